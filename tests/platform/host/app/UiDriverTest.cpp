@@ -1,0 +1,71 @@
+// Tests of the headless UI driver: message box defaults and answers, dialog and file answers.
+#include "platform/host/app/UiDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace host::app;
+
+TEST(UiDriver, MessageBoxDefaultButtonFollowsTypeBits)
+{
+    struct Row { unsigned type; int expected; };
+    const Row rows[] = {
+        {0x00, kIdOk},          // MB_OK
+        {0x01, kIdOk},          // MB_OKCANCEL
+        {0x101, kIdCancel},     // MB_OKCANCEL | MB_DEFBUTTON2
+        {0x02, kIdAbort},       // MB_ABORTRETRYIGNORE
+        {0x202, kIdIgnore},     // ... | MB_DEFBUTTON3
+        {0x03, kIdYes},         // MB_YESNOCANCEL
+        {0x103, kIdNo},
+        {0x203, kIdCancel},
+        {0x04 | 0x20, kIdYes},  // MB_YESNO | MB_ICONQUESTION
+        {0x104, kIdNo},
+        {0x304, kIdYes},        // a fourth button that the set lacks falls back to the first
+        {0x05, kIdRetry},       // MB_RETRYCANCEL
+        {0x06, kIdCancel},      // MB_CANCELTRYCONTINUE
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(UiDriver::defaultButton(row.type), row.expected);
+    }
+}
+
+TEST(UiDriver, MessageBoxPrintsAndTakesQueuedAnswerFirst)
+{
+    UiDriver driver;
+    std::vector<std::string> lines;
+    driver.setPrinter([&](std::string_view l) { lines.emplace_back(l); });
+    driver.queueMessageBoxAnswer(kIdNo);
+    EXPECT_EQ(driver.messageBox("Planbench", "Weiter?", 0x24), kIdNo);
+    EXPECT_EQ(driver.messageBox("Planbench", "Fehler", 0x10), kIdOk);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[Planbench] (32) Weiter?");
+    EXPECT_EQ(lines[1], "[Planbench] (16) Fehler");
+}
+
+TEST(UiDriver, DialogAnswerGoesOnlyToNamedDialog)
+{
+    UiDriver driver;
+    driver.queueDialogAnswer({"Settings", {{"Width", "20"}}, "OK"});
+    driver.queueDialogAnswer({"", {}, "Cancel"});
+    EXPECT_FALSE(driver.takeDialogAnswer("Other"));
+    auto first = driver.takeDialogAnswer("Settings");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->controls.at(0).second, "20");
+    auto second = driver.takeDialogAnswer("Other");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->button, "Cancel");
+    EXPECT_FALSE(driver.takeDialogAnswer("Other"));
+}
+
+TEST(UiDriver, UnansweredDialogRequestsCancelOnce)
+{
+    UiDriver driver;
+    std::vector<std::string> lines;
+    driver.setPrinter([&](std::string_view l) { lines.emplace_back(l); });
+    EXPECT_FALSE(driver.takeFileAnswer());
+    driver.reportUnanswered("dialog \"Settings\"");
+    EXPECT_TRUE(driver.takeCancelRequest());
+    EXPECT_FALSE(driver.takeCancelRequest());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Settings"), std::string::npos);
+}

@@ -1,0 +1,57 @@
+// The basic Windows type names, handles and constants the suite's code is written with.
+#pragma once
+
+#include <cstdint>
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+using ULONG = std::uint32_t;
+using LONG_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using COLORREF = std::uint32_t;
+
+// Text is UTF-8 throughout: TCHAR is char.
+using TCHAR = char;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPTSTR = char*;
+using LPCTSTR = const char*;
+using LPWSTR = wchar_t*;
+using LPCWSTR = const wchar_t*;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using LPBYTE = BYTE*;
+using LPDWORD = DWORD*;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+// A module handle is the handle dlopen gave for the loaded library.
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+
+struct HWND__;
+using HWND = HWND__*;
+
+struct HKEY__;
+using HKEY = HKEY__*;
+
+constexpr COLORREF RGB(int r, int g, int b)
+{
+    return static_cast<COLORREF>((r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16));
+}
+constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xff); }
+constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xff); }
+constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xff); }

@@ -1,0 +1,223 @@
+// Tokenising of DXF text into checked groups.
+#include "platform/host/dxf/GroupReader.h"
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+namespace host::dxf {
+namespace {
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+const char* typeName(GroupType type)
+{
+    switch (type) {
+    case GroupType::Double:
+        return "a real number";
+    case GroupType::Int16:
+    case GroupType::Int32:
+    case GroupType::Int64:
+    case GroupType::Bool:
+        return "an integer";
+    case GroupType::Handle:
+        return "a hexadecimal handle";
+    case GroupType::Binary:
+        return "hexadecimal data";
+    default:
+        return "text";
+    }
+}
+
+} // namespace
+
+bool GroupReader::parseDouble(std::string_view text, double& out)
+{
+    text = trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+bool GroupReader::parseInt(std::string_view text, int64_t& out)
+{
+    text = trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (ec == std::errc() && p == text.data() + text.size())
+        return true;
+    // Some writers put integral values in real form ("1.0"); accept those when exact.
+    double d = 0;
+    if (parseDouble(text, d) && d == static_cast<double>(static_cast<int64_t>(d))) {
+        out = static_cast<int64_t>(d);
+        return true;
+    }
+    return false;
+}
+
+bool GroupReader::parseHex(std::string_view text, uint64_t& out)
+{
+    text = trim(text);
+    if (text.empty()) {
+        out = 0;
+        return true;
+    }
+    if (text.size() > 16)
+        return false;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+std::vector<uint8_t> GroupReader::parseBinary(std::string_view hex, bool* ok)
+{
+    hex = trim(hex);
+    std::vector<uint8_t> bytes;
+    bool good = hex.size() % 2 == 0;
+    bytes.reserve(hex.size() / 2);
+    auto nibble = [&good](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        good = false;
+        return 0;
+    };
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
+    if (ok)
+        *ok = good;
+    return bytes;
+}
+
+void GroupReader::fail(int code, size_t line, std::string message)
+{
+    if (!m_error)
+        m_error = tvx::Error{code, "line " + std::to_string(line) + ": " + std::move(message)};
+}
+
+bool GroupReader::readLine(std::string_view& out)
+{
+    if (m_pos >= m_text.size())
+        return false;
+    const size_t nl = m_text.find('\n', m_pos);
+    const size_t end = nl == std::string_view::npos ? m_text.size() : nl;
+    out = m_text.substr(m_pos, end - m_pos);
+    if (!out.empty() && out.back() == '\r')
+        out.remove_suffix(1);
+    m_pos = nl == std::string_view::npos ? m_text.size() : nl + 1;
+    ++m_line;
+    return true;
+}
+
+std::optional<Group> GroupReader::peek()
+{
+    if (!m_pending)
+        m_pending = next();
+    return m_pending;
+}
+
+void GroupReader::unread(const Group& group)
+{
+    m_pending = group;
+}
+
+std::optional<Group> GroupReader::next()
+{
+    if (m_pending) {
+        std::optional<Group> g = std::move(m_pending);
+        m_pending.reset();
+        return g;
+    }
+    if (m_error)
+        return std::nullopt;
+    Group g;
+    std::string_view codeLine;
+    // Blank lines between groups (a trailing newline at the end of the file) end nothing.
+    do {
+        g.line = m_line;
+        if (!readLine(codeLine))
+            return std::nullopt;
+    } while (trim(codeLine).empty() && m_pos >= m_text.size());
+    const std::string_view codeText = trim(codeLine);
+    int code = 0;
+    const auto [p, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (codeText.empty() || ec != std::errc() || p != codeText.data() + codeText.size()) {
+        fail(kErrorMalformed, g.line,
+             "group code expected, found \"" + std::string(codeText.substr(0, 40)) + "\"");
+        return std::nullopt;
+    }
+    g.code = code;
+    if (!readLine(g.value)) {
+        fail(kErrorTruncated, g.line,
+             "group code " + std::to_string(code) + " without a value: the file ends early");
+        return std::nullopt;
+    }
+    const GroupType type = groupType(code);
+    bool good = true;
+    switch (type) {
+    case GroupType::Double:
+        g.value = trim(g.value);
+        good = parseDouble(g.value, g.real);
+        break;
+    case GroupType::Int16:
+    case GroupType::Int32:
+    case GroupType::Int64:
+    case GroupType::Bool:
+        g.value = trim(g.value);
+        good = parseInt(g.value, g.integer);
+        break;
+    case GroupType::Handle: {
+        g.value = trim(g.value);
+        uint64_t h = 0;
+        good = parseHex(g.value, h);
+        g.integer = static_cast<int64_t>(h);
+        break;
+    }
+    default:
+        // Text, and codes no release defines: kept as text so unknown data survives.
+        break;
+    }
+    if (!good) {
+        fail(kErrorMalformed, g.line + 1,
+             "value \"" + std::string(g.value.substr(0, 40)) + "\" of group code " +
+                 std::to_string(code) + " is not " + typeName(type));
+        return std::nullopt;
+    }
+    return g;
+}
+
+tvx::Result<std::string> readWholeFile(const std::filesystem::path& path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return tvx::Error{kErrorFile, "cannot open \"" + path.string() + "\""};
+    std::string text;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        text.reserve(size);
+    char buf[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0)
+        text.append(buf, n);
+    if (std::ferror(file.get()))
+        return tvx::Error{kErrorFile, "cannot read \"" + path.string() + "\""};
+    return text;
+}
+
+} // namespace host::dxf

@@ -1,0 +1,70 @@
+// Reads DXF groups from text held in memory, without copying values.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/host/dxf/GroupType.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::dxf {
+
+// One group. `value` points into the reader's text; numbers are parsed and checked on reading.
+struct Group {
+    int code = 0;
+    std::string_view value; // trailing CR removed; numbers also trimmed of spaces
+    size_t line = 0;        // line of the code, counted from 1
+    double real = 0.0;      // for Double groups
+    int64_t integer = 0;    // for integer, Bool and Handle groups
+
+    bool is(int c, std::string_view v) const { return code == c && value == v; }
+    uint64_t handle() const { return static_cast<uint64_t>(integer); }
+};
+
+// Error codes of reading.
+constexpr int kErrorMalformed = 1;
+constexpr int kErrorTruncated = 2;
+constexpr int kErrorStructure = 3;
+constexpr int kErrorFile = 4;
+
+class GroupReader {
+public:
+    explicit GroupReader(std::string_view text) : m_text(text) {}
+
+    // The next group, or nothing at the end of the text or after an error (then error() says which).
+    std::optional<Group> next();
+    // The next group without consuming it.
+    std::optional<Group> peek();
+    // Makes the group last returned by next() the next one again.
+    void unread(const Group& group);
+
+    bool failed() const { return m_error.has_value(); }
+    const std::optional<tvx::Error>& error() const { return m_error; }
+    // Line that the next group starts on.
+    size_t line() const { return m_line; }
+
+    // Parses a value as its code's type would (also for groups whose code is read loosely).
+    static bool parseDouble(std::string_view text, double& out);
+    static bool parseInt(std::string_view text, int64_t& out);
+    static bool parseHex(std::string_view text, uint64_t& out);
+    static std::vector<uint8_t> parseBinary(std::string_view hex, bool* ok = nullptr);
+
+private:
+    bool readLine(std::string_view& out);
+    void fail(int code, size_t line, std::string message);
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+    size_t m_line = 1;
+    std::optional<Group> m_pending;
+    std::optional<tvx::Error> m_error;
+};
+
+// The whole content of a file, or why it could not be read.
+tvx::Result<std::string> readWholeFile(const std::filesystem::path& path);
+
+} // namespace host::dxf

@@ -1,0 +1,118 @@
+// Formatting of DXF groups.
+#include "platform/host/dxf/GroupWriter.h"
+
+#include "platform/host/dxf/TextCodec.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace host::dxf {
+
+void GroupWriter::appendInt(std::string& out, int64_t value)
+{
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    // Work in unsigned so that the most negative value needs no special case.
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *--p = '-';
+    out.append(p, static_cast<size_t>(end - p));
+}
+
+void GroupWriter::appendDouble(std::string& out, double value)
+{
+    char buf[40];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec; // 40 characters hold every double's shortest form
+    out.append(buf, end);
+    // An integral value gets ".0" so that every reader sees a real number, not an integer.
+    if (std::isfinite(value)) {
+        for (const char* p = buf; p != end; ++p)
+            if (*p == '.' || *p == 'e')
+                return;
+        out += ".0";
+    }
+}
+
+void GroupWriter::writeCode(int code)
+{
+    // Codes right-aligned in three columns, as most writers do; readers trim them.
+    if (code >= 0 && code < 10)
+        m_out += "  ";
+    else if (code >= 10 && code < 100)
+        m_out += ' ';
+    appendInt(m_out, code);
+    m_out += '\n';
+}
+
+void GroupWriter::writeString(int code, std::string_view utf8)
+{
+    writeCode(code);
+    appendEncodedDxfText(m_out, utf8);
+    m_out += '\n';
+}
+
+void GroupWriter::writeRaw(int code, std::string_view ascii)
+{
+    writeCode(code);
+    m_out.append(ascii);
+    m_out += '\n';
+}
+
+void GroupWriter::writeDouble(int code, double value)
+{
+    writeCode(code);
+    appendDouble(m_out, value);
+    m_out += '\n';
+}
+
+void GroupWriter::writeInt(int code, int64_t value)
+{
+    writeCode(code);
+    appendInt(m_out, value);
+    m_out += '\n';
+}
+
+void GroupWriter::writeHandle(int code, uint64_t handle)
+{
+    writeCode(code);
+    char buf[16];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = "0123456789ABCDEF"[handle & 0xF];
+        handle >>= 4;
+    } while (handle != 0);
+    m_out.append(p, static_cast<size_t>(end - p));
+    m_out += '\n';
+}
+
+void GroupWriter::writeBinary(int code, std::span<const uint8_t> bytes)
+{
+    writeCode(code);
+    for (uint8_t b : bytes) {
+        m_out += "0123456789ABCDEF"[b >> 4];
+        m_out += "0123456789ABCDEF"[b & 0xF];
+    }
+    m_out += '\n';
+}
+
+void GroupWriter::writePoint(int code, double x, double y, double z)
+{
+    writeDouble(code, x);
+    writeDouble(code + 10, y);
+    writeDouble(code + 20, z);
+}
+
+void GroupWriter::writePoint2d(int code, double x, double y)
+{
+    writeDouble(code, x);
+    writeDouble(code + 10, y);
+}
+
+} // namespace host::dxf

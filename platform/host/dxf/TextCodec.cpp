@@ -1,0 +1,225 @@
+// Encoding and decoding of DXF string values.
+#include "platform/host/dxf/TextCodec.h"
+
+#include <array>
+#include <cctype>
+
+namespace host::dxf {
+namespace {
+
+// Upper half of Windows-1252; the five unassigned bytes map to the C1 controls as Windows does.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t cp1252ToUnicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return kCp1252High[byte - 0x80];
+    return byte;
+}
+
+// Length of the valid UTF-8 sequence at `pos` and its code point, or 0 when the bytes there
+// are not one (overlong forms, surrogates and truncated sequences included).
+size_t utf8Sequence(std::string_view s, size_t pos, char32_t& cp)
+{
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    size_t len = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (pos + len > s.size())
+        return 0;
+    for (size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The code unit of a "\U+XXXX" escape at `pos`, or -1.
+long escapeAt(std::string_view s, size_t pos)
+{
+    if (pos + 7 > s.size() || s[pos] != '\\' || (s[pos + 1] != 'U' && s[pos + 1] != 'u') ||
+        s[pos + 2] != '+')
+        return -1;
+    long v = 0;
+    for (size_t i = 3; i < 7; ++i) {
+        const int h = hexValue(s[pos + i]);
+        if (h < 0)
+            return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+void appendEscape(std::string& out, unsigned unit)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\U+";
+    out += kHex[(unit >> 12) & 0xF];
+    out += kHex[(unit >> 8) & 0xF];
+    out += kHex[(unit >> 4) & 0xF];
+    out += kHex[unit & 0xF];
+}
+
+// A backslash that a reader would take for the start of an escape.
+bool startsEscape(std::string_view s, size_t pos)
+{
+    return escapeAt(s, pos) >= 0;
+}
+
+} // namespace
+
+Codepage codepageFromName(std::string_view name, bool* known)
+{
+    std::string upper;
+    for (char c : name)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (known)
+        *known = upper.empty() || upper == "ANSI_1252" || upper == "UTF-8" || upper == "UTF8";
+    if (upper == "UTF-8" || upper == "UTF8")
+        return Codepage::Utf8Only;
+    return Codepage::Windows1252;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool isPlainDxfText(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7F)
+            return false;
+        if (c == '\\' && startsEscape(text, i))
+            return false;
+    }
+    return true;
+}
+
+void appendEncodedDxfText(std::string& out, std::string_view utf8)
+{
+    if (isPlainDxfText(utf8)) {
+        out.append(utf8);
+        return;
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        size_t len = utf8Sequence(utf8, i, cp);
+        if (len == 0) {
+            // Not UTF-8 after all: keep the byte as its Windows-1252 character rather than drop it.
+            cp = cp1252ToUnicode(static_cast<unsigned char>(utf8[i]));
+            len = 1;
+        }
+        if (cp >= 0x20 && cp < 0x7F) {
+            if (cp == '\\' && startsEscape(utf8, i))
+                appendEscape(out, '\\');
+            else
+                out += static_cast<char>(cp);
+        } else if (cp < 0x10000) {
+            appendEscape(out, static_cast<unsigned>(cp));
+        } else {
+            const char32_t v = cp - 0x10000;
+            appendEscape(out, 0xD800 + static_cast<unsigned>(v >> 10));
+            appendEscape(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+        }
+        i += len;
+    }
+}
+
+std::string encodeDxfText(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    appendEncodedDxfText(out, utf8);
+    return out;
+}
+
+std::string decodeDxfText(std::string_view raw, Codepage codepage)
+{
+    std::string out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size();) {
+        const long unit = escapeAt(raw, i);
+        if (unit >= 0) {
+            char32_t cp = static_cast<char32_t>(unit);
+            i += 7;
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                const long low = escapeAt(raw, i);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
+                    i += 7;
+                } else {
+                    cp = 0xFFFD;
+                }
+            } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                cp = 0xFFFD;
+            }
+            appendUtf8(out, cp);
+            continue;
+        }
+        char32_t cp = 0;
+        const size_t len = utf8Sequence(raw, i, cp);
+        if (len > 0) {
+            out.append(raw.substr(i, len));
+            i += len;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        appendUtf8(out, codepage == Codepage::Windows1252 ? cp1252ToUnicode(byte) : 0xFFFD);
+        ++i;
+    }
+    return out;
+}
+
+} // namespace host::dxf

@@ -1,0 +1,36 @@
+// Text of DXF string values: UTF-8 inside the program, ASCII with \U+XXXX escapes in the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host::dxf {
+
+// How bytes of a file that are not valid UTF-8 are read.
+enum class Codepage {
+    Windows1252, // $DWGCODEPAGE ANSI_1252, and the default of files that name none
+    Utf8Only,    // invalid bytes become U+FFFD
+};
+
+// The code page named by a $DWGCODEPAGE value. Other Windows code pages are read as 1252, the
+// closest one this reader knows; `known` tells the caller whether to warn.
+Codepage codepageFromName(std::string_view name, bool* known = nullptr);
+
+// True when `text` can be written as it stands: printable ASCII and no backslash that a reader
+// would take for the start of an escape.
+bool isPlainDxfText(std::string_view text);
+
+// UTF-8 to the file form: every character outside printable ASCII (control characters included,
+// which would otherwise break the line structure) as \U+XXXX, characters beyond the basic plane
+// as a surrogate pair, and a backslash that starts "\U+" as \U+005C so the text reads back as it was.
+void appendEncodedDxfText(std::string& out, std::string_view utf8);
+std::string encodeDxfText(std::string_view utf8);
+
+// The file form to UTF-8: \U+XXXX escapes decoded (surrogate pairs joined), byte sequences that are
+// not valid UTF-8 decoded from the code page.
+std::string decodeDxfText(std::string_view raw, Codepage codepage);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+} // namespace host::dxf

@@ -1,0 +1,233 @@
+// Tests of the DXF group stream: value types, number forms, text escapes, error lines.
+#include "platform/host/dxf/GroupReader.h"
+#include "platform/host/dxf/GroupType.h"
+#include "platform/host/dxf/GroupWriter.h"
+#include "platform/host/dxf/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace host::dxf {
+namespace {
+
+TEST(GroupType, FollowsTheCodeRanges)
+{
+    struct Row {
+        int code;
+        GroupType type;
+    };
+    const Row rows[] = {
+        {0, GroupType::String},     {2, GroupType::String},    {5, GroupType::Handle},
+        {9, GroupType::String},     {10, GroupType::Double},   {39, GroupType::Double},
+        {40, GroupType::Double},    {59, GroupType::Double},   {60, GroupType::Int16},
+        {79, GroupType::Int16},     {90, GroupType::Int32},    {99, GroupType::Int32},
+        {100, GroupType::String},   {102, GroupType::String},  {105, GroupType::Handle},
+        {110, GroupType::Double},   {149, GroupType::Double},  {160, GroupType::Int64},
+        {169, GroupType::Int64},    {170, GroupType::Int16},   {179, GroupType::Int16},
+        {210, GroupType::Double},   {239, GroupType::Double},  {270, GroupType::Int16},
+        {289, GroupType::Int16},    {290, GroupType::Bool},    {299, GroupType::Bool},
+        {300, GroupType::String},   {309, GroupType::String},  {310, GroupType::Binary},
+        {319, GroupType::Binary},   {320, GroupType::Handle},  {330, GroupType::Handle},
+        {369, GroupType::Handle},   {370, GroupType::Int16},   {389, GroupType::Int16},
+        {390, GroupType::Handle},   {399, GroupType::Handle},  {400, GroupType::Int16},
+        {409, GroupType::Int16},    {410, GroupType::String},  {419, GroupType::String},
+        {420, GroupType::Int32},    {429, GroupType::Int32},   {430, GroupType::String},
+        {439, GroupType::String},   {440, GroupType::Int32},   {459, GroupType::Int32},
+        {460, GroupType::Double},   {469, GroupType::Double},  {470, GroupType::String},
+        {479, GroupType::String},   {480, GroupType::Handle},  {481, GroupType::Handle},
+        {999, GroupType::Comment},  {1000, GroupType::String}, {1003, GroupType::String},
+        {1004, GroupType::Binary},  {1005, GroupType::Handle}, {1009, GroupType::String},
+        {1010, GroupType::Double},  {1059, GroupType::Double}, {1060, GroupType::Int16},
+        {1070, GroupType::Int16},   {1071, GroupType::Int32},  {80, GroupType::Invalid},
+        {1072, GroupType::Invalid}, {-3, GroupType::Invalid},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(groupType(row.code), row.type);
+    }
+}
+
+TEST(GroupWriter, FormatsCodesAndNumbers)
+{
+    std::string out;
+    GroupWriter w(out);
+    w.writeRaw(0, "LINE");
+    w.writeDouble(10, 10.0);
+    w.writeDouble(20, -0.5);
+    w.writeDouble(30, 0.1);
+    w.writeDouble(40, 1e20);
+    w.writeInt(70, -32768);
+    w.writeInt(160, std::numeric_limits<int64_t>::min());
+    w.writeHandle(5, 0x2A);
+    w.writeHandle(330, 0);
+    w.writeBool(290, true);
+    const uint8_t bytes[] = {0x00, 0xAB, 0x7F};
+    w.writeBinary(1004, bytes);
+    EXPECT_EQ(out, "  0\nLINE\n"
+                   " 10\n10.0\n"
+                   " 20\n-0.5\n"
+                   " 30\n0.1\n"
+                   " 40\n1e+20\n"
+                   " 70\n-32768\n"
+                   "160\n-9223372036854775808\n"
+                   "  5\n2A\n"
+                   "330\n0\n"
+                   "290\n1\n"
+                   "1004\n00AB7F\n");
+}
+
+TEST(GroupWriter, DoublesReadBackBitIdentical)
+{
+    const double values[] = {0.0,     -0.0,   1.0,     0.1,         1.0 / 3.0,       -123456.789,
+                             1e-300,  5e-324, 1.7e308, 3.14159265358979, 2.0 / 3.0 * 1e6, 1e15 + 0.5};
+    for (double v : values) {
+        std::string out;
+        GroupWriter::appendDouble(out, v);
+        SCOPED_TRACE(out);
+        double back = 1.0;
+        ASSERT_TRUE(GroupReader::parseDouble(out, back));
+        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+    }
+}
+
+TEST(TextCodec, EncodesOutsideAsciiAsEscapes)
+{
+    struct Row {
+        const char* utf8;
+        const char* file;
+    };
+    const Row rows[] = {
+        {"PIPES", "PIPES"},
+        {"Größe Ø50", "Gr\\U+00F6\\U+00DFe \\U+00D850"},
+        {"ß", "\\U+00DF"},
+        {"²", "\\U+00B2"},
+        {"€", "\\U+20AC"},
+        {"a\nb\tc", "a\\U+000Ab\\U+0009c"},
+        {"\xF0\x9F\x98\x80", "\\U+D83D\\U+DE00"},     // beyond the basic plane: surrogate pair
+        {"C:\\U+0041", "C:\\U+005CU+0041"},           // a literal backslash that looks like an escape
+        {"C:\\Users\\x", "C:\\Users\\x"},             // other backslashes stay
+        {"%%c50 {\\fArial;}", "%%c50 {\\fArial;}"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.utf8);
+        EXPECT_EQ(encodeDxfText(row.utf8), row.file);
+        EXPECT_EQ(decodeDxfText(row.file, Codepage::Windows1252), row.utf8);
+    }
+}
+
+TEST(TextCodec, DecodesCodepageBytesThatAreNotUtf8)
+{
+    struct Row {
+        const char* raw;
+        Codepage codepage;
+        const char* utf8;
+    };
+    const Row rows[] = {
+        {"Gr\xF6\xDF" "e \xD8" "50", Codepage::Windows1252, "Größe Ø50"},
+        {"\x80 \x96", Codepage::Windows1252, "€ –"},
+        {"Größe", Codepage::Windows1252, "Größe"}, // valid UTF-8 stays as it is
+        {"\\u+00b2", Codepage::Windows1252, "²"},
+        {"x\xB2", Codepage::Utf8Only, "x\xEF\xBF\xBD"},
+        {"\\U+D83D alone", Codepage::Windows1252, "\xEF\xBF\xBD alone"},
+        {"\\U+12", Codepage::Windows1252, "\\U+12"}, // too short to be an escape
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.utf8);
+        EXPECT_EQ(decodeDxfText(row.raw, row.codepage), row.utf8);
+    }
+    bool known = false;
+    EXPECT_EQ(codepageFromName("ansi_1252", &known), Codepage::Windows1252);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(codepageFromName("ANSI_1251", &known), Codepage::Windows1252);
+    EXPECT_FALSE(known);
+}
+
+TEST(GroupReader, ReadsTypedValuesTolerantOfCrlfAndSpaces)
+{
+    const std::string text = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n 10\r\n 1.5 \r\n"
+                             "70\n-3\n5\n1F\n290\n1\n1000\n  keep spaces \n999\ncomment\n"
+                             " 71\n1.0\n";
+    GroupReader r(text);
+    auto g = r.next();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->is(0, "SECTION"));
+    EXPECT_EQ(g->line, 1u);
+    g = r.next();
+    EXPECT_TRUE(g->is(2, "HEADER"));
+    EXPECT_EQ(g->line, 3u);
+    g = r.next();
+    EXPECT_EQ(g->code, 10);
+    EXPECT_EQ(g->real, 1.5);
+    g = r.next();
+    EXPECT_EQ(g->integer, -3);
+    g = r.next();
+    EXPECT_EQ(g->code, 5);
+    EXPECT_EQ(g->handle(), 0x1Fu);
+    g = r.next();
+    EXPECT_EQ(g->integer, 1);
+    g = r.next();
+    EXPECT_EQ(g->value, "  keep spaces ");
+    g = r.next();
+    EXPECT_EQ(g->code, 999);
+    g = r.next();
+    EXPECT_EQ(g->integer, 1); // integral value in real form
+    EXPECT_FALSE(r.next());
+    EXPECT_FALSE(r.failed());
+}
+
+TEST(GroupReader, ReportsMalformedInputWithItsLine)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        int code;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"code not numeric", "0\nSECTION\nabc\nHEADER\n", kErrorMalformed, "line 3:"},
+        {"value missing", "0\nSECTION\n2\nHEADER\n10\n", kErrorTruncated, "line 5:"},
+        {"real not a number", "0\nLINE\n10\n1.5x\n", kErrorMalformed, "line 4:"},
+        {"int32 not a number", "0\nLINE\n90\n12abc\n", kErrorMalformed, "line 4:"},
+        {"int16 as text", "0\nLINE\n70\nseven\n", kErrorMalformed, "line 4:"},
+        {"handle not hex", "0\nLINE\n5\nXYZ\n", kErrorMalformed, "line 4:"},
+        {"empty code line", "0\nLINE\n\n1\n", kErrorMalformed, "line 3:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupReader r(row.text);
+        while (r.next()) {
+        }
+        ASSERT_TRUE(r.failed());
+        EXPECT_EQ(r.error()->code, row.code);
+        EXPECT_EQ(r.error()->message.rfind(row.line, 0), 0u) << r.error()->message;
+    }
+}
+
+TEST(GroupReader, PeekAndUnreadReturnTheSameGroup)
+{
+    GroupReader r("0\nA\n0\nB\n");
+    EXPECT_TRUE(r.peek()->is(0, "A"));
+    auto a = r.next();
+    EXPECT_TRUE(a->is(0, "A"));
+    r.unread(*a);
+    EXPECT_TRUE(r.next()->is(0, "A"));
+    EXPECT_TRUE(r.next()->is(0, "B"));
+    EXPECT_FALSE(r.peek());
+}
+
+TEST(GroupReader, ParsesBinaryHex)
+{
+    bool ok = false;
+    EXPECT_EQ(GroupReader::parseBinary("00ab7F", &ok), (std::vector<uint8_t>{0x00, 0xAB, 0x7F}));
+    EXPECT_TRUE(ok);
+    GroupReader::parseBinary("0G", &ok);
+    EXPECT_FALSE(ok);
+    GroupReader::parseBinary("ABC", &ok);
+    EXPECT_FALSE(ok);
+}
+
+} // namespace
+} // namespace host::dxf

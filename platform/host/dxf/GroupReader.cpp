@@ -1,6 +1,8 @@
 // Tokenising of DXF text into checked groups.
 #include "platform/host/dxf/GroupReader.h"
 
+#include "platform/host/dxf/TextCodec.h"
+
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -88,14 +90,9 @@ std::vector<uint8_t> GroupReader::parseBinary(std::string_view hex, bool* ok)
     bool good = hex.size() % 2 == 0;
     bytes.reserve(hex.size() / 2);
     auto nibble = [&good](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        good = false;
-        return 0;
+        const int v = hexDigitValue(c);
+        good = good && v >= 0;
+        return v < 0 ? 0 : v;
     };
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(static_cast<uint8_t>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));

@@ -1,90 +1,44 @@
 // The value type that a DXF group code carries, by code range.
 #include "platform/host/dxf/GroupType.h"
 
+#include <iterator>
+
 namespace host::dxf {
+namespace {
+
+// Consecutive ranges of codes: each row holds the last code of its range.
+struct CodeRange {
+    int last;
+    GroupType type;
+};
+
+constexpr CodeRange kRanges[] = {
+    {4, GroupType::String},    {5, GroupType::Handle},     {9, GroupType::String},
+    {59, GroupType::Double},   {79, GroupType::Int16},     {89, GroupType::Invalid},
+    {99, GroupType::Int32},    {100, GroupType::String},   {101, GroupType::Invalid},
+    {102, GroupType::String},  {104, GroupType::Invalid},  {105, GroupType::Handle},
+    {109, GroupType::Invalid}, {149, GroupType::Double},   {159, GroupType::Invalid},
+    {169, GroupType::Int64},   {179, GroupType::Int16},    {209, GroupType::Invalid},
+    {239, GroupType::Double},  {269, GroupType::Invalid},  {289, GroupType::Int16},
+    {299, GroupType::Bool},    {309, GroupType::String},   {319, GroupType::Binary},
+    {369, GroupType::Handle},  {389, GroupType::Int16},    {399, GroupType::Handle},
+    {409, GroupType::Int16},   {419, GroupType::String},   {429, GroupType::Int32},
+    {439, GroupType::String},  {459, GroupType::Int32},    {469, GroupType::Double},
+    {479, GroupType::String},  {481, GroupType::Handle},   {998, GroupType::Invalid},
+    {999, GroupType::Comment}, {1003, GroupType::String},  {1004, GroupType::Binary},
+    {1005, GroupType::Handle}, {1009, GroupType::String},  {1059, GroupType::Double},
+    {1070, GroupType::Int16},  {1071, GroupType::Int32},
+};
+
+} // namespace
 
 GroupType groupType(int code)
 {
     if (code < 0)
         return GroupType::Invalid;
-    if (code == 5)
-        return GroupType::Handle;
-    if (code <= 9)
-        return GroupType::String;
-    if (code <= 59)
-        return GroupType::Double;
-    if (code <= 79)
-        return GroupType::Int16;
-    if (code <= 89)
-        return GroupType::Invalid;
-    if (code <= 99)
-        return GroupType::Int32;
-    if (code == 100 || code == 102)
-        return GroupType::String;
-    if (code == 105)
-        return GroupType::Handle;
-    if (code < 110)
-        return GroupType::Invalid;
-    if (code <= 149)
-        return GroupType::Double;
-    if (code < 160)
-        return GroupType::Invalid;
-    if (code <= 169)
-        return GroupType::Int64;
-    if (code <= 179)
-        return GroupType::Int16;
-    if (code < 210)
-        return GroupType::Invalid;
-    if (code <= 239)
-        return GroupType::Double;
-    if (code < 270)
-        return GroupType::Invalid;
-    if (code <= 289)
-        return GroupType::Int16;
-    if (code <= 299)
-        return GroupType::Bool;
-    if (code <= 309)
-        return GroupType::String;
-    if (code <= 319)
-        return GroupType::Binary;
-    if (code <= 369)
-        return GroupType::Handle;
-    if (code <= 389)
-        return GroupType::Int16;
-    if (code <= 399)
-        return GroupType::Handle;
-    if (code <= 409)
-        return GroupType::Int16;
-    if (code <= 419)
-        return GroupType::String;
-    if (code <= 429)
-        return GroupType::Int32;
-    if (code <= 439)
-        return GroupType::String;
-    if (code <= 459)
-        return GroupType::Int32;
-    if (code <= 469)
-        return GroupType::Double;
-    if (code <= 479)
-        return GroupType::String;
-    if (code <= 481)
-        return GroupType::Handle;
-    if (code == 999)
-        return GroupType::Comment;
-    if (code < 1000)
-        return GroupType::Invalid;
-    if (code == 1004)
-        return GroupType::Binary;
-    if (code == 1005)
-        return GroupType::Handle;
-    if (code <= 1009)
-        return GroupType::String;
-    if (code <= 1059)
-        return GroupType::Double;
-    if (code <= 1070)
-        return GroupType::Int16;
-    if (code == 1071)
-        return GroupType::Int32;
+    for (const CodeRange& range : kRanges)
+        if (code <= range.last)
+            return range.type;
     return GroupType::Invalid;
 }
 

@@ -59,17 +59,6 @@ size_t utf8Sequence(std::string_view s, size_t pos, char32_t& cp)
     return len;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The code unit of a "\U+XXXX" escape at `pos`, or -1.
 long escapeAt(std::string_view s, size_t pos)
 {
@@ -78,7 +67,7 @@ long escapeAt(std::string_view s, size_t pos)
         return -1;
     long v = 0;
     for (size_t i = 3; i < 7; ++i) {
-        const int h = hexValue(s[pos + i]);
+        const int h = hexDigitValue(s[pos + i]);
         if (h < 0)
             return -1;
         v = v * 16 + h;
@@ -103,6 +92,17 @@ bool startsEscape(std::string_view s, size_t pos)
 }
 
 } // namespace
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 Codepage codepageFromName(std::string_view name, bool* known)
 {

@@ -30,6 +30,9 @@ std::string encodeDxfText(std::string_view utf8);
 // not valid UTF-8 decoded from the code page.
 std::string decodeDxfText(std::string_view raw, Codepage codepage);
 
+// The value of a hexadecimal digit, or -1.
+int hexDigitValue(char c);
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 

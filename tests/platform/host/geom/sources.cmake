@@ -1,0 +1,4 @@
+# Geometry tests.
+list(APPEND HOST_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/GeometryTest.cpp
+)

@@ -4,3 +4,4 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GroupWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GroupReader.cpp
 )
+list(APPEND HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp)

@@ -1,3 +1,4 @@
 list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GroupStreamTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AtomicFileTest.cpp
 )

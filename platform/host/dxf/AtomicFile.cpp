@@ -1,0 +1,67 @@
+// Atomic replacement of a file through a temporary file and rename.
+#include "platform/host/dxf/AtomicFile.h"
+
+#include "platform/host/dxf/GroupReader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+
+namespace host::dxf {
+namespace {
+
+tvx::Status fileError(const std::filesystem::path& path, const char* what, int err)
+{
+    return tvx::Error{kErrorFile, std::string("cannot ") + what + " \"" + path.string() +
+                                      "\": " + std::strerror(err)};
+}
+
+} // namespace
+
+tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content)
+{
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string tempName(".");
+    tempName.append(path.filename().string());
+    tempName.append(".XXXXXX");
+    std::string temp = (folder / tempName).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return fileError(path, "write", errno);
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return fileError(path, "write", err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    // mkstemp creates the file readable by the owner only; a drawing gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    const int syncErr = ::fsync(fd) != 0 ? errno : 0;
+    const int closeErr = ::close(fd) != 0 ? errno : 0;
+    if (syncErr != 0 || closeErr != 0) {
+        ::unlink(temp.c_str());
+        return fileError(path, "write", syncErr != 0 ? syncErr : closeErr);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return fileError(path, "replace", err);
+    }
+    return tvx::success();
+}
+
+} // namespace host::dxf

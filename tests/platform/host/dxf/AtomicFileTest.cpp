@@ -1,0 +1,89 @@
+// Tests of atomic file replacement.
+#include "platform/host/dxf/AtomicFile.h"
+
+#include "platform/host/dxf/GroupReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace host::dxf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("tvx_atomic_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+    fs::path m_dir;
+};
+
+TEST_F(AtomicFileTest, ReplacesContentAndLeavesNoTemporaryFile)
+{
+    const fs::path file = m_dir / "a.dxf";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    ASSERT_TRUE(writeFileAtomically(file, "new content"));
+    EXPECT_EQ(*readWholeFile(file), "new content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    const fs::path file = m_dir / "a.dxf";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    const tvx::Status status = writeFileAtomically(file, "new");
+    EXPECT_FALSE(status);
+    EXPECT_NE(status.error().message.find("a.dxf"), std::string::npos);
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(*readWholeFile(file), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+// A write that the system cuts short (here by a file-size limit, which binds root as well)
+// must not touch the file being replaced.
+TEST_F(AtomicFileTest, WriteCutShortKeepsTheOldFile)
+{
+    const fs::path file = m_dir / "a.dxf";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const tvx::Status status = writeFileAtomically(file, std::string(5000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(status);
+    EXPECT_EQ(*readWholeFile(file), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, MissingFolderIsAnError)
+{
+    EXPECT_FALSE(writeFileAtomically(m_dir / "no" / "a.dxf", "x"));
+    EXPECT_FALSE(readWholeFile(m_dir / "none.dxf"));
+}
+
+} // namespace
+} // namespace host::dxf

@@ -1,0 +1,320 @@
+// The command line: input stream, directives, transcript.
+#include "platform/host/editor/CommandLine.h"
+
+#include "platform/host/app/EventLoop.h"
+#include "platform/host/app/UiDriver.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace host::editor {
+
+namespace {
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string upper(std::string_view s)
+{
+    std::string u(s);
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::vector<std::string_view> splitBars(std::string_view s)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t bar = s.find('|', start);
+        parts.push_back(trim(s.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+        if (bar == std::string_view::npos)
+            break;
+        start = bar + 1;
+    }
+    return parts;
+}
+
+std::optional<int> messageBoxResult(std::string_view word)
+{
+    static const std::pair<const char*, int> kNames[] = {
+        {"OK", host::app::kIdOk},       {"CANCEL", host::app::kIdCancel}, {"ABORT", host::app::kIdAbort},
+        {"RETRY", host::app::kIdRetry}, {"IGNORE", host::app::kIdIgnore}, {"YES", host::app::kIdYes},
+        {"NO", host::app::kIdNo},       {"TRYAGAIN", host::app::kIdTryAgain},
+        {"CONTINUE", host::app::kIdContinue},
+    };
+    const std::string u = upper(word);
+    for (const auto& [name, value] : kNames)
+        if (u == name)
+            return value;
+    int value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec == std::errc() && end == word.data() + word.size() && value > 0)
+        return value;
+    return std::nullopt;
+}
+
+} // namespace
+
+tvx::Result<Directive> parseDirective(std::string_view line)
+{
+    using Fail = tvx::Result<Directive>;
+    if (line.empty() || line.front() != kDirectiveChar)
+        return Fail::failure(1, "not a directive");
+    line.remove_prefix(1);
+    Directive d;
+    if (line.empty() || std::isspace(static_cast<unsigned char>(line.front()))) {
+        d.kind = Directive::Kind::Comment;
+        return d;
+    }
+    size_t space = line.find_first_of(" \t");
+    const std::string word = upper(line.substr(0, space));
+    std::string_view rest = space == std::string_view::npos ? std::string_view() : trim(line.substr(space));
+    if (word == "DIALOG") {
+        d.kind = Directive::Kind::Dialog;
+        auto parts = splitBars(rest);
+        d.name = std::string(parts[0] == "*" ? std::string_view() : parts[0]);
+        d.button = "OK";
+        for (size_t i = 1; i < parts.size(); ++i) {
+            size_t eq = parts[i].find('=');
+            if (eq == std::string_view::npos) {
+                if (i + 1 != parts.size())
+                    return Fail::failure(2, "the button must come last: \"" + std::string(parts[i]) + "\"");
+                if (parts[i].empty())
+                    return Fail::failure(2, "empty button name");
+                d.button = std::string(parts[i]);
+            } else {
+                std::string_view control = trim(parts[i].substr(0, eq));
+                if (control.empty())
+                    return Fail::failure(2, "a control without a name");
+                d.controls.emplace_back(std::string(control), std::string(trim(parts[i].substr(eq + 1))));
+            }
+        }
+        return d;
+    }
+    if (word == "MSGBOX") {
+        d.kind = Directive::Kind::MessageBox;
+        auto result = messageBoxResult(rest);
+        if (!result)
+            return Fail::failure(2, "unknown message box answer \"" + std::string(rest) + "\"");
+        d.result = *result;
+        return d;
+    }
+    if (word == "FILE") {
+        d.kind = Directive::Kind::File;
+        if (rest.empty())
+            return Fail::failure(2, "#file needs a file name");
+        d.name = std::string(rest);
+        return d;
+    }
+    if (word == "WAIT") {
+        d.kind = Directive::Kind::Wait;
+        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), d.ms);
+        if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size())
+            return Fail::failure(2, "#wait needs milliseconds, not \"" + std::string(rest) + "\"");
+        return d;
+    }
+    if (word == "SAVE") {
+        d.kind = Directive::Kind::Save;
+        d.name = std::string(rest);
+        return d;
+    }
+    return Fail::failure(2, "unknown directive \"" + std::string(1, kDirectiveChar) + word + "\"");
+}
+
+CommandLine::CommandLine() = default;
+
+void CommandLine::appendScript(const std::vector<std::string>& lines, std::string sourceName)
+{
+    int number = 0;
+    for (const std::string& text : lines) {
+        ++number;
+        std::string t = text;
+        if (!t.empty() && t.back() == '\r')
+            t.pop_back();
+        m_script.push_back(Line{std::move(t), sourceName, number});
+    }
+}
+
+void CommandLine::paste(std::string_view text)
+{
+    std::string current;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            m_pasted.push_back(Line{current, "pasted", 0});
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        m_pasted.push_back(Line{current, "pasted", 0});
+}
+
+void CommandLine::beginCodeInput(std::vector<std::string> tokens)
+{
+    std::deque<Line> lines;
+    for (auto& t : tokens)
+        lines.push_back(Line{std::move(t), "code", 0});
+    m_codeInput.push_back(std::move(lines));
+}
+
+void CommandLine::endCodeInput()
+{
+    if (!m_codeInput.empty())
+        m_codeInput.pop_back();
+}
+
+bool CommandLine::hasInput() const
+{
+    if (!m_codeInput.empty())
+        return !m_codeInput.back().empty();
+    return !m_pasted.empty() || !m_script.empty();
+}
+
+std::optional<CommandLine::Line> CommandLine::takeLine()
+{
+    std::deque<Line>* source = nullptr;
+    if (!m_codeInput.empty())
+        source = &m_codeInput.back();
+    else if (!m_pasted.empty())
+        source = &m_pasted;
+    else
+        source = &m_script;
+    if (source->empty())
+        return std::nullopt;
+    Line line = std::move(source->front());
+    source->pop_front();
+    return line;
+}
+
+bool CommandLine::applyDirective(const Line& line)
+{
+    auto parsed = parseDirective(line.text);
+    if (!parsed) {
+        printLine(line.source + ":" + std::to_string(line.number) + ": " + parsed.error().message);
+        ++m_failedDirectives;
+        return false;
+    }
+    const Directive& d = *parsed;
+    auto& ui = host::app::uiDriver();
+    switch (d.kind) {
+    case Directive::Kind::Comment:
+        break;
+    case Directive::Kind::Dialog:
+        ui.queueDialogAnswer({d.name, d.controls, d.button});
+        break;
+    case Directive::Kind::MessageBox:
+        ui.queueMessageBoxAnswer(d.result);
+        break;
+    case Directive::Kind::File:
+        ui.queueFileAnswer(d.name);
+        break;
+    case Directive::Kind::Wait:
+        if (!host::app::eventLoop().advance(d.ms))
+            printLine("A timer kept firing; the wait was cut short.");
+        break;
+    case Directive::Kind::Save: {
+        tvx::Status st = m_save ? m_save(d.name) : tvx::Status::failure(1, "no drawing to save");
+        if (!st) {
+            printLine("Save failed: " + st.error().message);
+            ++m_failedDirectives;
+        }
+        break;
+    }
+    }
+    return true;
+}
+
+void CommandLine::applyLeadingDirectives()
+{
+    for (;;) {
+        std::deque<Line>* source = !m_codeInput.empty() ? &m_codeInput.back()
+                                   : !m_pasted.empty()  ? &m_pasted
+                                                        : &m_script;
+        if (source->empty())
+            return;
+        const std::string& text = source->front().text;
+        if (text.empty() || text.front() != kDirectiveChar || (text.size() > 1 && text[1] == kDirectiveChar))
+            return;
+        Line line = std::move(source->front());
+        source->pop_front();
+        applyDirective(line);
+    }
+}
+
+std::optional<std::string> CommandLine::nextInput(std::string_view prompt)
+{
+    for (;;) {
+        auto line = takeLine();
+        if (!line)
+            return std::nullopt;
+        if (!line->text.empty() && line->text.front() == kDirectiveChar) {
+            if (line->text.size() > 1 && line->text[1] == kDirectiveChar) {
+                line->text.erase(0, 1);
+            } else {
+                applyDirective(*line);
+                continue;
+            }
+        }
+        m_lastSource = line->number > 0 ? line->source + ":" + std::to_string(line->number) : line->source;
+        if (line->source != "code" || m_codeEcho) {
+            flush();
+            printLine(std::string(prompt) + line->text);
+        }
+        return line->text;
+    }
+}
+
+void CommandLine::print(std::string_view text)
+{
+    for (char c : text) {
+        if (c == '\n') {
+            std::string done = std::move(m_partial);
+            m_partial.clear();
+            printLine(done);
+        } else if (c != '\r') {
+            m_partial += c;
+        }
+    }
+}
+
+void CommandLine::printLine(std::string_view line)
+{
+    m_transcript.emplace_back(line);
+    if (m_echo)
+        m_echo(line);
+}
+
+void CommandLine::flush()
+{
+    if (!m_partial.empty()) {
+        std::string done = std::move(m_partial);
+        m_partial.clear();
+        printLine(done);
+    }
+}
+
+std::string CommandLine::lastSource() const
+{
+    return m_lastSource;
+}
+
+void CommandLine::clear()
+{
+    m_script.clear();
+    m_pasted.clear();
+    m_codeInput.clear();
+    m_transcript.clear();
+    m_partial.clear();
+    m_failedDirectives = 0;
+}
+
+} // namespace host::editor

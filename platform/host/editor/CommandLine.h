@@ -1,0 +1,95 @@
+// The command line: the input stream fed by scripts, pasted text and calls from code, and the transcript.
+#pragma once
+
+#include "platform/Result.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::editor {
+
+// Lines beginning with this character carry what a user does outside the command line.
+inline constexpr char kDirectiveChar = '#';
+
+// One directive line of a script, parsed.
+struct Directive {
+    enum class Kind { Comment, Dialog, MessageBox, File, Wait, Save };
+    Kind kind = Kind::Comment;
+    std::string name;                                            // dialog name ("" = any), file, save path
+    std::vector<std::pair<std::string, std::string>> controls;   // dialog controls to set
+    std::string button;                                          // dialog button to press
+    int result = 0;                                              // message box answer
+    unsigned long long ms = 0;                                   // wait
+};
+
+// Parses a line that begins with the directive character.
+tvx::Result<Directive> parseDirective(std::string_view line);
+
+class CommandLine {
+public:
+    CommandLine();
+
+    // Queues a script's lines after whatever is already queued.
+    void appendScript(const std::vector<std::string>& lines, std::string sourceName);
+    // Text pasted onto the command line or sent to execute: it runs before the rest of the
+    // script. "\r" and "\n" end an input; a trailing one is optional.
+    void paste(std::string_view text);
+
+    // Input that code hands to a command it calls: read before anything else, and a prompt that
+    // finds it used up does not fall through to the script.
+    void beginCodeInput(std::vector<std::string> tokens);
+    void endCodeInput();
+    bool inCodeInput() const { return !m_codeInput.empty(); }
+
+    // The next input line for a prompt, directives on the way applied. The prompt and the
+    // answer are written to the transcript as one line. Nothing when the input is used up.
+    std::optional<std::string> nextInput(std::string_view prompt);
+    bool hasInput() const;
+    // Applies directive lines that stand next in the input (a dialog asking for its answer).
+    void applyLeadingDirectives();
+
+    // Output as acutPrintf writes it: partial lines are kept until their newline.
+    void print(std::string_view text);
+    void printLine(std::string_view line);
+    void flush();
+    const std::vector<std::string>& transcript() const { return m_transcript; }
+    // Every finished line also goes here (standard output in cadhost).
+    void setEcho(std::function<void(std::string_view)> echo) { m_echo = std::move(echo); }
+    // Prompts and answers of commands called from code show only when this is on (CMDECHO).
+    void setCodeEcho(bool on) { m_codeEcho = on; }
+
+    // Where "#save" goes; returns the message to print on failure.
+    void setSaveHandler(std::function<tvx::Status(const std::string&)> handler) { m_save = std::move(handler); }
+
+    // The script line the last input came from ("demo.scr:12"), for messages.
+    std::string lastSource() const;
+    int failedDirectives() const { return m_failedDirectives; }
+
+    void clear();
+
+private:
+    struct Line {
+        std::string text;
+        std::string source;
+        int number = 0;
+    };
+    std::optional<Line> takeLine();
+    bool applyDirective(const Line& line);
+
+    std::deque<Line> m_script;
+    std::deque<Line> m_pasted;
+    std::vector<std::deque<Line>> m_codeInput;
+    std::vector<std::string> m_transcript;
+    std::string m_partial;
+    std::function<void(std::string_view)> m_echo;
+    std::function<tvx::Status(const std::string&)> m_save;
+    bool m_codeEcho = true;
+    std::string m_lastSource;
+    int m_failedDirectives = 0;
+};
+
+} // namespace host::editor

@@ -1,0 +1,64 @@
+// The host's system variables: a typed table of the variables the suite reads and sets.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace host::editor {
+
+using SysVarValue = std::variant<int, double, std::string, host::geom::Point3d>;
+
+// Where the host keeps a variable between sessions.
+enum class SysVarStore { Session, Drawing, Profile };
+
+struct SysVarDef {
+    std::string name;
+    SysVarValue defaultValue;
+    SysVarStore store = SysVarStore::Session;
+    bool readOnly = false;
+    int minInt = 0;
+    int maxInt = 0; // min == max: no range check
+    bool twoD = false; // a 2D point (SNAPBASE)
+};
+
+class SysVars {
+public:
+    SysVars();
+
+    // Names compare without regard to case.
+    const SysVarDef* definition(std::string_view name) const;
+    std::optional<SysVarValue> get(std::string_view name) const;
+    std::optional<int> getInt(std::string_view name) const;
+    std::optional<double> getReal(std::string_view name) const;
+    std::optional<std::string> getString(std::string_view name) const;
+    std::optional<host::geom::Point3d> getPoint(std::string_view name) const;
+
+    // Refuses unknown names, read-only variables, values of another type (an int is accepted for
+    // a real) and integers out of range, with a message the command line shows.
+    tvx::Status set(std::string_view name, const SysVarValue& value);
+    // For the host itself: sets read-only variables too (VIEWSIZE after ZOOM, DBMOD).
+    void setInternal(std::string_view name, const SysVarValue& value);
+
+    // The value as the command line shows and reads it.
+    static std::string format(const SysVarValue& value);
+    tvx::Result<SysVarValue> parse(std::string_view name, std::string_view text) const;
+
+    // The variables a drawing keeps: read when it opens, written when it is saved.
+    std::vector<std::string> drawingVariables() const;
+    // Back to the defaults of the variables a drawing keeps (a new drawing).
+    void resetDrawingVariables();
+
+private:
+    static std::string key(std::string_view name);
+    std::map<std::string, SysVarDef> m_defs;
+    std::map<std::string, SysVarValue> m_values;
+};
+
+} // namespace host::editor

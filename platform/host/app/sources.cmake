@@ -1,5 +1,7 @@
 # The host application: event loop, UI driver, modules, documents, services.
 list(APPEND HOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventLoop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModuleManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiDriver.cpp
 )

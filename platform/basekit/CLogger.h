@@ -1,0 +1,30 @@
+// CLogger: the process's one log, a text file per start in a log folder.
+#pragma once
+
+#include "platform/mfc/CString.h"
+
+namespace basekit {
+
+class CLogger {
+public:
+    // The folder that Start writes into and PurgeLogFiles cleans.
+    static void SetLogDir(const CString& folder);
+    static CString GetLogDir();
+    // Removes the log files (".log") of the log folder last written more than `days` days
+    // ago; returns how many were removed.
+    static int PurgeLogFiles(int days);
+    // Creates the folder when needed and opens a new log file named after the start time and
+    // process; false when no folder is set or the file cannot be opened.
+    static bool Start();
+    static void Stop();
+    static bool IsStarted();
+    static CString GetLogFile();
+    // The first lines of a log: date, process id and the starting module's revision text.
+    static void WriteStartup(const CString& revision);
+    // One line "time [tag] text"; nothing when the log is not started.
+    static void Write(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
+};
+
+} // namespace basekit
+
+using basekit::CLogger;

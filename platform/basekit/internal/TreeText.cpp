@@ -1,0 +1,325 @@
+// The text and XML forms of node trees: parsing with line-numbered errors, and writing.
+#include "platform/basekit/internal/TreeText.h"
+
+#include "platform/basekit/CNode.h"
+#include "platform/basekit/internal/Numbers.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace basekit {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void escapeInto(std::string& out, std::string_view text, bool isName)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '<': case '>': case '=': case '#': case '@': case '/':
+            if (isName)
+                out += '\\';
+            out += c;
+            break;
+        case ' ':
+            // Indentation is stripped on reading: a name's leading blank must survive it.
+            out += (isName && i == 0) ? "\\s" : " ";
+            break;
+        default: out += c;
+        }
+    }
+}
+
+struct ParseError {
+    std::string message;
+};
+
+// Reads escaped text from `line` at `pos` up to the first unescaped character of `stops`
+// (or the end); `pos` is left on that character.
+std::string unescape(std::string_view line, std::size_t& pos, std::string_view stops)
+{
+    std::string out;
+    while (pos < line.size()) {
+        const char c = line[pos];
+        if (stops.find(c) != std::string_view::npos)
+            break;
+        if (c != '\\') {
+            out += c;
+            ++pos;
+            continue;
+        }
+        if (pos + 1 >= line.size())
+            throw ParseError{"backslash at the end of the line"};
+        const char e = line[pos + 1];
+        switch (e) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 's': out += ' '; break;
+        case '<': case '>': case '=': case '#': case '@': case '/': out += e; break;
+        default: throw ParseError{std::string("unknown escape \"\\") + e + "\""};
+        }
+        pos += 2;
+    }
+    return out;
+}
+
+std::string tagName(std::string_view line, std::size_t start)
+{
+    std::size_t pos = start;
+    std::string name = unescape(line, pos, ">");
+    if (pos >= line.size())
+        throw ParseError{"\">\" missing"};
+    if (pos + 1 != line.size())
+        throw ParseError{"text after \">\""};
+    return name;
+}
+
+void parseLeaf(std::string_view line, CNode& node)
+{
+    std::size_t pos = 0;
+    std::string name = unescape(line, pos, "#@=");
+    LeafType type = LeafType::Text;
+    bool flag = false;
+    if (pos < line.size() && line[pos] == '#') {
+        if (pos + 1 < line.size() && line[pos + 1] == 'i')
+            type = LeafType::Int;
+        else if (pos + 1 < line.size() && line[pos + 1] == 'd')
+            type = LeafType::Double;
+        else
+            throw ParseError{"unknown type mark after \"" + name + "\""};
+        pos += 2;
+    }
+    if (pos < line.size() && line[pos] == '@') {
+        flag = true;
+        ++pos;
+    }
+    if (pos >= line.size() || line[pos] != '=')
+        throw ParseError{"\"=\" missing after leaf name \"" + name + "\""};
+    ++pos;
+    const std::string value = unescape(line, pos, "");
+    if (type == LeafType::Int && !textToInt(value, true))
+        throw ParseError{"leaf \"" + name + "\" is no whole number: \"" + value + "\""};
+    if (type == LeafType::Double && !textToDouble(value, true))
+        throw ParseError{"leaf \"" + name + "\" is no number: \"" + value + "\""};
+    node.AddLeaf(std::make_unique<CLeaf>(CString(name), CString(value), type, flag));
+}
+
+void appendXmlEscaped(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\t': out += "&#9;"; break;
+        default: out += c;
+        }
+    }
+}
+
+bool isXmlName(std::string_view name)
+{
+    if (name.empty() || name == "name")
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!letter && !(i > 0 && other))
+            return false;
+    }
+    return true;
+}
+
+const char* typeName(LeafType type)
+{
+    switch (type) {
+    case LeafType::Int: return "int";
+    case LeafType::Double: return "double";
+    default: return "text";
+    }
+}
+
+} // namespace
+
+tvx::Result<std::unique_ptr<CNode>> parseTreeText(std::string_view text)
+{
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    std::unique_ptr<CNode> root;
+    std::vector<CNode*> open;
+    bool rootClosed = false;
+    int lineNo = 0;
+    std::size_t start = 0;
+    try {
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            std::string_view line = text.substr(start, end - start);
+            start = end + 1;
+            ++lineNo;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix(1);
+            if (line.empty())
+                continue;
+            if (rootClosed)
+                throw ParseError{"text after the end of the root node"};
+            if (line.substr(0, 2) == "</") {
+                const std::string name = tagName(line, 2);
+                if (open.empty())
+                    throw ParseError{"\"</" + name + ">\" closes no node"};
+                if (open.back()->GetName().str() != name)
+                    throw ParseError{"\"</" + name + ">\" closes \"<" +
+                                     open.back()->GetName().str() + ">\""};
+                open.pop_back();
+                rootClosed = open.empty();
+            } else if (line.front() == '<') {
+                const std::string name = tagName(line, 1);
+                if (!root) {
+                    root = std::make_unique<CNode>(CString(name));
+                    open.push_back(root.get());
+                } else {
+                    open.push_back(open.back()->AddChild(CString(name)));
+                }
+            } else {
+                if (open.empty())
+                    throw ParseError{"leaf outside of a node"};
+                parseLeaf(line, *open.back());
+            }
+        }
+        if (!root)
+            return tvx::Error{1, "no node found"};
+        if (!open.empty())
+            throw ParseError{"node \"<" + open.back()->GetName().str() + ">\" is not closed"};
+    } catch (const ParseError& e) {
+        return tvx::Error{1, "line " + std::to_string(lineNo) + ": " + e.message};
+    }
+    return tvx::Result<std::unique_ptr<CNode>>(std::move(root));
+}
+
+void writeTreeText(const CNode& node, std::string& out, bool compact, int level)
+{
+    const std::string indent = compact ? std::string() : std::string(std::max(level, 0), '\t');
+    out += indent + "<";
+    escapeInto(out, node.GetName().str(), true);
+    out += ">\n";
+    for (int i = 0; i < node.GetLeafCount(); ++i) {
+        const CLeaf& leaf = *node.GetLeaf(i);
+        out += indent;
+        if (!compact)
+            out += '\t';
+        escapeInto(out, leaf.GetName().str(), true);
+        if (leaf.GetType() == LeafType::Int)
+            out += "#i";
+        else if (leaf.GetType() == LeafType::Double)
+            out += "#d";
+        if (leaf.GetFlag())
+            out += '@';
+        out += '=';
+        escapeInto(out, leaf.value(), false);
+        out += '\n';
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        writeTreeText(*node.GetChild(i), out, compact, level + 1);
+    out += indent + "</";
+    escapeInto(out, node.GetName().str(), true);
+    out += ">\n";
+}
+
+void writeTreeXml(const CNode& node, std::string& out, int level)
+{
+    const std::string indent(std::max(level, 0) * 2, ' ');
+    out += indent + "<node name=\"";
+    appendXmlEscaped(out, node.GetName().str());
+    out += '"';
+    // Marked leaves are attributes of their node where their name allows it.
+    std::vector<const CLeaf*> elements;
+    for (int i = 0; i < node.GetLeafCount(); ++i) {
+        const CLeaf* leaf = node.GetLeaf(i);
+        if (leaf->GetFlag() && isXmlName(leaf->GetName().str())) {
+            out += ' ' + leaf->GetName().str() + "=\"";
+            appendXmlEscaped(out, leaf->value());
+            out += '"';
+        } else {
+            elements.push_back(leaf);
+        }
+    }
+    if (elements.empty() && node.GetChildCount() == 0) {
+        out += "/>\n";
+        return;
+    }
+    out += ">\n";
+    for (const CLeaf* leaf : elements) {
+        out += indent + "  <leaf name=\"";
+        appendXmlEscaped(out, leaf->GetName().str());
+        out += "\" type=\"";
+        out += typeName(leaf->GetType());
+        out += "\">";
+        appendXmlEscaped(out, leaf->value());
+        out += "</leaf>\n";
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        writeTreeXml(*node.GetChild(i), out, level + 1);
+    out += indent + "</node>\n";
+}
+
+tvx::Result<std::string> readTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return tvx::Error{2, "cannot open \"" + path + "\""};
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        return tvx::Error{2, "cannot read \"" + path + "\""};
+    return buffer.str();
+}
+
+tvx::Status writeTextFile(const std::string& path, std::string_view text, bool append)
+{
+    namespace fs = std::filesystem;
+    if (append) {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out)
+            return tvx::Error{3, "cannot write \"" + path + "\""};
+        return tvx::success();
+    }
+    const std::string temp = path + ".tmp~";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            return tvx::Error{3, "cannot write \"" + path + "\""};
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return tvx::Error{3, "cannot replace \"" + path + "\""};
+    }
+    return tvx::success();
+}
+
+} // namespace basekit

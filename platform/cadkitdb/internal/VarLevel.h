@@ -1,0 +1,65 @@
+// The places the settings store keeps variables in: one named level, and the drawing side.
+#pragma once
+
+#include "platform/cadkitdb/internal/VarValue.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cadkitdb {
+
+// One level of variables by name: the configuration, the memory, one drawing.
+class VarLevel {
+public:
+    virtual ~VarLevel() = default;
+    virtual std::optional<VarRecord> find(const std::string& name) const = 0;
+    virtual bool write(const std::string& name, const VarRecord& record) = 0;
+    virtual std::vector<std::pair<std::string, VarRecord>> all() const = 0;
+    virtual void clear() = 0;
+};
+
+class MemoryVarLevel : public VarLevel {
+public:
+    std::optional<VarRecord> find(const std::string& name) const override;
+    bool write(const std::string& name, const VarRecord& record) override;
+    std::vector<std::pair<std::string, VarRecord>> all() const override;
+    void clear() override { m_vars.clear(); }
+
+private:
+    std::map<std::string, VarRecord> m_vars;
+};
+
+// An object the store keeps values on, as the drawing side knows it; 0 is no object.
+using ObjectKey = std::uint64_t;
+
+// The drawing side of the store: the level of the current (or bound) drawing and the values
+// kept on its objects.
+class DrawingSide {
+public:
+    virtual ~DrawingSide() = default;
+    // The current drawing's level, or null when there is no drawing. `firstUse` is set when
+    // the store meets this drawing for the first time, so it can run the drawing hooks.
+    virtual VarLevel* drawingLevel(bool& firstUse) = 0;
+    virtual std::optional<VarRecord> findOnObject(ObjectKey object, const std::string& name) = 0;
+    virtual bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record) = 0;
+};
+
+// A drawing side held in memory: one drawing, objects by key. Serves a process without a
+// drawing database and stores that are given no database.
+class MemoryDrawingSide : public DrawingSide {
+public:
+    VarLevel* drawingLevel(bool& firstUse) override;
+    std::optional<VarRecord> findOnObject(ObjectKey object, const std::string& name) override;
+    bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record) override;
+
+private:
+    MemoryVarLevel m_drawing;
+    bool m_used = false;
+    std::map<ObjectKey, MemoryVarLevel> m_objects;
+};
+
+} // namespace cadkitdb

@@ -54,30 +54,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// Latin-1 letters are encoded as C3 80..C3 BE: capitals at 0x80..0x9E, small letters 0x20
-// higher; × (0x97) and ÷ (0xB7) are not letters, ß (0x9F) has no capital partner.
-void changeCase(std::string& s, bool upper)
-{
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (upper && c >= 'a' && c <= 'z')
-                s[i] = static_cast<char>(c - 32);
-            else if (!upper && c >= 'A' && c <= 'Z')
-                s[i] = static_cast<char>(c + 32);
-            continue;
-        }
-        if (c == 0xC3 && i + 1 < s.size()) {
-            auto t = static_cast<unsigned char>(s[i + 1]);
-            if (upper && t >= 0xA0 && t <= 0xBE && t != 0xB7)
-                s[i + 1] = static_cast<char>(t - 0x20);
-            else if (!upper && t >= 0x80 && t <= 0x9E && t != 0x97)
-                s[i + 1] = static_cast<char>(t + 0x20);
-        }
-        i += win::utf8SequenceLength(s, i) - 1;
-    }
-}
-
 std::string vformat(const char* format, va_list args)
 {
     if (!format)
@@ -230,13 +206,13 @@ int CString::Delete(int index, int count)
 
 CString& CString::MakeUpper()
 {
-    mfc::changeCase(m_str, true);
+    win::changeCase(m_str, true);
     return *this;
 }
 
 CString& CString::MakeLower()
 {
-    mfc::changeCase(m_str, false);
+    win::changeCase(m_str, false);
     return *this;
 }
 
@@ -316,8 +292,8 @@ int CString::CompareNoCase(const char* other) const
 {
     std::string a = m_str;
     std::string b = other ? other : "";
-    mfc::changeCase(a, false);
-    mfc::changeCase(b, false);
+    win::changeCase(a, false);
+    win::changeCase(b, false);
     return a.compare(b);
 }
 

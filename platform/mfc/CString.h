@@ -53,8 +53,7 @@ public:
     int Insert(int index, const char* text);
     int Delete(int index, int count = 1);
 
-    // Upper and lower case of ASCII and the Latin-1 letters (the German umlauts among them);
-    // "ß" has no one-letter capital and stays as it is.
+    // Case changes cover ASCII and the Latin-1 letters (umlauts included); "ß" stays.
     CString& MakeUpper();
     CString& MakeLower();
     CString& MakeReverse();

@@ -45,6 +45,37 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
     return n;
 }
 
+// Latin-1 letters are encoded as C3 80..C3 BE: capitals at 0x80..0x9E, small letters 0x20
+// higher; × (0x97) and ÷ (0xB7) are not letters, ß (0x9F) has no capital partner.
+void changeCase(std::string& s, bool upper)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (upper && c >= 'a' && c <= 'z')
+                s[i] = static_cast<char>(c - 32);
+            else if (!upper && c >= 'A' && c <= 'Z')
+                s[i] = static_cast<char>(c + 32);
+            continue;
+        }
+        if (c == 0xC3 && i + 1 < s.size()) {
+            auto t = static_cast<unsigned char>(s[i + 1]);
+            if (upper && t >= 0xA0 && t <= 0xBE && t != 0xB7)
+                s[i + 1] = static_cast<char>(t - 0x20);
+            else if (!upper && t >= 0x80 && t <= 0x9E && t != 0x97)
+                s[i + 1] = static_cast<char>(t + 0x20);
+        }
+        i += utf8SequenceLength(s, i) - 1;
+    }
+}
+
+std::string toLowerCase(std::string_view text)
+{
+    std::string out(text);
+    changeCase(out, false);
+    return out;
+}
+
 std::string toUtf8(std::wstring_view text)
 {
     std::string out;

@@ -55,3 +55,21 @@ constexpr COLORREF RGB(int r, int g, int b)
 constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xff); }
 constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xff); }
 constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xff); }
+
+// Win32 error codes the stand-ins return.
+enum : LONG {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_PATH_NOT_FOUND = 3,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_WRITE_FAULT = 29,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_MOD_NOT_FOUND = 126,
+    ERROR_PROC_NOT_FOUND = 127,
+    ERROR_BAD_EXE_FORMAT = 193,
+    ERROR_MORE_DATA = 234,
+    ERROR_NO_MORE_ITEMS = 259,
+    ERROR_BADDB = 1009,
+    ERROR_REGISTRY_CORRUPT = 1015,
+};

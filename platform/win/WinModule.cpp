@@ -1,0 +1,158 @@
+// Module handles and library loading over the dynamic loader, with Win32 names and error codes.
+#include "platform/win/WinModule.h"
+
+#include "platform/win/WinPaths.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <link.h>
+#include <unistd.h>
+
+namespace win {
+namespace {
+
+thread_local DWORD t_lastError = 0;
+thread_local std::string t_lastErrorText;
+
+std::string takeLoaderError()
+{
+    const char* text = ::dlerror();
+    return text ? text : "";
+}
+
+HMODULE toModule(void* handle) { return reinterpret_cast<HMODULE>(handle); }
+void* toHandle(HMODULE module) { return reinterpret_cast<void*>(module); }
+
+} // namespace
+
+std::string lastErrorText() { return t_lastErrorText; }
+
+void setLastError(DWORD code, std::string text)
+{
+    t_lastError = code;
+    t_lastErrorText = std::move(text);
+}
+
+HMODULE moduleFromAddress(const void* address)
+{
+    Dl_info info{};
+    if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname)
+        return nullptr;
+    void* handle = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    // The program itself is not found by the name dladdr reports for it.
+    std::error_code ec;
+    if (!handle && std::filesystem::equivalent(info.dli_fname, "/proc/self/exe", ec))
+        handle = ::dlopen(nullptr, RTLD_NOW);
+    if (!handle)
+        return nullptr;
+    ::dlclose(handle); // do not keep the reference NOLOAD added
+    return toModule(handle);
+}
+
+std::string moduleFileName(HMODULE module)
+{
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!module)
+        return self.string();
+    link_map* map = nullptr;
+    if (::dlinfo(toHandle(module), RTLD_DI_LINKMAP, &map) != 0 || !map) {
+        takeLoaderError();
+        return {};
+    }
+    // The program's own entry has an empty name.
+    if (!map->l_name || !*map->l_name)
+        return self.string();
+    return std::filesystem::absolute(map->l_name, ec).lexically_normal().string();
+}
+
+} // namespace win
+
+DWORD GetLastError() { return win::t_lastError; }
+
+void SetLastError(DWORD code) { win::setLastError(code, {}); }
+
+HMODULE LoadLibraryExW(LPCTSTR file, HANDLE, DWORD)
+{
+    if (!file || !*file) {
+        win::setLastError(ERROR_INVALID_PARAMETER, "no library name given");
+        return nullptr;
+    }
+    const std::string path = win::toNativePath(file);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+        win::setLastError(ERROR_SUCCESS, {});
+        return win::toModule(handle);
+    }
+    std::string reason = win::takeLoaderError();
+    // A name with a folder part that does not exist is "not found"; anything else that the
+    // loader refused (wrong format, unresolved symbol) is a bad library.
+    std::error_code ec;
+    const bool hasFolder = path.find('/') != std::string::npos;
+    const bool missing = hasFolder ? !std::filesystem::exists(path, ec) : reason.find("No such file") != std::string::npos;
+    win::setLastError(missing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT,
+                      "cannot load library " + std::string(file) + ": " + reason);
+    return nullptr;
+}
+
+HMODULE LoadLibraryW(LPCTSTR file) { return LoadLibraryExW(file, nullptr, 0); }
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (!module || !name) {
+        win::setLastError(ERROR_INVALID_HANDLE, "no module or no name given");
+        return nullptr;
+    }
+    win::takeLoaderError();
+    void* symbol = ::dlsym(win::toHandle(module), name);
+    if (!symbol) {
+        win::setLastError(ERROR_PROC_NOT_FOUND, "no entry point " + std::string(name) + ": " + win::takeLoaderError());
+        return nullptr;
+    }
+    win::setLastError(ERROR_SUCCESS, {});
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL FreeLibrary(HMODULE module)
+{
+    if (!module || ::dlclose(win::toHandle(module)) != 0) {
+        win::setLastError(ERROR_INVALID_HANDLE, "cannot free library: " + win::takeLoaderError());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HMODULE GetModuleHandleW(LPCTSTR name)
+{
+    void* handle = ::dlopen(name ? win::toNativePath(name).c_str() : nullptr, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) {
+        win::setLastError(ERROR_MOD_NOT_FOUND, "library " + std::string(name ? name : "") + " is not loaded");
+        win::takeLoaderError();
+        return nullptr;
+    }
+    ::dlclose(handle); // asking does not keep the library loaded
+    return win::toModule(handle);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPTSTR buffer, DWORD size)
+{
+    const std::string path = win::moduleFileName(module);
+    if (path.empty()) {
+        win::setLastError(ERROR_MOD_NOT_FOUND, "not a loaded module");
+        return 0;
+    }
+    if (!buffer || size == 0) {
+        win::setLastError(ERROR_INSUFFICIENT_BUFFER, {});
+        return 0;
+    }
+    if (path.size() >= size) {
+        std::memcpy(buffer, path.data(), size - 1);
+        buffer[size - 1] = '\0';
+        win::setLastError(ERROR_INSUFFICIENT_BUFFER, "the buffer is too small for " + path);
+        return size;
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    win::setLastError(ERROR_SUCCESS, {});
+    return static_cast<DWORD>(path.size());
+}

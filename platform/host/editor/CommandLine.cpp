@@ -139,7 +139,7 @@ void CommandLine::appendScript(const std::vector<std::string>& lines, std::strin
         std::string t = text;
         if (!t.empty() && t.back() == '\r')
             t.pop_back();
-        m_script.push_back(Line{std::move(t), sourceName, number});
+        m_script.push_back(Line{std::move(t), sourceName, number, {}});
     }
 }
 
@@ -148,21 +148,21 @@ void CommandLine::paste(std::string_view text)
     std::string current;
     for (char c : text) {
         if (c == '\r' || c == '\n') {
-            m_pasted.push_back(Line{current, "pasted", 0});
+            m_pasted.push_back(Line{current, "pasted", 0, {}});
             current.clear();
         } else {
             current += c;
         }
     }
     if (!current.empty())
-        m_pasted.push_back(Line{current, "pasted", 0});
+        m_pasted.push_back(Line{current, "pasted", 0, {}});
 }
 
-void CommandLine::beginCodeInput(std::vector<std::string> tokens)
+void CommandLine::beginCodeInput(std::vector<Token> tokens)
 {
     std::deque<Line> lines;
     for (auto& t : tokens)
-        lines.push_back(Line{std::move(t), "code", 0});
+        lines.push_back(Line{std::move(t.text), "code", 0, std::move(t.payload)});
     m_codeInput.push_back(std::move(lines));
 }
 
@@ -252,6 +252,14 @@ void CommandLine::applyLeadingDirectives()
 
 std::optional<std::string> CommandLine::nextInput(std::string_view prompt)
 {
+    auto token = nextToken(prompt);
+    if (!token)
+        return std::nullopt;
+    return std::move(token->text);
+}
+
+std::optional<CommandLine::Token> CommandLine::nextToken(std::string_view prompt)
+{
     for (;;) {
         auto line = takeLine();
         if (!line)
@@ -267,9 +275,9 @@ std::optional<std::string> CommandLine::nextInput(std::string_view prompt)
         m_lastSource = line->number > 0 ? line->source + ":" + std::to_string(line->number) : line->source;
         if (line->source != "code" || m_codeEcho) {
             flush();
-            printLine(std::string(prompt) + line->text);
+            printLine(std::string(prompt) + (line->payload.has_value() && line->text.empty() ? "<object>" : line->text));
         }
-        return line->text;
+        return Token{std::move(line->text), std::move(line->payload)};
     }
 }
 

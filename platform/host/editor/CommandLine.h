@@ -3,6 +3,7 @@
 
 #include "platform/Result.h"
 
+#include <any>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -41,13 +42,20 @@ public:
 
     // Input that code hands to a command it calls: read before anything else, and a prompt that
     // finds it used up does not fall through to the script.
-    void beginCodeInput(std::vector<std::string> tokens);
+    // A token may carry an object (an entity or a selection set) that a selection prompt takes.
+    struct Token {
+        std::string text;
+        std::any payload;
+    };
+    void beginCodeInput(std::vector<Token> tokens);
     void endCodeInput();
     bool inCodeInput() const { return !m_codeInput.empty(); }
 
     // The next input line for a prompt, directives on the way applied. The prompt and the
     // answer are written to the transcript as one line. Nothing when the input is used up.
     std::optional<std::string> nextInput(std::string_view prompt);
+    // The same, with the object a token from code carries.
+    std::optional<Token> nextToken(std::string_view prompt);
     bool hasInput() const;
     // Applies directive lines that stand next in the input (a dialog asking for its answer).
     void applyLeadingDirectives();
@@ -76,6 +84,7 @@ private:
         std::string text;
         std::string source;
         int number = 0;
+        std::any payload;
     };
     std::optional<Line> takeLine();
     bool applyDirective(const Line& line);

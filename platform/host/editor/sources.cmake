@@ -1,6 +1,8 @@
 # The host's editor: command stack, command line, prompts, selection, jigs, system variables.
 list(APPEND HOST_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/CommandStack.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommandStack.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Editor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LispFunctions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SysVars.cpp
 )

@@ -53,7 +53,7 @@ TEST(CommandLine, PastedTextAndCodeInputComeFirst)
     EXPECT_EQ(*line.nextInput("Command: "), "LINE");
     line.paste("ZOOM\r_E\r");
     EXPECT_EQ(*line.nextInput("Command: "), "ZOOM");
-    line.beginCodeInput({"A"});
+    line.beginCodeInput({{"A", {}}});
     EXPECT_EQ(*line.nextInput("? "), "A");
     EXPECT_FALSE(line.nextInput("? ")); // code input never falls through to the script
     line.endCodeInput();

@@ -1,0 +1,794 @@
+// The host's editor: the command loop, prompts, keywords, coordinates.
+#include "platform/host/editor/Editor.h"
+
+#include "platform/host/app/EventLoop.h"
+#include "platform/host/app/ModuleManager.h"
+#include "platform/host/app/UiDriver.h"
+#include "platform/host/app/Application.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace host::editor {
+
+using host::geom::Matrix3d;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string trimmed(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string upper(std::string_view s)
+{
+    std::string u(s);
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// The object snaps a user may type at a point prompt, as overrides for the next point.
+std::optional<int> osnapOverride(std::string_view input)
+{
+    std::string u = upper(input);
+    if (!u.empty() && u.front() == '_')
+        u.erase(0, 1);
+    static const std::pair<const char*, int> kNames[] = {
+        {"END", kOsnapEnd}, {"ENDP", kOsnapEnd}, {"ENDPOINT", kOsnapEnd}, {"MID", kOsnapMid},
+        {"MIDPOINT", kOsnapMid}, {"CEN", kOsnapCen}, {"CENTER", kOsnapCen}, {"INS", kOsnapIns},
+        {"INSERT", kOsnapIns}, {"PER", kOsnapPer}, {"PERPEND", kOsnapPer}, {"NEA", kOsnapNea},
+        {"NEAREST", kOsnapNea}, {"INT", kOsnapInt}, {"INTERSECTION", kOsnapInt},
+    };
+    for (const auto& [name, mode] : kNames)
+        if (u == name)
+            return mode;
+    return std::nullopt;
+}
+
+} // namespace
+
+Editor::Editor() = default;
+
+void Editor::reset()
+{
+    m_commandLine.clear();
+    m_commandStack = CommandStack();
+    m_sysVars = SysVars();
+    m_lisp = LispFunctions();
+    m_reactors.clear();
+    m_activeCommands.clear();
+    m_failedCommands = 0;
+    m_cancelled = false;
+    m_commandFailed = false;
+    m_initGetBits = 0;
+    m_keywords = {};
+    m_lastInput.clear();
+    m_ucs = Matrix3d();
+    m_worldToUcs = Matrix3d();
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+std::string Editor::activeCommandName() const
+{
+    return m_activeCommands.empty() ? std::string() : m_activeCommands.back();
+}
+
+void Editor::addReactor(EditorReactor* reactor)
+{
+    if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+        m_reactors.push_back(reactor);
+}
+
+void Editor::removeReactor(EditorReactor* reactor)
+{
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+void Editor::failCommand(std::string_view message)
+{
+    if (!message.empty())
+        m_commandLine.printLine(message);
+    m_commandFailed = true;
+}
+
+void Editor::cancel(std::string_view reason)
+{
+    if (m_cancelled)
+        return;
+    m_commandLine.flush();
+    std::string line = "*Cancel*";
+    if (!reason.empty())
+        line += " (" + std::string(reason) + ")";
+    m_commandLine.printLine(line);
+    m_cancelled = true;
+}
+
+void Editor::runCommand(const Command& command)
+{
+    const bool outer = m_activeCommands.empty();
+    if (outer) {
+        m_cancelled = false;
+        m_commandFailed = false;
+        host::app::uiDriver().takeCancelRequest();
+        if (m_hooks.beginCommandUndo && !(command.flags & kCmdNoUndoMarker))
+            m_hooks.beginCommandUndo();
+    }
+    m_activeCommands.push_back(command.globalName);
+    // Reactors may remove themselves while being told.
+    auto notify = [&](auto member) {
+        std::vector<EditorReactor*> reactors = m_reactors;
+        for (EditorReactor* r : reactors)
+            if (std::find(m_reactors.begin(), m_reactors.end(), r) != m_reactors.end())
+                (r->*member)(command.globalName);
+    };
+    notify(&EditorReactor::commandWillStart);
+    // A copy: the handler may remove its own group.
+    std::function<void()> handler = command.handler;
+    const std::string name = command.globalName;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        m_commandLine.printLine("Command " + name + " failed: " + e.what());
+        m_commandFailed = true;
+    } catch (...) {
+        m_commandLine.printLine("Command " + name + " failed.");
+        m_commandFailed = true;
+    }
+    m_commandLine.flush();
+    if (host::app::uiDriver().takeCancelRequest())
+        m_cancelled = true;
+    m_activeCommands.pop_back();
+    if (!outer)
+        return;
+    Command told{command.group, name, name, command.flags, {}};
+    if (m_cancelled || m_commandFailed) {
+        if (m_hooks.rollbackCommand && !(command.flags & kCmdNoUndoMarker))
+            m_hooks.rollbackCommand();
+        ++m_failedCommands;
+        if (m_cancelled)
+            notify(&EditorReactor::commandCancelled);
+        else
+            notify(&EditorReactor::commandFailed);
+    } else {
+        if (m_hooks.endCommandUndo && !(command.flags & kCmdNoUndoMarker))
+            m_hooks.endCommandUndo();
+        notify(&EditorReactor::commandEnded);
+    }
+    m_cancelled = false;
+    m_commandFailed = false;
+    m_initGetBits = 0;
+    m_keywords = {};
+}
+
+void Editor::runCommandLine(const std::string& typed)
+{
+    const std::string input = trimmed(typed);
+    if (input.empty())
+        return;
+    if (input.front() == '(') {
+        Command lisp{"", input, input, kCmdModal, [this, input] {
+            auto call = LispFunctions::parseCall(input);
+            if (!call) {
+                failCommand("; error: " + call.error().message);
+                return;
+            }
+            const LispFunctions::Definition* def = m_lisp.find(call->name);
+            const host::app::LoadedModule* module =
+                def ? host::app::moduleManager().findByHandle(def->module) : nullptr;
+            if (!def || !module) {
+                failCommand("; error: no function definition: " + upper(call->name));
+                return;
+            }
+            m_lisp.beginCall(def->code, call->args);
+            auto ret = host::app::moduleManager().sendMessage(*module, host::app::AppMsg::InvokeSubr,
+                                                              module->handle);
+            if (m_cancelled)
+                return;
+            if (ret != host::app::AppRet::Ok) {
+                failCommand("; error: " + def->name + " failed");
+                return;
+            }
+            m_commandLine.printLine(LispFunctions::format(m_lisp.hasResult() ? m_lisp.result() : LispList{}));
+        }};
+        runCommand(lisp);
+        return;
+    }
+    if (const Command* cmd = m_commandStack.lookupTyped(input)) {
+        runCommand(*cmd);
+        return;
+    }
+    std::string bare = input;
+    while (!bare.empty() && (bare.front() == '_' || bare.front() == '.' || bare.front() == '\''))
+        bare.erase(0, 1);
+    if (const SysVarDef* def = m_sysVars.definition(bare)) {
+        Command setvar{"", def->name, def->name, kCmdModal, [this, def] {
+            auto value = m_sysVars.get(def->name);
+            if (def->readOnly) {
+                m_commandLine.printLine(def->name + " = " + SysVars::format(*value) + " (read only)");
+                return;
+            }
+            auto in = readInput("Enter new value for " + def->name + " <" + SysVars::format(*value) + ">: ");
+            if (!in)
+                return;
+            if (in->empty())
+                return;
+            auto parsed = m_sysVars.parse(def->name, *in);
+            tvx::Status st = parsed ? m_sysVars.set(def->name, *parsed) : tvx::Status(parsed.error());
+            if (!st)
+                failCommand(st.error().message);
+        }};
+        runCommand(setvar);
+        return;
+    }
+    m_commandLine.printLine("Unknown command \"" + upper(bare) + "\".  Press F1 for help.");
+    ++m_failedCommands;
+}
+
+void Editor::runInput()
+{
+    for (;;) {
+        if (host::app::application().closeRequested())
+            return;
+        auto input = m_commandLine.nextInput("Command: ");
+        if (!input)
+            return;
+        runCommandLine(*input);
+        if (!host::app::eventLoop().runUntilIdle())
+            m_commandLine.printLine("A timer kept firing; the host stopped waiting for it.");
+    }
+}
+
+PromptStatus Editor::commandS(std::vector<CommandLine::Token> tokens)
+{
+    if (tokens.empty())
+        return PromptStatus::Error;
+    const std::string name = tokens.front().text;
+    const Command* cmd = m_commandStack.lookupTyped(name);
+    if (!cmd) {
+        m_commandLine.printLine("Unknown command \"" + upper(name) + "\".");
+        return PromptStatus::Error;
+    }
+    const bool echo = m_sysVars.getInt("CMDECHO").value_or(1) != 0;
+    m_commandLine.setCodeEcho(echo);
+    if (echo)
+        m_commandLine.printLine("Command: " + name);
+    tokens.erase(tokens.begin());
+    m_commandLine.beginCodeInput(std::move(tokens));
+    const bool outerCancelled = m_cancelled;
+    const bool outerFailed = m_commandFailed;
+    const bool nested = commandActive();
+    const int failedBefore = m_failedCommands;
+    m_cancelled = false;
+    Command copy = *cmd;
+    runCommand(copy);
+    PromptStatus status = PromptStatus::Normal;
+    if (nested) {
+        if (m_cancelled)
+            status = PromptStatus::Cancel;
+        else if (m_commandFailed)
+            status = PromptStatus::Error;
+        m_cancelled = outerCancelled;
+        m_commandFailed = outerFailed;
+    } else if (m_failedCommands != failedBefore) {
+        status = PromptStatus::Cancel;
+    }
+    m_commandLine.endCodeInput();
+    m_commandLine.setCodeEcho(true);
+    return status;
+}
+
+// --- prompts ----------------------------------------------------------------------------------
+
+void Editor::initGet(int bits, std::string_view keywords)
+{
+    m_initGetBits = bits;
+    m_keywords = {};
+    std::string word;
+    bool global = false;
+    auto flush = [&] {
+        if (word.empty())
+            return;
+        if (word.front() == '_') {
+            global = true;
+            word.erase(0, 1);
+        }
+        if (!word.empty())
+            (global ? m_keywords.global : m_keywords.local).push_back(word);
+        word.clear();
+    };
+    for (char c : keywords) {
+        if (std::isspace(static_cast<unsigned char>(c)))
+            flush();
+        else
+            word += c;
+    }
+    flush();
+}
+
+std::optional<std::string> Editor::matchKeyword(std::string_view input) const
+{
+    if (input.empty())
+        return std::nullopt;
+    auto matchIn = [](const std::vector<std::string>& list, std::string_view in) -> int {
+        const std::string u = upper(in);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (upper(list[i]) == u)
+                return static_cast<int>(i);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string& k = list[i];
+            std::string capitals;
+            size_t leading = 0;
+            while (leading < k.size() && std::isupper(static_cast<unsigned char>(k[leading])))
+                ++leading;
+            for (char c : k)
+                if (std::isupper(static_cast<unsigned char>(c)))
+                    capitals += c;
+            const size_t needed = std::max<size_t>(leading, 1);
+            if (!capitals.empty() && u == capitals)
+                return static_cast<int>(i);
+            if (u.size() >= needed && u.size() <= k.size() && upper(k).compare(0, u.size(), u) == 0)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const auto& globals = m_keywords.global;
+    if (input.front() == '_') {
+        std::string_view rest = input.substr(1);
+        int i = matchIn(globals.empty() ? m_keywords.local : globals, rest);
+        if (i < 0)
+            return std::nullopt;
+        return globals.empty() ? m_keywords.local[i] : globals[i];
+    }
+    int i = matchIn(m_keywords.local, input);
+    if (i < 0)
+        return std::nullopt;
+    if (static_cast<size_t>(i) < globals.size())
+        return globals[i];
+    return m_keywords.local[i];
+}
+
+std::optional<CommandLine::Token> Editor::nextToken(std::string_view prompt)
+{
+    if (m_cancelled)
+        return std::nullopt;
+    for (;;) {
+        if (host::app::uiDriver().takeCancelRequest()) {
+            m_cancelled = true;
+            return std::nullopt;
+        }
+        auto token = m_commandLine.nextToken(prompt);
+        if (!token) {
+            cancel("no answer in the script for \"" + trimmed(prompt) + "\"");
+            return std::nullopt;
+        }
+        if (!token->payload.has_value() && !token->text.empty() && token->text.front() == '\'') {
+            const Command* cmd = m_commandStack.lookupTyped(token->text);
+            if (cmd && (cmd->flags & kCmdTransparent)) {
+                Command copy = *cmd;
+                runCommand(copy);
+                if (m_cancelled)
+                    return std::nullopt;
+                continue;
+            }
+        }
+        return token;
+    }
+}
+
+std::optional<std::string> Editor::readInput(std::string_view prompt)
+{
+    auto token = nextToken(prompt);
+    if (!token)
+        return std::nullopt;
+    return trimmed(token->text);
+}
+
+void Editor::invalidInput(std::string_view message)
+{
+    m_commandLine.printLine(message);
+    cancel("the script's answer does not fit the prompt");
+}
+
+template <typename T>
+PromptResult<T> Editor::endPrompt(PromptStatus status, T value)
+{
+    PromptResult<T> r;
+    r.status = m_cancelled ? PromptStatus::Cancel : status;
+    r.value = std::move(value);
+    if (r.status == PromptStatus::Keyword)
+        r.keyword = m_lastInput;
+    m_initGetBits = 0;
+    m_keywords = {};
+    return r;
+}
+
+std::optional<Point3d> Editor::parsePoint(std::string_view text)
+{
+    const std::string s = trimmed(text);
+    double c[3] = {0.0, 0.0, 0.0};
+    const char* p = s.c_str();
+    int n = 0;
+    while (n < 3) {
+        char* end = nullptr;
+        c[n] = std::strtod(p, &end);
+        if (end == p || !std::isfinite(c[n]))
+            return std::nullopt;
+        ++n;
+        p = end;
+        while (*p == ' ')
+            ++p;
+        if (*p != ',')
+            break;
+        ++p;
+    }
+    if (*p != '\0' || n < 2)
+        return std::nullopt;
+    return Point3d(c[0], c[1], c[2]);
+}
+
+std::optional<double> Editor::parseReal(std::string_view text)
+{
+    const std::string s = trimmed(text);
+    if (s.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::string Editor::formatReal(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    return buf;
+}
+
+std::string Editor::formatPoint(const Point3d& p)
+{
+    return formatReal(p.x) + "," + formatReal(p.y) + "," + formatReal(p.z);
+}
+
+PromptResult<Point3d> Editor::readPoint(std::string_view prompt, const std::optional<Point3d>& base)
+{
+    int snap = 0;
+    for (;;) {
+        auto in = readInput(prompt);
+        if (!in)
+            return endPrompt<Point3d>(PromptStatus::Cancel);
+        if (in->empty()) {
+            if (snap || (m_initGetBits & kNoNull)) {
+                invalidInput("Point or option keyword required.");
+                return endPrompt<Point3d>(PromptStatus::Cancel);
+            }
+            return endPrompt<Point3d>(PromptStatus::None);
+        }
+        if (auto p = parsePoint(*in)) {
+            if (m_initGetBits & kTwoD)
+                p->z = 0.0;
+            if (snap) {
+                auto snapped = osnap(*p, snap);
+                if (!snapped) {
+                    invalidInput("No " + std::string(snap == kOsnapEnd ? "endpoint" : "object snap point") +
+                                 " found near " + *in + ".");
+                    return endPrompt<Point3d>(PromptStatus::Cancel);
+                }
+                p = snapped;
+            }
+            m_sysVars.setInternal("LASTPOINT", *p);
+            return endPrompt(PromptStatus::Normal, *p);
+        }
+        if (auto kw = matchKeyword(*in)) {
+            m_lastInput = *kw;
+            return endPrompt<Point3d>(PromptStatus::Keyword);
+        }
+        if (!snap) {
+            if (auto mode = osnapOverride(*in)) {
+                snap = *mode;
+                continue;
+            }
+        }
+        if (m_initGetBits & kAcceptOther) {
+            m_lastInput = *in;
+            return endPrompt<Point3d>(PromptStatus::Keyword);
+        }
+        invalidInput("Invalid point: \"" + *in + "\". Point or option keyword required.");
+        return endPrompt<Point3d>(PromptStatus::Cancel);
+    }
+    (void)base;
+}
+
+PromptResult<Point3d> Editor::getPoint(std::string_view prompt, const std::optional<Point3d>& base)
+{
+    return readPoint(prompt, base);
+}
+
+PromptResult<Point3d> Editor::getCorner(std::string_view prompt, const Point3d& base)
+{
+    return readPoint(prompt, base);
+}
+
+PromptResult<double> Editor::getDist(std::string_view prompt, const std::optional<Point3d>& base)
+{
+    const int bits = m_initGetBits;
+    auto in = readInput(prompt);
+    if (!in)
+        return endPrompt<double>(PromptStatus::Cancel);
+    if (in->empty()) {
+        if (bits & kNoNull) {
+            invalidInput("Requires numeric distance, second point, or option keyword.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
+        return endPrompt<double>(PromptStatus::None);
+    }
+    std::optional<double> value = parseReal(*in);
+    if (!value) {
+        if (auto p = parsePoint(*in)) {
+            Point3d from = base ? *base : *p;
+            if (!base) {
+                auto second = readInput("Specify second point: ");
+                if (!second)
+                    return endPrompt<double>(PromptStatus::Cancel);
+                auto q = parsePoint(*second);
+                if (!q) {
+                    invalidInput("Invalid point.");
+                    return endPrompt<double>(PromptStatus::Cancel);
+                }
+                p = q;
+            }
+            Vector3d d = *p - from;
+            if (bits & kTwoD)
+                d.z = 0.0;
+            value = d.length();
+        } else if (auto kw = matchKeyword(*in)) {
+            m_lastInput = *kw;
+            return endPrompt<double>(PromptStatus::Keyword);
+        } else if (bits & kAcceptOther) {
+            m_lastInput = *in;
+            return endPrompt<double>(PromptStatus::Keyword);
+        } else {
+            invalidInput("Requires numeric distance, second point, or option keyword.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
+    }
+    if ((bits & kNoZero) && *value == 0.0) {
+        invalidInput("Value must be nonzero.");
+        return endPrompt<double>(PromptStatus::Cancel);
+    }
+    if ((bits & kNoNegative) && *value < 0.0) {
+        invalidInput("Value must be positive.");
+        return endPrompt<double>(PromptStatus::Cancel);
+    }
+    return endPrompt(PromptStatus::Normal, *value);
+}
+
+PromptResult<double> Editor::getAngle(std::string_view prompt, const std::optional<Point3d>& base)
+{
+    const int bits = m_initGetBits;
+    auto in = readInput(prompt);
+    if (!in)
+        return endPrompt<double>(PromptStatus::Cancel);
+    if (in->empty()) {
+        if (bits & kNoNull) {
+            invalidInput("Requires valid numeric angle or second point.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
+        return endPrompt<double>(PromptStatus::None);
+    }
+    if (auto deg = parseReal(*in)) {
+        if ((bits & kNoZero) && *deg == 0.0) {
+            invalidInput("Value must be nonzero.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
+        return endPrompt(PromptStatus::Normal, *deg * kPi / 180.0);
+    }
+    if (auto p = parsePoint(*in)) {
+        Point3d from = base ? *base : *p;
+        if (!base) {
+            auto second = readInput("Specify second point: ");
+            if (!second)
+                return endPrompt<double>(PromptStatus::Cancel);
+            auto q = parsePoint(*second);
+            if (!q) {
+                invalidInput("Invalid point.");
+                return endPrompt<double>(PromptStatus::Cancel);
+            }
+            p = q;
+        }
+        double a = std::atan2(p->y - from.y, p->x - from.x);
+        if (a < 0.0)
+            a += 2.0 * kPi;
+        return endPrompt(PromptStatus::Normal, a);
+    }
+    if (auto kw = matchKeyword(*in)) {
+        m_lastInput = *kw;
+        return endPrompt<double>(PromptStatus::Keyword);
+    }
+    if (bits & kAcceptOther) {
+        m_lastInput = *in;
+        return endPrompt<double>(PromptStatus::Keyword);
+    }
+    invalidInput("Requires valid numeric angle or second point.");
+    return endPrompt<double>(PromptStatus::Cancel);
+}
+
+PromptResult<double> Editor::getReal(std::string_view prompt)
+{
+    const int bits = m_initGetBits;
+    auto in = readInput(prompt);
+    if (!in)
+        return endPrompt<double>(PromptStatus::Cancel);
+    if (in->empty()) {
+        if (bits & kNoNull) {
+            invalidInput("Requires numeric value.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
+        return endPrompt<double>(PromptStatus::None);
+    }
+    if (auto v = parseReal(*in)) {
+        if ((bits & kNoZero) && *v == 0.0) {
+            invalidInput("Value must be nonzero.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
+        if ((bits & kNoNegative) && *v < 0.0) {
+            invalidInput("Value must be positive.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
+        return endPrompt(PromptStatus::Normal, *v);
+    }
+    if (auto kw = matchKeyword(*in)) {
+        m_lastInput = *kw;
+        return endPrompt<double>(PromptStatus::Keyword);
+    }
+    if (bits & kAcceptOther) {
+        m_lastInput = *in;
+        return endPrompt<double>(PromptStatus::Keyword);
+    }
+    invalidInput("Requires numeric value.");
+    return endPrompt<double>(PromptStatus::Cancel);
+}
+
+PromptResult<int> Editor::getInt(std::string_view prompt)
+{
+    const int bits = m_initGetBits;
+    auto in = readInput(prompt);
+    if (!in)
+        return endPrompt<int>(PromptStatus::Cancel);
+    if (in->empty()) {
+        if (bits & kNoNull) {
+            invalidInput("Requires an integer value.");
+            return endPrompt<int>(PromptStatus::Cancel);
+        }
+        return endPrompt<int>(PromptStatus::None);
+    }
+    char* end = nullptr;
+    long v = std::strtol(in->c_str(), &end, 10);
+    if (*end == '\0' && v >= -32768 && v <= 32767) {
+        if ((bits & kNoZero) && v == 0) {
+            invalidInput("Value must be nonzero.");
+            return endPrompt<int>(PromptStatus::Cancel);
+        }
+        if ((bits & kNoNegative) && v < 0) {
+            invalidInput("Value must be positive.");
+            return endPrompt<int>(PromptStatus::Cancel);
+        }
+        return endPrompt(PromptStatus::Normal, static_cast<int>(v));
+    }
+    if (auto kw = matchKeyword(*in)) {
+        m_lastInput = *kw;
+        return endPrompt<int>(PromptStatus::Keyword);
+    }
+    if (bits & kAcceptOther) {
+        m_lastInput = *in;
+        return endPrompt<int>(PromptStatus::Keyword);
+    }
+    invalidInput("Requires an integer value.");
+    return endPrompt<int>(PromptStatus::Cancel);
+}
+
+PromptResult<std::string> Editor::getString(std::string_view prompt, bool allowBlanks)
+{
+    auto token = nextToken(prompt);
+    if (!token)
+        return endPrompt<std::string>(PromptStatus::Cancel);
+    std::string text = token->text;
+    // Without blanks, a blank ends the input as Enter would.
+    if (!allowBlanks) {
+        text = trimmed(text);
+        size_t blank = text.find(' ');
+        if (blank != std::string::npos)
+            text.erase(blank);
+    }
+    return endPrompt(PromptStatus::Normal, std::move(text));
+}
+
+PromptResult<std::string> Editor::getKword(std::string_view prompt)
+{
+    const int bits = m_initGetBits;
+    auto in = readInput(prompt);
+    if (!in)
+        return endPrompt<std::string>(PromptStatus::Cancel);
+    if (in->empty()) {
+        if (bits & kNoNull) {
+            invalidInput("Invalid option keyword.");
+            return endPrompt<std::string>(PromptStatus::Cancel);
+        }
+        return endPrompt<std::string>(PromptStatus::None);
+    }
+    if (auto kw = matchKeyword(*in)) {
+        m_lastInput = *kw;
+        return endPrompt(PromptStatus::Normal, *kw);
+    }
+    if (bits & kAcceptOther) {
+        m_lastInput = *in;
+        return endPrompt(PromptStatus::Normal, *in);
+    }
+    invalidInput("Invalid option keyword: \"" + *in + "\".");
+    return endPrompt<std::string>(PromptStatus::Cancel);
+}
+
+// --- coordinates ------------------------------------------------------------------------------
+
+void Editor::setUcs(const Matrix3d& ucsToWorld)
+{
+    auto inverse = ucsToWorld.inverse();
+    if (!inverse)
+        return;
+    m_ucs = ucsToWorld;
+    m_worldToUcs = *inverse;
+    Point3d origin;
+    Vector3d x, y, z;
+    m_ucs.getCoordSystem(origin, x, y, z);
+    m_sysVars.setInternal("UCSORG", origin);
+    m_sysVars.setInternal("UCSXDIR", Point3d(x.x, x.y, x.z));
+    m_sysVars.setInternal("UCSYDIR", Point3d(y.x, y.y, y.z));
+}
+
+Point3d Editor::ucsToWorld(const Point3d& p) const
+{
+    return p.transformedBy(m_ucs);
+}
+
+Point3d Editor::worldToUcs(const Point3d& p) const
+{
+    return p.transformedBy(m_worldToUcs);
+}
+
+double Editor::pickTolerance() const
+{
+    // A pick box of a hundredth of the view height: three pixels on a 300-pixel-high view.
+    return m_sysVars.getReal("VIEWSIZE").value_or(297.0) / 100.0;
+}
+
+std::optional<Point3d> Editor::osnap(const Point3d& pointUcs, int mode) const
+{
+    if (!m_hooks.osnap)
+        return std::nullopt;
+    auto world = m_hooks.osnap(mode, ucsToWorld(pointUcs), std::nullopt, pickTolerance());
+    if (!world)
+        return std::nullopt;
+    return worldToUcs(*world);
+}
+
+Editor& editor()
+{
+    static Editor instance;
+    return instance;
+}
+
+} // namespace host::editor

@@ -1,0 +1,190 @@
+// The host's editor: runs commands from the command line and asks for points, numbers and keywords.
+#pragma once
+
+#include "platform/host/editor/CommandLine.h"
+#include "platform/host/editor/CommandStack.h"
+#include "platform/host/editor/LispFunctions.h"
+#include "platform/host/editor/SysVars.h"
+#include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::editor {
+
+// How a prompt ended, with the codes the host's C interface returns.
+enum class PromptStatus : int {
+    Normal = 5100,
+    None = 5000,     // Enter on an empty line
+    Error = -5001,
+    Cancel = -5002,
+    Reject = -5003,
+    Keyword = -5005,
+};
+
+template <typename T>
+struct PromptResult {
+    PromptStatus status = PromptStatus::Cancel;
+    T value{};
+    std::string keyword; // the keyword given (global name when the list has one)
+    bool ok() const { return status == PromptStatus::Normal; }
+};
+
+// Input restrictions of the next prompt, as set by initGet.
+enum InitGetBits : int {
+    kNoNull = 1,
+    kNoZero = 2,
+    kNoNegative = 4,
+    kNoLimits = 8,
+    kTwoD = 64,
+    kAcceptOther = 128,
+};
+
+// Object snap modes, with the bits OSMODE uses.
+enum OsnapMode : int {
+    kOsnapEnd = 1,
+    kOsnapMid = 2,
+    kOsnapCen = 4,
+    kOsnapIns = 64,
+    kOsnapPer = 128,
+    kOsnapNea = 512,
+    kOsnapInt = 32,
+};
+
+// Told about each command's life, as editor reactors are.
+class EditorReactor {
+public:
+    virtual ~EditorReactor() = default;
+    virtual void commandWillStart(const std::string& /*globalName*/) {}
+    virtual void commandEnded(const std::string& /*globalName*/) {}
+    virtual void commandCancelled(const std::string& /*globalName*/) {}
+    virtual void commandFailed(const std::string& /*globalName*/) {}
+};
+
+// What the editor needs of the drawing; the document layer provides it.
+struct DrawingHooks {
+    std::function<void()> beginCommandUndo;
+    std::function<void()> endCommandUndo;
+    // Takes back everything since beginCommandUndo (a failed or cancelled command).
+    std::function<void()> rollbackCommand;
+    // An object snap of the given mode near a point (world coordinates), within the aperture.
+    std::function<std::optional<host::geom::Point3d>(int mode, const host::geom::Point3d& pick,
+                                                     const std::optional<host::geom::Point3d>& base, double aperture)>
+        osnap;
+};
+
+class Editor {
+public:
+    Editor();
+
+    CommandLine& commandLine() { return m_commandLine; }
+    CommandStack& commandStack() { return m_commandStack; }
+    SysVars& sysVars() { return m_sysVars; }
+    LispFunctions& lispFunctions() { return m_lisp; }
+    void setDrawingHooks(DrawingHooks hooks) { m_hooks = std::move(hooks); }
+
+    // --- running commands -------------------------------------------------------------------
+    // Reads and runs command-line input until it is used up or the host is asked to close.
+    void runInput();
+    // Runs one line typed at the "Command:" prompt: a command, a LISP expression, a variable name.
+    void runCommandLine(const std::string& input);
+    // Runs a command from code with its input tokens, as acedCommandS does. The command runs
+    // inside the calling command's undo group. Returns Normal, Error (unknown command) or Cancel.
+    PromptStatus commandS(std::vector<CommandLine::Token> tokens);
+    // Text sent to execute: it runs at the next "Command:" prompt.
+    void sendStringToExecute(std::string_view text) { m_commandLine.paste(text); }
+
+    bool commandActive() const { return !m_activeCommands.empty(); }
+    std::string activeCommandName() const;
+    // Commands that failed, were cancelled or were unknown since the start.
+    int failedCommands() const { return m_failedCommands; }
+    // A command reports that it could not do its job: it is counted as failed and undone.
+    void failCommand(std::string_view message);
+
+    void addReactor(EditorReactor* reactor);
+    void removeReactor(EditorReactor* reactor);
+
+    // --- prompts ------------------------------------------------------------------------------
+    // Keywords ("Ja Nein _Yes No": local names, then global ones after "_") and restriction bits
+    // for the next prompt only.
+    void initGet(int bits, std::string_view keywords);
+    PromptResult<host::geom::Point3d> getPoint(std::string_view prompt,
+                                               const std::optional<host::geom::Point3d>& base = std::nullopt);
+    PromptResult<host::geom::Point3d> getCorner(std::string_view prompt, const host::geom::Point3d& base);
+    PromptResult<double> getDist(std::string_view prompt,
+                                 const std::optional<host::geom::Point3d>& base = std::nullopt);
+    // Radians, counter-clockwise from the X axis; typed in degrees.
+    PromptResult<double> getAngle(std::string_view prompt,
+                                  const std::optional<host::geom::Point3d>& base = std::nullopt);
+    PromptResult<double> getReal(std::string_view prompt);
+    PromptResult<int> getInt(std::string_view prompt);
+    PromptResult<std::string> getString(std::string_view prompt, bool allowBlanks);
+    PromptResult<std::string> getKword(std::string_view prompt);
+    // The keyword or other text of the last prompt that ended with Keyword.
+    const std::string& lastInput() const { return m_lastInput; }
+    // The raw token of the next prompt, for selection prompts that understand objects.
+    std::optional<CommandLine::Token> nextToken(std::string_view prompt);
+    // Cancels the running command as Escape does, with a line saying why.
+    void cancel(std::string_view reason);
+    bool cancelled() const { return m_cancelled; }
+
+    // --- coordinates ----------------------------------------------------------------------------
+    // The user coordinate system as a matrix from UCS to world.
+    const host::geom::Matrix3d& ucs() const { return m_ucs; }
+    void setUcs(const host::geom::Matrix3d& ucsToWorld);
+    host::geom::Point3d ucsToWorld(const host::geom::Point3d& p) const;
+    host::geom::Point3d worldToUcs(const host::geom::Point3d& p) const;
+    // Tolerance for picking objects in drawing units (a pick box relative to the view height).
+    double pickTolerance() const;
+    // Applies one object snap to a point (UCS in, UCS out); nothing when nothing is near.
+    std::optional<host::geom::Point3d> osnap(const host::geom::Point3d& pointUcs, int mode) const;
+
+    // Parses "x,y[,z]"; nothing for anything else.
+    static std::optional<host::geom::Point3d> parsePoint(std::string_view text);
+    static std::optional<double> parseReal(std::string_view text);
+    static std::string formatPoint(const host::geom::Point3d& p);
+    static std::string formatReal(double value);
+
+    // Back to a fresh state (tests, a new host run).
+    void reset();
+
+private:
+    struct Keywords {
+        std::vector<std::string> local;
+        std::vector<std::string> global;
+    };
+    struct PromptInput;
+    // Reads one input for a prompt; applies transparent commands; nothing on cancel.
+    std::optional<std::string> readInput(std::string_view prompt);
+    std::optional<std::string> matchKeyword(std::string_view input) const;
+    void invalidInput(std::string_view message);
+    template <typename T>
+    PromptResult<T> endPrompt(PromptStatus status, T value = T{});
+    PromptResult<host::geom::Point3d> readPoint(std::string_view prompt,
+                                                const std::optional<host::geom::Point3d>& base);
+    void runCommand(const Command& command);
+
+    CommandLine m_commandLine;
+    CommandStack m_commandStack;
+    SysVars m_sysVars;
+    LispFunctions m_lisp;
+    DrawingHooks m_hooks;
+    std::vector<EditorReactor*> m_reactors;
+    std::vector<std::string> m_activeCommands;
+    int m_failedCommands = 0;
+    bool m_cancelled = false;
+    bool m_commandFailed = false;
+    int m_initGetBits = 0;
+    Keywords m_keywords;
+    std::string m_lastInput;
+    host::geom::Matrix3d m_ucs;
+    host::geom::Matrix3d m_worldToUcs;
+};
+
+Editor& editor();
+
+} // namespace host::editor

@@ -1,0 +1,193 @@
+// Tests of the editor: commands from the command line, prompts, keywords, cancel on missing input.
+#include "platform/host/editor/Editor.h"
+
+#include "platform/host/app/UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace host::editor;
+using host::geom::Point3d;
+
+namespace {
+
+bool hasLine(const Editor& ed, const std::string& text)
+{
+    for (const auto& l : const_cast<Editor&>(ed).commandLine().transcript())
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Editor, KeywordsMatchByAbbreviationAndGlobalName)
+{
+    struct Row { const char* keywords; const char* input; const char* expected; };
+    const Row rows[] = {
+        {"Ja Nein _Yes No", "j", "Yes"},
+        {"Ja Nein _Yes No", "NEIN", "No"},
+        {"Ja Nein _Yes No", "_no", "No"},
+        {"Ja Nein _Yes No", "x", nullptr},
+        {"LType LWeight", "LT", "LType"},
+        {"LType LWeight", "L", nullptr},          // needs the capitals
+        {"LType LWeight", "lwe", "LWeight"},
+        {"eXit Undo", "x", "eXit"},
+        {"Bogen Linie", "li", "Linie"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.keywords) + " / " + row.input);
+        Editor ed;
+        ed.commandLine().appendScript({row.input}, "t");
+        ed.initGet(0, row.keywords);
+        auto r = ed.getKword("Option: ");
+        if (!row.expected) {
+            EXPECT_EQ(r.status, PromptStatus::Cancel);
+            continue;
+        }
+        ASSERT_EQ(r.status, PromptStatus::Normal);
+        EXPECT_EQ(r.value, row.expected);
+        EXPECT_EQ(ed.lastInput(), row.expected);
+    }
+}
+
+TEST(Editor, PromptsReadTheirTypesAndRestrictions)
+{
+    Editor ed;
+    ed.commandLine().appendScript({"1,2", "3,4,5", "", "10", "4,3", "90", "0,0", "0,1", "2.5", "-3", "Ein Text",
+                                   "Rechts", "0"},
+                                  "t");
+    EXPECT_EQ(ed.getPoint("P: ").value, Point3d(1, 2, 0));
+    EXPECT_EQ(ed.getPoint("P: ").value, Point3d(3, 4, 5));
+    EXPECT_EQ(*ed.sysVars().getPoint("LASTPOINT"), Point3d(3, 4, 5));
+    EXPECT_EQ(ed.getPoint("P: ").status, PromptStatus::None);
+    EXPECT_DOUBLE_EQ(ed.getDist("D: ").value, 10.0);
+    EXPECT_DOUBLE_EQ(ed.getDist("D: ", Point3d(0, 0, 0)).value, 5.0); // 3-4-5 triangle
+    EXPECT_NEAR(ed.getAngle("A: ").value, M_PI / 2, 1e-12);
+    EXPECT_NEAR(ed.getAngle("A: ").value, M_PI / 2, 1e-12); // from two points
+    EXPECT_DOUBLE_EQ(ed.getReal("R: ").value, 2.5);
+    EXPECT_EQ(ed.getInt("I: ").value, -3);
+    EXPECT_EQ(ed.getString("S: ", true).value, "Ein Text");
+    ed.initGet(0, "Links Rechts");
+    auto kw = ed.getPoint("P [Links/Rechts]: ");
+    EXPECT_EQ(kw.status, PromptStatus::Keyword);
+    EXPECT_EQ(kw.keyword, "Rechts");
+    ed.initGet(kNoZero, "");
+    EXPECT_EQ(ed.getInt("I: ").status, PromptStatus::Cancel);
+    EXPECT_TRUE(hasLine(ed, "Value must be nonzero."));
+}
+
+TEST(Editor, MalformedOrMissingInputCancelsTheCommandWithAReason)
+{
+    struct Row { std::vector<std::string> script; const char* expectedLine; };
+    const Row rows[] = {
+        {{"PT", "10,x"}, "Invalid point: \"10,x\""},
+        {{"PT", "1,2,3,4"}, "Invalid point"},
+        {{"PT"}, "*Cancel* (no answer in the script for \"Specify point:\")"},
+        {{"NOSUCH"}, "Unknown command \"NOSUCH\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expectedLine);
+        Editor ed;
+        int points = 0, after = 0;
+        ed.commandStack().addCommand("T", "PT", "", 0, [&] {
+            if (ed.getPoint("Specify point: ").ok())
+                ++points;
+            // A command that keeps asking after a cancel gets cancel again.
+            if (ed.getPoint("Again: ").status == PromptStatus::Cancel)
+                ++after;
+        });
+        ed.commandLine().appendScript(row.script, "t");
+        ed.runInput();
+        EXPECT_EQ(points, 0);
+        EXPECT_EQ(ed.failedCommands(), 1);
+        EXPECT_TRUE(hasLine(ed, row.expectedLine));
+    }
+}
+
+TEST(Editor, CommandFromCodeRunsWithItsTokensAndRollsBackOnCancel)
+{
+    Editor ed;
+    std::vector<std::string> log;
+    DrawingHooks hooks;
+    hooks.beginCommandUndo = [&] { log.push_back("begin"); };
+    hooks.endCommandUndo = [&] { log.push_back("end"); };
+    hooks.rollbackCommand = [&] { log.push_back("rollback"); };
+    ed.setDrawingHooks(hooks);
+    std::vector<Point3d> got;
+    ed.commandStack().addCommand("T", "TWO", "", 0, [&] {
+        for (int i = 0; i < 2; ++i) {
+            auto p = ed.getPoint("P: ");
+            if (!p.ok())
+                return;
+            got.push_back(p.value);
+        }
+    });
+    ed.commandStack().addCommand("T", "OUTER", "", 0, [&] {
+        EXPECT_EQ(ed.commandS({{"_TWO", {}}, {"1,1", {}}, {Editor::formatPoint(Point3d(0.1, 2, 3)), {}}}),
+                  PromptStatus::Normal);
+        EXPECT_EQ(ed.commandS({{"_TWO", {}}, {"5,5", {}}}), PromptStatus::Cancel);
+        EXPECT_EQ(ed.commandS({{"_NOPE", {}}}), PromptStatus::Error);
+        EXPECT_FALSE(ed.cancelled()); // the outer command goes on
+    });
+    ed.commandLine().appendScript({"OUTER", "TWO", "7,7"}, "t");
+    ed.runInput();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1], Point3d(0.1, 2, 3)); // full precision through the token text
+    EXPECT_EQ(got[3], Point3d(7, 7, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end", "begin", "rollback"}));
+    EXPECT_EQ(ed.failedCommands(), 1);
+}
+
+TEST(Editor, UnansweredDialogCancelsTheRunningCommand)
+{
+    Editor ed;
+    bool reached = false;
+    ed.commandStack().addCommand("T", "DLG", "", 0, [&] {
+        if (!host::app::uiDriver().takeDialogAnswer("Einstellungen"))
+            host::app::uiDriver().reportUnanswered("dialog \"Einstellungen\"");
+        reached = ed.getPoint("P: ").ok();
+    });
+    ed.commandLine().appendScript({"DLG", "1,1"}, "t");
+    host::app::uiDriver().setPrinter([&](std::string_view l) { ed.commandLine().printLine(l); });
+    ed.runInput();
+    host::app::uiDriver().setPrinter(nullptr);
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(ed.failedCommands(), 2); // DLG cancelled, then "1,1" is no command
+    EXPECT_TRUE(hasLine(ed, "no answer for dialog \"Einstellungen\""));
+}
+
+TEST(Editor, SystemVariableNameActsAsCommand)
+{
+    Editor ed;
+    ed.commandLine().appendScript({"osmode", "512", "CMDECHO", "7", "VIEWSIZE"}, "t");
+    ed.runInput();
+    EXPECT_EQ(*ed.sysVars().getInt("OSMODE"), 512);
+    EXPECT_EQ(*ed.sysVars().getInt("CMDECHO"), 1);
+    EXPECT_TRUE(hasLine(ed, "Requires an integer between 0 and 1."));
+    EXPECT_TRUE(hasLine(ed, "VIEWSIZE = 297.0000 (read only)"));
+    EXPECT_EQ(ed.failedCommands(), 1);
+}
+
+TEST(LispFunctions, ParsesCallsAndFormatsResults)
+{
+    auto call = LispFunctions::parseCall(" (tvxsetvar \"KEY\" 2.9 -3 nil T '(1 \"a\")) ");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->name, "tvxsetvar");
+    ASSERT_EQ(call->args.size(), 9u);
+    EXPECT_EQ(call->args[0], LispAtom::ofString("KEY"));
+    EXPECT_EQ(call->args[1], LispAtom::ofReal(2.9));
+    EXPECT_EQ(call->args[2], LispAtom::ofInt(-3));
+    EXPECT_EQ(call->args[3], LispAtom::nil());
+    EXPECT_EQ(call->args[4], LispAtom::t());
+    EXPECT_EQ(call->args[5].kind, LispAtom::Kind::ListBegin);
+    for (const char* bad : {"tvx 1", "(", "(f 1", "(f (g))", "(f x)", "(f \"open)", "(f) x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(LispFunctions::parseCall(bad));
+    }
+    EXPECT_EQ(LispFunctions::format({}), "nil");
+    EXPECT_EQ(LispFunctions::format({LispAtom::ofInt(5)}), "5");
+    EXPECT_EQ(LispFunctions::format({LispAtom::ofReal(2.0)}), "2.0");
+    EXPECT_EQ(LispFunctions::format(call->args), "\"KEY\" 2.9 -3 nil T (1 \"a\")");
+}

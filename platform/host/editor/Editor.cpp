@@ -523,58 +523,76 @@ PromptResult<Point3d> Editor::getCorner(std::string_view prompt, const Point3d& 
     return readPoint(prompt, base);
 }
 
+template <typename T>
+PromptResult<T> Editor::finishNumber(const std::string& input, int bits, std::optional<T> value,
+                                     std::string_view required)
+{
+    if (input.empty()) {
+        if (bits & kNoNull) {
+            invalidInput(required);
+            return endPrompt<T>(PromptStatus::Cancel);
+        }
+        return endPrompt<T>(PromptStatus::None);
+    }
+    if (value) {
+        if ((bits & kNoZero) && *value == T{}) {
+            invalidInput("Value must be nonzero.");
+            return endPrompt<T>(PromptStatus::Cancel);
+        }
+        if ((bits & kNoNegative) && *value < T{}) {
+            invalidInput("Value must be positive.");
+            return endPrompt<T>(PromptStatus::Cancel);
+        }
+        return endPrompt(PromptStatus::Normal, *value);
+    }
+    if (auto kw = matchKeyword(input)) {
+        m_lastInput = *kw;
+        return endPrompt<T>(PromptStatus::Keyword);
+    }
+    if (bits & kAcceptOther) {
+        m_lastInput = input;
+        return endPrompt<T>(PromptStatus::Keyword);
+    }
+    invalidInput(required);
+    return endPrompt<T>(PromptStatus::Cancel);
+}
+
+std::optional<Point3d> Editor::secondPoint(const std::string& input, const std::optional<Point3d>& base,
+                                           Point3d& from)
+{
+    auto p = parsePoint(input);
+    if (!p)
+        return std::nullopt;
+    from = base ? *base : *p;
+    if (base)
+        return p;
+    auto second = readInput("Specify second point: ");
+    if (!second)
+        return std::nullopt;
+    auto q = parsePoint(*second);
+    if (!q)
+        invalidInput("Invalid point.");
+    return q;
+}
+
 PromptResult<double> Editor::getDist(std::string_view prompt, const std::optional<Point3d>& base)
 {
     const int bits = m_initGetBits;
     auto in = readInput(prompt);
     if (!in)
         return endPrompt<double>(PromptStatus::Cancel);
-    if (in->empty()) {
-        if (bits & kNoNull) {
-            invalidInput("Requires numeric distance, second point, or option keyword.");
-            return endPrompt<double>(PromptStatus::Cancel);
-        }
-        return endPrompt<double>(PromptStatus::None);
-    }
     std::optional<double> value = parseReal(*in);
-    if (!value) {
-        if (auto p = parsePoint(*in)) {
-            Point3d from = base ? *base : *p;
-            if (!base) {
-                auto second = readInput("Specify second point: ");
-                if (!second)
-                    return endPrompt<double>(PromptStatus::Cancel);
-                auto q = parsePoint(*second);
-                if (!q) {
-                    invalidInput("Invalid point.");
-                    return endPrompt<double>(PromptStatus::Cancel);
-                }
-                p = q;
-            }
-            Vector3d d = *p - from;
-            if (bits & kTwoD)
-                d.z = 0.0;
-            value = d.length();
-        } else if (auto kw = matchKeyword(*in)) {
-            m_lastInput = *kw;
-            return endPrompt<double>(PromptStatus::Keyword);
-        } else if (bits & kAcceptOther) {
-            m_lastInput = *in;
-            return endPrompt<double>(PromptStatus::Keyword);
-        } else {
-            invalidInput("Requires numeric distance, second point, or option keyword.");
+    Point3d from;
+    if (!value && parsePoint(*in)) {
+        auto to = secondPoint(*in, base, from);
+        if (!to)
             return endPrompt<double>(PromptStatus::Cancel);
-        }
+        Vector3d d = *to - from;
+        if (bits & kTwoD)
+            d.z = 0.0;
+        value = d.length();
     }
-    if ((bits & kNoZero) && *value == 0.0) {
-        invalidInput("Value must be nonzero.");
-        return endPrompt<double>(PromptStatus::Cancel);
-    }
-    if ((bits & kNoNegative) && *value < 0.0) {
-        invalidInput("Value must be positive.");
-        return endPrompt<double>(PromptStatus::Cancel);
-    }
-    return endPrompt(PromptStatus::Normal, *value);
+    return finishNumber(*in, bits, value, "Requires numeric distance, second point, or option keyword.");
 }
 
 PromptResult<double> Editor::getAngle(std::string_view prompt, const std::optional<Point3d>& base)
@@ -583,48 +601,18 @@ PromptResult<double> Editor::getAngle(std::string_view prompt, const std::option
     auto in = readInput(prompt);
     if (!in)
         return endPrompt<double>(PromptStatus::Cancel);
-    if (in->empty()) {
-        if (bits & kNoNull) {
-            invalidInput("Requires valid numeric angle or second point.");
+    std::optional<double> value;
+    if (auto deg = parseReal(*in))
+        value = *deg * kPi / 180.0;
+    Point3d from;
+    if (!value && parsePoint(*in)) {
+        auto to = secondPoint(*in, base, from);
+        if (!to)
             return endPrompt<double>(PromptStatus::Cancel);
-        }
-        return endPrompt<double>(PromptStatus::None);
+        double a = std::atan2(to->y - from.y, to->x - from.x);
+        value = a < 0.0 ? a + 2.0 * kPi : a;
     }
-    if (auto deg = parseReal(*in)) {
-        if ((bits & kNoZero) && *deg == 0.0) {
-            invalidInput("Value must be nonzero.");
-            return endPrompt<double>(PromptStatus::Cancel);
-        }
-        return endPrompt(PromptStatus::Normal, *deg * kPi / 180.0);
-    }
-    if (auto p = parsePoint(*in)) {
-        Point3d from = base ? *base : *p;
-        if (!base) {
-            auto second = readInput("Specify second point: ");
-            if (!second)
-                return endPrompt<double>(PromptStatus::Cancel);
-            auto q = parsePoint(*second);
-            if (!q) {
-                invalidInput("Invalid point.");
-                return endPrompt<double>(PromptStatus::Cancel);
-            }
-            p = q;
-        }
-        double a = std::atan2(p->y - from.y, p->x - from.x);
-        if (a < 0.0)
-            a += 2.0 * kPi;
-        return endPrompt(PromptStatus::Normal, a);
-    }
-    if (auto kw = matchKeyword(*in)) {
-        m_lastInput = *kw;
-        return endPrompt<double>(PromptStatus::Keyword);
-    }
-    if (bits & kAcceptOther) {
-        m_lastInput = *in;
-        return endPrompt<double>(PromptStatus::Keyword);
-    }
-    invalidInput("Requires valid numeric angle or second point.");
-    return endPrompt<double>(PromptStatus::Cancel);
+    return finishNumber(*in, bits & ~kNoNegative, value, "Requires valid numeric angle or second point.");
 }
 
 PromptResult<double> Editor::getReal(std::string_view prompt)
@@ -633,34 +621,7 @@ PromptResult<double> Editor::getReal(std::string_view prompt)
     auto in = readInput(prompt);
     if (!in)
         return endPrompt<double>(PromptStatus::Cancel);
-    if (in->empty()) {
-        if (bits & kNoNull) {
-            invalidInput("Requires numeric value.");
-            return endPrompt<double>(PromptStatus::Cancel);
-        }
-        return endPrompt<double>(PromptStatus::None);
-    }
-    if (auto v = parseReal(*in)) {
-        if ((bits & kNoZero) && *v == 0.0) {
-            invalidInput("Value must be nonzero.");
-            return endPrompt<double>(PromptStatus::Cancel);
-        }
-        if ((bits & kNoNegative) && *v < 0.0) {
-            invalidInput("Value must be positive.");
-            return endPrompt<double>(PromptStatus::Cancel);
-        }
-        return endPrompt(PromptStatus::Normal, *v);
-    }
-    if (auto kw = matchKeyword(*in)) {
-        m_lastInput = *kw;
-        return endPrompt<double>(PromptStatus::Keyword);
-    }
-    if (bits & kAcceptOther) {
-        m_lastInput = *in;
-        return endPrompt<double>(PromptStatus::Keyword);
-    }
-    invalidInput("Requires numeric value.");
-    return endPrompt<double>(PromptStatus::Cancel);
+    return finishNumber(*in, bits, parseReal(*in), "Requires numeric value.");
 }
 
 PromptResult<int> Editor::getInt(std::string_view prompt)
@@ -669,36 +630,13 @@ PromptResult<int> Editor::getInt(std::string_view prompt)
     auto in = readInput(prompt);
     if (!in)
         return endPrompt<int>(PromptStatus::Cancel);
-    if (in->empty()) {
-        if (bits & kNoNull) {
-            invalidInput("Requires an integer value.");
-            return endPrompt<int>(PromptStatus::Cancel);
-        }
-        return endPrompt<int>(PromptStatus::None);
-    }
+    std::optional<int> value;
     char* end = nullptr;
     long v = std::strtol(in->c_str(), &end, 10);
-    if (*end == '\0' && v >= -32768 && v <= 32767) {
-        if ((bits & kNoZero) && v == 0) {
-            invalidInput("Value must be nonzero.");
-            return endPrompt<int>(PromptStatus::Cancel);
-        }
-        if ((bits & kNoNegative) && v < 0) {
-            invalidInput("Value must be positive.");
-            return endPrompt<int>(PromptStatus::Cancel);
-        }
-        return endPrompt(PromptStatus::Normal, static_cast<int>(v));
-    }
-    if (auto kw = matchKeyword(*in)) {
-        m_lastInput = *kw;
-        return endPrompt<int>(PromptStatus::Keyword);
-    }
-    if (bits & kAcceptOther) {
-        m_lastInput = *in;
-        return endPrompt<int>(PromptStatus::Keyword);
-    }
-    invalidInput("Requires an integer value.");
-    return endPrompt<int>(PromptStatus::Cancel);
+    // The host's integers are 16-bit.
+    if (!in->empty() && *end == '\0' && v >= -32768 && v <= 32767)
+        value = static_cast<int>(v);
+    return finishNumber(*in, bits, value, "Requires an integer value.");
 }
 
 PromptResult<std::string> Editor::getString(std::string_view prompt, bool allowBlanks)

@@ -157,13 +157,19 @@ private:
         std::vector<std::string> local;
         std::vector<std::string> global;
     };
-    struct PromptInput;
     // Reads one input for a prompt; applies transparent commands; nothing on cancel.
     std::optional<std::string> readInput(std::string_view prompt);
     std::optional<std::string> matchKeyword(std::string_view input) const;
     void invalidInput(std::string_view message);
     template <typename T>
     PromptResult<T> endPrompt(PromptStatus status, T value = T{});
+    template <typename T>
+    PromptResult<T> finishNumber(const std::string& input, int bits, std::optional<T> value,
+                                 std::string_view required);
+    // The point a distance or angle is measured to; from is set to where it is measured from.
+    std::optional<host::geom::Point3d> secondPoint(const std::string& input,
+                                                   const std::optional<host::geom::Point3d>& base,
+                                                   host::geom::Point3d& from);
     PromptResult<host::geom::Point3d> readPoint(std::string_view prompt,
                                                 const std::optional<host::geom::Point3d>& base);
     void runCommand(const Command& command);

@@ -1,0 +1,61 @@
+// Scope guards that put the drawing's state back on every way out of a command or dialog.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+#include "shared/CArrayEx.h"
+
+#include <cstdint>
+
+namespace host::db {
+class Database;
+}
+
+namespace plantools::app {
+
+// Keeps a drawing's modified state: the end writes back the state read at the start, unless
+// the holder released the database because the operation did change the drawing.
+class DbmodGuard {
+public:
+    explicit DbmodGuard(host::db::Database* database);
+    ~DbmodGuard();
+    DbmodGuard(const DbmodGuard&) = delete;
+    DbmodGuard& operator=(const DbmodGuard&) = delete;
+
+    void release() { m_database = nullptr; }
+
+private:
+    host::db::Database* m_database;
+    std::int16_t m_dbmod = 0;
+};
+
+// Temporary entities (previews, auxiliary lines) that are erased when the scope ends.
+class TempEntitiesGuard {
+public:
+    TempEntitiesGuard() = default;
+    ~TempEntitiesGuard();
+    TempEntitiesGuard(const TempEntitiesGuard&) = delete;
+    TempEntitiesGuard& operator=(const TempEntitiesGuard&) = delete;
+
+    void add(host::db::ObjectId id) { m_ids.Add(id); }
+    CArrayEx<host::db::ObjectId>& ids() { return m_ids; }
+
+private:
+    CArrayEx<host::db::ObjectId> m_ids;
+};
+
+// One undo group of the working drawing for the scope, closed also when an exception leaves it.
+class UndoGroupGuard {
+public:
+    UndoGroupGuard();
+    ~UndoGroupGuard();
+    UndoGroupGuard(const UndoGroupGuard&) = delete;
+    UndoGroupGuard& operator=(const UndoGroupGuard&) = delete;
+
+private:
+    host::db::Database* m_database;
+};
+
+void beginUndoGroup();
+void endUndoGroup();
+
+} // namespace plantools::app

@@ -1,0 +1,140 @@
+// Block references: the block transform, moving with attributes, extents and explode.
+#include "platform/host/db/BlockReference.h"
+
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/internal/EntityGeometry.h"
+
+#include <cmath>
+
+namespace host::db {
+
+std::string BlockReference::blockName() const
+{
+    const auto* block = cast<BlockTableRecord>(m_block.object());
+    return block ? block->name() : std::string();
+}
+
+tvx::Status BlockReference::setScaleFactors(const geom::Scale3d& scale)
+{
+    if (scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0)
+        return dbError(ErrorStatus::InvalidInput, "scale factors cannot be zero");
+    assertWriteEnabled();
+    m_scale = scale;
+    return tvx::success();
+}
+
+geom::Matrix3d BlockReference::blockTransform() const
+{
+    // position . plane of the normal . rotation about it . scale . (block origin to 0)
+    geom::Point3d origin;
+    if (const auto* block = cast<BlockTableRecord>(m_block.object()))
+        origin = block->origin();
+    geom::Matrix3d planeToWorld = geom::Matrix3d::planeToWorld(m_normal);
+    return geom::Matrix3d::translation(m_position.asVector()) * planeToWorld *
+           geom::Matrix3d::rotation(m_rotation, geom::Vector3d::kZAxis) * geom::Matrix3d::scaling(m_scale) *
+           geom::Matrix3d::translation(-origin.asVector());
+}
+
+tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
+{
+    geom::Point3d origin;
+    if (const auto* block = cast<BlockTableRecord>(m_block.object()))
+        origin = block->origin();
+    // Undo the block-origin shift, then read the axes of the remaining linear part.
+    geom::Matrix3d t = m * geom::Matrix3d::translation(origin.asVector());
+    geom::Point3d position;
+    geom::Vector3d x, y, z;
+    t.getCoordSystem(position, x, y, z);
+    if (!t.isScaledOrtho())
+        return dbError(ErrorStatus::CannotScaleNonUniformly, "a sheared block reference cannot be represented");
+    geom::Vector3d normal = z.normal();
+    geom::Matrix3d toPlane = geom::Matrix3d::worldToPlane(normal);
+    geom::Vector3d u = x.transformedBy(toPlane);
+    geom::Vector3d v = y.transformedBy(toPlane);
+    double rotation = internal::normalizeAngle(std::atan2(u.y, u.x));
+    // The Y scale carries the sign of a reflection.
+    double sy = v.dotProduct(geom::Vector3d(-std::sin(rotation), std::cos(rotation), 0.0));
+    assertWriteEnabled();
+    m_position = position;
+    m_normal = normal;
+    m_rotation = rotation;
+    m_scale = geom::Scale3d{x.length(), sy, z.length()};
+    return tvx::success();
+}
+
+tvx::Status BlockReference::transformBy(const geom::Matrix3d& m)
+{
+    if (tvx::Status s = setBlockTransform(m * blockTransform()); !s)
+        return s;
+    for (ObjectId id : m_attributes.ids()) {
+        auto* attribute = cast<Attribute>(id.object());
+        if (!attribute)
+            continue;
+        if (!attribute->transformBy(m)) {
+            // Texts refuse a non-uniform scale; their insertion points still follow.
+            attribute->setPosition(attribute->position().transformedBy(m));
+            attribute->setAlignmentPoint(attribute->alignmentPoint().transformedBy(m));
+        }
+    }
+    return tvx::success();
+}
+
+tvx::Result<geom::Extents3d> BlockReference::getGeomExtents() const
+{
+    geom::Extents3d e;
+    geom::Matrix3d t = blockTransform();
+    if (const auto* block = cast<BlockTableRecord>(m_block.object())) {
+        for (ObjectId id : block->entityIds()) {
+            const auto* entity = cast<Entity>(id.object());
+            // Attribute definitions show in the definition only.
+            if (!entity || cast<AttributeDefinition>(entity))
+                continue;
+            tvx::Result<std::unique_ptr<Entity>> placed = entity->getTransformedCopy(t);
+            if (placed) {
+                if (tvx::Result<geom::Extents3d> pe = (*placed)->getGeomExtents())
+                    e.addExt(*pe);
+            } else if (tvx::Result<geom::Extents3d> own = entity->getGeomExtents()) {
+                // An entity that cannot follow the scale: the box around its own box.
+                geom::Extents3d box = *own;
+                box.transformBy(t);
+                e.addExt(box);
+            }
+        }
+    }
+    for (ObjectId id : m_attributes.ids())
+        if (const auto* attribute = cast<Attribute>(id.object()); attribute && !attribute->isErased() && !attribute->isInvisible())
+            if (tvx::Result<geom::Extents3d> ae = attribute->getGeomExtents())
+                e.addExt(*ae);
+    if (e.isEmpty())
+        return dbError(ErrorStatus::NullExtents, "block reference without visible geometry");
+    return e;
+}
+
+tvx::Result<EntityList> BlockReference::explode() const
+{
+    const auto* block = cast<BlockTableRecord>(m_block.object());
+    if (!block)
+        return dbError(ErrorStatus::NotApplicable, "block reference without block definition");
+    if (!block->explodable())
+        return dbError(ErrorStatus::NotApplicable, "block \"" + block->name() + "\" may not be exploded");
+    geom::Matrix3d t = blockTransform();
+    EntityList out;
+    for (ObjectId id : block->entityIds()) {
+        const auto* entity = cast<Entity>(id.object());
+        if (!entity)
+            continue;
+        tvx::Result<std::unique_ptr<Entity>> placed = entity->getTransformedCopy(t);
+        if (!placed)
+            return placed.error();
+        out.push_back(std::move(*placed));
+    }
+    return out;
+}
+
+tvx::Result<ObjectId> BlockReference::appendAttribute(std::unique_ptr<Attribute> attribute, Handle handle)
+{
+    return m_attributes.append(*this, std::move(attribute), handle);
+}
+
+} // namespace host::db

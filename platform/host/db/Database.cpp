@@ -1,0 +1,551 @@
+// Object ownership, handles, standard objects, the modified flag, undo journal and reactors.
+#include "platform/host/db/Database.h"
+
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Dictionary.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ErrorStatus.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/LinetypeTableRecord.h"
+#include "platform/host/db/RegAppTableRecord.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/TextStyleTableRecord.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace host::db {
+
+namespace {
+
+std::atomic<std::uint64_t> gDatabaseSerial{0};
+Database* gWorkingDatabase = nullptr;
+
+template <typename R>
+void notifyAll(const std::vector<R*>& live, auto&& call)
+{
+    // A reactor may remove itself or another one while being told: walk a copy and skip those
+    // that are gone.
+    std::vector<R*> copy = live;
+    for (R* r : copy)
+        if (std::find(live.begin(), live.end(), r) != live.end())
+            call(r);
+}
+
+} // namespace
+
+Database* workingDatabase()
+{
+    return gWorkingDatabase;
+}
+
+void setWorkingDatabase(Database* db)
+{
+    gWorkingDatabase = db;
+}
+
+tvx::Result<DbObject*> openDbObject(ObjectId id, OpenMode mode, bool openErased)
+{
+    Database* db = id.database();
+    if (!db)
+        return dbError(ErrorStatus::NullObjectId, "null object id");
+    return db->openObject(id, mode, openErased);
+}
+
+void closeDbObject(DbObject* object, OpenMode mode)
+{
+    if (object && object->database())
+        object->database()->closeObject(object, mode);
+}
+
+Database::Database(bool buildDefaultObjects) : m_serial(++gDatabaseSerial)
+{
+    if (buildDefaultObjects)
+        buildDefaults();
+}
+
+Database::~Database()
+{
+    if (gWorkingDatabase == this)
+        gWorkingDatabase = nullptr;
+    m_undo.clear();
+    for (detail::IdSlot& slot : m_slots) {
+        delete slot.object;
+        slot.object = nullptr;
+    }
+}
+
+ObjectId Database::getObjectId(Handle handle) const
+{
+    auto it = m_byHandle.find(handle.value);
+    if (it == m_byHandle.end() || !it->second->object)
+        return ObjectId();
+    return ObjectId(it->second);
+}
+
+ObjectId Database::idForHandle(Handle handle)
+{
+    if (handle.isNull())
+        return ObjectId();
+    noteHandle(handle);
+    return ObjectId(slotFor(handle));
+}
+
+detail::IdSlot* Database::slotFor(Handle handle)
+{
+    auto it = m_byHandle.find(handle.value);
+    if (it != m_byHandle.end())
+        return it->second;
+    m_slots.push_back(detail::IdSlot{this, nullptr, handle});
+    detail::IdSlot* slot = &m_slots.back();
+    m_byHandle.emplace(handle.value, slot);
+    return slot;
+}
+
+void Database::setHandseed(Handle seed)
+{
+    m_nextHandle = std::max(seed.value, m_nextHandle);
+}
+
+Handle Database::allocateHandle()
+{
+    while (m_byHandle.count(m_nextHandle))
+        ++m_nextHandle;
+    return Handle(m_nextHandle++);
+}
+
+void Database::noteHandle(Handle handle)
+{
+    if (handle.value >= m_nextHandle)
+        m_nextHandle = handle.value + 1;
+}
+
+tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner, Handle handle)
+{
+    if (!object)
+        return dbError(ErrorStatus::InvalidInput, "no object to add");
+    if (object->isDatabaseResident())
+        return dbError(ErrorStatus::AlreadyInDatabase, "object is already in a database");
+    if (!owner.isNull() && owner.database() != this)
+        return dbError(ErrorStatus::WrongDatabase, "owner belongs to another database");
+    if (handle.isNull()) {
+        handle = allocateHandle();
+    } else {
+        auto it = m_byHandle.find(handle.value);
+        if (it != m_byHandle.end() && it->second->object)
+            return dbError(ErrorStatus::DuplicateKey, "handle " + handle.toString() + " is taken");
+        noteHandle(handle);
+    }
+    detail::IdSlot* slot = slotFor(handle);
+    DbObject* obj = object.release();
+    slot->object = obj;
+    obj->m_slot = slot;
+    obj->m_owner = owner;
+    ObjectId id(slot);
+
+    if (m_undoRecording && !m_undoing) {
+        UndoGroup& group = currentUndoGroup();
+        group.entries.push_back(UndoEntry{id, nullptr});
+        obj->m_undoSerial = group.serial;
+    }
+    markModified();
+
+    if (auto* table = cast<SymbolTable>(obj)) {
+        ObjectId& slotId = m_tables[static_cast<int>(table->kind())];
+        if (slotId.isNull())
+            slotId = id;
+    } else if (cast<Dictionary>(obj) && owner.isNull() && m_namedObjects.isNull()) {
+        m_namedObjects = id;
+    }
+    obj->onAppended();
+    notifyAll(m_reactors, [&](DatabaseReactor* r) { r->objectAppended(*this, *obj); });
+    return id;
+}
+
+tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool openErased)
+{
+    if (id.isNull())
+        return dbError(ErrorStatus::NullObjectId, "null object id");
+    if (id.database() != this)
+        return dbError(ErrorStatus::WrongDatabase, "object id of another database");
+    DbObject* obj = id.object();
+    if (!obj)
+        return dbError(ErrorStatus::NullObjectId, "no object with handle " + id.handle().toString());
+    if (obj->isErased() && !openErased)
+        return dbError(ErrorStatus::WasErased, "object " + id.handle().toString() + " was erased");
+    if (mode == OpenMode::ForWrite)
+        ++obj->m_writeOpens;
+    return obj;
+}
+
+void Database::closeObject(DbObject* object, OpenMode mode)
+{
+    if (mode != OpenMode::ForWrite || object->m_writeOpens == 0)
+        return;
+    if (--object->m_writeOpens == 0 && object->m_modifiedSinceOpen) {
+        object->m_modifiedSinceOpen = false;
+        fireModified(*object);
+    }
+}
+
+ObjectId Database::tableId(TableKind kind) const
+{
+    return m_tables[static_cast<int>(kind)];
+}
+
+ObjectId Database::blockTableId() const
+{
+    return tableId(TableKind::Block);
+}
+
+ObjectId Database::layerTableId() const
+{
+    return tableId(TableKind::Layer);
+}
+
+ObjectId Database::linetypeTableId() const
+{
+    return tableId(TableKind::Linetype);
+}
+
+ObjectId Database::textStyleTableId() const
+{
+    return tableId(TableKind::TextStyle);
+}
+
+ObjectId Database::regAppTableId() const
+{
+    return tableId(TableKind::RegApp);
+}
+
+ObjectId Database::modelSpaceId() const
+{
+    return findBlock(kModelSpace);
+}
+
+ObjectId Database::paperSpaceId() const
+{
+    return findBlock(kPaperSpace);
+}
+
+ObjectId Database::groupDictionaryId() const
+{
+    const auto* nod = cast<Dictionary>(m_namedObjects.object());
+    return nod ? nod->getAt("ACAD_GROUP") : ObjectId();
+}
+
+ObjectId Database::findInTable(TableKind kind, std::string_view name) const
+{
+    const auto* table = cast<SymbolTable>(tableId(kind).object());
+    return table ? table->getAt(name) : ObjectId();
+}
+
+ObjectId Database::findBlock(std::string_view name) const
+{
+    return findInTable(TableKind::Block, name);
+}
+
+ObjectId Database::findLayer(std::string_view name) const
+{
+    return findInTable(TableKind::Layer, name);
+}
+
+ObjectId Database::findLinetype(std::string_view name) const
+{
+    return findInTable(TableKind::Linetype, name);
+}
+
+ObjectId Database::findTextStyle(std::string_view name) const
+{
+    return findInTable(TableKind::TextStyle, name);
+}
+
+ObjectId Database::findRegApp(std::string_view name) const
+{
+    return findInTable(TableKind::RegApp, name);
+}
+
+tvx::Result<bool> Database::registerApp(std::string_view name)
+{
+    if (isAppRegistered(name))
+        return false;
+    ObjectPtr<SymbolTable> table(regAppTableId(), OpenMode::ForWrite);
+    if (!table)
+        return table.status().error();
+    tvx::Result<ObjectId> id = table->add(std::make_unique<RegAppTableRecord>(std::string(name)));
+    if (!id)
+        return id.error();
+    return true;
+}
+
+tvx::Result<ObjectId> Database::appendToModelSpace(std::unique_ptr<Entity> entity)
+{
+    ObjectPtr<BlockTableRecord> space(modelSpaceId(), OpenMode::ForWrite);
+    if (!space)
+        return space.status().error();
+    return space->appendEntity(std::move(entity));
+}
+
+void Database::buildDefaults()
+{
+    completeDefaults();
+}
+
+void Database::completeDefaults()
+{
+    bool recording = m_undoRecording;
+    int dbmod = m_dbmod;
+    m_undoRecording = false;
+
+    auto ensureTable = [&](TableKind kind) {
+        if (tableId(kind).isNull())
+            addObject(std::make_unique<SymbolTable>(kind), ObjectId());
+    };
+    ensureTable(TableKind::Block);
+    ensureTable(TableKind::Layer);
+    ensureTable(TableKind::TextStyle);
+    ensureTable(TableKind::Linetype);
+    ensureTable(TableKind::RegApp);
+    if (m_namedObjects.isNull())
+        addObject(std::make_unique<Dictionary>(), ObjectId());
+
+    auto ensureRecord = [&](TableKind kind, std::string_view name, auto make) {
+        auto* table = cast<SymbolTable>(tableId(kind).object());
+        if (table && table->getAt(name).isNull())
+            table->add(make());
+    };
+    ensureRecord(TableKind::Linetype, "ByBlock", [] { return std::make_unique<LinetypeTableRecord>("ByBlock"); });
+    ensureRecord(TableKind::Linetype, "ByLayer", [] { return std::make_unique<LinetypeTableRecord>("ByLayer"); });
+    ensureRecord(TableKind::Linetype, "Continuous", [] {
+        auto lt = std::make_unique<LinetypeTableRecord>("Continuous");
+        lt->setComments("Solid line");
+        return lt;
+    });
+    ensureRecord(TableKind::Layer, "0", [] { return std::make_unique<LayerTableRecord>("0"); });
+    ensureRecord(TableKind::TextStyle, "Standard", [] { return std::make_unique<TextStyleTableRecord>("Standard"); });
+    ensureRecord(TableKind::RegApp, "ACAD", [] { return std::make_unique<RegAppTableRecord>("ACAD"); });
+    ensureRecord(TableKind::Block, kModelSpace, [] { return std::make_unique<BlockTableRecord>(kModelSpace); });
+    ensureRecord(TableKind::Block, kPaperSpace, [] { return std::make_unique<BlockTableRecord>(kPaperSpace); });
+    if (auto* nod = cast<Dictionary>(m_namedObjects.object()); nod && !nod->has("ACAD_GROUP"))
+        nod->setAt("ACAD_GROUP", std::make_unique<Dictionary>());
+
+    m_undoRecording = recording;
+    m_dbmod = dbmod;
+}
+
+void Database::setLtscale(double value)
+{
+    m_ltscale = value;
+    markModified(kDbmodVariables);
+}
+
+void Database::setMirrtext(bool value)
+{
+    m_mirrtext = value;
+    markModified(kDbmodVariables);
+}
+
+void Database::setInsbase(const geom::Point3d& value)
+{
+    m_insbase = value;
+    markModified(kDbmodVariables);
+}
+
+void Database::setFillmode(bool value)
+{
+    m_fillmode = value;
+    markModified(kDbmodVariables);
+}
+
+void Database::setInsunits(int value)
+{
+    m_insunits = value;
+    markModified(kDbmodVariables);
+}
+
+ObjectId Database::clayer() const
+{
+    if (m_clayer.isValid() && !m_clayer.isErased())
+        return m_clayer;
+    return layerZeroId();
+}
+
+void Database::setClayer(ObjectId layer)
+{
+    m_clayer = layer;
+    markModified(kDbmodVariables);
+}
+
+ObjectId Database::textstyle() const
+{
+    if (m_textstyle.isValid() && !m_textstyle.isErased())
+        return m_textstyle;
+    return standardTextStyleId();
+}
+
+void Database::setTextstyle(ObjectId style)
+{
+    m_textstyle = style;
+    markModified(kDbmodVariables);
+}
+
+bool Database::popDbmod()
+{
+    if (m_dbmodStack.empty())
+        return false;
+    m_dbmod = m_dbmodStack.back();
+    m_dbmodStack.pop_back();
+    return true;
+}
+
+void Database::setUndoRecording(bool on)
+{
+    m_undoRecording = on;
+    if (!on) {
+        m_groupOpen = false;
+        m_undoDepth = 0;
+    }
+}
+
+void Database::beginUndoGroup()
+{
+    if (m_undoDepth++ == 0 && m_undoRecording) {
+        m_undo.push_back(UndoGroup{++m_undoSerial, false, {}});
+        m_groupOpen = true;
+    }
+}
+
+void Database::endUndoGroup()
+{
+    if (m_undoDepth == 0)
+        return;
+    if (--m_undoDepth == 0) {
+        m_groupOpen = false;
+        if (!m_undo.empty() && !m_undo.back().isMark && m_undo.back().entries.empty())
+            m_undo.pop_back();
+    }
+}
+
+void Database::undoMark()
+{
+    if (!m_undoRecording || m_undoDepth > 0)
+        return;
+    m_groupOpen = false;
+    m_undo.push_back(UndoGroup{++m_undoSerial, true, {}});
+}
+
+Database::UndoGroup& Database::currentUndoGroup()
+{
+    if (!m_groupOpen || m_undo.empty() || m_undo.back().isMark) {
+        m_undo.push_back(UndoGroup{++m_undoSerial, false, {}});
+        m_groupOpen = true;
+    }
+    return m_undo.back();
+}
+
+bool Database::hasUndo() const
+{
+    return std::any_of(m_undo.begin(), m_undo.end(), [](const UndoGroup& g) { return !g.isMark && !g.entries.empty(); });
+}
+
+void Database::clearUndo()
+{
+    m_undo.clear();
+    m_groupOpen = false;
+}
+
+bool Database::undoLast()
+{
+    // Taking back ends any group still open.
+    m_undoDepth = 0;
+    m_groupOpen = false;
+    while (!m_undo.empty() && (m_undo.back().isMark || m_undo.back().entries.empty()))
+        m_undo.pop_back();
+    if (m_undo.empty())
+        return false;
+    undoGroup(m_undo.back());
+    m_undo.pop_back();
+    return true;
+}
+
+int Database::undoBack()
+{
+    m_undoDepth = 0;
+    m_groupOpen = false;
+    int count = 0;
+    while (!m_undo.empty()) {
+        if (m_undo.back().isMark) {
+            m_undo.pop_back();
+            break;
+        }
+        if (!m_undo.back().entries.empty())
+            ++count;
+        undoGroup(m_undo.back());
+        m_undo.pop_back();
+    }
+    return count;
+}
+
+void Database::undoGroup(UndoGroup& group)
+{
+    m_undoing = true;
+    for (auto it = group.entries.rbegin(); it != group.entries.rend(); ++it) {
+        DbObject* obj = it->id.object();
+        if (!obj)
+            continue;
+        if (!it->before) {
+            if (!obj->m_erased) {
+                obj->m_erased = true;
+                notifyErased(*obj, true);
+            }
+            continue;
+        }
+        bool wasErased = obj->m_erased;
+        obj->restoreData(*it->before);
+        if (wasErased != obj->m_erased)
+            notifyErased(*obj, obj->m_erased);
+        else
+            fireModified(*obj);
+    }
+    markModified();
+    m_undoing = false;
+}
+
+void Database::addReactor(DatabaseReactor* reactor)
+{
+    if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+        m_reactors.push_back(reactor);
+}
+
+void Database::removeReactor(DatabaseReactor* reactor)
+{
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+void Database::recordChange(DbObject& object)
+{
+    markModified();
+    object.m_modifiedSinceOpen = true;
+    if (!m_undoRecording || m_undoing)
+        return;
+    UndoGroup& group = currentUndoGroup();
+    if (object.m_undoSerial == group.serial)
+        return;
+    group.entries.push_back(UndoEntry{object.objectId(), object.cloneData()});
+    object.m_undoSerial = group.serial;
+}
+
+void Database::notifyErased(DbObject& object, bool erasing)
+{
+    markModified();
+    notifyAll(m_reactors, [&](DatabaseReactor* r) { r->objectErased(*this, object, erasing); });
+    notifyAll(object.m_reactors, [&](ObjectReactor* r) { r->erased(object, erasing); });
+}
+
+void Database::fireModified(DbObject& object)
+{
+    notifyAll(m_reactors, [&](DatabaseReactor* r) { r->objectModified(*this, object); });
+    notifyAll(object.m_reactors, [&](ObjectReactor* r) { r->modified(object); });
+}
+
+} // namespace host::db

@@ -1,0 +1,148 @@
+// The base of every database object: identity, owner, erase state, extended data and reactors.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/db/TypedValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::db {
+
+class DbObject;
+
+// Told about one object's changes; add and remove with DbObject::addReactor/removeReactor.
+class ObjectReactor {
+public:
+    virtual ~ObjectReactor() = default;
+    virtual void modified(const DbObject& /*object*/) {}
+    virtual void erased(const DbObject& /*object*/, bool /*erasing*/) {}
+};
+
+class DbObject {
+public:
+    virtual ~DbObject();
+
+    // Run-time class names: the host's class name ("AcDbLine") and the DXF type ("LINE").
+    virtual const char* className() const = 0;
+    virtual const char* dxfName() const = 0;
+
+    // A copy of the data (xdata included) that belongs to no database and no owner.
+    std::unique_ptr<DbObject> clone() const;
+
+    ObjectId objectId() const { return ObjectId(m_slot); }
+    Handle handle() const { return m_slot ? m_slot->handle : Handle(); }
+    Database* database() const { return m_slot ? m_slot->database : nullptr; }
+    bool isDatabaseResident() const { return m_slot != nullptr; }
+    ObjectId ownerId() const { return m_owner; }
+    void setOwnerId(ObjectId owner);
+
+    bool isErased() const { return m_erased; }
+    // Erasing an erased object (or un-erasing a live one) changes nothing and succeeds.
+    tvx::Status erase(bool erasing = true);
+
+    ObjectId extensionDictionary() const { return m_extensionDictionary; }
+    // Creates the extension dictionary when there is none; the object must be in a database.
+    tvx::Result<ObjectId> createExtensionDictionary();
+    // For readers that restore a stored link.
+    void setExtensionDictionary(ObjectId id);
+
+    // Extended data. Reading: the sections of the named applications ("" or "*" for all), each
+    // starting with its 1001 group. Writing: each 1001 section in groups replaces that
+    // application's section only; a 1001 group alone removes it. Every application must be
+    // registered in the object's database (or the working database while the object is not in one).
+    ResultBuffer xData(std::string_view application = {}) const;
+    ResultBuffer xData(const std::vector<std::string>& applications) const;
+    tvx::Status setXData(const ResultBuffer& groups);
+    bool hasXData(std::string_view application) const;
+    // All sections as stored, for writers.
+    const ResultBuffer& allXData() const { return m_xdata; }
+    // Takes over all sections of another object unchecked (they were checked when stored);
+    // for pieces made from an object (split, explode) and for readers restoring a file.
+    void copyXDataFrom(const DbObject& other);
+    void setAllXDataUnchecked(ResultBuffer groups);
+
+    // Ids of objects told about this one in the file (groups, dictionaries).
+    const std::vector<ObjectId>& persistentReactors() const { return m_persistentReactors; }
+    void addPersistentReactor(ObjectId id);
+    void removePersistentReactor(ObjectId id);
+
+    // Transient reactors; safe to remove (any of them) while they are being notified.
+    void addReactor(ObjectReactor* reactor);
+    void removeReactor(ObjectReactor* reactor);
+    const std::vector<ObjectReactor*>& reactors() const { return m_reactors; }
+
+    // Every setter calls this before changing anything: the undo journal keeps the state before
+    // the change and the database is marked modified.
+    void assertWriteEnabled();
+
+    template <typename T>
+    bool isKindOf() const
+    {
+        return dynamic_cast<const T*>(this) != nullptr;
+    }
+
+protected:
+    DbObject() = default;
+    // Copies the data, never the identity (id, transient reactors).
+    DbObject(const DbObject& other);
+    DbObject& operator=(const DbObject& other);
+
+    // Each class: a full copy of its data, and taking another's data back (undo).
+    virtual std::unique_ptr<DbObject> cloneData() const = 0;
+    virtual void restoreData(const DbObject& snapshot) = 0;
+    // Called after this object was erased or un-erased, for owned sub-objects.
+    virtual void onErase(bool /*erasing*/) {}
+    // Called once this object was added to a database, to settle defaults that need one.
+    virtual void onAppended() {}
+    // Called on a fresh copy made by clone(): drop links to objects the copy does not own.
+    virtual void onCloned() {}
+
+private:
+    friend class Database;
+
+    void resetForCopy();
+
+    detail::IdSlot* m_slot = nullptr;
+    ObjectId m_owner;
+    ObjectId m_extensionDictionary;
+    ResultBuffer m_xdata;
+    std::vector<ObjectId> m_persistentReactors;
+    std::vector<ObjectReactor*> m_reactors;
+    std::uint32_t m_undoSerial = 0;
+    std::uint16_t m_writeOpens = 0;
+    bool m_erased = false;
+    bool m_modifiedSinceOpen = false;
+};
+
+// A checked down-cast; null when the object is of another class.
+template <typename T>
+T* cast(DbObject* object)
+{
+    return dynamic_cast<T*>(object);
+}
+
+template <typename T>
+const T* cast(const DbObject* object)
+{
+    return dynamic_cast<const T*>(object);
+}
+
+// The usual clone in a class T (deriving from DbObject).
+template <typename T>
+std::unique_ptr<DbObject> cloneDataOf(const T& object)
+{
+    return std::unique_ptr<DbObject>(new T(object));
+}
+
+template <typename T>
+void restoreDataOf(T& object, const DbObject& snapshot)
+{
+    object = static_cast<const T&>(snapshot);
+}
+
+} // namespace host::db

@@ -1,0 +1,79 @@
+// Multi-line text placement and estimated extents.
+#include "platform/host/db/MText.h"
+
+#include "platform/host/db/Database.h"
+#include "platform/host/db/internal/EntityGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host::db {
+
+void MText::onAppended()
+{
+    Entity::onAppended();
+    if (m_style.isNull() || m_style.database() != database())
+        m_style = database()->textstyle();
+}
+
+double MText::rotation() const
+{
+    return internal::angleInPlane(m_direction, m_normal);
+}
+
+void MText::setRotation(double angle)
+{
+    assertWriteEnabled();
+    m_direction = internal::directionInPlane(angle, m_normal);
+}
+
+tvx::Status MText::transformBy(const geom::Matrix3d& m)
+{
+    if (!m.isUniScaledOrtho())
+        return dbError(ErrorStatus::CannotScaleNonUniformly, "a text cannot be scaled non-uniformly");
+    assertWriteEnabled();
+    double scale = internal::uniformScale(m);
+    m_location.transformBy(m);
+    m_direction = m_direction.transformedBy(m).normal();
+    m_normal = internal::transformNormal(m, m_normal);
+    m_height *= scale;
+    m_width *= scale;
+    return tvx::success();
+}
+
+tvx::Result<geom::Extents3d> MText::getGeomExtents() const
+{
+    if (m_contents.empty())
+        return dbError(ErrorStatus::NullExtents, "empty text");
+    // Without font metrics: lines split at "\P", each character as wide as the height.
+    std::size_t lines = 1;
+    std::size_t longest = 0;
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < m_contents.size(); ++i) {
+        if (m_contents.compare(i, 2, "\\P") == 0) {
+            ++lines;
+            longest = std::max(longest, current);
+            current = 0;
+            ++i;
+        } else {
+            ++current;
+        }
+    }
+    longest = std::max(longest, current);
+    double width = m_width > 0.0 ? m_width : m_height * static_cast<double>(longest);
+    double height = m_height * (1.0 + 0.667 * m_lineSpacing * static_cast<double>(lines - 1)) ;
+    int a = static_cast<int>(m_attachment) - 1;
+    double dx = (a % 3) * width / 2.0;
+    double dy = (a / 3) * height / 2.0;
+    geom::Vector3d x = m_direction;
+    geom::Vector3d y = m_normal.crossProduct(x);
+    geom::Point3d topLeft = m_location - x * dx + y * dy;
+    geom::Extents3d e;
+    e.addPoint(topLeft);
+    e.addPoint(topLeft + x * width);
+    e.addPoint(topLeft - y * height);
+    e.addPoint(topLeft + x * width - y * height);
+    return e;
+}
+
+} // namespace host::db

@@ -1,0 +1,75 @@
+// Polyface meshes: vertices, face records and their counts.
+#include "platform/host/db/PolyFaceMesh.h"
+
+namespace host::db {
+
+tvx::Result<ObjectId> PolyFaceMesh::appendVertex(const geom::Point3d& position, Handle handle)
+{
+    return appendSubEntity(std::make_unique<Vertex>(position, kVertexPolyfaceMesh | kVertex3dMesh), handle);
+}
+
+tvx::Result<ObjectId> PolyFaceMesh::appendFace(const std::array<std::int16_t, 4>& indices, Handle handle)
+{
+    for (std::int16_t i : indices)
+        if (i > m_numVertices || -i > m_numVertices)
+            return dbError(ErrorStatus::InvalidIndex, "face uses vertex " + std::to_string(i) + " that does not exist");
+    if (indices[0] == 0 || indices[1] == 0 || indices[2] == 0)
+        return dbError(ErrorStatus::InvalidInput, "a face needs at least three vertices");
+    auto face = std::make_unique<Vertex>(geom::Point3d(), kVertexPolyfaceMesh);
+    face->setFaceIndices(indices);
+    return appendSubEntity(std::move(face), handle);
+}
+
+tvx::Result<ObjectId> PolyFaceMesh::appendSubEntity(std::unique_ptr<Vertex> vertex, Handle handle)
+{
+    if (!vertex)
+        return dbError(ErrorStatus::InvalidInput, "no vertex");
+    bool face = vertex->isFaceRecord();
+    tvx::Result<ObjectId> id = m_items.append(*this, std::move(vertex), handle);
+    if (id) {
+        if (face)
+            ++m_numFaces;
+        else
+            ++m_numVertices;
+    }
+    return id;
+}
+
+std::vector<geom::Point3d> PolyFaceMesh::vertexPositions() const
+{
+    std::vector<geom::Point3d> out;
+    for (ObjectId id : m_items.ids())
+        if (const auto* v = cast<Vertex>(id.object()); v && !v->isFaceRecord())
+            out.push_back(v->position());
+    return out;
+}
+
+std::vector<std::array<std::int16_t, 4>> PolyFaceMesh::faces() const
+{
+    std::vector<std::array<std::int16_t, 4>> out;
+    for (ObjectId id : m_items.ids())
+        if (const auto* v = cast<Vertex>(id.object()); v && v->isFaceRecord())
+            out.push_back(v->faceIndices());
+    return out;
+}
+
+tvx::Status PolyFaceMesh::transformBy(const geom::Matrix3d& m)
+{
+    assertWriteEnabled();
+    for (ObjectId id : m_items.ids())
+        if (auto* v = cast<Vertex>(id.object()); v && !v->isFaceRecord())
+            v->transformBy(m);
+    return tvx::success();
+}
+
+tvx::Result<geom::Extents3d> PolyFaceMesh::getGeomExtents() const
+{
+    geom::Extents3d e;
+    for (const geom::Point3d& p : vertexPositions())
+        e.addPoint(p);
+    if (e.isEmpty())
+        return dbError(ErrorStatus::NullExtents, "mesh without vertices");
+    return e;
+}
+
+} // namespace host::db

@@ -1,0 +1,92 @@
+// Old-style 2D polylines, handled through the lightweight form for geometry.
+#include "platform/host/db/Polyline2d.h"
+
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/internal/EntityGeometry.h"
+
+namespace host::db {
+
+namespace {
+
+std::vector<const Vertex*> liveVertices(const std::vector<ObjectId>& ids)
+{
+    std::vector<const Vertex*> out;
+    for (ObjectId id : ids) {
+        const auto* v = cast<Vertex>(id.object());
+        // Spline frame points are construction data, not part of the shape.
+        if (v && !v->isErased() && !(v->flags() & kVertexSplineFrame))
+            out.push_back(v);
+    }
+    return out;
+}
+
+} // namespace
+
+tvx::Result<ObjectId> Polyline2d::appendVertex(std::unique_ptr<Vertex> vertex, Handle handle)
+{
+    return m_vertices.append(*this, std::move(vertex), handle);
+}
+
+void Polyline2d::setDefaultWidths(double start, double end)
+{
+    assertWriteEnabled();
+    m_startWidth = start;
+    m_endWidth = end;
+}
+
+tvx::Status Polyline2d::transformBy(const geom::Matrix3d& m)
+{
+    // Move the vertices through the lightweight form, which applies the plane rules.
+    LwPolyline lw;
+    lw.setNormal(m_normal);
+    lw.setElevation(m_elevation);
+    std::vector<Vertex*> vertices;
+    for (ObjectId id : m_vertices.ids())
+        if (auto* v = cast<Vertex>(id.object())) {
+            vertices.push_back(v);
+            lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), v->startWidth(), v->endWidth()});
+        }
+    if (vertices.empty()) {
+        assertWriteEnabled();
+        m_normal = internal::transformNormal(m, m_normal);
+        return tvx::success();
+    }
+    if (tvx::Status s = lw.transformBy(m); !s)
+        return s;
+    assertWriteEnabled();
+    m_normal = lw.normal();
+    m_elevation = lw.elevation();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const LwVertex& v = lw.vertices()[i];
+        vertices[i]->setPosition({v.point.x, v.point.y, m_elevation});
+        vertices[i]->setBulge(v.bulge);
+        vertices[i]->setWidths(v.startWidth, v.endWidth);
+    }
+    return tvx::success();
+}
+
+tvx::Result<geom::Extents3d> Polyline2d::getGeomExtents() const
+{
+    LwPolyline lw;
+    lw.setNormal(m_normal);
+    lw.setElevation(m_elevation);
+    lw.setClosed(isClosed());
+    for (const Vertex* v : liveVertices(m_vertices.ids()))
+        lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), 0.0, 0.0});
+    return lw.getGeomExtents();
+}
+
+tvx::Result<EntityList> Polyline2d::explode() const
+{
+    LwPolyline lw;
+    lw.setNormal(m_normal);
+    lw.setElevation(m_elevation);
+    lw.setClosed(isClosed());
+    lw.setPropertiesFrom(*this);
+    for (const Vertex* v : liveVertices(m_vertices.ids()))
+        lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), 0.0, 0.0});
+    return lw.explode();
+}
+
+} // namespace host::db

@@ -1,0 +1,64 @@
+// 3D polylines.
+#include "platform/host/db/Polyline3d.h"
+
+#include "platform/host/db/Line.h"
+
+namespace host::db {
+
+namespace {
+
+std::vector<Vertex*> liveVertices(const std::vector<ObjectId>& ids)
+{
+    std::vector<Vertex*> out;
+    for (ObjectId id : ids) {
+        auto* v = cast<Vertex>(id.object());
+        if (v && !v->isErased() && !(v->flags() & kVertexSplineFrame))
+            out.push_back(v);
+    }
+    return out;
+}
+
+} // namespace
+
+tvx::Result<ObjectId> Polyline3d::appendVertex(std::unique_ptr<Vertex> vertex, Handle handle)
+{
+    if (vertex)
+        vertex->setFlags(vertex->flags() | kVertex3dPolyline);
+    return m_vertices.append(*this, std::move(vertex), handle);
+}
+
+tvx::Status Polyline3d::transformBy(const geom::Matrix3d& m)
+{
+    assertWriteEnabled();
+    for (ObjectId id : m_vertices.ids())
+        if (auto* v = cast<Vertex>(id.object()))
+            v->transformBy(m);
+    return tvx::success();
+}
+
+tvx::Result<geom::Extents3d> Polyline3d::getGeomExtents() const
+{
+    geom::Extents3d e;
+    for (const Vertex* v : liveVertices(m_vertices.ids()))
+        e.addPoint(v->position());
+    if (e.isEmpty())
+        return dbError(ErrorStatus::NullExtents, "polyline without vertices");
+    return e;
+}
+
+tvx::Result<EntityList> Polyline3d::explode() const
+{
+    std::vector<Vertex*> vs = liveVertices(m_vertices.ids());
+    if (vs.size() < 2)
+        return dbError(ErrorStatus::NotApplicable, "a polyline needs two vertices to explode");
+    EntityList out;
+    std::size_t segments = m_closed ? vs.size() : vs.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        auto line = std::make_unique<Line>(vs[i]->position(), vs[(i + 1) % vs.size()]->position());
+        line->setPropertiesFrom(*this);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+} // namespace host::db

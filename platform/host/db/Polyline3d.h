@@ -1,0 +1,41 @@
+// A 3D polyline whose vertices are sub-entities in world coordinates.
+#pragma once
+
+#include "platform/host/db/SequenceEnd.h"
+#include "platform/host/db/Vertex.h"
+
+namespace host::db {
+
+class Polyline3d : public Entity {
+public:
+    const char* className() const override { return "AcDb3dPolyline"; }
+    const char* dxfName() const override { return "POLYLINE"; }
+
+    tvx::Result<ObjectId> appendVertex(std::unique_ptr<Vertex> vertex, Handle handle = Handle());
+    const std::vector<ObjectId>& vertexIds() const { return m_vertices.ids(); }
+    ObjectId sequenceEndId() const { return m_vertices.sequenceEnd(); }
+    tvx::Result<ObjectId> ensureSequenceEnd(Handle handle = Handle()) { return m_vertices.ensureSequenceEnd(*this, handle); }
+
+    bool isClosed() const { return m_closed; }
+    void setClosed(bool closed) { assertWriteEnabled(); m_closed = closed; }
+    // Smooth type (group 75): 0 none, 5 quadratic, 6 cubic.
+    int curveType() const { return m_curveType; }
+    void setCurveType(int t) { assertWriteEnabled(); m_curveType = static_cast<std::int16_t>(t); }
+
+    tvx::Status transformBy(const geom::Matrix3d& m) override;
+    tvx::Result<geom::Extents3d> getGeomExtents() const override;
+    tvx::Result<EntityList> explode() const override;
+
+protected:
+    std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
+    void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
+    void onErase(bool erasing) override { m_vertices.erase(erasing); }
+    void onCloned() override { m_vertices = SubEntityList(); }
+
+private:
+    SubEntityList m_vertices;
+    std::int16_t m_curveType = 0;
+    bool m_closed = false;
+};
+
+} // namespace host::db

@@ -1,0 +1,70 @@
+// Entities and objects of types nobody here knows, kept as their raw groups so that they are
+// written back unchanged.
+#pragma once
+
+#include "platform/host/db/Entity.h"
+
+#include <string>
+#include <vector>
+
+namespace host::db {
+
+// One group as read: the code and the value's text.
+struct RawGroup {
+    int code = 0;
+    std::string text;
+    bool operator==(const RawGroup&) const = default;
+};
+
+class ProxyEntity : public Entity {
+public:
+    ProxyEntity() = default;
+    ProxyEntity(std::string dxfType, std::vector<RawGroup> groups)
+        : m_dxfType(std::move(dxfType)), m_groups(std::move(groups))
+    {
+    }
+
+    const char* className() const override { return "AcDbProxyEntity"; }
+    // The original type ("WIPEOUT", "ACAD_TABLE" ...).
+    const char* dxfName() const override { return m_dxfType.c_str(); }
+    const std::string& originalDxfName() const { return m_dxfType; }
+    const std::vector<RawGroup>& groups() const { return m_groups; }
+    void setGroups(std::vector<RawGroup> groups) { assertWriteEnabled(); m_groups = std::move(groups); }
+
+    // Geometry that is not understood cannot be moved: refused rather than left behind silently.
+    tvx::Status transformBy(const geom::Matrix3d& m) override;
+    tvx::Result<geom::Extents3d> getGeomExtents() const override;
+
+protected:
+    std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
+    void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
+
+private:
+    std::string m_dxfType;
+    std::vector<RawGroup> m_groups;
+};
+
+class ProxyObject : public DbObject {
+public:
+    ProxyObject() = default;
+    ProxyObject(std::string dxfType, std::vector<RawGroup> groups)
+        : m_dxfType(std::move(dxfType)), m_groups(std::move(groups))
+    {
+    }
+
+    const char* className() const override { return "AcDbProxyObject"; }
+    const char* dxfName() const override { return m_dxfType.c_str(); }
+    const std::string& originalDxfName() const { return m_dxfType; }
+    const std::vector<RawGroup>& groups() const { return m_groups; }
+    void setGroups(std::vector<RawGroup> groups) { assertWriteEnabled(); m_groups = std::move(groups); }
+
+protected:
+    std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
+    void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
+
+private:
+    std::string m_dxfType;
+    std::vector<RawGroup> m_groups;
+};
+
+} // namespace host::db

@@ -1,0 +1,170 @@
+// Symbol tables: name index, validation and anonymous block names.
+#include "platform/host/db/SymbolTable.h"
+
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ErrorStatus.h"
+#include "platform/host/db/SymbolTableRecord.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace host::db {
+
+namespace {
+
+// The number n of an anonymous block name "*Un"; 0 for any other name.
+int anonymousNumber(std::string_view upper)
+{
+    if (upper.size() < 3 || upper[0] != '*' || upper[1] != 'U')
+        return 0;
+    int n = 0;
+    for (char c : upper.substr(2)) {
+        if (!std::isdigit(static_cast<unsigned char>(c)) || n > 100000000)
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+const char* tableName(TableKind kind)
+{
+    switch (kind) {
+    case TableKind::Block:
+        return "BLOCK_RECORD";
+    case TableKind::Layer:
+        return "LAYER";
+    case TableKind::Linetype:
+        return "LTYPE";
+    case TableKind::TextStyle:
+        return "STYLE";
+    case TableKind::RegApp:
+        return "APPID";
+    }
+    return "";
+}
+
+std::string upperKey(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+const char* SymbolTable::className() const
+{
+    switch (m_kind) {
+    case TableKind::Block:
+        return "AcDbBlockTable";
+    case TableKind::Layer:
+        return "AcDbLayerTable";
+    case TableKind::Linetype:
+        return "AcDbLinetypeTable";
+    case TableKind::TextStyle:
+        return "AcDbTextStyleTable";
+    case TableKind::RegApp:
+        return "AcDbRegAppTable";
+    }
+    return "AcDbSymbolTable";
+}
+
+ObjectId SymbolTable::getAt(std::string_view name, bool includeErased) const
+{
+    auto it = m_index.find(upperKey(name));
+    if (it == m_index.end())
+        return ObjectId();
+    if (!includeErased && it->second.isErased())
+        return ObjectId();
+    return it->second;
+}
+
+std::vector<ObjectId> SymbolTable::liveRecordIds() const
+{
+    std::vector<ObjectId> out;
+    for (ObjectId id : m_records)
+        if (id.isValid() && !id.isErased())
+            out.push_back(id);
+    return out;
+}
+
+tvx::Status SymbolTable::validateName(std::string_view name) const
+{
+    if (name.empty())
+        return dbError(ErrorStatus::InvalidKey, "empty name");
+    if (name.size() > 255)
+        return dbError(ErrorStatus::InvalidKey, "name longer than 255 characters");
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '*' && i == 0 && m_kind == TableKind::Block)
+            continue;
+        if (std::string_view("<>/\\\":;?*|,=`").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 32)
+            return dbError(ErrorStatus::InvalidKey, "invalid character in name \"" + std::string(name) + "\"");
+    }
+    return tvx::success();
+}
+
+tvx::Result<ObjectId> SymbolTable::add(std::unique_ptr<SymbolTableRecord> record, Handle handle)
+{
+    Database* db = database();
+    if (!db)
+        return dbError(ErrorStatus::NotInDatabase, "table is not in a database");
+    if (!record)
+        return dbError(ErrorStatus::InvalidInput, "no record");
+    std::string key = upperKey(record->m_name);
+    if (m_kind == TableKind::Block && (key == "*U" || key == "*")) {
+        while (m_index.count("*U" + std::to_string(m_nextAnonymous)))
+            ++m_nextAnonymous;
+        record->m_name = "*U" + std::to_string(m_nextAnonymous);
+        key = record->m_name;
+    }
+    if (tvx::Status s = validateName(record->m_name); !s)
+        return s.error();
+    auto existing = m_index.find(key);
+    if (existing != m_index.end() && !existing->second.isErased())
+        return dbError(ErrorStatus::DuplicateKey, quoted(record->m_name) + " exists already");
+    if (int n = anonymousNumber(key); n >= m_nextAnonymous)
+        m_nextAnonymous = n + 1;
+
+    assertWriteEnabled();
+    tvx::Result<ObjectId> id = db->addObject(std::move(record), objectId(), handle);
+    if (!id)
+        return id;
+    m_records.push_back(*id);
+    m_index[key] = *id;
+    return id;
+}
+
+tvx::Status SymbolTable::rename(ObjectId record, std::string_view oldName, std::string_view newName)
+{
+    if (tvx::Status s = validateName(newName); !s)
+        return s;
+    std::string newKey = upperKey(newName);
+    std::string oldKey = upperKey(oldName);
+    auto clash = m_index.find(newKey);
+    if (clash != m_index.end() && clash->second != record && !clash->second.isErased())
+        return dbError(ErrorStatus::DuplicateKey, quoted(newName) + " exists already");
+    assertWriteEnabled();
+    auto old = m_index.find(oldKey);
+    if (old != m_index.end() && old->second == record)
+        m_index.erase(old);
+    m_index[newKey] = record;
+    return tvx::success();
+}
+
+tvx::Status SymbolTableRecord::setName(std::string name)
+{
+    if (auto* table = cast<SymbolTable>(ownerId().object())) {
+        if (tvx::Status s = table->rename(objectId(), m_name, name); !s)
+            return s;
+    } else if (name.empty()) {
+        return dbError(ErrorStatus::InvalidKey, "empty name");
+    }
+    assertWriteEnabled();
+    m_name = std::move(name);
+    return tvx::success();
+}
+
+} // namespace host::db

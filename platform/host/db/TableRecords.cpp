@@ -1,0 +1,116 @@
+// Block, layer and linetype records.
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/LinetypeTableRecord.h"
+
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/SymbolTable.h"
+
+#include <cmath>
+
+namespace host::db {
+
+bool BlockTableRecord::isAnonymous() const
+{
+    return !name().empty() && name()[0] == '*' && !isLayout();
+}
+
+bool BlockTableRecord::isLayout() const
+{
+    std::string key = upperKey(name());
+    return key.rfind("*MODEL_SPACE", 0) == 0 || key.rfind("*PAPER_SPACE", 0) == 0;
+}
+
+bool BlockTableRecord::hasAttributeDefinitions() const
+{
+    for (ObjectId id : m_entities)
+        if (cast<AttributeDefinition>(id.object()) && !id.isErased())
+            return true;
+    return false;
+}
+
+void BlockTableRecord::setMarkHandles(Handle begin, Handle end)
+{
+    assertWriteEnabled();
+    m_beginHandle = begin;
+    m_endHandle = end;
+    if (Database* db = database()) {
+        db->noteHandle(begin);
+        db->noteHandle(end);
+    }
+}
+
+void BlockTableRecord::onAppended()
+{
+    Database* db = database();
+    if (m_beginHandle.isNull())
+        m_beginHandle = db->allocateHandle();
+    if (m_endHandle.isNull())
+        m_endHandle = db->allocateHandle();
+}
+
+tvx::Result<ObjectId> BlockTableRecord::appendEntity(std::unique_ptr<Entity> entity, Handle handle)
+{
+    Database* db = database();
+    if (!db)
+        return dbError(ErrorStatus::NotInDatabase, "block is not in a database");
+    if (!entity)
+        return dbError(ErrorStatus::InvalidInput, "no entity");
+    assertWriteEnabled();
+    tvx::Result<ObjectId> id = db->addObject(std::move(entity), objectId(), handle);
+    if (id)
+        m_entities.push_back(*id);
+    return id;
+}
+
+std::vector<ObjectId> BlockTableRecord::entityIds() const
+{
+    std::vector<ObjectId> out;
+    out.reserve(m_entities.size());
+    for (ObjectId id : m_entities)
+        if (!id.isErased())
+            out.push_back(id);
+    return out;
+}
+
+tvx::Status LayerTableRecord::setColorIndex(int index)
+{
+    if (index < 1 || index > 255)
+        return dbError(ErrorStatus::InvalidInput, "layer colour must be 1..255");
+    assertWriteEnabled();
+    m_colorIndex = static_cast<std::int16_t>(index);
+    return tvx::success();
+}
+
+tvx::Status LayerTableRecord::setLineWeight(int weight)
+{
+    if (weight != kLineWeightByDefault && (weight < 0 || weight > 211))
+        return dbError(ErrorStatus::InvalidInput, "invalid layer lineweight");
+    assertWriteEnabled();
+    m_lineWeight = static_cast<std::int16_t>(weight);
+    return tvx::success();
+}
+
+void LayerTableRecord::onAppended()
+{
+    if (m_linetype.isNull() || m_linetype.database() != database())
+        m_linetype = database()->continuousLinetypeId();
+}
+
+void LinetypeTableRecord::setDashes(std::vector<LinetypeDash> dashes)
+{
+    assertWriteEnabled();
+    m_dashes = std::move(dashes);
+}
+
+double LinetypeTableRecord::patternLength() const
+{
+    double sum = 0.0;
+    for (const LinetypeDash& d : m_dashes)
+        sum += std::fabs(d.length);
+    return sum;
+}
+
+} // namespace host::db

@@ -1,0 +1,92 @@
+// Single-line text: placement under transformations and estimated extents.
+#include "platform/host/db/Text.h"
+
+#include "platform/host/db/Database.h"
+#include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/db/internal/EntityGeometry.h"
+
+#include <cmath>
+
+namespace host::db {
+
+std::string Text::textStyleName() const
+{
+    const auto* style = cast<SymbolTableRecord>(m_style.object());
+    return style ? style->name() : std::string();
+}
+
+void Text::copyTextFrom(const Text& other)
+{
+    assertWriteEnabled();
+    m_position = other.m_position;
+    m_alignmentPoint = other.m_alignmentPoint;
+    m_text = other.m_text;
+    m_style = other.m_style;
+    m_normal = other.m_normal;
+    m_height = other.m_height;
+    m_rotation = other.m_rotation;
+    m_widthFactor = other.m_widthFactor;
+    m_oblique = other.m_oblique;
+    m_thickness = other.m_thickness;
+    m_horzMode = other.m_horzMode;
+    m_vertMode = other.m_vertMode;
+    m_generation = other.m_generation;
+}
+
+void Text::onAppended()
+{
+    Entity::onAppended();
+    if (m_style.isNull() || m_style.database() != database())
+        m_style = database()->textstyle();
+}
+
+tvx::Status Text::transformBy(const geom::Matrix3d& m)
+{
+    if (!m.isUniScaledOrtho())
+        return dbError(ErrorStatus::CannotScaleNonUniformly, "a text cannot be scaled non-uniformly");
+    assertWriteEnabled();
+    geom::Vector3d direction = internal::directionInPlane(m_rotation, m_normal).transformedBy(m);
+    m_position.transformBy(m);
+    m_alignmentPoint.transformBy(m);
+    m_height *= internal::uniformScale(m);
+    m_normal = internal::transformNormal(m, m_normal);
+    m_rotation = internal::angleInPlane(direction, m_normal);
+    // A reflection turns the text's writing direction round.
+    if (m.det() < 0.0)
+        m_generation = static_cast<std::int16_t>(m_generation ^ 2);
+    return tvx::success();
+}
+
+tvx::Result<geom::Extents3d> Text::getGeomExtents() const
+{
+    if (m_text.empty())
+        return dbError(ErrorStatus::NullExtents, "empty text");
+    // Without font metrics: each character as wide as the height times the width factor.
+    double width = m_height * m_widthFactor * static_cast<double>(m_text.size());
+    geom::Vector3d x = internal::directionInPlane(m_rotation, m_normal);
+    geom::Vector3d y = m_normal.crossProduct(x);
+    geom::Point3d base = m_position;
+    if (!isDefaultAlignment()) {
+        // Shift from the alignment point back to the lower left corner.
+        double dx = 0.0;
+        if (m_horzMode == TextHorzMode::Center || m_horzMode == TextHorzMode::Mid)
+            dx = width / 2.0;
+        else if (m_horzMode == TextHorzMode::Right)
+            dx = width;
+        double dy = 0.0;
+        if (m_vertMode == TextVertMode::Middle || m_horzMode == TextHorzMode::Mid)
+            dy = m_height / 2.0;
+        else if (m_vertMode == TextVertMode::Top)
+            dy = m_height;
+        if (m_horzMode != TextHorzMode::Aligned && m_horzMode != TextHorzMode::Fit)
+            base = m_alignmentPoint - x * dx - y * dy;
+    }
+    geom::Extents3d e;
+    e.addPoint(base);
+    e.addPoint(base + x * width);
+    e.addPoint(base + y * m_height);
+    e.addPoint(base + x * width + y * m_height);
+    return e;
+}
+
+} // namespace host::db

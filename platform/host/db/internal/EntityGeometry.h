@@ -1,0 +1,38 @@
+// Geometry shared by the entity classes: planes of normals, arc extents, bulges.
+#pragma once
+
+#include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Point2d.h"
+
+namespace host::db::internal {
+
+constexpr double kTwoPi = 2.0 * M_PI;
+
+// The normal after m: for rotations and uniform scales m n; under a reflection the normal of
+// the image plane that keeps the plane's own X and Y axes right-handed turned round.
+geom::Vector3d transformNormal(const geom::Matrix3d& m, const geom::Vector3d& normal);
+// The length a unit vector has after m (m uniformly scaled).
+double uniformScale(const geom::Matrix3d& m);
+// Angle of a direction about the normal, from the plane's arbitrary-axis X direction, in [0, 2pi).
+double angleInPlane(const geom::Vector3d& direction, const geom::Vector3d& normal);
+// The direction at an angle in the plane of a normal.
+geom::Vector3d directionInPlane(double angle, const geom::Vector3d& normal);
+double normalizeAngle(double angle); // into [0, 2pi)
+// Grows e by the points c + u cos t + v sin t for t in [t0, t1] (t1 >= t0).
+void addArcExtents(geom::Extents3d& e, const geom::Point3d& c, const geom::Vector3d& u, const geom::Vector3d& v,
+                   double t0, double t1);
+// Relative tolerance for "is this point on the curve": the global one, grown with the size of
+// the coordinates so that computed points of large drawings still count.
+double onCurveTolerance(const geom::Point3d& p);
+
+// A bulged segment from a to b as an arc in its plane.
+struct BulgeArc {
+    geom::Point2d center;
+    double radius = 0.0;
+    double startAngle = 0.0; // of a, in [0, 2pi)
+    double sweep = 0.0;      // signed: positive counter-clockwise
+};
+BulgeArc bulgeArc(const geom::Point2d& a, const geom::Point2d& b, double bulge);
+
+} // namespace host::db::internal

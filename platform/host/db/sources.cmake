@@ -1,0 +1,34 @@
+# Drawing database: objects, entities, tables, dictionaries, extended data, undo and the ADS layer.
+list(APPEND HOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Arc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Attribute.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockReference.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Circle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Curve.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Database.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DbObject.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Dictionary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Ellipse.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Entity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Face.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Group.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Handle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Hatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Line.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LwPolyline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PointEnt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PolyFaceMesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Polyline2d.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Polyline3d.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Proxy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SequenceEnd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Solid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SymbolTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableRecords.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TypedValue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Vertex.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XRecord.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/EntityGeometry.cpp
+)

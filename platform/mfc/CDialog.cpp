@@ -1,0 +1,162 @@
+// CDialog: a headless dialog; run modally by the host's dialog driver or kept open modeless.
+#include "platform/mfc/CDialog.h"
+
+#include "platform/host/app/UiDriver.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId)
+{
+    m_parent = parent;
+}
+
+std::string CDialog::dialogName() const
+{
+    if (!m_name.empty())
+        return m_name;
+    const char* cls = GetRuntimeClass()->m_lpszClassName;
+    if (std::strcmp(cls, "CDialog") != 0 && std::strcmp(cls, "CPropertyPage") != 0)
+        return cls;
+    return "Dialog " + std::to_string(m_templateId);
+}
+
+INT_PTR CDialog::DoModal()
+{
+    m_modal = true;
+    m_ended = false;
+    m_result = IDCANCEL;
+    createWindow(m_parent);
+    OnInitDialog();
+
+    auto& driver = host::app::uiDriver();
+    const std::string name = dialogName();
+    while (!m_ended) {
+        auto answer = driver.takeDialogAnswer(name);
+        if (!answer) {
+            driver.reportUnanswered("dialog \"" + name + "\"");
+        } else if (applyAnswer(answer->controls, answer->button)) {
+            continue;
+        }
+        // Nobody answered, or the answer did not fit: the dialog is cancelled as Escape
+        // would, even when OnCancel refuses to end it.
+        OnCancel();
+        if (!m_ended)
+            EndDialog(IDCANCEL);
+    }
+    DestroyWindow();
+    m_modal = false;
+    return m_result;
+}
+
+bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>& controls, const std::string& button)
+{
+    auto& driver = host::app::uiDriver();
+    for (const auto& [control, value] : controls) {
+        auto status = setControlValue(control, value);
+        // The dialog's own checks refused (the user has been told): it stays open for
+        // the next answer, and the rest of this one is not applied.
+        if (!status && status.error().code == mfc::kRefusedByCheck)
+            return true;
+        if (!status) {
+            driver.print("Dialog \"" + dialogName() + "\": " + status.error().message);
+            return false;
+        }
+        if (m_ended) // a handler closed the dialog
+            return true;
+    }
+    if (auto status = pressButton(button.empty() ? "OK" : button); !status) {
+        driver.print("Dialog \"" + dialogName() + "\": " + status.error().message);
+        return false;
+    }
+    return true;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (templateId)
+        m_templateId = templateId;
+    m_modal = false;
+    m_ended = false;
+    createWindow(parent ? parent : m_parent);
+    OnInitDialog();
+    return TRUE;
+}
+
+BOOL CDialog::DestroyWindow()
+{
+    m_ended = true;
+    return CWnd::DestroyWindow();
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::EndDialog(int result)
+{
+    m_result = result;
+    m_ended = true;
+    // A modeless dialog only disappears; its owner destroys it.
+    if (!m_modal)
+        ShowWindow(SW_HIDE);
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    if (!dx.failed())
+        return TRUE;
+    if (saveAndValidate)
+        dx.undo();
+    return FALSE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+tvx::Status CDialog::pressButton(const std::string& name)
+{
+    const CWnd* control = findControl(name);
+    int id = control ? control->GetDlgCtrlID() : 0;
+    if (!control && (name == "OK" || name == "IDOK"))
+        id = IDOK;
+    if (!control && (name == "Cancel" || name == "IDCANCEL" || name == "Abbrechen"))
+        id = IDCANCEL;
+    if (control && !control->IsWindowEnabled())
+        return tvx::Error{ERROR_ACCESS_DENIED, "button \"" + name + "\" is disabled"};
+    if (id == IDOK) {
+        OnOK();
+        return tvx::success();
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return tvx::success();
+    }
+    return CWnd::pressButton(name);
+}
+
+std::string CDialog::describe() const
+{
+    std::string out = "Dialog \"" + dialogName() + "\" \"" + GetWindowText().str() + "\"\n";
+    for (const CWnd* c : controls()) {
+        const auto& s = c->state();
+        out += "  " + s.name + " (" + mfc::kindName(s.kind) + ") = " + controlValue(*c);
+        if (!s.enabled)
+            out += " [disabled]";
+        out += '\n';
+    }
+    return out;
+}

@@ -1,0 +1,357 @@
+// Tests of headless dialogs run by queued answers: controls, data exchange, checks, handlers.
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CPropertyPage.h"
+#include "platform/mfc/Controls.h"
+
+#include "platform/host/app/UiDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mfc::ControlKind;
+using host::app::DialogAnswer;
+
+class CDlgRohr : public CDialog {
+    DECLARE_DYNAMIC(CDlgRohr)
+
+public:
+    CDlgRohr() : CDialog(3004)
+    {
+        AddControl(IDOK, "OK", ControlKind::Button, "OK");
+        AddControl(IDCANCEL, "Cancel", ControlKind::Button, "Abbrechen");
+        AddControl(1001, "Hoehe", ControlKind::Edit);
+        AddControl(1002, "Faktor", ControlKind::Edit);
+        AddControl(1003, "Daemmung", ControlKind::CheckBox, "Dämmung");
+        AddControl(1004, "Links", ControlKind::Radio);
+        AddControl(1005, "Mitte", ControlKind::Radio);
+        AddControl(1006, "Rechts", ControlKind::Radio);
+        AddControl(1007, "Material", ControlKind::Combo);
+        AddControl(1008, "Medium", ControlKind::ListBox);
+        AddControl(1009, "Holen", ControlKind::Button, "Abmessung holen");
+        AddControl(1010, "Bild", ControlKind::Image);
+        setClickHandler(1009, [this] { ++clicks; });
+        setSelectionHandler(1007, [this] { ++materialChanges; });
+    }
+
+    BOOL OnInitDialog() override
+    {
+        SetWindowText("Rohrleitung");
+        auto* material = static_cast<CComboBox*>(GetDlgItem(1007));
+        for (const char* m : {"Kupfer", "Stahl", "Kunststoff"})
+            material->AddString(m);
+        auto* medium = static_cast<CListBox*>(GetDlgItem(1008));
+        for (const char* m : {"VL", "RL"})
+            medium->AddString(m);
+        ++initCalls;
+        return CDialog::OnInitDialog();
+    }
+
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Control(dx, 1007, m_material);
+        DDX_Text(dx, 1001, height);
+        DDV_MinMaxInt(dx, height, 100, 3000);
+        DDX_Text(dx, 1002, factor);
+        DDV_MinMaxDouble(dx, factor, 0.5, 2.0);
+        DDX_Check(dx, 1003, insulated);
+        DDX_Radio(dx, 1004, side);
+        DDX_CBIndex(dx, 1007, material);
+        DDX_LBIndex(dx, 1008, medium);
+    }
+
+    int height = 1200;
+    double factor = 1.0;
+    int insulated = 0;
+    int side = 1;
+    int material = 0;
+    int medium = 0;
+    int clicks = 0;
+    int materialChanges = 0;
+    int initCalls = 0;
+    CComboBox m_material;
+};
+IMPLEMENT_DYNAMIC(CDlgRohr, CDialog)
+
+class DialogDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host::app::uiDriver().reset();
+        host::app::uiDriver().setPrinter([this](std::string_view line) { m_printed.emplace_back(line); });
+    }
+    void TearDown() override
+    {
+        host::app::uiDriver().reset();
+        host::app::uiDriver().setPrinter(nullptr);
+    }
+    void queue(DialogAnswer answer) { host::app::uiDriver().queueDialogAnswer(std::move(answer)); }
+    bool printed(const std::string& part) const
+    {
+        for (const auto& line : m_printed)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> m_printed;
+};
+
+TEST_F(DialogDriver, OkTakesTheAnsweredControlsIntoTheMembers)
+{
+    CDlgRohr dlg;
+    queue({"CDlgRohr",
+           {{"Hoehe", "2500"}, {"Faktor", "1,5"}, {"Daemmung", "1"}, {"Rechts", "1"}, {"Material", "Stahl"},
+            {"Medium", "RL"}, {"Bild", "Fittings\\Dose.bmp"}},
+           "OK"});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.initCalls, 1);
+    EXPECT_EQ(dlg.height, 2500);
+    EXPECT_DOUBLE_EQ(dlg.factor, 1.5);
+    EXPECT_EQ(dlg.insulated, 1);
+    EXPECT_EQ(dlg.side, 2);
+    EXPECT_EQ(dlg.material, 1);
+    EXPECT_EQ(dlg.medium, 1);
+    EXPECT_EQ(dlg.materialChanges, 1);
+    // The member control is a view on the dialog's control.
+    EXPECT_EQ(dlg.m_material.GetCurSel(), 1);
+    CString text;
+    dlg.m_material.GetLBText(2, text);
+    EXPECT_EQ(text, "Kunststoff");
+    EXPECT_FALSE(dlg.isOpen());
+    EXPECT_FALSE(host::app::uiDriver().cancelRequested());
+}
+
+TEST_F(DialogDriver, InitialValuesReachTheControls)
+{
+    CDlgRohr dlg;
+    dlg.factor = 0.75;
+    queue({"", {}, "Cancel"});
+    dlg.DoModal();
+    const std::string state = dlg.describe();
+    EXPECT_NE(state.find("Dialog \"CDlgRohr\" \"Rohrleitung\""), std::string::npos) << state;
+    EXPECT_NE(state.find("  Hoehe (edit) = 1200\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("  Faktor (edit) = 0.75\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("  Mitte (radio) = 1\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("  Links (radio) = 0\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("  Material (combo) = Kupfer\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("  Daemmung (check box) = 0\n"), std::string::npos) << state;
+}
+
+TEST_F(DialogDriver, RangeChecksKeepTheDialogOpenUntilAValueFits)
+{
+    struct Case {
+        const char* name;
+        const char* height;
+        const char* factor;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"lowest height", "100", "1", true},
+        {"below lowest height", "99", "1", false},
+        {"highest height", "3000", "1", true},
+        {"above highest height", "3001", "1", false},
+        {"no number", "12a", "1", false},
+        {"empty", "", "1", false},
+        {"lowest factor", "500", "0.5", true},
+        {"factor just below", "500", "0.49", false},
+        {"highest factor with comma", "500", "2,0", true},
+        {"factor above", "500", "2.01", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_printed.clear();
+        CDlgRohr dlg;
+        queue({"CDlgRohr", {{"Hoehe", c.height}, {"Faktor", c.factor}}, "OK"});
+        const INT_PTR result = dlg.DoModal();
+        if (c.accepted) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(std::to_string(dlg.height), c.height);
+        } else {
+            // The check told the user and kept the dialog; with no second answer it was cancelled.
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(dlg.height, 1200);
+            EXPECT_TRUE(printed("Geben Sie")) << (m_printed.empty() ? "" : m_printed[0]);
+            EXPECT_TRUE(printed("*Cancel*"));
+        }
+        host::app::uiDriver().reset();
+    }
+}
+
+TEST_F(DialogDriver, AFailedCheckIsCorrectedByTheNextAnswer)
+{
+    CDlgRohr dlg;
+    queue({"CDlgRohr", {{"Hoehe", "50"}}, "OK"});
+    queue({"CDlgRohr", {{"Hoehe", "150"}}, "OK"});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.height, 150);
+    EXPECT_TRUE(printed("Geben Sie eine ganze Zahl zwischen 100 und 3000 ein."));
+    EXPECT_FALSE(printed("*Cancel*"));
+}
+
+TEST_F(DialogDriver, CancelKeepsTheMembers)
+{
+    CDlgRohr dlg;
+    queue({"CDlgRohr", {{"Hoehe", "2000"}, {"Daemmung", "1"}}, "Cancel"});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.height, 1200);
+    EXPECT_EQ(dlg.insulated, 0);
+    EXPECT_FALSE(host::app::uiDriver().cancelRequested());
+}
+
+TEST_F(DialogDriver, ButtonHandlerRunsAndTheDialogStaysOpen)
+{
+    CDlgRohr dlg;
+    queue({"CDlgRohr", {}, "Holen"});
+    queue({"CDlgRohr", {}, "Holen"});
+    queue({"CDlgRohr", {}, "OK"});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.clicks, 2);
+}
+
+TEST_F(DialogDriver, UnansweredOrMisfittingAnswersCancelAndSayWhy)
+{
+    struct Case {
+        const char* name;
+        std::vector<DialogAnswer> answers;
+        const char* message;
+        size_t left;
+    };
+    const Case cases[] = {
+        {"no answer", {}, "*Cancel* (no answer for dialog \"CDlgRohr\")", 0},
+        {"answer for another dialog", {{"CDlgAndere", {}, "OK"}}, "*Cancel*", 1},
+        {"unknown control", {{"CDlgRohr", {{"Breite", "5"}}, "OK"}}, "no control \"Breite\"", 0},
+        {"unknown button", {{"CDlgRohr", {}, "Weiter"}}, "no button \"Weiter\"", 0},
+        {"item not in the list", {{"CDlgRohr", {{"Medium", "GAS"}}, "OK"}}, "cannot take \"GAS\"", 0},
+        {"check box value", {{"CDlgRohr", {{"Daemmung", "ja"}}, "OK"}}, "cannot take \"ja\"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::app::uiDriver().reset();
+        m_printed.clear();
+        for (const auto& a : c.answers)
+            queue(a);
+        CDlgRohr dlg;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.height, 1200);
+        EXPECT_TRUE(printed(c.message)) << (m_printed.empty() ? "" : m_printed.back());
+        EXPECT_EQ(host::app::uiDriver().pendingDialogAnswers(), c.left);
+    }
+}
+
+TEST_F(DialogDriver, DisabledControlsCannotBeUsed)
+{
+    class CDlgDisabled : public CDlgRohr {
+        BOOL OnInitDialog() override
+        {
+            GetDlgItem(1001)->EnableWindow(FALSE);
+            GetDlgItem(1009)->EnableWindow(FALSE);
+            return CDlgRohr::OnInitDialog();
+        }
+    };
+    for (const DialogAnswer& answer : {DialogAnswer{"", {{"Hoehe", "500"}}, "OK"}, DialogAnswer{"", {}, "Holen"}}) {
+        CDlgDisabled dlg;
+        queue(answer);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.height, 1200);
+        EXPECT_EQ(dlg.clicks, 0);
+        EXPECT_TRUE(printed("disabled"));
+    }
+}
+
+TEST_F(DialogDriver, ModelessPaletteStaysOpenUntilDestroyed)
+{
+    CDlgRohr palette;
+    ASSERT_TRUE(palette.Create(3004));
+    EXPECT_TRUE(palette.isOpen());
+    EXPECT_NE(palette.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(palette.initCalls, 1);
+    EXPECT_TRUE(palette.setControlValue("Material", "Kunststoff"));
+    EXPECT_EQ(palette.materialChanges, 1);
+    EXPECT_TRUE(palette.setControlValue("Material", "Kunststoff")); // unchanged: no handler
+    EXPECT_EQ(palette.materialChanges, 1);
+    EXPECT_TRUE(palette.pressButton("Holen"));
+    EXPECT_EQ(palette.clicks, 1);
+    EXPECT_TRUE(palette.UpdateData(TRUE));
+    EXPECT_EQ(palette.material, 2);
+    palette.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(palette.IsWindowVisible());
+    EXPECT_FALSE(palette.GetDlgItem(1001)->IsWindowVisible());
+    EXPECT_TRUE(palette.DestroyWindow());
+    EXPECT_FALSE(palette.isOpen());
+    EXPECT_EQ(palette.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(palette.DestroyWindow());
+}
+
+class CPageA : public CPropertyPage {
+public:
+    CPageA() : CPropertyPage(2010)
+    {
+        setDialogName("Eckform 1");
+        AddControl(2001, "Laenge", ControlKind::Edit);
+    }
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, 2001, length);
+        DDV_MinMaxInt(dx, length, 1, 10);
+    }
+    BOOL OnSetActive() override
+    {
+        ++activations;
+        return TRUE;
+    }
+    int length = 5;
+    int activations = 0;
+};
+
+class CPageB : public CPropertyPage {
+public:
+    CPageB() : CPropertyPage(2011)
+    {
+        setDialogName("Eckform 2");
+        AddControl(2101, "Winkel", ControlKind::Edit);
+    }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 2101, angle); }
+    BOOL OnApply() override
+    {
+        ++applied;
+        return CPropertyPage::OnApply();
+    }
+    double angle = 90;
+    int applied = 0;
+};
+
+TEST_F(DialogDriver, PropertySheetSwitchesPagesAndAppliesThemOnOk)
+{
+    CPageA a;
+    CPageB b;
+    CPropertySheet sheet("Vorwand");
+    sheet.setDialogName("Vorwand");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    // The bad length keeps page A shown, so the angle cannot be set: the answer is refused.
+    queue({"Vorwand", {{"Laenge", "20"}, {"Winkel", "45"}}, "OK"});
+    queue({"Vorwand", {{"Laenge", "7"}, {"Winkel", "45"}}, "OK"});
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(a.length, 7);
+    EXPECT_DOUBLE_EQ(b.angle, 45);
+    EXPECT_EQ(b.applied, 1);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_TRUE(printed("Geben Sie eine ganze Zahl zwischen 1 und 10 ein."));
+}
+
+TEST_F(DialogDriver, PropertySheetChecksTheShownPageOnOk)
+{
+    CPageA a;
+    CPageB b;
+    CPropertySheet sheet("Vorwand", nullptr, 1);
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    queue({"", {{"Winkel", "30"}}, "OK"});
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(b.angle, 30);
+    EXPECT_EQ(a.activations, 0); // never shown, never created
+    EXPECT_EQ(a.length, 5);
+}
+
+} // namespace

@@ -127,6 +127,16 @@ void exchangeIndex(CDataExchange* dx, int id, int& value)
 
 bool checking(CDataExchange* dx) { return dx && dx->m_bSaveAndValidate && !dx->failed(); }
 
+template <typename T>
+void checkRange(CDataExchange* dx, T value, T minValue, T maxValue, const char* format)
+{
+    if (!checking(dx) || (value >= minValue && value <= maxValue))
+        return;
+    CString message;
+    message.Format(format, minValue, maxValue);
+    dx->Fail(message);
+}
+
 } // namespace
 } // namespace mfc
 
@@ -220,29 +230,17 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue)
 {
-    if (!mfc::checking(dx) || (value >= minValue && value <= maxValue))
-        return;
-    CString message;
-    message.Format("Geben Sie eine ganze Zahl zwischen %d und %d ein.", minValue, maxValue);
-    dx->Fail(message);
+    mfc::checkRange(dx, value, minValue, maxValue, "Geben Sie eine ganze Zahl zwischen %d und %d ein.");
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue)
 {
-    if (!mfc::checking(dx) || (value >= minValue && value <= maxValue))
-        return;
-    CString message;
-    message.Format("Geben Sie eine ganze Zahl zwischen %u und %u ein.", minValue, maxValue);
-    dx->Fail(message);
+    mfc::checkRange(dx, value, minValue, maxValue, "Geben Sie eine ganze Zahl zwischen %u und %u ein.");
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double minValue, double maxValue)
 {
-    if (!mfc::checking(dx) || (value >= minValue && value <= maxValue))
-        return;
-    CString message;
-    message.Format("Geben Sie eine Zahl zwischen %g und %g ein.", minValue, maxValue);
-    dx->Fail(message);
+    mfc::checkRange(dx, value, minValue, maxValue, "Geben Sie eine Zahl zwischen %g und %g ein.");
 }
 
 void DDV_MaxChars(CDataExchange* dx, CString const& value, int count)

@@ -191,11 +191,7 @@ CString CTreeCtrl::GetItemText(HTREEITEM item) const
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCTSTR text)
 {
-    auto* n = const_cast<mfc::TreeNode*>(find(item));
-    if (!n)
-        return FALSE;
-    n->text = text;
-    return TRUE;
+    return edit(item, [&](mfc::TreeNode& n) { n.text = text; });
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const
@@ -206,11 +202,17 @@ DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data)
 {
-    auto* n = const_cast<mfc::TreeNode*>(find(item));
-    if (!n)
-        return FALSE;
-    n->data = data;
-    return TRUE;
+    return edit(item, [&](mfc::TreeNode& n) { n.data = data; });
+}
+
+BOOL CTreeCtrl::edit(HTREEITEM item, const std::function<void(mfc::TreeNode&)>& change)
+{
+    for (auto& n : state().tree)
+        if (n.handle == item) {
+            change(n);
+            return TRUE;
+        }
+    return FALSE;
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const

@@ -99,6 +99,7 @@ public:
 
 private:
     const mfc::TreeNode* find(HTREEITEM item) const;
+    BOOL edit(HTREEITEM item, const std::function<void(mfc::TreeNode&)>& change);
 };
 
 class CProgressCtrl : public CWnd {

@@ -12,6 +12,8 @@ void UiDriver::queueDialogAnswer(DialogAnswer answer)
 
 std::optional<DialogAnswer> UiDriver::takeDialogAnswer(std::string_view dialogName)
 {
+    if (m_dialogs.empty() && m_answerSource)
+        m_answerSource();
     if (m_dialogs.empty())
         return std::nullopt;
     const DialogAnswer& next = m_dialogs.front();
@@ -60,6 +62,8 @@ int UiDriver::messageBox(std::string_view caption, std::string_view text, unsign
     line += text;
     print(line);
     int result = defaultButton(type);
+    if (m_boxes.empty() && m_answerSource)
+        m_answerSource();
     if (!m_boxes.empty()) {
         result = m_boxes.front();
         m_boxes.pop_front();
@@ -74,6 +78,8 @@ void UiDriver::queueFileAnswer(std::string path)
 
 std::optional<std::string> UiDriver::takeFileAnswer()
 {
+    if (m_files.empty() && m_answerSource)
+        m_answerSource();
     if (m_files.empty())
         return std::nullopt;
     std::string path = std::move(m_files.front());
@@ -118,6 +124,7 @@ void UiDriver::reset()
     m_boxes.clear();
     m_files.clear();
     m_cancelRequested = false;
+    m_answerSource = nullptr;
 }
 
 UiDriver& uiDriver()

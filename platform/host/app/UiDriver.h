@@ -47,6 +47,10 @@ public:
     // Returns whether a cancel was pending, and clears it.
     bool takeCancelRequest();
 
+    // Asked for more answers when a dialog, box or chooser finds none queued (the script's next
+    // directive lines are applied).
+    void setAnswerSource(std::function<void()> source) { m_answerSource = std::move(source); }
+
     // Where printed lines go (the command line); standard output until the host sets it.
     void setPrinter(std::function<void(std::string_view)> printer);
     void print(std::string_view line);
@@ -64,6 +68,7 @@ private:
     std::deque<std::string> m_files;
     bool m_cancelRequested = false;
     std::function<void(std::string_view)> m_printer;
+    std::function<void()> m_answerSource;
 };
 
 // The process's driver.

@@ -1,7 +1,9 @@
 # The host application: event loop, UI driver, modules, documents, services.
 list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DocumentManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventLoop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HostSession.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiDriver.cpp
 )

@@ -26,7 +26,7 @@ bool CommandStack::addCommand(std::string_view group, std::string_view globalNam
     m_groupNames.emplace(groupKey, std::string(group));
     Command cmd{m_groupNames[groupKey], std::string(globalName),
                 localName.empty() ? std::string(globalName) : std::string(localName), flags,
-                std::move(handler)};
+                std::move(handler), m_ownerProvider ? m_ownerProvider() : nullptr};
     m_groups[groupKey][globalKey] = std::move(cmd);
     return true;
 }
@@ -82,6 +82,30 @@ const Command* CommandStack::lookupTyped(std::string_view typed) const
     if (const Command* local = lookupLocalCmd(typed))
         return local;
     return lookupGlobalCmd(typed);
+}
+
+std::vector<std::string> CommandStack::removeCommandsOf(const void* owner)
+{
+    std::vector<std::string> removed;
+    if (!owner)
+        return removed;
+    for (auto g = m_groups.begin(); g != m_groups.end();) {
+        for (auto c = g->second.begin(); c != g->second.end();) {
+            if (c->second.owner == owner) {
+                removed.push_back(c->second.globalName);
+                c = g->second.erase(c);
+            } else {
+                ++c;
+            }
+        }
+        if (g->second.empty()) {
+            m_groupNames.erase(g->first);
+            g = m_groups.erase(g);
+        } else {
+            ++g;
+        }
+    }
+    return removed;
 }
 
 std::vector<std::string> CommandStack::groupNames() const

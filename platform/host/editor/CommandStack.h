@@ -25,6 +25,7 @@ struct Command {
     std::string localName;
     int flags = 0;
     std::function<void()> handler;
+    const void* owner = nullptr; // the module that added it, if one did
 };
 
 class CommandStack {
@@ -46,6 +47,11 @@ public:
     // looked up as local, then as global name.
     const Command* lookupTyped(std::string_view typed) const;
 
+    // Who is adding commands right now (the module whose entry point runs); recorded with each.
+    void setOwnerProvider(std::function<const void*()> provider) { m_ownerProvider = std::move(provider); }
+    // Removes what a module left behind; returns the global names removed.
+    std::vector<std::string> removeCommandsOf(const void* owner);
+
     std::vector<std::string> groupNames() const;
     std::vector<const Command*> commandsOf(std::string_view group) const;
 
@@ -54,6 +60,7 @@ private:
     // group key -> (global key -> command); groups keep their names as given.
     std::map<std::string, std::string> m_groupNames;
     std::map<std::string, std::map<std::string, Command>> m_groups;
+    std::function<const void*()> m_ownerProvider;
 };
 
 } // namespace host::editor

@@ -124,6 +124,8 @@ void Editor::runCommand(const Command& command)
         m_cancelled = false;
         m_commandFailed = false;
         host::app::uiDriver().takeCancelRequest();
+        if (m_hooks.commandStarting)
+            m_hooks.commandStarting(command.flags);
         if (m_hooks.beginCommandUndo && !(command.flags & kCmdNoUndoMarker))
             m_hooks.beginCommandUndo();
     }
@@ -155,17 +157,17 @@ void Editor::runCommand(const Command& command)
     if (!outer)
         return;
     Command told{command.group, name, name, command.flags, {}};
+    if (m_commandFailed && m_hooks.rollbackCommand && !(command.flags & kCmdNoUndoMarker))
+        m_hooks.rollbackCommand();
+    else if (m_hooks.endCommandUndo && !(command.flags & kCmdNoUndoMarker))
+        m_hooks.endCommandUndo();
     if (m_cancelled || m_commandFailed) {
-        if (m_hooks.rollbackCommand && !(command.flags & kCmdNoUndoMarker))
-            m_hooks.rollbackCommand();
         ++m_failedCommands;
         if (m_cancelled)
             notify(&EditorReactor::commandCancelled);
         else
             notify(&EditorReactor::commandFailed);
     } else {
-        if (m_hooks.endCommandUndo && !(command.flags & kCmdNoUndoMarker))
-            m_hooks.endCommandUndo();
         notify(&EditorReactor::commandEnded);
     }
     m_cancelled = false;

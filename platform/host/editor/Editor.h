@@ -67,9 +67,13 @@ public:
 
 // What the editor needs of the drawing; the document layer provides it.
 struct DrawingHooks {
+    // A top-level command starts, with its flags (a command without the pick-first flag
+    // drops the pick-first set).
+    std::function<void(int flags)> commandStarting;
     std::function<void()> beginCommandUndo;
     std::function<void()> endCommandUndo;
-    // Takes back everything since beginCommandUndo (a failed or cancelled command).
+    // Takes back everything since beginCommandUndo (a command that failed; a cancelled one keeps
+    // what it did, as Escape does).
     std::function<void()> rollbackCommand;
     // An object snap of the given mode near a point (world coordinates), within the aperture.
     std::function<std::optional<host::geom::Point3d>(int mode, const host::geom::Point3d& pick,

@@ -161,6 +161,9 @@ tvx::Status SysVars::set(std::string_view name, const SysVarValue& value)
     }
     if (def->twoD)
         std::get<Point3d>(v).z = 0.0;
+    if (m_changeHook)
+        if (tvx::Status st = m_changeHook(def->name, v); !st)
+            return st;
     m_values[key(name)] = v;
     return tvx::success();
 }

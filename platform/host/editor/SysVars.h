@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,7 +44,13 @@ public:
     // Refuses unknown names, read-only variables, values of another type (an int is accepted for
     // a real) and integers out of range, with a message the command line shows.
     tvx::Status set(std::string_view name, const SysVarValue& value);
-    // For the host itself: sets read-only variables too (VIEWSIZE after ZOOM, DBMOD).
+    // Told before a value is set; a failure refuses the value (CLAYER names a layer that must
+    // exist in the drawing).
+    void setChangeHook(std::function<tvx::Status(const std::string& name, const SysVarValue& value)> hook)
+    {
+        m_changeHook = std::move(hook);
+    }
+    // For the host itself: sets read-only variables too (VIEWSIZE after ZOOM, DBMOD), unchecked.
     void setInternal(std::string_view name, const SysVarValue& value);
 
     // The value as the command line shows and reads it.
@@ -59,6 +66,7 @@ private:
     static std::string key(std::string_view name);
     std::map<std::string, SysVarDef> m_defs;
     std::map<std::string, SysVarValue> m_values;
+    std::function<tvx::Status(const std::string&, const SysVarValue&)> m_changeHook;
 };
 
 } // namespace host::editor

@@ -2,7 +2,14 @@
 list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandStack.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommandUndo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawingLink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Editor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EntityGeometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HostCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LispFunctions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Osnap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Selection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SelectionPrompt.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SysVars.cpp
 )

@@ -106,7 +106,7 @@ TEST(Editor, MalformedOrMissingInputCancelsTheCommandWithAReason)
     }
 }
 
-TEST(Editor, CommandFromCodeRunsWithItsTokensAndRollsBackOnCancel)
+TEST(Editor, CommandFromCodeRunsWithItsTokensAndOnlyFailuresRollBack)
 {
     Editor ed;
     std::vector<std::string> log;
@@ -131,13 +131,15 @@ TEST(Editor, CommandFromCodeRunsWithItsTokensAndRollsBackOnCancel)
         EXPECT_EQ(ed.commandS({{"_NOPE", {}}}), PromptStatus::Error);
         EXPECT_FALSE(ed.cancelled()); // the outer command goes on
     });
-    ed.commandLine().appendScript({"OUTER", "TWO", "7,7"}, "t");
+    ed.commandStack().addCommand("T", "BAD", "", 0, [&] { ed.failCommand("Geht nicht."); });
+    ed.commandLine().appendScript({"OUTER", "BAD", "TWO", "7,7"}, "t");
     ed.runInput();
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[1], Point3d(0.1, 2, 3)); // full precision through the token text
     EXPECT_EQ(got[3], Point3d(7, 7, 0));
-    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end", "begin", "rollback"}));
-    EXPECT_EQ(ed.failedCommands(), 1);
+    // A cancelled command keeps what it did, as Escape does; a failed one is taken back.
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end", "begin", "rollback", "begin", "end"}));
+    EXPECT_EQ(ed.failedCommands(), 2);
 }
 
 TEST(Editor, UnansweredDialogCancelsTheRunningCommand)

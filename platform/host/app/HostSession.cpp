@@ -1,0 +1,234 @@
+// One run of the host: start-up, modules, drawing, script, and the orderly end.
+#include "platform/host/app/HostSession.h"
+
+#include "platform/host/app/Application.h"
+#include "platform/host/app/EventLoop.h"
+#include "platform/host/app/ModuleManager.h"
+#include "platform/host/app/UiDriver.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/editor/CommandUndo.h"
+#include "platform/host/editor/DrawingLink.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/HostCommands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace host::app {
+
+using host::editor::Editor;
+using host::editor::PromptStatus;
+
+namespace {
+
+int g_hostFailures = 0;
+std::string g_defaultOutput;
+
+void print(std::string_view line)
+{
+    host::editor::editor().commandLine().printLine(line);
+}
+
+void setEnv(const char* name, const std::string& value)
+{
+    if (!value.empty())
+        setenv(name, value.c_str(), 1);
+}
+
+// ARX: loads and unloads modules by file name, or lists them.
+void arxCommand(Editor& ed)
+{
+    ed.initGet(0, "? Load Unload");
+    auto option = ed.getKword("Enter an option [?/Load/Unload]: ");
+    if (!option.ok())
+        return;
+    if (option.value == "?") {
+        for (const std::string& m : moduleManager().loadedModules())
+            print(m);
+        return;
+    }
+    const bool load = option.value == "Load";
+    auto name = ed.getString(load ? "Enter module file name to load: " : "Enter module file name to unload: ", true);
+    if (!name.ok())
+        return;
+    tvx::Status st = load ? moduleManager().loadModule(name.value) : moduleManager().unloadModule(name.value);
+    if (!st)
+        ed.failCommand(st.error().message);
+    else
+        print(std::string(load ? "Loaded " : "Unloaded ") + name.value + ".");
+}
+
+// MODULES: what is loaded and which commands each group offers.
+void modulesCommand(Editor& ed)
+{
+    print("Loaded modules:");
+    for (const std::string& m : moduleManager().loadedModules())
+        print(std::string("  ").append(m));
+    print("Command groups:");
+    for (const std::string& group : ed.commandStack().groupNames()) {
+        std::string line = std::string("  ").append(group).append(":");
+        for (const auto* cmd : ed.commandStack().commandsOf(group)) {
+            line.append(" ").append(cmd->globalName);
+            if (cmd->localName != cmd->globalName)
+                line.append("(").append(cmd->localName).append(")");
+            if (cmd->flags)
+                line.append("[").append(std::to_string(cmd->flags)).append("]");
+        }
+        print(line);
+    }
+    print("LISP functions:");
+    for (const std::string& f : ed.lispFunctions().names())
+        print(std::string("  ").append(f));
+}
+
+// OPTIONS: the host's options dialog; modules add their pages when it initialises.
+void optionsCommand(Editor&)
+{
+    moduleManager().broadcast(AppMsg::InitDialog, nullptr);
+    auto answer = uiDriver().takeDialogAnswer("Options");
+    if (!answer) {
+        uiDriver().reportUnanswered("dialog \"Options\"");
+        return;
+    }
+    print("Options: " + answer->button);
+}
+
+} // namespace
+
+tvx::Status saveCurrentDrawing(const std::string& path)
+{
+    Document* doc = documentManager().curDocument();
+    if (!doc)
+        return tvx::Status::failure(1, "No drawing is open.");
+    const std::string target = !path.empty() ? path : !g_defaultOutput.empty() ? g_defaultOutput : doc->fileName();
+    host::editor::storeDrawingVariables(host::editor::editor(), *doc->database());
+    return documentManager().saveDocument(doc, target);
+}
+
+void startHost(const HostOptions& options, DocumentManager::Reader reader, DocumentManager::Writer writer)
+{
+    setEnv("TVX_REGISTRY_FILE", options.registryFile);
+    setEnv("XDG_CONFIG_HOME", options.configHome);
+    setEnv("XDG_DATA_HOME", options.dataHome);
+    setEnv("HOME", options.homeDir);
+    if (!options.stageDir.empty())
+        setEnv("TVX_STAGE_DIR", options.stageDir);
+
+    g_hostFailures = 0;
+    g_defaultOutput = options.output.empty() ? options.input : options.output;
+    Editor& ed = host::editor::editor();
+    ed.reset();
+    eventLoop().reset();
+    uiDriver().reset();
+    application().reset();
+    if (options.echo)
+        ed.commandLine().setEcho([](std::string_view line) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        });
+    ed.commandLine().setSaveHandler(saveCurrentDrawing);
+    uiDriver().setPrinter(print);
+    uiDriver().setAnswerSource([] { host::editor::editor().commandLine().applyLeadingDirectives(); });
+    ModuleManager& modules = moduleManager();
+    std::vector<std::string> searchPath;
+    if (!options.stageDir.empty())
+        searchPath.push_back(options.stageDir);
+    modules.setSearchPath(searchPath);
+    modules.setPrinter(print);
+    modules.setDrawingPacket([]() -> void* { return documentManager().curDocument(); });
+    modules.setUnloadHook([](const LoadedModule& m) {
+        Editor& e = host::editor::editor();
+        e.lispFunctions().removeModule(m.handle);
+        auto left = e.commandStack().removeCommandsOf(m.handle);
+        if (!left.empty())
+            print("Module " + m.fileName + " left " + std::to_string(left.size()) +
+                  " command(s) registered; they were removed with it.");
+    });
+    ed.commandStack().setOwnerProvider([]() -> const void* {
+        const LoadedModule* m = moduleManager().currentModule();
+        return m ? m->handle : nullptr;
+    });
+    host::editor::linkEditorToDrawings(ed);
+    host::editor::registerHostCommands(ed);
+    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0, [&ed] { arxCommand(ed); });
+    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "MODULES", "MODULES", 0, [&ed] { modulesCommand(ed); });
+    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "OPTIONS", "OPTIONS", 0, [&ed] { optionsCommand(ed); });
+    documentManager().setFileFormat(std::move(reader), std::move(writer));
+    documentManager().setActivationHook([](Document* doc) {
+        host::editor::drawingActivated(host::editor::editor(), doc ? doc->database() : nullptr);
+    });
+}
+
+void stopHost()
+{
+    moduleManager().broadcast(AppMsg::PreQuit, nullptr);
+    eventLoop().runUntilIdle();
+    documentManager().closeAll();
+    moduleManager().unloadAll();
+    eventLoop().reset();
+    host::editor::commandUndo().attach(nullptr);
+}
+
+int runHost(const HostOptions& options, DocumentManager::Reader reader, DocumentManager::Writer writer)
+{
+    startHost(options, std::move(reader), std::move(writer));
+    Editor& ed = host::editor::editor();
+    int failures = 0;
+
+    std::vector<std::string> lines;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script);
+        if (!in) {
+            print("Cannot read the script " + options.script + ".");
+            return 1;
+        }
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+
+    for (const std::string& module : options.modules) {
+        tvx::Status st = moduleManager().loadModule(module);
+        if (!st) {
+            print(st.error().message);
+            ++failures;
+        }
+    }
+    if (!eventLoop().runUntilIdle())
+        print("A timer kept firing; the host stopped waiting for it.");
+
+    auto opened = options.input.empty() ? documentManager().newDocument() : documentManager().openDocument(options.input);
+    if (!opened) {
+        print(opened.error().message);
+        stopHost();
+        return 1;
+    }
+
+    ed.commandLine().appendScript(lines, options.script);
+    ed.runInput();
+    if (!eventLoop().runUntilIdle())
+        print("A timer kept firing; the host stopped waiting for it.");
+    failures += ed.failedCommands() + ed.commandLine().failedDirectives();
+    if (uiDriver().pendingDialogAnswers() || uiDriver().pendingMessageBoxAnswers() || uiDriver().pendingFileAnswers())
+        print("Some answers of the script were not used.");
+
+    moduleManager().broadcast(AppMsg::PreQuit, nullptr);
+    eventLoop().runUntilIdle();
+    if (!g_defaultOutput.empty()) {
+        tvx::Status saved = saveCurrentDrawing(g_defaultOutput);
+        if (!saved) {
+            print("Cannot save the drawing: " + saved.error().message);
+            ++failures;
+        }
+    }
+    documentManager().closeAll();
+    moduleManager().unloadAll();
+    eventLoop().reset();
+    host::editor::commandUndo().attach(nullptr);
+    if (failures)
+        print(std::to_string(failures) + " command(s) or step(s) failed.");
+    return failures ? 1 : 0;
+}
+
+} // namespace host::app

@@ -1,0 +1,115 @@
+// Undo for commands over the drawing's undo journal.
+#include "platform/host/editor/CommandUndo.h"
+
+namespace host::editor {
+
+void CommandUndo::attach(host::db::Database* db)
+{
+    if (db == m_db)
+        return;
+    if (m_db)
+        m_db->removeReactor(this);
+    m_db = db;
+    m_levels = 0;
+    m_userGroup = false;
+    if (m_db) {
+        m_db->setUndoRecording(true);
+        m_db->addReactor(this);
+    }
+}
+
+template <typename Fn>
+auto CommandUndo::withLevelsClosed(Fn fn)
+{
+    const int levels = m_levels;
+    for (int i = 0; i < levels; ++i)
+        m_db->endUndoGroup();
+    auto result = fn();
+    for (int i = 0; i < levels; ++i)
+        m_db->beginUndoGroup();
+    return result;
+}
+
+void CommandUndo::beginCommand()
+{
+    if (!m_db)
+        return;
+    m_db->beginUndoGroup();
+    ++m_levels;
+    m_changesAtCommandStart = m_changes;
+}
+
+void CommandUndo::endCommand()
+{
+    if (!m_db || m_levels == 0)
+        return;
+    m_db->endUndoGroup();
+    --m_levels;
+}
+
+void CommandUndo::rollbackCommand()
+{
+    if (!m_db || m_levels == 0)
+        return;
+    const bool changed = m_changes != m_changesAtCommandStart;
+    // Inside a user group the command's changes are not a step of their own; they stay.
+    if (m_userGroup) {
+        endCommand();
+        return;
+    }
+    endCommand();
+    if (changed)
+        m_db->undoLast();
+}
+
+void CommandUndo::beginUserGroup()
+{
+    if (!m_db)
+        return;
+    if (m_userGroup)
+        endUserGroup();
+    m_db->beginUndoGroup();
+    ++m_levels;
+    m_userGroup = true;
+}
+
+void CommandUndo::endUserGroup()
+{
+    if (!m_db || !m_userGroup)
+        return;
+    m_db->endUndoGroup();
+    --m_levels;
+    m_userGroup = false;
+}
+
+void CommandUndo::mark()
+{
+    if (!m_db)
+        return;
+    withLevelsClosed([&] {
+        m_db->undoMark();
+        return 0;
+    });
+}
+
+int CommandUndo::back()
+{
+    if (!m_db)
+        return 0;
+    return withLevelsClosed([&] { return m_db->undoBack(); });
+}
+
+bool CommandUndo::undoOne()
+{
+    if (!m_db)
+        return false;
+    return withLevelsClosed([&] { return m_db->undoLast(); });
+}
+
+CommandUndo& commandUndo()
+{
+    static CommandUndo undo;
+    return undo;
+}
+
+} // namespace host::editor

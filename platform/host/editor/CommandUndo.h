@@ -1,0 +1,54 @@
+// Undo for commands: one undo step per command, user groups, marks, and taking steps back.
+#pragma once
+
+#include "platform/host/db/Database.h"
+
+namespace host::editor {
+
+// Sits between the command loop and the drawing's undo journal. A command's changes make one
+// step; UNDO's group, mark and back work inside a running command too, by closing the open
+// levels, acting, and opening them again.
+class CommandUndo : public host::db::DatabaseReactor {
+public:
+    // The database commands work on (the current document's); null when none is open.
+    void attach(host::db::Database* db);
+    host::db::Database* database() const { return m_db; }
+
+    void beginCommand();
+    void endCommand();
+    // Takes back what the running command changed (a failed command).
+    void rollbackCommand();
+
+    // UNDO _GROUP / _END: the commands in between make one step.
+    void beginUserGroup();
+    void endUserGroup();
+    bool userGroupOpen() const { return m_userGroup; }
+    void mark();
+    // Back to the last mark (everything when there is none); the number of steps taken back.
+    int back();
+    // U: the last step; false when there was nothing to take back.
+    bool undoOne();
+
+    // UNDO _AUTO: whether menu actions group as one step; kept as the user set it.
+    bool autoMode() const { return m_auto; }
+    void setAutoMode(bool on) { m_auto = on; }
+
+    void objectAppended(const host::db::Database&, const host::db::DbObject&) override { ++m_changes; }
+    void objectModified(const host::db::Database&, const host::db::DbObject&) override { ++m_changes; }
+    void objectErased(const host::db::Database&, const host::db::DbObject&, bool) override { ++m_changes; }
+
+private:
+    template <typename Fn>
+    auto withLevelsClosed(Fn fn);
+
+    host::db::Database* m_db = nullptr;
+    int m_levels = 0;
+    bool m_userGroup = false;
+    bool m_auto = true;
+    long m_changes = 0;
+    long m_changesAtCommandStart = 0;
+};
+
+CommandUndo& commandUndo();
+
+} // namespace host::editor

@@ -1,0 +1,177 @@
+// Ties the editor to the current drawing.
+#include "platform/host/editor/DrawingLink.h"
+
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/CommandUndo.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/Osnap.h"
+#include "platform/host/editor/SelectionPrompt.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace host::editor {
+
+using host::db::Database;
+using host::db::TypedValue;
+
+namespace {
+
+// Variables a drawing keeps in its header under "$NAME", with the group code of their value.
+struct HeaderVar {
+    const char* name;
+    int code;
+};
+constexpr HeaderVar kHeaderVars[] = {
+    {"CECOLOR", 62}, {"CELTYPE", 6},   {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
+    {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70}, {"TEXTSIZE", 40},
+};
+
+std::string layerName(const Database& db)
+{
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(db.clayer());
+    return layer ? layer->name() : std::string("0");
+}
+
+tvx::Status checkChange(const std::string& name, const SysVarValue& value)
+{
+    Database* db = host::db::workingDatabase();
+    if (name == "CLAYER") {
+        const std::string& layer = std::get<std::string>(value);
+        if (!db)
+            return tvx::success();
+        host::db::ObjectId id = db->findLayer(layer);
+        if (id.isNull())
+            return tvx::Status::failure(5, "Cannot find layer \"" + layer + "\".");
+        host::db::ObjectPtr<host::db::LayerTableRecord> rec(id);
+        if (rec && rec->isFrozen())
+            return tvx::Status::failure(6, "Cannot set current layer to a frozen layer.");
+        db->setClayer(id);
+        return tvx::success();
+    }
+    if (name == "CECOLOR") {
+        std::string c = std::get<std::string>(value);
+        for (char& ch : c)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        char* end = nullptr;
+        long n = std::strtol(c.c_str(), &end, 10);
+        if (c != "BYLAYER" && c != "BYBLOCK" && (c.empty() || *end != '\0' || n < 1 || n > 255))
+            return tvx::Status::failure(5, "Invalid colour \"" + std::get<std::string>(value) + "\".");
+        return tvx::success();
+    }
+    if (name == "CELTYPE") {
+        const std::string& lt = std::get<std::string>(value);
+        if (db && db->findLinetype(lt).isNull())
+            return tvx::Status::failure(5, "Cannot find linetype \"" + lt + "\".");
+        return tvx::success();
+    }
+    if (name == "MIRRTEXT" && db)
+        db->setMirrtext(std::get<int>(value) != 0);
+    return tvx::success();
+}
+
+} // namespace
+
+void linkEditorToDrawings(Editor& editor)
+{
+    DrawingHooks hooks;
+    hooks.commandStarting = [](int flags) {
+        if (!(flags & kCmdUsePickSet))
+            selectionState().pickFirst.clear();
+    };
+    hooks.beginCommandUndo = [] { commandUndo().beginCommand(); };
+    hooks.endCommandUndo = [] { commandUndo().endCommand(); };
+    hooks.rollbackCommand = [] { commandUndo().rollbackCommand(); };
+    Editor* ed = &editor;
+    hooks.osnap = [ed](int mode, const host::geom::Point3d& pick, const std::optional<host::geom::Point3d>& base,
+                       double aperture) -> std::optional<host::geom::Point3d> {
+        Database* db = host::db::workingDatabase();
+        if (!db)
+            return std::nullopt;
+        std::optional<host::geom::Point3d> from = base;
+        if (!from)
+            if (auto last = ed->sysVars().getPoint("LASTPOINT"))
+                from = ed->ucsToWorld(*last);
+        return osnapPoint(*db, mode, pick, from, aperture);
+    };
+    editor.setDrawingHooks(std::move(hooks));
+    editor.sysVars().setChangeHook(checkChange);
+}
+
+void drawingActivated(Editor& editor, Database* db)
+{
+    commandUndo().attach(db);
+    selectionState() = SelectionState();
+    SysVars& vars = editor.sysVars();
+    vars.resetDrawingVariables();
+    if (!db)
+        return;
+    vars.setInternal("CLAYER", layerName(*db));
+    vars.setInternal("MIRRTEXT", db->mirrtext() ? 1 : 0);
+    vars.setInternal("DBMOD", db->dbmod());
+    for (const auto& [name, groups] : db->otherHeaderVariables()) {
+        if (name.size() < 2 || groups.empty())
+            continue;
+        const std::string bare = name.substr(1);
+        for (const HeaderVar& hv : kHeaderVars) {
+            if (bare != hv.name)
+                continue;
+            const TypedValue& g = groups.front();
+            const SysVarDef* def = vars.definition(bare);
+            if (!def)
+                continue;
+            if (std::holds_alternative<std::string>(def->defaultValue)) {
+                // CECOLOR is kept as a colour number: 256 by layer, 0 by block.
+                if (g.type() == host::db::ValueType::String)
+                    vars.setInternal(bare, g.asString());
+                else
+                    vars.setInternal(bare, g.asInt() == 256 ? std::string("BYLAYER")
+                                           : g.asInt() == 0 ? std::string("BYBLOCK")
+                                                            : std::to_string(g.asInt()));
+            } else if (std::holds_alternative<int>(def->defaultValue)) {
+                vars.setInternal(bare, static_cast<int>(g.asInt()));
+            } else if (std::holds_alternative<double>(def->defaultValue)) {
+                vars.setInternal(bare, g.asDouble());
+            }
+        }
+    }
+}
+
+void storeDrawingVariables(Editor& editor, Database& db)
+{
+    auto& header = db.otherHeaderVariables();
+    for (const HeaderVar& hv : kHeaderVars) {
+        auto value = editor.sysVars().get(hv.name);
+        if (!value)
+            continue;
+        host::db::ResultBuffer groups;
+        if (const std::string* s = std::get_if<std::string>(&*value)) {
+            if (hv.code == 62) {
+                std::string u = *s;
+                for (char& c : u)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                const int colour = u == "BYLAYER" ? 256 : u == "BYBLOCK" ? 0 : std::atoi(u.c_str());
+                groups.emplace_back(hv.code, colour);
+            } else {
+                groups.emplace_back(hv.code, *s);
+            }
+        } else if (const int* i = std::get_if<int>(&*value)) {
+            groups.emplace_back(hv.code, *i);
+        } else if (const double* d = std::get_if<double>(&*value)) {
+            groups.emplace_back(hv.code, *d);
+        }
+        const std::string key = std::string("$") + hv.name;
+        bool replaced = false;
+        for (auto& [name, existing] : header)
+            if (name == key) {
+                existing = groups;
+                replaced = true;
+            }
+        if (!replaced)
+            header.emplace_back(key, groups);
+    }
+}
+
+} // namespace host::editor

@@ -1,0 +1,232 @@
+// Entities as point chains, and the plane tests selection and snaps are made of.
+#include "platform/host/editor/EntityGeometry.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Curve.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace host::editor {
+
+using host::geom::Point3d;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
+{
+    PointChain chain;
+    if (auto* line = dynamic_cast<const host::db::Line*>(&curve)) {
+        out.push_back({line->start(), line->end()});
+        return;
+    }
+    if (auto* pl = dynamic_cast<const host::db::LwPolyline*>(&curve)) {
+        const unsigned n = pl->numVerts();
+        if (n == 0)
+            return;
+        const unsigned segments = pl->isClosed() ? n : n - 1;
+        chain.push_back(pl->getPoint3dAt(0));
+        for (unsigned i = 0; i < segments; ++i) {
+            const double bulge = pl->getBulgeAt(i);
+            // A bulge of b spans 4 atan(b); 16 steps per quarter circle.
+            const int steps = bulge == 0.0 ? 1 : std::max(2, static_cast<int>(std::ceil(std::fabs(4.0 * std::atan(bulge)) / (kPi / 32.0))));
+            for (int s = 1; s <= steps; ++s) {
+                auto p = pl->getPointAtParam(i + static_cast<double>(s) / steps);
+                if (p)
+                    chain.push_back(*p);
+            }
+        }
+        if (n == 1)
+            chain.push_back(chain.front());
+        out.push_back(std::move(chain));
+        return;
+    }
+    const double a = curve.startParam();
+    const double b = curve.endParam();
+    const int steps = 64;
+    for (int s = 0; s <= steps; ++s) {
+        auto p = curve.getPointAtParam(a + (b - a) * s / steps);
+        if (p)
+            chain.push_back(*p);
+    }
+    if (!chain.empty())
+        out.push_back(std::move(chain));
+}
+
+void addEntity(const host::db::Entity& entity, std::vector<PointChain>& out, int depth)
+{
+    if (auto* curve = dynamic_cast<const host::db::Curve*>(&entity)) {
+        addCurve(*curve, out);
+        return;
+    }
+    if (depth < 8 && dynamic_cast<const host::db::BlockReference*>(&entity)) {
+        auto parts = entity.explode();
+        if (parts && !parts->empty()) {
+            for (const auto& part : *parts)
+                if (part)
+                    addEntity(*part, out, depth + 1);
+            return;
+        }
+    }
+    auto ext = entity.getGeomExtents();
+    if (!ext)
+        return;
+    const Point3d lo = ext->minPoint();
+    const Point3d hi = ext->maxPoint();
+    out.push_back({lo, Point3d(hi.x, lo.y, lo.z), hi, Point3d(lo.x, hi.y, lo.z), lo});
+}
+
+double cross(const Point3d& o, const Point3d& a, const Point3d& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+template <typename Fn>
+bool anySegment(const std::vector<PointChain>& chains, Fn fn)
+{
+    for (const PointChain& c : chains) {
+        if (c.size() == 1 && fn(c[0], c[0]))
+            return true;
+        for (size_t i = 1; i < c.size(); ++i)
+            if (fn(c[i - 1], c[i]))
+                return true;
+    }
+    return false;
+}
+
+bool segmentCrossesPolygon(const Point3d& a, const Point3d& b, const std::vector<Point3d>& polygon, bool closed)
+{
+    const size_t n = polygon.size();
+    const size_t edges = closed ? n : (n == 0 ? 0 : n - 1);
+    for (size_t i = 0; i < edges; ++i)
+        if (segmentsIntersect2d(a, b, polygon[i], polygon[(i + 1) % n]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<PointChain> entityChains(const host::db::Entity& entity)
+{
+    std::vector<PointChain> out;
+    addEntity(entity, out, 0);
+    return out;
+}
+
+Box2 boxOf(const Point3d& a, const Point3d& b)
+{
+    return Box2{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool segmentsIntersect2d(const Point3d& a, const Point3d& b, const Point3d& c, const Point3d& d)
+{
+    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    auto onSegment = [](const Point3d& p, const Point3d& q, const Point3d& r) {
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y);
+    };
+    return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) || (d3 == 0 && onSegment(a, b, c)) ||
+           (d4 == 0 && onSegment(a, b, d));
+}
+
+std::optional<Point3d> segmentIntersection2d(const Point3d& a, const Point3d& b, const Point3d& c, const Point3d& d,
+                                             bool bounded)
+{
+    const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+    const double denom = rx * sy - ry * sx;
+    const double scale = std::max({std::hypot(rx, ry) * std::hypot(sx, sy), std::numeric_limits<double>::min()});
+    if (std::fabs(denom) <= 1e-12 * scale)
+        return std::nullopt;
+    const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / denom;
+    const double u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / denom;
+    constexpr double kEps = 1e-9;
+    if (bounded && (t < -kEps || t > 1 + kEps || u < -kEps || u > 1 + kEps))
+        return std::nullopt;
+    return Point3d(a.x + t * rx, a.y + t * ry, a.z + t * (b.z - a.z));
+}
+
+bool pointInPolygon2d(const Point3d& p, const std::vector<Point3d>& polygon)
+{
+    bool inside = false;
+    const size_t n = polygon.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point3d& a = polygon[i];
+        const Point3d& b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+double distanceToSegment2d(const Point3d& p, const Point3d& a, const Point3d& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 == 0.0 ? 0.0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool chainsInsideBox(const std::vector<PointChain>& chains, const Box2& box)
+{
+    if (chains.empty())
+        return false;
+    for (const PointChain& c : chains)
+        for (const Point3d& p : c)
+            if (!box.contains(p))
+                return false;
+    return true;
+}
+
+bool chainsCrossBox(const std::vector<PointChain>& chains, const Box2& box)
+{
+    const std::vector<Point3d> outline = {Point3d(box.minX, box.minY, 0), Point3d(box.maxX, box.minY, 0),
+                                          Point3d(box.maxX, box.maxY, 0), Point3d(box.minX, box.maxY, 0)};
+    return anySegment(chains, [&](const Point3d& a, const Point3d& b) {
+        return box.contains(a) || box.contains(b) || segmentCrossesPolygon(a, b, outline, true);
+    });
+}
+
+bool chainsCrossPolygon(const std::vector<PointChain>& chains, const std::vector<Point3d>& polygon)
+{
+    return anySegment(chains, [&](const Point3d& a, const Point3d& b) {
+        return pointInPolygon2d(a, polygon) || pointInPolygon2d(b, polygon) ||
+               segmentCrossesPolygon(a, b, polygon, true);
+    });
+}
+
+bool chainsInsidePolygon(const std::vector<PointChain>& chains, const std::vector<Point3d>& polygon)
+{
+    if (chains.empty())
+        return false;
+    return !anySegment(chains, [&](const Point3d& a, const Point3d& b) {
+        return !pointInPolygon2d(a, polygon) || !pointInPolygon2d(b, polygon) ||
+               segmentCrossesPolygon(a, b, polygon, true);
+    });
+}
+
+bool chainsCrossFence(const std::vector<PointChain>& chains, const std::vector<Point3d>& fence)
+{
+    return anySegment(chains, [&](const Point3d& a, const Point3d& b) {
+        return segmentCrossesPolygon(a, b, fence, false);
+    });
+}
+
+double chainsDistance2d(const std::vector<PointChain>& chains, const Point3d& p)
+{
+    double best = std::numeric_limits<double>::infinity();
+    anySegment(chains, [&](const Point3d& a, const Point3d& b) {
+        best = std::min(best, distanceToSegment2d(p, a, b));
+        return false;
+    });
+    return best;
+}
+
+} // namespace host::editor

@@ -1,0 +1,47 @@
+// Entities as chains of points in world coordinates, for picking, window tests and object snaps.
+#pragma once
+
+#include "platform/host/geom/Point3d.h"
+
+#include <optional>
+#include <vector>
+
+namespace host::db {
+class Entity;
+}
+
+namespace host::editor {
+
+using PointChain = std::vector<host::geom::Point3d>;
+
+// Straight lines stay exact; arcs and bulges are followed in steps of at most 5.625 degrees
+// (64 per full circle), fine enough for picks at the view's pick tolerance. Block references
+// give the chains of their exploded parts; entities without a curve give their extents' outline.
+std::vector<PointChain> entityChains(const host::db::Entity& entity);
+
+// Plane tests in world X and Y (the view looks down the Z axis).
+struct Box2 {
+    double minX, minY, maxX, maxY;
+    bool contains(const host::geom::Point3d& p) const
+    {
+        return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
+    }
+};
+Box2 boxOf(const host::geom::Point3d& a, const host::geom::Point3d& b);
+bool segmentsIntersect2d(const host::geom::Point3d& a, const host::geom::Point3d& b,
+                         const host::geom::Point3d& c, const host::geom::Point3d& d);
+// The crossing point of two segments in the plane, if they cross.
+std::optional<host::geom::Point3d> segmentIntersection2d(const host::geom::Point3d& a, const host::geom::Point3d& b,
+                                                         const host::geom::Point3d& c, const host::geom::Point3d& d,
+                                                         bool bounded);
+bool pointInPolygon2d(const host::geom::Point3d& p, const std::vector<host::geom::Point3d>& polygon);
+double distanceToSegment2d(const host::geom::Point3d& p, const host::geom::Point3d& a, const host::geom::Point3d& b);
+
+bool chainsInsideBox(const std::vector<PointChain>& chains, const Box2& box);
+bool chainsCrossBox(const std::vector<PointChain>& chains, const Box2& box);
+bool chainsCrossPolygon(const std::vector<PointChain>& chains, const std::vector<host::geom::Point3d>& polygon);
+bool chainsInsidePolygon(const std::vector<PointChain>& chains, const std::vector<host::geom::Point3d>& polygon);
+bool chainsCrossFence(const std::vector<PointChain>& chains, const std::vector<host::geom::Point3d>& fence);
+double chainsDistance2d(const std::vector<PointChain>& chains, const host::geom::Point3d& p);
+
+} // namespace host::editor

@@ -1,0 +1,189 @@
+// Object snaps over the entities of model space.
+#include "platform/host/editor/Osnap.h"
+
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/EntityGeometry.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace host::editor {
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+double dist2d(const Point3d& a, const Point3d& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+struct Candidate {
+    Point3d point;
+    double distance = std::numeric_limits<double>::infinity();
+    bool found = false;
+    void offer(const Point3d& p, const Point3d& pick, double limit)
+    {
+        const double d = dist2d(p, pick);
+        if (d <= limit && d < distance) {
+            point = p;
+            distance = d;
+            found = true;
+        }
+    }
+};
+
+std::vector<Point3d> endPoints(const host::db::Entity& e)
+{
+    if (auto* pl = dynamic_cast<const host::db::LwPolyline*>(&e)) {
+        std::vector<Point3d> out;
+        for (unsigned i = 0; i < pl->numVerts(); ++i)
+            out.push_back(pl->getPoint3dAt(i));
+        return out;
+    }
+    if (auto* c = dynamic_cast<const host::db::Curve*>(&e))
+        if (!c->isClosed())
+            return {c->startPoint(), c->endPoint()};
+    return {};
+}
+
+std::vector<Point3d> midPoints(const host::db::Entity& e)
+{
+    std::vector<Point3d> out;
+    if (auto* pl = dynamic_cast<const host::db::LwPolyline*>(&e)) {
+        const unsigned n = pl->numVerts();
+        const unsigned segments = pl->isClosed() ? n : (n ? n - 1 : 0);
+        for (unsigned i = 0; i < segments; ++i)
+            if (auto p = pl->getPointAtParam(i + 0.5))
+                out.push_back(*p);
+        return out;
+    }
+    if (auto* c = dynamic_cast<const host::db::Curve*>(&e)) {
+        if (c->isClosed())
+            return out;
+        if (auto p = c->getPointAtParam((c->startParam() + c->endParam()) / 2.0))
+            out.push_back(*p);
+    }
+    return out;
+}
+
+std::optional<Point3d> centreOf(const host::db::Entity& e)
+{
+    if (auto* c = dynamic_cast<const host::db::Circle*>(&e))
+        return c->center();
+    if (auto* a = dynamic_cast<const host::db::Arc*>(&e))
+        return a->center();
+    return std::nullopt;
+}
+
+std::optional<Point3d> insertionOf(const host::db::Entity& e)
+{
+    if (auto* r = dynamic_cast<const host::db::BlockReference*>(&e))
+        return r->position();
+    if (auto* t = dynamic_cast<const host::db::Text*>(&e))
+        return t->position();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Point3d> osnapPoint(const host::db::Database& db, int modes, const Point3d& pick,
+                                  const std::optional<Point3d>& base, double aperture)
+{
+    struct Near {
+        ObjectId id;
+        std::vector<PointChain> chains;
+    };
+    std::vector<Near> near;
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+        if (!space)
+            return std::nullopt;
+        for (ObjectId id : space->entityIds()) {
+            host::db::ObjectPtr<host::db::Entity> e(id);
+            if (!e || e->isErased())
+                continue;
+            auto chains = entityChains(*e);
+            bool close = chainsDistance2d(chains, pick) <= aperture;
+            if (!close) // a centre or insertion point may lie far from the entity's outline
+                if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)
+                    close = true;
+            if (!close)
+                if (auto c = insertionOf(*e); c && dist2d(*c, pick) <= aperture)
+                    close = true;
+            if (close)
+                near.push_back({id, std::move(chains)});
+        }
+    }
+    const int order[] = {kOsnapEnd, kOsnapMid, kOsnapCen, kOsnapIns, kOsnapInt, kOsnapPer, kOsnapNea};
+    for (int mode : order) {
+        if (!(modes & mode))
+            continue;
+        Candidate best;
+        for (const Near& n : near) {
+            host::db::ObjectPtr<host::db::Entity> e(n.id);
+            if (!e)
+                continue;
+            switch (mode) {
+            case kOsnapEnd:
+                for (const Point3d& p : endPoints(*e))
+                    best.offer(p, pick, aperture);
+                break;
+            case kOsnapMid:
+                for (const Point3d& p : midPoints(*e))
+                    best.offer(p, pick, aperture);
+                break;
+            case kOsnapCen:
+                if (auto c = centreOf(*e))
+                    best.offer(*c, pick, std::numeric_limits<double>::infinity());
+                break;
+            case kOsnapIns:
+                if (auto c = insertionOf(*e))
+                    best.offer(*c, pick, std::numeric_limits<double>::infinity());
+                break;
+            case kOsnapNea:
+                if (auto* c = dynamic_cast<const host::db::Curve*>(e.get()))
+                    best.offer(c->getClosestPointTo(pick), pick, aperture);
+                break;
+            case kOsnapPer:
+                if (!base)
+                    break;
+                if (auto* line = dynamic_cast<const host::db::Line*>(e.get()))
+                    best.offer(line->getClosestPointTo(*base, true), pick, std::numeric_limits<double>::infinity());
+                else if (auto* c = dynamic_cast<const host::db::Curve*>(e.get()))
+                    best.offer(c->getClosestPointTo(*base), pick, std::numeric_limits<double>::infinity());
+                break;
+            case kOsnapInt:
+                for (const Near& other : near) {
+                    if (other.id == n.id)
+                        continue;
+                    for (const PointChain& a : n.chains)
+                        for (const PointChain& b : other.chains)
+                            for (size_t i = 1; i < a.size(); ++i)
+                                for (size_t j = 1; j < b.size(); ++j)
+                                    if (auto x = segmentIntersection2d(a[i - 1], a[i], b[j - 1], b[j], true))
+                                        best.offer(*x, pick, aperture);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (best.found)
+            return best.point;
+    }
+    return std::nullopt;
+}
+
+} // namespace host::editor

@@ -1,0 +1,353 @@
+// Selection filters with the host's wildcards, and selection by point, window, polygon, fence.
+#include "platform/host/editor/Selection.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/EntityGeometry.h"
+
+#include <cctype>
+#include <limits>
+
+namespace host::editor {
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+char fold(char c, bool ignoreCase)
+{
+    return ignoreCase ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+}
+
+bool matchOne(std::string_view t, std::string_view p, bool ic)
+{
+    size_t ti = 0, pi = 0;
+    // Backtracking over the last "*" keeps this linear in practice.
+    size_t starP = std::string_view::npos, starT = 0;
+    while (ti < t.size()) {
+        bool advanced = false;
+        if (pi < p.size()) {
+            char pc = p[pi];
+            char tc = t[ti];
+            if (pc == '*') {
+                starP = pi++;
+                starT = ti;
+                continue;
+            }
+            size_t next = pi + 1;
+            bool ok = false;
+            if (pc == '`' && pi + 1 < p.size()) {
+                ok = fold(p[pi + 1], ic) == fold(tc, ic);
+                next = pi + 2;
+            } else if (pc == '?') {
+                ok = true;
+            } else if (pc == '#') {
+                ok = std::isdigit(static_cast<unsigned char>(tc));
+            } else if (pc == '@') {
+                ok = std::isalpha(static_cast<unsigned char>(tc)) || static_cast<unsigned char>(tc) >= 0x80;
+            } else if (pc == '.') {
+                ok = !std::isalnum(static_cast<unsigned char>(tc)) && static_cast<unsigned char>(tc) < 0x80;
+            } else if (pc == '[') {
+                size_t close = p.find(']', pi + 2);
+                if (close == std::string_view::npos) {
+                    ok = fold(pc, ic) == fold(tc, ic);
+                } else {
+                    std::string_view set = p.substr(pi + 1, close - pi - 1);
+                    bool negate = !set.empty() && set.front() == '~' && set.size() > 1;
+                    if (negate)
+                        set.remove_prefix(1);
+                    bool in = false;
+                    for (size_t i = 0; i < set.size(); ++i) {
+                        if (i + 2 < set.size() && set[i + 1] == '-') {
+                            if (fold(tc, ic) >= fold(set[i], ic) && fold(tc, ic) <= fold(set[i + 2], ic))
+                                in = true;
+                            i += 2;
+                        } else if (fold(set[i], ic) == fold(tc, ic)) {
+                            in = true;
+                        }
+                    }
+                    ok = in != negate;
+                    next = close + 1;
+                }
+            } else {
+                ok = fold(pc, ic) == fold(tc, ic);
+            }
+            if (ok) {
+                pi = next;
+                ++ti;
+                advanced = true;
+            }
+        }
+        if (!advanced) {
+            if (starP == std::string_view::npos)
+                return false;
+            pi = starP + 1;
+            ti = ++starT;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
+    return pi == p.size();
+}
+
+} // namespace
+
+bool wcMatch(std::string_view text, std::string_view pattern, bool ignoreCase)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= pattern.size(); ++i) {
+        if (i < pattern.size() && pattern[i] == '`') {
+            ++i;
+            continue;
+        }
+        if (i == pattern.size() || pattern[i] == ',') {
+            std::string_view alt = pattern.substr(start, i - start);
+            bool negate = !alt.empty() && alt.front() == '~';
+            if (negate)
+                alt.remove_prefix(1);
+            if (matchOne(text, alt, ignoreCase) != negate)
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+// ---- filters --------------------------------------------------------------------------------
+
+struct SelectionFilter::Node {
+    enum class Kind { And, Or, Xor, Not, Test };
+    Kind kind = Kind::And;
+    host::db::TypedValue test;
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+SelectionFilter::SelectionFilter() = default;
+SelectionFilter::~SelectionFilter() = default;
+SelectionFilter::SelectionFilter(SelectionFilter&&) noexcept = default;
+SelectionFilter& SelectionFilter::operator=(SelectionFilter&&) noexcept = default;
+
+bool SelectionFilter::empty() const
+{
+    return !m_root || m_root->children.empty();
+}
+
+tvx::Result<SelectionFilter> SelectionFilter::fromGroups(const host::db::ResultBuffer& groups)
+{
+    using R = tvx::Result<SelectionFilter>;
+    using Kind = Node::Kind;
+    auto root = std::make_unique<Node>();
+    std::vector<Node*> stack{root.get()};
+    for (const host::db::TypedValue& g : groups) {
+        if (g.code() == -4) {
+            std::string op = g.asString();
+            for (char& c : op)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (op.size() > 1 && op.front() == '<') {
+                const std::string name = op.substr(1);
+                Kind kind = name == "AND" ? Kind::And : name == "OR" ? Kind::Or : name == "XOR" ? Kind::Xor
+                          : name == "NOT" ? Kind::Not : Kind::Test;
+                if (kind == Kind::Test)
+                    return R::failure(1, "Unsupported filter operator \"" + g.asString() + "\".");
+                auto node = std::make_unique<Node>();
+                node->kind = kind;
+                Node* raw = node.get();
+                stack.back()->children.push_back(std::move(node));
+                stack.push_back(raw);
+            } else if (op.size() > 1 && op.back() == '>') {
+                const std::string name = op.substr(0, op.size() - 1);
+                Node* open = stack.back();
+                const char* expected = open->kind == Kind::And ? "AND" : open->kind == Kind::Or ? "OR"
+                                     : open->kind == Kind::Xor ? "XOR" : "NOT";
+                if (stack.size() == 1 || name != expected)
+                    return R::failure(2, "Unbalanced filter operator \"" + g.asString() + "\".");
+                if ((open->kind == Kind::Not && open->children.size() != 1) ||
+                    (open->kind == Kind::Xor && open->children.size() != 2) || open->children.empty())
+                    return R::failure(3, "Wrong number of operands for \"" + g.asString() + "\".");
+                stack.pop_back();
+            } else {
+                return R::failure(1, "Unsupported filter operator \"" + g.asString() + "\".");
+            }
+            continue;
+        }
+        if (g.code() != 0 && g.code() != 2 && g.code() != 8 && g.code() != 6 && g.code() != 62)
+            return R::failure(4, "Selection filters do not test group " + std::to_string(g.code()) + ".");
+        auto node = std::make_unique<Node>();
+        node->kind = Kind::Test;
+        node->test = g;
+        stack.back()->children.push_back(std::move(node));
+    }
+    if (stack.size() != 1)
+        return R::failure(2, "Unbalanced filter operators.");
+    SelectionFilter filter;
+    filter.m_root = std::move(root);
+    return filter;
+}
+
+namespace {
+
+bool testNode(const SelectionFilter::Node& node, const host::db::Entity& e);
+
+bool testGroup(const host::db::TypedValue& g, const host::db::Entity& e)
+{
+    switch (g.code()) {
+    case 0:
+        return wcMatch(e.dxfName(), g.asString());
+    case 2: {
+        auto* ref = dynamic_cast<const host::db::BlockReference*>(&e);
+        return ref && wcMatch(ref->blockName(), g.asString());
+    }
+    case 8:
+        return wcMatch(e.layer(), g.asString());
+    case 6:
+        return wcMatch(e.linetype(), g.asString());
+    case 62:
+        return e.colorIndex() == g.asInt();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool SelectionFilter::matches(const host::db::Entity& entity) const
+{
+    return !m_root || testNode(*m_root, entity);
+}
+
+namespace {
+
+bool testNode(const SelectionFilter::Node& node, const host::db::Entity& e)
+{
+    using Kind = SelectionFilter::Node::Kind;
+    switch (node.kind) {
+    case Kind::Test:
+        return testGroup(node.test, e);
+    case Kind::And:
+        for (const auto& c : node.children)
+            if (!testNode(*c, e))
+                return false;
+        return true;
+    case Kind::Or:
+        for (const auto& c : node.children)
+            if (testNode(*c, e))
+                return true;
+        return false;
+    case Kind::Xor:
+        return testNode(*node.children[0], e) != testNode(*node.children[1], e);
+    case Kind::Not:
+        return !testNode(*node.children[0], e);
+    }
+    return false;
+}
+
+bool layerHidden(const host::db::Entity& e)
+{
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(e.layerId());
+    return layer && (layer->isOff() || layer->isFrozen());
+}
+
+template <typename Fn>
+void forEachEntity(const host::db::Database& db, bool allSpaces, Fn fn)
+{
+    std::vector<ObjectId> spaces{db.modelSpaceId()};
+    if (allSpaces)
+        spaces.push_back(db.paperSpaceId());
+    for (ObjectId spaceId : spaces) {
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(spaceId);
+        if (!space)
+            continue;
+        const std::vector<ObjectId> ids = space->entityIds();
+        for (ObjectId id : ids) {
+            host::db::ObjectPtr<host::db::Entity> e(id);
+            if (e && !e->isErased())
+                fn(id, *e);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mode, const std::vector<Point3d>& points,
+                                     const SelectionFilter* filter, double pickTolerance)
+{
+    std::vector<ObjectId> out;
+    if (mode == SelectMode::Last) {
+        ObjectId last;
+        forEachEntity(db, false, [&](ObjectId id, const host::db::Entity& e) {
+            if (!layerHidden(e))
+                last = id;
+        });
+        if (!last.isNull()) {
+            host::db::ObjectPtr<host::db::Entity> e(last);
+            if (e && (!filter || filter->matches(*e)))
+                out.push_back(last);
+        }
+        return out;
+    }
+    if (mode == SelectMode::Point) {
+        if (points.empty())
+            return out;
+        if (auto id = entityAtPoint(db, points.front(), pickTolerance, filter))
+            out.push_back(*id);
+        return out;
+    }
+    forEachEntity(db, mode == SelectMode::All, [&](ObjectId id, const host::db::Entity& e) {
+        if (filter && !filter->matches(e))
+            return;
+        if (mode == SelectMode::All) {
+            out.push_back(id);
+            return;
+        }
+        if (layerHidden(e))
+            return;
+        const auto chains = entityChains(e);
+        bool take = false;
+        switch (mode) {
+        case SelectMode::Window:
+            take = points.size() >= 2 && chainsInsideBox(chains, boxOf(points[0], points[1]));
+            break;
+        case SelectMode::Crossing:
+            take = points.size() >= 2 && chainsCrossBox(chains, boxOf(points[0], points[1]));
+            break;
+        case SelectMode::WindowPolygon:
+            take = points.size() >= 3 && chainsInsidePolygon(chains, points);
+            break;
+        case SelectMode::CrossingPolygon:
+            take = points.size() >= 3 && chainsCrossPolygon(chains, points);
+            break;
+        case SelectMode::Fence:
+            take = points.size() >= 2 && chainsCrossFence(chains, points);
+            break;
+        default:
+            break;
+        }
+        if (take)
+            out.push_back(id);
+    });
+    return out;
+}
+
+std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point, double tolerance,
+                                      const SelectionFilter* filter)
+{
+    std::optional<ObjectId> best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    forEachEntity(db, false, [&](ObjectId id, const host::db::Entity& e) {
+        if (layerHidden(e) || (filter && !filter->matches(e)))
+            return;
+        const double d = chainsDistance2d(entityChains(e), point);
+        if (d <= tolerance && d <= bestDistance) {
+            bestDistance = d;
+            best = id;
+        }
+    });
+    return best;
+}
+
+} // namespace host::editor

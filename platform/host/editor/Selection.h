@@ -1,0 +1,58 @@
+// Selection sets: filters on group codes with wildcards, and the ways of selecting entities.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/db/TypedValue.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace host::db {
+class Database;
+class Entity;
+}
+
+namespace host::editor {
+
+// The host's wildcard match: "," separates alternatives, "*" any run, "?" any character,
+// "#" a digit, "@" a letter, "." neither letter nor digit, "[...]" one of (ranges with "-"),
+// "[~...]" none of, a leading "~" negates, "`" takes the next character as it is.
+bool wcMatch(std::string_view text, std::string_view pattern, bool ignoreCase = true);
+
+// A filter over entity groups: 0 type, 2 block name, 8 layer, 6 linetype, 62 colour, combined by
+// -4 "<AND" "AND>", "<OR" "OR>", "<XOR" "XOR>", "<NOT" "NOT>"; the top level is an AND.
+class SelectionFilter {
+public:
+    SelectionFilter();
+    ~SelectionFilter();
+    SelectionFilter(SelectionFilter&&) noexcept;
+    SelectionFilter& operator=(SelectionFilter&&) noexcept;
+
+    // Fails for unbalanced operators, unknown operators and group codes the filter cannot test.
+    static tvx::Result<SelectionFilter> fromGroups(const host::db::ResultBuffer& groups);
+    bool matches(const host::db::Entity& entity) const;
+    bool empty() const;
+
+    struct Node;
+
+private:
+    std::unique_ptr<Node> m_root;
+};
+
+enum class SelectMode { Point, Window, Crossing, WindowPolygon, CrossingPolygon, Fence, Last, All };
+
+// Entities of a database's model space (and paper space for All) that a selection takes.
+// Points are world coordinates; frozen and off layers are only seen by All.
+std::vector<host::db::ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
+                                               const std::vector<host::geom::Point3d>& points,
+                                               const SelectionFilter* filter, double pickTolerance);
+
+// The entity nearest to a point within the tolerance, last drawn first on a tie.
+std::optional<host::db::ObjectId> entityAtPoint(const host::db::Database& db, const host::geom::Point3d& point,
+                                                double tolerance, const SelectionFilter* filter = nullptr);
+
+} // namespace host::editor

@@ -1,0 +1,203 @@
+// Selecting objects on the command line.
+#include "platform/host/editor/SelectionPrompt.h"
+
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace host::editor {
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+SelectionState& selectionState()
+{
+    static SelectionState state;
+    return state;
+}
+
+namespace {
+
+std::string upper(std::string_view s)
+{
+    std::string u(s);
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    while (!u.empty() && u.front() == '_')
+        u.erase(0, 1);
+    return u;
+}
+
+void addUnique(std::vector<ObjectId>& to, const std::vector<ObjectId>& ids)
+{
+    for (ObjectId id : ids)
+        if (std::find(to.begin(), to.end(), id) == to.end())
+            to.push_back(id);
+}
+
+bool alive(ObjectId id)
+{
+    return id.isValid() && !id.isErased();
+}
+
+} // namespace
+
+PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Database& db, std::string_view prompt,
+                                                  const SelectionFilter* filter)
+{
+    PromptResult<std::vector<ObjectId>> result;
+    std::vector<ObjectId>& picked = result.value;
+    auto& line = editor.commandLine();
+    auto found = [&](size_t before) {
+        line.printLine("Found " + std::to_string(picked.size() - before));
+    };
+    auto readPoint = [&](std::string_view p) -> std::optional<Point3d> {
+        auto r = editor.getPoint(p);
+        if (r.ok())
+            return editor.ucsToWorld(r.value);
+        return std::nullopt;
+    };
+    auto readPoints = [&](std::string_view first, std::string_view next, size_t minimum) -> std::optional<std::vector<Point3d>> {
+        std::vector<Point3d> pts;
+        for (;;) {
+            auto r = editor.getPoint(pts.empty() ? first : next);
+            if (r.status == PromptStatus::None && pts.size() >= minimum)
+                return pts;
+            if (!r.ok()) {
+                if (!editor.cancelled())
+                    editor.cancel("too few points for the selection");
+                return std::nullopt;
+            }
+            pts.push_back(editor.ucsToWorld(r.value));
+        }
+    };
+    const double tol = editor.pickTolerance();
+    for (;;) {
+        auto token = editor.nextToken(prompt);
+        if (!token) {
+            result.status = PromptStatus::Cancel;
+            return result;
+        }
+        const size_t before = picked.size();
+        if (token->payload.has_value()) {
+            if (auto* id = std::any_cast<ObjectId>(&token->payload)) {
+                if (alive(*id))
+                    addUnique(picked, {*id});
+            } else if (auto* ids = std::any_cast<std::vector<ObjectId>>(&token->payload)) {
+                for (ObjectId i : *ids)
+                    if (alive(i))
+                        addUnique(picked, {i});
+            }
+            found(before);
+            continue;
+        }
+        const std::string text = token->text;
+        if (text.find_first_not_of(" \t") == std::string::npos)
+            break;
+        if (auto p = Editor::parsePoint(text)) {
+            auto ids = selectEntities(db, SelectMode::Point, {editor.ucsToWorld(*p)}, filter, tol);
+            addUnique(picked, ids);
+            found(before);
+            continue;
+        }
+        const std::string option = upper(text);
+        std::vector<ObjectId> ids;
+        if (option == "W" || option == "WINDOW" || option == "C" || option == "CROSSING") {
+            auto a = readPoint("Specify first corner: ");
+            if (!a) { result.status = PromptStatus::Cancel; return result; }
+            auto b = readPoint("Specify opposite corner: ");
+            if (!b) { result.status = PromptStatus::Cancel; return result; }
+            ids = selectEntities(db, option[0] == 'W' ? SelectMode::Window : SelectMode::Crossing, {*a, *b}, filter, tol);
+        } else if (option == "WP" || option == "CP") {
+            auto pts = readPoints("First polygon point: ", "Specify endpoint of line: ", 3);
+            if (!pts) { result.status = PromptStatus::Cancel; return result; }
+            ids = selectEntities(db, option == "WP" ? SelectMode::WindowPolygon : SelectMode::CrossingPolygon, *pts, filter, tol);
+        } else if (option == "F" || option == "FENCE") {
+            auto pts = readPoints("Specify first fence point: ", "Specify next fence point: ", 2);
+            if (!pts) { result.status = PromptStatus::Cancel; return result; }
+            ids = selectEntities(db, SelectMode::Fence, *pts, filter, tol);
+        } else if (option == "L" || option == "LAST") {
+            ids = selectEntities(db, SelectMode::Last, {}, filter, tol);
+        } else if (option == "P" || option == "PREVIOUS") {
+            for (ObjectId id : selectionState().previous) {
+                host::db::ObjectPtr<host::db::Entity> e(id);
+                if (e && !e->isErased() && (!filter || filter->matches(*e)))
+                    ids.push_back(id);
+            }
+        } else if (option == "ALL") {
+            ids = selectEntities(db, SelectMode::All, {}, filter, tol);
+        } else {
+            line.printLine("Invalid selection: \"" + text + "\". Expects a point or Window/Crossing/WPolygon/CPolygon/Fence/Last/Previous/ALL.");
+            editor.cancel("the script's answer does not fit the prompt");
+            result.status = PromptStatus::Cancel;
+            return result;
+        }
+        addUnique(picked, ids);
+        found(before);
+    }
+    if (picked.empty()) {
+        result.status = PromptStatus::None;
+        return result;
+    }
+    selectionState().previous = picked;
+    result.status = PromptStatus::Normal;
+    return result;
+}
+
+PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db, std::string_view prompt,
+                                      const std::function<bool(const host::db::Entity&)>& accept)
+{
+    PromptResult<EntityPick> result;
+    for (;;) {
+        auto token = editor.nextToken(prompt);
+        if (!token) {
+            result.status = PromptStatus::Cancel;
+            return result;
+        }
+        std::optional<ObjectId> id;
+        Point3d point;
+        if (auto* given = std::any_cast<ObjectId>(&token->payload)) {
+            id = *given;
+            point = editor.worldToUcs(Point3d());
+            if (auto* p = std::any_cast<Point3d>(&token->payload))
+                point = *p;
+        } else if (token->text.find_first_not_of(" \t") == std::string::npos) {
+            result.status = PromptStatus::None;
+            return result;
+        } else if (auto p = Editor::parsePoint(token->text)) {
+            point = *p;
+            id = entityAtPoint(db, editor.ucsToWorld(*p), editor.pickTolerance());
+            if (!id) {
+                editor.commandLine().printLine("Nothing selected at " + token->text + ".");
+                editor.cancel("the script's pick found no object");
+                result.status = PromptStatus::Cancel;
+                return result;
+            }
+        } else {
+            editor.commandLine().printLine("Invalid pick: \"" + token->text + "\". A point is required.");
+            editor.cancel("the script's answer does not fit the prompt");
+            result.status = PromptStatus::Cancel;
+            return result;
+        }
+        host::db::ObjectPtr<host::db::Entity> e(*id);
+        if (!e || e->isErased()) {
+            editor.cancel("the object is gone");
+            result.status = PromptStatus::Cancel;
+            return result;
+        }
+        if (accept && !accept(*e)) {
+            editor.commandLine().printLine("The object picked is of the wrong kind.");
+            editor.cancel("the script's pick found an object of the wrong kind");
+            result.status = PromptStatus::Cancel;
+            return result;
+        }
+        result.status = PromptStatus::Normal;
+        result.value = EntityPick{*id, point};
+        return result;
+    }
+}
+
+} // namespace host::editor

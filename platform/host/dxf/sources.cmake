@@ -1,7 +1,14 @@
+# DXF reading and writing of the drawing database.
 list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GroupType.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GroupWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GroupReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DxfFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/FieldTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/EntityTables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/DxfWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/DxfReader.cpp
 )
-list(APPEND HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp)

@@ -1,0 +1,39 @@
+// Saving and reading whole drawings as DXF.
+#include "platform/host/dxf/DxfFile.h"
+
+#include "platform/host/dxf/AtomicFile.h"
+#include "platform/host/dxf/GroupReader.h"
+#include "platform/host/dxf/internal/DxfReader.h"
+#include "platform/host/dxf/internal/DxfWriter.h"
+
+namespace host::dxf {
+
+std::string writeDxfString(const host::db::Database& db)
+{
+    return detail::DxfWriter(db).write();
+}
+
+tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::path& path)
+{
+    return writeFileAtomically(path, writeDxfString(db));
+}
+
+tvx::Result<std::unique_ptr<host::db::Database>> readDxfString(std::string_view text,
+                                                               std::vector<std::string>* warnings)
+{
+    return detail::DxfReader(text, warnings).read();
+}
+
+tvx::Result<std::unique_ptr<host::db::Database>> readDxfFile(const std::filesystem::path& path,
+                                                             std::vector<std::string>* warnings)
+{
+    tvx::Result<std::string> text = readWholeFile(path);
+    if (!text)
+        return text.error();
+    auto db = readDxfString(*text, warnings);
+    if (!db)
+        return tvx::Error{db.error().code, path.filename().string() + ", " + db.error().message};
+    return db;
+}
+
+} // namespace host::dxf

@@ -1,0 +1,1541 @@
+// Reading of DXF text into a drawing database: sections, tables, blocks, entities and objects.
+#include "platform/host/dxf/internal/DxfReader.h"
+
+#include "platform/host/dxf/internal/DxfWriter.h"
+#include "platform/host/dxf/internal/EntityTables.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+
+namespace host::dxf::detail {
+namespace {
+
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string handleText(db::Handle h)
+{
+    return h.toString();
+}
+
+} // namespace
+
+DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
+    : m_reader(text), m_warnings(warnings)
+{
+}
+
+void DxfReader::warn(size_t line, const std::string& message)
+{
+    if (m_warnings)
+        m_warnings->push_back("line " + std::to_string(line) + ": " + message);
+}
+
+void DxfReader::fail(size_t line, int code, const std::string& message)
+{
+    if (!m_error)
+        m_error = tvx::Error{code, "line " + std::to_string(line) + ": " + message};
+}
+
+std::string DxfReader::decode(std::string_view raw) const
+{
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
+            return decodeDxfText(raw, m_codepage);
+    return std::string(raw);
+}
+
+DxfReader::Groups DxfReader::collect(const Group& first)
+{
+    Groups groups{first};
+    while (true) {
+        std::optional<Group> g = m_reader.peek();
+        if (!g || g->code == 0)
+            break;
+        groups.push_back(*m_reader.next());
+    }
+    return groups;
+}
+
+db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_t to)
+{
+    db::ResultBuffer values;
+    for (size_t i = from; i < to; ++i) {
+        const Group& g = groups[i];
+        switch (db::TypedValue::typeOfCode(g.code)) {
+        case db::ValueType::Point:
+            // A point is three groups; a lone x or x and y stay separate reals.
+            if (i + 2 < to && groups[i + 1].code == g.code + 10 && groups[i + 2].code == g.code + 20) {
+                values.emplace_back(g.code, geom::Point3d(g.real, groups[i + 1].real, groups[i + 2].real));
+                i += 2;
+            } else {
+                values.emplace_back(g.code, g.real);
+            }
+            break;
+        case db::ValueType::Double:
+            values.emplace_back(g.code, g.real);
+            break;
+        case db::ValueType::Int16:
+        case db::ValueType::Int32:
+        case db::ValueType::Int64:
+            values.emplace_back(g.code, static_cast<std::int64_t>(g.integer));
+            break;
+        case db::ValueType::Handle:
+            values.emplace_back(g.code, db::Handle(g.handle()));
+            break;
+        case db::ValueType::Binary: {
+            bool ok = true;
+            db::BinaryChunk bytes = GroupReader::parseBinary(g.value, &ok);
+            if (!ok)
+                warn(g.line + 1, "binary data of group " + std::to_string(g.code) + " is not hexadecimal");
+            values.emplace_back(g.code, std::move(bytes));
+            break;
+        }
+        default:
+            values.emplace_back(g.code, decode(g.value));
+            break;
+        }
+    }
+    return values;
+}
+
+DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& rest, bool entity)
+{
+    Head h;
+    h.type = std::string(groups[0].value);
+    h.line = groups[0].line;
+    std::string_view subclass;
+    bool ownerSeen = false;
+    const size_t n = groups.size();
+    for (size_t i = 1; i < n; ++i) {
+        const Group& g = groups[i];
+        if (g.code >= 1000) {
+            h.xdataLine = g.line;
+            h.xdata = parseValues(groups, i, n);
+            break;
+        }
+        if ((g.code == 5 || g.code == 105) && subclass.empty() && h.handle.isNull()) {
+            h.handle = db::Handle(g.handle());
+            continue;
+        }
+        if (g.code == 102 && !g.value.empty() && g.value.front() == '{') {
+            const std::string_view tag = g.value;
+            size_t j = i + 1;
+            for (; j < n && groups[j].code != 102; ++j) {
+                if (tag == "{ACAD_XDICTIONARY" && groups[j].code == 360)
+                    h.xdict = db::Handle(groups[j].handle());
+                else if (tag == "{ACAD_REACTORS" && groups[j].code == 330)
+                    h.reactors.emplace_back(groups[j].handle());
+            }
+            if (j >= n)
+                warn(g.line, "group list " + std::string(tag) + " is not closed");
+            i = j;
+            continue;
+        }
+        if (g.code == 330 && !ownerSeen && subclass.empty()) {
+            h.owner = db::Handle(g.handle());
+            ownerSeen = true;
+            continue;
+        }
+        if (g.code == 100) {
+            subclass = g.value;
+            if (entity && subclass == "AcDbEntity")
+                continue;
+            rest.push_back({&g, subclass});
+            continue;
+        }
+        if (entity && (subclass.empty() || subclass == "AcDbEntity")) {
+            switch (g.code) {
+            case 8:
+                h.layer = decode(g.value);
+                continue;
+            case 6:
+                h.linetype = decode(g.value);
+                continue;
+            case 62:
+                h.color = static_cast<int>(g.integer);
+                continue;
+            case 370:
+                h.lineWeight = static_cast<int>(g.integer);
+                continue;
+            case 48:
+                h.linetypeScale = g.real;
+                continue;
+            case 60:
+                h.invisible = g.integer != 0;
+                continue;
+            case 67:
+                h.paperSpace = g.integer != 0;
+                continue;
+            case 420:
+                h.trueColor = static_cast<std::int32_t>(g.integer);
+                continue;
+            default:
+                break;
+            }
+        }
+        rest.push_back({&g, subclass});
+    }
+    return h;
+}
+
+db::ObjectId DxfReader::refer(db::Handle handle, size_t line, std::string what)
+{
+    if (handle.isNull())
+        return db::ObjectId();
+    m_references.push_back({handle, line, std::move(what)});
+    return m_db->idForHandle(handle);
+}
+
+tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
+{
+    m_db = std::make_unique<db::Database>(false);
+    m_db->setUndoRecording(false);
+    bool sawEof = false;
+    while (!m_error) {
+        std::optional<Group> g = m_reader.next();
+        if (!g)
+            break;
+        if (g->is(0, "EOF")) {
+            sawEof = true;
+            break;
+        }
+        if (!g->is(0, "SECTION")) {
+            fail(g->line, kErrorStructure,
+                 "SECTION expected, found \"" + std::string(g->value.substr(0, 40)) + "\"");
+            break;
+        }
+        std::optional<Group> name = m_reader.next();
+        if (!name || name->code != 2) {
+            fail(name ? name->line : m_reader.line(), kErrorStructure, "section name expected");
+            break;
+        }
+        if (name->value == "HEADER")
+            readHeader();
+        else if (name->value == "TABLES")
+            readTables();
+        else if (name->value == "BLOCKS")
+            readBlocks();
+        else if (name->value == "ENTITIES")
+            readEntitiesSection();
+        else if (name->value == "OBJECTS")
+            readObjects();
+        else {
+            // CLASSES and sections of later releases carry nothing this model keeps.
+            bool ended = false;
+            while (std::optional<Group> s = m_reader.next())
+                if (s->is(0, "ENDSEC")) {
+                    ended = true;
+                    break;
+                }
+            if (!ended)
+                fail(m_reader.line(), kErrorTruncated,
+                     "the file ends inside the " + std::string(name->value) + " section (no ENDSEC)");
+        }
+    }
+    if (m_reader.failed())
+        return *m_reader.error();
+    if (m_error)
+        return *m_error;
+    if (!sawEof)
+        warn(m_reader.line(), "the file has no EOF mark");
+
+    m_db->completeDefaults();
+    if (db::ObjectId layer = m_db->findLayer(m_clayer); !layer.isNull())
+        m_db->setClayer(layer);
+    if (db::ObjectId style = m_db->findTextStyle(m_textstyle); !style.isNull())
+        m_db->setTextstyle(style);
+    checkReferences();
+    for (db::ObjectId id : m_blocksWithoutMarks) {
+        auto* btr = db::cast<db::BlockTableRecord>(id.object());
+        if (btr && btr->beginHandle() == btr->handle()) {
+            const db::Handle begin = m_db->allocateHandle();
+            btr->setMarkHandles(begin, m_db->allocateHandle());
+        }
+    }
+    m_db->setHandseed(m_fileSeed);
+    m_db->clearUndo();
+    m_db->setDbmod(0);
+    m_db->setUndoRecording(true);
+    return std::move(m_db);
+}
+
+void DxfReader::readHeader()
+{
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated, "the file ends inside the HEADER section (no ENDSEC)");
+            return;
+        }
+        if (g->is(0, "ENDSEC"))
+            return;
+        if (g->code != 9) {
+            if (g->code == 0) {
+                fail(g->line, kErrorStructure, "ENDSEC expected in the HEADER section");
+                return;
+            }
+            continue;
+        }
+        const std::string name(g->value);
+        Groups values;
+        while (std::optional<Group> v = m_reader.peek()) {
+            if (v->code == 9 || v->code == 0)
+                break;
+            values.push_back(*m_reader.next());
+        }
+        auto first = [&](int code) -> const Group* {
+            for (const Group& v : values)
+                if (v.code == code)
+                    return &v;
+            return nullptr;
+        };
+        if (name == "$ACADVER") {
+            if (const Group* v = first(1); v && v->value >= "AC1021")
+                m_codepage = Codepage::Utf8Only; // from AutoCAD 2007 on, files are UTF-8
+        } else if (name == "$DWGCODEPAGE") {
+            if (const Group* v = first(3); v && m_codepage != Codepage::Utf8Only) {
+                bool known = false;
+                m_codepage = codepageFromName(v->value, &known);
+                if (!known)
+                    warn(v->line, "code page " + std::string(v->value) + " is read as ANSI_1252");
+            }
+        } else if (name == "$HANDSEED") {
+            if (const Group* v = first(5)) {
+                m_fileSeed = db::Handle(v->handle());
+                m_db->setHandseed(m_fileSeed);
+            }
+        } else if (name == "$INSBASE") {
+            const Group *x = first(10), *y = first(20), *z = first(30);
+            m_db->setInsbase({x ? x->real : 0.0, y ? y->real : 0.0, z ? z->real : 0.0});
+        } else if (name == "$LTSCALE") {
+            if (const Group* v = first(40))
+                m_db->setLtscale(v->real);
+        } else if (name == "$MIRRTEXT") {
+            if (const Group* v = first(70))
+                m_db->setMirrtext(v->integer != 0);
+        } else if (name == "$FILLMODE") {
+            if (const Group* v = first(70))
+                m_db->setFillmode(v->integer != 0);
+        } else if (name == "$INSUNITS") {
+            if (const Group* v = first(70))
+                m_db->setInsunits(static_cast<int>(v->integer));
+        } else if (name == "$CLAYER") {
+            if (const Group* v = first(8))
+                m_clayer = decode(v->value);
+        } else if (name == "$TEXTSTYLE") {
+            if (const Group* v = first(7))
+                m_textstyle = decode(v->value);
+        } else {
+            m_db->otherHeaderVariables().emplace_back(name, parseValues(values, 0, values.size()));
+        }
+    }
+}
+
+void DxfReader::readTables()
+{
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated, "the file ends inside the TABLES section (no ENDSEC)");
+            return;
+        }
+        if (g->is(0, "ENDSEC"))
+            return;
+        if (g->is(0, "TABLE")) {
+            std::optional<Group> name = m_reader.next();
+            if (!name || name->code != 2) {
+                fail(g->line, kErrorStructure, "table name expected");
+                return;
+            }
+            m_reader.unread(*name);
+            readTable(name->value);
+            if (m_error || m_reader.failed())
+                return;
+        }
+    }
+}
+
+void DxfReader::readTable(std::string_view tableName)
+{
+    const std::string name(tableName);
+    const Group nameGroup = *m_reader.next();
+    Group tableGroup;
+    tableGroup.value = "TABLE";
+    tableGroup.line = nameGroup.line;
+    Groups headGroups = collect(tableGroup);
+    std::vector<Item> headRest;
+    const Head tableHead = parseHead(headGroups, headRest, false);
+
+    std::optional<db::TableKind> kind;
+    if (name == "BLOCK_RECORD")
+        kind = db::TableKind::Block;
+    else if (name == "LAYER")
+        kind = db::TableKind::Layer;
+    else if (name == "LTYPE")
+        kind = db::TableKind::Linetype;
+    else if (name == "STYLE")
+        kind = db::TableKind::TextStyle;
+    else if (name == "APPID")
+        kind = db::TableKind::RegApp;
+
+    db::SymbolTable* table = nullptr;
+    if (kind) {
+        table = db::cast<db::SymbolTable>(m_db->tableId(*kind).object());
+        if (!table) {
+            db::Handle h = tableHead.handle;
+            if (!h.isNull() && !m_db->getObjectId(h).isNull()) {
+                warn(tableHead.line, "handle " + handleText(h) + " is used twice; the " + name +
+                                         " table gets a fresh handle");
+                h = db::Handle();
+            }
+            auto id = m_db->addObject(std::make_unique<db::SymbolTable>(*kind), db::ObjectId(), h);
+            table = id ? db::cast<db::SymbolTable>(id->object()) : nullptr;
+        }
+    } else if (name == "VPORT" || name == "VIEW" || name == "UCS" || name == "DIMSTYLE") {
+        m_db->fileRecordHandles().emplace_back(name, tableHead.handle);
+        m_db->noteHandle(tableHead.handle);
+    } else {
+        warn(nameGroup.line, "table " + name + " is not known and was skipped");
+    }
+
+    bool warnedDropped = false;
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated, "the file ends inside the " + name + " table (no ENDTAB)");
+            return;
+        }
+        if (g->is(0, "ENDTAB"))
+            return;
+        if (g->code != 0)
+            continue;
+        Groups groups = collect(*g);
+        std::vector<Item> items;
+        const Head head = parseHead(groups, items, false);
+        std::string recordName;
+        for (const Item& it : items)
+            if (it.group->code == 2) {
+                recordName = decode(it.group->value);
+                break;
+            }
+        if (!table) {
+            const char* key = nullptr;
+            if (name == "VPORT" && upper(recordName) == "*ACTIVE")
+                key = kActiveVport;
+            else if (name == "DIMSTYLE" && upper(recordName) == "STANDARD")
+                key = kStandardDimstyle;
+            auto& kept = m_db->fileRecordHandles();
+            const bool already = key && std::any_of(kept.begin(), kept.end(),
+                                                    [&](const auto& p) { return p.first == key; });
+            if (key && !already) {
+                kept.emplace_back(key, head.handle);
+                m_db->noteHandle(head.handle);
+            } else if (!warnedDropped && kind == std::nullopt && name != "VIEW" && name != "UCS") {
+                warn(head.line, "records of the " + name + " table other than the standard one are not kept");
+                warnedDropped = true;
+            } else if (name == "VIEW" || name == "UCS") {
+                if (!warnedDropped)
+                    warn(head.line, "records of the " + name + " table are not kept");
+                warnedDropped = true;
+            }
+            continue;
+        }
+
+        std::unique_ptr<db::SymbolTableRecord> record;
+        switch (*kind) {
+        case db::TableKind::Layer: {
+            auto layer = std::make_unique<db::LayerTableRecord>(recordName);
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                switch (v.code) {
+                case 70:
+                    layer->setIsFrozen(v.integer & 1);
+                    layer->setIsLocked(v.integer & 4);
+                    layer->setFlags(static_cast<int>(v.integer & ~5));
+                    break;
+                case 62:
+                    layer->setIsOff(v.integer < 0);
+                    if (!layer->setColorIndex(static_cast<int>(std::abs(v.integer))))
+                        warn(v.line, "layer " + recordName + " has colour " + std::string(v.value) +
+                                         ", which is not a colour index");
+                    break;
+                case 420:
+                    layer->setTrueColor(static_cast<std::int32_t>(v.integer));
+                    break;
+                case 6:
+                    layer->setLinetypeId(linetypeFor(decode(v.value), v.line));
+                    break;
+                case 290:
+                    layer->setIsPlottable(v.integer != 0);
+                    break;
+                case 370:
+                    if (!layer->setLineWeight(static_cast<int>(v.integer)))
+                        warn(v.line, "layer " + recordName + " has an invalid lineweight");
+                    break;
+                default:
+                    break;
+                }
+            }
+            record = std::move(layer);
+            break;
+        }
+        case db::TableKind::Linetype: {
+            auto lt = std::make_unique<db::LinetypeTableRecord>(recordName);
+            std::vector<db::LinetypeDash> dashes;
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                db::LinetypeDash* d = dashes.empty() ? nullptr : &dashes.back();
+                switch (v.code) {
+                case 70:
+                    lt->setFlags(static_cast<int>(v.integer));
+                    break;
+                case 3:
+                    lt->setComments(decode(v.value));
+                    break;
+                case 49:
+                    dashes.push_back({});
+                    dashes.back().length = v.real;
+                    break;
+                case 74:
+                    if (d)
+                        d->complexType = static_cast<int>(v.integer);
+                    break;
+                case 75:
+                    if (d)
+                        d->shapeNumber = static_cast<int>(v.integer);
+                    break;
+                case 340:
+                    if (d)
+                        d->style = refer(db::Handle(v.handle()), v.line, "a linetype's text style");
+                    break;
+                case 46:
+                    if (d)
+                        d->scale = v.real;
+                    break;
+                case 50:
+                    if (d)
+                        d->rotation = radiansFromDegrees(v.real);
+                    break;
+                case 44:
+                    if (d)
+                        d->offsetX = v.real;
+                    break;
+                case 45:
+                    if (d)
+                        d->offsetY = v.real;
+                    break;
+                case 9:
+                    if (d)
+                        d->text = decode(v.value);
+                    break;
+                default:
+                    break;
+                }
+            }
+            lt->setDashes(std::move(dashes));
+            record = std::move(lt);
+            break;
+        }
+        case db::TableKind::TextStyle: {
+            auto st = std::make_unique<db::TextStyleTableRecord>(recordName);
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                switch (v.code) {
+                case 70:
+                    st->setFlags(static_cast<int>(v.integer));
+                    break;
+                case 40:
+                    st->setTextSize(v.real);
+                    break;
+                case 41:
+                    st->setXScale(v.real);
+                    break;
+                case 50:
+                    st->setObliquingAngle(radiansFromDegrees(v.real));
+                    break;
+                case 71:
+                    st->setGenerationFlags(static_cast<int>(v.integer));
+                    break;
+                case 42:
+                    st->setPriorSize(v.real);
+                    break;
+                case 3:
+                    st->setFileName(decode(v.value));
+                    break;
+                case 4:
+                    st->setBigFontFileName(decode(v.value));
+                    break;
+                default:
+                    break;
+                }
+            }
+            record = std::move(st);
+            break;
+        }
+        case db::TableKind::RegApp: {
+            auto app = std::make_unique<db::RegAppTableRecord>(recordName);
+            for (const Item& it : items)
+                if (it.group->code == 70)
+                    app->setFlags(static_cast<int>(it.group->integer));
+            record = std::move(app);
+            break;
+        }
+        case db::TableKind::Block: {
+            auto btr = std::make_unique<db::BlockTableRecord>(recordName);
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                if (v.code == 70)
+                    btr->setBlockInsertUnits(static_cast<int>(v.integer));
+                else if (v.code == 280)
+                    btr->setExplodable(v.integer != 0);
+                else if (v.code == 340)
+                    btr->setLayoutId(refer(db::Handle(v.handle()), v.line, "a block's layout"));
+            }
+            // The BLOCK and ENDBLK marks come later in the file; until then the record's own
+            // handle stands in so that adding the record gives out no handles.
+            btr->setMarkHandles(head.handle, head.handle);
+            record = std::move(btr);
+            break;
+        }
+        }
+        db::Handle h = head.handle;
+        if (!h.isNull() && !m_db->getObjectId(h).isNull()) {
+            warn(head.line, "handle " + handleText(h) + " is used twice; the " + name + " record " +
+                                recordName + " gets a fresh handle");
+            h = db::Handle();
+        }
+        tvx::Result<db::ObjectId> id = table->add(std::move(record), h);
+        if (!id) {
+            warn(head.line, name + " record \"" + recordName + "\" was skipped: " + id.error().message);
+            continue;
+        }
+        if (*kind == db::TableKind::Block)
+            m_blocksWithoutMarks.push_back(*id);
+        finishObject(*id->object(), head);
+    }
+}
+
+db::ObjectId DxfReader::layerFor(const std::string& name, size_t line)
+{
+    const std::string key = upper(name);
+    if (auto it = m_layers.find(key); it != m_layers.end())
+        return it->second;
+    db::ObjectId id = m_db->findLayer(name);
+    if (id.isNull()) {
+        auto* table = db::cast<db::SymbolTable>(m_db->layerTableId().object());
+        if (!table) {
+            m_db->completeDefaults();
+            table = db::cast<db::SymbolTable>(m_db->layerTableId().object());
+        }
+        tvx::Result<db::ObjectId> made = table->add(std::make_unique<db::LayerTableRecord>(name));
+        if (made) {
+            id = *made;
+            warn(line, "layer \"" + name + "\" is not in the LAYER table; it was created");
+        } else {
+            id = m_db->layerZeroId();
+            warn(line, "layer \"" + name + "\" cannot be created (" + made.error().message +
+                           "); layer 0 is used");
+        }
+    }
+    m_layers[key] = id;
+    return id;
+}
+
+db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
+{
+    const std::string key = upper(name);
+    if (auto it = m_linetypes.find(key); it != m_linetypes.end())
+        return it->second;
+    db::ObjectId id = m_db->findLinetype(name);
+    if (id.isNull()) {
+        m_db->completeDefaults();
+        id = m_db->byLayerLinetypeId();
+        warn(line, "linetype \"" + name + "\" is not in the LTYPE table; ByLayer is used");
+    }
+    m_linetypes[key] = id;
+    return id;
+}
+
+db::ObjectId DxfReader::textStyleFor(const std::string& name, size_t line)
+{
+    const std::string key = upper(name);
+    if (auto it = m_styles.find(key); it != m_styles.end())
+        return it->second;
+    db::ObjectId id = m_db->findTextStyle(name);
+    if (id.isNull()) {
+        m_db->completeDefaults();
+        id = m_db->standardTextStyleId();
+        warn(line, "text style \"" + name + "\" is not in the STYLE table; Standard is used");
+    }
+    m_styles[key] = id;
+    return id;
+}
+
+db::ObjectId DxfReader::blockFor(const std::string& name, size_t line)
+{
+    const std::string key = upper(name);
+    if (auto it = m_blocks.find(key); it != m_blocks.end())
+        return it->second;
+    db::ObjectId id = m_db->findBlock(name);
+    if (id.isNull()) {
+        m_db->completeDefaults();
+        auto* table = db::cast<db::SymbolTable>(m_db->blockTableId().object());
+        tvx::Result<db::ObjectId> made = table->add(std::make_unique<db::BlockTableRecord>(name));
+        if (made) {
+            id = *made;
+            warn(line, "block \"" + name + "\" is not defined in the file; an empty definition was made");
+        } else {
+            warn(line, "block \"" + name + "\" is not defined and cannot be made: " + made.error().message);
+        }
+    }
+    m_blocks[key] = id;
+    return id;
+}
+
+void DxfReader::readBlocks()
+{
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated, "the file ends inside the BLOCKS section (no ENDSEC)");
+            return;
+        }
+        if (g->is(0, "ENDSEC"))
+            return;
+        if (!g->is(0, "BLOCK"))
+            continue;
+        Groups groups = collect(*g);
+        std::vector<Item> items;
+        const Head head = parseHead(groups, items, true);
+        std::string name;
+        int flags = 0;
+        geom::Point3d origin;
+        std::string description;
+        for (const Item& it : items) {
+            const Group& v = *it.group;
+            if (v.code == 2)
+                name = decode(v.value);
+            else if (v.code == 70)
+                flags = static_cast<int>(v.integer);
+            else if (v.code == 10)
+                origin.x = v.real;
+            else if (v.code == 20)
+                origin.y = v.real;
+            else if (v.code == 30)
+                origin.z = v.real;
+            else if (v.code == 4)
+                description = decode(v.value);
+        }
+        m_db->completeDefaults();
+        db::ObjectId id = m_db->findBlock(name);
+        if (id.isNull()) {
+            auto* table = db::cast<db::SymbolTable>(m_db->blockTableId().object());
+            tvx::Result<db::ObjectId> made = table->add(std::make_unique<db::BlockTableRecord>(name));
+            if (!made) {
+                warn(head.line, "block \"" + name + "\" was skipped: " + made.error().message);
+            } else {
+                id = *made;
+            }
+        }
+        auto* btr = db::cast<db::BlockTableRecord>(id.object());
+        if (btr) {
+            btr->setOrigin(origin);
+            btr->setFlags(flags & ~3);
+            if (!description.empty())
+                btr->setComments(description);
+            btr->setMarkHandles(head.handle, btr->endHandle());
+        }
+        while (true) {
+            std::optional<Group> e = m_reader.next();
+            if (!e) {
+                fail(m_reader.line(), kErrorTruncated,
+                     "the file ends inside block \"" + name + "\" (no ENDBLK)");
+                return;
+            }
+            if (e->is(0, "ENDBLK")) {
+                Groups endGroups = collect(*e);
+                std::vector<Item> endItems;
+                const Head endHead = parseHead(endGroups, endItems, true);
+                if (btr)
+                    btr->setMarkHandles(btr->beginHandle(), endHead.handle);
+                break;
+            }
+            if (e->is(0, "ENDSEC")) {
+                fail(e->line, kErrorStructure, "block \"" + name + "\" has no ENDBLK");
+                return;
+            }
+            if (e->code != 0)
+                continue;
+            if (!btr) {
+                collect(*e);
+                continue;
+            }
+            if (!readEntity(*e, id, false) && (m_error || m_reader.failed()))
+                return;
+        }
+        if (btr && btr->beginHandle() == btr->handle()) {
+            // A block whose BLOCK mark has no handle.
+            btr->setMarkHandles(m_db->allocateHandle(), btr->endHandle());
+        }
+        if (btr && btr->endHandle() == btr->handle())
+            btr->setMarkHandles(btr->beginHandle(), m_db->allocateHandle());
+    }
+}
+
+void DxfReader::readEntitiesSection()
+{
+    m_db->completeDefaults();
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated, "the file ends inside the ENTITIES section (no ENDSEC)");
+            return;
+        }
+        if (g->is(0, "ENDSEC"))
+            return;
+        if (g->code != 0)
+            continue;
+        if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
+            return;
+    }
+}
+
+void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
+{
+    e.setLayer(layerFor(head.layer, head.line));
+    if (!head.linetype.empty())
+        e.setLinetype(linetypeFor(head.linetype, head.line));
+    if (!e.setColorIndex(head.color))
+        warn(head.line, head.type + " has colour " + std::to_string(head.color) +
+                            ", which is not a colour index; ByLayer is used");
+    if (head.trueColor >= 0)
+        e.setTrueColor(head.trueColor);
+    if (!e.setLineWeight(head.lineWeight))
+        warn(head.line, head.type + " has lineweight " + std::to_string(head.lineWeight) +
+                            ", which is not valid; ByLayer is used");
+    if (head.linetypeScale != 1.0)
+        e.setLinetypeScale(head.linetypeScale);
+    if (head.invisible)
+        e.setVisibility(false);
+}
+
+void DxfReader::finishObject(db::DbObject& object, const Head& head)
+{
+    if (!head.xdict.isNull())
+        object.setExtensionDictionary(refer(head.xdict, head.line, head.type + "'s extension dictionary"));
+    for (db::Handle r : head.reactors)
+        object.addPersistentReactor(refer(r, head.line, head.type + "'s reactor"));
+    if (head.xdata.empty())
+        return;
+    // Repair what would make the data unusable, and say so: unregistered applications are
+    // registered, unclosed lists closed, stray closings dropped.
+    db::ResultBuffer xdata;
+    int depth = 0;
+    std::string app;
+    auto closeOpen = [&] {
+        if (depth > 0)
+            warn(head.xdataLine, head.type + " has extended data of " + app + " with an unclosed list; it was closed");
+        for (; depth > 0; --depth)
+            xdata.emplace_back(1002, std::string("}"));
+    };
+    for (const db::TypedValue& v : head.xdata) {
+        if (v.code() == 1001) {
+            closeOpen();
+            app = v.asString();
+            if (!m_db->isAppRegistered(app)) {
+                m_db->completeDefaults();
+                warn(head.xdataLine, head.type + " has extended data of application \"" + app +
+                                         "\", which the APPID table does not list; it was registered");
+                (void)m_db->registerApp(app);
+            }
+        } else if (v.code() == 1002) {
+            if (v.asString() == "{") {
+                ++depth;
+            } else if (depth > 0) {
+                --depth;
+            } else {
+                warn(head.xdataLine, head.type + " has extended data of " + app + " with a stray list end; it was dropped");
+                continue;
+            }
+        } else if (v.code() == 1005) {
+            m_references.push_back({v.asHandle(), head.xdataLine, head.type + "'s extended-data handle"});
+        } else if (xdata.empty()) {
+            warn(head.xdataLine, head.type + " has extended data without an application name; it was dropped");
+            break;
+        }
+        xdata.push_back(v);
+    }
+    closeOpen();
+    if (tvx::Status s = object.setXData(xdata); !s)
+        warn(head.xdataLine, head.type + "'s extended data was dropped: " + s.error().message);
+}
+
+db::ObjectId DxfReader::append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,
+                               const Head& head)
+{
+    db::Handle h = head.handle;
+    if (!h.isNull() && !m_db->getObjectId(h).isNull()) {
+        warn(head.line, "handle " + handleText(h) + " is used twice; the " + head.type + " gets a fresh handle");
+        h = db::Handle();
+    }
+    tvx::Result<db::ObjectId> id = block.appendEntity(std::move(entity), h);
+    if (!id) {
+        warn(head.line, head.type + " was skipped: " + id.error().message);
+        return db::ObjectId();
+    }
+    return *id;
+}
+
+std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head, const std::vector<Item>& items)
+{
+    std::vector<db::RawGroup> raw;
+    raw.reserve(items.size());
+    for (const Item& it : items)
+        raw.push_back({it.group->code, decode(it.group->value)});
+    return std::make_unique<db::ProxyEntity>(head.type, std::move(raw));
+}
+
+namespace {
+
+template <typename T, typename Decode, typename Extra, typename Items>
+void readFields(const TypeTable<T>& table, T& object, const Decode& decode, const Extra& extra,
+                const Items& items)
+{
+    FieldReader<T> fields(table);
+    for (const auto& it : items)
+        if (!extra(*it.group, it.subclass))
+            fields.take(*it.group, it.subclass, decode);
+    fields.apply(object);
+}
+
+// Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
+template <typename Items, typename Decode>
+bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, db::ResultBuffer& pattern)
+{
+    size_t i = 0;
+    const size_t n = items.size();
+    auto code = [&](size_t k) { return k < n ? items[k].group->code : -1; };
+    std::string patternName = "SOLID";
+    int patternType = 1;
+    bool solid = true;
+    std::vector<geom::Point2d> seeds;
+    for (; i < n; ++i) {
+        const Group& g = *items[i].group;
+        switch (g.code) {
+        case 2:
+            patternName = decode(g.value);
+            break;
+        case 70:
+            solid = g.integer != 0;
+            break;
+        case 71:
+            hatch.setAssociative(g.integer != 0);
+            break;
+        case 91: {
+            const int64_t loops = g.integer;
+            for (int64_t l = 0; l < loops; ++l) {
+                if (code(i + 1) != 92)
+                    return false;
+                ++i;
+                db::HatchLoop loop;
+                loop.type = static_cast<int>(items[i].group->integer);
+                if (loop.isPolyline()) {
+                    bool bulged = false;
+                    int64_t count = 0;
+                    while (i + 1 < n && (code(i + 1) == 72 || code(i + 1) == 73 || code(i + 1) == 93)) {
+                        ++i;
+                        const Group& v = *items[i].group;
+                        if (v.code == 72)
+                            bulged = v.integer != 0;
+                        else if (v.code == 73)
+                            loop.closed = v.integer != 0;
+                        else {
+                            count = v.integer;
+                            break;
+                        }
+                    }
+                    for (int64_t k = 0; k < count; ++k) {
+                        if (code(i + 1) != 10 || code(i + 2) != 20)
+                            return false;
+                        loop.vertices.emplace_back(items[i + 1].group->real, items[i + 2].group->real);
+                        i += 2;
+                        if (bulged && code(i + 1) == 42) {
+                            loop.bulges.push_back(items[i + 1].group->real);
+                            ++i;
+                        } else if (bulged) {
+                            loop.bulges.push_back(0.0);
+                        }
+                    }
+                } else {
+                    if (code(i + 1) != 93)
+                        return false;
+                    const int64_t edges = items[++i].group->integer;
+                    for (int64_t k = 0; k < edges; ++k) {
+                        // Only line edges (type 1) have a place in the model.
+                        if (code(i + 1) != 72 || items[i + 1].group->integer != 1 || code(i + 2) != 10 ||
+                            code(i + 3) != 20 || code(i + 4) != 11 || code(i + 5) != 21)
+                            return false;
+                        loop.lineEdges.push_back({{items[i + 2].group->real, items[i + 3].group->real},
+                                                  {items[i + 4].group->real, items[i + 5].group->real}});
+                        i += 5;
+                    }
+                }
+                if (code(i + 1) == 97) {
+                    const int64_t sources = items[++i].group->integer;
+                    for (int64_t k = 0; k < sources && code(i + 1) == 330; ++k)
+                        ++i;
+                }
+                if (!hatch.appendLoop(std::move(loop)))
+                    return false;
+            }
+            break;
+        }
+        case 75:
+            hatch.setHatchStyle(static_cast<int>(g.integer));
+            break;
+        case 76:
+            patternType = static_cast<int>(g.integer);
+            break;
+        case 52:
+            hatch.setPatternAngle(radiansFromDegrees(g.real));
+            break;
+        case 41:
+            hatch.setPatternScale(g.real);
+            break;
+        case 77:
+            hatch.setPatternDouble(g.integer != 0);
+            break;
+        case 78:
+            while (i + 1 < n) {
+                const int c = code(i + 1);
+                if (c != 53 && c != 43 && c != 44 && c != 45 && c != 46 && c != 79 && c != 49)
+                    break;
+                ++i;
+                const Group& v = *items[i].group;
+                if (c == 79)
+                    pattern.emplace_back(c, static_cast<std::int64_t>(v.integer));
+                else
+                    pattern.emplace_back(c, v.real);
+            }
+            break;
+        case 98: {
+            const int64_t count = g.integer;
+            for (int64_t k = 0; k < count && code(i + 1) == 10 && code(i + 2) == 20; ++k) {
+                seeds.emplace_back(items[i + 1].group->real, items[i + 2].group->real);
+                i += 2;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    hatch.setPattern(static_cast<db::Hatch::PatternType>(patternType), solid ? "SOLID" : patternName);
+    if (!solid && patternName != hatch.patternName())
+        hatch.setPattern(static_cast<db::Hatch::PatternType>(patternType), patternName);
+    hatch.setSeedPoints(std::move(seeds));
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::vector<Item>& items)
+{
+    using namespace db;
+    auto dec = [this](std::string_view raw) { return decode(raw); };
+    auto none = [](const Group&, std::string_view) { return false; };
+    const std::string& type = head.type;
+    if (type == "LINE") {
+        auto e = std::make_unique<Line>();
+        readFields(lineTable(), *e, dec, none, items);
+        return e;
+    }
+    if (type == "CIRCLE") {
+        auto e = std::make_unique<Circle>();
+        readFields(circleTable(), *e, dec, none, items);
+        return e;
+    }
+    if (type == "ARC") {
+        auto e = std::make_unique<Arc>();
+        readFields(arcTable(), *e, dec, none, items);
+        return e;
+    }
+    if (type == "ELLIPSE") {
+        EllipseRecord r;
+        readFields(ellipseTable(), r, dec, none, items);
+        auto e = std::make_unique<Ellipse>();
+        e->set(r.center, {r.normal.x, r.normal.y, r.normal.z},
+               {r.majorAxis.x, r.majorAxis.y, r.majorAxis.z}, r.ratio, r.startParam, r.endParam);
+        return e;
+    }
+    if (type == "POINT") {
+        auto e = std::make_unique<PointEnt>();
+        readFields(pointTable(), *e, dec, none, items);
+        return e;
+    }
+    if (type == "SOLID") {
+        auto e = std::make_unique<Solid>();
+        readFields(solidTable(), *e, dec, none, items);
+        return e;
+    }
+    if (type == "TRACE") {
+        auto e = std::make_unique<Trace>();
+        readFields(traceTable(), *e, dec, none, items);
+        return e;
+    }
+    if (type == "3DFACE") {
+        auto e = std::make_unique<Face>();
+        readFields(faceTable(), *e, dec, none, items);
+        return e;
+    }
+    std::string style;
+    auto styleOf = [&style, this](const Group& g, std::string_view) {
+        if (g.code != 7)
+            return false;
+        style = decode(g.value);
+        return true;
+    };
+    auto withStyle = [&](auto entity) {
+        if (!style.empty())
+            entity->setTextStyle(textStyleFor(style, head.line));
+        return entity;
+    };
+    if (type == "TEXT") {
+        auto e = std::make_unique<Text>();
+        readFields(textTable(), *e, dec, styleOf, items);
+        return withStyle(std::move(e));
+    }
+    if (type == "ATTDEF") {
+        auto e = std::make_unique<AttributeDefinition>();
+        readFields(attdefTable(), *e, dec, styleOf, items);
+        return withStyle(std::move(e));
+    }
+    if (type == "ATTRIB") {
+        auto e = std::make_unique<Attribute>();
+        readFields(attribTable(), *e, dec, styleOf, items);
+        return withStyle(std::move(e));
+    }
+    if (type == "MTEXT") {
+        auto e = std::make_unique<MText>();
+        std::string contents;
+        std::optional<double> rotation;
+        bool direction = false;
+        auto extra = [&](const Group& g, std::string_view) {
+            if (g.code == 1 || g.code == 3) {
+                contents += decode(g.value);
+                return true;
+            }
+            if (g.code == 50) {
+                rotation = radiansFromDegrees(g.real);
+                return true;
+            }
+            if (g.code == 11)
+                direction = true;
+            return styleOf(g, {});
+        };
+        readFields(mtextTable(), *e, dec, extra, items);
+        e->setContents(std::move(contents));
+        if (rotation && !direction)
+            e->setRotation(*rotation);
+        return withStyle(std::move(e));
+    }
+    if (type == "INSERT") {
+        auto e = std::make_unique<BlockReference>();
+        std::string block;
+        auto extra = [&](const Group& g, std::string_view) {
+            if (g.code == 2) {
+                block = decode(g.value);
+                return true;
+            }
+            return g.code == 66;
+        };
+        readFields(insertTable(), *e, dec, extra, items);
+        e->setBlockTableRecord(blockFor(block, head.line));
+        return e;
+    }
+    if (type == "LWPOLYLINE") {
+        auto e = std::make_unique<LwPolyline>();
+        std::vector<LwVertex> vertices;
+        int flags = 0;
+        auto extra = [&](const Group& g, std::string_view) {
+            switch (g.code) {
+            case 10:
+                vertices.push_back({});
+                vertices.back().point.x = g.real;
+                return true;
+            case 20:
+                if (!vertices.empty())
+                    vertices.back().point.y = g.real;
+                return true;
+            case 40:
+            case 41:
+            case 42:
+                if (!vertices.empty())
+                    (g.code == 40 ? vertices.back().startWidth
+                                  : g.code == 41 ? vertices.back().endWidth : vertices.back().bulge) = g.real;
+                return true;
+            case 70:
+                flags = static_cast<int>(g.integer);
+                return true;
+            case 90:
+            case 91:
+                return true;
+            default:
+                return false;
+            }
+        };
+        readFields(lwpolylineTable(), *e, dec, extra, items);
+        e->setClosed(flags & 1);
+        e->setPlinegen(flags & 128);
+        for (const LwVertex& v : vertices)
+            e->appendVertex(v);
+        return e;
+    }
+    if (type == "HATCH") {
+        auto e = std::make_unique<Hatch>();
+        std::vector<Item> own;
+        for (const Item& it : items)
+            if (it.group->code != 100)
+                own.push_back(it);
+        // Elevation and normal by the table; the rest in file order.
+        FieldReader<Hatch> fields(hatchTable());
+        std::vector<Item> sequence;
+        bool elevationDone = false;
+        for (const Item& it : own) {
+            const int c = it.group->code;
+            if (!elevationDone && (c == 10 || c == 20 || c == 30)) {
+                fields.take(*it.group, it.subclass, dec);
+                elevationDone = c == 30;
+                continue;
+            }
+            if (c == 210 || c == 220 || c == 230) {
+                fields.take(*it.group, it.subclass, dec);
+                continue;
+            }
+            sequence.push_back(it);
+        }
+        fields.apply(*e);
+        ResultBuffer pattern;
+        if (!readHatch(*e, sequence, dec, pattern)) {
+            warn(head.line, "HATCH has boundary edges other than lines; it is kept as it was written");
+            return proxyEntity(head, items);
+        }
+        e->setPatternDefinition(std::move(pattern));
+        return e;
+    }
+    return nullptr;
+}
+
+bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
+{
+    struct Part {
+        Groups groups;
+        std::vector<Item> items;
+        Head head;
+    };
+    auto readPart = [this](const Group& g) {
+        auto part = std::make_unique<Part>();
+        part->groups = collect(g);
+        part->head = parseHead(part->groups, part->items, true);
+        return part;
+    };
+    std::unique_ptr<Part> main = readPart(first);
+    const std::string& type = main->head.type;
+    if (type == "SEQEND" || type == "VERTEX" || type == "ENDBLK" || type == "BLOCK") {
+        warn(main->head.line, type + " out of place; skipped");
+        return true;
+    }
+
+    // Attributes and vertices follow their owner up to a SEQEND.
+    bool followed = type == "POLYLINE";
+    if (type == "INSERT")
+        for (const Item& it : main->items)
+            if (it.group->code == 66 && it.group->integer != 0)
+                followed = true;
+    std::vector<std::unique_ptr<Part>> subs;
+    std::unique_ptr<Part> seqend;
+    if (followed) {
+        const char* subType = type == "POLYLINE" ? "VERTEX" : "ATTRIB";
+        while (std::optional<Group> g = m_reader.peek()) {
+            if (g->is(0, subType)) {
+                subs.push_back(readPart(*m_reader.next()));
+            } else if (g->is(0, "SEQEND")) {
+                seqend = readPart(*m_reader.next());
+                break;
+            } else {
+                warn(g->line, type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
+                break;
+            }
+        }
+        if (m_reader.failed())
+            return false;
+    }
+
+    db::ObjectId target = blockId;
+    if (inEntitiesSection)
+        target = main->head.paperSpace ? m_db->paperSpaceId() : m_db->modelSpaceId();
+    auto* block = db::cast<db::BlockTableRecord>(target.object());
+    if (!block)
+        return true;
+
+    std::unique_ptr<db::Entity> entity;
+    int polylineFlags = 0;
+    if (type == "POLYLINE") {
+        for (const Item& it : main->items)
+            if (it.group->code == 70)
+                polylineFlags = static_cast<int>(it.group->integer);
+        auto dec = [this](std::string_view raw) { return decode(raw); };
+        if (polylineFlags & 64) {
+            auto mesh = std::make_unique<db::PolyFaceMesh>();
+            entity = std::move(mesh);
+        } else if (polylineFlags & (8 | 16)) {
+            if (polylineFlags & 16)
+                warn(main->head.line, "polygon mesh read as a 3D polyline");
+            auto p3 = std::make_unique<db::Polyline3d>();
+            FieldReader<db::Polyline3d> fields(polyline3dTable());
+            for (const Item& it : main->items)
+                fields.take(*it.group, it.subclass, dec);
+            fields.apply(*p3);
+            p3->setClosed(polylineFlags & 1);
+            entity = std::move(p3);
+        } else {
+            auto p2 = std::make_unique<db::Polyline2d>();
+            FieldReader<db::Polyline2d> fields(polyline2dTable());
+            for (const Item& it : main->items) {
+                if (it.group->code == 30)
+                    p2->setElevation(it.group->real);
+                else if (it.group->code != 10 && it.group->code != 20)
+                    fields.take(*it.group, it.subclass, dec);
+            }
+            fields.apply(*p2);
+            entity = std::move(p2);
+        }
+    } else {
+        entity = buildEntity(main->head, main->items);
+        if (!entity)
+            entity = proxyEntity(main->head, main->items);
+    }
+    applyEntityHead(*entity, main->head);
+    db::Entity* owner = entity.get();
+    const db::ObjectId id = append(*block, std::move(entity), main->head);
+    if (id.isNull())
+        return true;
+    finishObject(*owner, main->head);
+
+    if (!followed)
+        return true;
+    db::Handle endHandle = seqend ? seqend->head.handle : db::Handle();
+    if (!endHandle.isNull() && !m_db->getObjectId(endHandle).isNull()) {
+        warn(seqend->head.line, "handle " + handleText(endHandle) + " is used twice; the SEQEND gets a fresh handle");
+        endHandle = db::Handle();
+    }
+    tvx::Result<db::ObjectId> end = tvx::Error{};
+    if (auto* insert = db::cast<db::BlockReference>(owner))
+        end = insert->ensureSequenceEnd(endHandle);
+    else if (auto* p2 = db::cast<db::Polyline2d>(owner))
+        end = p2->ensureSequenceEnd(endHandle);
+    else if (auto* p3 = db::cast<db::Polyline3d>(owner))
+        end = p3->ensureSequenceEnd(endHandle);
+    else if (auto* mesh = db::cast<db::PolyFaceMesh>(owner))
+        end = mesh->ensureSequenceEnd(endHandle);
+    if (end && seqend)
+        if (auto* mark = db::cast<db::Entity>(end->object())) {
+            applyEntityHead(*mark, seqend->head);
+            finishObject(*mark, seqend->head);
+        }
+
+    auto dec = [this](std::string_view raw) { return decode(raw); };
+    for (const auto& sub : subs) {
+        Head& h = sub->head;
+        std::unique_ptr<db::Entity> subEntity;
+        db::Vertex* vertex = nullptr;
+        if (h.type == "ATTRIB") {
+            subEntity = buildEntity(h, sub->items);
+        } else {
+            auto v = std::make_unique<db::Vertex>();
+            int flags = 0;
+            for (const Item& it : sub->items)
+                if (it.group->code == 70)
+                    flags = static_cast<int>(it.group->integer);
+            const TypeTable<db::Vertex>* table = &vertex2dTable();
+            // In a polyface mesh, 128 alone marks a face record, 128 + 64 a vertex.
+            if (polylineFlags & 64)
+                table = (flags & 192) == 128 ? &faceRecordTable() : &meshVertexTable();
+            else if (polylineFlags & (8 | 16))
+                table = &vertex3dTable();
+            FieldReader<db::Vertex> fields(*table);
+            for (const Item& it : sub->items)
+                fields.take(*it.group, it.subclass, dec);
+            fields.apply(*v);
+            vertex = v.get();
+            subEntity = std::move(v);
+        }
+        if (!subEntity)
+            continue;
+        applyEntityHead(*subEntity, h);
+        db::Entity* raw = subEntity.get();
+        db::Handle sh = h.handle;
+        if (!sh.isNull() && !m_db->getObjectId(sh).isNull()) {
+            warn(h.line, "handle " + handleText(sh) + " is used twice; the " + h.type + " gets a fresh handle");
+            sh = db::Handle();
+        }
+        tvx::Result<db::ObjectId> added = tvx::Error{};
+        if (auto* insert = db::cast<db::BlockReference>(owner)) {
+            std::unique_ptr<db::Attribute> attribute(db::cast<db::Attribute>(subEntity.release()));
+            if (attribute)
+                added = insert->appendAttribute(std::move(attribute), sh);
+        } else if (auto* p2 = db::cast<db::Polyline2d>(owner)) {
+            subEntity.release();
+            added = p2->appendVertex(std::unique_ptr<db::Vertex>(vertex), sh);
+        } else if (auto* p3 = db::cast<db::Polyline3d>(owner)) {
+            subEntity.release();
+            added = p3->appendVertex(std::unique_ptr<db::Vertex>(vertex), sh);
+        } else if (auto* mesh = db::cast<db::PolyFaceMesh>(owner)) {
+            subEntity.release();
+            added = mesh->appendSubEntity(std::unique_ptr<db::Vertex>(vertex), sh);
+        }
+        if (!added) {
+            warn(h.line, h.type + " was skipped: " + added.error().message);
+            continue;
+        }
+        finishObject(*raw, h);
+    }
+    return true;
+}
+
+void DxfReader::readObjects()
+{
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated, "the file ends inside the OBJECTS section (no ENDSEC)");
+            return;
+        }
+        if (g->is(0, "ENDSEC"))
+            return;
+        if (g->code != 0)
+            continue;
+        Groups groups = collect(*g);
+        std::vector<Item> items;
+        const Head head = parseHead(groups, items, false);
+        db::Handle h = head.handle;
+        if (!h.isNull() && !m_db->getObjectId(h).isNull()) {
+            warn(head.line, "handle " + handleText(h) + " is used twice; the " + head.type + " gets a fresh handle");
+            h = db::Handle();
+        }
+        const db::ObjectId owner = refer(head.owner, head.line, head.type + "'s owner");
+
+        std::unique_ptr<db::DbObject> object;
+        std::vector<std::pair<std::string, db::Handle>> entries;
+        std::vector<db::Handle> members;
+        if (head.type == "DICTIONARY") {
+            auto dict = std::make_unique<db::Dictionary>();
+            std::string key;
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                if (v.code == 280)
+                    dict->setHardOwner(v.integer != 0);
+                else if (v.code == 281)
+                    dict->setMergeStyle(static_cast<int>(v.integer));
+                else if (v.code == 3)
+                    key = decode(v.value);
+                else if (v.code == 350 || v.code == 360)
+                    entries.emplace_back(key, db::Handle(v.handle()));
+            }
+            object = std::move(dict);
+        } else if (head.type == "XRECORD") {
+            auto xrec = std::make_unique<db::XRecord>();
+            Groups data;
+            bool flagSeen = false;
+            for (const Item& it : items) {
+                if (it.group->code == 100)
+                    continue;
+                if (!flagSeen && data.empty() && it.group->code == 280) {
+                    xrec->setCloningFlag(static_cast<int>(it.group->integer));
+                    flagSeen = true;
+                    continue;
+                }
+                data.push_back(*it.group);
+            }
+            if (tvx::Status s = xrec->setData(parseValues(data, 0, data.size())); !s)
+                warn(head.line, "XRECORD data dropped: " + s.error().message);
+            object = std::move(xrec);
+        } else if (head.type == "GROUP") {
+            auto group = std::make_unique<db::Group>();
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                if (v.code == 300)
+                    group->setDescription(decode(v.value));
+                else if (v.code == 71)
+                    group->setSelectable(v.integer != 0);
+                else if (v.code == 340)
+                    members.emplace_back(v.handle());
+            }
+            object = std::move(group);
+        } else {
+            std::vector<db::RawGroup> raw;
+            for (const Item& it : items)
+                raw.push_back({it.group->code, decode(it.group->value)});
+            object = std::make_unique<db::ProxyObject>(head.type, std::move(raw));
+        }
+        // The first dictionary without owner is the named-object dictionary; the database
+        // recognises it by exactly that.
+        tvx::Result<db::ObjectId> id = m_db->addObject(std::move(object), owner, h);
+        if (!id) {
+            warn(head.line, head.type + " was skipped: " + id.error().message);
+            continue;
+        }
+        db::DbObject* added = id->object();
+        if (auto* dict = db::cast<db::Dictionary>(added))
+            for (const auto& [key, handle] : entries) {
+                const db::ObjectId entry = refer(handle, head.line, "dictionary entry \"" + key + "\"");
+                if (tvx::Status s = dict->setAt(key, entry); !s)
+                    warn(head.line, "dictionary entry \"" + key + "\" dropped: " + s.error().message);
+            }
+        if (auto* group = db::cast<db::Group>(added))
+            for (db::Handle member : members)
+                (void)group->append(refer(member, head.line, "group member"));
+        finishObject(*added, head);
+    }
+}
+
+void DxfReader::checkReferences()
+{
+    for (const Reference& r : m_references) {
+        if (!m_db->getObjectId(r.handle).isNull())
+            continue;
+        warn(r.line, r.what + " points to handle " + handleText(r.handle) +
+                         ", which the file does not define");
+    }
+    // Remove what points nowhere from groups, dictionaries and objects, so nothing dangles.
+    const db::Handle seed = m_db->handseed();
+    for (std::uint64_t v = 1; v < seed.value; ++v) {
+        db::DbObject* o = m_db->getObjectId(db::Handle(v)).object();
+        if (!o)
+            continue;
+        if (!o->extensionDictionary().isNull() && !o->extensionDictionary().isValid())
+            o->setExtensionDictionary(db::ObjectId());
+        for (db::ObjectId r : std::vector<db::ObjectId>(o->persistentReactors()))
+            if (!r.isValid())
+                o->removePersistentReactor(r);
+        if (!o->ownerId().isNull() && !o->ownerId().isValid())
+            o->setOwnerId(db::ObjectId());
+        if (auto* group = db::cast<db::Group>(o))
+            for (db::ObjectId m : std::vector<db::ObjectId>(group->memberIds()))
+                if (!m.isValid())
+                    (void)group->remove(m);
+        if (auto* dict = db::cast<db::Dictionary>(o))
+            for (const auto& [key, id] : dict->entries())
+                if (!id.isValid())
+                    dict->remove(key);
+    }
+}
+
+} // namespace host::dxf::detail

@@ -1,0 +1,103 @@
+// Reads DXF text into a fresh drawing database, reporting what it had to repair.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/GroupReader.h"
+#include "platform/host/dxf/TextCodec.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::dxf::detail {
+
+class DxfReader {
+public:
+    DxfReader(std::string_view text, std::vector<std::string>* warnings);
+
+    // The database, handed over only when the whole text was read.
+    tvx::Result<std::unique_ptr<db::Database>> read();
+
+private:
+    // The parts every object has, gathered from its groups.
+    struct Head {
+        std::string type;
+        size_t line = 0;
+        db::Handle handle;
+        db::Handle owner;
+        db::Handle xdict;
+        std::vector<db::Handle> reactors;
+        db::ResultBuffer xdata;
+        size_t xdataLine = 0;
+        // Entities only.
+        std::string layer = "0";
+        std::string linetype;
+        int color = db::kColorByLayer;
+        int lineWeight = db::kLineWeightByLayer;
+        double linetypeScale = 1.0;
+        std::int32_t trueColor = -1;
+        bool invisible = false;
+        bool paperSpace = false;
+    };
+    using Groups = std::vector<Group>;
+    // A group of the type's own part, with the subclass marker in force.
+    struct Item {
+        const Group* group;
+        std::string_view subclass;
+    };
+
+    void readHeader();
+    void readTables();
+    void readTable(std::string_view name);
+    void readBlocks();
+    void readEntitiesSection();
+    void readObjects();
+
+    Groups collect(const Group& first);
+    Head parseHead(const Groups& groups, std::vector<Item>& rest, bool entity);
+    db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
+    std::string decode(std::string_view raw) const;
+
+    // Entities: the next entity of a section (with its attributes or vertices), appended to block.
+    bool readEntity(const Group& first, db::ObjectId block, bool inEntitiesSection);
+    std::unique_ptr<db::Entity> buildEntity(const Head& head, const std::vector<Item>& items);
+    void applyEntityHead(db::Entity& entity, const Head& head);
+    db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity, const Head& head);
+    void finishObject(db::DbObject& object, const Head& head);
+    std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
+
+    db::ObjectId layerFor(const std::string& name, size_t line);
+    db::ObjectId linetypeFor(const std::string& name, size_t line);
+    db::ObjectId textStyleFor(const std::string& name, size_t line);
+    db::ObjectId blockFor(const std::string& name, size_t line);
+    db::ObjectId refer(db::Handle handle, size_t line, std::string what);
+    void checkReferences();
+
+    void warn(size_t line, const std::string& message);
+    void fail(size_t line, int code, const std::string& message);
+
+    GroupReader m_reader;
+    std::vector<std::string>* m_warnings;
+    std::unique_ptr<db::Database> m_db;
+    Codepage m_codepage = Codepage::Windows1252;
+    std::optional<tvx::Error> m_error;
+    db::Handle m_fileSeed;
+    std::string m_clayer;
+    std::string m_textstyle;
+    db::ObjectId m_rootDictionary;
+    // Names looked up once: layer, linetype, style and block records by upper-case name.
+    std::map<std::string, db::ObjectId> m_layers, m_linetypes, m_styles, m_blocks;
+    std::map<std::string, bool> m_warnedNames;
+    struct Reference {
+        db::Handle handle;
+        size_t line;
+        std::string what;
+    };
+    std::vector<Reference> m_references;
+    std::vector<db::ObjectId> m_blocksWithoutMarks;
+};
+
+} // namespace host::dxf::detail

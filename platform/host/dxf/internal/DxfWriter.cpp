@@ -1,0 +1,697 @@
+// Writing of the drawing database as DXF: header, tables, blocks, entities and objects.
+#include "platform/host/dxf/internal/DxfWriter.h"
+
+#include "platform/host/dxf/internal/EntityTables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host::dxf::detail {
+namespace {
+
+// MTEXT contents go out in chunks: 250 bytes is the limit older readers have for one group.
+constexpr size_t kMtextChunk = 250;
+
+const char* const kOwnHeaderVariables[] = {"$ACADVER", "$DWGCODEPAGE", "$INSBASE", "$LTSCALE",
+                                           "$MIRRTEXT", "$FILLMODE", "$CLAYER", "$TEXTSTYLE",
+                                           "$INSUNITS", "$HANDSEED"};
+
+bool isOwnHeaderVariable(const std::string& name)
+{
+    for (const char* own : kOwnHeaderVariables)
+        if (name == own)
+            return true;
+    return false;
+}
+
+// Cuts UTF-8 text into pieces of at most `limit` bytes without splitting a character.
+std::vector<std::string_view> utf8Chunks(std::string_view text, size_t limit)
+{
+    std::vector<std::string_view> chunks;
+    while (text.size() > limit) {
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        chunks.push_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+    }
+    chunks.push_back(text);
+    return chunks;
+}
+
+} // namespace
+
+DxfWriter::DxfWriter(const db::Database& db) : m_db(db), m_w(m_out) {}
+
+db::Handle DxfWriter::extraHandle(const char* key)
+{
+    for (const auto& [name, handle] : m_db.fileRecordHandles())
+        if (name == key)
+            return handle;
+    // Not yet saved: the handles after the database's seed, so they collide with nothing.
+    if (m_nextExtra == 0)
+        m_nextExtra = m_db.handseed().value;
+    return db::Handle(m_nextExtra++);
+}
+
+const std::string& DxfWriter::nameOf(db::ObjectId record) const
+{
+    static const std::string kEmpty;
+    const auto* r = db::cast<db::SymbolTableRecord>(record.object());
+    return r ? r->name() : kEmpty;
+}
+
+std::string DxfWriter::write()
+{
+    // Handles of records the database does not keep are settled before the header names the seed.
+    for (const char* key :
+         {kVportTable, kViewTable, kUcsTable, kDimstyleTable, kActiveVport, kStandardDimstyle})
+        extraHandle(key);
+    m_out.reserve(1 << 20);
+    writeHeader();
+    writeClasses();
+    writeTables();
+    writeBlocks();
+    writeEntities();
+    writeObjects();
+    m_w.writeRaw(0, "EOF");
+    return std::move(m_out);
+}
+
+void DxfWriter::writeHeader()
+{
+    m_w.writeRaw(0, "SECTION");
+    m_w.writeRaw(2, "HEADER");
+    m_w.writeRaw(9, "$ACADVER");
+    m_w.writeRaw(1, "AC1015");
+    m_w.writeRaw(9, "$DWGCODEPAGE");
+    m_w.writeRaw(3, "ANSI_1252");
+    m_w.writeRaw(9, "$INSBASE");
+    const geom::Point3d base = m_db.insbase();
+    m_w.writePoint(10, base.x, base.y, base.z);
+    m_w.writeRaw(9, "$LTSCALE");
+    m_w.writeDouble(40, m_db.ltscale());
+    m_w.writeRaw(9, "$MIRRTEXT");
+    m_w.writeInt(70, m_db.mirrtext() ? 1 : 0);
+    m_w.writeRaw(9, "$FILLMODE");
+    m_w.writeInt(70, m_db.fillmode() ? 1 : 0);
+    m_w.writeRaw(9, "$CLAYER");
+    m_w.writeString(8, m_db.clayer().isNull() ? std::string("0") : nameOf(m_db.clayer()));
+    m_w.writeRaw(9, "$TEXTSTYLE");
+    m_w.writeString(7, m_db.textstyle().isNull() ? std::string("Standard")
+                                                 : nameOf(m_db.textstyle()));
+    m_w.writeRaw(9, "$INSUNITS");
+    m_w.writeInt(70, m_db.insunits());
+    for (const auto& [name, values] : m_db.otherHeaderVariables()) {
+        if (isOwnHeaderVariable(name))
+            continue;
+        m_w.writeString(9, name);
+        writeTypedValues(values);
+    }
+    m_w.writeRaw(9, "$HANDSEED");
+    m_w.writeHandle(5, std::max(m_db.handseed().value, m_nextExtra));
+    m_w.writeRaw(0, "ENDSEC");
+}
+
+void DxfWriter::writeClasses()
+{
+    m_w.writeRaw(0, "SECTION");
+    m_w.writeRaw(2, "CLASSES");
+    m_w.writeRaw(0, "ENDSEC");
+}
+
+void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count)
+{
+    m_w.writeRaw(0, "TABLE");
+    m_w.writeRaw(2, name);
+    m_w.writeHandle(5, handle.value);
+    m_w.writeHandle(330, 0);
+    m_w.writeRaw(100, "AcDbSymbolTable");
+    m_w.writeInt(70, static_cast<std::int64_t>(count));
+}
+
+void DxfWriter::writeRecordHead(const char* type, const db::DbObject& record, const char* subclass)
+{
+    writeObjectHead(record, type);
+    m_w.writeRaw(100, "AcDbSymbolTableRecord");
+    m_w.writeRaw(100, subclass);
+    m_w.writeString(2, static_cast<const db::SymbolTableRecord&>(record).name());
+}
+
+void DxfWriter::writeLinetype(const db::LinetypeTableRecord& lt)
+{
+    writeRecordHead("LTYPE", lt, "AcDbLinetypeTableRecord");
+    m_w.writeInt(70, lt.flags());
+    m_w.writeString(3, lt.comments());
+    m_w.writeInt(72, 65);
+    m_w.writeInt(73, static_cast<std::int64_t>(lt.dashes().size()));
+    m_w.writeDouble(40, lt.patternLength());
+    for (const db::LinetypeDash& d : lt.dashes()) {
+        m_w.writeDouble(49, d.length);
+        m_w.writeInt(74, d.complexType);
+        if (d.complexType == 0)
+            continue;
+        m_w.writeInt(75, d.shapeNumber);
+        m_w.writeHandle(340, d.style.handle().value);
+        m_w.writeDouble(46, d.scale);
+        m_w.writeDouble(50, degreesForRadians(d.rotation));
+        m_w.writeDouble(44, d.offsetX);
+        m_w.writeDouble(45, d.offsetY);
+        if (d.complexType & 2)
+            m_w.writeString(9, d.text);
+    }
+    writeXData(lt);
+}
+
+void DxfWriter::writeLayer(const db::LayerTableRecord& layer)
+{
+    writeRecordHead("LAYER", layer, "AcDbLayerTableRecord");
+    m_w.writeInt(70, layer.flags() | (layer.isFrozen() ? 1 : 0) | (layer.isLocked() ? 4 : 0));
+    m_w.writeInt(62, layer.isOff() ? -layer.colorIndex() : layer.colorIndex());
+    if (layer.trueColor() >= 0)
+        m_w.writeInt(420, layer.trueColor());
+    const std::string& lt = nameOf(layer.linetypeId());
+    m_w.writeString(6, lt.empty() ? std::string("Continuous") : lt);
+    if (!layer.isPlottable())
+        m_w.writeInt(290, 0);
+    m_w.writeInt(370, layer.lineWeight());
+    writeXData(layer);
+}
+
+void DxfWriter::writeTextStyle(const db::TextStyleTableRecord& style)
+{
+    writeRecordHead("STYLE", style, "AcDbTextStyleTableRecord");
+    m_w.writeInt(70, style.flags());
+    m_w.writeDouble(40, style.textSize());
+    m_w.writeDouble(41, style.xScale());
+    m_w.writeDouble(50, degreesForRadians(style.obliquingAngle()));
+    m_w.writeInt(71, style.generationFlags());
+    m_w.writeDouble(42, style.priorSize());
+    m_w.writeString(3, style.fileName());
+    m_w.writeString(4, style.bigFontFileName());
+    writeXData(style);
+}
+
+void DxfWriter::writeTables()
+{
+    m_w.writeRaw(0, "SECTION");
+    m_w.writeRaw(2, "TABLES");
+
+    // The one viewport record other programs need to open the drawing.
+    beginTable("VPORT", extraHandle(kVportTable), 1);
+    m_w.writeRaw(0, "VPORT");
+    m_w.writeHandle(5, extraHandle(kActiveVport).value);
+    m_w.writeHandle(330, extraHandle(kVportTable).value);
+    m_w.writeRaw(100, "AcDbSymbolTableRecord");
+    m_w.writeRaw(100, "AcDbViewportTableRecord");
+    m_w.writeRaw(2, "*Active");
+    m_w.writeInt(70, 0);
+    m_w.writePoint2d(10, 0.0, 0.0);
+    m_w.writePoint2d(11, 1.0, 1.0);
+    m_w.writePoint2d(12, 0.0, 0.0);
+    m_w.writeDouble(40, 1000.0);
+    m_w.writeDouble(41, 2.0);
+    m_w.writeRaw(0, "ENDTAB");
+
+    auto tableOf = [this](db::TableKind kind) {
+        return db::cast<db::SymbolTable>(m_db.tableId(kind).object());
+    };
+    auto liveRecords = [](const db::SymbolTable* table) {
+        std::vector<const db::DbObject*> records;
+        if (table)
+            for (db::ObjectId id : table->recordIds())
+                if (const db::DbObject* o = id.object(); o && !o->isErased())
+                    records.push_back(o);
+        return records;
+    };
+
+    const db::SymbolTable* linetypes = tableOf(db::TableKind::Linetype);
+    auto records = liveRecords(linetypes);
+    beginTable("LTYPE", linetypes ? linetypes->handle() : db::Handle(), records.size());
+    for (const db::DbObject* r : records)
+        writeLinetype(static_cast<const db::LinetypeTableRecord&>(*r));
+    m_w.writeRaw(0, "ENDTAB");
+
+    const db::SymbolTable* layers = tableOf(db::TableKind::Layer);
+    records = liveRecords(layers);
+    beginTable("LAYER", layers ? layers->handle() : db::Handle(), records.size());
+    for (const db::DbObject* r : records)
+        writeLayer(static_cast<const db::LayerTableRecord&>(*r));
+    m_w.writeRaw(0, "ENDTAB");
+
+    const db::SymbolTable* styles = tableOf(db::TableKind::TextStyle);
+    records = liveRecords(styles);
+    beginTable("STYLE", styles ? styles->handle() : db::Handle(), records.size());
+    for (const db::DbObject* r : records)
+        writeTextStyle(static_cast<const db::TextStyleTableRecord&>(*r));
+    m_w.writeRaw(0, "ENDTAB");
+
+    beginTable("VIEW", extraHandle(kViewTable), 0);
+    m_w.writeRaw(0, "ENDTAB");
+    beginTable("UCS", extraHandle(kUcsTable), 0);
+    m_w.writeRaw(0, "ENDTAB");
+
+    const db::SymbolTable* apps = tableOf(db::TableKind::RegApp);
+    records = liveRecords(apps);
+    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size());
+    for (const db::DbObject* r : records) {
+        writeRecordHead("APPID", *r, "AcDbRegAppTableRecord");
+        m_w.writeInt(70, static_cast<const db::SymbolTableRecord*>(r)->flags());
+        writeXData(*r);
+    }
+    m_w.writeRaw(0, "ENDTAB");
+
+    beginTable("DIMSTYLE", extraHandle(kDimstyleTable), 1);
+    m_w.writeRaw(100, "AcDbDimStyleTable");
+    m_w.writeRaw(0, "DIMSTYLE");
+    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
+    m_w.writeHandle(330, extraHandle(kDimstyleTable).value);
+    m_w.writeRaw(100, "AcDbSymbolTableRecord");
+    m_w.writeRaw(100, "AcDbDimStyleTableRecord");
+    m_w.writeRaw(2, "Standard");
+    m_w.writeInt(70, 0);
+    m_w.writeRaw(0, "ENDTAB");
+
+    const db::SymbolTable* blocks = tableOf(db::TableKind::Block);
+    records = liveRecords(blocks);
+    beginTable("BLOCK_RECORD", blocks ? blocks->handle() : db::Handle(), records.size());
+    for (const db::DbObject* r : records) {
+        const auto& btr = static_cast<const db::BlockTableRecord&>(*r);
+        writeRecordHead("BLOCK_RECORD", btr, "AcDbBlockTableRecord");
+        if (!btr.layoutId().isNull())
+            m_w.writeHandle(340, btr.layoutId().handle().value);
+        m_w.writeInt(70, btr.insertUnits());
+        m_w.writeInt(280, btr.explodable() ? 1 : 0);
+        writeXData(btr);
+    }
+    m_w.writeRaw(0, "ENDTAB");
+    m_w.writeRaw(0, "ENDSEC");
+}
+
+void DxfWriter::writeBlocks()
+{
+    m_w.writeRaw(0, "SECTION");
+    m_w.writeRaw(2, "BLOCKS");
+    const auto* blocks = db::cast<db::SymbolTable>(m_db.blockTableId().object());
+    const db::ObjectId model = m_db.modelSpaceId();
+    const db::ObjectId paper = m_db.paperSpaceId();
+    for (db::ObjectId id : blocks ? blocks->recordIds() : std::vector<db::ObjectId>()) {
+        const auto* btr = db::cast<db::BlockTableRecord>(id.object());
+        if (!btr || btr->isErased())
+            continue;
+        const bool isPaper = id == paper;
+        m_w.writeRaw(0, "BLOCK");
+        m_w.writeHandle(5, btr->beginHandle().value);
+        m_w.writeHandle(330, btr->handle().value);
+        m_w.writeRaw(100, "AcDbEntity");
+        if (isPaper)
+            m_w.writeInt(67, 1);
+        m_w.writeRaw(8, "0");
+        m_w.writeRaw(100, "AcDbBlockBegin");
+        m_w.writeString(2, btr->name());
+        int flags = btr->flags() & ~3;
+        if (btr->isAnonymous())
+            flags |= 1;
+        if (btr->hasAttributeDefinitions())
+            flags |= 2;
+        m_w.writeInt(70, flags);
+        m_w.writePoint(10, btr->origin().x, btr->origin().y, btr->origin().z);
+        m_w.writeString(3, btr->name());
+        m_w.writeRaw(1, "");
+        if (!btr->comments().empty())
+            m_w.writeString(4, btr->comments());
+        // Model and paper space entities belong in the ENTITIES section.
+        if (id != model && id != paper)
+            for (db::ObjectId e : btr->allEntityIds())
+                if (const auto* entity = db::cast<db::Entity>(e.object()); entity && !entity->isErased())
+                    writeEntity(*entity, false);
+        m_w.writeRaw(0, "ENDBLK");
+        m_w.writeHandle(5, btr->endHandle().value);
+        m_w.writeHandle(330, btr->handle().value);
+        m_w.writeRaw(100, "AcDbEntity");
+        if (isPaper)
+            m_w.writeInt(67, 1);
+        m_w.writeRaw(8, "0");
+        m_w.writeRaw(100, "AcDbBlockEnd");
+    }
+    m_w.writeRaw(0, "ENDSEC");
+}
+
+void DxfWriter::writeEntities()
+{
+    m_w.writeRaw(0, "SECTION");
+    m_w.writeRaw(2, "ENTITIES");
+    for (db::ObjectId space : {m_db.modelSpaceId(), m_db.paperSpaceId()}) {
+        const auto* btr = db::cast<db::BlockTableRecord>(space.object());
+        if (!btr)
+            continue;
+        for (db::ObjectId e : btr->allEntityIds())
+            if (const auto* entity = db::cast<db::Entity>(e.object()); entity && !entity->isErased())
+                writeEntity(*entity, space == m_db.paperSpaceId());
+    }
+    m_w.writeRaw(0, "ENDSEC");
+}
+
+void DxfWriter::writeOwnership(const db::DbObject& object)
+{
+    if (!object.persistentReactors().empty()) {
+        m_w.writeRaw(102, "{ACAD_REACTORS");
+        for (db::ObjectId r : object.persistentReactors())
+            m_w.writeHandle(330, r.handle().value);
+        m_w.writeRaw(102, "}");
+    }
+    const db::ObjectId xdict = object.extensionDictionary();
+    if (!xdict.isNull()) {
+        m_w.writeRaw(102, "{ACAD_XDICTIONARY");
+        m_w.writeHandle(360, xdict.handle().value);
+        m_w.writeRaw(102, "}");
+        m_extensionDictionaries.push_back(xdict);
+    }
+    m_w.writeHandle(330, object.ownerId().handle().value);
+}
+
+void DxfWriter::writeObjectHead(const db::DbObject& object, const char* type)
+{
+    m_w.writeRaw(0, type);
+    m_w.writeHandle(5, object.handle().value);
+    writeOwnership(object);
+}
+
+void DxfWriter::writeEntityHead(const db::Entity& e, const char* type, bool paperSpace)
+{
+    writeObjectHead(e, type);
+    m_w.writeRaw(100, "AcDbEntity");
+    if (paperSpace)
+        m_w.writeInt(67, 1);
+    const std::string& layer = nameOf(e.layerId());
+    m_w.writeString(8, layer.empty() ? std::string("0") : layer);
+    if (!e.linetypeId().isNull()) {
+        const std::string& lt = nameOf(e.linetypeId());
+        if (!lt.empty() && lt != "ByLayer")
+            m_w.writeString(6, lt);
+    }
+    if (e.colorIndex() != db::kColorByLayer)
+        m_w.writeInt(62, e.colorIndex());
+    if (e.trueColor() >= 0)
+        m_w.writeInt(420, e.trueColor());
+    if (e.lineWeight() != db::kLineWeightByLayer)
+        m_w.writeInt(370, e.lineWeight());
+    if (e.linetypeScale() != 1.0)
+        m_w.writeDouble(48, e.linetypeScale());
+    if (!e.isVisible())
+        m_w.writeInt(60, 1);
+}
+
+void DxfWriter::writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend,
+                                 bool paperSpace)
+{
+    for (db::ObjectId id : ids)
+        if (const auto* sub = db::cast<db::Entity>(id.object()); sub && !sub->isErased())
+            writeEntity(*sub, paperSpace);
+    if (const auto* end = db::cast<db::Entity>(seqend.object())) {
+        writeEntityHead(*end, "SEQEND", paperSpace);
+        writeXData(*end);
+    }
+}
+
+void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
+{
+    using namespace db;
+    auto simple = [&](const auto& table, const auto& object) {
+        writeEntityHead(e, table.dxfName, paperSpace);
+        writeFields(m_w, table, object);
+        writeXData(e);
+    };
+    if (const auto* line = cast<Line>(&e)) {
+        simple(lineTable(), *line);
+    } else if (const auto* circle = cast<Circle>(&e)) {
+        simple(circleTable(), *circle);
+    } else if (const auto* arc = cast<Arc>(&e)) {
+        simple(arcTable(), *arc);
+    } else if (const auto* ellipse = cast<Ellipse>(&e)) {
+        const geom::Vector3d n = ellipse->normal();
+        const geom::Vector3d a = ellipse->majorAxis();
+        EllipseRecord r{ellipse->center(), {a.x, a.y, a.z}, {n.x, n.y, n.z},
+                        ellipse->radiusRatio(), ellipse->startParam(), ellipse->endParam()};
+        simple(ellipseTable(), r);
+    } else if (const auto* point = cast<PointEnt>(&e)) {
+        simple(pointTable(), *point);
+    } else if (const auto* attrib = cast<Attribute>(&e)) {
+        simple(attribTable(), *attrib);
+    } else if (const auto* attdef = cast<AttributeDefinition>(&e)) {
+        simple(attdefTable(), *attdef);
+    } else if (const auto* text = cast<Text>(&e)) {
+        simple(textTable(), *text);
+    } else if (const auto* mtext = cast<MText>(&e)) {
+        writeEntityHead(e, "MTEXT", paperSpace);
+        writeFields(m_w, mtextTable(), *mtext);
+        const std::vector<std::string_view> chunks = utf8Chunks(mtext->contents(), kMtextChunk);
+        for (size_t i = 0; i + 1 < chunks.size(); ++i)
+            m_w.writeString(3, chunks[i]);
+        m_w.writeString(1, chunks.back());
+        if (!mtext->textStyle().isNull())
+            m_w.writeString(7, nameOf(mtext->textStyle()));
+        writeXData(e);
+    } else if (const auto* insert = cast<BlockReference>(&e)) {
+        writeEntityHead(e, "INSERT", paperSpace);
+        const bool hasAttributes = !insert->attributeIds().empty();
+        if (hasAttributes) {
+            // The flag is part of the reference's own subclass; write the marker first.
+            m_w.writeRaw(100, "AcDbBlockReference");
+            m_w.writeInt(66, 1);
+            writeFields(m_w, insertTable(), *insert, 1);
+        } else {
+            writeFields(m_w, insertTable(), *insert);
+        }
+        writeXData(e);
+        if (hasAttributes)
+            writeSubEntities(insert->attributeIds(), insert->sequenceEndId(), paperSpace);
+    } else if (const auto* lw = cast<LwPolyline>(&e)) {
+        writeEntityHead(e, "LWPOLYLINE", paperSpace);
+        m_w.writeRaw(100, "AcDbPolyline");
+        m_w.writeInt(90, lw->numVerts());
+        m_w.writeInt(70, (lw->isClosed() ? 1 : 0) | (lw->plinegen() ? 128 : 0));
+        writeFields(m_w, lwpolylineTable(), *lw, 1);
+        bool widths = false;
+        for (const LwVertex& v : lw->vertices())
+            widths = widths || v.startWidth != 0.0 || v.endWidth != 0.0;
+        for (const LwVertex& v : lw->vertices()) {
+            m_w.writePoint2d(10, v.point.x, v.point.y);
+            if (widths) {
+                m_w.writeDouble(40, v.startWidth);
+                m_w.writeDouble(41, v.endWidth);
+            }
+            if (v.bulge != 0.0)
+                m_w.writeDouble(42, v.bulge);
+        }
+        writeXData(e);
+    } else if (const auto* p2 = cast<Polyline2d>(&e)) {
+        writeEntityHead(e, "POLYLINE", paperSpace);
+        m_w.writeRaw(100, "AcDb2dPolyline");
+        m_w.writeInt(66, 1);
+        m_w.writePoint(10, 0.0, 0.0, p2->elevation());
+        writeFields(m_w, polyline2dTable(), *p2, 1);
+        writeXData(e);
+        writeSubEntities(p2->vertexIds(), p2->sequenceEndId(), paperSpace);
+    } else if (const auto* p3 = cast<Polyline3d>(&e)) {
+        writeEntityHead(e, "POLYLINE", paperSpace);
+        m_w.writeRaw(100, "AcDb3dPolyline");
+        m_w.writeInt(66, 1);
+        m_w.writePoint(10, 0.0, 0.0, 0.0);
+        m_w.writeInt(70, 8 | (p3->isClosed() ? 1 : 0));
+        writeFields(m_w, polyline3dTable(), *p3, 1);
+        writeXData(e);
+        writeSubEntities(p3->vertexIds(), p3->sequenceEndId(), paperSpace);
+    } else if (const auto* mesh = cast<PolyFaceMesh>(&e)) {
+        writeEntityHead(e, "POLYLINE", paperSpace);
+        m_w.writeRaw(100, "AcDbPolyFaceMesh");
+        m_w.writeInt(66, 1);
+        m_w.writePoint(10, 0.0, 0.0, 0.0);
+        m_w.writeInt(70, 64);
+        writeFields(m_w, polyfaceTable(), *mesh, 1);
+        writeXData(e);
+        writeSubEntities(mesh->subEntityIds(), mesh->sequenceEndId(), paperSpace);
+    } else if (const auto* vertex = cast<Vertex>(&e)) {
+        const auto* owner = vertex->ownerId().object();
+        const TypeTable<Vertex>* table = &vertex2dTable();
+        if (cast<Polyline3d>(owner))
+            table = &vertex3dTable();
+        else if (cast<PolyFaceMesh>(owner))
+            table = vertex->isFaceRecord() ? &faceRecordTable() : &meshVertexTable();
+        writeEntityHead(e, "VERTEX", paperSpace);
+        if (table == &faceRecordTable()) {
+            // A face record is a vertex in name only: it has no AcDbVertex part of substance.
+            m_w.writeRaw(100, "AcDbFaceRecord");
+            writeFields(m_w, *table, *vertex, 1);
+        } else {
+            writeFields(m_w, *table, *vertex);
+        }
+        writeXData(e);
+    } else if (const auto* solid = cast<Solid>(&e)) {
+        simple(solidTable(), *solid);
+    } else if (const auto* trace = cast<Trace>(&e)) {
+        simple(traceTable(), *trace);
+    } else if (const auto* face = cast<Face>(&e)) {
+        simple(faceTable(), *face);
+    } else if (const auto* hatch = cast<Hatch>(&e)) {
+        writeEntityHead(e, "HATCH", paperSpace);
+        writeFields(m_w, hatchTable(), *hatch);
+        m_w.writeString(2, hatch->patternName());
+        m_w.writeInt(70, hatch->isSolidFill() ? 1 : 0);
+        m_w.writeInt(71, hatch->associative() ? 1 : 0);
+        m_w.writeInt(91, static_cast<std::int64_t>(hatch->loops().size()));
+        for (const HatchLoop& loop : hatch->loops()) {
+            m_w.writeInt(92, loop.type);
+            if (loop.isPolyline()) {
+                const bool bulged =
+                    std::any_of(loop.bulges.begin(), loop.bulges.end(), [](double b) { return b != 0.0; });
+                m_w.writeInt(72, bulged ? 1 : 0);
+                m_w.writeInt(73, loop.closed ? 1 : 0);
+                m_w.writeInt(93, static_cast<std::int64_t>(loop.vertices.size()));
+                for (size_t i = 0; i < loop.vertices.size(); ++i) {
+                    m_w.writePoint2d(10, loop.vertices[i].x, loop.vertices[i].y);
+                    if (bulged)
+                        m_w.writeDouble(42, i < loop.bulges.size() ? loop.bulges[i] : 0.0);
+                }
+            } else {
+                m_w.writeInt(93, static_cast<std::int64_t>(loop.lineEdges.size()));
+                for (const auto& [a, b] : loop.lineEdges) {
+                    m_w.writeInt(72, 1);
+                    m_w.writePoint2d(10, a.x, a.y);
+                    m_w.writePoint2d(11, b.x, b.y);
+                }
+            }
+            m_w.writeInt(97, 0);
+        }
+        m_w.writeInt(75, hatch->hatchStyle());
+        m_w.writeInt(76, static_cast<int>(hatch->patternType()));
+        if (!hatch->isSolidFill()) {
+            m_w.writeDouble(52, degreesForRadians(hatch->patternAngle()));
+            m_w.writeDouble(41, hatch->patternScale());
+            m_w.writeInt(77, hatch->patternDouble() ? 1 : 0);
+            const ResultBuffer& def = hatch->patternDefinition();
+            m_w.writeInt(78, std::count_if(def.begin(), def.end(),
+                                           [](const TypedValue& v) { return v.code() == 53; }));
+            writeTypedValues(def);
+        }
+        m_w.writeInt(98, static_cast<std::int64_t>(hatch->seedPoints().size()));
+        for (const geom::Point2d& seed : hatch->seedPoints())
+            m_w.writePoint2d(10, seed.x, seed.y);
+        writeXData(e);
+    } else if (const auto* proxy = cast<ProxyEntity>(&e)) {
+        writeEntityHead(e, proxy->originalDxfName().c_str(), paperSpace);
+        for (const RawGroup& g : proxy->groups())
+            m_w.writeString(g.code, g.text);
+        writeXData(e);
+    } else if (cast<SequenceEnd>(&e)) {
+        // Written with the entity that owns it.
+    }
+}
+
+void DxfWriter::writeTypedValues(const db::ResultBuffer& values)
+{
+    for (const db::TypedValue& v : values) {
+        switch (v.type()) {
+        case db::ValueType::String:
+            m_w.writeString(v.code(), v.asString());
+            break;
+        case db::ValueType::Int16:
+        case db::ValueType::Int32:
+        case db::ValueType::Int64:
+            m_w.writeInt(v.code(), v.asInt());
+            break;
+        case db::ValueType::Double:
+            m_w.writeDouble(v.code(), v.asDouble());
+            break;
+        case db::ValueType::Point: {
+            const geom::Point3d p = v.asPoint();
+            m_w.writePoint(v.code(), p.x, p.y, p.z);
+            break;
+        }
+        case db::ValueType::Handle:
+            m_w.writeHandle(v.code(), v.asHandle().value);
+            break;
+        case db::ValueType::Binary:
+            m_w.writeBinary(v.code(), v.asBinary());
+            break;
+        case db::ValueType::None:
+            break;
+        }
+    }
+}
+
+void DxfWriter::writeXData(const db::DbObject& object)
+{
+    writeTypedValues(object.allXData());
+}
+
+void DxfWriter::writeObject(const db::DbObject& object)
+{
+    using namespace db;
+    m_writtenObjects.insert(object.handle().value);
+    if (const auto* dict = cast<Dictionary>(&object)) {
+        writeObjectHead(object, "DICTIONARY");
+        m_w.writeRaw(100, "AcDbDictionary");
+        if (dict->isHardOwner())
+            m_w.writeInt(280, 1);
+        m_w.writeInt(281, dict->mergeStyle());
+        for (const auto& [key, id] : dict->entries()) {
+            m_w.writeString(3, key);
+            m_w.writeHandle(dict->isHardOwner() ? 360 : 350, id.handle().value);
+        }
+    } else if (const auto* xrec = cast<XRecord>(&object)) {
+        writeObjectHead(object, "XRECORD");
+        m_w.writeRaw(100, "AcDbXrecord");
+        m_w.writeInt(280, xrec->cloningFlag());
+        writeTypedValues(xrec->data());
+    } else if (const auto* group = cast<db::Group>(&object)) {
+        writeObjectHead(object, "GROUP");
+        m_w.writeRaw(100, "AcDbGroup");
+        m_w.writeString(300, group->description());
+        m_w.writeInt(70, group->isAnonymous() ? 1 : 0);
+        m_w.writeInt(71, group->isSelectable() ? 1 : 0);
+        for (ObjectId member : group->memberIds())
+            if (member.isValid() && !member.isErased())
+                m_w.writeHandle(340, member.handle().value);
+    } else if (const auto* proxy = cast<ProxyObject>(&object)) {
+        writeObjectHead(object, proxy->originalDxfName().c_str());
+        for (const RawGroup& g : proxy->groups())
+            m_w.writeString(g.code, g.text);
+    } else {
+        return;
+    }
+    writeXData(object);
+}
+
+void DxfWriter::writeObjectTree(db::ObjectId id)
+{
+    const db::DbObject* object = id.object();
+    if (!object || object->isErased() || m_writtenObjects.count(object->handle().value))
+        return;
+    writeObject(*object);
+    if (const auto* dict = db::cast<db::Dictionary>(object))
+        for (const auto& [key, child] : dict->entries())
+            if (const db::DbObject* c = child.object(); c && c->ownerId() == id)
+                writeObjectTree(child);
+}
+
+void DxfWriter::writeObjects()
+{
+    m_w.writeRaw(0, "SECTION");
+    m_w.writeRaw(2, "OBJECTS");
+    writeObjectTree(m_db.namedObjectsDictionaryId());
+    // Extension dictionaries may themselves own objects with extension dictionaries.
+    for (size_t i = 0; i < m_extensionDictionaries.size(); ++i)
+        writeObjectTree(m_extensionDictionaries[i]);
+    // Objects reachable from nowhere above (owned by proxies, say) by handle, so none is lost.
+    for (std::uint64_t h = 1; h < m_db.handseed().value; ++h) {
+        const db::DbObject* o = m_db.getObjectId(db::Handle(h)).object();
+        if (!o || o->isErased() || m_writtenObjects.count(h) || db::cast<db::Entity>(o) ||
+            db::cast<db::SymbolTable>(o) || db::cast<db::SymbolTableRecord>(o))
+            continue;
+        writeObjectTree(o->objectId());
+    }
+    m_w.writeRaw(0, "ENDSEC");
+}
+
+} // namespace host::dxf::detail

@@ -1,0 +1,62 @@
+// Writes a whole drawing database as an AC1015 DXF text.
+#pragma once
+
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/GroupWriter.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace host::dxf::detail {
+
+// Keys of the records the database keeps no object for, whose handles it keeps for the writer.
+inline constexpr const char* kVportTable = "VPORT";
+inline constexpr const char* kViewTable = "VIEW";
+inline constexpr const char* kUcsTable = "UCS";
+inline constexpr const char* kDimstyleTable = "DIMSTYLE";
+inline constexpr const char* kActiveVport = "VPORT*Active";
+inline constexpr const char* kStandardDimstyle = "DIMSTYLEStandard";
+
+class DxfWriter {
+public:
+    explicit DxfWriter(const db::Database& db);
+
+    std::string write();
+
+private:
+    void writeHeader();
+    void writeClasses();
+    void writeTables();
+    void writeBlocks();
+    void writeEntities();
+    void writeObjects();
+
+    void beginTable(const char* name, db::Handle handle, size_t count);
+    void writeRecordHead(const char* type, const db::DbObject& record, const char* subclass);
+    void writeLinetype(const db::LinetypeTableRecord& lt);
+    void writeLayer(const db::LayerTableRecord& layer);
+    void writeTextStyle(const db::TextStyleTableRecord& style);
+
+    void writeEntity(const db::Entity& entity, bool paperSpace);
+    void writeEntityHead(const db::Entity& entity, const char* type, bool paperSpace);
+    void writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend, bool paperSpace);
+    void writeObjectHead(const db::DbObject& object, const char* type);
+    void writeOwnership(const db::DbObject& object);
+    void writeXData(const db::DbObject& object);
+    void writeTypedValues(const db::ResultBuffer& values);
+    void writeObject(const db::DbObject& object);
+    void writeObjectTree(db::ObjectId id);
+
+    const std::string& nameOf(db::ObjectId record) const;
+    db::Handle extraHandle(const char* key);
+
+    const db::Database& m_db;
+    std::string m_out;
+    GroupWriter m_w;
+    std::uint64_t m_nextExtra = 0;
+    std::vector<db::ObjectId> m_extensionDictionaries;
+    std::unordered_set<std::uint64_t> m_writtenObjects;
+};
+
+} // namespace host::dxf::detail

@@ -1,0 +1,160 @@
+// Tables that describe how the fields of one entity or object type map to DXF groups; one table
+// drives both reading and writing of the type.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/dxf/GroupReader.h"
+#include "platform/host/dxf/GroupWriter.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace host::dxf::detail {
+
+// The release that introduced a field; this writer writes AC1015 and leaves out newer fields.
+enum class Release { R12 = 1009, R13 = 1012, R2000 = 1015, R2004 = 1018 };
+inline constexpr Release kWriteRelease = Release::R2000;
+
+enum class FieldKind {
+    Real,   // a double
+    Angle,  // radians inside, degrees in the file
+    Int,    // any integer code
+    Text,   // UTF-8 inside, escaped in the file
+    Point,  // x, y, z under code, code+10, code+20
+    Point2, // x, y under code, code+10
+    Normal, // like Point, written only when it is not the Z axis
+};
+
+// A field's value in transit between the object and the file.
+struct FieldValue {
+    double real = 0.0;
+    std::int64_t integer = 0;
+    geom::Point3d point;
+    std::string text;
+};
+
+template <typename T>
+struct Field {
+    int subclass;          // index into the type's subclass markers
+    int code;
+    FieldKind kind;
+    Release since;
+    bool always;           // written even when equal to the default
+    FieldValue fallback;   // the value a reader assumes when the group is absent
+    FieldValue (*get)(const T&);
+    void (*set)(T&, const FieldValue&);
+};
+
+template <typename T>
+struct TypeTable {
+    const char* dxfName;
+    std::span<const char* const> subclasses;
+    std::span<const Field<T>> fields;
+};
+
+// Degrees written for an angle in radians, chosen so that reading them back gives the same
+// radians bit for bit: the plain conversion can be one unit in the last place off.
+double degreesForRadians(double radians);
+double radiansFromDegrees(double degrees);
+
+bool sameValue(FieldKind kind, const FieldValue& a, const FieldValue& b);
+void writeFieldValue(GroupWriter& w, int code, FieldKind kind, const FieldValue& value);
+
+// Writes the fields of `object` from subclass `fromSubclass` on, each marker before its first field.
+template <typename T>
+void writeFields(GroupWriter& w, const TypeTable<T>& table, const T& object, int fromSubclass = 0)
+{
+    int current = fromSubclass - 1;
+    for (const Field<T>& f : table.fields) {
+        if (f.subclass < fromSubclass || static_cast<int>(f.since) > static_cast<int>(kWriteRelease))
+            continue;
+        while (current < f.subclass) {
+            ++current;
+            w.writeRaw(100, table.subclasses[static_cast<size_t>(current)]);
+        }
+        const FieldValue v = f.get(object);
+        if (!f.always && sameValue(f.kind, v, f.fallback))
+            continue;
+        writeFieldValue(w, f.code, f.kind, v);
+    }
+    while (current + 1 < static_cast<int>(table.subclasses.size()))
+        w.writeRaw(100, table.subclasses[static_cast<size_t>(++current)]);
+}
+
+// Collects field values from groups and sets them on the object at the end. A group belongs to a
+// field when the codes match and the subclass marker in force names the field's subclass (or no
+// marker has been seen: files without markers are read by code alone).
+template <typename T>
+class FieldReader {
+public:
+    static constexpr size_t kMaxFields = 32;
+
+    explicit FieldReader(const TypeTable<T>& table) : m_table(table) {}
+
+    // False when no field of the table takes the group.
+    template <typename Decode>
+    bool take(const Group& g, std::string_view subclass, const Decode& decode)
+    {
+        for (size_t i = 0; i < m_table.fields.size(); ++i) {
+            const Field<T>& f = m_table.fields[i];
+            if (!subclass.empty() && subclass != m_table.subclasses[static_cast<size_t>(f.subclass)])
+                continue;
+            const int offset = g.code - f.code;
+            const bool isPoint = f.kind == FieldKind::Point || f.kind == FieldKind::Normal;
+            if (!(offset == 0 || (isPoint && (offset == 10 || offset == 20)) ||
+                  (f.kind == FieldKind::Point2 && offset == 10)))
+                continue;
+            if (i >= kMaxFields)
+                return false;
+            FieldValue& v = value(i);
+            switch (f.kind) {
+            case FieldKind::Real:
+                v.real = g.real;
+                break;
+            case FieldKind::Angle:
+                v.real = radiansFromDegrees(g.real);
+                break;
+            case FieldKind::Int:
+                v.integer = g.integer;
+                break;
+            case FieldKind::Text:
+                v.text = decode(g.value);
+                break;
+            case FieldKind::Point:
+            case FieldKind::Point2:
+            case FieldKind::Normal:
+                (offset == 0 ? v.point.x : offset == 10 ? v.point.y : v.point.z) = g.real;
+                break;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void apply(T& object)
+    {
+        for (size_t i = 0; i < m_table.fields.size() && i < kMaxFields; ++i)
+            if (m_seen & (std::uint64_t(1) << i))
+                m_table.fields[i].set(object, m_values[i]);
+    }
+
+private:
+    FieldValue& value(size_t i)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << i;
+        if (!(m_seen & bit)) {
+            m_seen |= bit;
+            m_values[i] = m_table.fields[i].fallback;
+        }
+        return m_values[i];
+    }
+
+    const TypeTable<T>& m_table;
+    std::uint64_t m_seen = 0;
+    FieldValue m_values[kMaxFields];
+};
+
+} // namespace host::dxf::detail

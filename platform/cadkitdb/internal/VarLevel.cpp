@@ -3,22 +3,33 @@
 
 namespace cadkitdb {
 
-std::optional<VarRecord> MemoryVarLevel::find(const std::string& name) const
+std::string upperName(const std::string& name)
 {
-    auto it = m_vars.find(name);
-    if (it == m_vars.end()) return std::nullopt;
-    return it->second;
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
 }
 
-bool MemoryVarLevel::write(const std::string& name, const VarRecord& record)
+std::optional<VarRecord> MemoryVarLevel::find(const std::string& name) const
 {
-    m_vars[name] = record;
+    auto it = m_vars.find(upperName(name));
+    if (it == m_vars.end()) return std::nullopt;
+    return it->second.second;
+}
+
+bool MemoryVarLevel::write(const std::string& name, const VarRecord& record, bool /*quiet*/)
+{
+    auto [it, added] = m_vars.try_emplace(upperName(name), name, record);
+    if (!added) it->second.second = record;
     return true;
 }
 
 std::vector<std::pair<std::string, VarRecord>> MemoryVarLevel::all() const
 {
-    return {m_vars.begin(), m_vars.end()};
+    std::vector<std::pair<std::string, VarRecord>> out;
+    for (const auto& [key, entry] : m_vars) out.push_back(entry);
+    return out;
 }
 
 VarLevel* MemoryDrawingSide::drawingLevel(bool& firstUse)
@@ -31,13 +42,13 @@ VarLevel* MemoryDrawingSide::drawingLevel(bool& firstUse)
 std::optional<VarRecord> MemoryDrawingSide::findOnObject(ObjectKey object, const std::string& name)
 {
     auto it = m_objects.find(object);
-    if (object == 0 || it == m_objects.end()) return std::nullopt;
+    if (object.isNull() || it == m_objects.end()) return std::nullopt;
     return it->second.find(name);
 }
 
-bool MemoryDrawingSide::writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record)
+bool MemoryDrawingSide::writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record, bool /*quiet*/)
 {
-    if (object == 0) return false;
+    if (object.isNull()) return false;
     return m_objects[object].write(name, record);
 }
 

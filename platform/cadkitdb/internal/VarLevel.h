@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/cadkitdb/internal/VarValue.h"
+#include "platform/host/db/ObjectId.h"
 
 #include <cstdint>
 #include <map>
@@ -12,12 +13,16 @@
 
 namespace cadkitdb {
 
-// One level of variables by name: the configuration, the memory, one drawing.
+// One level of variables by name: the configuration, the memory, one drawing. Names compare
+// without regard to case (a drawing keeps them as dictionary keys, which do), and keep the
+// spelling they were first written with.
 class VarLevel {
 public:
     virtual ~VarLevel() = default;
     virtual std::optional<VarRecord> find(const std::string& name) const = 0;
-    virtual bool write(const std::string& name, const VarRecord& record) = 0;
+    // A quiet write is a definition's default: a drawing neither counts it as a change of the
+    // user's nor lets UNDO take it back.
+    virtual bool write(const std::string& name, const VarRecord& record, bool quiet = false) = 0;
     virtual std::vector<std::pair<std::string, VarRecord>> all() const = 0;
     virtual void clear() = 0;
 };
@@ -25,16 +30,17 @@ public:
 class MemoryVarLevel : public VarLevel {
 public:
     std::optional<VarRecord> find(const std::string& name) const override;
-    bool write(const std::string& name, const VarRecord& record) override;
+    bool write(const std::string& name, const VarRecord& record, bool quiet = false) override;
     std::vector<std::pair<std::string, VarRecord>> all() const override;
     void clear() override { m_vars.clear(); }
 
 private:
-    std::map<std::string, VarRecord> m_vars;
+    // By upper-case name: the name as first written and the record.
+    std::map<std::string, std::pair<std::string, VarRecord>> m_vars;
 };
 
-// An object the store keeps values on, as the drawing side knows it; 0 is no object.
-using ObjectKey = std::uint64_t;
+// An object the store keeps values on; the null id is no object.
+using ObjectKey = host::db::ObjectId;
 
 // The drawing side of the store: the level of the current (or bound) drawing and the values
 // kept on its objects.
@@ -45,7 +51,8 @@ public:
     // the store meets this drawing for the first time, so it can run the drawing hooks.
     virtual VarLevel* drawingLevel(bool& firstUse) = 0;
     virtual std::optional<VarRecord> findOnObject(ObjectKey object, const std::string& name) = 0;
-    virtual bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record) = 0;
+    virtual bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record,
+                               bool quiet = false) = 0;
 };
 
 // A drawing side held in memory: one drawing, objects by key. Serves a process without a
@@ -54,12 +61,16 @@ class MemoryDrawingSide : public DrawingSide {
 public:
     VarLevel* drawingLevel(bool& firstUse) override;
     std::optional<VarRecord> findOnObject(ObjectKey object, const std::string& name) override;
-    bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record) override;
+    bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record,
+                       bool quiet = false) override;
 
 private:
     MemoryVarLevel m_drawing;
     bool m_used = false;
     std::map<ObjectKey, MemoryVarLevel> m_objects;
 };
+
+// The name as levels compare it.
+std::string upperName(const std::string& name);
 
 } // namespace cadkitdb

@@ -113,7 +113,7 @@ int VarStore::make(const std::string& name, const VarValue& value, int saveType,
 {
     if (!isValidVarName(name) || !isLevelType(saveType)) return 0;
     if (saveType == kSaveObject) {
-        if (object == 0) return 0;
+        if (object.isNull()) return 0;
         if (auto existing = m_drawing->findOnObject(object, name)) {
             auto kept = reconcile(existing->value, value);
             if (!kept) return 0;
@@ -139,7 +139,7 @@ int VarStore::make(const std::string& name, const VarValue& value, int saveType,
             if (auto existing = l->find(name)) {
                 auto kept = reconcile(existing->value, value);
                 if (!kept) return 0;
-                if (*kept != existing->value && !l->write(name, {*kept, existing->saveType})) return 0;
+                if (*kept != existing->value && !l->write(name, {*kept, existing->saveType}, true)) return 0;
                 return 1;
             }
         }
@@ -153,7 +153,7 @@ int VarStore::make(const std::string& name, const VarValue& value, int saveType,
     if (auto existing = level->find(name)) {
         auto kept = reconcile(existing->value, value);
         if (!kept) return 0;
-        if (*kept != existing->value && !level->write(name, {*kept, existing->saveType})) return 0;
+        if (*kept != existing->value && !level->write(name, {*kept, existing->saveType}, true)) return 0;
         return 1;
     }
     VarValue initial = value;
@@ -162,7 +162,7 @@ int VarStore::make(const std::string& name, const VarValue& value, int saveType,
         if (auto fromConfig = m_shared->config.find(name))
             if (auto v = reconcile(fromConfig->value, value)) initial = *v;
     }
-    return level->write(name, {initial, recordType}) ? 2 : 0;
+    return level->write(name, {initial, recordType}, true) ? 2 : 0;
 }
 
 int VarStore::makeSet(const std::string& name, const VarValue& value, int saveType, ObjectKey object)
@@ -178,7 +178,7 @@ std::optional<VarValue> VarStore::get(const std::string& name, VarKind kind, int
     if (!isValidVarName(name) || !isLevelType(saveType)) return std::nullopt;
     std::optional<VarRecord> found;
     if (saveType == kSaveObject) {
-        if (object == 0) return std::nullopt;
+        if (object.isNull()) return std::nullopt;
         found = m_drawing->findOnObject(object, name);
     } else {
         // The named level first; a key is found at any level, since callers read variables
@@ -200,7 +200,7 @@ int VarStore::set(const std::string& name, const VarValue& value, int saveType, 
     if (!isValidVarName(name) || !isLevelType(saveType)) return 0;
     VarKind kind = kindOf(value);
     if (saveType == kSaveObject) {
-        if (object == 0) return 0;
+        if (object.isNull()) return 0;
         auto existing = m_drawing->findOnObject(object, name);
         if (existing && kindOf(existing->value) != kind) return 0;
         return m_drawing->writeOnObject(object, name, {value, kSaveObject}) ? 1 : 0;

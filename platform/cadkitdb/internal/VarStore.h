@@ -49,13 +49,13 @@ public:
 
     // 2 when the variable was created with `value`, 1 when it existed and kept its value,
     // 0 when it cannot be defined (bad name or save type, no drawing or object, other kind).
-    int make(const std::string& name, const VarValue& value, int saveType, ObjectKey object = 0);
+    int make(const std::string& name, const VarValue& value, int saveType, ObjectKey object = {});
     // Defines and writes: 0 on failure, else what the definition reported (2 new, 1 existing).
-    int makeSet(const std::string& name, const VarValue& value, int saveType, ObjectKey object = 0);
+    int makeSet(const std::string& name, const VarValue& value, int saveType, ObjectKey object = {});
     // The value when the variable exists with that kind.
-    std::optional<VarValue> get(const std::string& name, VarKind kind, int saveType, ObjectKey object = 0);
+    std::optional<VarValue> get(const std::string& name, VarKind kind, int saveType, ObjectKey object = {});
     // 1 when written, 0 when refused (nothing changes then).
-    int set(const std::string& name, const VarValue& value, int saveType, ObjectKey object = 0);
+    int set(const std::string& name, const VarValue& value, int saveType, ObjectKey object = {});
 
     // Definition hooks, known by a key for removal; a hook added after its phase ran is run
     // at once. Hooks are process-wide: they serve the process store and every side store.

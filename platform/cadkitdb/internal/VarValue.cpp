@@ -69,17 +69,6 @@ std::optional<std::string> unescape(const std::string& text)
     return out;
 }
 
-// Shortest text that reads back to the same double.
-std::string formatDouble(double d)
-{
-    char buf[40];
-    for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, d);
-        if (std::strtod(buf, nullptr) == d) break;
-    }
-    return buf;
-}
-
 std::optional<long long> parseInteger(const std::string& text)
 {
     if (text.empty()) return std::nullopt;
@@ -188,6 +177,16 @@ std::optional<ResbufItem> decodeItem(const std::string& text)
 }
 
 } // namespace
+
+std::string formatDouble(double d)
+{
+    char buf[40];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, d);
+        if (std::strtod(buf, nullptr) == d) break;
+    }
+    return buf;
+}
 
 std::string encodeValue(const VarValue& value)
 {

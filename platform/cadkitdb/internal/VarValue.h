@@ -31,6 +31,9 @@ struct VarRecord {
 std::string encodeValue(const VarValue& value);
 std::optional<VarValue> decodeValue(const std::string& text);
 
+// The shortest text that reads back to the same double.
+std::string formatDouble(double d);
+
 // The name of a value's kind, for listings.
 const char* kindName(const VarValue& value);
 

@@ -13,6 +13,10 @@ using namespace cadkitdb;
 
 namespace {
 
+// Ids of objects that exist only for these tests: the in-memory drawing side keys by id.
+host::db::detail::IdSlot g_slots[3];
+const ObjectKey kObjA{&g_slots[0]}, kObjB{&g_slots[1]}, kObjC{&g_slots[2]};
+
 std::string tempPath(const std::string& name)
 {
     auto dir = std::filesystem::temp_directory_path() / (std::string("cadkitdb_") + std::to_string(::getpid()));
@@ -41,7 +45,7 @@ struct Fixture {
     VarStore otherDrawing() { return VarStore(std::make_unique<MemoryDrawingSide>(), shared); }
 };
 
-std::optional<int> getInt(VarStore& s, const std::string& name, int type, ObjectKey obj = 0)
+std::optional<int> getInt(VarStore& s, const std::string& name, int type, ObjectKey obj = {})
 {
     auto v = s.get(name, VarKind::Int, type, obj);
     if (!v) return std::nullopt;
@@ -68,10 +72,10 @@ TEST(VarStore, MakeCreatesOnceAndKeepsAnExistingValue)
         EXPECT_EQ(f.store.make(name, 1, type), 1);
         EXPECT_EQ(getInt(f.store, name, type), 5);
     }
-    EXPECT_EQ(f.store.make("Marker", 3, kSaveObject, 77), 2);
-    EXPECT_EQ(f.store.make("Marker", 9, kSaveObject, 77), 1);
-    EXPECT_EQ(getInt(f.store, "Marker", kSaveObject, 77), 3);
-    EXPECT_EQ(getInt(f.store, "Marker", kSaveObject, 78), std::nullopt);
+    EXPECT_EQ(f.store.make("Marker", 3, kSaveObject, kObjA), 2);
+    EXPECT_EQ(f.store.make("Marker", 9, kSaveObject, kObjA), 1);
+    EXPECT_EQ(getInt(f.store, "Marker", kSaveObject, kObjA), 3);
+    EXPECT_EQ(getInt(f.store, "Marker", kSaveObject, kObjB), std::nullopt);
     EXPECT_EQ(getInt(f.store, "Marker", kSaveDefined), std::nullopt);
 }
 
@@ -110,14 +114,14 @@ TEST(VarStore, RefusedWritesChangeNothing)
         ObjectKey object;
     };
     const Row rows[] = {
-        {"an integer onto a real", "KNOTENDURCHMESSER", VarValue{2}, kSaveDefined, 0},
-        {"a text onto an integer", "FITSTATE", VarValue{std::string("x")}, kSaveDrawing, 0},
-        {"a real onto an integer at another level", "FITSTATE", VarValue{2.0}, kSaveConfig, 0},
-        {"to where an undefined name is defined", "NICHT_DEFINIERT", VarValue{1}, kSaveDefined, 0},
-        {"onto no object", "Marker", VarValue{1}, kSaveObject, 0},
-        {"with an unknown save type", "FITSTATE", VarValue{2}, 6, 0},
-        {"under an empty name", "", VarValue{2}, kSaveDrawing, 0},
-        {"under a name with a line break", "A\nB", VarValue{2}, kSaveDrawing, 0},
+        {"an integer onto a real", "KNOTENDURCHMESSER", VarValue{2}, kSaveDefined, {}},
+        {"a text onto an integer", "FITSTATE", VarValue{std::string("x")}, kSaveDrawing, {}},
+        {"a real onto an integer at another level", "FITSTATE", VarValue{2.0}, kSaveConfig, {}},
+        {"to where an undefined name is defined", "NICHT_DEFINIERT", VarValue{1}, kSaveDefined, {}},
+        {"onto no object", "Marker", VarValue{1}, kSaveObject, {}},
+        {"with an unknown save type", "FITSTATE", VarValue{2}, 6, {}},
+        {"under an empty name", "", VarValue{2}, kSaveDrawing, {}},
+        {"under a name with a line break", "A\nB", VarValue{2}, kSaveDrawing, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -247,8 +251,8 @@ TEST(VarStore, ContainersAreStoredWhole)
 {
     Fixture f;
     ContainerValue record{6, {{40, 20.0}, {40, 25.0}, {290, 1}, {90, 2600}, {300, std::string("Whg. 1")}}};
-    EXPECT_EQ(f.store.set("RoomData", record, kSaveObject, 12), 1);
-    auto back = f.store.get("RoomData", VarKind::Container, kSaveObject, 12);
+    EXPECT_EQ(f.store.set("RoomData", record, kSaveObject, kObjC), 1);
+    auto back = f.store.get("RoomData", VarKind::Container, kSaveObject, kObjC);
     ASSERT_TRUE(back);
     EXPECT_EQ(std::get<ContainerValue>(*back), record);
 }

@@ -1,0 +1,60 @@
+// TvxUcs and the user-coordinate helpers over the editor's UCS.
+#include "platform/cadkitarx/TvxUcs.h"
+
+#include "platform/host/editor/Editor.h"
+
+using host::geom::Matrix3d;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+void TvxUcs::save()
+{
+    m_saved = host::editor::editor().ucs();
+}
+
+void TvxUcs::restore() const
+{
+    host::editor::editor().setUcs(m_saved);
+}
+
+void SetWCS()
+{
+    host::editor::editor().setUcs(Matrix3d::kIdentity);
+}
+
+bool setUCS(const Point3d& origin, const Vector3d& xAxis, const Vector3d& yAxis)
+{
+    Vector3d z = xAxis.crossProduct(yAxis);
+    if (xAxis.length() == 0.0 || z.length() == 0.0) return false;
+    Vector3d x = xAxis.normal();
+    Vector3d zn = z.normal();
+    Vector3d y = zn.crossProduct(x);
+    host::editor::editor().setUcs(Matrix3d::alignCoordSys(origin, x, y, zn));
+    return true;
+}
+
+void SetUCSOrigin(const Point3d& origin)
+{
+    Point3d o;
+    Vector3d x, y, z;
+    host::editor::editor().ucs().getCoordSystem(o, x, y, z);
+    host::editor::editor().setUcs(Matrix3d::alignCoordSys(origin, x, y, z));
+}
+
+Point3d getUCSOrigin()
+{
+    Point3d o;
+    Vector3d x, y, z;
+    host::editor::editor().ucs().getCoordSystem(o, x, y, z);
+    return o;
+}
+
+Point3d KoordtransUCS_WCS(const Point3d& point)
+{
+    return host::editor::editor().ucsToWorld(point);
+}
+
+Point3d KoordtransWCS_UCS(const Point3d& point)
+{
+    return host::editor::editor().worldToUcs(point);
+}

@@ -1,0 +1,33 @@
+// TvxUcs and the user-coordinate helpers: the editor's UCS saved, set and restored.
+#pragma once
+
+#include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Vector3d.h"
+
+// Notes the current UCS when made; restore() puts it back, and so does the end of the scope.
+class TvxUcs {
+public:
+    TvxUcs() { save(); }
+    ~TvxUcs() { restore(); }
+    TvxUcs(const TvxUcs&) = delete;
+    TvxUcs& operator=(const TvxUcs&) = delete;
+
+    void save();
+    void restore() const;
+
+private:
+    host::geom::Matrix3d m_saved;
+};
+
+// The world system becomes the UCS.
+void SetWCS();
+// The UCS with this origin and axes (world coordinates); the y axis is made square to x.
+// False when the axes are zero or parallel (the UCS is left as it is).
+bool setUCS(const host::geom::Point3d& origin, const host::geom::Vector3d& xAxis, const host::geom::Vector3d& yAxis);
+// The UCS moved to a new origin (world coordinates), its axes kept.
+void SetUCSOrigin(const host::geom::Point3d& origin);
+host::geom::Point3d getUCSOrigin();
+
+host::geom::Point3d KoordtransUCS_WCS(const host::geom::Point3d& point);
+host::geom::Point3d KoordtransWCS_UCS(const host::geom::Point3d& point);

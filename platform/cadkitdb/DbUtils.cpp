@@ -1,0 +1,113 @@
+// Small drawing-database operations: handles, blocks, erasing, appending, collecting, texts.
+#include "platform/cadkitdb/DbUtils.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/cadkitdb/internal/VarValue.h"
+#include "platform/cadkitdb/internal/WorkingDatabase.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using host::db::BlockReference;
+using host::db::BlockTableRecord;
+using host::db::Database;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+
+CString handleStringFromObjId(ObjectId id)
+{
+    if (id.isNull()) return {};
+    return id.handle().toString();
+}
+
+ObjectId objIdFromHandleString(const CString& handle, Database* database)
+{
+    Database* db = cadkitdb::databaseOrWorking(database);
+    auto h = host::db::Handle::fromString(handle.str());
+    if (!db || !h || h->isNull()) return {};
+    ObjectId id = db->getObjectId(*h);
+    return id.isValid() && !id.isErased() ? id : ObjectId();
+}
+
+CString getBlockname(ObjectId id)
+{
+    if (ObjectPtr<BlockReference> ref(id); ref) return ref->blockName();
+    if (ObjectPtr<BlockTableRecord> def(id); def) return def->name();
+    return {};
+}
+
+ObjectId getBlockDefId(const CString& name, Database* database)
+{
+    Database* db = cadkitdb::databaseOrWorking(database);
+    if (!db || name.IsEmpty()) return {};
+    return db->findBlock(name.str());
+}
+
+int ElementLoeschen(ObjectId id)
+{
+    ObjectPtr<host::db::DbObject> object(id, OpenMode::ForWrite);
+    if (!object) return object.status().error().code;
+    auto status = object->erase();
+    return status ? 0 : status.error().code;
+}
+
+int ElementeLoeschen(const std::vector<ObjectId>& ids)
+{
+    int first = 0;
+    for (ObjectId id : ids) {
+        int status = ElementLoeschen(id);
+        if (status != 0 && first == 0) first = status;
+    }
+    return first;
+}
+
+ObjectId ObjektEinfuegen(host::db::Entity* entity, int /*flag*/)
+{
+    std::unique_ptr<host::db::Entity> owned(entity);
+    Database* db = host::db::workingDatabase();
+    if (!owned || !db || owned->isDatabaseResident()) {
+        // An entity already in a database belongs to it: not ours to delete.
+        if (owned && owned->isDatabaseResident()) (void)owned.release();
+        return {};
+    }
+    auto added = db->appendToModelSpace(std::move(owned));
+    return added ? *added : ObjectId();
+}
+
+std::vector<ObjectId> CollectObjectsOfClass(const CString& className, const CString& space, Database* database)
+{
+    std::vector<ObjectId> out;
+    Database* db = cadkitdb::databaseOrWorking(database);
+    if (!db) return out;
+    ObjectPtr<BlockTableRecord> block(db->findBlock(space.str()));
+    if (!block) return out;
+    bool any = className.IsEmpty() || className == "AcDbEntity";
+    for (ObjectId id : block->entityIds()) {
+        ObjectPtr<host::db::Entity> entity(id);
+        if (entity && (any || className == entity->className())) out.push_back(id);
+    }
+    return out;
+}
+
+CString FmtCmd(const CString& command, const char* option)
+{
+    CString text = command + "\n";
+    if (option && *option) text += CString(option) + "\n";
+    return text;
+}
+
+CString ToString(const host::geom::Point2d& point)
+{
+    return cadkitdb::formatDouble(point.x) + "," + cadkitdb::formatDouble(point.y);
+}
+
+CString ToString(const host::geom::Point3d& point)
+{
+    return cadkitdb::formatDouble(point.x) + "," + cadkitdb::formatDouble(point.y) + "," + cadkitdb::formatDouble(point.z);
+}

@@ -1,0 +1,50 @@
+// Small drawing-database operations the suite calls by name: handles, blocks, erasing,
+// appending, collecting, command texts and point texts.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point2d.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/mfc/CString.h"
+
+#include <vector>
+
+namespace host::db {
+class Database;
+class Entity;
+} // namespace host::db
+
+// The object's handle as hexadecimal text; empty for a null id.
+CString handleStringFromObjId(host::db::ObjectId id);
+// The object of a handle text in the database (the working one when none is given); null when
+// the text is no handle or no live object has it.
+host::db::ObjectId objIdFromHandleString(const CString& handle, host::db::Database* database = nullptr);
+
+// The block name of a block reference, or the name of a block definition; empty otherwise.
+CString getBlockname(host::db::ObjectId id);
+// The block definition of that name (case-insensitive); null when there is none.
+host::db::ObjectId getBlockDefId(const CString& name, host::db::Database* database = nullptr);
+
+// Erases the object (a block reference with its attributes); 0 when done, else the database's
+// status code. ElementeLoeschen erases every id it can and answers the first failure.
+int ElementLoeschen(host::db::ObjectId id);
+int ElementeLoeschen(const std::vector<host::db::ObjectId>& ids);
+
+// Appends an entity made by the caller to the model space of the working database, which takes
+// it over; the new id, or null (the entity is then deleted). The flag is accepted as callers
+// pass it (0).
+host::db::ObjectId ObjektEinfuegen(host::db::Entity* entity, int flag = 0);
+
+// The live entities of a space ("*Model_Space", "*Paper_Space" or a block name) whose class
+// name ("AcDbLine") is the given one or, for "AcDbEntity" or an empty name, any class.
+std::vector<host::db::ObjectId> CollectObjectsOfClass(const CString& className,
+                                                      const CString& space = "*Model_Space",
+                                                      host::db::Database* database = nullptr);
+
+// The text that runs a command from the command line: the command, then the option when given,
+// each ended by a line break.
+CString FmtCmd(const CString& command, const char* option = nullptr);
+
+// Point texts "x,y" and "x,y,z", shortest form that reads back exactly.
+CString ToString(const host::geom::Point2d& point);
+CString ToString(const host::geom::Point3d& point);

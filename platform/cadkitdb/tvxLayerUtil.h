@@ -1,0 +1,29 @@
+// tvxLayerUtil and tvxLineTypeUtil: layers and linetypes found or made by name.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/mfc/CString.h"
+
+namespace host::db {
+class Database;
+}
+
+class tvxLayerUtil {
+public:
+    // The layer of that name. A colour from 1 to 255 creates a missing layer with it; 256 and
+    // 257 (by layer, by block: no colour of a layer) only find. Null when there is none.
+    static host::db::ObjectId getLayerId(const CString& name, int colour = 256, host::db::Database* database = nullptr);
+    // The layer of an entity, or the name of a layer record; empty otherwise.
+    static CString getLayername(host::db::ObjectId id);
+    // Creates the layer when it is missing (an existing layer is left as it is): linetype by
+    // name ("Continuous" when empty or unknown), line weight (-3 default), colour 1-255, off
+    // and frozen. The layer's id, null when the name is not valid.
+    static host::db::ObjectId addLayer(const CString& name, const CString& linetype, int lineWeight, int colour,
+                                       int off = 0, int frozen = 0, host::db::Database* database = nullptr);
+};
+
+class tvxLineTypeUtil {
+public:
+    // The linetype of that name (case-insensitive); null when the drawing has none.
+    static host::db::ObjectId getTypeId(const CString& name, host::db::Database* database = nullptr);
+};

@@ -1,0 +1,129 @@
+// Handles, block names, erasing, appending, collecting, layers, line segments and texts.
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/tLineSeg.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+using host::db::Database;
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+// A drawing made the working one for the test's life.
+struct WorkingDrawing {
+    Database db;
+    WorkingDrawing() { host::db::setWorkingDatabase(&db); }
+    ~WorkingDrawing() { host::db::setWorkingDatabase(nullptr); }
+};
+
+} // namespace
+
+TEST(DbUtils, HandleTextsLeadBackToLiveObjectsOnly)
+{
+    WorkingDrawing w;
+    ObjectId line = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
+    ASSERT_FALSE(line.isNull());
+    CString handle = handleStringFromObjId(line);
+    EXPECT_FALSE(handle.IsEmpty());
+    EXPECT_EQ(objIdFromHandleString(handle), line);
+    EXPECT_EQ(handleStringFromObjId(ObjectId()), "");
+    for (const char* bad : {"", "xyz", "0", "FFFFFF"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(objIdFromHandleString(bad).isNull());
+    }
+    EXPECT_EQ(ElementLoeschen(line), 0);
+    EXPECT_TRUE(objIdFromHandleString(handle).isNull());
+    EXPECT_NE(ElementLoeschen(ObjectId()), 0);
+}
+
+TEST(DbUtils, ErasingAListErasesWhatItCanAndReportsTheFirstFailure)
+{
+    WorkingDrawing w;
+    ObjectId a = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
+    ObjectId b = ObjektEinfuegen(new host::db::Circle({0, 0, 0}, {0, 0, 1}, 2.0));
+    EXPECT_NE(ElementeLoeschen({a, ObjectId(), b}), 0);
+    EXPECT_TRUE(a.isErased());
+    EXPECT_TRUE(b.isErased());
+    EXPECT_EQ(ElementeLoeschen({}), 0);
+}
+
+TEST(DbUtils, CollectsModelSpaceEntitiesByClass)
+{
+    WorkingDrawing w;
+    ObjectId l1 = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
+    ObjectId c1 = ObjektEinfuegen(new host::db::Circle({0, 0, 0}, {0, 0, 1}, 2.0));
+    ObjectId l2 = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {0, 1, 0}));
+    ElementLoeschen(l2);
+    EXPECT_EQ(CollectObjectsOfClass("AcDbLine"), std::vector<ObjectId>{l1});
+    EXPECT_EQ(CollectObjectsOfClass("AcDbCircle"), std::vector<ObjectId>{c1});
+    EXPECT_EQ(CollectObjectsOfClass("AcDbEntity"), (std::vector<ObjectId>{l1, c1}));
+    EXPECT_TRUE(CollectObjectsOfClass("AcDbLine", "*Paper_Space").empty());
+    EXPECT_TRUE(CollectObjectsOfClass("AcDbLine", "KEIN_BLOCK").empty());
+}
+
+TEST(DbUtils, LayersAreFoundOrMadeByColour)
+{
+    WorkingDrawing w;
+    EXPECT_TRUE(tvxLayerUtil::getLayerId("ROHRE", 256).isNull());
+    EXPECT_TRUE(tvxLayerUtil::getLayerId("ROHRE", 257).isNull());
+    ObjectId made = tvxLayerUtil::getLayerId("ROHRE", 3);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(tvxLayerUtil::getLayerId("rohre", 256), made);
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(made);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->colorIndex(), 3);
+    layer.close();
+    EXPECT_EQ(tvxLayerUtil::getLayername(made), "ROHRE");
+    EXPECT_EQ(tvxLayerUtil::addLayer("ROHRE", "Continuous", 25, 5), made); // left as it is
+    EXPECT_TRUE(tvxLayerUtil::addLayer("A<B", "", -3, 7).isNull());
+
+    tLineSeg seg({0, 0, 0}, {5, 0, 0});
+    ObjectId line = seg.Draw("ROHRE");
+    ASSERT_FALSE(line.isNull());
+    EXPECT_EQ(tvxLayerUtil::getLayername(line), "ROHRE");
+    EXPECT_TRUE(tLineSeg({0, 0, 0}, {1, 0, 0}).Draw("FEHLT").isNull());
+    EXPECT_FALSE(tvxLineTypeUtil::getTypeId("continuous").isNull());
+    EXPECT_TRUE(tvxLineTypeUtil::getTypeId("MITTE").isNull());
+}
+
+TEST(tLineSeg, ReadsMovesTheNearerEndAndWritesBack)
+{
+    WorkingDrawing w;
+    ObjectId id = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {10, 0, 0}));
+    tLineSeg seg;
+    ASSERT_TRUE(seg.Read(id));
+    struct Row {
+        Point3d pick;
+        int edge;
+    };
+    const Row rows[] = {{{1, 1, 0}, 0}, {{9, -1, 0}, 1}, {{5, 3, 0}, 0}, {{5.001, 0, 0}, 1}};
+    for (const auto& row : rows) EXPECT_EQ(seg.GetNearestEdge(row.pick), row.edge);
+    seg.SetEdgePoint(seg.GetNearestEdge({9, 0, 0}), {12, 0, 0});
+    ASSERT_TRUE(seg.Write());
+    tLineSeg again;
+    ASSERT_TRUE(again.Read(id));
+    EXPECT_EQ(again.m_end, Point3d(12, 0, 0));
+    EXPECT_EQ(again.GetLineSeg3d().length(), 12.0);
+
+    ObjectId circle = ObjektEinfuegen(new host::db::Circle({0, 0, 0}, {0, 0, 1}, 2.0));
+    EXPECT_FALSE(tLineSeg().Read(circle));
+    ElementLoeschen(id);
+    EXPECT_FALSE(again.Write());
+}
+
+TEST(DbUtils, CommandAndPointTexts)
+{
+    EXPECT_EQ(FmtCmd("_MTEXT"), "_MTEXT\n");
+    EXPECT_EQ(FmtCmd("KANAL", "Bogen"), "KANAL\nBogen\n");
+    EXPECT_EQ(FmtCmd("KANAL", ""), "KANAL\n");
+    EXPECT_EQ(ToString(host::geom::Point2d(1.5, -2)), "1.5,-2");
+    EXPECT_EQ(ToString(Point3d(0.1, 1e20, 0)), "0.1,1e+20,0");
+}

@@ -121,6 +121,13 @@ tvx::Result<Directive> parseDirective(std::string_view line)
             return Fail::failure(2, "#wait needs milliseconds, not \"" + std::string(rest) + "\"");
         return d;
     }
+    if (word == "DRAG") {
+        d.kind = Directive::Kind::Drag;
+        if (rest.empty())
+            return Fail::failure(2, "#drag needs a point");
+        d.name = std::string(rest);
+        return d;
+    }
     if (word == "SAVE") {
         d.kind = Directive::Kind::Save;
         d.name = std::string(rest);
@@ -221,6 +228,9 @@ bool CommandLine::applyDirective(const Line& line)
         if (!host::app::eventLoop().advance(d.ms))
             printLine("A timer kept firing; the wait was cut short.");
         break;
+    case Directive::Kind::Drag:
+        printLine("(cursor at " + d.name + ", nothing is being dragged)");
+        break;
     case Directive::Kind::Save: {
         tvx::Status st = m_save ? m_save(d.name) : tvx::Status::failure(1, "no drawing to save");
         if (!st) {
@@ -268,6 +278,12 @@ std::optional<CommandLine::Token> CommandLine::nextToken(std::string_view prompt
             if (line->text.size() > 1 && line->text[1] == kDirectiveChar) {
                 line->text.erase(0, 1);
             } else {
+                auto d = parseDirective(line->text);
+                if (m_sampleMode && d && d->kind == Directive::Kind::Drag) {
+                    if (m_codeEcho || line->source != "code")
+                        printLine(std::string(prompt) + "(drag " + d->name + ")");
+                    return Token{d->name, {}, true};
+                }
                 applyDirective(*line);
                 continue;
             }
@@ -277,7 +293,7 @@ std::optional<CommandLine::Token> CommandLine::nextToken(std::string_view prompt
             flush();
             printLine(std::string(prompt) + (line->payload.has_value() && line->text.empty() ? "<object>" : line->text));
         }
-        return Token{std::move(line->text), std::move(line->payload)};
+        return Token{std::move(line->text), std::move(line->payload), false};
     }
 }
 

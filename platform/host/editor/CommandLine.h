@@ -18,9 +18,9 @@ inline constexpr char kDirectiveChar = '#';
 
 // One directive line of a script, parsed.
 struct Directive {
-    enum class Kind { Comment, Dialog, MessageBox, File, Wait, Save };
+    enum class Kind { Comment, Dialog, MessageBox, File, Wait, Save, Drag };
     Kind kind = Kind::Comment;
-    std::string name;                                            // dialog name ("" = any), file, save path
+    std::string name;                                            // dialog name ("" = any), file, save path, drag point
     std::vector<std::pair<std::string, std::string>> controls;   // dialog controls to set
     std::string button;                                          // dialog button to press
     int result = 0;                                              // message box answer
@@ -46,6 +46,7 @@ public:
     struct Token {
         std::string text;
         std::any payload;
+        bool sample = false; // a cursor position while dragging ("#drag x,y"), not an answer
     };
     void beginCodeInput(std::vector<Token> tokens);
     void endCodeInput();
@@ -57,6 +58,8 @@ public:
     // The same, with the object a token from code carries.
     std::optional<Token> nextToken(std::string_view prompt);
     bool hasInput() const;
+    // While on, "#drag" lines come back from nextToken as samples; otherwise they are passed over.
+    void setSampleMode(bool on) { m_sampleMode = on; }
     // Applies directive lines that stand next in the input (a dialog asking for its answer).
     void applyLeadingDirectives();
 
@@ -97,6 +100,7 @@ private:
     std::function<void(std::string_view)> m_echo;
     std::function<tvx::Status(const std::string&)> m_save;
     bool m_codeEcho = true;
+    bool m_sampleMode = false;
     std::string m_lastSource;
     int m_failedDirectives = 0;
 };

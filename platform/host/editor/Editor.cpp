@@ -5,6 +5,7 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/app/Application.h"
+#include "platform/host/editor/TempGraphics.h"
 
 #include <algorithm>
 #include <cctype>
@@ -493,6 +494,7 @@ PromptResult<Point3d> Editor::readPoint(std::string_view prompt, const std::opti
                 p = snapped;
             }
             m_sysVars.setInternal("LASTPOINT", *p);
+            notifyInputPoint(*p, *p, true);
             return endPrompt(PromptStatus::Normal, *p);
         }
         if (auto kw = matchKeyword(*in)) {

@@ -12,4 +12,5 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Selection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionPrompt.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SysVars.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TempGraphics.cpp
 )

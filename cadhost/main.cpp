@@ -1,0 +1,85 @@
+// cadhost: the headless host program that runs a command script against a drawing.
+#include "platform/host/app/HostSession.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: cadhost [-i DRAWING.dxf] [-o OUT.dxf] [--stage DIR] [--registry FILE]\n"
+                 "               [--config-home DIR] [--data-home DIR] [--home DIR]\n"
+                 "               [--module FILE]... [--quiet] [SCRIPT.scr]\n");
+}
+
+std::string executableFolder()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    host::app::HostOptions options;
+    options.stageDir = executableFolder();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "cadhost: %s needs a value\n", arg.c_str());
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (arg == "-i")
+            ok = value(options.input);
+        else if (arg == "-o")
+            ok = value(options.output);
+        else if (arg == "--stage")
+            ok = value(options.stageDir);
+        else if (arg == "--registry")
+            ok = value(options.registryFile);
+        else if (arg == "--config-home")
+            ok = value(options.configHome);
+        else if (arg == "--data-home")
+            ok = value(options.dataHome);
+        else if (arg == "--home")
+            ok = value(options.homeDir);
+        else if (arg == "--module") {
+            std::string m;
+            ok = value(m);
+            options.modules.push_back(m);
+        } else if (arg == "--quiet")
+            options.echo = false;
+        else if (arg == "-h" || arg == "--help") {
+            usage();
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "cadhost: unknown option %s\n", arg.c_str());
+            ok = false;
+        } else if (options.script.empty())
+            options.script = arg;
+        else {
+            std::fprintf(stderr, "cadhost: only one script may be given\n");
+            ok = false;
+        }
+        if (!ok) {
+            usage();
+            return 2;
+        }
+    }
+    return host::app::runHost(
+        options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
+        [](const host::db::Database& db, const std::string& path) { return host::dxf::writeDxfFile(db, path); });
+}

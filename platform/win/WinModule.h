@@ -7,9 +7,11 @@
 
 using FARPROC = void (*)();
 using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
 enum : DWORD {
     ERROR_INSUFFICIENT_BUFFER = 122,
+    ERROR_NO_MORE_FILES = 18,
     LOAD_WITH_ALTERED_SEARCH_PATH = 0x00000008,
 };
 

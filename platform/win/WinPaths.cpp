@@ -4,8 +4,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fnmatch.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace win {
 
@@ -52,4 +59,101 @@ int _waccess(LPCTSTR path, int mode)
     }
     const int how = mode == 0 ? F_OK : ((mode & 2) ? W_OK : 0) | ((mode & 4) ? R_OK : 0);
     return ::access(win::toNativePath(path).c_str(), how) == 0 ? 0 : -1;
+}
+
+namespace win {
+namespace {
+
+struct FindState {
+    std::vector<std::pair<std::string, std::filesystem::path>> entries;
+    std::size_t next = 0;
+};
+
+std::mutex& findMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<HANDLE, std::unique_ptr<FindState>>& findStates()
+{
+    static std::map<HANDLE, std::unique_ptr<FindState>> states;
+    return states;
+}
+
+void fill(const std::string& name, const std::filesystem::path& path, LPWIN32_FIND_DATAW data)
+{
+    std::error_code ec;
+    *data = WIN32_FIND_DATAW{};
+    const bool folder = std::filesystem::is_directory(path, ec);
+    data->dwFileAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (!folder) {
+        const auto size = static_cast<std::uint64_t>(std::filesystem::file_size(path, ec));
+        data->nFileSizeLow = static_cast<DWORD>(size & 0xffffffffu);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    }
+    std::snprintf(data->cFileName, sizeof data->cFileName, "%s", name.c_str());
+}
+
+} // namespace
+} // namespace win
+
+HANDLE FindFirstFileW(LPCTSTR pattern, LPWIN32_FIND_DATAW data)
+{
+    if (!pattern || !data) {
+        win::setLastError(ERROR_INVALID_PARAMETER, "no pattern or no result record");
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::filesystem::path full(win::toNativePath(pattern));
+    const std::filesystem::path folder = full.has_parent_path() ? full.parent_path() : ".";
+    std::string mask = full.filename().string();
+    if (mask == "*.*") // every name, with or without a dot, as on Windows
+        mask = "*";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        win::setLastError(ERROR_PATH_NOT_FOUND, "no folder " + folder.string());
+        return INVALID_HANDLE_VALUE;
+    }
+    auto state = std::make_unique<win::FindState>();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        // Windows matches names regardless of case.
+        if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
+            state->entries.emplace_back(name, entry.path());
+    }
+    std::sort(state->entries.begin(), state->entries.end());
+    if (state->entries.empty()) {
+        win::setLastError(ERROR_FILE_NOT_FOUND, "nothing matches " + std::string(pattern));
+        return INVALID_HANDLE_VALUE;
+    }
+    win::fill(state->entries[0].first, state->entries[0].second, data);
+    state->next = 1;
+    HANDLE handle = state.get();
+    std::lock_guard lock(win::findMutex());
+    win::findStates().emplace(handle, std::move(state));
+    return handle;
+}
+
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data)
+{
+    std::lock_guard lock(win::findMutex());
+    auto it = win::findStates().find(find);
+    if (it == win::findStates().end() || !data) {
+        win::setLastError(ERROR_INVALID_HANDLE, "not a folder walk");
+        return FALSE;
+    }
+    auto& state = *it->second;
+    if (state.next >= state.entries.size()) {
+        win::setLastError(ERROR_NO_MORE_FILES, {});
+        return FALSE;
+    }
+    win::fill(state.entries[state.next].first, state.entries[state.next].second, data);
+    ++state.next;
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find)
+{
+    std::lock_guard lock(win::findMutex());
+    return win::findStates().erase(find) ? TRUE : FALSE;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win/WinTypes.h"
+#include "platform/win/WinModule.h"
 
 #include <string>
 #include <string_view>
@@ -25,3 +26,29 @@ std::string localAppDataFolder();
 // 0 when the file or folder exists (mode 0) or allows the access asked for (2 write, 4 read,
 // 6 both), else -1 with errno set; the path may use "\" separators.
 int _waccess(LPCTSTR path, int mode);
+
+enum : DWORD {
+    FILE_ATTRIBUTE_DIRECTORY = 0x10,
+    FILE_ATTRIBUTE_NORMAL = 0x80,
+};
+
+constexpr int MAX_PATH = 260;
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes = 0;
+    DWORD nFileSizeHigh = 0;
+    DWORD nFileSizeLow = 0;
+    char cFileName[MAX_PATH] = {};
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+using WIN32_FIND_DATA = WIN32_FIND_DATAW;
+
+// A folder walk: `pattern` is a folder and a name pattern with * and ? ("C:\Daten\*.dwg",
+// "*.*" is every name). "." and ".." are not reported. Returns INVALID_HANDLE_VALUE when
+// nothing matches (GetLastError ERROR_FILE_NOT_FOUND) or the folder is missing
+// (ERROR_PATH_NOT_FOUND).
+HANDLE FindFirstFileW(LPCTSTR pattern, LPWIN32_FIND_DATAW data);
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
+BOOL FindClose(HANDLE find);
+inline HANDLE FindFirstFile(LPCTSTR pattern, LPWIN32_FIND_DATAW data) { return FindFirstFileW(pattern, data); }
+inline BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATAW data) { return FindNextFileW(find, data); }

@@ -90,3 +90,50 @@ TEST(Paths, AccessAcceptsBackslashes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Paths, FolderWalkFindsMatchingNamesRegardlessOfCase)
+{
+    win::test::TempDir dir;
+    for (const char* name : {"a.dwg", "B.DWG", "c.dxf", "noext"})
+        std::ofstream(dir.path() / name) << "x";
+    std::filesystem::create_directory(dir.path() / "sub.dwg");
+    std::string base = dir.path().string();
+    std::replace(base.begin(), base.end(), '/', '\\');
+
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"every name", base + "\\*.*", {"B.DWG", "a.dwg", "c.dxf", "noext", "sub.dwg"}},
+        {"by extension", base + "\\*.dwg", {"B.DWG", "a.dwg", "sub.dwg"}},
+        {"one character", base + "\\?.dxf", {"c.dxf"}},
+        {"none", base + "\\*.pdf", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WIN32_FIND_DATAW data;
+        std::vector<std::string> found;
+        HANDLE walk = FindFirstFileW(c.pattern.c_str(), &data);
+        if (walk != INVALID_HANDLE_VALUE) {
+            do {
+                found.emplace_back(data.cFileName);
+                const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                EXPECT_EQ(folder, found.back() == "sub.dwg");
+            } while (FindNextFileW(walk, &data));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+            EXPECT_TRUE(FindClose(walk));
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        }
+        EXPECT_EQ(found, c.expected);
+    }
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW((base + "\\missing\\*.*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+// CDC: a device context that records what is painted and writes it as SVG.
+#include "platform/mfc/CDC.h"
+
+#include "platform/win/WinPaths.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace mfc {
+namespace {
+
+std::string colour(COLORREF c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+std::string escape(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            // Control characters other than tab and line breaks are not allowed in XML.
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string stroke(const CPen& pen)
+{
+    if (pen.m_style == PS_NULL)
+        return " stroke=\"none\"";
+    const int w = std::max(pen.m_width, 1);
+    std::string out = " stroke=\"" + colour(pen.m_color) + "\" stroke-width=\"" + std::to_string(w) + "\"";
+    // Windows draws styled pens only at width 1; wider ones are solid.
+    if (w == 1) {
+        switch (pen.m_style) {
+        case PS_DASH: out += " stroke-dasharray=\"18 6\""; break;
+        case PS_DOT: out += " stroke-dasharray=\"3 3\""; break;
+        case PS_DASHDOT: out += " stroke-dasharray=\"9 6 3 6\""; break;
+        case PS_DASHDOTDOT: out += " stroke-dasharray=\"9 3 3 3 3 3\""; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+std::string fill(const CBrush& brush)
+{
+    return brush.m_hollow ? " fill=\"none\"" : " fill=\"" + colour(brush.m_color) + "\"";
+}
+
+std::string pointList(const POINT* points, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ' ';
+        out += std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+    }
+    return out;
+}
+
+CRect boundsOf(const POINT* points, int count)
+{
+    CRect r(points[0].x, points[0].y, points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i) {
+        r.left = std::min(r.left, points[i].x);
+        r.top = std::min(r.top, points[i].y);
+        r.right = std::max(r.right, points[i].x);
+        r.bottom = std::max(r.bottom, points[i].y);
+    }
+    return r;
+}
+
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+CPen& stockPen(int index)
+{
+    static CPen white(PS_SOLID, 1, RGB(255, 255, 255));
+    static CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+    static CPen none(PS_NULL, 0, RGB(0, 0, 0));
+    return index == WHITE_PEN ? white : index == BLACK_PEN ? black : none;
+}
+
+CBrush& stockBrush(int index)
+{
+    static CBrush white(RGB(255, 255, 255));
+    static CBrush black(RGB(0, 0, 0));
+    static CBrush hollow;
+    return index == WHITE_BRUSH ? white : index == BLACK_BRUSH ? black : hollow;
+}
+
+} // namespace
+} // namespace mfc
+
+IMPLEMENT_DYNAMIC(CGdiObject, CObject)
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+IMPLEMENT_DYNAMIC(CDC, CObject)
+
+BOOL CPen::CreatePen(int style, int width, COLORREF color)
+{
+    m_style = style;
+    m_width = width;
+    m_color = color;
+    return TRUE;
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF color)
+{
+    m_hollow = false;
+    m_color = color;
+    return TRUE;
+}
+
+BOOL CFont::CreateFont(int height, LPCTSTR faceName, int weight)
+{
+    m_height = std::abs(height);
+    m_weight = weight;
+    m_faceName = faceName && *faceName ? faceName : "Arial";
+    return TRUE;
+}
+
+// At the screen's 96 pixels per inch a point is 96/72 pixels.
+BOOL CFont::CreatePointFont(int tenthsOfPoint, LPCTSTR faceName)
+{
+    return CreateFont(static_cast<int>(std::lround(tenthsOfPoint / 10.0 * 96.0 / 72.0)), faceName);
+}
+
+CDC::CDC(int width, int height) : m_width(width), m_height(height)
+{
+    m_defaultBrush.CreateSolidBrush(RGB(255, 255, 255));
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    CPen* previous = m_pen;
+    if (pen)
+        m_pen = pen;
+    return previous;
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    CBrush* previous = m_brush;
+    if (brush)
+        m_brush = brush;
+    return previous;
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    CFont* previous = m_font;
+    if (font)
+        m_font = font;
+    return previous;
+}
+
+CGdiObject* CDC::SelectStockObject(int index)
+{
+    switch (index) {
+    case WHITE_PEN:
+    case BLACK_PEN:
+    case NULL_PEN: return SelectObject(&mfc::stockPen(index));
+    case WHITE_BRUSH:
+    case BLACK_BRUSH:
+    case NULL_BRUSH: return SelectObject(&mfc::stockBrush(index));
+    default: return nullptr;
+    }
+}
+
+COLORREF CDC::SetTextColor(COLORREF color)
+{
+    const COLORREF previous = m_textColor;
+    m_textColor = color;
+    return previous;
+}
+
+int CDC::SetBkMode(int mode)
+{
+    const int previous = m_bkMode;
+    m_bkMode = mode;
+    return previous;
+}
+
+void CDC::add(std::string element, const CRect& bounds)
+{
+    CRect b = bounds;
+    b.NormalizeRect();
+    const int half = (std::max(m_pen->m_width, 1) + 1) / 2;
+    b.InflateRect(half, half);
+    m_shapes.push_back({std::move(element), b});
+}
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    const CPoint previous = m_position;
+    m_position = CPoint(x, y);
+    return previous;
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    add("<line x1=\"" + std::to_string(m_position.x) + "\" y1=\"" + std::to_string(m_position.y) + "\" x2=\"" +
+            std::to_string(x) + "\" y2=\"" + std::to_string(y) + "\"" + mfc::stroke(*m_pen) + "/>",
+        CRect(m_position.x, m_position.y, x, y));
+    m_position = CPoint(x, y);
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    CRect r(left, top, right, bottom);
+    r.NormalizeRect();
+    add("<rect x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
+            std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) + "\"" + mfc::fill(*m_brush) +
+            mfc::stroke(*m_pen) + "/>",
+        r);
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    CRect r(left, top, right, bottom);
+    r.NormalizeRect();
+    add("<ellipse cx=\"" + mfc::number((r.left + r.right) / 2.0) + "\" cy=\"" + mfc::number((r.top + r.bottom) / 2.0) +
+            "\" rx=\"" + mfc::number(r.Width() / 2.0) + "\" ry=\"" + mfc::number(r.Height() / 2.0) + "\"" +
+            mfc::fill(*m_brush) + mfc::stroke(*m_pen) + "/>",
+        r);
+    return TRUE;
+}
+
+BOOL CDC::Polygon(const POINT* points, int count)
+{
+    if (!points || count < 2)
+        return FALSE;
+    add("<polygon points=\"" + mfc::pointList(points, count) + "\"" + mfc::fill(*m_brush) + mfc::stroke(*m_pen) + "/>",
+        mfc::boundsOf(points, count));
+    return TRUE;
+}
+
+BOOL CDC::Polyline(const POINT* points, int count)
+{
+    if (!points || count < 2)
+        return FALSE;
+    add("<polyline points=\"" + mfc::pointList(points, count) + "\" fill=\"none\"" + mfc::stroke(*m_pen) + "/>",
+        mfc::boundsOf(points, count));
+    return TRUE;
+}
+
+BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    CRect r(x1, y1, x2, y2);
+    r.NormalizeRect();
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double rx = r.Width() / 2.0, ry = r.Height() / 2.0;
+    if (rx <= 0 || ry <= 0)
+        return FALSE;
+    // Where each ray from the centre meets the ellipse. Screen y grows downwards, so the
+    // counterclockwise sweep on screen has SVG's sweep flag 0.
+    const auto onEllipse = [&](double px, double py) {
+        const double a = std::atan2((py - cy) / ry, (px - cx) / rx);
+        return std::pair{cx + rx * std::cos(a), cy + ry * std::sin(a)};
+    };
+    const auto [sx, sy] = onEllipse(x3, y3);
+    const auto [ex, ey] = onEllipse(x4, y4);
+    const double start = std::atan2(-(sy - cy) / ry, (sx - cx) / rx);
+    double end = std::atan2(-(ey - cy) / ry, (ex - cx) / rx);
+    if (end <= start)
+        end += 2 * M_PI;
+    const bool large = end - start > M_PI;
+    add("<path d=\"M " + mfc::number(sx) + " " + mfc::number(sy) + " A " + mfc::number(rx) + " " + mfc::number(ry) +
+            " 0 " + (large ? "1" : "0") + " 0 " + mfc::number(ex) + " " + mfc::number(ey) + "\" fill=\"none\"" +
+            mfc::stroke(*m_pen) + "/>",
+        r);
+    return TRUE;
+}
+
+void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
+{
+    if (rect)
+        FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, color);
+}
+
+void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color)
+{
+    CRect r(x, y, x + width, y + height);
+    r.NormalizeRect();
+    m_shapes.push_back({"<rect x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
+                            std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) + "\" fill=\"" +
+                            mfc::colour(color) + "\" stroke=\"none\"/>",
+                        r});
+}
+
+BOOL CDC::TextOut(int x, int y, const CString& text)
+{
+    // GDI places text by its top left corner.
+    std::string element = "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                          "\" dominant-baseline=\"text-before-edge\" font-family=\"" +
+                          mfc::escape(m_font->m_faceName.str()) + "\" font-size=\"" + std::to_string(m_font->m_height) +
+                          "\"" + (m_font->m_weight >= 700 ? " font-weight=\"bold\"" : "") + " fill=\"" +
+                          mfc::colour(m_textColor) + "\">" + mfc::escape(text.str()) + "</text>";
+    // A rough extent: about half the height per character.
+    const int width = static_cast<int>(text.toWide().size()) * m_font->m_height / 2;
+    m_shapes.push_back({std::move(element), CRect(x, y, x + width, y + m_font->m_height)});
+    return TRUE;
+}
+
+void CDC::drawImage(const CRect& rect, const CString& file)
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    m_shapes.push_back({"<image x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
+                            std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) +
+                            "\" href=\"" + mfc::escape(win::toNativePath(file.str())) + "\"/>",
+                        r});
+}
+
+std::string CDC::toSvg() const
+{
+    CRect view(0, 0, m_width, m_height);
+    if (m_width <= 0 || m_height <= 0) {
+        view = CRect(0, 0, 1, 1);
+        if (!m_shapes.empty()) {
+            view = m_shapes.front().bounds;
+            for (const auto& s : m_shapes) {
+                view.left = std::min(view.left, s.bounds.left);
+                view.top = std::min(view.top, s.bounds.top);
+                view.right = std::max(view.right, s.bounds.right);
+                view.bottom = std::max(view.bottom, s.bounds.bottom);
+            }
+        }
+        view.right = std::max(view.right, view.left + 1);
+        view.bottom = std::max(view.bottom, view.top + 1);
+    }
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << view.Width() << "\" height=\"" << view.Height()
+        << "\" viewBox=\"" << view.left << ' ' << view.top << ' ' << view.Width() << ' ' << view.Height() << "\">\n";
+    for (const auto& s : m_shapes)
+        out << "  " << s.element << '\n';
+    out << "</svg>\n";
+    return out.str();
+}
+
+tvx::Status CDC::writeSvg(const std::string& path) const
+{
+    std::ofstream file(win::toNativePath(path), std::ios::binary | std::ios::trunc);
+    if (file)
+        file << toSvg();
+    if (!file.flush())
+        return tvx::Error{ERROR_WRITE_FAULT, "cannot write " + path};
+    return tvx::success();
+}

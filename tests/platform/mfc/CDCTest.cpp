@@ -1,0 +1,99 @@
+// Tests of the recording device context and its SVG.
+#include "platform/mfc/CDC.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// Parses the file with Python's XML reader (a reader independent of the writer) and returns
+// one line per element: tag and the attributes asked for; "unparsable" when it is no XML.
+std::string readBack(const std::string& file)
+{
+    const std::string script =
+        "import sys, xml.etree.ElementTree as E\n"
+        "try:\n"
+        "  root = E.parse(sys.argv[1]).getroot()\n"
+        "except Exception:\n"
+        "  print('unparsable'); sys.exit(0)\n"
+        "for e in root:\n"
+        "  tag = e.tag.split('}')[1]\n"
+        "  keys = ['x1','y1','x2','y2','x','y','width','height','cx','cy','rx','ry','points','d','fill','stroke',"
+        "'stroke-width','stroke-dasharray','href','font-size']\n"
+        "  print(tag + ''.join(' %s=%s' % (k, e.get(k)) for k in keys if e.get(k) is not None) +"
+        " (' text=' + e.text if e.text else ''))\n";
+    const std::string command = "/usr/bin/python3 -c \"$TVX_SCRIPT\" '" + file + "'";
+    ::setenv("TVX_SCRIPT", script.c_str(), 1);
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    ::unsetenv("TVX_SCRIPT");
+    return out;
+}
+
+TEST(CDC, RecordsShapesWithTheirPaintAsSvg)
+{
+    if (!std::filesystem::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no python3 to read the SVG back";
+    CDC dc(200, 100);
+    CPen red(PS_SOLID, 2, RGB(255, 0, 0));
+    CPen dashed(PS_DASH, 1, RGB(0, 0, 255));
+    CBrush green(RGB(0, 128, 0));
+    CPen* old = dc.SelectObject(&red);
+    dc.MoveTo(10, 10);
+    dc.LineTo(50, 10);
+    dc.LineTo(50, 40); // continues from the last point
+    dc.SelectObject(&green);
+    dc.Rectangle(60, 10, 90, 30);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.SelectObject(&dashed);
+    dc.Ellipse(100, 10, 140, 30);
+    const POINT triangle[] = {{0, 60}, {20, 60}, {10, 80}};
+    dc.Polygon(triangle, 3);
+    dc.Polyline(triangle, 2);
+    dc.SelectObject(old);
+    dc.Arc(0, 0, 100, 100, 100, 50, 50, 0); // a quarter from east to north
+    CFont font;
+    font.CreateFont(-14, "Arial");
+    dc.SelectObject(&font);
+    dc.SetTextColor(RGB(0, 0, 255));
+    dc.TextOut(150, 60, "<Größe & Co>");
+    dc.drawImage(CRect(150, 80, 166, 96), "..\\Bilder\\Dose.bmp");
+    EXPECT_EQ(dc.shapeCount(), 9);
+
+    const std::string file = (std::filesystem::temp_directory_path() / ("tvx-cdc-" + std::to_string(::getpid()) + ".svg")).string();
+    ASSERT_TRUE(dc.writeSvg(file));
+    const std::string parsed = readBack(file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(parsed,
+              "line x1=10 y1=10 x2=50 y2=10 stroke=#ff0000 stroke-width=2\n"
+              "line x1=50 y1=10 x2=50 y2=40 stroke=#ff0000 stroke-width=2\n"
+              "rect x=60 y=10 width=30 height=20 fill=#008000 stroke=#ff0000 stroke-width=2\n"
+              "ellipse cx=120 cy=20 rx=20 ry=10 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
+              "polygon points=0,60 20,60 10,80 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
+              "polyline points=0,60 20,60 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
+              "path d=M 100 50 A 50 50 0 0 0 50 0 fill=none stroke=#000000 stroke-width=1\n"
+              "text x=150 y=60 fill=#0000ff font-size=14 text=<Größe & Co>\n"
+              "image x=150 y=80 width=16 height=16 href=../Bilder/Dose.bmp\n");
+}
+
+TEST(CDC, PageWithoutSizeFitsTheDrawing)
+{
+    CDC dc;
+    dc.SelectStockObject(BLACK_PEN);
+    dc.MoveTo(-10, 5);
+    dc.LineTo(30, 25);
+    const std::string svg = dc.toSvg();
+    // The line's ends widened by half the pen (1 px): from (-11, 4) to (31, 26).
+    EXPECT_NE(svg.find("viewBox=\"-11 4 42 22\""), std::string::npos) << svg;
+    EXPECT_FALSE(dc.writeSvg("/nonexistent-folder/x.svg"));
+}
+
+} // namespace

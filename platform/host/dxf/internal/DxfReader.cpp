@@ -197,6 +197,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
 {
     m_db = std::make_unique<db::Database>(false);
     m_db->setUndoRecording(false);
+    if (!m_reader.peek() && !m_reader.failed())
+        return tvx::Error{kErrorStructure, "line 1: the file is empty"};
     bool sawEof = false;
     while (!m_error) {
         std::optional<Group> g = m_reader.next();
@@ -622,6 +624,32 @@ void DxfReader::readTable(std::string_view tableName)
     }
 }
 
+void DxfReader::ensureTables()
+{
+    // As the database's own defaults, less the named-object dictionary: the file's comes later
+    // and must become the database's.
+    for (db::TableKind kind : {db::TableKind::Block, db::TableKind::Layer, db::TableKind::TextStyle,
+                               db::TableKind::Linetype, db::TableKind::RegApp})
+        if (m_db->tableId(kind).isNull())
+            (void)m_db->addObject(std::make_unique<db::SymbolTable>(kind), db::ObjectId());
+    auto ensure = [this](db::TableKind kind, const char* name, auto make) {
+        auto* table = db::cast<db::SymbolTable>(m_db->tableId(kind).object());
+        if (table && table->getAt(name).isNull())
+            (void)table->add(make(name));
+    };
+    auto linetype = [](const char* n) { return std::make_unique<db::LinetypeTableRecord>(n); };
+    ensure(db::TableKind::Linetype, "ByBlock", linetype);
+    ensure(db::TableKind::Linetype, "ByLayer", linetype);
+    ensure(db::TableKind::Linetype, "Continuous", linetype);
+    ensure(db::TableKind::Layer, "0", [](const char* n) { return std::make_unique<db::LayerTableRecord>(n); });
+    ensure(db::TableKind::TextStyle, "Standard",
+           [](const char* n) { return std::make_unique<db::TextStyleTableRecord>(n); });
+    ensure(db::TableKind::RegApp, "ACAD", [](const char* n) { return std::make_unique<db::RegAppTableRecord>(n); });
+    auto block = [](const char* n) { return std::make_unique<db::BlockTableRecord>(n); };
+    ensure(db::TableKind::Block, db::kModelSpace, block);
+    ensure(db::TableKind::Block, db::kPaperSpace, block);
+}
+
 db::ObjectId DxfReader::layerFor(const std::string& name, size_t line)
 {
     const std::string key = upper(name);
@@ -631,7 +659,7 @@ db::ObjectId DxfReader::layerFor(const std::string& name, size_t line)
     if (id.isNull()) {
         auto* table = db::cast<db::SymbolTable>(m_db->layerTableId().object());
         if (!table) {
-            m_db->completeDefaults();
+            ensureTables();
             table = db::cast<db::SymbolTable>(m_db->layerTableId().object());
         }
         tvx::Result<db::ObjectId> made = table->add(std::make_unique<db::LayerTableRecord>(name));
@@ -655,7 +683,7 @@ db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
         return it->second;
     db::ObjectId id = m_db->findLinetype(name);
     if (id.isNull()) {
-        m_db->completeDefaults();
+        ensureTables();
         id = m_db->byLayerLinetypeId();
         warn(line, "linetype \"" + name + "\" is not in the LTYPE table; ByLayer is used");
     }
@@ -670,7 +698,7 @@ db::ObjectId DxfReader::textStyleFor(const std::string& name, size_t line)
         return it->second;
     db::ObjectId id = m_db->findTextStyle(name);
     if (id.isNull()) {
-        m_db->completeDefaults();
+        ensureTables();
         id = m_db->standardTextStyleId();
         warn(line, "text style \"" + name + "\" is not in the STYLE table; Standard is used");
     }
@@ -685,7 +713,7 @@ db::ObjectId DxfReader::blockFor(const std::string& name, size_t line)
         return it->second;
     db::ObjectId id = m_db->findBlock(name);
     if (id.isNull()) {
-        m_db->completeDefaults();
+        ensureTables();
         auto* table = db::cast<db::SymbolTable>(m_db->blockTableId().object());
         tvx::Result<db::ObjectId> made = table->add(std::make_unique<db::BlockTableRecord>(name));
         if (made) {
@@ -733,7 +761,7 @@ void DxfReader::readBlocks()
             else if (v.code == 4)
                 description = decode(v.value);
         }
-        m_db->completeDefaults();
+        ensureTables();
         db::ObjectId id = m_db->findBlock(name);
         if (id.isNull()) {
             auto* table = db::cast<db::SymbolTable>(m_db->blockTableId().object());
@@ -791,7 +819,7 @@ void DxfReader::readBlocks()
 
 void DxfReader::readEntitiesSection()
 {
-    m_db->completeDefaults();
+    ensureTables();
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
@@ -850,7 +878,7 @@ void DxfReader::finishObject(db::DbObject& object, const Head& head)
             closeOpen();
             app = v.asString();
             if (!m_db->isAppRegistered(app)) {
-                m_db->completeDefaults();
+                ensureTables();
                 warn(head.xdataLine, head.type + " has extended data of application \"" + app +
                                          "\", which the APPID table does not list; it was registered");
                 (void)m_db->registerApp(app);

@@ -69,6 +69,7 @@ private:
     void finishObject(db::DbObject& object, const Head& head);
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
 
+    void ensureTables();
     db::ObjectId layerFor(const std::string& name, size_t line);
     db::ObjectId linetypeFor(const std::string& name, size_t line);
     db::ObjectId textStyleFor(const std::string& name, size_t line);

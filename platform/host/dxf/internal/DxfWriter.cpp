@@ -48,10 +48,14 @@ db::Handle DxfWriter::extraHandle(const char* key)
     for (const auto& [name, handle] : m_db.fileRecordHandles())
         if (name == key)
             return handle;
+    for (const auto& [name, handle] : m_extraHandles)
+        if (name == key)
+            return handle;
     // Not yet saved: the handles after the database's seed, so they collide with nothing.
     if (m_nextExtra == 0)
         m_nextExtra = m_db.handseed().value;
-    return db::Handle(m_nextExtra++);
+    m_extraHandles.emplace_back(key, db::Handle(m_nextExtra++));
+    return m_extraHandles.back().second;
 }
 
 const std::string& DxfWriter::nameOf(db::ObjectId record) const
@@ -519,13 +523,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         else if (cast<PolyFaceMesh>(owner))
             table = vertex->isFaceRecord() ? &faceRecordTable() : &meshVertexTable();
         writeEntityHead(e, "VERTEX", paperSpace);
-        if (table == &faceRecordTable()) {
-            // A face record is a vertex in name only: it has no AcDbVertex part of substance.
-            m_w.writeRaw(100, "AcDbFaceRecord");
-            writeFields(m_w, *table, *vertex, 1);
-        } else {
-            writeFields(m_w, *table, *vertex);
-        }
+        writeFields(m_w, *table, *vertex);
         writeXData(e);
     } else if (const auto* solid = cast<Solid>(&e)) {
         simple(solidTable(), *solid);

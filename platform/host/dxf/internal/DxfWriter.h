@@ -55,6 +55,7 @@ private:
     std::string m_out;
     GroupWriter m_w;
     std::uint64_t m_nextExtra = 0;
+    std::vector<std::pair<std::string, db::Handle>> m_extraHandles;
     std::vector<db::ObjectId> m_extensionDictionaries;
     std::unordered_set<std::uint64_t> m_writtenObjects;
 };

@@ -149,7 +149,7 @@ template <typename T>
 std::vector<Field<T>> vertexFields()
 {
     return {
-        point<T, &db::Vertex::position, &db::Vertex::setPosition>(0, 10),
+        point<T, &db::Vertex::position, &db::Vertex::setPosition>(1, 10),
         integer<T, &db::Vertex::flags, &db::Vertex::setFlags>(1, 70, 0, true),
     };
 }
@@ -441,12 +441,13 @@ const TypeTable<db::Vertex>& faceRecordTable()
 {
     using T = db::Vertex;
     auto index = [](int code) {
-        Field<T> f{1, code, FieldKind::Int, Release::R12, false, FieldValue{}, nullptr, nullptr};
+        Field<T> f{0, code, FieldKind::Int, Release::R12, false, FieldValue{}, nullptr, nullptr};
         return f;
     };
+    // A face record is a vertex in name only: it has no AcDbVertex part.
     std::vector<Field<T>> fields = {
-        point<T, &T::position, &T::setPosition>(1, 10),
-        integer<T, &T::flags, &T::setFlags>(1, 70, 0, true),
+        point<T, &T::position, &T::setPosition>(0, 10),
+        integer<T, &T::flags, &T::setFlags>(0, 70, 0, true),
         index(71),
         index(72),
         index(73),
@@ -476,7 +477,7 @@ const TypeTable<db::Vertex>& faceRecordTable()
         i[3] = static_cast<std::int16_t>(v.integer);
         o.setFaceIndices(i);
     };
-    static const Table<T> table("VERTEX", {"AcDbVertex", "AcDbFaceRecord"}, std::move(fields));
+    static const Table<T> table("VERTEX", {"AcDbFaceRecord"}, std::move(fields));
     return table.view;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace host::dxf::detail {
 
@@ -11,14 +12,17 @@ double radiansFromDegrees(double degrees)
     return degrees * std::numbers::pi / 180.0;
 }
 
-double degreesForRadians(double radians)
+namespace {
+
+// The degrees nearest the plain conversion that read back as exactly these radians.
+std::optional<double> exactDegrees(double radians)
 {
     const double plain = radians * 180.0 / std::numbers::pi;
     if (!std::isfinite(plain) || radiansFromDegrees(plain) == radians)
         return plain;
     double below = plain;
     double above = plain;
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 8; ++step) {
         below = std::nextafter(below, -INFINITY);
         above = std::nextafter(above, INFINITY);
         if (radiansFromDegrees(below) == radians)
@@ -26,7 +30,19 @@ double degreesForRadians(double radians)
         if (radiansFromDegrees(above) == radians)
             return above;
     }
-    return plain;
+    return std::nullopt;
+}
+
+} // namespace
+
+double degreesForRadians(double radians)
+{
+    if (std::optional<double> exact = exactDegrees(radians))
+        return *exact;
+    // No degrees value reads back as these radians. Take the degrees whose reading is nearest,
+    // in the form a later save of that reading chooses too, so saves stay repeatable.
+    const double plain = radians * 180.0 / std::numbers::pi;
+    return exactDegrees(radiansFromDegrees(plain)).value_or(plain);
 }
 
 bool sameValue(FieldKind kind, const FieldValue& a, const FieldValue& b)

@@ -63,13 +63,14 @@ double radiansFromDegrees(double degrees);
 bool sameValue(FieldKind kind, const FieldValue& a, const FieldValue& b);
 void writeFieldValue(GroupWriter& w, int code, FieldKind kind, const FieldValue& value);
 
-// Writes the fields of `object` from subclass `fromSubclass` on, each marker before its first field.
+// Writes the fields of `object`, each subclass marker before its first field. Markers below
+// `markersWritten` were written by the caller (with groups of its own after them).
 template <typename T>
-void writeFields(GroupWriter& w, const TypeTable<T>& table, const T& object, int fromSubclass = 0)
+void writeFields(GroupWriter& w, const TypeTable<T>& table, const T& object, int markersWritten = 0)
 {
-    int current = fromSubclass - 1;
+    int current = markersWritten - 1;
     for (const Field<T>& f : table.fields) {
-        if (f.subclass < fromSubclass || static_cast<int>(f.since) > static_cast<int>(kWriteRelease))
+        if (static_cast<int>(f.since) > static_cast<int>(kWriteRelease))
             continue;
         while (current < f.subclass) {
             ++current;

@@ -89,10 +89,9 @@ std::unique_ptr<Database> buildSampleDrawing()
     auto* model = open<BlockTableRecord>(d.modelSpaceId());
 
     // A line with extended data of every kind and an extension dictionary with an xrecord.
-    auto line = std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1000, 0, 0));
-    (void)line->setLayer(kSampleLayer);
-    const ObjectId lineId = *model->appendEntity(std::move(line));
+    const ObjectId lineId = *model->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1000, 0, 0)));
     auto* linePtr = open<Line>(lineId);
+    (void)linePtr->setLayer(kSampleLayer);
     ResultBuffer xdata{
         {1001, kSampleApp},
         {1000, "pipe-valve Ø"},
@@ -119,7 +118,7 @@ std::unique_ptr<Database> buildSampleDrawing()
 
     auto arc = std::make_unique<Arc>(Point3d(300, 100, 0), Vector3d::kZAxis, 40.0, std::numbers::pi / 6.0,
                                      std::numbers::pi * 1.25);
-    (void)arc->setLinetype("DASHED");
+    arc->setLinetype(dashedId);
     arc->setLinetypeScale(0.5);
     (void)model->appendEntity(std::move(arc));
 
@@ -215,7 +214,7 @@ std::unique_ptr<Database> buildSampleDrawing()
 
     // The valve reference with its attribute and extended data.
     auto insert = std::make_unique<BlockReference>(Point3d(500, 0, 0), valveId);
-    (void)insert->setLayer(kSampleLayer);
+    insert->setLayer(d.findLayer(kSampleLayer));
     insert->setRotation(std::numbers::pi / 2.0);
     (void)insert->setScaleFactors({2.0, 2.0, 1.0});
     const ObjectId insertId = *model->appendEntity(std::move(insert));

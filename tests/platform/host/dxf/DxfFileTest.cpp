@@ -1,0 +1,290 @@
+// Round trips of whole drawings through DXF, and reading of broken input.
+#include "platform/host/dxf/DxfFile.h"
+
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/AtomicFile.h"
+#include "platform/host/dxf/GroupReader.h"
+#include "tests/platform/host/dxf/SampleDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <unistd.h>
+
+namespace host::dxf {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace host::db;
+
+template <typename T>
+const T* as(ObjectId id)
+{
+    return cast<T>(id.object());
+}
+
+std::vector<const Entity*> entitiesOf(ObjectId block)
+{
+    std::vector<const Entity*> out;
+    for (ObjectId id : as<BlockTableRecord>(block)->entityIds())
+        out.push_back(as<Entity>(id));
+    return out;
+}
+
+std::map<std::string, int> countByType(const Database& db)
+{
+    std::map<std::string, int> counts;
+    for (const Entity* e : entitiesOf(db.modelSpaceId()))
+        ++counts[e->dxfName()];
+    return counts;
+}
+
+fs::path tempPath(const std::string& name)
+{
+    return fs::temp_directory_path() / ("tvx_dxf_" + std::to_string(::getpid()) + "_" + name);
+}
+
+std::unique_ptr<Database> readBack(const std::string& text, std::vector<std::string>* warnings = nullptr)
+{
+    auto db = readDxfString(text, warnings);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message);
+    return db.ok() ? std::move(*db) : nullptr;
+}
+
+TEST(DxfFile, SampleDrawingRoundTripsUnchanged)
+{
+    auto original = testing::buildSampleDrawing();
+    const std::string first = writeDxfString(*original);
+    std::vector<std::string> warnings;
+    auto copy = readBack(first, &warnings);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const std::string second = writeDxfString(*copy);
+    EXPECT_EQ(first, second);
+
+    // The same kinds and numbers of entities as built: every kind once or twice.
+    const std::map<std::string, int> expected = {
+        {"LINE", 1},   {"CIRCLE", 1},     {"ARC", 1},      {"ELLIPSE", 1}, {"POINT", 1},
+        {"TEXT", 1},   {"MTEXT", 1},      {"LWPOLYLINE", 1}, {"POLYLINE", 3}, {"SOLID", 1},
+        {"TRACE", 1},  {"3DFACE", 1},     {"HATCH", 2},    {"INSERT", 2},
+    };
+    EXPECT_EQ(countByType(*copy), expected);
+    EXPECT_EQ(entitiesOf(copy->paperSpaceId()).size(), 1u);
+}
+
+TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
+{
+    auto original = testing::buildSampleDrawing();
+    auto copy = readBack(writeDxfString(*original));
+    ASSERT_TRUE(copy);
+
+    const auto* pipes = as<LayerTableRecord>(copy->findLayer(testing::kSampleLayer));
+    ASSERT_TRUE(pipes);
+    EXPECT_EQ(pipes->colorIndex(), 1);
+    EXPECT_EQ(pipes->lineWeight(), 35);
+    const auto* heating = as<LayerTableRecord>(copy->findLayer("Heizung-Rücklauf"));
+    ASSERT_TRUE(heating);
+    EXPECT_TRUE(heating->isOff());
+    EXPECT_TRUE(heating->isLocked());
+    EXPECT_EQ(heating->colorIndex(), 5);
+    EXPECT_EQ(heating->linetypeId(), copy->findLinetype("DASHED"));
+    EXPECT_EQ(copy->ltscale(), 2.5);
+    EXPECT_EQ(copy->insunits(), 4);
+
+    const Line* line = nullptr;
+    const Text* text = nullptr;
+    const BlockReference* valve = nullptr;
+    const Arc* arc = nullptr;
+    for (const Entity* e : entitiesOf(copy->modelSpaceId())) {
+        if (!line)
+            line = cast<Line>(e);
+        if (!text && !cast<AttributeDefinition>(e))
+            text = cast<Text>(e);
+        if (const auto* r = cast<BlockReference>(e); r && r->blockName() == testing::kSampleBlock)
+            valve = r;
+        if (!arc)
+            arc = cast<Arc>(e);
+    }
+    ASSERT_TRUE(line && text && valve && arc);
+    EXPECT_EQ(line->layer(), testing::kSampleLayer);
+    EXPECT_EQ(line->end(), geom::Point3d(1000, 0, 0));
+    // Extended data comes back group for group, binary chunk and handle included.
+    const Line* builtLine = nullptr;
+    for (const Entity* e : entitiesOf(original->modelSpaceId()))
+        if (!builtLine)
+            builtLine = cast<Line>(e);
+    EXPECT_EQ(line->allXData(), builtLine->allXData());
+    EXPECT_EQ(line->handle(), builtLine->handle());
+    const auto* xdict = as<Dictionary>(line->extensionDictionary());
+    ASSERT_TRUE(xdict);
+    const auto* pipeRecord = as<XRecord>(xdict->getAt("TVX_PIPE"));
+    ASSERT_TRUE(pipeRecord);
+    EXPECT_EQ(pipeRecord->data(), (ResultBuffer{{1, "DN50"}, {40, 54.5}, {70, 3}}));
+
+    EXPECT_EQ(text->textString(), testing::kSampleText);
+    EXPECT_EQ(text->textStyleName(), "ISO");
+    // Radians go through degrees in the file; not every double has an exact image there.
+    EXPECT_DOUBLE_EQ(text->rotation(), 0.3);
+    EXPECT_EQ(arc->startAngle(), std::numbers::pi / 6.0);
+    EXPECT_EQ(arc->endAngle(), std::numbers::pi * 1.25);
+    EXPECT_EQ(arc->linetype(), "DASHED");
+
+    EXPECT_EQ(valve->rotation(), std::numbers::pi / 2.0);
+    EXPECT_EQ(valve->scaleFactors(), (geom::Scale3d{2.0, 2.0, 1.0}));
+    ASSERT_EQ(valve->attributeIds().size(), 1u);
+    const auto* dn = as<Attribute>(valve->attributeIds().front());
+    EXPECT_EQ(dn->tag(), "DN");
+    EXPECT_EQ(dn->textString(), "DN50");
+    EXPECT_EQ(valve->xData(testing::kSampleApp),
+              (ResultBuffer{{1001, testing::kSampleApp}, {1000, "valve"}, {1070, 7}}));
+    const auto* block = as<BlockTableRecord>(valve->blockTableRecord());
+    EXPECT_TRUE(block->hasAttributeDefinitions());
+    EXPECT_EQ(block->comments(), "Absperrventil");
+
+    const auto* groups = as<Dictionary>(copy->groupDictionaryId());
+    const auto* group = as<db::Group>(groups->getAt(testing::kSampleGroup));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->description(), "Rohr und Ventil");
+    EXPECT_EQ(group->allEntityIds().size(), 2u);
+    EXPECT_EQ(group->allEntityIds().front(), line->objectId());
+    const auto* settings =
+        as<XRecord>(as<Dictionary>(copy->namedObjectsDictionaryId())->getAt(testing::kSampleRecordKey));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->data(),
+              (ResultBuffer{{1, "Planbench"}, {10, geom::Point3d(1, 2, 3)}, {90, 4711}}));
+}
+
+TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
+{
+    const char* python = "/usr/bin/python3";
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (!fs::exists(python) || !fs::exists(checker))
+        GTEST_SKIP() << "no independent checker on this machine";
+    const fs::path file = tempPath("sample.dxf");
+    ASSERT_TRUE(writeDxfFile(*testing::buildSampleDrawing(), file));
+    const std::string command = std::string(python) + " " + checker.string() + " " + file.string() +
+                                " > " + file.string() + ".log 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string log = *readWholeFile(file.string() + ".log");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    fs::remove(file);
+    fs::remove(file.string() + ".log");
+}
+
+TEST(DxfFile, UnknownTypesAreKeptAndWrittenBack)
+{
+    const std::string text = "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+                             "0\nSECTION\n2\nENTITIES\n"
+                             "0\nWIPEOUT\n5\n2A\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbWipeout\n"
+                             "10\n1.5\n20\n2.5\n30\n0.0\n340\n0\n"
+                             "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+                             "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n"
+                             "3\nACAD_XYZ\n350\n2B\n"
+                             "0\nIMAGEDEF\n5\n2B\n330\nC\n100\nAcDbRasterImageDef\n1\nplan.png\n"
+                             "0\nENDSEC\n0\nEOF\n";
+    auto db = readBack(text);
+    ASSERT_TRUE(db);
+    auto entities = entitiesOf(db->modelSpaceId());
+    ASSERT_EQ(entities.size(), 1u);
+    const auto* proxy = cast<ProxyEntity>(entities.front());
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->originalDxfName(), "WIPEOUT");
+    const std::string out = writeDxfString(*db);
+    EXPECT_NE(out.find("  0\nWIPEOUT\n  5\n2A\n"), std::string::npos);
+    EXPECT_NE(out.find("100\nAcDbWipeout\n 10\n1.5\n 20\n2.5\n 30\n0.0\n340\n0\n"), std::string::npos);
+    EXPECT_NE(out.find("  0\nIMAGEDEF\n  5\n2B\n"), std::string::npos);
+    EXPECT_NE(out.find("1\nplan.png\n"), std::string::npos);
+    auto again = readBack(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(writeDxfString(*again), out);
+}
+
+TEST(DxfFile, BrokenInputFailsWithItsLine)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* start;
+    };
+    const Row rows[] = {
+        {"empty", "", "line 1:"},
+        {"garbage", "hello\nworld\n", "line 1:"},
+        {"no section", "0\nLINE\n8\n0\n", "line 1:"},
+        {"cut in a group", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n", "line 7:"},
+        {"cut in a section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.0\n", "line 9:"},
+        {"bad number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1,5\n0\nENDSEC\n0\nEOF\n", "line 8:"},
+        {"block without end", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nENDSEC\n0\nEOF\n", "line 9:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto db = readDxfString(row.text);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error().message.rfind(row.start, 0), 0u) << db.error().message;
+    }
+}
+
+TEST(DxfFile, RepairsAreReportedAsWarnings)
+{
+    // The seed keeps the default records the reader adds clear of the entities' handles.
+    const std::string head = "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+                             "0\nSECTION\n2\nENTITIES\n";
+    const std::string tail = "0\nENDSEC\n0\nEOF\n";
+    struct Row {
+        const char* name;
+        std::string entities;
+        const char* warning;
+        bool repaired = true; // the saved copy reads back without warnings
+    };
+    const Row rows[] = {
+        {"undefined layer", "0\nLINE\n5\n30\n8\nNOLAYER\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n",
+         "layer \"NOLAYER\""},
+        {"duplicate handle",
+         "0\nLINE\n5\n30\n8\n0\n0\nCIRCLE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n", "used twice"},
+        {"unregistered application", "0\nPOINT\n5\n30\n8\n0\n1001\nNOAPP\n1000\nx\n", "\"NOAPP\""},
+        {"unclosed list", "0\nPOINT\n5\n30\n8\n0\n1001\nACAD\n1002\n{\n1000\nx\n", "unclosed list"},
+        {"missing block", "0\nINSERT\n5\n30\n8\n0\n2\nNOSUCHBLOCK\n10\n0\n20\n0\n30\n0\n",
+         "block \"NOSUCHBLOCK\""},
+        // A handle inside extended data is the application's data: kept, and reported again.
+        {"dangling handle", "0\nPOINT\n5\n30\n8\n0\n1001\nACAD\n1005\nFFFF\n", "FFFF", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> warnings;
+        auto db = readBack(head + row.entities + tail, &warnings);
+        ASSERT_TRUE(db);
+        bool found = false;
+        for (const std::string& w : warnings)
+            found = found || w.find(row.warning) != std::string::npos;
+        EXPECT_TRUE(found) << (warnings.empty() ? "no warning" : warnings.front());
+        // What was repaired saves and reads back without further complaint.
+        std::vector<std::string> second;
+        auto again = readBack(writeDxfString(*db), &second);
+        if (row.repaired) {
+            EXPECT_TRUE(second.empty()) << second.front();
+        }
+    }
+}
+
+TEST(DxfFile, SaveFailureKeepsThePreviousFile)
+{
+    const fs::path missing = tempPath("no_such_folder") / "a.dxf";
+    auto db = testing::buildSampleDrawing();
+    tvx::Status status = writeDxfFile(*db, missing);
+    EXPECT_FALSE(status);
+    const fs::path file = tempPath("keep.dxf");
+    ASSERT_TRUE(writeDxfFile(*db, file));
+    const std::string before = *readWholeFile(file);
+    // Reading a broken file changes nothing on disk and hands out no database.
+    const fs::path broken = tempPath("broken.dxf");
+    ASSERT_TRUE(writeFileAtomically(broken, before.substr(0, before.size() / 2)));
+    EXPECT_FALSE(readDxfFile(broken).ok());
+    EXPECT_EQ(*readWholeFile(file), before);
+    fs::remove(file);
+    fs::remove(broken);
+}
+
+} // namespace
+} // namespace host::dxf

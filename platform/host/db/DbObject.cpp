@@ -7,6 +7,7 @@
 #include "platform/host/db/SymbolTable.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace host::db {
 
@@ -108,6 +109,17 @@ std::unique_ptr<DbObject> DbObject::clone() const
     copy->resetForCopy();
     copy->onCloned();
     return copy;
+}
+
+tvx::Status DbObject::restoreFrom(const DbObject& snapshot)
+{
+    if (typeid(snapshot) != typeid(*this))
+        return dbError(ErrorStatus::WrongObjectType, "snapshot of another class");
+    if (&snapshot == this)
+        return tvx::success();
+    assertWriteEnabled();
+    restoreData(snapshot);
+    return tvx::success();
 }
 
 void DbObject::resetForCopy()

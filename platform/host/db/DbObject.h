@@ -80,6 +80,12 @@ public:
     // the change and the database is marked modified.
     void assertWriteEnabled();
 
+    // A full copy of the data (owner and links included), for staging changes that are then
+    // applied whole with restoreFrom or dropped.
+    std::unique_ptr<DbObject> snapshot() const { return cloneData(); }
+    // Takes over the data of a snapshot of this object (same class); recorded for undo.
+    tvx::Status restoreFrom(const DbObject& snapshot);
+
     template <typename T>
     bool isKindOf() const
     {

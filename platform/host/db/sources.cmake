@@ -1,5 +1,6 @@
 # Drawing database: objects, entities, tables, dictionaries, extended data, undo and the ADS layer.
 list(APPEND HOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Ads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Arc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Attribute.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockReference.cpp
@@ -14,6 +15,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Group.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Handle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Hatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LinFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Line.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LwPolyline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MText.cpp

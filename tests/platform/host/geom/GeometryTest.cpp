@@ -237,8 +237,9 @@ TEST(LineSeg3d, ClosestPointParamAndIntersection)
         SCOPED_TRACE(h.name);
         std::optional<Point3d> p = seg.intersectWith(h.other);
         ASSERT_EQ(p.has_value(), h.expected.has_value());
-        if (p)
+        if (p) {
             expectPoint(*p, *h.expected);
+        }
     }
 }
 

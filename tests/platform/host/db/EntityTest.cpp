@@ -1,0 +1,340 @@
+// Entity geometry: transformations, extents, explode and the curve operations.
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/geom/Plane.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace host::db;
+using host::geom::Matrix3d;
+using host::geom::Point2d;
+using host::geom::Point3d;
+using host::geom::Scale3d;
+using host::geom::Vector3d;
+
+namespace {
+
+void expectPoint(const Point3d& actual, const Point3d& expected, double tol = 1e-9)
+{
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+// (0,0) -> (10,0) straight, (10,0) -> (10,10) a half circle bulging to x = 15, (10,10) -> (0,10).
+LwPolyline hook()
+{
+    LwPolyline pl;
+    pl.appendVertex({{0, 0}, 0.0});
+    pl.appendVertex({{10, 0}, 1.0});
+    pl.appendVertex({{10, 10}, 0.0});
+    pl.appendVertex({{0, 10}, 0.0});
+    return pl;
+}
+
+} // namespace
+
+TEST(Entity, NonUniformScalingIsRefusedWhereShapesCannotFollow)
+{
+    Matrix3d stretch = Matrix3d::scaling(Scale3d{2, 1, 1});
+    Circle circle({0, 0, 0}, Vector3d::kZAxis, 1);
+    Arc arc({0, 0, 0}, Vector3d::kZAxis, 1, 0, 1);
+    Text text({0, 0, 0}, "A");
+    LwPolyline bulged = hook();
+    struct Row {
+        const char* name;
+        Entity* entity;
+        bool refused;
+    };
+    Line line({0, 0, 0}, {1, 1, 0});
+    LwPolyline straight;
+    straight.appendVertex({{0, 0}});
+    straight.appendVertex({{1, 1}});
+    const Row rows[] = {{"circle", &circle, true}, {"arc", &arc, true},       {"text", &text, true},
+                        {"bulged polyline", &bulged, true}, {"line", &line, false}, {"straight polyline", &straight, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tvx::Status s = r.entity->transformBy(stretch);
+        EXPECT_EQ(!s.ok(), r.refused);
+        if (r.refused) {
+            EXPECT_EQ(s.error().code, 136);
+        }
+    }
+    expectPoint(line.end(), {2, 1, 0});
+    expectPoint(straight.getPoint3dAt(1), {2, 1, 0});
+    EXPECT_DOUBLE_EQ(circle.radius(), 1.0) << "refused means unchanged";
+}
+
+TEST(Entity, ExtentsOfCurvesAndEmptyEntities)
+{
+    double h = 10.0 / std::sqrt(2.0);
+    struct Row {
+        const char* name;
+        std::unique_ptr<Entity> entity;
+        Point3d min, max;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"quarter arc", std::make_unique<Arc>(Point3d(0, 0, 0), Vector3d::kZAxis, 10, 0, M_PI / 2), {0, 0, 0}, {10, 10, 0}});
+    rows.push_back({"arc over the top", std::make_unique<Arc>(Point3d(0, 0, 0), Vector3d::kZAxis, 10, M_PI / 4, 3 * M_PI / 4),
+                    {-h, h, 0}, {h, 10, 0}});
+    rows.push_back({"arc across angle 0", std::make_unique<Arc>(Point3d(1, 1, 0), Vector3d::kZAxis, 2, 1.5 * M_PI, 0.5 * M_PI),
+                    {1, -1, 0}, {3, 3, 0}});
+    rows.push_back({"circle", std::make_unique<Circle>(Point3d(5, 5, 1), Vector3d::kZAxis, 2), {3, 3, 1}, {7, 7, 1}});
+    rows.push_back({"polyline with bulge", std::make_unique<LwPolyline>(hook()), {0, 0, 0}, {15, 10, 0}});
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tvx::Result<host::geom::Extents3d> e = r.entity->getGeomExtents();
+        ASSERT_TRUE(e.ok());
+        expectPoint(e->minPoint(), r.min);
+        expectPoint(e->maxPoint(), r.max);
+    }
+    EXPECT_EQ(LwPolyline().getGeomExtents().error().code, 312);
+    EXPECT_EQ(Text({0, 0, 0}, "").getGeomExtents().error().code, 312);
+}
+
+TEST(Arc, MirrorKeepsTheShape)
+{
+    // The quarter from 0 to 90 degrees mirrored in the plane x = 0 is the quarter from 90 to 180.
+    Arc arc({0, 0, 0}, Vector3d::kZAxis, 5, 0, M_PI / 2);
+    ASSERT_TRUE(arc.transformBy(Matrix3d::mirroring(host::geom::Plane({0, 0, 0}, {1, 0, 0}))).ok());
+    EXPECT_TRUE(arc.normal().isEqualTo(Vector3d::kZAxis));
+    EXPECT_NEAR(arc.startAngle(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(arc.endAngle(), M_PI, 1e-12);
+    expectPoint(arc.startPoint(), {0, 5, 0});
+    expectPoint(arc.endPoint(), {-5, 0, 0});
+}
+
+TEST(LwPolyline, CurveOperationsOnLinesAndBulges)
+{
+    LwPolyline pl = hook();
+    EXPECT_DOUBLE_EQ(pl.endParam(), 3.0);
+    EXPECT_NEAR(pl.length(), 20.0 + 5.0 * M_PI, 1e-9);
+    struct Row {
+        const char* name;
+        double param;
+        Point3d point;
+    };
+    const Row rows[] = {{"start", 0.0, {0, 0, 0}},     {"on the line", 0.5, {5, 0, 0}},
+                        {"arc middle", 1.5, {15, 5, 0}}, {"arc quarter", 1.25, {10 + 5 / std::sqrt(2.0), 5 - 5 / std::sqrt(2.0), 0}},
+                        {"last line", 2.5, {5, 10, 0}},  {"end", 3.0, {0, 10, 0}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tvx::Result<Point3d> p = pl.getPointAtParam(r.param);
+        ASSERT_TRUE(p.ok());
+        expectPoint(*p, r.point);
+        tvx::Result<double> back = pl.getParamAtPoint(r.point);
+        ASSERT_TRUE(back.ok());
+        EXPECT_NEAR(*back, r.param, 1e-9);
+    }
+    EXPECT_FALSE(pl.getParamAtPoint({5, 5, 0}).ok());
+    EXPECT_FALSE(pl.getPointAtParam(3.5).ok());
+    expectPoint(pl.getClosestPointTo({20, 5, 0}), {15, 5, 0});
+    expectPoint(pl.getClosestPointTo({4, -3, 0}), {4, 0, 0});
+}
+
+TEST(LwPolyline, ExplodesIntoLinesAndArcs)
+{
+    LwPolyline pl = hook();
+    tvx::Result<EntityList> parts = pl.explode();
+    ASSERT_TRUE(parts.ok());
+    ASSERT_EQ(parts->size(), 3u);
+    auto* first = cast<Line>((*parts)[0].get());
+    auto* arc = cast<Arc>((*parts)[1].get());
+    auto* last = cast<Line>((*parts)[2].get());
+    ASSERT_TRUE(first && arc && last);
+    expectPoint(first->end(), {10, 0, 0});
+    expectPoint(arc->center(), {10, 5, 0});
+    EXPECT_NEAR(arc->radius(), 5.0, 1e-12);
+    EXPECT_NEAR(arc->startAngle(), 1.5 * M_PI, 1e-12);
+    EXPECT_NEAR(arc->endAngle(), 0.5 * M_PI, 1e-12);
+    expectPoint(last->start(), {10, 10, 0});
+
+    // A clockwise bulge gives an arc that runs counter-clockwise from the far end.
+    LwPolyline cw;
+    cw.appendVertex({{0, 0}, -1.0});
+    cw.appendVertex({{10, 0}, 0.0});
+    tvx::Result<EntityList> cwParts = cw.explode();
+    ASSERT_TRUE(cwParts.ok());
+    auto* down = cast<Arc>((*cwParts)[0].get());
+    ASSERT_TRUE(down);
+    expectPoint(down->center(), {5, 0, 0});
+    EXPECT_NEAR(down->startAngle(), 0.0, 1e-12);
+    EXPECT_NEAR(down->endAngle(), M_PI, 1e-12);
+}
+
+TEST(LwPolyline, SplitsThroughArcsAndAroundClosedEnds)
+{
+    LwPolyline pl = hook();
+    tvx::Result<EntityList> pieces = pl.getSplitCurves({1.5, 0.5});
+    ASSERT_TRUE(pieces.ok());
+    ASSERT_EQ(pieces->size(), 3u);
+    auto* middle = cast<LwPolyline>((*pieces)[1].get());
+    ASSERT_TRUE(middle);
+    ASSERT_EQ(middle->numVerts(), 3u);
+    expectPoint(middle->getPoint3dAt(0), {5, 0, 0});
+    expectPoint(middle->getPoint3dAt(1), {10, 0, 0});
+    expectPoint(middle->getPoint3dAt(2), {15, 5, 0});
+    // Half of a half circle: a quarter, bulge tan(90deg / 4).
+    EXPECT_NEAR(middle->getBulgeAt(1), std::tan(M_PI / 8), 1e-12);
+    EXPECT_NEAR(middle->getBulgeAt(0), 0.0, 1e-12);
+
+    // A closed square split at two points gives two pieces, one running through the start.
+    LwPolyline square;
+    for (Point2d p : {Point2d(0, 0), Point2d(10, 0), Point2d(10, 10), Point2d(0, 10)})
+        square.appendVertex({p});
+    square.setClosed(true);
+    tvx::Result<EntityList> halves = square.getSplitCurves({0.5, 2.5});
+    ASSERT_TRUE(halves.ok());
+    ASSERT_EQ(halves->size(), 2u);
+    auto* wrap = cast<LwPolyline>((*halves)[1].get());
+    ASSERT_EQ(wrap->numVerts(), 4u);
+    expectPoint(wrap->getPoint3dAt(0), {5, 10, 0});
+    expectPoint(wrap->getPoint3dAt(1), {0, 10, 0});
+    expectPoint(wrap->getPoint3dAt(2), {0, 0, 0});
+    expectPoint(wrap->getPoint3dAt(3), {5, 0, 0});
+}
+
+TEST(Curve, LineCircleAndArcSplitAndParams)
+{
+    Line line({0, 0, 0}, {10, 0, 0});
+    EXPECT_NEAR(*line.getParamAtPoint({4, 0, 0}), 4.0, 1e-12);
+    EXPECT_FALSE(line.getParamAtPoint({4, 1, 0}).ok());
+    expectPoint(line.getClosestPointTo({12, 3, 0}), {10, 0, 0});
+    expectPoint(line.getClosestPointTo({12, 3, 0}, true), {12, 0, 0});
+    tvx::Result<EntityList> split = line.getSplitCurves({4, 7});
+    ASSERT_TRUE(split.ok());
+    EntityList& lines = *split;
+    ASSERT_EQ(lines.size(), 3u);
+    expectPoint(cast<Line>(lines[1].get())->start(), {4, 0, 0});
+    expectPoint(cast<Line>(lines[1].get())->end(), {7, 0, 0});
+
+    Circle circle({0, 0, 0}, Vector3d::kZAxis, 2);
+    EXPECT_NEAR(*circle.getParamAtPoint({0, -2, 0}), 1.5 * M_PI, 1e-12);
+    tvx::Result<EntityList> circleSplit = circle.getSplitCurves({M_PI, 0.5 * M_PI});
+    ASSERT_TRUE(circleSplit.ok());
+    EntityList& arcs = *circleSplit;
+    ASSERT_EQ(arcs.size(), 2u);
+    auto* across = cast<Arc>(arcs[1].get());
+    EXPECT_NEAR(across->startAngle(), M_PI, 1e-12);
+    EXPECT_NEAR(across->endAngle(), 0.5 * M_PI, 1e-12);
+    EXPECT_NEAR(across->totalAngle(), 1.5 * M_PI, 1e-12);
+    EXPECT_FALSE(circle.getSplitCurves({1.0}).ok());
+
+    Arc arc({0, 0, 0}, Vector3d::kZAxis, 1, 1.5 * M_PI, 0.5 * M_PI); // across angle 0
+    EXPECT_NEAR(*arc.getParamAtPoint({1, 0, 0}), 2 * M_PI, 1e-12);
+    EXPECT_FALSE(arc.getParamAtPoint({-1, 0, 0}).ok());
+    expectPoint(arc.getClosestPointTo({-3, 0.1, 0}), {0, 1, 0});
+}
+
+namespace {
+
+class BlockTest : public ::testing::Test {
+protected:
+    BlockTest()
+    {
+        setWorkingDatabase(&db);
+        ObjectPtr<SymbolTable> blocks(db.blockTableId(), OpenMode::ForWrite);
+        block = *blocks->add(std::make_unique<BlockTableRecord>("SYMBOL"));
+        ObjectPtr<BlockTableRecord> def(block, OpenMode::ForWrite);
+        def->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
+        def->appendEntity(std::make_unique<Circle>(Point3d(5, 0, 0), Vector3d::kZAxis, 2));
+        def->appendEntity(std::make_unique<AttributeDefinition>(Point3d(0, 5, 0), "1", "NR", "Nummer"));
+    }
+    ~BlockTest() override { setWorkingDatabase(nullptr); }
+
+    // The reference at (100, 50), turned 90 degrees, scaled 2, with its attribute.
+    ObjectId insert(Scale3d scale = {2, 2, 2})
+    {
+        auto ref = std::make_unique<BlockReference>(Point3d(100, 50, 0), block);
+        ref->setRotation(M_PI / 2);
+        ref->setScaleFactors(scale);
+        ObjectId id = *db.appendToModelSpace(std::move(ref));
+        ObjectPtr<BlockReference> open(id, OpenMode::ForWrite);
+        ObjectPtr<AttributeDefinition> def(ObjectPtr<BlockTableRecord>(block)->entityIds()[2]);
+        auto att = std::make_unique<Attribute>();
+        att->setAttributeFromBlock(*def, open->blockTransform());
+        att->setTextString("42");
+        open->appendAttribute(std::move(att));
+        return id;
+    }
+
+    Database db;
+    ObjectId block;
+};
+
+} // namespace
+
+TEST_F(BlockTest, ExplodesRotatedReferenceIntoPlacedCopies)
+{
+    ObjectId ref = insert();
+    ObjectPtr<BlockReference> open(ref);
+    ASSERT_EQ(open->attributeIds().size(), 1u);
+    ObjectPtr<Attribute> att(open->attributeIds()[0]);
+    // (0, 5) scaled 2 and turned 90 degrees is (-10, 0), plus the position.
+    expectPoint(att->position(), {90, 50, 0});
+    EXPECT_NEAR(att->height(), 5.0, 1e-12);
+    EXPECT_NEAR(att->rotation(), M_PI / 2, 1e-12);
+    EXPECT_EQ(att->tag(), "NR");
+
+    tvx::Result<EntityList> parts = open->explode();
+    ASSERT_TRUE(parts.ok());
+    ASSERT_EQ(parts->size(), 3u) << "line, circle and the attribute definition, not the attribute";
+    auto* line = cast<Line>((*parts)[0].get());
+    auto* circle = cast<Circle>((*parts)[1].get());
+    auto* def = cast<AttributeDefinition>((*parts)[2].get());
+    ASSERT_TRUE(line && circle && def);
+    expectPoint(line->start(), {100, 50, 0});
+    expectPoint(line->end(), {100, 70, 0});
+    expectPoint(circle->center(), {100, 60, 0});
+    EXPECT_NEAR(circle->radius(), 4.0, 1e-12);
+    expectPoint(def->position(), {90, 50, 0});
+    EXPECT_NEAR(def->rotation(), M_PI / 2, 1e-12);
+    EXPECT_FALSE(line->isDatabaseResident());
+    EXPECT_EQ(line->layer(), "0");
+
+    tvx::Result<host::geom::Extents3d> e = open->getGeomExtents();
+    ASSERT_TRUE(e.ok());
+    // The attribute "42", two characters of height 5 written upwards from (90, 50), reaches x = 85.
+    expectPoint(e->minPoint(), {85, 50, 0});
+    expectPoint(e->maxPoint(), {104, 70, 0});
+}
+
+TEST_F(BlockTest, NonUniformReferenceRefusesToExplodeItsCircle)
+{
+    ObjectId ref = insert({2, 1, 1});
+    tvx::Result<EntityList> parts = ObjectPtr<BlockReference>(ref)->explode();
+    ASSERT_FALSE(parts.ok());
+    EXPECT_EQ(parts.error().code, 136);
+}
+
+TEST_F(BlockTest, MovingAReferenceTakesItsAttributesAlong)
+{
+    ObjectId ref = insert();
+    ObjectPtr<BlockReference> open(ref, OpenMode::ForWrite);
+    ASSERT_TRUE(open->transformBy(Matrix3d::translation({10, 0, 0})).ok());
+    expectPoint(open->position(), {110, 50, 0});
+    expectPoint(ObjectPtr<Attribute>(open->attributeIds()[0])->position(), {100, 50, 0});
+
+    // Mirrored in the plane x = 110: the reference reflects (one negative scale), the block
+    // transform maps the block's (10, 0) where the mirror puts it.
+    Matrix3d mirror = Matrix3d::mirroring(host::geom::Plane({110, 0, 0}, {1, 0, 0}));
+    Point3d expected = Point3d(10, 0, 0).transformedBy(open->blockTransform()).transformedBy(mirror);
+    ASSERT_TRUE(open->transformBy(mirror).ok());
+    expectPoint(Point3d(10, 0, 0).transformedBy(open->blockTransform()), expected);
+    const Scale3d& s = open->scaleFactors();
+    EXPECT_LT(s.sx * s.sy * s.sz, 0.0);
+
+    // A shear cannot be held by a reference.
+    Matrix3d shear = Matrix3d::alignCoordSys(Point3d::kOrigin, {1, 0, 0}, {1, 1, 0}, {0, 0, 1});
+    EXPECT_EQ(open->transformBy(shear).error().code, 136);
+}
+
+TEST_F(BlockTest, ErasingAReferenceErasesItsAttributes)
+{
+    ObjectId ref = insert();
+    ObjectId att = ObjectPtr<BlockReference>(ref)->attributeIds()[0];
+    ObjectPtr<BlockReference>(ref, OpenMode::ForWrite)->erase();
+    EXPECT_TRUE(att.isErased());
+    EXPECT_TRUE(ObjectPtr<BlockTableRecord>(block)->hasAttributeDefinitions());
+}

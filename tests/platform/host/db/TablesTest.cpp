@@ -1,0 +1,133 @@
+// Symbol tables, anonymous blocks, dictionaries, xrecords and groups.
+#include "platform/host/db/DrawingObjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace host::db;
+
+namespace {
+
+tvx::Result<ObjectId> addBlock(Database& db, const std::string& name)
+{
+    ObjectPtr<SymbolTable> blocks(db.blockTableId(), OpenMode::ForWrite);
+    return blocks->add(std::make_unique<BlockTableRecord>(name));
+}
+
+std::string blockName(ObjectId id)
+{
+    return ObjectPtr<BlockTableRecord>(id)->name();
+}
+
+} // namespace
+
+TEST(BlockTable, AnonymousBlocksGetTheNextFreeNumber)
+{
+    Database db;
+    EXPECT_EQ(blockName(*addBlock(db, "*U")), "*U1");
+    EXPECT_EQ(blockName(*addBlock(db, "*U")), "*U2");
+    // A reader brings "*U7": the next one continues after it.
+    EXPECT_EQ(blockName(*addBlock(db, "*U7")), "*U7");
+    EXPECT_EQ(blockName(*addBlock(db, "*")), "*U8");
+    ObjectPtr<BlockTableRecord> anon(db.findBlock("*u8"));
+    ASSERT_TRUE(anon.ok());
+    EXPECT_TRUE(anon->isAnonymous());
+    EXPECT_FALSE(ObjectPtr<BlockTableRecord>(db.modelSpaceId())->isAnonymous());
+}
+
+TEST(SymbolTable, RefusesBadAndTakenNames)
+{
+    Database db;
+    struct Row {
+        const char* name;
+        ErrorStatus status;
+    };
+    const Row rows[] = {{"", ErrorStatus::InvalidKey},      {"A<B", ErrorStatus::InvalidKey},
+                        {"A*", ErrorStatus::InvalidKey},    {"*Model_Space", ErrorStatus::DuplicateKey},
+                        {"*MODEL_SPACE", ErrorStatus::DuplicateKey}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tvx::Result<ObjectId> id = addBlock(db, r.name);
+        ASSERT_FALSE(id.ok());
+        EXPECT_EQ(id.error().code, static_cast<int>(r.status));
+    }
+    ObjectPtr<SymbolTable> layers(db.layerTableId(), OpenMode::ForWrite);
+    EXPECT_FALSE(layers->add(std::make_unique<LayerTableRecord>("*STAR")).ok()) << "only blocks may start with '*'";
+    ASSERT_TRUE(layers->add(std::make_unique<LayerTableRecord>("Rohr")).ok());
+    EXPECT_FALSE(layers->add(std::make_unique<LayerTableRecord>("ROHR")).ok());
+
+    ObjectPtr<LayerTableRecord> rohr(db.findLayer("rohr"), OpenMode::ForWrite);
+    EXPECT_FALSE(rohr->setName("0").ok());
+    EXPECT_EQ(rohr->name(), "Rohr");
+}
+
+TEST(LayerTable, ErasedRecordsAreNotFoundAndTheirNameIsFree)
+{
+    Database db;
+    ObjectPtr<SymbolTable> layers(db.layerTableId(), OpenMode::ForWrite);
+    ObjectId first = *layers->add(std::make_unique<LayerTableRecord>("TEMP"));
+    ObjectPtr<LayerTableRecord>(first, OpenMode::ForWrite)->erase();
+    EXPECT_TRUE(db.findLayer("TEMP").isNull());
+    ObjectId second = *layers->add(std::make_unique<LayerTableRecord>("TEMP"));
+    EXPECT_EQ(db.findLayer("temp"), second);
+    // New layers take colour 7 and "Continuous".
+    ObjectPtr<LayerTableRecord> layer(second);
+    EXPECT_EQ(layer->colorIndex(), 7);
+    EXPECT_EQ(layer->linetypeId(), db.continuousLinetypeId());
+    EXPECT_FALSE(ObjectPtr<LayerTableRecord>(second, OpenMode::ForWrite)->setColorIndex(256).ok());
+}
+
+TEST(Dictionary, NestedDictionariesXRecordsAndExtensionDictionaries)
+{
+    Database db;
+    ObjectPtr<Dictionary> nod(db.namedObjectsDictionaryId(), OpenMode::ForWrite);
+    ObjectId sub = *nod->setAt("TARVEX_DATA", std::make_unique<Dictionary>());
+    ObjectPtr<Dictionary> subDict(sub, OpenMode::ForWrite);
+    ResultBuffer data = {TypedValue(1, "Wert"), TypedValue(40, 2.5), TypedValue(70, 3)};
+    ObjectId rec = *subDict->setAt("Settings", std::make_unique<XRecord>(data));
+    EXPECT_EQ(ObjectPtr<XRecord>(rec)->data(), data);
+    EXPECT_EQ(subDict->getAt("SETTINGS"), rec);
+    EXPECT_FALSE(subDict->setAt("settings", std::make_unique<XRecord>()).ok()) << "key taken";
+    EXPECT_EQ(subDict->nameAt(rec), "Settings");
+    EXPECT_FALSE(ObjectPtr<XRecord>(rec, OpenMode::ForWrite)->setData({TypedValue(1000, "x")}).ok());
+
+    ObjectId line = *db.appendToModelSpace(std::make_unique<Line>());
+    ObjectPtr<Line> open(line, OpenMode::ForWrite);
+    tvx::Result<ObjectId> ext = open->createExtensionDictionary();
+    ASSERT_TRUE(ext.ok());
+    EXPECT_EQ(*open->createExtensionDictionary(), *ext) << "made once";
+    EXPECT_EQ(ObjectPtr<Dictionary>(*ext)->ownerId(), line);
+
+    // Erasing a dictionary erases what it owns.
+    subDict->erase();
+    EXPECT_TRUE(rec.isErased());
+}
+
+TEST(Group, MembersAnonymousNamesAndErasedMembers)
+{
+    Database db;
+    ObjectId a = *db.appendToModelSpace(std::make_unique<Line>());
+    ObjectId b = *db.appendToModelSpace(std::make_unique<Circle>());
+    ObjectPtr<Dictionary> groups(db.groupDictionaryId(), OpenMode::ForWrite);
+    ObjectId named = *groups->setAt("ROHRGRUPPE", std::make_unique<Group>("Rohre", true));
+    ObjectId anon = *groups->setAt("*", std::make_unique<Group>("", false));
+    ObjectId anon2 = *groups->setAt("*", std::make_unique<Group>("", false));
+
+    ObjectPtr<Group> g(named, OpenMode::ForWrite);
+    ASSERT_TRUE(g->append(a).ok());
+    ASSERT_TRUE(g->append(b).ok());
+    ASSERT_TRUE(g->append(a).ok());
+    EXPECT_EQ(g->allEntityIds(), (std::vector<ObjectId>{a, b}));
+    EXPECT_EQ(g->name(), "ROHRGRUPPE");
+    EXPECT_FALSE(g->isAnonymous());
+    EXPECT_EQ(ObjectPtr<Group>(anon)->name(), "*A1");
+    EXPECT_EQ(ObjectPtr<Group>(anon2)->name(), "*A2");
+    EXPECT_TRUE(ObjectPtr<Group>(anon)->isAnonymous());
+    // Members know their group.
+    EXPECT_EQ(ObjectPtr<Line>(a)->persistentReactors(), std::vector<ObjectId>{named});
+
+    ObjectPtr<Circle>(b, OpenMode::ForWrite)->erase();
+    EXPECT_EQ(g->allEntityIds(), std::vector<ObjectId>{a});
+    ASSERT_TRUE(g->remove(a).ok());
+    EXPECT_TRUE(ObjectPtr<Line>(a)->persistentReactors().empty());
+    EXPECT_FALSE(g->remove(a).ok());
+}

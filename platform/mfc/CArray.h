@@ -10,8 +10,7 @@
 
 // Indices are ints as in MFC. An index out of range is a programming error: it asserts, and
 // in a release build std::vector::at throws rather than touching foreign memory.
-template <typename TYPE, typename ARG_TYPE = const TYPE&>
-class CArray : public CObject {
+template <typename TYPE, typename ARG_TYPE = const TYPE&> class CArray : public CObject {
 public:
     CArray() = default;
 
@@ -97,9 +96,11 @@ public:
     }
     void RemoveAt(int index, int count = 1)
     {
-        assert(index >= 0 && count >= 0 && index + count <= GetSize() && "CArray::RemoveAt out of range");
+        assert(index >= 0 && count >= 0 && index + count <= GetSize() &&
+               "CArray::RemoveAt out of range");
         const std::size_t first = checkedEnd(index);
-        const std::size_t last = std::min(m_data.size(), first + static_cast<std::size_t>(std::max(count, 0)));
+        const std::size_t last =
+            std::min(m_data.size(), first + static_cast<std::size_t>(std::max(count, 0)));
         m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(first),
                      m_data.begin() + static_cast<std::ptrdiff_t>(last));
     }
@@ -142,8 +143,7 @@ using CUIntArray = CArray<UINT, UINT>;
 class CStringArray : public CArray<CString, const CString&> {};
 
 // A typed view of a pointer array: the elements are stored as void* and handed out as TYPE.
-template <typename BASE_CLASS, typename TYPE>
-class CTypedPtrArray : public BASE_CLASS {
+template <typename BASE_CLASS, typename TYPE> class CTypedPtrArray : public BASE_CLASS {
 public:
     TYPE GetAt(int index) const { return static_cast<TYPE>(BASE_CLASS::GetAt(index)); }
     TYPE& ElementAt(int index) { return reinterpret_cast<TYPE&>(BASE_CLASS::ElementAt(index)); }
@@ -152,7 +152,10 @@ public:
     int Add(TYPE element) { return BASE_CLASS::Add(element); }
     int Append(const CTypedPtrArray& other) { return BASE_CLASS::Append(other); }
     void Copy(const CTypedPtrArray& other) { BASE_CLASS::Copy(other); }
-    void InsertAt(int index, TYPE element, int count = 1) { BASE_CLASS::InsertAt(index, element, count); }
+    void InsertAt(int index, TYPE element, int count = 1)
+    {
+        BASE_CLASS::InsertAt(index, element, count);
+    }
     TYPE& operator[](int index) { return ElementAt(index); }
     TYPE operator[](int index) const { return GetAt(index); }
 };

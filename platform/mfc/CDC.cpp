@@ -24,11 +24,21 @@ std::string escape(std::string_view s)
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             // Control characters other than tab and line breaks are not allowed in XML.
             if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
@@ -43,15 +53,25 @@ std::string stroke(const CPen& pen)
     if (pen.m_style == PS_NULL)
         return " stroke=\"none\"";
     const int w = std::max(pen.m_width, 1);
-    std::string out = " stroke=\"" + colour(pen.m_color) + "\" stroke-width=\"" + std::to_string(w) + "\"";
+    std::string out =
+        " stroke=\"" + colour(pen.m_color) + "\" stroke-width=\"" + std::to_string(w) + "\"";
     // Windows draws styled pens only at width 1; wider ones are solid.
     if (w == 1) {
         switch (pen.m_style) {
-        case PS_DASH: out += " stroke-dasharray=\"18 6\""; break;
-        case PS_DOT: out += " stroke-dasharray=\"3 3\""; break;
-        case PS_DASHDOT: out += " stroke-dasharray=\"9 6 3 6\""; break;
-        case PS_DASHDOTDOT: out += " stroke-dasharray=\"9 3 3 3 3 3\""; break;
-        default: break;
+        case PS_DASH:
+            out += " stroke-dasharray=\"18 6\"";
+            break;
+        case PS_DOT:
+            out += " stroke-dasharray=\"3 3\"";
+            break;
+        case PS_DASHDOT:
+            out += " stroke-dasharray=\"9 6 3 6\"";
+            break;
+        case PS_DASHDOTDOT:
+            out += " stroke-dasharray=\"9 3 3 3 3 3\"";
+            break;
+        default:
+            break;
         }
     }
     return out;
@@ -184,11 +204,14 @@ CGdiObject* CDC::SelectStockObject(int index)
     switch (index) {
     case WHITE_PEN:
     case BLACK_PEN:
-    case NULL_PEN: return SelectObject(&mfc::stockPen(index));
+    case NULL_PEN:
+        return SelectObject(&mfc::stockPen(index));
     case WHITE_BRUSH:
     case BLACK_BRUSH:
-    case NULL_BRUSH: return SelectObject(&mfc::stockBrush(index));
-    default: return nullptr;
+    case NULL_BRUSH:
+        return SelectObject(&mfc::stockBrush(index));
+    default:
+        return nullptr;
     }
 }
 
@@ -224,8 +247,9 @@ CPoint CDC::MoveTo(int x, int y)
 
 BOOL CDC::LineTo(int x, int y)
 {
-    add("<line x1=\"" + std::to_string(m_position.x) + "\" y1=\"" + std::to_string(m_position.y) + "\" x2=\"" +
-            std::to_string(x) + "\" y2=\"" + std::to_string(y) + "\"" + mfc::stroke(*m_pen) + "/>",
+    add("<line x1=\"" + std::to_string(m_position.x) + "\" y1=\"" + std::to_string(m_position.y) +
+            "\" x2=\"" + std::to_string(x) + "\" y2=\"" + std::to_string(y) + "\"" +
+            mfc::stroke(*m_pen) + "/>",
         CRect(m_position.x, m_position.y, x, y));
     m_position = CPoint(x, y);
     return TRUE;
@@ -236,8 +260,8 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
     CRect r(left, top, right, bottom);
     r.NormalizeRect();
     add("<rect x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
-            std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) + "\"" + mfc::fill(*m_brush) +
-            mfc::stroke(*m_pen) + "/>",
+            std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) + "\"" +
+            mfc::fill(*m_brush) + mfc::stroke(*m_pen) + "/>",
         r);
     return TRUE;
 }
@@ -246,9 +270,10 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom)
 {
     CRect r(left, top, right, bottom);
     r.NormalizeRect();
-    add("<ellipse cx=\"" + mfc::number((r.left + r.right) / 2.0) + "\" cy=\"" + mfc::number((r.top + r.bottom) / 2.0) +
-            "\" rx=\"" + mfc::number(r.Width() / 2.0) + "\" ry=\"" + mfc::number(r.Height() / 2.0) + "\"" +
-            mfc::fill(*m_brush) + mfc::stroke(*m_pen) + "/>",
+    add("<ellipse cx=\"" + mfc::number((r.left + r.right) / 2.0) + "\" cy=\"" +
+            mfc::number((r.top + r.bottom) / 2.0) + "\" rx=\"" + mfc::number(r.Width() / 2.0) +
+            "\" ry=\"" + mfc::number(r.Height() / 2.0) + "\"" + mfc::fill(*m_brush) +
+            mfc::stroke(*m_pen) + "/>",
         r);
     return TRUE;
 }
@@ -257,7 +282,8 @@ BOOL CDC::Polygon(const POINT* points, int count)
 {
     if (!points || count < 2)
         return FALSE;
-    add("<polygon points=\"" + mfc::pointList(points, count) + "\"" + mfc::fill(*m_brush) + mfc::stroke(*m_pen) + "/>",
+    add("<polygon points=\"" + mfc::pointList(points, count) + "\"" + mfc::fill(*m_brush) +
+            mfc::stroke(*m_pen) + "/>",
         mfc::boundsOf(points, count));
     return TRUE;
 }
@@ -266,7 +292,8 @@ BOOL CDC::Polyline(const POINT* points, int count)
 {
     if (!points || count < 2)
         return FALSE;
-    add("<polyline points=\"" + mfc::pointList(points, count) + "\" fill=\"none\"" + mfc::stroke(*m_pen) + "/>",
+    add("<polyline points=\"" + mfc::pointList(points, count) + "\" fill=\"none\"" +
+            mfc::stroke(*m_pen) + "/>",
         mfc::boundsOf(points, count));
     return TRUE;
 }
@@ -292,9 +319,9 @@ BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     if (end <= start)
         end += 2 * M_PI;
     const bool large = end - start > M_PI;
-    add("<path d=\"M " + mfc::number(sx) + " " + mfc::number(sy) + " A " + mfc::number(rx) + " " + mfc::number(ry) +
-            " 0 " + (large ? "1" : "0") + " 0 " + mfc::number(ex) + " " + mfc::number(ey) + "\" fill=\"none\"" +
-            mfc::stroke(*m_pen) + "/>",
+    add("<path d=\"M " + mfc::number(sx) + " " + mfc::number(sy) + " A " + mfc::number(rx) + " " +
+            mfc::number(ry) + " 0 " + (large ? "1" : "0") + " 0 " + mfc::number(ex) + " " +
+            mfc::number(ey) + "\" fill=\"none\"" + mfc::stroke(*m_pen) + "/>",
         r);
     return TRUE;
 }
@@ -302,16 +329,18 @@ BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
 {
     if (rect)
-        FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, color);
+        FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                      color);
 }
 
 void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color)
 {
     CRect r(x, y, x + width, y + height);
     r.NormalizeRect();
-    m_shapes.push_back({"<rect x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
-                            std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) + "\" fill=\"" +
-                            mfc::colour(color) + "\" stroke=\"none\"/>",
+    m_shapes.push_back({"<rect x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) +
+                            "\" width=\"" + std::to_string(r.Width()) + "\" height=\"" +
+                            std::to_string(r.Height()) + "\" fill=\"" + mfc::colour(color) +
+                            "\" stroke=\"none\"/>",
                         r});
 }
 
@@ -320,8 +349,9 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     // GDI places text by its top left corner.
     std::string element = "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
                           "\" dominant-baseline=\"text-before-edge\" font-family=\"" +
-                          mfc::escape(m_font->m_faceName.str()) + "\" font-size=\"" + std::to_string(m_font->m_height) +
-                          "\"" + (m_font->m_weight >= 700 ? " font-weight=\"bold\"" : "") + " fill=\"" +
+                          mfc::escape(m_font->m_faceName.str()) + "\" font-size=\"" +
+                          std::to_string(m_font->m_height) + "\"" +
+                          (m_font->m_weight >= 700 ? " font-weight=\"bold\"" : "") + " fill=\"" +
                           mfc::colour(m_textColor) + "\">" + mfc::escape(text.str()) + "</text>";
     // A rough extent: about half the height per character.
     const int width = static_cast<int>(text.toWide().size()) * m_font->m_height / 2;
@@ -333,9 +363,10 @@ void CDC::drawImage(const CRect& rect, const CString& file)
 {
     CRect r = rect;
     r.NormalizeRect();
-    m_shapes.push_back({"<image x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
-                            std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) +
-                            "\" href=\"" + mfc::escape(win::toNativePath(file.str())) + "\"/>",
+    m_shapes.push_back({"<image x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) +
+                            "\" width=\"" + std::to_string(r.Width()) + "\" height=\"" +
+                            std::to_string(r.Height()) + "\" href=\"" +
+                            mfc::escape(win::toNativePath(file.str())) + "\"/>",
                         r});
 }
 
@@ -358,8 +389,9 @@ std::string CDC::toSvg() const
     }
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << view.Width() << "\" height=\"" << view.Height()
-        << "\" viewBox=\"" << view.left << ' ' << view.top << ' ' << view.Width() << ' ' << view.Height() << "\">\n";
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << view.Width() << "\" height=\""
+        << view.Height() << "\" viewBox=\"" << view.left << ' ' << view.top << ' ' << view.Width()
+        << ' ' << view.Height() << "\">\n";
     for (const auto& s : m_shapes)
         out << "  " << s.element << '\n';
     out << "</svg>\n";

@@ -48,8 +48,7 @@ std::optional<double> parseDouble(CString text)
     return value;
 }
 
-template <typename T>
-void exchangeInteger(CDataExchange* dx, int id, T& value, const char* format)
+template <typename T> void exchangeInteger(CDataExchange* dx, int id, T& value, const char* format)
 {
     CWnd* c = control(dx, id);
     if (!c)
@@ -70,8 +69,7 @@ void exchangeInteger(CDataExchange* dx, int id, T& value, const char* format)
     value = static_cast<T>(*parsed);
 }
 
-template <typename T>
-void exchangeFloating(CDataExchange* dx, int id, T& value, int digits)
+template <typename T> void exchangeFloating(CDataExchange* dx, int id, T& value, int digits)
 {
     CWnd* c = control(dx, id);
     if (!c)
@@ -125,7 +123,10 @@ void exchangeIndex(CDataExchange* dx, int id, int& value)
         list->SetCurSel(value);
 }
 
-bool checking(CDataExchange* dx) { return dx && dx->m_bSaveAndValidate && !dx->failed(); }
+bool checking(CDataExchange* dx)
+{
+    return dx && dx->m_bSaveAndValidate && !dx->failed();
+}
 
 template <typename T>
 void checkRange(CDataExchange* dx, T value, T minValue, T maxValue, const char* format)
@@ -179,12 +180,27 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
         c->SetWindowText(value);
 }
 
-void DDX_Text(CDataExchange* dx, int id, int& value) { mfc::exchangeInteger(dx, id, value, "%d"); }
-void DDX_Text(CDataExchange* dx, int id, UINT& value) { mfc::exchangeInteger(dx, id, value, "%u"); }
-void DDX_Text(CDataExchange* dx, int id, long& value) { mfc::exchangeInteger(dx, id, value, "%ld"); }
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
+    mfc::exchangeInteger(dx, id, value, "%d");
+}
+void DDX_Text(CDataExchange* dx, int id, UINT& value)
+{
+    mfc::exchangeInteger(dx, id, value, "%u");
+}
+void DDX_Text(CDataExchange* dx, int id, long& value)
+{
+    mfc::exchangeInteger(dx, id, value, "%ld");
+}
 // As many digits as the type holds, so that a value read back is the value written.
-void DDX_Text(CDataExchange* dx, int id, double& value) { mfc::exchangeFloating(dx, id, value, 15); }
-void DDX_Text(CDataExchange* dx, int id, float& value) { mfc::exchangeFloating(dx, id, value, 6); }
+void DDX_Text(CDataExchange* dx, int id, double& value)
+{
+    mfc::exchangeFloating(dx, id, value, 15);
+}
+void DDX_Text(CDataExchange* dx, int id, float& value)
+{
+    mfc::exchangeFloating(dx, id, value, 6);
+}
 
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
@@ -212,14 +228,30 @@ void DDX_Radio(CDataExchange* dx, int id, int& value)
         return;
     }
     for (std::size_t i = 0; i < group.size(); ++i)
-        dx->m_pDlgWnd->CheckDlgButton(group[i], static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
+        dx->m_pDlgWnd->CheckDlgButton(group[i],
+                                      static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void DDX_CBIndex(CDataExchange* dx, int id, int& value) { mfc::exchangeIndex(dx, id, value); }
-void DDX_LBIndex(CDataExchange* dx, int id, int& value) { mfc::exchangeIndex(dx, id, value); }
-void DDX_CBString(CDataExchange* dx, int id, CString& value) { mfc::exchangeString(dx, id, value, false, true); }
-void DDX_CBStringExact(CDataExchange* dx, int id, CString& value) { mfc::exchangeString(dx, id, value, true, true); }
-void DDX_LBString(CDataExchange* dx, int id, CString& value) { mfc::exchangeString(dx, id, value, false, false); }
+void DDX_CBIndex(CDataExchange* dx, int id, int& value)
+{
+    mfc::exchangeIndex(dx, id, value);
+}
+void DDX_LBIndex(CDataExchange* dx, int id, int& value)
+{
+    mfc::exchangeIndex(dx, id, value);
+}
+void DDX_CBString(CDataExchange* dx, int id, CString& value)
+{
+    mfc::exchangeString(dx, id, value, false, true);
+}
+void DDX_CBStringExact(CDataExchange* dx, int id, CString& value)
+{
+    mfc::exchangeString(dx, id, value, true, true);
+}
+void DDX_LBString(CDataExchange* dx, int id, CString& value)
+{
+    mfc::exchangeString(dx, id, value, false, false);
+}
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
@@ -230,12 +262,14 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue)
 {
-    mfc::checkRange(dx, value, minValue, maxValue, "Geben Sie eine ganze Zahl zwischen %d und %d ein.");
+    mfc::checkRange(dx, value, minValue, maxValue,
+                    "Geben Sie eine ganze Zahl zwischen %d und %d ein.");
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue)
 {
-    mfc::checkRange(dx, value, minValue, maxValue, "Geben Sie eine ganze Zahl zwischen %u und %u ein.");
+    mfc::checkRange(dx, value, minValue, maxValue,
+                    "Geben Sie eine ganze Zahl zwischen %u und %u ein.");
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double minValue, double maxValue)

@@ -15,7 +15,10 @@ class CWnd;
 // Cancel after a refused value keeps the values it was opened with.
 class CDataExchange {
 public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate)
+    {
+    }
 
     // Reports `message` to the user (a message box) and fails the exchange.
     void Fail(LPCTSTR message);
@@ -25,8 +28,7 @@ public:
     CWnd* PrepareCtrl(int id);
 
     // Saves a member's value before a DDX_ call overwrites it.
-    template <typename T>
-    void remember(T& member)
+    template <typename T> void remember(T& member)
     {
         m_undo.push_back([&member, old = member] { member = old; });
     }

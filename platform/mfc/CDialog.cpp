@@ -50,7 +50,8 @@ INT_PTR CDialog::DoModal()
     return m_result;
 }
 
-bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>& controls, const std::string& button)
+bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>& controls,
+                          const std::string& button)
 {
     auto& driver = host::app::uiDriver();
     for (const auto& [control, value] : controls) {
@@ -103,7 +104,10 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result)
 {

@@ -1,4 +1,5 @@
-// Extension-module initialisation, the chain of extension libraries and the current resource handle.
+// Extension-module initialisation, the chain of extension libraries and the current resource
+// handle.
 #include "platform/mfc/CDynLinkLibrary.h"
 
 #include "platform/win/WinModule.h"
@@ -92,4 +93,7 @@ void AfxSetResourceHandle(HINSTANCE resource)
     s.resourceSet = true;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
+HINSTANCE AfxGetInstanceHandle()
+{
+    return GetModuleHandleW(nullptr);
+}

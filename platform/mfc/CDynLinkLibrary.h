@@ -1,4 +1,5 @@
-// Extension-module initialisation, the chain of extension libraries and the current resource handle.
+// Extension-module initialisation, the chain of extension libraries and the current resource
+// handle.
 #pragma once
 
 #include "platform/mfc/CObject.h"

@@ -6,8 +6,8 @@
 
 IMPLEMENT_DYNAMIC(CFileDialog, CCmdTarget)
 
-CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExt, LPCTSTR fileName, DWORD flags, LPCTSTR,
-                         CWnd*)
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExt, LPCTSTR fileName, DWORD flags,
+                         LPCTSTR, CWnd*)
     : m_open(openFileDialog != FALSE), m_defaultExt(defaultExt), m_path(fileName)
 {
     m_ofn.Flags = flags;
@@ -18,7 +18,8 @@ INT_PTR CFileDialog::DoModal()
     auto& driver = host::app::uiDriver();
     auto answer = driver.takeFileAnswer();
     if (!answer) {
-        const std::string title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : (m_open ? "Öffnen" : "Speichern unter");
+        const std::string title =
+            m_ofn.lpstrTitle ? m_ofn.lpstrTitle : (m_open ? "Öffnen" : "Speichern unter");
         driver.reportUnanswered("file chooser \"" + title + "\"");
         return IDCANCEL;
     }

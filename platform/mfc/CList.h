@@ -12,8 +12,7 @@ struct MfcPosition;
 using POSITION = MfcPosition*;
 
 // Removing or reaching past an element that is not there is a programming error (asserts).
-template <typename TYPE, typename ARG_TYPE = const TYPE&>
-class CList : public CObject {
+template <typename TYPE, typename ARG_TYPE = const TYPE&> class CList : public CObject {
     struct Node {
         Node* prev = nullptr;
         Node* next = nullptr;
@@ -184,8 +183,7 @@ public:
 };
 
 // A typed view of a pointer list: the elements are stored as void* and handed out as TYPE.
-template <typename BASE_CLASS, typename TYPE>
-class CTypedPtrList : public BASE_CLASS {
+template <typename BASE_CLASS, typename TYPE> class CTypedPtrList : public BASE_CLASS {
 public:
     explicit CTypedPtrList(int blockSize = 10) : BASE_CLASS(blockSize) {}
 
@@ -199,7 +197,16 @@ public:
     TYPE GetPrev(POSITION& pos) const { return static_cast<TYPE>(BASE_CLASS::GetPrev(pos)); }
     TYPE GetAt(POSITION pos) const { return static_cast<TYPE>(BASE_CLASS::GetAt(pos)); }
     void SetAt(POSITION pos, TYPE element) { BASE_CLASS::SetAt(pos, element); }
-    POSITION InsertBefore(POSITION pos, TYPE element) { return BASE_CLASS::InsertBefore(pos, element); }
-    POSITION InsertAfter(POSITION pos, TYPE element) { return BASE_CLASS::InsertAfter(pos, element); }
-    POSITION Find(TYPE value, POSITION startAfter = nullptr) const { return BASE_CLASS::Find(value, startAfter); }
+    POSITION InsertBefore(POSITION pos, TYPE element)
+    {
+        return BASE_CLASS::InsertBefore(pos, element);
+    }
+    POSITION InsertAfter(POSITION pos, TYPE element)
+    {
+        return BASE_CLASS::InsertAfter(pos, element);
+    }
+    POSITION Find(TYPE value, POSITION startAfter = nullptr) const
+    {
+        return BASE_CLASS::Find(value, startAfter);
+    }
 };

@@ -50,12 +50,18 @@ public:                                                                         
 #define TVX_IMPLEMENT_RUNTIMECLASS(cls, base, create)                                              \
     CRuntimeClass cls::class##cls = {#cls, static_cast<int>(sizeof(cls)), 0xFFFF, create,          \
                                      RUNTIME_CLASS(base)};                                         \
-    CRuntimeClass* cls::GetRuntimeClass() const { return RUNTIME_CLASS(cls); }
+    CRuntimeClass* cls::GetRuntimeClass() const                                                    \
+    {                                                                                              \
+        return RUNTIME_CLASS(cls);                                                                 \
+    }
 
 #define IMPLEMENT_DYNAMIC(cls, base) TVX_IMPLEMENT_RUNTIMECLASS(cls, base, nullptr)
 
 #define IMPLEMENT_DYNCREATE(cls, base)                                                             \
-    CObject* cls::CreateObject() { return new cls; }                                               \
+    CObject* cls::CreateObject()                                                                   \
+    {                                                                                              \
+        return new cls;                                                                            \
+    }                                                                                              \
     TVX_IMPLEMENT_RUNTIMECLASS(cls, base, &cls::CreateObject)
 
 // The base of objects that receive commands: dialogs, windows, documents.

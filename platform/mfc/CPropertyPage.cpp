@@ -8,9 +8,15 @@ IMPLEMENT_DYNAMIC(CPropertySheet, CDialog)
 
 CPropertyPage::CPropertyPage(UINT templateId, UINT) : CDialog(templateId) {}
 
-BOOL CPropertyPage::OnSetActive() { return TRUE; }
+BOOL CPropertyPage::OnSetActive()
+{
+    return TRUE;
+}
 
-BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
+BOOL CPropertyPage::OnKillActive()
+{
+    return UpdateData(TRUE);
+}
 
 BOOL CPropertyPage::OnApply()
 {
@@ -18,7 +24,8 @@ BOOL CPropertyPage::OnApply()
     return TRUE;
 }
 
-CPropertySheet::CPropertySheet(LPCTSTR caption, CWnd* parent, UINT selectPage) : m_selectPage(selectPage)
+CPropertySheet::CPropertySheet(LPCTSTR caption, CWnd* parent, UINT selectPage)
+    : m_selectPage(selectPage)
 {
     m_parent = parent;
     SetWindowText(caption);
@@ -41,7 +48,8 @@ void CPropertySheet::RemovePage(int index)
 
 CPropertyPage* CPropertySheet::GetPage(int index) const
 {
-    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<std::size_t>(index)]
+                                                : nullptr;
 }
 
 bool CPropertySheet::activate(int index)
@@ -82,7 +90,8 @@ BOOL CPropertySheet::SetActivePage(CPropertyPage* page)
 BOOL CPropertySheet::OnInitDialog()
 {
     m_active = -1;
-    activate(static_cast<int>(std::min<std::size_t>(m_selectPage, m_pages.empty() ? 0 : m_pages.size() - 1)));
+    activate(static_cast<int>(
+        std::min<std::size_t>(m_selectPage, m_pages.empty() ? 0 : m_pages.size() - 1)));
     return TRUE;
 }
 
@@ -128,7 +137,8 @@ tvx::Status CPropertySheet::setControlValue(const std::string& name, const std::
         if (!page->findControl(name))
             continue;
         if (i != m_active && !SetActivePage(i))
-            return tvx::Error{mfc::kRefusedByCheck, "page \"" + GetActivePage()->dialogName() + "\" cannot be left"};
+            return tvx::Error{mfc::kRefusedByCheck,
+                              "page \"" + GetActivePage()->dialogName() + "\" cannot be left"};
         return page->setControlValue(name, value);
     }
     return CDialog::setControlValue(name, value);

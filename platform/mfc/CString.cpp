@@ -84,7 +84,10 @@ CString::CString(const wchar_t* text) : m_str(win::toUtf8(text)) {}
 
 CString::CString(char ch, int repeat) : m_str(static_cast<std::size_t>(std::max(repeat, 0)), ch) {}
 
-std::wstring CString::toWide() const { return win::toWide(m_str); }
+std::wstring CString::toWide() const
+{
+    return win::toWide(m_str);
+}
 
 char CString::GetAt(int index) const
 {
@@ -111,7 +114,10 @@ CString CString::Right(int count) const
     return CString(m_str.substr(m_str.size() - static_cast<std::size_t>(count)));
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const
 {
@@ -171,7 +177,8 @@ int CString::Replace(const char* oldText, const char* newText)
     std::string out;
     int n = 0;
     std::size_t pos = 0;
-    for (std::size_t hit; (hit = m_str.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+    for (std::size_t hit; (hit = m_str.find(from, pos)) != std::string::npos;
+         pos = hit + from.size()) {
         out.append(m_str, pos, hit - pos);
         out += to;
         ++n;
@@ -188,7 +195,10 @@ int CString::Remove(char ch)
     return static_cast<int>(before - m_str.size());
 }
 
-int CString::Insert(int index, char ch) { return Insert(index, std::string(1, ch).c_str()); }
+int CString::Insert(int index, char ch)
+{
+    return Insert(index, std::string(1, ch).c_str());
+}
 
 int CString::Insert(int index, const char* text)
 {
@@ -229,9 +239,18 @@ CString& CString::MakeReverse()
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(const char* chars) { return TrimRight(chars).TrimLeft(chars); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char ch)
+{
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(const char* chars)
+{
+    return TrimRight(chars).TrimLeft(chars);
+}
 
 CString& CString::TrimLeft()
 {
@@ -286,7 +305,10 @@ CString& CString::TrimRight(const char* chars)
     return *this;
 }
 
-int CString::Compare(const char* other) const { return m_str.compare(other ? other : ""); }
+int CString::Compare(const char* other) const
+{
+    return m_str.compare(other ? other : "");
+}
 
 int CString::CompareNoCase(const char* other) const
 {

@@ -92,11 +92,26 @@ public:
     CString& operator+=(const std::string& text);
     CString& operator+=(char ch);
 
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-    friend CString operator+(const CString& a, const char* b) { return CString(a.m_str + (b ? b : "")); }
-    friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_str); }
-    friend CString operator+(const CString& a, const std::string& b) { return CString(a.m_str + b); }
-    friend CString operator+(const std::string& a, const CString& b) { return CString(a + b.m_str); }
+    friend CString operator+(const CString& a, const CString& b)
+    {
+        return CString(a.m_str + b.m_str);
+    }
+    friend CString operator+(const CString& a, const char* b)
+    {
+        return CString(a.m_str + (b ? b : ""));
+    }
+    friend CString operator+(const char* a, const CString& b)
+    {
+        return CString((a ? a : "") + b.m_str);
+    }
+    friend CString operator+(const CString& a, const std::string& b)
+    {
+        return CString(a.m_str + b);
+    }
+    friend CString operator+(const std::string& a, const CString& b)
+    {
+        return CString(a + b.m_str);
+    }
     friend CString operator+(const CString& a, char b) { return CString(a.m_str + b); }
     friend CString operator+(char a, const CString& b) { return CString(a + b.m_str); }
 
@@ -117,7 +132,9 @@ private:
     std::string m_str;
 };
 
-template <>
-struct std::hash<CString> {
-    std::size_t operator()(const CString& s) const noexcept { return std::hash<std::string>()(s.str()); }
+template <> struct std::hash<CString> {
+    std::size_t operator()(const CString& s) const noexcept
+    {
+        return std::hash<std::string>()(s.str());
+    }
 };

@@ -13,17 +13,28 @@ namespace mfc {
 const char* kindName(ControlKind kind)
 {
     switch (kind) {
-    case ControlKind::Window: return "window";
-    case ControlKind::Edit: return "edit";
-    case ControlKind::CheckBox: return "check box";
-    case ControlKind::Radio: return "radio";
-    case ControlKind::Combo: return "combo";
-    case ControlKind::ListBox: return "list box";
-    case ControlKind::Tree: return "tree";
-    case ControlKind::Static: return "static";
-    case ControlKind::Button: return "button";
-    case ControlKind::Image: return "image";
-    case ControlKind::Progress: return "progress";
+    case ControlKind::Window:
+        return "window";
+    case ControlKind::Edit:
+        return "edit";
+    case ControlKind::CheckBox:
+        return "check box";
+    case ControlKind::Radio:
+        return "radio";
+    case ControlKind::Combo:
+        return "combo";
+    case ControlKind::ListBox:
+        return "list box";
+    case ControlKind::Tree:
+        return "tree";
+    case ControlKind::Static:
+        return "static";
+    case ControlKind::Button:
+        return "button";
+    case ControlKind::Image:
+        return "image";
+    case ControlKind::Progress:
+        return "progress";
     }
     return "window";
 }
@@ -33,17 +44,25 @@ namespace {
 std::unique_ptr<CWnd> makeControl(ControlKind kind)
 {
     switch (kind) {
-    case ControlKind::Edit: return std::make_unique<CEdit>();
+    case ControlKind::Edit:
+        return std::make_unique<CEdit>();
     case ControlKind::CheckBox:
     case ControlKind::Radio:
-    case ControlKind::Button: return std::make_unique<CButton>();
-    case ControlKind::Combo: return std::make_unique<CComboBox>();
-    case ControlKind::ListBox: return std::make_unique<CListBox>();
-    case ControlKind::Tree: return std::make_unique<CTreeCtrl>();
+    case ControlKind::Button:
+        return std::make_unique<CButton>();
+    case ControlKind::Combo:
+        return std::make_unique<CComboBox>();
+    case ControlKind::ListBox:
+        return std::make_unique<CListBox>();
+    case ControlKind::Tree:
+        return std::make_unique<CTreeCtrl>();
     case ControlKind::Static:
-    case ControlKind::Image: return std::make_unique<CStatic>();
-    case ControlKind::Progress: return std::make_unique<CProgressCtrl>();
-    case ControlKind::Window: break;
+    case ControlKind::Image:
+        return std::make_unique<CStatic>();
+    case ControlKind::Progress:
+        return std::make_unique<CProgressCtrl>();
+    case ControlKind::Window:
+        break;
     }
     return std::make_unique<CWnd>();
 }
@@ -58,7 +77,10 @@ std::optional<int> parseInt(const std::string& text)
     return value;
 }
 
-tvx::Error failure(std::string message) { return tvx::Error{ERROR_INVALID_PARAMETER, std::move(message)}; }
+tvx::Error failure(std::string message)
+{
+    return tvx::Error{ERROR_INVALID_PARAMETER, std::move(message)};
+}
 
 } // namespace
 } // namespace mfc
@@ -87,10 +109,22 @@ BOOL CWnd::DestroyWindow()
     return TRUE;
 }
 
-void CWnd::SetWindowText(LPCTSTR text) { m_state->text = text; }
-void CWnd::GetWindowText(CString& text) const { text = m_state->text; }
-CString CWnd::GetWindowText() const { return m_state->text; }
-int CWnd::GetWindowTextLength() const { return m_state->text.GetLength(); }
+void CWnd::SetWindowText(LPCTSTR text)
+{
+    m_state->text = text;
+}
+void CWnd::GetWindowText(CString& text) const
+{
+    text = m_state->text;
+}
+CString CWnd::GetWindowText() const
+{
+    return m_state->text;
+}
+int CWnd::GetWindowTextLength() const
+{
+    return m_state->text.GetLength();
+}
 
 BOOL CWnd::EnableWindow(BOOL enable)
 {
@@ -99,7 +133,10 @@ BOOL CWnd::EnableWindow(BOOL enable)
     return wasDisabled ? TRUE : FALSE;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_state->enabled ? TRUE : FALSE; }
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_state->enabled ? TRUE : FALSE;
+}
 
 BOOL CWnd::ShowWindow(int command)
 {
@@ -108,9 +145,15 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible ? TRUE : FALSE;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_state->visible && (!m_parent || m_parent->IsWindowVisible()); }
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_state->visible && (!m_parent || m_parent->IsWindowVisible());
+}
 
-int CWnd::GetDlgCtrlID() const { return m_state->id; }
+int CWnd::GetDlgCtrlID() const
+{
+    return m_state->id;
+}
 
 CWnd* CWnd::GetDlgItem(int id) const
 {
@@ -187,7 +230,8 @@ int CWnd::GetCheckedRadioButton(int firstId, int lastId) const
     return 0;
 }
 
-CWnd* CWnd::AddControl(int id, const char* name, mfc::ControlKind kind, LPCTSTR text, bool groupStart)
+CWnd* CWnd::AddControl(int id, const char* name, mfc::ControlKind kind, LPCTSTR text,
+                       bool groupStart)
 {
     auto control = mfc::makeControl(kind);
     auto& s = *control->m_state;
@@ -196,7 +240,8 @@ CWnd* CWnd::AddControl(int id, const char* name, mfc::ControlKind kind, LPCTSTR 
     s.kind = kind;
     s.text = text;
     s.groupStart = kind == mfc::ControlKind::Radio &&
-                   (groupStart || m_controls.empty() || m_controls.back()->m_state->kind != mfc::ControlKind::Radio);
+                   (groupStart || m_controls.empty() ||
+                    m_controls.back()->m_state->kind != mfc::ControlKind::Radio);
     control->m_parent = this;
     if (m_hWnd)
         control->m_hWnd = reinterpret_cast<HWND>(control.get());
@@ -266,7 +311,10 @@ void CWnd::runSelectionHandler(int id)
         }
 }
 
-void CWnd::attach(const CWnd& control) { m_state = control.m_state; }
+void CWnd::attach(const CWnd& control)
+{
+    m_state = control.m_state;
+}
 
 tvx::Status CWnd::setControlValue(const std::string& name, const std::string& value)
 {
@@ -277,7 +325,8 @@ tvx::Status CWnd::setControlValue(const std::string& name, const std::string& va
     if (!s.enabled)
         return mfc::failure("control \"" + name + "\" is disabled");
     const auto invalid = [&] {
-        return mfc::failure("control \"" + name + "\" (" + mfc::kindName(s.kind) + ") cannot take \"" + value + "\"");
+        return mfc::failure("control \"" + name + "\" (" + mfc::kindName(s.kind) +
+                            ") cannot take \"" + value + "\"");
     };
     using mfc::ControlKind;
     switch (s.kind) {
@@ -311,7 +360,8 @@ tvx::Status CWnd::setControlValue(const std::string& name, const std::string& va
             return tvx::success();
         }
         // Checking a radio clears the others of its group.
-        auto first = std::find_if(m_controls.rbegin(), m_controls.rend(), [&](const auto& o) { return o.get() == c; });
+        auto first = std::find_if(m_controls.rbegin(), m_controls.rend(),
+                                  [&](const auto& o) { return o.get() == c; });
         for (; first != m_controls.rend() && !(*first)->m_state->groupStart; ++first) {
         }
         if (first != m_controls.rend())
@@ -384,7 +434,8 @@ std::string CWnd::controlValue(const CWnd& control)
     using mfc::ControlKind;
     switch (s.kind) {
     case ControlKind::CheckBox:
-    case ControlKind::Radio: return std::to_string(s.check);
+    case ControlKind::Radio:
+        return std::to_string(s.check);
     case ControlKind::Combo:
     case ControlKind::ListBox:
         if (s.curSel >= 0 && s.curSel < static_cast<int>(s.items.size()))
@@ -395,9 +446,12 @@ std::string CWnd::controlValue(const CWnd& control)
             if (n.handle == s.treeSelection)
                 return n.text.str();
         return {};
-    case ControlKind::Progress: return std::to_string(s.pos);
-    case ControlKind::Image: return s.imageFile.str();
-    default: return s.text.str();
+    case ControlKind::Progress:
+        return std::to_string(s.pos);
+    case ControlKind::Image:
+        return s.imageFile.str();
+    default:
+        return s.text.str();
     }
 }
 

@@ -24,7 +24,19 @@ enum : int { CB_ERR = -1, LB_ERR = -1 };
 
 namespace mfc {
 
-enum class ControlKind { Window, Edit, CheckBox, Radio, Combo, ListBox, Tree, Static, Button, Image, Progress };
+enum class ControlKind {
+    Window,
+    Edit,
+    CheckBox,
+    Radio,
+    Combo,
+    ListBox,
+    Tree,
+    Static,
+    Button,
+    Image,
+    Progress
+};
 
 const char* kindName(ControlKind kind);
 
@@ -103,7 +115,8 @@ public:
     // address controls; a radio begins a new group when `groupStart` is set or when the
     // control declared before it is no radio. Returns the control (of the class for its
     // kind: CEdit, CButton, CComboBox, CListBox, CTreeCtrl, CStatic, CProgressCtrl).
-    CWnd* AddControl(int id, const char* name, mfc::ControlKind kind, LPCTSTR text = "", bool groupStart = false);
+    CWnd* AddControl(int id, const char* name, mfc::ControlKind kind, LPCTSTR text = "",
+                     bool groupStart = false);
     CWnd* findControl(const std::string& name) const;
     std::vector<CWnd*> controls() const;
     // The ids of the radio group that begins at `firstId`.

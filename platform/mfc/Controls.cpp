@@ -81,9 +81,15 @@ int CListModel::findItem(int startAfter, LPCTSTR text, bool exact) const
     return CB_ERR;
 }
 
-int CListModel::FindString(int startAfter, LPCTSTR text) const { return findItem(startAfter, text, false); }
+int CListModel::FindString(int startAfter, LPCTSTR text) const
+{
+    return findItem(startAfter, text, false);
+}
 
-int CListModel::FindStringExact(int startAfter, LPCTSTR text) const { return findItem(startAfter, text, true); }
+int CListModel::FindStringExact(int startAfter, LPCTSTR text) const
+{
+    return findItem(startAfter, text, true);
+}
 
 int CListModel::SelectString(int startAfter, LPCTSTR text)
 {
@@ -149,9 +155,12 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, HTREEITEM parent, HTREEITEM after)
     // Siblings keep the order they have in the nodes vector, whatever lies between them.
     auto pos = s.tree.end();
     if (after == TVI_FIRST) {
-        pos = std::find_if(s.tree.begin(), s.tree.end(), [&](const auto& n) { return n.parent == parent; });
+        pos = std::find_if(s.tree.begin(), s.tree.end(),
+                           [&](const auto& n) { return n.parent == parent; });
     } else if (after != TVI_LAST && find(after) && find(after)->parent == parent) {
-        pos = std::find_if(s.tree.begin(), s.tree.end(), [&](const auto& n) { return n.handle == after; }) + 1;
+        pos = std::find_if(s.tree.begin(), s.tree.end(),
+                           [&](const auto& n) { return n.handle == after; }) +
+              1;
     }
     s.tree.insert(pos, node);
     return node.handle;
@@ -170,7 +179,9 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
         for (const auto& n : s.tree)
             if (n.parent == doomed[i])
                 doomed.push_back(n.handle);
-    std::erase_if(s.tree, [&](const auto& n) { return std::find(doomed.begin(), doomed.end(), n.handle) != doomed.end(); });
+    std::erase_if(s.tree, [&](const auto& n) {
+        return std::find(doomed.begin(), doomed.end(), n.handle) != doomed.end();
+    });
     if (std::find(doomed.begin(), doomed.end(), s.treeSelection) != doomed.end())
         s.treeSelection = nullptr;
     return TRUE;
@@ -231,7 +242,8 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const
     if (!self)
         return nullptr;
     const auto& tree = state().tree;
-    auto it = std::find_if(tree.begin(), tree.end(), [&](const auto& n) { return n.handle == item; });
+    auto it =
+        std::find_if(tree.begin(), tree.end(), [&](const auto& n) { return n.handle == item; });
     for (++it; it != tree.end(); ++it)
         if (it->parent == self->parent)
             return it->handle;

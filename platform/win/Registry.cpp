@@ -36,8 +36,9 @@ struct TypeName {
     std::string_view name;
 };
 constexpr TypeName kTypeNames[] = {
-    {RegType::String, "sz"},       {RegType::ExpandString, "expand_sz"}, {RegType::Binary, "hex"},
-    {RegType::Dword, "dword"},     {RegType::Qword, "qword"},
+    {RegType::String, "sz"},   {RegType::ExpandString, "expand_sz"},
+    {RegType::Binary, "hex"},  {RegType::Dword, "dword"},
+    {RegType::Qword, "qword"},
 };
 
 std::string_view hiveName(Hive hive)
@@ -85,7 +86,8 @@ std::string joinPath(const std::vector<std::string>& names, std::size_t count)
 
 bool hasControlChar(std::string_view s)
 {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 std::string quote(std::string_view s)
@@ -95,11 +97,21 @@ std::string quote(std::string_view s)
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20) {
                 out += "\\x";
@@ -143,11 +155,21 @@ std::optional<std::string> unquote(std::string_view line, std::size_t& pos)
         if (++pos >= line.size())
             return std::nullopt;
         switch (line[pos]) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             if (pos + 2 >= line.size())
                 return std::nullopt;
@@ -159,7 +181,8 @@ std::optional<std::string> unquote(std::string_view line, std::size_t& pos)
             pos += 2;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -241,7 +264,10 @@ std::optional<RegValue> parseData(RegType type, std::string_view data)
     return std::nullopt;
 }
 
-tvx::Error failure(LONG code, std::string message) { return tvx::Error{static_cast<int>(code), std::move(message)}; }
+tvx::Error failure(LONG code, std::string message)
+{
+    return tvx::Error{static_cast<int>(code), std::move(message)};
+}
 
 // A free name beside the file for setting a damaged copy aside: earlier copies are kept.
 fs::path damagedName(const fs::path& file)
@@ -258,10 +284,22 @@ fs::path damagedName(const fs::path& file)
 
 } // namespace
 
-RegValue RegValue::text(std::string_view s, RegType type) { return RegValue{type, std::string(s)}; }
-RegValue RegValue::dword(std::uint32_t n) { return RegValue{RegType::Dword, littleEndian(n, 4)}; }
-RegValue RegValue::qword(std::uint64_t n) { return RegValue{RegType::Qword, littleEndian(n, 8)}; }
-RegValue RegValue::binary(std::string_view raw) { return RegValue{RegType::Binary, std::string(raw)}; }
+RegValue RegValue::text(std::string_view s, RegType type)
+{
+    return RegValue{type, std::string(s)};
+}
+RegValue RegValue::dword(std::uint32_t n)
+{
+    return RegValue{RegType::Dword, littleEndian(n, 4)};
+}
+RegValue RegValue::qword(std::uint64_t n)
+{
+    return RegValue{RegType::Qword, littleEndian(n, 8)};
+}
+RegValue RegValue::binary(std::string_view raw)
+{
+    return RegValue{RegType::Binary, std::string(raw)};
+}
 
 std::optional<std::uint64_t> RegValue::number() const
 {
@@ -279,7 +317,10 @@ Registry::Registry(fs::path file) : m_file(std::move(file))
     m_loadStatus = load();
 }
 
-tvx::Status Registry::loadStatus() const { return m_loadStatus; }
+tvx::Status Registry::loadStatus() const
+{
+    return m_loadStatus;
+}
 
 fs::path Registry::defaultFile()
 {
@@ -329,9 +370,10 @@ tvx::Status Registry::load()
                     continue;
                 }
                 auto names = splitPath(std::string_view(line).substr(1, line.size() - 2));
-                auto h = names.empty() ? nullptr
-                                       : std::find_if(std::begin(kHiveNames), std::end(kHiveNames),
-                                                      [&](const HiveName& n) { return n.name == names[0]; });
+                auto h = names.empty()
+                             ? nullptr
+                             : std::find_if(std::begin(kHiveNames), std::end(kHiveNames),
+                                            [&](const HiveName& n) { return n.name == names[0]; });
                 if (!h || h == std::end(kHiveNames)) {
                     problem = "unknown hive";
                     continue;
@@ -415,7 +457,8 @@ tvx::Status Registry::save(const Tree& tree)
                 out << '\\' << key.path;
             out << "]\n";
             for (const auto& [name, value] : key.values)
-                out << quote(name) << '=' << typeName(value.type) << ':' << formatData(value) << '\n';
+                out << quote(name) << '=' << typeName(value.type) << ':' << formatData(value)
+                    << '\n';
         }
     }
     const std::string text = out.str();
@@ -441,7 +484,8 @@ tvx::Status Registry::save(const Tree& tree)
         fs::rename(temp, m_file, ec);
     if (!written || ec) {
         fs::remove(temp, ec);
-        return failure(ERROR_WRITE_FAULT, "registry file " + m_file.string() + " could not be written");
+        return failure(ERROR_WRITE_FAULT,
+                       "registry file " + m_file.string() + " could not be written");
     }
     m_seenTime = fs::last_write_time(m_file, ec);
     m_seenSize = fs::file_size(m_file, ec);
@@ -473,8 +517,7 @@ Registry::Key* Registry::findKey(Hive hive, std::string_view path)
     return k == h->second.end() ? nullptr : &k->second;
 }
 
-template <typename Change>
-tvx::Status Registry::commit(Change change)
+template <typename Change> tvx::Status Registry::commit(Change change)
 {
     Tree next = m_tree;
     if (auto status = change(next); !status)
@@ -544,7 +587,8 @@ std::optional<RegValue> Registry::value(Hive hive, std::string_view path, std::s
     return std::nullopt;
 }
 
-tvx::Status Registry::setValue(Hive hive, std::string_view path, std::string_view name, const RegValue& value)
+tvx::Status Registry::setValue(Hive hive, std::string_view path, std::string_view name,
+                               const RegValue& value)
 {
     std::lock_guard lock(m_mutex);
     refreshIfChanged();
@@ -586,7 +630,8 @@ std::optional<std::vector<std::string>> Registry::subKeyNames(Hive hive, std::st
     if (!names.empty() && !findKey(hive, path))
         return std::nullopt;
     std::vector<std::string> out;
-    const std::string prefix = names.empty() ? std::string() : toLowerCase(joinPath(names, names.size())) + "\\";
+    const std::string prefix =
+        names.empty() ? std::string() : toLowerCase(joinPath(names, names.size())) + "\\";
     for (const auto& [folded, key] : m_tree[hive]) {
         if (folded.empty() || folded.compare(0, prefix.size(), prefix) != 0)
             continue;

@@ -60,7 +60,8 @@ public:
 
     std::optional<RegValue> value(Hive hive, std::string_view path, std::string_view name);
     // The key must exist (ERROR_FILE_NOT_FOUND otherwise). An empty name is the default value.
-    tvx::Status setValue(Hive hive, std::string_view path, std::string_view name, const RegValue& value);
+    tvx::Status setValue(Hive hive, std::string_view path, std::string_view name,
+                         const RegValue& value);
     tvx::Status deleteValue(Hive hive, std::string_view path, std::string_view name);
 
     // Names of the direct subkeys, sorted regardless of case; nothing when the key is missing.
@@ -85,8 +86,7 @@ private:
     tvx::Status save(const Tree& tree);
     Key* findKey(Hive hive, std::string_view path);
     // Applies a change to a copy, writes it, and keeps it only when the write succeeded.
-    template <typename Change>
-    tvx::Status commit(Change change);
+    template <typename Change> tvx::Status commit(Change change);
 
     std::filesystem::path m_file;
     Tree m_tree;

@@ -21,12 +21,21 @@ std::string takeLoaderError()
     return text ? text : "";
 }
 
-HMODULE toModule(void* handle) { return reinterpret_cast<HMODULE>(handle); }
-void* toHandle(HMODULE module) { return reinterpret_cast<void*>(module); }
+HMODULE toModule(void* handle)
+{
+    return reinterpret_cast<HMODULE>(handle);
+}
+void* toHandle(HMODULE module)
+{
+    return reinterpret_cast<void*>(module);
+}
 
 } // namespace
 
-std::string lastErrorText() { return t_lastErrorText; }
+std::string lastErrorText()
+{
+    return t_lastErrorText;
+}
 
 void setLastError(DWORD code, std::string text)
 {
@@ -69,9 +78,15 @@ std::string moduleFileName(HMODULE module)
 
 } // namespace win
 
-DWORD GetLastError() { return win::t_lastError; }
+DWORD GetLastError()
+{
+    return win::t_lastError;
+}
 
-void SetLastError(DWORD code) { win::setLastError(code, {}); }
+void SetLastError(DWORD code)
+{
+    win::setLastError(code, {});
+}
 
 HMODULE LoadLibraryExW(LPCTSTR file, HANDLE, DWORD)
 {
@@ -90,13 +105,17 @@ HMODULE LoadLibraryExW(LPCTSTR file, HANDLE, DWORD)
     // loader refused (wrong format, unresolved symbol) is a bad library.
     std::error_code ec;
     const bool hasFolder = path.find('/') != std::string::npos;
-    const bool missing = hasFolder ? !std::filesystem::exists(path, ec) : reason.find("No such file") != std::string::npos;
+    const bool missing = hasFolder ? !std::filesystem::exists(path, ec)
+                                   : reason.find("No such file") != std::string::npos;
     win::setLastError(missing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT,
                       "cannot load library " + std::string(file) + ": " + reason);
     return nullptr;
 }
 
-HMODULE LoadLibraryW(LPCTSTR file) { return LoadLibraryExW(file, nullptr, 0); }
+HMODULE LoadLibraryW(LPCTSTR file)
+{
+    return LoadLibraryExW(file, nullptr, 0);
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 {
@@ -107,7 +126,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name)
     win::takeLoaderError();
     void* symbol = ::dlsym(win::toHandle(module), name);
     if (!symbol) {
-        win::setLastError(ERROR_PROC_NOT_FOUND, "no entry point " + std::string(name) + ": " + win::takeLoaderError());
+        win::setLastError(ERROR_PROC_NOT_FOUND,
+                          "no entry point " + std::string(name) + ": " + win::takeLoaderError());
         return nullptr;
     }
     win::setLastError(ERROR_SUCCESS, {});
@@ -125,9 +145,11 @@ BOOL FreeLibrary(HMODULE module)
 
 HMODULE GetModuleHandleW(LPCTSTR name)
 {
-    void* handle = ::dlopen(name ? win::toNativePath(name).c_str() : nullptr, RTLD_NOW | RTLD_NOLOAD);
+    void* handle =
+        ::dlopen(name ? win::toNativePath(name).c_str() : nullptr, RTLD_NOW | RTLD_NOLOAD);
     if (!handle) {
-        win::setLastError(ERROR_MOD_NOT_FOUND, "library " + std::string(name ? name : "") + " is not loaded");
+        win::setLastError(ERROR_MOD_NOT_FOUND,
+                          "library " + std::string(name ? name : "") + " is not loaded");
         win::takeLoaderError();
         return nullptr;
     }

@@ -37,10 +37,22 @@ HMODULE GetModuleHandleW(LPCTSTR name);
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPTSTR buffer, DWORD size);
 
-inline HMODULE LoadLibrary(LPCTSTR file) { return LoadLibraryW(file); }
-inline HMODULE LoadLibraryEx(LPCTSTR file, HANDLE reserved, DWORD flags) { return LoadLibraryExW(file, reserved, flags); }
-inline HMODULE GetModuleHandle(LPCTSTR name) { return GetModuleHandleW(name); }
-inline DWORD GetModuleFileName(HMODULE module, LPTSTR buffer, DWORD size) { return GetModuleFileNameW(module, buffer, size); }
+inline HMODULE LoadLibrary(LPCTSTR file)
+{
+    return LoadLibraryW(file);
+}
+inline HMODULE LoadLibraryEx(LPCTSTR file, HANDLE reserved, DWORD flags)
+{
+    return LoadLibraryExW(file, reserved, flags);
+}
+inline HMODULE GetModuleHandle(LPCTSTR name)
+{
+    return GetModuleHandleW(name);
+}
+inline DWORD GetModuleFileName(HMODULE module, LPTSTR buffer, DWORD size)
+{
+    return GetModuleFileNameW(module, buffer, size);
+}
 
 namespace win {
 

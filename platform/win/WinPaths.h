@@ -1,8 +1,8 @@
 // Folder and path functions: "\" accepted as separator, the user's XDG folders for Windows' ones.
 #pragma once
 
-#include "platform/win/WinTypes.h"
 #include "platform/win/WinModule.h"
+#include "platform/win/WinTypes.h"
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,10 @@
 // The temporary folder ($TMPDIR, else /tmp) with a trailing separator. Returns its length;
 // when the buffer is too small, the size needed with the terminator, and nothing is copied.
 DWORD GetTempPathW(DWORD size, LPTSTR buffer);
-inline DWORD GetTempPath(DWORD size, LPTSTR buffer) { return GetTempPathW(size, buffer); }
+inline DWORD GetTempPath(DWORD size, LPTSTR buffer)
+{
+    return GetTempPathW(size, buffer);
+}
 
 namespace win {
 
@@ -50,5 +53,11 @@ using WIN32_FIND_DATA = WIN32_FIND_DATAW;
 HANDLE FindFirstFileW(LPCTSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
-inline HANDLE FindFirstFile(LPCTSTR pattern, LPWIN32_FIND_DATAW data) { return FindFirstFileW(pattern, data); }
-inline BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATAW data) { return FindNextFileW(find, data); }
+inline HANDLE FindFirstFile(LPCTSTR pattern, LPWIN32_FIND_DATAW data)
+{
+    return FindFirstFileW(pattern, data);
+}
+inline BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATAW data)
+{
+    return FindNextFileW(find, data);
+}

@@ -75,7 +75,10 @@ std::string subPath(const OpenKey& parent, LPCTSTR sub)
     return path;
 }
 
-LONG codeOf(const tvx::Status& status) { return status ? ERROR_SUCCESS : static_cast<LONG>(status.error().code); }
+LONG codeOf(const tvx::Status& status)
+{
+    return status ? ERROR_SUCCESS : static_cast<LONG>(status.error().code);
+}
 
 // Hands out data as the Win32 functions do: the size alone when there is no buffer,
 // ERROR_MORE_DATA with the needed size when the buffer is too small.
@@ -131,8 +134,8 @@ LONG RegOpenKeyExW(HKEY key, LPCTSTR subKey, DWORD, REGSAM, PHKEY result)
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExW(HKEY key, LPCTSTR subKey, DWORD, LPTSTR, DWORD, REGSAM, const void*, PHKEY result,
-                     LPDWORD disposition)
+LONG RegCreateKeyExW(HKEY key, LPCTSTR subKey, DWORD, LPTSTR, DWORD, REGSAM, const void*,
+                     PHKEY result, LPDWORD disposition)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
@@ -178,8 +181,9 @@ LONG RegSetValueExW(HKEY key, LPCTSTR name, DWORD, DWORD type, const BYTE* data,
     case REG_SZ:
     case REG_EXPAND_SZ:
         // The text ends at its terminator or at the given size, whichever comes first.
-        value = win::RegValue::text(std::string(bytes ? bytes : "", bytes ? strnlen(bytes, size) : 0),
-                                    static_cast<win::RegType>(type));
+        value =
+            win::RegValue::text(std::string(bytes ? bytes : "", bytes ? strnlen(bytes, size) : 0),
+                                static_cast<win::RegType>(type));
         break;
     case REG_DWORD:
     case REG_QWORD: {
@@ -226,8 +230,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPTSTR name, LPDWORD nameSize, LPDWORD
     return win::copyName((*names)[index], name, nameSize);
 }
 
-LONG RegEnumValueW(HKEY key, DWORD index, LPTSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
-                   LPDWORD dataSize)
+LONG RegEnumValueW(HKEY key, DWORD index, LPTSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type,
+                   LPBYTE data, LPDWORD dataSize)
 {
     auto open = win::keyTable().find(key);
     if (!open)

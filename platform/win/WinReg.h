@@ -42,8 +42,10 @@ enum : DWORD {
 LONG RegOpenKeyExW(HKEY key, LPCTSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExW(HKEY key, LPCTSTR subKey, DWORD reserved, LPTSTR keyClass, DWORD options,
                      REGSAM access, const void* security, PHKEY result, LPDWORD disposition);
-LONG RegQueryValueExW(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
-LONG RegSetValueExW(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LONG RegQueryValueExW(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size);
+LONG RegSetValueExW(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
 LONG RegCloseKey(HKEY key);
 // nameSize: in, the buffer's size in characters; out, the name's length without terminator.
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPTSTR name, LPDWORD nameSize, LPDWORD reserved,
@@ -61,13 +63,16 @@ inline LONG RegOpenKeyEx(HKEY key, LPCTSTR subKey, DWORD options, REGSAM access,
 inline LONG RegCreateKeyEx(HKEY key, LPCTSTR subKey, DWORD reserved, LPTSTR keyClass, DWORD options,
                            REGSAM access, const void* security, PHKEY result, LPDWORD disposition)
 {
-    return RegCreateKeyExW(key, subKey, reserved, keyClass, options, access, security, result, disposition);
+    return RegCreateKeyExW(key, subKey, reserved, keyClass, options, access, security, result,
+                           disposition);
 }
-inline LONG RegQueryValueEx(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+inline LONG RegQueryValueEx(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                            LPDWORD size)
 {
     return RegQueryValueExW(key, name, reserved, type, data, size);
 }
-inline LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+inline LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                          DWORD size)
 {
     return RegSetValueExW(key, name, reserved, type, data, size);
 }
@@ -81,5 +86,11 @@ inline LONG RegEnumValue(HKEY key, DWORD index, LPTSTR name, LPDWORD nameSize, L
 {
     return RegEnumValueW(key, index, name, nameSize, reserved, type, data, dataSize);
 }
-inline LONG RegDeleteValue(HKEY key, LPCTSTR name) { return RegDeleteValueW(key, name); }
-inline LONG RegDeleteKey(HKEY key, LPCTSTR subKey) { return RegDeleteKeyW(key, subKey); }
+inline LONG RegDeleteValue(HKEY key, LPCTSTR name)
+{
+    return RegDeleteValueW(key, name);
+}
+inline LONG RegDeleteKey(HKEY key, LPCTSTR subKey)
+{
+    return RegDeleteKeyW(key, subKey);
+}

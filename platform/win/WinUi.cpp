@@ -1,4 +1,5 @@
-// Ticks, message boxes and timers: the Win32 functions, served by the host's event loop and UI driver.
+// Ticks, message boxes and timers: the Win32 functions, served by the host's event loop and UI
+// driver.
 #include "platform/win/WinUi.h"
 
 #include "platform/host/app/EventLoop.h"
@@ -25,7 +26,10 @@ std::map<std::pair<HWND, UINT_PTR>, unsigned>& windowTimers()
 
 } // namespace
 
-void setTickClock(TickClock clock) { g_tickClock = clock; }
+void setTickClock(TickClock clock)
+{
+    g_tickClock = clock;
+}
 
 } // namespace win
 
@@ -52,14 +56,16 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
     if (!window) {
         // The loop's id is known only after the timer is set; the tick reads it from here.
         auto loopId = std::make_shared<unsigned>(0);
-        *loopId = loop.setTimer(elapse, [proc, loopId] { proc(nullptr, WM_TIMER, *loopId, GetTickCount()); });
+        *loopId = loop.setTimer(
+            elapse, [proc, loopId] { proc(nullptr, WM_TIMER, *loopId, GetTickCount()); });
         return *loopId;
     }
     auto& timers = win::windowTimers();
     const auto key = std::make_pair(window, id);
     if (auto it = timers.find(key); it != timers.end())
         loop.killTimer(it->second);
-    timers[key] = loop.setTimer(elapse, [proc, window, id] { proc(window, WM_TIMER, id, GetTickCount()); });
+    timers[key] =
+        loop.setTimer(elapse, [proc, window, id] { proc(window, WM_TIMER, id, GetTickCount()); });
     return id;
 }
 

@@ -1,4 +1,5 @@
-// Ticks, message boxes and timers: the Win32 functions, served by the host's event loop and UI driver.
+// Ticks, message boxes and timers: the Win32 functions, served by the host's event loop and UI
+// driver.
 #pragma once
 
 #include "platform/win/WinTypes.h"

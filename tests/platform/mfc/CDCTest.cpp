@@ -21,7 +21,9 @@ std::string readBack(const std::string& file)
         "  print('unparsable'); sys.exit(0)\n"
         "for e in root:\n"
         "  tag = e.tag.split('}')[1]\n"
-        "  keys = ['x1','y1','x2','y2','x','y','width','height','cx','cy','rx','ry','points','d','fill','stroke',"
+        "  keys = "
+        "['x1','y1','x2','y2','x','y','width','height','cx','cy','rx','ry','points','d','fill','"
+        "stroke',"
         "'stroke-width','stroke-dasharray','href','font-size']\n"
         "  print(tag + ''.join(' %s=%s' % (k, e.get(k)) for k in keys if e.get(k) is not None) +"
         " (' text=' + e.text if e.text else ''))\n";
@@ -68,20 +70,25 @@ TEST(CDC, RecordsShapesWithTheirPaintAsSvg)
     dc.drawImage(CRect(150, 80, 166, 96), "..\\Bilder\\Dose.bmp");
     EXPECT_EQ(dc.shapeCount(), 9);
 
-    const std::string file = (std::filesystem::temp_directory_path() / ("tvx-cdc-" + std::to_string(::getpid()) + ".svg")).string();
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("tvx-cdc-" + std::to_string(::getpid()) + ".svg"))
+                                 .string();
     ASSERT_TRUE(dc.writeSvg(file));
     const std::string parsed = readBack(file);
     std::filesystem::remove(file);
-    EXPECT_EQ(parsed,
-              "line x1=10 y1=10 x2=50 y2=10 stroke=#ff0000 stroke-width=2\n"
-              "line x1=50 y1=10 x2=50 y2=40 stroke=#ff0000 stroke-width=2\n"
-              "rect x=60 y=10 width=30 height=20 fill=#008000 stroke=#ff0000 stroke-width=2\n"
-              "ellipse cx=120 cy=20 rx=20 ry=10 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
-              "polygon points=0,60 20,60 10,80 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
-              "polyline points=0,60 20,60 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
-              "path d=M 100 50 A 50 50 0 0 0 50 0 fill=none stroke=#000000 stroke-width=1\n"
-              "text x=150 y=60 fill=#0000ff font-size=14 text=<Größe & Co>\n"
-              "image x=150 y=80 width=16 height=16 href=../Bilder/Dose.bmp\n");
+    EXPECT_EQ(
+        parsed,
+        "line x1=10 y1=10 x2=50 y2=10 stroke=#ff0000 stroke-width=2\n"
+        "line x1=50 y1=10 x2=50 y2=40 stroke=#ff0000 stroke-width=2\n"
+        "rect x=60 y=10 width=30 height=20 fill=#008000 stroke=#ff0000 stroke-width=2\n"
+        "ellipse cx=120 cy=20 rx=20 ry=10 fill=none stroke=#0000ff stroke-width=1 "
+        "stroke-dasharray=18 6\n"
+        "polygon points=0,60 20,60 10,80 fill=none stroke=#0000ff stroke-width=1 "
+        "stroke-dasharray=18 6\n"
+        "polyline points=0,60 20,60 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
+        "path d=M 100 50 A 50 50 0 0 0 50 0 fill=none stroke=#000000 stroke-width=1\n"
+        "text x=150 y=60 fill=#0000ff font-size=14 text=<Größe & Co>\n"
+        "image x=150 y=80 width=16 height=16 href=../Bilder/Dose.bmp\n");
 }
 
 TEST(CDC, PageWithoutSizeFitsTheDrawing)

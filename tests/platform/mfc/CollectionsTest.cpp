@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename A>
-std::vector<int> contents(const A& a)
+template <typename A> std::vector<int> contents(const A& a)
 {
     std::vector<int> out;
     for (int i = 0; i < a.GetSize(); ++i)
@@ -38,12 +37,29 @@ TEST(CArray, EditsGiveTheExpectedElements)
         {"RemoveAt several", [](auto& a) { a.RemoveAt(1, 2); }, {1}},
         {"SetAtGrow beyond end", [](auto& a) { a.SetAtGrow(4, 5); }, {1, 2, 3, 0, 5}},
         {"SetAt", [](auto& a) { a.SetAt(2, 8); }, {1, 2, 8}},
-        {"ElementAt writes", [](auto& a) { a.ElementAt(0) = 4; a[1] = 5; }, {4, 5, 3}},
+        {"ElementAt writes",
+         [](auto& a) {
+             a.ElementAt(0) = 4;
+             a[1] = 5;
+         },
+         {4, 5, 3}},
         {"Append itself", [](auto& a) { EXPECT_EQ(a.Append(a), 3); }, {1, 2, 3, 1, 2, 3}},
         {"Add an own element", [](auto& a) { EXPECT_EQ(a.Add(a[0]), 3); }, {1, 2, 3, 1}},
         {"InsertAt another array",
-         [](auto& a) { CArray<int, int> b; b.Add(8); b.Add(9); a.InsertAt(1, &b); }, {1, 8, 9, 2, 3}},
-        {"Copy", [](auto& a) { CArray<int, int> b; b.Add(6); a.Copy(b); }, {6}},
+         [](auto& a) {
+             CArray<int, int> b;
+             b.Add(8);
+             b.Add(9);
+             a.InsertAt(1, &b);
+         },
+         {1, 8, 9, 2, 3}},
+        {"Copy",
+         [](auto& a) {
+             CArray<int, int> b;
+             b.Add(6);
+             a.Copy(b);
+         },
+         {6}},
         {"RemoveAll", [](auto& a) { a.RemoveAll(); }, {}},
     };
     for (const auto& c : cases) {
@@ -150,7 +166,7 @@ TEST(CMap, LooksUpSetsRemovesAndWalksEveryEntry)
     map.SetAt("VL", 1);
     map["RL"] = 2;
     map.SetAt("VL", 3); // replaces
-    map["TWK"]; // adds a zero value
+    map["TWK"];         // adds a zero value
     int v = -1;
     EXPECT_TRUE(map.Lookup("VL", v));
     EXPECT_EQ(v, 3);

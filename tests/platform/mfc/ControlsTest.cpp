@@ -29,7 +29,8 @@ TEST(ListControls, SearchesAreCaseBlindAndWrapAround)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.exact ? combo.FindStringExact(c.startAfter, c.text) : combo.FindString(c.startAfter, c.text),
+        EXPECT_EQ(c.exact ? combo.FindStringExact(c.startAfter, c.text)
+                          : combo.FindString(c.startAfter, c.text),
                   c.expected);
     }
 }

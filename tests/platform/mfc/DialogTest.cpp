@@ -9,8 +9,8 @@
 
 namespace {
 
-using mfc::ControlKind;
 using host::app::DialogAnswer;
+using mfc::ControlKind;
 
 class CDlgRohr : public CDialog {
     DECLARE_DYNAMIC(CDlgRohr)
@@ -78,7 +78,8 @@ protected:
     void SetUp() override
     {
         host::app::uiDriver().reset();
-        host::app::uiDriver().setPrinter([this](std::string_view line) { m_printed.emplace_back(line); });
+        host::app::uiDriver().setPrinter(
+            [this](std::string_view line) { m_printed.emplace_back(line); });
     }
     void TearDown() override
     {
@@ -101,8 +102,13 @@ TEST_F(DialogDriver, OkTakesTheAnsweredControlsIntoTheMembers)
 {
     CDlgRohr dlg;
     queue({"CDlgRohr",
-           {{"Hoehe", "2500"}, {"Faktor", "1,5"}, {"Daemmung", "1"}, {"Rechts", "1"}, {"Material", "Stahl"},
-            {"Medium", "RL"}, {"Bild", "Fittings\\Dose.bmp"}},
+           {{"Hoehe", "2500"},
+            {"Faktor", "1,5"},
+            {"Daemmung", "1"},
+            {"Rechts", "1"},
+            {"Material", "Stahl"},
+            {"Medium", "RL"},
+            {"Bild", "Fittings\\Dose.bmp"}},
            "OK"});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.initCalls, 1);
@@ -222,7 +228,10 @@ TEST_F(DialogDriver, UnansweredOrMisfittingAnswersCancelAndSayWhy)
         {"answer for another dialog", {{"CDlgAndere", {}, "OK"}}, "*Cancel*", 1},
         {"unknown control", {{"CDlgRohr", {{"Breite", "5"}}, "OK"}}, "no control \"Breite\"", 0},
         {"unknown button", {{"CDlgRohr", {}, "Weiter"}}, "no button \"Weiter\"", 0},
-        {"item not in the list", {{"CDlgRohr", {{"Medium", "GAS"}}, "OK"}}, "cannot take \"GAS\"", 0},
+        {"item not in the list",
+         {{"CDlgRohr", {{"Medium", "GAS"}}, "OK"}},
+         "cannot take \"GAS\"",
+         0},
         {"check box value", {{"CDlgRohr", {{"Daemmung", "ja"}}, "OK"}}, "cannot take \"ja\"", 0},
     };
     for (const auto& c : cases) {
@@ -249,7 +258,8 @@ TEST_F(DialogDriver, DisabledControlsCannotBeUsed)
             return CDlgRohr::OnInitDialog();
         }
     };
-    for (const DialogAnswer& answer : {DialogAnswer{"", {{"Hoehe", "500"}}, "OK"}, DialogAnswer{"", {}, "Holen"}}) {
+    for (const DialogAnswer& answer :
+         {DialogAnswer{"", {{"Hoehe", "500"}}, "OK"}, DialogAnswer{"", {}, "Holen"}}) {
         CDlgDisabled dlg;
         queue(answer);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);

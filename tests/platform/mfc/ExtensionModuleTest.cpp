@@ -7,7 +7,10 @@
 
 namespace {
 
-HINSTANCE fakeModule(std::uintptr_t n) { return reinterpret_cast<HINSTANCE>(n); }
+HINSTANCE fakeModule(std::uintptr_t n)
+{
+    return reinterpret_cast<HINSTANCE>(n);
+}
 
 TEST(ExtensionModule, InitialisesOnceAndJoinsTheChain)
 {

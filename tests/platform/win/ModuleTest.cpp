@@ -20,7 +20,8 @@ std::string withBackslashes(std::string path)
 
 TEST(Module, LoadsFindsEntryPointAndKnowsWhetherLoaded)
 {
-    ASSERT_EQ(GetModuleHandleW(kModule.c_str()), nullptr) << "the test module is loaded before the test";
+    ASSERT_EQ(GetModuleHandleW(kModule.c_str()), nullptr)
+        << "the test module is loaded before the test";
 
     HMODULE module = LoadLibraryW(withBackslashes(kModule).c_str());
     ASSERT_NE(module, nullptr) << win::lastErrorText();
@@ -65,8 +66,10 @@ TEST(Module, FailuresSayWhichFileAndWhy)
     };
     const Case cases[] = {
         {"missing file", (dir.path() / "Planbench" / "missing.arx").string(), ERROR_MOD_NOT_FOUND},
-        {"missing file written with backslashes", withBackslashes((dir.path() / "x.dll").string()), ERROR_MOD_NOT_FOUND},
-        {"bare name nowhere on the search path", "tvx_no_such_library_140x64.dll", ERROR_MOD_NOT_FOUND},
+        {"missing file written with backslashes", withBackslashes((dir.path() / "x.dll").string()),
+         ERROR_MOD_NOT_FOUND},
+        {"bare name nowhere on the search path", "tvx_no_such_library_140x64.dll",
+         ERROR_MOD_NOT_FOUND},
         {"not a library", notALibrary, ERROR_BAD_EXE_FORMAT},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,8 @@ public:
     ~EnvScope()
     {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
-            it->second ? ::setenv(it->first.c_str(), it->second->c_str(), 1) : ::unsetenv(it->first.c_str());
+            it->second ? ::setenv(it->first.c_str(), it->second->c_str(), 1)
+                       : ::unsetenv(it->first.c_str());
     }
 
 private:

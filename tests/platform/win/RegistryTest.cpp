@@ -46,14 +46,18 @@ TEST_F(RegistryFile, ValuesSurviveIntoASecondReader)
         ASSERT_TRUE(reg.loadStatus());
         ASSERT_TRUE(reg.createKey(Hive::CurrentUser, "Software\\Kelvorn\\Env"));
         ASSERT_TRUE(reg.createKey(Hive::LocalMachine, "Software\\Wow6432Node\\Kelvorn\\Env"));
-        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Text", RegValue::text(awkward)));
-        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Count", RegValue::dword(4294967295u)));
-        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Big", RegValue::qword(1ull << 40)));
-        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Pos", RegValue::binary(binary)));
+        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Text",
+                                 RegValue::text(awkward)));
+        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Count",
+                                 RegValue::dword(4294967295u)));
+        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Big",
+                                 RegValue::qword(1ull << 40)));
+        EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "Pos",
+                                 RegValue::binary(binary)));
         EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "Software\\Kelvorn\\Env", "",
                                  RegValue::text("%APPDATA%", RegType::ExpandString)));
-        EXPECT_TRUE(reg.setValue(Hive::LocalMachine, "Software\\Wow6432Node\\Kelvorn\\Env", "BROWSER_EXECUTABLE",
-                                 RegValue::text("firefox")));
+        EXPECT_TRUE(reg.setValue(Hive::LocalMachine, "Software\\Wow6432Node\\Kelvorn\\Env",
+                                 "BROWSER_EXECUTABLE", RegValue::text("firefox")));
     }
     win::Registry again(m_file);
     ASSERT_TRUE(again.loadStatus());
@@ -62,12 +66,15 @@ TEST_F(RegistryFile, ValuesSurviveIntoASecondReader)
     EXPECT_EQ(again.value(Hive::CurrentUser, env, "Count")->number(), 4294967295u);
     EXPECT_EQ(again.value(Hive::CurrentUser, env, "Big")->number(), 1ull << 40);
     EXPECT_EQ(again.value(Hive::CurrentUser, env, "Pos"), RegValue::binary(binary));
-    EXPECT_EQ(again.value(Hive::CurrentUser, env, ""), RegValue::text("%APPDATA%", RegType::ExpandString));
-    EXPECT_EQ(again.value(Hive::LocalMachine, "Software\\Wow6432Node\\Kelvorn\\Env", "BROWSER_EXECUTABLE"),
+    EXPECT_EQ(again.value(Hive::CurrentUser, env, ""),
+              RegValue::text("%APPDATA%", RegType::ExpandString));
+    EXPECT_EQ(again.value(Hive::LocalMachine, "Software\\Wow6432Node\\Kelvorn\\Env",
+                          "BROWSER_EXECUTABLE"),
               RegValue::text("firefox"));
     // The hives are separate.
     EXPECT_FALSE(again.value(Hive::LocalMachine, env, "Text"));
-    EXPECT_EQ(again.subKeyNames(Hive::CurrentUser, "Software"), std::vector<std::string>{"Kelvorn"});
+    EXPECT_EQ(again.subKeyNames(Hive::CurrentUser, "Software"),
+              std::vector<std::string>{"Kelvorn"});
 }
 
 TEST_F(RegistryFile, AChangeByAnotherWriterIsSeenAndKept)
@@ -89,9 +96,11 @@ TEST_F(RegistryFile, EnumeratesSubkeysSortedAndValuesInOrderOfSetting)
         ASSERT_TRUE(reg.createKey(Hive::CurrentUser, key));
     for (const char* name : {"z", "a", "M"})
         ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Root", name, RegValue::dword(0)));
-    ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "Root", "A", RegValue::dword(5))); // same value as "a"
+    ASSERT_TRUE(
+        reg.setValue(Hive::CurrentUser, "Root", "A", RegValue::dword(5))); // same value as "a"
 
-    EXPECT_EQ(reg.subKeyNames(Hive::CurrentUser, "Root"), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(reg.subKeyNames(Hive::CurrentUser, "Root"),
+              (std::vector<std::string>{"Alpha", "beta", "gamma"}));
     EXPECT_EQ(reg.valueNames(Hive::CurrentUser, "Root"), (std::vector<std::string>{"z", "a", "M"}));
     EXPECT_EQ(reg.value(Hive::CurrentUser, "Root", "a"), RegValue::dword(5));
     EXPECT_EQ(reg.subKeyNames(Hive::CurrentUser, ""), (std::vector<std::string>{"Root", "Rooted"}));
@@ -110,7 +119,8 @@ TEST_F(RegistryFile, DeletesValuesAndKeysWithoutSubkeys)
     EXPECT_TRUE(reg.deleteKey(Hive::CurrentUser, "a\\b"));
     EXPECT_TRUE(reg.deleteKey(Hive::CurrentUser, "A"));
     EXPECT_EQ(reg.deleteKey(Hive::CurrentUser, "A").error().code, ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(reg.setValue(Hive::CurrentUser, "A", "v", RegValue::dword(1)).error().code, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(reg.setValue(Hive::CurrentUser, "A", "v", RegValue::dword(1)).error().code,
+              ERROR_FILE_NOT_FOUND);
 
     win::Registry again(m_file);
     EXPECT_FALSE(again.hasKey(Hive::CurrentUser, "A"));
@@ -179,7 +189,8 @@ TEST_F(RegistryFile, AFailedWriteChangesNeitherFileNorStore)
     ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "A", "v", RegValue::dword(1)));
     const std::string before = readFile(m_file);
     // Nothing but the temporary file and the registry itself is ever written beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_file.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_file.parent_path()), fs::directory_iterator()),
+              1);
 
     // Block the temporary file's name so that the write cannot happen.
     const fs::path temp = m_file.string() + ".tmp." + std::to_string(::getpid());
@@ -210,8 +221,12 @@ TEST_F(RegistryFile, DefaultFileFollowsTheEnvironment)
         {"home fallback", nullptr, nullptr, "/home/u", "/home/u/.config/tarvex/registry"},
         {"empty XDG ignored", "", "", "/home/u", "/home/u/.config/tarvex/registry"},
     };
-    auto saved = [](const char* n) { const char* v = std::getenv(n); return v ? std::optional<std::string>(v) : std::nullopt; };
-    const auto oldFile = saved("TVX_REGISTRY_FILE"), oldXdg = saved("XDG_CONFIG_HOME"), oldHome = saved("HOME");
+    auto saved = [](const char* n) {
+        const char* v = std::getenv(n);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto oldFile = saved("TVX_REGISTRY_FILE"), oldXdg = saved("XDG_CONFIG_HOME"),
+               oldHome = saved("HOME");
     auto put = [](const char* n, const char* v) { v ? ::setenv(n, v, 1) : ::unsetenv(n); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,8 +251,8 @@ TEST_F(Win32Registry, CreateSetQueryAndReadBackAsAnotherProcessWould)
 {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\Kelvorn\\Dialogs", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\Kelvorn\\Dialogs", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     const DWORD index = 3;
@@ -245,7 +260,8 @@ TEST_F(Win32Registry, CreateSetQueryAndReadBackAsAnotherProcessWould)
                              reinterpret_cast<const BYTE*>(&index), sizeof index),
               ERROR_SUCCESS);
     const char path[] = "C:\\Vorlagen\\Wörterbuch.xlsx";
-    EXPECT_EQ(RegSetValueExW(key, "WordbookFileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
+    EXPECT_EQ(RegSetValueExW(key, "WordbookFileName", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(path), sizeof path),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key, "Bad", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&index), 2),
               ERROR_INVALID_PARAMETER);
@@ -254,41 +270,49 @@ TEST_F(Win32Registry, CreateSetQueryAndReadBackAsAnotherProcessWould)
 
     // What another process finds in the file.
     win::Registry other(m_file);
-    EXPECT_EQ(other.value(Hive::CurrentUser, "Software\\Kelvorn\\Dialogs", "DlgZeichnen_LastCommandIndex"),
+    EXPECT_EQ(other.value(Hive::CurrentUser, "Software\\Kelvorn\\Dialogs",
+                          "DlgZeichnen_LastCommandIndex"),
               RegValue::dword(3));
     EXPECT_EQ(other.value(Hive::CurrentUser, "Software\\Kelvorn\\Dialogs", "WordbookFileName"),
               RegValue::text(path));
 
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, "software\\kelvorn\\dialogs", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, "software\\kelvorn\\dialogs", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
     DWORD type = 0, size = 0;
-    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type, nullptr, &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(size, sizeof path); // with the terminator
     char small[4];
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
+    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type,
+                               reinterpret_cast<BYTE*>(small), &size),
               ERROR_MORE_DATA);
     EXPECT_EQ(size, sizeof path);
     char text[64];
     size = sizeof text;
-    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type,
+                               reinterpret_cast<BYTE*>(text), &size),
               ERROR_SUCCESS);
     EXPECT_STREQ(text, path);
     DWORD number = 0;
     size = sizeof number;
-    EXPECT_EQ(RegQueryValueExW(key, "DlgZeichnen_LastCommandIndex", nullptr, &type, reinterpret_cast<BYTE*>(&number),
-                               &size),
+    EXPECT_EQ(RegQueryValueExW(key, "DlgZeichnen_LastCommandIndex", nullptr, &type,
+                               reinterpret_cast<BYTE*>(&number), &size),
               ERROR_SUCCESS);
     EXPECT_EQ(number, 3u);
-    EXPECT_EQ(RegQueryValueExW(key, "Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, "Missing", nullptr, &type, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueW(key, "WordbookFileName"), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, "WordbookFileName", nullptr, &type, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, "Software\\Nobody", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, "Software\\Nobody", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\Kelvorn\\Dialogs", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\Kelvorn\\Dialogs", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     RegCloseKey(key);
@@ -297,12 +321,13 @@ TEST_F(Win32Registry, CreateSetQueryAndReadBackAsAnotherProcessWould)
 TEST_F(Win32Registry, EnumeratesUntilNoMoreItemsAndDeletesLeafKeysOnly)
 {
     HKEY root = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\Kelvorn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\Kelvorn", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &root, nullptr),
               ERROR_SUCCESS);
     for (const char* sub : {"Planbench", "Badplanung", "Common\\Deep"}) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(root, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(root, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
         RegCloseKey(k);
     }
     const DWORD one = 1;
@@ -312,30 +337,37 @@ TEST_F(Win32Registry, EnumeratesUntilNoMoreItemsAndDeletesLeafKeysOnly)
     std::vector<std::string> keys;
     char name[32];
     DWORD size = sizeof name;
-    for (DWORD i = 0; RegEnumKeyExW(root, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i) {
+    for (DWORD i = 0;
+         RegEnumKeyExW(root, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i) {
         EXPECT_EQ(size, std::strlen(name));
         keys.emplace_back(name);
         size = sizeof name;
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"Badplanung", "Common", "Planbench"}));
     size = 4; // "Badplanung" needs 11 characters with its terminator
-    EXPECT_EQ(RegEnumKeyExW(root, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumKeyExW(root, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
 
     std::vector<std::pair<std::string, DWORD>> values;
     size = sizeof name;
     DWORD type = 0;
-    for (DWORD i = 0; RegEnumValueW(root, i, name, &size, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS; ++i) {
+    for (DWORD i = 0;
+         RegEnumValueW(root, i, name, &size, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i) {
         values.emplace_back(name, type);
         size = sizeof name;
     }
-    EXPECT_EQ(values, (std::vector<std::pair<std::string, DWORD>>{{"Language", REG_SZ}, {"Mode", REG_DWORD}}));
+    EXPECT_EQ(values, (std::vector<std::pair<std::string, DWORD>>{{"Language", REG_SZ},
+                                                                  {"Mode", REG_DWORD}}));
 
     EXPECT_EQ(RegDeleteKeyW(root, "Common"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyW(root, "Common\\Deep"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyW(root, "Common"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyW(root, "Common"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(root);
-    EXPECT_EQ(RegEnumKeyExW(root, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegEnumKeyExW(root, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
 }
 
 } // namespace

@@ -16,7 +16,8 @@ protected:
     {
         host::app::eventLoop().reset();
         host::app::uiDriver().reset();
-        host::app::uiDriver().setPrinter([this](std::string_view line) { m_printed.emplace_back(line); });
+        host::app::uiDriver().setPrinter(
+            [this](std::string_view line) { m_printed.emplace_back(line); });
         s_calls.clear();
     }
     void TearDown() override
@@ -77,7 +78,9 @@ TEST_F(WinUi, WindowTimerWithTheSameIdIsReplaced)
 TEST_F(WinUi, MessageBoxIsPrintedAndAnsweredByQueueOrDefault)
 {
     host::app::uiDriver().queueMessageBoxAnswer(IDNO);
-    EXPECT_EQ(MessageBoxW(nullptr, "Soll die Lage korrigiert werden?", "TARVEX", MB_YESNO | MB_ICONEXCLAMATION), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, "Soll die Lage korrigiert werden?", "TARVEX",
+                          MB_YESNO | MB_ICONEXCLAMATION),
+              IDNO);
     ASSERT_EQ(m_printed.size(), 1u);
     EXPECT_NE(m_printed[0].find("TARVEX"), std::string::npos);
     EXPECT_NE(m_printed[0].find("Soll die Lage korrigiert werden?"), std::string::npos);

@@ -4,4 +4,5 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SampleDrawing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestdataTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockFileTest.cpp
 )

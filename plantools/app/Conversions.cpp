@@ -1,7 +1,7 @@
 // Number and text conversions that the tools of plantools share.
 #include "plantools/app/Conversions.h"
 
-#include <cstring>
+#include "shared/SplitText.h"
 
 namespace plantools::app {
 
@@ -24,18 +24,8 @@ CString intToString(int i)
 int splitString(const CString& text, const char* separator, CStringArray& items)
 {
     items.RemoveAll();
-    if (!separator || !*separator)
-        return 0;
-    const std::string& s = text.str();
-    const std::size_t sepLength = std::strlen(separator);
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t end = s.find(separator, begin);
-        if (end == std::string::npos)
-            end = s.size();
-        items.Add(CString(s.substr(begin, end - begin)));
-        begin = end + sepLength;
-    }
+    for (const std::string& piece : shared::splitAtSeparator(text.str(), separator))
+        items.Add(CString(piece));
     return items.GetSize();
 }
 

@@ -10,6 +10,10 @@ using host::db::ads_name;
 using host::db::ads_point;
 using host::db::ads_real;
 using host::db::resbuf;
+using host::db::RTCAN;
+using host::db::RTERROR;
+using host::db::RTNONE;
+using host::db::RTNORM;
 
 // A 4x4 matrix as nested selection returns it (rows of the transformation).
 using ads_matrix = double[4][4];

@@ -1,5 +1,6 @@
 # The host's editor: command stack, command line, prompts, selection, jigs, system variables.
 list(APPEND HOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AcEd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandStack.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandUndo.cpp
@@ -7,6 +8,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Editor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Jig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LispFunctions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Osnap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Selection.cpp

@@ -1,0 +1,119 @@
+// Running cadhost in a fresh temporary folder, and reading what it wrote.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "tvx-e2e-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    m_path = made ? fs::path(made) : fs::temp_directory_path();
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+fs::path scriptPath(const std::string& name)
+{
+    return fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts" / name;
+}
+
+namespace {
+
+int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+CadhostResult runCadhost(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args)
+{
+    const fs::path scriptFile = folder / "script.scr";
+    {
+        std::ofstream out(scriptFile, std::ios::binary);
+        out << script;
+    }
+    for (const char* sub : {"config", "data", "home"})
+        fs::create_directories(folder / sub);
+    std::vector<std::string> argv{TVX_CADHOST,
+                                  "--registry", (folder / "registry.txt").string(),
+                                  "--config-home", (folder / "config").string(),
+                                  "--data-home", (folder / "data").string(),
+                                  "--home", (folder / "home").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(scriptFile.string());
+    CadhostResult result;
+    result.status = run(argv, folder / "stdout.txt", folder / "stderr.txt");
+    result.transcript = readText(folder / "stdout.txt");
+    result.errors = readText(folder / "stderr.txt");
+    return result;
+}
+
+std::unique_ptr<host::db::Database> readDrawing(const fs::path& path)
+{
+    auto db = host::dxf::readDxfFile(path);
+    if (!db) {
+        ADD_FAILURE() << "cannot read " << path << ": " << db.error().message;
+        return nullptr;
+    }
+    return std::move(*db);
+}
+
+std::string independentCheck(const fs::path& path)
+{
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
+        return {};
+    const fs::path out = path.parent_path() / "dxfcheck.txt";
+    int status = run({"/usr/bin/python3", checker.string(), path.string()}, out, out);
+    if (status == 0)
+        return {};
+    return "dxfcheck exit " + std::to_string(status) + ": " + readText(out);
+}
+
+} // namespace e2e

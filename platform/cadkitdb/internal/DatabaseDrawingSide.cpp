@@ -33,7 +33,13 @@ ResultBuffer toXRecordData(const std::string& name, const VarRecord& record)
     ResultBuffer data;
     data.emplace_back(1, name);
     data.emplace_back(70, record.saveType);
-    std::string text = encodeValue(record.value);
+    // Blanks only occur inside texts, where the escaped form reads back the same; escaped, no
+    // group starts or ends with a blank that a DXF reader might trim.
+    std::string text;
+    for (char c : encodeValue(record.value)) {
+        if (c == ' ') text += "\\x20";
+        else text += c;
+    }
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t n = std::min(kChunkBytes, text.size() - pos);

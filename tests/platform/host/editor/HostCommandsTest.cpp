@@ -1,0 +1,171 @@
+// Tests of the built-in commands on a drawing: each checked against the geometry worked out by hand.
+#include "tests/platform/host/editor/HostFixture.h"
+
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+
+#include <cmath>
+
+using namespace host::editor;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+using host::geom::Tol;
+using host::geom::Vector3d;
+
+namespace {
+const Tol kTol(1e-9, 1e-9);
+
+std::vector<std::pair<Point3d, Point3d>> linesOf(HostFixture& f, const std::vector<ObjectId>& ids)
+{
+    (void)f;
+    std::vector<std::pair<Point3d, Point3d>> out;
+    for (ObjectId id : ids)
+        if (ObjectPtr<host::db::Line> l(id); l)
+            out.emplace_back(l->start(), l->end());
+    return out;
+}
+} // namespace
+
+class HostCommands : public HostFixture {};
+
+TEST_F(HostCommands, BreakTakesOutThePartBetweenThePoints)
+{
+    add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
+    add(std::make_unique<host::db::Circle>(Point3d(0, 20, 0), Vector3d::kZAxis, 5.0));
+    EXPECT_EQ(run({"BREAK", "3,0", "7,0", "BREAK", "5,20", "F", "0,25", "-5,20"}), 0);
+    auto lines = linesOf(*this, modelSpace());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].first.isEqualTo(Point3d(0, 0, 0), kTol) && lines[0].second.isEqualTo(Point3d(3, 0, 0), kTol));
+    EXPECT_TRUE(lines[1].first.isEqualTo(Point3d(7, 0, 0), kTol) && lines[1].second.isEqualTo(Point3d(10, 0, 0), kTol));
+    // From 90° counter-clockwise to 180° is gone: the arc runs from 180° round to 90°.
+    ObjectPtr<host::db::Arc> arc(modelSpace().back());
+    ASSERT_TRUE(arc);
+    EXPECT_NEAR(arc->startAngle(), M_PI, 1e-9);
+    EXPECT_NEAR(arc->endAngle(), M_PI / 2, 1e-9);
+}
+
+TEST_F(HostCommands, ChamferAndFilletCutTheCorner)
+{
+    struct Row { const char* command; const char* var; const char* value; Point3d endA; Point3d endB; bool joint; };
+    const Row rows[] = {
+        {"CHAMFER", "CHAMFERA", "2", {2, 0, 0}, {0, 2, 0}, true},
+        {"FILLET", "FILLETRAD", "3", {3, 0, 0}, {0, 3, 0}, true},
+        {"FILLET", "FILLETRAD", "0", {0, 0, 0}, {0, 0, 0}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.command) + " " + row.value);
+        for (ObjectId id : modelSpace())
+            ObjectPtr<host::db::Entity>(id, host::db::OpenMode::ForWrite)->erase();
+        ObjectId a = add(std::make_unique<host::db::Line>(Point3d(10, 0, 0), Point3d(1, 0, 0)));
+        ObjectId b = add(std::make_unique<host::db::Line>(Point3d(0, 1, 0), Point3d(0, 10, 0)));
+        ASSERT_EQ(run({row.var, row.value, "CHAMFERB", row.value, row.command, "5,0", "0,5"}), 0);
+        EXPECT_TRUE(ObjectPtr<host::db::Line>(a)->end().isEqualTo(row.endA, kTol));
+        EXPECT_TRUE(ObjectPtr<host::db::Line>(b)->start().isEqualTo(row.endB, kTol));
+        EXPECT_EQ(modelSpace().size(), row.joint ? 3u : 2u);
+        if (std::string(row.command) == "FILLET" && row.joint) {
+            ObjectPtr<host::db::Arc> arc(modelSpace().back());
+            ASSERT_TRUE(arc);
+            EXPECT_TRUE(arc->center().isEqualTo(Point3d(3, 3, 0), kTol));
+            EXPECT_NEAR(arc->radius(), 3.0, 1e-9);
+        }
+    }
+    EXPECT_EQ(run({"FILLETRAD", "20", "FILLET", "5,0", "0,5"}), 1);
+    EXPECT_TRUE(said("Radius is too large."));
+}
+
+TEST_F(HostCommands, MirrorCopiesOrMovesAndExplodeSplitsPolylines)
+{
+    ObjectId l = add(std::make_unique<host::db::Line>(Point3d(1, 1, 0), Point3d(3, 1, 0)));
+    EXPECT_EQ(run({"MIRROR", "2,1", "", "0,0", "0,10", "No"}), 0);
+    auto lines = linesOf(*this, modelSpace());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].first.isEqualTo(Point3d(-1, 1, 0), kTol));
+    EXPECT_TRUE(lines[1].second.isEqualTo(Point3d(-3, 1, 0), kTol));
+    EXPECT_EQ(run({"MIRROR", "2,1", "", "0,0", "10,0", "Yes"}), 0);
+    EXPECT_TRUE(ObjectPtr<host::db::Line>(l)->start().isEqualTo(Point3d(1, -1, 0), kTol));
+
+    EXPECT_EQ(run({"PLINE", "0,10", "10,10", "10,20", "", "EXPLODE", "L", ""}), 0);
+    auto after = linesOf(*this, modelSpace());
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[2], std::make_pair(Point3d(0, 10, 0), Point3d(10, 10, 0)));
+    EXPECT_EQ(after[3], std::make_pair(Point3d(10, 10, 0), Point3d(10, 20, 0)));
+}
+
+TEST_F(HostCommands, ChpropAndCurrentLayerFollowTheLayerTable)
+{
+    ensureLayer("SAN");
+    ObjectId l = add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    EXPECT_EQ(run({"CHPROP", "L", "", "LAyer", "SAN", "Color", "3", ""}), 0);
+    EXPECT_EQ(ObjectPtr<host::db::Line>(l)->layer(), "SAN");
+    EXPECT_EQ(ObjectPtr<host::db::Line>(l)->colorIndex(), 3);
+    EXPECT_EQ(run({"CHPROP", "L", "", "LAyer", "NOSUCH"}), 1);
+    EXPECT_EQ(ObjectPtr<host::db::Line>(l)->layer(), "SAN"); // the failed command changed nothing
+    EXPECT_EQ(run({"CLAYER", "NOSUCH"}), 1);
+    EXPECT_TRUE(said("Cannot find layer \"NOSUCH\"."));
+    EXPECT_EQ(run({"CLAYER", "san", "CECOLOR", "5", "LINE", "0,5", "1,5", ""}), 0);
+    ObjectPtr<host::db::Line> drawn(modelSpace().back());
+    EXPECT_EQ(drawn->layer(), "SAN");
+    EXPECT_EQ(drawn->colorIndex(), 5);
+}
+
+TEST_F(HostCommands, UcsMovesWhereTypedPointsLand)
+{
+    EXPECT_EQ(run({"UCS", "100,50", "LINE", "0,0", "10,0", "", "UCS", "Z", "90", "LINE", "0,0", "10,0", "", "UCS",
+                   "", "LINE", "0,0", "1,0", ""}),
+              0);
+    auto lines = linesOf(*this, modelSpace());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].first.isEqualTo(Point3d(100, 50, 0), kTol));
+    EXPECT_TRUE(lines[0].second.isEqualTo(Point3d(110, 50, 0), kTol));
+    EXPECT_TRUE(lines[1].second.isEqualTo(Point3d(100, 60, 0), kTol)); // X now points along world Y
+    EXPECT_TRUE(lines[2].first.isEqualTo(Point3d(0, 0, 0), kTol));
+    EXPECT_EQ(*ed().sysVars().getPoint("UCSORG"), Point3d(0, 0, 0));
+}
+
+TEST_F(HostCommands, ZoomSetsTheViewSize)
+{
+    struct Row { std::vector<std::string> script; double size; };
+    const Row rows[] = {
+        {{"ZOOM", "0,0", "100,50"}, 70.71428571428571}, // wider than the sheet: 100 / (420/297)
+        {{"ZOOM", "W", "0,0", "10,40"}, 40.0},
+        {{"ZOOM", "C", "0,0", "123"}, 123.0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(run(row.script), 0);
+        EXPECT_NEAR(*ed().sysVars().getReal("VIEWSIZE"), row.size, 1e-9);
+    }
+}
+
+TEST_F(HostCommands, UndoGroupsMarksAndBack)
+{
+    EXPECT_EQ(run({"LINE", "0,0", "1,0", "", "UNDO", "Mark", "LINE", "0,1", "1,1", "", "LINE", "0,2", "1,2", "",
+                   "UNDO", "Back"}),
+              0);
+    EXPECT_EQ(modelSpace().size(), 1u);
+    EXPECT_TRUE(said("2 step(s) undone"));
+    EXPECT_EQ(run({"UNDO", "BEgin", "LINE", "0,3", "1,3", "", "CIRCLE", "0,0", "1", "UNDO", "End", "U"}), 0);
+    EXPECT_EQ(modelSpace().size(), 1u);
+    EXPECT_EQ(run({"U", "U"}), 0);
+    EXPECT_TRUE(modelSpace().empty());
+    EXPECT_TRUE(said("Everything has been undone"));
+}
+
+TEST_F(HostCommands, FailingCommandIsTakenBackWhole)
+{
+    ed().commandStack().addCommand("T", "HALFWAY", "", 0, [this] {
+        add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+        ed().failCommand("Halfway failed.");
+    });
+    ed().commandStack().addCommand("T", "THROWS", "", 0, [this] {
+        add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(2, 0, 0)));
+        throw std::runtime_error("boom");
+    });
+    run({"LINE", "5,5", "6,6", ""});
+    EXPECT_EQ(run({"HALFWAY", "THROWS"}), 2);
+    EXPECT_EQ(modelSpace().size(), 1u); // the LINE before them stays
+    EXPECT_TRUE(said("Command THROWS failed: boom"));
+}

@@ -1,0 +1,48 @@
+// Data exchange between dialog controls and settings variables.
+#include "platform/cadkitdb/DDX_TvxVars.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/mfc/CDataExchange.h"
+
+namespace {
+
+template <typename T, typename Exchange>
+void exchange(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store, Exchange ddx)
+{
+    if (!dx || dx->failed()) return;
+    TARVEXVARS* vars = store ? store : GetTarvexVarsPtr();
+    T value{};
+    if (!dx->m_bSaveAndValidate) {
+        if (vars->get(name, value, 2)) ddx(dx, id, value);
+        return;
+    }
+    ddx(dx, id, value);
+    if (!dx->failed()) vars->set(name, value, 2);
+}
+
+} // namespace
+
+void DDX_TvxVarsCheck(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store)
+{
+    exchange<int>(dx, id, name, store, [](CDataExchange* d, int i, int& v) { DDX_Check(d, i, v); });
+}
+
+void DDX_TvxVarsRadio(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store)
+{
+    exchange<int>(dx, id, name, store, [](CDataExchange* d, int i, int& v) { DDX_Radio(d, i, v); });
+}
+
+void DDX_TvxVarsInt(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store)
+{
+    exchange<int>(dx, id, name, store, [](CDataExchange* d, int i, int& v) { DDX_Text(d, i, v); });
+}
+
+void DDX_TvxVarsDouble(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store)
+{
+    exchange<double>(dx, id, name, store, [](CDataExchange* d, int i, double& v) { DDX_Text(d, i, v); });
+}
+
+void DDX_TvxVarsString(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store)
+{
+    exchange<CString>(dx, id, name, store, [](CDataExchange* d, int i, CString& v) { DDX_Text(d, i, v); });
+}

@@ -34,17 +34,22 @@ struct Page {
     }
 };
 
+void define(TARVEXVARS& store, int back)
+{
+    store.make("KANAL2D_FUELLEN", 1, 0);
+    store.make("KANAL2D_TYP", 1, 0);
+    store.make("KANAL2D_BREITE", 500.0, 0);
+    store.make("ANBINDEN_NACHHINTEN", back, 0);
+    store.make("VERTEILERNAME", "HKV 1", 0);
+}
+
 } // namespace
 
 TEST(DDX_TvxVars, ControlsShowTheSettingsAndWriteThemBack)
 {
     host::db::Database db;
     TARVEXVARS store(&db);
-    store.make("KANAL2D_FUELLEN", 1, 0);
-    store.make("KANAL2D_TYP", 1, 0);
-    store.make("KANAL2D_BREITE", 500.0, 0);
-    store.make("ANBINDEN_NACHHINTEN", 0, 0);
-    store.make("VERTEILERNAME", "HKV 1", 0);
+    define(store, 0);
 
     Page page;
     EXPECT_TRUE(page.exchange(false, store));
@@ -70,11 +75,7 @@ TEST(DDX_TvxVars, ARefusedEntryWritesNothing)
 {
     host::db::Database db;
     TARVEXVARS store(&db);
-    store.make("KANAL2D_FUELLEN", 1, 0);
-    store.make("KANAL2D_TYP", 1, 0);
-    store.make("KANAL2D_BREITE", 500.0, 0);
-    store.make("ANBINDEN_NACHHINTEN", 7, 0);
-    store.make("VERTEILERNAME", "HKV 1", 0);
+    define(store, 7);
     Page page;
     page.exchange(false, store);
     page.wnd.SetDlgItemText(1423, "breit");

@@ -20,10 +20,9 @@ CString getModuleFilePath(HINSTANCE instance)
     const DWORD length = GetModuleFileNameW(instance, buffer, sizeof buffer);
     if (length == 0)
         return CString();
-    // The form the file system writes: links and "." or ".." resolved, as the long form is.
-    std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(std::filesystem::path(buffer), ec);
-    return ec ? CString(buffer) : CString(canonical.string());
+    // The form the file system writes: "." and ".." resolved. Links stay, so a module reached
+    // through a linked folder keeps that folder as its own.
+    return CString(std::filesystem::path(buffer).lexically_normal().string());
 }
 
 CString getModuleFileFolder(HINSTANCE instance)

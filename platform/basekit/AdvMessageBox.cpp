@@ -32,7 +32,8 @@ std::vector<std::string> splitCaptions(LPCTSTR buttons)
 // The tick from a dialog answer naming the box by its title: the control is named by the
 // check box's text (or "Check"), its value "1" or "0". Anything else is reported and leaves
 // the tick as it was.
-void applyTickAnswer(const host::app::DialogAnswer& answer, const std::string& checkText, BOOL& ticked)
+void applyTickAnswer(const host::app::DialogAnswer& answer, const std::string& checkText,
+                     BOOL& ticked)
 {
     auto& ui = host::app::uiDriver();
     for (const auto& [control, value] : answer.controls) {
@@ -51,7 +52,8 @@ void applyTickAnswer(const host::app::DialogAnswer& answer, const std::string& c
 
 } // namespace
 
-int advMessageBox(LPCTSTR text, LPCTSTR buttons, UINT style, LPCTSTR title, LPCTSTR checkText, BOOL* ticked)
+int advMessageBox(LPCTSTR text, LPCTSTR buttons, UINT style, LPCTSTR title, LPCTSTR checkText,
+                  BOOL* ticked)
 {
     auto& ui = host::app::uiDriver();
     const std::vector<std::string> captions = splitCaptions(buttons);

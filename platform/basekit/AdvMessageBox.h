@@ -18,9 +18,11 @@ namespace basekit {
 // message-box answer gives the button (a button number for own captions), else the default
 // button; a dialog answer for the box's title sets the check box by its text ("Warnungen
 // zeigen=0"), else it keeps its state. The dialog answer's button is not used.
-int advMessageBox(LPCTSTR text, LPCTSTR buttons, UINT style, LPCTSTR title, LPCTSTR checkText, BOOL* ticked);
+int advMessageBox(LPCTSTR text, LPCTSTR buttons, UINT style, LPCTSTR title, LPCTSTR checkText,
+                  BOOL* ticked);
 // The box with the buttons of `style` only.
-int advMessageBox(LPCTSTR text, LPCTSTR title, UINT style, LPCTSTR checkText = nullptr, BOOL* ticked = nullptr);
+int advMessageBox(LPCTSTR text, LPCTSTR title, UINT style, LPCTSTR checkText = nullptr,
+                  BOOL* ticked = nullptr);
 
 constexpr int kClosedWithoutButton = -1;
 

@@ -49,8 +49,8 @@ std::optional<CRect> parseRect(const std::string& text)
 
 std::string formatRect(const CRect& r)
 {
-    return std::to_string(r.left) + ',' + std::to_string(r.top) + ',' + std::to_string(r.right) + ',' +
-           std::to_string(r.bottom);
+    return std::to_string(r.left) + ',' + std::to_string(r.top) + ',' + std::to_string(r.right) +
+           ',' + std::to_string(r.bottom);
 }
 
 // Characters of UTF-8 text as shown: continuation bytes and mnemonic marks take no room.
@@ -84,7 +84,8 @@ void CDialogExt::SetRegistryPath(const CString& key, const CString& valueName)
     m_regValue = valueName;
     const std::string& name = valueName.str();
     const std::string_view suffix(kPositionSuffix);
-    if (!name.empty() && (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0))
+    if (!name.empty() && (name.size() < suffix.size() ||
+                          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0))
         m_regValue = CString(name + kPositionSuffix);
 }
 
@@ -112,7 +113,8 @@ bool CDialogExt::savePosition() const
 {
     if (m_regKey.IsEmpty() || m_regValue.IsEmpty() || m_windowRect.IsRectEmpty())
         return false;
-    return CRegUtil::WriteProfileStringCurUser(m_regKey, m_regValue, CString(formatRect(m_windowRect)));
+    return CRegUtil::WriteProfileStringCurUser(m_regKey, m_regValue,
+                                               CString(formatRect(m_windowRect)));
 }
 
 BOOL CDialogExt::DestroyWindow()

@@ -1,4 +1,5 @@
-// CDialogExt: the modal dialog base of the suite: layout of control rectangles, tooltips, kept position.
+// CDialogExt: the modal dialog base of the suite: layout of control rectangles, tooltips, kept
+// position.
 #pragma once
 
 #include "platform/mfc/CDialog.h"

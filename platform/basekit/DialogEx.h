@@ -1,4 +1,5 @@
-// DialogEx: the base library's dialog initialisation: the dialog's texts translated, its controls filled.
+// DialogEx: the base library's dialog initialisation: the dialog's texts translated, its controls
+// filled.
 #pragma once
 
 #include "platform/mfc/CDialog.h"

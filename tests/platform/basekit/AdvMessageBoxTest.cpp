@@ -54,7 +54,8 @@ TEST_F(AdvMessageBoxTest, StandardButtonsWithCheckBox)
         if (!c.tickAnswer.empty())
             ui().queueDialogAnswer({"Hinweis", c.tickAnswer, "OK"});
         BOOL ticked = TRUE;
-        EXPECT_EQ(advMessageBox("Wollen Sie wirklich Fittings entfernen?", "Hinweis", c.style, "Warnungen zeigen", &ticked),
+        EXPECT_EQ(advMessageBox("Wollen Sie wirklich Fittings entfernen?", "Hinweis", c.style,
+                                "Warnungen zeigen", &ticked),
                   c.expected);
         EXPECT_EQ(ticked, c.tickedAfter);
         EXPECT_EQ(ui().pendingMessageBoxAnswers(), 0u);
@@ -95,7 +96,8 @@ TEST_F(AdvMessageBoxTest, OwnButtonsGiveTheIndexOfTheOnePressed)
         ui().reset();
         for (int a : c.boxAnswers)
             ui().queueMessageBoxAnswer(a);
-        EXPECT_EQ(advMessageBox("Wählen", c.buttons, 0x20, "Stavik-Konstruktion", nullptr, nullptr), c.expected);
+        EXPECT_EQ(advMessageBox("Wählen", c.buttons, 0x20, "Stavik-Konstruktion", nullptr, nullptr),
+                  c.expected);
     }
 }
 

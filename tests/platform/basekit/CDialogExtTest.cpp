@@ -1,4 +1,5 @@
-// The dialog base: a modal run with queued answers, the kept window position, layout of control rectangles.
+// The dialog base: a modal run with queued answers, the kept window position, layout of control
+// rectangles.
 #include "platform/basekit/CDialogExt.h"
 
 #include "platform/basekit/CRegUtil.h"
@@ -20,13 +21,21 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDialogsKey = "Software\\Tarvex\\plantools\\Dialogs";
 
-enum : int { kEditLength = 1615, kCheckShow = 1616, kLabel = 1617, kButtonA = 1700, kButtonB = 1701,
-             kButtonC = 1702, kGroup = 1800 };
+enum : int {
+    kEditLength = 1615,
+    kCheckShow = 1616,
+    kLabel = 1617,
+    kButtonA = 1700,
+    kButtonB = 1701,
+    kButtonC = 1702,
+    kGroup = 1800
+};
 
 // A dialog of the suite: an edit and a check box bound to members, a label, three buttons.
 class CDlgProbe : public CDialogExt {
 public:
-    explicit CDlgProbe(const CTranslationModule* module = nullptr) : CDialogExt(3045), m_module(module)
+    explicit CDlgProbe(const CTranslationModule* module = nullptr)
+        : CDialogExt(3045), m_module(module)
     {
         setDialogName("DlgProbe");
         SetWindowText("Materialinfo");
@@ -75,7 +84,8 @@ protected:
         m_oldRegistry = old ? old : "";
         setenv("TVX_REGISTRY_FILE", (m_dir / "registry").c_str(), 1);
         host::app::uiDriver().reset();
-        host::app::uiDriver().setPrinter([this](std::string_view line) { m_lines.emplace_back(line); });
+        host::app::uiDriver().setPrinter(
+            [this](std::string_view line) { m_lines.emplace_back(line); });
     }
     void TearDown() override
     {
@@ -111,7 +121,8 @@ protected:
 
 TEST_F(CDialogExtTest, ModalRunTakesTheQueuedAnswerAndKeepsThePosition)
 {
-    host::app::uiDriver().queueDialogAnswer({"DlgProbe", {{"Länge", "1200"}, {"Anzeigen", "1"}}, "OK"});
+    host::app::uiDriver().queueDialogAnswer(
+        {"DlgProbe", {{"Länge", "1200"}, {"Anzeigen", "1"}}, "OK"});
     CDlgProbe dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_length, 1200);

@@ -7,7 +7,8 @@ namespace {
 
 class CDlgPalette : public CModelessDialog {
 public:
-    explicit CDlgPalette(CWnd* parent = nullptr, UINT templateId = 3001) : CModelessDialog(templateId, parent)
+    explicit CDlgPalette(CWnd* parent = nullptr, UINT templateId = 3001)
+        : CModelessDialog(templateId, parent)
     {
         AddControl(1615, "Länge", mfc::ControlKind::Edit);
     }

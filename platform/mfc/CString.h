@@ -28,6 +28,7 @@ public:
     char GetAt(int index) const;
     void SetAt(int index, char ch);
     char operator[](int index) const { return GetAt(index); }
+    char operator[](std::size_t index) const { return index < m_str.size() ? m_str[index] : '\0'; }
 
     const char* GetString() const { return m_str.c_str(); }
     operator const char*() const { return m_str.c_str(); }

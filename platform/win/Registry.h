@@ -97,7 +97,8 @@ private:
 };
 
 // The process's registry, on Registry::defaultFile(); opened again when that file changes
-// (a test or the host pointing TVX_REGISTRY_FILE elsewhere).
+// (a test or the host pointing TVX_REGISTRY_FILE elsewhere), so callers ask for it each time
+// rather than keeping the reference.
 Registry& registry();
 
 } // namespace win

@@ -224,6 +224,8 @@ TEST(CString, ElementAccessOutOfRangeIsHarmless)
     CString s("abc");
     EXPECT_EQ(s.GetAt(1), 'b');
     EXPECT_EQ(s[2], 'c');
+    EXPECT_EQ(s[std::size_t{1}], 'b');
+    EXPECT_EQ(s[std::size_t{3}], '\0');
     EXPECT_EQ(s.GetAt(3), '\0');
     EXPECT_EQ(s.GetAt(-1), '\0');
     s.SetAt(0, 'x');

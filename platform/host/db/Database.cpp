@@ -75,12 +75,42 @@ Database::~Database()
     }
 }
 
+detail::IdSlot* Database::findSlot(std::uint64_t handle) const
+{
+    if (handle < m_denseIndex.size())
+        return m_denseIndex[handle];
+    auto it = m_sparseIndex.find(handle);
+    return it == m_sparseIndex.end() ? nullptr : it->second;
+}
+
+void Database::indexSlot(detail::IdSlot* slot)
+{
+    constexpr std::uint64_t kDenseSlack = 4096;
+    std::uint64_t h = slot->handle.value;
+    if (h >= m_denseIndex.size() && h < m_denseIndex.size() + m_denseIndex.size() / 2 + kDenseSlack) {
+        std::size_t newSize = std::max<std::size_t>(h + 1, m_denseIndex.size() + m_denseIndex.size() / 2);
+        m_denseIndex.resize(newSize, nullptr);
+        for (auto it = m_sparseIndex.begin(); it != m_sparseIndex.end();) {
+            if (it->first < newSize) {
+                m_denseIndex[it->first] = it->second;
+                it = m_sparseIndex.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (h < m_denseIndex.size())
+        m_denseIndex[h] = slot;
+    else
+        m_sparseIndex.emplace(h, slot);
+}
+
 ObjectId Database::getObjectId(Handle handle) const
 {
-    auto it = m_byHandle.find(handle.value);
-    if (it == m_byHandle.end() || !it->second->object)
+    detail::IdSlot* slot = findSlot(handle.value);
+    if (!slot || !slot->object)
         return ObjectId();
-    return ObjectId(it->second);
+    return ObjectId(slot);
 }
 
 ObjectId Database::idForHandle(Handle handle)
@@ -93,12 +123,11 @@ ObjectId Database::idForHandle(Handle handle)
 
 detail::IdSlot* Database::slotFor(Handle handle)
 {
-    auto it = m_byHandle.find(handle.value);
-    if (it != m_byHandle.end())
-        return it->second;
+    if (detail::IdSlot* slot = findSlot(handle.value))
+        return slot;
     m_slots.push_back(detail::IdSlot{this, nullptr, handle});
     detail::IdSlot* slot = &m_slots.back();
-    m_byHandle.emplace(handle.value, slot);
+    indexSlot(slot);
     return slot;
 }
 
@@ -109,7 +138,7 @@ void Database::setHandseed(Handle seed)
 
 Handle Database::allocateHandle()
 {
-    while (m_byHandle.count(m_nextHandle))
+    while (findSlot(m_nextHandle))
         ++m_nextHandle;
     return Handle(m_nextHandle++);
 }
@@ -131,8 +160,8 @@ tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, Obje
     if (handle.isNull()) {
         handle = allocateHandle();
     } else {
-        auto it = m_byHandle.find(handle.value);
-        if (it != m_byHandle.end() && it->second->object)
+        detail::IdSlot* existing = findSlot(handle.value);
+        if (existing && existing->object)
             return dbError(ErrorStatus::DuplicateKey, "handle " + handle.toString() + " is taken");
         noteHandle(handle);
     }
@@ -539,13 +568,13 @@ void Database::notifyErased(DbObject& object, bool erasing)
 {
     markModified();
     notifyAll(m_reactors, [&](DatabaseReactor* r) { r->objectErased(*this, object, erasing); });
-    notifyAll(object.m_reactors, [&](ObjectReactor* r) { r->erased(object, erasing); });
+    notifyAll(object.reactors(), [&](ObjectReactor* r) { r->erased(object, erasing); });
 }
 
 void Database::fireModified(DbObject& object)
 {
     notifyAll(m_reactors, [&](DatabaseReactor* r) { r->objectModified(*this, object); });
-    notifyAll(object.m_reactors, [&](ObjectReactor* r) { r->modified(object); });
+    notifyAll(object.reactors(), [&](ObjectReactor* r) { r->modified(object); });
 }
 
 } // namespace host::db

@@ -170,6 +170,8 @@ private:
 
     ObjectId findInTable(TableKind kind, std::string_view name) const;
     detail::IdSlot* slotFor(Handle handle);
+    detail::IdSlot* findSlot(std::uint64_t handle) const;
+    void indexSlot(detail::IdSlot* slot);
     UndoGroup& currentUndoGroup();
     void undoGroup(UndoGroup& group);
     void fireModified(DbObject& object);
@@ -177,7 +179,10 @@ private:
 
     std::uint64_t m_serial;
     std::deque<detail::IdSlot> m_slots;
-    std::unordered_map<std::uint64_t, detail::IdSlot*> m_byHandle;
+    // Handles are mostly dense from 1 up: a vector indexed by handle holds those, a map the
+    // few far-off ones a file may bring.
+    std::vector<detail::IdSlot*> m_denseIndex;
+    std::unordered_map<std::uint64_t, detail::IdSlot*> m_sparseIndex;
     std::uint64_t m_nextHandle = 1;
     ObjectId m_tables[5];
     ObjectId m_namedObjects;

@@ -5,6 +5,7 @@
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/ErrorStatus.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/internal/XDataCodec.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -87,20 +88,70 @@ tvx::Status checkSection(const ResultBuffer& groups, std::size_t begin, std::siz
 
 DbObject::~DbObject() = default;
 
-DbObject::DbObject(const DbObject& other)
-    : m_owner(other.m_owner), m_extensionDictionary(other.m_extensionDictionary), m_xdata(other.m_xdata),
-      m_persistentReactors(other.m_persistentReactors), m_erased(other.m_erased)
+DbObject::DbObject(const DbObject& other) : m_owner(other.m_owner), m_erased(other.m_erased)
 {
+    copyDataOf(other);
 }
 
 DbObject& DbObject::operator=(const DbObject& other)
 {
     m_owner = other.m_owner;
-    m_extensionDictionary = other.m_extensionDictionary;
-    m_xdata = other.m_xdata;
-    m_persistentReactors = other.m_persistentReactors;
     m_erased = other.m_erased;
+    copyDataOf(other);
     return *this;
+}
+
+void DbObject::copyDataOf(const DbObject& other)
+{
+    // Transient reactors belong to this object's life, not to its data.
+    if (!other.m_extras) {
+        if (m_extras) {
+            m_extras->extensionDictionary = ObjectId();
+            m_extras->persistentReactors.clear();
+            m_extras->xdata.clear();
+        }
+        return;
+    }
+    Extras& mine = extras();
+    mine.extensionDictionary = other.m_extras->extensionDictionary;
+    mine.persistentReactors = other.m_extras->persistentReactors;
+    mine.xdata = other.m_extras->xdata;
+}
+
+DbObject::Extras& DbObject::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+const std::vector<ObjectId>& DbObject::persistentReactors() const
+{
+    static const std::vector<ObjectId> kNone;
+    return m_extras ? m_extras->persistentReactors : kNone;
+}
+
+const std::vector<ObjectReactor*>& DbObject::reactors() const
+{
+    static const std::vector<ObjectReactor*> kNone;
+    return m_extras ? m_extras->reactors : kNone;
+}
+
+ResultBuffer DbObject::decodedXData() const
+{
+    return m_extras ? internal::decodeGroups(m_extras->xdata) : ResultBuffer();
+}
+
+void DbObject::storeXData(const ResultBuffer& groups)
+{
+    if (groups.empty() && !m_extras)
+        return;
+    extras().xdata = internal::encodeGroups(groups);
+}
+
+ResultBuffer DbObject::allXData() const
+{
+    return decodedXData();
 }
 
 std::unique_ptr<DbObject> DbObject::clone() const
@@ -125,8 +176,11 @@ tvx::Status DbObject::restoreFrom(const DbObject& snapshot)
 void DbObject::resetForCopy()
 {
     m_owner = ObjectId();
-    m_extensionDictionary = ObjectId();
-    m_persistentReactors.clear();
+    if (m_extras) {
+        m_extras->extensionDictionary = ObjectId();
+        m_extras->persistentReactors.clear();
+        m_extras->reactors.clear();
+    }
     m_erased = false;
 }
 
@@ -150,8 +204,8 @@ tvx::Status DbObject::erase(bool erasing)
 
 tvx::Result<ObjectId> DbObject::createExtensionDictionary()
 {
-    if (!m_extensionDictionary.isNull())
-        return m_extensionDictionary;
+    if (!extensionDictionary().isNull())
+        return extensionDictionary();
     Database* db = database();
     if (!db)
         return dbError(ErrorStatus::NotInDatabase, "object is not in a database");
@@ -161,41 +215,43 @@ tvx::Result<ObjectId> DbObject::createExtensionDictionary()
     if (!id)
         return id;
     assertWriteEnabled();
-    m_extensionDictionary = *id;
+    extras().extensionDictionary = *id;
     return id;
 }
 
 void DbObject::setExtensionDictionary(ObjectId id)
 {
     assertWriteEnabled();
-    m_extensionDictionary = id;
+    extras().extensionDictionary = id;
 }
 
 ResultBuffer DbObject::xData(std::string_view application) const
 {
     if (application.empty() || application == "*")
-        return m_xdata;
+        return decodedXData();
     return xData(std::vector<std::string>{std::string(application)});
 }
 
 ResultBuffer DbObject::xData(const std::vector<std::string>& applications) const
 {
     ResultBuffer out;
-    for (auto [begin, end] : sections(m_xdata)) {
-        const std::string& app = m_xdata[begin].asString();
+    ResultBuffer all = decodedXData();
+    for (auto [begin, end] : sections(all)) {
+        const std::string& app = all[begin].asString();
         bool wanted = std::any_of(applications.begin(), applications.end(),
                                   [&](const std::string& pattern) { return matchesPattern(pattern, app); });
         if (wanted)
-            out.insert(out.end(), m_xdata.begin() + static_cast<std::ptrdiff_t>(begin),
-                       m_xdata.begin() + static_cast<std::ptrdiff_t>(end));
+            out.insert(out.end(), all.begin() + static_cast<std::ptrdiff_t>(begin),
+                       all.begin() + static_cast<std::ptrdiff_t>(end));
     }
     return out;
 }
 
 bool DbObject::hasXData(std::string_view application) const
 {
-    for (auto [begin, end] : sections(m_xdata))
-        if (upperKey(m_xdata[begin].asString()) == upperKey(application))
+    ResultBuffer all = decodedXData();
+    for (auto [begin, end] : sections(all))
+        if (upperKey(all[begin].asString()) == upperKey(application))
             return true;
     return false;
 }
@@ -218,65 +274,81 @@ tvx::Status DbObject::setXData(const ResultBuffer& groups)
             return s;
     }
     assertWriteEnabled();
+    ResultBuffer stored = decodedXData();
     for (auto [begin, end] : incoming) {
         std::string key = upperKey(groups[begin].asString());
         ResultBuffer replacement(groups.begin() + static_cast<std::ptrdiff_t>(begin),
                                  groups.begin() + static_cast<std::ptrdiff_t>(end));
         bool keep = replacement.size() > 1; // a bare name removes the section
         bool replaced = false;
-        for (auto [b, e] : sections(m_xdata)) {
-            if (upperKey(m_xdata[b].asString()) != key)
+        for (auto [b, e] : sections(stored)) {
+            if (upperKey(stored[b].asString()) != key)
                 continue;
-            auto first = m_xdata.erase(m_xdata.begin() + static_cast<std::ptrdiff_t>(b),
-                                       m_xdata.begin() + static_cast<std::ptrdiff_t>(e));
+            auto first = stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(b),
+                                       stored.begin() + static_cast<std::ptrdiff_t>(e));
             if (keep)
-                m_xdata.insert(first, replacement.begin(), replacement.end());
+                stored.insert(first, replacement.begin(), replacement.end());
             replaced = true;
             break;
         }
         if (!replaced && keep)
-            m_xdata.insert(m_xdata.end(), replacement.begin(), replacement.end());
+            stored.insert(stored.end(), replacement.begin(), replacement.end());
     }
+    storeXData(stored);
     return tvx::success();
 }
 
 void DbObject::copyXDataFrom(const DbObject& other)
 {
-    setAllXDataUnchecked(other.m_xdata);
+    assertWriteEnabled();
+    if (other.m_extras)
+        extras().xdata = other.m_extras->xdata;
+    else if (m_extras)
+        m_extras->xdata.clear();
 }
 
 void DbObject::setAllXDataUnchecked(ResultBuffer groups)
 {
     assertWriteEnabled();
-    m_xdata = std::move(groups);
+    storeXData(groups);
 }
 
 void DbObject::addPersistentReactor(ObjectId id)
 {
-    if (std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id) != m_persistentReactors.end())
+    const std::vector<ObjectId>& list = persistentReactors();
+    if (std::find(list.begin(), list.end(), id) != list.end())
         return;
     assertWriteEnabled();
-    m_persistentReactors.push_back(id);
+    extras().persistentReactors.push_back(id);
 }
 
 void DbObject::removePersistentReactor(ObjectId id)
 {
-    auto it = std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id);
-    if (it == m_persistentReactors.end())
+    if (!m_extras)
+        return;
+    std::vector<ObjectId>& list = m_extras->persistentReactors;
+    auto it = std::find(list.begin(), list.end(), id);
+    if (it == list.end())
         return;
     assertWriteEnabled();
-    m_persistentReactors.erase(it);
+    m_extras->persistentReactors.erase(it);
 }
 
 void DbObject::addReactor(ObjectReactor* reactor)
 {
-    if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
-        m_reactors.push_back(reactor);
+    if (!reactor)
+        return;
+    std::vector<ObjectReactor*>& list = extras().reactors;
+    if (std::find(list.begin(), list.end(), reactor) == list.end())
+        list.push_back(reactor);
 }
 
 void DbObject::removeReactor(ObjectReactor* reactor)
 {
-    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+    if (!m_extras)
+        return;
+    std::vector<ObjectReactor*>& list = m_extras->reactors;
+    list.erase(std::remove(list.begin(), list.end(), reactor), list.end());
 }
 
 void DbObject::assertWriteEnabled()

@@ -45,7 +45,7 @@ public:
     // Erasing an erased object (or un-erasing a live one) changes nothing and succeeds.
     tvx::Status erase(bool erasing = true);
 
-    ObjectId extensionDictionary() const { return m_extensionDictionary; }
+    ObjectId extensionDictionary() const { return m_extras ? m_extras->extensionDictionary : ObjectId(); }
     // Creates the extension dictionary when there is none; the object must be in a database.
     tvx::Result<ObjectId> createExtensionDictionary();
     // For readers that restore a stored link.
@@ -60,21 +60,22 @@ public:
     tvx::Status setXData(const ResultBuffer& groups);
     bool hasXData(std::string_view application) const;
     // All sections as stored, for writers.
-    const ResultBuffer& allXData() const { return m_xdata; }
+    ResultBuffer allXData() const;
+    bool hasAnyXData() const { return m_extras && !m_extras->xdata.empty(); }
     // Takes over all sections of another object unchecked (they were checked when stored);
     // for pieces made from an object (split, explode) and for readers restoring a file.
     void copyXDataFrom(const DbObject& other);
     void setAllXDataUnchecked(ResultBuffer groups);
 
     // Ids of objects told about this one in the file (groups, dictionaries).
-    const std::vector<ObjectId>& persistentReactors() const { return m_persistentReactors; }
+    const std::vector<ObjectId>& persistentReactors() const;
     void addPersistentReactor(ObjectId id);
     void removePersistentReactor(ObjectId id);
 
     // Transient reactors; safe to remove (any of them) while they are being notified.
     void addReactor(ObjectReactor* reactor);
     void removeReactor(ObjectReactor* reactor);
-    const std::vector<ObjectReactor*>& reactors() const { return m_reactors; }
+    const std::vector<ObjectReactor*>& reactors() const;
 
     // Every setter calls this before changing anything: the undo journal keeps the state before
     // the change and the database is marked modified.
@@ -111,14 +112,23 @@ protected:
 private:
     friend class Database;
 
+    // What most objects never have, kept apart so that a plain entity stays small.
+    struct Extras {
+        ObjectId extensionDictionary;
+        std::vector<ObjectId> persistentReactors;
+        std::vector<ObjectReactor*> reactors;
+        std::vector<std::uint8_t> xdata; // encoded groups
+    };
+
     void resetForCopy();
+    Extras& extras();
+    void copyDataOf(const DbObject& other);
+    ResultBuffer decodedXData() const;
+    void storeXData(const ResultBuffer& groups);
 
     detail::IdSlot* m_slot = nullptr;
     ObjectId m_owner;
-    ObjectId m_extensionDictionary;
-    ResultBuffer m_xdata;
-    std::vector<ObjectId> m_persistentReactors;
-    std::vector<ObjectReactor*> m_reactors;
+    std::unique_ptr<Extras> m_extras;
     std::uint32_t m_undoSerial = 0;
     std::uint16_t m_writeOpens = 0;
     bool m_erased = false;

@@ -33,4 +33,5 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Vertex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/EntityGeometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/XDataCodec.cpp
 )

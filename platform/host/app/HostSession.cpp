@@ -155,6 +155,11 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader, Docum
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0, [&ed] { arxCommand(ed); });
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "MODULES", "MODULES", 0, [&ed] { modulesCommand(ed); });
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "OPTIONS", "OPTIONS", 0, [&ed] { optionsCommand(ed); });
+    // The host's own objects as modules look them up by name.
+    application().registryAdd("AcEditor", &ed);
+    application().registryAdd("ACAD_REGISTERED_COMMANDS", &ed.commandStack());
+    application().registryAdd("AcApDocManager", &documentManager());
+    application().registryAdd("DynamicLinker", &moduleManager());
     documentManager().setFileFormat(std::move(reader), std::move(writer));
     documentManager().setActivationHook([](Document* doc) {
         host::editor::drawingActivated(host::editor::editor(), doc ? doc->database() : nullptr);

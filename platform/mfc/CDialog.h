@@ -37,7 +37,7 @@ public:
     UINT templateId() const { return m_templateId; }
     // The name a script or test addresses the dialog by: set by the class, else its
     // run-time class name, else "Dialog <template id>".
-    std::string dialogName() const;
+    virtual std::string dialogName() const;
     void setDialogName(std::string name) { m_name = std::move(name); }
     // "OK"/"IDOK" and "Cancel"/"IDCANCEL" press the dialog's own buttons; other names are
     // controls.

@@ -87,6 +87,15 @@ BOOL CPropertySheet::SetActivePage(CPropertyPage* page)
     return it == m_pages.end() ? FALSE : SetActivePage(static_cast<int>(it - m_pages.begin()));
 }
 
+std::string CPropertySheet::dialogName() const
+{
+    if (!m_name.empty())
+        return m_name;
+    if (GetRuntimeClass() != RUNTIME_CLASS(CPropertySheet))
+        return GetRuntimeClass()->m_lpszClassName;
+    return GetWindowText().str();
+}
+
 BOOL CPropertySheet::OnInitDialog()
 {
     m_active = -1;

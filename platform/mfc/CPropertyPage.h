@@ -49,6 +49,8 @@ public:
     BOOL SetActivePage(int index);
     BOOL SetActivePage(CPropertyPage* page);
 
+    // Set by the class, else its run-time class name, else the sheet's caption.
+    std::string dialogName() const override;
     BOOL OnInitDialog() override;
     // OK: the shown page is checked; then every created page applies; the sheet ends.
     void OnOK() override;

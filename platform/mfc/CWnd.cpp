@@ -254,7 +254,9 @@ CWnd* CWnd::findControl(const std::string& name) const
     for (const auto& c : m_controls)
         if (c->m_state->name == name)
             return c.get();
-    return nullptr;
+    // A control may also be named by its id.
+    auto id = mfc::parseInt(name);
+    return id ? GetDlgItem(*id) : nullptr;
 }
 
 std::vector<CWnd*> CWnd::controls() const

@@ -117,6 +117,7 @@ public:
     // kind: CEdit, CButton, CComboBox, CListBox, CTreeCtrl, CStatic, CProgressCtrl).
     CWnd* AddControl(int id, const char* name, mfc::ControlKind kind, LPCTSTR text = "",
                      bool groupStart = false);
+    // The control of that name, else of that id when the name is a number.
     CWnd* findControl(const std::string& name) const;
     std::vector<CWnd*> controls() const;
     // The ids of the radio group that begins at `firstId`.

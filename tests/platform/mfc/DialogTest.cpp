@@ -357,7 +357,8 @@ TEST_F(DialogDriver, PropertySheetChecksTheShownPageOnOk)
     CPropertySheet sheet("Vorwand", nullptr, 1);
     sheet.AddPage(&a);
     sheet.AddPage(&b);
-    queue({"", {{"Winkel", "30"}}, "OK"});
+    EXPECT_EQ(sheet.dialogName(), "Vorwand");
+    queue({"Vorwand", {{"2101", "30"}}, "OK"}); // the angle's control by its id
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(b.angle, 30);
     EXPECT_EQ(a.activations, 0); // never shown, never created

@@ -1,15 +1,15 @@
 // CArray and its pointer and string kinds: MFC's growable arrays over std::vector.
 #pragma once
 
+#include "platform/mfc/CException.h"
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CString.h"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
-// Indices are ints as in MFC. An index out of range is a programming error: it asserts, and
-// in a release build std::vector::at throws rather than touching foreign memory.
+// Indices are ints as in MFC. An index, size or count out of range throws the shared
+// CInvalidArgException (catch CException*, call Delete()), as MFC's arrays do.
 template <typename TYPE, typename ARG_TYPE = const TYPE&> class CArray : public CObject {
 public:
     CArray() = default;
@@ -23,19 +23,20 @@ public:
     // keeps the current one; it sets how many elements room is made for at a time.
     void SetSize(int newSize, int growBy = -1)
     {
-        assert(newSize >= 0 && "CArray::SetSize with a negative size");
+        if (newSize < 0)
+            AfxThrowInvalidArgException();
         if (growBy >= 0)
             m_growBy = growBy;
-        m_data.resize(static_cast<std::size_t>(std::max(newSize, 0)));
+        m_data.resize(static_cast<std::size_t>(newSize));
     }
     int GetGrowBy() const { return m_growBy; }
     void FreeExtra() { m_data.shrink_to_fit(); }
     void RemoveAll() { m_data.clear(); }
 
-    const TYPE& GetAt(int index) const { return m_data.at(checked(index)); }
-    void SetAt(int index, ARG_TYPE element) { m_data.at(checked(index)) = element; }
-    TYPE& ElementAt(int index) { return m_data.at(checked(index)); }
-    const TYPE& ElementAt(int index) const { return m_data.at(checked(index)); }
+    const TYPE& GetAt(int index) const { return m_data[checked(index)]; }
+    void SetAt(int index, ARG_TYPE element) { m_data[checked(index)] = element; }
+    TYPE& ElementAt(int index) { return m_data[checked(index)]; }
+    const TYPE& ElementAt(int index) const { return m_data[checked(index)]; }
     TYPE& operator[](int index) { return ElementAt(index); }
     const TYPE& operator[](int index) const { return GetAt(index); }
     TYPE* GetData() { return m_data.data(); }
@@ -44,10 +45,12 @@ public:
     // Sets the element, growing the array first when the index lies beyond its end.
     void SetAtGrow(int index, ARG_TYPE element)
     {
-        assert(index >= 0 && "CArray::SetAtGrow with a negative index");
+        if (index < 0)
+            AfxThrowInvalidArgException();
+        TYPE copy(element); // growing may move the element the argument refers to
         if (index >= GetSize())
             grow(index + 1);
-        m_data.at(static_cast<std::size_t>(index)) = element;
+        m_data[static_cast<std::size_t>(index)] = std::move(copy);
     }
     int Add(ARG_TYPE element)
     {
@@ -77,8 +80,9 @@ public:
     // Inserting beyond the end first grows the array to the index, as MFC does.
     void InsertAt(int index, ARG_TYPE element, int count = 1)
     {
-        assert(index >= 0 && count >= 0 && "CArray::InsertAt with a negative index or count");
-        if (index < 0 || count <= 0)
+        if (index < 0 || count < 0)
+            AfxThrowInvalidArgException();
+        if (count == 0)
             return;
         TYPE copy(element);
         if (index > GetSize())
@@ -87,22 +91,20 @@ public:
     }
     void InsertAt(int startIndex, const CArray* other)
     {
-        if (!other || other->IsEmpty())
+        if (!other || startIndex < 0)
+            AfxThrowInvalidArgException();
+        if (other->IsEmpty())
             return;
         std::vector<TYPE> copy(other->m_data);
         if (startIndex > GetSize())
             grow(startIndex);
-        m_data.insert(m_data.begin() + checkedEnd(startIndex), copy.begin(), copy.end());
+        m_data.insert(m_data.begin() + startIndex, copy.begin(), copy.end());
     }
     void RemoveAt(int index, int count = 1)
     {
-        assert(index >= 0 && count >= 0 && index + count <= GetSize() &&
-               "CArray::RemoveAt out of range");
-        const std::size_t first = checkedEnd(index);
-        const std::size_t last =
-            std::min(m_data.size(), first + static_cast<std::size_t>(std::max(count, 0)));
-        m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(first),
-                     m_data.begin() + static_cast<std::ptrdiff_t>(last));
+        if (index < 0 || count < 0 || index > GetSize() - count)
+            AfxThrowInvalidArgException();
+        m_data.erase(m_data.begin() + index, m_data.begin() + index + count);
     }
 
     auto begin() { return m_data.begin(); }
@@ -111,14 +113,11 @@ public:
     auto end() const { return m_data.end(); }
 
 private:
-    static std::size_t checked(int index)
+    std::size_t checked(int index) const
     {
-        assert(index >= 0 && "CArray index out of range");
-        return static_cast<std::size_t>(index); // a negative index becomes huge: at() refuses it
-    }
-    std::size_t checkedEnd(int index) const
-    {
-        return static_cast<std::size_t>(std::clamp(index, 0, GetSize()));
+        if (index < 0 || index >= GetSize())
+            AfxThrowInvalidArgException();
+        return static_cast<std::size_t>(index);
     }
     void reserveForOneMore()
     {

@@ -1,17 +1,18 @@
 // CList and its pointer and string kinds: MFC's doubly linked lists walked by POSITION.
 #pragma once
 
+#include "platform/mfc/CException.h"
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CString.h"
 
-#include <cassert>
 #include <cstddef>
 
 // An opaque place in a list or map; null marks the end of a walk.
 struct MfcPosition;
 using POSITION = MfcPosition*;
 
-// Removing or reaching past an element that is not there is a programming error (asserts).
+// Reaching an element that is not there (an empty list's head, a null POSITION) throws the
+// shared CInvalidArgException, as MFC's lists do.
 template <typename TYPE, typename ARG_TYPE = const TYPE&> class CList : public CObject {
     struct Node {
         Node* prev = nullptr;
@@ -145,12 +146,14 @@ private:
     static POSITION toPos(Node* n) { return reinterpret_cast<POSITION>(n); }
     static Node* node(POSITION pos)
     {
-        assert(pos && "CList: null POSITION");
+        if (!pos)
+            AfxThrowInvalidArgException();
         return reinterpret_cast<Node*>(pos);
     }
     static Node* nonEmpty(Node* n)
     {
-        assert(n && "CList: the list is empty");
+        if (!n)
+            AfxThrowInvalidArgException();
         return n;
     }
     Node* insertBefore(Node* next, ARG_TYPE element)

@@ -1,11 +1,11 @@
 // CMap and CMapStringToString: MFC's hash maps, walked by POSITION.
 #pragma once
 
+#include "platform/mfc/CException.h"
 #include "platform/mfc/CList.h"
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CString.h"
 
-#include <cassert>
 #include <memory>
 #include <unordered_map>
 
@@ -70,7 +70,8 @@ public:
     // The entry at `pos`; `pos` moves on to the next one (null after the last).
     void GetNextAssoc(POSITION& pos, KEY& key, VALUE& value) const
     {
-        assert(pos && "CMap: null POSITION");
+        if (!pos)
+            AfxThrowInvalidArgException();
         const Node* n = reinterpret_cast<const Node*>(pos);
         key = n->key;
         value = n->value;

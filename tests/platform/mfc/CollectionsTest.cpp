@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -82,10 +83,66 @@ TEST(CArray, KeepsGrowByAndRefusesForeignIndices)
     a.SetSize(2);
     EXPECT_EQ(a.GetGrowBy(), 8);
     EXPECT_TRUE(a[1].IsEmpty());
-#ifdef NDEBUG
-    EXPECT_THROW(a.GetAt(2), std::out_of_range);
-    EXPECT_THROW(a.GetAt(-1), std::out_of_range);
-#endif
+}
+
+// Callers catch the class library's exception object and release it.
+template <typename F> bool throwsInvalidArg(F f)
+{
+    try {
+        f();
+    } catch (CException* e) {
+        const bool right = e->IsKindOf(RUNTIME_CLASS(CInvalidArgException));
+        e->Delete();
+        return right;
+    }
+    return false;
+}
+
+TEST(CArray, IndicesOutsideTheArrayRaiseTheInvalidArgumentException)
+{
+    CArray<int, int> a;
+    a.SetSize(3);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool raises;
+    };
+    const Case cases[] = {
+        {"GetAt last", [&] { a.GetAt(2); }, false},
+        {"GetAt past the end", [&] { a.GetAt(3); }, true},
+        {"GetAt negative", [&] { a.GetAt(-1); }, true},
+        {"ElementAt past the end", [&] { a[3] = 1; }, true},
+        {"SetAt past the end", [&] { a.SetAt(3, 1); }, true},
+        {"RemoveAt the whole rest",
+         [&] {
+             CArray<int, int> b;
+             b.SetSize(3);
+             b.RemoveAt(1, 2);
+         },
+         false},
+        {"RemoveAt beyond the end", [&] { a.RemoveAt(2, 2); }, true},
+        {"RemoveAt negative count", [&] { a.RemoveAt(0, -1); }, true},
+        {"InsertAt negative", [&] { a.InsertAt(-1, 1); }, true},
+        {"SetSize negative", [&] { a.SetSize(-1); }, true},
+        {"SetAtGrow negative", [&] { a.SetAtGrow(-1, 1); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(throwsInvalidArg(c.run), c.raises);
+    }
+    EXPECT_EQ(a.GetSize(), 3);
+
+    CStringList empty;
+    EXPECT_TRUE(throwsInvalidArg([&] { empty.GetHead(); }));
+    EXPECT_TRUE(throwsInvalidArg([&] { empty.RemoveTail(); }));
+    char message[64];
+    try {
+        AfxThrowInvalidArgException();
+    } catch (CException* e) {
+        EXPECT_TRUE(e->GetErrorMessage(message, sizeof message));
+        e->Delete();
+    }
+    EXPECT_STREQ(message, "Ungültiges Argument.");
 }
 
 struct Item {

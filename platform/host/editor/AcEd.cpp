@@ -10,6 +10,7 @@
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/host/editor/TempGraphics.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -430,11 +431,9 @@ int acedSSGet(const char* str, const void* pt1, const void* pt2, const resbuf* f
     }
     const SelectionFilter* f = &*filterResult;
     Editor& ed = editor();
-    std::string mode = str ? str : "";
+    std::string mode = text::upper(str ? str : "");
     while (!mode.empty() && (mode.front() == '_' || mode.front() == '.'))
         mode.erase(0, 1);
-    for (char& c : mode)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const double tol = ed.pickTolerance();
     auto world = [&](const void* p) { return ed.ucsToWorld(toPoint(static_cast<const double*>(p))); };
     std::vector<ObjectId> ids;
@@ -597,9 +596,7 @@ int acedSSGetFirst(resbuf** gset, resbuf** pset)
 
 int acedOsnap(const ads_point point, const char* mode, ads_point result)
 {
-    std::string m = mode ? mode : "";
-    for (char& c : m)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string m = text::upper(mode ? mode : "");
     int bits = 0;
     size_t start = 0;
     while (start <= m.size()) {

@@ -3,30 +3,17 @@
 
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
 #include <charconv>
 
 namespace host::editor {
 
+using text::trim;
+using text::upper;
+
 namespace {
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 std::vector<std::string_view> splitBars(std::string_view s)
 {

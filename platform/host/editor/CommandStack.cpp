@@ -1,5 +1,6 @@
 // The host's command stack: groups, global and local names, flags.
 #include "platform/host/editor/CommandStack.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
 
@@ -7,10 +8,7 @@ namespace host::editor {
 
 std::string CommandStack::key(std::string_view name)
 {
-    std::string k(name);
-    for (char& c : k)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return k;
+    return text::upper(name);
 }
 
 bool CommandStack::addCommand(std::string_view group, std::string_view globalName,

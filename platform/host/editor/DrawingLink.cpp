@@ -8,6 +8,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/SelectionPrompt.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -52,9 +53,7 @@ tvx::Status checkChange(const std::string& name, const SysVarValue& value)
         return tvx::success();
     }
     if (name == "CECOLOR") {
-        std::string c = std::get<std::string>(value);
-        for (char& ch : c)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string c = text::upper(std::get<std::string>(value));
         char* end = nullptr;
         long n = std::strtol(c.c_str(), &end, 10);
         if (c != "BYLAYER" && c != "BYBLOCK" && (c.empty() || *end != '\0' || n < 1 || n > 255))
@@ -149,9 +148,7 @@ void storeDrawingVariables(Editor& editor, Database& db)
         host::db::ResultBuffer groups;
         if (const std::string* s = std::get_if<std::string>(&*value)) {
             if (hv.code == 62) {
-                std::string u = *s;
-                for (char& c : u)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                const std::string u = text::upper(*s);
                 const int colour = u == "BYLAYER" ? 256 : u == "BYBLOCK" ? 0 : std::atoi(u.c_str());
                 groups.emplace_back(hv.code, colour);
             } else {

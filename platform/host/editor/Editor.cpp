@@ -5,6 +5,7 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/app/Application.h"
+#include "platform/host/editor/internal/Text.h"
 #include "platform/host/editor/TempGraphics.h"
 
 #include <algorithm>
@@ -26,20 +27,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::string trimmed(std::string_view s)
 {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return std::string(s);
+    return std::string(text::trim(s));
 }
 
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using text::upper;
 
 // The object snaps a user may type at a point prompt, as overrides for the next point.
 std::optional<int> osnapOverride(std::string_view input)

@@ -14,6 +14,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/SelectionPrompt.h"
+#include "platform/host/editor/internal/Text.h"
 #include "platform/host/geom/Line3d.h"
 
 #include <algorithm>
@@ -45,13 +46,7 @@ Database* currentDb(Editor& ed)
     return db;
 }
 
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using text::upper;
 
 // CECOLOR as an entity colour index: BYLAYER 256, BYBLOCK 0, else the number.
 int currentColor(Editor& ed)

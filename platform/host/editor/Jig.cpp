@@ -5,6 +5,7 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/TempGraphics.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
 #include <cmath>
@@ -36,11 +37,7 @@ int keywordNumber(const std::string& keywords, const std::string& given)
     // Count position in the local list (or the global one when the keyword came back global).
     int n = 0;
     std::string word;
-    auto upper = [](std::string s) {
-        for (char& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
+    using text::upper;
     for (size_t i = 0; i <= keywords.size(); ++i) {
         if (i == keywords.size() || std::isspace(static_cast<unsigned char>(keywords[i]))) {
             if (!word.empty()) {

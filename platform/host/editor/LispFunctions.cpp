@@ -1,5 +1,6 @@
 // LISP functions defined by modules: definitions, calls parsed from the command line, results.
 #include "platform/host/editor/LispFunctions.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,10 +12,7 @@ namespace {
 
 std::string key(std::string_view name)
 {
-    std::string k(name);
-    for (char& c : k)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return k;
+    return text::lower(name);
 }
 
 class CallParser {

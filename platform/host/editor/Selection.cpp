@@ -8,6 +8,7 @@
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
 #include <limits>
@@ -145,9 +146,7 @@ tvx::Result<SelectionFilter> SelectionFilter::fromGroups(const host::db::ResultB
     std::vector<Node*> stack{root.get()};
     for (const host::db::TypedValue& g : groups) {
         if (g.code() == -4) {
-            std::string op = g.asString();
-            for (char& c : op)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string op = text::upper(g.asString());
             if (op.size() > 1 && op.front() == '<') {
                 const std::string name = op.substr(1);
                 Kind kind = name == "AND" ? Kind::And : name == "OR" ? Kind::Or : name == "XOR" ? Kind::Xor

@@ -4,6 +4,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,11 +22,10 @@ SelectionState& selectionState()
 
 namespace {
 
+// An option as typed, without its global-name underscores.
 std::string upper(std::string_view s)
 {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string u = text::upper(s);
     while (!u.empty() && u.front() == '_')
         u.erase(0, 1);
     return u;

@@ -1,5 +1,6 @@
 // The host's system variables with their types, defaults, ranges and where they are kept.
 #include "platform/host/editor/SysVars.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
 #include <charconv>
@@ -89,10 +90,7 @@ SysVars::SysVars()
 
 std::string SysVars::key(std::string_view name)
 {
-    std::string k(name);
-    for (char& c : k)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return k;
+    return text::upper(name);
 }
 
 const SysVarDef* SysVars::definition(std::string_view name) const

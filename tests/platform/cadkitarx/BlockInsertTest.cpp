@@ -1,0 +1,129 @@
+// Block files loaded as block definitions and inserted with their attributes.
+#include "platform/cadkitarx/BlockInsert.h"
+
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/Editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace db = host::db;
+using db::ObjectId;
+using db::ObjectPtr;
+using host::geom::Point3d;
+
+namespace {
+
+// A block file "Dose": a line on layer "ROHR" (colour 3), the attribute definition "NR" with
+// default "1" at (2,0), and a reference to the nested block "INNER" (a circle); base point (1,0).
+std::filesystem::path writeBlockFile()
+{
+    db::Database src;
+    src.setInsbase({1, 0, 0});
+    ObjectId rohr = tvxLayerUtil::addLayer("ROHR", "", -3, 3, 0, 0, &src);
+    auto line = std::make_unique<db::Line>(Point3d(0, 0, 0), Point3d(4, 0, 0));
+    line->setLayer(rohr);
+    EXPECT_TRUE(src.appendToModelSpace(std::move(line)));
+    EXPECT_TRUE(src.appendToModelSpace(std::make_unique<db::AttributeDefinition>(Point3d(2, 0, 0), "1", "NR", "Nummer", 2.5)));
+
+    auto inner = std::make_unique<db::BlockTableRecord>();
+    EXPECT_TRUE(inner->setName("INNER"));
+    ObjectId innerId;
+    {
+        ObjectPtr<db::SymbolTable> blocks(src.blockTableId(), db::OpenMode::ForWrite);
+        innerId = *blocks->add(std::move(inner));
+    }
+    {
+        ObjectPtr<db::BlockTableRecord> innerRec(innerId, db::OpenMode::ForWrite);
+        EXPECT_TRUE(innerRec->appendEntity(std::make_unique<db::Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, 0.5)));
+    }
+    EXPECT_TRUE(src.appendToModelSpace(std::make_unique<db::BlockReference>(Point3d(4, 0, 0), innerId)));
+
+    auto dir = std::filesystem::temp_directory_path() / ("cadkitarx_blocks_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = dir / "Dose.dxf";
+    EXPECT_TRUE(host::dxf::writeDxfFile(src, path));
+    return path;
+}
+
+int entityCount(ObjectId block)
+{
+    ObjectPtr<db::BlockTableRecord> rec(block);
+    return rec ? static_cast<int>(rec->entityIds().size()) : -1;
+}
+
+} // namespace
+
+TEST(BlockInsert, LoadsABlockFileAndInsertsItWithItsAttributes)
+{
+    std::filesystem::path file = writeBlockFile();
+    std::string asDwg = (file.parent_path() / "Dose.dwg").string();
+    db::Database target;
+    db::setWorkingDatabase(&target);
+
+    ObjectId ref = TarvexInsert(CString(asDwg.c_str()), Point3d(10, 5, 0), M_PI / 2, {2, 2, 2},
+                                host::geom::Vector3d::kZAxis, "SYMBOLE");
+    ASSERT_FALSE(ref.isNull());
+    ObjectId dose = target.findBlock("Dose");
+    ASSERT_FALSE(dose.isNull());
+    EXPECT_EQ(entityCount(dose), 3);
+    EXPECT_EQ(entityCount(target.findBlock("INNER")), 1);
+    {
+        ObjectPtr<db::BlockTableRecord> rec(dose);
+        EXPECT_EQ(rec->origin(), Point3d(1, 0, 0));
+    }
+    {
+        ObjectPtr<db::LayerTableRecord> rohr(target.findLayer("ROHR"));
+        ASSERT_TRUE(rohr);
+        EXPECT_EQ(rohr->colorIndex(), 3);
+    }
+    EXPECT_EQ(tvxLayerUtil::getLayername(ref), "SYMBOLE");
+
+    ObjectPtr<db::BlockReference> br(ref);
+    ASSERT_TRUE(br);
+    ASSERT_EQ(br->attributeIds().size(), 1u);
+    ObjectPtr<db::Attribute> att(br->attributeIds()[0]);
+    ASSERT_TRUE(att);
+    EXPECT_EQ(att->tag(), "NR");
+    EXPECT_EQ(att->textString(), "1");
+    // (2,0) is 1 right of the base point; scaled by 2 and turned a quarter: 2 up from (10,5).
+    EXPECT_NEAR(att->position().x, 10.0, 1e-9);
+    EXPECT_NEAR(att->position().y, 7.0, 1e-9);
+    att.close();
+    br.close();
+
+    // The definition is loaded once; a second insertion by name uses it.
+    ObjectId again = TarvexInsert("Dose", Point3d(0, 0, 0));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(BlockDefLoad(CString(asDwg.c_str())), dose);
+    EXPECT_EQ(entityCount(dose), 3);
+    EXPECT_EQ(AttributeEinfuegen(again), 0);
+
+    // An anonymous copy is a new block each time.
+    ObjectId anon = BlockDefLoad(CString(file.string().c_str()), "*");
+    ASSERT_FALSE(anon.isNull());
+    EXPECT_NE(anon, dose);
+
+    host::editor::editor().commandLine().flush();
+    EXPECT_TRUE(TarvexInsert("Fehlt.dwg", Point3d(0, 0, 0)).isNull());
+    EXPECT_TRUE(BlockDefLoad("Fehlt.dwg").isNull());
+
+    // The drawing with its inserted blocks saves and reads back.
+    auto reread = host::dxf::readDxfString(host::dxf::writeDxfString(target));
+    ASSERT_TRUE(reread);
+    EXPECT_FALSE((*reread)->findBlock("Dose").isNull());
+    db::setWorkingDatabase(nullptr);
+}

@@ -1,0 +1,16 @@
+// CQxRnModuleExports: the interface a pipe-network calculation module hands out by name.
+#pragma once
+
+#include "platform/mfc/CString.h"
+
+// A calculation module keeps one object of its trade's interface alive while it is loaded and
+// publishes it in the named-value store ("QXRNTRINKW_PTR", "QXRNHEIZUNG2_PTR", "QXRNGAS_PTR",
+// "QXRNABWASSER_PTR"); the suite only borrows it.
+class CQxRnModuleExports {
+public:
+    virtual ~CQxRnModuleExports() = default;
+    // Non-zero when the module has processed the entity given by its handle text.
+    virtual int processEntity(const CString& entityHandle, void* argument) = 0;
+    virtual void* queryObject(int what) = 0;
+    virtual CString getDataFolder() = 0;
+};

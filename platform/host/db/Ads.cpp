@@ -402,28 +402,14 @@ std::vector<ObjectId> walkOrder(const Database& db)
             continue;
         for (ObjectId id : space->entityIds()) {
             out.push_back(id);
-            const std::vector<ObjectId>* subs = nullptr;
-            ObjectId mark;
-            if (auto* ref = cast<BlockReference>(id.object())) {
-                subs = &ref->attributeIds();
-                mark = ref->sequenceEndId();
-            } else if (auto* p2 = cast<Polyline2d>(id.object())) {
-                subs = &p2->vertexIds();
-                mark = p2->sequenceEndId();
-            } else if (auto* p3 = cast<Polyline3d>(id.object())) {
-                subs = &p3->vertexIds();
-                mark = p3->sequenceEndId();
-            } else if (auto* mesh = cast<PolyFaceMesh>(id.object())) {
-                subs = &mesh->subEntityIds();
-                mark = mesh->sequenceEndId();
-            }
-            if (!subs || subs->empty())
+            const auto* complex = cast<ComplexEntity>(id.object());
+            if (!complex || complex->subEntityIds().empty())
                 continue;
-            for (ObjectId sub : *subs)
+            for (ObjectId sub : complex->subEntityIds())
                 if (!sub.isErased())
                     out.push_back(sub);
-            if (mark.isValid())
-                out.push_back(mark);
+            if (complex->sequenceEndId().isValid())
+                out.push_back(complex->sequenceEndId());
         }
     }
     return out;

@@ -67,7 +67,7 @@ tvx::Status BlockReference::transformBy(const geom::Matrix3d& m)
 {
     if (tvx::Status s = setBlockTransform(m * blockTransform()); !s)
         return s;
-    for (ObjectId id : m_attributes.ids()) {
+    for (ObjectId id : subEntityIds()) {
         auto* attribute = cast<Attribute>(id.object());
         if (!attribute)
             continue;
@@ -102,7 +102,7 @@ tvx::Result<geom::Extents3d> BlockReference::getGeomExtents() const
             }
         }
     }
-    for (ObjectId id : m_attributes.ids())
+    for (ObjectId id : subEntityIds())
         if (const auto* attribute = cast<Attribute>(id.object()); attribute && !attribute->isErased() && !attribute->isInvisible())
             if (tvx::Result<geom::Extents3d> ae = attribute->getGeomExtents())
                 e.addExt(*ae);
@@ -134,7 +134,7 @@ tvx::Result<EntityList> BlockReference::explode() const
 
 tvx::Result<ObjectId> BlockReference::appendAttribute(std::unique_ptr<Attribute> attribute, Handle handle)
 {
-    return m_attributes.append(*this, std::move(attribute), handle);
+    return appendOwned(std::move(attribute), handle);
 }
 
 } // namespace host::db

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "platform/host/db/Attribute.h"
-#include "platform/host/db/SequenceEnd.h"
+#include "platform/host/db/ComplexEntity.h"
 
 namespace host::db {
 
-class BlockReference : public Entity {
+class BlockReference : public ComplexEntity {
 public:
     BlockReference() = default;
     BlockReference(const geom::Point3d& position, ObjectId blockTableRecord)
@@ -38,9 +38,7 @@ public:
 
     // Attributes are owned by the reference, which must be in a database.
     tvx::Result<ObjectId> appendAttribute(std::unique_ptr<Attribute> attribute, Handle handle = Handle());
-    const std::vector<ObjectId>& attributeIds() const { return m_attributes.ids(); }
-    ObjectId sequenceEndId() const { return m_attributes.sequenceEnd(); }
-    tvx::Result<ObjectId> ensureSequenceEnd(Handle handle = Handle()) { return m_attributes.ensureSequenceEnd(*this, handle); }
+    const std::vector<ObjectId>& attributeIds() const { return subEntityIds(); }
 
     // Position, rotation, scale and normal follow; the attributes move along. Scaling the
     // reference's own axes non-uniformly is allowed, shearing is refused (136).
@@ -55,11 +53,8 @@ public:
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
-    void onErase(bool erasing) override { m_attributes.erase(erasing); }
-    void onCloned() override { m_attributes = SubEntityList(); }
 
 private:
-    SubEntityList m_attributes;
     geom::Point3d m_position;
     ObjectId m_block;
     geom::Scale3d m_scale;

@@ -194,6 +194,8 @@ tvx::Status DbObject::erase(bool erasing)
 {
     if (m_erased == erasing)
         return tvx::success();
+    if (tvx::Status allowed = canErase(erasing); !allowed)
+        return allowed;
     assertWriteEnabled();
     m_erased = erasing;
     onErase(erasing);

@@ -102,6 +102,8 @@ protected:
     // Each class: a full copy of its data, and taking another's data back (undo).
     virtual std::unique_ptr<DbObject> cloneData() const = 0;
     virtual void restoreData(const DbObject& snapshot) = 0;
+    // Whether the object may be erased (or un-erased) now; refusing leaves it as it is.
+    virtual tvx::Status canErase(bool /*erasing*/) const { return tvx::success(); }
     // Called after this object was erased or un-erased, for owned sub-objects.
     virtual void onErase(bool /*erasing*/) {}
     // Called once this object was added to a database, to settle defaults that need one.

@@ -25,6 +25,8 @@ enum class ErrorStatus : int {
     WrongObjectType = 24,
     InvalidIndex = 25,
     NotOwner = 28,
+    CannotBeErased = 40,
+    CannotRename = 41,
     RegappIdNotFound = 63,
     BadDxfSequence = 70,
     CannotScaleNonUniformly = 136,

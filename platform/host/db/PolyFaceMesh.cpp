@@ -25,7 +25,7 @@ tvx::Result<ObjectId> PolyFaceMesh::appendSubEntity(std::unique_ptr<Vertex> vert
     if (!vertex)
         return dbError(ErrorStatus::InvalidInput, "no vertex");
     bool face = vertex->isFaceRecord();
-    tvx::Result<ObjectId> id = m_items.append(*this, std::move(vertex), handle);
+    tvx::Result<ObjectId> id = appendOwned(std::move(vertex), handle);
     if (id) {
         if (face)
             ++m_numFaces;
@@ -38,7 +38,7 @@ tvx::Result<ObjectId> PolyFaceMesh::appendSubEntity(std::unique_ptr<Vertex> vert
 std::vector<geom::Point3d> PolyFaceMesh::vertexPositions() const
 {
     std::vector<geom::Point3d> out;
-    for (ObjectId id : m_items.ids())
+    for (ObjectId id : subEntityIds())
         if (const auto* v = cast<Vertex>(id.object()); v && !v->isFaceRecord())
             out.push_back(v->position());
     return out;
@@ -47,7 +47,7 @@ std::vector<geom::Point3d> PolyFaceMesh::vertexPositions() const
 std::vector<std::array<std::int16_t, 4>> PolyFaceMesh::faces() const
 {
     std::vector<std::array<std::int16_t, 4>> out;
-    for (ObjectId id : m_items.ids())
+    for (ObjectId id : subEntityIds())
         if (const auto* v = cast<Vertex>(id.object()); v && v->isFaceRecord())
             out.push_back(v->faceIndices());
     return out;
@@ -56,7 +56,7 @@ std::vector<std::array<std::int16_t, 4>> PolyFaceMesh::faces() const
 tvx::Status PolyFaceMesh::transformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
-    for (ObjectId id : m_items.ids())
+    for (ObjectId id : subEntityIds())
         if (auto* v = cast<Vertex>(id.object()); v && !v->isFaceRecord())
             v->transformBy(m);
     return tvx::success();

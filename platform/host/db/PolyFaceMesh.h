@@ -1,14 +1,14 @@
 // A polyface mesh: mesh vertices followed by face records, all sub-entities.
 #pragma once
 
-#include "platform/host/db/SequenceEnd.h"
+#include "platform/host/db/ComplexEntity.h"
 #include "platform/host/db/Vertex.h"
 
 #include <array>
 
 namespace host::db {
 
-class PolyFaceMesh : public Entity {
+class PolyFaceMesh : public ComplexEntity {
 public:
     const char* className() const override { return "AcDbPolyFaceMesh"; }
     const char* dxfName() const override { return "POLYLINE"; }
@@ -19,9 +19,6 @@ public:
     tvx::Result<ObjectId> appendFace(const std::array<std::int16_t, 4>& indices, Handle handle = Handle());
     // For readers: a vertex or face record made elsewhere.
     tvx::Result<ObjectId> appendSubEntity(std::unique_ptr<Vertex> vertex, Handle handle = Handle());
-    const std::vector<ObjectId>& subEntityIds() const { return m_items.ids(); }
-    ObjectId sequenceEndId() const { return m_items.sequenceEnd(); }
-    tvx::Result<ObjectId> ensureSequenceEnd(Handle handle = Handle()) { return m_items.ensureSequenceEnd(*this, handle); }
     int numVertices() const { return m_numVertices; }
     int numFaces() const { return m_numFaces; }
     // The vertex positions and face index lists, in order.
@@ -34,11 +31,8 @@ public:
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
-    void onErase(bool erasing) override { m_items.erase(erasing); }
-    void onCloned() override { m_items = SubEntityList(); }
 
 private:
-    SubEntityList m_items;
     std::int32_t m_numVertices = 0;
     std::int32_t m_numFaces = 0;
 };

@@ -7,25 +7,9 @@
 
 namespace host::db {
 
-namespace {
-
-std::vector<const Vertex*> liveVertices(const std::vector<ObjectId>& ids)
-{
-    std::vector<const Vertex*> out;
-    for (ObjectId id : ids) {
-        const auto* v = cast<Vertex>(id.object());
-        // Spline frame points are construction data, not part of the shape.
-        if (v && !v->isErased() && !(v->flags() & kVertexSplineFrame))
-            out.push_back(v);
-    }
-    return out;
-}
-
-} // namespace
-
 tvx::Result<ObjectId> Polyline2d::appendVertex(std::unique_ptr<Vertex> vertex, Handle handle)
 {
-    return m_vertices.append(*this, std::move(vertex), handle);
+    return appendOwned(std::move(vertex), handle);
 }
 
 void Polyline2d::setDefaultWidths(double start, double end)
@@ -42,7 +26,7 @@ tvx::Status Polyline2d::transformBy(const geom::Matrix3d& m)
     lw.setNormal(m_normal);
     lw.setElevation(m_elevation);
     std::vector<Vertex*> vertices;
-    for (ObjectId id : m_vertices.ids())
+    for (ObjectId id : subEntityIds())
         if (auto* v = cast<Vertex>(id.object())) {
             vertices.push_back(v);
             lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), v->startWidth(), v->endWidth()});
@@ -72,7 +56,7 @@ tvx::Result<geom::Extents3d> Polyline2d::getGeomExtents() const
     lw.setNormal(m_normal);
     lw.setElevation(m_elevation);
     lw.setClosed(isClosed());
-    for (const Vertex* v : liveVertices(m_vertices.ids()))
+    for (const Vertex* v : shapeVertices(subEntityIds()))
         lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), 0.0, 0.0});
     return lw.getGeomExtents();
 }
@@ -84,7 +68,7 @@ tvx::Result<EntityList> Polyline2d::explode() const
     lw.setElevation(m_elevation);
     lw.setClosed(isClosed());
     lw.setPropertiesFrom(*this);
-    for (const Vertex* v : liveVertices(m_vertices.ids()))
+    for (const Vertex* v : shapeVertices(subEntityIds()))
         lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), 0.0, 0.0});
     return lw.explode();
 }

@@ -1,21 +1,19 @@
 // An old-style 2D polyline whose vertices are sub-entities (in its plane, at its elevation).
 #pragma once
 
-#include "platform/host/db/SequenceEnd.h"
+#include "platform/host/db/ComplexEntity.h"
 #include "platform/host/db/Vertex.h"
 
 namespace host::db {
 
-class Polyline2d : public Entity {
+class Polyline2d : public ComplexEntity {
 public:
     const char* className() const override { return "AcDb2dPolyline"; }
     const char* dxfName() const override { return "POLYLINE"; }
 
     // Appends a vertex owned by this polyline, which must be in a database.
     tvx::Result<ObjectId> appendVertex(std::unique_ptr<Vertex> vertex, Handle handle = Handle());
-    const std::vector<ObjectId>& vertexIds() const { return m_vertices.ids(); }
-    ObjectId sequenceEndId() const { return m_vertices.sequenceEnd(); }
-    tvx::Result<ObjectId> ensureSequenceEnd(Handle handle = Handle()) { return m_vertices.ensureSequenceEnd(*this, handle); }
+    const std::vector<ObjectId>& vertexIds() const { return subEntityIds(); }
 
     bool isClosed() const { return m_flags & 1; }
     void setClosed(bool closed) { assertWriteEnabled(); m_flags = static_cast<std::int16_t>(closed ? (m_flags | 1) : (m_flags & ~1)); }
@@ -42,11 +40,8 @@ public:
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
-    void onErase(bool erasing) override { m_vertices.erase(erasing); }
-    void onCloned() override { m_vertices = SubEntityList(); }
 
 private:
-    SubEntityList m_vertices;
     geom::Vector3d m_normal = geom::Vector3d::kZAxis;
     double m_elevation = 0.0;
     double m_startWidth = 0.0;

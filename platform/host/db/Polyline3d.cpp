@@ -5,32 +5,17 @@
 
 namespace host::db {
 
-namespace {
-
-std::vector<Vertex*> liveVertices(const std::vector<ObjectId>& ids)
-{
-    std::vector<Vertex*> out;
-    for (ObjectId id : ids) {
-        auto* v = cast<Vertex>(id.object());
-        if (v && !v->isErased() && !(v->flags() & kVertexSplineFrame))
-            out.push_back(v);
-    }
-    return out;
-}
-
-} // namespace
-
 tvx::Result<ObjectId> Polyline3d::appendVertex(std::unique_ptr<Vertex> vertex, Handle handle)
 {
     if (vertex)
         vertex->setFlags(vertex->flags() | kVertex3dPolyline);
-    return m_vertices.append(*this, std::move(vertex), handle);
+    return appendOwned(std::move(vertex), handle);
 }
 
 tvx::Status Polyline3d::transformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
-    for (ObjectId id : m_vertices.ids())
+    for (ObjectId id : subEntityIds())
         if (auto* v = cast<Vertex>(id.object()))
             v->transformBy(m);
     return tvx::success();
@@ -39,7 +24,7 @@ tvx::Status Polyline3d::transformBy(const geom::Matrix3d& m)
 tvx::Result<geom::Extents3d> Polyline3d::getGeomExtents() const
 {
     geom::Extents3d e;
-    for (const Vertex* v : liveVertices(m_vertices.ids()))
+    for (const Vertex* v : shapeVertices(subEntityIds()))
         e.addPoint(v->position());
     if (e.isEmpty())
         return dbError(ErrorStatus::NullExtents, "polyline without vertices");
@@ -48,7 +33,7 @@ tvx::Result<geom::Extents3d> Polyline3d::getGeomExtents() const
 
 tvx::Result<EntityList> Polyline3d::explode() const
 {
-    std::vector<Vertex*> vs = liveVertices(m_vertices.ids());
+    std::vector<const Vertex*> vs = shapeVertices(subEntityIds());
     if (vs.size() < 2)
         return dbError(ErrorStatus::NotApplicable, "a polyline needs two vertices to explode");
     EntityList out;

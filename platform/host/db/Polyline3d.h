@@ -1,20 +1,18 @@
 // A 3D polyline whose vertices are sub-entities in world coordinates.
 #pragma once
 
-#include "platform/host/db/SequenceEnd.h"
+#include "platform/host/db/ComplexEntity.h"
 #include "platform/host/db/Vertex.h"
 
 namespace host::db {
 
-class Polyline3d : public Entity {
+class Polyline3d : public ComplexEntity {
 public:
     const char* className() const override { return "AcDb3dPolyline"; }
     const char* dxfName() const override { return "POLYLINE"; }
 
     tvx::Result<ObjectId> appendVertex(std::unique_ptr<Vertex> vertex, Handle handle = Handle());
-    const std::vector<ObjectId>& vertexIds() const { return m_vertices.ids(); }
-    ObjectId sequenceEndId() const { return m_vertices.sequenceEnd(); }
-    tvx::Result<ObjectId> ensureSequenceEnd(Handle handle = Handle()) { return m_vertices.ensureSequenceEnd(*this, handle); }
+    const std::vector<ObjectId>& vertexIds() const { return subEntityIds(); }
 
     bool isClosed() const { return m_closed; }
     void setClosed(bool closed) { assertWriteEnabled(); m_closed = closed; }
@@ -29,11 +27,8 @@ public:
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
-    void onErase(bool erasing) override { m_vertices.erase(erasing); }
-    void onCloned() override { m_vertices = SubEntityList(); }
 
 private:
-    SubEntityList m_vertices;
     std::int16_t m_curveType = 0;
     bool m_closed = false;
 };

@@ -20,22 +20,4 @@ protected:
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 };
 
-// The owned sub-entities of a complex entity and its end mark.
-class SubEntityList {
-public:
-    const std::vector<ObjectId>& ids() const { return m_ids; }
-    ObjectId sequenceEnd() const { return m_sequenceEnd; }
-    // Adds the sub-entity to owner's database, owned by owner, keeping an end mark after it;
-    // owner must be in a database.
-    tvx::Result<ObjectId> append(Entity& owner, std::unique_ptr<Entity> sub, Handle handle);
-    // Makes the end mark (with the given handle when not null) unless there is one.
-    tvx::Result<ObjectId> ensureSequenceEnd(Entity& owner, Handle handle);
-    void erase(bool erasing);
-    void clear() { m_ids.clear(); }
-
-private:
-    std::vector<ObjectId> m_ids;
-    ObjectId m_sequenceEnd;
-};
-
 } // namespace host::db

@@ -154,17 +154,4 @@ tvx::Status SymbolTable::rename(ObjectId record, std::string_view oldName, std::
     return tvx::success();
 }
 
-tvx::Status SymbolTableRecord::setName(std::string name)
-{
-    if (auto* table = cast<SymbolTable>(ownerId().object())) {
-        if (tvx::Status s = table->rename(objectId(), m_name, name); !s)
-            return s;
-    } else if (name.empty()) {
-        return dbError(ErrorStatus::InvalidKey, "empty name");
-    }
-    assertWriteEnabled();
-    m_name = std::move(name);
-    return tvx::success();
-}
-
 } // namespace host::db

@@ -44,4 +44,16 @@ tvx::Result<geom::Extents3d> Vertex::getGeomExtents() const
     return geom::Extents3d(m_position, m_position);
 }
 
+std::vector<const Vertex*> shapeVertices(const std::vector<ObjectId>& ids)
+{
+    std::vector<const Vertex*> out;
+    for (ObjectId id : ids) {
+        const auto* v = cast<Vertex>(id.object());
+        // Spline frame points are construction data, not part of the shape.
+        if (v && !v->isErased() && !(v->flags() & kVertexSplineFrame))
+            out.push_back(v);
+    }
+    return out;
+}
+
 } // namespace host::db

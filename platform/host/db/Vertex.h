@@ -4,6 +4,7 @@
 #include "platform/host/db/Entity.h"
 
 #include <array>
+#include <vector>
 
 namespace host::db {
 
@@ -57,5 +58,8 @@ private:
     std::array<std::int16_t, 4> m_faceIndices{0, 0, 0, 0};
     std::int16_t m_flags = 0;
 };
+
+// The vertices that make a polyline's shape, in order: live ones, without spline frame points.
+std::vector<const Vertex*> shapeVertices(const std::vector<ObjectId>& ids);
 
 } // namespace host::db

@@ -4,7 +4,9 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Arc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Attribute.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockReference.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Circle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ComplexEntity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Curve.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Database.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbObject.cpp
@@ -15,8 +17,10 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Group.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Handle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Hatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayerTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Line.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LinetypeTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LwPolyline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PointEnt.cpp
@@ -24,10 +28,9 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Polyline2d.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Polyline3d.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Proxy.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SequenceEnd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Solid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SymbolTable.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TableRecords.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SymbolTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TypedValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Vertex.cpp

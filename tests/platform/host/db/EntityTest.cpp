@@ -82,6 +82,9 @@ TEST(Entity, ExtentsOfCurvesAndEmptyEntities)
                     {1, -1, 0}, {3, 3, 0}});
     rows.push_back({"circle", std::make_unique<Circle>(Point3d(5, 5, 1), Vector3d::kZAxis, 2), {3, 3, 1}, {7, 7, 1}});
     rows.push_back({"polyline with bulge", std::make_unique<LwPolyline>(hook()), {0, 0, 0}, {15, 10, 0}});
+    // Semi-axes 4 along Y and 2 along X about (1, 1).
+    rows.push_back({"upright ellipse", std::make_unique<Ellipse>(Point3d(1, 1, 0), Vector3d::kZAxis, Vector3d(0, 4, 0), 0.5),
+                    {-1, -3, 0}, {3, 5, 0}});
     for (Row& r : rows) {
         SCOPED_TRACE(r.name);
         tvx::Result<host::geom::Extents3d> e = r.entity->getGeomExtents();
@@ -337,4 +340,40 @@ TEST_F(BlockTest, ErasingAReferenceErasesItsAttributes)
     ObjectPtr<BlockReference>(ref, OpenMode::ForWrite)->erase();
     EXPECT_TRUE(att.isErased());
     EXPECT_TRUE(ObjectPtr<BlockTableRecord>(block)->hasAttributeDefinitions());
+}
+
+TEST(Hatch, LoopsFollowTheHatchAndBadLoopsAreRefused)
+{
+    Hatch hatch;
+    HatchLoop square;
+    square.type = kHatchLoopPolyline | kHatchLoopExternal;
+    square.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    ASSERT_TRUE(hatch.appendLoop(square).ok());
+    HatchLoop edges;
+    edges.lineEdges = {{{2, 2}, {4, 2}}, {{4, 2}, {2, 4}}, {{2, 4}, {2, 2}}};
+    ASSERT_TRUE(hatch.appendLoop(edges).ok());
+
+    HatchLoop tooShort;
+    tooShort.type = kHatchLoopPolyline;
+    tooShort.vertices = {{0, 0}};
+    EXPECT_FALSE(hatch.appendLoop(tooShort).ok());
+    HatchLoop badBulges = square;
+    badBulges.bulges = {0.5};
+    EXPECT_FALSE(hatch.appendLoop(badBulges).ok());
+    EXPECT_FALSE(hatch.appendLoop(HatchLoop{}).ok());
+    EXPECT_EQ(hatch.loops().size(), 2u);
+
+    hatch.setPattern(Hatch::PatternType::Predefined, "ANSI31");
+    EXPECT_FALSE(hatch.isSolidFill());
+    ASSERT_TRUE(hatch.transformBy(Matrix3d::rotation(M_PI / 2, Vector3d::kZAxis) * Matrix3d::scaling(2.0)).ok());
+    // (10, 0) doubled and turned a quarter lands on (0, 20); the pattern turns and grows along.
+    EXPECT_NEAR(hatch.loops()[0].vertices[1].x, 0.0, 1e-9);
+    EXPECT_NEAR(hatch.loops()[0].vertices[1].y, 20.0, 1e-9);
+    EXPECT_NEAR(hatch.patternAngle(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(hatch.patternScale(), 2.0, 1e-12);
+    tvx::Result<host::geom::Extents3d> e = hatch.getGeomExtents();
+    ASSERT_TRUE(e.ok());
+    expectPoint(e->minPoint(), {-20, 0, 0});
+    expectPoint(e->maxPoint(), {0, 20, 0});
+    EXPECT_EQ(Hatch().getGeomExtents().error().code, 312);
 }

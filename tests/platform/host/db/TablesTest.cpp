@@ -131,3 +131,51 @@ TEST(Group, MembersAnonymousNamesAndErasedMembers)
     EXPECT_TRUE(ObjectPtr<Line>(a)->persistentReactors().empty());
     EXPECT_FALSE(g->remove(a).ok());
 }
+
+TEST(SymbolTable, StandardRecordsCannotBeErasedOrRenamed)
+{
+    Database db;
+    struct Row {
+        const char* name;
+        ObjectId id;
+    };
+    const Row rows[] = {{"layer 0", db.layerZeroId()},
+                        {"Continuous", db.continuousLinetypeId()},
+                        {"ByLayer", db.byLayerLinetypeId()},
+                        {"Standard", db.standardTextStyleId()},
+                        {"ACAD", db.findRegApp("ACAD")},
+                        {"model space", db.modelSpaceId()}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ObjectPtr<SymbolTableRecord> record(r.id, OpenMode::ForWrite);
+        ASSERT_TRUE(record.ok());
+        std::string before = record->name();
+        tvx::Status erased = record->erase();
+        ASSERT_FALSE(erased.ok());
+        EXPECT_EQ(erased.error().code, static_cast<int>(ErrorStatus::CannotBeErased));
+        EXPECT_FALSE(record->isErased());
+        EXPECT_FALSE(record->setName("OTHER").ok());
+        EXPECT_EQ(record->name(), before);
+    }
+}
+
+TEST(Database, ReaderBuildsFromEmptyAndCompletesTheRest)
+{
+    // As a file reader does: tables and records with the file's handles, then the defaults.
+    Database db(false);
+    EXPECT_TRUE(db.layerTableId().isNull());
+    ObjectId layers = *db.addObject(std::make_unique<SymbolTable>(TableKind::Layer), ObjectId(), Handle(0x2));
+    EXPECT_EQ(db.layerTableId(), layers);
+    ObjectId nod = *db.addObject(std::make_unique<Dictionary>(), ObjectId(), Handle(0xC));
+    EXPECT_EQ(db.namedObjectsDictionaryId(), nod);
+    ObjectPtr<SymbolTable>(layers, OpenMode::ForWrite)->add(std::make_unique<LayerTableRecord>("0"), Handle(0x10));
+
+    db.completeDefaults();
+    EXPECT_EQ(db.layerZeroId().handle(), Handle(0x10)) << "kept, not made again";
+    EXPECT_EQ(db.namedObjectsDictionaryId(), nod);
+    EXPECT_FALSE(db.modelSpaceId().isNull());
+    EXPECT_FALSE(db.groupDictionaryId().isNull());
+    EXPECT_FALSE(db.continuousLinetypeId().isNull());
+    EXPECT_TRUE(db.isAppRegistered("ACAD"));
+    EXPECT_GT(db.handseed().value, 0x10u);
+}

@@ -1,14 +1,10 @@
-// Block, layer and linetype records.
+// Block definitions: entities in order, marks and flags.
 #include "platform/host/db/BlockTableRecord.h"
-#include "platform/host/db/LayerTableRecord.h"
-#include "platform/host/db/LinetypeTableRecord.h"
 
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/SymbolTable.h"
-
-#include <cmath>
 
 namespace host::db {
 
@@ -73,44 +69,6 @@ std::vector<ObjectId> BlockTableRecord::entityIds() const
         if (!id.isErased())
             out.push_back(id);
     return out;
-}
-
-tvx::Status LayerTableRecord::setColorIndex(int index)
-{
-    if (index < 1 || index > 255)
-        return dbError(ErrorStatus::InvalidInput, "layer colour must be 1..255");
-    assertWriteEnabled();
-    m_colorIndex = static_cast<std::int16_t>(index);
-    return tvx::success();
-}
-
-tvx::Status LayerTableRecord::setLineWeight(int weight)
-{
-    if (weight != kLineWeightByDefault && (weight < 0 || weight > 211))
-        return dbError(ErrorStatus::InvalidInput, "invalid layer lineweight");
-    assertWriteEnabled();
-    m_lineWeight = static_cast<std::int16_t>(weight);
-    return tvx::success();
-}
-
-void LayerTableRecord::onAppended()
-{
-    if (m_linetype.isNull() || m_linetype.database() != database())
-        m_linetype = database()->continuousLinetypeId();
-}
-
-void LinetypeTableRecord::setDashes(std::vector<LinetypeDash> dashes)
-{
-    assertWriteEnabled();
-    m_dashes = std::move(dashes);
-}
-
-double LinetypeTableRecord::patternLength() const
-{
-    double sum = 0.0;
-    for (const LinetypeDash& d : m_dashes)
-        sum += std::fabs(d.length);
-    return sum;
 }
 
 } // namespace host::db

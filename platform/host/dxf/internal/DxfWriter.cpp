@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace host::dxf::detail {
 namespace {
@@ -71,7 +74,8 @@ std::string DxfWriter::write()
     for (const char* key :
          {kVportTable, kViewTable, kUcsTable, kDimstyleTable, kActiveVport, kStandardDimstyle})
         extraHandle(key);
-    m_out.reserve(1 << 20);
+    // About 180 bytes per object keeps the buffer from growing (and copying) while writing.
+    m_out.reserve(static_cast<size_t>(m_db.handseed().value) * 180 + (1 << 16));
     writeHeader();
     writeClasses();
     writeTables();
@@ -418,6 +422,48 @@ void DxfWriter::writeSubEntities(const std::vector<db::ObjectId>& ids, db::Objec
     }
 }
 
+namespace {
+
+// The entity kinds by class name: one hash lookup instead of a chain of dynamic casts.
+enum class Kind {
+    Other, Line, Circle, Arc, Ellipse, Point, Attribute, AttributeDefinition, Text, MText, Insert,
+    LwPolyline, Polyline2d, Polyline3d, PolyFaceMesh, Vertex, Solid, Trace, Face, Hatch, Proxy, SeqEnd
+};
+
+Kind kindOf(const db::Entity& e)
+{
+    static const std::unordered_map<std::string_view, Kind> kKinds = {
+        {"AcDbLine", Kind::Line},
+        {"AcDbCircle", Kind::Circle},
+        {"AcDbArc", Kind::Arc},
+        {"AcDbEllipse", Kind::Ellipse},
+        {"AcDbPoint", Kind::Point},
+        {"AcDbAttribute", Kind::Attribute},
+        {"AcDbAttributeDefinition", Kind::AttributeDefinition},
+        {"AcDbText", Kind::Text},
+        {"AcDbMText", Kind::MText},
+        {"AcDbBlockReference", Kind::Insert},
+        {"AcDbPolyline", Kind::LwPolyline},
+        {"AcDb2dPolyline", Kind::Polyline2d},
+        {"AcDb3dPolyline", Kind::Polyline3d},
+        {"AcDbPolyFaceMesh", Kind::PolyFaceMesh},
+        {"AcDbSolid", Kind::Solid},
+        {"AcDbTrace", Kind::Trace},
+        {"AcDbFace", Kind::Face},
+        {"AcDbHatch", Kind::Hatch},
+        {"AcDbProxyEntity", Kind::Proxy},
+        {"AcDbSequenceEnd", Kind::SeqEnd},
+    };
+    if (e.dxfName() == std::string_view("VERTEX"))
+        return Kind::Vertex;
+    const auto it = kKinds.find(e.className());
+    // The class name must also be the class: a class derived elsewhere that keeps a base's
+    // name is written as that base.
+    return it != kKinds.end() ? it->second : Kind::Other;
+}
+
+} // namespace
+
 void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
 {
     using namespace db;
@@ -426,27 +472,34 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeFields(m_w, table, object);
         writeXData(e);
     };
-    if (const auto* line = cast<Line>(&e)) {
+    // Known classes by their name; anything else (classes derived elsewhere) by dynamic cast.
+    const Kind kind = kindOf(e);
+    auto as = [&]<typename T>(Kind k, const T*) -> const T* {
+        if (kind == Kind::Other)
+            return cast<T>(&e);
+        return kind == k ? static_cast<const T*>(&e) : nullptr;
+    };
+    if (const auto* line = as(Kind::Line, static_cast<const Line*>(nullptr))) {
         simple(lineTable(), *line);
-    } else if (const auto* circle = cast<Circle>(&e)) {
+    } else if (const auto* circle = as(Kind::Circle, static_cast<const Circle*>(nullptr))) {
         simple(circleTable(), *circle);
-    } else if (const auto* arc = cast<Arc>(&e)) {
+    } else if (const auto* arc = as(Kind::Arc, static_cast<const Arc*>(nullptr))) {
         simple(arcTable(), *arc);
-    } else if (const auto* ellipse = cast<Ellipse>(&e)) {
+    } else if (const auto* ellipse = as(Kind::Ellipse, static_cast<const Ellipse*>(nullptr))) {
         const geom::Vector3d n = ellipse->normal();
         const geom::Vector3d a = ellipse->majorAxis();
         EllipseRecord r{ellipse->center(), {a.x, a.y, a.z}, {n.x, n.y, n.z},
                         ellipse->radiusRatio(), ellipse->startParam(), ellipse->endParam()};
         simple(ellipseTable(), r);
-    } else if (const auto* point = cast<PointEnt>(&e)) {
+    } else if (const auto* point = as(Kind::Point, static_cast<const PointEnt*>(nullptr))) {
         simple(pointTable(), *point);
-    } else if (const auto* attrib = cast<Attribute>(&e)) {
+    } else if (const auto* attrib = as(Kind::Attribute, static_cast<const Attribute*>(nullptr))) {
         simple(attribTable(), *attrib);
-    } else if (const auto* attdef = cast<AttributeDefinition>(&e)) {
+    } else if (const auto* attdef = as(Kind::AttributeDefinition, static_cast<const AttributeDefinition*>(nullptr))) {
         simple(attdefTable(), *attdef);
-    } else if (const auto* text = cast<Text>(&e)) {
+    } else if (const auto* text = as(Kind::Text, static_cast<const Text*>(nullptr))) {
         simple(textTable(), *text);
-    } else if (const auto* mtext = cast<MText>(&e)) {
+    } else if (const auto* mtext = as(Kind::MText, static_cast<const MText*>(nullptr))) {
         writeEntityHead(e, "MTEXT", paperSpace);
         writeFields(m_w, mtextTable(), *mtext);
         const std::vector<std::string_view> chunks = utf8Chunks(mtext->contents(), kMtextChunk);
@@ -456,7 +509,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         if (!mtext->textStyle().isNull())
             m_w.writeString(7, nameOf(mtext->textStyle()));
         writeXData(e);
-    } else if (const auto* insert = cast<BlockReference>(&e)) {
+    } else if (const auto* insert = as(Kind::Insert, static_cast<const BlockReference*>(nullptr))) {
         writeEntityHead(e, "INSERT", paperSpace);
         const bool hasAttributes = !insert->attributeIds().empty();
         if (hasAttributes) {
@@ -470,7 +523,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeXData(e);
         if (hasAttributes)
             writeSubEntities(insert->attributeIds(), insert->sequenceEndId(), paperSpace);
-    } else if (const auto* lw = cast<LwPolyline>(&e)) {
+    } else if (const auto* lw = as(Kind::LwPolyline, static_cast<const LwPolyline*>(nullptr))) {
         writeEntityHead(e, "LWPOLYLINE", paperSpace);
         m_w.writeRaw(100, "AcDbPolyline");
         m_w.writeInt(90, lw->numVerts());
@@ -489,7 +542,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
                 m_w.writeDouble(42, v.bulge);
         }
         writeXData(e);
-    } else if (const auto* p2 = cast<Polyline2d>(&e)) {
+    } else if (const auto* p2 = as(Kind::Polyline2d, static_cast<const Polyline2d*>(nullptr))) {
         writeEntityHead(e, "POLYLINE", paperSpace);
         m_w.writeRaw(100, "AcDb2dPolyline");
         m_w.writeInt(66, 1);
@@ -497,7 +550,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeFields(m_w, polyline2dTable(), *p2, 1);
         writeXData(e);
         writeSubEntities(p2->vertexIds(), p2->sequenceEndId(), paperSpace);
-    } else if (const auto* p3 = cast<Polyline3d>(&e)) {
+    } else if (const auto* p3 = as(Kind::Polyline3d, static_cast<const Polyline3d*>(nullptr))) {
         writeEntityHead(e, "POLYLINE", paperSpace);
         m_w.writeRaw(100, "AcDb3dPolyline");
         m_w.writeInt(66, 1);
@@ -506,7 +559,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeFields(m_w, polyline3dTable(), *p3, 1);
         writeXData(e);
         writeSubEntities(p3->vertexIds(), p3->sequenceEndId(), paperSpace);
-    } else if (const auto* mesh = cast<PolyFaceMesh>(&e)) {
+    } else if (const auto* mesh = as(Kind::PolyFaceMesh, static_cast<const PolyFaceMesh*>(nullptr))) {
         writeEntityHead(e, "POLYLINE", paperSpace);
         m_w.writeRaw(100, "AcDbPolyFaceMesh");
         m_w.writeInt(66, 1);
@@ -515,7 +568,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeFields(m_w, polyfaceTable(), *mesh, 1);
         writeXData(e);
         writeSubEntities(mesh->subEntityIds(), mesh->sequenceEndId(), paperSpace);
-    } else if (const auto* vertex = cast<Vertex>(&e)) {
+    } else if (const auto* vertex = as(Kind::Vertex, static_cast<const Vertex*>(nullptr))) {
         const auto* owner = vertex->ownerId().object();
         const TypeTable<Vertex>* table = &vertex2dTable();
         if (cast<Polyline3d>(owner))
@@ -525,13 +578,13 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeEntityHead(e, "VERTEX", paperSpace);
         writeFields(m_w, *table, *vertex);
         writeXData(e);
-    } else if (const auto* solid = cast<Solid>(&e)) {
+    } else if (const auto* solid = as(Kind::Solid, static_cast<const Solid*>(nullptr))) {
         simple(solidTable(), *solid);
-    } else if (const auto* trace = cast<Trace>(&e)) {
+    } else if (const auto* trace = as(Kind::Trace, static_cast<const Trace*>(nullptr))) {
         simple(traceTable(), *trace);
-    } else if (const auto* face = cast<Face>(&e)) {
+    } else if (const auto* face = as(Kind::Face, static_cast<const Face*>(nullptr))) {
         simple(faceTable(), *face);
-    } else if (const auto* hatch = cast<Hatch>(&e)) {
+    } else if (const auto* hatch = as(Kind::Hatch, static_cast<const Hatch*>(nullptr))) {
         writeEntityHead(e, "HATCH", paperSpace);
         writeFields(m_w, hatchTable(), *hatch);
         m_w.writeString(2, hatch->patternName());
@@ -576,12 +629,12 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         for (const geom::Point2d& seed : hatch->seedPoints())
             m_w.writePoint2d(10, seed.x, seed.y);
         writeXData(e);
-    } else if (const auto* proxy = cast<ProxyEntity>(&e)) {
+    } else if (const auto* proxy = as(Kind::Proxy, static_cast<const ProxyEntity*>(nullptr))) {
         writeEntityHead(e, proxy->originalDxfName().c_str(), paperSpace);
         for (const RawGroup& g : proxy->groups())
             m_w.writeString(g.code, g.text);
         writeXData(e);
-    } else if (cast<SequenceEnd>(&e)) {
+    } else if (as(Kind::SeqEnd, static_cast<const SequenceEnd*>(nullptr))) {
         // Written with the entity that owns it.
     }
 }

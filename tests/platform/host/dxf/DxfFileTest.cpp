@@ -160,7 +160,7 @@ TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
 TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
 {
     const char* python = "/usr/bin/python3";
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
     if (!fs::exists(python) || !fs::exists(checker))
         GTEST_SKIP() << "no independent checker on this machine";
     const fs::path file = tempPath("sample.dxf");

@@ -158,3 +158,43 @@ host::geom::Point3d RESBUFCLASS::GetPoint(const host::geom::Point3d& fallback) c
     if (const auto* v = std::get_if<host::geom::Point3d>(&item->value)) return *v;
     return fallback;
 }
+
+host::db::ResultBuffer RESBUFCLASS::ToResultBuffer() const
+{
+    using host::db::TypedValue;
+    host::db::ResultBuffer out;
+    for (const ResbufItem& item : m_items) {
+        if (const int* i = std::get_if<int>(&item.value)) out.emplace_back(item.code, *i);
+        else if (const double* d = std::get_if<double>(&item.value)) out.emplace_back(item.code, *d);
+        else if (const auto* p = std::get_if<host::geom::Point3d>(&item.value)) out.emplace_back(item.code, *p);
+        else if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&item.value)) out.emplace_back(item.code, *b);
+        else if (const std::string* s = std::get_if<std::string>(&item.value)) {
+            if (TypedValue::typeOfCode(item.code) == host::db::ValueType::Handle) {
+                if (auto h = host::db::Handle::fromString(*s)) out.emplace_back(item.code, *h);
+            } else {
+                out.emplace_back(item.code, *s);
+            }
+        } else {
+            out.emplace_back(item.code, std::string());
+        }
+    }
+    return out;
+}
+
+void RESBUFCLASS::FromResultBuffer(const host::db::ResultBuffer& groups)
+{
+    using host::db::ValueType;
+    Empty();
+    for (const auto& tv : groups) {
+        switch (tv.type()) {
+        case ValueType::Int16:
+        case ValueType::Int32:
+        case ValueType::Int64: Add(tv.code(), static_cast<int>(tv.asInt())); break;
+        case ValueType::Double: Add(tv.code(), tv.asDouble()); break;
+        case ValueType::Point: Add(tv.code(), tv.asPoint()); break;
+        case ValueType::Handle: Add(tv.code(), tv.asHandle().toString()); break;
+        case ValueType::Binary: Add(tv.code(), tv.asBinary()); break;
+        default: Add(tv.code(), tv.asString()); break;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // RESBUFCLASS: an ordered list of typed values (group code and value) with a read cursor.
 #pragma once
 
+#include "platform/host/db/TypedValue.h"
 #include "platform/host/geom/Point3d.h"
 
 #include <cstdint>
@@ -65,6 +66,11 @@ public:
 
     const std::vector<cadkitdb::ResbufItem>& Items() const { return m_items; }
     void SetItems(std::vector<cadkitdb::ResbufItem> items);
+
+    // The list as the drawing database's group list (extended data, xrecords) and back. Handle
+    // groups (1005 ...) are texts here and handles there; a text that is no handle is dropped.
+    host::db::ResultBuffer ToResultBuffer() const;
+    void FromResultBuffer(const host::db::ResultBuffer& groups);
 
 private:
     std::vector<cadkitdb::ResbufItem> m_items;

@@ -82,8 +82,13 @@ tvx::Status BlockReference::transformBy(const geom::Matrix3d& m)
 
 tvx::Result<geom::Extents3d> BlockReference::getGeomExtents() const
 {
+    return geomExtentsBestFit();
+}
+
+tvx::Result<geom::Extents3d> BlockReference::geomExtentsBestFit(const geom::Matrix3d& parent) const
+{
     geom::Extents3d e;
-    geom::Matrix3d t = blockTransform();
+    geom::Matrix3d t = parent * blockTransform();
     if (const auto* block = cast<BlockTableRecord>(m_block.object())) {
         for (ObjectId id : block->entityIds()) {
             const auto* entity = cast<Entity>(id.object());
@@ -104,8 +109,10 @@ tvx::Result<geom::Extents3d> BlockReference::getGeomExtents() const
     }
     for (ObjectId id : subEntityIds())
         if (const auto* attribute = cast<Attribute>(id.object()); attribute && !attribute->isErased() && !attribute->isInvisible())
-            if (tvx::Result<geom::Extents3d> ae = attribute->getGeomExtents())
-                e.addExt(*ae);
+            if (tvx::Result<std::unique_ptr<Entity>> placed = attribute->getTransformedCopy(parent)) {
+                if (tvx::Result<geom::Extents3d> ae = (*placed)->getGeomExtents())
+                    e.addExt(*ae);
+            }
     if (e.isEmpty())
         return dbError(ErrorStatus::NullExtents, "block reference without visible geometry");
     return e;

@@ -45,6 +45,9 @@ public:
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     // The box of the block's entities placed by the block transform (attributes included).
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
+    // The box of the block's entities placed by parent * block transform, measured in the
+    // coordinates of parent's target (identity: world).
+    tvx::Result<geom::Extents3d> geomExtentsBestFit(const geom::Matrix3d& parent = geom::Matrix3d()) const;
     // Copies of the block's entities (attribute definitions included) placed by the block
     // transform, with their own layer and properties as defined; entities that cannot follow a
     // non-uniform scale fail the whole explode.

@@ -3,6 +3,8 @@
 
 #include "platform/host/db/Curve.h"
 
+#include <algorithm>
+
 namespace host::db {
 
 class Circle : public Curve {
@@ -35,6 +37,7 @@ public:
     tvx::Result<geom::Point3d> getPointAtParam(double param) const override;
     tvx::Result<double> getParamAtPoint(const geom::Point3d& point) const override;
     geom::Point3d getClosestPointTo(const geom::Point3d& point, bool extend = false) const override;
+    double getDistAtParam(double param) const override { return m_radius * std::clamp(param, 0.0, endParam()); }
     tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const override;
 
 protected:

@@ -4,6 +4,8 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 
+#include <cmath>
+
 namespace host::db {
 
 tvx::Status LayerTableRecord::setColorIndex(int index)
@@ -22,6 +24,29 @@ tvx::Status LayerTableRecord::setLineWeight(int weight)
     assertWriteEnabled();
     m_lineWeight = static_cast<std::int16_t>(weight);
     return tvx::success();
+}
+
+std::optional<int> LayerTableRecord::transparencyAlpha() const
+{
+    if (m_alpha < 0)
+        return std::nullopt;
+    return m_alpha;
+}
+
+tvx::Status LayerTableRecord::setTransparencyAlpha(int alpha)
+{
+    if (alpha < 0 || alpha > 255)
+        return dbError(ErrorStatus::InvalidInput, "alpha must be 0..255");
+    assertWriteEnabled();
+    m_alpha = static_cast<std::int16_t>(alpha);
+    return tvx::success();
+}
+
+tvx::Status LayerTableRecord::setTransparencyPercent(double clearShare)
+{
+    if (!(clearShare >= 0.0 && clearShare <= 1.0))
+        return dbError(ErrorStatus::InvalidInput, "transparency must be 0..1");
+    return setTransparencyAlpha(static_cast<int>(std::lround((1.0 - clearShare) * 255.0)));
 }
 
 void LayerTableRecord::onAppended()

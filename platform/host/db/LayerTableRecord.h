@@ -3,6 +3,8 @@
 
 #include "platform/host/db/SymbolTableRecord.h"
 
+#include <optional>
+
 namespace host::db {
 
 class LayerTableRecord : public SymbolTableRecord {
@@ -32,6 +34,12 @@ public:
     void setIsLocked(bool on) { assertWriteEnabled(); m_locked = on; }
     bool isPlottable() const { return m_plottable; }
     void setIsPlottable(bool on) { assertWriteEnabled(); m_plottable = on; }
+    // Transparency as an alpha value, 255 opaque and 0 clear; nothing when the layer has none.
+    std::optional<int> transparencyAlpha() const;
+    tvx::Status setTransparencyAlpha(int alpha);
+    // As a share of clarity: 0.2 keeps 80 % of the colour (alpha 204).
+    tvx::Status setTransparencyPercent(double clearShare);
+    void clearTransparency() { assertWriteEnabled(); m_alpha = -1; }
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
@@ -43,6 +51,7 @@ private:
     std::int32_t m_trueColor = -1;
     std::int16_t m_colorIndex = 7;
     std::int16_t m_lineWeight = -3;
+    std::int16_t m_alpha = -1;
     bool m_off = false;
     bool m_frozen = false;
     bool m_locked = false;

@@ -2,6 +2,7 @@
 #include "platform/host/db/MText.h"
 
 #include "platform/host/db/Database.h"
+#include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/internal/EntityGeometry.h"
 
 #include <algorithm>
@@ -12,8 +13,11 @@ namespace host::db {
 void MText::onAppended()
 {
     Entity::onAppended();
-    if (m_style.isNull() || m_style.database() != database())
-        m_style = database()->textstyle();
+    if (m_style.isNull() || m_style.database() != database()) {
+        const auto* foreign = cast<SymbolTableRecord>(m_style.object());
+        ObjectId byName = foreign ? database()->findTextStyle(foreign->name()) : ObjectId();
+        m_style = byName.isNull() ? database()->textstyle() : byName;
+    }
 }
 
 double MText::rotation() const

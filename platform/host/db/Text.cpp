@@ -36,8 +36,11 @@ void Text::copyTextFrom(const Text& other)
 void Text::onAppended()
 {
     Entity::onAppended();
-    if (m_style.isNull() || m_style.database() != database())
-        m_style = database()->textstyle();
+    if (m_style.isNull() || m_style.database() != database()) {
+        const auto* foreign = cast<SymbolTableRecord>(m_style.object());
+        ObjectId byName = foreign ? database()->findTextStyle(foreign->name()) : ObjectId();
+        m_style = byName.isNull() ? database()->textstyle() : byName;
+    }
 }
 
 tvx::Status Text::transformBy(const geom::Matrix3d& m)

@@ -74,6 +74,14 @@ TEST(LayerTable, ErasedRecordsAreNotFoundAndTheirNameIsFree)
     EXPECT_EQ(layer->colorIndex(), 7);
     EXPECT_EQ(layer->linetypeId(), db.continuousLinetypeId());
     EXPECT_FALSE(ObjectPtr<LayerTableRecord>(second, OpenMode::ForWrite)->setColorIndex(256).ok());
+
+    // 20 % transparency keeps 80 % of 255: alpha 204.
+    ObjectPtr<LayerTableRecord> writable(second, OpenMode::ForWrite);
+    EXPECT_FALSE(writable->transparencyAlpha());
+    ASSERT_TRUE(writable->setTransparencyPercent(0.2).ok());
+    EXPECT_EQ(writable->transparencyAlpha(), 204);
+    EXPECT_FALSE(writable->setTransparencyPercent(1.5).ok());
+    EXPECT_EQ(writable->transparencyAlpha(), 204);
 }
 
 TEST(Dictionary, NestedDictionariesXRecordsAndExtensionDictionaries)

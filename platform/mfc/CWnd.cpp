@@ -89,7 +89,32 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 CWnd::CWnd() : m_state(std::make_shared<mfc::ControlState>()) {}
 
-CWnd::~CWnd() = default;
+CWnd::~CWnd()
+{
+    for (UINT_PTR id : m_timers)
+        ::KillTimer(reinterpret_cast<HWND>(this), id);
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void (*proc)(HWND, UINT, UINT_PTR, DWORD))
+{
+    // The window's own address stands for it, so that the timer finds it again.
+    static constexpr TIMERPROC kToOnTimer = [](HWND window, UINT, UINT_PTR timer, DWORD) {
+        reinterpret_cast<CWnd*>(window)->OnTimer(timer);
+    };
+    const UINT_PTR result =
+        ::SetTimer(reinterpret_cast<HWND>(this), id, elapse, proc ? proc : kToOnTimer);
+    if (result && std::find(m_timers.begin(), m_timers.end(), id) == m_timers.end())
+        m_timers.push_back(id);
+    return result;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    std::erase(m_timers, id);
+    return ::KillTimer(reinterpret_cast<HWND>(this), id);
+}
+
+void CWnd::OnTimer(UINT_PTR) {}
 
 void CWnd::createWindow(CWnd* parent)
 {
@@ -103,6 +128,9 @@ BOOL CWnd::DestroyWindow()
 {
     if (!m_hWnd)
         return FALSE;
+    for (UINT_PTR id : m_timers)
+        ::KillTimer(reinterpret_cast<HWND>(this), id);
+    m_timers.clear();
     m_hWnd = nullptr;
     for (auto& c : m_controls)
         c->m_hWnd = nullptr;

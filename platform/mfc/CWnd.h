@@ -111,6 +111,13 @@ public:
     void CheckRadioButton(int firstId, int lastId, int checkId);
     int GetCheckedRadioButton(int firstId, int lastId) const;
 
+    // A window timer on the host's loop: every `elapse` ms `proc` runs, or OnTimer(id) when
+    // there is none. Setting an id again replaces its timer; the window's timers end with it.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse,
+                      void (*proc)(HWND, UINT, UINT_PTR, DWORD) = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+    virtual void OnTimer(UINT_PTR id);
+
     // Declares a child control, as a dialog template would. Names are how scripts and tests
     // address controls; a radio begins a new group when `groupStart` is set or when the
     // control declared before it is no radio. Returns the control (of the class for its
@@ -158,6 +165,7 @@ private:
     std::vector<std::unique_ptr<CWnd>> m_controls;
     std::vector<std::pair<int, std::function<void()>>> m_clickHandlers;
     std::vector<std::pair<int, std::function<void()>>> m_selectionHandlers;
+    std::vector<UINT_PTR> m_timers;
 };
 
 // A message box over the host's UI driver with the application's name as its caption.

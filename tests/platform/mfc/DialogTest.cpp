@@ -3,6 +3,7 @@
 #include "platform/mfc/CPropertyPage.h"
 #include "platform/mfc/Controls.h"
 
+#include "platform/host/app/EventLoop.h"
 #include "platform/host/app/UiDriver.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,35 @@ TEST_F(DialogDriver, ModelessPaletteStaysOpenUntilDestroyed)
     EXPECT_FALSE(palette.isOpen());
     EXPECT_EQ(palette.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(palette.DestroyWindow());
+}
+
+TEST_F(DialogDriver, WindowTimerCallsOnTimerUntilKilledOrDestroyed)
+{
+    struct CFocusBox : public CDialog {
+        void OnTimer(UINT_PTR id) override
+        {
+            fired.push_back(id);
+            KillTimer(id); // a one-shot, as the suite's controls use it
+        }
+        std::vector<UINT_PTR> fired;
+    };
+    host::app::eventLoop().reset();
+    CFocusBox box;
+    box.Create(1);
+    EXPECT_EQ(box.SetTimer(1161, 10), 1161u);
+    EXPECT_EQ(box.SetTimer(1024, 50), 1024u);
+    host::app::eventLoop().advance(100);
+    EXPECT_EQ(box.fired, (std::vector<UINT_PTR>{1161, 1024}));
+    box.SetTimer(7, 10);
+    box.DestroyWindow();
+    host::app::eventLoop().advance(100);
+    EXPECT_EQ(box.fired.size(), 2u);
+    {
+        CFocusBox gone;
+        gone.SetTimer(8, 10);
+    }
+    host::app::eventLoop().advance(100); // the destroyed window's timer does not fire
+    host::app::eventLoop().reset();
 }
 
 class CPageA : public CPropertyPage {

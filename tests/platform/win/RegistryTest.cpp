@@ -77,6 +77,28 @@ TEST_F(RegistryFile, ValuesSurviveIntoASecondReader)
               std::vector<std::string>{"Kelvorn"});
 }
 
+TEST_F(RegistryFile, ReadsAHandWrittenFile)
+{
+    fs::create_directories(m_file.parent_path());
+    writeFile(m_file, "TARVEX registry 1\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Kelvorn\\Env]\r\n"
+                      "\"PlantoolsCfg\"=sz:\"C:\\\\Daten\\\\Planbench.cfg\"\r\n"
+                      "\"Zeilen\"=sz:\"a\\nb\\x01\"\r\n"
+                      "\"Mode\"=dword:2\r\n"
+                      "\"Pos\"=hex:0A0b\r\n"
+                      "[HKEY_LOCAL_MACHINE\\Software\\Leer]\r\n");
+    win::Registry reg(m_file);
+    ASSERT_TRUE(reg.loadStatus());
+    const char* env = "Software\\Kelvorn\\Env";
+    EXPECT_EQ(reg.value(Hive::CurrentUser, env, "PlantoolsCfg"),
+              RegValue::text("C:\\Daten\\Planbench.cfg"));
+    EXPECT_EQ(reg.value(Hive::CurrentUser, env, "Zeilen"), RegValue::text("a\nb\x01"));
+    EXPECT_EQ(reg.value(Hive::CurrentUser, env, "Mode"), RegValue::dword(2));
+    EXPECT_EQ(reg.value(Hive::CurrentUser, env, "Pos"), RegValue::binary("\x0a\x0b"));
+    EXPECT_TRUE(reg.hasKey(Hive::LocalMachine, "Software\\Leer"));
+}
+
 TEST_F(RegistryFile, AChangeByAnotherWriterIsSeenAndKept)
 {
     win::Registry first(m_file);

@@ -53,14 +53,28 @@ std::string DxfReader::decode(std::string_view raw) const
 
 DxfReader::Groups DxfReader::collect(const Group& first)
 {
-    Groups groups{first};
+    Groups groups;
+    collectInto(groups, first);
+    return groups;
+}
+
+void DxfReader::collectInto(Groups& groups, const Group& first)
+{
+    groups.clear();
+    groups.push_back(first);
     while (true) {
         std::optional<Group> g = m_reader.peek();
         if (!g || g->code == 0)
             break;
         groups.push_back(*m_reader.next());
     }
-    return groups;
+}
+
+void DxfReader::readPart(Part& part, const Group& first)
+{
+    collectInto(part.groups, first);
+    part.items.clear();
+    part.head = parseHead(part.groups, part.items, true);
 }
 
 db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_t to)
@@ -110,6 +124,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
     Head h;
     h.type = std::string(groups[0].value);
     h.line = groups[0].line;
+    rest.reserve(groups.size());
     std::string_view subclass;
     bool ownerSeen = false;
     const size_t n = groups.size();
@@ -420,7 +435,7 @@ void DxfReader::readTable(std::string_view tableName)
             continue;
         Groups groups = collect(*g);
         std::vector<Item> items;
-        const Head head = parseHead(groups, items, false);
+        Head head = parseHead(groups, items, false);
         std::string recordName;
         for (const Item& it : items)
             if (it.group->code == 2) {
@@ -854,7 +869,7 @@ void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
         e.setVisibility(false);
 }
 
-void DxfReader::finishObject(db::DbObject& object, const Head& head)
+void DxfReader::finishObject(db::DbObject& object, Head& head)
 {
     if (!head.xdict.isNull())
         object.setExtensionDictionary(refer(head.xdict, head.line, head.type + "'s extension dictionary"));
@@ -862,10 +877,30 @@ void DxfReader::finishObject(db::DbObject& object, const Head& head)
         object.addPersistentReactor(refer(r, head.line, head.type + "'s reactor"));
     if (head.xdata.empty())
         return;
+    // Most extended data is sound: registered applications, balanced lists, chunks the model
+    // takes. That is checked in one pass and handed over without copying.
+    bool sound = head.xdata.front().code() == 1001;
+    int depth = 0;
+    for (const db::TypedValue& v : head.xdata) {
+        if (!sound)
+            break;
+        if (v.code() == 1001)
+            sound = depth == 0 && m_db->isAppRegistered(v.asString());
+        else if (v.code() == 1002)
+            sound = (v.asString() == "{" && ++depth > 0) || (v.asString() == "}" && depth-- > 0);
+        else if (v.code() == 1005)
+            m_references.push_back({v.asHandle(), head.xdataLine, head.type + "'s extended-data handle"});
+        else if (v.code() == 1004)
+            sound = v.asBinary().size() <= 127;
+    }
+    if (sound && depth == 0) {
+        object.setAllXDataUnchecked(std::move(head.xdata));
+        return;
+    }
     // Repair what would make the data unusable, and say so: unregistered applications are
     // registered, unclosed lists closed, stray closings dropped.
     db::ResultBuffer xdata;
-    int depth = 0;
+    depth = 0;
     std::string app;
     auto closeOpen = [&] {
         if (depth > 0)
@@ -892,8 +927,6 @@ void DxfReader::finishObject(db::DbObject& object, const Head& head)
                 warn(head.xdataLine, head.type + " has extended data of " + app + " with a stray list end; it was dropped");
                 continue;
             }
-        } else if (v.code() == 1005) {
-            m_references.push_back({v.asHandle(), head.xdataLine, head.type + "'s extended-data handle"});
         } else if (xdata.empty()) {
             warn(head.xdataLine, head.type + " has extended data without an application name; it was dropped");
             break;
@@ -1263,18 +1296,8 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
 
 bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
 {
-    struct Part {
-        Groups groups;
-        std::vector<Item> items;
-        Head head;
-    };
-    auto readPart = [this](const Group& g) {
-        auto part = std::make_unique<Part>();
-        part->groups = collect(g);
-        part->head = parseHead(part->groups, part->items, true);
-        return part;
-    };
-    std::unique_ptr<Part> main = readPart(first);
+    readPart(m_main, first);
+    Part* main = &m_main;
     const std::string& type = main->head.type;
     if (type == "SEQEND" || type == "VERTEX" || type == "ENDBLK" || type == "BLOCK") {
         warn(main->head.line, type + " out of place; skipped");
@@ -1287,15 +1310,22 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
         for (const Item& it : main->items)
             if (it.group->code == 66 && it.group->integer != 0)
                 followed = true;
-    std::vector<std::unique_ptr<Part>> subs;
-    std::unique_ptr<Part> seqend;
+    size_t subCount = 0;
+    Part* seqend = nullptr;
+    auto nextPart = [this, &subCount]() -> Part& {
+        if (subCount == m_subParts.size())
+            m_subParts.push_back(std::make_unique<Part>());
+        return *m_subParts[subCount++];
+    };
     if (followed) {
         const char* subType = type == "POLYLINE" ? "VERTEX" : "ATTRIB";
         while (std::optional<Group> g = m_reader.peek()) {
             if (g->is(0, subType)) {
-                subs.push_back(readPart(*m_reader.next()));
+                readPart(nextPart(), *m_reader.next());
             } else if (g->is(0, "SEQEND")) {
-                seqend = readPart(*m_reader.next());
+                seqend = &nextPart();
+                readPart(*seqend, *m_reader.next());
+                --subCount; // the end mark is not one of the sub-entities
                 break;
             } else {
                 warn(g->line, type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
@@ -1380,7 +1410,8 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
         }
 
     auto dec = [this](std::string_view raw) { return decode(raw); };
-    for (const auto& sub : subs) {
+    for (size_t k = 0; k < subCount; ++k) {
+        Part* sub = m_subParts[k].get();
         Head& h = sub->head;
         std::unique_ptr<db::Entity> subEntity;
         db::Vertex* vertex = nullptr;
@@ -1452,7 +1483,7 @@ void DxfReader::readObjects()
             continue;
         Groups groups = collect(*g);
         std::vector<Item> items;
-        const Head head = parseHead(groups, items, false);
+        Head head = parseHead(groups, items, false);
         db::Handle h = head.handle;
         if (!h.isNull() && !m_db->getObjectId(h).isNull()) {
             warn(head.line, "handle " + handleText(h) + " is used twice; the " + head.type + " gets a fresh handle");
@@ -1536,12 +1567,16 @@ void DxfReader::readObjects()
 
 void DxfReader::checkReferences()
 {
+    bool dangling = false;
     for (const Reference& r : m_references) {
         if (!m_db->getObjectId(r.handle).isNull())
             continue;
+        dangling = true;
         warn(r.line, r.what + " points to handle " + handleText(r.handle) +
                          ", which the file does not define");
     }
+    if (!dangling)
+        return;
     // Remove what points nowhere from groups, dictionaries and objects, so nothing dangles.
     const db::Handle seed = m_db->handseed();
     for (std::uint64_t v = 1; v < seed.value; ++v) {

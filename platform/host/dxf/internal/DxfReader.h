@@ -56,7 +56,16 @@ private:
     void readEntitiesSection();
     void readObjects();
 
+    // One entity's groups, parsed; kept between entities so their buffers are reused.
+    struct Part {
+        Groups groups;
+        std::vector<Item> items;
+        Head head;
+    };
+
     Groups collect(const Group& first);
+    void collectInto(Groups& groups, const Group& first);
+    void readPart(Part& part, const Group& first);
     Head parseHead(const Groups& groups, std::vector<Item>& rest, bool entity);
     db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
     std::string decode(std::string_view raw) const;
@@ -66,7 +75,7 @@ private:
     std::unique_ptr<db::Entity> buildEntity(const Head& head, const std::vector<Item>& items);
     void applyEntityHead(db::Entity& entity, const Head& head);
     db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity, const Head& head);
-    void finishObject(db::DbObject& object, const Head& head);
+    void finishObject(db::DbObject& object, Head& head);
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
 
     void ensureTables();
@@ -99,6 +108,8 @@ private:
     };
     std::vector<Reference> m_references;
     std::vector<db::ObjectId> m_blocksWithoutMarks;
+    Part m_main;
+    std::vector<std::unique_ptr<Part>> m_subParts;
 };
 
 } // namespace host::dxf::detail

@@ -3,6 +3,7 @@
 
 #include "platform/cadkitdb/internal/DatabaseDrawingSide.h"
 #include "platform/host/db/DbObject.h"
+#include "platform/host/editor/Editor.h"
 
 #include <cstring>
 
@@ -16,7 +17,12 @@ namespace {
 
 std::shared_ptr<cadkitdb::VarShared>& processShared()
 {
-    static auto shared = std::make_shared<cadkitdb::VarShared>();
+    static auto shared = [] {
+        auto made = std::make_shared<cadkitdb::VarShared>();
+        // Listings and file messages belong on the host's command line.
+        made->printer = [](const std::string& text) { host::editor::editor().commandLine().print(text); };
+        return made;
+    }();
     return shared;
 }
 

@@ -99,7 +99,7 @@ public:
     // callers pass it; every mode lists the same.
     int listVars(const CString& pattern, int mode, const CString& output);
 
-    // Where command-line texts go (the host's command line once it is there).
+    // Where command-line texts go; the host's command line unless set otherwise.
     static void setPrinter(std::function<void(const std::string&)> printer);
 
 private:

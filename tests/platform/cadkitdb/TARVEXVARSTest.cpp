@@ -5,6 +5,7 @@
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,20 @@ TEST(TARVEXVARS, TheProcessStoreFollowsTheWorkingDatabase)
     host::db::setWorkingDatabase(nullptr);
     EXPECT_EQ(store->make("OEMNAME", "Planung", 0), 0); // no drawing, no drawing values
     EXPECT_EQ(TARVEXVARS(&first).getString("OEMNAME", 0), "Erste");
+}
+
+TEST(TARVEXVARS, ListingGoesToTheHostsCommandLine)
+{
+    auto& line = host::editor::editor().commandLine();
+    line.clear();
+    TARVEXVARS* store = GetTarvexVarsPtr();
+    store->make("LISTTEST_A", 1, 3);
+    store->make("LISTTEST_B", "x y", 3);
+    EXPECT_EQ(store->listVars("listtest_*", 1, "Bildschirm"), 1);
+    line.flush();
+    std::vector<std::string> expected = {"LISTTEST_A = 1 (Integer, 3)", "LISTTEST_B = \"x y\" (Text, 3)"};
+    std::vector<std::string> shown;
+    for (const auto& l : line.transcript())
+        if (l.rfind("LISTTEST_", 0) == 0) shown.push_back(l);
+    EXPECT_EQ(shown, expected);
 }

@@ -1,0 +1,109 @@
+// Finding the entities that lie at a point.
+#include "platform/cadkitdb/ObjectsAtPoint.h"
+
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Curve.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/MText.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PointEnt.h"
+#include "platform/host/db/Text.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/Selection.h"
+#include "platform/host/geom/Tol.h"
+
+namespace db = host::db;
+using db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+double effective(double tolerance)
+{
+    return tolerance > 0.0 ? tolerance : host::geom::Tol::global().equalPoint();
+}
+
+bool liesAt(const db::Entity& entity, const Point3d& p, double tol)
+{
+    if (const auto* curve = dynamic_cast<const db::Curve*>(&entity))
+        return curve->getClosestPointTo(p).distanceTo(p) <= tol;
+    if (const auto* ref = dynamic_cast<const db::BlockReference*>(&entity)) return ref->position().distanceTo(p) <= tol;
+    if (const auto* text = dynamic_cast<const db::Text*>(&entity)) return text->position().distanceTo(p) <= tol;
+    if (const auto* point = dynamic_cast<const db::PointEnt*>(&entity)) return point->position().distanceTo(p) <= tol;
+    if (const auto* mtext = dynamic_cast<const db::MText*>(&entity)) return mtext->location().distanceTo(p) <= tol;
+    auto ext = entity.getGeomExtents();
+    if (!ext) return false;
+    const Point3d& lo = ext->minPoint();
+    const Point3d& hi = ext->maxPoint();
+    return p.x >= lo.x - tol && p.x <= hi.x + tol && p.y >= lo.y - tol && p.y <= hi.y + tol && p.z >= lo.z - tol &&
+           p.z <= hi.z + tol;
+}
+
+bool ofClass(const db::Entity& entity, const CString& className)
+{
+    if (className.IsEmpty() || className == "AcDbEntity") return true;
+    if (className == "AcDbCurve") return dynamic_cast<const db::Curve*>(&entity) != nullptr;
+    return className == entity.className();
+}
+
+Point3d toWorld(const Point3d& point, int coordSys)
+{
+    return coordSys == 0 ? host::editor::editor().ucsToWorld(point) : point;
+}
+
+std::vector<ObjectId> modelSpace()
+{
+    db::Database* database = db::workingDatabase();
+    if (!database) return {};
+    db::ObjectPtr<db::BlockTableRecord> space(database->modelSpaceId());
+    return space ? space->entityIds() : std::vector<ObjectId>();
+}
+
+} // namespace
+
+std::vector<ObjectId> FilterObjectsAtPoint(const std::vector<ObjectId>& ids, const Point3d& point, double tolerance,
+                                           int /*mode*/)
+{
+    std::vector<ObjectId> out;
+    double tol = effective(tolerance);
+    for (ObjectId id : ids) {
+        db::ObjectPtr<db::Entity> entity(id);
+        if (entity && liesAt(*entity, point, tol)) out.push_back(id);
+    }
+    return out;
+}
+
+ObjectId FilterSingleObjectAtPoint(const std::vector<ObjectId>& ids, const Point3d& point, const CString& className,
+                                   double tolerance)
+{
+    double tol = effective(tolerance);
+    for (ObjectId id : ids) {
+        db::ObjectPtr<db::Entity> entity(id);
+        if (entity && ofClass(*entity, className) && liesAt(*entity, point, tol)) return id;
+    }
+    return {};
+}
+
+ObjectId FindSingleObjectAtPoint(const Point3d& point, int coordSys, const CString& className, double tolerance)
+{
+    return FilterSingleObjectAtPoint(modelSpace(), toWorld(point, coordSys), className, tolerance);
+}
+
+std::vector<ObjectId> CollectObjectsAtPoint(const Point3d& point, int coordSys, double tolerance,
+                                            const RESBUFCLASS* filter)
+{
+    std::optional<host::editor::SelectionFilter> selection;
+    if (filter && !filter->IsEmpty()) {
+        auto parsed = host::editor::SelectionFilter::fromGroups(filter->ToResultBuffer());
+        if (!parsed) return {};
+        selection = std::move(*parsed);
+    }
+    std::vector<ObjectId> out;
+    for (ObjectId id : FilterObjectsAtPoint(modelSpace(), toWorld(point, coordSys), tolerance)) {
+        db::ObjectPtr<db::Entity> entity(id);
+        if (entity && (!selection || selection->matches(*entity))) out.push_back(id);
+    }
+    return out;
+}

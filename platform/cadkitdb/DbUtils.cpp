@@ -8,6 +8,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,45 @@ ObjectId ObjektEinfuegen(host::db::Entity* entity, int /*flag*/)
     }
     auto added = db->appendToModelSpace(std::move(owned));
     return added ? *added : ObjectId();
+}
+
+ObjectId BlockDefEinfuegen(BlockTableRecord* record, Database* database)
+{
+    std::unique_ptr<BlockTableRecord> owned(record);
+    Database* db = cadkitdb::databaseOrWorking(database);
+    if (!owned || !db || owned->isDatabaseResident()) {
+        if (owned && owned->isDatabaseResident()) (void)owned.release();
+        return {};
+    }
+    ObjectPtr<host::db::SymbolTable> blocks(db->blockTableId(), OpenMode::ForWrite);
+    if (!blocks) return {};
+    auto added = blocks->add(std::move(owned));
+    return added ? *added : ObjectId();
+}
+
+int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
+{
+    ObjectPtr<BlockReference> ref(blockRef);
+    if (!ref) return 0;
+    auto pieces = ref->explode();
+    ObjectId owner = ref->ownerId();
+    ref.close();
+    if (!pieces) return 0;
+    ObjectPtr<BlockTableRecord> space(owner, OpenMode::ForWrite);
+    if (!space) return 0;
+    std::vector<ObjectId> added;
+    for (auto& piece : *pieces) {
+        auto id = space->appendEntity(std::move(piece));
+        if (!id) {
+            // All or nothing: what was added already goes again.
+            for (ObjectId done : added)
+                if (ObjectPtr<host::db::Entity> e(done, OpenMode::ForWrite); e) (void)e->erase();
+            return 0;
+        }
+        added.push_back(*id);
+    }
+    ids.insert(ids.end(), added.begin(), added.end());
+    return 1;
 }
 
 std::vector<ObjectId> CollectObjectsOfClass(const CString& className, const CString& space, Database* database)

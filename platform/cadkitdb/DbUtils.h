@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace host::db {
+class BlockTableRecord;
 class Database;
 class Entity;
 } // namespace host::db
@@ -34,6 +35,17 @@ int ElementeLoeschen(const std::vector<host::db::ObjectId>& ids);
 // it over; the new id, or null (the entity is then deleted). The flag is accepted as callers
 // pass it (0).
 host::db::ObjectId ObjektEinfuegen(host::db::Entity* entity, int flag = 0);
+
+// Adds the block definition made by the caller to the block table of the database (the working
+// one when null), which takes it over; a record named "*U" becomes the next anonymous block.
+// The new id, or null (the record is then deleted).
+host::db::ObjectId BlockDefEinfuegen(host::db::BlockTableRecord* record, host::db::Database* database = nullptr);
+
+// Adds copies of the block reference's entities (attribute definitions included), placed as the
+// reference places them, to the space that holds the reference, in the block's entity order;
+// their ids are appended to `ids`. The reference itself stays. 1 when done; 0 when the
+// reference cannot be exploded, and then nothing is added.
+int explodeBlockRef(host::db::ObjectId blockRef, std::vector<host::db::ObjectId>& ids);
 
 // The live entities of a space ("*Model_Space", "*Paper_Space" or a block name) whose class
 // name ("AcDbLine") is the given one or, for "AcDbEntity" or an empty name, any class.

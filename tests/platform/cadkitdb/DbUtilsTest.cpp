@@ -1,15 +1,22 @@
 // Handles, block names, erasing, appending, collecting, layers, line segments and texts.
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/tCurve.h"
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using host::db::Database;
 using host::db::ObjectId;
@@ -126,4 +133,69 @@ TEST(DbUtils, CommandAndPointTexts)
     EXPECT_EQ(FmtCmd("KANAL", ""), "KANAL\n");
     EXPECT_EQ(ToString(host::geom::Point2d(1.5, -2)), "1.5,-2");
     EXPECT_EQ(ToString(Point3d(0.1, 1e20, 0)), "0.1,1e+20,0");
+}
+
+TEST(DbUtils, BlockDefinitionsAddedAndReferencesExplodedInBlockOrder)
+{
+    WorkingDrawing w;
+    auto record = new host::db::BlockTableRecord();
+    ASSERT_TRUE(record->setName("*U"));
+    ObjectId block = BlockDefEinfuegen(record);
+    ASSERT_FALSE(block.isNull());
+    EXPECT_EQ(getBlockname(block).Left(2), "*U");
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> rec(block, host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(rec->appendEntity(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0))));
+        ASSERT_TRUE(rec->appendEntity(std::make_unique<host::db::AttributeDefinition>(Point3d(0, 1, 0), "1", "NR", "", 2.5)));
+    }
+    auto ref = std::make_unique<host::db::BlockReference>(Point3d(10, 0, 0), block);
+    ref->setRotation(M_PI / 2);
+    ObjectId refId = ObjektEinfuegen(ref.release());
+    EXPECT_EQ(getBlockname(refId), getBlockname(block));
+
+    std::vector<ObjectId> ids{ObjectId()}; // pieces are appended behind what the list holds
+    ASSERT_EQ(explodeBlockRef(refId, ids), 1);
+    ASSERT_EQ(ids.size(), 3u);
+    tLineSeg piece;
+    ASSERT_TRUE(piece.Read(ids[1]));
+    EXPECT_NEAR(piece.m_end.x, 10.0, 1e-12); // (1,0) turned a quarter about (10,0)
+    EXPECT_NEAR(piece.m_end.y, 1.0, 1e-12);
+    EXPECT_TRUE(host::db::ObjectPtr<host::db::AttributeDefinition>(ids[2]).ok());
+    EXPECT_FALSE(refId.isErased());
+
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> rec(block, host::db::OpenMode::ForWrite);
+        rec->setExplodable(false);
+    }
+    std::size_t before = CollectObjectsOfClass("").size();
+    std::vector<ObjectId> none;
+    EXPECT_EQ(explodeBlockRef(refId, none), 0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(CollectObjectsOfClass("").size(), before);
+    EXPECT_EQ(explodeBlockRef(ObjectId(), none), 0);
+}
+
+TEST(tCurve, MovesTheEndsOfLinesAndOpenPolylines)
+{
+    WorkingDrawing w;
+    auto pline = new host::db::LwPolyline();
+    pline->appendVertex({{0, 0}, 0.0, 0.0, 0.0});
+    pline->appendVertex({{5, 0}, 0.0, 0.0, 0.0});
+    pline->appendVertex({{5, 5}, 0.0, 0.0, 0.0});
+    ObjectId id = ObjektEinfuegen(pline);
+    tCurve curve;
+    ASSERT_TRUE(curve.Read(id));
+    EXPECT_EQ(curve.m_start, Point3d(0, 0, 0));
+    EXPECT_EQ(curve.m_end, Point3d(5, 5, 0));
+    curve.SetEdgePoint(curve.GetNearestEdge({5, 6, 0}), {5, 8, 0});
+    ASSERT_TRUE(curve.Write());
+    tCurve again;
+    ASSERT_TRUE(again.Read(id));
+    EXPECT_EQ(again.m_end, Point3d(5, 8, 0));
+    EXPECT_EQ(again.m_start, Point3d(0, 0, 0));
+
+    ObjectId circle = ObjektEinfuegen(new host::db::Circle({0, 0, 0}, {0, 0, 1}, 1.0));
+    tCurve round;
+    ASSERT_TRUE(round.Read(circle));
+    EXPECT_FALSE(round.Write());
 }

@@ -1,0 +1,52 @@
+// FrameworkHelpers: the short forms tools use to define layer parts and to get framework layers.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/mfc/CString.h"
+
+namespace host::db {
+class Database;
+}
+
+// Every operation works on the given drawing, else the working drawing. Parts are numbered as
+// the layer-name parts: 1 storey, 2 system, 3 trade, 4 plan type, 5 component, 6 medium.
+class FrameworkHelpers {
+public:
+    // Define a component or medium (display name, dictionary key, layer key, colour, line
+    // weight [, linetype]); an existing record of the key is kept as the drawing has it.
+    static tvx::Status appendKomponente(const CString& display, const CString& key, const CString& layerKey,
+                                        int colour, int lineweight, host::db::Database* db = nullptr);
+    static tvx::Status appendMedium(const CString& display, const CString& key, const CString& layerKey, int colour,
+                                    int lineweight, const CString& linetype, host::db::Database* db = nullptr);
+
+    static bool IsLayerMgrActive(host::db::Database* db = nullptr);
+
+    // The layer of the active storey, system and plan type with the trade (empty: the active
+    // one), component and medium; `create` makes a missing layer. Empty or null on failure.
+    static CString GetLayerNameFor(const CString& trade, const CString& component, const CString& medium, bool create,
+                                   host::db::Database* db = nullptr);
+    static host::db::ObjectId GetLayerId(const CString& trade, const CString& component, const CString& medium,
+                                         bool create, host::db::Database* db = nullptr);
+    // The framework layer name with its component replaced; empty when `layer` is not a
+    // framework layer or the component is unknown.
+    static CString SetComponentInLayerName(const CString& layer, const CString& component,
+                                           host::db::Database* db = nullptr);
+
+    // Between a part's dictionary key and layer key; empty when unknown.
+    static CString DKeyToLKey(const CString& dictKey, int part, host::db::Database* db = nullptr);
+    // The dictionary key of one part of a framework layer name; empty for other names.
+    static CString DecomposeLayerPart(const CString& layer, int part, host::db::Database* db = nullptr);
+    static CString DecomposeLayerPartDKey(const CString& layer, int part, host::db::Database* db = nullptr)
+    {
+        return DecomposeLayerPart(layer, part, db);
+    }
+    // The longest layer key of the part with this mask letter; 0 for an unknown letter.
+    static int GetMaxLayerKeyLength(char letter, host::db::Database* db = nullptr);
+};
+
+// The framework's display texts of its keys ("KOMPONENTE_GERAET", "Planung Heizung 2D"), from
+// its default content file; a key without a text is shown as it is.
+namespace frame3dLayers {
+CString GetDisplayString(const CString& key);
+}

@@ -1,0 +1,114 @@
+// The framework's message dispatch: host messages to the application object's hooks.
+#include "platform/frame3d/TvxAppDbx.h"
+
+#include "platform/basekit/CTranslationManager.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/internal/FrameworkStore.h"
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/app/ModuleManager.h"
+#include "platform/host/db/Database.h"
+#include "platform/hostlink/CTvxArx.h"
+
+namespace frame3d {
+namespace {
+
+constexpr int kOk = static_cast<int>(host::app::AppRet::Ok);
+constexpr int kError = static_cast<int>(host::app::AppRet::Error);
+
+int asResult(int hookResult)
+{
+    return hookResult == 0 ? kOk : kError;
+}
+
+} // namespace
+
+TvxAppDbx::TvxAppDbx(const CString& appName, HINSTANCE instance, TARVEXVARS*& store,
+                     basekit::CTranslationModule*& translation)
+    : m_appName(appName), m_store(store), m_translation(translation)
+{
+    m_store = GetTarvexVarsPtr();
+    adoptInstance(instance);
+}
+
+TvxAppDbx::~TvxAppDbx() = default;
+
+void TvxAppDbx::adoptInstance(HINSTANCE instance)
+{
+    if (!instance || m_instance)
+        return;
+    m_instance = instance;
+    if (m_module.Init(instance))
+        m_translation = basekit::CTranslationManager::GetInstance().AddModule(m_appName, m_module.Get(DllModule::eModuleData));
+}
+
+CString TvxAppDbx::Get(int kind) const
+{
+    return m_module.Get(kind);
+}
+
+int TvxAppDbx::entryPoint(int msg, void* pkt)
+{
+    using host::app::AppMsg;
+    try {
+        switch (static_cast<AppMsg>(msg)) {
+        case AppMsg::InitApp:
+            adoptInstance(static_cast<HINSTANCE>(pkt));
+            return load();
+        case AppMsg::UnloadApp:
+            return unload();
+        case AppMsg::LoadDwg: {
+            auto* doc = static_cast<host::app::Document*>(pkt);
+            host::db::Database* db = doc ? doc->database() : host::db::workingDatabase();
+            internal::ensureFramework(db);
+            prepareDrawing(db);
+            return asResult(initDwg());
+        }
+        case AppMsg::UnloadDwg: {
+            const int result = exitDwg();
+            onDocumentCleanup(static_cast<host::app::Document*>(pkt));
+            return asResult(result);
+        }
+        case AppMsg::InvokeSubr: return asResult(invokeSubr());
+        case AppMsg::Save: return asResult(saveDwg());
+        case AppMsg::PreQuit: return asResult(preQuitMsg());
+        case AppMsg::InitDialog: return asResult(initDialog());
+        default: return kOk;
+        }
+    } catch (...) {
+        return kError;
+    }
+}
+
+int TvxAppDbx::load()
+{
+    attachFramework();
+    if (onLoad() != 0 || initApp() != 0) {
+        onUnload();
+        detachFramework();
+        return kError;
+    }
+    defineVariables1(m_store);
+    defineVariables2(m_store);
+    defineVariables3(m_store);
+    registerClasses();
+    registerViews();
+    registerCommands();
+    registerServices();
+    return kOk;
+}
+
+int TvxAppDbx::unload()
+{
+    unRegisterServices();
+    removeCommands();
+    unRegisterViews();
+    unRegisterClasses();
+    exitApp();
+    const int result = onUnload();
+    // Whatever the module left registered must not outlive its code.
+    CTvxArx::removeHandlersOfModule(m_instance);
+    detachFramework();
+    return asResult(result);
+}
+
+} // namespace frame3d

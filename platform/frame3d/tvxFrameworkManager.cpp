@@ -1,0 +1,267 @@
+// Layer masks, and the matching of layer names against them part by part.
+#include "platform/frame3d/tvxFrameworkManager.h"
+
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/internal/FrameworkStore.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/SymbolTableRecord.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+
+namespace frame3d {
+namespace {
+
+using host::db::Database;
+
+constexpr const char* kBadLayerChars = "<>/\\\":;?*|,=`";
+
+struct MaskToken {
+    bool isPart = false;
+    LayerPart part = LayerPart::Geschoss;
+    std::string text; // literal text
+};
+
+tvx::Result<std::vector<MaskToken>> parseMask(const std::string& mask)
+{
+    using Fail = tvx::Result<std::vector<MaskToken>>;
+    std::vector<MaskToken> tokens;
+    bool seen[kLayerPartCount] = {};
+    std::size_t pos = 0;
+    while (pos < mask.size()) {
+        if (mask.compare(pos, 2, "<<") == 0) {
+            const std::size_t end = mask.find(">>", pos + 2);
+            if (end == std::string::npos || end != pos + 3)
+                return Fail::failure(10, "Die Layermaske \"" + mask + "\" enthält einen unvollständigen Platzhalter.");
+            auto part = layerPartFromLetter(mask[pos + 2]);
+            if (!part)
+                return Fail::failure(11, "Unbekannter Platzhalter in der Layermaske \"" + mask + "\".");
+            if (seen[static_cast<int>(*part) - 1])
+                return Fail::failure(12, "Ein Platzhalter steht doppelt in der Layermaske \"" + mask + "\".");
+            if (!tokens.empty() && tokens.back().isPart)
+                return Fail::failure(13, "Zwei Platzhalter ohne Trennzeichen in der Layermaske \"" + mask + "\".");
+            seen[static_cast<int>(*part) - 1] = true;
+            tokens.push_back({true, *part, {}});
+            pos = end + 2;
+            continue;
+        }
+        if (mask.find_first_of(kBadLayerChars, pos) == pos)
+            return Fail::failure(14, "Die Layermaske \"" + mask + "\" enthält Zeichen, die in Layernamen nicht erlaubt sind.");
+        if (tokens.empty() || tokens.back().isPart)
+            tokens.push_back({false, LayerPart::Geschoss, {}});
+        tokens.back().text += mask[pos++];
+    }
+    if (std::none_of(tokens.begin(), tokens.end(), [](const MaskToken& t) { return t.isPart; }))
+        return Fail::failure(15, "Die Layermaske \"" + mask + "\" enthält keinen Platzhalter.");
+    return tokens;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Layer key (upper case) to dictionary key, for each part of one drawing.
+using KeyMaps = std::array<std::map<std::string, CString>, kLayerPartCount>;
+
+KeyMaps keyMaps(Database* db)
+{
+    KeyMaps maps;
+    for (LayerPart part : kAllLayerParts)
+        for (const tvxLayerPartsBaseRecord& r : managerOf(part).getDict(db))
+            maps[static_cast<int>(part) - 1][upper(r.layerKey.str())] = r.dictKey;
+    return maps;
+}
+
+// Matches name[pos..] against tokens[index..]; a part takes any text that is one of its layer
+// keys, trying the shortest first, so that keys holding the separator still decompose.
+bool matchFrom(const std::vector<MaskToken>& tokens, std::size_t index, const std::string& name, std::size_t pos,
+               const KeyMaps& maps, LayerNameParts& out)
+{
+    if (index == tokens.size())
+        return pos == name.size();
+    const MaskToken& token = tokens[index];
+    if (!token.isPart) {
+        if (name.size() - pos < token.text.size() || !equalNoCase(std::string_view(name).substr(pos, token.text.size()), token.text))
+            return false;
+        return matchFrom(tokens, index + 1, name, pos + token.text.size(), maps, out);
+    }
+    const auto& map = maps[static_cast<int>(token.part) - 1];
+    for (std::size_t end = pos + 1; end <= name.size(); ++end) {
+        auto it = map.find(upper(std::string_view(name).substr(pos, end - pos)));
+        if (it == map.end())
+            continue;
+        partOf(out, token.part) = it->second;
+        if (matchFrom(tokens, index + 1, name, end, maps, out))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+tvxFrameworkManager& tvxFrameworkManager::instance()
+{
+    static tvxFrameworkManager manager;
+    return manager;
+}
+
+CString tvxFrameworkManager::getLayerMask(Database* db) const
+{
+    return internal::readSettings(db).layerMask;
+}
+
+tvx::Status tvxFrameworkManager::setLayerMask(const CString& mask, Database* db) const
+{
+    auto tokens = parseMask(mask.str());
+    if (!tokens)
+        return tokens.error();
+    internal::FrameworkSettings settings = internal::readSettings(db);
+    settings.layerMask = mask;
+    return internal::writeSettings(db, settings);
+}
+
+bool tvxFrameworkManager::isKeyInLayerMask(const CString& letter, Database* db) const
+{
+    if (letter.GetLength() != 1)
+        return false;
+    auto part = layerPartFromLetter(letter[0]);
+    auto tokens = parseMask(getLayerMask(db).str());
+    if (!part || !tokens)
+        return false;
+    return std::any_of(tokens->begin(), tokens->end(), [&](const MaskToken& t) { return t.isPart && t.part == *part; });
+}
+
+bool tvxFrameworkManager::isLayerMgrActive(Database* db) const
+{
+    return internal::readSettings(db).layerManagerOn;
+}
+
+tvx::Status tvxFrameworkManager::setLayerMgrActive(bool on, Database* db) const
+{
+    internal::FrameworkSettings settings = internal::readSettings(db);
+    settings.layerManagerOn = on;
+    return internal::writeSettings(db, settings);
+}
+
+tvx::Result<CString> tvxFrameworkManager::composeLayername(const LayerNameParts& dictKeys, Database* db) const
+{
+    using Fail = tvx::Result<CString>;
+    const internal::FrameworkSettings settings = internal::readSettings(db);
+    auto tokens = parseMask(settings.layerMask.str());
+    if (!tokens)
+        return Fail::failure(tokens.error().code, tokens.error().message);
+    std::string name;
+    for (const MaskToken& token : *tokens) {
+        if (!token.isPart) {
+            name += token.text;
+            continue;
+        }
+        const int i = static_cast<int>(token.part) - 1;
+        const CString key = dictKeys[i].IsEmpty() ? settings.active[i] : dictKeys[i];
+        const CString layerKey = managerOf(token.part).layerKeyFromDictKey(key, db);
+        if (layerKey.IsEmpty())
+            return Fail::failure(4, std::string("Kein Eintrag \"") + key.str() + "\" für den Layerteil " +
+                                        layerPartLetter(token.part) + " im Rahmen.");
+        name += layerKey.str();
+    }
+    return CString(name);
+}
+
+bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNameParts& dictKeys, Database* db) const
+{
+    auto tokens = parseMask(getLayerMask(db).str());
+    if (!tokens || layer.IsEmpty())
+        return false;
+    LayerNameParts found;
+    if (!matchFrom(*tokens, 0, layer.str(), 0, keyMaps(db), found))
+        return false;
+    dictKeys = found;
+    return true;
+}
+
+tvx::Result<CString> tvxFrameworkManager::getLayername(const LayerNameParts& dictKeys, bool create, Database* db) const
+{
+    auto name = composeLayername(dictKeys, db);
+    if (!name || !create)
+        return name;
+    Database* target = internal::resolve(db);
+    const internal::FrameworkSettings settings = internal::readSettings(db);
+    auto keyOf = [&](LayerPart part) {
+        const CString& given = partOf(dictKeys, part);
+        return given.IsEmpty() ? settings.active[static_cast<int>(part) - 1] : given;
+    };
+    const LayerProps props = determineProps(keyOf(LayerPart::Komponente), keyOf(LayerPart::Medium), db);
+    if (tvxLayerUtil::addLayer(*name, props.linetype, props.lineweight, props.colour, 0, 0, target).isNull())
+        return tvx::Result<CString>::failure(8, "Der Layer \"" + name->str() + "\" kann nicht angelegt werden.");
+    return name;
+}
+
+std::vector<CString> tvxFrameworkManager::getAllMatchingLayers(const LayerNameParts& pattern, Database* db) const
+{
+    std::vector<CString> out;
+    Database* target = internal::resolve(db);
+    if (!target)
+        return out;
+    auto tokens = parseMask(getLayerMask(target).str());
+    if (!tokens)
+        return out;
+    const KeyMaps maps = keyMaps(target);
+    host::db::ObjectPtr<host::db::SymbolTable> table(target->layerTableId());
+    if (!table)
+        return out;
+    for (host::db::ObjectId id : table->liveRecordIds()) {
+        host::db::ObjectPtr<host::db::SymbolTableRecord> layer(id);
+        if (!layer)
+            continue;
+        LayerNameParts parts;
+        if (!matchFrom(*tokens, 0, layer->name(), 0, maps, parts))
+            continue;
+        bool matches = true;
+        for (int i = 0; i < kLayerPartCount; ++i)
+            if (!pattern[i].IsEmpty() && pattern[i].CompareNoCase(parts[i]) != 0)
+                matches = false;
+        if (matches)
+            out.emplace_back(layer->name());
+    }
+    return out;
+}
+
+LayerProps tvxFrameworkManager::determineProps(const CString& componentKey, const CString& mediumKey, Database* db) const
+{
+    LayerProps props;
+    if (auto component = tvxKomponentenManager::instance().getAtDictkuerzel(componentKey, db)) {
+        props.colour = component->colour;
+        props.lineweight = component->lineweight;
+    }
+    if (mediumKey.CompareNoCase(kNoMedium) != 0)
+        if (auto medium = tvxMedienManager::instance().getAtDictkuerzel(mediumKey, db)) {
+            if (medium->colour >= 1 && medium->colour <= 255)
+                props.colour = medium->colour;
+            if (!medium->linetype.IsEmpty())
+                props.linetype = medium->linetype;
+            if (medium->lineweight >= 0)
+                props.lineweight = medium->lineweight;
+        }
+    // A layer has a colour of its own: by layer or by block fall back to white.
+    if (props.colour < 1 || props.colour > 255)
+        props.colour = 7;
+    return props;
+}
+
+} // namespace frame3d

@@ -1,0 +1,223 @@
+// Tests of the layer-part managers: default content, records, storeys and persistence in DXF.
+#include "platform/frame3d/tvxLayerPartManagers.h"
+
+#include "platform/host/db/Database.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using host::db::Database;
+
+std::vector<CString> dictKeys(const std::vector<tvxLayerPartsBaseRecord>& records)
+{
+    std::vector<CString> keys;
+    for (const auto& r : records)
+        keys.push_back(r.dictKey);
+    return keys;
+}
+
+TEST(LayerPartManagers, NewDrawingGetsTheDefaultContentQuietly)
+{
+    Database db;
+    db.setDbmod(0);
+    const std::vector<CString> storeys{"KG", "EG", "OG1", "OG2", "DG"};
+    EXPECT_EQ(dictKeys(tvxGeschossManager::instance().getDict(&db)), storeys);
+    EXPECT_EQ(tvxMedienManager::instance().getCount(&db), 17);
+    EXPECT_EQ(tvxGewerkeManager::instance().getCount(&db), 8);
+    EXPECT_EQ(tvxGeschossManager::instance().getActDictkuerzel(&db), CString("EG"));
+    EXPECT_EQ(tvxGewerkeManager::instance().getActDictkuerzel(&db), CString("H"));
+    EXPECT_EQ(tvxMedienManager::instance().getActDictkuerzel(&db), CString("$OHNE$"));
+    EXPECT_EQ(db.dbmod(), 0) << "setting up the framework is no change of the user's";
+    EXPECT_FALSE(db.hasUndo());
+
+    auto vl = tvxMedienManager::instance().getAtDictkuerzel("VL", &db);
+    ASSERT_TRUE(vl);
+    EXPECT_EQ(vl->designation, CString("Vorlauf"));
+    EXPECT_EQ(vl->colour, 1);
+    EXPECT_DOUBLE_EQ(vl->dimension, 20.0);
+    EXPECT_FALSE(vl->inUse);
+}
+
+TEST(LayerPartManagers, TradesOfferTheirMedia)
+{
+    Database db;
+    auto heating = tvxGewerkeManager::instance().getAtDictkuerzel("H", &db);
+    auto gas = tvxGewerkeManager::instance().getAtDictkuerzel("G", &db);
+    ASSERT_TRUE(heating && gas);
+    struct Row {
+        const tvxGewerkRecord* trade;
+        const char* medium;
+        bool active;
+    };
+    const Row rows[] = {
+        {&*heating, "VL", true}, {&*heating, "rl", true}, {&*heating, "TWK", false},
+        {&*heating, "$OHNE$", true}, {&*gas, "GAS", true}, {&*gas, "VL", false},
+        {&*heating, "NEU", true}, // a medium defined later is offered until a trade turns it off
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.medium);
+        EXPECT_EQ(row.trade->isMediumActive(row.medium), row.active);
+    }
+}
+
+TEST(LayerPartManagers, LookupsByEveryKeyIgnoreCase)
+{
+    Database db;
+    auto& storeys = tvxGeschossManager::instance();
+    EXPECT_EQ(storeys.getAtDictkuerzel("og1", &db)->designation, CString("1. Obergeschoss"));
+    EXPECT_EQ(storeys.getAtLayerkuerzel("Og2", &db)->dictKey, CString("OG2"));
+    EXPECT_EQ(storeys.getAtBezeichnung("dachgeschoss", &db)->dictKey, CString("DG"));
+    EXPECT_EQ(storeys.getAtNummer(-1, &db)->dictKey, CString("KG"));
+    EXPECT_FALSE(storeys.getAtDictkuerzel("UG", &db));
+    EXPECT_FALSE(storeys.getAtNummer(9, &db));
+    EXPECT_FALSE(storeys.getAtDictkuerzel("", &db));
+}
+
+TEST(LayerPartManagers, StoreyOfAnAbsoluteHeight)
+{
+    Database db;
+    struct Row {
+        double z;
+        const char* storey; // "" for none
+    };
+    // Storeys of 2750 mm from KG at -2750 up to DG at 8250.
+    const Row rows[] = {
+        {-2750.0, "KG"}, {-2750.1, ""}, {-0.001, "KG"}, {0.0, "EG"}, {2749.9, "EG"},
+        {2750.0, "OG1"}, {10999.9, "DG"}, {11000.0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.z);
+        auto found = tvxGeschossManager::instance().getGeschossDatenFromAbsolut(row.z, &db);
+        EXPECT_EQ(found ? found->dictKey : CString(), CString(row.storey));
+    }
+}
+
+TEST(LayerPartManagers, AppendDefinesOnceAndAtTheEnd)
+{
+    Database db;
+    auto& components = tvxKomponentenManager::instance();
+    tvxKomponenteRecord dach;
+    dach.dictKey = "DACH";
+    dach.designation = "Dach";
+    dach.colour = 7;
+    dach.lineweight = 50;
+    ASSERT_TRUE(components.appendRec(dach, &db).ok());
+    EXPECT_EQ(components.getDict(&db).back().dictKey, CString("DACH"));
+    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->layerKey, CString("DACH")) << "layer key defaults to the key";
+
+    dach.lineweight = 13;
+    ASSERT_TRUE(components.appendRec(dach, &db).ok());
+    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->lineweight, 50) << "a second definition keeps the drawing's";
+
+    dach.lineweight = 13;
+    ASSERT_TRUE(components.updateRec(dach, &db).ok());
+    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->lineweight, 13);
+}
+
+TEST(LayerPartManagers, RefusesRecordsThatWouldBreakLayerNames)
+{
+    Database db;
+    auto& components = tvxKomponentenManager::instance();
+    const int before = components.getCount(&db);
+    struct Row {
+        const char* key;
+        const char* layerKey;
+        int code;
+    };
+    const Row rows[] = {
+        {"", "X", 3},             // no key
+        {"NEU", "SYMBOLE", 7},    // layer key of another record
+        {"NEU", "A/B", 6},        // not allowed in layer names
+        {"NEU", "A*", 6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.layerKey);
+        tvxKomponenteRecord r;
+        r.dictKey = row.key;
+        r.layerKey = row.layerKey;
+        auto st = components.appendRec(r, &db);
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error().code, row.code);
+    }
+    EXPECT_EQ(components.getCount(&db), before);
+    tvxKomponenteRecord missing;
+    missing.dictKey = "FEHLT";
+    EXPECT_FALSE(components.updateRec(missing, &db).ok());
+    EXPECT_FALSE(tvxGewerkeManager::instance().setActSelection("X", &db).ok());
+    EXPECT_EQ(tvxGewerkeManager::instance().getActDictkuerzel(&db), CString("H"));
+}
+
+TEST(LayerPartManagers, RecordsSurviveADxfSaveAndReopen)
+{
+    Database db;
+    auto& media = tvxMedienManager::instance();
+    ASSERT_TRUE(media.setInUse("VL", true, &db).ok());
+    auto rl = *media.getAtDictkuerzel("RL", &db);
+    rl.chamferDistance = 12.5;
+    rl.linetype = "MITTE";
+    rl.lineweight = 50;
+    ASSERT_TRUE(media.updateRec(rl, &db).ok());
+    tvxGewerkRecord trade = *tvxGewerkeManager::instance().getAtDictkuerzel("S", &db);
+    trade.deactivatedMedia = {"SW", "RWN"};
+    ASSERT_TRUE(tvxGewerkeManager::instance().updateRec(trade, &db).ok());
+    tvxGeschossRecord attic;
+    attic.dictKey = "SPB";
+    attic.layerKey = "SB";
+    attic.designation = "Spitzboden";
+    attic.number = 4;
+    attic.elevation = 11000.0;
+    attic.height = 1800.0;
+    attic.slabThickness = 180.0;
+    ASSERT_TRUE(tvxGeschossManager::instance().appendRec(attic, &db).ok());
+    ASSERT_TRUE(tvxGeschossManager::instance().setActSelection("spb", &db).ok());
+    ASSERT_TRUE(tvxKomponentenManager::instance().eraseRec("TEXTE", &db).ok());
+
+    const auto dir = std::filesystem::temp_directory_path() / ("frame3d_dxf_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "framework.dxf";
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+    std::vector<std::string> warnings;
+    auto reopened = host::dxf::readDxfFile(path, &warnings);
+    ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+    EXPECT_TRUE(warnings.empty());
+    Database* back = reopened->get();
+
+    EXPECT_TRUE(media.getAtDictkuerzel("VL", back)->inUse);
+    EXPECT_FALSE(media.getAtDictkuerzel("RL", back)->inUse);
+    auto rlBack = *media.getAtDictkuerzel("RL", back);
+    EXPECT_DOUBLE_EQ(rlBack.chamferDistance, 12.5);
+    EXPECT_EQ(rlBack.linetype, CString("MITTE"));
+    EXPECT_EQ(rlBack.lineweight, 50);
+    EXPECT_EQ(rlBack.colour, 5);
+    EXPECT_EQ(tvxGewerkeManager::instance().getAtDictkuerzel("S", back)->deactivatedMedia,
+              (std::vector<CString>{"SW", "RWN"}));
+    auto atticBack = tvxGeschossManager::instance().getActSelection(back);
+    ASSERT_TRUE(atticBack);
+    EXPECT_EQ(atticBack->dictKey, CString("SPB"));
+    EXPECT_EQ(atticBack->layerKey, CString("SB"));
+    EXPECT_EQ(atticBack->number, 4);
+    EXPECT_DOUBLE_EQ(atticBack->elevation, 11000.0);
+    EXPECT_DOUBLE_EQ(atticBack->height, 1800.0);
+    EXPECT_DOUBLE_EQ(atticBack->slabThickness, 180.0);
+    EXPECT_EQ(dictKeys(tvxGeschossManager::instance().getDict(back)).back(), CString("SPB")) << "list order kept";
+    EXPECT_FALSE(tvxKomponentenManager::instance().getAtDictkuerzel("TEXTE", back))
+        << "an erased record does not come back with the defaults";
+
+    const char* checker = "/work/shared/tools/dxfcheck.py";
+    if (std::filesystem::exists(checker) && std::filesystem::exists("/usr/bin/python3")) {
+        const std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() + "' > /dev/null 2>&1";
+        const int rc = std::system(cmd.c_str());
+        if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
+            EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// Tests of framework layer names: composing and decomposing both ways, masks, matching layers.
+#include "platform/frame3d/tvxFrameworkManager.h"
+
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/LinetypeTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using host::db::Database;
+
+// The components and media the planning modules define on top of the defaults.
+void defineModuleParts(Database& db)
+{
+    const struct {
+        const char* key;
+        const char* layerKey;
+    } components[] = {
+        {"GSCHNITT", "GSCHNITT"}, {"SYT", "SYT"},         {"SYHTG", "SYHTG"},       {"GERAET", "GERAET"},
+        {"DÄMMUNG", "DAEMM"},     {"SCHRAFF", "SCHRAFF"}, {"@LEGENDE", "@LEGENDE"}, {"HEIZKP", "HEIZKP"},
+        {"VWÄNDE", "VWÄNDE"},     {"RAUMKONT", "RAUMKONT"}, {"ROHR_DAEMM", "R_D"},
+    };
+    for (const auto& c : components)
+        ASSERT_TRUE(FrameworkHelpers::appendKomponente(c.key, c.key, c.layerKey, 7, 25, &db).ok()) << c.key;
+    ASSERT_TRUE(FrameworkHelpers::appendMedium("ohne Berechnung", "OB", "OB", 7, 35, "Continuous", &db).ok());
+}
+
+struct NameRow {
+    LayerNameParts parts;
+    const char* name;
+};
+
+const NameRow kNameRows[] = {
+    {{"EG", "1", "H", "GR", "ZEICHNEN", "VL"}, "EG_1_H_GR_ZEICHNEN_VL"},
+    {{"KG", "1", "S", "SP", "SYMBOLE", "$OHNE$"}, "KG_1_S_SP_SYMBOLE_$OHNE$"},
+    {{"OG1", "1", "A", "GR", "@FORMAT", "$OHNE$"}, "OG1_1_A_GR_@FORMAT_$OHNE$"},
+    {{"DG", "1", "G", "SC", "GSCHNITT", "GAS"}, "DG_1_G_SC_GSCHNITT_GAS"},
+    {{"OG2", "1", "K", "GR", "SYHTG", "VLK"}, "OG2_1_K_GR_SYHTG_VLK"},
+    {{"EG", "1", "H", "GR", "DÄMMUNG", "RL"}, "EG_1_H_GR_DAEMM_RL"},
+    {{"EG", "1", "L", "GR", "@LEGENDE", "OB"}, "EG_1_L_GR_@LEGENDE_OB"},
+    {{"EG", "1", "S", "SP", "SCHRAFF", "TWZ"}, "EG_1_S_SP_SCHRAFF_TWZ"},
+    {{"EG", "1", "B", "GR", "VWÄNDE", "FEL"}, "EG_1_B_GR_VWÄNDE_FEL"},
+    // A layer key holding the separator still decomposes.
+    {{"EG", "1", "H", "GR", "ROHR_DAEMM", "VL"}, "EG_1_H_GR_R_D_VL"},
+};
+
+TEST(tvxFrameworkManager, ComposesAndDecomposesBothWays)
+{
+    Database db;
+    defineModuleParts(db);
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    for (const NameRow& row : kNameRows) {
+        SCOPED_TRACE(row.name);
+        auto composed = fm.composeLayername(row.parts, &db);
+        ASSERT_TRUE(composed.ok()) << composed.error().message;
+        EXPECT_EQ(*composed, CString(row.name));
+        LayerNameParts back;
+        ASSERT_TRUE(fm.deComposeLayername(row.name, back, &db));
+        EXPECT_EQ(back, row.parts);
+    }
+}
+
+TEST(tvxFrameworkManager, EmptyPartsTakeTheActiveRecords)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    EXPECT_EQ(*fm.composeLayername({}, &db), CString("EG_1_H_GR_ZEICHNEN_$OHNE$"));
+    ASSERT_TRUE(tvxGewerkeManager::instance().setActSelection("S", &db).ok());
+    EXPECT_EQ(*fm.composeLayername({"", "", "", "", "SYMBOLE", "TWK"}, &db), CString("EG_1_S_GR_SYMBOLE_TWK"));
+}
+
+TEST(tvxFrameworkManager, OtherNamesDoNotDecompose)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    const char* names[] = {
+        "0", "", "Walls", "EG_1_H_GR_ZEICHNEN", "EG_1_H_GR_ZEICHNEN_VL_X", "XX_1_H_GR_ZEICHNEN_VL",
+        "EG_1_H_GR_ZEICHNEN_NEU", "EG-1-H-GR-ZEICHNEN-VL", "EG__H_GR_ZEICHNEN_VL",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        LayerNameParts parts{"x", "x", "x", "x", "x", "x"};
+        EXPECT_FALSE(fm.deComposeLayername(name, parts, &db));
+        EXPECT_EQ(parts[0], CString("x")) << "untouched on failure";
+    }
+    LayerNameParts lower;
+    ASSERT_TRUE(fm.deComposeLayername("eg_1_h_gr_zeichnen_vl", lower, &db)) << "layer names ignore case";
+    EXPECT_EQ(lower[0], CString("EG"));
+    auto unknown = fm.composeLayername({"EG", "1", "H", "GR", "FEHLT", "VL"}, &db);
+    EXPECT_FALSE(unknown.ok());
+}
+
+TEST(tvxFrameworkManager, MaskDecidesWhichPartsNamesCarry)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    for (const char* letter : {"E", "A", "G", "P", "K", "M"})
+        EXPECT_TRUE(fm.isKeyInLayerMask(letter, &db)) << letter;
+    ASSERT_TRUE(fm.setLayerMask("<<G>>-<<E>> <<K>>", &db).ok());
+    EXPECT_FALSE(fm.isKeyInLayerMask("M", &db));
+    EXPECT_FALSE(fm.isKeyInLayerMask("A", &db));
+    EXPECT_TRUE(fm.isKeyInLayerMask("K", &db));
+    EXPECT_FALSE(fm.isKeyInLayerMask("X", &db));
+    EXPECT_EQ(*fm.composeLayername({"OG1", "1", "S", "SP", "TEXTE", "TWW"}, &db), CString("S-OG1 TEXTE"));
+    LayerNameParts parts;
+    ASSERT_TRUE(fm.deComposeLayername("S-OG1 TEXTE", parts, &db));
+    EXPECT_EQ(parts, (LayerNameParts{"OG1", "", "S", "", "TEXTE", ""}));
+}
+
+TEST(tvxFrameworkManager, RefusesMasksThatCannotBeRead)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    const char* masks[] = {
+        "<<E>><<G>>",   // parts not parted
+        "<<X>>_<<G>>",  // unknown letter
+        "<<E>>_<<E>>",  // repeated
+        "Ebene",        // no part
+        "<<E>>:<<G>>",  // not allowed in layer names
+        "<<E>>_<<G",    // unfinished
+        "<<EG>>",
+    };
+    for (const char* mask : masks) {
+        SCOPED_TRACE(mask);
+        EXPECT_FALSE(fm.setLayerMask(mask, &db).ok());
+    }
+    EXPECT_EQ(fm.getLayerMask(&db), CString("<<E>>_<<A>>_<<G>>_<<P>>_<<K>>_<<M>>"));
+}
+
+TEST(tvxFrameworkManager, CreatedLayersTakeComponentAndMediumProperties)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    struct Row {
+        LayerNameParts parts;
+        int colour;
+        int lineweight;
+    };
+    const Row rows[] = {
+        {{"EG", "1", "H", "GR", "ZEICHNEN", "VL"}, 1, 35},     // the medium's
+        {{"EG", "1", "H", "GR", "TEXTE", "$OHNE$"}, 7, 18},    // no medium: the component's
+    };
+    for (const Row& row : rows) {
+        auto name = fm.getLayername(row.parts, true, &db);
+        ASSERT_TRUE(name.ok());
+        SCOPED_TRACE(name->str());
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(db.findLayer(name->str()));
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->colorIndex(), row.colour);
+        EXPECT_EQ(layer->lineWeight(), row.lineweight);
+    }
+    EXPECT_TRUE(db.findLayer("EG_1_H_GR_SYMBOLE_VL").isNull());
+    ASSERT_TRUE(fm.getLayername({"EG", "1", "H", "GR", "SYMBOLE", "VL"}, false, &db).ok());
+    EXPECT_TRUE(db.findLayer("EG_1_H_GR_SYMBOLE_VL").isNull()) << "without create only the name";
+}
+
+TEST(tvxFrameworkManager, FindsTheMatchingLayersOfADrawing)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    for (const LayerNameParts& parts : {LayerNameParts{"EG", "1", "H", "GR", "ZEICHNEN", "VL"},
+                                        LayerNameParts{"EG", "1", "H", "GR", "ZEICHNEN", "RL"},
+                                        LayerNameParts{"OG1", "1", "H", "GR", "SYMBOLE", "VL"},
+                                        LayerNameParts{"EG", "1", "S", "GR", "ZEICHNEN", "TWK"}})
+        ASSERT_TRUE(fm.getLayername(parts, true, &db).ok());
+    struct Row {
+        LayerNameParts pattern;
+        std::vector<CString> layers;
+    };
+    const Row rows[] = {
+        {{"", "", "H", "", "", ""}, {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", "OG1_1_H_GR_SYMBOLE_VL"}},
+        {{"", "", "", "", "", "vl"}, {"EG_1_H_GR_ZEICHNEN_VL", "OG1_1_H_GR_SYMBOLE_VL"}},
+        {{"EG", "", "", "", "ZEICHNEN", ""}, {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", "EG_1_S_GR_ZEICHNEN_TWK"}},
+        {{"DG", "", "", "", "", ""}, {}},
+    };
+    for (const Row& row : rows) {
+        auto found = fm.getAllMatchingLayers(row.pattern, &db);
+        std::sort(found.begin(), found.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
+        auto expected = row.layers;
+        std::sort(expected.begin(), expected.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
+        EXPECT_EQ(found, expected);
+    }
+}
+
+} // namespace

@@ -108,6 +108,13 @@ tvx::Status DocumentManager::saveDocument(Document* document, const std::string&
     return tvx::success();
 }
 
+tvx::Status DocumentManager::writeDatabase(const host::db::Database& database, const std::string& path) const
+{
+    if (!m_writer)
+        return tvx::Status::failure(3, "No drawing writer.");
+    return m_writer(database, path);
+}
+
 tvx::Status DocumentManager::closeDocument(Document* document)
 {
     auto it = std::find_if(m_documents.begin(), m_documents.end(),

@@ -69,6 +69,8 @@ public:
     tvx::Result<Document*> openDocument(const std::string& path);
     // Modules get Save first, then the drawing is written (to its own file when path is empty).
     tvx::Status saveDocument(Document* document, const std::string& path = {});
+    // Writes a database that is no document (a block written out) in the drawing format.
+    tvx::Status writeDatabase(const host::db::Database& database, const std::string& path) const;
     // Modules get UnloadDwg, then the drawing is gone; another one becomes current.
     tvx::Status closeDocument(Document* document);
     void closeAll();

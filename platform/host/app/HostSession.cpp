@@ -6,6 +6,7 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/editor/BlockCommands.h"
 #include "platform/host/editor/CommandUndo.h"
 #include "platform/host/editor/DrawingLink.h"
 #include "platform/host/editor/Editor.h"
@@ -152,6 +153,9 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader, Docum
     });
     host::editor::linkEditorToDrawings(ed);
     host::editor::registerHostCommands(ed);
+    host::editor::registerBlockCommands(ed);
+    if (!options.stageDir.empty())
+        host::editor::setBlockSearchPath({options.stageDir});
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0, [&ed] { arxCommand(ed); });
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "MODULES", "MODULES", 0, [&ed] { modulesCommand(ed); });
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "OPTIONS", "OPTIONS", 0, [&ed] { optionsCommand(ed); });

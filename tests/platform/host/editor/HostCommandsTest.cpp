@@ -2,12 +2,16 @@
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace host::editor;
 using host::db::ObjectId;
@@ -168,4 +172,52 @@ TEST_F(HostCommands, FailingCommandIsTakenBackWhole)
     EXPECT_EQ(run({"HALFWAY", "THROWS"}), 2);
     EXPECT_EQ(modelSpace().size(), 1u); // the LINE before them stays
     EXPECT_TRUE(said("Command THROWS failed: boom"));
+}
+
+TEST_F(HostCommands, InsertPlacesABlockAndAsksForItsAttributes)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    parts.push_back(std::make_unique<host::db::AttributeDefinition>(Point3d(0, 1, 0), "1", "NR", "Nummer"));
+    defineBlock("VENTIL", std::move(parts));
+    EXPECT_EQ(run({"INSERT", "VENTIL", "10,10", "2", "", "90", "7"}), 0);
+    EXPECT_TRUE(said("Nummer <1>: 7"));
+    ObjectPtr<host::db::BlockReference> ref(modelSpace().back());
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->position(), Point3d(10, 10, 0));
+    EXPECT_EQ(ref->scaleFactors(), (host::geom::Scale3d{2, 2, 2}));
+    EXPECT_NEAR(ref->rotation(), M_PI / 2, 1e-12);
+    ASSERT_EQ(ref->attributeIds().size(), 1u);
+    ObjectPtr<host::db::Attribute> attribute(ref->attributeIds()[0]);
+    EXPECT_EQ(attribute->tag(), "NR");
+    EXPECT_EQ(attribute->textString(), "7");
+    EXPECT_EQ(run({"INSERT", "NO_SUCH_BLOCK"}), 1);
+    EXPECT_TRUE(said("Block \"NO_SUCH_BLOCK\" not found."));
+}
+
+TEST_F(HostCommands, WblockWritesObjectsThatInsertReadsBack)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("tvx-wblock-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "Dose.dwg").string(); // written as Dose.dxf
+    ensureLayer("SAN");
+    ObjectId a = add(std::make_unique<host::db::Line>(Point3d(5, 5, 0), Point3d(6, 5, 0)), "SAN");
+    ObjectId b = add(std::make_unique<host::db::Circle>(Point3d(5, 5, 0), Vector3d::kZAxis, 1.0));
+    EXPECT_EQ(run({"WBLOCK", file, "", "5,5", "ALL", "", "OOPS"}), 0);
+    EXPECT_FALSE(a.isErased());
+    EXPECT_FALSE(b.isErased());
+    ASSERT_TRUE(std::filesystem::exists(folder / "Dose.dxf"));
+    const auto written = std::filesystem::last_write_time(folder / "Dose.dxf");
+    EXPECT_EQ(run({"WBLOCK", file, "No"}), 0); // not replaced
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "Dose.dxf"), written);
+
+    EXPECT_EQ(run({"INSERT", (folder / "Dose.dwg").string(), "100,0", "", "", ""}), 0);
+    ObjectId block = db().findBlock("Dose");
+    ASSERT_FALSE(block.isNull());
+    ObjectPtr<host::db::BlockTableRecord> def(block);
+    EXPECT_EQ(def->entityIds().size(), 2u);
+    EXPECT_EQ(def->origin(), Point3d(5, 5, 0));
+    ObjectPtr<host::db::Line> line(def->entityIds()[0]);
+    EXPECT_EQ(line->layer(), "SAN");
+    std::filesystem::remove_all(folder);
 }

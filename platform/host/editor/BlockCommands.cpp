@@ -1,0 +1,320 @@
+// INSERT and WBLOCK: blocks between the drawing, block files and new drawing files.
+#include "platform/host/editor/BlockCommands.h"
+
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/BlockFile.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/HostCommands.h"
+#include "platform/host/editor/SelectionPrompt.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace host::editor {
+
+using host::db::Database;
+using host::db::Entity;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string>& blockSearchPath()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+// A layer of the same name in the target, made when missing (with the source layer's colour).
+void ensureLayerLike(Database& target, const Entity& entity)
+{
+    const std::string name = entity.layer();
+    if (name.empty() || !target.findLayer(name).isNull())
+        return;
+    auto record = std::make_unique<host::db::LayerTableRecord>(name);
+    ObjectPtr<host::db::LayerTableRecord> source(entity.layerId());
+    if (source)
+        record->setColorIndex(source->colorIndex());
+    ObjectPtr<host::db::SymbolTable> table(target.layerTableId(), OpenMode::ForWrite);
+    if (table)
+        table->add(std::move(record));
+}
+
+ObjectId copyBlockDefinition(Database& target, ObjectId sourceBlock, int depth);
+
+// Copies entities of one database into a block of another, layers and block definitions with them.
+tvx::Status copyEntities(Database& target, ObjectId targetBlock, const std::vector<ObjectId>& ids,
+                         const host::geom::Matrix3d& move, int depth)
+{
+    for (ObjectId id : ids) {
+        ObjectPtr<Entity> e(id);
+        if (!e || e->isErased())
+            continue;
+        ensureLayerLike(target, *e);
+        auto moved = e->getTransformedCopy(move);
+        if (!moved)
+            return tvx::Status::failure(1, std::string("Cannot copy a ") + e->dxfName() + ": " + moved.error().message);
+        std::unique_ptr<Entity> copy = std::move(*moved);
+        if (auto* ref = dynamic_cast<host::db::BlockReference*>(copy.get())) {
+            ObjectId def = copyBlockDefinition(target, ref->blockTableRecord(), depth + 1);
+            if (def.isNull())
+                return tvx::Status::failure(2, "Cannot copy the block " + ref->blockName() + ".");
+            ref->setBlockTableRecord(def);
+        }
+        copy->setDatabaseDefaults(target);
+        ObjectPtr<host::db::BlockTableRecord> block(targetBlock, OpenMode::ForWrite);
+        if (!block)
+            return tvx::Status::failure(3, "No block to copy into.");
+        if (auto added = block->appendEntity(std::move(copy)); !added)
+            return added.error();
+    }
+    return tvx::success();
+}
+
+ObjectId copyBlockDefinition(Database& target, ObjectId sourceBlock, int depth)
+{
+    if (depth > 16)
+        return {};
+    ObjectPtr<host::db::BlockTableRecord> source(sourceBlock);
+    if (!source)
+        return {};
+    const std::string name = source->name();
+    if (ObjectId existing = target.findBlock(name); !existing.isNull())
+        return existing;
+    const std::vector<ObjectId> parts = source->entityIds();
+    const Point3d origin = source->origin();
+    source.close();
+    ObjectId made;
+    {
+        ObjectPtr<host::db::SymbolTable> table(target.blockTableId(), OpenMode::ForWrite);
+        auto record = std::make_unique<host::db::BlockTableRecord>(name);
+        record->setOrigin(origin);
+        auto added = table ? table->add(std::move(record)) : tvx::Result<ObjectId>::failure(1, "no block table");
+        if (!added)
+            return {};
+        made = *added;
+    }
+    if (!copyEntities(target, made, parts, host::geom::Matrix3d(), depth))
+        return {};
+    return made;
+}
+
+// The block of that name in the drawing, else read from its block file.
+tvx::Result<ObjectId> findOrLoadBlock(Database& db, const std::string& name)
+{
+    using R = tvx::Result<ObjectId>;
+    const std::string bare = fs::path(name).stem().string();
+    if (ObjectId id = db.findBlock(bare); !id.isNull())
+        return id;
+    std::vector<fs::path> folders;
+    if (auto* doc = host::app::documentManager().documentOf(&db); doc && !doc->fileName().empty())
+        folders.push_back(fs::path(doc->fileName()).parent_path());
+    for (const std::string& f : blockSearchPath())
+        folders.push_back(f);
+    folders.push_back(fs::current_path());
+    auto file = host::dxf::findBlockFile(name, folders);
+    if (!file)
+        return R::failure(1, "Block \"" + name + "\" not found.");
+    auto source = host::dxf::readBlockFile(*file);
+    if (!source)
+        return R::failure(2, "Cannot read " + file->string() + ": " + source.error().message);
+    ObjectId made;
+    {
+        ObjectPtr<host::db::SymbolTable> table(db.blockTableId(), OpenMode::ForWrite);
+        auto record = std::make_unique<host::db::BlockTableRecord>(bare);
+        record->setOrigin((*source)->insbase());
+        auto added = table->add(std::move(record));
+        if (!added)
+            return added.error();
+        made = *added;
+    }
+    ObjectPtr<host::db::BlockTableRecord> space((*source)->modelSpaceId());
+    const std::vector<ObjectId> parts = space ? space->entityIds() : std::vector<ObjectId>{};
+    space.close();
+    if (auto st = copyEntities(db, made, parts, host::geom::Matrix3d(), 0); !st)
+        return st.error();
+    return made;
+}
+
+void insertCommand(Editor& ed)
+{
+    Database* db = host::db::workingDatabase();
+    if (!db) {
+        ed.failCommand("No drawing is open.");
+        return;
+    }
+    auto name = ed.getString("Enter block name: ", true);
+    if (!name.ok() || name.value.empty())
+        return;
+    auto block = findOrLoadBlock(*db, name.value);
+    if (!block) {
+        ed.failCommand(block.error().message);
+        return;
+    }
+    auto at = ed.getPoint("Specify insertion point: ");
+    if (!at.ok())
+        return;
+    ed.initGet(kNoZero, "");
+    auto sx = ed.getReal("Enter X scale factor <1>: ");
+    if (sx.status == PromptStatus::Cancel)
+        return;
+    const double x = sx.ok() ? sx.value : 1.0;
+    ed.initGet(kNoZero, "");
+    auto sy = ed.getReal("Enter Y scale factor <use X scale factor>: ");
+    if (sy.status == PromptStatus::Cancel)
+        return;
+    const double y = sy.ok() ? sy.value : x;
+    auto rotation = ed.getAngle("Specify rotation angle <0>: ", at.value);
+    if (rotation.status == PromptStatus::Cancel)
+        return;
+
+    auto ref = std::make_unique<host::db::BlockReference>(ed.ucsToWorld(at.value), *block);
+    ref->setRotation(rotation.ok() ? rotation.value : 0.0);
+    if (auto st = ref->setScaleFactors(host::geom::Scale3d{x, y, x}); !st) {
+        ed.failCommand(st.error().message);
+        return;
+    }
+    ref->setDatabaseDefaults(*db);
+    if (auto layer = ed.sysVars().getString("CLAYER"))
+        ref->setLayer(*layer);
+    // Attribute values: asked for when ATTREQ is on, else the defaults.
+    std::vector<std::unique_ptr<host::db::Attribute>> attributes;
+    const bool ask = ed.sysVars().getInt("ATTREQ").value_or(1) != 0;
+    const host::geom::Matrix3d xform = ref->blockTransform();
+    ObjectPtr<host::db::BlockTableRecord> definition(*block);
+    const std::vector<ObjectId> parts = definition ? definition->entityIds() : std::vector<ObjectId>{};
+    definition.close();
+    for (ObjectId part : parts) {
+        ObjectPtr<host::db::AttributeDefinition> def(part);
+        if (!def || def->isConstant())
+            continue;
+        auto attribute = std::make_unique<host::db::Attribute>();
+        attribute->setAttributeFromBlock(*def, xform);
+        if (ask) {
+            auto value = ed.getString((def->prompt().empty() ? def->tag() : def->prompt()) + " <" +
+                                          def->textString() + ">: ",
+                                      true);
+            if (!value.ok())
+                return;
+            if (!value.value.empty())
+                attribute->setTextString(value.value);
+        }
+        attributes.push_back(std::move(attribute));
+    }
+    auto added = db->appendToModelSpace(std::move(ref));
+    if (!added) {
+        ed.failCommand("Cannot insert the block: " + added.error().message);
+        return;
+    }
+    ObjectPtr<host::db::BlockReference> placed(*added, OpenMode::ForWrite);
+    for (auto& a : attributes)
+        placed->appendAttribute(std::move(a));
+}
+
+void wblockCommand(Editor& ed)
+{
+    Database* db = host::db::workingDatabase();
+    if (!db) {
+        ed.failCommand("No drawing is open.");
+        return;
+    }
+    auto file = ed.getString("Enter file name: ", true);
+    if (!file.ok() || file.value.empty())
+        return;
+    std::string path = file.value;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (fs::path(path).extension().empty() || fs::path(path).extension() == ".dwg")
+        path = fs::path(path).replace_extension(".dxf").string();
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        ed.initGet(0, "Yes No");
+        auto replace = ed.getKword("A drawing with this name already exists. Overwrite it? [Yes/No] <N>: ");
+        if (replace.status == PromptStatus::Cancel || !replace.ok() || replace.value != "Yes")
+            return;
+    }
+    auto existing = ed.getString("Enter name of existing block or [*] <define new drawing>: ", true);
+    if (!existing.ok())
+        return;
+    Database out(true);
+    std::vector<ObjectId> written;
+    if (existing.value == "*") {
+        ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        const auto ids = space ? space->entityIds() : std::vector<ObjectId>{};
+        space.close();
+        if (auto st = copyEntities(out, out.modelSpaceId(), ids, host::geom::Matrix3d(), 0); !st) {
+            ed.failCommand(st.error().message);
+            return;
+        }
+        out.setInsbase(db->insbase());
+    } else if (!existing.value.empty()) {
+        ObjectId block = db->findBlock(existing.value);
+        if (block.isNull()) {
+            ed.failCommand("Block \"" + existing.value + "\" not found.");
+            return;
+        }
+        ObjectPtr<host::db::BlockTableRecord> def(block);
+        const auto ids = def->entityIds();
+        const Point3d origin = def->origin();
+        def.close();
+        if (auto st = copyEntities(out, out.modelSpaceId(), ids, host::geom::Matrix3d(), 0); !st) {
+            ed.failCommand(st.error().message);
+            return;
+        }
+        out.setInsbase(origin);
+    } else {
+        auto base = ed.getPoint("Specify insertion base point: ");
+        if (!base.ok())
+            return;
+        auto ids = selectObjects(ed, *db);
+        if (!ids.ok())
+            return;
+        if (auto st = copyEntities(out, out.modelSpaceId(), ids.value, host::geom::Matrix3d(), 0); !st) {
+            ed.failCommand(st.error().message);
+            return;
+        }
+        out.setInsbase(ed.ucsToWorld(base.value));
+        written = ids.value;
+    }
+    if (auto st = host::app::documentManager().writeDatabase(out, path); !st) {
+        ed.failCommand("Cannot write " + path + ": " + st.error().message);
+        return;
+    }
+    // The selected objects leave the drawing, as the host's WBLOCK does; OOPS brings them back.
+    std::vector<ObjectId> erased;
+    for (ObjectId id : written) {
+        ObjectPtr<Entity> e(id, OpenMode::ForWrite);
+        if (e && e->erase())
+            erased.push_back(id);
+    }
+    if (!written.empty())
+        selectionState().lastErased = erased;
+}
+
+} // namespace
+
+void setBlockSearchPath(std::vector<std::string> folders)
+{
+    blockSearchPath() = std::move(folders);
+}
+
+void registerBlockCommands(Editor& editor)
+{
+    Editor* ed = &editor;
+    editor.commandStack().addCommand(kHostCommandGroup, "INSERT", "INSERT", kCmdModal, [ed] { insertCommand(*ed); });
+    editor.commandStack().addCommand(kHostCommandGroup, "WBLOCK", "WBLOCK", kCmdModal, [ed] { wblockCommand(*ed); });
+}
+
+} // namespace host::editor

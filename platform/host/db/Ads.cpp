@@ -104,7 +104,6 @@ DbObject* objectOf(const ads_name name)
     return id.object();
 }
 
-
 geom::Point3d toOcs(const geom::Point3d& p, const geom::Vector3d& normal)
 {
     return p.transformedBy(geom::Matrix3d::worldToPlane(normal));
@@ -142,7 +141,8 @@ ResultBuffer entityGroups(const Entity& e)
     } else if (auto* circle = cast<Circle>(&e)) {
         g.emplace_back(10, toOcs(circle->center(), circle->normal()));
         g.emplace_back(40, circle->radius());
-        g.emplace_back(210, geom::Point3d(circle->normal().x, circle->normal().y, circle->normal().z));
+        g.emplace_back(210,
+                       geom::Point3d(circle->normal().x, circle->normal().y, circle->normal().z));
     } else if (auto* arc = cast<Arc>(&e)) {
         g.emplace_back(10, toOcs(arc->center(), arc->normal()));
         g.emplace_back(40, arc->radius());
@@ -203,7 +203,8 @@ ResultBuffer entityGroups(const Entity& e)
         g.emplace_back(41, mtext->width());
         g.emplace_back(71, static_cast<int>(mtext->attachment()));
         g.emplace_back(1, mtext->contents());
-        g.emplace_back(11, geom::Point3d(mtext->direction().x, mtext->direction().y, mtext->direction().z));
+        g.emplace_back(
+            11, geom::Point3d(mtext->direction().x, mtext->direction().y, mtext->direction().z));
     } else if (auto* quad = cast<PlanarQuad>(&e)) {
         for (int i = 0; i < 4; ++i)
             g.emplace_back(10 + i, quad->pointAt(i));
@@ -322,7 +323,8 @@ tvx::Status applyGroups(Entity& e, const ResultBuffer& groups, Database& db, std
             else if (c == 7) {
                 ObjectId style = db.findTextStyle(v.asString());
                 if (style.isNull())
-                    return dbError(ErrorStatus::KeyNotFound, "text style " + quoted(v.asString()) + " does not exist");
+                    return dbError(ErrorStatus::KeyNotFound,
+                                   "text style " + quoted(v.asString()) + " does not exist");
                 text->setTextStyle(style);
             } else if (c == 2 && def)
                 def->setTag(v.asString());
@@ -339,7 +341,8 @@ tvx::Status applyGroups(Entity& e, const ResultBuffer& groups, Database& db, std
             if (c == 2) {
                 ObjectId block = db.findBlock(v.asString());
                 if (block.isNull())
-                    return dbError(ErrorStatus::KeyNotFound, "block " + quoted(v.asString()) + " does not exist");
+                    return dbError(ErrorStatus::KeyNotFound,
+                                   "block " + quoted(v.asString()) + " does not exist");
                 ref->setBlockTableRecord(block);
             } else if (c == 10)
                 ref->setPosition(fromOcs(v.asPoint(), ref->normal()));
@@ -481,7 +484,8 @@ resbuf* acutBuildList(int restype, ...)
             const ads_binary* b = va_arg(args, const ads_binary*);
             short len = b && b->buf ? b->clen : 0;
             rb->resval.rbinary.clen = len;
-            rb->resval.rbinary.buf = static_cast<char*>(std::malloc(len > 0 ? static_cast<std::size_t>(len) : 1));
+            rb->resval.rbinary.buf =
+                static_cast<char*>(std::malloc(len > 0 ? static_cast<std::size_t>(len) : 1));
             if (len > 0)
                 std::memcpy(rb->resval.rbinary.buf, b->buf, static_cast<std::size_t>(len));
             break;
@@ -515,7 +519,9 @@ ResultBuffer resbufToResultBuffer(const resbuf* rb)
         switch (kindOf(code)) {
         case RbKind::String:
             if (TypedValue::typeOfCode(code) == ValueType::Handle)
-                out.emplace_back(code, Handle::fromString(rb->resval.rstring ? rb->resval.rstring : "").value_or(Handle()));
+                out.emplace_back(code,
+                                 Handle::fromString(rb->resval.rstring ? rb->resval.rstring : "")
+                                     .value_or(Handle()));
             else
                 out.emplace_back(code, std::string(rb->resval.rstring ? rb->resval.rstring : ""));
             break;
@@ -532,12 +538,14 @@ ResultBuffer resbufToResultBuffer(const resbuf* rb)
             out.emplace_back(code, rb->resval.rreal);
             break;
         case RbKind::Point:
-            out.emplace_back(code, geom::Point3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
+            out.emplace_back(code, geom::Point3d(rb->resval.rpoint[0], rb->resval.rpoint[1],
+                                                 rb->resval.rpoint[2]));
             break;
         case RbKind::Name: {
             // A name of another database (or a stale one) reads as the null handle.
             bool ours = db && rb->resval.rlname[1] == static_cast<std::int64_t>(db->serialNumber());
-            out.emplace_back(code, Handle(ours ? static_cast<std::uint64_t>(rb->resval.rlname[0]) : 0));
+            out.emplace_back(code,
+                             Handle(ours ? static_cast<std::uint64_t>(rb->resval.rlname[0]) : 0));
             break;
         }
         case RbKind::Binary: {
@@ -563,7 +571,8 @@ resbuf* resultBufferToResbuf(const ResultBuffer& values)
         resbuf* rb = acutNewRb(v.code());
         switch (kindOf(v.code())) {
         case RbKind::String:
-            rb->resval.rstring = duplicate(TypedValue::typeOfCode(v.code()) == ValueType::Handle ? hexOf(v) : v.asString());
+            rb->resval.rstring = duplicate(
+                TypedValue::typeOfCode(v.code()) == ValueType::Handle ? hexOf(v) : v.asString());
             break;
         case RbKind::Short:
             rb->resval.rint = static_cast<short>(v.asInt());
@@ -590,7 +599,8 @@ resbuf* resultBufferToResbuf(const ResultBuffer& values)
         case RbKind::Binary: {
             const BinaryChunk& bytes = v.asBinary();
             rb->resval.rbinary.clen = static_cast<short>(bytes.size());
-            rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+            rb->resval.rbinary.buf =
+                static_cast<char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
             if (!bytes.empty())
                 std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
             break;
@@ -768,8 +778,12 @@ resbuf* acdbTblSearch(const char* table, const char* symbol, int /*setnext*/)
         auto* lt = cast<LinetypeTableRecord>(db->findLinetype(symbol).object());
         if (!lt)
             return nullptr;
-        g = {TypedValue(0, "LTYPE"), TypedValue(2, lt->name()), TypedValue(70, lt->flags()),
-             TypedValue(3, lt->comments()), TypedValue(72, 65), TypedValue(73, static_cast<int>(lt->dashes().size())),
+        g = {TypedValue(0, "LTYPE"),
+             TypedValue(2, lt->name()),
+             TypedValue(70, lt->flags()),
+             TypedValue(3, lt->comments()),
+             TypedValue(72, 65),
+             TypedValue(73, static_cast<int>(lt->dashes().size())),
              TypedValue(40, lt->patternLength())};
         for (const LinetypeDash& d : lt->dashes())
             g.emplace_back(49, d.length);
@@ -777,9 +791,15 @@ resbuf* acdbTblSearch(const char* table, const char* symbol, int /*setnext*/)
         auto* st = cast<TextStyleTableRecord>(db->findTextStyle(symbol).object());
         if (!st)
             return nullptr;
-        g = {TypedValue(0, "STYLE"), TypedValue(2, st->name()), TypedValue(70, st->flags()),
-             TypedValue(40, st->textSize()), TypedValue(41, st->xScale()), TypedValue(50, st->obliquingAngle()),
-             TypedValue(71, st->generationFlags()), TypedValue(42, st->priorSize()), TypedValue(3, st->fileName()),
+        g = {TypedValue(0, "STYLE"),
+             TypedValue(2, st->name()),
+             TypedValue(70, st->flags()),
+             TypedValue(40, st->textSize()),
+             TypedValue(41, st->xScale()),
+             TypedValue(50, st->obliquingAngle()),
+             TypedValue(71, st->generationFlags()),
+             TypedValue(42, st->priorSize()),
+             TypedValue(3, st->fileName()),
              TypedValue(4, st->bigFontFileName())};
     } else if (kind == "BLOCK") {
         auto* block = cast<BlockTableRecord>(db->findBlock(symbol).object());

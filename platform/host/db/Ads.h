@@ -73,7 +73,7 @@ resbuf* resultBufferToResbuf(const ResultBuffer& values);
 
 // Entity names are the handle and the database's serial number, so that a stale or foreign
 // name is refused instead of followed.
-int acdbGetAdsName(ads_name name, ObjectId id);      // 0 when done
+int acdbGetAdsName(ads_name name, ObjectId id);         // 0 when done
 int acdbGetObjectId(ObjectId& id, const ads_name name); // 0 when done
 
 resbuf* acdbEntGet(const ads_name name);

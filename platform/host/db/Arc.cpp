@@ -18,7 +18,8 @@ double Arc::totalAngle() const
 tvx::Status Arc::transformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "an arc cannot be scaled non-uniformly");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "an arc cannot be scaled non-uniformly");
     assertWriteEnabled();
     geom::Point3d start = startPoint().transformedBy(m);
     geom::Point3d end = endPoint().transformedBy(m);
@@ -60,7 +61,8 @@ tvx::Result<double> Arc::getParamAtPoint(const geom::Point3d& point) const
     v -= m_normal * off;
     if (std::fabs(off) > tol || std::fabs(v.length() - m_radius) > tol)
         return dbError(ErrorStatus::InvalidInput, "point is not on the arc");
-    double a = m_startAngle + internal::normalizeAngle(internal::angleInPlane(v, m_normal) - m_startAngle);
+    double a =
+        m_startAngle + internal::normalizeAngle(internal::angleInPlane(v, m_normal) - m_startAngle);
     // The end point may come out a full turn off when it equals the start angle numerically.
     double angTol = tol / std::max(m_radius, 1e-300);
     if (a > endParam() + angTol) {
@@ -82,7 +84,8 @@ geom::Point3d Arc::getClosestPointTo(const geom::Point3d& point, bool extend) co
     geom::Point3d onCircle = m_center + v.normal() * m_radius;
     if (extend)
         return onCircle;
-    double a = m_startAngle + internal::normalizeAngle(internal::angleInPlane(v, m_normal) - m_startAngle);
+    double a =
+        m_startAngle + internal::normalizeAngle(internal::angleInPlane(v, m_normal) - m_startAngle);
     if (a <= endParam())
         return onCircle;
     geom::Point3d s = startPoint();

@@ -20,17 +20,41 @@ public:
     const char* dxfName() const override { return "ARC"; }
 
     const geom::Point3d& center() const { return m_center; }
-    void setCenter(const geom::Point3d& p) { assertWriteEnabled(); m_center = p; }
+    void setCenter(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_center = p;
+    }
     double radius() const { return m_radius; }
-    void setRadius(double r) { assertWriteEnabled(); m_radius = r; }
+    void setRadius(double r)
+    {
+        assertWriteEnabled();
+        m_radius = r;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double startAngle() const { return m_startAngle; }
-    void setStartAngle(double a) { assertWriteEnabled(); m_startAngle = a; }
+    void setStartAngle(double a)
+    {
+        assertWriteEnabled();
+        m_startAngle = a;
+    }
     double endAngle() const { return m_endAngle; }
-    void setEndAngle(double a) { assertWriteEnabled(); m_endAngle = a; }
+    void setEndAngle(double a)
+    {
+        assertWriteEnabled();
+        m_endAngle = a;
+    }
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
     // The swept angle, in (0, 2pi].
     double totalAngle() const;
 

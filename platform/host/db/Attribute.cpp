@@ -3,14 +3,16 @@
 
 namespace host::db {
 
-void Attribute::setAttributeFromBlock(const AttributeDefinition& definition, const geom::Matrix3d& blockTransform)
+void Attribute::setAttributeFromBlock(const AttributeDefinition& definition,
+                                      const geom::Matrix3d& blockTransform)
 {
     assertWriteEnabled();
     // The text part (position, height, style, alignment, default text) and the common properties.
     copyTextFrom(definition);
     setPropertiesFrom(definition);
     m_tag = definition.tag();
-    m_flags = static_cast<std::int16_t>(definition.flags() & ~(kAttributeConstant | kAttributePreset));
+    m_flags =
+        static_cast<std::int16_t>(definition.flags() & ~(kAttributeConstant | kAttributePreset));
     m_fieldLength = static_cast<std::int16_t>(definition.fieldLength());
     tvx::Status moved = transformBy(blockTransform);
     if (!moved) {

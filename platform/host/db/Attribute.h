@@ -19,22 +19,36 @@ public:
     const char* dxfName() const override { return "ATTRIB"; }
 
     const std::string& tag() const { return m_tag; }
-    void setTag(std::string tag) { assertWriteEnabled(); m_tag = std::move(tag); }
+    void setTag(std::string tag)
+    {
+        assertWriteEnabled();
+        m_tag = std::move(tag);
+    }
     int flags() const { return m_flags; }
-    void setFlags(int f) { assertWriteEnabled(); m_flags = static_cast<std::int16_t>(f); }
+    void setFlags(int f)
+    {
+        assertWriteEnabled();
+        m_flags = static_cast<std::int16_t>(f);
+    }
     bool isInvisible() const { return m_flags & kAttributeInvisible; }
     void setInvisible(bool on)
     {
         assertWriteEnabled();
-        m_flags = static_cast<std::int16_t>(on ? (m_flags | kAttributeInvisible) : (m_flags & ~kAttributeInvisible));
+        m_flags = static_cast<std::int16_t>(on ? (m_flags | kAttributeInvisible)
+                                               : (m_flags & ~kAttributeInvisible));
     }
     bool isConstant() const { return m_flags & kAttributeConstant; }
     int fieldLength() const { return m_fieldLength; }
-    void setFieldLength(int n) { assertWriteEnabled(); m_fieldLength = static_cast<std::int16_t>(n); }
+    void setFieldLength(int n)
+    {
+        assertWriteEnabled();
+        m_fieldLength = static_cast<std::int16_t>(n);
+    }
 
     // Takes the definition's text properties, tag, flags and default text, placed by the block
     // transform of the reference.
-    void setAttributeFromBlock(const AttributeDefinition& definition, const geom::Matrix3d& blockTransform);
+    void setAttributeFromBlock(const AttributeDefinition& definition,
+                               const geom::Matrix3d& blockTransform);
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

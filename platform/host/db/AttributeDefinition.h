@@ -14,9 +14,10 @@ inline constexpr int kAttributePreset = 8;
 class AttributeDefinition : public Text {
 public:
     AttributeDefinition() = default;
-    AttributeDefinition(const geom::Point3d& position, std::string defaultText, std::string tag, std::string prompt,
-                        double height = 2.5)
-        : Text(position, std::move(defaultText), height), m_tag(std::move(tag)), m_prompt(std::move(prompt))
+    AttributeDefinition(const geom::Point3d& position, std::string defaultText, std::string tag,
+                        std::string prompt, double height = 2.5)
+        : Text(position, std::move(defaultText), height), m_tag(std::move(tag)),
+          m_prompt(std::move(prompt))
     {
     }
     AttributeDefinition(const AttributeDefinition&) = default;
@@ -26,11 +27,23 @@ public:
     const char* dxfName() const override { return "ATTDEF"; }
 
     const std::string& tag() const { return m_tag; }
-    void setTag(std::string tag) { assertWriteEnabled(); m_tag = std::move(tag); }
+    void setTag(std::string tag)
+    {
+        assertWriteEnabled();
+        m_tag = std::move(tag);
+    }
     const std::string& prompt() const { return m_prompt; }
-    void setPrompt(std::string prompt) { assertWriteEnabled(); m_prompt = std::move(prompt); }
+    void setPrompt(std::string prompt)
+    {
+        assertWriteEnabled();
+        m_prompt = std::move(prompt);
+    }
     int flags() const { return m_flags; }
-    void setFlags(int f) { assertWriteEnabled(); m_flags = static_cast<std::int16_t>(f); }
+    void setFlags(int f)
+    {
+        assertWriteEnabled();
+        m_flags = static_cast<std::int16_t>(f);
+    }
     bool isInvisible() const { return m_flags & kAttributeInvisible; }
     void setInvisible(bool on) { setFlag(kAttributeInvisible, on); }
     bool isConstant() const { return m_flags & kAttributeConstant; }
@@ -38,7 +51,11 @@ public:
     bool isVerifiable() const { return m_flags & kAttributeVerify; }
     bool isPreset() const { return m_flags & kAttributePreset; }
     int fieldLength() const { return m_fieldLength; }
-    void setFieldLength(int n) { assertWriteEnabled(); m_fieldLength = static_cast<std::int16_t>(n); }
+    void setFieldLength(int n)
+    {
+        assertWriteEnabled();
+        m_fieldLength = static_cast<std::int16_t>(n);
+    }
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

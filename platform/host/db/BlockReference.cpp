@@ -32,8 +32,8 @@ geom::Matrix3d BlockReference::blockTransform() const
         origin = block->origin();
     geom::Matrix3d planeToWorld = geom::Matrix3d::planeToWorld(m_normal);
     return geom::Matrix3d::translation(m_position.asVector()) * planeToWorld *
-           geom::Matrix3d::rotation(m_rotation, geom::Vector3d::kZAxis) * geom::Matrix3d::scaling(m_scale) *
-           geom::Matrix3d::translation(-origin.asVector());
+           geom::Matrix3d::rotation(m_rotation, geom::Vector3d::kZAxis) *
+           geom::Matrix3d::scaling(m_scale) * geom::Matrix3d::translation(-origin.asVector());
 }
 
 tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
@@ -47,7 +47,8 @@ tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
     geom::Vector3d x, y, z;
     t.getCoordSystem(position, x, y, z);
     if (!t.isScaledOrtho())
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "a sheared block reference cannot be represented");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "a sheared block reference cannot be represented");
     geom::Vector3d normal = z.normal();
     geom::Matrix3d toPlane = geom::Matrix3d::worldToPlane(normal);
     geom::Vector3d u = x.transformedBy(toPlane);
@@ -108,8 +109,10 @@ tvx::Result<geom::Extents3d> BlockReference::geomExtentsBestFit(const geom::Matr
         }
     }
     for (ObjectId id : subEntityIds())
-        if (const auto* attribute = cast<Attribute>(id.object()); attribute && !attribute->isErased() && !attribute->isInvisible())
-            if (tvx::Result<std::unique_ptr<Entity>> placed = attribute->getTransformedCopy(parent)) {
+        if (const auto* attribute = cast<Attribute>(id.object());
+            attribute && !attribute->isErased() && !attribute->isInvisible())
+            if (tvx::Result<std::unique_ptr<Entity>> placed =
+                    attribute->getTransformedCopy(parent)) {
                 if (tvx::Result<geom::Extents3d> ae = (*placed)->getGeomExtents())
                     e.addExt(*ae);
             }
@@ -124,7 +127,8 @@ tvx::Result<EntityList> BlockReference::explode() const
     if (!block)
         return dbError(ErrorStatus::NotApplicable, "block reference without block definition");
     if (!block->explodable())
-        return dbError(ErrorStatus::NotApplicable, "block \"" + block->name() + "\" may not be exploded");
+        return dbError(ErrorStatus::NotApplicable,
+                       "block \"" + block->name() + "\" may not be exploded");
     geom::Matrix3d t = blockTransform();
     EntityList out;
     for (ObjectId id : block->entityIds()) {
@@ -139,7 +143,8 @@ tvx::Result<EntityList> BlockReference::explode() const
     return out;
 }
 
-tvx::Result<ObjectId> BlockReference::appendAttribute(std::unique_ptr<Attribute> attribute, Handle handle)
+tvx::Result<ObjectId> BlockReference::appendAttribute(std::unique_ptr<Attribute> attribute,
+                                                      Handle handle)
 {
     return appendOwned(std::move(attribute), handle);
 }

@@ -18,26 +18,43 @@ public:
     const char* dxfName() const override { return "INSERT"; }
 
     ObjectId blockTableRecord() const { return m_block; }
-    void setBlockTableRecord(ObjectId block) { assertWriteEnabled(); m_block = block; }
+    void setBlockTableRecord(ObjectId block)
+    {
+        assertWriteEnabled();
+        m_block = block;
+    }
     // The referenced block's name; empty when it is unknown.
     std::string blockName() const;
     const geom::Point3d& position() const { return m_position; }
-    void setPosition(const geom::Point3d& p) { assertWriteEnabled(); m_position = p; }
+    void setPosition(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_position = p;
+    }
     // Rotation about the normal, in the plane of the normal (arbitrary-axis X direction = 0).
     double rotation() const { return m_rotation; }
-    void setRotation(double a) { assertWriteEnabled(); m_rotation = a; }
+    void setRotation(double a)
+    {
+        assertWriteEnabled();
+        m_rotation = a;
+    }
     const geom::Scale3d& scaleFactors() const { return m_scale; }
     // Zero factors are refused: the reference could not be transformed back.
     tvx::Status setScaleFactors(const geom::Scale3d& scale);
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     // From block coordinates (relative to the block's origin) to world coordinates.
     geom::Matrix3d blockTransform() const;
     // Sets position, rotation, scale and normal from a transform; fails for a sheared one.
     tvx::Status setBlockTransform(const geom::Matrix3d& m);
 
     // Attributes are owned by the reference, which must be in a database.
-    tvx::Result<ObjectId> appendAttribute(std::unique_ptr<Attribute> attribute, Handle handle = Handle());
+    tvx::Result<ObjectId> appendAttribute(std::unique_ptr<Attribute> attribute,
+                                          Handle handle = Handle());
     const std::vector<ObjectId>& attributeIds() const { return subEntityIds(); }
 
     // Position, rotation, scale and normal follow; the attributes move along. Scaling the
@@ -47,7 +64,8 @@ public:
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The box of the block's entities placed by parent * block transform, measured in the
     // coordinates of parent's target (identity: world).
-    tvx::Result<geom::Extents3d> geomExtentsBestFit(const geom::Matrix3d& parent = geom::Matrix3d()) const;
+    tvx::Result<geom::Extents3d>
+    geomExtentsBestFit(const geom::Matrix3d& parent = geom::Matrix3d()) const;
     // Copies of the block's entities (attribute definitions included) placed by the block
     // transform, with their own layer and properties as defined; entities that cannot follow a
     // non-uniform scale fail the whole explode.

@@ -23,20 +23,40 @@ public:
     const char* dxfName() const override { return "BLOCK_RECORD"; }
 
     const geom::Point3d& origin() const { return m_origin; }
-    void setOrigin(const geom::Point3d& p) { assertWriteEnabled(); m_origin = p; }
+    void setOrigin(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_origin = p;
+    }
     const std::string& comments() const { return m_comments; }
-    void setComments(std::string text) { assertWriteEnabled(); m_comments = std::move(text); }
+    void setComments(std::string text)
+    {
+        assertWriteEnabled();
+        m_comments = std::move(text);
+    }
     // Drawing units of the block (4 = millimetres).
     int insertUnits() const { return m_insertUnits; }
-    void setBlockInsertUnits(int units) { assertWriteEnabled(); m_insertUnits = static_cast<std::int16_t>(units); }
+    void setBlockInsertUnits(int units)
+    {
+        assertWriteEnabled();
+        m_insertUnits = static_cast<std::int16_t>(units);
+    }
     bool isAnonymous() const;
     bool isLayout() const;
     bool hasAttributeDefinitions() const;
     bool explodable() const { return m_explodable; }
-    void setExplodable(bool on) { assertWriteEnabled(); m_explodable = on; }
+    void setExplodable(bool on)
+    {
+        assertWriteEnabled();
+        m_explodable = on;
+    }
     // The layout object of model or paper space, if a reader found one.
     ObjectId layoutId() const { return m_layout; }
-    void setLayoutId(ObjectId id) { assertWriteEnabled(); m_layout = id; }
+    void setLayoutId(ObjectId id)
+    {
+        assertWriteEnabled();
+        m_layout = id;
+    }
     // Handles of the file's BLOCK and ENDBLK marks, given out when the record is added.
     Handle beginHandle() const { return m_beginHandle; }
     Handle endHandle() const { return m_endHandle; }

@@ -13,7 +13,8 @@ using internal::kTwoPi;
 tvx::Status Circle::transformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "a circle cannot be scaled non-uniformly");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "a circle cannot be scaled non-uniformly");
     assertWriteEnabled();
     m_center.transformBy(m);
     m_radius *= internal::uniformScale(m);

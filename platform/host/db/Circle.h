@@ -19,13 +19,29 @@ public:
     const char* dxfName() const override { return "CIRCLE"; }
 
     const geom::Point3d& center() const { return m_center; }
-    void setCenter(const geom::Point3d& p) { assertWriteEnabled(); m_center = p; }
+    void setCenter(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_center = p;
+    }
     double radius() const { return m_radius; }
-    void setRadius(double r) { assertWriteEnabled(); m_radius = r; }
+    void setRadius(double r)
+    {
+        assertWriteEnabled();
+        m_radius = r;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
@@ -37,7 +53,10 @@ public:
     tvx::Result<geom::Point3d> getPointAtParam(double param) const override;
     tvx::Result<double> getParamAtPoint(const geom::Point3d& point) const override;
     geom::Point3d getClosestPointTo(const geom::Point3d& point, bool extend = false) const override;
-    double getDistAtParam(double param) const override { return m_radius * std::clamp(param, 0.0, endParam()); }
+    double getDistAtParam(double param) const override
+    {
+        return m_radius * std::clamp(param, 0.0, endParam());
+    }
     tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const override;
 
 protected:

@@ -14,7 +14,8 @@ std::vector<double> innerParams(const std::vector<double>& params, double lo, do
         if (p > lo + kEps && p < hi - kEps)
             sorted.push_back(p);
     std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end(), [](double a, double b) { return std::fabs(a - b) <= kEps; }),
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](double a, double b) { return std::fabs(a - b) <= kEps; }),
                  sorted.end());
     return sorted;
 }

@@ -15,7 +15,8 @@ public:
     virtual tvx::Result<geom::Point3d> getPointAtParam(double param) const = 0;
     // Fails for a point that is not on the curve (beyond the tolerance).
     virtual tvx::Result<double> getParamAtPoint(const geom::Point3d& point) const = 0;
-    virtual geom::Point3d getClosestPointTo(const geom::Point3d& point, bool extend = false) const = 0;
+    virtual geom::Point3d getClosestPointTo(const geom::Point3d& point,
+                                            bool extend = false) const = 0;
     // Pieces between consecutive parameters (sorted, duplicates and the ends ignored); a closed
     // curve split at n inner parameters gives n pieces, an open one n + 1.
     virtual tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const = 0;

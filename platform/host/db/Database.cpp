@@ -21,8 +21,7 @@ namespace {
 std::atomic<std::uint64_t> gDatabaseSerial{0};
 Database* gWorkingDatabase = nullptr;
 
-template <typename R>
-void notifyAll(const std::vector<R*>& live, auto&& call)
+template <typename R> void notifyAll(const std::vector<R*>& live, auto&& call)
 {
     // A reactor may remove itself or another one while being told: walk a copy and skip those
     // that are gone.
@@ -87,8 +86,10 @@ void Database::indexSlot(detail::IdSlot* slot)
 {
     constexpr std::uint64_t kDenseSlack = 4096;
     std::uint64_t h = slot->handle.value;
-    if (h >= m_denseIndex.size() && h < m_denseIndex.size() + m_denseIndex.size() / 2 + kDenseSlack) {
-        std::size_t newSize = std::max<std::size_t>(h + 1, m_denseIndex.size() + m_denseIndex.size() / 2);
+    if (h >= m_denseIndex.size() &&
+        h < m_denseIndex.size() + m_denseIndex.size() / 2 + kDenseSlack) {
+        std::size_t newSize =
+            std::max<std::size_t>(h + 1, m_denseIndex.size() + m_denseIndex.size() / 2);
         m_denseIndex.resize(newSize, nullptr);
         for (auto it = m_sparseIndex.begin(); it != m_sparseIndex.end();) {
             if (it->first < newSize) {
@@ -149,7 +150,8 @@ void Database::noteHandle(Handle handle)
         m_nextHandle = handle.value + 1;
 }
 
-tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner, Handle handle)
+tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner,
+                                          Handle handle)
 {
     if (!object)
         return dbError(ErrorStatus::InvalidInput, "no object to add");
@@ -199,7 +201,8 @@ tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool ope
         return dbError(ErrorStatus::WrongDatabase, "object id of another database");
     DbObject* obj = id.object();
     if (!obj)
-        return dbError(ErrorStatus::NullObjectId, "no object with handle " + id.handle().toString());
+        return dbError(ErrorStatus::NullObjectId,
+                       "no object with handle " + id.handle().toString());
     if (obj->isErased() && !openErased)
         return dbError(ErrorStatus::WasErased, "object " + id.handle().toString() + " was erased");
     if (mode == OpenMode::ForWrite)
@@ -343,18 +346,24 @@ void Database::completeDefaults()
         if (table && table->getAt(name).isNull())
             table->add(make());
     };
-    ensureRecord(TableKind::Linetype, "ByBlock", [] { return std::make_unique<LinetypeTableRecord>("ByBlock"); });
-    ensureRecord(TableKind::Linetype, "ByLayer", [] { return std::make_unique<LinetypeTableRecord>("ByLayer"); });
+    ensureRecord(TableKind::Linetype, "ByBlock",
+                 [] { return std::make_unique<LinetypeTableRecord>("ByBlock"); });
+    ensureRecord(TableKind::Linetype, "ByLayer",
+                 [] { return std::make_unique<LinetypeTableRecord>("ByLayer"); });
     ensureRecord(TableKind::Linetype, "Continuous", [] {
         auto lt = std::make_unique<LinetypeTableRecord>("Continuous");
         lt->setComments("Solid line");
         return lt;
     });
     ensureRecord(TableKind::Layer, "0", [] { return std::make_unique<LayerTableRecord>("0"); });
-    ensureRecord(TableKind::TextStyle, "Standard", [] { return std::make_unique<TextStyleTableRecord>("Standard"); });
-    ensureRecord(TableKind::RegApp, "ACAD", [] { return std::make_unique<RegAppTableRecord>("ACAD"); });
-    ensureRecord(TableKind::Block, kModelSpace, [] { return std::make_unique<BlockTableRecord>(kModelSpace); });
-    ensureRecord(TableKind::Block, kPaperSpace, [] { return std::make_unique<BlockTableRecord>(kPaperSpace); });
+    ensureRecord(TableKind::TextStyle, "Standard",
+                 [] { return std::make_unique<TextStyleTableRecord>("Standard"); });
+    ensureRecord(TableKind::RegApp, "ACAD",
+                 [] { return std::make_unique<RegAppTableRecord>("ACAD"); });
+    ensureRecord(TableKind::Block, kModelSpace,
+                 [] { return std::make_unique<BlockTableRecord>(kModelSpace); });
+    ensureRecord(TableKind::Block, kPaperSpace,
+                 [] { return std::make_unique<BlockTableRecord>(kPaperSpace); });
     if (auto* nod = cast<Dictionary>(m_namedObjects.object()); nod && !nod->has("ACAD_GROUP"))
         nod->setAt("ACAD_GROUP", std::make_unique<Dictionary>());
 
@@ -474,7 +483,8 @@ Database::UndoGroup& Database::currentUndoGroup()
 
 bool Database::hasUndo() const
 {
-    return std::any_of(m_undo.begin(), m_undo.end(), [](const UndoGroup& g) { return !g.isMark && !g.entries.empty(); });
+    return std::any_of(m_undo.begin(), m_undo.end(),
+                       [](const UndoGroup& g) { return !g.isMark && !g.entries.empty(); });
 }
 
 void Database::clearUndo()

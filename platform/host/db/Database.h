@@ -26,7 +26,9 @@ public:
     virtual ~DatabaseReactor() = default;
     virtual void objectAppended(const Database& /*db*/, const DbObject& /*object*/) {}
     virtual void objectModified(const Database& /*db*/, const DbObject& /*object*/) {}
-    virtual void objectErased(const Database& /*db*/, const DbObject& /*object*/, bool /*erasing*/) {}
+    virtual void objectErased(const Database& /*db*/, const DbObject& /*object*/, bool /*erasing*/)
+    {
+    }
 };
 
 // Bits of the modified flag (the host's DBMOD).
@@ -64,7 +66,8 @@ public:
 
     // Takes ownership and makes the object resident with the given handle (a fresh one when
     // null). Fails for a handle already taken by another object.
-    tvx::Result<ObjectId> addObject(std::unique_ptr<DbObject> object, ObjectId owner, Handle handle = Handle());
+    tvx::Result<ObjectId> addObject(std::unique_ptr<DbObject> object, ObjectId owner,
+                                    Handle handle = Handle());
 
     // ---- opening
     tvx::Result<DbObject*> openObject(ObjectId id, OpenMode mode, bool openErased = false);
@@ -118,12 +121,21 @@ public:
     ObjectId textstyle() const;
     void setTextstyle(ObjectId style);
     // Header variables nobody here interprets, kept by name ("$ACADVER" style) for writers.
-    std::vector<std::pair<std::string, ResultBuffer>>& otherHeaderVariables() { return m_otherHeader; }
-    const std::vector<std::pair<std::string, ResultBuffer>>& otherHeaderVariables() const { return m_otherHeader; }
+    std::vector<std::pair<std::string, ResultBuffer>>& otherHeaderVariables()
+    {
+        return m_otherHeader;
+    }
+    const std::vector<std::pair<std::string, ResultBuffer>>& otherHeaderVariables() const
+    {
+        return m_otherHeader;
+    }
     // Handles of file records this model keeps no object for (viewport, view, UCS and
     // dimension-style tables), by the DXF layer's key, so that every save gives them the same.
     std::vector<std::pair<std::string, Handle>>& fileRecordHandles() { return m_fileRecordHandles; }
-    const std::vector<std::pair<std::string, Handle>>& fileRecordHandles() const { return m_fileRecordHandles; }
+    const std::vector<std::pair<std::string, Handle>>& fileRecordHandles() const
+    {
+        return m_fileRecordHandles;
+    }
 
     // ---- modified flag
     int dbmod() const { return m_dbmod; }

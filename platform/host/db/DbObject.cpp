@@ -67,14 +67,16 @@ tvx::Status checkSection(const ResultBuffer& groups, std::size_t begin, std::siz
     for (std::size_t i = begin + 1; i < end; ++i) {
         const TypedValue& g = groups[i];
         if (g.code() < 1000 || g.code() > 1071)
-            return dbError(ErrorStatus::InvalidInput, "group code " + std::to_string(g.code()) + " is not extended data");
+            return dbError(ErrorStatus::InvalidInput,
+                           "group code " + std::to_string(g.code()) + " is not extended data");
         if (g.code() == kXdataControl) {
             if (g.asString() == "{")
                 ++depth;
             else if (g.asString() == "}" && depth > 0)
                 --depth;
             else
-                return dbError(ErrorStatus::InvalidInput, "unbalanced or unknown 1002 control string");
+                return dbError(ErrorStatus::InvalidInput,
+                               "unbalanced or unknown 1002 control string");
         } else if (g.code() == kXdataBinary && g.asBinary().size() > kMaxBinaryChunk) {
             return dbError(ErrorStatus::InvalidInput, "a 1004 chunk holds at most 127 bytes");
         }
@@ -240,8 +242,9 @@ ResultBuffer DbObject::xData(const std::vector<std::string>& applications) const
     ResultBuffer all = decodedXData();
     for (auto [begin, end] : sections(all)) {
         const std::string& app = all[begin].asString();
-        bool wanted = std::any_of(applications.begin(), applications.end(),
-                                  [&](const std::string& pattern) { return matchesPattern(pattern, app); });
+        bool wanted =
+            std::any_of(applications.begin(), applications.end(),
+                        [&](const std::string& pattern) { return matchesPattern(pattern, app); });
         if (wanted)
             out.insert(out.end(), all.begin() + static_cast<std::ptrdiff_t>(begin),
                        all.begin() + static_cast<std::ptrdiff_t>(end));
@@ -263,7 +266,8 @@ tvx::Status DbObject::setXData(const ResultBuffer& groups)
     if (groups.empty())
         return tvx::success();
     if (groups.front().code() != kXdataAppName)
-        return dbError(ErrorStatus::InvalidInput, "extended data must begin with a 1001 application name");
+        return dbError(ErrorStatus::InvalidInput,
+                       "extended data must begin with a 1001 application name");
     const Database* db = database();
     if (!db)
         db = workingDatabase();
@@ -271,7 +275,8 @@ tvx::Status DbObject::setXData(const ResultBuffer& groups)
     for (auto [begin, end] : incoming) {
         const std::string& app = groups[begin].asString();
         if (!db || !db->isAppRegistered(app))
-            return dbError(ErrorStatus::RegappIdNotFound, "application \"" + app + "\" is not registered");
+            return dbError(ErrorStatus::RegappIdNotFound,
+                           "application \"" + app + "\" is not registered");
         if (tvx::Status s = checkSection(groups, begin, end); !s)
             return s;
     }
@@ -287,7 +292,7 @@ tvx::Status DbObject::setXData(const ResultBuffer& groups)
             if (upperKey(stored[b].asString()) != key)
                 continue;
             auto first = stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(b),
-                                       stored.begin() + static_cast<std::ptrdiff_t>(e));
+                                      stored.begin() + static_cast<std::ptrdiff_t>(e));
             if (keep)
                 stored.insert(first, replacement.begin(), replacement.end());
             replaced = true;

@@ -45,7 +45,10 @@ public:
     // Erasing an erased object (or un-erasing a live one) changes nothing and succeeds.
     tvx::Status erase(bool erasing = true);
 
-    ObjectId extensionDictionary() const { return m_extras ? m_extras->extensionDictionary : ObjectId(); }
+    ObjectId extensionDictionary() const
+    {
+        return m_extras ? m_extras->extensionDictionary : ObjectId();
+    }
     // Creates the extension dictionary when there is none; the object must be in a database.
     tvx::Result<ObjectId> createExtensionDictionary();
     // For readers that restore a stored link.
@@ -87,11 +90,7 @@ public:
     // Takes over the data of a snapshot of this object (same class); recorded for undo.
     tvx::Status restoreFrom(const DbObject& snapshot);
 
-    template <typename T>
-    bool isKindOf() const
-    {
-        return dynamic_cast<const T*>(this) != nullptr;
-    }
+    template <typename T> bool isKindOf() const { return dynamic_cast<const T*>(this) != nullptr; }
 
 protected:
     DbObject() = default;
@@ -138,27 +137,23 @@ private:
 };
 
 // A checked down-cast; null when the object is of another class.
-template <typename T>
-T* cast(DbObject* object)
+template <typename T> T* cast(DbObject* object)
 {
     return dynamic_cast<T*>(object);
 }
 
-template <typename T>
-const T* cast(const DbObject* object)
+template <typename T> const T* cast(const DbObject* object)
 {
     return dynamic_cast<const T*>(object);
 }
 
 // The usual clone in a class T (deriving from DbObject).
-template <typename T>
-std::unique_ptr<DbObject> cloneDataOf(const T& object)
+template <typename T> std::unique_ptr<DbObject> cloneDataOf(const T& object)
 {
     return std::unique_ptr<DbObject>(new T(object));
 }
 
-template <typename T>
-void restoreDataOf(T& object, const DbObject& snapshot)
+template <typename T> void restoreDataOf(T& object, const DbObject& snapshot)
 {
     object = static_cast<const T&>(snapshot);
 }

@@ -24,7 +24,8 @@ std::string Dictionary::uniqueAnonymousKey() const
     }
 }
 
-tvx::Result<ObjectId> Dictionary::setAt(std::string_view key, std::unique_ptr<DbObject> object, Handle handle)
+tvx::Result<ObjectId> Dictionary::setAt(std::string_view key, std::unique_ptr<DbObject> object,
+                                        Handle handle)
 {
     Database* db = database();
     if (!db)

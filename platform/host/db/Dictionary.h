@@ -20,7 +20,8 @@ public:
     bool has(std::string_view key) const { return !getAt(key).isNull(); }
     // Adds a new object under key, owned by this dictionary (which must be in a database).
     // The key "*" makes an anonymous entry "*A<n>". A key in use is refused.
-    tvx::Result<ObjectId> setAt(std::string_view key, std::unique_ptr<DbObject> object, Handle handle = Handle());
+    tvx::Result<ObjectId> setAt(std::string_view key, std::unique_ptr<DbObject> object,
+                                Handle handle = Handle());
     // Enters an object that is already in the database (a reader's forward reference).
     tvx::Status setAt(std::string_view key, ObjectId id);
     // Removes the entry (the object stays, no longer listed); false when absent.
@@ -33,9 +34,17 @@ public:
 
     // Whether entries are hard-owned (group 280) and the merge style (group 281).
     bool isHardOwner() const { return m_hardOwner; }
-    void setHardOwner(bool on) { assertWriteEnabled(); m_hardOwner = on; }
+    void setHardOwner(bool on)
+    {
+        assertWriteEnabled();
+        m_hardOwner = on;
+    }
     int mergeStyle() const { return m_mergeStyle; }
-    void setMergeStyle(int s) { assertWriteEnabled(); m_mergeStyle = static_cast<std::int16_t>(s); }
+    void setMergeStyle(int s)
+    {
+        assertWriteEnabled();
+        m_mergeStyle = static_cast<std::int16_t>(s);
+    }
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

@@ -9,8 +9,9 @@ namespace host::db {
 
 using internal::kTwoPi;
 
-void Ellipse::set(const geom::Point3d& center, const geom::Vector3d& normal, const geom::Vector3d& majorAxis,
-                  double radiusRatio, double startParam, double endParam)
+void Ellipse::set(const geom::Point3d& center, const geom::Vector3d& normal,
+                  const geom::Vector3d& majorAxis, double radiusRatio, double startParam,
+                  double endParam)
 {
     assertWriteEnabled();
     m_center = center;
@@ -35,7 +36,8 @@ double Ellipse::endParam() const
 tvx::Status Ellipse::transformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "an ellipse cannot be scaled non-uniformly here");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "an ellipse cannot be scaled non-uniformly here");
     assertWriteEnabled();
     m_center.transformBy(m);
     m_majorAxis.transformBy(m);
@@ -70,7 +72,8 @@ tvx::Result<double> Ellipse::getParamAtPoint(const geom::Point3d& point) const
     geom::Vector3d v = near - m_center;
     double a = m_majorAxis.length();
     double b = a * m_radiusRatio;
-    double t = std::atan2(v.dotProduct(minorAxis().normal()) / b, v.dotProduct(m_majorAxis.normal()) / a);
+    double t =
+        std::atan2(v.dotProduct(minorAxis().normal()) / b, v.dotProduct(m_majorAxis.normal()) / a);
     return m_startParam + internal::normalizeAngle(t - m_startParam);
 }
 

@@ -10,10 +10,11 @@ namespace host::db {
 class Ellipse : public Curve {
 public:
     Ellipse() = default;
-    Ellipse(const geom::Point3d& center, const geom::Vector3d& normal, const geom::Vector3d& majorAxis,
-            double radiusRatio, double startParam = 0.0, double endParam = 2.0 * M_PI)
-        : m_center(center), m_normal(normal.normal()), m_majorAxis(majorAxis), m_radiusRatio(radiusRatio),
-          m_startParam(startParam), m_endParam(endParam)
+    Ellipse(const geom::Point3d& center, const geom::Vector3d& normal,
+            const geom::Vector3d& majorAxis, double radiusRatio, double startParam = 0.0,
+            double endParam = 2.0 * M_PI)
+        : m_center(center), m_normal(normal.normal()), m_majorAxis(majorAxis),
+          m_radiusRatio(radiusRatio), m_startParam(startParam), m_endParam(endParam)
     {
     }
 
@@ -21,15 +22,28 @@ public:
     const char* dxfName() const override { return "ELLIPSE"; }
 
     const geom::Point3d& center() const { return m_center; }
-    void setCenter(const geom::Point3d& p) { assertWriteEnabled(); m_center = p; }
+    void setCenter(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_center = p;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
     const geom::Vector3d& majorAxis() const { return m_majorAxis; }
     geom::Vector3d minorAxis() const { return m_normal.crossProduct(m_majorAxis) * m_radiusRatio; }
     double radiusRatio() const { return m_radiusRatio; }
-    void set(const geom::Point3d& center, const geom::Vector3d& normal, const geom::Vector3d& majorAxis,
-             double radiusRatio, double startParam, double endParam);
-    void setStartParam(double p) { assertWriteEnabled(); m_startParam = p; }
-    void setEndParam(double p) { assertWriteEnabled(); m_endParam = p; }
+    void set(const geom::Point3d& center, const geom::Vector3d& normal,
+             const geom::Vector3d& majorAxis, double radiusRatio, double startParam,
+             double endParam);
+    void setStartParam(double p)
+    {
+        assertWriteEnabled();
+        m_startParam = p;
+    }
+    void setEndParam(double p)
+    {
+        assertWriteEnabled();
+        m_endParam = p;
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;

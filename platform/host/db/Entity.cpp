@@ -18,8 +18,9 @@ std::string recordName(ObjectId id)
 }
 
 // The lineweights the host offers, in hundredths of a millimetre.
-constexpr std::array<int, 24> kLineWeights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                              53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+constexpr std::array<int, 24> kLineWeights = {0,  5,   9,   13,  15,  18,  20,  25,
+                                              30, 35,  40,  50,  53,  60,  70,  80,
+                                              90, 100, 106, 120, 140, 158, 200, 211};
 
 } // namespace
 
@@ -43,10 +44,12 @@ tvx::Status Entity::setLayer(std::string_view name)
 {
     const Database* db = nameDatabase(*this);
     if (!db)
-        return dbError(ErrorStatus::NotInDatabase, "no database to find layer \"" + std::string(name) + "\" in");
+        return dbError(ErrorStatus::NotInDatabase,
+                       "no database to find layer \"" + std::string(name) + "\" in");
     ObjectId id = db->findLayer(name);
     if (id.isNull())
-        return dbError(ErrorStatus::KeyNotFound, "layer \"" + std::string(name) + "\" does not exist");
+        return dbError(ErrorStatus::KeyNotFound,
+                       "layer \"" + std::string(name) + "\" does not exist");
     setLayer(id);
     return tvx::success();
 }
@@ -82,10 +85,12 @@ tvx::Status Entity::setLinetype(std::string_view name)
 {
     const Database* db = nameDatabase(*this);
     if (!db)
-        return dbError(ErrorStatus::NotInDatabase, "no database to find linetype \"" + std::string(name) + "\" in");
+        return dbError(ErrorStatus::NotInDatabase,
+                       "no database to find linetype \"" + std::string(name) + "\" in");
     ObjectId id = db->findLinetype(name);
     if (id.isNull())
-        return dbError(ErrorStatus::KeyNotFound, "linetype \"" + std::string(name) + "\" is not loaded");
+        return dbError(ErrorStatus::KeyNotFound,
+                       "linetype \"" + std::string(name) + "\" is not loaded");
     setLinetype(id);
     return tvx::success();
 }
@@ -98,10 +103,12 @@ void Entity::setLinetypeScale(double scale)
 
 tvx::Status Entity::setLineWeight(int weight)
 {
-    bool valid = weight == kLineWeightByLayer || weight == kLineWeightByBlock || weight == kLineWeightByDefault ||
+    bool valid = weight == kLineWeightByLayer || weight == kLineWeightByBlock ||
+                 weight == kLineWeightByDefault ||
                  std::find(kLineWeights.begin(), kLineWeights.end(), weight) != kLineWeights.end();
     if (!valid)
-        return dbError(ErrorStatus::InvalidInput, "lineweight " + std::to_string(weight) + " is not offered");
+        return dbError(ErrorStatus::InvalidInput,
+                       "lineweight " + std::to_string(weight) + " is not offered");
     assertWriteEnabled();
     m_lineWeight = static_cast<std::int16_t>(weight);
     return tvx::success();
@@ -133,7 +140,8 @@ void Entity::setDatabaseDefaults(const Database& db)
         m_layer = byName.isNull() ? db.clayer() : byName;
     }
     if (m_linetype.isNull() || m_linetype.database() != &db) {
-        ObjectId byName = m_linetype.isNull() ? ObjectId() : db.findLinetype(recordName(m_linetype));
+        ObjectId byName =
+            m_linetype.isNull() ? ObjectId() : db.findLinetype(recordName(m_linetype));
         m_linetype = byName.isNull() ? db.byLayerLinetypeId() : byName;
     }
 }

@@ -53,8 +53,7 @@ inline tvx::Error dbError(ErrorStatus status, std::string message)
 }
 
 // True when a failed result carries this status.
-template <typename T>
-bool failedWith(const tvx::Result<T>& result, ErrorStatus status)
+template <typename T> bool failedWith(const tvx::Result<T>& result, ErrorStatus status)
 {
     return !result.ok() && result.error().code == static_cast<int>(status);
 }

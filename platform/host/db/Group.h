@@ -11,7 +11,10 @@ namespace host::db {
 class Group : public DbObject {
 public:
     Group() = default;
-    Group(std::string description, bool selectable) : m_description(std::move(description)), m_selectable(selectable) {}
+    Group(std::string description, bool selectable)
+        : m_description(std::move(description)), m_selectable(selectable)
+    {
+    }
 
     const char* className() const override { return "AcDbGroup"; }
     const char* dxfName() const override { return "GROUP"; }
@@ -19,9 +22,17 @@ public:
     // The group's key in the group dictionary; empty when it is in none.
     std::string name() const;
     const std::string& description() const { return m_description; }
-    void setDescription(std::string d) { assertWriteEnabled(); m_description = std::move(d); }
+    void setDescription(std::string d)
+    {
+        assertWriteEnabled();
+        m_description = std::move(d);
+    }
     bool isSelectable() const { return m_selectable; }
-    void setSelectable(bool on) { assertWriteEnabled(); m_selectable = on; }
+    void setSelectable(bool on)
+    {
+        assertWriteEnabled();
+        m_selectable = on;
+    }
     bool isAnonymous() const;
 
     // Members in order; appending a member twice changes nothing. The member learns of the

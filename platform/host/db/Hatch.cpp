@@ -53,14 +53,17 @@ tvx::Status Hatch::removeLoopAt(unsigned index)
 tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "a hatch cannot be scaled non-uniformly");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "a hatch cannot be scaled non-uniformly");
     geom::Vector3d normal = internal::transformNormal(m, m_normal);
     geom::Matrix3d toWorld = geom::Matrix3d::planeToWorld(m_normal);
     geom::Matrix3d toPlane = geom::Matrix3d::worldToPlane(normal);
     // Plane coordinates of the old plane to those of the new one.
     geom::Matrix3d inPlane = toPlane * m * toWorld;
     double elevation = geom::Point3d(0, 0, m_elevation).transformedBy(inPlane).z;
-    auto move = [&](geom::Point2d& p) { p = geom::Point3d(p.x, p.y, m_elevation).transformedBy(inPlane).convert2d(); };
+    auto move = [&](geom::Point2d& p) {
+        p = geom::Point3d(p.x, p.y, m_elevation).transformedBy(inPlane).convert2d();
+    };
     bool mirrored = m.det() < 0.0;
     assertWriteEnabled();
     for (HatchLoop& loop : m_loops) {
@@ -77,7 +80,8 @@ tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
     for (geom::Point2d& p : m_seeds)
         move(p);
     double scale = internal::uniformScale(m);
-    geom::Vector3d patternDirection = internal::directionInPlane(m_angle, m_normal).transformedBy(m);
+    geom::Vector3d patternDirection =
+        internal::directionInPlane(m_angle, m_normal).transformedBy(m);
     m_normal = normal;
     m_elevation = elevation;
     m_angle = internal::angleInPlane(patternDirection, m_normal);
@@ -90,7 +94,9 @@ tvx::Result<geom::Extents3d> Hatch::getGeomExtents() const
 {
     geom::Matrix3d toWorld = geom::Matrix3d::planeToWorld(m_normal);
     geom::Extents3d e;
-    auto add = [&](const geom::Point2d& p) { e.addPoint(geom::Point3d(p.x, p.y, m_elevation).transformedBy(toWorld)); };
+    auto add = [&](const geom::Point2d& p) {
+        e.addPoint(geom::Point3d(p.x, p.y, m_elevation).transformedBy(toWorld));
+    };
     for (const HatchLoop& loop : m_loops) {
         for (const geom::Point2d& p : loop.vertices)
             add(p);
@@ -98,9 +104,10 @@ tvx::Result<geom::Extents3d> Hatch::getGeomExtents() const
             double b = loop.bulges[i];
             if (std::fabs(b) < 1e-12 || (!loop.closed && i + 1 == loop.vertices.size()))
                 continue;
-            internal::BulgeArc arc =
-                internal::bulgeArc(loop.vertices[i], loop.vertices[(i + 1) % loop.vertices.size()], b);
-            geom::Point3d c = geom::Point3d(arc.center.x, arc.center.y, m_elevation).transformedBy(toWorld);
+            internal::BulgeArc arc = internal::bulgeArc(
+                loop.vertices[i], loop.vertices[(i + 1) % loop.vertices.size()], b);
+            geom::Point3d c =
+                geom::Point3d(arc.center.x, arc.center.y, m_elevation).transformedBy(toWorld);
             double t0 = arc.sweep > 0 ? arc.startAngle : arc.startAngle + arc.sweep;
             internal::addArcExtents(e, c, geom::Vector3d(arc.radius, 0, 0).transformedBy(toWorld),
                                     geom::Vector3d(0, arc.radius, 0).transformedBy(toWorld), t0,

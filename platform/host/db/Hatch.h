@@ -43,32 +43,72 @@ public:
     PatternType patternType() const { return m_patternType; }
     bool isSolidFill() const { return m_solid; }
     double patternAngle() const { return m_angle; }
-    void setPatternAngle(double a) { assertWriteEnabled(); m_angle = a; }
+    void setPatternAngle(double a)
+    {
+        assertWriteEnabled();
+        m_angle = a;
+    }
     double patternScale() const { return m_scale; }
-    void setPatternScale(double s) { assertWriteEnabled(); m_scale = s; }
+    void setPatternScale(double s)
+    {
+        assertWriteEnabled();
+        m_scale = s;
+    }
     double patternSpace() const { return m_space; }
-    void setPatternSpace(double s) { assertWriteEnabled(); m_space = s; }
+    void setPatternSpace(double s)
+    {
+        assertWriteEnabled();
+        m_space = s;
+    }
     bool patternDouble() const { return m_double; }
-    void setPatternDouble(bool on) { assertWriteEnabled(); m_double = on; }
+    void setPatternDouble(bool on)
+    {
+        assertWriteEnabled();
+        m_double = on;
+    }
     // Style (group 75): 0 odd parity, 1 outermost, 2 entire area.
     int hatchStyle() const { return m_style; }
-    void setHatchStyle(int s) { assertWriteEnabled(); m_style = static_cast<std::int16_t>(s); }
+    void setHatchStyle(int s)
+    {
+        assertWriteEnabled();
+        m_style = static_cast<std::int16_t>(s);
+    }
     bool associative() const { return m_associative; }
-    void setAssociative(bool on) { assertWriteEnabled(); m_associative = on; }
+    void setAssociative(bool on)
+    {
+        assertWriteEnabled();
+        m_associative = on;
+    }
     double elevation() const { return m_elevation; }
-    void setElevation(double e) { assertWriteEnabled(); m_elevation = e; }
+    void setElevation(double e)
+    {
+        assertWriteEnabled();
+        m_elevation = e;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
 
     const std::vector<HatchLoop>& loops() const { return m_loops; }
     // A polyline loop needs at least two vertices, and bulges either empty or one per vertex.
     tvx::Status appendLoop(HatchLoop loop);
     tvx::Status removeLoopAt(unsigned index);
     const std::vector<geom::Point2d>& seedPoints() const { return m_seeds; }
-    void setSeedPoints(std::vector<geom::Point2d> seeds) { assertWriteEnabled(); m_seeds = std::move(seeds); }
+    void setSeedPoints(std::vector<geom::Point2d> seeds)
+    {
+        assertWriteEnabled();
+        m_seeds = std::move(seeds);
+    }
     // The pattern's own line definitions, kept as groups 53..49 for writers.
     const ResultBuffer& patternDefinition() const { return m_patternDefinition; }
-    void setPatternDefinition(ResultBuffer groups) { assertWriteEnabled(); m_patternDefinition = std::move(groups); }
+    void setPatternDefinition(ResultBuffer groups)
+    {
+        assertWriteEnabled();
+        m_patternDefinition = std::move(groups);
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;

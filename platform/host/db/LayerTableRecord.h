@@ -19,27 +19,55 @@ public:
     int colorIndex() const { return m_colorIndex; }
     tvx::Status setColorIndex(int index);
     std::int32_t trueColor() const { return m_trueColor; }
-    void setTrueColor(std::int32_t rgb) { assertWriteEnabled(); m_trueColor = rgb; }
+    void setTrueColor(std::int32_t rgb)
+    {
+        assertWriteEnabled();
+        m_trueColor = rgb;
+    }
     ObjectId linetypeId() const { return m_linetype; }
-    void setLinetypeId(ObjectId id) { assertWriteEnabled(); m_linetype = id; }
+    void setLinetypeId(ObjectId id)
+    {
+        assertWriteEnabled();
+        m_linetype = id;
+    }
     int lineWeight() const { return m_lineWeight; }
     // -3 default or 0..211; a layer has no "by layer" or "by block" weight.
     tvx::Status setLineWeight(int weight);
     bool isOff() const { return m_off; }
-    void setIsOff(bool on) { assertWriteEnabled(); m_off = on; }
+    void setIsOff(bool on)
+    {
+        assertWriteEnabled();
+        m_off = on;
+    }
     bool isFrozen() const { return m_frozen; }
     // Layer "0" cannot be frozen when it is current; that rule is the editor's.
-    void setIsFrozen(bool on) { assertWriteEnabled(); m_frozen = on; }
+    void setIsFrozen(bool on)
+    {
+        assertWriteEnabled();
+        m_frozen = on;
+    }
     bool isLocked() const { return m_locked; }
-    void setIsLocked(bool on) { assertWriteEnabled(); m_locked = on; }
+    void setIsLocked(bool on)
+    {
+        assertWriteEnabled();
+        m_locked = on;
+    }
     bool isPlottable() const { return m_plottable; }
-    void setIsPlottable(bool on) { assertWriteEnabled(); m_plottable = on; }
+    void setIsPlottable(bool on)
+    {
+        assertWriteEnabled();
+        m_plottable = on;
+    }
     // Transparency as an alpha value, 255 opaque and 0 clear; nothing when the layer has none.
     std::optional<int> transparencyAlpha() const;
     tvx::Status setTransparencyAlpha(int alpha);
     // As a share of clarity: 0.2 keeps 80 % of the colour (alpha 204).
     tvx::Status setTransparencyPercent(double clearShare);
-    void clearTransparency() { assertWriteEnabled(); m_alpha = -1; }
+    void clearTransparency()
+    {
+        assertWriteEnabled();
+        m_alpha = -1;
+    }
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

@@ -112,9 +112,11 @@ std::optional<LinetypeDash> complexElement(std::string_view field, std::string& 
             problem = "element parameter without '='";
             return std::nullopt;
         }
-        char key = static_cast<char>(std::toupper(static_cast<unsigned char>(trim(p.substr(0, eq)).front())));
+        char key = static_cast<char>(
+            std::toupper(static_cast<unsigned char>(trim(p.substr(0, eq)).front())));
         std::string_view value = p.substr(eq + 1);
-        std::optional<double> v = (key == 'R' || key == 'A' || key == 'U') ? angle(value) : number(value);
+        std::optional<double> v =
+            (key == 'R' || key == 'A' || key == 'U') ? angle(value) : number(value);
         if (!v) {
             problem = "bad number in element parameter";
             return std::nullopt;
@@ -163,10 +165,12 @@ tvx::Result<std::vector<LinetypeDefinition>> parseLinText(std::string_view text)
             continue;
         if (line.front() == '*') {
             if (expectPattern)
-                return lineError(lineNo, "linetype \"" + out.back().name + "\" has no pattern line");
+                return lineError(lineNo,
+                                 "linetype \"" + out.back().name + "\" has no pattern line");
             std::size_t comma = line.find(',');
             LinetypeDefinition def;
-            def.name = std::string(trim(line.substr(1, comma == std::string_view::npos ? std::string_view::npos : comma - 1)));
+            def.name = std::string(trim(line.substr(
+                1, comma == std::string_view::npos ? std::string_view::npos : comma - 1)));
             if (comma != std::string_view::npos)
                 def.description = std::string(trim(line.substr(comma + 1)));
             if (def.name.empty())
@@ -221,7 +225,8 @@ tvx::Status loadLinetypeFile(Database& db, std::string_view name, const std::str
 
     bool all = name == "*";
     if (!all && !db.findLinetype(name).isNull())
-        return dbError(ErrorStatus::DuplicateKey, "linetype " + quoted(name) + " is loaded already");
+        return dbError(ErrorStatus::DuplicateKey,
+                       "linetype " + quoted(name) + " is loaded already");
     ObjectPtr<SymbolTable> table(db.linetypeTableId(), OpenMode::ForWrite);
     if (!table)
         return table.status();
@@ -244,7 +249,8 @@ tvx::Status loadLinetypeFile(Database& db, std::string_view name, const std::str
             break;
     }
     if (!found)
-        return dbError(ErrorStatus::KeyNotFound, "linetype " + quoted(name) + " is not defined in " + path);
+        return dbError(ErrorStatus::KeyNotFound,
+                       "linetype " + quoted(name) + " is not defined in " + path);
     return tvx::success();
 }
 

@@ -17,12 +17,28 @@ public:
 
     const geom::Point3d& start() const { return m_start; }
     const geom::Point3d& end() const { return m_end; }
-    void setStartPoint(const geom::Point3d& p) { assertWriteEnabled(); m_start = p; }
-    void setEndPoint(const geom::Point3d& p) { assertWriteEnabled(); m_end = p; }
+    void setStartPoint(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_start = p;
+    }
+    void setEndPoint(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_end = p;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
@@ -33,7 +49,10 @@ public:
     tvx::Result<geom::Point3d> getPointAtParam(double param) const override;
     tvx::Result<double> getParamAtPoint(const geom::Point3d& point) const override;
     geom::Point3d getClosestPointTo(const geom::Point3d& point, bool extend = false) const override;
-    double getDistAtParam(double param) const override { return std::clamp(param, 0.0, endParam()); }
+    double getDistAtParam(double param) const override
+    {
+        return std::clamp(param, 0.0, endParam());
+    }
     tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const override;
 
 protected:

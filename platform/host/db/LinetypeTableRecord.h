@@ -33,7 +33,11 @@ public:
     const char* dxfName() const override { return "LTYPE"; }
 
     const std::string& comments() const { return m_comments; }
-    void setComments(std::string text) { assertWriteEnabled(); m_comments = std::move(text); }
+    void setComments(std::string text)
+    {
+        assertWriteEnabled();
+        m_comments = std::move(text);
+    }
     const std::vector<LinetypeDash>& dashes() const { return m_dashes; }
     void setDashes(std::vector<LinetypeDash> dashes);
     // Sum of the absolute dash lengths.

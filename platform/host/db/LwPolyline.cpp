@@ -19,13 +19,14 @@ constexpr double kStraight = 1e-12; // bulges below this are straight segments
 
 geom::Point2d arcPoint(const internal::BulgeArc& arc, double angle)
 {
-    return {arc.center.x + arc.radius * std::cos(angle), arc.center.y + arc.radius * std::sin(angle)};
+    return {arc.center.x + arc.radius * std::cos(angle),
+            arc.center.y + arc.radius * std::sin(angle)};
 }
 
 } // namespace
 
-void LwPolyline::addVertexAt(unsigned index, const geom::Point2d& point, double bulge, double startWidth,
-                             double endWidth)
+void LwPolyline::addVertexAt(unsigned index, const geom::Point2d& point, double bulge,
+                             double startWidth, double endWidth)
 {
     assertWriteEnabled();
     index = std::min<unsigned>(index, numVerts());
@@ -79,7 +80,8 @@ tvx::Status LwPolyline::setWidthsAt(unsigned index, double startWidth, double en
 
 geom::Point3d LwPolyline::toWorld(const geom::Point2d& p) const
 {
-    return geom::Point3d(p.x, p.y, m_elevation).transformedBy(geom::Matrix3d::planeToWorld(m_normal));
+    return geom::Point3d(p.x, p.y, m_elevation)
+        .transformedBy(geom::Matrix3d::planeToWorld(m_normal));
 }
 
 geom::Point2d LwPolyline::toPlane(const geom::Point3d& p) const
@@ -137,7 +139,8 @@ tvx::Status LwPolyline::transformBy(const geom::Matrix3d& m)
     bool bulged = std::any_of(m_vertices.begin(), m_vertices.end(),
                               [](const LwVertex& v) { return std::fabs(v.bulge) > kStraight; });
     if (!uniform && (bulged || hasWidth()))
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "arcs and widths cannot be scaled non-uniformly");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "arcs and widths cannot be scaled non-uniformly");
     geom::Vector3d normal = internal::transformNormal(m, m_normal);
     if (normal.isZeroLength())
         return dbError(ErrorStatus::InvalidInput, "the transformation flattens the polyline");
@@ -176,8 +179,10 @@ tvx::Result<geom::Extents3d> LwPolyline::getGeomExtents() const
         double b = m_vertices[i].bulge;
         if (std::fabs(b) <= kStraight)
             continue;
-        internal::BulgeArc arc = internal::bulgeArc(m_vertices[i].point, m_vertices[(i + 1) % numVerts()].point, b);
-        geom::Point3d c = geom::Point3d(arc.center.x, arc.center.y, m_elevation).transformedBy(toWorld);
+        internal::BulgeArc arc =
+            internal::bulgeArc(m_vertices[i].point, m_vertices[(i + 1) % numVerts()].point, b);
+        geom::Point3d c =
+            geom::Point3d(arc.center.x, arc.center.y, m_elevation).transformedBy(toWorld);
         geom::Vector3d u = geom::Vector3d(arc.radius, 0, 0).transformedBy(toWorld);
         geom::Vector3d v = geom::Vector3d(0, arc.radius, 0).transformedBy(toWorld);
         double t0 = arc.sweep > 0 ? arc.startAngle : arc.startAngle + arc.sweep;
@@ -206,8 +211,9 @@ tvx::Result<EntityList> LwPolyline::explode() const
             double start = ba.sweep > 0 ? ba.startAngle : ba.startAngle + ba.sweep;
             double end = start + std::fabs(ba.sweep);
             geom::Point3d c = toWorld(ba.center);
-            auto arc = std::make_unique<Arc>(c, m_normal, ba.radius, internal::normalizeAngle(start),
-                                             internal::normalizeAngle(end));
+            auto arc =
+                std::make_unique<Arc>(c, m_normal, ba.radius, internal::normalizeAngle(start),
+                                      internal::normalizeAngle(end));
             arc->setThickness(m_thickness);
             piece = std::move(arc);
         }
@@ -244,7 +250,8 @@ tvx::Result<geom::Point3d> LwPolyline::getPointAtParam(double param) const
 namespace {
 
 // Nearest point of one segment (in plane coordinates) and its fraction along it.
-std::pair<geom::Point2d, double> nearestOnSegment(const LwVertex& a, const LwVertex& b, const geom::Point2d& p)
+std::pair<geom::Point2d, double> nearestOnSegment(const LwVertex& a, const LwVertex& b,
+                                                  const geom::Point2d& p)
 {
     if (std::fabs(a.bulge) <= kStraight) {
         geom::LineSeg3d seg({a.point.x, a.point.y, 0}, {b.point.x, b.point.y, 0});
@@ -261,7 +268,8 @@ std::pair<geom::Point2d, double> nearestOnSegment(const LwVertex& a, const LwVer
         double f = travelled / sweep;
         return {arcPoint(arc, arc.startAngle + arc.sweep * f), f};
     }
-    return p.distanceTo(a.point) <= p.distanceTo(b.point) ? std::pair{a.point, 0.0} : std::pair{b.point, 1.0};
+    return p.distanceTo(a.point) <= p.distanceTo(b.point) ? std::pair{a.point, 0.0}
+                                                          : std::pair{b.point, 1.0};
 }
 
 } // namespace
@@ -292,7 +300,8 @@ geom::Point3d LwPolyline::getClosestPointTo(const geom::Point3d& point, bool) co
     geom::Point2d p = toPlane(point);
     geom::Point2d best = m_vertices[0].point;
     for (unsigned i = 0; i < segmentCount(); ++i) {
-        geom::Point2d near = nearestOnSegment(m_vertices[i], m_vertices[(i + 1) % numVerts()], p).first;
+        geom::Point2d near =
+            nearestOnSegment(m_vertices[i], m_vertices[(i + 1) % numVerts()], p).first;
         if (near.distanceTo(p) < best.distanceTo(p))
             best = near;
     }

@@ -26,8 +26,8 @@ public:
 
     const std::vector<LwVertex>& vertices() const { return m_vertices; }
     unsigned numVerts() const { return static_cast<unsigned>(m_vertices.size()); }
-    void addVertexAt(unsigned index, const geom::Point2d& point, double bulge = 0.0, double startWidth = 0.0,
-                     double endWidth = 0.0);
+    void addVertexAt(unsigned index, const geom::Point2d& point, double bulge = 0.0,
+                     double startWidth = 0.0, double endWidth = 0.0);
     void appendVertex(const LwVertex& vertex);
     tvx::Status removeVertexAt(unsigned index);
     tvx::Status setPointAt(unsigned index, const geom::Point2d& point);
@@ -39,19 +39,40 @@ public:
     double getBulgeAt(unsigned index) const { return m_vertices.at(index).bulge; }
 
     bool isClosed() const override { return m_closed; }
-    void setClosed(bool closed) { assertWriteEnabled(); m_closed = closed; }
-    // A constant width applies to every segment; -1 when the widths differ (as the host reports it).
+    void setClosed(bool closed)
+    {
+        assertWriteEnabled();
+        m_closed = closed;
+    }
+    // A constant width applies to every segment; -1 when the widths differ (as the host reports
+    // it).
     double constantWidth() const;
     tvx::Status setConstantWidth(double width);
     bool hasWidth() const;
     double elevation() const { return m_elevation; }
-    void setElevation(double e) { assertWriteEnabled(); m_elevation = e; }
+    void setElevation(double e)
+    {
+        assertWriteEnabled();
+        m_elevation = e;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
     bool plinegen() const { return m_plinegen; }
-    void setPlinegen(bool on) { assertWriteEnabled(); m_plinegen = on; }
+    void setPlinegen(bool on)
+    {
+        assertWriteEnabled();
+        m_plinegen = on;
+    }
     // The width every segment had when constantWidth was set (group 43 of the file).
     double storedConstantWidth() const { return m_constantWidth; }
 

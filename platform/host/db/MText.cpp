@@ -34,7 +34,8 @@ void MText::setRotation(double angle)
 tvx::Status MText::transformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "a text cannot be scaled non-uniformly");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "a text cannot be scaled non-uniformly");
     assertWriteEnabled();
     double scale = internal::uniformScale(m);
     m_location.transformBy(m);
@@ -65,7 +66,7 @@ tvx::Result<geom::Extents3d> MText::getGeomExtents() const
     }
     longest = std::max(longest, current);
     double width = m_width > 0.0 ? m_width : m_height * static_cast<double>(longest);
-    double height = m_height * (1.0 + 0.667 * m_lineSpacing * static_cast<double>(lines - 1)) ;
+    double height = m_height * (1.0 + 0.667 * m_lineSpacing * static_cast<double>(lines - 1));
     int a = static_cast<int>(m_attachment) - 1;
     double dx = (a % 3) * width / 2.0;
     double dy = (a / 3) * height / 2.0;

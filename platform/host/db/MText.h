@@ -10,36 +10,86 @@ namespace host::db {
 class MText : public Entity {
 public:
     // Attachment of the box to its location (group 71).
-    enum class Attachment { TopLeft = 1, TopCenter, TopRight, MiddleLeft, MiddleCenter, MiddleRight, BottomLeft, BottomCenter, BottomRight };
+    enum class Attachment {
+        TopLeft = 1,
+        TopCenter,
+        TopRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        BottomLeft,
+        BottomCenter,
+        BottomRight
+    };
 
     const char* className() const override { return "AcDbMText"; }
     const char* dxfName() const override { return "MTEXT"; }
 
     const geom::Point3d& location() const { return m_location; }
-    void setLocation(const geom::Point3d& p) { assertWriteEnabled(); m_location = p; }
+    void setLocation(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_location = p;
+    }
     const std::string& contents() const { return m_contents; }
-    void setContents(std::string text) { assertWriteEnabled(); m_contents = std::move(text); }
+    void setContents(std::string text)
+    {
+        assertWriteEnabled();
+        m_contents = std::move(text);
+    }
     double textHeight() const { return m_height; }
-    void setTextHeight(double h) { assertWriteEnabled(); m_height = h; }
+    void setTextHeight(double h)
+    {
+        assertWriteEnabled();
+        m_height = h;
+    }
     // Reference width of the box; 0 for no wrapping.
     double width() const { return m_width; }
-    void setWidth(double w) { assertWriteEnabled(); m_width = w; }
+    void setWidth(double w)
+    {
+        assertWriteEnabled();
+        m_width = w;
+    }
     double rotation() const;
     void setRotation(double angle);
     // X direction of the text in world coordinates.
     const geom::Vector3d& direction() const { return m_direction; }
-    void setDirection(const geom::Vector3d& d) { assertWriteEnabled(); m_direction = d.normal(); }
+    void setDirection(const geom::Vector3d& d)
+    {
+        assertWriteEnabled();
+        m_direction = d.normal();
+    }
     Attachment attachment() const { return m_attachment; }
-    void setAttachment(Attachment a) { assertWriteEnabled(); m_attachment = a; }
+    void setAttachment(Attachment a)
+    {
+        assertWriteEnabled();
+        m_attachment = a;
+    }
     // Drawing direction (group 72): 1 left to right, 3 top to bottom, 5 by style.
     int flowDirection() const { return m_flowDirection; }
-    void setFlowDirection(int d) { assertWriteEnabled(); m_flowDirection = static_cast<std::int16_t>(d); }
+    void setFlowDirection(int d)
+    {
+        assertWriteEnabled();
+        m_flowDirection = static_cast<std::int16_t>(d);
+    }
     double lineSpacingFactor() const { return m_lineSpacing; }
-    void setLineSpacingFactor(double f) { assertWriteEnabled(); m_lineSpacing = f; }
+    void setLineSpacingFactor(double f)
+    {
+        assertWriteEnabled();
+        m_lineSpacing = f;
+    }
     ObjectId textStyle() const { return m_style; }
-    void setTextStyle(ObjectId style) { assertWriteEnabled(); m_style = style; }
+    void setTextStyle(ObjectId style)
+    {
+        assertWriteEnabled();
+        m_style = style;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;

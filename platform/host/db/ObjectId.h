@@ -52,7 +52,6 @@ inline constexpr ObjectId ObjectId::kNull{};
 
 } // namespace host::db
 
-template <>
-struct std::hash<host::db::ObjectId> {
+template <> struct std::hash<host::db::ObjectId> {
     std::size_t operator()(const host::db::ObjectId& id) const noexcept { return id.hash(); }
 };

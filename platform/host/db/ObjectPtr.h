@@ -18,8 +18,7 @@ void closeDbObject(DbObject* object, OpenMode mode);
 // Like a pointer to T while open. Opening fails for a null id, an id without object, an erased
 // object (unless openErased) and an object of another class; status() says which.
 // Closing an object opened for write tells its reactors when it was changed.
-template <typename T>
-class ObjectPtr {
+template <typename T> class ObjectPtr {
 public:
     ObjectPtr() = default;
     explicit ObjectPtr(ObjectId id, OpenMode mode = OpenMode::ForRead, bool openErased = false)

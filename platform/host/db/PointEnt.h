@@ -14,14 +14,30 @@ public:
     const char* dxfName() const override { return "POINT"; }
 
     const geom::Point3d& position() const { return m_position; }
-    void setPosition(const geom::Point3d& p) { assertWriteEnabled(); m_position = p; }
+    void setPosition(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_position = p;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
     // Angle of the X axis for point display modes (group 50).
     double ecsRotation() const { return m_ecsRotation; }
-    void setEcsRotation(double a) { assertWriteEnabled(); m_ecsRotation = a; }
+    void setEcsRotation(double a)
+    {
+        assertWriteEnabled();
+        m_ecsRotation = a;
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;

@@ -5,14 +5,17 @@ namespace host::db {
 
 tvx::Result<ObjectId> PolyFaceMesh::appendVertex(const geom::Point3d& position, Handle handle)
 {
-    return appendSubEntity(std::make_unique<Vertex>(position, kVertexPolyfaceMesh | kVertex3dMesh), handle);
+    return appendSubEntity(std::make_unique<Vertex>(position, kVertexPolyfaceMesh | kVertex3dMesh),
+                           handle);
 }
 
-tvx::Result<ObjectId> PolyFaceMesh::appendFace(const std::array<std::int16_t, 4>& indices, Handle handle)
+tvx::Result<ObjectId> PolyFaceMesh::appendFace(const std::array<std::int16_t, 4>& indices,
+                                               Handle handle)
 {
     for (std::int16_t i : indices)
         if (i > m_numVertices || -i > m_numVertices)
-            return dbError(ErrorStatus::InvalidIndex, "face uses vertex " + std::to_string(i) + " that does not exist");
+            return dbError(ErrorStatus::InvalidIndex,
+                           "face uses vertex " + std::to_string(i) + " that does not exist");
     if (indices[0] == 0 || indices[1] == 0 || indices[2] == 0)
         return dbError(ErrorStatus::InvalidInput, "a face needs at least three vertices");
     auto face = std::make_unique<Vertex>(geom::Point3d(), kVertexPolyfaceMesh);

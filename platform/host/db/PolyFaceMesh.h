@@ -16,7 +16,8 @@ public:
     // Vertices must come before the faces that use them. Face indices are 1-based, a negative
     // index hides the edge that starts there and 0 ends a triangle.
     tvx::Result<ObjectId> appendVertex(const geom::Point3d& position, Handle handle = Handle());
-    tvx::Result<ObjectId> appendFace(const std::array<std::int16_t, 4>& indices, Handle handle = Handle());
+    tvx::Result<ObjectId> appendFace(const std::array<std::int16_t, 4>& indices,
+                                     Handle handle = Handle());
     // For readers: a vertex or face record made elsewhere.
     tvx::Result<ObjectId> appendSubEntity(std::unique_ptr<Vertex> vertex, Handle handle = Handle());
     int numVertices() const { return m_numVertices; }

@@ -29,7 +29,8 @@ tvx::Status Polyline2d::transformBy(const geom::Matrix3d& m)
     for (ObjectId id : subEntityIds())
         if (auto* v = cast<Vertex>(id.object())) {
             vertices.push_back(v);
-            lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), v->startWidth(), v->endWidth()});
+            lw.appendVertex(
+                LwVertex{v->position().convert2d(), v->bulge(), v->startWidth(), v->endWidth()});
         }
     if (vertices.empty()) {
         assertWriteEnabled();

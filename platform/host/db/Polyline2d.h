@@ -16,22 +16,47 @@ public:
     const std::vector<ObjectId>& vertexIds() const { return subEntityIds(); }
 
     bool isClosed() const { return m_flags & 1; }
-    void setClosed(bool closed) { assertWriteEnabled(); m_flags = static_cast<std::int16_t>(closed ? (m_flags | 1) : (m_flags & ~1)); }
-    // The file's polyline flags (group 70): 1 closed, 2 curve fit, 4 spline fit, 128 linetype generation.
+    void setClosed(bool closed)
+    {
+        assertWriteEnabled();
+        m_flags = static_cast<std::int16_t>(closed ? (m_flags | 1) : (m_flags & ~1));
+    }
+    // The file's polyline flags (group 70): 1 closed, 2 curve fit, 4 spline fit, 128 linetype
+    // generation.
     int flags() const { return m_flags; }
-    void setFlags(int f) { assertWriteEnabled(); m_flags = static_cast<std::int16_t>(f); }
+    void setFlags(int f)
+    {
+        assertWriteEnabled();
+        m_flags = static_cast<std::int16_t>(f);
+    }
     double elevation() const { return m_elevation; }
-    void setElevation(double e) { assertWriteEnabled(); m_elevation = e; }
+    void setElevation(double e)
+    {
+        assertWriteEnabled();
+        m_elevation = e;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double defaultStartWidth() const { return m_startWidth; }
     double defaultEndWidth() const { return m_endWidth; }
     void setDefaultWidths(double start, double end);
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
     // Smooth-surface type (group 75): 0 none, 5 quadratic, 6 cubic, 8 Bezier.
     int curveType() const { return m_curveType; }
-    void setCurveType(int t) { assertWriteEnabled(); m_curveType = static_cast<std::int16_t>(t); }
+    void setCurveType(int t)
+    {
+        assertWriteEnabled();
+        m_curveType = static_cast<std::int16_t>(t);
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;

@@ -15,10 +15,18 @@ public:
     const std::vector<ObjectId>& vertexIds() const { return subEntityIds(); }
 
     bool isClosed() const { return m_closed; }
-    void setClosed(bool closed) { assertWriteEnabled(); m_closed = closed; }
+    void setClosed(bool closed)
+    {
+        assertWriteEnabled();
+        m_closed = closed;
+    }
     // Smooth type (group 75): 0 none, 5 quadratic, 6 cubic.
     int curveType() const { return m_curveType; }
-    void setCurveType(int t) { assertWriteEnabled(); m_curveType = static_cast<std::int16_t>(t); }
+    void setCurveType(int t)
+    {
+        assertWriteEnabled();
+        m_curveType = static_cast<std::int16_t>(t);
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;

@@ -5,7 +5,8 @@ namespace host::db {
 
 tvx::Status ProxyEntity::transformBy(const geom::Matrix3d&)
 {
-    return dbError(ErrorStatus::NotApplicable, quoted(m_dxfType) + " is not understood and cannot be moved");
+    return dbError(ErrorStatus::NotApplicable,
+                   quoted(m_dxfType) + " is not understood and cannot be moved");
 }
 
 tvx::Result<geom::Extents3d> ProxyEntity::getGeomExtents() const

@@ -29,7 +29,11 @@ public:
     const char* dxfName() const override { return m_dxfType.c_str(); }
     const std::string& originalDxfName() const { return m_dxfType; }
     const std::vector<RawGroup>& groups() const { return m_groups; }
-    void setGroups(std::vector<RawGroup> groups) { assertWriteEnabled(); m_groups = std::move(groups); }
+    void setGroups(std::vector<RawGroup> groups)
+    {
+        assertWriteEnabled();
+        m_groups = std::move(groups);
+    }
 
     // Geometry that is not understood cannot be moved: refused rather than left behind silently.
     tvx::Status transformBy(const geom::Matrix3d& m) override;
@@ -56,7 +60,11 @@ public:
     const char* dxfName() const override { return m_dxfType.c_str(); }
     const std::string& originalDxfName() const { return m_dxfType; }
     const std::vector<RawGroup>& groups() const { return m_groups; }
-    void setGroups(std::vector<RawGroup> groups) { assertWriteEnabled(); m_groups = std::move(groups); }
+    void setGroups(std::vector<RawGroup> groups)
+    {
+        assertWriteEnabled();
+        m_groups = std::move(groups);
+    }
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

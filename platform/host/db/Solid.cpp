@@ -8,7 +8,8 @@ namespace host::db {
 tvx::Status PlanarQuad::transformBy(const geom::Matrix3d& m)
 {
     geom::Vector3d normal = internal::transformNormal(m, m_normal);
-    geom::Matrix3d inPlane = geom::Matrix3d::worldToPlane(normal) * m * geom::Matrix3d::planeToWorld(m_normal);
+    geom::Matrix3d inPlane =
+        geom::Matrix3d::worldToPlane(normal) * m * geom::Matrix3d::planeToWorld(m_normal);
     assertWriteEnabled();
     for (geom::Point3d& p : m_points)
         p.transformBy(inPlane);

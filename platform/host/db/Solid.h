@@ -11,18 +11,31 @@ namespace host::db {
 class PlanarQuad : public Entity {
 public:
     const geom::Point3d& pointAt(int index) const { return m_points.at(index); }
-    void setPointAt(int index, const geom::Point3d& p) { assertWriteEnabled(); m_points.at(index) = p; }
+    void setPointAt(int index, const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_points.at(index) = p;
+    }
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
 protected:
     PlanarQuad() = default;
-    PlanarQuad(const geom::Point3d& p1, const geom::Point3d& p2, const geom::Point3d& p3, const geom::Point3d& p4)
+    PlanarQuad(const geom::Point3d& p1, const geom::Point3d& p2, const geom::Point3d& p3,
+               const geom::Point3d& p4)
         : m_points{p1, p2, p3, p4}
     {
     }
@@ -36,7 +49,8 @@ private:
 class Solid : public PlanarQuad {
 public:
     Solid() = default;
-    Solid(const geom::Point3d& p1, const geom::Point3d& p2, const geom::Point3d& p3, const geom::Point3d& p4)
+    Solid(const geom::Point3d& p1, const geom::Point3d& p2, const geom::Point3d& p3,
+          const geom::Point3d& p4)
         : PlanarQuad(p1, p2, p3, p4)
     {
     }
@@ -51,7 +65,8 @@ protected:
 class Trace : public PlanarQuad {
 public:
     Trace() = default;
-    Trace(const geom::Point3d& p1, const geom::Point3d& p2, const geom::Point3d& p3, const geom::Point3d& p4)
+    Trace(const geom::Point3d& p1, const geom::Point3d& p2, const geom::Point3d& p3,
+          const geom::Point3d& p4)
         : PlanarQuad(p1, p2, p3, p4)
     {
     }

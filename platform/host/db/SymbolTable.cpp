@@ -100,8 +100,10 @@ tvx::Status SymbolTable::validateName(std::string_view name) const
         char c = name[i];
         if (c == '*' && i == 0 && m_kind == TableKind::Block)
             continue;
-        if (std::string_view("<>/\\\":;?*|,=`").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 32)
-            return dbError(ErrorStatus::InvalidKey, "invalid character in name \"" + std::string(name) + "\"");
+        if (std::string_view("<>/\\\":;?*|,=`").find(c) != std::string_view::npos ||
+            static_cast<unsigned char>(c) < 32)
+            return dbError(ErrorStatus::InvalidKey,
+                           "invalid character in name \"" + std::string(name) + "\"");
     }
     return tvx::success();
 }

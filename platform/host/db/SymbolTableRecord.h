@@ -14,7 +14,11 @@ public:
     tvx::Status setName(std::string name);
     // The file's flags (group 70) other than those with a property of their own.
     int flags() const { return m_flags; }
-    void setFlags(int f) { assertWriteEnabled(); m_flags = static_cast<std::int16_t>(f); }
+    void setFlags(int f)
+    {
+        assertWriteEnabled();
+        m_flags = static_cast<std::int16_t>(f);
+    }
     // Layer "0", linetypes "ByLayer", "ByBlock" and "Continuous", text style "Standard",
     // application "ACAD" and model and paper space: every drawing has them, so they can be
     // neither erased nor renamed.

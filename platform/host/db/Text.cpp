@@ -46,7 +46,8 @@ void Text::onAppended()
 tvx::Status Text::transformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
-        return dbError(ErrorStatus::CannotScaleNonUniformly, "a text cannot be scaled non-uniformly");
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "a text cannot be scaled non-uniformly");
     assertWriteEnabled();
     geom::Vector3d direction = internal::directionInPlane(m_rotation, m_normal).transformedBy(m);
     m_position.transformBy(m);

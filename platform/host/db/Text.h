@@ -15,7 +15,8 @@ enum class TextVertMode { Base = 0, Bottom = 1, Middle = 2, Top = 3 };
 class Text : public Entity {
 public:
     Text() = default;
-    Text(const geom::Point3d& position, std::string text, double height = 2.5, double rotation = 0.0)
+    Text(const geom::Point3d& position, std::string text, double height = 2.5,
+         double rotation = 0.0)
         : m_position(position), m_text(std::move(text)), m_height(height), m_rotation(rotation)
     {
     }
@@ -25,35 +26,90 @@ public:
 
     // Points are world coordinates.
     const geom::Point3d& position() const { return m_position; }
-    void setPosition(const geom::Point3d& p) { assertWriteEnabled(); m_position = p; }
+    void setPosition(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_position = p;
+    }
     // Used when the alignment is not left/base.
     const geom::Point3d& alignmentPoint() const { return m_alignmentPoint; }
-    void setAlignmentPoint(const geom::Point3d& p) { assertWriteEnabled(); m_alignmentPoint = p; }
-    bool isDefaultAlignment() const { return m_horzMode == TextHorzMode::Left && m_vertMode == TextVertMode::Base; }
+    void setAlignmentPoint(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_alignmentPoint = p;
+    }
+    bool isDefaultAlignment() const
+    {
+        return m_horzMode == TextHorzMode::Left && m_vertMode == TextVertMode::Base;
+    }
     const std::string& textString() const { return m_text; }
-    void setTextString(std::string text) { assertWriteEnabled(); m_text = std::move(text); }
+    void setTextString(std::string text)
+    {
+        assertWriteEnabled();
+        m_text = std::move(text);
+    }
     double height() const { return m_height; }
-    void setHeight(double h) { assertWriteEnabled(); m_height = h; }
+    void setHeight(double h)
+    {
+        assertWriteEnabled();
+        m_height = h;
+    }
     double rotation() const { return m_rotation; }
-    void setRotation(double a) { assertWriteEnabled(); m_rotation = a; }
+    void setRotation(double a)
+    {
+        assertWriteEnabled();
+        m_rotation = a;
+    }
     double widthFactor() const { return m_widthFactor; }
-    void setWidthFactor(double f) { assertWriteEnabled(); m_widthFactor = f; }
+    void setWidthFactor(double f)
+    {
+        assertWriteEnabled();
+        m_widthFactor = f;
+    }
     double oblique() const { return m_oblique; }
-    void setOblique(double a) { assertWriteEnabled(); m_oblique = a; }
+    void setOblique(double a)
+    {
+        assertWriteEnabled();
+        m_oblique = a;
+    }
     TextHorzMode horizontalMode() const { return m_horzMode; }
-    void setHorizontalMode(TextHorzMode m) { assertWriteEnabled(); m_horzMode = m; }
+    void setHorizontalMode(TextHorzMode m)
+    {
+        assertWriteEnabled();
+        m_horzMode = m;
+    }
     TextVertMode verticalMode() const { return m_vertMode; }
-    void setVerticalMode(TextVertMode m) { assertWriteEnabled(); m_vertMode = m; }
+    void setVerticalMode(TextVertMode m)
+    {
+        assertWriteEnabled();
+        m_vertMode = m;
+    }
     // Text generation flags (group 71): 2 mirrored in X, 4 upside down.
     int generationFlags() const { return m_generation; }
-    void setGenerationFlags(int f) { assertWriteEnabled(); m_generation = static_cast<std::int16_t>(f); }
+    void setGenerationFlags(int f)
+    {
+        assertWriteEnabled();
+        m_generation = static_cast<std::int16_t>(f);
+    }
     ObjectId textStyle() const { return m_style; }
-    void setTextStyle(ObjectId style) { assertWriteEnabled(); m_style = style; }
+    void setTextStyle(ObjectId style)
+    {
+        assertWriteEnabled();
+        m_style = style;
+    }
     std::string textStyleName() const;
     const geom::Vector3d& normal() const { return m_normal; }
-    void setNormal(const geom::Vector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+    void setNormal(const geom::Vector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
     double thickness() const { return m_thickness; }
-    void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     // Estimated from the height and the number of characters (no font metrics here).

@@ -14,21 +14,49 @@ public:
     const char* dxfName() const override { return "STYLE"; }
 
     const std::string& fileName() const { return m_fileName; }
-    void setFileName(std::string f) { assertWriteEnabled(); m_fileName = std::move(f); }
+    void setFileName(std::string f)
+    {
+        assertWriteEnabled();
+        m_fileName = std::move(f);
+    }
     const std::string& bigFontFileName() const { return m_bigFont; }
-    void setBigFontFileName(std::string f) { assertWriteEnabled(); m_bigFont = std::move(f); }
+    void setBigFontFileName(std::string f)
+    {
+        assertWriteEnabled();
+        m_bigFont = std::move(f);
+    }
     // 0 when texts choose their own height.
     double textSize() const { return m_textSize; }
-    void setTextSize(double h) { assertWriteEnabled(); m_textSize = h; }
+    void setTextSize(double h)
+    {
+        assertWriteEnabled();
+        m_textSize = h;
+    }
     double xScale() const { return m_xScale; }
-    void setXScale(double f) { assertWriteEnabled(); m_xScale = f; }
+    void setXScale(double f)
+    {
+        assertWriteEnabled();
+        m_xScale = f;
+    }
     double obliquingAngle() const { return m_oblique; }
-    void setObliquingAngle(double a) { assertWriteEnabled(); m_oblique = a; }
+    void setObliquingAngle(double a)
+    {
+        assertWriteEnabled();
+        m_oblique = a;
+    }
     double priorSize() const { return m_priorSize; }
-    void setPriorSize(double h) { assertWriteEnabled(); m_priorSize = h; }
+    void setPriorSize(double h)
+    {
+        assertWriteEnabled();
+        m_priorSize = h;
+    }
     // Generation flags (group 71): 2 backwards, 4 upside down.
     int generationFlags() const { return m_generation; }
-    void setGenerationFlags(int f) { assertWriteEnabled(); m_generation = static_cast<std::int16_t>(f); }
+    void setGenerationFlags(int f)
+    {
+        assertWriteEnabled();
+        m_generation = static_cast<std::int16_t>(f);
+    }
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

@@ -27,17 +27,22 @@ ValueType TypedValue::typeOfCode(int code)
     if (code == 1070 || in(code, 60, 79) || in(code, 170, 179) || in(code, 270, 289) ||
         in(code, 290, 299) || in(code, 370, 389) || in(code, 400, 409))
         return ValueType::Int16;
-    if (code == 1071 || in(code, 90, 99) || in(code, 420, 429) || in(code, 440, 449) || in(code, 450, 459))
+    if (code == 1071 || in(code, 90, 99) || in(code, 420, 429) || in(code, 440, 449) ||
+        in(code, 450, 459))
         return ValueType::Int32;
     if (in(code, 160, 169))
         return ValueType::Int64;
-    if (in(code, 1000, 1003) || in(code, 1006, 1009) || in(code, -5, 9) || code == 100 || code == 102 ||
-        in(code, 300, 309) || in(code, 410, 419) || in(code, 430, 439) || in(code, 470, 479) || code == 999)
+    if (in(code, 1000, 1003) || in(code, 1006, 1009) || in(code, -5, 9) || code == 100 ||
+        code == 102 || in(code, 300, 309) || in(code, 410, 419) || in(code, 430, 439) ||
+        in(code, 470, 479) || code == 999)
         return ValueType::String;
     return ValueType::None;
 }
 
-TypedValue::TypedValue(int code, std::string text) : m_code(static_cast<std::int16_t>(code)), m_value(std::move(text)) {}
+TypedValue::TypedValue(int code, std::string text)
+    : m_code(static_cast<std::int16_t>(code)), m_value(std::move(text))
+{
+}
 
 TypedValue::TypedValue(int code, std::int64_t number) : m_code(static_cast<std::int16_t>(code))
 {
@@ -60,13 +65,25 @@ TypedValue::TypedValue(int code, std::int64_t number) : m_code(static_cast<std::
     }
 }
 
-TypedValue::TypedValue(int code, double number) : m_code(static_cast<std::int16_t>(code)), m_value(number) {}
+TypedValue::TypedValue(int code, double number)
+    : m_code(static_cast<std::int16_t>(code)), m_value(number)
+{
+}
 
-TypedValue::TypedValue(int code, const geom::Point3d& point) : m_code(static_cast<std::int16_t>(code)), m_value(point) {}
+TypedValue::TypedValue(int code, const geom::Point3d& point)
+    : m_code(static_cast<std::int16_t>(code)), m_value(point)
+{
+}
 
-TypedValue::TypedValue(int code, Handle handle) : m_code(static_cast<std::int16_t>(code)), m_value(handle) {}
+TypedValue::TypedValue(int code, Handle handle)
+    : m_code(static_cast<std::int16_t>(code)), m_value(handle)
+{
+}
 
-TypedValue::TypedValue(int code, BinaryChunk bytes) : m_code(static_cast<std::int16_t>(code)), m_value(std::move(bytes)) {}
+TypedValue::TypedValue(int code, BinaryChunk bytes)
+    : m_code(static_cast<std::int16_t>(code)), m_value(std::move(bytes))
+{
+}
 
 ValueType TypedValue::type() const
 {
@@ -118,7 +135,8 @@ double TypedValue::asDouble() const
 {
     if (auto v = std::get_if<double>(&m_value))
         return *v;
-    if (std::holds_alternative<std::int16_t>(m_value) || std::holds_alternative<std::int32_t>(m_value) ||
+    if (std::holds_alternative<std::int16_t>(m_value) ||
+        std::holds_alternative<std::int32_t>(m_value) ||
         std::holds_alternative<std::int64_t>(m_value))
         return static_cast<double>(asInt());
     return 0.0;

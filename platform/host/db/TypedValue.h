@@ -46,8 +46,8 @@ public:
     bool operator==(const TypedValue&) const = default;
 
 private:
-    using Value = std::variant<std::monostate, std::string, std::int16_t, std::int32_t, std::int64_t, double,
-                               geom::Point3d, Handle, BinaryChunk>;
+    using Value = std::variant<std::monostate, std::string, std::int16_t, std::int32_t,
+                               std::int64_t, double, geom::Point3d, Handle, BinaryChunk>;
     std::int16_t m_code = 0;
     Value m_value;
 };

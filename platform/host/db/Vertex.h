@@ -20,24 +20,46 @@ inline constexpr int kVertexPolyfaceMesh = 128;
 class Vertex : public Entity {
 public:
     Vertex() = default;
-    explicit Vertex(const geom::Point3d& position, int flags = 0) : m_position(position), m_flags(static_cast<std::int16_t>(flags)) {}
+    explicit Vertex(const geom::Point3d& position, int flags = 0)
+        : m_position(position), m_flags(static_cast<std::int16_t>(flags))
+    {
+    }
 
     const char* className() const override;
     const char* dxfName() const override { return "VERTEX"; }
 
     // For 2D vertices in the polyline's plane (z = elevation), otherwise world coordinates.
     const geom::Point3d& position() const { return m_position; }
-    void setPosition(const geom::Point3d& p) { assertWriteEnabled(); m_position = p; }
+    void setPosition(const geom::Point3d& p)
+    {
+        assertWriteEnabled();
+        m_position = p;
+    }
     double bulge() const { return m_bulge; }
-    void setBulge(double b) { assertWriteEnabled(); m_bulge = b; }
+    void setBulge(double b)
+    {
+        assertWriteEnabled();
+        m_bulge = b;
+    }
     double startWidth() const { return m_startWidth; }
     double endWidth() const { return m_endWidth; }
     void setWidths(double start, double end);
     double tangent() const { return m_tangent; }
-    void setTangent(double t) { assertWriteEnabled(); m_tangent = t; }
+    void setTangent(double t)
+    {
+        assertWriteEnabled();
+        m_tangent = t;
+    }
     int flags() const { return m_flags; }
-    void setFlags(int f) { assertWriteEnabled(); m_flags = static_cast<std::int16_t>(f); }
-    bool isFaceRecord() const { return (m_flags & kVertexPolyfaceMesh) && !(m_flags & kVertex3dMesh); }
+    void setFlags(int f)
+    {
+        assertWriteEnabled();
+        m_flags = static_cast<std::int16_t>(f);
+    }
+    bool isFaceRecord() const
+    {
+        return (m_flags & kVertexPolyfaceMesh) && !(m_flags & kVertex3dMesh);
+    }
     // 1-based mesh vertex indices of a face record; negative hides the edge starting there.
     const std::array<std::int16_t, 4>& faceIndices() const { return m_faceIndices; }
     void setFaceIndices(const std::array<std::int16_t, 4>& indices);

@@ -18,7 +18,11 @@ public:
     tvx::Status setData(ResultBuffer data);
     // Duplicate-record cloning (group 280).
     int cloningFlag() const { return m_cloning; }
-    void setCloningFlag(int f) { assertWriteEnabled(); m_cloning = static_cast<std::int16_t>(f); }
+    void setCloningFlag(int f)
+    {
+        assertWriteEnabled();
+        m_cloning = static_cast<std::int16_t>(f);
+    }
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

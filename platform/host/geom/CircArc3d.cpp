@@ -16,8 +16,8 @@ CircArc3d::CircArc3d(const Point3d& center, const Vector3d& normal, double radiu
 {
 }
 
-CircArc3d::CircArc3d(const Point3d& center, const Vector3d& normal, const Vector3d& refVec, double radius,
-                     double startAngle, double endAngle)
+CircArc3d::CircArc3d(const Point3d& center, const Vector3d& normal, const Vector3d& refVec,
+                     double radius, double startAngle, double endAngle)
     : m_center(center), m_normal(normal.normal()), m_refVec(refVec.normal()), m_radius(radius),
       m_startAngle(startAngle), m_endAngle(endAngle)
 {
@@ -34,8 +34,9 @@ std::optional<CircArc3d> CircArc3d::fromThreePoints(const Point3d& start, const 
     if (n.isZeroLength(tol))
         return std::nullopt;
     // Circumcentre: start + (|a|^2 (b x n) + |b|^2 (n x a)) / (2 |n|^2).
-    Point3d center = start + (b.crossProduct(n) * a.lengthSqrd() + n.crossProduct(a) * b.lengthSqrd()) /
-                                 (2.0 * n.lengthSqrd());
+    Point3d center =
+        start + (b.crossProduct(n) * a.lengthSqrd() + n.crossProduct(a) * b.lengthSqrd()) /
+                    (2.0 * n.lengthSqrd());
     Vector3d ref = (start - center).normal();
     double sweep = ref.angleTo((end - center).normal(), n);
     return CircArc3d(center, n, ref, center.distanceTo(start), 0.0, sweep);
@@ -71,7 +72,8 @@ bool CircArc3d::isOn(const Point3d& p, const Tol& tol) const
     if (isClosed(tol))
         return true;
     double a = paramOf(p);
-    return a <= m_endAngle || evalPoint(m_startAngle).isEqualTo(p, tol) || evalPoint(m_endAngle).isEqualTo(p, tol);
+    return a <= m_endAngle || evalPoint(m_startAngle).isEqualTo(p, tol) ||
+           evalPoint(m_endAngle).isEqualTo(p, tol);
 }
 
 Point3d CircArc3d::closestPointTo(const Point3d& p) const

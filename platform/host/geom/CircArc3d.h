@@ -17,7 +17,8 @@ public:
               double startAngle, double endAngle);
     // Through three points; nothing when they are collinear or coincide.
     static std::optional<CircArc3d> fromThreePoints(const Point3d& start, const Point3d& mid,
-                                                    const Point3d& end, const Tol& tol = Tol::global());
+                                                    const Point3d& end,
+                                                    const Tol& tol = Tol::global());
 
     const Point3d& center() const { return m_center; }
     const Vector3d& normal() const { return m_normal; }

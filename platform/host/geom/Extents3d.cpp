@@ -48,7 +48,8 @@ void Extents3d::transformBy(const Matrix3d& m)
         return;
     Extents3d out;
     for (int i = 0; i < 8; ++i) {
-        Point3d c((i & 1) ? m_max.x : m_min.x, (i & 2) ? m_max.y : m_min.y, (i & 4) ? m_max.z : m_min.z);
+        Point3d c((i & 1) ? m_max.x : m_min.x, (i & 2) ? m_max.y : m_min.y,
+                  (i & 4) ? m_max.z : m_min.z);
         out.addPoint(c.transformedBy(m));
     }
     *this = out;

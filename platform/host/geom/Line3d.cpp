@@ -5,7 +5,10 @@
 
 namespace host::geom {
 
-Line3d::Line3d(const Point3d& point, const Vector3d& direction) : m_point(point), m_direction(direction.normal()) {}
+Line3d::Line3d(const Point3d& point, const Vector3d& direction)
+    : m_point(point), m_direction(direction.normal())
+{
+}
 
 std::optional<Line3d::ClosestPair> Line3d::closestParams(const Line3d& other, const Tol& tol) const
 {

@@ -19,7 +19,10 @@ public:
     Point3d evalPoint(double param) const { return m_point + m_direction * param; }
     Point3d closestPointTo(const Point3d& p) const { return evalPoint(paramOf(p)); }
     double distanceTo(const Point3d& p) const { return p.distanceTo(closestPointTo(p)); }
-    bool isOn(const Point3d& p, const Tol& tol = Tol::global()) const { return distanceTo(p) <= tol.equalPoint(); }
+    bool isOn(const Point3d& p, const Tol& tol = Tol::global()) const
+    {
+        return distanceTo(p) <= tol.equalPoint();
+    }
     bool isParallelTo(const Line3d& other, const Tol& tol = Tol::global()) const
     {
         return m_direction.isParallelTo(other.m_direction, tol);
@@ -34,7 +37,8 @@ public:
         double paramThis = 0.0;
         double paramOther = 0.0;
     };
-    std::optional<ClosestPair> closestParams(const Line3d& other, const Tol& tol = Tol::global()) const;
+    std::optional<ClosestPair> closestParams(const Line3d& other,
+                                             const Tol& tol = Tol::global()) const;
     // The common point of two lines that meet; nothing for parallel or skew lines.
     std::optional<Point3d> intersectWith(const Line3d& other, const Tol& tol = Tol::global()) const;
 

@@ -23,13 +23,18 @@ public:
     Point3d evalPoint(double param) const { return m_start + (m_end - m_start) * param; }
     Line3d line() const { return Line3d(m_start, m_end); }
 
-    // Parameter of the foot of the perpendicular from p on the carrier line (may lie outside [0, 1]).
+    // Parameter of the foot of the perpendicular from p on the carrier line (may lie outside [0,
+    // 1]).
     double paramOf(const Point3d& p) const;
     Point3d closestPointTo(const Point3d& p) const;
     double distanceTo(const Point3d& p) const { return p.distanceTo(closestPointTo(p)); }
-    bool isOn(const Point3d& p, const Tol& tol = Tol::global()) const { return distanceTo(p) <= tol.equalPoint(); }
+    bool isOn(const Point3d& p, const Tol& tol = Tol::global()) const
+    {
+        return distanceTo(p) <= tol.equalPoint();
+    }
     // The common point of two segments (ends included); nothing when they do not meet or overlap.
-    std::optional<Point3d> intersectWith(const LineSeg3d& other, const Tol& tol = Tol::global()) const;
+    std::optional<Point3d> intersectWith(const LineSeg3d& other,
+                                         const Tol& tol = Tol::global()) const;
     // Where the segment meets an infinite line.
     std::optional<Point3d> intersectWith(const Line3d& other, const Tol& tol = Tol::global()) const;
 

@@ -84,8 +84,8 @@ Matrix3d Matrix3d::mirroring(const Line3d& line)
     return rotation(M_PI, line.direction(), line.pointOnLine());
 }
 
-Matrix3d Matrix3d::alignCoordSys(const Point3d& origin, const Vector3d& xAxis, const Vector3d& yAxis,
-                                 const Vector3d& zAxis)
+Matrix3d Matrix3d::alignCoordSys(const Point3d& origin, const Vector3d& xAxis,
+                                 const Vector3d& yAxis, const Vector3d& zAxis)
 {
     Matrix3d m;
     const Vector3d* axes[3] = {&xAxis, &yAxis, &zAxis};
@@ -126,7 +126,8 @@ Matrix3d& Matrix3d::setToAlignCoordSys(const Point3d& fromOrigin, const Vector3d
     return *this;
 }
 
-void Matrix3d::getCoordSystem(Point3d& origin, Vector3d& xAxis, Vector3d& yAxis, Vector3d& zAxis) const
+void Matrix3d::getCoordSystem(Point3d& origin, Vector3d& xAxis, Vector3d& yAxis,
+                              Vector3d& zAxis) const
 {
     origin = {m_m[0][3], m_m[1][3], m_m[2][3]};
     xAxis = {m_m[0][0], m_m[1][0], m_m[2][0]};
@@ -222,7 +223,8 @@ bool Matrix3d::isScaledOrtho(const Tol& tol) const
     getCoordSystem(o, x, y, z);
     if (x.isZeroLength(tol) || y.isZeroLength(tol) || z.isZeroLength(tol))
         return false;
-    return x.isPerpendicularTo(y, tol) && y.isPerpendicularTo(z, tol) && z.isPerpendicularTo(x, tol);
+    return x.isPerpendicularTo(y, tol) && y.isPerpendicularTo(z, tol) &&
+           z.isPerpendicularTo(x, tol);
 }
 
 bool Matrix3d::isUniScaledOrtho(const Tol& tol) const
@@ -232,7 +234,8 @@ bool Matrix3d::isUniScaledOrtho(const Tol& tol) const
     Point3d o;
     Vector3d x, y, z;
     getCoordSystem(o, x, y, z);
-    // Compare lengths relative to their size, so a drawing in millimetres behaves like one in metres.
+    // Compare lengths relative to their size, so a drawing in millimetres behaves like one in
+    // metres.
     double lx = x.length();
     double limit = tol.equalVector() * std::max(1.0, lx);
     return std::fabs(y.length() - lx) <= limit && std::fabs(z.length() - lx) <= limit;

@@ -18,22 +18,25 @@ public:
     double& operator()(int row, int col) { return m_m[row][col]; }
 
     static Matrix3d translation(const Vector3d& v);
-    static Matrix3d rotation(double angle, const Vector3d& axis, const Point3d& center = Point3d::kOrigin);
+    static Matrix3d rotation(double angle, const Vector3d& axis,
+                             const Point3d& center = Point3d::kOrigin);
     static Matrix3d scaling(double factor, const Point3d& center = Point3d::kOrigin);
     static Matrix3d scaling(const Scale3d& factors, const Point3d& center = Point3d::kOrigin);
     static Matrix3d mirroring(const Plane& plane);
     static Matrix3d mirroring(const Point3d& center);
     static Matrix3d mirroring(const Line3d& line);
-    // Maps the coordinate system (origin, x, y, z) onto the world: p' = origin + px x + py y + pz z.
-    static Matrix3d alignCoordSys(const Point3d& origin, const Vector3d& xAxis, const Vector3d& yAxis,
-                                  const Vector3d& zAxis);
+    // Maps the coordinate system (origin, x, y, z) onto the world: p' = origin + px x + py y + pz
+    // z.
+    static Matrix3d alignCoordSys(const Point3d& origin, const Vector3d& xAxis,
+                                  const Vector3d& yAxis, const Vector3d& zAxis);
     // From an entity's plane (normal, arbitrary-axis X) to the world, and back.
     static Matrix3d planeToWorld(const Vector3d& normal);
     static Matrix3d worldToPlane(const Vector3d& normal);
 
     Matrix3d& setToIdentity() { return *this = Matrix3d(); }
     Matrix3d& setToTranslation(const Vector3d& v) { return *this = translation(v); }
-    Matrix3d& setToRotation(double angle, const Vector3d& axis, const Point3d& center = Point3d::kOrigin)
+    Matrix3d& setToRotation(double angle, const Vector3d& axis,
+                            const Point3d& center = Point3d::kOrigin)
     {
         return *this = rotation(angle, axis, center);
     }

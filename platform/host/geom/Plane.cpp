@@ -7,7 +7,10 @@
 
 namespace host::geom {
 
-Plane::Plane(const Point3d& origin, const Vector3d& normal) : m_origin(origin), m_normal(normal.normal()) {}
+Plane::Plane(const Point3d& origin, const Vector3d& normal)
+    : m_origin(origin), m_normal(normal.normal())
+{
+}
 
 Plane::Plane(const Point3d& p1, const Point3d& p2, const Point3d& p3)
     : m_origin(p1), m_normal((p2 - p1).crossProduct(p3 - p1).normal())
@@ -28,7 +31,8 @@ double Plane::distanceTo(const Point3d& p) const
     return std::fabs(signedDistanceTo(p));
 }
 
-std::optional<Point3d> Plane::projectAlong(const Point3d& p, const Vector3d& direction, const Tol& tol) const
+std::optional<Point3d> Plane::projectAlong(const Point3d& p, const Vector3d& direction,
+                                           const Tol& tol) const
 {
     Vector3d d = direction.normal();
     double denom = d.dotProduct(m_normal);

@@ -29,7 +29,10 @@ public:
     std::optional<Point3d> projectAlong(const Point3d& p, const Vector3d& direction,
                                         const Tol& tol = Tol::global()) const;
     std::optional<Point3d> intersectWith(const Line3d& line, const Tol& tol = Tol::global()) const;
-    bool isOn(const Point3d& p, const Tol& tol = Tol::global()) const { return distanceTo(p) <= tol.equalPoint(); }
+    bool isOn(const Point3d& p, const Tol& tol = Tol::global()) const
+    {
+        return distanceTo(p) <= tol.equalPoint();
+    }
     bool isParallelTo(const Plane& other, const Tol& tol = Tol::global()) const
     {
         return m_normal.isParallelTo(other.m_normal, tol);

@@ -8,7 +8,10 @@ namespace host::geom {
 class Tol {
 public:
     Tol() = default;
-    Tol(double equalPoint, double equalVector) : m_equalPoint(equalPoint), m_equalVector(equalVector) {}
+    Tol(double equalPoint, double equalVector)
+        : m_equalPoint(equalPoint), m_equalVector(equalVector)
+    {
+    }
 
     double equalPoint() const { return m_equalPoint; }
     double equalVector() const { return m_equalVector; }

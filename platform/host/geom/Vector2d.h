@@ -29,7 +29,10 @@ struct Vector2d {
         return len > 0.0 ? Vector2d(x / len, y / len) : *this;
     }
     Vector2d perpVector() const { return {-y, x}; }
-    bool isZeroLength(const Tol& tol = Tol::global()) const { return length() <= tol.equalVector(); }
+    bool isZeroLength(const Tol& tol = Tol::global()) const
+    {
+        return length() <= tol.equalVector();
+    }
     bool isEqualTo(const Vector2d& v, const Tol& tol = Tol::global()) const
     {
         return std::hypot(x - v.x, y - v.y) <= tol.equalVector();

@@ -72,7 +72,10 @@ struct Vector3d {
     static const Vector3d kIdentity;
 };
 
-inline Vector3d operator*(double f, const Vector3d& v) { return v * f; }
+inline Vector3d operator*(double f, const Vector3d& v)
+{
+    return v * f;
+}
 
 inline constexpr Vector3d Vector3d::kXAxis{1.0, 0.0, 0.0};
 inline constexpr Vector3d Vector3d::kYAxis{0.0, 1.0, 0.0};

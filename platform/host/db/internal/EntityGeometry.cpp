@@ -43,8 +43,8 @@ geom::Vector3d directionInPlane(double angle, const geom::Vector3d& normal)
     return x * std::cos(angle) + y * std::sin(angle);
 }
 
-void addArcExtents(geom::Extents3d& e, const geom::Point3d& c, const geom::Vector3d& u, const geom::Vector3d& v,
-                   double t0, double t1)
+void addArcExtents(geom::Extents3d& e, const geom::Point3d& c, const geom::Vector3d& u,
+                   const geom::Vector3d& v, double t0, double t1)
 {
     auto at = [&](double t) { return c + u * std::cos(t) + v * std::sin(t); };
     e.addPoint(at(t0));

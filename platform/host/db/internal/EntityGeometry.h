@@ -20,8 +20,8 @@ double angleInPlane(const geom::Vector3d& direction, const geom::Vector3d& norma
 geom::Vector3d directionInPlane(double angle, const geom::Vector3d& normal);
 double normalizeAngle(double angle); // into [0, 2pi)
 // Grows e by the points c + u cos t + v sin t for t in [t0, t1] (t1 >= t0).
-void addArcExtents(geom::Extents3d& e, const geom::Point3d& c, const geom::Vector3d& u, const geom::Vector3d& v,
-                   double t0, double t1);
+void addArcExtents(geom::Extents3d& e, const geom::Point3d& c, const geom::Vector3d& u,
+                   const geom::Vector3d& v, double t0, double t1);
 // Relative tolerance for "is this point on the curve": the global one, grown with the size of
 // the coordinates so that computed points of large drawings still count.
 double onCurveTolerance(const geom::Point3d& p);

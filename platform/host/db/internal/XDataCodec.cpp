@@ -7,15 +7,13 @@ namespace host::db::internal {
 
 namespace {
 
-template <typename T>
-void put(std::vector<std::uint8_t>& out, const T& value)
+template <typename T> void put(std::vector<std::uint8_t>& out, const T& value)
 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
     out.insert(out.end(), p, p + sizeof(T));
 }
 
-template <typename T>
-T take(const std::vector<std::uint8_t>& in, std::size_t& pos)
+template <typename T> T take(const std::vector<std::uint8_t>& in, std::size_t& pos)
 {
     T value;
     std::memcpy(&value, in.data() + pos, sizeof(T));

@@ -18,7 +18,8 @@ protected:
         setWorkingDatabase(&db);
         db.registerApp("TARVEX");
         line = *db.appendToModelSpace(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
-        ObjectPtr<Line>(line, OpenMode::ForWrite)->setXData({TypedValue(1001, "TARVEX"), TypedValue(1000, "Rohr")});
+        ObjectPtr<Line>(line, OpenMode::ForWrite)
+            ->setXData({TypedValue(1001, "TARVEX"), TypedValue(1000, "Rohr")});
     }
     ~AdsTest() override { setWorkingDatabase(nullptr); }
 
@@ -43,8 +44,8 @@ TEST_F(AdsTest, BuildListRoundTrip)
     ads_binary bin{5, bytes};
     ads_name ename;
     acdbGetAdsName(ename, line);
-    resbuf* rb = acutBuildList(RTSTR, "abc", RTSHORT, 7, RTREAL, 2.25, RT3DPOINT, pt, RTLONG, 70000, RTLB,
-                               1004, &bin, RTENAME, ename, RTLE, 1005, "1A", 0);
+    resbuf* rb = acutBuildList(RTSTR, "abc", RTSHORT, 7, RTREAL, 2.25, RT3DPOINT, pt, RTLONG, 70000,
+                               RTLB, 1004, &bin, RTENAME, ename, RTLE, 1005, "1A", 0);
     ASSERT_NE(rb, nullptr);
     ResultBuffer values = resbufToResultBuffer(rb);
     acutRelRb(rb);
@@ -154,7 +155,8 @@ TEST_F(AdsTest, EntNextWalksSubEntities)
     ObjectPtr<SymbolTable> blocks(db.blockTableId(), OpenMode::ForWrite);
     ObjectId block = *blocks->add(std::make_unique<BlockTableRecord>("B"));
     ObjectId ref = *db.appendToModelSpace(std::make_unique<BlockReference>(Point3d(), block));
-    ObjectId att = *ObjectPtr<BlockReference>(ref, OpenMode::ForWrite)->appendAttribute(std::make_unique<Attribute>());
+    ObjectId att = *ObjectPtr<BlockReference>(ref, OpenMode::ForWrite)
+                        ->appendAttribute(std::make_unique<Attribute>());
     ObjectId seqend = ObjectPtr<BlockReference>(ref)->sequenceEndId();
 
     std::vector<ObjectId> walked;

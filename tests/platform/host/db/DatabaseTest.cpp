@@ -25,9 +25,13 @@ TEST(Handle, HexTextRoundTrip)
         const char* text;
         std::optional<std::uint64_t> value;
     };
-    const Row rows[] = {{"1F", 0x1F},      {"1f", 0x1F},           {"0", 0},
-                        {"FFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFull}, {"", std::nullopt},
-                        {"12G", std::nullopt}, {"11112222333344445", std::nullopt}};
+    const Row rows[] = {{"1F", 0x1F},
+                        {"1f", 0x1F},
+                        {"0", 0},
+                        {"FFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFull},
+                        {"", std::nullopt},
+                        {"12G", std::nullopt},
+                        {"11112222333344445", std::nullopt}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         std::optional<Handle> h = Handle::fromString(r.text);
@@ -146,7 +150,10 @@ struct Recorder : DatabaseReactor, ObjectReactor {
     DbObject* removeFrom = nullptr;
     bool removeSelfFromDatabase = false;
 
-    void objectAppended(const Database&, const DbObject& o) override { events.push_back(std::string("appended ") + o.dxfName()); }
+    void objectAppended(const Database&, const DbObject& o) override
+    {
+        events.push_back(std::string("appended ") + o.dxfName());
+    }
     void objectModified(const Database&, const DbObject& o) override
     {
         events.push_back(std::string("db modified ") + o.dxfName());
@@ -163,7 +170,10 @@ struct Recorder : DatabaseReactor, ObjectReactor {
         if (removeOnModified)
             removeFrom->removeReactor(removeOnModified);
     }
-    void erased(const DbObject&, bool erasing) override { events.push_back(erasing ? "object erased" : "object unerased"); }
+    void erased(const DbObject&, bool erasing) override
+    {
+        events.push_back(erasing ? "object erased" : "object unerased");
+    }
 };
 
 struct Counter : ObjectReactor {
@@ -190,8 +200,8 @@ TEST(Reactors, DatabaseAndObjectReactorsHearChanges)
         ObjectPtr<Line> open(line, OpenMode::ForWrite);
         open->erase();
     }
-    const std::vector<std::string> expected = {"appended LINE", "db modified LINE", "object modified",
-                                               "db erased", "object erased"};
+    const std::vector<std::string> expected = {"appended LINE", "db modified LINE",
+                                               "object modified", "db erased", "object erased"};
     // The model-space record's change is told as well, between the append and the line's events.
     std::vector<std::string> lineEvents;
     for (const std::string& e : rec.events)

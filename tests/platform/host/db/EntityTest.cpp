@@ -51,8 +51,9 @@ TEST(Entity, NonUniformScalingIsRefusedWhereShapesCannotFollow)
     LwPolyline straight;
     straight.appendVertex({{0, 0}});
     straight.appendVertex({{1, 1}});
-    const Row rows[] = {{"circle", &circle, true}, {"arc", &arc, true},       {"text", &text, true},
-                        {"bulged polyline", &bulged, true}, {"line", &line, false}, {"straight polyline", &straight, false}};
+    const Row rows[] = {{"circle", &circle, true}, {"arc", &arc, true},
+                        {"text", &text, true},     {"bulged polyline", &bulged, true},
+                        {"line", &line, false},    {"straight polyline", &straight, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         tvx::Status s = r.entity->transformBy(stretch);
@@ -75,16 +76,32 @@ TEST(Entity, ExtentsOfCurvesAndEmptyEntities)
         Point3d min, max;
     };
     std::vector<Row> rows;
-    rows.push_back({"quarter arc", std::make_unique<Arc>(Point3d(0, 0, 0), Vector3d::kZAxis, 10, 0, M_PI / 2), {0, 0, 0}, {10, 10, 0}});
-    rows.push_back({"arc over the top", std::make_unique<Arc>(Point3d(0, 0, 0), Vector3d::kZAxis, 10, M_PI / 4, 3 * M_PI / 4),
-                    {-h, h, 0}, {h, 10, 0}});
-    rows.push_back({"arc across angle 0", std::make_unique<Arc>(Point3d(1, 1, 0), Vector3d::kZAxis, 2, 1.5 * M_PI, 0.5 * M_PI),
-                    {1, -1, 0}, {3, 3, 0}});
-    rows.push_back({"circle", std::make_unique<Circle>(Point3d(5, 5, 1), Vector3d::kZAxis, 2), {3, 3, 1}, {7, 7, 1}});
-    rows.push_back({"polyline with bulge", std::make_unique<LwPolyline>(hook()), {0, 0, 0}, {15, 10, 0}});
+    rows.push_back({"quarter arc",
+                    std::make_unique<Arc>(Point3d(0, 0, 0), Vector3d::kZAxis, 10, 0, M_PI / 2),
+                    {0, 0, 0},
+                    {10, 10, 0}});
+    rows.push_back(
+        {"arc over the top",
+         std::make_unique<Arc>(Point3d(0, 0, 0), Vector3d::kZAxis, 10, M_PI / 4, 3 * M_PI / 4),
+         {-h, h, 0},
+         {h, 10, 0}});
+    rows.push_back(
+        {"arc across angle 0",
+         std::make_unique<Arc>(Point3d(1, 1, 0), Vector3d::kZAxis, 2, 1.5 * M_PI, 0.5 * M_PI),
+         {1, -1, 0},
+         {3, 3, 0}});
+    rows.push_back({"circle",
+                    std::make_unique<Circle>(Point3d(5, 5, 1), Vector3d::kZAxis, 2),
+                    {3, 3, 1},
+                    {7, 7, 1}});
+    rows.push_back(
+        {"polyline with bulge", std::make_unique<LwPolyline>(hook()), {0, 0, 0}, {15, 10, 0}});
     // Semi-axes 4 along Y and 2 along X about (1, 1).
-    rows.push_back({"upright ellipse", std::make_unique<Ellipse>(Point3d(1, 1, 0), Vector3d::kZAxis, Vector3d(0, 4, 0), 0.5),
-                    {-1, -3, 0}, {3, 5, 0}});
+    rows.push_back(
+        {"upright ellipse",
+         std::make_unique<Ellipse>(Point3d(1, 1, 0), Vector3d::kZAxis, Vector3d(0, 4, 0), 0.5),
+         {-1, -3, 0},
+         {3, 5, 0}});
     for (Row& r : rows) {
         SCOPED_TRACE(r.name);
         tvx::Result<host::geom::Extents3d> e = r.entity->getGeomExtents();
@@ -118,9 +135,12 @@ TEST(LwPolyline, CurveOperationsOnLinesAndBulges)
         double param;
         Point3d point;
     };
-    const Row rows[] = {{"start", 0.0, {0, 0, 0}},     {"on the line", 0.5, {5, 0, 0}},
-                        {"arc middle", 1.5, {15, 5, 0}}, {"arc quarter", 1.25, {10 + 5 / std::sqrt(2.0), 5 - 5 / std::sqrt(2.0), 0}},
-                        {"last line", 2.5, {5, 10, 0}},  {"end", 3.0, {0, 10, 0}}};
+    const Row rows[] = {{"start", 0.0, {0, 0, 0}},
+                        {"on the line", 0.5, {5, 0, 0}},
+                        {"arc middle", 1.5, {15, 5, 0}},
+                        {"arc quarter", 1.25, {10 + 5 / std::sqrt(2.0), 5 - 5 / std::sqrt(2.0), 0}},
+                        {"last line", 2.5, {5, 10, 0}},
+                        {"end", 3.0, {0, 10, 0}}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         tvx::Result<Point3d> p = pl.getPointAtParam(r.param);
@@ -242,7 +262,8 @@ protected:
         ObjectPtr<BlockTableRecord> def(block, OpenMode::ForWrite);
         def->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
         def->appendEntity(std::make_unique<Circle>(Point3d(5, 0, 0), Vector3d::kZAxis, 2));
-        def->appendEntity(std::make_unique<AttributeDefinition>(Point3d(0, 5, 0), "1", "NR", "Nummer"));
+        def->appendEntity(
+            std::make_unique<AttributeDefinition>(Point3d(0, 5, 0), "1", "NR", "Nummer"));
     }
     ~BlockTest() override { setWorkingDatabase(nullptr); }
 
@@ -322,7 +343,8 @@ TEST_F(BlockTest, MovingAReferenceTakesItsAttributesAlong)
     // Mirrored in the plane x = 110: the reference reflects (one negative scale), the block
     // transform maps the block's (10, 0) where the mirror puts it.
     Matrix3d mirror = Matrix3d::mirroring(host::geom::Plane({110, 0, 0}, {1, 0, 0}));
-    Point3d expected = Point3d(10, 0, 0).transformedBy(open->blockTransform()).transformedBy(mirror);
+    Point3d expected =
+        Point3d(10, 0, 0).transformedBy(open->blockTransform()).transformedBy(mirror);
     ASSERT_TRUE(open->transformBy(mirror).ok());
     expectPoint(Point3d(10, 0, 0).transformedBy(open->blockTransform()), expected);
     const Scale3d& s = open->scaleFactors();
@@ -365,7 +387,9 @@ TEST(Hatch, LoopsFollowTheHatchAndBadLoopsAreRefused)
 
     hatch.setPattern(Hatch::PatternType::Predefined, "ANSI31");
     EXPECT_FALSE(hatch.isSolidFill());
-    ASSERT_TRUE(hatch.transformBy(Matrix3d::rotation(M_PI / 2, Vector3d::kZAxis) * Matrix3d::scaling(2.0)).ok());
+    ASSERT_TRUE(
+        hatch.transformBy(Matrix3d::rotation(M_PI / 2, Vector3d::kZAxis) * Matrix3d::scaling(2.0))
+            .ok());
     // (10, 0) doubled and turned a quarter lands on (0, 20); the pattern turns and grows along.
     EXPECT_NEAR(hatch.loops()[0].vertices[1].x, 0.0, 1e-9);
     EXPECT_NEAR(hatch.loops()[0].vertices[1].y, 20.0, 1e-9);

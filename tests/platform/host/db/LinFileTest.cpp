@@ -1,6 +1,6 @@
 // Linetype definitions read from .lin text and loaded into a drawing.
-#include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/LinFile.h"
+#include "platform/host/db/DrawingObjects.h"
 
 #include <gtest/gtest.h>
 

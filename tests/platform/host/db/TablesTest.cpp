@@ -41,8 +41,10 @@ TEST(SymbolTable, RefusesBadAndTakenNames)
         const char* name;
         ErrorStatus status;
     };
-    const Row rows[] = {{"", ErrorStatus::InvalidKey},      {"A<B", ErrorStatus::InvalidKey},
-                        {"A*", ErrorStatus::InvalidKey},    {"*Model_Space", ErrorStatus::DuplicateKey},
+    const Row rows[] = {{"", ErrorStatus::InvalidKey},
+                        {"A<B", ErrorStatus::InvalidKey},
+                        {"A*", ErrorStatus::InvalidKey},
+                        {"*Model_Space", ErrorStatus::DuplicateKey},
                         {"*MODEL_SPACE", ErrorStatus::DuplicateKey}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -51,7 +53,8 @@ TEST(SymbolTable, RefusesBadAndTakenNames)
         EXPECT_EQ(id.error().code, static_cast<int>(r.status));
     }
     ObjectPtr<SymbolTable> layers(db.layerTableId(), OpenMode::ForWrite);
-    EXPECT_FALSE(layers->add(std::make_unique<LayerTableRecord>("*STAR")).ok()) << "only blocks may start with '*'";
+    EXPECT_FALSE(layers->add(std::make_unique<LayerTableRecord>("*STAR")).ok())
+        << "only blocks may start with '*'";
     ASSERT_TRUE(layers->add(std::make_unique<LayerTableRecord>("Rohr")).ok());
     EXPECT_FALSE(layers->add(std::make_unique<LayerTableRecord>("ROHR")).ok());
 
@@ -96,7 +99,8 @@ TEST(Dictionary, NestedDictionariesXRecordsAndExtensionDictionaries)
     EXPECT_EQ(subDict->getAt("SETTINGS"), rec);
     EXPECT_FALSE(subDict->setAt("settings", std::make_unique<XRecord>()).ok()) << "key taken";
     EXPECT_EQ(subDict->nameAt(rec), "Settings");
-    EXPECT_FALSE(ObjectPtr<XRecord>(rec, OpenMode::ForWrite)->setData({TypedValue(1000, "x")}).ok());
+    EXPECT_FALSE(
+        ObjectPtr<XRecord>(rec, OpenMode::ForWrite)->setData({TypedValue(1000, "x")}).ok());
 
     ObjectId line = *db.appendToModelSpace(std::make_unique<Line>());
     ObjectPtr<Line> open(line, OpenMode::ForWrite);
@@ -147,12 +151,10 @@ TEST(SymbolTable, StandardRecordsCannotBeErasedOrRenamed)
         const char* name;
         ObjectId id;
     };
-    const Row rows[] = {{"layer 0", db.layerZeroId()},
-                        {"Continuous", db.continuousLinetypeId()},
-                        {"ByLayer", db.byLayerLinetypeId()},
-                        {"Standard", db.standardTextStyleId()},
-                        {"ACAD", db.findRegApp("ACAD")},
-                        {"model space", db.modelSpaceId()}};
+    const Row rows[] = {
+        {"layer 0", db.layerZeroId()},       {"Continuous", db.continuousLinetypeId()},
+        {"ByLayer", db.byLayerLinetypeId()}, {"Standard", db.standardTextStyleId()},
+        {"ACAD", db.findRegApp("ACAD")},     {"model space", db.modelSpaceId()}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ObjectPtr<SymbolTableRecord> record(r.id, OpenMode::ForWrite);
@@ -172,11 +174,13 @@ TEST(Database, ReaderBuildsFromEmptyAndCompletesTheRest)
     // As a file reader does: tables and records with the file's handles, then the defaults.
     Database db(false);
     EXPECT_TRUE(db.layerTableId().isNull());
-    ObjectId layers = *db.addObject(std::make_unique<SymbolTable>(TableKind::Layer), ObjectId(), Handle(0x2));
+    ObjectId layers =
+        *db.addObject(std::make_unique<SymbolTable>(TableKind::Layer), ObjectId(), Handle(0x2));
     EXPECT_EQ(db.layerTableId(), layers);
     ObjectId nod = *db.addObject(std::make_unique<Dictionary>(), ObjectId(), Handle(0xC));
     EXPECT_EQ(db.namedObjectsDictionaryId(), nod);
-    ObjectPtr<SymbolTable>(layers, OpenMode::ForWrite)->add(std::make_unique<LayerTableRecord>("0"), Handle(0x10));
+    ObjectPtr<SymbolTable>(layers, OpenMode::ForWrite)
+        ->add(std::make_unique<LayerTableRecord>("0"), Handle(0x10));
 
     db.completeDefaults();
     EXPECT_EQ(db.layerZeroId().handle(), Handle(0x10)) << "kept, not made again";

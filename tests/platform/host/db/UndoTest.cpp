@@ -38,7 +38,8 @@ TEST_F(UndoTest, TakesBackAddModifyAndEraseIncludingXData)
 {
     db.beginUndoGroup();
     ObjectId line = addLine({0, 0, 0}, {10, 0, 0});
-    ObjectPtr<Line>(line, OpenMode::ForWrite)->setXData({TypedValue(1001, "TARVEX"), TypedValue(1000, "alt")});
+    ObjectPtr<Line>(line, OpenMode::ForWrite)
+        ->setXData({TypedValue(1001, "TARVEX"), TypedValue(1000, "alt")});
     db.endUndoGroup();
 
     db.beginUndoGroup();
@@ -67,7 +68,8 @@ TEST_F(UndoTest, TakesBackAddModifyAndEraseIncludingXData)
         ASSERT_TRUE(open.ok());
         EXPECT_EQ(open->end(), Point3d(10, 0, 0));
         EXPECT_EQ(open->colorIndex(), kColorByLayer);
-        EXPECT_EQ(open->xData("TARVEX"), (ResultBuffer{TypedValue(1001, "TARVEX"), TypedValue(1000, "alt")}));
+        EXPECT_EQ(open->xData("TARVEX"),
+                  (ResultBuffer{TypedValue(1001, "TARVEX"), TypedValue(1000, "alt")}));
     }
     ASSERT_TRUE(db.undoLast()); // the addition
     EXPECT_TRUE(line.isErased());

@@ -53,8 +53,9 @@ TEST_F(XDataTest, SettingOneApplicationReplacesOnlyItsSection)
 
 TEST_F(XDataTest, ReadsWithApplicationFilter)
 {
-    ASSERT_TRUE(open().setXData(join({section("TARVEX", "a"), section("TVX_TW_BT", "b"), section("TARVEX_DRE", "c"),
-                                      section("OTHER", "d")}))
+    ASSERT_TRUE(open()
+                    .setXData(join({section("TARVEX", "a"), section("TVX_TW_BT", "b"),
+                                    section("TARVEX_DRE", "c"), section("OTHER", "d")}))
                     .ok());
     struct Row {
         const char* name;
@@ -63,7 +64,9 @@ TEST_F(XDataTest, ReadsWithApplicationFilter)
     };
     const Row rows[] = {
         {"one", {"TVX_TW_BT"}, section("TVX_TW_BT", "b")},
-        {"two in stored order", {"OTHER", "TARVEX"}, join({section("TARVEX", "a"), section("OTHER", "d")})},
+        {"two in stored order",
+         {"OTHER", "TARVEX"},
+         join({section("TARVEX", "a"), section("OTHER", "d")})},
         {"all", {"*"}, open().xData()},
         {"wildcard", {"TARVEX*"}, join({section("TARVEX", "a"), section("TARVEX_DRE", "c")})},
         {"unknown", {"NOPE"}, {}},
@@ -87,10 +90,18 @@ TEST_F(XDataTest, RefusesBadDataAndChangesNothing)
     const Row rows[] = {
         {"unregistered application", section("UNKNOWN_APP", "x"), ErrorStatus::RegappIdNotFound},
         {"no application first", {TypedValue(1000, "x")}, ErrorStatus::InvalidInput},
-        {"binary chunk over 127 bytes", {TypedValue(1001, "TARVEX"), TypedValue(1004, big)}, ErrorStatus::InvalidInput},
-        {"unbalanced brace", {TypedValue(1001, "TARVEX"), TypedValue(1002, "{")}, ErrorStatus::InvalidInput},
-        {"closing brace first", {TypedValue(1001, "TARVEX"), TypedValue(1002, "}")}, ErrorStatus::InvalidInput},
-        {"not an xdata code", {TypedValue(1001, "TARVEX"), TypedValue(8, "0")}, ErrorStatus::InvalidInput},
+        {"binary chunk over 127 bytes",
+         {TypedValue(1001, "TARVEX"), TypedValue(1004, big)},
+         ErrorStatus::InvalidInput},
+        {"unbalanced brace",
+         {TypedValue(1001, "TARVEX"), TypedValue(1002, "{")},
+         ErrorStatus::InvalidInput},
+        {"closing brace first",
+         {TypedValue(1001, "TARVEX"), TypedValue(1002, "}")},
+         ErrorStatus::InvalidInput},
+        {"not an xdata code",
+         {TypedValue(1001, "TARVEX"), TypedValue(8, "0")},
+         ErrorStatus::InvalidInput},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -106,11 +117,19 @@ TEST_F(XDataTest, KeepsBinaryChunksNestingAndHandles)
     BinaryChunk chunk127(127);
     for (std::size_t i = 0; i < chunk127.size(); ++i)
         chunk127[i] = static_cast<std::uint8_t>(i * 3);
-    ResultBuffer record = {TypedValue(1001, "TARVEX"),  TypedValue(1002, "{"),     TypedValue(1000, "Heizkoerper"),
-                           TypedValue(1002, "{"),       TypedValue(1070, 12),      TypedValue(1002, "}"),
-                           TypedValue(1002, "}"),       TypedValue(1005, line.handle()),
-                           TypedValue(1004, chunk127),  TypedValue(1004, BinaryChunk{1, 2, 3}),
-                           TypedValue(1071, 70000),     TypedValue(1040, 0.11335), TypedValue(1010, host::geom::Point3d(1, 2, 3))};
+    ResultBuffer record = {TypedValue(1001, "TARVEX"),
+                           TypedValue(1002, "{"),
+                           TypedValue(1000, "Heizkoerper"),
+                           TypedValue(1002, "{"),
+                           TypedValue(1070, 12),
+                           TypedValue(1002, "}"),
+                           TypedValue(1002, "}"),
+                           TypedValue(1005, line.handle()),
+                           TypedValue(1004, chunk127),
+                           TypedValue(1004, BinaryChunk{1, 2, 3}),
+                           TypedValue(1071, 70000),
+                           TypedValue(1040, 0.11335),
+                           TypedValue(1010, host::geom::Point3d(1, 2, 3))};
     ASSERT_TRUE(open().setXData(record).ok());
     ResultBuffer back = open().xData("TARVEX");
     EXPECT_EQ(back, record);

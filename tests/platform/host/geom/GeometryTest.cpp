@@ -105,7 +105,8 @@ TEST(Vector3d, RotateByAndAngleTo)
     EXPECT_NEAR(Vector3d(1, 0, 0).angleTo(Vector3d(0, -1, 0)), M_PI / 2, 1e-12);
     EXPECT_NEAR(Vector3d(1, 0, 0).angleTo(Vector3d(-1, 0, 0)), M_PI, 1e-12);
     EXPECT_NEAR(Vector3d(1, 0, 0).angleTo(Vector3d(0, -1, 0), Vector3d::kZAxis), 1.5 * M_PI, 1e-12);
-    EXPECT_NEAR(Vector3d(1, 0, 0).angleTo(Vector3d(0, -1, 0), -Vector3d::kZAxis), 0.5 * M_PI, 1e-12);
+    EXPECT_NEAR(Vector3d(1, 0, 0).angleTo(Vector3d(0, -1, 0), -Vector3d::kZAxis), 0.5 * M_PI,
+                1e-12);
 }
 
 TEST(Matrix3d, TransformsPointsAndVectors)
@@ -119,12 +120,26 @@ TEST(Matrix3d, TransformsPointsAndVectors)
     };
     const Row rows[] = {
         {"translation", Matrix3d::translation({1, 2, 3}), {1, 1, 1}, {2, 3, 4}, {1, 0, 0}},
-        {"rotation about centre", Matrix3d::rotation(M_PI / 2, Vector3d::kZAxis, {1, 1, 0}), {2, 1, 0},
-         {1, 2, 0}, {0, 1, 0}},
-        {"scaling about centre", Matrix3d::scaling(2.0, {1, 1, 1}), {2, 2, 2}, {3, 3, 3}, {2, 0, 0}},
-        {"mirror in plane x = 1", Matrix3d::mirroring(Plane({1, 0, 0}, {1, 0, 0})), {3, 5, 7}, {-1, 5, 7},
+        {"rotation about centre",
+         Matrix3d::rotation(M_PI / 2, Vector3d::kZAxis, {1, 1, 0}),
+         {2, 1, 0},
+         {1, 2, 0},
+         {0, 1, 0}},
+        {"scaling about centre",
+         Matrix3d::scaling(2.0, {1, 1, 1}),
+         {2, 2, 2},
+         {3, 3, 3},
+         {2, 0, 0}},
+        {"mirror in plane x = 1",
+         Matrix3d::mirroring(Plane({1, 0, 0}, {1, 0, 0})),
+         {3, 5, 7},
+         {-1, 5, 7},
          {-1, 0, 0}},
-        {"mirror in point", Matrix3d::mirroring(Point3d(1, 1, 1)), {2, 3, 4}, {0, -1, -2}, {-1, 0, 0}},
+        {"mirror in point",
+         Matrix3d::mirroring(Point3d(1, 1, 1)),
+         {2, 3, 4},
+         {0, -1, -2},
+         {-1, 0, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -148,15 +163,15 @@ TEST(Matrix3d, AlignCoordSysMapsFromSystemOntoToSystem)
     // From the world onto a system at (10, 0, 0) turned 90 degrees about Z: local (1, 0, 0) lands
     // at (10, 1, 0) and the world X axis becomes world Y.
     Matrix3d m;
-    m.setToAlignCoordSys(Point3d::kOrigin, Vector3d::kXAxis, Vector3d::kYAxis, Vector3d::kZAxis, {10, 0, 0},
-                         {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+    m.setToAlignCoordSys(Point3d::kOrigin, Vector3d::kXAxis, Vector3d::kYAxis, Vector3d::kZAxis,
+                         {10, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
     expectPoint(Point3d(1, 0, 0).transformedBy(m), {10, 1, 0});
     expectPoint(Point3d(0, 2, 5).transformedBy(m), {8, 0, 5});
 
     // And back: from that system onto the world.
     Matrix3d back;
-    back.setToAlignCoordSys({10, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, Point3d::kOrigin, Vector3d::kXAxis,
-                            Vector3d::kYAxis, Vector3d::kZAxis);
+    back.setToAlignCoordSys({10, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, Point3d::kOrigin,
+                            Vector3d::kXAxis, Vector3d::kYAxis, Vector3d::kZAxis);
     expectPoint(Point3d(10, 1, 0).transformedBy(back), {1, 0, 0});
 }
 
@@ -169,10 +184,12 @@ TEST(Matrix3d, ClassifiesScaling)
     };
     const Row rows[] = {
         {"identity", Matrix3d(), true},
-        {"rotation and uniform scale", Matrix3d::rotation(0.3, {1, 2, 3}) * Matrix3d::scaling(2.5), true},
+        {"rotation and uniform scale", Matrix3d::rotation(0.3, {1, 2, 3}) * Matrix3d::scaling(2.5),
+         true},
         {"mirror", Matrix3d::mirroring(Plane({0, 0, 0}, {0, 1, 0})), true},
         {"non-uniform", Matrix3d::scaling(Scale3d{1, 2, 1}), false},
-        {"shear", Matrix3d::alignCoordSys(Point3d::kOrigin, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}), false},
+        {"shear", Matrix3d::alignCoordSys(Point3d::kOrigin, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}),
+         false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -188,7 +205,8 @@ TEST(Plane, ThreePointsProjectionAndDistance)
     EXPECT_DOUBLE_EQ(p.signedDistanceTo({5, 5, -1}), -2.0);
     expectPoint(p.closestPointTo({5, 6, 9}), {5, 6, 1});
 
-    // The plane x + y = 2 through (1, 1, 0): (3, 3, 0) lies sqrt(8) = 2.828... away, foot (1, 1, 0).
+    // The plane x + y = 2 through (1, 1, 0): (3, 3, 0) lies sqrt(8) = 2.828... away, foot (1, 1,
+    // 0).
     Plane slanted({1, 1, 0}, {1, 1, 0});
     EXPECT_NEAR(slanted.distanceTo({3, 3, 0}), std::sqrt(8.0), 1e-12);
     expectPoint(slanted.closestPointTo({3, 3, 7}), {1, 1, 7});
@@ -255,9 +273,11 @@ TEST(Line3d, ClosestPointAndIntersection)
 
 TEST(CircArc3d, ThreePointsAndClosestPoint)
 {
-    // Quarter circle of radius 5 about (1, 1, 0) from (6, 1) through (1+5/sqrt2, 1+5/sqrt2) to (1, 6).
+    // Quarter circle of radius 5 about (1, 1, 0) from (6, 1) through (1+5/sqrt2, 1+5/sqrt2) to (1,
+    // 6).
     double h = 5.0 / std::sqrt(2.0);
-    std::optional<CircArc3d> arc = CircArc3d::fromThreePoints({6, 1, 0}, {1 + h, 1 + h, 0}, {1, 6, 0});
+    std::optional<CircArc3d> arc =
+        CircArc3d::fromThreePoints({6, 1, 0}, {1 + h, 1 + h, 0}, {1, 6, 0});
     ASSERT_TRUE(arc);
     expectPoint(arc->center(), {1, 1, 0});
     EXPECT_NEAR(arc->radius(), 5.0, 1e-12);

@@ -11,4 +11,5 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/internal/EntityTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/DxfWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/DxfReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/DxfEntityReader.cpp
 )

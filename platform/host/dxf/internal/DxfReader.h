@@ -83,6 +83,8 @@ private:
     db::ObjectId linetypeFor(const std::string& name, size_t line);
     db::ObjectId textStyleFor(const std::string& name, size_t line);
     db::ObjectId blockFor(const std::string& name, size_t line);
+    // The handle, or null (a fresh one) when another object has it already, with a warning.
+    db::Handle freeHandle(db::Handle handle, size_t line, const std::string& what);
     db::ObjectId refer(db::Handle handle, size_t line, std::string what);
     void checkReferences();
 

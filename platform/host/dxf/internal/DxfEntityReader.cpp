@@ -1,0 +1,530 @@
+// Reading of entities into the drawing database: the field tables, complex entities with their
+// attributes or vertices, hatches, and unknown types kept as proxies.
+#include "platform/host/dxf/internal/DxfReader.h"
+
+#include "platform/host/dxf/internal/EntityTables.h"
+
+namespace host::dxf::detail {
+void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
+{
+    e.setLayer(layerFor(head.layer, head.line));
+    if (!head.linetype.empty())
+        e.setLinetype(linetypeFor(head.linetype, head.line));
+    if (!e.setColorIndex(head.color))
+        warn(head.line, head.type + " has colour " + std::to_string(head.color) +
+                            ", which is not a colour index; ByLayer is used");
+    if (head.trueColor >= 0)
+        e.setTrueColor(head.trueColor);
+    if (!e.setLineWeight(head.lineWeight))
+        warn(head.line, head.type + " has lineweight " + std::to_string(head.lineWeight) +
+                            ", which is not valid; ByLayer is used");
+    if (head.linetypeScale != 1.0)
+        e.setLinetypeScale(head.linetypeScale);
+    if (head.invisible)
+        e.setVisibility(false);
+}
+
+db::ObjectId DxfReader::append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,
+                               const Head& head)
+{
+    tvx::Result<db::ObjectId> id = block.appendEntity(std::move(entity), freeHandle(head.handle, head.line, head.type));
+    if (!id) {
+        warn(head.line, head.type + " was skipped: " + id.error().message);
+        return db::ObjectId();
+    }
+    return *id;
+}
+
+std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head, const std::vector<Item>& items)
+{
+    std::vector<db::RawGroup> raw;
+    raw.reserve(items.size());
+    for (const Item& it : items)
+        raw.push_back({it.group->code, decode(it.group->value)});
+    return std::make_unique<db::ProxyEntity>(head.type, std::move(raw));
+}
+
+namespace {
+
+template <typename T, typename Decode, typename Extra, typename Items>
+void readFields(const TypeTable<T>& table, T& object, const Decode& decode, const Extra& extra,
+                const Items& items)
+{
+    FieldReader<T> fields(table);
+    for (const auto& it : items)
+        if (!extra(*it.group, it.subclass))
+            fields.take(*it.group, it.subclass, decode);
+    fields.apply(object);
+}
+
+// Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
+template <typename Items, typename Decode>
+bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, db::ResultBuffer& pattern)
+{
+    size_t i = 0;
+    const size_t n = items.size();
+    auto code = [&](size_t k) { return k < n ? items[k].group->code : -1; };
+    std::string patternName = "SOLID";
+    int patternType = 1;
+    bool solid = true;
+    std::vector<geom::Point2d> seeds;
+    for (; i < n; ++i) {
+        const Group& g = *items[i].group;
+        switch (g.code) {
+        case 2:
+            patternName = decode(g.value);
+            break;
+        case 70:
+            solid = g.integer != 0;
+            break;
+        case 71:
+            hatch.setAssociative(g.integer != 0);
+            break;
+        case 91: {
+            const int64_t loops = g.integer;
+            for (int64_t l = 0; l < loops; ++l) {
+                if (code(i + 1) != 92)
+                    return false;
+                ++i;
+                db::HatchLoop loop;
+                loop.type = static_cast<int>(items[i].group->integer);
+                if (loop.isPolyline()) {
+                    bool bulged = false;
+                    int64_t count = 0;
+                    while (i + 1 < n && (code(i + 1) == 72 || code(i + 1) == 73 || code(i + 1) == 93)) {
+                        ++i;
+                        const Group& v = *items[i].group;
+                        if (v.code == 72)
+                            bulged = v.integer != 0;
+                        else if (v.code == 73)
+                            loop.closed = v.integer != 0;
+                        else {
+                            count = v.integer;
+                            break;
+                        }
+                    }
+                    for (int64_t k = 0; k < count; ++k) {
+                        if (code(i + 1) != 10 || code(i + 2) != 20)
+                            return false;
+                        loop.vertices.emplace_back(items[i + 1].group->real, items[i + 2].group->real);
+                        i += 2;
+                        if (bulged && code(i + 1) == 42) {
+                            loop.bulges.push_back(items[i + 1].group->real);
+                            ++i;
+                        } else if (bulged) {
+                            loop.bulges.push_back(0.0);
+                        }
+                    }
+                } else {
+                    if (code(i + 1) != 93)
+                        return false;
+                    const int64_t edges = items[++i].group->integer;
+                    for (int64_t k = 0; k < edges; ++k) {
+                        // Only line edges (type 1) have a place in the model.
+                        if (code(i + 1) != 72 || items[i + 1].group->integer != 1 || code(i + 2) != 10 ||
+                            code(i + 3) != 20 || code(i + 4) != 11 || code(i + 5) != 21)
+                            return false;
+                        loop.lineEdges.push_back({{items[i + 2].group->real, items[i + 3].group->real},
+                                                  {items[i + 4].group->real, items[i + 5].group->real}});
+                        i += 5;
+                    }
+                }
+                if (code(i + 1) == 97) {
+                    const int64_t sources = items[++i].group->integer;
+                    for (int64_t k = 0; k < sources && code(i + 1) == 330; ++k)
+                        ++i;
+                }
+                if (!hatch.appendLoop(std::move(loop)))
+                    return false;
+            }
+            break;
+        }
+        case 75:
+            hatch.setHatchStyle(static_cast<int>(g.integer));
+            break;
+        case 76:
+            patternType = static_cast<int>(g.integer);
+            break;
+        case 52:
+            hatch.setPatternAngle(radiansFromDegrees(g.real));
+            break;
+        case 41:
+            hatch.setPatternScale(g.real);
+            break;
+        case 77:
+            hatch.setPatternDouble(g.integer != 0);
+            break;
+        case 78:
+            while (i + 1 < n) {
+                const int c = code(i + 1);
+                if (c != 53 && c != 43 && c != 44 && c != 45 && c != 46 && c != 79 && c != 49)
+                    break;
+                ++i;
+                const Group& v = *items[i].group;
+                if (c == 79)
+                    pattern.emplace_back(c, static_cast<std::int64_t>(v.integer));
+                else
+                    pattern.emplace_back(c, v.real);
+            }
+            break;
+        case 98: {
+            const int64_t count = g.integer;
+            for (int64_t k = 0; k < count && code(i + 1) == 10 && code(i + 2) == 20; ++k) {
+                seeds.emplace_back(items[i + 1].group->real, items[i + 2].group->real);
+                i += 2;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    hatch.setPattern(static_cast<db::Hatch::PatternType>(patternType), solid ? "SOLID" : patternName);
+    if (!solid && patternName != hatch.patternName())
+        hatch.setPattern(static_cast<db::Hatch::PatternType>(patternType), patternName);
+    hatch.setSeedPoints(std::move(seeds));
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::vector<Item>& items)
+{
+    using namespace db;
+    auto dec = [this](std::string_view raw) { return decode(raw); };
+    auto none = [](const Group&, std::string_view) { return false; };
+    const std::string& type = head.type;
+    // Types whose fields the table covers entirely.
+    auto simple = [&]<typename T>(const TypeTable<T>& table) -> std::unique_ptr<Entity> {
+        auto e = std::make_unique<T>();
+        readFields(table, *e, dec, none, items);
+        return e;
+    };
+    if (type == "LINE")
+        return simple(lineTable());
+    if (type == "CIRCLE")
+        return simple(circleTable());
+    if (type == "ARC")
+        return simple(arcTable());
+    if (type == "POINT")
+        return simple(pointTable());
+    if (type == "SOLID")
+        return simple(solidTable());
+    if (type == "TRACE")
+        return simple(traceTable());
+    if (type == "3DFACE")
+        return simple(faceTable());
+    if (type == "ELLIPSE") {
+        EllipseRecord r;
+        readFields(ellipseTable(), r, dec, none, items);
+        auto e = std::make_unique<Ellipse>();
+        e->set(r.center, {r.normal.x, r.normal.y, r.normal.z},
+               {r.majorAxis.x, r.majorAxis.y, r.majorAxis.z}, r.ratio, r.startParam, r.endParam);
+        return e;
+    }
+    std::string style;
+    auto styleOf = [&style, this](const Group& g, std::string_view) {
+        if (g.code != 7)
+            return false;
+        style = decode(g.value);
+        return true;
+    };
+    auto withStyle = [&](auto entity) {
+        if (!style.empty())
+            entity->setTextStyle(textStyleFor(style, head.line));
+        return entity;
+    };
+    if (type == "TEXT") {
+        auto e = std::make_unique<Text>();
+        readFields(textTable(), *e, dec, styleOf, items);
+        return withStyle(std::move(e));
+    }
+    if (type == "ATTDEF") {
+        auto e = std::make_unique<AttributeDefinition>();
+        readFields(attdefTable(), *e, dec, styleOf, items);
+        return withStyle(std::move(e));
+    }
+    if (type == "ATTRIB") {
+        auto e = std::make_unique<Attribute>();
+        readFields(attribTable(), *e, dec, styleOf, items);
+        return withStyle(std::move(e));
+    }
+    if (type == "MTEXT") {
+        auto e = std::make_unique<MText>();
+        std::string contents;
+        std::optional<double> rotation;
+        bool direction = false;
+        auto extra = [&](const Group& g, std::string_view) {
+            if (g.code == 1 || g.code == 3) {
+                contents += decode(g.value);
+                return true;
+            }
+            if (g.code == 50) {
+                rotation = radiansFromDegrees(g.real);
+                return true;
+            }
+            if (g.code == 11)
+                direction = true;
+            return styleOf(g, {});
+        };
+        readFields(mtextTable(), *e, dec, extra, items);
+        e->setContents(std::move(contents));
+        if (rotation && !direction)
+            e->setRotation(*rotation);
+        return withStyle(std::move(e));
+    }
+    if (type == "INSERT") {
+        auto e = std::make_unique<BlockReference>();
+        std::string block;
+        auto extra = [&](const Group& g, std::string_view) {
+            if (g.code == 2) {
+                block = decode(g.value);
+                return true;
+            }
+            return g.code == 66;
+        };
+        readFields(insertTable(), *e, dec, extra, items);
+        e->setBlockTableRecord(blockFor(block, head.line));
+        return e;
+    }
+    if (type == "LWPOLYLINE") {
+        auto e = std::make_unique<LwPolyline>();
+        std::vector<LwVertex> vertices;
+        int flags = 0;
+        auto extra = [&](const Group& g, std::string_view) {
+            switch (g.code) {
+            case 10:
+                vertices.push_back({});
+                vertices.back().point.x = g.real;
+                return true;
+            case 20:
+                if (!vertices.empty())
+                    vertices.back().point.y = g.real;
+                return true;
+            case 40:
+            case 41:
+            case 42:
+                if (!vertices.empty())
+                    (g.code == 40 ? vertices.back().startWidth
+                                  : g.code == 41 ? vertices.back().endWidth : vertices.back().bulge) = g.real;
+                return true;
+            case 70:
+                flags = static_cast<int>(g.integer);
+                return true;
+            case 90:
+            case 91:
+                return true;
+            default:
+                return false;
+            }
+        };
+        readFields(lwpolylineTable(), *e, dec, extra, items);
+        e->setClosed(flags & 1);
+        e->setPlinegen(flags & 128);
+        for (const LwVertex& v : vertices)
+            e->appendVertex(v);
+        return e;
+    }
+    if (type == "HATCH") {
+        auto e = std::make_unique<Hatch>();
+        std::vector<Item> own;
+        for (const Item& it : items)
+            if (it.group->code != 100)
+                own.push_back(it);
+        // Elevation and normal by the table; the rest in file order.
+        FieldReader<Hatch> fields(hatchTable());
+        std::vector<Item> sequence;
+        bool elevationDone = false;
+        for (const Item& it : own) {
+            const int c = it.group->code;
+            if (!elevationDone && (c == 10 || c == 20 || c == 30)) {
+                fields.take(*it.group, it.subclass, dec);
+                elevationDone = c == 30;
+                continue;
+            }
+            if (c == 210 || c == 220 || c == 230) {
+                fields.take(*it.group, it.subclass, dec);
+                continue;
+            }
+            sequence.push_back(it);
+        }
+        fields.apply(*e);
+        ResultBuffer pattern;
+        if (!readHatch(*e, sequence, dec, pattern)) {
+            warn(head.line, "HATCH has boundary edges other than lines; it is kept as it was written");
+            return proxyEntity(head, items);
+        }
+        e->setPatternDefinition(std::move(pattern));
+        return e;
+    }
+    return nullptr;
+}
+
+bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
+{
+    readPart(m_main, first);
+    Part* main = &m_main;
+    const std::string& type = main->head.type;
+    if (type == "SEQEND" || type == "VERTEX" || type == "ENDBLK" || type == "BLOCK") {
+        warn(main->head.line, type + " out of place; skipped");
+        return true;
+    }
+
+    // Attributes and vertices follow their owner up to a SEQEND.
+    bool followed = type == "POLYLINE";
+    if (type == "INSERT")
+        for (const Item& it : main->items)
+            if (it.group->code == 66 && it.group->integer != 0)
+                followed = true;
+    size_t subCount = 0;
+    Part* seqend = nullptr;
+    auto nextPart = [this, &subCount]() -> Part& {
+        if (subCount == m_subParts.size())
+            m_subParts.push_back(std::make_unique<Part>());
+        return *m_subParts[subCount++];
+    };
+    if (followed) {
+        const char* subType = type == "POLYLINE" ? "VERTEX" : "ATTRIB";
+        while (std::optional<Group> g = m_reader.peek()) {
+            if (g->is(0, subType)) {
+                readPart(nextPart(), *m_reader.next());
+            } else if (g->is(0, "SEQEND")) {
+                seqend = &nextPart();
+                readPart(*seqend, *m_reader.next());
+                --subCount; // the end mark is not one of the sub-entities
+                break;
+            } else {
+                warn(g->line, type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
+                break;
+            }
+        }
+        if (m_reader.failed())
+            return false;
+    }
+
+    db::ObjectId target = blockId;
+    if (inEntitiesSection)
+        target = main->head.paperSpace ? m_db->paperSpaceId() : m_db->modelSpaceId();
+    auto* block = db::cast<db::BlockTableRecord>(target.object());
+    if (!block)
+        return true;
+
+    std::unique_ptr<db::Entity> entity;
+    int polylineFlags = 0;
+    if (type == "POLYLINE") {
+        for (const Item& it : main->items)
+            if (it.group->code == 70)
+                polylineFlags = static_cast<int>(it.group->integer);
+        auto dec = [this](std::string_view raw) { return decode(raw); };
+        if (polylineFlags & 64) {
+            auto mesh = std::make_unique<db::PolyFaceMesh>();
+            entity = std::move(mesh);
+        } else if (polylineFlags & (8 | 16)) {
+            if (polylineFlags & 16)
+                warn(main->head.line, "polygon mesh read as a 3D polyline");
+            auto p3 = std::make_unique<db::Polyline3d>();
+            FieldReader<db::Polyline3d> fields(polyline3dTable());
+            for (const Item& it : main->items)
+                fields.take(*it.group, it.subclass, dec);
+            fields.apply(*p3);
+            p3->setClosed(polylineFlags & 1);
+            entity = std::move(p3);
+        } else {
+            auto p2 = std::make_unique<db::Polyline2d>();
+            FieldReader<db::Polyline2d> fields(polyline2dTable());
+            for (const Item& it : main->items) {
+                if (it.group->code == 30)
+                    p2->setElevation(it.group->real);
+                else if (it.group->code != 10 && it.group->code != 20)
+                    fields.take(*it.group, it.subclass, dec);
+            }
+            fields.apply(*p2);
+            entity = std::move(p2);
+        }
+    } else {
+        entity = buildEntity(main->head, main->items);
+        if (!entity)
+            entity = proxyEntity(main->head, main->items);
+    }
+    applyEntityHead(*entity, main->head);
+    db::Entity* owner = entity.get();
+    const db::ObjectId id = append(*block, std::move(entity), main->head);
+    if (id.isNull())
+        return true;
+    finishObject(*owner, main->head);
+
+    if (!followed)
+        return true;
+    const db::Handle endHandle = seqend ? freeHandle(seqend->head.handle, seqend->head.line, "SEQEND") : db::Handle();
+    tvx::Result<db::ObjectId> end = tvx::Error{};
+    if (auto* insert = db::cast<db::BlockReference>(owner))
+        end = insert->ensureSequenceEnd(endHandle);
+    else if (auto* p2 = db::cast<db::Polyline2d>(owner))
+        end = p2->ensureSequenceEnd(endHandle);
+    else if (auto* p3 = db::cast<db::Polyline3d>(owner))
+        end = p3->ensureSequenceEnd(endHandle);
+    else if (auto* mesh = db::cast<db::PolyFaceMesh>(owner))
+        end = mesh->ensureSequenceEnd(endHandle);
+    if (end && seqend)
+        if (auto* mark = db::cast<db::Entity>(end->object())) {
+            applyEntityHead(*mark, seqend->head);
+            finishObject(*mark, seqend->head);
+        }
+
+    auto dec = [this](std::string_view raw) { return decode(raw); };
+    for (size_t k = 0; k < subCount; ++k) {
+        Part* sub = m_subParts[k].get();
+        Head& h = sub->head;
+        std::unique_ptr<db::Entity> subEntity;
+        db::Vertex* vertex = nullptr;
+        if (h.type == "ATTRIB") {
+            subEntity = buildEntity(h, sub->items);
+        } else {
+            auto v = std::make_unique<db::Vertex>();
+            int flags = 0;
+            for (const Item& it : sub->items)
+                if (it.group->code == 70)
+                    flags = static_cast<int>(it.group->integer);
+            const TypeTable<db::Vertex>* table = &vertex2dTable();
+            // In a polyface mesh, 128 alone marks a face record, 128 + 64 a vertex.
+            if (polylineFlags & 64)
+                table = (flags & 192) == 128 ? &faceRecordTable() : &meshVertexTable();
+            else if (polylineFlags & (8 | 16))
+                table = &vertex3dTable();
+            FieldReader<db::Vertex> fields(*table);
+            for (const Item& it : sub->items)
+                fields.take(*it.group, it.subclass, dec);
+            fields.apply(*v);
+            vertex = v.get();
+            subEntity = std::move(v);
+        }
+        if (!subEntity)
+            continue;
+        applyEntityHead(*subEntity, h);
+        db::Entity* raw = subEntity.get();
+        const db::Handle sh = freeHandle(h.handle, h.line, h.type);
+        tvx::Result<db::ObjectId> added = tvx::Error{};
+        if (auto* insert = db::cast<db::BlockReference>(owner)) {
+            std::unique_ptr<db::Attribute> attribute(db::cast<db::Attribute>(subEntity.release()));
+            if (attribute)
+                added = insert->appendAttribute(std::move(attribute), sh);
+        } else if (auto* p2 = db::cast<db::Polyline2d>(owner)) {
+            subEntity.release();
+            added = p2->appendVertex(std::unique_ptr<db::Vertex>(vertex), sh);
+        } else if (auto* p3 = db::cast<db::Polyline3d>(owner)) {
+            subEntity.release();
+            added = p3->appendVertex(std::unique_ptr<db::Vertex>(vertex), sh);
+        } else if (auto* mesh = db::cast<db::PolyFaceMesh>(owner)) {
+            subEntity.release();
+            added = mesh->appendSubEntity(std::unique_ptr<db::Vertex>(vertex), sh);
+        }
+        if (!added) {
+            warn(h.line, h.type + " was skipped: " + added.error().message);
+            continue;
+        }
+        finishObject(*raw, h);
+    }
+    return true;
+}
+
+} // namespace host::dxf::detail

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace host::db;
@@ -400,4 +401,70 @@ TEST(Hatch, LoopsFollowTheHatchAndBadLoopsAreRefused)
     expectPoint(e->minPoint(), {-20, 0, 0});
     expectPoint(e->maxPoint(), {0, 20, 0});
     EXPECT_EQ(Hatch().getGeomExtents().error().code, 312);
+}
+
+TEST(PolyFaceMesh, FacesNeedExistingVerticesAndOwnTheirParts)
+{
+    Database db;
+    ObjectId meshId = *db.appendToModelSpace(std::make_unique<PolyFaceMesh>());
+    ObjectPtr<PolyFaceMesh> mesh(meshId, OpenMode::ForWrite);
+    for (Point3d p : {Point3d(0, 0, 0), Point3d(10, 0, 0), Point3d(10, 10, 5), Point3d(0, 10, 5)})
+        ASSERT_TRUE(mesh->appendVertex(p).ok());
+    struct Row {
+        const char* name;
+        std::array<std::int16_t, 4> indices;
+        bool accepted;
+    };
+    const Row rows[] = {{"quad with a hidden edge", {1, 2, -3, 4}, true},
+                        {"triangle", {1, 3, 4, 0}, true},
+                        {"vertex 5 does not exist", {1, 2, 5, 0}, false},
+                        {"two corners", {1, 2, 0, 0}, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(mesh->appendFace(r.indices).ok(), r.accepted);
+    }
+    EXPECT_EQ(mesh->numVertices(), 4);
+    EXPECT_EQ(mesh->numFaces(), 2);
+    EXPECT_EQ(mesh->faces().size(), 2u);
+    EXPECT_EQ(mesh->faces()[0][2], -3);
+    tvx::Result<host::geom::Extents3d> e = mesh->getGeomExtents();
+    ASSERT_TRUE(e.ok());
+    expectPoint(e->maxPoint(), {10, 10, 5});
+
+    ASSERT_TRUE(mesh->transformBy(Matrix3d::translation({0, 0, 1})).ok());
+    EXPECT_EQ(mesh->vertexPositions()[2], Point3d(10, 10, 6));
+    ASSERT_TRUE(mesh->sequenceEndId().isValid());
+    mesh->erase();
+    for (ObjectId part : mesh->subEntityIds())
+        EXPECT_TRUE(part.isErased());
+    EXPECT_TRUE(mesh->sequenceEndId().isErased());
+}
+
+TEST(Polyline2d, VerticesExplodeLikeTheLightweightForm)
+{
+    Database db;
+    ObjectId id = *db.appendToModelSpace(std::make_unique<Polyline2d>());
+    ObjectPtr<Polyline2d> pl(id, OpenMode::ForWrite);
+    auto vertex = [](double x, double y, double bulge) {
+        auto v = std::make_unique<Vertex>(Point3d(x, y, 0));
+        v->setBulge(bulge);
+        return v;
+    };
+    ASSERT_TRUE(pl->appendVertex(vertex(0, 0, 0)).ok());
+    ASSERT_TRUE(pl->appendVertex(vertex(10, 0, 1)).ok());
+    ASSERT_TRUE(pl->appendVertex(vertex(10, 10, 0)).ok());
+    EXPECT_FALSE(Polyline2d().appendVertex(vertex(0, 0, 0)).ok())
+        << "a polyline not in a drawing owns no vertices";
+
+    tvx::Result<EntityList> parts = pl->explode();
+    ASSERT_TRUE(parts.ok());
+    ASSERT_EQ(parts->size(), 2u);
+    auto* arc = cast<Arc>((*parts)[1].get());
+    ASSERT_TRUE(arc);
+    expectPoint(arc->center(), {10, 5, 0});
+
+    // Moving the polyline moves its vertex entities.
+    ASSERT_TRUE(pl->transformBy(Matrix3d::translation({5, 0, 0})).ok());
+    expectPoint(ObjectPtr<Vertex>(pl->vertexIds()[1])->position(), {15, 0, 0});
+    EXPECT_NEAR(ObjectPtr<Vertex>(pl->vertexIds()[1])->bulge(), 1.0, 1e-12);
 }

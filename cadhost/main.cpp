@@ -15,7 +15,9 @@ void usage()
     std::fprintf(stderr,
                  "usage: cadhost [-i DRAWING.dxf] [-o OUT.dxf] [--stage DIR] [--registry FILE]\n"
                  "               [--config-home DIR] [--data-home DIR] [--home DIR]\n"
-                 "               [--module FILE]... [--quiet] [SCRIPT.scr]\n");
+                 "               [--module FILE]... [--no-suite] [--quiet] [SCRIPT.scr]\n"
+                 "The suite starts first by loading Basis/bootdeck_2k8x64.arx from the stage when it is\n"
+                 "installed there; --no-suite starts the bare host.\n");
 }
 
 std::string executableFolder()
@@ -31,6 +33,7 @@ int main(int argc, char** argv)
 {
     host::app::HostOptions options;
     options.stageDir = executableFolder();
+    bool startSuite = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -60,7 +63,9 @@ int main(int argc, char** argv)
             std::string m;
             ok = value(m);
             options.modules.push_back(m);
-        } else if (arg == "--quiet")
+        } else if (arg == "--no-suite")
+            startSuite = false;
+        else if (arg == "--quiet")
             options.echo = false;
         else if (arg == "-h" || arg == "--help") {
             usage();
@@ -79,6 +84,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The suite's start-up module comes before every other module, as the installed product
+    // has the host load it first.
+    const std::filesystem::path startModule = std::filesystem::path(options.stageDir) / "Basis" / "bootdeck_2k8x64.arx";
+    std::error_code ec;
+    if (startSuite && std::filesystem::exists(startModule, ec))
+        options.modules.insert(options.modules.begin(), startModule.lexically_normal().string());
     return host::app::runHost(
         options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
         [](const host::db::Database& db, const std::string& path) { return host::dxf::writeDxfFile(db, path); });

@@ -1,0 +1,59 @@
+// A private copy of the staged suite, made of links to the built files.
+#include "tests/bootdeck/TestStage.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace bootdeck::test {
+
+namespace fs = std::filesystem;
+
+TestStage::TestStage()
+{
+    std::string pattern = (fs::temp_directory_path() / "tvx-stage-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data()))
+        m_root = made;
+    const fs::path stage(TVX_STAGE_DIR);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(stage)) {
+        const fs::path target = m_root / fs::relative(entry.path(), stage);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            fs::create_symlink(entry.path(), target);
+    }
+}
+
+TestStage::~TestStage()
+{
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+}
+
+void TestStage::install(const std::string& relative, const fs::path& file) const
+{
+    const fs::path target = m_root / relative;
+    fs::create_directories(target.parent_path());
+    fs::remove(target);
+    // A copy, not a link: the dynamic loader knows a library by its file, so one file linked
+    // under two names would be one module.
+    fs::copy_file(file, target);
+}
+
+void TestStage::installBroken(const std::string& relative) const
+{
+    const fs::path target = m_root / relative;
+    fs::create_directories(target.parent_path());
+    fs::remove(target);
+    std::ofstream(target) << "not a library\n";
+}
+
+void TestStage::remove(const std::string& relative) const { fs::remove(m_root / relative); }
+
+fs::path probeModule() { return fs::path(TVX_BINARY_DIR) / "testmodules" / "tvx_bootprobe.arx"; }
+
+fs::path bootdeckForUnsupportedHost()
+{
+    return fs::path(TVX_BINARY_DIR) / "testmodules" / "host2021" / "bootdeck_2k8x64.arx";
+}
+
+} // namespace bootdeck::test

@@ -1,0 +1,36 @@
+// A private copy of the staged suite, made of links to the built files, in which a test installs,
+// breaks or removes single modules without touching the shared stage.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace bootdeck::test {
+
+class TestStage {
+public:
+    // Mirrors the stage folder by folder; every file is a link to the built one.
+    TestStage();
+    ~TestStage();
+    TestStage(const TestStage&) = delete;
+    TestStage& operator=(const TestStage&) = delete;
+
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path bootdeck() const { return m_root / "Basis" / "bootdeck_2k8x64.arx"; }
+
+    // Installs a copy of `file` under the relative path (folders made as needed).
+    void install(const std::string& relative, const std::filesystem::path& file) const;
+    // Installs a file under the relative path that the dynamic loader refuses.
+    void installBroken(const std::string& relative) const;
+    void remove(const std::string& relative) const;
+
+private:
+    std::filesystem::path m_root;
+};
+
+// The probe module: logs its mapping, unmapping and host messages to TVX_PROBE_LOG.
+std::filesystem::path probeModule();
+// bootdeck built for a host release it does not support.
+std::filesystem::path bootdeckForUnsupportedHost();
+
+} // namespace bootdeck::test

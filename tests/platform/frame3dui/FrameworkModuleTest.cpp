@@ -1,0 +1,109 @@
+// Tests of framework modules in the host: the hook order from load to unload, drawings opened
+// and closed meanwhile, command notices, and named services between two modules.
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/frame3dui/tvxApplicationManager.h"
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/app/HostSession.h"
+#include "platform/host/app/ModuleManager.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/hostlink/CTvxArx.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using HookLogFn = const char* (*)();
+using CallServiceFn = int (*)(const char*, const char*, char*, int);
+
+class FrameworkModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("frame3dui_" + std::to_string(::getpid()));
+        for (const char* sub : {"config", "data", "home"})
+            fs::create_directories(m_dir / sub);
+        host::app::HostOptions options;
+        options.stageDir = TVX_STAGE_DIR;
+        options.registryFile = (m_dir / "registry.txt").string();
+        options.configHome = (m_dir / "config").string();
+        options.dataHome = (m_dir / "data").string();
+        options.homeDir = (m_dir / "home").string();
+        options.echo = false;
+        host::app::startHost(options, nullptr, nullptr);
+        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    }
+    void TearDown() override
+    {
+        host::app::moduleManager().unloadAll();
+        host::app::stopHost();
+        fs::remove_all(m_dir);
+    }
+
+    static std::string log(void* handle) { return reinterpret_cast<HookLogFn>(dlsym(handle, "hookLog"))(); }
+
+    fs::path m_dir;
+};
+
+TEST_F(FrameworkModule, HooksComeInTheFrameworksOrder)
+{
+    auto& modules = host::app::moduleManager();
+    ASSERT_TRUE(modules.loadModule(TVX_HOOK_MODULE).ok());
+    // Keep the library mapped past the host's unload, to read what it recorded.
+    void* keep = dlopen(TVX_HOOK_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(keep, nullptr);
+    std::string expected = "onLoad;buildDesktop;initApp(translation);defineVariables1(store);defineVariables2;"
+                           "defineVariables3;registerCommands;registerServices;defineComponents;initDwg;";
+    EXPECT_EQ(log(keep), expected);
+    EXPECT_TRUE(tvxKomponentenManager::instance().getAtDictkuerzel("PRUEF")) << "components defined in the drawing";
+
+    auto second = host::app::documentManager().newDocument();
+    ASSERT_TRUE(second.ok());
+    expected += "defineComponents;initDwg;";
+    EXPECT_EQ(log(keep), expected);
+    EXPECT_TRUE(tvxKomponentenManager::instance().getAtDictkuerzel("PRUEF", (*second)->database()));
+
+    host::editor::editor().runCommandLine("REGEN");
+    expected += "onCommandWillStart REGEN;onCommandEnded REGEN;";
+    EXPECT_EQ(log(keep), expected);
+
+    ASSERT_TRUE(host::app::documentManager().closeDocument(*second).ok());
+    expected += "exitDwg;onDocumentCleanup(doc);";
+    EXPECT_EQ(log(keep), expected);
+
+    ASSERT_TRUE(modules.unloadModule(TVX_HOOK_MODULE).ok());
+    expected += "unRegisterServices;removeCommands;exitApp;onUnload;removeDesktop;";
+    EXPECT_EQ(log(keep), expected);
+    EXPECT_FALSE(CTvxArx::hasWrapperHandler("TestEcho")) << "the module's services went with it";
+    EXPECT_EQ(tvxApplicationManager::instance().findAppInfo("hookmodule19"), nullptr);
+
+    host::editor::editor().runCommandLine("REGEN");
+    EXPECT_EQ(log(keep), expected) << "no command notices after the unload";
+    dlclose(keep);
+}
+
+TEST_F(FrameworkModule, ServiceOfOneModuleIsCalledFromAnotherUntilItUnloads)
+{
+    auto& modules = host::app::moduleManager();
+    ASSERT_TRUE(modules.loadModule(TVX_HOOK_MODULE).ok());
+    ASSERT_TRUE(modules.loadModule(TVX_CALLER_MODULE).ok());
+    auto call = reinterpret_cast<CallServiceFn>(dlsym(modules.handleOf(TVX_CALLER_MODULE), "callService"));
+    ASSERT_NE(call, nullptr);
+    char echo[64] = {};
+    EXPECT_EQ(call("TestEcho", "Heizkörper", echo, sizeof echo), 0);
+    EXPECT_STREQ(echo, "Heizkörper");
+
+    ASSERT_TRUE(modules.unloadModule(TVX_HOOK_MODULE).ok());
+    echo[0] = '\0';
+    EXPECT_EQ(call("TestEcho", "Heizkörper", echo, sizeof echo), hostlink::kRetUnknownService);
+    EXPECT_STREQ(echo, "");
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Entity wrappers: entities made from user coordinates with their properties and data.
 #include "platform/cadkitarx/ADS_BASECLASS.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -23,34 +24,9 @@ namespace db = host::db;
 using db::ObjectId;
 using host::geom::Point3d;
 
-namespace {
-
-struct Drawing {
-    db::Database database;
-    Drawing()
-    {
-        db::setWorkingDatabase(&database);
-        host::editor::editor().setUcs(host::geom::Matrix3d::kIdentity);
-    }
-    ~Drawing()
-    {
-        host::editor::editor().setUcs(host::geom::Matrix3d::kIdentity);
-        db::setWorkingDatabase(nullptr);
-    }
-};
-
-void expectNear(const Point3d& a, const Point3d& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-9);
-    EXPECT_NEAR(a.y, b.y, 1e-9);
-    EXPECT_NEAR(a.z, b.z, 1e-9);
-}
-
-} // namespace
-
 TEST(ADS_BASECLASS, MakesEntitiesWithPropertiesAndExtendedData)
 {
-    Drawing d;
+    TestDrawing d;
     LINECLASS line({0, 0, 0}, {10, 0, 0});
     line.m_layer = "ACHSEN";
     line.m_color = 1;
@@ -83,14 +59,14 @@ TEST(ADS_BASECLASS, MakesEntitiesWithPropertiesAndExtendedData)
 
 TEST(ADS_BASECLASS, UserCoordinatesAndAnglesBecomeWorldOnes)
 {
-    Drawing d;
+    TestDrawing d;
     // UCS: origin (100,0), X along world Y (a quarter turn about Z).
     host::editor::editor().setUcs(host::geom::Matrix3d::alignCoordSys({100, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
     LINECLASS line({0, 0, 0}, {10, 0, 0});
     db::ObjectPtr<db::Line> l(line.Make());
     ASSERT_TRUE(l);
-    expectNear(l->start(), {100, 0, 0});
-    expectNear(l->end(), {100, 10, 0});
+    expectNearPoint(l->start(), {100, 0, 0});
+    expectNearPoint(l->end(), {100, 10, 0});
     l.close();
 
     ADS_ARCCLASS arc;
@@ -110,14 +86,14 @@ TEST(ADS_BASECLASS, UserCoordinatesAndAnglesBecomeWorldOnes)
     text.m_rotation = 0.0;
     db::ObjectPtr<db::Text> t(text.Make());
     ASSERT_TRUE(t);
-    expectNear(t->position(), {100, 1, 0});
+    expectNearPoint(t->position(), {100, 1, 0});
     EXPECT_NEAR(t->rotation(), M_PI / 2, 1e-12);
     EXPECT_EQ(t->textString(), "DN 50");
 }
 
 TEST(ADS_INSERTCLASS, ChangesAnAttributeAndTheExtendedDataOfAReference)
 {
-    Drawing d;
+    TestDrawing d;
     auto record = new db::BlockTableRecord();
     ASSERT_TRUE(record->setName("KASTEN"));
     ObjectId block = BlockDefEinfuegen(record);

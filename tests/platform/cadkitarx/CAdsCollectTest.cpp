@@ -1,5 +1,6 @@
 // CAdsCollect: the entities made while collecting, pauses left out.
 #include "platform/cadkitarx/CAdsCollect.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/Database.h"
@@ -21,8 +22,7 @@ ObjectId addLine(double y)
 
 TEST(CAdsCollect, GathersWhatWasMadeWhileCollecting)
 {
-    host::db::Database db;
-    host::db::setWorkingDatabase(&db);
+    TestDrawing drawing;
     addLine(0);
     CAdsCollect collect(1);
     ObjectId a = addLine(1);
@@ -45,5 +45,4 @@ TEST(CAdsCollect, GathersWhatWasMadeWhileCollecting)
     addLine(5);
     EXPECT_EQ(idle.Collect(), 0);
     EXPECT_FALSE(idle.GetSS(ss));
-    host::db::setWorkingDatabase(nullptr);
 }

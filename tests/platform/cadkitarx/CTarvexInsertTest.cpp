@@ -1,5 +1,6 @@
 // CTarvexInsert: placing a block where the user says, and the pipe it lands on.
 #include "platform/cadkitarx/CTarvexInsert.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -22,27 +23,21 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Drawing {
-    db::Database db;
+struct Drawing : TestDrawing {
     ObjectId pipe;
     Drawing()
     {
-        db::setWorkingDatabase(&db);
         host::editor::editor().reset();
         pipe = ObjektEinfuegen(new db::Line({0, 0, 0}, {100, 0, 0}));
         auto block = std::make_unique<db::BlockTableRecord>();
         (void)block->setName("VENTIL");
-        db::ObjectPtr<db::SymbolTable> blocks(db.blockTableId(), db::OpenMode::ForWrite);
+        db::ObjectPtr<db::SymbolTable> blocks(database.blockTableId(), db::OpenMode::ForWrite);
         ObjectId def = *blocks->add(std::move(block));
         blocks.close();
         db::ObjectPtr<db::BlockTableRecord> rec(def, db::OpenMode::ForWrite);
         (void)rec->appendEntity(std::make_unique<db::Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, 1.0));
     }
-    ~Drawing()
-    {
-        host::editor::editor().reset();
-        db::setWorkingDatabase(nullptr);
-    }
+    ~Drawing() { host::editor::editor().reset(); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "platform/host/editor/Editor.h"
 
@@ -10,17 +11,6 @@
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-namespace {
-
-void expectNear(const Point3d& a, const Point3d& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-12);
-    EXPECT_NEAR(a.y, b.y, 1e-12);
-    EXPECT_NEAR(a.z, b.z, 1e-12);
-}
-
-} // namespace
-
 TEST(TvxUcs, TurnedAndMovedSystemConvertsBothWaysAndIsRestoredAtScopeEnd)
 {
     SetWCS();
@@ -28,16 +18,16 @@ TEST(TvxUcs, TurnedAndMovedSystemConvertsBothWaysAndIsRestoredAtScopeEnd)
         TvxUcs keeper;
         // Origin (10,0,0), x along world y, y along world -x: a quarter turn about z.
         ASSERT_TRUE(setUCS({10, 0, 0}, {0, 2, 0}, {-1, 0.5, 0}));
-        expectNear(getUCSOrigin(), {10, 0, 0});
-        expectNear(KoordtransUCS_WCS({1, 0, 0}), {10, 1, 0});
-        expectNear(KoordtransUCS_WCS({0, 1, 5}), {9, 0, 5});
-        expectNear(KoordtransWCS_UCS({9, 0, 5}), {0, 1, 5});
+        expectNearPoint(getUCSOrigin(), {10, 0, 0});
+        expectNearPoint(KoordtransUCS_WCS({1, 0, 0}), {10, 1, 0});
+        expectNearPoint(KoordtransUCS_WCS({0, 1, 5}), {9, 0, 5});
+        expectNearPoint(KoordtransWCS_UCS({9, 0, 5}), {0, 1, 5});
         SetUCSOrigin({0, 0, 3});
-        expectNear(KoordtransUCS_WCS({1, 0, 0}), {0, 1, 3});
+        expectNearPoint(KoordtransUCS_WCS({1, 0, 0}), {0, 1, 3});
         EXPECT_FALSE(setUCS({0, 0, 0}, {1, 0, 0}, {2, 0, 0}));
-        expectNear(KoordtransUCS_WCS({1, 0, 0}), {0, 1, 3});
+        expectNearPoint(KoordtransUCS_WCS({1, 0, 0}), {0, 1, 3});
     }
-    expectNear(KoordtransUCS_WCS({1, 2, 3}), {1, 2, 3});
+    expectNearPoint(KoordtransUCS_WCS({1, 2, 3}), {1, 2, 3});
 }
 
 TEST(TarvexPasteToCommandLine, QueuesTheCommandTextAsTypedInput)

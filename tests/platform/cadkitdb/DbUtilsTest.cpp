@@ -1,5 +1,6 @@
 // Handles, block names, erasing, appending, collecting, layers, line segments and texts.
 #include "platform/cadkitdb/DbUtils.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 #include "platform/cadkitdb/tCurve.h"
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
@@ -24,18 +25,12 @@ using host::geom::Point3d;
 
 namespace {
 
-// A drawing made the working one for the test's life.
-struct WorkingDrawing {
-    Database db;
-    WorkingDrawing() { host::db::setWorkingDatabase(&db); }
-    ~WorkingDrawing() { host::db::setWorkingDatabase(nullptr); }
-};
 
 } // namespace
 
 TEST(DbUtils, HandleTextsLeadBackToLiveObjectsOnly)
 {
-    WorkingDrawing w;
+    TestDrawing w;
     ObjectId line = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
     ASSERT_FALSE(line.isNull());
     CString handle = handleStringFromObjId(line);
@@ -53,7 +48,7 @@ TEST(DbUtils, HandleTextsLeadBackToLiveObjectsOnly)
 
 TEST(DbUtils, ErasingAListErasesWhatItCanAndReportsTheFirstFailure)
 {
-    WorkingDrawing w;
+    TestDrawing w;
     ObjectId a = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
     ObjectId b = ObjektEinfuegen(new host::db::Circle({0, 0, 0}, {0, 0, 1}, 2.0));
     EXPECT_NE(ElementeLoeschen({a, ObjectId(), b}), 0);
@@ -64,7 +59,7 @@ TEST(DbUtils, ErasingAListErasesWhatItCanAndReportsTheFirstFailure)
 
 TEST(DbUtils, CollectsModelSpaceEntitiesByClass)
 {
-    WorkingDrawing w;
+    TestDrawing w;
     ObjectId l1 = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
     ObjectId c1 = ObjektEinfuegen(new host::db::Circle({0, 0, 0}, {0, 0, 1}, 2.0));
     ObjectId l2 = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {0, 1, 0}));
@@ -78,7 +73,7 @@ TEST(DbUtils, CollectsModelSpaceEntitiesByClass)
 
 TEST(DbUtils, LayersAreFoundOrMadeByColour)
 {
-    WorkingDrawing w;
+    TestDrawing w;
     EXPECT_TRUE(tvxLayerUtil::getLayerId("ROHRE", 256).isNull());
     EXPECT_TRUE(tvxLayerUtil::getLayerId("ROHRE", 257).isNull());
     ObjectId made = tvxLayerUtil::getLayerId("ROHRE", 3);
@@ -103,7 +98,7 @@ TEST(DbUtils, LayersAreFoundOrMadeByColour)
 
 TEST(tLineSeg, ReadsMovesTheNearerEndAndWritesBack)
 {
-    WorkingDrawing w;
+    TestDrawing w;
     ObjectId id = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {10, 0, 0}));
     tLineSeg seg;
     ASSERT_TRUE(seg.Read(id));
@@ -137,7 +132,7 @@ TEST(DbUtils, CommandAndPointTexts)
 
 TEST(DbUtils, BlockDefinitionsAddedAndReferencesExplodedInBlockOrder)
 {
-    WorkingDrawing w;
+    TestDrawing w;
     auto record = new host::db::BlockTableRecord();
     ASSERT_TRUE(record->setName("*U"));
     ObjectId block = BlockDefEinfuegen(record);
@@ -177,7 +172,7 @@ TEST(DbUtils, BlockDefinitionsAddedAndReferencesExplodedInBlockOrder)
 
 TEST(tCurve, MovesTheEndsOfLinesAndOpenPolylines)
 {
-    WorkingDrawing w;
+    TestDrawing w;
     auto pline = new host::db::LwPolyline();
     pline->appendVertex({{0, 0}, 0.0, 0.0, 0.0});
     pline->appendVertex({{5, 0}, 0.0, 0.0, 0.0});

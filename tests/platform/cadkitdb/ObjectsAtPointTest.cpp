@@ -1,5 +1,6 @@
 // Entities found at a point: tolerance, class, coordinate system and selection filters.
 #include "platform/cadkitdb/ObjectsAtPoint.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -18,17 +19,14 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Drawing {
-    db::Database database;
+struct Drawing : TestDrawing {
     ObjectId line, circle, point;
     Drawing()
     {
-        db::setWorkingDatabase(&database);
         line = ObjektEinfuegen(new db::Line({0, 0, 0}, {10, 0, 0}));
         circle = ObjektEinfuegen(new db::Circle({5, 5, 0}, host::geom::Vector3d::kZAxis, 5.0)); // touches (5,0)
         point = ObjektEinfuegen(new db::PointEnt({20, 0, 0}));
     }
-    ~Drawing() { db::setWorkingDatabase(nullptr); }
 };
 
 } // namespace

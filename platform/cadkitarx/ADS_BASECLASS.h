@@ -65,11 +65,10 @@ protected:
     std::unique_ptr<host::db::Entity> build() const override;
 };
 
-// Angles in radians from the user X axis, counter-clockwise about the user Z axis.
-class ADS_ARCCLASS : public ADS_BASECLASS {
+// A circle's part: angles in radians from the user X axis, counter-clockwise about the user Z
+// axis.
+class ADS_ARCCLASS : public ADS_CIRCLECLASS {
 public:
-    host::geom::Point3d m_center{kUnset, kUnset, kUnset};
-    double m_radius = 0.0;
     double m_startAngle = 0.0;
     double m_endAngle = 0.0;
 

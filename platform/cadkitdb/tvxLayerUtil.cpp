@@ -5,6 +5,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/LinFile.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 
@@ -57,5 +58,14 @@ ObjectId tvxLineTypeUtil::getTypeId(const CString& name, Database* database)
 {
     Database* db = cadkitdb::databaseOrWorking(database);
     if (!db || name.IsEmpty()) return {};
+    return db->findLinetype(name.str());
+}
+
+ObjectId tvxLineTypeUtil::loadLinetype(const CString& name, const CString& file, Database* database)
+{
+    Database* db = cadkitdb::databaseOrWorking(database);
+    if (!db || name.IsEmpty()) return {};
+    if (ObjectId found = db->findLinetype(name.str()); !found.isNull()) return found;
+    if (!host::db::loadLinetypeFile(*db, name.str(), file.str())) return {};
     return db->findLinetype(name.str());
 }

@@ -26,4 +26,8 @@ class tvxLineTypeUtil {
 public:
     // The linetype of that name (case-insensitive); null when the drawing has none.
     static host::db::ObjectId getTypeId(const CString& name, host::db::Database* database = nullptr);
+    // The linetype of that name, loaded from the .lin file when the drawing lacks it; null when
+    // the file cannot be read or does not define it.
+    static host::db::ObjectId loadLinetype(const CString& name, const CString& file,
+                                           host::db::Database* database = nullptr);
 };

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using host::db::Database;
 using host::db::ObjectId;
@@ -193,4 +195,21 @@ TEST(tCurve, MovesTheEndsOfLinesAndOpenPolylines)
     tCurve round;
     ASSERT_TRUE(round.Read(circle));
     EXPECT_FALSE(round.Write());
+}
+
+TEST(DbUtils, LinetypesAreLoadedFromALinFileWhenMissing)
+{
+    TestDrawing w;
+    auto path = std::filesystem::temp_directory_path() / ("cadkitdb_" + std::to_string(::getpid()) + ".lin");
+    {
+        std::ofstream out(path);
+        out << ";; Linientypen\n*MITTE,Mitte ____ _ ____\nA,12.7,-2.54,2.54,-2.54\n";
+    }
+    EXPECT_TRUE(tvxLineTypeUtil::getTypeId("MITTE").isNull());
+    ObjectId mitte = tvxLineTypeUtil::loadLinetype("MITTE", path.string().c_str());
+    ASSERT_FALSE(mitte.isNull());
+    EXPECT_EQ(tvxLineTypeUtil::getTypeId("mitte"), mitte);
+    EXPECT_EQ(tvxLineTypeUtil::loadLinetype("MITTE", "gibt/es/nicht.lin"), mitte); // already there
+    EXPECT_TRUE(tvxLineTypeUtil::loadLinetype("MITTE2", path.string().c_str()).isNull());
+    EXPECT_TRUE(tvxLineTypeUtil::loadLinetype("MITTE2", "gibt/es/nicht.lin").isNull());
 }

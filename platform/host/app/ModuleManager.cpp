@@ -86,6 +86,20 @@ const LoadedModule* ModuleManager::findByHandle(const void* handle) const
     return nullptr;
 }
 
+bool ModuleManager::setFlags(const void* handle, std::optional<bool> unlocked, std::optional<bool> mdiAware)
+{
+    for (LoadedModule& m : m_modules) {
+        if (m.handle != handle)
+            continue;
+        if (unlocked)
+            m.unlocked = *unlocked;
+        if (mdiAware)
+            m.mdiAware = *mdiAware;
+        return true;
+    }
+    return false;
+}
+
 std::vector<std::string> ModuleManager::loadedModules() const
 {
     std::vector<std::string> names;
@@ -158,7 +172,7 @@ tvx::Status ModuleManager::loadModule(std::string_view name)
         return tvx::Status::failure(6, "Module " + path + " was built for host API " + std::to_string(api) +
                                            ", this host has " + std::to_string(kApiVersion) + "; not loaded.");
     }
-    LoadedModule module{path, fs::path(path).filename().string(), handle, entry};
+    LoadedModule module{path, fs::path(path).filename().string(), handle, entry, false, false};
     m_modules.push_back(module);
     if (sendMessage(m_modules.back(), AppMsg::InitApp, handle) != AppRet::Ok) {
         // The module may have registered things before refusing; let the host drop them.

@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ struct LoadedModule {
     std::string fileName; // last path component
     void* handle = nullptr;
     EntryPointFn entryPoint = nullptr;
+    bool unlocked = false; // the module allowed its unloading
+    bool mdiAware = false; // the module copes with several open drawings
 };
 
 class ModuleManager {
@@ -66,6 +69,9 @@ public:
     // Which loaded module a handle belongs to (the module's own handle when it asks who it is).
     const LoadedModule* findByHandle(const void* handle) const;
     std::vector<std::string> loadedModules() const;
+
+    // Records what a module says of itself (by its handle); false for an unknown handle.
+    bool setFlags(const void* handle, std::optional<bool> unlocked, std::optional<bool> mdiAware);
 
     // Sends one message to one module; a module that throws answers Error.
     AppRet sendMessage(const LoadedModule& module, AppMsg msg, void* pkt);

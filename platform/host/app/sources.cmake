@@ -1,5 +1,6 @@
 # The host application: event loop, UI driver, modules, documents, services.
 list(APPEND HOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AcRx.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DocumentManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventLoop.cpp

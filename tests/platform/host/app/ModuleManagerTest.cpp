@@ -1,6 +1,7 @@
 // Tests of module loading in process: lookup by name and handle, messages, what an unload takes away.
 #include "tests/platform/host/editor/HostFixture.h"
 
+#include "platform/host/app/AcRx.h"
 #include "platform/host/app/ModuleManager.h"
 
 #include <dlfcn.h>
@@ -71,4 +72,22 @@ TEST_F(Modules, RefusedModulesLeaveNothingLoaded)
         EXPECT_NE(st.error().message.find(row.message), std::string::npos) << st.error().message;
     }
     EXPECT_TRUE(moduleManager().loadedModules().empty());
+}
+
+TEST_F(Modules, ModulesCallTheLinkerAndTheRegistry)
+{
+    EXPECT_EQ(host::app::acedArxLoad(TVX_TESTMOD), 5100);
+    void* handle = host::app::acrxModuleHandle("tvx_testmod.arx");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(host::app::acrxIsApplicationLocked("tvx_testmod.arx"));
+    EXPECT_TRUE(host::app::acrxUnlockApplication(handle));
+    EXPECT_FALSE(host::app::acrxIsApplicationLocked("tvx_testmod.arx"));
+    EXPECT_FALSE(host::app::acrxUnlockApplication(nullptr));
+    EXPECT_EQ(host::app::acrxSysRegistry()->at("AcEditor"), &ed());
+    EXPECT_TRUE(host::app::acrxUnloadModule("tvx_testmod.arx"));
+    EXPECT_FALSE(host::app::acrxIsModuleLoaded("tvx_testmod.arx"));
+    EXPECT_FALSE(host::app::acrxLoadModule("AecCore.crx", false, false)); // silent when asked to be
+    EXPECT_FALSE(said("AecCore.crx"));
+    EXPECT_EQ(host::app::acedArxLoad("AecCore.crx"), -5001);
+    EXPECT_TRUE(said("Module file not found: AecCore.crx"));
 }

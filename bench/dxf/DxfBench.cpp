@@ -28,7 +28,8 @@ std::unique_ptr<Database> buildDrawing()
     auto* valve = cast<BlockTableRecord>(valveId.object());
     (void)valve->appendEntity(std::make_unique<Line>(Point3d(-50, -25, 0), Point3d(50, 25, 0)));
     (void)valve->appendEntity(std::make_unique<Line>(Point3d(-50, 25, 0), Point3d(50, -25, 0)));
-    (void)valve->appendEntity(std::make_unique<AttributeDefinition>(Point3d(0, 40, 0), "DN?", "DN", "Nennweite", 20.0));
+    (void)valve->appendEntity(
+        std::make_unique<AttributeDefinition>(Point3d(0, 40, 0), "DN?", "DN", "Nennweite", 20.0));
     auto* model = cast<BlockTableRecord>(db->modelSpaceId().object());
     for (int i = 0; i < kPerKind; ++i) {
         const double x = (i % 500) * 10.0 + 0.125;
@@ -37,9 +38,11 @@ std::unique_ptr<Database> buildDrawing()
         line->setLayer(pipes);
         Line* linePtr = line.get();
         (void)model->appendEntity(std::move(line));
-        (void)linePtr->setXData({{1001, "TARVEX"}, {1000, "VL"}, {1070, i % 7}, {1040, 28.0 + i % 5}});
+        (void)linePtr->setXData(
+            {{1001, "TARVEX"}, {1000, "VL"}, {1070, i % 7}, {1040, 28.0 + i % 5}});
 
-        (void)model->appendEntity(std::make_unique<Circle>(Point3d(x + 2, y + 5, 0), Vector3d::kZAxis, 1.5));
+        (void)model->appendEntity(
+            std::make_unique<Circle>(Point3d(x + 2, y + 5, 0), Vector3d::kZAxis, 1.5));
 
         auto lw = std::make_unique<LwPolyline>();
         lw->appendVertex({Point2d(x, y + 1), 0.0, 0.0, 0.0});
@@ -53,8 +56,8 @@ std::unique_ptr<Database> buildDrawing()
         insert->setRotation(0.25 * (i % 4));
         BlockReference* insertPtr = insert.get();
         (void)model->appendEntity(std::move(insert));
-        (void)insertPtr->appendAttribute(
-            std::make_unique<Attribute>(Point3d(x + 5, y + 6, 0), "DN" + std::to_string(15 + i % 6 * 5), "DN", 2.5));
+        (void)insertPtr->appendAttribute(std::make_unique<Attribute>(
+            Point3d(x + 5, y + 6, 0), "DN" + std::to_string(15 + i % 6 * 5), "DN", 2.5));
     }
     db->setDbmod(0);
     return db;

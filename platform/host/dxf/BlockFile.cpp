@@ -59,8 +59,8 @@ std::optional<std::filesystem::path> resolve(std::filesystem::path base,
 
 } // namespace
 
-std::optional<std::filesystem::path> findBlockFile(
-    std::string_view name, const std::vector<std::filesystem::path>& searchFolders)
+std::optional<std::filesystem::path>
+findBlockFile(std::string_view name, const std::vector<std::filesystem::path>& searchFolders)
 {
     std::string text(name);
     std::replace(text.begin(), text.end(), '\\', '/');

@@ -19,8 +19,8 @@ namespace host::dxf {
 // ("Fittings\Dose.dwg") or an absolute path. A ".dwg" name (or none) is looked for as ".dxf";
 // names compare case-insensitively, as on the system the suite comes from. An absolute path is
 // taken as it stands; a relative one is looked for in each search folder in order.
-std::optional<std::filesystem::path> findBlockFile(
-    std::string_view name, const std::vector<std::filesystem::path>& searchFolders);
+std::optional<std::filesystem::path>
+findBlockFile(std::string_view name, const std::vector<std::filesystem::path>& searchFolders);
 
 // Reads a block file; its model space becomes the block definition when inserted.
 tvx::Result<std::unique_ptr<host::db::Database>> readBlockFile(const std::filesystem::path& path);

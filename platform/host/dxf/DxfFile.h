@@ -23,9 +23,9 @@ std::string writeDxfString(const host::db::Database& db);
 // Reads a DXF file into a new database. Broken input fails with the line where reading stopped;
 // repairs (undefined layers, unregistered applications, duplicate handles, handles pointing
 // nowhere, unknown types kept as proxies) succeed and are described in `warnings`.
-tvx::Result<std::unique_ptr<host::db::Database>> readDxfFile(const std::filesystem::path& path,
-                                                             std::vector<std::string>* warnings = nullptr);
-tvx::Result<std::unique_ptr<host::db::Database>> readDxfString(std::string_view text,
-                                                               std::vector<std::string>* warnings = nullptr);
+tvx::Result<std::unique_ptr<host::db::Database>>
+readDxfFile(const std::filesystem::path& path, std::vector<std::string>* warnings = nullptr);
+tvx::Result<std::unique_ptr<host::db::Database>>
+readDxfString(std::string_view text, std::vector<std::string>* warnings = nullptr);
 
 } // namespace host::dxf

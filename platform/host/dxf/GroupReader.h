@@ -35,7 +35,8 @@ class GroupReader {
 public:
     explicit GroupReader(std::string_view text) : m_text(text) {}
 
-    // The next group, or nothing at the end of the text or after an error (then error() says which).
+    // The next group, or nothing at the end of the text or after an error (then error() says
+    // which).
     std::optional<Group> next();
     // The next group without consuming it.
     std::optional<Group> peek();

@@ -4,7 +4,7 @@
 namespace host::dxf {
 
 enum class GroupType {
-    String,  // text, written with \U+XXXX escapes for what ASCII cannot hold
+    String, // text, written with \U+XXXX escapes for what ASCII cannot hold
     Double,
     Int16,
     Int32,

@@ -22,7 +22,8 @@ bool isPlainDxfText(std::string_view text);
 
 // UTF-8 to the file form: every character outside printable ASCII (control characters included,
 // which would otherwise break the line structure) as \U+XXXX, characters beyond the basic plane
-// as a surrogate pair, and a backslash that starts "\U+" as \U+005C so the text reads back as it was.
+// as a surrogate pair, and a backslash that starts "\U+" as \U+005C so the text reads back as it
+// was.
 void appendEncodedDxfText(std::string& out, std::string_view utf8);
 std::string encodeDxfText(std::string_view utf8);
 

@@ -27,7 +27,8 @@ void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
 db::ObjectId DxfReader::append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,
                                const Head& head)
 {
-    tvx::Result<db::ObjectId> id = block.appendEntity(std::move(entity), freeHandle(head.handle, head.line, head.type));
+    tvx::Result<db::ObjectId> id =
+        block.appendEntity(std::move(entity), freeHandle(head.handle, head.line, head.type));
     if (!id) {
         warn(head.line, head.type + " was skipped: " + id.error().message);
         return db::ObjectId();
@@ -59,7 +60,8 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
 
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
 template <typename Items, typename Decode>
-bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, db::ResultBuffer& pattern)
+bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode,
+               db::ResultBuffer& pattern)
 {
     size_t i = 0;
     const size_t n = items.size();
@@ -91,7 +93,8 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, db::R
                 if (loop.isPolyline()) {
                     bool bulged = false;
                     int64_t count = 0;
-                    while (i + 1 < n && (code(i + 1) == 72 || code(i + 1) == 73 || code(i + 1) == 93)) {
+                    while (i + 1 < n &&
+                           (code(i + 1) == 72 || code(i + 1) == 73 || code(i + 1) == 93)) {
                         ++i;
                         const Group& v = *items[i].group;
                         if (v.code == 72)
@@ -106,7 +109,8 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, db::R
                     for (int64_t k = 0; k < count; ++k) {
                         if (code(i + 1) != 10 || code(i + 2) != 20)
                             return false;
-                        loop.vertices.emplace_back(items[i + 1].group->real, items[i + 2].group->real);
+                        loop.vertices.emplace_back(items[i + 1].group->real,
+                                                   items[i + 2].group->real);
                         i += 2;
                         if (bulged && code(i + 1) == 42) {
                             loop.bulges.push_back(items[i + 1].group->real);
@@ -121,11 +125,13 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, db::R
                     const int64_t edges = items[++i].group->integer;
                     for (int64_t k = 0; k < edges; ++k) {
                         // Only line edges (type 1) have a place in the model.
-                        if (code(i + 1) != 72 || items[i + 1].group->integer != 1 || code(i + 2) != 10 ||
-                            code(i + 3) != 20 || code(i + 4) != 11 || code(i + 5) != 21)
+                        if (code(i + 1) != 72 || items[i + 1].group->integer != 1 ||
+                            code(i + 2) != 10 || code(i + 3) != 20 || code(i + 4) != 11 ||
+                            code(i + 5) != 21)
                             return false;
-                        loop.lineEdges.push_back({{items[i + 2].group->real, items[i + 3].group->real},
-                                                  {items[i + 4].group->real, items[i + 5].group->real}});
+                        loop.lineEdges.push_back(
+                            {{items[i + 2].group->real, items[i + 3].group->real},
+                             {items[i + 4].group->real, items[i + 5].group->real}});
                         i += 5;
                     }
                 }
@@ -179,7 +185,8 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, db::R
             break;
         }
     }
-    hatch.setPattern(static_cast<db::Hatch::PatternType>(patternType), solid ? "SOLID" : patternName);
+    hatch.setPattern(static_cast<db::Hatch::PatternType>(patternType),
+                     solid ? "SOLID" : patternName);
     if (!solid && patternName != hatch.patternName())
         hatch.setPattern(static_cast<db::Hatch::PatternType>(patternType), patternName);
     hatch.setSeedPoints(std::move(seeds));
@@ -305,8 +312,9 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             case 41:
             case 42:
                 if (!vertices.empty())
-                    (g.code == 40 ? vertices.back().startWidth
-                                  : g.code == 41 ? vertices.back().endWidth : vertices.back().bulge) = g.real;
+                    (g.code == 40   ? vertices.back().startWidth
+                     : g.code == 41 ? vertices.back().endWidth
+                                    : vertices.back().bulge) = g.real;
                 return true;
             case 70:
                 flags = static_cast<int>(g.integer);
@@ -351,7 +359,8 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         fields.apply(*e);
         ResultBuffer pattern;
         if (!readHatch(*e, sequence, dec, pattern)) {
-            warn(head.line, "HATCH has boundary edges other than lines; it is kept as it was written");
+            warn(head.line,
+                 "HATCH has boundary edges other than lines; it is kept as it was written");
             return proxyEntity(head, items);
         }
         e->setPatternDefinition(std::move(pattern));
@@ -394,7 +403,8 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
                 --subCount; // the end mark is not one of the sub-entities
                 break;
             } else {
-                warn(g->line, type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
+                warn(g->line,
+                     type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
                 break;
             }
         }
@@ -455,7 +465,8 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
 
     if (!followed)
         return true;
-    const db::Handle endHandle = seqend ? freeHandle(seqend->head.handle, seqend->head.line, "SEQEND") : db::Handle();
+    const db::Handle endHandle =
+        seqend ? freeHandle(seqend->head.handle, seqend->head.line, "SEQEND") : db::Handle();
     tvx::Result<db::ObjectId> end = tvx::Error{};
     if (auto* insert = db::cast<db::BlockReference>(owner))
         end = insert->ensureSequenceEnd(endHandle);

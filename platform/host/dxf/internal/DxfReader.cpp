@@ -80,8 +80,10 @@ db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_
         switch (db::TypedValue::typeOfCode(g.code)) {
         case db::ValueType::Point:
             // A point is three groups; a lone x or x and y stay separate reals.
-            if (i + 2 < to && groups[i + 1].code == g.code + 10 && groups[i + 2].code == g.code + 20) {
-                values.emplace_back(g.code, geom::Point3d(g.real, groups[i + 1].real, groups[i + 2].real));
+            if (i + 2 < to && groups[i + 1].code == g.code + 10 &&
+                groups[i + 2].code == g.code + 20) {
+                values.emplace_back(g.code,
+                                    geom::Point3d(g.real, groups[i + 1].real, groups[i + 2].real));
                 i += 2;
             } else {
                 values.emplace_back(g.code, g.real);
@@ -102,7 +104,8 @@ db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_
             bool ok = true;
             db::BinaryChunk bytes = GroupReader::parseBinary(g.value, &ok);
             if (!ok)
-                warn(g.line + 1, "binary data of group " + std::to_string(g.code) + " is not hexadecimal");
+                warn(g.line + 1,
+                     "binary data of group " + std::to_string(g.code) + " is not hexadecimal");
             values.emplace_back(g.code, std::move(bytes));
             break;
         }
@@ -199,7 +202,8 @@ db::Handle DxfReader::freeHandle(db::Handle handle, size_t line, const std::stri
 {
     if (handle.isNull() || m_db->getObjectId(handle).isNull())
         return handle;
-    warn(line, "handle " + handle.toString() + " is used twice; the " + what + " gets a fresh handle");
+    warn(line,
+         "handle " + handle.toString() + " is used twice; the " + what + " gets a fresh handle");
     return db::Handle();
 }
 
@@ -256,7 +260,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
                 }
             if (!ended)
                 fail(m_reader.line(), kErrorTruncated,
-                     "the file ends inside the " + std::string(name->value) + " section (no ENDSEC)");
+                     "the file ends inside the " + std::string(name->value) +
+                         " section (no ENDSEC)");
         }
     }
     if (m_reader.failed())
@@ -291,7 +296,8 @@ void DxfReader::readHeader()
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
-            fail(m_reader.line(), kErrorTruncated, "the file ends inside the HEADER section (no ENDSEC)");
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the HEADER section (no ENDSEC)");
             return;
         }
         if (g->is(0, "ENDSEC"))
@@ -363,7 +369,8 @@ void DxfReader::readTables()
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
-            fail(m_reader.line(), kErrorTruncated, "the file ends inside the TABLES section (no ENDSEC)");
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the TABLES section (no ENDSEC)");
             return;
         }
         if (g->is(0, "ENDSEC"))
@@ -424,7 +431,8 @@ void DxfReader::readTable(std::string_view tableName)
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
-            fail(m_reader.line(), kErrorTruncated, "the file ends inside the " + name + " table (no ENDTAB)");
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the " + name + " table (no ENDTAB)");
             return;
         }
         if (g->is(0, "ENDTAB"))
@@ -453,7 +461,8 @@ void DxfReader::readTable(std::string_view tableName)
                 kept.emplace_back(key, head.handle);
                 m_db->noteHandle(head.handle);
             } else if (!warnedDropped && kind == std::nullopt && name != "VIEW" && name != "UCS") {
-                warn(head.line, "records of the " + name + " table other than the standard one are not kept");
+                warn(head.line,
+                     "records of the " + name + " table other than the standard one are not kept");
                 warnedDropped = true;
             } else if (name == "VIEW" || name == "UCS") {
                 if (!warnedDropped)
@@ -620,10 +629,11 @@ void DxfReader::readTable(std::string_view tableName)
             break;
         }
         }
-        tvx::Result<db::ObjectId> id =
-            table->add(std::move(record), freeHandle(head.handle, head.line, name + " record " + recordName));
+        tvx::Result<db::ObjectId> id = table->add(
+            std::move(record), freeHandle(head.handle, head.line, name + " record " + recordName));
         if (!id) {
-            warn(head.line, name + " record \"" + recordName + "\" was skipped: " + id.error().message);
+            warn(head.line,
+                 name + " record \"" + recordName + "\" was skipped: " + id.error().message);
             continue;
         }
         if (*kind == db::TableKind::Block)
@@ -649,10 +659,12 @@ void DxfReader::ensureTables()
     ensure(db::TableKind::Linetype, "ByBlock", linetype);
     ensure(db::TableKind::Linetype, "ByLayer", linetype);
     ensure(db::TableKind::Linetype, "Continuous", linetype);
-    ensure(db::TableKind::Layer, "0", [](const char* n) { return std::make_unique<db::LayerTableRecord>(n); });
+    ensure(db::TableKind::Layer, "0",
+           [](const char* n) { return std::make_unique<db::LayerTableRecord>(n); });
     ensure(db::TableKind::TextStyle, "Standard",
            [](const char* n) { return std::make_unique<db::TextStyleTableRecord>(n); });
-    ensure(db::TableKind::RegApp, "ACAD", [](const char* n) { return std::make_unique<db::RegAppTableRecord>(n); });
+    ensure(db::TableKind::RegApp, "ACAD",
+           [](const char* n) { return std::make_unique<db::RegAppTableRecord>(n); });
     auto block = [](const char* n) { return std::make_unique<db::BlockTableRecord>(n); };
     ensure(db::TableKind::Block, db::kModelSpace, block);
     ensure(db::TableKind::Block, db::kPaperSpace, block);
@@ -726,9 +738,11 @@ db::ObjectId DxfReader::blockFor(const std::string& name, size_t line)
         tvx::Result<db::ObjectId> made = table->add(std::make_unique<db::BlockTableRecord>(name));
         if (made) {
             id = *made;
-            warn(line, "block \"" + name + "\" is not defined in the file; an empty definition was made");
+            warn(line,
+                 "block \"" + name + "\" is not defined in the file; an empty definition was made");
         } else {
-            warn(line, "block \"" + name + "\" is not defined and cannot be made: " + made.error().message);
+            warn(line, "block \"" + name +
+                           "\" is not defined and cannot be made: " + made.error().message);
         }
     }
     m_blocks[key] = id;
@@ -740,7 +754,8 @@ void DxfReader::readBlocks()
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
-            fail(m_reader.line(), kErrorTruncated, "the file ends inside the BLOCKS section (no ENDSEC)");
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the BLOCKS section (no ENDSEC)");
             return;
         }
         if (g->is(0, "ENDSEC"))
@@ -773,7 +788,8 @@ void DxfReader::readBlocks()
         db::ObjectId id = m_db->findBlock(name);
         if (id.isNull()) {
             auto* table = db::cast<db::SymbolTable>(m_db->blockTableId().object());
-            tvx::Result<db::ObjectId> made = table->add(std::make_unique<db::BlockTableRecord>(name));
+            tvx::Result<db::ObjectId> made =
+                table->add(std::make_unique<db::BlockTableRecord>(name));
             if (!made) {
                 warn(head.line, "block \"" + name + "\" was skipped: " + made.error().message);
             } else {
@@ -831,7 +847,8 @@ void DxfReader::readEntitiesSection()
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
-            fail(m_reader.line(), kErrorTruncated, "the file ends inside the ENTITIES section (no ENDSEC)");
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the ENTITIES section (no ENDSEC)");
             return;
         }
         if (g->is(0, "ENDSEC"))
@@ -846,7 +863,8 @@ void DxfReader::readEntitiesSection()
 void DxfReader::finishObject(db::DbObject& object, Head& head)
 {
     if (!head.xdict.isNull())
-        object.setExtensionDictionary(refer(head.xdict, head.line, head.type + "'s extension dictionary"));
+        object.setExtensionDictionary(
+            refer(head.xdict, head.line, head.type + "'s extension dictionary"));
     for (db::Handle r : head.reactors)
         object.addPersistentReactor(refer(r, head.line, head.type + "'s reactor"));
     if (head.xdata.empty())
@@ -863,7 +881,8 @@ void DxfReader::finishObject(db::DbObject& object, Head& head)
         else if (v.code() == 1002)
             sound = (v.asString() == "{" && ++depth > 0) || (v.asString() == "}" && depth-- > 0);
         else if (v.code() == 1005)
-            m_references.push_back({v.asHandle(), head.xdataLine, head.type + "'s extended-data handle"});
+            m_references.push_back(
+                {v.asHandle(), head.xdataLine, head.type + "'s extended-data handle"});
         else if (v.code() == 1004)
             sound = v.asBinary().size() <= 127;
     }
@@ -878,7 +897,8 @@ void DxfReader::finishObject(db::DbObject& object, Head& head)
     std::string app;
     auto closeOpen = [&] {
         if (depth > 0)
-            warn(head.xdataLine, head.type + " has extended data of " + app + " with an unclosed list; it was closed");
+            warn(head.xdataLine, head.type + " has extended data of " + app +
+                                     " with an unclosed list; it was closed");
         for (; depth > 0; --depth)
             xdata.emplace_back(1002, std::string("}"));
     };
@@ -888,8 +908,9 @@ void DxfReader::finishObject(db::DbObject& object, Head& head)
             app = v.asString();
             if (!m_db->isAppRegistered(app)) {
                 ensureTables();
-                warn(head.xdataLine, head.type + " has extended data of application \"" + app +
-                                         "\", which the APPID table does not list; it was registered");
+                warn(head.xdataLine,
+                     head.type + " has extended data of application \"" + app +
+                         "\", which the APPID table does not list; it was registered");
                 (void)m_db->registerApp(app);
             }
         } else if (v.code() == 1002) {
@@ -898,11 +919,13 @@ void DxfReader::finishObject(db::DbObject& object, Head& head)
             } else if (depth > 0) {
                 --depth;
             } else {
-                warn(head.xdataLine, head.type + " has extended data of " + app + " with a stray list end; it was dropped");
+                warn(head.xdataLine, head.type + " has extended data of " + app +
+                                         " with a stray list end; it was dropped");
                 continue;
             }
         } else if (xdata.empty()) {
-            warn(head.xdataLine, head.type + " has extended data without an application name; it was dropped");
+            warn(head.xdataLine,
+                 head.type + " has extended data without an application name; it was dropped");
             break;
         }
         xdata.push_back(v);
@@ -917,7 +940,8 @@ void DxfReader::readObjects()
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
-            fail(m_reader.line(), kErrorTruncated, "the file ends inside the OBJECTS section (no ENDSEC)");
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the OBJECTS section (no ENDSEC)");
             return;
         }
         if (g->is(0, "ENDSEC"))
@@ -993,9 +1017,11 @@ void DxfReader::readObjects()
         db::DbObject* added = id->object();
         if (auto* dict = db::cast<db::Dictionary>(added))
             for (const auto& [key, handle] : entries) {
-                const db::ObjectId entry = refer(handle, head.line, "dictionary entry \"" + key + "\"");
+                const db::ObjectId entry =
+                    refer(handle, head.line, "dictionary entry \"" + key + "\"");
                 if (tvx::Status s = dict->setAt(key, entry); !s)
-                    warn(head.line, "dictionary entry \"" + key + "\" dropped: " + s.error().message);
+                    warn(head.line,
+                         "dictionary entry \"" + key + "\" dropped: " + s.error().message);
             }
         if (auto* group = db::cast<db::Group>(added))
             for (db::Handle member : members)

@@ -74,7 +74,8 @@ private:
     bool readEntity(const Group& first, db::ObjectId block, bool inEntitiesSection);
     std::unique_ptr<db::Entity> buildEntity(const Head& head, const std::vector<Item>& items);
     void applyEntityHead(db::Entity& entity, const Head& head);
-    db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity, const Head& head);
+    db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,
+                        const Head& head);
     void finishObject(db::DbObject& object, Head& head);
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
 

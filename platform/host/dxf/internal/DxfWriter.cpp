@@ -15,8 +15,8 @@ namespace {
 // MTEXT contents go out in chunks: 250 bytes is the limit older readers have for one group.
 constexpr size_t kMtextChunk = 250;
 
-const char* const kOwnHeaderVariables[] = {"$ACADVER", "$DWGCODEPAGE", "$INSBASE", "$LTSCALE",
-                                           "$MIRRTEXT", "$FILLMODE", "$CLAYER", "$TEXTSTYLE",
+const char* const kOwnHeaderVariables[] = {"$ACADVER",  "$DWGCODEPAGE", "$INSBASE", "$LTSCALE",
+                                           "$MIRRTEXT", "$FILLMODE",    "$CLAYER",  "$TEXTSTYLE",
                                            "$INSUNITS", "$HANDSEED"};
 
 bool isOwnHeaderVariable(const std::string& name)
@@ -106,8 +106,8 @@ void DxfWriter::writeHeader()
     m_w.writeRaw(9, "$CLAYER");
     m_w.writeString(8, m_db.clayer().isNull() ? std::string("0") : nameOf(m_db.clayer()));
     m_w.writeRaw(9, "$TEXTSTYLE");
-    m_w.writeString(7, m_db.textstyle().isNull() ? std::string("Standard")
-                                                 : nameOf(m_db.textstyle()));
+    m_w.writeString(7,
+                    m_db.textstyle().isNull() ? std::string("Standard") : nameOf(m_db.textstyle()));
     m_w.writeRaw(9, "$INSUNITS");
     m_w.writeInt(70, m_db.insunits());
     for (const auto& [name, values] : m_db.otherHeaderVariables()) {
@@ -331,7 +331,8 @@ void DxfWriter::writeBlocks()
         // Model and paper space entities belong in the ENTITIES section.
         if (id != model && id != paper)
             for (db::ObjectId e : btr->allEntityIds())
-                if (const auto* entity = db::cast<db::Entity>(e.object()); entity && !entity->isErased())
+                if (const auto* entity = db::cast<db::Entity>(e.object());
+                    entity && !entity->isErased())
                     writeEntity(*entity, false);
         m_w.writeRaw(0, "ENDBLK");
         m_w.writeHandle(5, btr->endHandle().value);
@@ -354,7 +355,8 @@ void DxfWriter::writeEntities()
         if (!btr)
             continue;
         for (db::ObjectId e : btr->allEntityIds())
-            if (const auto* entity = db::cast<db::Entity>(e.object()); entity && !entity->isErased())
+            if (const auto* entity = db::cast<db::Entity>(e.object());
+                entity && !entity->isErased())
                 writeEntity(*entity, space == m_db.paperSpaceId());
     }
     m_w.writeRaw(0, "ENDSEC");
@@ -426,8 +428,28 @@ namespace {
 
 // The entity kinds by class name: one hash lookup instead of a chain of dynamic casts.
 enum class Kind {
-    Other, Line, Circle, Arc, Ellipse, Point, Attribute, AttributeDefinition, Text, MText, Insert,
-    LwPolyline, Polyline2d, Polyline3d, PolyFaceMesh, Vertex, Solid, Trace, Face, Hatch, Proxy, SeqEnd
+    Other,
+    Line,
+    Circle,
+    Arc,
+    Ellipse,
+    Point,
+    Attribute,
+    AttributeDefinition,
+    Text,
+    MText,
+    Insert,
+    LwPolyline,
+    Polyline2d,
+    Polyline3d,
+    PolyFaceMesh,
+    Vertex,
+    Solid,
+    Trace,
+    Face,
+    Hatch,
+    Proxy,
+    SeqEnd
 };
 
 Kind kindOf(const db::Entity& e)
@@ -488,14 +510,15 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
     } else if (const auto* ellipse = as(Kind::Ellipse, static_cast<const Ellipse*>(nullptr))) {
         const geom::Vector3d n = ellipse->normal();
         const geom::Vector3d a = ellipse->majorAxis();
-        EllipseRecord r{ellipse->center(), {a.x, a.y, a.z}, {n.x, n.y, n.z},
+        EllipseRecord r{ellipse->center(),      {a.x, a.y, a.z},       {n.x, n.y, n.z},
                         ellipse->radiusRatio(), ellipse->startParam(), ellipse->endParam()};
         simple(ellipseTable(), r);
     } else if (const auto* point = as(Kind::Point, static_cast<const PointEnt*>(nullptr))) {
         simple(pointTable(), *point);
     } else if (const auto* attrib = as(Kind::Attribute, static_cast<const Attribute*>(nullptr))) {
         simple(attribTable(), *attrib);
-    } else if (const auto* attdef = as(Kind::AttributeDefinition, static_cast<const AttributeDefinition*>(nullptr))) {
+    } else if (const auto* attdef = as(Kind::AttributeDefinition,
+                                       static_cast<const AttributeDefinition*>(nullptr))) {
         simple(attdefTable(), *attdef);
     } else if (const auto* text = as(Kind::Text, static_cast<const Text*>(nullptr))) {
         simple(textTable(), *text);
@@ -559,7 +582,8 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeFields(m_w, polyline3dTable(), *p3, 1);
         writeXData(e);
         writeSubEntities(p3->vertexIds(), p3->sequenceEndId(), paperSpace);
-    } else if (const auto* mesh = as(Kind::PolyFaceMesh, static_cast<const PolyFaceMesh*>(nullptr))) {
+    } else if (const auto* mesh =
+                   as(Kind::PolyFaceMesh, static_cast<const PolyFaceMesh*>(nullptr))) {
         writeEntityHead(e, "POLYLINE", paperSpace);
         m_w.writeRaw(100, "AcDbPolyFaceMesh");
         m_w.writeInt(66, 1);
@@ -594,8 +618,8 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         for (const HatchLoop& loop : hatch->loops()) {
             m_w.writeInt(92, loop.type);
             if (loop.isPolyline()) {
-                const bool bulged =
-                    std::any_of(loop.bulges.begin(), loop.bulges.end(), [](double b) { return b != 0.0; });
+                const bool bulged = std::any_of(loop.bulges.begin(), loop.bulges.end(),
+                                                [](double b) { return b != 0.0; });
                 m_w.writeInt(72, bulged ? 1 : 0);
                 m_w.writeInt(73, loop.closed ? 1 : 0);
                 m_w.writeInt(93, static_cast<std::int64_t>(loop.vertices.size()));

@@ -40,7 +40,8 @@ private:
 
     void writeEntity(const db::Entity& entity, bool paperSpace);
     void writeEntityHead(const db::Entity& entity, const char* type, bool paperSpace);
-    void writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend, bool paperSpace);
+    void writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend,
+                          bool paperSpace);
     void writeObjectHead(const db::DbObject& object, const char* type);
     void writeOwnership(const db::DbObject& object);
     void writeXData(const db::DbObject& object);

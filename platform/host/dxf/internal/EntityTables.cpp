@@ -7,10 +7,8 @@
 namespace host::dxf::detail {
 namespace {
 
-template <typename M>
-struct SetterArg;
-template <typename C, typename R, typename A>
-struct SetterArg<R (C::*)(A)> {
+template <typename M> struct SetterArg;
+template <typename C, typename R, typename A> struct SetterArg<R (C::*)(A)> {
     using type = std::remove_cvref_t<A>;
 };
 
@@ -20,7 +18,12 @@ Field<T> real(int sub, int code, double fallback = 0.0, bool always = false,
 {
     FieldValue fb;
     fb.real = fallback;
-    return {sub, code, kind, since, always, fb,
+    return {sub,
+            code,
+            kind,
+            since,
+            always,
+            fb,
             [](const T& o) {
                 FieldValue v;
                 v.real = (o.*Get)();
@@ -29,8 +32,7 @@ Field<T> real(int sub, int code, double fallback = 0.0, bool always = false,
             [](T& o, const FieldValue& v) { (o.*Set)(v.real); }};
 }
 
-template <typename T, auto Get, auto Set>
-Field<T> angle(int sub, int code, bool always = false)
+template <typename T, auto Get, auto Set> Field<T> angle(int sub, int code, bool always = false)
 {
     return real<T, Get, Set>(sub, code, 0.0, always, FieldKind::Angle);
 }
@@ -41,7 +43,12 @@ Field<T> integer(int sub, int code, std::int64_t fallback = 0, bool always = fal
 {
     FieldValue fb;
     fb.integer = fallback;
-    return {sub, code, FieldKind::Int, since, always, fb,
+    return {sub,
+            code,
+            FieldKind::Int,
+            since,
+            always,
+            fb,
             [](const T& o) {
                 FieldValue v;
                 v.integer = static_cast<std::int64_t>((o.*Get)());
@@ -58,7 +65,12 @@ Field<T> point(int sub, int code, bool always = true, FieldKind kind = FieldKind
 {
     FieldValue fb;
     fb.point = fallback;
-    return {sub, code, kind, Release::R12, always, fb,
+    return {sub,
+            code,
+            kind,
+            Release::R12,
+            always,
+            fb,
             [](const T& o) {
                 FieldValue v;
                 const auto& p = (o.*Get)();
@@ -71,8 +83,7 @@ Field<T> point(int sub, int code, bool always = true, FieldKind kind = FieldKind
             }};
 }
 
-template <typename T, auto Get, auto Set>
-Field<T> normal(int sub, int code = 210)
+template <typename T, auto Get, auto Set> Field<T> normal(int sub, int code = 210)
 {
     return point<T, Get, Set>(sub, code, false, FieldKind::Normal, {0.0, 0.0, 1.0});
 }
@@ -82,7 +93,12 @@ Field<T> text(int sub, int code, bool always = true, const char* fallback = "")
 {
     FieldValue fb;
     fb.text = fallback;
-    return {sub, code, FieldKind::Text, Release::R12, always, fb,
+    return {sub,
+            code,
+            FieldKind::Text,
+            Release::R12,
+            always,
+            fb,
             [](const T& o) {
                 FieldValue v;
                 v.text = (o.*Get)();
@@ -97,7 +113,12 @@ Field<T> nameRef(int sub, int code, bool always, const char* fallback = "")
 {
     FieldValue fb;
     fb.text = fallback;
-    return {sub, code, FieldKind::Text, Release::R12, always, fb,
+    return {sub,
+            code,
+            FieldKind::Text,
+            Release::R12,
+            always,
+            fb,
             [](const T& o) {
                 FieldValue v;
                 v.text = (o.*Get)();
@@ -106,8 +127,7 @@ Field<T> nameRef(int sub, int code, bool always, const char* fallback = "")
             [](T&, const FieldValue&) {}};
 }
 
-template <typename T>
-struct Table {
+template <typename T> struct Table {
     std::vector<const char*> subclasses;
     std::vector<Field<T>> fields;
     TypeTable<T> view;
@@ -119,8 +139,7 @@ struct Table {
 };
 
 // The fields that text, attribute definitions and attributes share, in the first AcDbText part.
-template <typename T>
-std::vector<Field<T>> textFields()
+template <typename T> std::vector<Field<T>> textFields()
 {
     return {
         real<T, &db::Text::thickness, &db::Text::setThickness>(0, 39),
@@ -138,15 +157,13 @@ std::vector<Field<T>> textFields()
     };
 }
 
-template <typename T>
-std::vector<Field<T>> concat(std::vector<Field<T>> a, std::vector<Field<T>> b)
+template <typename T> std::vector<Field<T>> concat(std::vector<Field<T>> a, std::vector<Field<T>> b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-template <typename T>
-std::vector<Field<T>> vertexFields()
+template <typename T> std::vector<Field<T>> vertexFields()
 {
     return {
         point<T, &db::Vertex::position, &db::Vertex::setPosition>(1, 10),
@@ -203,8 +220,14 @@ const TypeTable<EllipseRecord>& ellipseTable()
     auto pointOf = [](int code, bool always, geom::Point3d fallback) {
         FieldValue fb;
         fb.point = fallback;
-        return Field<T>{0, code, always ? FieldKind::Point : FieldKind::Normal, Release::R13, always,
-                        fb, nullptr, nullptr};
+        return Field<T>{0,
+                        code,
+                        always ? FieldKind::Point : FieldKind::Normal,
+                        Release::R13,
+                        always,
+                        fb,
+                        nullptr,
+                        nullptr};
     };
     // Plain members: the accessors are written out rather than generated.
     std::vector<Field<T>> fields = {
@@ -295,9 +318,10 @@ const TypeTable<db::MText>& mtextTable()
             integer<T, &T::attachment, &T::setAttachment>(0, 71, 1, true),
             integer<T, &T::flowDirection, &T::setFlowDirection>(0, 72, 1, true),
             normal<T, &T::normal, &T::setNormal>(0),
-            point<T, &T::direction, &T::setDirection>(0, 11, false, FieldKind::Point, {1.0, 0.0, 0.0}),
-            real<T, &T::lineSpacingFactor, &T::setLineSpacingFactor>(0, 44, 1.0, false,
-                                                                     FieldKind::Real, Release::R2000),
+            point<T, &T::direction, &T::setDirection>(0, 11, false, FieldKind::Point,
+                                                      {1.0, 0.0, 0.0}),
+            real<T, &T::lineSpacingFactor, &T::setLineSpacingFactor>(
+                0, 44, 1.0, false, FieldKind::Real, Release::R2000),
         });
     return table.view;
 }
@@ -371,9 +395,13 @@ const TypeTable<db::Polyline2d>& polyline2dTable()
         normal<T, &T::normal, &T::setNormal>(0),
     };
     fields[2].get = [](const T& o) { return FieldValue{o.defaultStartWidth(), 0, {}, {}}; };
-    fields[2].set = [](T& o, const FieldValue& v) { o.setDefaultWidths(v.real, o.defaultEndWidth()); };
+    fields[2].set = [](T& o, const FieldValue& v) {
+        o.setDefaultWidths(v.real, o.defaultEndWidth());
+    };
     fields[3].get = [](const T& o) { return FieldValue{o.defaultEndWidth(), 0, {}, {}}; };
-    fields[3].set = [](T& o, const FieldValue& v) { o.setDefaultWidths(o.defaultStartWidth(), v.real); };
+    fields[3].set = [](T& o, const FieldValue& v) {
+        o.setDefaultWidths(o.defaultStartWidth(), v.real);
+    };
     static const Table<T> table("POLYLINE", {"AcDb2dPolyline"}, std::move(fields));
     return table.view;
 }
@@ -483,8 +511,7 @@ const TypeTable<db::Vertex>& faceRecordTable()
 
 namespace {
 
-template <typename T>
-std::vector<Field<T>> quadFields()
+template <typename T> std::vector<Field<T>> quadFields()
 {
     std::vector<Field<T>> fields;
     for (int i = 0; i < 4; ++i) {

@@ -36,20 +36,18 @@ struct FieldValue {
     std::string text;
 };
 
-template <typename T>
-struct Field {
-    int subclass;          // index into the type's subclass markers
+template <typename T> struct Field {
+    int subclass; // index into the type's subclass markers
     int code;
     FieldKind kind;
     Release since;
-    bool always;           // written even when equal to the default
-    FieldValue fallback;   // the value a reader assumes when the group is absent
+    bool always;         // written even when equal to the default
+    FieldValue fallback; // the value a reader assumes when the group is absent
     FieldValue (*get)(const T&);
     void (*set)(T&, const FieldValue&);
 };
 
-template <typename T>
-struct TypeTable {
+template <typename T> struct TypeTable {
     const char* dxfName;
     std::span<const char* const> subclasses;
     std::span<const Field<T>> fields;
@@ -88,8 +86,7 @@ void writeFields(GroupWriter& w, const TypeTable<T>& table, const T& object, int
 // Collects field values from groups and sets them on the object at the end. A group belongs to a
 // field when the codes match and the subclass marker in force names the field's subclass (or no
 // marker has been seen: files without markers are read by code alone).
-template <typename T>
-class FieldReader {
+template <typename T> class FieldReader {
 public:
     static constexpr size_t kMaxFields = 32;
 
@@ -101,7 +98,8 @@ public:
     {
         for (size_t i = 0; i < m_table.fields.size(); ++i) {
             const Field<T>& f = m_table.fields[i];
-            if (!subclass.empty() && subclass != m_table.subclasses[static_cast<size_t>(f.subclass)])
+            if (!subclass.empty() &&
+                subclass != m_table.subclasses[static_cast<size_t>(f.subclass)])
                 continue;
             const int offset = g.code - f.code;
             const bool isPoint = f.kind == FieldKind::Point || f.kind == FieldKind::Normal;

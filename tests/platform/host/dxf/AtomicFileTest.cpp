@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <csignal>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -27,8 +27,8 @@ protected:
         (void)db.appendToModelSpace(
             std::make_unique<db::Circle>(geom::Point3d(0, 0, 0), geom::Vector3d::kZAxis, 10.0));
         const std::string text = writeDxfString(db);
-        for (const char* file : {"Symbole/Ventil.dxf", "Symbole/Pumpe.DXF", "Fittings/Dose/T-Stueck.dxf",
-                                 "Symbole/DN 1.5.dxf"})
+        for (const char* file : {"Symbole/Ventil.dxf", "Symbole/Pumpe.DXF",
+                                 "Fittings/Dose/T-Stueck.dxf", "Symbole/DN 1.5.dxf"})
             ASSERT_TRUE(writeFileAtomically(m_root / file, text));
     }
     void TearDown() override { fs::remove_all(m_root); }

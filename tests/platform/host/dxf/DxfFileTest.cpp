@@ -20,8 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace host::db;
 
-template <typename T>
-const T* as(ObjectId id)
+template <typename T> const T* as(ObjectId id)
 {
     return cast<T>(id.object());
 }
@@ -47,7 +46,8 @@ fs::path tempPath(const std::string& name)
     return fs::temp_directory_path() / ("tvx_dxf_" + std::to_string(::getpid()) + "_" + name);
 }
 
-std::unique_ptr<Database> readBack(const std::string& text, std::vector<std::string>* warnings = nullptr)
+std::unique_ptr<Database> readBack(const std::string& text,
+                                   std::vector<std::string>* warnings = nullptr)
 {
     auto db = readDxfString(text, warnings);
     EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message);
@@ -67,9 +67,9 @@ TEST(DxfFile, SampleDrawingRoundTripsUnchanged)
 
     // The same kinds and numbers of entities as built: every kind once or twice.
     const std::map<std::string, int> expected = {
-        {"LINE", 1},   {"CIRCLE", 1},     {"ARC", 1},      {"ELLIPSE", 1}, {"POINT", 1},
-        {"TEXT", 1},   {"MTEXT", 1},      {"LWPOLYLINE", 1}, {"POLYLINE", 3}, {"SOLID", 1},
-        {"TRACE", 1},  {"3DFACE", 1},     {"HATCH", 2},    {"INSERT", 2},
+        {"LINE", 1},  {"CIRCLE", 1}, {"ARC", 1},        {"ELLIPSE", 1},  {"POINT", 1},
+        {"TEXT", 1},  {"MTEXT", 1},  {"LWPOLYLINE", 1}, {"POLYLINE", 3}, {"SOLID", 1},
+        {"TRACE", 1}, {"3DFACE", 1}, {"HATCH", 2},      {"INSERT", 2},
     };
     EXPECT_EQ(countByType(*copy), expected);
     EXPECT_EQ(entitiesOf(copy->paperSpaceId()).size(), 1u);
@@ -150,8 +150,8 @@ TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
     EXPECT_EQ(group->description(), "Rohr und Ventil");
     EXPECT_EQ(group->allEntityIds().size(), 2u);
     EXPECT_EQ(group->allEntityIds().front(), line->objectId());
-    const auto* settings =
-        as<XRecord>(as<Dictionary>(copy->namedObjectsDictionaryId())->getAt(testing::kSampleRecordKey));
+    const auto* settings = as<XRecord>(
+        as<Dictionary>(copy->namedObjectsDictionaryId())->getAt(testing::kSampleRecordKey));
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->data(),
               (ResultBuffer{{1, "Planbench"}, {10, geom::Point3d(1, 2, 3)}, {90, 4711}}));
@@ -194,7 +194,8 @@ TEST(DxfFile, UnknownTypesAreKeptAndWrittenBack)
     EXPECT_EQ(proxy->originalDxfName(), "WIPEOUT");
     const std::string out = writeDxfString(*db);
     EXPECT_NE(out.find("  0\nWIPEOUT\n  5\n2A\n"), std::string::npos);
-    EXPECT_NE(out.find("100\nAcDbWipeout\n 10\n1.5\n 20\n2.5\n 30\n0.0\n340\n0\n"), std::string::npos);
+    EXPECT_NE(out.find("100\nAcDbWipeout\n 10\n1.5\n 20\n2.5\n 30\n0.0\n340\n0\n"),
+              std::string::npos);
     EXPECT_NE(out.find("  0\nIMAGEDEF\n  5\n2B\n"), std::string::npos);
     EXPECT_NE(out.find("1\nplan.png\n"), std::string::npos);
     auto again = readBack(out);
@@ -216,7 +217,8 @@ TEST(DxfFile, BrokenInputFailsWithItsLine)
         {"cut in a group", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n", "line 7:"},
         {"cut in a section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.0\n", "line 9:"},
         {"bad number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1,5\n0\nENDSEC\n0\nEOF\n", "line 8:"},
-        {"block without end", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nENDSEC\n0\nEOF\n", "line 9:"},
+        {"block without end", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nENDSEC\n0\nEOF\n",
+         "line 9:"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -239,10 +241,12 @@ TEST(DxfFile, RepairsAreReportedAsWarnings)
         bool repaired = true; // the saved copy reads back without warnings
     };
     const Row rows[] = {
-        {"undefined layer", "0\nLINE\n5\n30\n8\nNOLAYER\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n",
+        {"undefined layer",
+         "0\nLINE\n5\n30\n8\nNOLAYER\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n",
          "layer \"NOLAYER\""},
         {"duplicate handle",
-         "0\nLINE\n5\n30\n8\n0\n0\nCIRCLE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n", "used twice"},
+         "0\nLINE\n5\n30\n8\n0\n0\nCIRCLE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n",
+         "used twice"},
         {"unregistered application", "0\nPOINT\n5\n30\n8\n0\n1001\nNOAPP\n1000\nx\n", "\"NOAPP\""},
         {"unclosed list", "0\nPOINT\n5\n30\n8\n0\n1001\nACAD\n1002\n{\n1000\nx\n", "unclosed list"},
         {"missing block", "0\nINSERT\n5\n30\n8\n0\n2\nNOSUCHBLOCK\n10\n0\n20\n0\n30\n0\n",

@@ -24,18 +24,21 @@ struct Row {
 std::string file(const std::string& entities)
 {
     return "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
-           "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n330\n0\n100\nAcDbSymbolTable\n70\n1\n"
-           "0\nBLOCK_RECORD\n5\n50\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\nB\n"
+           "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_"
+           "RECORD\n5\n1\n330\n0\n100\nAcDbSymbolTable\n70\n1\n"
+           "0\nBLOCK_"
+           "RECORD\n5\n50\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\nB\n"
            "0\nENDTAB\n0\nENDSEC\n"
-           "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n51\n330\n50\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockBegin\n"
-           "2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n3\nB\n1\n\n0\nENDBLK\n5\n52\n330\n50\n100\nAcDbEntity\n8\n0\n"
+           "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n51\n330\n50\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockB"
+           "egin\n"
+           "2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n3\nB\n1\n\n0\nENDBLK\n5\n52\n330\n50\n100\nAcDbEntity"
+           "\n8\n0\n"
            "100\nAcDbBlockEnd\n0\nENDSEC\n"
            "0\nSECTION\n2\nENTITIES\n" +
            entities + "0\nENDSEC\n0\nEOF\n";
 }
 
-template <typename T>
-const T& as(const Entity& e)
+template <typename T> const T& as(const Entity& e)
 {
     const T* t = cast<T>(&e);
     EXPECT_TRUE(t) << e.dxfName();
@@ -46,7 +49,9 @@ const T& as(const Entity& e)
 TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
 {
     const Row rows[] = {
-        {"line", "0\nLINE\n5\n60\n100\nAcDbEntity\n8\n0\n62\n1\n100\nAcDbLine\n39\n2\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n",
+        {"line",
+         "0\nLINE\n5\n60\n100\nAcDbEntity\n8\n0\n62\n1\n100\nAcDbLine\n39\n2\n10\n1\n20\n2\n30\n3\n"
+         "11\n4\n21\n5\n31\n6\n",
          [](const Entity& e) {
              const auto& l = as<Line>(e);
              EXPECT_EQ(l.start(), Point3d(1, 2, 3));
@@ -54,27 +59,35 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              EXPECT_EQ(l.thickness(), 2.0);
              EXPECT_EQ(l.colorIndex(), 1);
          }},
-        {"arc in degrees", "0\nARC\n5\n60\n8\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n5\n100\nAcDbArc\n50\n90\n51\n270\n",
+        {"arc in degrees",
+         "0\nARC\n5\n60\n8\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n5\n100\nAcDbArc\n50\n90\n5"
+         "1\n270\n",
          [](const Entity& e) {
              const auto& a = as<Arc>(e);
              EXPECT_DOUBLE_EQ(a.startAngle(), kPi / 2);
              EXPECT_DOUBLE_EQ(a.endAngle(), 1.5 * kPi);
              EXPECT_EQ(a.radius(), 5.0);
          }},
-        {"ellipse", "0\nELLIPSE\n5\n60\n8\n0\n100\nAcDbEllipse\n10\n1\n20\n1\n30\n0\n11\n0\n21\n4\n31\n0\n40\n0.25\n41\n0\n42\n3.14\n",
+        {"ellipse",
+         "0\nELLIPSE\n5\n60\n8\n0\n100\nAcDbEllipse\n10\n1\n20\n1\n30\n0\n11\n0\n21\n4\n31\n0\n40\n"
+         "0.25\n41\n0\n42\n3.14\n",
          [](const Entity& e) {
              const auto& el = as<Ellipse>(e);
              EXPECT_EQ(el.majorAxis(), geom::Vector3d(0, 4, 0));
              EXPECT_EQ(el.radiusRatio(), 0.25);
              EXPECT_EQ(el.endParam(), 3.14);
          }},
-        {"extruded circle", "0\nCIRCLE\n5\n60\n8\n0\n100\nAcDbCircle\n10\n1\n20\n2\n30\n3\n40\n7.5\n210\n0\n220\n0\n230\n-1\n",
+        {"extruded circle",
+         "0\nCIRCLE\n5\n60\n8\n0\n100\nAcDbCircle\n10\n1\n20\n2\n30\n3\n40\n7."
+         "5\n210\n0\n220\n0\n230\n-1\n",
          [](const Entity& e) {
              const auto& c = as<Circle>(e);
              EXPECT_EQ(c.radius(), 7.5);
              EXPECT_EQ(c.normal(), geom::Vector3d(0, 0, -1));
          }},
-        {"aligned text", "0\nTEXT\n5\n60\n8\n0\n100\nAcDbText\n10\n0\n20\n0\n30\n0\n40\n2.5\n1\nR\\U+00FCcklauf\n50\n45\n72\n2\n11\n10\n21\n0\n31\n0\n100\nAcDbText\n73\n2\n",
+        {"aligned text",
+         "0\nTEXT\n5\n60\n8\n0\n100\nAcDbText\n10\n0\n20\n0\n30\n0\n40\n2.5\n1\nR\\U+"
+         "00FCcklauf\n50\n45\n72\n2\n11\n10\n21\n0\n31\n0\n100\nAcDbText\n73\n2\n",
          [](const Entity& e) {
              const auto& t = as<Text>(e);
              EXPECT_EQ(t.textString(), "Rücklauf");
@@ -83,14 +96,18 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              EXPECT_EQ(t.verticalMode(), TextVertMode::Middle);
              EXPECT_EQ(t.alignmentPoint(), Point3d(10, 0, 0));
          }},
-        {"mtext in chunks", "0\nMTEXT\n5\n60\n8\n0\n100\nAcDbMText\n10\n0\n20\n0\n30\n0\n40\n3\n41\n50\n71\n7\n3\nErste \n3\nZweite \n1\nDritte\n",
+        {"mtext in chunks",
+         "0\nMTEXT\n5\n60\n8\n0\n100\nAcDbMText\n10\n0\n20\n0\n30\n0\n40\n3\n41\n50\n71\n7\n3\nErst"
+         "e \n3\nZweite \n1\nDritte\n",
          [](const Entity& e) {
              const auto& m = as<MText>(e);
              EXPECT_EQ(m.contents(), "Erste Zweite Dritte");
              EXPECT_EQ(m.attachment(), MText::Attachment::BottomLeft);
              EXPECT_EQ(m.width(), 50.0);
          }},
-        {"lwpolyline", "0\nLWPOLYLINE\n5\n60\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n1\n43\n0\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n40\n0.5\n41\n1.5\n10\n10\n20\n10\n",
+        {"lwpolyline",
+         "0\nLWPOLYLINE\n5\n60\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n1\n43\n0\n10\n0\n20\n0\n42\n1\n"
+         "10\n10\n20\n0\n40\n0.5\n41\n1.5\n10\n10\n20\n10\n",
          [](const Entity& e) {
              const auto& p = as<LwPolyline>(e);
              ASSERT_EQ(p.numVerts(), 3u);
@@ -102,7 +119,8 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          }},
         {"2d polyline with vertices",
          "0\nPOLYLINE\n5\n60\n8\n0\n100\nAcDb2dPolyline\n66\n1\n10\n0\n20\n0\n30\n2\n70\n1\n"
-         "0\nVERTEX\n5\n61\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n1\n20\n1\n30\n2\n42\n0.5\n"
+         "0\nVERTEX\n5\n61\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n1\n20\n1\n30\n2\n42\n0."
+         "5\n"
          "0\nVERTEX\n5\n62\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n5\n20\n1\n30\n2\n"
          "0\nSEQEND\n5\n63\n8\n0\n",
          [](const Entity& e) {
@@ -114,11 +132,16 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              EXPECT_EQ(p.sequenceEndId().handle(), Handle(0x63));
          }},
         {"polyface mesh",
-         "0\nPOLYLINE\n5\n60\n8\n0\n100\nAcDbPolyFaceMesh\n66\n1\n10\n0\n20\n0\n30\n0\n70\n64\n71\n3\n72\n1\n"
-         "0\nVERTEX\n5\n61\n8\n0\n100\nAcDbVertex\n100\nAcDbPolyFaceMeshVertex\n10\n0\n20\n0\n30\n0\n70\n192\n"
-         "0\nVERTEX\n5\n62\n8\n0\n100\nAcDbVertex\n100\nAcDbPolyFaceMeshVertex\n10\n1\n20\n0\n30\n0\n70\n192\n"
-         "0\nVERTEX\n5\n64\n8\n0\n100\nAcDbVertex\n100\nAcDbPolyFaceMeshVertex\n10\n0\n20\n1\n30\n0\n70\n192\n"
-         "0\nVERTEX\n5\n65\n8\n0\n100\nAcDbFaceRecord\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n2\n73\n-3\n"
+         "0\nPOLYLINE\n5\n60\n8\n0\n100\nAcDbPolyFaceMesh\n66\n1\n10\n0\n20\n0\n30\n0\n70\n64\n71\n"
+         "3\n72\n1\n"
+         "0\nVERTEX\n5\n61\n8\n0\n100\nAcDbVertex\n100\nAcDbPolyFaceMeshVertex\n10\n0\n20\n0\n30\n0"
+         "\n70\n192\n"
+         "0\nVERTEX\n5\n62\n8\n0\n100\nAcDbVertex\n100\nAcDbPolyFaceMeshVertex\n10\n1\n20\n0\n30\n0"
+         "\n70\n192\n"
+         "0\nVERTEX\n5\n64\n8\n0\n100\nAcDbVertex\n100\nAcDbPolyFaceMeshVertex\n10\n0\n20\n1\n30\n0"
+         "\n70\n192\n"
+         "0\nVERTEX\n5\n65\n8\n0\n100\nAcDbFaceRecord\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n2\n"
+         "73\n-3\n"
          "0\nSEQEND\n5\n63\n8\n0\n",
          [](const Entity& e) {
              const auto& m = as<PolyFaceMesh>(e);
@@ -128,8 +151,10 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              EXPECT_EQ(m.faces()[0], (std::array<std::int16_t, 4>{1, 2, -3, 0}));
          }},
         {"insert with attribute",
-         "0\nINSERT\n5\n60\n8\n0\n100\nAcDbBlockReference\n66\n1\n2\nB\n10\n5\n20\n6\n30\n0\n41\n2\n42\n3\n43\n1\n50\n180\n"
-         "0\nATTRIB\n5\n61\n8\n0\n100\nAcDbText\n10\n5\n20\n6\n30\n0\n40\n1\n1\nDN50\n100\nAcDbAttribute\n2\nDN\n70\n1\n"
+         "0\nINSERT\n5\n60\n8\n0\n100\nAcDbBlockReference\n66\n1\n2\nB\n10\n5\n20\n6\n30\n0\n41\n2"
+         "\n42\n3\n43\n1\n50\n180\n"
+         "0\nATTRIB\n5\n61\n8\n0\n100\nAcDbText\n10\n5\n20\n6\n30\n0\n40\n1\n1\nDN50\n100\nAcDbAttr"
+         "ibute\n2\nDN\n70\n1\n"
          "0\nSEQEND\n5\n62\n8\n0\n",
          [](const Entity& e) {
              const auto& r = as<BlockReference>(e);
@@ -142,7 +167,9 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              EXPECT_EQ(a->textString(), "DN50");
              EXPECT_TRUE(a->isInvisible());
          }},
-        {"3dface", "0\n3DFACE\n5\n60\n8\n0\n100\nAcDbFace\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n1\n13\n1\n23\n1\n33\n1\n70\n2\n",
+        {"3dface",
+         "0\n3DFACE\n5\n60\n8\n0\n100\nAcDbFace\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n2"
+         "2\n1\n32\n1\n13\n1\n23\n1\n33\n1\n70\n2\n",
          [](const Entity& e) {
              const auto& f = as<Face>(e);
              EXPECT_EQ(f.vertexAt(2), Point3d(1, 1, 1));
@@ -150,8 +177,10 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              EXPECT_TRUE(f.isEdgeVisibleAt(0));
          }},
         {"solid hatch",
-         "0\nHATCH\n5\n60\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n1\n"
-         "92\n2\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n97\n0\n75\n1\n76\n1\n98\n0\n",
+         "0\nHATCH\n5\n60\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSO"
+         "LID\n70\n1\n71\n0\n91\n1\n"
+         "92\n2\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n97\n0\n75\n1\n76\n1"
+         "\n98\n0\n",
          [](const Entity& e) {
              const auto& h = as<Hatch>(e);
              EXPECT_TRUE(h.isSolidFill());
@@ -176,7 +205,8 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
         const std::string once = writeDxfString(**db);
         auto again = readDxfString(once);
         ASSERT_TRUE(again.ok()) << again.error().message;
-        row.check(*cast<Entity>(cast<BlockTableRecord>((*again)->modelSpaceId().object())->entityIds()[0].object()));
+        row.check(*cast<Entity>(
+            cast<BlockTableRecord>((*again)->modelSpaceId().object())->entityIds()[0].object()));
         EXPECT_EQ(writeDxfString(**again), once);
     }
 }

@@ -81,8 +81,18 @@ TEST(GroupWriter, FormatsCodesAndNumbers)
 
 TEST(GroupWriter, DoublesReadBackBitIdentical)
 {
-    const double values[] = {0.0,     -0.0,   1.0,     0.1,         1.0 / 3.0,       -123456.789,
-                             1e-300,  5e-324, 1.7e308, 3.14159265358979, 2.0 / 3.0 * 1e6, 1e15 + 0.5};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             0.1,
+                             1.0 / 3.0,
+                             -123456.789,
+                             1e-300,
+                             5e-324,
+                             1.7e308,
+                             3.14159265358979,
+                             2.0 / 3.0 * 1e6,
+                             1e15 + 0.5};
     for (double v : values) {
         std::string out;
         GroupWriter::appendDouble(out, v);
@@ -106,9 +116,9 @@ TEST(TextCodec, EncodesOutsideAsciiAsEscapes)
         {"²", "\\U+00B2"},
         {"€", "\\U+20AC"},
         {"a\nb\tc", "a\\U+000Ab\\U+0009c"},
-        {"\xF0\x9F\x98\x80", "\\U+D83D\\U+DE00"},     // beyond the basic plane: surrogate pair
-        {"C:\\U+0041", "C:\\U+005CU+0041"},           // a literal backslash that looks like an escape
-        {"C:\\Users\\x", "C:\\Users\\x"},             // other backslashes stay
+        {"\xF0\x9F\x98\x80", "\\U+D83D\\U+DE00"}, // beyond the basic plane: surrogate pair
+        {"C:\\U+0041", "C:\\U+005CU+0041"},       // a literal backslash that looks like an escape
+        {"C:\\Users\\x", "C:\\Users\\x"},         // other backslashes stay
         {"%%c50 {\\fArial;}", "%%c50 {\\fArial;}"},
     };
     for (const Row& row : rows) {
@@ -126,7 +136,10 @@ TEST(TextCodec, DecodesCodepageBytesThatAreNotUtf8)
         const char* utf8;
     };
     const Row rows[] = {
-        {"Gr\xF6\xDF" "e \xD8" "50", Codepage::Windows1252, "Größe Ø50"},
+        {"Gr\xF6\xDF"
+         "e \xD8"
+         "50",
+         Codepage::Windows1252, "Größe Ø50"},
         {"\x80 \x96", Codepage::Windows1252, "€ –"},
         {"Größe", Codepage::Windows1252, "Größe"}, // valid UTF-8 stays as it is
         {"\\u+00b2", Codepage::Windows1252, "²"},

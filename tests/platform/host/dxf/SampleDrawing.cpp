@@ -17,8 +17,7 @@ using geom::Vector3d;
 
 namespace {
 
-template <typename T>
-T* open(ObjectId id)
+template <typename T> T* open(ObjectId id)
 {
     return cast<T>(id.object());
 }
@@ -71,25 +70,29 @@ std::unique_ptr<Database> buildSampleDrawing()
     (void)d.registerApp(kSampleApp);
 
     // Block VALVE: two lines and the attribute definition DN.
-    const ObjectId valveId = addRecord(d, TableKind::Block, std::make_unique<BlockTableRecord>(kSampleBlock));
+    const ObjectId valveId =
+        addRecord(d, TableKind::Block, std::make_unique<BlockTableRecord>(kSampleBlock));
     auto* valve = open<BlockTableRecord>(valveId);
     valve->setOrigin({0.0, 0.0, 0.0});
     valve->setComments("Absperrventil");
     (void)valve->appendEntity(std::make_unique<Line>(Point3d(-50, -25, 0), Point3d(50, 25, 0)));
     (void)valve->appendEntity(std::make_unique<Line>(Point3d(-50, 25, 0), Point3d(50, -25, 0)));
-    auto dn = std::make_unique<AttributeDefinition>(Point3d(0, 40, 0), "DN?", "DN", "Nennweite", 20.0);
+    auto dn =
+        std::make_unique<AttributeDefinition>(Point3d(0, 40, 0), "DN?", "DN", "Nennweite", 20.0);
     dn->setFlags(kAttributePreset);
     (void)valve->appendEntity(std::move(dn));
 
     // An anonymous block.
-    const ObjectId anonId = addRecord(d, TableKind::Block, std::make_unique<BlockTableRecord>("*U"));
+    const ObjectId anonId =
+        addRecord(d, TableKind::Block, std::make_unique<BlockTableRecord>("*U"));
     (void)open<BlockTableRecord>(anonId)->appendEntity(
         std::make_unique<Circle>(Point3d(0, 0, 0), Vector3d::kZAxis, 5.0));
 
     auto* model = open<BlockTableRecord>(d.modelSpaceId());
 
     // A line with extended data of every kind and an extension dictionary with an xrecord.
-    const ObjectId lineId = *model->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1000, 0, 0)));
+    const ObjectId lineId =
+        *model->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1000, 0, 0)));
     auto* linePtr = open<Line>(lineId);
     (void)linePtr->setLayer(kSampleLayer);
     ResultBuffer xdata{
@@ -116,14 +119,14 @@ std::unique_ptr<Database> buildSampleDrawing()
     circle->setThickness(2.0);
     const ObjectId circleId = *model->appendEntity(std::move(circle));
 
-    auto arc = std::make_unique<Arc>(Point3d(300, 100, 0), Vector3d::kZAxis, 40.0, std::numbers::pi / 6.0,
-                                     std::numbers::pi * 1.25);
+    auto arc = std::make_unique<Arc>(Point3d(300, 100, 0), Vector3d::kZAxis, 40.0,
+                                     std::numbers::pi / 6.0, std::numbers::pi * 1.25);
     arc->setLinetype(dashedId);
     arc->setLinetypeScale(0.5);
     (void)model->appendEntity(std::move(arc));
 
-    (void)model->appendEntity(std::make_unique<Ellipse>(Point3d(400, 100, 0), Vector3d::kZAxis,
-                                                        Vector3d(60, 0, 0), 0.5, 0.0, std::numbers::pi));
+    (void)model->appendEntity(std::make_unique<Ellipse>(
+        Point3d(400, 100, 0), Vector3d::kZAxis, Vector3d(60, 0, 0), 0.5, 0.0, std::numbers::pi));
     auto point = std::make_unique<PointEnt>(Point3d(10, 20, 30));
     (void)point->setLineWeight(50);
     (void)model->appendEntity(std::move(point));
@@ -204,10 +207,12 @@ std::unique_ptr<Database> buildSampleDrawing()
     patterned->setPattern(Hatch::PatternType::Predefined, "ANSI31");
     patterned->setPatternAngle(std::numbers::pi / 4.0);
     patterned->setPatternScale(2.0);
-    patterned->setPatternDefinition({{53, 45.0}, {43, 0.0}, {44, 0.0}, {45, -2.245}, {46, 2.245}, {79, 0}});
+    patterned->setPatternDefinition(
+        {{53, 45.0}, {43, 0.0}, {44, 0.0}, {45, -2.245}, {46, 2.245}, {79, 0}});
     HatchLoop edges;
     edges.type = kHatchLoopExternal;
-    edges.lineEdges = {{{200, 1000}, {300, 1000}}, {{300, 1000}, {250, 1080}}, {{250, 1080}, {200, 1000}}};
+    edges.lineEdges = {
+        {{200, 1000}, {300, 1000}}, {{300, 1000}, {250, 1080}}, {{250, 1080}, {200, 1000}}};
     (void)patterned->appendLoop(edges);
     patterned->setSeedPoints({{250, 1030}});
     (void)model->appendEntity(std::move(patterned));
@@ -219,7 +224,8 @@ std::unique_ptr<Database> buildSampleDrawing()
     (void)insert->setScaleFactors({2.0, 2.0, 1.0});
     const ObjectId insertId = *model->appendEntity(std::move(insert));
     auto* insertPtr = open<BlockReference>(insertId);
-    (void)insertPtr->appendAttribute(std::make_unique<Attribute>(Point3d(500, 40, 0), "DN50", "DN", 20.0));
+    (void)insertPtr->appendAttribute(
+        std::make_unique<Attribute>(Point3d(500, 40, 0), "DN50", "DN", 20.0));
     (void)insertPtr->setXData({{1001, kSampleApp}, {1000, "valve"}, {1070, 7}});
     (void)model->appendEntity(std::make_unique<BlockReference>(Point3d(600, 0, 0), anonId));
 
@@ -229,12 +235,13 @@ std::unique_ptr<Database> buildSampleDrawing()
 
     // A group of the line and the circle, and settings in the named-object dictionary.
     auto* groups = open<Dictionary>(d.groupDictionaryId());
-    const ObjectId groupId = *groups->setAt(kSampleGroup, std::make_unique<Group>("Rohr und Ventil", true));
+    const ObjectId groupId =
+        *groups->setAt(kSampleGroup, std::make_unique<Group>("Rohr und Ventil", true));
     (void)open<Group>(groupId)->append(lineId);
     (void)open<Group>(groupId)->append(circleId);
     (void)open<Dictionary>(d.namedObjectsDictionaryId())
-        ->setAt(kSampleRecordKey,
-                std::make_unique<XRecord>(ResultBuffer{{1, "Planbench"}, {10, Point3d(1, 2, 3)}, {90, 4711}}));
+        ->setAt(kSampleRecordKey, std::make_unique<XRecord>(ResultBuffer{
+                                      {1, "Planbench"}, {10, Point3d(1, 2, 3)}, {90, 4711}}));
     d.setDbmod(0);
     return db;
 }

@@ -17,14 +17,12 @@ fs::path testdata(const char* name)
     return fs::path(TVX_TESTDATA_DIR) / "dxf" / name;
 }
 
-template <typename T>
-const T* as(ObjectId id)
+template <typename T> const T* as(ObjectId id)
 {
     return cast<T>(id.object());
 }
 
-template <typename T>
-std::vector<const T*> modelEntities(const Database& db)
+template <typename T> std::vector<const T*> modelEntities(const Database& db)
 {
     std::vector<const T*> out;
     for (ObjectId id : as<BlockTableRecord>(db.modelSpaceId())->entityIds())
@@ -61,9 +59,9 @@ std::string checkCleanContent(const Database& db)
     const BlockReference* insert = inserts.front();
     EXPECT_EQ(insert->blockTableRecord(), db.findBlock("VALVE"));
     EXPECT_EQ(insert->position(), geom::Point3d(500, 0, 0));
-    const ResultBuffer expected = {{1001, "TESTAPP"}, {1000, "pipe-valve"}, {1070, 42},
-                                   {1040, 3.25},      {1002, "{"},          {1000, "nested"},
-                                   {1002, "}"},       {1010, geom::Point3d(500, 0, 0)}};
+    const ResultBuffer expected = {
+        {1001, "TESTAPP"}, {1000, "pipe-valve"}, {1070, 42},  {1040, 3.25},
+        {1002, "{"},       {1000, "nested"},     {1002, "}"}, {1010, geom::Point3d(500, 0, 0)}};
     EXPECT_EQ(insert->xData("TESTAPP"), expected);
     EXPECT_EQ(insert->attributeIds().size(), 1u);
     if (insert->attributeIds().empty())
@@ -80,8 +78,7 @@ TEST(DxfTestdata, CleanFilesLoadWithTheirContent)
         const char* attribute;
     };
     const Row rows[] = {
-        {"tiny_r2000.dxf", "DN50"},
-        {"tiny_cp1252.dxf", "Größe Ø50"}, // cp1252 bytes in a CRLF file
+        {"tiny_r2000.dxf", "DN50"}, {"tiny_cp1252.dxf", "Größe Ø50"}, // cp1252 bytes in a CRLF file
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
@@ -119,7 +116,8 @@ TEST(DxfTestdata, BadFilesAreReportedWithoutCrash)
         auto db = readDxfFile(testdata(row.file), &warnings);
         ASSERT_EQ(db.ok(), row.loads) << (db.ok() ? "" : db.error().message);
         if (!row.loads) {
-            EXPECT_NE(db.error().message.find(row.message), std::string::npos) << db.error().message;
+            EXPECT_NE(db.error().message.find(row.message), std::string::npos)
+                << db.error().message;
             EXPECT_NE(db.error().message.find("ENDSEC"), std::string::npos) << db.error().message;
             continue;
         }

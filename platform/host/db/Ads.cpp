@@ -12,7 +12,6 @@ namespace host::db {
 
 namespace {
 
-constexpr int RTDXF0 = 5020; // group 0 inside acutBuildList, where 0 ends the list
 constexpr int kEok = 0;
 constexpr int kEfail = 1;
 
@@ -515,7 +514,7 @@ ResultBuffer resbufToResultBuffer(const resbuf* rb)
     ResultBuffer out;
     const Database* db = workingDatabase();
     for (; rb; rb = rb->rbnext) {
-        int code = rb->restype;
+        int code = rb->restype == RTDXF0 ? 0 : rb->restype;
         switch (kindOf(code)) {
         case RbKind::String:
             if (TypedValue::typeOfCode(code) == ValueType::Handle)

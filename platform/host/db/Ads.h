@@ -26,6 +26,7 @@ inline constexpr int RTLB = 5016;
 inline constexpr int RTLE = 5017;
 inline constexpr int RTDOTE = 5018;
 inline constexpr int RTNIL = 5019;
+inline constexpr int RTDXF0 = 5020; // group 0 in built lists, where 0 ends the argument list
 inline constexpr int RTT = 5021;
 inline constexpr int RTNORM = 5100;
 inline constexpr int RTERROR = -5001;

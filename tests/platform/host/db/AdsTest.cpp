@@ -60,6 +60,12 @@ TEST_F(AdsTest, BuildListRoundTrip)
     EXPECT_EQ(values[7].asHandle(), line.handle());
     EXPECT_EQ(values[9].asHandle(), Handle(0x1A));
 
+    // Group 0 is written RTDXF0 in built lists, since 0 ends them.
+    resbuf* filter = acutBuildList(RTDXF0, "INSERT", 2, "FIT_*", 0);
+    ResultBuffer filterValues = resbufToResultBuffer(filter);
+    acutRelRb(filter);
+    EXPECT_EQ(filterValues, (ResultBuffer{TypedValue(0, "INSERT"), TypedValue(2, "FIT_*")}));
+
     resbuf* again = resultBufferToResbuf(values);
     const resbuf* name = find(again, RTENAME);
     ASSERT_NE(name, nullptr);

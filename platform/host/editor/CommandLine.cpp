@@ -189,9 +189,38 @@ std::optional<CommandLine::Line> CommandLine::takeLine()
     return line;
 }
 
+void CommandLine::registerDirective(const std::string& word, DirectiveHandler handler)
+{
+    unregisterDirective(word);
+    if (handler)
+        m_extraDirectives.emplace_back(upper(word), std::move(handler));
+}
+
+void CommandLine::unregisterDirective(const std::string& word)
+{
+    const std::string key = upper(word);
+    std::erase_if(m_extraDirectives, [&](const auto& entry) { return entry.first == key; });
+}
+
 bool CommandLine::applyDirective(const Line& line)
 {
     auto parsed = parseDirective(line.text);
+    if (!parsed && line.text.size() > 1) {
+        std::string_view rest = std::string_view(line.text).substr(1);
+        const size_t space = rest.find_first_of(" \t");
+        const std::string word = upper(rest.substr(0, space));
+        rest = space == std::string_view::npos ? std::string_view() : trim(rest.substr(space));
+        for (const auto& [key, handler] : m_extraDirectives) {
+            if (key != word)
+                continue;
+            if (tvx::Status st = handler(rest); !st) {
+                printLine(line.source + ":" + std::to_string(line.number) + ": " + st.error().message);
+                ++m_failedDirectives;
+                return false;
+            }
+            return true;
+        }
+    }
     if (!parsed) {
         printLine(line.source + ":" + std::to_string(line.number) + ": " + parsed.error().message);
         ++m_failedDirectives;

@@ -76,6 +76,13 @@ public:
     // Where "#save" goes; returns the message to print on failure.
     void setSaveHandler(std::function<tvx::Status(const std::string&)> handler) { m_save = std::move(handler); }
 
+    // Directives a library adds for what it shows outside the command line ("#desktop ...").
+    // The handler gets the text after the word; a failure is printed and counted. Words are
+    // matched without regard to case; the built-in directives cannot be replaced.
+    using DirectiveHandler = std::function<tvx::Status(std::string_view rest)>;
+    void registerDirective(const std::string& word, DirectiveHandler handler);
+    void unregisterDirective(const std::string& word);
+
     // The script line the last input came from ("demo.scr:12"), for messages.
     std::string lastSource() const;
     int failedDirectives() const { return m_failedDirectives; }
@@ -99,6 +106,7 @@ private:
     std::string m_partial;
     std::function<void(std::string_view)> m_echo;
     std::function<tvx::Status(const std::string&)> m_save;
+    std::vector<std::pair<std::string, DirectiveHandler>> m_extraDirectives;
     bool m_codeEcho = true;
     bool m_sampleMode = false;
     std::string m_lastSource;

@@ -1,6 +1,7 @@
 // The host's built-in commands, each doing its work on the current drawing.
 #include "platform/host/editor/HostCommands.h"
 
+#include "platform/host/app/Application.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -810,6 +811,8 @@ void registerHostCommands(Editor& editor)
     add("UCS", kCmdModal, ucsCommand);
     add("ZOOM", kCmdTransparent, zoomCommand);
     add("REGEN", kCmdModal, [](Editor& e) { e.commandLine().printLine("Regenerating model."); });
+    // Ends the host after this command, as closing its window does; the run then saves and exits.
+    add("QUIT", kCmdModal, [](Editor&) { host::app::application().closeWindow(); });
     // Runs before input in some commands; it has nothing to do in a headless host.
     add("QUEDEL", kCmdModal, [](Editor&) {});
 }

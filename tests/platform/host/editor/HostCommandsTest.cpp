@@ -1,6 +1,7 @@
 // Tests of the built-in commands on a drawing: each checked against the geometry worked out by hand.
 #include "tests/platform/host/editor/HostFixture.h"
 
+#include "platform/host/app/Application.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
@@ -156,6 +157,14 @@ TEST_F(HostCommands, UndoGroupsMarksAndBack)
     EXPECT_EQ(run({"U", "U"}), 0);
     EXPECT_TRUE(modelSpace().empty());
     EXPECT_TRUE(said("Everything has been undone"));
+}
+
+TEST_F(HostCommands, QuitSentFromCodeEndsTheInput)
+{
+    ed().sendStringToExecute("_quit\r");
+    EXPECT_EQ(run({"LINE", "0,0", "1,0", ""}), 0);
+    EXPECT_TRUE(modelSpace().empty());
+    EXPECT_TRUE(host::app::application().closeRequested());
 }
 
 TEST_F(HostCommands, FailingCommandIsTakenBackWhole)

@@ -1,0 +1,76 @@
+// Reading symbol files and finding symbols by block name.
+#include "platform/planlib/CSymbolFileManager.h"
+
+#include "platform/basekit/CDllModule.h"
+#include "platform/win/WinModule.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace planlib {
+
+CSymbolFileManager& CSymbolFileManager::GetInstance()
+{
+    static CSymbolFileManager manager;
+    return manager;
+}
+
+CString CSymbolFileManager::DefaultFolder()
+{
+    CDllModule self;
+    if (!self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&CSymbolFileManager::DefaultFolder))))
+        return {};
+    return self.Get(DllModule::eModuleData);
+}
+
+int CSymbolFileManager::CollectFiles()
+{
+    return CollectFiles(DefaultFolder());
+}
+
+int CSymbolFileManager::CollectFiles(const CString& folder)
+{
+    Reset();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder.str(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".sym" && it->is_regular_file(ec))
+            files.push_back(it->path());
+    }
+    // A fixed order: the first file that names a block wins, whatever the folder listing says.
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::unique_ptr<basekit::CNode> root(basekit::CNode::ReadFromFile(file.string()));
+        if (!root) {
+            m_errors.emplace_back(file.string());
+            continue;
+        }
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            const basekit::CNode* symbol = root->GetChild(i);
+            if (symbol->GetLeaf("BlockName"))
+                m_symbols.push_back(symbol);
+        }
+        m_files.push_back(std::move(root));
+    }
+    return GetSymbolCount();
+}
+
+void CSymbolFileManager::Reset()
+{
+    m_symbols.clear();
+    m_files.clear();
+    m_errors.clear();
+}
+
+const basekit::CNode* CSymbolFileManager::LookupSymbol(const CString& blockName) const
+{
+    for (const basekit::CNode* symbol : m_symbols)
+        if (symbol->GetLeaf("BlockName")->GetValue().CompareNoCase(blockName) == 0)
+            return symbol;
+    return nullptr;
+}
+
+} // namespace planlib

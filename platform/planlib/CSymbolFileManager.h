@@ -1,0 +1,43 @@
+// CSymbolFileManager: the symbol files of the planning library and the symbols they describe.
+#pragma once
+
+#include "platform/basekit/CNode.h"
+#include "platform/mfc/CString.h"
+
+#include <memory>
+#include <vector>
+
+namespace planlib {
+
+// Symbol files are node-tree files "*.sym" in a folder (the library's data folder unless one
+// is given). Each child node of a file's root describes one symbol; its leaf "BlockName"
+// names the symbol's block.
+class CSymbolFileManager {
+public:
+    static CSymbolFileManager& GetInstance();
+
+    // Reads the symbol files again; returns how many symbols they hold. A file that cannot be
+    // read is skipped and named in `LastErrors`.
+    int CollectFiles();
+    int CollectFiles(const CString& folder);
+    // Forgets every symbol.
+    void Reset();
+
+    // The description of the symbol whose block has this name (without regard to case);
+    // null when no symbol file knows it. The manager keeps the tree.
+    const basekit::CNode* LookupSymbol(const CString& blockName) const;
+    int GetSymbolCount() const { return static_cast<int>(m_symbols.size()); }
+    const std::vector<CString>& LastErrors() const { return m_errors; }
+
+    // <root>/Data/planlib/
+    static CString DefaultFolder();
+
+private:
+    std::vector<std::unique_ptr<basekit::CNode>> m_files;
+    std::vector<const basekit::CNode*> m_symbols;
+    std::vector<CString> m_errors;
+};
+
+} // namespace planlib
+
+using planlib::CSymbolFileManager;

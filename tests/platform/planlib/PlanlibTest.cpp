@@ -1,0 +1,100 @@
+// Tests of the planning library's core: symbol files, toolbar state kept for the user, symbol page.
+#include "platform/planlib/CSymbolFileManager.h"
+#include "platform/planlib/CSymbolToolbarManager.h"
+#include "platform/planlib/DlgSymbols.h"
+
+#include "platform/basekit/CRegUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlanlibTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("planlib_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir / "symbols");
+        setenv("TVX_REGISTRY_FILE", (m_dir / "registry").c_str(), 1);
+        CRegUtil::setRegistryKey("TARVEX", "bootdeck");
+    }
+    void TearDown() override
+    {
+        CSymbolFileManager::GetInstance().Reset();
+        unsetenv("TVX_REGISTRY_FILE");
+        fs::remove_all(m_dir);
+    }
+    void write(const char* name, const std::string& text)
+    {
+        std::ofstream(m_dir / "symbols" / name) << text;
+    }
+    fs::path m_dir;
+};
+
+TEST_F(PlanlibTest, SymbolFilesAreReadAndSymbolsFoundByBlockName)
+{
+    write("b.sym", "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_VENTIL\n\t\tSlideName=Ventil2\n\t</Symbol>\n</Symbole>\n");
+    write("a.sym", "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_Ventil\n\t\tSlideName=Ventil1\n\t</Symbol>\n"
+                   "\t<Symbol>\n\t\tBlockName=S_WC\n\t</Symbol>\n\t<Gruppe>\n\t\tName=ohne Block\n\t</Gruppe>\n</Symbole>\n");
+    write("notes.txt", "<Symbole>\n\t<Symbol>\n\t\tBlockName=NICHT\n\t</Symbol>\n</Symbole>\n");
+    write("broken.sym", "<Symbole>\n\t<Symbol>\n");
+    auto& files = CSymbolFileManager::GetInstance();
+    EXPECT_EQ(files.CollectFiles(CString((m_dir / "symbols").string())), 3);
+    ASSERT_EQ(files.LastErrors().size(), 1u);
+    const basekit::CNode* valve = files.LookupSymbol("hk_ventil");
+    ASSERT_NE(valve, nullptr);
+    EXPECT_EQ(valve->GetStringLeafValue(nullptr, "SlideName"), CString("Ventil1")) << "the first file in name order wins";
+    EXPECT_NE(files.LookupSymbol("S_WC"), nullptr);
+    EXPECT_EQ(files.LookupSymbol("NICHT"), nullptr) << "only .sym files";
+    files.Reset();
+    EXPECT_EQ(files.LookupSymbol("S_WC"), nullptr);
+    EXPECT_EQ(files.CollectFiles(CString((m_dir / "fehlt").string())), 0);
+}
+
+TEST_F(PlanlibTest, ToolbarsOpenedAreRestoredForTheUser)
+{
+    auto& toolbars = CSymbolToolbarManager::GetInstance();
+    toolbars.RestoreToolbars();
+    EXPECT_FALSE(toolbars.IsOpen(planlib::SymbolToolbar::Symbols));
+    SymbolToolbars::OnOpenUserToolbar("bnUserToolbar");
+    EXPECT_TRUE(toolbars.IsShown(planlib::SymbolToolbar::User));
+    toolbars.StoreToolbars();
+    toolbars.ShowToolbars(0);
+    EXPECT_TRUE(toolbars.IsOpen(planlib::SymbolToolbar::User));
+    EXPECT_FALSE(toolbars.IsShown(planlib::SymbolToolbar::User));
+
+    SymbolToolbars::OnOpenToolbar("bnSymbolToolbar"); // opened after the store: not kept
+    toolbars.RestoreToolbars();
+    EXPECT_TRUE(toolbars.IsShown(planlib::SymbolToolbar::User));
+    EXPECT_FALSE(toolbars.IsOpen(planlib::SymbolToolbar::Symbols));
+}
+
+int options(CWnd*) { return 1; }
+
+TEST_F(PlanlibTest, SymbolPageAndLentFunctions)
+{
+    DlgSymbols::SetShowSymbolOptionsFunc(&options);
+    EXPECT_EQ(DlgSymbols::GetShowSymbolOptionsFunc(), &options);
+    DlgSymbols::SetShowSymbolOptionsFunc(nullptr);
+    EXPECT_EQ(DlgSymbols::GetShowSymbolOptionsFunc(), nullptr);
+    EXPECT_EQ(DlgSymbols::GetSymbolProps(), nullptr);
+
+    CWnd* page = reinterpret_cast<CWnd*>(1);
+    ASSERT_EQ(CDlgSymbols::CreateWnd(page, nullptr), 1);
+    ASSERT_NE(page, nullptr);
+    CString title;
+    page->GetWindowText(title);
+    EXPECT_EQ(title, CString("Symbole"));
+    page->DestroyWindow();
+    delete page;
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // Ties the editor to the current drawing.
 #include "platform/host/editor/DrawingLink.h"
 
+#include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -12,6 +13,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 namespace host::editor {
 
@@ -97,6 +99,21 @@ void linkEditorToDrawings(Editor& editor)
     };
     editor.setDrawingHooks(std::move(hooks));
     editor.sysVars().setChangeHook(checkChange);
+    editor.sysVars().setReadHook([](const std::string& name) -> std::optional<SysVarValue> {
+        Database* db = host::db::workingDatabase();
+        if (!db)
+            return std::nullopt;
+        if (name == "DBMOD")
+            return SysVarValue(db->dbmod());
+        host::app::Document* doc = host::app::documentManager().documentOf(db);
+        if (name == "DWGNAME" && doc)
+            return SysVarValue(doc->docTitle());
+        if (name == "DWGPREFIX" && doc && !doc->fileName().empty()) {
+            std::string folder = std::filesystem::path(doc->fileName()).parent_path().string();
+            return SysVarValue(folder.empty() ? folder : folder + "/");
+        }
+        return std::nullopt;
+    });
 }
 
 void drawingActivated(Editor& editor, Database* db)
@@ -109,7 +126,6 @@ void drawingActivated(Editor& editor, Database* db)
         return;
     vars.setInternal("CLAYER", layerName(*db));
     vars.setInternal("MIRRTEXT", db->mirrtext() ? 1 : 0);
-    vars.setInternal("DBMOD", db->dbmod());
     for (const auto& [name, groups] : db->otherHeaderVariables()) {
         if (name.size() < 2 || groups.empty())
             continue;

@@ -101,6 +101,10 @@ const SysVarDef* SysVars::definition(std::string_view name) const
 
 std::optional<SysVarValue> SysVars::get(std::string_view name) const
 {
+    if (m_readHook)
+        if (const SysVarDef* def = definition(name))
+            if (auto live = m_readHook(def->name))
+                return live;
     auto it = m_values.find(key(name));
     if (it == m_values.end())
         return std::nullopt;

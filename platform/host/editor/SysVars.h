@@ -50,6 +50,12 @@ public:
     {
         m_changeHook = std::move(hook);
     }
+    // Asked first when a variable is read: values that live elsewhere (DBMOD in the drawing,
+    // DWGNAME from the document) come from there.
+    void setReadHook(std::function<std::optional<SysVarValue>(const std::string& name)> hook)
+    {
+        m_readHook = std::move(hook);
+    }
     // For the host itself: sets read-only variables too (VIEWSIZE after ZOOM, DBMOD), unchecked.
     void setInternal(std::string_view name, const SysVarValue& value);
 
@@ -67,6 +73,7 @@ private:
     std::map<std::string, SysVarDef> m_defs;
     std::map<std::string, SysVarValue> m_values;
     std::function<tvx::Status(const std::string&, const SysVarValue&)> m_changeHook;
+    std::function<std::optional<SysVarValue>(const std::string&)> m_readHook;
 };
 
 } // namespace host::editor

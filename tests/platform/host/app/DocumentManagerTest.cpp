@@ -51,9 +51,12 @@ TEST_F(Documents, DrawingKeepsItsVariablesAndOpenFailureChangesNothing)
     const auto file = std::filesystem::temp_directory_path() / ("tvx-doc-" + std::to_string(::getpid()) + ".dxf");
     ensureLayer("SAN");
     ASSERT_EQ(run({"CLAYER", "SAN", "TEXTSIZE", "3.5", "CECOLOR", "3", "FILLETRAD", "12", "OSMODE", "1"}), 0);
+    run({"LINE", "0,0", "1,0", ""});
+    EXPECT_NE(*ed().sysVars().getInt("DBMOD"), 0);
     ASSERT_TRUE(host::app::saveCurrentDrawing(file.string()));
     EXPECT_EQ(documentManager().curDocument()->fileName(), file.string());
-    EXPECT_EQ(db().dbmod(), 0);
+    EXPECT_EQ(*ed().sysVars().getInt("DBMOD"), 0);
+    EXPECT_EQ(*ed().sysVars().getString("DWGNAME"), file.filename().string());
 
     // A new drawing starts from the defaults; the profile's OSMODE stays.
     ASSERT_TRUE(documentManager().newDocument());

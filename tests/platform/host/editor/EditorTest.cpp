@@ -172,6 +172,25 @@ TEST(Editor, SystemVariableNameActsAsCommand)
     EXPECT_EQ(ed.failedCommands(), 1);
 }
 
+TEST(Editor, TransparentCommandRunsInsideAPrompt)
+{
+    Editor ed;
+    std::vector<Point3d> got;
+    int zooms = 0;
+    ed.commandStack().addCommand("T", "TWO", "", 0, [&] {
+        for (int i = 0; i < 2; ++i)
+            if (auto p = ed.getPoint("P: "); p.ok())
+                got.push_back(p.value);
+    });
+    ed.commandStack().addCommand("T", "Z", "", kCmdTransparent, [&] { ++zooms; });
+    ed.commandStack().addCommand("T", "M", "", kCmdModal, [&] {});
+    ed.commandLine().appendScript({"TWO", "1,1", "'Z", "2,2", "TWO", "'M"}, "t");
+    ed.runInput();
+    EXPECT_EQ(zooms, 1);
+    EXPECT_EQ(got, (std::vector<Point3d>{{1, 1, 0}, {2, 2, 0}}));
+    EXPECT_EQ(ed.failedCommands(), 1); // a modal command is no answer to a point prompt
+}
+
 TEST(LispFunctions, ParsesCallsAndFormatsResults)
 {
     auto call = LispFunctions::parseCall(" (tvxsetvar \"KEY\" 2.9 -3 nil T '(1 \"a\")) ");

@@ -6,6 +6,9 @@
 #include "platform/win/WinTypes.h"
 
 class TARVEXVARS;
+namespace shared {
+class DelayLoadedLibrary;
+} // namespace shared
 namespace basekit {
 class CDllModule;
 class CTranslationModule;
@@ -26,6 +29,9 @@ struct BootState {
 };
 
 BootState& state();
+
+// catalogkit, whose functions bootdeck binds on their first call.
+shared::DelayLoadedLibrary& catalogkit();
 
 // The host release year this build serves.
 int hostRelease();

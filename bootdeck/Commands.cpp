@@ -6,6 +6,8 @@
 #include "bootdeck/ModuleNames.h"
 #include "bootdeck/Translate.h"
 
+#include "shared/DelayLoad.h"
+
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLocalizer.h"
 #include "platform/basekit/CRegUtil.h"
@@ -55,9 +57,8 @@ void newCatalogsDlg()
 {
     static bool first = true;
     using ShowDialogFn = void (*)(void* frame, int first);
-    if (HMODULE catalogkit = GetModuleHandleW("catalogkit_140x64.dll"))
-        if (auto show = reinterpret_cast<ShowDialogFn>(GetProcAddress(catalogkit, "liveAnnouncement_showDialog")))
-            show(nullptr, first ? 1 : 0);
+    static shared::DelayImport<ShowDialogFn> showDialog(catalogkit(), "liveAnnouncement_showDialog");
+    showDialog.get()(nullptr, first ? 1 : 0);
     first = false;
 }
 

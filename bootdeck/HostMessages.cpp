@@ -4,6 +4,8 @@
 #include "bootdeck/CModuleManager.h"
 #include "bootdeck/Translate.h"
 
+#include "shared/DelayLoad.h"
+
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CDynSplashWnd.h"
 #include "platform/basekit/CLocalizer.h"
@@ -18,10 +20,9 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/namedvalues/NamedValueStore.h"
 #include "platform/win/WinModule.h"
 #include "platform/win/WinUi.h"
-
-#include <cstdlib>
 
 namespace bootdeck {
 namespace {
@@ -57,14 +58,26 @@ void defineOemName(TARVEXVARS* store)
 
 void sendToCurrentDocument(const char* text) { host::editor::editor().sendStringToExecute(text); }
 
+// An announcement waits for a drawing to be shown in; sending it ends the wait.
+bool g_announcementPending = false;
+
+void deliverAnnouncement()
+{
+    if (g_announceTimer) {
+        KillTimer(nullptr, g_announceTimer);
+        g_announceTimer = 0;
+    }
+    g_announcementPending = false;
+    sendToCurrentDocument("NewCatalogsDlg\r");
+}
+
 void announcePoll(HWND, UINT, UINT_PTR id, DWORD)
 {
     if (host::app::documentManager().curDocument()) {
-        KillTimer(nullptr, id);
-        g_announceTimer = 0;
-        sendToCurrentDocument("NewCatalogsDlg\r");
+        deliverAnnouncement();
         return;
     }
+    // The timer gives up after its bound; the announcement then waits for the next drawing.
     if (++g_announcePolls >= kAnnouncePollLimit) {
         KillTimer(nullptr, id);
         g_announceTimer = 0;
@@ -91,14 +104,15 @@ void completeStartUp(HWND, UINT, UINT_PTR id, DWORD);
 } // namespace
 
 // Catalogue announcements come on whatever thread catalogkit reports on; the wait for a drawing
-// runs on the user-interface loop's timer, so no thread sleeps.
+// runs on the user-interface loop's timer and on the drawings' arrival, so no thread sleeps.
 extern "C" void announceNewCatalogs()
 {
-    if (g_announceTimer)
+    if (g_announcementPending)
         return;
+    g_announcementPending = true;
     g_announcePolls = 0;
     if (host::app::documentManager().curDocument()) {
-        sendToCurrentDocument("NewCatalogsDlg\r");
+        deliverAnnouncement();
         return;
     }
     g_announceTimer = SetTimer(nullptr, 0, kAnnouncePollMs, &announcePoll);
@@ -119,10 +133,10 @@ void completeStartUp(HWND, UINT, UINT_PTR id, DWORD)
     if (host::db::Database* db = host::db::workingDatabase())
         db->setDbmod(0);
 
-    const char* announcement = std::getenv("ZIDI_LIVE_ANNOUNCEMENT_CONTENT");
-    if (HMODULE catalogkit = GetModuleHandleW("catalogkit_140x64.dll"))
-        if (auto yell = reinterpret_cast<InitAndYellFn>(GetProcAddress(catalogkit, "liveAnnouncement_initAndYellWhenReady")))
-            yell(announcement ? announcement : "", &announceNewCatalogs);
+    const CString announcement =
+        NamedValueStore::instance().getText("ZIDI_LIVE_ANNOUNCEMENT_CONTENT").value_or(CString());
+    static shared::DelayImport<InitAndYellFn> initAndYell(catalogkit(), "liveAnnouncement_initAndYellWhenReady");
+    initAndYell.get()(announcement.GetString(), &announceNewCatalogs);
 
     host::app::moduleManager().loadModule("AecCore.crx");
 
@@ -236,6 +250,8 @@ void onLoadDwg()
     host::editor::acedDefun("tvxgetvar", 0);
     host::editor::acedDefun("tvxsetvar", 1);
     db->popDbmod();
+    if (g_announcementPending && host::app::documentManager().curDocument())
+        deliverAnnouncement();
 }
 
 void onUnloadApp()

@@ -2,6 +2,7 @@
 #include "bootdeck/BootState.h"
 
 #include "bootdeck/Translate.h"
+#include "shared/DelayLoad.h"
 #include "shared/ModulePath.h"
 
 #include "platform/basekit/CDllModule.h"
@@ -143,6 +144,12 @@ BootState& state()
 }
 
 int hostRelease() { return TVX_BOOTDECK_HOST_RELEASE; }
+
+shared::DelayLoadedLibrary& catalogkit()
+{
+    static shared::DelayLoadedLibrary library("catalogkit_140x64.dll");
+    return library;
+}
 
 bool attached() { return g_attached; }
 

@@ -317,10 +317,14 @@ TEST_F(StartUp, ARefusedStartShowsWhyClosesTheHostOnceAndLeavesTheDrawingsAlone)
         EXPECT_EQ(vars.getInt("ATTREQ"), 1);
         EXPECT_EQ(host::editor::editor().lispFunctions().find("tvxgetvar"), nullptr);
 
-        // The quit timer asks once and stops: the loop runs dry instead of hitting its bound.
+        // The quit timer asks once and stops: the loop runs dry instead of hitting its bound. With
+        // a drawing open the request is the host's QUIT command, sent to the drawing.
         EXPECT_FALSE(host::app::application().closeRequested());
         EXPECT_TRUE(host::app::eventLoop().runUntilIdle());
-        EXPECT_TRUE(host::app::application().closeRequested());
+        host::editor::editor().runInput();
+        EXPECT_TRUE(host::app::application().closeRequested()) << allText();
+        const auto lines = transcript();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Command: _quit"), 1) << allText();
         host::app::stopHost();
     }
 }

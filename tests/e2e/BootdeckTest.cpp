@@ -89,6 +89,19 @@ TEST_F(SuiteStart, LoadsTheModulesInTableOrderAndSetsUpTheDrawing)
     }
 }
 
+TEST_F(SuiteStart, ACatalogueAnnouncementIsShownOnceWhenTheFirstDrawingIsThere)
+{
+    // The suite starts before the host opens its drawing: the announcement waits for it without
+    // holding the host up.
+    setenv("ZIDI_LIVE_ANNOUNCEMENT_CONTENT", "Rohrkatalog 2026", 1);
+    const CadhostResult result = run("(tvxgetvar \"OEMNAME\")\n");
+    unsetenv("ZIDI_LIVE_ANNOUNCEMENT_CONTENT");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Command: NewCatalogsDlg\nNeue Kataloge: Rohrkatalog 2026\n")) << result.transcript;
+    EXPECT_EQ(result.transcript.find("Neue Kataloge"), result.transcript.rfind("Neue Kataloge"));
+    EXPECT_FALSE(result.hasLine("A timer kept firing")) << result.transcript;
+}
+
 TEST_F(SuiteStart, AFrameworkInterfaceThatFailsToLoadStopsTheStart)
 {
     m_stage.installBroken(kFrame3dui);

@@ -242,6 +242,33 @@ std::optional<tvxGeschossRecord> tvxGeschossManager::getGeschossDatenFromAbsolut
     return std::nullopt;
 }
 
+std::optional<std::array<double, 6>> tvxGeschossManager::getCurGeschossHoehenMM(Database* db) const
+{
+    auto storey = getActSelection(db);
+    if (!storey)
+        return std::nullopt;
+    const double ceiling = storey->elevation + storey->height - storey->slabThickness;
+    return std::array<double, 6>{storey->elevation,
+                                 storey->elevation + storey->floorBuildUp,
+                                 ceiling - storey->suspendedCeiling,
+                                 ceiling,
+                                 storey->elevation + storey->height,
+                                 storey->height};
+}
+
+std::optional<std::array<host::geom::Point3d, 4>> tvxGeschossManager::getGeschossPunkte(const CString& dictKey,
+                                                                                       Database* db) const
+{
+    auto storey = getAtDictkuerzel(dictKey, db);
+    if (!storey)
+        return std::nullopt;
+    const double z0 = storey->elevation;
+    return std::array<host::geom::Point3d, 4>{
+        host::geom::Point3d(0, 0, z0), host::geom::Point3d(0, 0, z0 + storey->floorBuildUp),
+        host::geom::Point3d(0, 0, z0 + storey->height - storey->slabThickness),
+        host::geom::Point3d(0, 0, z0 + storey->height)};
+}
+
 const tvxBaseLayerPartManager& managerOf(LayerPart part)
 {
     switch (part) {

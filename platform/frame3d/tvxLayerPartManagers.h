@@ -3,7 +3,9 @@
 
 #include "platform/Result.h"
 #include "platform/frame3d/tvxLayerPartRecords.h"
+#include "platform/host/geom/Point3d.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -105,6 +107,16 @@ public:
     // The storey whose height range holds the absolute height z (mm); nothing above the top
     // storey or below the lowest.
     std::optional<tvxGeschossRecord> getGeschossDatenFromAbsolut(double z, host::db::Database* db = nullptr) const;
+
+    // The levels of the active storey in mm: [0] raw floor (its elevation), [1] finished floor
+    // (+ floor build-up), [2] underside of the suspended ceiling, [3] ceiling (underside of the
+    // slab), [4] top of the storey (the next raw floor), [5] the storey's height. Nothing
+    // without an active storey.
+    std::optional<std::array<double, 6>> getCurGeschossHoehenMM(host::db::Database* db = nullptr) const;
+    // The storey's defining points, on the drawing's origin: at the raw floor, the finished
+    // floor, the ceiling and the top of the storey. Nothing for an unknown storey.
+    std::optional<std::array<host::geom::Point3d, 4>> getGeschossPunkte(const CString& dictKey,
+                                                                        host::db::Database* db = nullptr) const;
 };
 
 // The manager of a part, as its common base.

@@ -98,6 +98,30 @@ TEST(LayerPartManagers, StoreyOfAnAbsoluteHeight)
     }
 }
 
+TEST(LayerPartManagers, LevelsAndPointsOfAStorey)
+{
+    Database db;
+    tvxGeschossRecord storey = *tvxGeschossManager::instance().getAtDictkuerzel("OG1", &db);
+    storey.suspendedCeiling = 300.0;
+    ASSERT_TRUE(tvxGeschossManager::instance().updateRec(storey, &db).ok());
+    ASSERT_TRUE(tvxGeschossManager::instance().setActSelection("OG1", &db).ok());
+    // OG1: elevation 2750, height 2750, slab 200, floor build-up 100.
+    auto levels = tvxGeschossManager::instance().getCurGeschossHoehenMM(&db);
+    ASSERT_TRUE(levels);
+    const std::array<double, 6> expected{2750.0, 2850.0, 5000.0, 5300.0, 5500.0, 2750.0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ((*levels)[i], expected[i]) << i;
+    EXPECT_DOUBLE_EQ((*levels)[3] - (*levels)[0], 2550.0) << "room height";
+
+    auto points = tvxGeschossManager::instance().getGeschossPunkte("KG", &db);
+    ASSERT_TRUE(points);
+    EXPECT_DOUBLE_EQ((*points)[0].z, -2750.0);
+    EXPECT_DOUBLE_EQ((*points)[1].z, -2650.0);
+    EXPECT_DOUBLE_EQ((*points)[2].z, -200.0);
+    EXPECT_DOUBLE_EQ((*points)[3].z, 0.0);
+    EXPECT_FALSE(tvxGeschossManager::instance().getGeschossPunkte("UG", &db));
+}
+
 TEST(LayerPartManagers, AppendDefinesOnceAndAtTheEnd)
 {
     Database db;

@@ -52,7 +52,7 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
     std::vector<ObjectId>& picked = result.value;
     auto& line = editor.commandLine();
     auto found = [&](size_t before) {
-        line.printLine("Found " + std::to_string(picked.size() - before));
+        line.printLine(std::to_string(picked.size() - before) + " found");
     };
     auto readPoint = [&](std::string_view p) -> std::optional<Point3d> {
         auto r = editor.getPoint(p);

@@ -272,6 +272,34 @@ TEST_F(AcEd, SentStringRunsAfterTheCommandAndGraphicsAreRecorded)
     EXPECT_TRUE(temporaryGraphics().empty());
 }
 
+TEST_F(AcEd, InputPointMonitorsSeeCursorAndPicks)
+{
+    struct Monitor : InputPointMonitor {
+        std::vector<std::pair<Point3d, bool>> seen;
+        void monitorInputPoint(InputPoint& p) override
+        {
+            seen.emplace_back(p.raw, p.picked);
+            p.tooltip = "Abstand";
+        }
+    } monitor;
+    addInputPointMonitor(&monitor);
+    add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    ed().commandStack().addCommand("T", "DRAGPT", "", 0, [&] {
+        ads_name ss;
+        acedSSGet("_X", nullptr, nullptr, nullptr, ss);
+        ads_point r;
+        acedDragGen(ss, "Ziel: ", 0, [](ads_point, ads_matrix) { return RTNORM; }, r);
+        acedSSFree(ss);
+    });
+    EXPECT_EQ(run({"LINE", "5,5", "6,6", "", "DRAGPT", "#drag 7,7", "8,8"}), 0);
+    removeInputPointMonitor(&monitor);
+    EXPECT_EQ(run({"LINE", "9,9", "10,10", ""}), 0);
+    const std::vector<std::pair<Point3d, bool>> expected = {
+        {{5, 5, 0}, true}, {{6, 6, 0}, true}, {{7, 7, 0}, false}, {{8, 8, 0}, true}};
+    EXPECT_EQ(monitor.seen, expected);
+    EXPECT_EQ(notifyInputPoint(Point3d(), Point3d(), true), "");
+}
+
 TEST_F(AcEd, DragGenFollowsSamplesUntilThePointCommits)
 {
     add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));

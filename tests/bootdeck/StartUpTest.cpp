@@ -184,6 +184,71 @@ TEST_F(StartUp, LoadsTheInstalledModulesInTableOrderAndCompletesOnce)
     EXPECT_TRUE(printed("Splash: " + (m_stage.root() / "Data/bootdeck/Splash.png").string()));
 }
 
+TEST_F(StartUp, TheEditionComesFromTheRegistryOrTheBuiltInDefaultAndAnswersTheExports)
+{
+    struct Row {
+        const char* name;
+        const char* workspace;      // TARVEX_WORKSPACE; empty for none
+        const char* stored;         // the stored edition; empty for none
+        const char* title;
+        const char* version;        // hmVersion
+        const char* regPath;        // hmRegpath
+        const char* updateParam;    // hmOnlineUpdateParam
+    };
+    const Row rows[] = {
+        {"nothing stored: the default edition", "", "", "TARVEX Planbench Professional", "TARVEX",
+         "Software\\TARVEX\\Planbench\\19.0\\", "/Manufacturer Tarvex"},
+        {"a manufacturer's edition stored", "", "HYDROLUX:Hydrolux12", "Hydrolux CAD", "HYDROLUX",
+         "Software\\Hydrolux\\Hydrolux CAD\\2012\\", ""},
+        {"a workspace: its own value, its name in the path", "Buero", "TARVEX:Standard19",
+         "TARVEX Planbench Standard", "TARVEX", "Software\\TARVEX\\Planbench\\Buero\\", "/Manufacturer Tarvex"},
+    };
+    using TextFn = const char* (*)();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startHost(m_dir / "data");
+        if (*row.workspace)
+            setenv("TARVEX_WORKSPACE", row.workspace, 1);
+        else
+            unsetenv("TARVEX_WORKSPACE");
+        if (*row.stored) {
+            const std::string valueName = std::string("QXEdition19") + (*row.workspace ? "_" : "") + row.workspace;
+            ASSERT_TRUE(win::registry().createKey(win::Hive::CurrentUser, "Software\\TARVEX").ok());
+            ASSERT_TRUE(win::registry()
+                            .setValue(win::Hive::CurrentUser, "Software\\TARVEX", valueName, win::RegValue::text(row.stored))
+                            .ok());
+        }
+        ASSERT_TRUE(loadBootdeck().ok()) << allText();
+        EXPECT_EQ(host::app::application().windowTitle(), row.title);
+        for (auto [name, expected] : {std::pair{"hmVersion", row.version}, std::pair{"hmRegpath", row.regPath},
+                                      std::pair{"hmOnlineUpdateParam", row.updateParam}}) {
+            SCOPED_TRACE(name);
+            auto text = bootdeckExport<TextFn>(name);
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text(), expected);
+        }
+        host::app::stopHost();
+        unsetenv("TARVEX_WORKSPACE");
+        fs::remove(m_dir / "registry.txt");
+    }
+}
+
+TEST_F(StartUp, ModulesAreAnsweredByTheirNameAndByTheirOlderName)
+{
+    m_stage.install(kPlantools, probeModule());
+    ASSERT_TRUE(loadBootdeck().ok()) << allText();
+    auto informationen = bootdeckExport<int (*)(const char*, int)>("hmInformationen");
+    ASSERT_NE(informationen, nullptr);
+    const std::pair<const char*, int> rows[] = {
+        {"plantools19", 1}, {"PlanTools", 1}, {"plantools18", 1}, {"plantools17", 0},
+        {"housedesk19", 0}, {"netlib", 0},    {"hostlink", 1},    {nullptr, 0},
+    };
+    for (auto [name, expected] : rows) {
+        SCOPED_TRACE(name ? name : "(null)");
+        EXPECT_EQ(informationen(name, 0), expected);
+    }
+}
+
 TEST_F(StartUp, AModuleLoadedAlreadyGetsMessage14AndNoLoadingLine)
 {
     m_stage.install(kPlantools, probeModule());

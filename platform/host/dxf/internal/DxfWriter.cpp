@@ -362,16 +362,28 @@ void DxfWriter::writeEntities()
     m_w.writeRaw(0, "ENDSEC");
 }
 
+namespace {
+
+// Links to erased objects are not written: the objects themselves are not.
+bool isLive(db::ObjectId id)
+{
+    return id.isValid() && !id.isErased();
+}
+
+} // namespace
+
 void DxfWriter::writeOwnership(const db::DbObject& object)
 {
-    if (!object.persistentReactors().empty()) {
+    const auto& reactors = object.persistentReactors();
+    if (std::any_of(reactors.begin(), reactors.end(), isLive)) {
         m_w.writeRaw(102, "{ACAD_REACTORS");
-        for (db::ObjectId r : object.persistentReactors())
-            m_w.writeHandle(330, r.handle().value);
+        for (db::ObjectId r : reactors)
+            if (isLive(r))
+                m_w.writeHandle(330, r.handle().value);
         m_w.writeRaw(102, "}");
     }
     const db::ObjectId xdict = object.extensionDictionary();
-    if (!xdict.isNull()) {
+    if (isLive(xdict)) {
         m_w.writeRaw(102, "{ACAD_XDICTIONARY");
         m_w.writeHandle(360, xdict.handle().value);
         m_w.writeRaw(102, "}");
@@ -711,6 +723,8 @@ void DxfWriter::writeObject(const db::DbObject& object)
             m_w.writeInt(280, 1);
         m_w.writeInt(281, dict->mergeStyle());
         for (const auto& [key, id] : dict->entries()) {
+            if (!isLive(id))
+                continue;
             m_w.writeString(3, key);
             m_w.writeHandle(dict->isHardOwner() ? 360 : 350, id.handle().value);
         }
@@ -726,7 +740,7 @@ void DxfWriter::writeObject(const db::DbObject& object)
         m_w.writeInt(70, group->isAnonymous() ? 1 : 0);
         m_w.writeInt(71, group->isSelectable() ? 1 : 0);
         for (ObjectId member : group->memberIds())
-            if (member.isValid() && !member.isErased())
+            if (isLive(member))
                 m_w.writeHandle(340, member.handle().value);
     } else if (const auto* proxy = cast<ProxyObject>(&object)) {
         writeObjectHead(object, proxy->originalDxfName().c_str());
@@ -763,6 +777,16 @@ void DxfWriter::writeObjects()
         const db::DbObject* o = m_db.getObjectId(db::Handle(h)).object();
         if (!o || o->isErased() || m_writtenObjects.count(h) || db::cast<db::Entity>(o) ||
             db::cast<db::SymbolTable>(o) || db::cast<db::SymbolTableRecord>(o))
+            continue;
+        // Whatever hangs below an erased object (the extension dictionary of an erased
+        // entity, say) goes with it.
+        bool ownersLive = true;
+        for (db::ObjectId owner = o->ownerId(); !owner.isNull(); owner = owner.object()->ownerId())
+            if (!isLive(owner)) {
+                ownersLive = false;
+                break;
+            }
+        if (!ownersLive)
             continue;
         writeObjectTree(o->objectId());
     }

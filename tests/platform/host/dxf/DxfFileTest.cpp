@@ -157,6 +157,24 @@ TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
               (ResultBuffer{{1, "Planbench"}, {10, geom::Point3d(1, 2, 3)}, {90, 4711}}));
 }
 
+// Erased objects are not saved, and nothing saved points to them.
+TEST(DxfFile, ErasedObjectsLeaveNoLinksBehind)
+{
+    auto db = testing::buildSampleDrawing();
+    auto* groups = const_cast<Dictionary*>(as<Dictionary>(db->groupDictionaryId()));
+    auto* group = const_cast<db::Group*>(as<db::Group>(groups->getAt(testing::kSampleGroup)));
+    ASSERT_TRUE(group);
+    const ObjectId firstMember = group->allEntityIds().front();
+    ASSERT_TRUE(group->erase());
+    ASSERT_TRUE(const_cast<DbObject*>(as<DbObject>(firstMember))->erase());
+    std::vector<std::string> warnings;
+    auto copy = readBack(writeDxfString(*db), &warnings);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(as<Dictionary>(copy->groupDictionaryId())->getAt(testing::kSampleGroup).isNull());
+    EXPECT_TRUE(copy->getObjectId(firstMember.handle()).isNull());
+}
+
 TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
 {
     const char* python = "/usr/bin/python3";

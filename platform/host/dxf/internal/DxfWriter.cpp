@@ -781,7 +781,10 @@ void DxfWriter::writeObjects()
         // Whatever hangs below an erased object (the extension dictionary of an erased
         // entity, say) goes with it.
         bool ownersLive = true;
-        for (db::ObjectId owner = o->ownerId(); !owner.isNull(); owner = owner.object()->ownerId())
+        // The depth bound stops at owner cycles a damaged file may have made.
+        int depth = 0;
+        for (db::ObjectId owner = o->ownerId(); !owner.isNull() && depth < 64;
+             owner = owner.object()->ownerId(), ++depth)
             if (!isLive(owner)) {
                 ownersLive = false;
                 break;

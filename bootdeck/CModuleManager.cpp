@@ -65,7 +65,10 @@ CString systemLibraryFolder()
     return CDirPath(common ^ "..\\Common Files\\tvxSysDll\\").Get();
 }
 
-CString extensionOf(const CString& path) { return CFilePath(path).GetFileExt(); }
+CString extensionOf(const CString& path)
+{
+    return CFilePath(path).GetFileExt();
+}
 
 } // namespace
 
@@ -77,7 +80,10 @@ CModule::CModule(const CString& moduleName, const CString& modulePath) : name(mo
                : (CDirPath(folderOf(DllModule::eModuleFolder)) ^ modulePath).Get();
 }
 
-CModuleManager::~CModuleManager() { clearModules(); }
+CModuleManager::~CModuleManager()
+{
+    clearModules();
+}
 
 CModule* CModuleManager::findModule(const CString& moduleName) const
 {
@@ -93,7 +99,8 @@ int CModuleManager::isModuleEnabled(const CString& moduleName) const
     return module ? module->enabled : 0;
 }
 
-void CModuleManager::addModule(const CString& moduleName, const CString& path, int position, int reload)
+void CModuleManager::addModule(const CString& moduleName, const CString& path, int position,
+                               int reload)
 {
     if (!CFilePath(path).Exists())
         return;
@@ -128,7 +135,10 @@ CModuleManager& getModuleManager()
     return *g_manager;
 }
 
-void deleteModuleManager() { g_manager.reset(); }
+void deleteModuleManager()
+{
+    g_manager.reset();
+}
 
 void buildModuleTable()
 {
@@ -164,7 +174,8 @@ bool loadModules()
         module.instance = GetModuleHandleW(module.path);
         module.ownReference = false;
         if (module.instance) {
-            module.entryPoint = reinterpret_cast<AcrxEntryPointFn>(GetProcAddress(module.instance, "acrxEntryPoint"));
+            module.entryPoint = reinterpret_cast<AcrxEntryPointFn>(
+                GetProcAddress(module.instance, "acrxEntryPoint"));
             if (module.entryPoint)
                 module.entryPoint(14, nullptr);
             continue;
@@ -176,18 +187,20 @@ bool loadModules()
             CDynSplashWnd::GetInstance().SetText(text);
         }
         host::editor::acutPrintf("\n");
-        host::editor::acutPrintf(translate("%s wird geladen...").GetString(), trimTrailingDigits(module.name).GetString());
+        host::editor::acutPrintf(translate("%s wird geladen...").GetString(),
+                                 trimTrailingDigits(module.name).GetString());
 
         // The loader starts no module itself: a module's initialisation is the host's business.
         module.instance = LoadTarvexLib(module.path, state().instance);
         module.ownReference = module.instance != nullptr;
-        module.entryPoint = module.instance
-                                ? reinterpret_cast<AcrxEntryPointFn>(GetProcAddress(module.instance, "acrxEntryPoint"))
-                                : nullptr;
+        module.entryPoint = module.instance ? reinterpret_cast<AcrxEntryPointFn>(
+                                                  GetProcAddress(module.instance, "acrxEntryPoint"))
+                                            : nullptr;
         if (!module.instance) {
             host::editor::acutPrintf(translate("\nFehler beim Laden des Moduls: %s\n").GetString(),
-                       CFilePath(module.path).GetFileName().GetString());
-            if (matchesModuleName(module.name, "frame3d") || matchesModuleName(module.name, "frame3dui"))
+                                     CFilePath(module.path).GetFileName().GetString());
+            if (matchesModuleName(module.name, "frame3d") ||
+                matchesModuleName(module.name, "frame3dui"))
                 return false;
         }
     }
@@ -204,13 +217,15 @@ void unloadModules()
         CModule& module = *table[i];
         const CString ext = extensionOf(module.path);
         if (ext.CompareNoCase("arx") == 0) {
-            if (matchesModuleName(module.name, "cadkitarx") || matchesModuleName(module.name, "hostlink"))
+            if (matchesModuleName(module.name, "cadkitarx") ||
+                matchesModuleName(module.name, "hostlink"))
                 continue;
             module.instance = GetModuleHandleW(module.path);
             if (!module.instance)
                 continue;
             const bool hostLoaded = host::app::moduleManager().isLoaded(module.path.str());
-            const bool unloaded = !hostLoaded || host::app::moduleManager().unloadModule(module.path.str()).ok();
+            const bool unloaded =
+                !hostLoaded || host::app::moduleManager().unloadModule(module.path.str()).ok();
             if (!unloaded)
                 continue;
             // Only the reference the suite took goes; the host's went with its unload, and
@@ -219,7 +234,8 @@ void unloadModules()
                 FreeLibrary(module.instance);
             module.ownReference = false;
             module.instance = nullptr;
-        } else if (ext.CompareNoCase("dll") == 0 && basekit::toSlashes(module.path).Find("/pipenet ") >= 0) {
+        } else if (ext.CompareNoCase("dll") == 0 &&
+                   basekit::toSlashes(module.path).Find("/pipenet ") >= 0) {
             if (module.instance && module.ownReference)
                 FreeLibrary(module.instance);
             module.ownReference = false;

@@ -1,4 +1,5 @@
-// bootdeck's command group "TARVEX-HM", its LISP functions and its exports for the maker's libraries.
+// bootdeck's command group "TARVEX-HM", its LISP functions and its exports for the maker's
+// libraries.
 #include "bootdeck/BootState.h"
 
 #include "bootdeck/CModuleManager.h"
@@ -40,11 +41,13 @@ void listTvxVars()
         what = "*";
     const CString screen = translate("Bildschirm");
     ed.initGet(0, screen.str());
-    auto output = ed.getString(translate("Ausgabe Datei oder 'Enter' für Bildschirm: ").str(), false);
+    auto output =
+        ed.getString(translate("Ausgabe Datei oder 'Enter' für Bildschirm: ").str(), false);
     if (output.status == host::editor::PromptStatus::Cancel)
         return;
-    const CString target = output.status == host::editor::PromptStatus::Keyword ? CString(ed.lastInput())
-                                                                                : CString(output.value);
+    const CString target = output.status == host::editor::PromptStatus::Keyword
+                               ? CString(ed.lastInput())
+                               : CString(output.value);
     host::app::DocumentLock lock(host::app::documentManager().curDocument());
     if (lock.ok() && state().store)
         state().store->listVars(what, 1, target);
@@ -57,12 +60,16 @@ void newCatalogsDlg()
 {
     static bool first = true;
     using ShowDialogFn = void (*)(void* frame, int first);
-    static shared::DelayImport<ShowDialogFn> showDialog(catalogkit(), "liveAnnouncement_showDialog");
+    static shared::DelayImport<ShowDialogFn> showDialog(catalogkit(),
+                                                        "liveAnnouncement_showDialog");
     showDialog.get()(nullptr, first ? 1 : 0);
     first = false;
 }
 
-void printText(const CString& text) { host::editor::acutPrintf("%s", text.GetString()); }
+void printText(const CString& text)
+{
+    host::editor::acutPrintf("%s", text.GetString());
+}
 
 } // namespace
 
@@ -71,7 +78,11 @@ void registerCommands()
     auto& stack = host::editor::editor().commandStack();
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"InitWS", &setFrameTitle},
-        {"UnloadModules", [] { unloadModules(); getModuleManager().clearModules(); }},
+        {"UnloadModules",
+         [] {
+             unloadModules();
+             getModuleManager().clearModules();
+         }},
         {"ListTvxVars", &listTvxVars},
         {"NewInitTvxVars", &TARVEXVARS::newInit},
         {"EraseTvxVars", &TARVEXVARS::erase},
@@ -79,7 +90,8 @@ void registerCommands()
         {"NewCatalogsDlg", &newCatalogsDlg},
     };
     for (const auto& [name, handler] : commands)
-        stack.addCommand(kGroup, name, name, std::string(name) == "InitWS" ? host::editor::kCmdNoHistory : 0, handler);
+        stack.addCommand(kGroup, name, name,
+                         std::string(name) == "InitWS" ? host::editor::kCmdNoHistory : 0, handler);
 }
 
 void invokeLisp()
@@ -116,10 +128,22 @@ extern "C" __attribute__((visibility("default"))) const char* hmVersion()
     return keep(text, CLocalizer::GetVersionName());
 }
 
-extern "C" __attribute__((visibility("default"))) const char* hmRegpath() { return bootdeck::state().edition.regPath.GetString(); }
-extern "C" __attribute__((visibility("default"))) const char* hmRegcompany() { return bootdeck::state().edition.regCompany.GetString(); }
-extern "C" __attribute__((visibility("default"))) const char* hmOnlineUpdateParam() { return bootdeck::state().edition.onlineUpdateParam.GetString(); }
-extern "C" __attribute__((visibility("default"))) bool hmDoneAutoLoading() { return bootdeck::state().loadingDone; }
+extern "C" __attribute__((visibility("default"))) const char* hmRegpath()
+{
+    return bootdeck::state().edition.regPath.GetString();
+}
+extern "C" __attribute__((visibility("default"))) const char* hmRegcompany()
+{
+    return bootdeck::state().edition.regCompany.GetString();
+}
+extern "C" __attribute__((visibility("default"))) const char* hmOnlineUpdateParam()
+{
+    return bootdeck::state().edition.onlineUpdateParam.GetString();
+}
+extern "C" __attribute__((visibility("default"))) bool hmDoneAutoLoading()
+{
+    return bootdeck::state().loadingDone;
+}
 
 extern "C" __attribute__((visibility("default"))) int hmInformationen(const char* name, int)
 {
@@ -141,8 +165,10 @@ extern "C" __attribute__((visibility("default"))) int isAecAvailable()
     if (app.releaseMajorVersion() == 17 && app.releaseMinorVersion() == 0)
         number = 50;
     else if (app.releaseMajorVersion() == 16)
-        number = app.releaseMinorVersion() == 2 ? 47 : app.releaseMinorVersion() == 1 ? 45
-                 : app.releaseMinorVersion() == 0 ? 40 : 0;
+        number = app.releaseMinorVersion() == 2   ? 47
+                 : app.releaseMinorVersion() == 1 ? 45
+                 : app.releaseMinorVersion() == 0 ? 40
+                                                  : 0;
     CString file = "AecArchBase.dbx";
     if (number)
         file.Format("AecArchBase%d.dbx", number);

@@ -4,29 +4,31 @@
 namespace bootdeck {
 
 const std::array<EditionRow, 7> kEditionRows = {{
-    {EditionMatch::EditionName, "Professional", "TARVEX", "Planbench", "TARVEX Planbench Professional", false,
-     "/Manufacturer Tarvex", 1, 19, false},
+    {EditionMatch::EditionName, "Professional", "TARVEX", "Planbench",
+     "TARVEX Planbench Professional", false, "/Manufacturer Tarvex", 1, 19, false},
     {EditionMatch::EditionName, "Premium", "TARVEX", "Planbench", "TARVEX Planbench Premium", false,
      "/Manufacturer Tarvex", 1, 19, false},
-    {EditionMatch::EditionName, "Standard", "TARVEX", "Planbench", "TARVEX Planbench Standard", false,
-     "/Manufacturer Tarvex", 2, 19, false},
-    {EditionMatch::EditionName, "Sanitaer", "TARVEX", "Planbench", "TARVEX Planbench Sanitär", false,
-     "/Manufacturer Tarvex", 3, 19, true},
+    {EditionMatch::EditionName, "Standard", "TARVEX", "Planbench", "TARVEX Planbench Standard",
+     false, "/Manufacturer Tarvex", 2, 19, false},
+    {EditionMatch::EditionName, "Sanitaer", "TARVEX", "Planbench", "TARVEX Planbench Sanitär",
+     false, "/Manufacturer Tarvex", 3, 19, true},
     {EditionMatch::VersionName, "AQUATERM", "Aquaterm", "Aquaterm Planer", "Aquaterm Planer", false,
      "/Manufacturer Aquaterm", 4, 19, false},
-    {EditionMatch::VersionName, kTemplateManufacturer, "Hydrolux", "Hydrolux CAD", "Hydrolux CAD", true, "", 5, 12,
-     false},
-    {EditionMatch::VersionName, "KALORIX", "Kalorix", "Kalorix Haustechnik", "Kalorix Haustechnik", false,
-     "/Manufacturer Kalorix", 6, 19, false},
+    {EditionMatch::VersionName, kTemplateManufacturer, "Hydrolux", "Hydrolux CAD", "Hydrolux CAD",
+     true, "", 5, 12, false},
+    {EditionMatch::VersionName, "KALORIX", "Kalorix", "Kalorix Haustechnik", "Kalorix Haustechnik",
+     false, "/Manufacturer Kalorix", 6, 19, false},
 }};
 
 const EditionRow* findEditionRow(const CString& versionName, const CString& editionName)
 {
     const bool main = versionName.CompareNoCase(kMainVersionName) == 0;
     for (const EditionRow& row : kEditionRows) {
-        if (main && row.match == EditionMatch::EditionName && editionName.CompareNoCase(row.key) == 0)
+        if (main && row.match == EditionMatch::EditionName &&
+            editionName.CompareNoCase(row.key) == 0)
             return &row;
-        if (!main && row.match == EditionMatch::VersionName && versionName.CompareNoCase(row.key) == 0)
+        if (!main && row.match == EditionMatch::VersionName &&
+            versionName.CompareNoCase(row.key) == 0)
             return &row;
     }
     return nullptr;
@@ -42,7 +44,8 @@ bool isHostSupported(int hostRelease, const EditionRow* row, unsigned versionNr)
     return main && hostRelease == 2020 && versionNr >= 20;
 }
 
-std::optional<tEditionInfo> editionInfoFor(const EditionRow& row, unsigned versionNr, const CString& workspace)
+std::optional<tEditionInfo> editionInfoFor(const EditionRow& row, unsigned versionNr,
+                                           const CString& workspace)
 {
     if (versionNr != row.requiredVersionNr)
         return std::nullopt;
@@ -57,8 +60,8 @@ std::optional<tEditionInfo> editionInfoFor(const EditionRow& row, unsigned versi
     info.onlineUpdateParam = row.onlineUpdateParam;
     info.moduleList = row.moduleList;
     info.versionNr = versionNr;
-    info.regPath.Format("Software\\%s\\%s\\%s\\", info.regCompany.GetString(), info.productName.GetString(),
-                        info.versionText.GetString());
+    info.regPath.Format("Software\\%s\\%s\\%s\\", info.regCompany.GetString(),
+                        info.productName.GetString(), info.versionText.GetString());
     if (!workspace.IsEmpty())
         info.regPath.Replace(info.versionText, workspace);
     return info;

@@ -58,6 +58,7 @@ bool isHostSupported(int hostRelease, const EditionRow* row, unsigned versionNr)
 
 // The record of a row; nothing when the version number is not the one the row requires. With a
 // workspace name, the name takes the place of the version text in the registry path.
-std::optional<tEditionInfo> editionInfoFor(const EditionRow& row, unsigned versionNr, const CString& workspace);
+std::optional<tEditionInfo> editionInfoFor(const EditionRow& row, unsigned versionNr,
+                                           const CString& workspace);
 
 } // namespace bootdeck

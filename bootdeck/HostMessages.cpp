@@ -39,8 +39,14 @@ UINT_PTR g_quitTimer = 0;
 UINT_PTR g_announceTimer = 0;
 int g_announcePolls = 0;
 
-void enableCommandLine() { host::app::application().showCommandLineWindow(true); }
-void disableCommandLine() { host::app::application().showCommandLineWindow(false); }
+void enableCommandLine()
+{
+    host::app::application().showCommandLineWindow(true);
+}
+void disableCommandLine()
+{
+    host::app::application().showCommandLineWindow(false);
+}
 
 // Keeps the command-line window disabled for the scope: every way out enables it again.
 struct CommandLineOff {
@@ -56,7 +62,10 @@ void defineOemName(TARVEXVARS* store)
         store->make("OEMNAME", CLocalizer::GetVersionName(), 0);
 }
 
-void sendToCurrentDocument(const char* text) { host::editor::editor().sendStringToExecute(text); }
+void sendToCurrentDocument(const char* text)
+{
+    host::editor::editor().sendStringToExecute(text);
+}
 
 // An announcement waits for a drawing to be shown in; sending it ends the wait.
 bool g_announcementPending = false;
@@ -92,7 +101,8 @@ void quitHost(HWND, UINT, UINT_PTR id, DWORD)
     // One request ends the host; asking again on every tick would stack quit commands.
     KillTimer(nullptr, id);
     g_quitTimer = 0;
-    const bool hostHasQuit = host::editor::editor().commandStack().lookupGlobalCmd("QUIT") != nullptr;
+    const bool hostHasQuit =
+        host::editor::editor().commandStack().lookupGlobalCmd("QUIT") != nullptr;
     if (host::app::documentManager().curDocument() && hostHasQuit)
         sendToCurrentDocument("_quit\r");
     else
@@ -135,14 +145,16 @@ void completeStartUp(HWND, UINT, UINT_PTR id, DWORD)
 
     const CString announcement =
         NamedValueStore::instance().getText("ZIDI_LIVE_ANNOUNCEMENT_CONTENT").value_or(CString());
-    static shared::DelayImport<InitAndYellFn> initAndYell(catalogkit(), "liveAnnouncement_initAndYellWhenReady");
+    static shared::DelayImport<InitAndYellFn> initAndYell(catalogkit(),
+                                                          "liveAnnouncement_initAndYellWhenReady");
     initAndYell.get()(announcement.GetString(), &announceNewCatalogs);
 
     host::app::moduleManager().loadModule("AecCore.crx");
 
     if (CModule* frame = getModuleManager().findModule("frame3dui"))
         if (frame->instance)
-            if (auto done = reinterpret_cast<AutoLoadingDoneFn>(GetProcAddress(frame->instance, "OnAutoLoadingDone")))
+            if (auto done = reinterpret_cast<AutoLoadingDoneFn>(
+                    GetProcAddress(frame->instance, "OnAutoLoadingDone")))
                 done();
 }
 
@@ -169,7 +181,8 @@ bool onInitApp()
 {
     BootState& s = state();
     if (!s.hostSupported) {
-        MessageBoxW(nullptr, translate("Diese AutoCAD-Version wird nicht unterstützt."), "TARVEX", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxW(nullptr, translate("Diese AutoCAD-Version wird nicht unterstützt."), "TARVEX",
+                    MB_OK | MB_ICONEXCLAMATION);
         return failStart();
     }
     CommandLineOff commandLineOff;
@@ -194,7 +207,8 @@ bool onInitApp()
     if (cfgFile.IsEmpty()) {
         const CString appData = CRegUtil::getLocalAppDataPath();
         if (appData.IsEmpty()) {
-            MessageBoxW(nullptr, translate("No Local Data Path found"), "TARVEX", MB_OK | MB_ICONERROR);
+            MessageBoxW(nullptr, translate("No Local Data Path found"), "TARVEX",
+                        MB_OK | MB_ICONERROR);
             return failStart();
         }
         const CDirPath companyFolder(CDirPath(appData) ^ s.edition.regCompany);
@@ -207,8 +221,8 @@ bool onInitApp()
     }
 
     CDynSplashWnd& splash = CDynSplashWnd::GetInstance();
-    const CString splashFile =
-        CLocalizer::GetLocalizedFileEx((dataFolder ^ "Splash.png").Get(), 0, 1, 0, 1, Edition::GetVersionName());
+    const CString splashFile = CLocalizer::GetLocalizedFileEx((dataFolder ^ "Splash.png").Get(), 0,
+                                                              1, 0, 1, Edition::GetVersionName());
     const bool haveSplash = CFilePath(splashFile).Exists();
     if (haveSplash) {
         splash.SetImageFile(splashFile);
@@ -280,18 +294,23 @@ int entryPoint(int message, void*)
             state().store->save();
         onUnloadApp();
         return kRetOk;
-    case 3: onLoadDwg(); return kRetOk;
+    case 3:
+        onLoadDwg();
+        return kRetOk;
     case 4:
     case 13:
         if (host::db::workingDatabase())
             host::app::documentManager().enableDocumentActivation(true);
         return kRetOk;
-    case 5: invokeLisp(); return kRetOk;
+    case 5:
+        invokeLisp();
+        return kRetOk;
     case 9:
         if (state().store)
             state().store->save();
         return kRetOk;
-    default: return kRetOk;
+    default:
+        return kRetOk;
     }
 }
 
@@ -306,4 +325,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message
     }
 }
 
-extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return host::app::kApiVersion; }
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()
+{
+    return host::app::kApiVersion;
+}

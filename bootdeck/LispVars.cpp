@@ -24,8 +24,14 @@ std::optional<CString> nameArgument(const LispList& args)
     return CString(args.front().text).Left(kMaxNameLength);
 }
 
-void printInvalidArguments(const LispPrinter& print) { print(translate("\nUngültige Argumentenliste!\n")); }
-void printInvalidName(const LispPrinter& print) { print(translate("\nUngültiger Variablenname!\n")); }
+void printInvalidArguments(const LispPrinter& print)
+{
+    print(translate("\nUngültige Argumentenliste!\n"));
+}
+void printInvalidName(const LispPrinter& print)
+{
+    print(translate("\nUngültiger Variablenname!\n"));
+}
 
 } // namespace
 
@@ -86,7 +92,8 @@ std::optional<LispList> tvxsetvar(TARVEXVARS& store, const LispList& args, const
         if (store.set(*name, CString(value.text), kDefinedStore, 0))
             return LispList{LispAtom::ofString(value.text)};
         break;
-    default: break;
+    default:
+        break;
     }
     printInvalidName(print);
     return LispList{LispAtom::nil()};

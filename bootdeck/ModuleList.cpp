@@ -58,24 +58,26 @@ std::vector<VariantItem> variantItems(int variant)
         return items;
     }
     case 2:
-        return {{"frame3dui"}, {"archui"},    {"heatui"},    {"waterui"},    {"drainui"},      {"fuellineui"},
-                {"sewerui"},   {"duct3dui"},  {"plantools"}, {"surfaceui"},  {"housedesk"},    {"pipenet", 1}};
+        return {{"frame3dui"}, {"archui"},     {"heatui"},    {"waterui"},
+                {"drainui"},   {"fuellineui"}, {"sewerui"},   {"duct3dui"},
+                {"plantools"}, {"surfaceui"},  {"housedesk"}, {"pipenet", 1}};
     case 3:
-        return {{"frame3dui"},          {"archui"},    {"heatui"},  {"waterui"},
-                {"drainui"},            {"sewerui"},   {"fuellineui"}, {"extinguishui"},
-                {"plantools", -1, 1},   {"surfaceui"}, {"housedesk", -1, 1}, {"pipenet", 1, 1}};
+        return {{"frame3dui"},        {"archui"},    {"heatui"},           {"waterui"},
+                {"drainui"},          {"sewerui"},   {"fuellineui"},       {"extinguishui"},
+                {"plantools", -1, 1}, {"surfaceui"}, {"housedesk", -1, 1}, {"pipenet", 1, 1}};
     case 4:
-        return {{"frame3dui"}, {"archui"},    {"heatui"},    {"waterui"}, {"drainui"},
+        return {{"frame3dui"}, {"archui"},    {"heatui"},    {"waterui"},   {"drainui"},
                 {"plantools"}, {"housedesk"}, {"surfaceui"}, {"pipenet", 1}};
     case 5:
-        return {{"frame3dui"}, {"archui"},    {"bathsuite"}, {"heatui"},     {"waterui"},
-                {"drainui"},   {"fuellineui"}, {"plantools"}, {"surfaceui"}, {"housedesk"},
-                {"pipenet", 1}, {"pipe3dui"}, {"connedit"}};
+        return {{"frame3dui"},  {"archui"},     {"bathsuite"}, {"heatui"},    {"waterui"},
+                {"drainui"},    {"fuellineui"}, {"plantools"}, {"surfaceui"}, {"housedesk"},
+                {"pipenet", 1}, {"pipe3dui"},   {"connedit"}};
     case 6:
-        return {{"frame3dui"}, {"archui"},    {"pipe3dui"},  {"connedit"},  {"cable3dui"},
-                {"steelui"},   {"heatui"},    {"waterui"},   {"drainui"},   {"fuellineui"},
-                {"plantools"}, {"fixingui"},  {"housedesk"}, {"surfaceui"}, {"pipenet", 1}};
-    default: return {};
+        return {{"frame3dui"}, {"archui"},   {"pipe3dui"},  {"connedit"},  {"cable3dui"},
+                {"steelui"},   {"heatui"},   {"waterui"},   {"drainui"},   {"fuellineui"},
+                {"plantools"}, {"fixingui"}, {"housedesk"}, {"surfaceui"}, {"pipenet", 1}};
+    default:
+        return {};
     }
 }
 
@@ -129,9 +131,10 @@ std::vector<ModuleSpec> uiModuleSpecs(int variant, const ModuleFolders& f)
     std::vector<ModuleSpec> specs;
     for (const VariantItem& item : variantItems(variant)) {
         const UiRow* row = uiRow(item.file);
-        const CString file = CString(row->file) + (row->suffix == Suffix::Arx ? f.arxSuffix : f.dllSuffix);
-        specs.push_back({CString(row->file) + "19", join(f.rootFolder, {row->folder, file}), item.position,
-                         item.reload});
+        const CString file =
+            CString(row->file) + (row->suffix == Suffix::Arx ? f.arxSuffix : f.dllSuffix);
+        specs.push_back({CString(row->file) + "19", join(f.rootFolder, {row->folder, file}),
+                         item.position, item.reload});
     }
     return specs;
 }

@@ -24,13 +24,20 @@ CString trimTrailingDigits(const CString& name)
 int hostSuffixDigit(int releaseMajor)
 {
     switch (releaseMajor) {
-    case 17: return 7;
-    case 19: return 3;
-    case 20: return 5;
-    case 21: return 7;
-    case 22: return 8;
-    case 23: return 9;
-    default: return 0;
+    case 17:
+        return 7;
+    case 19:
+        return 3;
+    case 20:
+        return 5;
+    case 21:
+        return 7;
+    case 22:
+        return 8;
+    case 23:
+        return 9;
+    default:
+        return 0;
     }
 }
 

@@ -65,7 +65,8 @@ bool attach(HINSTANCE instance)
 
     s.module = new CDllModule(); // the identity lives as long as the process
     s.module->Init(instance);
-    s.translation = CTranslationManager::GetInstance().AddModule(ownBaseName(), folderOf(DllModule::eModuleData));
+    s.translation = CTranslationManager::GetInstance().AddModule(ownBaseName(),
+                                                                 folderOf(DllModule::eModuleData));
     setTranslationModule(s.translation);
 
     const CFilePath filterFile = CDirPath(folderOf(DllModule::eModuleData)) ^ "filter.ppx";
@@ -74,7 +75,8 @@ bool attach(HINSTANCE instance)
 
     if (!Edition::LoadFromRegistry(Edition::AddWorkspaceSuffix("QXEdition19")))
         Edition::ReadFromString(kDefaultEditionText);
-    const CFilePath launcher = CDirPath(folderOf(DllModule::eStdData)) ^ (Edition::GetEditionName() + "_AppLauncher.infx");
+    const CFilePath launcher =
+        CDirPath(folderOf(DllModule::eStdData)) ^ (Edition::GetEditionName() + "_AppLauncher.infx");
     if (!launcher.Exists() || !setUpEdition())
         return false;
 
@@ -111,7 +113,9 @@ bool attach(HINSTANCE instance)
     // Charts are optional: their box tells the user, the suite runs without them.
     shared::loadLibraryRelative("chartlib_140x64.dll", instance, "..\\Tools\\", false);
 
-    const CString cadkitdb = (CDirPath(CDirPath(folderOf(DllModule::eRootFolder)) ^ "Enabler") ^ "cadkit_2k8x64.dbx").Get();
+    const CString cadkitdb =
+        (CDirPath(CDirPath(folderOf(DllModule::eRootFolder)) ^ "Enabler") ^ "cadkit_2k8x64.dbx")
+            .Get();
     HMODULE db = LoadTarvexLib(cadkitdb, instance);
     if (!db)
         return false;
@@ -143,7 +147,10 @@ BootState& state()
     return s;
 }
 
-int hostRelease() { return TVX_BOOTDECK_HOST_RELEASE; }
+int hostRelease()
+{
+    return TVX_BOOTDECK_HOST_RELEASE;
+}
 
 shared::DelayLoadedLibrary& catalogkit()
 {
@@ -151,9 +158,15 @@ shared::DelayLoadedLibrary& catalogkit()
     return library;
 }
 
-bool attached() { return g_attached; }
+bool attached()
+{
+    return g_attached;
+}
 
-CString folderOf(int kind) { return state().module ? state().module->Get(kind) : CString(); }
+CString folderOf(int kind)
+{
+    return state().module ? state().module->Get(kind) : CString();
+}
 
 CString ownBaseName()
 {
@@ -182,9 +195,14 @@ bool setUpEdition()
 BOOL bootdeckDllMain(HINSTANCE instance, DWORD reason, void*)
 {
     switch (reason) {
-    case 1: g_attached = attach(instance); return g_attached ? TRUE : FALSE;
-    case 0: detach(); return TRUE;
-    default: return TRUE;
+    case 1:
+        g_attached = attach(instance);
+        return g_attached ? TRUE : FALSE;
+    case 0:
+        detach();
+        return TRUE;
+    default:
+        return TRUE;
     }
 }
 

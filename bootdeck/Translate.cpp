@@ -8,11 +8,15 @@ namespace {
 const basekit::CTranslationModule* g_module = nullptr;
 }
 
-void setTranslationModule(const basekit::CTranslationModule* module) { g_module = module; }
+void setTranslationModule(const basekit::CTranslationModule* module)
+{
+    g_module = module;
+}
 
 CString translate(const char* text)
 {
-    return g_module ? g_module->TranslateText(text) : basekit::CTranslationModule::StripContext(text);
+    return g_module ? g_module->TranslateText(text)
+                    : basekit::CTranslationModule::StripContext(text);
 }
 
 } // namespace bootdeck

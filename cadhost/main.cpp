@@ -12,12 +12,13 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: cadhost [-i DRAWING.dxf] [-o OUT.dxf] [--stage DIR] [--registry FILE]\n"
-                 "               [--config-home DIR] [--data-home DIR] [--home DIR]\n"
-                 "               [--module FILE]... [--no-suite] [--quiet] [SCRIPT.scr]\n"
-                 "The suite starts first by loading Basis/bootdeck_2k8x64.arx from the stage when it is\n"
-                 "installed there; --no-suite starts the bare host.\n");
+    std::fprintf(
+        stderr,
+        "usage: cadhost [-i DRAWING.dxf] [-o OUT.dxf] [--stage DIR] [--registry FILE]\n"
+        "               [--config-home DIR] [--data-home DIR] [--home DIR]\n"
+        "               [--module FILE]... [--no-suite] [--quiet] [SCRIPT.scr]\n"
+        "The suite starts first by loading Basis/bootdeck_2k8x64.arx from the stage when it is\n"
+        "installed there; --no-suite starts the bare host.\n");
 }
 
 std::string executableFolder()
@@ -86,7 +87,8 @@ int main(int argc, char** argv)
     }
     // The suite's start-up module comes before every other module, as the installed product
     // has the host load it first.
-    const std::filesystem::path startModule = std::filesystem::path(options.stageDir) / "Basis" / "bootdeck_2k8x64.arx";
+    const std::filesystem::path startModule =
+        std::filesystem::path(options.stageDir) / "Basis" / "bootdeck_2k8x64.arx";
     std::error_code ec;
     if (startSuite && std::filesystem::exists(startModule, ec))
         options.modules.insert(options.modules.begin(), startModule.lexically_normal().string());

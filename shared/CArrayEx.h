@@ -9,23 +9,23 @@
 
 // The comparison Find uses when the caller gives none: 0 when the element equals the value.
 // Element types with their own idea of equality (records compared by one field) specialise it.
-template <typename T>
-struct CArrayExCompare {
+template <typename T> struct CArrayExCompare {
     static int compare(const T& element, const T& value) { return element == value ? 0 : 1; }
 };
 
 // Two doubles are equal when neither is less or greater than the other, so a NaN equals nothing.
-template <>
-struct CArrayExCompare<double> {
+template <> struct CArrayExCompare<double> {
     static int compare(const double& element, const double& value)
     {
         return (element < value || element > value || element != element || value != value) ? 1 : 0;
     }
 };
 
-template <>
-struct CArrayExCompare<CString> {
-    static int compare(const CString& element, const CString& value) { return element.Compare(value); }
+template <> struct CArrayExCompare<CString> {
+    static int compare(const CString& element, const CString& value)
+    {
+        return element.Compare(value);
+    }
 };
 
 template <typename TYPE, typename ARG_TYPE = const TYPE&>
@@ -61,7 +61,8 @@ public:
             return -1;
         const auto equal = [&](int i) {
             const TYPE& element = this->GetAt(i);
-            return (compare ? compare(element, value) : CArrayExCompare<TYPE>::compare(element, value)) == 0;
+            return (compare ? compare(element, value)
+                            : CArrayExCompare<TYPE>::compare(element, value)) == 0;
         };
         if (reverse) {
             for (int i = start; i >= 0; --i)
@@ -77,8 +78,7 @@ public:
 
     // Appends by moving, for element types that cannot be copied (owning pointers).
     using Base::Add;
-    int Add(TYPE&& element)
-        requires(!std::is_copy_constructible_v<TYPE>)
+    int Add(TYPE&& element) requires(!std::is_copy_constructible_v<TYPE>)
     {
         const int index = this->GetSize();
         Base::SetSize(index + 1);

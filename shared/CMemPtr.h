@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <utility>
 
-template <typename T>
-class CMemPtr {
-    static_assert(std::has_virtual_destructor_v<T>, "CMemPtr holds objects with a virtual destructor");
+template <typename T> class CMemPtr {
+    static_assert(std::has_virtual_destructor_v<T>,
+                  "CMemPtr holds objects with a virtual destructor");
 
 public:
     CMemPtr() = default;

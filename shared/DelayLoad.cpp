@@ -14,13 +14,19 @@ namespace {
 // True once the failure hook has shown its box for the current library load.
 bool g_delayLoadMessageShown = false;
 
-long zeroFunction() { return 0; }
+long zeroFunction()
+{
+    return 0;
+}
 
 int substituteTag = 0;
 
 } // namespace
 
-HMODULE substituteModule() { return reinterpret_cast<HMODULE>(&substituteTag); }
+HMODULE substituteModule()
+{
+    return reinterpret_cast<HMODULE>(&substituteTag);
+}
 
 FARPROC delayLoadNotifyHook(unsigned notification, DelayLoadInfo* info)
 {
@@ -50,11 +56,13 @@ FARPROC delayLoadFailureHook(unsigned notification, DelayLoadInfo* info)
         const char* library = info && info->library ? info->library : "";
         CString text;
         if (notification == kDliFailLoadLib)
-            text.Format("Error in %s!\nRequired program part %s cannot be found.", own.GetString(), library);
+            text.Format("Error in %s!\nRequired program part %s cannot be found.", own.GetString(),
+                        library);
         else
-            text.Format("Error in %s!\nRequired program part %s is not compatible with the current program "
-                        "version.\nMissing function: No. %d",
-                        own.GetString(), library, info ? static_cast<int>(info->ordinal) : 0);
+            text.Format(
+                "Error in %s!\nRequired program part %s is not compatible with the current program "
+                "version.\nMissing function: No. %d",
+                own.GetString(), library, info ? static_cast<int>(info->ordinal) : 0);
         MessageBoxW(nullptr, text, "DLL Error", MB_OK);
     }
     g_delayLoadMessageShown = true;

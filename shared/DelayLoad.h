@@ -50,10 +50,12 @@ private:
 };
 
 // A function of a lazily imported library, typed and bound on its first call.
-template <typename Fn>
-class DelayImport {
+template <typename Fn> class DelayImport {
 public:
-    DelayImport(DelayLoadedLibrary& library, const char* function) : m_library(library), m_function(function) {}
+    DelayImport(DelayLoadedLibrary& library, const char* function)
+        : m_library(library), m_function(function)
+    {
+    }
     Fn get()
     {
         if (!m_proc)

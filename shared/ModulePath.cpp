@@ -41,14 +41,17 @@ CString resolveLibraryPath(const CString& folder, const CString& name)
     return candidates.back();
 }
 
-HMODULE loadLibraryRelative(const CString& name, HINSTANCE instance, const CString& subfolder, bool quiet)
+HMODULE loadLibraryRelative(const CString& name, HINSTANCE instance, const CString& subfolder,
+                            bool quiet)
 {
     const CString folder = CDirPath(getModuleFileFolder(instance) + subfolder).Get();
     HMODULE module = LoadLibraryW(resolveLibraryPath(folder, name));
     if (!module && !quiet) {
         CString text;
-        text.Format("\nError loading module: %s\n%i", name.GetString(), static_cast<int>(GetLastError()));
-        MessageBoxW(nullptr, text, CFilePath(getModuleFilePath(instance)).GetFileName(), MB_OK | MB_ICONERROR);
+        text.Format("\nError loading module: %s\n%i", name.GetString(),
+                    static_cast<int>(GetLastError()));
+        MessageBoxW(nullptr, text, CFilePath(getModuleFilePath(instance)).GetFileName(),
+                    MB_OK | MB_ICONERROR);
     }
     return module;
 }

@@ -18,6 +18,7 @@ CString getModuleFileFolder(HINSTANCE instance);
 CString resolveLibraryPath(const CString& folder, const CString& name);
 // Loads `name` from the module's folder + `subfolder`, by resolveLibraryPath. On failure, unless
 // `quiet`, an error box names the library and the loader's error code. Null on failure.
-HMODULE loadLibraryRelative(const CString& name, HINSTANCE instance, const CString& subfolder, bool quiet);
+HMODULE loadLibraryRelative(const CString& name, HINSTANCE instance, const CString& subfolder,
+                            bool quiet);
 
 } // namespace shared

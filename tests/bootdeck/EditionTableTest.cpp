@@ -17,7 +17,8 @@ TEST(EditionTable, RowsAreFoundByEditionOrVersionName)
         {"TARVEX", "Professional", "Professional"},
         {"tarvex", "standard", "Standard"},
         {"TARVEX", "Unbekannt", nullptr},
-        {"HYDROLUX", "Professional", "HYDROLUX"}, // a manufacturer's edition ignores the edition name
+        {"HYDROLUX", "Professional",
+         "HYDROLUX"}, // a manufacturer's edition ignores the edition name
         {"Kalorix", "", "KALORIX"},
         {"OTHER", "Professional", nullptr},
     };

@@ -28,7 +28,10 @@ protected:
     {
         return [this](const CString& text) { printed += text; };
     }
-    static LispList call(const char* name, LispAtom value) { return {LispAtom::ofString(name), value}; }
+    static LispList call(const char* name, LispAtom value)
+    {
+        return {LispAtom::ofString(name), value};
+    }
 
     TARVEXVARS* store = nullptr;
     CString printed;
@@ -36,12 +39,15 @@ protected:
 
 TEST_F(LispVarsTest, GetAnswersInTheVariablesOwnType)
 {
-    EXPECT_EQ(*tvxgetvar(*store, {LispAtom::ofString("LV_INT")}, printer()), LispList{LispAtom::ofInt(7)});
-    EXPECT_EQ(*tvxgetvar(*store, {LispAtom::ofString("LV_REAL")}, printer()), LispList{LispAtom::ofReal(1.5)});
+    EXPECT_EQ(*tvxgetvar(*store, {LispAtom::ofString("LV_INT")}, printer()),
+              LispList{LispAtom::ofInt(7)});
+    EXPECT_EQ(*tvxgetvar(*store, {LispAtom::ofString("LV_REAL")}, printer()),
+              LispList{LispAtom::ofReal(1.5)});
     EXPECT_EQ(*tvxgetvar(*store, {LispAtom::ofString("LV_TEXT"), LispAtom::ofInt(1)}, printer()),
               LispList{LispAtom::ofString("abc")});
     EXPECT_TRUE(printed.IsEmpty());
-    EXPECT_EQ(*tvxgetvar(*store, {LispAtom::ofString("LV_NONE")}, printer()), LispList{LispAtom::nil()});
+    EXPECT_EQ(*tvxgetvar(*store, {LispAtom::ofString("LV_NONE")}, printer()),
+              LispList{LispAtom::nil()});
     EXPECT_EQ(printed, CString("\nUngültiger Variablenname!\n"));
 }
 

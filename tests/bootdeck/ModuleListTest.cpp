@@ -33,8 +33,9 @@ std::string names(const std::vector<ModuleSpec>& specs)
 TEST(ModuleList, MakerLibrariesInOrderWithTheirPaths)
 {
     const auto specs = makerLibrarySpecs(folders());
-    EXPECT_EQ(names(specs), "hostlink cadkitarx archlink netlib pipetab cadkitdb frame3d surfacedb buildrec "
-                            "pipe3d duct3d cable3d deskshell planlib ");
+    EXPECT_EQ(names(specs),
+              "hostlink cadkitarx archlink netlib pipetab cadkitdb frame3d surfacedb buildrec "
+              "pipe3d duct3d cable3d deskshell planlib ");
     ASSERT_EQ(specs.size(), 14u);
     EXPECT_EQ(specs[0].path, CString("/c/tvxSysDll/hostlink_2k8x64.arx"));
     EXPECT_EQ(specs[1].path, CString("/r/cadkit_2k8x64.arx"));
@@ -47,17 +48,24 @@ TEST(ModuleList, VariantsListTheirModulesInOrder)
 {
     // ^ : moved to the end when present already; ! : reloaded.
     const std::pair<int, const char*> rows[] = {
-        {1, "frame3dui19 pipe3dui19 duct3dui19 cable3dui19 connedit19 archui19 steelui19 bathsuite19 heatui19 "
-            "waterui19 drainui19 sewerui19 fuellineui19 extinguishui19 plantools19! fixingui19 surfaceui19 "
+        {1, "frame3dui19 pipe3dui19 duct3dui19 cable3dui19 connedit19 archui19 steelui19 "
+            "bathsuite19 heatui19 "
+            "waterui19 drainui19 sewerui19 fuellineui19 extinguishui19 plantools19! fixingui19 "
+            "surfaceui19 "
             "housedesk19! pipenet19^! "},
-        {2, "frame3dui19 archui19 heatui19 waterui19 drainui19 fuellineui19 sewerui19 duct3dui19 plantools19 "
+        {2, "frame3dui19 archui19 heatui19 waterui19 drainui19 fuellineui19 sewerui19 duct3dui19 "
+            "plantools19 "
             "surfaceui19 housedesk19 pipenet19^ "},
-        {3, "frame3dui19 archui19 heatui19 waterui19 drainui19 sewerui19 fuellineui19 extinguishui19 "
-            "plantools19! surfaceui19 housedesk19! pipenet19^! "},
-        {4, "frame3dui19 archui19 heatui19 waterui19 drainui19 plantools19 housedesk19 surfaceui19 pipenet19^ "},
-        {5, "frame3dui19 archui19 bathsuite19 heatui19 waterui19 drainui19 fuellineui19 plantools19 surfaceui19 "
+        {3,
+         "frame3dui19 archui19 heatui19 waterui19 drainui19 sewerui19 fuellineui19 extinguishui19 "
+         "plantools19! surfaceui19 housedesk19! pipenet19^! "},
+        {4, "frame3dui19 archui19 heatui19 waterui19 drainui19 plantools19 housedesk19 surfaceui19 "
+            "pipenet19^ "},
+        {5, "frame3dui19 archui19 bathsuite19 heatui19 waterui19 drainui19 fuellineui19 "
+            "plantools19 surfaceui19 "
             "housedesk19 pipenet19^ pipe3dui19 connedit19 "},
-        {6, "frame3dui19 archui19 pipe3dui19 connedit19 cable3dui19 steelui19 heatui19 waterui19 drainui19 "
+        {6, "frame3dui19 archui19 pipe3dui19 connedit19 cable3dui19 steelui19 heatui19 waterui19 "
+            "drainui19 "
             "fuellineui19 plantools19 fixingui19 housedesk19 surfaceui19 pipenet19^ "},
         {0, ""},
         {7, ""},

@@ -14,9 +14,9 @@ TEST(ModuleNames, MatchIgnoresCaseAndTrailingDigitsOnly)
         bool expected;
     };
     const Row rows[] = {
-        {"frame3dui19", "frame3dui", true}, {"frame3dui19", "frame3dui19", true},
-        {"frame3dui19", "FRAME3DUI", true}, {"frame3dui19", "frame3d", false},
-        {"frame3d", "frame3d", true},       {"frame3d", "frame3dui", false},
+        {"frame3dui19", "frame3dui", true},  {"frame3dui19", "frame3dui19", true},
+        {"frame3dui19", "FRAME3DUI", true},  {"frame3dui19", "frame3d", false},
+        {"frame3d", "frame3d", true},        {"frame3d", "frame3dui", false},
         {"plantools19", "plantools1", true}, {"cadkitarx", "cadkit", false},
         {"pipe3dui19", "pipe3d", false},
     };

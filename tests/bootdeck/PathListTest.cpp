@@ -37,7 +37,8 @@ TEST(PathList, DataFolderWrittenDifferentlyIsFound)
     const CString path = "/opt/tools;/stage/Data/./bootdeck;/tmp/";
     EXPECT_TRUE(pathListHasFolder(path, "/stage/Data/bootdeck/"));
     EXPECT_EQ(addFolderInFront(path, "/stage/Data/bootdeck/"), path);
-    EXPECT_EQ(addFolderInFront("/opt/tools", "/stage/Data/bootdeck/"), CString("/stage/Data/bootdeck/;/opt/tools"));
+    EXPECT_EQ(addFolderInFront("/opt/tools", "/stage/Data/bootdeck/"),
+              CString("/stage/Data/bootdeck/;/opt/tools"));
 }
 
 TEST(PathList, StartupFolderReplacesEveryStartupElement)

@@ -26,8 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bootdeck::test::TestStage;
 using bootdeck::test::probeModule;
+using bootdeck::test::TestStage;
 
 // A host of its own for each test: a private stage, registry, application data, log and probe log.
 class StartUp : public ::testing::Test {
@@ -67,24 +67,30 @@ protected:
         host::app::startHost(options, nullptr, nullptr);
     }
 
-    tvx::Status loadBootdeck() { return host::app::moduleManager().loadModule(m_stage.bootdeck().string()); }
+    tvx::Status loadBootdeck()
+    {
+        return host::app::moduleManager().loadModule(m_stage.bootdeck().string());
+    }
     const host::app::LoadedModule* bootdeck() const
     {
         return host::app::moduleManager().find(m_stage.bootdeck().string());
     }
-    template <typename Fn>
-    Fn bootdeckExport(const char* name) const
+    template <typename Fn> Fn bootdeckExport(const char* name) const
     {
         const host::app::LoadedModule* module = bootdeck();
         return module ? reinterpret_cast<Fn>(dlsym(module->handle, name)) : nullptr;
     }
 
-    static std::vector<std::string> transcript() { return host::editor::editor().commandLine().transcript(); }
+    static std::vector<std::string> transcript()
+    {
+        return host::editor::editor().commandLine().transcript();
+    }
     static bool printed(const std::string& text)
     {
         const auto lines = transcript();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
     }
     static std::string allText()
     {
@@ -144,7 +150,8 @@ TEST_F(StartUp, LoadsTheInstalledModulesInTableOrderAndCompletesOnce)
     for (const char* module : {kHousedesk, kPlantools, kFrame3dui, kFrame3d, kNetlib})
         m_stage.install(module, probeModule());
     // hostlink stays for the process once a start has loaded it.
-    const bool hostlinkLoaded = libraryLoaded(m_stage.root() / "Common Files/tvxSysDll/hostlink_2k8x64.arx");
+    const bool hostlinkLoaded =
+        libraryLoaded(m_stage.root() / "Common Files/tvxSysDll/hostlink_2k8x64.arx");
     ASSERT_TRUE(host::app::documentManager().newDocument().ok());
     const tvx::Status loaded = loadBootdeck();
     ASSERT_TRUE(loaded.ok()) << loaded.error().message << "\n" << allText();
@@ -188,12 +195,12 @@ TEST_F(StartUp, TheEditionComesFromTheRegistryOrTheBuiltInDefaultAndAnswersTheEx
 {
     struct Row {
         const char* name;
-        const char* workspace;      // TARVEX_WORKSPACE; empty for none
-        const char* stored;         // the stored edition; empty for none
+        const char* workspace; // TARVEX_WORKSPACE; empty for none
+        const char* stored;    // the stored edition; empty for none
         const char* title;
-        const char* version;        // hmVersion
-        const char* regPath;        // hmRegpath
-        const char* updateParam;    // hmOnlineUpdateParam
+        const char* version;     // hmVersion
+        const char* regPath;     // hmRegpath
+        const char* updateParam; // hmOnlineUpdateParam
     };
     const Row rows[] = {
         {"nothing stored: the default edition", "", "", "TARVEX Planbench Professional", "TARVEX",
@@ -201,7 +208,8 @@ TEST_F(StartUp, TheEditionComesFromTheRegistryOrTheBuiltInDefaultAndAnswersTheEx
         {"a manufacturer's edition stored", "", "HYDROLUX:Hydrolux12", "Hydrolux CAD", "HYDROLUX",
          "Software\\Hydrolux\\Hydrolux CAD\\2012\\", ""},
         {"a workspace: its own value, its name in the path", "Buero", "TARVEX:Standard19",
-         "TARVEX Planbench Standard", "TARVEX", "Software\\TARVEX\\Planbench\\Buero\\", "/Manufacturer Tarvex"},
+         "TARVEX Planbench Standard", "TARVEX", "Software\\TARVEX\\Planbench\\Buero\\",
+         "/Manufacturer Tarvex"},
     };
     using TextFn = const char* (*)();
     for (const Row& row : rows) {
@@ -212,16 +220,19 @@ TEST_F(StartUp, TheEditionComesFromTheRegistryOrTheBuiltInDefaultAndAnswersTheEx
         else
             unsetenv("TARVEX_WORKSPACE");
         if (*row.stored) {
-            const std::string valueName = std::string("QXEdition19") + (*row.workspace ? "_" : "") + row.workspace;
+            const std::string valueName =
+                std::string("QXEdition19") + (*row.workspace ? "_" : "") + row.workspace;
             ASSERT_TRUE(win::registry().createKey(win::Hive::CurrentUser, "Software\\TARVEX").ok());
             ASSERT_TRUE(win::registry()
-                            .setValue(win::Hive::CurrentUser, "Software\\TARVEX", valueName, win::RegValue::text(row.stored))
+                            .setValue(win::Hive::CurrentUser, "Software\\TARVEX", valueName,
+                                      win::RegValue::text(row.stored))
                             .ok());
         }
         ASSERT_TRUE(loadBootdeck().ok()) << allText();
         EXPECT_EQ(host::app::application().windowTitle(), row.title);
-        for (auto [name, expected] : {std::pair{"hmVersion", row.version}, std::pair{"hmRegpath", row.regPath},
-                                      std::pair{"hmOnlineUpdateParam", row.updateParam}}) {
+        for (auto [name, expected] :
+             {std::pair{"hmVersion", row.version}, std::pair{"hmRegpath", row.regPath},
+              std::pair{"hmOnlineUpdateParam", row.updateParam}}) {
             SCOPED_TRACE(name);
             auto text = bootdeckExport<TextFn>(name);
             ASSERT_NE(text, nullptr);
@@ -285,7 +296,8 @@ TEST_F(StartUp, AModuleThatFailsToLoadIsReportedAndOnlyTheFrameworkStopsTheWalk)
         // plantools comes after every broken row in the table.
         EXPECT_EQ(probeCount("loaded plantools_2k8x64.arx done=0"), row.fatal ? 0 : 1);
         // A refused initialisation leaves bootdeck unloaded, with no completion timer behind it.
-        EXPECT_EQ(host::app::moduleManager().find(stage.bootdeck().string()) != nullptr, !row.fatal);
+        EXPECT_EQ(host::app::moduleManager().find(stage.bootdeck().string()) != nullptr,
+                  !row.fatal);
         EXPECT_TRUE(host::app::eventLoop().runUntilIdle());
         EXPECT_FALSE(host::app::application().closeRequested());
         host::app::stopHost();
@@ -363,19 +375,22 @@ TEST_F(StartUp, ARefusedStartShowsWhyClosesTheHostOnceAndLeavesTheDrawingsAlone)
         SCOPED_TRACE(row.name);
         TestStage stage;
         if (row.unsupportedHost)
-            stage.install("Basis/bootdeck_2k8x64.arx", bootdeck::test::bootdeckForUnsupportedHost());
+            stage.install("Basis/bootdeck_2k8x64.arx",
+                          bootdeck::test::bootdeckForUnsupportedHost());
         stage.install(kPlantools, probeModule());
         fs::remove(m_dir / "probe.log");
         startHost(row.appDataMissing ? m_dir / "no such folder" : m_dir / "data");
         ASSERT_TRUE(host::app::documentManager().newDocument().ok());
 
         // The host sees a successful initialisation; the start itself is given up.
-        ASSERT_TRUE(host::app::moduleManager().loadModule(stage.bootdeck().string()).ok()) << allText();
+        ASSERT_TRUE(host::app::moduleManager().loadModule(stage.bootdeck().string()).ok())
+            << allText();
         EXPECT_TRUE(printed(row.box)) << allText();
         EXPECT_TRUE(probeLog().empty()) << "no module is loaded";
 
         auto& vars = host::editor::editor().sysVars();
-        const host::app::LoadedModule* module = host::app::moduleManager().find(stage.bootdeck().string());
+        const host::app::LoadedModule* module =
+            host::app::moduleManager().find(stage.bootdeck().string());
         ASSERT_NE(module, nullptr);
         host::app::moduleManager().sendMessage(*module, host::app::AppMsg::LoadDwg, nullptr);
         EXPECT_EQ(vars.getInt("CMDECHO"), 1);
@@ -400,8 +415,8 @@ TEST_F(StartUp, EachDrawingGetsTheSystemVariablesAndTheLispFunctionsWithoutBeing
     auto& vars = host::editor::editor().sysVars();
     // Values other than bootdeck's, so that every one of them has to be set.
     const std::pair<const char*, host::editor::SysVarValue> before[] = {
-        {"CMDECHO", 1}, {"MENUECHO", 0}, {"CMDDIA", 0}, {"FILEDIA", 0}, {"ATTREQ", 1}, {"UCSORTHO", 0},
-        {"FILLETRAD", 5.0}};
+        {"CMDECHO", 1}, {"MENUECHO", 0}, {"CMDDIA", 0},     {"FILEDIA", 0},
+        {"ATTREQ", 1},  {"UCSORTHO", 0}, {"FILLETRAD", 5.0}};
     for (const auto& [name, value] : before)
         ASSERT_TRUE(vars.set(name, value).ok()) << name;
     ASSERT_TRUE(loadBootdeck().ok()) << allText();

@@ -47,9 +47,15 @@ void TestStage::installBroken(const std::string& relative) const
     std::ofstream(target) << "not a library\n";
 }
 
-void TestStage::remove(const std::string& relative) const { fs::remove(m_root / relative); }
+void TestStage::remove(const std::string& relative) const
+{
+    fs::remove(m_root / relative);
+}
 
-fs::path probeModule() { return fs::path(TVX_BINARY_DIR) / "testmodules" / "tvx_bootprobe.arx"; }
+fs::path probeModule()
+{
+    return fs::path(TVX_BINARY_DIR) / "testmodules" / "tvx_bootprobe.arx";
+}
 
 fs::path bootdeckForUnsupportedHost()
 {

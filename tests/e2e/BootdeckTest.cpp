@@ -10,8 +10,8 @@
 #include <sstream>
 
 using namespace e2e;
-using bootdeck::test::TestStage;
 using bootdeck::test::probeModule;
+using bootdeck::test::TestStage;
 
 namespace {
 
@@ -67,13 +67,13 @@ TEST_F(SuiteStart, LoadsTheModulesInTableOrderAndSetsUpTheDrawing)
     installProbes({kNetlib, kFrame3d, kFrame3dui, kPlantools, kHousedesk});
     // A probe the host loads itself offers SHOWVARS, which prints the drawing's variables.
     fs::copy_file(probeModule(), m_folder / "varprobe.arx");
-    const CadhostResult result =
-        run(readText(scriptPath("suite_start.scr")), {"--module", (m_folder / "varprobe.arx").string()});
+    const CadhostResult result = run(readText(scriptPath("suite_start.scr")),
+                                     {"--module", (m_folder / "varprobe.arx").string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
-    const std::vector<std::string> expected = {"hostlink wird geladen...",  "netlib wird geladen...",
-                                               "frame3d wird geladen...",   "frame3dui wird geladen...",
-                                               "plantools wird geladen...", "housedesk wird geladen..."};
+    const std::vector<std::string> expected = {
+        "hostlink wird geladen...",  "netlib wird geladen...",    "frame3d wird geladen...",
+        "frame3dui wird geladen...", "plantools wird geladen...", "housedesk wird geladen..."};
     EXPECT_EQ(loadingLines(result), expected) << result.transcript;
     // The start-up ends once, with loading over, by telling the framework's interface.
     EXPECT_EQ(probeCount("autoloadingdone frame3dui_2k8x64.arx done=1"), 1);
@@ -82,8 +82,8 @@ TEST_F(SuiteStart, LoadsTheModulesInTableOrderAndSetsUpTheDrawing)
                                "NewCatalogsDlg NewInitTvxVars UnloadModules"))
         << result.transcript;
     EXPECT_TRUE(result.hasLine("(tvxgetvar \"OEMNAME\")\n\"TARVEX\"\n")) << result.transcript;
-    for (const char* line : {"CMDECHO=0", "MENUECHO=3", "CMDDIA=1", "FILEDIA=1", "ATTREQ=0", "UCSORTHO=1",
-                             "FILLETRAD=0"}) {
+    for (const char* line : {"CMDECHO=0", "MENUECHO=3", "CMDDIA=1", "FILEDIA=1", "ATTREQ=0",
+                             "UCSORTHO=1", "FILLETRAD=0"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(result.hasLine(std::string("\n") + line + "\n")) << result.transcript;
     }
@@ -97,7 +97,8 @@ TEST_F(SuiteStart, ACatalogueAnnouncementIsShownOnceWhenTheFirstDrawingIsThere)
     const CadhostResult result = run("(tvxgetvar \"OEMNAME\")\n");
     unsetenv("ZIDI_LIVE_ANNOUNCEMENT_CONTENT");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_TRUE(result.hasLine("Command: NewCatalogsDlg\nNeue Kataloge: Rohrkatalog 2026\n")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Command: NewCatalogsDlg\nNeue Kataloge: Rohrkatalog 2026\n"))
+        << result.transcript;
     EXPECT_EQ(result.transcript.find("Neue Kataloge"), result.transcript.rfind("Neue Kataloge"));
     EXPECT_FALSE(result.hasLine("A timer kept firing")) << result.transcript;
 }
@@ -108,9 +109,11 @@ TEST_F(SuiteStart, AFrameworkInterfaceThatFailsToLoadStopsTheStart)
     installProbes({kNetlib, kPlantools});
     const CadhostResult result = run("MODULES\n");
     EXPECT_NE(result.status, 0) << "the host reports the failed load";
-    EXPECT_TRUE(result.hasLine("Fehler beim Laden des Moduls: frame3dui_2k8x64.arx")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Fehler beim Laden des Moduls: frame3dui_2k8x64.arx"))
+        << result.transcript;
     EXPECT_EQ(probeCount("loaded netlib_140x64.dll done=0"), 1);
-    EXPECT_EQ(probeCount("loaded plantools_2k8x64.arx done=0"), 0) << "the walk ends at the framework";
+    EXPECT_EQ(probeCount("loaded plantools_2k8x64.arx done=0"), 0)
+        << "the walk ends at the framework";
     EXPECT_FALSE(result.hasLine("plantools wird geladen..."));
     EXPECT_FALSE(result.hasLine("TARVEX-HM")) << "bootdeck is not left loaded";
 }
@@ -120,7 +123,8 @@ TEST_F(SuiteStart, AnUnsupportedHostReleaseIsRefusedAndTheHostClosesItself)
     m_stage.install("Basis/bootdeck_2k8x64.arx", bootdeck::test::bootdeckForUnsupportedHost());
     installProbes({kPlantools});
     const CadhostResult result = run("MODULES\n");
-    EXPECT_TRUE(result.hasLine("[TARVEX] (48) Diese AutoCAD-Version wird nicht unterstützt.")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("[TARVEX] (48) Diese AutoCAD-Version wird nicht unterstützt."))
+        << result.transcript;
     EXPECT_TRUE(loadingLines(result).empty()) << result.transcript;
     EXPECT_EQ(probeCount("loaded plantools_2k8x64.arx done=0"), 0);
     EXPECT_FALSE(result.hasLine("Command: MODULES")) << "the host closed before the script ran";
@@ -144,7 +148,8 @@ TEST_F(SuiteStart, AfterUnloadModulesANewStartLoadsTheModulesAgain)
         "frame3dui wird geladen...", "plantools wird geladen...", "housedesk wird geladen...",
         "frame3dui wird geladen...", "plantools wird geladen...", "housedesk wird geladen..."};
     EXPECT_EQ(loadingLines(result), expected) << result.transcript;
-    for (const char* file : {"frame3dui_2k8x64.arx", "plantools_2k8x64.arx", "housedesk_2k8x64.arx"}) {
+    for (const char* file :
+         {"frame3dui_2k8x64.arx", "plantools_2k8x64.arx", "housedesk_2k8x64.arx"}) {
         SCOPED_TRACE(file);
         // Let go by UnloadModules, and again by the end of the second start when the host quits.
         EXPECT_EQ(probeCount(std::string("unloaded ") + file + " done=0"), 2);

@@ -66,7 +66,10 @@ TEST(CArrayEx, FindOnEmptyArrayComparesNothing)
     CArrayEx<int, int> a;
     static int calls = 0;
     calls = 0;
-    auto counting = +[](const int&, const int&) { ++calls; return 0; };
+    auto counting = +[](const int&, const int&) {
+        ++calls;
+        return 0;
+    };
     EXPECT_EQ(a.Find(1, counting, 0), -1);
     a.Add(1);
     EXPECT_EQ(a.Find(1, counting, 1), -1);

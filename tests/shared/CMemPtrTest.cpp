@@ -1,6 +1,6 @@
 // Tests of CMemPtr: one owner, deletion through the virtual destructor, arrays of owners.
-#include "shared/CArrayEx.h"
 #include "shared/CMemPtr.h"
+#include "shared/CArrayEx.h"
 
 #include <gtest/gtest.h>
 

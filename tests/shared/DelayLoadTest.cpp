@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         host::app::uiDriver().reset();
-        host::app::uiDriver().setPrinter([this](std::string_view line) { m_printed.emplace_back(line); });
+        host::app::uiDriver().setPrinter(
+            [this](std::string_view line) { m_printed.emplace_back(line); });
     }
     void TearDown() override { host::app::uiDriver().setPrinter(nullptr); }
 
@@ -48,7 +49,10 @@ protected:
         if (HMODULE module = GetModuleHandleW(name))
             FreeLibrary(module);
     }
-    static std::string ownPath() { return fs::read_symlink("/proc/self/exe").lexically_normal().string(); }
+    static std::string ownPath()
+    {
+        return fs::read_symlink("/proc/self/exe").lexically_normal().string();
+    }
 
     std::vector<std::string> m_printed;
 };
@@ -71,7 +75,8 @@ TEST_F(DelayLoad, NotifyHookHandsBackALibraryLoadedAlreadyWithoutSearching)
     // Not beside the test program: a search cannot find it.
     EXPECT_EQ(shared::delayLoadNotifyHook(shared::kDliNotePreLoadLibrary, &info), nullptr);
 
-    const fs::path elsewhere = fs::path(TVX_BINARY_DIR) / "testmodules" / "delayelsewhere_140x64.dll";
+    const fs::path elsewhere =
+        fs::path(TVX_BINARY_DIR) / "testmodules" / "delayelsewhere_140x64.dll";
     HMODULE module = LoadLibraryW(elsewhere.c_str());
     ASSERT_NE(module, nullptr);
     FARPROC found = shared::delayLoadNotifyHook(shared::kDliNotePreLoadLibrary, &info);
@@ -83,7 +88,8 @@ TEST_F(DelayLoad, NotifyHookHandsBackALibraryLoadedAlreadyWithoutSearching)
     EXPECT_FALSE(loaded("delayelsewhere_140x64.dll"));
 
     // Only the pre-load notification is answered; the others leave the work to the mechanism.
-    for (unsigned other : {shared::kDliStartProcessing, shared::kDliNotePreGetProcAddress, shared::kDliNoteEndProcessing}) {
+    for (unsigned other : {shared::kDliStartProcessing, shared::kDliNotePreGetProcAddress,
+                           shared::kDliNoteEndProcessing}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(shared::delayLoadNotifyHook(other, &info), nullptr);
     }
@@ -98,8 +104,9 @@ TEST_F(DelayLoad, OneBoxPerFailedLibraryLoadAndEveryFailedImportReturnsZero)
     EXPECT_EQ(second.get()(), 0);
     EXPECT_EQ(boxes(), 1) << "the look-ups after the failed load show nothing";
     ASSERT_FALSE(m_printed.empty());
-    EXPECT_EQ(m_printed.front(), "[DLL Error] (0) Error in " + ownPath() +
-                                     "!\nRequired program part nosuchlib_140x64.dll cannot be found.");
+    EXPECT_EQ(m_printed.front(),
+              "[DLL Error] (0) Error in " + ownPath() +
+                  "!\nRequired program part nosuchlib_140x64.dll cannot be found.");
 
     // A separate load that fails is a new failure and gets its own box.
     shared::DelayLoadedLibrary other("otherlib_140x64.dll");
@@ -116,9 +123,10 @@ TEST_F(DelayLoad, AFunctionMissingFromALoadedLibraryShowsTheIncompatibilityBoxOn
     EXPECT_EQ(reinterpret_cast<AnswerFn>(library.resolve("anotherMissing", 18))(), 0);
     EXPECT_EQ(boxes(), 1);
     ASSERT_FALSE(m_printed.empty());
-    EXPECT_EQ(m_printed.front(), "[DLL Error] (0) Error in " + ownPath() +
-                                     "!\nRequired program part delaytarget_140x64.dll is not compatible with the "
-                                     "current program version.\nMissing function: No. 17");
+    EXPECT_EQ(m_printed.front(),
+              "[DLL Error] (0) Error in " + ownPath() +
+                  "!\nRequired program part delaytarget_140x64.dll is not compatible with the "
+                  "current program version.\nMissing function: No. 17");
     EXPECT_EQ(answer.get()(), 42) << "the functions that are there keep working";
     release("delaytarget_140x64.dll");
 }
@@ -127,8 +135,8 @@ TEST_F(DelayLoad, FailureHookIgnoresNotificationsThatAreNoFailures)
 {
     shared::DelayLoadInfo info;
     info.library = "nosuchlib_140x64.dll";
-    for (unsigned other : {shared::kDliStartProcessing, shared::kDliNotePreLoadLibrary, shared::kDliNotePreGetProcAddress,
-                           shared::kDliNoteEndProcessing}) {
+    for (unsigned other : {shared::kDliStartProcessing, shared::kDliNotePreLoadLibrary,
+                           shared::kDliNotePreGetProcAddress, shared::kDliNoteEndProcessing}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(shared::delayLoadFailureHook(other, &info), nullptr);
     }

@@ -25,7 +25,8 @@ protected:
         m_folder = m_root / "a" / "b" / "c" / "Basis";
         fs::create_directories(m_folder);
         host::app::uiDriver().reset();
-        host::app::uiDriver().setPrinter([this](std::string_view line) { m_printed.emplace_back(line); });
+        host::app::uiDriver().setPrinter(
+            [this](std::string_view line) { m_printed.emplace_back(line); });
     }
     void TearDown() override
     {
@@ -38,7 +39,10 @@ protected:
         std::ofstream(m_folder / relative) << "x";
     }
     CString folder() const { return CString((m_folder.string() + "/").c_str()); }
-    static std::string normal(const CString& path) { return fs::path(path.str()).lexically_normal().string(); }
+    static std::string normal(const CString& path)
+    {
+        return fs::path(path.str()).lexically_normal().string();
+    }
 
     fs::path m_root;
     fs::path m_folder;
@@ -52,7 +56,8 @@ TEST_F(ModulePath, ResolveTakesTheFirstExistingPlaceAndFallsBackToTools)
     const std::pair<const char*, const char*> rows[] = {
         {"", "Tools/gridlib_140x64.dll"},
         {"Tools/gridlib_140x64.dll", "Tools/gridlib_140x64.dll"},
-        {"../../../Common Files/Dll/gridlib_140x64.dll", "../../../Common Files/Dll/gridlib_140x64.dll"},
+        {"../../../Common Files/Dll/gridlib_140x64.dll",
+         "../../../Common Files/Dll/gridlib_140x64.dll"},
         {"../../Common Files/Dll/gridlib_140x64.dll", "../../Common Files/Dll/gridlib_140x64.dll"},
         {"../Common Files/Dll/gridlib_140x64.dll", "../Common Files/Dll/gridlib_140x64.dll"},
         {"gridlib_140x64.dll", "gridlib_140x64.dll"},
@@ -61,18 +66,22 @@ TEST_F(ModulePath, ResolveTakesTheFirstExistingPlaceAndFallsBackToTools)
         SCOPED_TRACE(expected);
         if (*added)
             place(added);
-        EXPECT_EQ(normal(shared::resolveLibraryPath(folder(), name)), (m_folder / expected).lexically_normal().string());
+        EXPECT_EQ(normal(shared::resolveLibraryPath(folder(), name)),
+                  (m_folder / expected).lexically_normal().string());
     }
 }
 
 TEST_F(ModulePath, AFailedLoadShowsOneErrorBoxUnlessQuiet)
 {
     HINSTANCE own = shared::ownInstance();
-    EXPECT_EQ(shared::loadLibraryRelative("nosuchlib_140x64.dll", own, "..\\Tools\\", true), nullptr);
+    EXPECT_EQ(shared::loadLibraryRelative("nosuchlib_140x64.dll", own, "..\\Tools\\", true),
+              nullptr);
     EXPECT_TRUE(m_printed.empty());
-    EXPECT_EQ(shared::loadLibraryRelative("nosuchlib_140x64.dll", own, "..\\Tools\\", false), nullptr);
+    EXPECT_EQ(shared::loadLibraryRelative("nosuchlib_140x64.dll", own, "..\\Tools\\", false),
+              nullptr);
     ASSERT_EQ(m_printed.size(), 1u);
-    EXPECT_NE(m_printed.front().find("(16) \nError loading module: nosuchlib_140x64.dll\n"), std::string::npos)
+    EXPECT_NE(m_printed.front().find("(16) \nError loading module: nosuchlib_140x64.dll\n"),
+              std::string::npos)
         << m_printed.front();
 }
 
@@ -80,7 +89,8 @@ TEST_F(ModulePath, OwnPathAndFolderNameTheProgramThatHoldsTheCode)
 {
     const std::string exe = fs::read_symlink("/proc/self/exe").lexically_normal().string();
     EXPECT_EQ(shared::getModuleFilePath(shared::ownInstance()).str(), exe);
-    EXPECT_EQ(shared::getModuleFileFolder(shared::ownInstance()).str(), fs::path(exe).parent_path().string() + "/");
+    EXPECT_EQ(shared::getModuleFileFolder(shared::ownInstance()).str(),
+              fs::path(exe).parent_path().string() + "/");
 }
 
 } // namespace

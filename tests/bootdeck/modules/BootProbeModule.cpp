@@ -39,7 +39,8 @@ int findBootdeck(dl_phdr_info* info, size_t, void* out)
 {
     static const char kName[] = "/bootdeck_2k8x64.arx";
     const size_t length = info->dlpi_name ? std::strlen(info->dlpi_name) : 0;
-    if (length >= sizeof kName - 1 && std::strcmp(info->dlpi_name + length - (sizeof kName - 1), kName) == 0) {
+    if (length >= sizeof kName - 1 &&
+        std::strcmp(info->dlpi_name + length - (sizeof kName - 1), kName) == 0) {
         *static_cast<std::string*>(out) = info->dlpi_name;
         return 1;
     }
@@ -92,13 +93,17 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message
     logEvent("message %s %d", ownFileName().c_str(), message);
     // Only a probe the host loads itself offers the command: the suite's loader starts nothing.
     if (message == 1)
-        host::editor::editor().commandStack().addCommand("TVXPROBE", "SHOWVARS", "SHOWVARS", 0, &showVars);
+        host::editor::editor().commandStack().addCommand("TVXPROBE", "SHOWVARS", "SHOWVARS", 0,
+                                                         &showVars);
     if (message == 2)
         host::editor::editor().commandStack().removeGroup("TVXPROBE");
     return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return host::app::kApiVersion; }
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()
+{
+    return host::app::kApiVersion;
+}
 
 extern "C" __attribute__((visibility("default"))) void OnAutoLoadingDone()
 {

@@ -1,2 +1,5 @@
 // A small library that the delay-load tests import lazily.
-extern "C" __attribute__((visibility("default"))) int delayTargetAnswer() { return 42; }
+extern "C" __attribute__((visibility("default"))) int delayTargetAnswer()
+{
+    return 42;
+}

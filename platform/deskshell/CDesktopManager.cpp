@@ -7,6 +7,7 @@
 #include "platform/win/WinModule.h"
 
 #include <algorithm>
+#include <dlfcn.h>
 
 namespace deskshell {
 namespace {
@@ -38,6 +39,24 @@ HMODULE callerModule(const void* returnAddress)
     return win::moduleFromAddress(returnAddress);
 }
 
+bool ownerLoaded(const DesktopItem& item)
+{
+    if (item.ownerPath.empty())
+        return true;
+    void* handle = ::dlopen(item.ownerPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return false;
+    ::dlclose(handle);
+    return true;
+}
+
+// The desktop is there as soon as its library is: a script may list or use it before any
+// module has added items.
+__attribute__((constructor)) void createDesktopOnLoad()
+{
+    CDesktopManager::GetDesktopManager();
+}
+
 } // namespace
 
 CDesktopManager* CDesktopManager::GetDesktopManager()
@@ -54,7 +73,8 @@ CDesktopManager::CDesktopManager() : m_panel(std::make_unique<DesktopPanel>())
 CDesktopManager::~CDesktopManager()
 {
     for (auto& item : m_items)
-        destroyPage(*item);
+        if (ownerLoaded(*item))
+            destroyPage(*item);
 }
 
 int CDesktopManager::add(std::unique_ptr<DesktopItem> item, HMODULE owner)
@@ -62,6 +82,12 @@ int CDesktopManager::add(std::unique_ptr<DesktopItem> item, HMODULE owner)
     if (item->name.IsEmpty())
         return 0;
     item->owner = owner;
+    // The program itself never goes away; only libraries need the check.
+    void* program = ::dlopen(nullptr, RTLD_NOW);
+    if (program)
+        ::dlclose(program);
+    if (owner && reinterpret_cast<void*>(owner) != program)
+        item->ownerPath = win::moduleFileName(owner);
     m_items.push_back(std::move(item));
     return 1;
 }
@@ -143,8 +169,23 @@ int CDesktopManager::RemoveControls(HMODULE module)
     return removed;
 }
 
-DesktopItem* CDesktopManager::findItem(const CString& name) const
+void CDesktopManager::dropItemsOfUnloadedModules()
 {
+    for (auto& item : m_items) {
+        if (ownerLoaded(*item))
+            continue;
+        for (auto& other : m_items)
+            if (item->page && other->linkedPage == item->page)
+                other->linkedPage = nullptr;
+        // Its page cannot be destroyed any more (the code went with the module); it is let go.
+        item->page = nullptr;
+    }
+    std::erase_if(m_items, [](const auto& item) { return !ownerLoaded(*item); });
+}
+
+DesktopItem* CDesktopManager::findItem(const CString& name)
+{
+    dropItemsOfUnloadedModules();
     auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) { return item->name == name; });
     return it == m_items.end() ? nullptr : it->get();
 }
@@ -207,6 +248,8 @@ std::vector<std::string> CDesktopManager::describe() const
 {
     std::vector<std::string> lines;
     for (const auto& item : m_items) {
+        if (!ownerLoaded(*item))
+            continue;
         std::string line = std::string(kindName(item->kind)) + " " + item->name.str();
         if (!item->caption.IsEmpty())
             line += " \"" + item->caption.str() + "\"";

@@ -41,6 +41,7 @@ struct DesktopItem {
     ItemHandler handler = nullptr;
     int flag = 0;
     HMODULE owner = nullptr; // the module that added the item
+    std::string ownerPath;   // its file, to tell whether it is still loaded
     bool enabled = true;
     bool expanded = false;
     CWnd* page = nullptr;       // made by the factory when first needed; owned by the desktop
@@ -66,10 +67,12 @@ public:
     int AddLabel(const CString& name, CWnd* parent, const _PlacementInfo& placement, const CString& text);
 
     // Removes every item that `module` added, destroying their pages; returns how many.
+    // Items of a module that was unloaded without removing them are dropped when next used:
+    // their handlers and pages went with the module.
     int RemoveControls(HMODULE module);
 
     const std::vector<std::unique_ptr<DesktopItem>>& items() const { return m_items; }
-    DesktopItem* findItem(const CString& name) const;
+    DesktopItem* findItem(const CString& name);
     // The item's page, made now when it has a factory and none yet; null otherwise.
     CWnd* ensurePage(DesktopItem& item);
 
@@ -86,6 +89,7 @@ private:
     CDesktopManager();
     int add(std::unique_ptr<DesktopItem> item, HMODULE owner);
     void destroyPage(DesktopItem& item);
+    void dropItemsOfUnloadedModules();
 
     std::unique_ptr<CWnd> m_panel;
     std::vector<std::unique_ptr<DesktopItem>> m_items;

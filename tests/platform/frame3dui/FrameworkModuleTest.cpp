@@ -1,5 +1,6 @@
 // Tests of framework modules in the host: the hook order from load to unload, drawings opened
 // and closed meanwhile, command notices, and named services between two modules.
+#include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/app/DocumentManager.h"
@@ -62,6 +63,9 @@ TEST_F(FrameworkModule, HooksComeInTheFrameworksOrder)
     std::string expected = "onLoad;buildDesktop;initApp(translation);defineVariables1(store);defineVariables2;"
                            "defineVariables3;registerCommands;registerServices;defineComponents;initDwg;";
     EXPECT_EQ(log(keep), expected);
+    ASSERT_TRUE(CDesktopManager::GetDesktopManager()->pressItem("bnPruefen").ok());
+    expected += "pressed bnPruefen;";
+    EXPECT_EQ(log(keep), expected);
     EXPECT_TRUE(tvxKomponentenManager::instance().getAtDictkuerzel("PRUEF")) << "components defined in the drawing";
 
     auto second = host::app::documentManager().newDocument();
@@ -101,6 +105,9 @@ TEST_F(FrameworkModule, ServiceOfOneModuleIsCalledFromAnotherUntilItUnloads)
     EXPECT_STREQ(echo, "Heizkörper");
 
     ASSERT_TRUE(modules.unloadModule(TVX_HOOK_MODULE).ok());
+    EXPECT_EQ(CDesktopManager::GetDesktopManager()->findItem("bnPruefen"), nullptr)
+        << "a button its module left behind goes with the module";
+    EXPECT_FALSE(CDesktopManager::GetDesktopManager()->pressItem("bnPruefen").ok());
     echo[0] = '\0';
     EXPECT_EQ(call("TestEcho", "Heizkörper", echo, sizeof echo), hostlink::kRetUnknownService);
     EXPECT_STREQ(echo, "");

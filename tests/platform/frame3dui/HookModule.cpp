@@ -2,6 +2,7 @@
 // layer component: what the framework tests load into the host.
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3dui/TvxAppArx.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
@@ -28,6 +29,11 @@ basekit::CNode* echoService(basekit::CNode* request)
     auto* reply = new basekit::CNode("Reply");
     reply->AddLeaf("Echo", request ? request->GetStringLeafValue(nullptr, "Text") : CString());
     return reply;
+}
+
+void onButton(CString item)
+{
+    note("pressed " + item.str());
 }
 
 void defineComponents()
@@ -95,6 +101,9 @@ public:
         note("buildDesktop");
         tvxApplicationManager::instance().appendAppInfo(getAppName(), "Prüfmodul", 8.01, 0, nullptr,
                                                         &defineComponents, nullptr, nullptr);
+        // Left on the desktop at unload on purpose: the desktop must drop it by itself.
+        CDesktopManager::GetDesktopManager()->AddButton("bnPruefen", nullptr, _PlacementInfo(3, "", 1, 0), "Prüfen",
+                                                        nullptr, &onButton);
     }
     bool removeDesktop() override
     {

@@ -409,6 +409,23 @@ TEST_F(StartUp, ARefusedStartShowsWhyClosesTheHostOnceAndLeavesTheDrawingsAlone)
     }
 }
 
+TEST_F(StartUp, ACatalogueAnnouncementWaitsForADrawingWithoutHoldingTheHostUp)
+{
+    setenv("ZIDI_LIVE_ANNOUNCEMENT_CONTENT", "Rohrkatalog 2026", 1);
+    const tvx::Status loaded = loadBootdeck();
+    ASSERT_TRUE(loaded.ok()) << allText();
+    // No drawing: the wait polls on the loop's timer and gives up polling after its bound.
+    EXPECT_TRUE(host::app::eventLoop().runUntilIdle());
+    unsetenv("ZIDI_LIVE_ANNOUNCEMENT_CONTENT");
+    EXPECT_FALSE(printed("NewCatalogsDlg")) << allText();
+    // The first drawing brings the announcement, once.
+    ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    host::editor::editor().runInput();
+    host::app::eventLoop().runUntilIdle();
+    const auto lines = transcript();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Command: NewCatalogsDlg"), 1) << allText();
+}
+
 TEST_F(StartUp, EachDrawingGetsTheSystemVariablesAndTheLispFunctionsWithoutBeingModified)
 {
     ASSERT_TRUE(host::app::documentManager().newDocument().ok());

@@ -95,6 +95,14 @@ ObjectId BlockDefEinfuegen(BlockTableRecord* record, Database* database)
     return added ? *added : ObjectId();
 }
 
+ObjectPtr<BlockTableRecord> GetSpaceRecord(const CString& name, OpenMode mode, Database* database)
+{
+    Database* db = cadkitdb::databaseOrWorking(database);
+    ObjectPtr<BlockTableRecord> record;
+    if (db && !name.IsEmpty()) record.open(db->findBlock(name.str()), mode);
+    return record;
+}
+
 int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
 {
     ObjectPtr<BlockReference> ref(blockRef);
@@ -133,6 +141,58 @@ std::vector<ObjectId> CollectObjectsOfClass(const CString& className, const CStr
         if (entity && (any || className == entity->className())) out.push_back(id);
     }
     return out;
+}
+
+namespace {
+
+template <typename Keep>
+int keepIf(std::vector<ObjectId>& ids, Keep keep)
+{
+    std::vector<ObjectId> kept;
+    for (ObjectId id : ids)
+        if (keep(id)) kept.push_back(id);
+    ids = std::move(kept);
+    return static_cast<int>(ids.size());
+}
+
+} // namespace
+
+int FilterBlockRefsByName(std::vector<ObjectId>& ids, const CString& name, int mode)
+{
+    std::string wanted = host::db::upperKey(name.str());
+    return keepIf(ids, [&](ObjectId id) {
+        ObjectPtr<BlockReference> ref(id);
+        if (!ref) return false;
+        std::string block = host::db::upperKey(ref->blockName());
+        return mode == 0 ? block.rfind(wanted, 0) == 0 : block == wanted;
+    });
+}
+
+int FilterObjectsByLayer(std::vector<ObjectId>& ids, ObjectId layer, int mode)
+{
+    return keepIf(ids, [&](ObjectId id) {
+        ObjectPtr<host::db::Entity> entity(id);
+        if (!entity) return false;
+        return (entity->layerId() == layer) == (mode == 0);
+    });
+}
+
+int FilterObjectsByLayer(std::vector<ObjectId>& ids, const CString& layer, int mode)
+{
+    return keepIf(ids, [&](ObjectId id) {
+        ObjectPtr<host::db::Entity> entity(id);
+        if (!entity) return false;
+        return (host::db::upperKey(entity->layer()) == host::db::upperKey(layer.str())) == (mode == 0);
+    });
+}
+
+int FilterObjectsOfClass(std::vector<ObjectId>& ids, const CString& className)
+{
+    bool any = className.IsEmpty() || className == "AcDbEntity";
+    return keepIf(ids, [&](ObjectId id) {
+        ObjectPtr<host::db::Entity> entity(id);
+        return entity && (any || className == entity->className());
+    });
 }
 
 CString FmtCmd(const CString& command, const char* option)

@@ -2,7 +2,9 @@
 // appending, collecting, command texts and point texts.
 #pragma once
 
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/geom/Point2d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
@@ -10,7 +12,6 @@
 #include <vector>
 
 namespace host::db {
-class BlockTableRecord;
 class Database;
 class Entity;
 } // namespace host::db
@@ -47,11 +48,27 @@ host::db::ObjectId BlockDefEinfuegen(host::db::BlockTableRecord* record, host::d
 // reference cannot be exploded, and then nothing is added.
 int explodeBlockRef(host::db::ObjectId blockRef, std::vector<host::db::ObjectId>& ids);
 
+// A space or block of the database (the working one when null) by name ("*Model_Space"),
+// opened as asked and closed when the answer goes; not open when there is none.
+host::db::ObjectPtr<host::db::BlockTableRecord> GetSpaceRecord(const CString& name,
+                                                               host::db::OpenMode mode = host::db::OpenMode::ForWrite,
+                                                               host::db::Database* database = nullptr);
+
 // The live entities of a space ("*Model_Space", "*Paper_Space" or a block name) whose class
 // name ("AcDbLine") is the given one or, for "AcDbEntity" or an empty name, any class.
 std::vector<host::db::ObjectId> CollectObjectsOfClass(const CString& className,
                                                       const CString& space = "*Model_Space",
                                                       host::db::Database* database = nullptr);
+
+// Reduce a list in place, keeping the order; each answers how many ids remain.
+// Block references whose block name begins with `name` (mode 0) or is `name` (any other mode),
+// without regard to case.
+int FilterBlockRefsByName(std::vector<host::db::ObjectId>& ids, const CString& name, int mode = 0);
+// Entities on the layer (mode 0) or on any other layer (mode 1).
+int FilterObjectsByLayer(std::vector<host::db::ObjectId>& ids, host::db::ObjectId layer, int mode = 0);
+int FilterObjectsByLayer(std::vector<host::db::ObjectId>& ids, const CString& layer, int mode = 0);
+// Entities of the class ("AcDbLine"; "AcDbEntity" any entity).
+int FilterObjectsOfClass(std::vector<host::db::ObjectId>& ids, const CString& className);
 
 // The text that runs a command from the command line: the command, then the option when given,
 // each ended by a line break.

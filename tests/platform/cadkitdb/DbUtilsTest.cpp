@@ -20,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using host::db::Database;
 using host::db::ObjectId;
@@ -71,6 +72,11 @@ TEST(DbUtils, CollectsModelSpaceEntitiesByClass)
     EXPECT_EQ(CollectObjectsOfClass("AcDbEntity"), (std::vector<ObjectId>{l1, c1}));
     EXPECT_TRUE(CollectObjectsOfClass("AcDbLine", "*Paper_Space").empty());
     EXPECT_TRUE(CollectObjectsOfClass("AcDbLine", "KEIN_BLOCK").empty());
+    auto space = GetSpaceRecord("*model_space");
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->objectId(), w.database.modelSpaceId());
+    EXPECT_EQ(space.mode(), host::db::OpenMode::ForWrite);
+    EXPECT_FALSE(GetSpaceRecord("KEIN_BLOCK"));
 }
 
 TEST(DbUtils, LayersAreFoundOrMadeByColour)
@@ -212,4 +218,44 @@ TEST(DbUtils, LinetypesAreLoadedFromALinFileWhenMissing)
     EXPECT_EQ(tvxLineTypeUtil::loadLinetype("MITTE", "gibt/es/nicht.lin"), mitte); // already there
     EXPECT_TRUE(tvxLineTypeUtil::loadLinetype("MITTE2", path.string().c_str()).isNull());
     EXPECT_TRUE(tvxLineTypeUtil::loadLinetype("MITTE2", "gibt/es/nicht.lin").isNull());
+}
+
+TEST(DbUtils, ListsAreReducedByBlockNameLayerAndClass)
+{
+    TestDrawing w;
+    auto defineBlock = [](const char* name) {
+        auto record = new host::db::BlockTableRecord();
+        EXPECT_TRUE(record->setName(name));
+        return BlockDefEinfuegen(record);
+    };
+    ObjectId bend = ObjektEinfuegen(new host::db::BlockReference({0, 0, 0}, defineBlock("FIT_R90")));
+    ObjectId tee = ObjektEinfuegen(new host::db::BlockReference({0, 0, 0}, defineBlock("fit_t")));
+    ObjectId box = ObjektEinfuegen(new host::db::BlockReference({0, 0, 0}, defineBlock("DOSE")));
+    ObjectId line = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
+    ObjectId steuer = tvxLayerUtil::getLayerId("STEUER", 7);
+    {
+        host::db::ObjectPtr<host::db::Entity> e(line, host::db::OpenMode::ForWrite);
+        e->setLayer(steuer);
+    }
+    const std::vector<ObjectId> all = {bend, tee, box, line};
+    struct Row {
+        const char* what;
+        std::function<int(std::vector<ObjectId>&)> filter;
+        std::vector<ObjectId> kept;
+    };
+    const Row rows[] = {
+        {"names beginning FIT_", [](auto& v) { return FilterBlockRefsByName(v, "FIT_", 0); }, {bend, tee}},
+        {"names beginning fit_t", [](auto& v) { return FilterBlockRefsByName(v, "FIT_T", 0); }, {tee}},
+        {"the whole name", [](auto& v) { return FilterBlockRefsByName(v, "FIT_", 1); }, {}},
+        {"on the layer by id", [&](auto& v) { return FilterObjectsByLayer(v, steuer); }, {line}},
+        {"off the layer by name", [](auto& v) { return FilterObjectsByLayer(v, "steuer", 1); }, {bend, tee, box}},
+        {"lines", [](auto& v) { return FilterObjectsOfClass(v, "AcDbLine"); }, {line}},
+        {"any entity", [](auto& v) { return FilterObjectsOfClass(v, "AcDbEntity"); }, {bend, tee, box, line}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<ObjectId> ids = all;
+        EXPECT_EQ(row.filter(ids), static_cast<int>(row.kept.size()));
+        EXPECT_EQ(ids, row.kept);
+    }
 }

@@ -227,3 +227,20 @@ TEST(TARVEXVARS, ListingGoesToTheHostsCommandLine)
         if (l.rfind("LISTTEST_", 0) == 0) shown.push_back(l);
     EXPECT_EQ(shown, expected);
 }
+
+TEST(TARVEXVARS, ValuesGoOntoAnObjectTheCallerHoldsOpen)
+{
+    Database db;
+    ObjectId id = addLine(db);
+    TARVEXVARS store(&db);
+    host::db::ObjectPtr<host::db::Line> line(id, host::db::OpenMode::ForWrite);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(store.make("Marker", 4, line.get()), 2);
+    EXPECT_EQ(store.set("Marker", 5, line.get()), 1);
+    int marker = 0;
+    EXPECT_EQ(store.get("Marker", marker, line.get()), 1);
+    EXPECT_EQ(marker, 5);
+    line->setEndPoint({20, 0, 0});
+    line.close();
+    EXPECT_EQ(store.getInt("Marker", 4, id), 5);
+}

@@ -14,13 +14,23 @@ TestStage::TestStage()
     if (char* made = mkdtemp(pattern.data()))
         m_root = made;
     const fs::path stage(TVX_STAGE_DIR);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(stage)) {
-        const fs::path target = m_root / fs::relative(entry.path(), stage);
-        if (entry.is_directory())
-            fs::create_directories(target);
-        else
-            fs::create_symlink(entry.path(), target);
+    auto link = [&](const fs::path& file) {
+        const fs::path target = m_root / fs::relative(file, stage);
+        fs::create_directories(target.parent_path());
+        fs::create_symlink(file, target);
+    };
+    for (const fs::directory_entry& entry : fs::directory_iterator(stage)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory())
+            link(entry.path());
+        else if (name == "Data" || name == "Tools" || name == "Common Files")
+            for (const fs::directory_entry& inner : fs::recursive_directory_iterator(entry.path()))
+                if (!inner.is_directory())
+                    link(inner.path());
     }
+    // Of the module folders only what bootdeck needs to start: itself and the settings store.
+    link(stage / "Basis" / "bootdeck_2k8x64.arx");
+    link(stage / "Enabler" / "cadkit_2k8x64.dbx");
 }
 
 TestStage::~TestStage()

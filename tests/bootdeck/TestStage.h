@@ -9,7 +9,9 @@ namespace bootdeck::test {
 
 class TestStage {
 public:
-    // Mirrors the stage folder by folder; every file is a link to the built one.
+    // The stage's base (libraries, data, tools, common files) as links to the built files, with
+    // bootdeck and the settings store but no other module of the module table: each test
+    // installs the modules it is about.
     TestStage();
     ~TestStage();
     TestStage(const TestStage&) = delete;

@@ -6,6 +6,7 @@
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/editor/Editor.h"
 
 #include <map>
 #include <memory>
@@ -93,13 +94,32 @@ CString FrameworkHelpers::DecomposeLayerPart(const CString& layer, int part, hos
 
 int FrameworkHelpers::GetMaxLayerKeyLength(char letter, host::db::Database* db)
 {
-    auto p = frame3d::layerPartFromLetter(letter);
-    if (!p)
-        return 0;
-    int longest = 0;
-    for (const tvxLayerPartsBaseRecord& r : frame3d::managerOf(*p).getDict(db))
-        longest = std::max(longest, r.layerKey.GetLength());
-    return longest;
+    return tvxFrameworkManager::instance().getLayerKeyWidth(letter, db);
+}
+
+CString FrameworkHelpers::ComposeLayerMaskFor(const CString& trade, const CString& component, const CString& medium,
+                                              host::db::Database* db)
+{
+    LayerNameParts parts;
+    partOf(parts, LayerPart::Gewerk) = trade;
+    partOf(parts, LayerPart::Komponente) = component;
+    partOf(parts, LayerPart::Medium) = medium;
+    return tvxFrameworkManager::instance().composeLayerMaskFor(parts, db);
+}
+
+int FrameworkHelpers::CheckLayerMask(char letter, host::db::Database* db)
+{
+    const CString key(letter, 1);
+    if (tvxFrameworkManager::instance().isKeyInLayerMask(key, db))
+        return 1;
+    host::editor::editor().commandLine().printLine("Die Layermaske \"" + tvxFrameworkManager::instance().getLayerMask(db).str() +
+                                                   "\" enthält keinen Platzhalter <<" + std::string(1, letter) + ">>.");
+    return 0;
+}
+
+tvx::Status FrameworkHelpers::ChangeLayerMask(const CString& mask, int, int renameLayers, host::db::Database* db)
+{
+    return tvxFrameworkManager::instance().setLayerMask(mask, db, renameLayers != 0);
 }
 
 namespace frame3dLayers {

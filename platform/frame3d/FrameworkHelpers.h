@@ -41,8 +41,21 @@ public:
     {
         return DecomposeLayerPart(layer, part, db);
     }
-    // The longest layer key of the part with this mask letter; 0 for an unknown letter.
+    // The longest layer key the layer mask allows the part of this letter ('E', 'A', 'G',
+    // 'P', 'K', 'M'); 0 when the mask does not carry the part.
     static int GetMaxLayerKeyLength(char letter, host::db::Database* db = nullptr);
+
+    // A wildcard pattern for the layers of the trade, component and medium (empty: any), on
+    // every storey, system and plan type; for selection filters and visibility.
+    static CString ComposeLayerMaskFor(const CString& trade, const CString& component, const CString& medium,
+                                       host::db::Database* db = nullptr);
+    // 1 when the drawing's layer names carry the part of this letter; else 0, and the command
+    // line says why.
+    static int CheckLayerMask(char letter, host::db::Database* db = nullptr);
+    // Gives the drawing a new layer mask; with `renameLayers` its framework layers take the new
+    // form. The save type is accepted for callers' sake: the mask always lives in the drawing.
+    static tvx::Status ChangeLayerMask(const CString& mask, int saveType, int renameLayers,
+                                       host::db::Database* db = nullptr);
 };
 
 // The framework's display texts of its keys ("KOMPONENTE_GERAET", "Planung Heizung 2D"), from

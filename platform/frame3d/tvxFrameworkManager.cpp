@@ -3,11 +3,14 @@
 
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/internal/FrameworkStore.h"
+#include "platform/frame3d/internal/LayerMask.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/editor/Selection.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,48 +21,8 @@ namespace frame3d {
 namespace {
 
 using host::db::Database;
-
-constexpr const char* kBadLayerChars = "<>/\\\":;?*|,=`";
-
-struct MaskToken {
-    bool isPart = false;
-    LayerPart part = LayerPart::Geschoss;
-    std::string text; // literal text
-};
-
-tvx::Result<std::vector<MaskToken>> parseMask(const std::string& mask)
-{
-    using Fail = tvx::Result<std::vector<MaskToken>>;
-    std::vector<MaskToken> tokens;
-    bool seen[kLayerPartCount] = {};
-    std::size_t pos = 0;
-    while (pos < mask.size()) {
-        if (mask.compare(pos, 2, "<<") == 0) {
-            const std::size_t end = mask.find(">>", pos + 2);
-            if (end == std::string::npos || end != pos + 3)
-                return Fail::failure(10, "Die Layermaske \"" + mask + "\" enthält einen unvollständigen Platzhalter.");
-            auto part = layerPartFromLetter(mask[pos + 2]);
-            if (!part)
-                return Fail::failure(11, "Unbekannter Platzhalter in der Layermaske \"" + mask + "\".");
-            if (seen[static_cast<int>(*part) - 1])
-                return Fail::failure(12, "Ein Platzhalter steht doppelt in der Layermaske \"" + mask + "\".");
-            if (!tokens.empty() && tokens.back().isPart)
-                return Fail::failure(13, "Zwei Platzhalter ohne Trennzeichen in der Layermaske \"" + mask + "\".");
-            seen[static_cast<int>(*part) - 1] = true;
-            tokens.push_back({true, *part, {}});
-            pos = end + 2;
-            continue;
-        }
-        if (mask.find_first_of(kBadLayerChars, pos) == pos)
-            return Fail::failure(14, "Die Layermaske \"" + mask + "\" enthält Zeichen, die in Layernamen nicht erlaubt sind.");
-        if (tokens.empty() || tokens.back().isPart)
-            tokens.push_back({false, LayerPart::Geschoss, {}});
-        tokens.back().text += mask[pos++];
-    }
-    if (std::none_of(tokens.begin(), tokens.end(), [](const MaskToken& t) { return t.isPart; }))
-        return Fail::failure(15, "Die Layermaske \"" + mask + "\" enthält keinen Platzhalter.");
-    return tokens;
-}
+using internal::MaskToken;
+using internal::parseMask;
 
 bool equalNoCase(std::string_view a, std::string_view b)
 {
@@ -126,14 +89,49 @@ CString tvxFrameworkManager::getLayerMask(Database* db) const
     return internal::readSettings(db).layerMask;
 }
 
-tvx::Status tvxFrameworkManager::setLayerMask(const CString& mask, Database* db) const
+tvx::Status tvxFrameworkManager::setLayerMask(const CString& mask, Database* db, bool renameLayers) const
 {
     auto tokens = parseMask(mask.str());
     if (!tokens)
         return tokens.error();
+    Database* target = internal::resolve(db);
+    // The old names are read under the old mask, before it changes.
+    std::vector<std::pair<host::db::ObjectId, LayerNameParts>> framework;
+    if (renameLayers && target) {
+        host::db::ObjectPtr<host::db::SymbolTable> table(target->layerTableId());
+        for (host::db::ObjectId id : table ? table->liveRecordIds() : std::vector<host::db::ObjectId>()) {
+            host::db::ObjectPtr<host::db::SymbolTableRecord> layer(id);
+            LayerNameParts parts;
+            if (layer && deComposeLayername(CString(layer->name()), parts, target))
+                framework.emplace_back(id, parts);
+        }
+    }
     internal::FrameworkSettings settings = internal::readSettings(db);
     settings.layerMask = mask;
-    return internal::writeSettings(db, settings);
+    if (auto st = internal::writeSettings(db, settings); !st)
+        return st;
+    std::string refused;
+    for (const auto& [id, parts] : framework) {
+        auto name = composeLayername(parts, target);
+        host::db::ObjectPtr<host::db::SymbolTableRecord> layer(id, host::db::OpenMode::ForWrite);
+        if (!layer)
+            continue;
+        const std::string oldName = layer->name();
+        if (!name || name->str() == oldName)
+            continue;
+        if (!layer->setName(name->str()).ok())
+            refused += (refused.empty() ? "" : ", ") + oldName;
+    }
+    if (!refused.empty())
+        return tvx::Status::failure(9, "Diese Layer behalten ihren Namen: " + refused);
+    return tvx::success();
+}
+
+int tvxFrameworkManager::getLayerKeyWidth(char letter, Database* db) const
+{
+    auto part = layerPartFromLetter(letter);
+    auto tokens = parseMask(getLayerMask(db).str());
+    return part && tokens ? internal::partWidth(*tokens, *part) : 0;
 }
 
 bool tvxFrameworkManager::isKeyInLayerMask(const CString& letter, Database* db) const
@@ -178,6 +176,9 @@ tvx::Result<CString> tvxFrameworkManager::composeLayername(const LayerNameParts&
         if (layerKey.IsEmpty())
             return Fail::failure(4, std::string("Kein Eintrag \"") + key.str() + "\" für den Layerteil " +
                                         layerPartLetter(token.part) + " im Rahmen.");
+        if (internal::characterCount(layerKey.str()) > token.width)
+            return Fail::failure(16, "Das Layerkürzel \"" + layerKey.str() + "\" ist länger als die Layermaske erlaubt (" +
+                                         std::to_string(token.width) + " Zeichen).");
         name += layerKey.str();
     }
     return CString(name);
@@ -240,6 +241,82 @@ std::vector<CString> tvxFrameworkManager::getAllMatchingLayers(const LayerNamePa
             out.emplace_back(layer->name());
     }
     return out;
+}
+
+CString tvxFrameworkManager::composeLayerMaskFor(const LayerNameParts& dictKeys, Database* db) const
+{
+    auto tokens = parseMask(getLayerMask(db).str());
+    if (!tokens)
+        return {};
+    std::string pattern;
+    for (const MaskToken& token : *tokens) {
+        if (!token.isPart) {
+            pattern += internal::escapeWildcard(token.text);
+            continue;
+        }
+        const CString& key = partOf(dictKeys, token.part);
+        if (key.IsEmpty()) {
+            pattern += '*';
+            continue;
+        }
+        const CString layerKey = managerOf(token.part).layerKeyFromDictKey(key, db);
+        if (layerKey.IsEmpty())
+            return {};
+        pattern += internal::escapeWildcard(layerKey.str());
+    }
+    return CString(pattern);
+}
+
+namespace {
+
+template <typename Fn>
+void forMatchingLayers(Database* db, const CString& pattern, bool forWrite, Fn fn)
+{
+    if (!db || pattern.IsEmpty())
+        return;
+    host::db::ObjectPtr<host::db::SymbolTable> table(db->layerTableId());
+    const std::vector<host::db::ObjectId> ids = table ? table->liveRecordIds() : std::vector<host::db::ObjectId>();
+    table.close();
+    for (host::db::ObjectId id : ids) {
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(id, forWrite ? host::db::OpenMode::ForWrite
+                                                                            : host::db::OpenMode::ForRead);
+        if (layer && host::editor::wcMatch(layer->name(), pattern.str()))
+            fn(*layer);
+    }
+}
+
+} // namespace
+
+int tvxFrameworkManager::determineLayerVisibility(const CString& pattern, Database* db) const
+{
+    int shown = 0, hidden = 0;
+    forMatchingLayers(internal::resolve(db), pattern, false, [&](const host::db::LayerTableRecord& layer) {
+        ++(layer.isOff() || layer.isFrozen() ? hidden : shown);
+    });
+    if (shown + hidden == 0)
+        return 0;
+    return hidden == 0 ? 1 : shown == 0 ? 2 : 3;
+}
+
+int tvxFrameworkManager::ensureLayerVisibility(int mode, const CString& pattern, Database* db) const
+{
+    int changed = 0;
+    Database* target = internal::resolve(db);
+    // The current layer cannot be frozen or turned off from here.
+    const host::db::ObjectId current = target ? target->clayer() : host::db::ObjectId();
+    forMatchingLayers(target, pattern, true, [&](host::db::LayerTableRecord& layer) {
+        if (mode != 0) {
+            if (layer.isOff() || layer.isFrozen()) {
+                layer.setIsOff(false);
+                layer.setIsFrozen(false);
+                ++changed;
+            }
+        } else if (!layer.isOff() && layer.objectId() != current) {
+            layer.setIsOff(true);
+            ++changed;
+        }
+    });
+    return changed;
 }
 
 LayerProps tvxFrameworkManager::determineProps(const CString& componentKey, const CString& mediumKey, Database* db) const

@@ -26,18 +26,22 @@ struct LayerProps {
     int lineweight = -1;
 };
 
-// A drawing's layer mask says which parts its layer names carry and how they are joined:
-// "<<E>>_<<A>>_<<G>>_<<P>>_<<K>>_<<M>>" (the default) gives "EG_1_H_GR_ZEICHNEN_VL"; each part
-// is the layer key of its record. Every operation works on the given drawing, else on the
-// working drawing.
+// A drawing's layer mask says which parts its layer names carry, how long each part's layer
+// key may be and how they are joined: "<<EEE>>_<<AA>>_<<G>>_<<PP>>_<<KKKKKKKK>>_<<MMMMMM>>"
+// (the default) gives "EG_1_H_GR_ZEICHNEN_VL"; each part is the layer key of its record. Every
+// operation works on the given drawing, else on the working drawing.
 class tvxFrameworkManager {
 public:
     static tvxFrameworkManager& instance();
 
     CString getLayerMask(host::db::Database* db = nullptr) const;
     // Refuses a mask with an unknown or repeated letter, without any part, with two parts
-    // not parted by text, or with characters that layer names may not hold.
-    tvx::Status setLayerMask(const CString& mask, host::db::Database* db = nullptr) const;
+    // not parted by text, or with characters that layer names may not hold. With
+    // `renameLayers` the drawing's framework layers are renamed to the new form (a layer whose
+    // new name is taken or too long for the mask keeps its name and is reported).
+    tvx::Status setLayerMask(const CString& mask, host::db::Database* db = nullptr, bool renameLayers = false) const;
+    // The longest layer key the mask allows the part of this letter; 0 when it is not carried.
+    int getLayerKeyWidth(char letter, host::db::Database* db = nullptr) const;
     // Whether the layer names carry the part of this letter ("E", "A", "G", "P", "K", "M").
     bool isKeyInLayerMask(const CString& letter, host::db::Database* db = nullptr) const;
 
@@ -55,6 +59,15 @@ public:
     tvx::Result<CString> getLayername(const LayerNameParts& dictKeys, bool create, host::db::Database* db = nullptr) const;
     // The drawing's framework layers whose parts equal the pattern's non-empty keys, in table order.
     std::vector<CString> getAllMatchingLayers(const LayerNameParts& pattern, host::db::Database* db = nullptr) const;
+    // A wildcard pattern of the host's selection filters (group 8) for the layers of the given
+    // parts; an empty part matches any. Empty when a given key is unknown.
+    CString composeLayerMaskFor(const LayerNameParts& dictKeys, host::db::Database* db = nullptr) const;
+    // Of the layers matching a wildcard pattern: 0 none matches, 1 all shown, 2 all hidden
+    // (off or frozen), 3 some of each.
+    int determineLayerVisibility(const CString& pattern, host::db::Database* db = nullptr) const;
+    // Shows (mode 1: on and thawed) or hides (mode 0: off) the layers matching the pattern;
+    // returns how many changed.
+    int ensureLayerVisibility(int mode, const CString& pattern, host::db::Database* db = nullptr) const;
 
     // A medium other than "$OHNE$" gives its colour, linetype and line weight where it has
     // them; the component gives the rest.

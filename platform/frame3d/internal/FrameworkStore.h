@@ -19,7 +19,7 @@ namespace frame3d::internal {
 // keyed by its dictionary key, and the xrecord "EINSTELLUNGEN": 1 layer mask, 290 layer manager
 // on, 300 + part number the active key of each part.
 inline constexpr const char* kFrameworkDictionary = "TVX_FRAMEWORK";
-inline constexpr const char* kDefaultLayerMask = "<<E>>_<<A>>_<<G>>_<<P>>_<<K>>_<<M>>";
+inline constexpr const char* kDefaultLayerMask = "<<EEE>>_<<AA>>_<<G>>_<<PP>>_<<KKKKKKKK>>_<<MMMMMM>>";
 
 // The drawing meant: `db`, else the working drawing; null when there is none.
 host::db::Database* resolve(host::db::Database* db);

@@ -45,7 +45,12 @@ TEST(FrameworkHelpers, PartsOfLayerNames)
     EXPECT_EQ(FrameworkHelpers::SetComponentInLayerName("Walls", "SYMBOLE", &db), CString());
     EXPECT_EQ(FrameworkHelpers::GetMaxLayerKeyLength('E', &db), 3);
     EXPECT_EQ(FrameworkHelpers::GetMaxLayerKeyLength('K', &db), 8);
+    EXPECT_EQ(FrameworkHelpers::GetMaxLayerKeyLength('G', &db), 1);
     EXPECT_EQ(FrameworkHelpers::GetMaxLayerKeyLength('X', &db), 0);
+    EXPECT_EQ(FrameworkHelpers::CheckLayerMask('P', &db), 1);
+    ASSERT_TRUE(FrameworkHelpers::ChangeLayerMask("<<EEE>>_<<G>>_<<KKKKKKKK>>", 0, 0, &db).ok());
+    EXPECT_EQ(FrameworkHelpers::CheckLayerMask('P', &db), 0);
+    EXPECT_EQ(FrameworkHelpers::GetMaxLayerKeyLength('P', &db), 0);
 }
 
 TEST(FrameworkHelpers, DisplayStringsOfFrameworkKeys)

@@ -103,7 +103,7 @@ TEST(tvxFrameworkManager, MaskDecidesWhichPartsNamesCarry)
     const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
     for (const char* letter : {"E", "A", "G", "P", "K", "M"})
         EXPECT_TRUE(fm.isKeyInLayerMask(letter, &db)) << letter;
-    ASSERT_TRUE(fm.setLayerMask("<<G>>-<<E>> <<K>>", &db).ok());
+    ASSERT_TRUE(fm.setLayerMask("<<G>>-<<EEE>> <<KKKKKKKK>>", &db).ok());
     EXPECT_FALSE(fm.isKeyInLayerMask("M", &db));
     EXPECT_FALSE(fm.isKeyInLayerMask("A", &db));
     EXPECT_TRUE(fm.isKeyInLayerMask("K", &db));
@@ -125,13 +125,79 @@ TEST(tvxFrameworkManager, RefusesMasksThatCannotBeRead)
         "Ebene",        // no part
         "<<E>>:<<G>>",  // not allowed in layer names
         "<<E>>_<<G",    // unfinished
-        "<<EG>>",
+        "<<EG>>",       // two letters in one placeholder
+        "<<>>_<<G>>",
     };
     for (const char* mask : masks) {
         SCOPED_TRACE(mask);
         EXPECT_FALSE(fm.setLayerMask(mask, &db).ok());
     }
-    EXPECT_EQ(fm.getLayerMask(&db), CString("<<E>>_<<A>>_<<G>>_<<P>>_<<K>>_<<M>>"));
+    EXPECT_EQ(fm.getLayerMask(&db), CString("<<EEE>>_<<AA>>_<<G>>_<<PP>>_<<KKKKKKKK>>_<<MMMMMM>>"));
+}
+
+TEST(tvxFrameworkManager, KeysLongerThanTheMaskAllowsAreRefused)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    ASSERT_TRUE(fm.setLayerMask("<<EE>>_<<G>>_<<KKKKKKKK>>", &db).ok());
+    EXPECT_EQ(*fm.composeLayername({"EG", "", "H", "", "ZEICHNEN", ""}, &db), CString("EG_H_ZEICHNEN"));
+    auto tooLong = fm.composeLayername({"OG1", "", "H", "", "ZEICHNEN", ""}, &db);
+    ASSERT_FALSE(tooLong.ok());
+    EXPECT_EQ(tooLong.error().code, 16);
+    // Widths count characters, not bytes: "VWÄNDE" is six characters.
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Vorwände", "VWÄNDE", "VWÄNDE", 120, 25, &db).ok());
+    ASSERT_TRUE(fm.setLayerMask("<<G>>_<<KKKKKK>>", &db).ok());
+    EXPECT_EQ(*fm.composeLayername({"", "", "A", "", "VWÄNDE", ""}, &db), CString("A_VWÄNDE"));
+}
+
+TEST(tvxFrameworkManager, NewMaskRenamesTheFrameworkLayers)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    ASSERT_TRUE(fm.getLayername({"EG", "1", "H", "GR", "ZEICHNEN", "VL"}, true, &db).ok());
+    ASSERT_TRUE(fm.getLayername({"OG1", "1", "S", "GR", "TEXTE", "$OHNE$"}, true, &db).ok());
+    ASSERT_TRUE(fm.getLayername({"OG1", "1", "S", "SP", "TEXTE", "$OHNE$"}, true, &db).ok());
+    auto& layers = db;
+    auto st = fm.setLayerMask("<<G>>-<<EEE>>-<<KKKKKKKK>>-<<MMMMMM>>", &db, true);
+    EXPECT_FALSE(st.ok()) << "two layers that differ only in plan type cannot both take the new name";
+    EXPECT_FALSE(layers.findLayer("H-EG-ZEICHNEN-VL").isNull());
+    EXPECT_TRUE(layers.findLayer("EG_1_H_GR_ZEICHNEN_VL").isNull());
+    EXPECT_FALSE(layers.findLayer("S-OG1-TEXTE-$OHNE$").isNull());
+    EXPECT_FALSE(layers.findLayer("OG1_1_S_SP_TEXTE_$OHNE$").isNull()) << "the refused layer keeps its name";
+    EXPECT_FALSE(layers.findLayer("0").isNull());
+    EXPECT_EQ(fm.getLayerMask(&db), CString("<<G>>-<<EEE>>-<<KKKKKKKK>>-<<MMMMMM>>"));
+}
+
+TEST(tvxFrameworkManager, LayerPatternsSelectAndShowLayers)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    struct PatternRow {
+        LayerNameParts parts;
+        const char* pattern;
+    };
+    const PatternRow patterns[] = {
+        {{"", "", "A", "", "ZEICHNEN", ""}, "*_*_A_*_ZEICHNEN_*"},
+        {{"", "", "", "", "@FORMAT", "$OHNE$"}, "*_*_*_*_`@FORMAT_$OHNE$"}, // "@" is a wildcard letter
+        {{"EG", "", "", "", "", ""}, "EG_*_*_*_*_*"},
+        {{"", "", "", "", "FEHLT", ""}, ""},
+    };
+    for (const PatternRow& row : patterns) {
+        SCOPED_TRACE(row.pattern);
+        EXPECT_EQ(fm.composeLayerMaskFor(row.parts, &db), CString(row.pattern));
+    }
+    for (const LayerNameParts& parts : {LayerNameParts{"EG", "1", "A", "GR", "ZEICHNEN", "$OHNE$"},
+                                        LayerNameParts{"OG1", "1", "A", "GR", "ZEICHNEN", "$OHNE$"},
+                                        LayerNameParts{"EG", "1", "H", "GR", "ZEICHNEN", "VL"}})
+        ASSERT_TRUE(fm.getLayername(parts, true, &db).ok());
+    const CString walls = FrameworkHelpers::ComposeLayerMaskFor("A", "ZEICHNEN", "", &db);
+    EXPECT_EQ(fm.determineLayerVisibility(walls, &db), 1);
+    EXPECT_EQ(fm.ensureLayerVisibility(0, walls, &db), 2);
+    EXPECT_EQ(fm.determineLayerVisibility(walls, &db), 2);
+    EXPECT_EQ(fm.determineLayerVisibility("*_ZEICHNEN_*", &db), 3) << "the heating layer is still shown";
+    EXPECT_EQ(fm.ensureLayerVisibility(1, "*_ZEICHNEN_*", &db), 2);
+    EXPECT_EQ(fm.determineLayerVisibility("*_ZEICHNEN_*", &db), 1);
+    EXPECT_EQ(fm.determineLayerVisibility("KG_*", &db), 0);
 }
 
 TEST(tvxFrameworkManager, CreatedLayersTakeComponentAndMediumProperties)

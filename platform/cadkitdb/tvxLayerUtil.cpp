@@ -32,6 +32,16 @@ CString tvxLayerUtil::getLayername(ObjectId id)
     return {};
 }
 
+bool tvxLayerUtil::setLayername(ObjectId entity, const CString& name)
+{
+    ObjectPtr<host::db::Entity> target(entity, OpenMode::ForWrite);
+    if (!target) return false;
+    ObjectId layer = getLayerId(name, 7, entity.database());
+    if (layer.isNull()) return false;
+    target->setLayer(layer);
+    return true;
+}
+
 ObjectId tvxLayerUtil::addLayer(const CString& name, const CString& linetype, int lineWeight, int colour, int off,
                                 int frozen, Database* database)
 {

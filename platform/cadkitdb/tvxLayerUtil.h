@@ -15,6 +15,9 @@ public:
     static host::db::ObjectId getLayerId(const CString& name, int colour = 256, host::db::Database* database = nullptr);
     // The layer of an entity, or the name of a layer record; empty otherwise.
     static CString getLayername(host::db::ObjectId id);
+    // Puts the entity on the layer of that name, made with colour 7 when missing; false when
+    // the entity cannot be changed or the name is not valid.
+    static bool setLayername(host::db::ObjectId entity, const CString& name);
     // Creates the layer when it is missing (an existing layer is left as it is): linetype by
     // name ("Continuous" when empty or unknown), line weight (-3 default), colour 1-255, off
     // and frozen. The layer's id, null when the name is not valid.

@@ -100,6 +100,11 @@ TEST(DbUtils, LayersAreFoundOrMadeByColour)
     ASSERT_FALSE(line.isNull());
     EXPECT_EQ(tvxLayerUtil::getLayername(line), "ROHRE");
     EXPECT_TRUE(tLineSeg({0, 0, 0}, {1, 0, 0}).Draw("FEHLT").isNull());
+    EXPECT_TRUE(tvxLayerUtil::setLayername(line, "NEU"));
+    EXPECT_EQ(tvxLayerUtil::getLayername(line), "NEU");
+    EXPECT_FALSE(tvxLayerUtil::setLayername(line, "A|B"));
+    EXPECT_EQ(tvxLayerUtil::getLayername(line), "NEU");
+    EXPECT_FALSE(tvxLayerUtil::setLayername(ObjectId(), "NEU"));
     EXPECT_FALSE(tvxLineTypeUtil::getTypeId("continuous").isNull());
     EXPECT_TRUE(tvxLineTypeUtil::getTypeId("MITTE").isNull());
 }

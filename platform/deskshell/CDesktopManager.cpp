@@ -25,10 +25,14 @@ public:
 const char* kindName(ItemKind kind)
 {
     switch (kind) {
-    case ItemKind::StaticWnd: return "page";
-    case ItemKind::ExpandWnd: return "expandable";
-    case ItemKind::Button: return "button";
-    case ItemKind::Label: return "label";
+    case ItemKind::StaticWnd:
+        return "page";
+    case ItemKind::ExpandWnd:
+        return "expandable";
+    case ItemKind::Button:
+        return "button";
+    case ItemKind::Label:
+        return "label";
     }
     return "";
 }
@@ -92,7 +96,8 @@ int CDesktopManager::add(std::unique_ptr<DesktopItem> item, HMODULE owner)
     return 1;
 }
 
-int CDesktopManager::AddStaticWnd(const CString& name, CWnd*, const _PlacementInfo& placement, PageFactory factory)
+int CDesktopManager::AddStaticWnd(const CString& name, CWnd*, const _PlacementInfo& placement,
+                                  PageFactory factory)
 {
     if (!factory)
         return 0;
@@ -104,8 +109,9 @@ int CDesktopManager::AddStaticWnd(const CString& name, CWnd*, const _PlacementIn
     return add(std::move(item), callerModule(__builtin_return_address(0)));
 }
 
-int CDesktopManager::AddExpandWnd(const CString& name, CWnd*, const _PlacementInfo& placement, const CString& caption,
-                                  const char*, ItemHandler headerHandler, PageFactory factory, int flag)
+int CDesktopManager::AddExpandWnd(const CString& name, CWnd*, const _PlacementInfo& placement,
+                                  const CString& caption, const char*, ItemHandler headerHandler,
+                                  PageFactory factory, int flag)
 {
     if (!factory)
         return 0;
@@ -120,8 +126,8 @@ int CDesktopManager::AddExpandWnd(const CString& name, CWnd*, const _PlacementIn
     return add(std::move(item), callerModule(__builtin_return_address(0)));
 }
 
-int CDesktopManager::AddButton(const CString& name, CWnd*, const _PlacementInfo& placement, const char* caption,
-                               const char*, ItemHandler handler)
+int CDesktopManager::AddButton(const CString& name, CWnd*, const _PlacementInfo& placement,
+                               const char* caption, const char*, ItemHandler handler)
 {
     auto item = std::make_unique<DesktopItem>();
     item->kind = ItemKind::Button;
@@ -132,7 +138,8 @@ int CDesktopManager::AddButton(const CString& name, CWnd*, const _PlacementInfo&
     return add(std::move(item), callerModule(__builtin_return_address(0)));
 }
 
-int CDesktopManager::AddLabel(const CString& name, CWnd*, const _PlacementInfo& placement, const CString& text)
+int CDesktopManager::AddLabel(const CString& name, CWnd*, const _PlacementInfo& placement,
+                              const CString& text)
 {
     auto item = std::make_unique<DesktopItem>();
     item->kind = ItemKind::Label;
@@ -186,7 +193,8 @@ void CDesktopManager::dropItemsOfUnloadedModules()
 DesktopItem* CDesktopManager::findItem(const CString& name)
 {
     dropItemsOfUnloadedModules();
-    auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) { return item->name == name; });
+    auto it = std::find_if(m_items.begin(), m_items.end(),
+                           [&](const auto& item) { return item->name == name; });
     return it == m_items.end() ? nullptr : it->get();
 }
 
@@ -218,15 +226,17 @@ tvx::Status CDesktopManager::pressItem(const CString& name)
     if (!item->handler) {
         if (item->kind == ItemKind::ExpandWnd)
             return tvx::success();
-        return tvx::Status::failure(3, "Das Element \"" + name.str() + "\" lässt sich nicht betätigen.");
+        return tvx::Status::failure(3, "Das Element \"" + name.str() +
+                                           "\" lässt sich nicht betätigen.");
     }
     item->handler(item->name);
     return tvx::success();
 }
 
-tvx::Status CDesktopManager::setPageControls(const CString& name,
-                                             const std::vector<std::pair<std::string, std::string>>& controls,
-                                             const std::string& button)
+tvx::Status
+CDesktopManager::setPageControls(const CString& name,
+                                 const std::vector<std::pair<std::string, std::string>>& controls,
+                                 const std::string& button)
 {
     DesktopItem* item = findItem(name);
     if (!item)

@@ -22,7 +22,10 @@ struct _PlacementInfo {
     int gap = 0;
 
     _PlacementInfo() = default;
-    _PlacementInfo(int m, const CString& a, int c, int g = 0) : mode(m), anchor(a), column(c), gap(g) {}
+    _PlacementInfo(int m, const CString& a, int c, int g = 0)
+        : mode(m), anchor(a), column(c), gap(g)
+    {
+    }
 };
 
 // Makes a page as a child of `parent`: non-zero when it made it and stored it in `page`.
@@ -59,12 +62,15 @@ public:
 
     // Each returns 1 when the item was added, 0 when refused (no name, or a page without
     // factory). The second and fifth arguments (a parent, a tooltip) are accepted and unused.
-    int AddStaticWnd(const CString& name, CWnd* parent, const _PlacementInfo& placement, PageFactory factory);
-    int AddExpandWnd(const CString& name, CWnd* parent, const _PlacementInfo& placement, const CString& caption,
-                     const char* tooltip, ItemHandler headerHandler, PageFactory factory, int flag);
-    int AddButton(const CString& name, CWnd* parent, const _PlacementInfo& placement, const char* caption,
-                  const char* tooltip, ItemHandler handler);
-    int AddLabel(const CString& name, CWnd* parent, const _PlacementInfo& placement, const CString& text);
+    int AddStaticWnd(const CString& name, CWnd* parent, const _PlacementInfo& placement,
+                     PageFactory factory);
+    int AddExpandWnd(const CString& name, CWnd* parent, const _PlacementInfo& placement,
+                     const CString& caption, const char* tooltip, ItemHandler headerHandler,
+                     PageFactory factory, int flag);
+    int AddButton(const CString& name, CWnd* parent, const _PlacementInfo& placement,
+                  const char* caption, const char* tooltip, ItemHandler handler);
+    int AddLabel(const CString& name, CWnd* parent, const _PlacementInfo& placement,
+                 const CString& text);
 
     // Removes every item that `module` added, destroying their pages; returns how many.
     // Items of a module that was unloaded without removing them are dropped when next used:
@@ -80,7 +86,8 @@ public:
     // runs its handler (an expandable page also opens); a disabled item refuses.
     tvx::Status pressItem(const CString& name);
     // Sets controls of an item's page, as the user would, then presses `button` when given.
-    tvx::Status setPageControls(const CString& name, const std::vector<std::pair<std::string, std::string>>& controls,
+    tvx::Status setPageControls(const CString& name,
+                                const std::vector<std::pair<std::string, std::string>>& controls,
                                 const std::string& button);
     // One line per item: kind, name, caption or text, state.
     std::vector<std::string> describe() const;

@@ -19,7 +19,8 @@ class IDesktopMessageTarget {
 public:
     virtual ~IDesktopMessageTarget() = default;
     // `text` is the message's text for 2025 (empty when none was given).
-    virtual LRESULT OnDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam, const CString& text) = 0;
+    virtual LRESULT OnDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam,
+                                     const CString& text) = 0;
 };
 
 } // namespace deskshell

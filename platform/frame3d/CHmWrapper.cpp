@@ -12,8 +12,8 @@ struct VersionRow {
 };
 
 constexpr VersionRow kVersions[] = {
-    {"TARVEX", eHmTarvex},     {"AQUATERM", eHmAquaterm}, {"HYDROLUX", eHmHydrolux},
-    {"KALORIX", eHmKalorix},   {"KELVORN", eHmKelvorn},
+    {"TARVEX", eHmTarvex},   {"AQUATERM", eHmAquaterm}, {"HYDROLUX", eHmHydrolux},
+    {"KALORIX", eHmKalorix}, {"KELVORN", eHmKelvorn},
 };
 
 } // namespace

@@ -15,8 +15,9 @@
 
 using frame3d::LayerPart;
 
-tvx::Status FrameworkHelpers::appendKomponente(const CString& display, const CString& key, const CString& layerKey,
-                                               int colour, int lineweight, host::db::Database* db)
+tvx::Status FrameworkHelpers::appendKomponente(const CString& display, const CString& key,
+                                               const CString& layerKey, int colour, int lineweight,
+                                               host::db::Database* db)
 {
     tvxKomponenteRecord r;
     r.dictKey = key;
@@ -27,8 +28,9 @@ tvx::Status FrameworkHelpers::appendKomponente(const CString& display, const CSt
     return tvxKomponentenManager::instance().appendRec(r, db);
 }
 
-tvx::Status FrameworkHelpers::appendMedium(const CString& display, const CString& key, const CString& layerKey,
-                                           int colour, int lineweight, const CString& linetype, host::db::Database* db)
+tvx::Status FrameworkHelpers::appendMedium(const CString& display, const CString& key,
+                                           const CString& layerKey, int colour, int lineweight,
+                                           const CString& linetype, host::db::Database* db)
 {
     tvxMediumRecord r;
     r.dictKey = key;
@@ -45,8 +47,9 @@ bool FrameworkHelpers::IsLayerMgrActive(host::db::Database* db)
     return tvxFrameworkManager::instance().isLayerMgrActive(db);
 }
 
-CString FrameworkHelpers::GetLayerNameFor(const CString& trade, const CString& component, const CString& medium,
-                                          bool create, host::db::Database* db)
+CString FrameworkHelpers::GetLayerNameFor(const CString& trade, const CString& component,
+                                          const CString& medium, bool create,
+                                          host::db::Database* db)
 {
     LayerNameParts parts;
     partOf(parts, LayerPart::Gewerk) = trade;
@@ -56,8 +59,9 @@ CString FrameworkHelpers::GetLayerNameFor(const CString& trade, const CString& c
     return name ? *name : CString();
 }
 
-host::db::ObjectId FrameworkHelpers::GetLayerId(const CString& trade, const CString& component, const CString& medium,
-                                                bool create, host::db::Database* db)
+host::db::ObjectId FrameworkHelpers::GetLayerId(const CString& trade, const CString& component,
+                                                const CString& medium, bool create,
+                                                host::db::Database* db)
 {
     const CString name = GetLayerNameFor(trade, component, medium, create, db);
     host::db::Database* target = frame3d::internal::resolve(db);
@@ -66,7 +70,8 @@ host::db::ObjectId FrameworkHelpers::GetLayerId(const CString& trade, const CStr
     return target->findLayer(name.str());
 }
 
-CString FrameworkHelpers::SetComponentInLayerName(const CString& layer, const CString& component, host::db::Database* db)
+CString FrameworkHelpers::SetComponentInLayerName(const CString& layer, const CString& component,
+                                                  host::db::Database* db)
 {
     LayerNameParts parts;
     if (!tvxFrameworkManager::instance().deComposeLayername(layer, parts, db))
@@ -97,8 +102,8 @@ int FrameworkHelpers::GetMaxLayerKeyLength(char letter, host::db::Database* db)
     return tvxFrameworkManager::instance().getLayerKeyWidth(letter, db);
 }
 
-CString FrameworkHelpers::ComposeLayerMaskFor(const CString& trade, const CString& component, const CString& medium,
-                                              host::db::Database* db)
+CString FrameworkHelpers::ComposeLayerMaskFor(const CString& trade, const CString& component,
+                                              const CString& medium, host::db::Database* db)
 {
     LayerNameParts parts;
     partOf(parts, LayerPart::Gewerk) = trade;
@@ -112,12 +117,14 @@ int FrameworkHelpers::CheckLayerMask(char letter, host::db::Database* db)
     const CString key(letter, 1);
     if (tvxFrameworkManager::instance().isKeyInLayerMask(key, db))
         return 1;
-    host::editor::editor().commandLine().printLine("Die Layermaske \"" + tvxFrameworkManager::instance().getLayerMask(db).str() +
-                                                   "\" enthält keinen Platzhalter <<" + std::string(1, letter) + ">>.");
+    host::editor::editor().commandLine().printLine(
+        "Die Layermaske \"" + tvxFrameworkManager::instance().getLayerMask(db).str() +
+        "\" enthält keinen Platzhalter <<" + std::string(1, letter) + ">>.");
     return 0;
 }
 
-tvx::Status FrameworkHelpers::ChangeLayerMask(const CString& mask, int, int renameLayers, host::db::Database* db)
+tvx::Status FrameworkHelpers::ChangeLayerMask(const CString& mask, int, int renameLayers,
+                                              host::db::Database* db)
 {
     return tvxFrameworkManager::instance().setLayerMask(mask, db, renameLayers != 0);
 }
@@ -129,7 +136,8 @@ CString GetDisplayString(const CString& key)
     static std::once_flag loaded;
     static std::map<std::string, std::string> texts;
     std::call_once(loaded, [] {
-        std::unique_ptr<basekit::CNode> root(basekit::CNode::ReadFromFile(frame3d::internal::defaultContentPath()));
+        std::unique_ptr<basekit::CNode> root(
+            basekit::CNode::ReadFromFile(frame3d::internal::defaultContentPath()));
         const basekit::CNode* section = root ? root->GetChild(CString("Anzeigetexte")) : nullptr;
         for (int i = 0; section && i < section->GetLeafCount(); ++i)
             texts[section->GetLeaf(i)->GetName().str()] = section->GetLeaf(i)->value();

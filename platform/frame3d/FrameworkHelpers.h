@@ -15,19 +15,23 @@ class FrameworkHelpers {
 public:
     // Define a component or medium (display name, dictionary key, layer key, colour, line
     // weight [, linetype]); an existing record of the key is kept as the drawing has it.
-    static tvx::Status appendKomponente(const CString& display, const CString& key, const CString& layerKey,
-                                        int colour, int lineweight, host::db::Database* db = nullptr);
-    static tvx::Status appendMedium(const CString& display, const CString& key, const CString& layerKey, int colour,
-                                    int lineweight, const CString& linetype, host::db::Database* db = nullptr);
+    static tvx::Status appendKomponente(const CString& display, const CString& key,
+                                        const CString& layerKey, int colour, int lineweight,
+                                        host::db::Database* db = nullptr);
+    static tvx::Status appendMedium(const CString& display, const CString& key,
+                                    const CString& layerKey, int colour, int lineweight,
+                                    const CString& linetype, host::db::Database* db = nullptr);
 
     static bool IsLayerMgrActive(host::db::Database* db = nullptr);
 
     // The layer of the active storey, system and plan type with the trade (empty: the active
     // one), component and medium; `create` makes a missing layer. Empty or null on failure.
-    static CString GetLayerNameFor(const CString& trade, const CString& component, const CString& medium, bool create,
+    static CString GetLayerNameFor(const CString& trade, const CString& component,
+                                   const CString& medium, bool create,
                                    host::db::Database* db = nullptr);
-    static host::db::ObjectId GetLayerId(const CString& trade, const CString& component, const CString& medium,
-                                         bool create, host::db::Database* db = nullptr);
+    static host::db::ObjectId GetLayerId(const CString& trade, const CString& component,
+                                         const CString& medium, bool create,
+                                         host::db::Database* db = nullptr);
     // The framework layer name with its component replaced; empty when `layer` is not a
     // framework layer or the component is unknown.
     static CString SetComponentInLayerName(const CString& layer, const CString& component,
@@ -36,8 +40,10 @@ public:
     // Between a part's dictionary key and layer key; empty when unknown.
     static CString DKeyToLKey(const CString& dictKey, int part, host::db::Database* db = nullptr);
     // The dictionary key of one part of a framework layer name; empty for other names.
-    static CString DecomposeLayerPart(const CString& layer, int part, host::db::Database* db = nullptr);
-    static CString DecomposeLayerPartDKey(const CString& layer, int part, host::db::Database* db = nullptr)
+    static CString DecomposeLayerPart(const CString& layer, int part,
+                                      host::db::Database* db = nullptr);
+    static CString DecomposeLayerPartDKey(const CString& layer, int part,
+                                          host::db::Database* db = nullptr)
     {
         return DecomposeLayerPart(layer, part, db);
     }
@@ -47,8 +53,8 @@ public:
 
     // A wildcard pattern for the layers of the trade, component and medium (empty: any), on
     // every storey, system and plan type; for selection filters and visibility.
-    static CString ComposeLayerMaskFor(const CString& trade, const CString& component, const CString& medium,
-                                       host::db::Database* db = nullptr);
+    static CString ComposeLayerMaskFor(const CString& trade, const CString& component,
+                                       const CString& medium, host::db::Database* db = nullptr);
     // 1 when the drawing's layer names carry the part of this letter; else 0, and the command
     // line says why.
     static int CheckLayerMask(char letter, host::db::Database* db = nullptr);

@@ -38,7 +38,8 @@ void TvxAppDbx::adoptInstance(HINSTANCE instance)
         return;
     m_instance = instance;
     if (m_module.Init(instance))
-        m_translation = basekit::CTranslationManager::GetInstance().AddModule(m_appName, m_module.Get(DllModule::eModuleData));
+        m_translation = basekit::CTranslationManager::GetInstance().AddModule(
+            m_appName, m_module.Get(DllModule::eModuleData));
 }
 
 CString TvxAppDbx::Get(int kind) const
@@ -68,11 +69,16 @@ int TvxAppDbx::entryPoint(int msg, void* pkt)
             onDocumentCleanup(static_cast<host::app::Document*>(pkt));
             return asResult(result);
         }
-        case AppMsg::InvokeSubr: return asResult(invokeSubr());
-        case AppMsg::Save: return asResult(saveDwg());
-        case AppMsg::PreQuit: return asResult(preQuitMsg());
-        case AppMsg::InitDialog: return asResult(initDialog());
-        default: return kOk;
+        case AppMsg::InvokeSubr:
+            return asResult(invokeSubr());
+        case AppMsg::Save:
+            return asResult(saveDwg());
+        case AppMsg::PreQuit:
+            return asResult(preQuitMsg());
+        case AppMsg::InitDialog:
+            return asResult(initDialog());
+        default:
+            return kOk;
         }
     } catch (...) {
         return kError;

@@ -27,7 +27,8 @@ using internal::parseMask;
 bool equalNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -53,14 +54,15 @@ KeyMaps keyMaps(Database* db)
 
 // Matches name[pos..] against tokens[index..]; a part takes any text that is one of its layer
 // keys, trying the shortest first, so that keys holding the separator still decompose.
-bool matchFrom(const std::vector<MaskToken>& tokens, std::size_t index, const std::string& name, std::size_t pos,
-               const KeyMaps& maps, LayerNameParts& out)
+bool matchFrom(const std::vector<MaskToken>& tokens, std::size_t index, const std::string& name,
+               std::size_t pos, const KeyMaps& maps, LayerNameParts& out)
 {
     if (index == tokens.size())
         return pos == name.size();
     const MaskToken& token = tokens[index];
     if (!token.isPart) {
-        if (name.size() - pos < token.text.size() || !equalNoCase(std::string_view(name).substr(pos, token.text.size()), token.text))
+        if (name.size() - pos < token.text.size() ||
+            !equalNoCase(std::string_view(name).substr(pos, token.text.size()), token.text))
             return false;
         return matchFrom(tokens, index + 1, name, pos + token.text.size(), maps, out);
     }
@@ -89,7 +91,8 @@ CString tvxFrameworkManager::getLayerMask(Database* db) const
     return internal::readSettings(db).layerMask;
 }
 
-tvx::Status tvxFrameworkManager::setLayerMask(const CString& mask, Database* db, bool renameLayers) const
+tvx::Status tvxFrameworkManager::setLayerMask(const CString& mask, Database* db,
+                                              bool renameLayers) const
 {
     auto tokens = parseMask(mask.str());
     if (!tokens)
@@ -99,7 +102,8 @@ tvx::Status tvxFrameworkManager::setLayerMask(const CString& mask, Database* db,
     std::vector<std::pair<host::db::ObjectId, LayerNameParts>> framework;
     if (renameLayers && target) {
         host::db::ObjectPtr<host::db::SymbolTable> table(target->layerTableId());
-        for (host::db::ObjectId id : table ? table->liveRecordIds() : std::vector<host::db::ObjectId>()) {
+        for (host::db::ObjectId id :
+             table ? table->liveRecordIds() : std::vector<host::db::ObjectId>()) {
             host::db::ObjectPtr<host::db::SymbolTableRecord> layer(id);
             LayerNameParts parts;
             if (layer && deComposeLayername(CString(layer->name()), parts, target))
@@ -142,7 +146,8 @@ bool tvxFrameworkManager::isKeyInLayerMask(const CString& letter, Database* db) 
     auto tokens = parseMask(getLayerMask(db).str());
     if (!part || !tokens)
         return false;
-    return std::any_of(tokens->begin(), tokens->end(), [&](const MaskToken& t) { return t.isPart && t.part == *part; });
+    return std::any_of(tokens->begin(), tokens->end(),
+                       [&](const MaskToken& t) { return t.isPart && t.part == *part; });
 }
 
 bool tvxFrameworkManager::isLayerMgrActive(Database* db) const
@@ -157,7 +162,8 @@ tvx::Status tvxFrameworkManager::setLayerMgrActive(bool on, Database* db) const
     return internal::writeSettings(db, settings);
 }
 
-tvx::Result<CString> tvxFrameworkManager::composeLayername(const LayerNameParts& dictKeys, Database* db) const
+tvx::Result<CString> tvxFrameworkManager::composeLayername(const LayerNameParts& dictKeys,
+                                                           Database* db) const
 {
     using Fail = tvx::Result<CString>;
     const internal::FrameworkSettings settings = internal::readSettings(db);
@@ -174,17 +180,20 @@ tvx::Result<CString> tvxFrameworkManager::composeLayername(const LayerNameParts&
         const CString key = dictKeys[i].IsEmpty() ? settings.active[i] : dictKeys[i];
         const CString layerKey = managerOf(token.part).layerKeyFromDictKey(key, db);
         if (layerKey.IsEmpty())
-            return Fail::failure(4, std::string("Kein Eintrag \"") + key.str() + "\" für den Layerteil " +
-                                        layerPartLetter(token.part) + " im Rahmen.");
+            return Fail::failure(4, std::string("Kein Eintrag \"") + key.str() +
+                                        "\" für den Layerteil " + layerPartLetter(token.part) +
+                                        " im Rahmen.");
         if (internal::characterCount(layerKey.str()) > token.width)
-            return Fail::failure(16, "Das Layerkürzel \"" + layerKey.str() + "\" ist länger als die Layermaske erlaubt (" +
+            return Fail::failure(16, "Das Layerkürzel \"" + layerKey.str() +
+                                         "\" ist länger als die Layermaske erlaubt (" +
                                          std::to_string(token.width) + " Zeichen).");
         name += layerKey.str();
     }
     return CString(name);
 }
 
-bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNameParts& dictKeys, Database* db) const
+bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNameParts& dictKeys,
+                                             Database* db) const
 {
     auto tokens = parseMask(getLayerMask(db).str());
     if (!tokens || layer.IsEmpty())
@@ -196,7 +205,8 @@ bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNamePart
     return true;
 }
 
-tvx::Result<CString> tvxFrameworkManager::getLayername(const LayerNameParts& dictKeys, bool create, Database* db) const
+tvx::Result<CString> tvxFrameworkManager::getLayername(const LayerNameParts& dictKeys, bool create,
+                                                       Database* db) const
 {
     auto name = composeLayername(dictKeys, db);
     if (!name || !create)
@@ -207,13 +217,17 @@ tvx::Result<CString> tvxFrameworkManager::getLayername(const LayerNameParts& dic
         const CString& given = partOf(dictKeys, part);
         return given.IsEmpty() ? settings.active[static_cast<int>(part) - 1] : given;
     };
-    const LayerProps props = determineProps(keyOf(LayerPart::Komponente), keyOf(LayerPart::Medium), db);
-    if (tvxLayerUtil::addLayer(*name, props.linetype, props.lineweight, props.colour, 0, 0, target).isNull())
-        return tvx::Result<CString>::failure(8, "Der Layer \"" + name->str() + "\" kann nicht angelegt werden.");
+    const LayerProps props =
+        determineProps(keyOf(LayerPart::Komponente), keyOf(LayerPart::Medium), db);
+    if (tvxLayerUtil::addLayer(*name, props.linetype, props.lineweight, props.colour, 0, 0, target)
+            .isNull())
+        return tvx::Result<CString>::failure(8, "Der Layer \"" + name->str() +
+                                                    "\" kann nicht angelegt werden.");
     return name;
 }
 
-std::vector<CString> tvxFrameworkManager::getAllMatchingLayers(const LayerNameParts& pattern, Database* db) const
+std::vector<CString> tvxFrameworkManager::getAllMatchingLayers(const LayerNameParts& pattern,
+                                                               Database* db) const
 {
     std::vector<CString> out;
     Database* target = internal::resolve(db);
@@ -275,11 +289,12 @@ void forMatchingLayers(Database* db, const CString& pattern, bool forWrite, Fn f
     if (!db || pattern.IsEmpty())
         return;
     host::db::ObjectPtr<host::db::SymbolTable> table(db->layerTableId());
-    const std::vector<host::db::ObjectId> ids = table ? table->liveRecordIds() : std::vector<host::db::ObjectId>();
+    const std::vector<host::db::ObjectId> ids =
+        table ? table->liveRecordIds() : std::vector<host::db::ObjectId>();
     table.close();
     for (host::db::ObjectId id : ids) {
-        host::db::ObjectPtr<host::db::LayerTableRecord> layer(id, forWrite ? host::db::OpenMode::ForWrite
-                                                                            : host::db::OpenMode::ForRead);
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(
+            id, forWrite ? host::db::OpenMode::ForWrite : host::db::OpenMode::ForRead);
         if (layer && host::editor::wcMatch(layer->name(), pattern.str()))
             fn(*layer);
     }
@@ -290,9 +305,10 @@ void forMatchingLayers(Database* db, const CString& pattern, bool forWrite, Fn f
 int tvxFrameworkManager::determineLayerVisibility(const CString& pattern, Database* db) const
 {
     int shown = 0, hidden = 0;
-    forMatchingLayers(internal::resolve(db), pattern, false, [&](const host::db::LayerTableRecord& layer) {
-        ++(layer.isOff() || layer.isFrozen() ? hidden : shown);
-    });
+    forMatchingLayers(internal::resolve(db), pattern, false,
+                      [&](const host::db::LayerTableRecord& layer) {
+                          ++(layer.isOff() || layer.isFrozen() ? hidden : shown);
+                      });
     if (shown + hidden == 0)
         return 0;
     return hidden == 0 ? 1 : shown == 0 ? 2 : 3;
@@ -319,7 +335,8 @@ int tvxFrameworkManager::ensureLayerVisibility(int mode, const CString& pattern,
     return changed;
 }
 
-LayerProps tvxFrameworkManager::determineProps(const CString& componentKey, const CString& mediumKey, Database* db) const
+LayerProps tvxFrameworkManager::determineProps(const CString& componentKey,
+                                               const CString& mediumKey, Database* db) const
 {
     LayerProps props;
     if (auto component = tvxKomponentenManager::instance().getAtDictkuerzel(componentKey, db)) {

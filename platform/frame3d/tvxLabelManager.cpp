@@ -34,7 +34,8 @@ LabelUpdateFunc tvxLabelManager::getLabelUpdateFunc(const CString& group) const
     return it == m_funcs.end() ? nullptr : it->second;
 }
 
-bool tvxLabelManager::updateLabel(const CString& group, host::db::ObjectId labelledObject, tvxDbLabel& label) const
+bool tvxLabelManager::updateLabel(const CString& group, host::db::ObjectId labelledObject,
+                                  tvxDbLabel& label) const
 {
     LabelUpdateFunc fn = getLabelUpdateFunc(group);
     if (!fn)

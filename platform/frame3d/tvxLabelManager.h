@@ -1,4 +1,5 @@
-// tvxLabelManager and tvxDbLabel: label texts filled by functions that modules register per label group.
+// tvxLabelManager and tvxDbLabel: label texts filled by functions that modules register per label
+// group.
 #pragma once
 
 #include "platform/host/db/ObjectId.h"
@@ -34,7 +35,8 @@ public:
     void removeLabelUpdateFunc(const CString& group);
     LabelUpdateFunc getLabelUpdateFunc(const CString& group) const;
     // Runs the group's function on the label; false when the group has none.
-    bool updateLabel(const CString& group, host::db::ObjectId labelledObject, tvxDbLabel& label) const;
+    bool updateLabel(const CString& group, host::db::ObjectId labelledObject,
+                     tvxDbLabel& label) const;
 
 private:
     std::map<std::string, LabelUpdateFunc> m_funcs;

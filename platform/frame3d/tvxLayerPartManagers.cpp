@@ -38,7 +38,8 @@ int tvxBaseLayerPartManager::getCount(Database* db) const
     return static_cast<int>(getDict(db).size());
 }
 
-std::optional<tvxLayerPartsBaseRecord> tvxBaseLayerPartManager::getBaseRecord(const CString& dictKey, Database* db) const
+std::optional<tvxLayerPartsBaseRecord>
+tvxBaseLayerPartManager::getBaseRecord(const CString& dictKey, Database* db) const
 {
     auto data = internal::read(db, m_part, dictKey);
     tvxLayerPartsBaseRecord r;
@@ -104,17 +105,17 @@ tvx::Status tvxBaseLayerPartManager::checkNew(tvxLayerPartsBaseRecord& record, D
     if (record.layerKey.IsEmpty())
         record.layerKey = record.dictKey;
     if (record.layerKey.FindOneOf(kBadLayerChars) >= 0)
-        return tvx::Status::failure(6, "Das Layerkürzel \"" + record.layerKey.str() +
-                                           "\" enthält Zeichen, die in Layernamen nicht erlaubt sind.");
+        return tvx::Status::failure(
+            6, "Das Layerkürzel \"" + record.layerKey.str() +
+                   "\" enthält Zeichen, die in Layernamen nicht erlaubt sind.");
     for (const tvxLayerPartsBaseRecord& other : getDict(db))
         if (!sameKey(other.dictKey, record.dictKey) && sameKey(other.layerKey, record.layerKey))
-            return tvx::Status::failure(7, "Das Layerkürzel \"" + record.layerKey.str() + "\" hat schon \"" +
-                                               other.dictKey.str() + "\".");
+            return tvx::Status::failure(7, "Das Layerkürzel \"" + record.layerKey.str() +
+                                               "\" hat schon \"" + other.dictKey.str() + "\".");
     return tvx::success();
 }
 
-template <class Record>
-std::vector<Record> tvxLayerPartManager<Record>::getAll(Database* db) const
+template <class Record> std::vector<Record> tvxLayerPartManager<Record>::getAll(Database* db) const
 {
     std::vector<Record> out;
     for (const ResultBuffer& data : internal::readAll(db, part())) {
@@ -126,7 +127,8 @@ std::vector<Record> tvxLayerPartManager<Record>::getAll(Database* db) const
 }
 
 template <class Record>
-std::optional<Record> tvxLayerPartManager<Record>::getAtDictkuerzel(const CString& dictKey, Database* db) const
+std::optional<Record> tvxLayerPartManager<Record>::getAtDictkuerzel(const CString& dictKey,
+                                                                    Database* db) const
 {
     auto data = internal::read(db, part(), dictKey);
     Record r;
@@ -136,7 +138,8 @@ std::optional<Record> tvxLayerPartManager<Record>::getAtDictkuerzel(const CStrin
 }
 
 template <class Record>
-std::optional<Record> tvxLayerPartManager<Record>::getAtLayerkuerzel(const CString& layerKey, Database* db) const
+std::optional<Record> tvxLayerPartManager<Record>::getAtLayerkuerzel(const CString& layerKey,
+                                                                     Database* db) const
 {
     for (Record& r : getAll(db))
         if (sameKey(r.layerKey, layerKey))
@@ -145,7 +148,8 @@ std::optional<Record> tvxLayerPartManager<Record>::getAtLayerkuerzel(const CStri
 }
 
 template <class Record>
-std::optional<Record> tvxLayerPartManager<Record>::getAtBezeichnung(const CString& designation, Database* db) const
+std::optional<Record> tvxLayerPartManager<Record>::getAtBezeichnung(const CString& designation,
+                                                                    Database* db) const
 {
     for (Record& r : getAll(db))
         if (sameKey(r.designation, designation))
@@ -234,7 +238,8 @@ std::optional<tvxGeschossRecord> tvxGeschossManager::getAtNummer(int number, Dat
     return std::nullopt;
 }
 
-std::optional<tvxGeschossRecord> tvxGeschossManager::getGeschossDatenFromAbsolut(double z, Database* db) const
+std::optional<tvxGeschossRecord> tvxGeschossManager::getGeschossDatenFromAbsolut(double z,
+                                                                                 Database* db) const
 {
     for (tvxGeschossRecord& r : getAll(db))
         if (r.containsHeight(z))
@@ -256,8 +261,8 @@ std::optional<std::array<double, 6>> tvxGeschossManager::getCurGeschossHoehenMM(
                                  storey->height};
 }
 
-std::optional<std::array<host::geom::Point3d, 4>> tvxGeschossManager::getGeschossPunkte(const CString& dictKey,
-                                                                                       Database* db) const
+std::optional<std::array<host::geom::Point3d, 4>>
+tvxGeschossManager::getGeschossPunkte(const CString& dictKey, Database* db) const
 {
     auto storey = getAtDictkuerzel(dictKey, db);
     if (!storey)
@@ -272,12 +277,18 @@ std::optional<std::array<host::geom::Point3d, 4>> tvxGeschossManager::getGeschos
 const tvxBaseLayerPartManager& managerOf(LayerPart part)
 {
     switch (part) {
-    case LayerPart::Geschoss: return tvxGeschossManager::instance();
-    case LayerPart::Anlage: return tvxAnlagenManager::instance();
-    case LayerPart::Gewerk: return tvxGewerkeManager::instance();
-    case LayerPart::Planart: return tvxPlanartenManager::instance();
-    case LayerPart::Komponente: return tvxKomponentenManager::instance();
-    case LayerPart::Medium: return tvxMedienManager::instance();
+    case LayerPart::Geschoss:
+        return tvxGeschossManager::instance();
+    case LayerPart::Anlage:
+        return tvxAnlagenManager::instance();
+    case LayerPart::Gewerk:
+        return tvxGewerkeManager::instance();
+    case LayerPart::Planart:
+        return tvxPlanartenManager::instance();
+    case LayerPart::Komponente:
+        return tvxKomponentenManager::instance();
+    case LayerPart::Medium:
+        return tvxMedienManager::instance();
     }
     return tvxMedienManager::instance();
 }

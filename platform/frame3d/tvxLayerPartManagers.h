@@ -1,4 +1,5 @@
-// The per-drawing managers of the layer parts: storeys, systems, trades, plan types, components, media.
+// The per-drawing managers of the layer parts: storeys, systems, trades, plan types, components,
+// media.
 #pragma once
 
 #include "platform/Result.h"
@@ -28,7 +29,8 @@ public:
     // The common fields of every record, in list order.
     std::vector<tvxLayerPartsBaseRecord> getDict(host::db::Database* db = nullptr) const;
     int getCount(host::db::Database* db = nullptr) const;
-    std::optional<tvxLayerPartsBaseRecord> getBaseRecord(const CString& dictKey, host::db::Database* db = nullptr) const;
+    std::optional<tvxLayerPartsBaseRecord> getBaseRecord(const CString& dictKey,
+                                                         host::db::Database* db = nullptr) const;
     // Between the two keys of a record; empty when no record has the key.
     CString dictKeyFromLayerKey(const CString& layerKey, host::db::Database* db = nullptr) const;
     CString layerKeyFromDictKey(const CString& dictKey, host::db::Database* db = nullptr) const;
@@ -50,15 +52,17 @@ private:
     LayerPart m_part;
 };
 
-template <class Record>
-class tvxLayerPartManager : public tvxBaseLayerPartManager {
+template <class Record> class tvxLayerPartManager : public tvxBaseLayerPartManager {
 public:
     using tvxBaseLayerPartManager::tvxBaseLayerPartManager;
 
     std::vector<Record> getAll(host::db::Database* db = nullptr) const;
-    std::optional<Record> getAtDictkuerzel(const CString& dictKey, host::db::Database* db = nullptr) const;
-    std::optional<Record> getAtLayerkuerzel(const CString& layerKey, host::db::Database* db = nullptr) const;
-    std::optional<Record> getAtBezeichnung(const CString& designation, host::db::Database* db = nullptr) const;
+    std::optional<Record> getAtDictkuerzel(const CString& dictKey,
+                                           host::db::Database* db = nullptr) const;
+    std::optional<Record> getAtLayerkuerzel(const CString& layerKey,
+                                            host::db::Database* db = nullptr) const;
+    std::optional<Record> getAtBezeichnung(const CString& designation,
+                                           host::db::Database* db = nullptr) const;
     std::optional<Record> getActSelection(host::db::Database* db = nullptr) const;
 
     // Defines a record: a record of the same dictionary key is kept as it is (a drawing keeps
@@ -103,20 +107,23 @@ public:
     static tvxGeschossManager& instance();
     tvxGeschossManager() : tvxLayerPartManager(LayerPart::Geschoss) {}
 
-    std::optional<tvxGeschossRecord> getAtNummer(int number, host::db::Database* db = nullptr) const;
+    std::optional<tvxGeschossRecord> getAtNummer(int number,
+                                                 host::db::Database* db = nullptr) const;
     // The storey whose height range holds the absolute height z (mm); nothing above the top
     // storey or below the lowest.
-    std::optional<tvxGeschossRecord> getGeschossDatenFromAbsolut(double z, host::db::Database* db = nullptr) const;
+    std::optional<tvxGeschossRecord>
+    getGeschossDatenFromAbsolut(double z, host::db::Database* db = nullptr) const;
 
     // The levels of the active storey in mm: [0] raw floor (its elevation), [1] finished floor
     // (+ floor build-up), [2] underside of the suspended ceiling, [3] ceiling (underside of the
     // slab), [4] top of the storey (the next raw floor), [5] the storey's height. Nothing
     // without an active storey.
-    std::optional<std::array<double, 6>> getCurGeschossHoehenMM(host::db::Database* db = nullptr) const;
+    std::optional<std::array<double, 6>>
+    getCurGeschossHoehenMM(host::db::Database* db = nullptr) const;
     // The storey's defining points, on the drawing's origin: at the raw floor, the finished
     // floor, the ceiling and the top of the storey. Nothing for an unknown storey.
-    std::optional<std::array<host::geom::Point3d, 4>> getGeschossPunkte(const CString& dictKey,
-                                                                        host::db::Database* db = nullptr) const;
+    std::optional<std::array<host::geom::Point3d, 4>>
+    getGeschossPunkte(const CString& dictKey, host::db::Database* db = nullptr) const;
 };
 
 // The manager of a part, as its common base.

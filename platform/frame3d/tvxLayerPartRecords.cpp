@@ -17,7 +17,8 @@ char layerPartLetter(LayerPart part)
 
 std::optional<LayerPart> layerPartFromLetter(char letter)
 {
-    const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const char upper =
+        (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
     for (int i = 0; i < kLayerPartCount; ++i)
         if (kLetters[i] == upper)
             return static_cast<LayerPart>(i + 1);

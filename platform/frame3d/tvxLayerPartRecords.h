@@ -1,4 +1,5 @@
-// The records of the framework's layer parts: storeys, systems, trades, plan types, components, media.
+// The records of the framework's layer parts: storeys, systems, trades, plan types, components,
+// media.
 #pragma once
 
 #include "platform/mfc/CString.h"
@@ -9,11 +10,18 @@
 namespace frame3d {
 
 // The six parts of a framework layer name, numbered as the layer-name operations count them.
-enum class LayerPart : int { Geschoss = 1, Anlage = 2, Gewerk = 3, Planart = 4, Komponente = 5, Medium = 6 };
+enum class LayerPart : int {
+    Geschoss = 1,
+    Anlage = 2,
+    Gewerk = 3,
+    Planart = 4,
+    Komponente = 5,
+    Medium = 6
+};
 inline constexpr int kLayerPartCount = 6;
-inline constexpr LayerPart kAllLayerParts[kLayerPartCount] = {LayerPart::Geschoss,   LayerPart::Anlage,
-                                                               LayerPart::Gewerk,     LayerPart::Planart,
-                                                               LayerPart::Komponente, LayerPart::Medium};
+inline constexpr LayerPart kAllLayerParts[kLayerPartCount] = {
+    LayerPart::Geschoss, LayerPart::Anlage,     LayerPart::Gewerk,
+    LayerPart::Planart,  LayerPart::Komponente, LayerPart::Medium};
 
 // The letter that stands for a part in layer masks: E storey, A system, G trade, P plan type,
 // K component, M medium.
@@ -54,9 +62,9 @@ struct tvxGewerkRecord : tvxLayerPartsBaseRecord {
 };
 
 struct tvxKomponenteRecord : tvxLayerPartsBaseRecord {
-    int colour = 7;       // index colour, 256 by layer, 0 by block
-    int lineweight = 25;  // hundredths of a millimetre, -1 by layer
-    CString dataText;     // free text the defining module keeps with the component
+    int colour = 7;      // index colour, 256 by layer, 0 by block
+    int lineweight = 25; // hundredths of a millimetre, -1 by layer
+    CString dataText;    // free text the defining module keeps with the component
 };
 
 struct tvxMediumRecord : tvxLayerPartsBaseRecord {

@@ -30,7 +30,8 @@ int OptionalMessages::ShowMessage(UINT kind, const CString& key, const CString& 
     if (IsSwitchedOff(key))
         return IDOK;
     BOOL ticked = FALSE;
-    const int answer = basekit::advMessageBox(text, "TARVEX", kind | MB_OK, "Diese Meldung nicht mehr anzeigen", &ticked);
+    const int answer = basekit::advMessageBox(text, "TARVEX", kind | MB_OK,
+                                              "Diese Meldung nicht mehr anzeigen", &ticked);
     if (ticked && !key.IsEmpty())
         CRegUtil::WriteProfileIntCurUser(registryKey(), key, 1);
     return answer;

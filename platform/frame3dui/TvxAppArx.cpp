@@ -19,8 +19,14 @@ void TvxAppArx::detachFramework()
 class TvxReactorAppArx::CommandReactor : public host::editor::EditorReactor {
 public:
     explicit CommandReactor(TvxReactorAppArx& app) : m_app(app) {}
-    void commandWillStart(const std::string& globalName) override { m_app.onCommandWillStart(CString(globalName)); }
-    void commandEnded(const std::string& globalName) override { m_app.onCommandEnded(CString(globalName)); }
+    void commandWillStart(const std::string& globalName) override
+    {
+        m_app.onCommandWillStart(CString(globalName));
+    }
+    void commandEnded(const std::string& globalName) override
+    {
+        m_app.onCommandEnded(CString(globalName));
+    }
 
 private:
     TvxReactorAppArx& m_app;
@@ -28,7 +34,8 @@ private:
 
 TvxReactorAppArx::TvxReactorAppArx(const CString& appName, HINSTANCE instance, TARVEXVARS*& store,
                                    basekit::CTranslationModule*& translation)
-    : TvxAppArx(appName, instance, store, translation), m_reactor(std::make_unique<CommandReactor>(*this))
+    : TvxAppArx(appName, instance, store, translation),
+      m_reactor(std::make_unique<CommandReactor>(*this))
 {
 }
 

@@ -14,14 +14,16 @@ tvxApplicationManager& tvxApplicationManager::instance()
     return manager;
 }
 
-bool tvxApplicationManager::appendAppInfo(const CString& name, const CString& display, double version, int flags,
-                                          PageFactory configPage, ComponentsFunc components, AppExtraFunc extra1,
+bool tvxApplicationManager::appendAppInfo(const CString& name, const CString& display,
+                                          double version, int flags, PageFactory configPage,
+                                          ComponentsFunc components, AppExtraFunc extra1,
                                           AppExtraFunc extra2)
 {
     if (name.IsEmpty())
         return false;
     AppInfo info{name, display, version, flags, configPage, components, extra1, extra2};
-    auto it = std::find_if(m_apps.begin(), m_apps.end(), [&](const AppInfo& a) { return a.name == name; });
+    auto it = std::find_if(m_apps.begin(), m_apps.end(),
+                           [&](const AppInfo& a) { return a.name == name; });
     if (it != m_apps.end())
         *it = info;
     else
@@ -36,11 +38,13 @@ bool tvxApplicationManager::removeAppInfo(const CString& name)
 
 const AppInfo* tvxApplicationManager::findAppInfo(const CString& name) const
 {
-    auto it = std::find_if(m_apps.begin(), m_apps.end(), [&](const AppInfo& a) { return a.name == name; });
+    auto it = std::find_if(m_apps.begin(), m_apps.end(),
+                           [&](const AppInfo& a) { return a.name == name; });
     return it == m_apps.end() ? nullptr : &*it;
 }
 
-void tvxApplicationManager::addSupportedCmdGroup(const CString& app, const CString& key, const CString& display)
+void tvxApplicationManager::addSupportedCmdGroup(const CString& app, const CString& key,
+                                                 const CString& display)
 {
     auto it = std::find_if(m_cmdGroups.begin(), m_cmdGroups.end(),
                            [&](const CmdGroup& g) { return g.app == app && g.key == key; });
@@ -50,12 +54,14 @@ void tvxApplicationManager::addSupportedCmdGroup(const CString& app, const CStri
         m_cmdGroups.push_back({app, key, display});
 }
 
-void tvxApplicationManager::appendPrintthema(const CString& app, const CString& group, const CString& topic,
-                                             int option1, int option2, const CString& formats,
-                                             PrintPrepareFunc prepare, PrintPagesFunc printPages,
-                                             PrintEndFunc endPrint, PrintOutputFunc output, int option3)
+void tvxApplicationManager::appendPrintthema(const CString& app, const CString& group,
+                                             const CString& topic, int option1, int option2,
+                                             const CString& formats, PrintPrepareFunc prepare,
+                                             PrintPagesFunc printPages, PrintEndFunc endPrint,
+                                             PrintOutputFunc output, int option3)
 {
-    PrintTopic t{app, group, topic, option1, option2, formats, prepare, printPages, endPrint, output, option3};
+    PrintTopic t{app,     group,      topic,    option1, option2, formats,
+                 prepare, printPages, endPrint, output,  option3};
     auto it = std::find_if(m_topics.begin(), m_topics.end(),
                            [&](const PrintTopic& p) { return p.app == app && p.topic == topic; });
     if (it != m_topics.end())
@@ -66,10 +72,13 @@ void tvxApplicationManager::appendPrintthema(const CString& app, const CString& 
 
 bool tvxApplicationManager::removePrintthema(const CString& app, const CString& topic)
 {
-    return std::erase_if(m_topics, [&](const PrintTopic& p) { return p.app == app && p.topic == topic; }) != 0;
+    return std::erase_if(m_topics, [&](const PrintTopic& p) {
+               return p.app == app && p.topic == topic;
+           }) != 0;
 }
 
-const PrintTopic* tvxApplicationManager::findPrintthema(const CString& app, const CString& topic) const
+const PrintTopic* tvxApplicationManager::findPrintthema(const CString& app,
+                                                        const CString& topic) const
 {
     auto it = std::find_if(m_topics.begin(), m_topics.end(),
                            [&](const PrintTopic& p) { return p.app == app && p.topic == topic; });

@@ -25,11 +25,12 @@ using AppExtraFunc = void (*)();
 
 // The four callbacks of a print topic: prepare (page count out), print pages, end, and the
 // output into a file of one of the topic's formats (pages grow by the pages written).
-using PrintPrepareFunc = int (*)(CDC* dc, CPrintInfo* info, const std::vector<host::db::ObjectId>& ids, int& pages);
+using PrintPrepareFunc = int (*)(CDC* dc, CPrintInfo* info,
+                                 const std::vector<host::db::ObjectId>& ids, int& pages);
 using PrintPagesFunc = int (*)(CDC* dc, CPrintInfo* info, int firstPage, int lastPage);
 using PrintEndFunc = void (*)(CDC* dc, CPrintInfo* info);
-using PrintOutputFunc = int (*)(const CString& format, const CString& path, const std::vector<host::db::ObjectId>& ids,
-                                int& pages);
+using PrintOutputFunc = int (*)(const CString& format, const CString& path,
+                                const std::vector<host::db::ObjectId>& ids, int& pages);
 
 struct AppInfo {
     CString name;
@@ -67,8 +68,9 @@ public:
     static tvxApplicationManager& instance();
 
     // A second call for the same application replaces its information.
-    bool appendAppInfo(const CString& name, const CString& display, double version, int flags, PageFactory configPage,
-                       ComponentsFunc components, AppExtraFunc extra1, AppExtraFunc extra2);
+    bool appendAppInfo(const CString& name, const CString& display, double version, int flags,
+                       PageFactory configPage, ComponentsFunc components, AppExtraFunc extra1,
+                       AppExtraFunc extra2);
     // False when the application had none.
     bool removeAppInfo(const CString& name);
     const AppInfo* findAppInfo(const CString& name) const;
@@ -79,8 +81,9 @@ public:
     const std::vector<CmdGroup>& supportedCmdGroups() const { return m_cmdGroups; }
 
     // A topic is known by application and topic; adding it again replaces it.
-    void appendPrintthema(const CString& app, const CString& group, const CString& topic, int option1, int option2,
-                          const CString& formats, PrintPrepareFunc prepare, PrintPagesFunc printPages,
+    void appendPrintthema(const CString& app, const CString& group, const CString& topic,
+                          int option1, int option2, const CString& formats,
+                          PrintPrepareFunc prepare, PrintPagesFunc printPages,
                           PrintEndFunc endPrint, PrintOutputFunc output, int option3);
     // False when there was no such topic.
     bool removePrintthema(const CString& app, const CString& topic);

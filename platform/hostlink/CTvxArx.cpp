@@ -69,7 +69,8 @@ bool CTvxArx::addWrapperHandler(const CString& name, WrapperHandler handler)
         service.modulePath = win::moduleFileName(service.module);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = std::find_if(r.services.begin(), r.services.end(), [&](const Service& s) { return s.name == name.str(); });
+    auto it = std::find_if(r.services.begin(), r.services.end(),
+                           [&](const Service& s) { return s.name == name.str(); });
     if (it != r.services.end())
         *it = std::move(service);
     else
@@ -92,7 +93,8 @@ int CTvxArx::removeHandlersOfModule(HMODULE module)
         return 0;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    return static_cast<int>(std::erase_if(r.services, [&](const Service& s) { return s.module == module; }));
+    return static_cast<int>(
+        std::erase_if(r.services, [&](const Service& s) { return s.module == module; }));
 }
 
 bool CTvxArx::hasWrapperHandler(const CString& name)
@@ -114,13 +116,15 @@ std::vector<CString> CTvxArx::wrapperHandlerNames()
     return names;
 }
 
-std::unique_ptr<basekit::CNode> CTvxArx::callWrapperHandler(const CString& name, basekit::CNode* request)
+std::unique_ptr<basekit::CNode> CTvxArx::callWrapperHandler(const CString& name,
+                                                            basekit::CNode* request)
 {
     WrapperHandler handler = nullptr;
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
-        auto it = std::find_if(r.services.begin(), r.services.end(), [&](const Service& s) { return s.name == name.str(); });
+        auto it = std::find_if(r.services.begin(), r.services.end(),
+                               [&](const Service& s) { return s.name == name.str(); });
         if (it != r.services.end()) {
             if (stillLoaded(*it))
                 handler = it->handler;

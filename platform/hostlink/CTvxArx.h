@@ -19,8 +19,9 @@ inline constexpr const char* kRetCodeLeaf = "RetCode";
 inline constexpr const char* kRetMessageLeaf = "RetMessage";
 enum RetCode : int {
     kRetOk = 0,
-    kRetUnknownService = -1, // no handler of that name (never registered, removed, or its module gone)
-    kRetHandlerFailed = -2,  // the handler threw
+    kRetUnknownService =
+        -1, // no handler of that name (never registered, removed, or its module gone)
+    kRetHandlerFailed = -2, // the handler threw
 };
 
 class CTvxArx {
@@ -42,7 +43,8 @@ public:
     // the handler's own code when it set one, else 0; a reply node "Reply" is made when the
     // handler returned none. An unknown service, or one whose module has been unloaded, gives
     // a reply with RetCode -1 and a "RetMessage"; a handler that throws, RetCode -2.
-    static std::unique_ptr<basekit::CNode> callWrapperHandler(const CString& name, basekit::CNode* request);
+    static std::unique_ptr<basekit::CNode> callWrapperHandler(const CString& name,
+                                                              basekit::CNode* request);
 };
 
 } // namespace hostlink

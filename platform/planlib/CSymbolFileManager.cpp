@@ -18,7 +18,8 @@ CSymbolFileManager& CSymbolFileManager::GetInstance()
 CString CSymbolFileManager::DefaultFolder()
 {
     CDllModule self;
-    if (!self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&CSymbolFileManager::DefaultFolder))))
+    if (!self.Init(win::moduleFromAddress(
+            reinterpret_cast<const void*>(&CSymbolFileManager::DefaultFolder))))
         return {};
     return self.Get(DllModule::eModuleData);
 }
@@ -36,7 +37,8 @@ int CSymbolFileManager::CollectFiles(const CString& folder)
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder.str(), ec), end; !ec && it != end; it.increment(ec)) {
         std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (ext == ".sym" && it->is_regular_file(ec))
             files.push_back(it->path());
     }

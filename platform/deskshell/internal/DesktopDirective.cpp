@@ -48,17 +48,20 @@ tvx::Status apply(CDesktopManager& desktop, std::string_view rest)
     }
     const auto parts = splitBars(rest);
     if (parts.size() < 2 || parts[0].empty())
-        return tvx::Status::failure(2, "#desktop needs \"list\", \"press <item>\" or \"<item>|<control>=<value>...\"");
+        return tvx::Status::failure(
+            2, "#desktop needs \"list\", \"press <item>\" or \"<item>|<control>=<value>...\"");
     std::vector<std::pair<std::string, std::string>> controls;
     std::string button;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const std::size_t eq = parts[i].find('=');
         if (eq == std::string_view::npos) {
             if (i + 1 != parts.size() || parts[i].empty())
-                return tvx::Status::failure(2, "the button must come last: \"" + std::string(parts[i]) + "\"");
+                return tvx::Status::failure(2, "the button must come last: \"" +
+                                                   std::string(parts[i]) + "\"");
             button = std::string(parts[i]);
         } else {
-            controls.emplace_back(std::string(trim(parts[i].substr(0, eq))), std::string(trim(parts[i].substr(eq + 1))));
+            controls.emplace_back(std::string(trim(parts[i].substr(0, eq))),
+                                  std::string(trim(parts[i].substr(eq + 1))));
         }
     }
     return desktop.setPageControls(CString(parts[0]), controls, button);

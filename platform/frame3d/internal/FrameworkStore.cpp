@@ -30,12 +30,18 @@ constexpr const char* kSettingsRecord = "EINSTELLUNGEN";
 const char* partDictionaryName(LayerPart part)
 {
     switch (part) {
-    case LayerPart::Geschoss: return "GESCHOSSE";
-    case LayerPart::Anlage: return "ANLAGEN";
-    case LayerPart::Gewerk: return "GEWERKE";
-    case LayerPart::Planart: return "PLANARTEN";
-    case LayerPart::Komponente: return "KOMPONENTEN";
-    case LayerPart::Medium: return "MEDIEN";
+    case LayerPart::Geschoss:
+        return "GESCHOSSE";
+    case LayerPart::Anlage:
+        return "ANLAGEN";
+    case LayerPart::Gewerk:
+        return "GEWERKE";
+    case LayerPart::Planart:
+        return "PLANARTEN";
+    case LayerPart::Komponente:
+        return "KOMPONENTEN";
+    case LayerPart::Medium:
+        return "MEDIEN";
     }
     return "";
 }
@@ -44,12 +50,18 @@ const char* partDictionaryName(LayerPart part)
 const char* partSectionName(LayerPart part)
 {
     switch (part) {
-    case LayerPart::Geschoss: return "Geschosse";
-    case LayerPart::Anlage: return "Anlagen";
-    case LayerPart::Gewerk: return "Gewerke";
-    case LayerPart::Planart: return "Planarten";
-    case LayerPart::Komponente: return "Komponenten";
-    case LayerPart::Medium: return "Medien";
+    case LayerPart::Geschoss:
+        return "Geschosse";
+    case LayerPart::Anlage:
+        return "Anlagen";
+    case LayerPart::Gewerk:
+        return "Gewerke";
+    case LayerPart::Planart:
+        return "Planarten";
+    case LayerPart::Komponente:
+        return "Komponenten";
+    case LayerPart::Medium:
+        return "Medien";
     }
     return "";
 }
@@ -165,7 +177,8 @@ std::vector<CString> splitList(const CString& text)
     return items;
 }
 
-ResultBuffer recordFromNode(LayerPart part, const basekit::CNode& node, const std::vector<CString>& mediumKeys)
+ResultBuffer recordFromNode(LayerPart part, const basekit::CNode& node,
+                            const std::vector<CString>& mediumKeys)
 {
     switch (part) {
     case LayerPart::Geschoss: {
@@ -191,7 +204,8 @@ ResultBuffer recordFromNode(LayerPart part, const basekit::CNode& node, const st
         if (const basekit::CLeaf* offered = node.GetLeaf("Medien")) {
             const std::vector<CString> active = splitList(offered->GetValue());
             for (const CString& key : mediumKeys) {
-                const bool on = key == kNoMedium || std::any_of(active.begin(), active.end(), [&](const CString& a) {
+                const bool on = key == kNoMedium ||
+                                std::any_of(active.begin(), active.end(), [&](const CString& a) {
                                     return a.CompareNoCase(key) == 0;
                                 });
                 if (!on)
@@ -268,7 +282,8 @@ std::vector<ResultBuffer> readAll(Database* db, LayerPart part)
         if (xrec && decode(xrec->data(), base))
             found.emplace_back(base, xrec->data());
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
     for (auto& [base, data] : found)
         out.push_back(std::move(data));
     return out;
@@ -288,7 +303,8 @@ std::optional<ResultBuffer> read(Database* db, LayerPart part, const CString& di
     return xrec->data();
 }
 
-tvx::Status write(Database* db, LayerPart part, const CString& dictKey, ResultBuffer data, bool quiet)
+tvx::Status write(Database* db, LayerPart part, const CString& dictKey, ResultBuffer data,
+                  bool quiet)
 {
     db = resolve(db);
     if (!db)
@@ -354,7 +370,8 @@ tvx::Status writeSettings(Database* db, const FrameworkSettings& settings, bool 
     db = resolve(db);
     if (!db || !ensureFramework(db))
         return tvx::Status::failure(1, "Keine Zeichnung geöffnet.");
-    ResultBuffer data{TypedValue(1, settings.layerMask.str()), TypedValue(290, settings.layerManagerOn ? 1 : 0)};
+    ResultBuffer data{TypedValue(1, settings.layerMask.str()),
+                      TypedValue(290, settings.layerManagerOn ? 1 : 0)};
     for (int i = 0; i < kLayerPartCount; ++i)
         data.emplace_back(301 + i, settings.active[i].str());
     QuietScope scope(db, quiet);
@@ -368,7 +385,8 @@ tvx::Status loadDefaultContent(Database* db, const CString& path)
         return tvx::Status::failure(1, "Keine Zeichnung geöffnet.");
     std::unique_ptr<basekit::CNode> root(basekit::CNode::ReadFromFile(path));
     if (!root || root->GetName() != "Rahmen")
-        return tvx::Status::failure(5, "Die Vorgaben des Rahmens \"" + path.str() + "\" fehlen oder sind beschädigt.");
+        return tvx::Status::failure(5, "Die Vorgaben des Rahmens \"" + path.str() +
+                                           "\" fehlen oder sind beschädigt.");
 
     FrameworkSettings settings = readSettings(db);
     if (const basekit::CLeaf* mask = root->GetLeaf("Layermaske"))
@@ -379,8 +397,8 @@ tvx::Status loadDefaultContent(Database* db, const CString& path)
         for (int i = 0; i < media->GetChildCount(); ++i)
             mediumKeys.push_back(leafText(*media->GetChild(i), "Kuerzel"));
 
-    for (LayerPart part : {LayerPart::Medium, LayerPart::Geschoss, LayerPart::Anlage, LayerPart::Gewerk,
-                           LayerPart::Planart, LayerPart::Komponente}) {
+    for (LayerPart part : {LayerPart::Medium, LayerPart::Geschoss, LayerPart::Anlage,
+                           LayerPart::Gewerk, LayerPart::Planart, LayerPart::Komponente}) {
         const basekit::CNode* section = root->GetChild(CString(partSectionName(part)));
         if (!section)
             continue;

@@ -19,7 +19,8 @@ namespace frame3d::internal {
 // keyed by its dictionary key, and the xrecord "EINSTELLUNGEN": 1 layer mask, 290 layer manager
 // on, 300 + part number the active key of each part.
 inline constexpr const char* kFrameworkDictionary = "TVX_FRAMEWORK";
-inline constexpr const char* kDefaultLayerMask = "<<EEE>>_<<AA>>_<<G>>_<<PP>>_<<KKKKKKKK>>_<<MMMMMM>>";
+inline constexpr const char* kDefaultLayerMask =
+    "<<EEE>>_<<AA>>_<<G>>_<<PP>>_<<KKKKKKKK>>_<<MMMMMM>>";
 
 // The drawing meant: `db`, else the working drawing; null when there is none.
 host::db::Database* resolve(host::db::Database* db);
@@ -31,10 +32,11 @@ bool ensureFramework(host::db::Database* db);
 
 // The records of one part, ordered by their order field and then by key.
 std::vector<host::db::ResultBuffer> readAll(host::db::Database* db, LayerPart part);
-std::optional<host::db::ResultBuffer> read(host::db::Database* db, LayerPart part, const CString& dictKey);
+std::optional<host::db::ResultBuffer> read(host::db::Database* db, LayerPart part,
+                                           const CString& dictKey);
 // Stores the record under its key, replacing one of the same key.
-tvx::Status write(host::db::Database* db, LayerPart part, const CString& dictKey, host::db::ResultBuffer data,
-                  bool quiet = false);
+tvx::Status write(host::db::Database* db, LayerPart part, const CString& dictKey,
+                  host::db::ResultBuffer data, bool quiet = false);
 tvx::Status erase(host::db::Database* db, LayerPart part, const CString& dictKey);
 // The next free order number of a part.
 int nextOrder(host::db::Database* db, LayerPart part);
@@ -45,7 +47,8 @@ struct FrameworkSettings {
     CString active[kLayerPartCount];
 };
 FrameworkSettings readSettings(host::db::Database* db);
-tvx::Status writeSettings(host::db::Database* db, const FrameworkSettings& settings, bool quiet = false);
+tvx::Status writeSettings(host::db::Database* db, const FrameworkSettings& settings,
+                          bool quiet = false);
 
 // Loads the default content file (a node tree, see data/Data/frame3d/Rahmen.txt) into a drawing
 // that has no such records yet; records already there are kept.

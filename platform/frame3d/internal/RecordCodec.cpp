@@ -78,8 +78,14 @@ bool decode(const ResultBuffer& data, tvxLayerPartsBaseRecord& r)
     return true;
 }
 
-ResultBuffer encode(const tvxAnlageRecord& r) { return base(r); }
-ResultBuffer encode(const tvxPlanartRecord& r) { return base(r); }
+ResultBuffer encode(const tvxAnlageRecord& r)
+{
+    return base(r);
+}
+ResultBuffer encode(const tvxPlanartRecord& r)
+{
+    return base(r);
+}
 
 ResultBuffer encode(const tvxGewerkRecord& r)
 {
@@ -121,8 +127,14 @@ ResultBuffer encode(const tvxGeschossRecord& r)
     return data;
 }
 
-bool decode(const ResultBuffer& data, tvxAnlageRecord& r) { return decode(data, static_cast<tvxLayerPartsBaseRecord&>(r)); }
-bool decode(const ResultBuffer& data, tvxPlanartRecord& r) { return decode(data, static_cast<tvxLayerPartsBaseRecord&>(r)); }
+bool decode(const ResultBuffer& data, tvxAnlageRecord& r)
+{
+    return decode(data, static_cast<tvxLayerPartsBaseRecord&>(r));
+}
+bool decode(const ResultBuffer& data, tvxPlanartRecord& r)
+{
+    return decode(data, static_cast<tvxLayerPartsBaseRecord&>(r));
+}
 
 bool decode(const ResultBuffer& data, tvxGewerkRecord& r)
 {

@@ -87,20 +87,32 @@ protected:
     void TearDown() override { desktop().RemoveControls(self()); }
 
     static CDesktopManager& desktop() { return *CDesktopManager::GetDesktopManager(); }
-    static HMODULE self() { return win::moduleFromAddress(reinterpret_cast<const void*>(&pageFactory)); }
+    static HMODULE self()
+    {
+        return win::moduleFromAddress(reinterpret_cast<const void*>(&pageFactory));
+    }
     static CTestPage* page(const char* name)
     {
-        return dynamic_cast<CTestPage*>(desktop().findItem(name) ? desktop().findItem(name)->page : nullptr);
+        return dynamic_cast<CTestPage*>(desktop().findItem(name) ? desktop().findItem(name)->page
+                                                                 : nullptr);
     }
     void build()
     {
         const _PlacementInfo placement(3, "", 1, 0);
         ASSERT_EQ(desktop().AddStaticWnd("DlgZeichnen", nullptr, placement, &pageFactory), 1);
-        ASSERT_EQ(desktop().AddExpandWnd("DlgLeitung", nullptr, placement, "Leitungen", nullptr, &handler, &pageFactory, 0), 1);
-        ASSERT_EQ(desktop().AddButton("bnTextstilAendern", nullptr, placement, "Textstil ändern <", nullptr, &handler), 1);
-        ASSERT_EQ(desktop().AddButton("bnHygieneSettings", nullptr, placement, nullptr, nullptr, &handler), 1);
+        ASSERT_EQ(desktop().AddExpandWnd("DlgLeitung", nullptr, placement, "Leitungen", nullptr,
+                                         &handler, &pageFactory, 0),
+                  1);
+        ASSERT_EQ(desktop().AddButton("bnTextstilAendern", nullptr, placement, "Textstil ändern <",
+                                      nullptr, &handler),
+                  1);
+        ASSERT_EQ(desktop().AddButton("bnHygieneSettings", nullptr, placement, nullptr, nullptr,
+                                      &handler),
+                  1);
         ASSERT_EQ(desktop().AddLabel("labEntwStep1", nullptr, placement, "Schritt 1"), 1);
-        ASSERT_EQ(desktop().AddButton("bnTextstilAendern", nullptr, placement, "Textstil ändern <", nullptr, &handler), 1);
+        ASSERT_EQ(desktop().AddButton("bnTextstilAendern", nullptr, placement, "Textstil ändern <",
+                                      nullptr, &handler),
+                  1);
     }
     static std::vector<std::string> transcriptFrom(std::size_t first)
     {
@@ -143,7 +155,8 @@ TEST_F(CDesktopManagerTest, PressingRunsTheHandlerWithTheItemName)
         SCOPED_TRACE(row.item);
         EXPECT_EQ(desktop().pressItem(row.item).ok(), row.ok);
     }
-    EXPECT_EQ(g_pressed, (std::vector<std::string>{"bnTextstilAendern", "bnHygieneSettings", "DlgLeitung"}));
+    EXPECT_EQ(g_pressed,
+              (std::vector<std::string>{"bnTextstilAendern", "bnHygieneSettings", "DlgLeitung"}));
     EXPECT_NE(page("DlgLeitung"), nullptr) << "an expandable page opens with its header";
     EXPECT_EQ(g_pagesMade, 1);
 }
@@ -179,12 +192,15 @@ TEST_F(CDesktopManagerTest, MessagesArriveOnTheLoop)
     ASSERT_TRUE(DesktopUtils::CreateExpandingWindow("DlgLeitung"));
     {
         std::string text = "ENABLE";
-        EXPECT_TRUE(DesktopUtils::PostMessageW("bnTextstilAendern", 2025, reinterpret_cast<WPARAM>(text.c_str()), 0));
+        EXPECT_TRUE(DesktopUtils::PostMessageW("bnTextstilAendern", 2025,
+                                               reinterpret_cast<WPARAM>(text.c_str()), 0));
         std::string variable = "TRASSE";
-        EXPECT_TRUE(DesktopUtils::PostMessageW("DlgLeitung", 2025, reinterpret_cast<WPARAM>(variable.c_str()), 0));
+        EXPECT_TRUE(DesktopUtils::PostMessageW("DlgLeitung", 2025,
+                                               reinterpret_cast<WPARAM>(variable.c_str()), 0));
         variable = "overwritten before delivery";
     }
-    EXPECT_TRUE(DesktopUtils::PostMessageW("DlgLeitung", 2026, reinterpret_cast<WPARAM>(page("DlgLeitung")), 0));
+    EXPECT_TRUE(DesktopUtils::PostMessageW("DlgLeitung", 2026,
+                                           reinterpret_cast<WPARAM>(page("DlgLeitung")), 0));
     EXPECT_FALSE(DesktopUtils::PostMessageW("bnFehlt", 2025, 0, 0));
     EXPECT_TRUE(desktop().findItem("bnTextstilAendern")->enabled) << "nothing before the loop runs";
 
@@ -195,7 +211,8 @@ TEST_F(CDesktopManagerTest, MessagesArriveOnTheLoop)
     EXPECT_EQ(desktop().findItem("DlgLeitung")->linkedPage, page("DlgLeitung"));
 
     std::string text = "ENABLE";
-    DesktopUtils::PostMessageW("bnTextstilAendern", 2025, reinterpret_cast<WPARAM>(text.c_str()), 1);
+    DesktopUtils::PostMessageW("bnTextstilAendern", 2025, reinterpret_cast<WPARAM>(text.c_str()),
+                               1);
     host::app::eventLoop().runUntilIdle();
     EXPECT_TRUE(desktop().pressItem("bnTextstilAendern").ok());
 }
@@ -204,7 +221,8 @@ TEST_F(CDesktopManagerTest, RemovesOnlyTheItemsOfTheModule)
 {
     build();
     ASSERT_TRUE(DesktopUtils::CreateExpandingWindow("DlgLeitung"));
-    const HMODULE other = win::moduleFromAddress(reinterpret_cast<const void*>(&DesktopUtils::UpdateData));
+    const HMODULE other =
+        win::moduleFromAddress(reinterpret_cast<const void*>(&DesktopUtils::UpdateData));
     EXPECT_EQ(desktop().RemoveControls(other), 0);
     EXPECT_EQ(desktop().RemoveControls(self()), 6);
     EXPECT_TRUE(desktop().items().empty());
@@ -217,8 +235,9 @@ TEST_F(CDesktopManagerTest, ScriptDirectivePressesListsAndSetsPageControls)
     build();
     auto& ed = host::editor::editor();
     const std::size_t before = ed.commandLine().transcript().size();
-    ed.commandLine().appendScript({"#desktop press bnHygieneSettings", "#desktop DlgZeichnen|Laenge=120|Holen",
-                                   "#desktop list", "#desktop press bnFehlt", "#desktop DlgZeichnen|Breite=3"},
+    ed.commandLine().appendScript({"#desktop press bnHygieneSettings",
+                                   "#desktop DlgZeichnen|Laenge=120|Holen", "#desktop list",
+                                   "#desktop press bnFehlt", "#desktop DlgZeichnen|Breite=3"},
                                   "desk.scr");
     ed.runInput();
     EXPECT_EQ(g_pressed, (std::vector<std::string>{"bnHygieneSettings"}));
@@ -228,7 +247,8 @@ TEST_F(CDesktopManagerTest, ScriptDirectivePressesListsAndSetsPageControls)
     page("DlgZeichnen")->GetDlgItemText(1001, length);
     EXPECT_EQ(length, CString("120"));
     const auto lines = transcriptFrom(before);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "  page DlgZeichnen [Dialog 3041]"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "  page DlgZeichnen [Dialog 3041]"),
+              lines.end());
     EXPECT_EQ(ed.commandLine().failedDirectives(), 2) << "an unknown item and an unknown control";
 }
 

@@ -32,7 +32,8 @@ TEST(CHmWrapper, RegistryPathEndsInABackslash)
 {
     CRegUtil::setRegistryKey("TARVEX", "bootdeck");
     EXPECT_EQ(CHmWrapper::getHmRegpath(), CString("Software\\TARVEX\\bootdeck\\"));
-    EXPECT_EQ(CHmWrapper::getHmRegpath() + "plantools19" + "\\", CString("Software\\TARVEX\\bootdeck\\plantools19\\"));
+    EXPECT_EQ(CHmWrapper::getHmRegpath() + "plantools19" + "\\",
+              CString("Software\\TARVEX\\bootdeck\\plantools19\\"));
 }
 
 } // namespace

@@ -14,7 +14,8 @@ TEST(FrameworkHelpers, LayersOfTheActiveStoreySystemAndPlanType)
 {
     Database db;
     ASSERT_TRUE(tvxGeschossManager::instance().setActSelection("OG2", &db).ok());
-    EXPECT_EQ(FrameworkHelpers::GetLayerNameFor("", "SYMBOLE", "VL", false, &db), CString("OG2_1_H_GR_SYMBOLE_VL"));
+    EXPECT_EQ(FrameworkHelpers::GetLayerNameFor("", "SYMBOLE", "VL", false, &db),
+              CString("OG2_1_H_GR_SYMBOLE_VL"));
     EXPECT_EQ(FrameworkHelpers::GetLayerNameFor("S", "ZEICHNEN", "$OHNE$", false, &db),
               CString("OG2_1_S_GR_ZEICHNEN_$OHNE$"));
     EXPECT_TRUE(FrameworkHelpers::GetLayerId("S", "ZEICHNEN", "TWK", false, &db).isNull());
@@ -26,7 +27,8 @@ TEST(FrameworkHelpers, LayersOfTheActiveStoreySystemAndPlanType)
 TEST(FrameworkHelpers, PartsOfLayerNames)
 {
     Database db;
-    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Dämmung", "DÄMMUNG", "DAEMM", 254, 25, &db).ok());
+    ASSERT_TRUE(
+        FrameworkHelpers::appendKomponente("Dämmung", "DÄMMUNG", "DAEMM", 254, 25, &db).ok());
     EXPECT_EQ(FrameworkHelpers::DKeyToLKey("DÄMMUNG", 5, &db), CString("DAEMM"));
     EXPECT_EQ(FrameworkHelpers::DKeyToLKey("DÄMMUNG", 6, &db), CString()) << "not a medium";
     EXPECT_EQ(FrameworkHelpers::DKeyToLKey("VL", 7, &db), CString());
@@ -35,13 +37,15 @@ TEST(FrameworkHelpers, PartsOfLayerNames)
         int part;
         const char* key;
     };
-    const Row rows[] = {{1, "KG"}, {2, "1"}, {3, "H"}, {4, "SP"}, {5, "DÄMMUNG"}, {6, "RL"}, {0, ""}, {7, ""}};
+    const Row rows[] = {{1, "KG"},      {2, "1"},  {3, "H"}, {4, "SP"},
+                        {5, "DÄMMUNG"}, {6, "RL"}, {0, ""},  {7, ""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.part);
         EXPECT_EQ(FrameworkHelpers::DecomposeLayerPartDKey(layer, row.part, &db), CString(row.key));
     }
     EXPECT_EQ(FrameworkHelpers::DecomposeLayerPart("0", 1, &db), CString());
-    EXPECT_EQ(FrameworkHelpers::SetComponentInLayerName(layer, "SYMBOLE", &db), CString("KG_1_H_SP_SYMBOLE_RL"));
+    EXPECT_EQ(FrameworkHelpers::SetComponentInLayerName(layer, "SYMBOLE", &db),
+              CString("KG_1_H_SP_SYMBOLE_RL"));
     EXPECT_EQ(FrameworkHelpers::SetComponentInLayerName("Walls", "SYMBOLE", &db), CString());
     EXPECT_EQ(FrameworkHelpers::GetMaxLayerKeyLength('E', &db), 3);
     EXPECT_EQ(FrameworkHelpers::GetMaxLayerKeyLength('K', &db), 8);
@@ -57,7 +61,8 @@ TEST(FrameworkHelpers, DisplayStringsOfFrameworkKeys)
 {
     EXPECT_EQ(frame3dLayers::GetDisplayString("KOMPONENTE_DAEMMUNG"), CString("Dämmung"));
     EXPECT_EQ(frame3dLayers::GetDisplayString("KOMPONENTE_GERAET_LKRZ"), CString("GERAET"));
-    EXPECT_EQ(frame3dLayers::GetDisplayString("Planung Lueftung 2D"), CString("Planung Lüftung 2D"));
+    EXPECT_EQ(frame3dLayers::GetDisplayString("Planung Lueftung 2D"),
+              CString("Planung Lüftung 2D"));
     EXPECT_EQ(frame3dLayers::GetDisplayString("UNBEKANNT"), CString("UNBEKANNT"));
 }
 

@@ -56,8 +56,8 @@ TEST(LayerPartManagers, TradesOfferTheirMedia)
         bool active;
     };
     const Row rows[] = {
-        {&*heating, "VL", true}, {&*heating, "rl", true}, {&*heating, "TWK", false},
-        {&*heating, "$OHNE$", true}, {&*gas, "GAS", true}, {&*gas, "VL", false},
+        {&*heating, "VL", true},     {&*heating, "rl", true}, {&*heating, "TWK", false},
+        {&*heating, "$OHNE$", true}, {&*gas, "GAS", true},    {&*gas, "VL", false},
         {&*heating, "NEU", true}, // a medium defined later is offered until a trade turns it off
     };
     for (const Row& row : rows) {
@@ -88,8 +88,8 @@ TEST(LayerPartManagers, StoreyOfAnAbsoluteHeight)
     };
     // Storeys of 2750 mm from KG at -2750 up to DG at 8250.
     const Row rows[] = {
-        {-2750.0, "KG"}, {-2750.1, ""}, {-0.001, "KG"}, {0.0, "EG"}, {2749.9, "EG"},
-        {2750.0, "OG1"}, {10999.9, "DG"}, {11000.0, ""},
+        {-2750.0, "KG"}, {-2750.1, ""},   {-0.001, "KG"},  {0.0, "EG"},
+        {2749.9, "EG"},  {2750.0, "OG1"}, {10999.9, "DG"}, {11000.0, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.z);
@@ -133,11 +133,13 @@ TEST(LayerPartManagers, AppendDefinesOnceAndAtTheEnd)
     dach.lineweight = 50;
     ASSERT_TRUE(components.appendRec(dach, &db).ok());
     EXPECT_EQ(components.getDict(&db).back().dictKey, CString("DACH"));
-    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->layerKey, CString("DACH")) << "layer key defaults to the key";
+    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->layerKey, CString("DACH"))
+        << "layer key defaults to the key";
 
     dach.lineweight = 13;
     ASSERT_TRUE(components.appendRec(dach, &db).ok());
-    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->lineweight, 50) << "a second definition keeps the drawing's";
+    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->lineweight, 50)
+        << "a second definition keeps the drawing's";
 
     dach.lineweight = 13;
     ASSERT_TRUE(components.updateRec(dach, &db).ok());
@@ -155,9 +157,9 @@ TEST(LayerPartManagers, RefusesRecordsThatWouldBreakLayerNames)
         int code;
     };
     const Row rows[] = {
-        {"", "X", 3},             // no key
-        {"NEU", "SYMBOLE", 7},    // layer key of another record
-        {"NEU", "A/B", 6},        // not allowed in layer names
+        {"", "X", 3},          // no key
+        {"NEU", "SYMBOLE", 7}, // layer key of another record
+        {"NEU", "A/B", 6},     // not allowed in layer names
         {"NEU", "A*", 6},
     };
     for (const Row& row : rows) {
@@ -202,7 +204,8 @@ TEST(LayerPartManagers, RecordsSurviveADxfSaveAndReopen)
     ASSERT_TRUE(tvxGeschossManager::instance().setActSelection("spb", &db).ok());
     ASSERT_TRUE(tvxKomponentenManager::instance().eraseRec("TEXTE", &db).ok());
 
-    const auto dir = std::filesystem::temp_directory_path() / ("frame3d_dxf_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("frame3d_dxf_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "framework.dxf";
     ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
@@ -229,13 +232,15 @@ TEST(LayerPartManagers, RecordsSurviveADxfSaveAndReopen)
     EXPECT_DOUBLE_EQ(atticBack->elevation, 11000.0);
     EXPECT_DOUBLE_EQ(atticBack->height, 1800.0);
     EXPECT_DOUBLE_EQ(atticBack->slabThickness, 180.0);
-    EXPECT_EQ(dictKeys(tvxGeschossManager::instance().getDict(back)).back(), CString("SPB")) << "list order kept";
+    EXPECT_EQ(dictKeys(tvxGeschossManager::instance().getDict(back)).back(), CString("SPB"))
+        << "list order kept";
     EXPECT_FALSE(tvxKomponentenManager::instance().getAtDictkuerzel("TEXTE", back))
         << "an erased record does not come back with the defaults";
 
     const char* checker = "/work/shared/tools/dxfcheck.py";
     if (std::filesystem::exists(checker) && std::filesystem::exists("/usr/bin/python3")) {
-        const std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() + "' > /dev/null 2>&1";
+        const std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() +
+                                "' > /dev/null 2>&1";
         const int rc = std::system(cmd.c_str());
         if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
             EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;

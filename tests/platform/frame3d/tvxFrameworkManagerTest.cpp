@@ -23,13 +23,17 @@ void defineModuleParts(Database& db)
         const char* key;
         const char* layerKey;
     } components[] = {
-        {"GSCHNITT", "GSCHNITT"}, {"SYT", "SYT"},         {"SYHTG", "SYHTG"},       {"GERAET", "GERAET"},
-        {"DÄMMUNG", "DAEMM"},     {"SCHRAFF", "SCHRAFF"}, {"@LEGENDE", "@LEGENDE"}, {"HEIZKP", "HEIZKP"},
-        {"VWÄNDE", "VWÄNDE"},     {"RAUMKONT", "RAUMKONT"}, {"ROHR_DAEMM", "R_D"},
+        {"GSCHNITT", "GSCHNITT"}, {"SYT", "SYT"},        {"SYHTG", "SYHTG"},
+        {"GERAET", "GERAET"},     {"DÄMMUNG", "DAEMM"},  {"SCHRAFF", "SCHRAFF"},
+        {"@LEGENDE", "@LEGENDE"}, {"HEIZKP", "HEIZKP"},  {"VWÄNDE", "VWÄNDE"},
+        {"RAUMKONT", "RAUMKONT"}, {"ROHR_DAEMM", "R_D"},
     };
     for (const auto& c : components)
-        ASSERT_TRUE(FrameworkHelpers::appendKomponente(c.key, c.key, c.layerKey, 7, 25, &db).ok()) << c.key;
-    ASSERT_TRUE(FrameworkHelpers::appendMedium("ohne Berechnung", "OB", "OB", 7, 35, "Continuous", &db).ok());
+        ASSERT_TRUE(FrameworkHelpers::appendKomponente(c.key, c.key, c.layerKey, 7, 25, &db).ok())
+            << c.key;
+    ASSERT_TRUE(
+        FrameworkHelpers::appendMedium("ohne Berechnung", "OB", "OB", 7, 35, "Continuous", &db)
+            .ok());
 }
 
 struct NameRow {
@@ -73,7 +77,8 @@ TEST(tvxFrameworkManager, EmptyPartsTakeTheActiveRecords)
     const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
     EXPECT_EQ(*fm.composeLayername({}, &db), CString("EG_1_H_GR_ZEICHNEN_$OHNE$"));
     ASSERT_TRUE(tvxGewerkeManager::instance().setActSelection("S", &db).ok());
-    EXPECT_EQ(*fm.composeLayername({"", "", "", "", "SYMBOLE", "TWK"}, &db), CString("EG_1_S_GR_SYMBOLE_TWK"));
+    EXPECT_EQ(*fm.composeLayername({"", "", "", "", "SYMBOLE", "TWK"}, &db),
+              CString("EG_1_S_GR_SYMBOLE_TWK"));
 }
 
 TEST(tvxFrameworkManager, OtherNamesDoNotDecompose)
@@ -81,8 +86,15 @@ TEST(tvxFrameworkManager, OtherNamesDoNotDecompose)
     Database db;
     const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
     const char* names[] = {
-        "0", "", "Walls", "EG_1_H_GR_ZEICHNEN", "EG_1_H_GR_ZEICHNEN_VL_X", "XX_1_H_GR_ZEICHNEN_VL",
-        "EG_1_H_GR_ZEICHNEN_NEU", "EG-1-H-GR-ZEICHNEN-VL", "EG__H_GR_ZEICHNEN_VL",
+        "0",
+        "",
+        "Walls",
+        "EG_1_H_GR_ZEICHNEN",
+        "EG_1_H_GR_ZEICHNEN_VL_X",
+        "XX_1_H_GR_ZEICHNEN_VL",
+        "EG_1_H_GR_ZEICHNEN_NEU",
+        "EG-1-H-GR-ZEICHNEN-VL",
+        "EG__H_GR_ZEICHNEN_VL",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -91,7 +103,8 @@ TEST(tvxFrameworkManager, OtherNamesDoNotDecompose)
         EXPECT_EQ(parts[0], CString("x")) << "untouched on failure";
     }
     LayerNameParts lower;
-    ASSERT_TRUE(fm.deComposeLayername("eg_1_h_gr_zeichnen_vl", lower, &db)) << "layer names ignore case";
+    ASSERT_TRUE(fm.deComposeLayername("eg_1_h_gr_zeichnen_vl", lower, &db))
+        << "layer names ignore case";
     EXPECT_EQ(lower[0], CString("EG"));
     auto unknown = fm.composeLayername({"EG", "1", "H", "GR", "FEHLT", "VL"}, &db);
     EXPECT_FALSE(unknown.ok());
@@ -108,7 +121,8 @@ TEST(tvxFrameworkManager, MaskDecidesWhichPartsNamesCarry)
     EXPECT_FALSE(fm.isKeyInLayerMask("A", &db));
     EXPECT_TRUE(fm.isKeyInLayerMask("K", &db));
     EXPECT_FALSE(fm.isKeyInLayerMask("X", &db));
-    EXPECT_EQ(*fm.composeLayername({"OG1", "1", "S", "SP", "TEXTE", "TWW"}, &db), CString("S-OG1 TEXTE"));
+    EXPECT_EQ(*fm.composeLayername({"OG1", "1", "S", "SP", "TEXTE", "TWW"}, &db),
+              CString("S-OG1 TEXTE"));
     LayerNameParts parts;
     ASSERT_TRUE(fm.deComposeLayername("S-OG1 TEXTE", parts, &db));
     EXPECT_EQ(parts, (LayerNameParts{"OG1", "", "S", "", "TEXTE", ""}));
@@ -119,13 +133,13 @@ TEST(tvxFrameworkManager, RefusesMasksThatCannotBeRead)
     Database db;
     const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
     const char* masks[] = {
-        "<<E>><<G>>",   // parts not parted
-        "<<X>>_<<G>>",  // unknown letter
-        "<<E>>_<<E>>",  // repeated
-        "Ebene",        // no part
-        "<<E>>:<<G>>",  // not allowed in layer names
-        "<<E>>_<<G",    // unfinished
-        "<<EG>>",       // two letters in one placeholder
+        "<<E>><<G>>",  // parts not parted
+        "<<X>>_<<G>>", // unknown letter
+        "<<E>>_<<E>>", // repeated
+        "Ebene",       // no part
+        "<<E>>:<<G>>", // not allowed in layer names
+        "<<E>>_<<G",   // unfinished
+        "<<EG>>",      // two letters in one placeholder
         "<<>>_<<G>>",
     };
     for (const char* mask : masks) {
@@ -140,12 +154,14 @@ TEST(tvxFrameworkManager, KeysLongerThanTheMaskAllowsAreRefused)
     Database db;
     const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
     ASSERT_TRUE(fm.setLayerMask("<<EE>>_<<G>>_<<KKKKKKKK>>", &db).ok());
-    EXPECT_EQ(*fm.composeLayername({"EG", "", "H", "", "ZEICHNEN", ""}, &db), CString("EG_H_ZEICHNEN"));
+    EXPECT_EQ(*fm.composeLayername({"EG", "", "H", "", "ZEICHNEN", ""}, &db),
+              CString("EG_H_ZEICHNEN"));
     auto tooLong = fm.composeLayername({"OG1", "", "H", "", "ZEICHNEN", ""}, &db);
     ASSERT_FALSE(tooLong.ok());
     EXPECT_EQ(tooLong.error().code, 16);
     // Widths count characters, not bytes: "VWÄNDE" is six characters.
-    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Vorwände", "VWÄNDE", "VWÄNDE", 120, 25, &db).ok());
+    ASSERT_TRUE(
+        FrameworkHelpers::appendKomponente("Vorwände", "VWÄNDE", "VWÄNDE", 120, 25, &db).ok());
     ASSERT_TRUE(fm.setLayerMask("<<G>>_<<KKKKKK>>", &db).ok());
     EXPECT_EQ(*fm.composeLayername({"", "", "A", "", "VWÄNDE", ""}, &db), CString("A_VWÄNDE"));
 }
@@ -159,11 +175,13 @@ TEST(tvxFrameworkManager, NewMaskRenamesTheFrameworkLayers)
     ASSERT_TRUE(fm.getLayername({"OG1", "1", "S", "SP", "TEXTE", "$OHNE$"}, true, &db).ok());
     auto& layers = db;
     auto st = fm.setLayerMask("<<G>>-<<EEE>>-<<KKKKKKKK>>-<<MMMMMM>>", &db, true);
-    EXPECT_FALSE(st.ok()) << "two layers that differ only in plan type cannot both take the new name";
+    EXPECT_FALSE(st.ok())
+        << "two layers that differ only in plan type cannot both take the new name";
     EXPECT_FALSE(layers.findLayer("H-EG-ZEICHNEN-VL").isNull());
     EXPECT_TRUE(layers.findLayer("EG_1_H_GR_ZEICHNEN_VL").isNull());
     EXPECT_FALSE(layers.findLayer("S-OG1-TEXTE-$OHNE$").isNull());
-    EXPECT_FALSE(layers.findLayer("OG1_1_S_SP_TEXTE_$OHNE$").isNull()) << "the refused layer keeps its name";
+    EXPECT_FALSE(layers.findLayer("OG1_1_S_SP_TEXTE_$OHNE$").isNull())
+        << "the refused layer keeps its name";
     EXPECT_FALSE(layers.findLayer("0").isNull());
     EXPECT_EQ(fm.getLayerMask(&db), CString("<<G>>-<<EEE>>-<<KKKKKKKK>>-<<MMMMMM>>"));
 }
@@ -178,7 +196,8 @@ TEST(tvxFrameworkManager, LayerPatternsSelectAndShowLayers)
     };
     const PatternRow patterns[] = {
         {{"", "", "A", "", "ZEICHNEN", ""}, "*_*_A_*_ZEICHNEN_*"},
-        {{"", "", "", "", "@FORMAT", "$OHNE$"}, "*_*_*_*_`@FORMAT_$OHNE$"}, // "@" is a wildcard letter
+        {{"", "", "", "", "@FORMAT", "$OHNE$"},
+         "*_*_*_*_`@FORMAT_$OHNE$"}, // "@" is a wildcard letter
         {{"EG", "", "", "", "", ""}, "EG_*_*_*_*_*"},
         {{"", "", "", "", "FEHLT", ""}, ""},
     };
@@ -194,7 +213,8 @@ TEST(tvxFrameworkManager, LayerPatternsSelectAndShowLayers)
     EXPECT_EQ(fm.determineLayerVisibility(walls, &db), 1);
     EXPECT_EQ(fm.ensureLayerVisibility(0, walls, &db), 2);
     EXPECT_EQ(fm.determineLayerVisibility(walls, &db), 2);
-    EXPECT_EQ(fm.determineLayerVisibility("*_ZEICHNEN_*", &db), 3) << "the heating layer is still shown";
+    EXPECT_EQ(fm.determineLayerVisibility("*_ZEICHNEN_*", &db), 3)
+        << "the heating layer is still shown";
     EXPECT_EQ(fm.ensureLayerVisibility(1, "*_ZEICHNEN_*", &db), 2);
     EXPECT_EQ(fm.determineLayerVisibility("*_ZEICHNEN_*", &db), 1);
     EXPECT_EQ(fm.determineLayerVisibility("KG_*", &db), 0);
@@ -210,8 +230,8 @@ TEST(tvxFrameworkManager, CreatedLayersTakeComponentAndMediumProperties)
         int lineweight;
     };
     const Row rows[] = {
-        {{"EG", "1", "H", "GR", "ZEICHNEN", "VL"}, 1, 35},     // the medium's
-        {{"EG", "1", "H", "GR", "TEXTE", "$OHNE$"}, 7, 18},    // no medium: the component's
+        {{"EG", "1", "H", "GR", "ZEICHNEN", "VL"}, 1, 35},  // the medium's
+        {{"EG", "1", "H", "GR", "TEXTE", "$OHNE$"}, 7, 18}, // no medium: the component's
     };
     for (const Row& row : rows) {
         auto name = fm.getLayername(row.parts, true, &db);
@@ -241,16 +261,20 @@ TEST(tvxFrameworkManager, FindsTheMatchingLayersOfADrawing)
         std::vector<CString> layers;
     };
     const Row rows[] = {
-        {{"", "", "H", "", "", ""}, {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", "OG1_1_H_GR_SYMBOLE_VL"}},
+        {{"", "", "H", "", "", ""},
+         {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", "OG1_1_H_GR_SYMBOLE_VL"}},
         {{"", "", "", "", "", "vl"}, {"EG_1_H_GR_ZEICHNEN_VL", "OG1_1_H_GR_SYMBOLE_VL"}},
-        {{"EG", "", "", "", "ZEICHNEN", ""}, {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", "EG_1_S_GR_ZEICHNEN_TWK"}},
+        {{"EG", "", "", "", "ZEICHNEN", ""},
+         {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", "EG_1_S_GR_ZEICHNEN_TWK"}},
         {{"DG", "", "", "", "", ""}, {}},
     };
     for (const Row& row : rows) {
         auto found = fm.getAllMatchingLayers(row.pattern, &db);
-        std::sort(found.begin(), found.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
+        std::sort(found.begin(), found.end(),
+                  [](const CString& a, const CString& b) { return a.str() < b.str(); });
         auto expected = row.layers;
-        std::sort(expected.begin(), expected.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
+        std::sort(expected.begin(), expected.end(),
+                  [](const CString& a, const CString& b) { return a.str() < b.str(); });
         EXPECT_EQ(found, expected);
     }
 }

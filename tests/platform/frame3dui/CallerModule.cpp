@@ -33,7 +33,8 @@ __attribute__((visibility("default"))) int acrxGetApiVersion()
 }
 
 // Calls `service` with the text; the reply's "Echo" leaf goes to `echo`, its code is returned.
-__attribute__((visibility("default"))) int callService(const char* service, const char* text, char* echo, int size)
+__attribute__((visibility("default"))) int callService(const char* service, const char* text,
+                                                       char* echo, int size)
 {
     basekit::CNode request("Request");
     request.AddLeaf("Text", text);

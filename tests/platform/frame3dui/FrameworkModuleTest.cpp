@@ -48,7 +48,10 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    static std::string log(void* handle) { return reinterpret_cast<HookLogFn>(dlsym(handle, "hookLog"))(); }
+    static std::string log(void* handle)
+    {
+        return reinterpret_cast<HookLogFn>(dlsym(handle, "hookLog"))();
+    }
 
     fs::path m_dir;
 };
@@ -60,13 +63,15 @@ TEST_F(FrameworkModule, HooksComeInTheFrameworksOrder)
     // Keep the library mapped past the host's unload, to read what it recorded.
     void* keep = dlopen(TVX_HOOK_MODULE, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(keep, nullptr);
-    std::string expected = "onLoad;buildDesktop;initApp(translation);defineVariables1(store);defineVariables2;"
-                           "defineVariables3;registerCommands;registerServices;defineComponents;initDwg;";
+    std::string expected =
+        "onLoad;buildDesktop;initApp(translation);defineVariables1(store);defineVariables2;"
+        "defineVariables3;registerCommands;registerServices;defineComponents;initDwg;";
     EXPECT_EQ(log(keep), expected);
     ASSERT_TRUE(CDesktopManager::GetDesktopManager()->pressItem("bnPruefen").ok());
     expected += "pressed bnPruefen;";
     EXPECT_EQ(log(keep), expected);
-    EXPECT_TRUE(tvxKomponentenManager::instance().getAtDictkuerzel("PRUEF")) << "components defined in the drawing";
+    EXPECT_TRUE(tvxKomponentenManager::instance().getAtDictkuerzel("PRUEF"))
+        << "components defined in the drawing";
 
     auto second = host::app::documentManager().newDocument();
     ASSERT_TRUE(second.ok());
@@ -98,7 +103,8 @@ TEST_F(FrameworkModule, ServiceOfOneModuleIsCalledFromAnotherUntilItUnloads)
     auto& modules = host::app::moduleManager();
     ASSERT_TRUE(modules.loadModule(TVX_HOOK_MODULE).ok());
     ASSERT_TRUE(modules.loadModule(TVX_CALLER_MODULE).ok());
-    auto call = reinterpret_cast<CallServiceFn>(dlsym(modules.handleOf(TVX_CALLER_MODULE), "callService"));
+    auto call =
+        reinterpret_cast<CallServiceFn>(dlsym(modules.handleOf(TVX_CALLER_MODULE), "callService"));
     ASSERT_NE(call, nullptr);
     char echo[64] = {};
     EXPECT_EQ(call("TestEcho", "Heizkörper", echo, sizeof echo), 0);

@@ -102,19 +102,28 @@ public:
         tvxApplicationManager::instance().appendAppInfo(getAppName(), "Prüfmodul", 8.01, 0, nullptr,
                                                         &defineComponents, nullptr, nullptr);
         // Left on the desktop at unload on purpose: the desktop must drop it by itself.
-        CDesktopManager::GetDesktopManager()->AddButton("bnPruefen", nullptr, _PlacementInfo(3, "", 1, 0), "Prüfen",
-                                                        nullptr, &onButton);
+        CDesktopManager::GetDesktopManager()->AddButton(
+            "bnPruefen", nullptr, _PlacementInfo(3, "", 1, 0), "Prüfen", nullptr, &onButton);
     }
     bool removeDesktop() override
     {
         note("removeDesktop");
         return tvxApplicationManager::instance().removeAppInfo(getAppName());
     }
-    void defineVariables1(TARVEXVARS* store) override { note(store ? "defineVariables1(store)" : "defineVariables1"); }
+    void defineVariables1(TARVEXVARS* store) override
+    {
+        note(store ? "defineVariables1(store)" : "defineVariables1");
+    }
     void defineVariables2(TARVEXVARS*) override { note("defineVariables2"); }
     void defineVariables3(TARVEXVARS*) override { note("defineVariables3"); }
-    void onDocumentCleanup(host::app::Document* doc) override { note(doc ? "onDocumentCleanup(doc)" : "onDocumentCleanup"); }
-    void onCommandWillStart(const CString& name) override { note("onCommandWillStart " + name.str()); }
+    void onDocumentCleanup(host::app::Document* doc) override
+    {
+        note(doc ? "onDocumentCleanup(doc)" : "onDocumentCleanup");
+    }
+    void onCommandWillStart(const CString& name) override
+    {
+        note("onCommandWillStart " + name.str());
+    }
     void onCommandEnded(const CString& name) override { note("onCommandEnded " + name.str()); }
 };
 

@@ -35,28 +35,33 @@ protected:
 
 TEST_F(tvxApplicationManagerTest, ApplicationInformationIsKeptOncePerApplication)
 {
-    EXPECT_TRUE(manager().appendAppInfo("plantools19", "Planungs-Modul", 8.01, 0, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_TRUE(manager().appendAppInfo("plantools19", "Planung", 8.02, 0, nullptr, &components, nullptr, nullptr));
+    EXPECT_TRUE(manager().appendAppInfo("plantools19", "Planungs-Modul", 8.01, 0, nullptr, nullptr,
+                                        nullptr, nullptr));
+    EXPECT_TRUE(manager().appendAppInfo("plantools19", "Planung", 8.02, 0, nullptr, &components,
+                                        nullptr, nullptr));
     ASSERT_NE(manager().findAppInfo("plantools19"), nullptr);
     EXPECT_EQ(manager().findAppInfo("plantools19")->display, CString("Planung"));
     EXPECT_DOUBLE_EQ(manager().findAppInfo("plantools19")->version, 8.02);
-    EXPECT_FALSE(manager().appendAppInfo("", "ohne Namen", 1.0, 0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        manager().appendAppInfo("", "ohne Namen", 1.0, 0, nullptr, nullptr, nullptr, nullptr));
     EXPECT_TRUE(manager().removeAppInfo("plantools19"));
-    EXPECT_FALSE(manager().removeAppInfo("plantools19")) << "removing without an earlier append reports false";
+    EXPECT_FALSE(manager().removeAppInfo("plantools19"))
+        << "removing without an earlier append reports false";
 }
 
 TEST_F(tvxApplicationManagerTest, CommandGroupsAndPrintTopics)
 {
-    manager().addSupportedCmdGroup("plantools19", "Planung Heizung 2D", AppMan::GetDisplayString("Planung Heizung 2D"));
+    manager().addSupportedCmdGroup("plantools19", "Planung Heizung 2D",
+                                   AppMan::GetDisplayString("Planung Heizung 2D"));
     manager().addSupportedCmdGroup("plantools19", "Planung Heizung 2D", "Heizung");
     manager().addSupportedCmdGroup("bathsuite19", "Konstruktion Badplanung 3D", "Bad");
     EXPECT_EQ(manager().supportedCmdGroups().size(), 2u);
     EXPECT_EQ(manager().supportedCmdGroups()[0].display, CString("Heizung"));
 
-    manager().appendPrintthema("plantools19", "Planung", "Stückliste", 0, 1, "TXT|ASCII-Ausgabe", &prepare, nullptr,
-                               nullptr, nullptr, 0);
-    manager().appendPrintthema("bathsuite19", "3D Badgestaltung", "Sägeliste - sortiert", 0, 1, "TXT|ASCII-Ausgabe",
-                               nullptr, nullptr, nullptr, nullptr, 0);
+    manager().appendPrintthema("plantools19", "Planung", "Stückliste", 0, 1, "TXT|ASCII-Ausgabe",
+                               &prepare, nullptr, nullptr, nullptr, 0);
+    manager().appendPrintthema("bathsuite19", "3D Badgestaltung", "Sägeliste - sortiert", 0, 1,
+                               "TXT|ASCII-Ausgabe", nullptr, nullptr, nullptr, nullptr, 0);
     const frame3dui::PrintTopic* topic = manager().findPrintthema("plantools19", "Stückliste");
     ASSERT_NE(topic, nullptr);
     int pages = 0;
@@ -76,7 +81,8 @@ TEST_F(tvxApplicationManagerTest, ComponentsAreDefinedInTheDrawingGiven)
     host::db::Database working;
     host::db::Database other;
     host::db::setWorkingDatabase(&working);
-    manager().appendAppInfo("plantools19", "Planung", 8.01, 0, nullptr, &components, nullptr, nullptr);
+    manager().appendAppInfo("plantools19", "Planung", 8.01, 0, nullptr, &components, nullptr,
+                            nullptr);
     manager().defineComponents("plantools19", &other);
     EXPECT_EQ(g_seenWorking, &other);
     EXPECT_EQ(host::db::workingDatabase(), &working) << "the working drawing is put back";

@@ -14,7 +14,8 @@ using basekit::CNode;
 CNode* echoService(CNode* request)
 {
     auto* reply = new CNode("Answer");
-    reply->AddLeaf("Echo", request ? request->GetStringLeafValue(nullptr, "Text") : CString("none"));
+    reply->AddLeaf("Echo",
+                   request ? request->GetStringLeafValue(nullptr, "Text") : CString("none"));
     return reply;
 }
 
@@ -25,9 +26,15 @@ CNode* codeService(CNode*)
     return reply;
 }
 
-CNode* silentService(CNode*) { return nullptr; }
+CNode* silentService(CNode*)
+{
+    return nullptr;
+}
 
-CNode* throwingService(CNode*) { throw std::runtime_error("broken"); }
+CNode* throwingService(CNode*)
+{
+    throw std::runtime_error("broken");
+}
 
 int retCode(const CNode& reply)
 {
@@ -65,11 +72,11 @@ TEST_F(CTvxArxTest, RepliesOfEveryKindCarryRetCode)
         int code;
     };
     const Row rows[] = {
-        {"Own", 7},        // the handler's own code is kept
-        {"Silent", 0},     // no reply: an empty reply with success
-        {"Throws", -2},    // an exception stays inside the registry
-        {"Missing", -1},   // never registered
-        {"own", -1},       // names are exact
+        {"Own", 7},      // the handler's own code is kept
+        {"Silent", 0},   // no reply: an empty reply with success
+        {"Throws", -2},  // an exception stays inside the registry
+        {"Missing", -1}, // never registered
+        {"own", -1},     // names are exact
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.service);
@@ -113,7 +120,8 @@ TEST_F(CTvxArxTest, RemovesTheServicesOfOneModule)
     // Both handlers lie in this test program; another module's handle removes nothing.
     const HMODULE self = win::moduleFromAddress(reinterpret_cast<const void*>(&echoService));
     ASSERT_NE(self, nullptr);
-    const HMODULE other = win::moduleFromAddress(reinterpret_cast<const void*>(&CTvxArx::callWrapperHandler));
+    const HMODULE other =
+        win::moduleFromAddress(reinterpret_cast<const void*>(&CTvxArx::callWrapperHandler));
     ASSERT_NE(other, self);
     EXPECT_EQ(CTvxArx::removeHandlersOfModule(other), 0);
     EXPECT_EQ(CTvxArx::removeHandlersOfModule(self), 2);

@@ -13,7 +13,8 @@ TEST(NamedValueStore, TextSetHereWinsOverTheEnvironment)
     ::setenv("TVX_TEST_ANNOUNCEMENT", "from outside", 1);
     EXPECT_EQ(store.getText("TVX_TEST_ANNOUNCEMENT"), CString("from outside"));
     store.setText("TVX_TEST_ANNOUNCEMENT", "");
-    EXPECT_EQ(store.getText("TVX_TEST_ANNOUNCEMENT"), CString("")) << "an empty text is still a value";
+    EXPECT_EQ(store.getText("TVX_TEST_ANNOUNCEMENT"), CString(""))
+        << "an empty text is still a value";
     store.remove("TVX_TEST_ANNOUNCEMENT");
     EXPECT_EQ(store.getText("TVX_TEST_ANNOUNCEMENT"), CString("from outside"));
     ::unsetenv("TVX_TEST_ANNOUNCEMENT");

@@ -41,9 +41,12 @@ protected:
 
 TEST_F(PlanlibTest, SymbolFilesAreReadAndSymbolsFoundByBlockName)
 {
-    write("b.sym", "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_VENTIL\n\t\tSlideName=Ventil2\n\t</Symbol>\n</Symbole>\n");
-    write("a.sym", "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_Ventil\n\t\tSlideName=Ventil1\n\t</Symbol>\n"
-                   "\t<Symbol>\n\t\tBlockName=S_WC\n\t</Symbol>\n\t<Gruppe>\n\t\tName=ohne Block\n\t</Gruppe>\n</Symbole>\n");
+    write("b.sym", "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_VENTIL\n\t\tSlideName=Ventil2\n\t</"
+                   "Symbol>\n</Symbole>\n");
+    write("a.sym",
+          "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_Ventil\n\t\tSlideName=Ventil1\n\t</Symbol>\n"
+          "\t<Symbol>\n\t\tBlockName=S_WC\n\t</Symbol>\n\t<Gruppe>\n\t\tName=ohne "
+          "Block\n\t</Gruppe>\n</Symbole>\n");
     write("notes.txt", "<Symbole>\n\t<Symbol>\n\t\tBlockName=NICHT\n\t</Symbol>\n</Symbole>\n");
     write("broken.sym", "<Symbole>\n\t<Symbol>\n");
     auto& files = CSymbolFileManager::GetInstance();
@@ -51,7 +54,8 @@ TEST_F(PlanlibTest, SymbolFilesAreReadAndSymbolsFoundByBlockName)
     ASSERT_EQ(files.LastErrors().size(), 1u);
     const basekit::CNode* valve = files.LookupSymbol("hk_ventil");
     ASSERT_NE(valve, nullptr);
-    EXPECT_EQ(valve->GetStringLeafValue(nullptr, "SlideName"), CString("Ventil1")) << "the first file in name order wins";
+    EXPECT_EQ(valve->GetStringLeafValue(nullptr, "SlideName"), CString("Ventil1"))
+        << "the first file in name order wins";
     EXPECT_NE(files.LookupSymbol("S_WC"), nullptr);
     EXPECT_EQ(files.LookupSymbol("NICHT"), nullptr) << "only .sym files";
     files.Reset();
@@ -77,7 +81,10 @@ TEST_F(PlanlibTest, ToolbarsOpenedAreRestoredForTheUser)
     EXPECT_FALSE(toolbars.IsOpen(planlib::SymbolToolbar::Symbols));
 }
 
-int options(CWnd*) { return 1; }
+int options(CWnd*)
+{
+    return 1;
+}
 
 TEST_F(PlanlibTest, SymbolPageAndLentFunctions)
 {

@@ -33,7 +33,10 @@ public:
     int m_lineWeight = -1;
 
     static constexpr double kUnset = std::numeric_limits<double>::infinity();
-    static bool isSet(const host::geom::Point3d& p) { return p.x != kUnset && p.y != kUnset && p.z != kUnset; }
+    static bool isSet(const host::geom::Point3d& p)
+    {
+        return p.x != kUnset && p.y != kUnset && p.z != kUnset;
+    }
 
 protected:
     // The entity in world coordinates; null when the data are incomplete.
@@ -48,7 +51,10 @@ private:
 class ADS_LINECLASS : public ADS_BASECLASS {
 public:
     ADS_LINECLASS() = default;
-    ADS_LINECLASS(const host::geom::Point3d& start, const host::geom::Point3d& end) : m_start(start), m_end(end) {}
+    ADS_LINECLASS(const host::geom::Point3d& start, const host::geom::Point3d& end)
+        : m_start(start), m_end(end)
+    {
+    }
     host::geom::Point3d m_start{kUnset, kUnset, kUnset};
     host::geom::Point3d m_end{kUnset, kUnset, kUnset};
 
@@ -82,7 +88,7 @@ public:
     CString m_text;
     double m_height = 2.5;
     double m_rotation = 0.0; // from the user X axis
-    CString m_style;          // the drawing's current text style when empty
+    CString m_style;         // the drawing's current text style when empty
 
 protected:
     std::unique_ptr<host::db::Entity> build() const override;
@@ -105,7 +111,8 @@ public:
     ADS_INSERTCLASS() = default;
     // A new reference of `blockName` (loaded from `file` when the drawing lacks it).
     ADS_INSERTCLASS(const CString& file, const CString& blockName, const CString& layer,
-                    const host::geom::Point3d& point, double xScale, double yScale, double zScale, double rotation);
+                    const host::geom::Point3d& point, double xScale, double yScale, double zScale,
+                    double rotation);
     // An existing reference.
     explicit ADS_INSERTCLASS(host::db::ObjectId reference) : m_reference(reference) {}
 

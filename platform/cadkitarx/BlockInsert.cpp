@@ -33,11 +33,11 @@ void report(const std::string& text)
     host::editor::editor().commandLine().print("\n" + text + "\n");
 }
 
-template <typename T>
-std::unique_ptr<T> cloneAs(const db::DbObject& object)
+template <typename T> std::unique_ptr<T> cloneAs(const db::DbObject& object)
 {
     std::unique_ptr<db::DbObject> copy = object.clone();
-    if (!dynamic_cast<T*>(copy.get())) return nullptr;
+    if (!dynamic_cast<T*>(copy.get()))
+        return nullptr;
     return std::unique_ptr<T>(static_cast<T*>(copy.release()));
 }
 
@@ -47,23 +47,29 @@ public:
     explicit BlockCopier(db::Database& target) : m_target(target) {}
 
     // A new block definition holding the entities of `sourceBlock`; null on failure.
-    ObjectId copyBlock(ObjectId sourceBlock, const std::string& name, const host::geom::Point3d& origin)
+    ObjectId copyBlock(ObjectId sourceBlock, const std::string& name,
+                       const host::geom::Point3d& origin)
     {
         ObjectPtr<db::BlockTableRecord> src(sourceBlock);
-        if (!src) return {};
+        if (!src)
+            return {};
         auto record = std::make_unique<db::BlockTableRecord>();
-        if (!record->setName(name)) return {};
+        if (!record->setName(name))
+            return {};
         record->setOrigin(origin);
         ObjectId made;
         {
             ObjectPtr<db::SymbolTable> blocks(m_target.blockTableId(), OpenMode::ForWrite);
-            if (!blocks) return {};
+            if (!blocks)
+                return {};
             auto added = blocks->add(std::move(record));
-            if (!added) return {};
+            if (!added)
+                return {};
             made = *added;
         }
         for (ObjectId id : src->entityIds())
-            if (!copyEntity(id, made)) return {};
+            if (!copyEntity(id, made))
+                return {};
         return made;
     }
 
@@ -71,17 +77,22 @@ private:
     bool copyEntity(ObjectId sourceId, ObjectId targetBlock)
     {
         ObjectPtr<db::Entity> src(sourceId);
-        if (!src) return true; // nothing to copy
+        if (!src)
+            return true; // nothing to copy
         auto copy = cloneAs<db::Entity>(*src);
-        if (!copy) return false;
+        if (!copy)
+            return false;
         copy->setLayer(layer(src->layerId()));
         copy->setLinetype(linetype(src->linetypeId()));
-        if (auto* text = dynamic_cast<db::Text*>(copy.get())) text->setTextStyle(style(text->textStyle()));
-        if (auto* mtext = dynamic_cast<db::MText*>(copy.get())) mtext->setTextStyle(style(mtext->textStyle()));
+        if (auto* text = dynamic_cast<db::Text*>(copy.get()))
+            text->setTextStyle(style(text->textStyle()));
+        if (auto* mtext = dynamic_cast<db::MText*>(copy.get()))
+            mtext->setTextStyle(style(mtext->textStyle()));
         std::vector<ObjectId> attributes;
         if (auto* ref = dynamic_cast<db::BlockReference*>(copy.get())) {
             ObjectId nested = block(ref->blockTableRecord());
-            if (nested.isNull()) return false;
+            if (nested.isNull())
+                return false;
             ref->setBlockTableRecord(nested);
             attributes = dynamic_cast<const db::BlockReference&>(*src).attributeIds();
         }
@@ -89,21 +100,26 @@ private:
         src.close();
 
         ObjectPtr<db::BlockTableRecord> target(targetBlock, OpenMode::ForWrite);
-        if (!target) return false;
+        if (!target)
+            return false;
         auto added = target->appendEntity(std::move(copy));
-        if (!added) return false;
+        if (!added)
+            return false;
         target.close();
-        if (attributes.empty()) return true;
+        if (attributes.empty())
+            return true;
 
         ObjectPtr<db::BlockReference> ref(*added, OpenMode::ForWrite);
         for (ObjectId attId : attributes) {
             ObjectPtr<db::Attribute> att(attId);
-            if (!att) continue;
+            if (!att)
+                continue;
             auto attCopy = cloneAs<db::Attribute>(*att);
             attCopy->setLayer(layer(att->layerId()));
             attCopy->setLinetype(linetype(att->linetypeId()));
             attCopy->setTextStyle(style(att->textStyle()));
-            if (ref) (void)ref->appendAttribute(std::move(attCopy));
+            if (ref)
+                (void)ref->appendAttribute(std::move(attCopy));
         }
         return true;
     }
@@ -111,11 +127,11 @@ private:
     void registerApplications(const db::Entity& entity)
     {
         for (const auto& tv : entity.allXData())
-            if (tv.code() == 1001) (void)m_target.registerApp(tv.asString());
+            if (tv.code() == 1001)
+                (void)m_target.registerApp(tv.asString());
     }
 
-    template <typename Record>
-    std::string nameOf(ObjectId id)
+    template <typename Record> std::string nameOf(ObjectId id)
     {
         ObjectPtr<Record> record(id);
         return record ? record->name() : std::string();
@@ -124,8 +140,10 @@ private:
     ObjectId linetype(ObjectId sourceId)
     {
         std::string name = nameOf<db::LinetypeTableRecord>(sourceId);
-        if (name.empty()) return m_target.byLayerLinetypeId();
-        if (ObjectId found = m_target.findLinetype(name); !found.isNull()) return found;
+        if (name.empty())
+            return m_target.byLayerLinetypeId();
+        if (ObjectId found = m_target.findLinetype(name); !found.isNull())
+            return found;
         ObjectPtr<db::LinetypeTableRecord> src(sourceId);
         return addRecord(m_target.linetypeTableId(), cloneAs<db::SymbolTableRecord>(*src));
     }
@@ -133,8 +151,10 @@ private:
     ObjectId layer(ObjectId sourceId)
     {
         std::string name = nameOf<db::LayerTableRecord>(sourceId);
-        if (name.empty()) return m_target.layerZeroId();
-        if (ObjectId found = m_target.findLayer(name); !found.isNull()) return found;
+        if (name.empty())
+            return m_target.layerZeroId();
+        if (ObjectId found = m_target.findLayer(name); !found.isNull())
+            return found;
         ObjectPtr<db::LayerTableRecord> src(sourceId);
         auto copy = cloneAs<db::LayerTableRecord>(*src);
         ObjectId lt = linetype(src->linetypeId());
@@ -145,8 +165,10 @@ private:
     ObjectId style(ObjectId sourceId)
     {
         std::string name = nameOf<db::TextStyleTableRecord>(sourceId);
-        if (name.empty()) return m_target.standardTextStyleId();
-        if (ObjectId found = m_target.findTextStyle(name); !found.isNull()) return found;
+        if (name.empty())
+            return m_target.standardTextStyleId();
+        if (ObjectId found = m_target.findTextStyle(name); !found.isNull())
+            return found;
         ObjectPtr<db::TextStyleTableRecord> src(sourceId);
         return addRecord(m_target.textStyleTableId(), cloneAs<db::SymbolTableRecord>(*src));
     }
@@ -155,26 +177,33 @@ private:
     ObjectId block(ObjectId sourceId)
     {
         ObjectPtr<db::BlockTableRecord> src(sourceId);
-        if (!src) return {};
+        if (!src)
+            return {};
         std::string name = src->name();
         host::geom::Point3d origin = src->origin();
         bool anonymous = src->isAnonymous();
         src.close();
-        if (auto it = m_copied.find(sourceId); it != m_copied.end()) return it->second;
+        if (auto it = m_copied.find(sourceId); it != m_copied.end())
+            return it->second;
         if (!anonymous)
-            if (ObjectId found = m_target.findBlock(name); !found.isNull()) return found;
-        if (!m_inProgress.insert(sourceId).second) return {}; // a block that contains itself
+            if (ObjectId found = m_target.findBlock(name); !found.isNull())
+                return found;
+        if (!m_inProgress.insert(sourceId).second)
+            return {}; // a block that contains itself
         ObjectId made = copyBlock(sourceId, anonymous ? "*U" : name, origin);
         m_inProgress.erase(sourceId);
-        if (!made.isNull()) m_copied[sourceId] = made;
+        if (!made.isNull())
+            m_copied[sourceId] = made;
         return made;
     }
 
     ObjectId addRecord(ObjectId tableId, std::unique_ptr<db::SymbolTableRecord> record)
     {
-        if (!record) return {};
+        if (!record)
+            return {};
         ObjectPtr<db::SymbolTable> table(tableId, OpenMode::ForWrite);
-        if (!table) return {};
+        if (!table)
+            return {};
         auto added = table->add(std::move(record));
         return added ? *added : ObjectId();
     }
@@ -204,7 +233,8 @@ ObjectId BlockDefLoad(const CString& file, const CString& name)
 ObjectId BlockDefLoad(db::Database* database, const CString& file, const CString& name)
 {
     db::Database* target = database ? database : db::workingDatabase();
-    if (!target || file.IsEmpty()) return {};
+    if (!target || file.IsEmpty())
+        return {};
     auto path = host::dxf::findBlockFile(file.str(), {std::filesystem::current_path()});
     if (!path) {
         report("Blockdatei '" + file.str() + "' nicht gefunden.");
@@ -212,74 +242,90 @@ ObjectId BlockDefLoad(db::Database* database, const CString& file, const CString
     }
     std::string blockName = name.IsEmpty() ? baseNameOf(file.str()) : name.str();
     if (blockName != "*")
-        if (ObjectId existing = target->findBlock(blockName); !existing.isNull()) return existing;
+        if (ObjectId existing = target->findBlock(blockName); !existing.isNull())
+            return existing;
     auto source = host::dxf::readBlockFile(*path);
     if (!source) {
-        report("Blockdatei '" + path->string() + "' kann nicht gelesen werden: " + source.error().message);
+        report("Blockdatei '" + path->string() +
+               "' kann nicht gelesen werden: " + source.error().message);
         return {};
     }
     BlockCopier copier(*target);
     ObjectId made = copier.copyBlock((*source)->modelSpaceId(), blockName == "*" ? "*U" : blockName,
                                      (*source)->insbase());
-    if (made.isNull()) report("Block '" + blockName + "' konnte nicht angelegt werden.");
+    if (made.isNull())
+        report("Block '" + blockName + "' konnte nicht angelegt werden.");
     return made;
 }
 
 int AttributeEinfuegen(ObjectId blockRef)
 {
     ObjectPtr<db::BlockReference> ref(blockRef, OpenMode::ForWrite);
-    if (!ref) return 0;
+    if (!ref)
+        return 0;
     std::set<std::string> present;
     for (ObjectId id : ref->attributeIds())
-        if (ObjectPtr<db::Attribute> att(id); att) present.insert(db::upperKey(att->tag()));
+        if (ObjectPtr<db::Attribute> att(id); att)
+            present.insert(db::upperKey(att->tag()));
     ObjectPtr<db::BlockTableRecord> block(ref->blockTableRecord());
-    if (!block) return 0;
+    if (!block)
+        return 0;
     int added = 0;
     host::geom::Matrix3d transform = ref->blockTransform();
     for (ObjectId id : block->entityIds()) {
         ObjectPtr<db::AttributeDefinition> def(id);
-        if (!def || def->isConstant() || present.count(db::upperKey(def->tag()))) continue;
+        if (!def || def->isConstant() || present.count(db::upperKey(def->tag())))
+            continue;
         auto att = std::make_unique<db::Attribute>();
         att->setPropertiesFrom(*def);
         att->setAttributeFromBlock(*def, transform);
-        if (ref->appendAttribute(std::move(att))) ++added;
+        if (ref->appendAttribute(std::move(att)))
+            ++added;
     }
     return added;
 }
 
 ObjectId TarvexInsert(const CString& blockName, const host::geom::Point3d& point, double rotation,
-                      const host::geom::Scale3d& scale, const host::geom::Vector3d& normal, const CString& layer,
-                      const CString& space)
+                      const host::geom::Scale3d& scale, const host::geom::Vector3d& normal,
+                      const CString& layer, const CString& space)
 {
     db::Database* target = db::workingDatabase();
-    if (!target || blockName.IsEmpty()) return {};
+    if (!target || blockName.IsEmpty())
+        return {};
     std::string base = baseNameOf(blockName.str());
     ObjectId def = target->findBlock(blockName.str());
-    if (def.isNull() && !base.empty()) def = target->findBlock(base);
-    if (def.isNull()) def = BlockDefLoad(target, blockName, CString());
+    if (def.isNull() && !base.empty())
+        def = target->findBlock(base);
+    if (def.isNull())
+        def = BlockDefLoad(target, blockName, CString());
     return TarvexInsert(def, point, rotation, scale, normal, layer, space);
 }
 
 ObjectId TarvexInsert(ObjectId blockDef, const host::geom::Point3d& point, double rotation,
-                      const host::geom::Scale3d& scale, const host::geom::Vector3d& normal, const CString& layer,
-                      const CString& space)
+                      const host::geom::Scale3d& scale, const host::geom::Vector3d& normal,
+                      const CString& layer, const CString& space)
 {
     db::Database* target = db::workingDatabase();
-    if (!target || blockDef.isNull() || blockDef.database() != target) return {};
+    if (!target || blockDef.isNull() || blockDef.database() != target)
+        return {};
     auto ref = std::make_unique<db::BlockReference>(point, blockDef);
     ref->setDatabaseDefaults(*target);
     ref->setNormal(normal);
     ref->setRotation(rotation);
-    if (!ref->setScaleFactors(scale)) return {};
+    if (!ref->setScaleFactors(scale))
+        return {};
     if (!layer.IsEmpty()) {
         ObjectId layerId = tvxLayerUtil::addLayer(layer, CString(), -3, 7, 0, 0, target);
-        if (layerId.isNull()) return {};
+        if (layerId.isNull())
+            return {};
         ref->setLayer(layerId);
     }
     ObjectPtr<db::BlockTableRecord> spaceRecord(target->findBlock(space.str()), OpenMode::ForWrite);
-    if (!spaceRecord) return {};
+    if (!spaceRecord)
+        return {};
     auto added = spaceRecord->appendEntity(std::move(ref));
-    if (!added) return {};
+    if (!added)
+        return {};
     spaceRecord.close();
     AttributeEinfuegen(*added);
     return *added;

@@ -17,19 +17,24 @@ class Database;
 // are used as they are). A block of that name that exists already is kept and answered. Null
 // when the file cannot be found or read, with a message on the command line.
 host::db::ObjectId BlockDefLoad(const CString& file, const CString& name = CString());
-host::db::ObjectId BlockDefLoad(host::db::Database* database, const CString& file, const CString& name);
+host::db::ObjectId BlockDefLoad(host::db::Database* database, const CString& file,
+                                const CString& name);
 
 // Inserts a reference to the block (a block name of the drawing, else a block file loaded with
 // BlockDefLoad) into the space ("*Model_Space" by default) of the working database, at the
 // point with rotation (radians), scale and normal, on the layer (current layer when empty; a
 // missing layer is made). Non-constant attribute definitions give attributes with their
 // default texts. The reference's id, null on failure.
-host::db::ObjectId TarvexInsert(const CString& block, const host::geom::Point3d& point, double rotation = 0.0,
-                                const host::geom::Scale3d& scale = {}, const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis,
-                                const CString& layer = CString(), const CString& space = "*Model_Space");
-host::db::ObjectId TarvexInsert(host::db::ObjectId blockDef, const host::geom::Point3d& point, double rotation = 0.0,
-                                const host::geom::Scale3d& scale = {}, const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis,
-                                const CString& layer = CString(), const CString& space = "*Model_Space");
+host::db::ObjectId TarvexInsert(const CString& block, const host::geom::Point3d& point,
+                                double rotation = 0.0, const host::geom::Scale3d& scale = {},
+                                const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis,
+                                const CString& layer = CString(),
+                                const CString& space = "*Model_Space");
+host::db::ObjectId TarvexInsert(host::db::ObjectId blockDef, const host::geom::Point3d& point,
+                                double rotation = 0.0, const host::geom::Scale3d& scale = {},
+                                const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis,
+                                const CString& layer = CString(),
+                                const CString& space = "*Model_Space");
 
 // Gives a block reference an attribute for each non-constant attribute definition of its block
 // that it lacks; the number added.

@@ -12,7 +12,8 @@ using host::db::ObjectId;
 
 CAdsCollect::CAdsCollect(int mode)
 {
-    if (mode != 0) Start();
+    if (mode != 0)
+        Start();
 }
 
 CAdsCollect::~CAdsCollect()
@@ -35,17 +36,20 @@ void CAdsCollect::Start()
 
 void CAdsCollect::Pause()
 {
-    if (!m_spans.empty() && m_spans.back().second == 0) m_spans.back().second = nextHandle();
+    if (!m_spans.empty() && m_spans.back().second == 0)
+        m_spans.back().second = nextHandle();
 }
 
 void CAdsCollect::Continue()
 {
-    if (m_spans.empty() || m_spans.back().second != 0) m_spans.emplace_back(nextHandle(), 0);
+    if (m_spans.empty() || m_spans.back().second != 0)
+        m_spans.emplace_back(nextHandle(), 0);
 }
 
 void CAdsCollect::freeSet()
 {
-    if (m_hasSet) host::editor::acedSSFree(m_ss);
+    if (m_hasSet)
+        host::editor::acedSSFree(m_ss);
     m_hasSet = false;
 }
 
@@ -54,32 +58,39 @@ int CAdsCollect::Collect()
     freeSet();
     m_ids.clear();
     host::db::Database* db = host::db::workingDatabase();
-    if (!db || m_spans.empty()) return 0;
+    if (!db || m_spans.empty())
+        return 0;
     std::uint64_t now = nextHandle();
     auto counted = [&](std::uint64_t h) {
         for (const auto& [from, to] : m_spans)
-            if (h >= from && h < (to == 0 ? now : to)) return true;
+            if (h >= from && h < (to == 0 ? now : to))
+                return true;
         return false;
     };
     for (ObjectId space : {db->modelSpaceId(), db->paperSpaceId()}) {
         host::db::ObjectPtr<host::db::BlockTableRecord> block(space);
-        if (!block) continue;
+        if (!block)
+            continue;
         for (ObjectId id : block->entityIds())
-            if (counted(id.handle().value)) m_ids.push_back(id);
+            if (counted(id.handle().value))
+                m_ids.push_back(id);
     }
     std::sort(m_ids.begin(), m_ids.end(),
               [](ObjectId a, ObjectId b) { return a.handle().value < b.handle().value; });
     for (ObjectId id : m_ids) {
         host::db::ads_name name;
-        if (host::db::acdbGetAdsName(name, id) != 0) continue;
-        if (host::editor::acedSSAdd(name, m_hasSet ? m_ss : nullptr, m_ss) == host::db::RTNORM) m_hasSet = true;
+        if (host::db::acdbGetAdsName(name, id) != 0)
+            continue;
+        if (host::editor::acedSSAdd(name, m_hasSet ? m_ss : nullptr, m_ss) == host::db::RTNORM)
+            m_hasSet = true;
     }
     return static_cast<int>(m_ids.size());
 }
 
 bool CAdsCollect::GetSS(host::db::ads_name ss) const
 {
-    if (!m_hasSet) return false;
+    if (!m_hasSet)
+        return false;
     ss[0] = m_ss[0];
     ss[1] = m_ss[1];
     return true;

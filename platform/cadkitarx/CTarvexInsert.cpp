@@ -20,67 +20,83 @@ namespace {
 ObjectId lineThrough(db::Database& database, const Point3d& point, double tolerance)
 {
     db::ObjectPtr<db::BlockTableRecord> space(database.modelSpaceId());
-    if (!space) return {};
+    if (!space)
+        return {};
     for (ObjectId id : space->entityIds()) {
         db::ObjectPtr<db::Line> line(id);
-        if (line && line->getClosestPointTo(point).distanceTo(point) <= tolerance) return id;
+        if (line && line->getClosestPointTo(point).distanceTo(point) <= tolerance)
+            return id;
     }
     return {};
 }
 
 } // namespace
 
-ObjectId CTarvexInsert::insert(const CString& block, bool noZPart, const CString& layer, const Point3d* point,
-                               const double* rotation, const host::geom::Scale3d& scale, const RESBUFCLASS* xdata,
+ObjectId CTarvexInsert::insert(const CString& block, bool noZPart, const CString& layer,
+                               const Point3d* point, const double* rotation,
+                               const host::geom::Scale3d& scale, const RESBUFCLASS* xdata,
                                const char* pointPrompt, const char* rotationPrompt)
 {
     db::Database* target = db::workingDatabase();
-    if (!target || block.IsEmpty()) return {};
+    if (!target || block.IsEmpty())
+        return {};
     ObjectId def = target->findBlock(block.str());
-    if (def.isNull()) def = BlockDefLoad(target, block, CString());
-    if (def.isNull()) return {};
+    if (def.isNull())
+        def = BlockDefLoad(target, block, CString());
+    if (def.isNull())
+        return {};
     return insert(def, noZPart, layer, point, rotation, scale, xdata, pointPrompt, rotationPrompt);
 }
 
-ObjectId CTarvexInsert::insert(ObjectId blockDef, bool noZPart, const CString& layer, const Point3d* point,
-                               const double* rotation, const host::geom::Scale3d& scale, const RESBUFCLASS* xdata,
+ObjectId CTarvexInsert::insert(ObjectId blockDef, bool noZPart, const CString& layer,
+                               const Point3d* point, const double* rotation,
+                               const host::geom::Scale3d& scale, const RESBUFCLASS* xdata,
                                const char* pointPrompt, const char* rotationPrompt)
 {
     m_pipe = ObjectId();
     auto& ed = host::editor::editor();
     db::Database* target = db::workingDatabase();
-    if (!target || blockDef.isNull()) return {};
+    if (!target || blockDef.isNull())
+        return {};
 
     Point3d where;
     if (point) {
         where = *point;
     } else {
         auto picked = ed.getPoint(pointPrompt ? pointPrompt : "\nEinfügepunkt: ");
-        if (!picked.ok()) return {};
+        if (!picked.ok())
+            return {};
         Point3d ucs = picked.value;
-        if (noZPart) ucs.z = 0.0;
+        if (noZPart)
+            ucs.z = 0.0;
         where = ed.ucsToWorld(ucs);
     }
     double angle = 0.0;
     if (rotation) {
         angle = *rotation;
     } else {
-        auto given = ed.getAngle(rotationPrompt ? rotationPrompt : "\nDrehwinkel <0>: ", ed.worldToUcs(where));
-        if (given.status == host::editor::PromptStatus::Normal) angle = given.value;
-        else if (given.status != host::editor::PromptStatus::None) return {};
+        auto given = ed.getAngle(rotationPrompt ? rotationPrompt : "\nDrehwinkel <0>: ",
+                                 ed.worldToUcs(where));
+        if (given.status == host::editor::PromptStatus::Normal)
+            angle = given.value;
+        else if (given.status != host::editor::PromptStatus::None)
+            return {};
     }
 
     ObjectId ref = TarvexInsert(blockDef, where, angle, scale, host::geom::Vector3d::kZAxis, layer);
-    if (ref.isNull()) return {};
+    if (ref.isNull())
+        return {};
     if (xdata && !xdata->IsEmpty()) {
         db::ResultBuffer groups = xdata->ToResultBuffer();
         for (const auto& tv : groups)
-            if (tv.code() == 1001) (void)target->registerApp(tv.asString());
+            if (tv.code() == 1001)
+                (void)target->registerApp(tv.asString());
         db::ObjectPtr<db::BlockReference> br(ref, db::OpenMode::ForWrite);
         if (!br || !br->setXData(groups)) {
             br.close();
             db::ObjectPtr<db::BlockReference> gone(ref, db::OpenMode::ForWrite);
-            if (gone) (void)gone->erase();
+            if (gone)
+                (void)gone->erase();
             return {};
         }
     }

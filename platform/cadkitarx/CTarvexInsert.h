@@ -22,11 +22,13 @@ public:
     host::db::ObjectId insert(const CString& block, bool noZPart, const CString& layer,
                               const host::geom::Point3d* point, const double* rotation,
                               const host::geom::Scale3d& scale, const RESBUFCLASS* xdata = nullptr,
-                              const char* pointPrompt = nullptr, const char* rotationPrompt = nullptr);
+                              const char* pointPrompt = nullptr,
+                              const char* rotationPrompt = nullptr);
     host::db::ObjectId insert(host::db::ObjectId blockDef, bool noZPart, const CString& layer,
                               const host::geom::Point3d* point, const double* rotation,
                               const host::geom::Scale3d& scale, const RESBUFCLASS* xdata = nullptr,
-                              const char* pointPrompt = nullptr, const char* rotationPrompt = nullptr);
+                              const char* pointPrompt = nullptr,
+                              const char* rotationPrompt = nullptr);
 
     // The line of model space the last placed block stands on (its insertion point on the line
     // within the pick tolerance); null when none.

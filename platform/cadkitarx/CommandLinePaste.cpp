@@ -5,7 +5,8 @@
 
 void TarvexPasteToCommandLine(const CString& text, int /*flag1*/, int /*flag2*/)
 {
-    if (text.IsEmpty()) return;
+    if (text.IsEmpty())
+        return;
     host::editor::editor().sendStringToExecute(text.str());
 }
 

@@ -11,10 +11,12 @@ namespace db = host::db;
 db::ObjectId InsertText(const CString& text, const CString& layer, int /*flag1*/, int /*flag2*/)
 {
     db::Database* database = db::workingDatabase();
-    if (!database || text.IsEmpty()) return {};
+    if (!database || text.IsEmpty())
+        return {};
     auto& ed = host::editor::editor();
     auto picked = ed.getPoint("\nEinfügepunkt: ");
-    if (!picked.ok()) return {};
+    if (!picked.ok())
+        return {};
 
     CString contents = text;
     contents.Replace("||", "\\P"); // the paragraph break of multi-line texts
@@ -25,7 +27,8 @@ db::ObjectId InsertText(const CString& text, const CString& layer, int /*flag1*/
     mtext->setTextHeight(ed.sysVars().getReal("TEXTSIZE").value_or(2.5));
     if (!layer.IsEmpty()) {
         db::ObjectId layerId = tvxLayerUtil::addLayer(layer, CString(), -3, 7, 0, 0, database);
-        if (layerId.isNull()) return {};
+        if (layerId.isNull())
+            return {};
         mtext->setLayer(layerId);
     }
     auto added = database->appendToModelSpace(std::move(mtext));

@@ -8,4 +8,5 @@
 // TEXTSIZE, on the layer (current layer when empty; a missing one is made); "||" in the text
 // starts a new line. The two flags are accepted as callers pass them (0). The text's id; null
 // when the user cancels or the text is empty.
-host::db::ObjectId InsertText(const CString& text, const CString& layer = CString(), int flag1 = 0, int flag2 = 0);
+host::db::ObjectId InsertText(const CString& text, const CString& layer = CString(), int flag1 = 0,
+                              int flag2 = 0);

@@ -16,8 +16,10 @@ std::vector<std::string> splitFields(const std::string& body)
     std::size_t start = 0;
     while (true) {
         std::size_t bar = body.find('|', start);
-        fields.push_back(body.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos) break;
+        fields.push_back(
+            body.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
         start = bar + 1;
     }
     return fields;
@@ -25,7 +27,8 @@ std::vector<std::string> splitFields(const std::string& body)
 
 int toInt(const std::string& text, int fallback)
 {
-    if (text.empty()) return fallback;
+    if (text.empty())
+        return fallback;
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
     return *end == '\0' ? static_cast<int>(v) : fallback;
@@ -33,14 +36,18 @@ int toInt(const std::string& text, int fallback)
 
 bool isKeyWordChar(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
 }
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -55,14 +62,17 @@ int TvxKeyWordManager::init(const CString& text, bool /*flag*/, CWnd* /*window*/
     const std::string& all = text.str();
     std::size_t marker = all.find(kMarker);
     m_prompt = all.substr(0, marker);
-    if (marker == std::string::npos) return 0;
+    if (marker == std::string::npos)
+        return 0;
 
     std::size_t pos = marker + std::char_traits<char>::length(kMarker);
     while (true) {
         std::size_t open = all.find('<', pos);
-        if (open == std::string::npos) break;
+        if (open == std::string::npos)
+            break;
         std::size_t close = all.find('>', open + 1);
-        if (close == std::string::npos) break; // an unclosed entry is no entry
+        if (close == std::string::npos)
+            break; // an unclosed entry is no entry
         std::string body = all.substr(open + 1, close - open - 1);
         pos = close + 1;
         Entry entry;
@@ -72,16 +82,24 @@ int TvxKeyWordManager::init(const CString& text, bool /*flag*/, CWnd* /*window*/
             continue;
         }
         auto fields = splitFields(body);
-        if (fields[0].empty()) continue;
+        if (fields[0].empty())
+            continue;
         entry.internal = fields[0];
-        if (fields.size() > 1) entry.local = fields[1];
-        else entry.local = fields[0];
-        if (fields.size() > 2 && !fields[2].empty()) entry.menuText = fields[2];
-        else entry.menuText = entry.local.IsEmpty() ? entry.internal : entry.local;
-        if (fields.size() > 3) entry.picture = toInt(fields[3], -1);
-        if (fields.size() > 4) entry.virtualKey = toInt(fields[4], 0);
+        if (fields.size() > 1)
+            entry.local = fields[1];
+        else
+            entry.local = fields[0];
+        if (fields.size() > 2 && !fields[2].empty())
+            entry.menuText = fields[2];
+        else
+            entry.menuText = entry.local.IsEmpty() ? entry.internal : entry.local;
+        if (fields.size() > 3)
+            entry.picture = toInt(fields[3], -1);
+        if (fields.size() > 4)
+            entry.virtualKey = toInt(fields[4], 0);
         if (!entry.local.IsEmpty()) {
-            if (!m_keyWordList.IsEmpty()) m_keyWordList += ' ';
+            if (!m_keyWordList.IsEmpty())
+                m_keyWordList += ' ';
             m_keyWordList += entry.local;
         }
         m_entries.push_back(std::move(entry));
@@ -93,16 +111,20 @@ int TvxKeyWordManager::getKeyWordCount() const
 {
     int n = 0;
     for (const auto& e : m_entries)
-        if (!e.separator) ++n;
+        if (!e.separator)
+            ++n;
     return n;
 }
 
 const TvxKeyWordManager::Entry* TvxKeyWordManager::keyWordEntry(int index) const
 {
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     for (const auto& e : m_entries) {
-        if (e.separator) continue;
-        if (index-- == 0) return &e;
+        if (e.separator)
+            continue;
+        if (index-- == 0)
+            return &e;
     }
     return nullptr;
 }
@@ -121,19 +143,24 @@ CString TvxKeyWordManager::getLocalKeyWordAt(int index) const
 
 CString TvxKeyWordManager::getInternalKeyWord(const CString& keyWord) const
 {
-    if (keyWord.IsEmpty()) return {};
+    if (keyWord.IsEmpty())
+        return {};
     for (const auto& e : m_entries)
-        if (!e.separator && !e.local.IsEmpty() && e.local.CompareNoCase(keyWord) == 0) return e.internal;
+        if (!e.separator && !e.local.IsEmpty() && e.local.CompareNoCase(keyWord) == 0)
+            return e.internal;
     for (const auto& e : m_entries)
-        if (!e.separator && e.internal.CompareNoCase(keyWord) == 0) return e.internal;
+        if (!e.separator && e.internal.CompareNoCase(keyWord) == 0)
+            return e.internal;
     return {};
 }
 
 CString TvxKeyWordManager::getKeyWordForVirtualKey(int virtualKey) const
 {
-    if (virtualKey == 0) return {};
+    if (virtualKey == 0)
+        return {};
     for (const auto& e : m_entries)
-        if (!e.separator && e.virtualKey == virtualKey) return e.internal;
+        if (!e.separator && e.virtualKey == virtualKey)
+            return e.internal;
     return {};
 }
 
@@ -144,7 +171,8 @@ CString TvxKeyWordManager::getContextMenuHint() const
 
 CString TvxKeyWordManager::getCommandFromContextMenu(int /*position*/)
 {
-    if (getKeyWordCount() == 0) return {};
+    if (getKeyWordCount() == 0)
+        return {};
     auto& ed = host::editor::editor();
     // The menu as the user would see it; each entry is chosen by its internal name, which every
     // entry has (menu-only entries have no local name).
@@ -155,12 +183,14 @@ CString TvxKeyWordManager::getCommandFromContextMenu(int /*position*/)
             continue;
         }
         ed.commandLine().print("\n  " + e.internal.str() + ": " + e.menuText.str());
-        if (!list.empty()) list += ' ';
+        if (!list.empty())
+            list += ' ';
         list += e.internal.str();
     }
     ed.initGet(0, list);
     auto answer = ed.getKword("\nMenüeintrag: ");
-    if (answer.status != host::editor::PromptStatus::Normal) return {};
+    if (answer.status != host::editor::PromptStatus::Normal)
+        return {};
     return getInternalKeyWord(answer.value);
 }
 
@@ -185,7 +215,8 @@ CString TvxKeyWordManager::DecodeKeyWord(const CString& text)
     const std::string& in = text.str();
     std::string out;
     for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '~' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
+        if (in[i] == '~' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 &&
+            hexValue(in[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
             i += 2;
         } else {

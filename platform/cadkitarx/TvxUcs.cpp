@@ -25,7 +25,8 @@ void SetWCS()
 bool setUCS(const Point3d& origin, const Vector3d& xAxis, const Vector3d& yAxis)
 {
     Vector3d z = xAxis.crossProduct(yAxis);
-    if (xAxis.length() == 0.0 || z.length() == 0.0) return false;
+    if (xAxis.length() == 0.0 || z.length() == 0.0)
+        return false;
     Vector3d x = xAxis.normal();
     Vector3d zn = z.normal();
     Vector3d y = zn.crossProduct(x);

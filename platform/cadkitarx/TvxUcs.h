@@ -24,7 +24,8 @@ private:
 void SetWCS();
 // The UCS with this origin and axes (world coordinates); the y axis is made square to x.
 // False when the axes are zero or parallel (the UCS is left as it is).
-bool setUCS(const host::geom::Point3d& origin, const host::geom::Vector3d& xAxis, const host::geom::Vector3d& yAxis);
+bool setUCS(const host::geom::Point3d& origin, const host::geom::Vector3d& xAxis,
+            const host::geom::Vector3d& yAxis);
 // The UCS moved to a new origin (world coordinates), its axes kept.
 void SetUCSOrigin(const host::geom::Point3d& origin);
 host::geom::Point3d getUCSOrigin();

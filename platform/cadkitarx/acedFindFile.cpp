@@ -12,18 +12,21 @@ namespace fs = std::filesystem;
 int acedFindFile(const CString& name, CString& found)
 {
     found.Empty();
-    if (name.IsEmpty()) return -5001;
+    if (name.IsEmpty())
+        return -5001;
     CString relative = name;
     relative.Replace('\\', '/');
     fs::path wanted(relative.str());
     std::error_code ec;
     if (wanted.is_absolute()) {
-        if (!fs::is_regular_file(wanted, ec)) return -5001;
+        if (!fs::is_regular_file(wanted, ec))
+            return -5001;
         found = wanted.string();
         return 5100;
     }
     std::vector<fs::path> folders;
-    if (auto* doc = host::app::documentManager().documentOf(host::db::workingDatabase()); doc && !doc->fileName().empty())
+    if (auto* doc = host::app::documentManager().documentOf(host::db::workingDatabase());
+        doc && !doc->fileName().empty())
         folders.push_back(fs::path(doc->fileName()).parent_path());
     folders.push_back(fs::current_path(ec));
     for (const fs::path& folder : folders) {

@@ -9,15 +9,18 @@ namespace {
 template <typename T, typename Exchange>
 void exchange(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store, Exchange ddx)
 {
-    if (!dx || dx->failed()) return;
+    if (!dx || dx->failed())
+        return;
     TARVEXVARS* vars = store ? store : GetTarvexVarsPtr();
     T value{};
     if (!dx->m_bSaveAndValidate) {
-        if (vars->get(name, value, 2)) ddx(dx, id, value);
+        if (vars->get(name, value, 2))
+            ddx(dx, id, value);
         return;
     }
     ddx(dx, id, value);
-    if (!dx->failed()) vars->set(name, value, 2);
+    if (!dx->failed())
+        vars->set(name, value, 2);
 }
 
 } // namespace
@@ -39,10 +42,12 @@ void DDX_TvxVarsInt(CDataExchange* dx, int id, const CString& name, TARVEXVARS* 
 
 void DDX_TvxVarsDouble(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store)
 {
-    exchange<double>(dx, id, name, store, [](CDataExchange* d, int i, double& v) { DDX_Text(d, i, v); });
+    exchange<double>(dx, id, name, store,
+                     [](CDataExchange* d, int i, double& v) { DDX_Text(d, i, v); });
 }
 
 void DDX_TvxVarsString(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store)
 {
-    exchange<CString>(dx, id, name, store, [](CDataExchange* d, int i, CString& v) { DDX_Text(d, i, v); });
+    exchange<CString>(dx, id, name, store,
+                      [](CDataExchange* d, int i, CString& v) { DDX_Text(d, i, v); });
 }

@@ -1,10 +1,10 @@
 // Small drawing-database operations: handles, blocks, erasing, appending, collecting, texts.
 #include "platform/cadkitdb/DbUtils.h"
 
-#include "platform/host/db/BlockReference.h"
-#include "platform/host/db/BlockTableRecord.h"
 #include "platform/cadkitdb/internal/VarValue.h"
 #include "platform/cadkitdb/internal/WorkingDatabase.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -23,7 +23,8 @@ using host::db::OpenMode;
 
 CString handleStringFromObjId(ObjectId id)
 {
-    if (id.isNull()) return {};
+    if (id.isNull())
+        return {};
     return id.handle().toString();
 }
 
@@ -31,29 +32,34 @@ ObjectId objIdFromHandleString(const CString& handle, Database* database)
 {
     Database* db = cadkitdb::databaseOrWorking(database);
     auto h = host::db::Handle::fromString(handle.str());
-    if (!db || !h || h->isNull()) return {};
+    if (!db || !h || h->isNull())
+        return {};
     ObjectId id = db->getObjectId(*h);
     return id.isValid() && !id.isErased() ? id : ObjectId();
 }
 
 CString getBlockname(ObjectId id)
 {
-    if (ObjectPtr<BlockReference> ref(id); ref) return ref->blockName();
-    if (ObjectPtr<BlockTableRecord> def(id); def) return def->name();
+    if (ObjectPtr<BlockReference> ref(id); ref)
+        return ref->blockName();
+    if (ObjectPtr<BlockTableRecord> def(id); def)
+        return def->name();
     return {};
 }
 
 ObjectId getBlockDefId(const CString& name, Database* database)
 {
     Database* db = cadkitdb::databaseOrWorking(database);
-    if (!db || name.IsEmpty()) return {};
+    if (!db || name.IsEmpty())
+        return {};
     return db->findBlock(name.str());
 }
 
 int ElementLoeschen(ObjectId id)
 {
     ObjectPtr<host::db::DbObject> object(id, OpenMode::ForWrite);
-    if (!object) return object.status().error().code;
+    if (!object)
+        return object.status().error().code;
     auto status = object->erase();
     return status ? 0 : status.error().code;
 }
@@ -63,7 +69,8 @@ int ElementeLoeschen(const std::vector<ObjectId>& ids)
     int first = 0;
     for (ObjectId id : ids) {
         int status = ElementLoeschen(id);
-        if (status != 0 && first == 0) first = status;
+        if (status != 0 && first == 0)
+            first = status;
     }
     return first;
 }
@@ -74,7 +81,8 @@ ObjectId ObjektEinfuegen(host::db::Entity* entity, int /*flag*/)
     Database* db = host::db::workingDatabase();
     if (!owned || !db || owned->isDatabaseResident()) {
         // An entity already in a database belongs to it: not ours to delete.
-        if (owned && owned->isDatabaseResident()) (void)owned.release();
+        if (owned && owned->isDatabaseResident())
+            (void)owned.release();
         return {};
     }
     auto added = db->appendToModelSpace(std::move(owned));
@@ -86,11 +94,13 @@ ObjectId BlockDefEinfuegen(BlockTableRecord* record, Database* database)
     std::unique_ptr<BlockTableRecord> owned(record);
     Database* db = cadkitdb::databaseOrWorking(database);
     if (!owned || !db || owned->isDatabaseResident()) {
-        if (owned && owned->isDatabaseResident()) (void)owned.release();
+        if (owned && owned->isDatabaseResident())
+            (void)owned.release();
         return {};
     }
     ObjectPtr<host::db::SymbolTable> blocks(db->blockTableId(), OpenMode::ForWrite);
-    if (!blocks) return {};
+    if (!blocks)
+        return {};
     auto added = blocks->add(std::move(owned));
     return added ? *added : ObjectId();
 }
@@ -99,27 +109,32 @@ ObjectPtr<BlockTableRecord> GetSpaceRecord(const CString& name, OpenMode mode, D
 {
     Database* db = cadkitdb::databaseOrWorking(database);
     ObjectPtr<BlockTableRecord> record;
-    if (db && !name.IsEmpty()) record.open(db->findBlock(name.str()), mode);
+    if (db && !name.IsEmpty())
+        record.open(db->findBlock(name.str()), mode);
     return record;
 }
 
 int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
 {
     ObjectPtr<BlockReference> ref(blockRef);
-    if (!ref) return 0;
+    if (!ref)
+        return 0;
     auto pieces = ref->explode();
     ObjectId owner = ref->ownerId();
     ref.close();
-    if (!pieces) return 0;
+    if (!pieces)
+        return 0;
     ObjectPtr<BlockTableRecord> space(owner, OpenMode::ForWrite);
-    if (!space) return 0;
+    if (!space)
+        return 0;
     std::vector<ObjectId> added;
     for (auto& piece : *pieces) {
         auto id = space->appendEntity(std::move(piece));
         if (!id) {
             // All or nothing: what was added already goes again.
             for (ObjectId done : added)
-                if (ObjectPtr<host::db::Entity> e(done, OpenMode::ForWrite); e) (void)e->erase();
+                if (ObjectPtr<host::db::Entity> e(done, OpenMode::ForWrite); e)
+                    (void)e->erase();
             return 0;
         }
         added.push_back(*id);
@@ -128,29 +143,33 @@ int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
     return 1;
 }
 
-std::vector<ObjectId> CollectObjectsOfClass(const CString& className, const CString& space, Database* database)
+std::vector<ObjectId> CollectObjectsOfClass(const CString& className, const CString& space,
+                                            Database* database)
 {
     std::vector<ObjectId> out;
     Database* db = cadkitdb::databaseOrWorking(database);
-    if (!db) return out;
+    if (!db)
+        return out;
     ObjectPtr<BlockTableRecord> block(db->findBlock(space.str()));
-    if (!block) return out;
+    if (!block)
+        return out;
     bool any = className.IsEmpty() || className == "AcDbEntity";
     for (ObjectId id : block->entityIds()) {
         ObjectPtr<host::db::Entity> entity(id);
-        if (entity && (any || className == entity->className())) out.push_back(id);
+        if (entity && (any || className == entity->className()))
+            out.push_back(id);
     }
     return out;
 }
 
 namespace {
 
-template <typename Keep>
-int keepIf(std::vector<ObjectId>& ids, Keep keep)
+template <typename Keep> int keepIf(std::vector<ObjectId>& ids, Keep keep)
 {
     std::vector<ObjectId> kept;
     for (ObjectId id : ids)
-        if (keep(id)) kept.push_back(id);
+        if (keep(id))
+            kept.push_back(id);
     ids = std::move(kept);
     return static_cast<int>(ids.size());
 }
@@ -162,7 +181,8 @@ int FilterBlockRefsByName(std::vector<ObjectId>& ids, const CString& name, int m
     std::string wanted = host::db::upperKey(name.str());
     return keepIf(ids, [&](ObjectId id) {
         ObjectPtr<BlockReference> ref(id);
-        if (!ref) return false;
+        if (!ref)
+            return false;
         std::string block = host::db::upperKey(ref->blockName());
         return mode == 0 ? block.rfind(wanted, 0) == 0 : block == wanted;
     });
@@ -172,7 +192,8 @@ int FilterObjectsByLayer(std::vector<ObjectId>& ids, ObjectId layer, int mode)
 {
     return keepIf(ids, [&](ObjectId id) {
         ObjectPtr<host::db::Entity> entity(id);
-        if (!entity) return false;
+        if (!entity)
+            return false;
         return (entity->layerId() == layer) == (mode == 0);
     });
 }
@@ -181,8 +202,10 @@ int FilterObjectsByLayer(std::vector<ObjectId>& ids, const CString& layer, int m
 {
     return keepIf(ids, [&](ObjectId id) {
         ObjectPtr<host::db::Entity> entity(id);
-        if (!entity) return false;
-        return (host::db::upperKey(entity->layer()) == host::db::upperKey(layer.str())) == (mode == 0);
+        if (!entity)
+            return false;
+        return (host::db::upperKey(entity->layer()) == host::db::upperKey(layer.str())) ==
+               (mode == 0);
     });
 }
 
@@ -198,7 +221,8 @@ int FilterObjectsOfClass(std::vector<ObjectId>& ids, const CString& className)
 CString FmtCmd(const CString& command, const char* option)
 {
     CString text = command + "\n";
-    if (option && *option) text += CString(option) + "\n";
+    if (option && *option)
+        text += CString(option) + "\n";
     return text;
 }
 
@@ -209,5 +233,6 @@ CString ToString(const host::geom::Point2d& point)
 
 CString ToString(const host::geom::Point3d& point)
 {
-    return cadkitdb::formatDouble(point.x) + "," + cadkitdb::formatDouble(point.y) + "," + cadkitdb::formatDouble(point.z);
+    return cadkitdb::formatDouble(point.x) + "," + cadkitdb::formatDouble(point.y) + "," +
+           cadkitdb::formatDouble(point.z);
 }

@@ -20,7 +20,8 @@ class Entity;
 CString handleStringFromObjId(host::db::ObjectId id);
 // The object of a handle text in the database (the working one when none is given); null when
 // the text is no handle or no live object has it.
-host::db::ObjectId objIdFromHandleString(const CString& handle, host::db::Database* database = nullptr);
+host::db::ObjectId objIdFromHandleString(const CString& handle,
+                                         host::db::Database* database = nullptr);
 
 // The block name of a block reference, or the name of a block definition; empty otherwise.
 CString getBlockname(host::db::ObjectId id);
@@ -40,7 +41,8 @@ host::db::ObjectId ObjektEinfuegen(host::db::Entity* entity, int flag = 0);
 // Adds the block definition made by the caller to the block table of the database (the working
 // one when null), which takes it over; a record named "*U" becomes the next anonymous block.
 // The new id, or null (the record is then deleted).
-host::db::ObjectId BlockDefEinfuegen(host::db::BlockTableRecord* record, host::db::Database* database = nullptr);
+host::db::ObjectId BlockDefEinfuegen(host::db::BlockTableRecord* record,
+                                     host::db::Database* database = nullptr);
 
 // Adds copies of the block reference's entities (attribute definitions included), placed as the
 // reference places them, to the space that holds the reference, in the block's entity order;
@@ -50,9 +52,9 @@ int explodeBlockRef(host::db::ObjectId blockRef, std::vector<host::db::ObjectId>
 
 // A space or block of the database (the working one when null) by name ("*Model_Space"),
 // opened as asked and closed when the answer goes; not open when there is none.
-host::db::ObjectPtr<host::db::BlockTableRecord> GetSpaceRecord(const CString& name,
-                                                               host::db::OpenMode mode = host::db::OpenMode::ForWrite,
-                                                               host::db::Database* database = nullptr);
+host::db::ObjectPtr<host::db::BlockTableRecord>
+GetSpaceRecord(const CString& name, host::db::OpenMode mode = host::db::OpenMode::ForWrite,
+               host::db::Database* database = nullptr);
 
 // The live entities of a space ("*Model_Space", "*Paper_Space" or a block name) whose class
 // name ("AcDbLine") is the given one or, for "AcDbEntity" or an empty name, any class.
@@ -65,7 +67,8 @@ std::vector<host::db::ObjectId> CollectObjectsOfClass(const CString& className,
 // without regard to case.
 int FilterBlockRefsByName(std::vector<host::db::ObjectId>& ids, const CString& name, int mode = 0);
 // Entities on the layer (mode 0) or on any other layer (mode 1).
-int FilterObjectsByLayer(std::vector<host::db::ObjectId>& ids, host::db::ObjectId layer, int mode = 0);
+int FilterObjectsByLayer(std::vector<host::db::ObjectId>& ids, host::db::ObjectId layer,
+                         int mode = 0);
 int FilterObjectsByLayer(std::vector<host::db::ObjectId>& ids, const CString& layer, int mode = 0);
 // Entities of the class ("AcDbLine"; "AcDbEntity" any entity).
 int FilterObjectsOfClass(std::vector<host::db::ObjectId>& ids, const CString& className);

@@ -29,22 +29,29 @@ bool liesAt(const db::Entity& entity, const Point3d& p, double tol)
 {
     if (const auto* curve = dynamic_cast<const db::Curve*>(&entity))
         return curve->getClosestPointTo(p).distanceTo(p) <= tol;
-    if (const auto* ref = dynamic_cast<const db::BlockReference*>(&entity)) return ref->position().distanceTo(p) <= tol;
-    if (const auto* text = dynamic_cast<const db::Text*>(&entity)) return text->position().distanceTo(p) <= tol;
-    if (const auto* point = dynamic_cast<const db::PointEnt*>(&entity)) return point->position().distanceTo(p) <= tol;
-    if (const auto* mtext = dynamic_cast<const db::MText*>(&entity)) return mtext->location().distanceTo(p) <= tol;
+    if (const auto* ref = dynamic_cast<const db::BlockReference*>(&entity))
+        return ref->position().distanceTo(p) <= tol;
+    if (const auto* text = dynamic_cast<const db::Text*>(&entity))
+        return text->position().distanceTo(p) <= tol;
+    if (const auto* point = dynamic_cast<const db::PointEnt*>(&entity))
+        return point->position().distanceTo(p) <= tol;
+    if (const auto* mtext = dynamic_cast<const db::MText*>(&entity))
+        return mtext->location().distanceTo(p) <= tol;
     auto ext = entity.getGeomExtents();
-    if (!ext) return false;
+    if (!ext)
+        return false;
     const Point3d& lo = ext->minPoint();
     const Point3d& hi = ext->maxPoint();
-    return p.x >= lo.x - tol && p.x <= hi.x + tol && p.y >= lo.y - tol && p.y <= hi.y + tol && p.z >= lo.z - tol &&
-           p.z <= hi.z + tol;
+    return p.x >= lo.x - tol && p.x <= hi.x + tol && p.y >= lo.y - tol && p.y <= hi.y + tol &&
+           p.z >= lo.z - tol && p.z <= hi.z + tol;
 }
 
 bool ofClass(const db::Entity& entity, const CString& className)
 {
-    if (className.IsEmpty() || className == "AcDbEntity") return true;
-    if (className == "AcDbCurve") return dynamic_cast<const db::Curve*>(&entity) != nullptr;
+    if (className.IsEmpty() || className == "AcDbEntity")
+        return true;
+    if (className == "AcDbCurve")
+        return dynamic_cast<const db::Curve*>(&entity) != nullptr;
     return className == entity.className();
 }
 
@@ -56,37 +63,41 @@ Point3d toWorld(const Point3d& point, int coordSys)
 std::vector<ObjectId> modelSpace()
 {
     db::Database* database = db::workingDatabase();
-    if (!database) return {};
+    if (!database)
+        return {};
     db::ObjectPtr<db::BlockTableRecord> space(database->modelSpaceId());
     return space ? space->entityIds() : std::vector<ObjectId>();
 }
 
 } // namespace
 
-std::vector<ObjectId> FilterObjectsAtPoint(const std::vector<ObjectId>& ids, const Point3d& point, double tolerance,
-                                           int /*mode*/)
+std::vector<ObjectId> FilterObjectsAtPoint(const std::vector<ObjectId>& ids, const Point3d& point,
+                                           double tolerance, int /*mode*/)
 {
     std::vector<ObjectId> out;
     double tol = effective(tolerance);
     for (ObjectId id : ids) {
         db::ObjectPtr<db::Entity> entity(id);
-        if (entity && liesAt(*entity, point, tol)) out.push_back(id);
+        if (entity && liesAt(*entity, point, tol))
+            out.push_back(id);
     }
     return out;
 }
 
-ObjectId FilterSingleObjectAtPoint(const std::vector<ObjectId>& ids, const Point3d& point, const CString& className,
-                                   double tolerance)
+ObjectId FilterSingleObjectAtPoint(const std::vector<ObjectId>& ids, const Point3d& point,
+                                   const CString& className, double tolerance)
 {
     double tol = effective(tolerance);
     for (ObjectId id : ids) {
         db::ObjectPtr<db::Entity> entity(id);
-        if (entity && ofClass(*entity, className) && liesAt(*entity, point, tol)) return id;
+        if (entity && ofClass(*entity, className) && liesAt(*entity, point, tol))
+            return id;
     }
     return {};
 }
 
-ObjectId FindSingleObjectAtPoint(const Point3d& point, int coordSys, const CString& className, double tolerance)
+ObjectId FindSingleObjectAtPoint(const Point3d& point, int coordSys, const CString& className,
+                                 double tolerance)
 {
     return FilterSingleObjectAtPoint(modelSpace(), toWorld(point, coordSys), className, tolerance);
 }
@@ -97,13 +108,15 @@ std::vector<ObjectId> CollectObjectsAtPoint(const Point3d& point, int coordSys, 
     std::optional<host::editor::SelectionFilter> selection;
     if (filter && !filter->IsEmpty()) {
         auto parsed = host::editor::SelectionFilter::fromGroups(filter->ToResultBuffer());
-        if (!parsed) return {};
+        if (!parsed)
+            return {};
         selection = std::move(*parsed);
     }
     std::vector<ObjectId> out;
     for (ObjectId id : FilterObjectsAtPoint(modelSpace(), toWorld(point, coordSys), tolerance)) {
         db::ObjectPtr<db::Entity> entity(id);
-        if (entity && (!selection || selection->matches(*entity))) out.push_back(id);
+        if (entity && (!selection || selection->matches(*entity)))
+            out.push_back(id);
     }
     return out;
 }

@@ -18,16 +18,17 @@ class RESBUFCLASS;
 
 // The entities of the list at the point; the mode is accepted as callers pass it.
 std::vector<host::db::ObjectId> FilterObjectsAtPoint(const std::vector<host::db::ObjectId>& ids,
-                                                     const host::geom::Point3d& point, double tolerance = 0.0,
-                                                     int mode = 0);
+                                                     const host::geom::Point3d& point,
+                                                     double tolerance = 0.0, int mode = 0);
 // The first entity of the list of that class at the point; null when none.
 host::db::ObjectId FilterSingleObjectAtPoint(const std::vector<host::db::ObjectId>& ids,
-                                             const host::geom::Point3d& point, const CString& className,
-                                             double tolerance = 0.0);
+                                             const host::geom::Point3d& point,
+                                             const CString& className, double tolerance = 0.0);
 // The first entity of the working drawing's model space of that class at the point.
-host::db::ObjectId FindSingleObjectAtPoint(const host::geom::Point3d& point, int coordSys, const CString& className,
-                                           double tolerance = 0.0);
+host::db::ObjectId FindSingleObjectAtPoint(const host::geom::Point3d& point, int coordSys,
+                                           const CString& className, double tolerance = 0.0);
 // Every entity of model space at the point that passes the selection filter (groups 0, 2, 8 and
 // -4 operators, as selection sets take them); no filter takes all.
-std::vector<host::db::ObjectId> CollectObjectsAtPoint(const host::geom::Point3d& point, int coordSys,
-                                                      double tolerance, const RESBUFCLASS* filter = nullptr);
+std::vector<host::db::ObjectId> CollectObjectsAtPoint(const host::geom::Point3d& point,
+                                                      int coordSys, double tolerance,
+                                                      const RESBUFCLASS* filter = nullptr);

@@ -18,8 +18,8 @@ enum class ResbufKind { None, Short, Long, Real, String, Point, Binary };
 // the host's result types 5001-5010 (5003 short, 5005 text, 5009 3D point ...).
 ResbufKind resbufKindOfCode(int code);
 
-using ResbufValue =
-    std::variant<std::monostate, int, double, std::string, host::geom::Point3d, std::vector<std::uint8_t>>;
+using ResbufValue = std::variant<std::monostate, int, double, std::string, host::geom::Point3d,
+                                 std::vector<std::uint8_t>>;
 
 struct ResbufItem {
     int code = 0;

@@ -20,7 +20,9 @@ std::shared_ptr<cadkitdb::VarShared>& processShared()
     static auto shared = [] {
         auto made = std::make_shared<cadkitdb::VarShared>();
         // Listings and file messages belong on the host's command line.
-        made->printer = [](const std::string& text) { host::editor::editor().commandLine().print(text); };
+        made->printer = [](const std::string& text) {
+            host::editor::editor().commandLine().print(text);
+        };
         return made;
     }();
     return shared;
@@ -107,7 +109,8 @@ int TARVEXVARS::make_set(const CString& name, TarvexVarsContainer& value, int ty
 int TARVEXVARS::get(const CString& name, int& out, int type, ObjectId id)
 {
     auto v = VarStore::get(name.str(), VarKind::Int, type, id);
-    if (!v) return 0;
+    if (!v)
+        return 0;
     out = std::get<int>(*v);
     return 1;
 }
@@ -115,7 +118,8 @@ int TARVEXVARS::get(const CString& name, int& out, int type, ObjectId id)
 int TARVEXVARS::get(const CString& name, double& out, int type, ObjectId id)
 {
     auto v = VarStore::get(name.str(), VarKind::Double, type, id);
-    if (!v) return 0;
+    if (!v)
+        return 0;
     out = std::get<double>(*v);
     return 1;
 }
@@ -123,7 +127,8 @@ int TARVEXVARS::get(const CString& name, double& out, int type, ObjectId id)
 int TARVEXVARS::get(const CString& name, CString& out, int type, ObjectId id)
 {
     auto v = VarStore::get(name.str(), VarKind::String, type, id);
-    if (!v) return 0;
+    if (!v)
+        return 0;
     out = std::get<std::string>(*v);
     return 1;
 }
@@ -131,7 +136,8 @@ int TARVEXVARS::get(const CString& name, CString& out, int type, ObjectId id)
 int TARVEXVARS::get(const CString& name, TarvexVarsContainer& out, int type, ObjectId id)
 {
     auto v = VarStore::get(name.str(), VarKind::Container, type, id);
-    if (!v) return 0;
+    if (!v)
+        return 0;
     auto& stored = std::get<ContainerValue>(*v);
     RESBUFCLASS list;
     list.SetItems(std::move(stored.items));
@@ -141,13 +147,16 @@ int TARVEXVARS::get(const CString& name, TarvexVarsContainer& out, int type, Obj
 
 int TARVEXVARS::get(const CString& name, char* buffer, int length, int type, ObjectId id)
 {
-    if (!buffer || length <= 0) return 0;
+    if (!buffer || length <= 0)
+        return 0;
     auto v = VarStore::get(name.str(), VarKind::String, type, id);
-    if (!v) return 0;
+    if (!v)
+        return 0;
     const std::string& text = std::get<std::string>(*v);
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(length - 1));
     // Never end inside a UTF-8 sequence: step back over continuation bytes.
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return 1;
@@ -201,7 +210,8 @@ int TARVEXVARS::set(const CString& name, double value, int type, ObjectId id)
     return VarStore::set(name.str(), value, type, id);
 }
 
-int TARVEXVARS::set(const CString& name, const CString& value, int type, int /*unused*/, ObjectId id)
+int TARVEXVARS::set(const CString& name, const CString& value, int type, int /*unused*/,
+                    ObjectId id)
 {
     return VarStore::set(name.str(), value.str(), type, id);
 }
@@ -231,24 +241,44 @@ int TARVEXVARS::set(const CString& name, const CString& value, const host::db::D
     return set(name, value, cadkitdb::kSaveObject, 0, idOf(object));
 }
 
-int TARVEXVARS::set(const CString& name, TarvexVarsContainer& value, const host::db::DbObject* object)
+int TARVEXVARS::set(const CString& name, TarvexVarsContainer& value,
+                    const host::db::DbObject* object)
 {
     return set(name, value, cadkitdb::kSaveObject, idOf(object));
 }
 
 void TARVEXVARS::addInitFunc(int which, InitFunc fn)
 {
-    if (!fn) return;
+    if (!fn)
+        return;
     VarStore::addHook(
         which, keyOf(fn), [fn](VarStore& store) { fn(static_cast<TARVEXVARS*>(&store)); }, this);
 }
 
-void TARVEXVARS::AddCfgInitFunc(InitFunc fn) { addInitFunc(kCfgHook, fn); }
-void TARVEXVARS::AddDwgInitFunc(InitFunc fn) { addInitFunc(kDwgHook, fn); }
-void TARVEXVARS::AddMemInitFunc(InitFunc fn) { addInitFunc(kMemHook, fn); }
-void TARVEXVARS::RemoveCfgInitFunc(InitFunc fn) { VarStore::removeHook(kCfgHook, keyOf(fn)); }
-void TARVEXVARS::RemoveDwgInitFunc(InitFunc fn) { VarStore::removeHook(kDwgHook, keyOf(fn)); }
-void TARVEXVARS::RemoveMemInitFunc(InitFunc fn) { VarStore::removeHook(kMemHook, keyOf(fn)); }
+void TARVEXVARS::AddCfgInitFunc(InitFunc fn)
+{
+    addInitFunc(kCfgHook, fn);
+}
+void TARVEXVARS::AddDwgInitFunc(InitFunc fn)
+{
+    addInitFunc(kDwgHook, fn);
+}
+void TARVEXVARS::AddMemInitFunc(InitFunc fn)
+{
+    addInitFunc(kMemHook, fn);
+}
+void TARVEXVARS::RemoveCfgInitFunc(InitFunc fn)
+{
+    VarStore::removeHook(kCfgHook, keyOf(fn));
+}
+void TARVEXVARS::RemoveDwgInitFunc(InitFunc fn)
+{
+    VarStore::removeHook(kDwgHook, keyOf(fn));
+}
+void TARVEXVARS::RemoveMemInitFunc(InitFunc fn)
+{
+    VarStore::removeHook(kMemHook, keyOf(fn));
+}
 
 int TARVEXVARS::initCfg(const CString& file)
 {

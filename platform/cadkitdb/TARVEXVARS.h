@@ -35,42 +35,61 @@ public:
     int make(const CString& name, double value, int type = 2, host::db::ObjectId id = {});
     int make(const CString& name, const CString& value, int type = 2, host::db::ObjectId id = {});
     int make(const CString& name, const char* value, int type = 2, host::db::ObjectId id = {});
-    int make(const CString& name, TarvexVarsContainer& value, int type = 2, host::db::ObjectId id = {});
+    int make(const CString& name, TarvexVarsContainer& value, int type = 2,
+             host::db::ObjectId id = {});
     int make(const CString& name, int value, const host::db::DbObject* object);
 
     int make_set(const CString& name, int value, int type = 2, host::db::ObjectId id = {});
     int make_set(const CString& name, double value, int type = 2, host::db::ObjectId id = {});
-    int make_set(const CString& name, const CString& value, int type = 2, host::db::ObjectId id = {});
+    int make_set(const CString& name, const CString& value, int type = 2,
+                 host::db::ObjectId id = {});
     int make_set(const CString& name, const char* value, int type = 2, host::db::ObjectId id = {});
-    int make_set(const CString& name, TarvexVarsContainer& value, int type = 2, host::db::ObjectId id = {});
+    int make_set(const CString& name, TarvexVarsContainer& value, int type = 2,
+                 host::db::ObjectId id = {});
 
     int get(const CString& name, int& out, int type = 2, host::db::ObjectId id = {});
     int get(const CString& name, double& out, int type = 2, host::db::ObjectId id = {});
     int get(const CString& name, CString& out, int type = 2, host::db::ObjectId id = {});
     // Sets the container's stored version, then lets it read; its answer is the result.
-    int get(const CString& name, TarvexVarsContainer& out, int type = 2, host::db::ObjectId id = {});
+    int get(const CString& name, TarvexVarsContainer& out, int type = 2,
+            host::db::ObjectId id = {});
     // A text into a character buffer of `length` bytes, cut to fit, always terminated.
-    int get(const CString& name, char* buffer, int length, int type = 2, host::db::ObjectId id = {});
+    int get(const CString& name, char* buffer, int length, int type = 2,
+            host::db::ObjectId id = {});
     int get(const CString& name, int& out, const host::db::DbObject* object);
     int get(const CString& name, double& out, const host::db::DbObject* object);
     int get(const CString& name, CString& out, const host::db::DbObject* object);
     int get(const CString& name, TarvexVarsContainer& out, const host::db::DbObject* object);
 
     // The value, or the default when there is none of that kind.
-    int getInt(const CString& name, int type = 2, int fallback = INT_MAX, host::db::ObjectId id = {});
-    double getDouble(const CString& name, int type = 2, double fallback = DBL_MAX, host::db::ObjectId id = {});
+    int getInt(const CString& name, int type = 2, int fallback = INT_MAX,
+               host::db::ObjectId id = {});
+    double getDouble(const CString& name, int type = 2, double fallback = DBL_MAX,
+                     host::db::ObjectId id = {});
     CString getString(const CString& name, int type = 2, const CString& fallback = CString(),
                       host::db::ObjectId id = {});
-    int getInt(const CString& name, int type, host::db::ObjectId id) { return getInt(name, type, INT_MAX, id); }
-    double getDouble(const CString& name, int type, host::db::ObjectId id) { return getDouble(name, type, DBL_MAX, id); }
-    CString getString(const CString& name, int type, host::db::ObjectId id) { return getString(name, type, CString(), id); }
+    int getInt(const CString& name, int type, host::db::ObjectId id)
+    {
+        return getInt(name, type, INT_MAX, id);
+    }
+    double getDouble(const CString& name, int type, host::db::ObjectId id)
+    {
+        return getDouble(name, type, DBL_MAX, id);
+    }
+    CString getString(const CString& name, int type, host::db::ObjectId id)
+    {
+        return getString(name, type, CString(), id);
+    }
 
     int set(const CString& name, int value, int type = 2, host::db::ObjectId id = {});
     int set(const CString& name, double value, int type = 2, host::db::ObjectId id = {});
     // The extra integer of the text form is accepted as callers pass it (0) and has no effect.
-    int set(const CString& name, const CString& value, int type = 2, int unused = 0, host::db::ObjectId id = {});
-    int set(const CString& name, const char* value, int type = 2, int unused = 0, host::db::ObjectId id = {});
-    int set(const CString& name, TarvexVarsContainer& value, int type = 2, host::db::ObjectId id = {});
+    int set(const CString& name, const CString& value, int type = 2, int unused = 0,
+            host::db::ObjectId id = {});
+    int set(const CString& name, const char* value, int type = 2, int unused = 0,
+            host::db::ObjectId id = {});
+    int set(const CString& name, TarvexVarsContainer& value, int type = 2,
+            host::db::ObjectId id = {});
     int set(const CString& name, int value, const host::db::DbObject* object);
     int set(const CString& name, double value, const host::db::DbObject* object);
     int set(const CString& name, const CString& value, const host::db::DbObject* object);

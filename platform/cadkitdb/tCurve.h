@@ -15,7 +15,10 @@ public:
 
     int GetNearestEdge(const host::geom::Point3d& point) const;
     const host::geom::Point3d& GetEdgePoint(int edge) const { return edge == 0 ? m_start : m_end; }
-    void SetEdgePoint(int edge, const host::geom::Point3d& point) { (edge == 0 ? m_start : m_end) = point; }
+    void SetEdgePoint(int edge, const host::geom::Point3d& point)
+    {
+        (edge == 0 ? m_start : m_end) = point;
+    }
 
     host::geom::Point3d m_start;
     host::geom::Point3d m_end;

@@ -14,7 +14,8 @@ using host::db::OpenMode;
 bool tLineSeg::Read(host::db::ObjectId id)
 {
     ObjectPtr<Line> line(id);
-    if (!line) return false;
+    if (!line)
+        return false;
     m_start = line->start();
     m_end = line->end();
     m_id = id;
@@ -24,7 +25,8 @@ bool tLineSeg::Read(host::db::ObjectId id)
 bool tLineSeg::Write() const
 {
     ObjectPtr<Line> line(m_id, OpenMode::ForWrite);
-    if (!line) return false;
+    if (!line)
+        return false;
     line->setStartPoint(m_start);
     line->setEndPoint(m_end);
     return true;
@@ -33,12 +35,15 @@ bool tLineSeg::Write() const
 host::db::ObjectId tLineSeg::Draw(const CString& layer)
 {
     host::db::Database* db = host::db::workingDatabase();
-    if (!db) return {};
+    if (!db)
+        return {};
     auto line = std::make_unique<Line>(m_start, m_end);
     line->setDatabaseDefaults(*db);
-    if (!layer.IsEmpty() && !line->setLayer(layer.str())) return {};
+    if (!layer.IsEmpty() && !line->setLayer(layer.str()))
+        return {};
     auto added = db->appendToModelSpace(std::move(line));
-    if (!added) return {};
+    if (!added)
+        return {};
     m_id = *added;
     return m_id;
 }

@@ -10,7 +10,10 @@
 class tLineSeg {
 public:
     tLineSeg() = default;
-    tLineSeg(const host::geom::Point3d& start, const host::geom::Point3d& end) : m_start(start), m_end(end) {}
+    tLineSeg(const host::geom::Point3d& start, const host::geom::Point3d& end)
+        : m_start(start), m_end(end)
+    {
+    }
 
     // Takes the end points of a line entity and remembers it; false for anything else.
     bool Read(host::db::ObjectId id);
@@ -23,7 +26,10 @@ public:
     // 0 for the start, 1 for the end, whichever is nearer to the point (the start on a tie).
     int GetNearestEdge(const host::geom::Point3d& point) const;
     const host::geom::Point3d& GetEdgePoint(int edge) const { return edge == 0 ? m_start : m_end; }
-    void SetEdgePoint(int edge, const host::geom::Point3d& point) { (edge == 0 ? m_start : m_end) = point; }
+    void SetEdgePoint(int edge, const host::geom::Point3d& point)
+    {
+        (edge == 0 ? m_start : m_end) = point;
+    }
     void Reverse() { std::swap(m_start, m_end); }
 
     host::geom::Line3d GetLine3d() const { return host::geom::Line3d(m_start, m_end); }

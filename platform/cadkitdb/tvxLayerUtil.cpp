@@ -19,47 +19,59 @@ using host::db::OpenMode;
 ObjectId tvxLayerUtil::getLayerId(const CString& name, int colour, Database* database)
 {
     Database* db = cadkitdb::databaseOrWorking(database);
-    if (!db || name.IsEmpty()) return {};
+    if (!db || name.IsEmpty())
+        return {};
     ObjectId found = db->findLayer(name.str());
-    if (!found.isNull() || colour < 1 || colour > 255) return found;
+    if (!found.isNull() || colour < 1 || colour > 255)
+        return found;
     return addLayer(name, CString(), -3, colour, 0, 0, db);
 }
 
 CString tvxLayerUtil::getLayername(ObjectId id)
 {
-    if (ObjectPtr<host::db::Entity> entity(id); entity) return entity->layer();
-    if (ObjectPtr<host::db::LayerTableRecord> layer(id); layer) return layer->name();
+    if (ObjectPtr<host::db::Entity> entity(id); entity)
+        return entity->layer();
+    if (ObjectPtr<host::db::LayerTableRecord> layer(id); layer)
+        return layer->name();
     return {};
 }
 
 bool tvxLayerUtil::setLayername(ObjectId entity, const CString& name)
 {
     ObjectPtr<host::db::Entity> target(entity, OpenMode::ForWrite);
-    if (!target) return false;
+    if (!target)
+        return false;
     ObjectId layer = getLayerId(name, 7, entity.database());
-    if (layer.isNull()) return false;
+    if (layer.isNull())
+        return false;
     target->setLayer(layer);
     return true;
 }
 
-ObjectId tvxLayerUtil::addLayer(const CString& name, const CString& linetype, int lineWeight, int colour, int off,
-                                int frozen, Database* database)
+ObjectId tvxLayerUtil::addLayer(const CString& name, const CString& linetype, int lineWeight,
+                                int colour, int off, int frozen, Database* database)
 {
     Database* db = cadkitdb::databaseOrWorking(database);
-    if (!db || name.IsEmpty()) return {};
-    if (ObjectId found = db->findLayer(name.str()); !found.isNull()) return found;
+    if (!db || name.IsEmpty())
+        return {};
+    if (ObjectId found = db->findLayer(name.str()); !found.isNull())
+        return found;
 
     auto layer = std::make_unique<host::db::LayerTableRecord>();
-    if (!layer->setName(name.str())) return {};
-    if (colour >= 1 && colour <= 255) (void)layer->setColorIndex(colour);
+    if (!layer->setName(name.str()))
+        return {};
+    if (colour >= 1 && colour <= 255)
+        (void)layer->setColorIndex(colour);
     ObjectId ltype = linetype.IsEmpty() ? ObjectId() : db->findLinetype(linetype.str());
     layer->setLinetypeId(ltype.isNull() ? db->continuousLinetypeId() : ltype);
-    if (!layer->setLineWeight(lineWeight)) (void)layer->setLineWeight(-3);
+    if (!layer->setLineWeight(lineWeight))
+        (void)layer->setLineWeight(-3);
     layer->setIsOff(off != 0);
     layer->setIsFrozen(frozen != 0);
 
     ObjectPtr<host::db::SymbolTable> table(db->layerTableId(), OpenMode::ForWrite);
-    if (!table) return {};
+    if (!table)
+        return {};
     auto added = table->add(std::move(layer));
     return added ? *added : ObjectId();
 }
@@ -67,15 +79,19 @@ ObjectId tvxLayerUtil::addLayer(const CString& name, const CString& linetype, in
 ObjectId tvxLineTypeUtil::getTypeId(const CString& name, Database* database)
 {
     Database* db = cadkitdb::databaseOrWorking(database);
-    if (!db || name.IsEmpty()) return {};
+    if (!db || name.IsEmpty())
+        return {};
     return db->findLinetype(name.str());
 }
 
 ObjectId tvxLineTypeUtil::loadLinetype(const CString& name, const CString& file, Database* database)
 {
     Database* db = cadkitdb::databaseOrWorking(database);
-    if (!db || name.IsEmpty()) return {};
-    if (ObjectId found = db->findLinetype(name.str()); !found.isNull()) return found;
-    if (!host::db::loadLinetypeFile(*db, name.str(), file.str())) return {};
+    if (!db || name.IsEmpty())
+        return {};
+    if (ObjectId found = db->findLinetype(name.str()); !found.isNull())
+        return found;
+    if (!host::db::loadLinetypeFile(*db, name.str(), file.str()))
+        return {};
     return db->findLinetype(name.str());
 }

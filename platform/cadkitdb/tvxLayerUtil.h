@@ -12,7 +12,8 @@ class tvxLayerUtil {
 public:
     // The layer of that name. A colour from 1 to 255 creates a missing layer with it; 256 and
     // 257 (by layer, by block: no colour of a layer) only find. Null when there is none.
-    static host::db::ObjectId getLayerId(const CString& name, int colour = 256, host::db::Database* database = nullptr);
+    static host::db::ObjectId getLayerId(const CString& name, int colour = 256,
+                                         host::db::Database* database = nullptr);
     // The layer of an entity, or the name of a layer record; empty otherwise.
     static CString getLayername(host::db::ObjectId id);
     // Puts the entity on the layer of that name, made with colour 7 when missing; false when
@@ -21,14 +22,16 @@ public:
     // Creates the layer when it is missing (an existing layer is left as it is): linetype by
     // name ("Continuous" when empty or unknown), line weight (-3 default), colour 1-255, off
     // and frozen. The layer's id, null when the name is not valid.
-    static host::db::ObjectId addLayer(const CString& name, const CString& linetype, int lineWeight, int colour,
-                                       int off = 0, int frozen = 0, host::db::Database* database = nullptr);
+    static host::db::ObjectId addLayer(const CString& name, const CString& linetype, int lineWeight,
+                                       int colour, int off = 0, int frozen = 0,
+                                       host::db::Database* database = nullptr);
 };
 
 class tvxLineTypeUtil {
 public:
     // The linetype of that name (case-insensitive); null when the drawing has none.
-    static host::db::ObjectId getTypeId(const CString& name, host::db::Database* database = nullptr);
+    static host::db::ObjectId getTypeId(const CString& name,
+                                        host::db::Database* database = nullptr);
     // The linetype of that name, loaded from the .lin file when the drawing lacks it; null when
     // the file cannot be read or does not define it.
     static host::db::ObjectId loadLinetype(const CString& name, const CString& file,

@@ -9,9 +9,11 @@ namespace cadkitdb {
 
 bool isValidVarName(const std::string& name)
 {
-    if (name.empty()) return false;
+    if (name.empty())
+        return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f) return false;
+        if (c < 0x20 || c == 0x7f)
+            return false;
     return true;
 }
 
@@ -19,29 +21,36 @@ tvx::Result<ConfigContent> readConfigFile(const std::string& path)
 {
     ConfigContent content;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return content;
+    if (!std::filesystem::exists(path, ec))
+        return content;
     std::ifstream in(path, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(path, ec)) return tvx::Error{1, std::string("Konfigurationsdatei '") + path + "' kann nicht gelesen werden."};
+    if (!in || !std::filesystem::is_regular_file(path, ec))
+        return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
+                                 "' kann nicht gelesen werden."};
 
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
         std::size_t t1 = line.find('\t');
         std::size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
         std::optional<VarValue> value;
         int saveType = -1;
         if (t2 != std::string::npos) {
             std::string type = line.substr(t1 + 1, t2 - t1 - 1);
-            if (type.size() == 1 && type[0] >= '0' && type[0] <= '5') saveType = type[0] - '0';
+            if (type.size() == 1 && type[0] >= '0' && type[0] <= '5')
+                saveType = type[0] - '0';
             value = decodeValue(line.substr(t2 + 1));
         }
         std::string name = t1 == std::string::npos ? std::string() : line.substr(0, t1);
         if (!value || saveType < 0 || !isValidVarName(name)) {
             content.problems.push_back(std::string("Konfigurationsdatei '") + path + "', Zeile " +
-                                       std::to_string(lineNo) + ": Eintrag nicht lesbar, übersprungen.");
+                                       std::to_string(lineNo) +
+                                       ": Eintrag nicht lesbar, übersprungen.");
             continue;
         }
         content.vars.emplace_back(name, VarRecord{std::move(*value), saveType});
@@ -55,7 +64,9 @@ tvx::Status writeConfigFile(const std::string& path,
     std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return tvx::Error{1, std::string("Konfigurationsdatei '") + path + "' kann nicht geschrieben werden."};
+        if (!out)
+            return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
+                                     "' kann nicht geschrieben werden."};
         out << "# TARVEX\n";
         for (const auto& [name, record] : vars)
             out << name << '\t' << record.saveType << '\t' << encodeValue(record.value) << '\n';
@@ -63,14 +74,16 @@ tvx::Status writeConfigFile(const std::string& path,
         if (!out) {
             out.close();
             std::remove(temp.c_str());
-            return tvx::Error{1, std::string("Konfigurationsdatei '") + path + "' kann nicht geschrieben werden."};
+            return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
+                                     "' kann nicht geschrieben werden."};
         }
     }
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::remove(temp.c_str());
-        return tvx::Error{1, std::string("Konfigurationsdatei '") + path + "' kann nicht geschrieben werden."};
+        return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
+                                 "' kann nicht geschrieben werden."};
     }
     return tvx::success();
 }

@@ -37,14 +37,18 @@ ResultBuffer toXRecordData(const std::string& name, const VarRecord& record)
     // group starts or ends with a blank that a DXF reader might trim.
     std::string text;
     for (char c : encodeValue(record.value)) {
-        if (c == ' ') text += "\\x20";
-        else text += c;
+        if (c == ' ')
+            text += "\\x20";
+        else
+            text += c;
     }
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t n = std::min(kChunkBytes, text.size() - pos);
         // Never split a UTF-8 sequence between two groups.
-        while (n > 1 && pos + n < text.size() && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) --n;
+        while (n > 1 && pos + n < text.size() &&
+               (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80)
+            --n;
         data.emplace_back(3, text.substr(pos, n));
         pos += n;
     }
@@ -56,12 +60,16 @@ std::optional<std::pair<std::string, VarRecord>> fromXRecordData(const ResultBuf
     std::string name, text;
     int saveType = -1;
     for (const TypedValue& tv : data) {
-        if (tv.code() == 1) name = tv.asString();
-        else if (tv.code() == 70) saveType = static_cast<int>(tv.asInt());
-        else if (tv.code() == 3) text += tv.asString();
+        if (tv.code() == 1)
+            name = tv.asString();
+        else if (tv.code() == 70)
+            saveType = static_cast<int>(tv.asInt());
+        else if (tv.code() == 3)
+            text += tv.asString();
     }
     auto value = decodeValue(text);
-    if (name.empty() || saveType < 0 || !value) return std::nullopt;
+    if (name.empty() || saveType < 0 || !value)
+        return std::nullopt;
     return std::make_pair(name, VarRecord{std::move(*value), saveType});
 }
 
@@ -70,14 +78,16 @@ class QuietScope {
 public:
     QuietScope(Database* db, bool quiet) : m_db(quiet ? db : nullptr)
     {
-        if (!m_db) return;
+        if (!m_db)
+            return;
         m_db->pushDbmod();
         m_recording = m_db->isUndoRecording();
         m_db->setUndoRecording(false);
     }
     ~QuietScope()
     {
-        if (!m_db) return;
+        if (!m_db)
+            return;
         m_db->setUndoRecording(m_recording);
         m_db->popDbmod();
     }
@@ -99,28 +109,35 @@ ObjectId varsDictionary(ObjectId owner)
 ObjectId createVarsDictionary(ObjectId owner)
 {
     ObjectPtr<Dictionary> dict(owner, OpenMode::ForWrite);
-    if (!dict) return {};
-    if (ObjectId existing = dict->getAt(kDictionaryName); !existing.isNull()) return existing;
+    if (!dict)
+        return {};
+    if (ObjectId existing = dict->getAt(kDictionaryName); !existing.isNull())
+        return existing;
     auto made = dict->setAt(kDictionaryName, std::make_unique<Dictionary>());
     return made ? *made : ObjectId();
 }
 
 std::optional<VarRecord> findIn(ObjectId varsDict, const std::string& name)
 {
-    if (varsDict.isNull()) return std::nullopt;
+    if (varsDict.isNull())
+        return std::nullopt;
     ObjectPtr<Dictionary> dict(varsDict);
-    if (!dict) return std::nullopt;
+    if (!dict)
+        return std::nullopt;
     ObjectPtr<XRecord> xrec(dict->getAt(name));
-    if (!xrec) return std::nullopt;
+    if (!xrec)
+        return std::nullopt;
     auto parsed = fromXRecordData(xrec->data());
-    if (!parsed) return std::nullopt;
+    if (!parsed)
+        return std::nullopt;
     return parsed->second;
 }
 
 bool writeIn(ObjectId varsDict, const std::string& name, const VarRecord& record)
 {
     ObjectPtr<Dictionary> dict(varsDict, OpenMode::ForWrite);
-    if (!dict) return false;
+    if (!dict)
+        return false;
     ResultBuffer data = toXRecordData(name, record);
     if (ObjectId existing = dict->getAt(name); !existing.isNull()) {
         ObjectPtr<XRecord> xrec(existing, OpenMode::ForWrite);
@@ -150,22 +167,28 @@ public:
     {
         std::vector<std::pair<std::string, VarRecord>> out;
         ObjectPtr<Dictionary> dict(varsDictionary(m_db->namedObjectsDictionaryId()));
-        if (!dict) return out;
+        if (!dict)
+            return out;
         for (const auto& [key, id] : dict->entries()) {
             ObjectPtr<XRecord> xrec(id);
-            if (!xrec) continue;
-            if (auto parsed = fromXRecordData(xrec->data())) out.push_back(std::move(*parsed));
+            if (!xrec)
+                continue;
+            if (auto parsed = fromXRecordData(xrec->data()))
+                out.push_back(std::move(*parsed));
         }
         return out;
     }
 
     void clear() override
     {
-        ObjectPtr<Dictionary> dict(varsDictionary(m_db->namedObjectsDictionaryId()), OpenMode::ForWrite);
-        if (!dict) return;
+        ObjectPtr<Dictionary> dict(varsDictionary(m_db->namedObjectsDictionaryId()),
+                                   OpenMode::ForWrite);
+        if (!dict)
+            return;
         for (const auto& [key, id] : dict->entries()) {
             ObjectPtr<XRecord> xrec(id, OpenMode::ForWrite);
-            if (xrec) (void)xrec->erase();
+            if (xrec)
+                (void)xrec->erase();
             dict->remove(key);
         }
     }
@@ -181,7 +204,8 @@ public:
     VarLevel* drawingLevel(bool& firstUse) override
     {
         Database* db = m_bound ? m_bound : host::db::workingDatabase();
-        if (!db) return nullptr;
+        if (!db)
+            return nullptr;
         firstUse = m_met.insert(db->serialNumber()).second;
         m_level.bind(db);
         return &m_level;
@@ -190,21 +214,25 @@ public:
     std::optional<VarRecord> findOnObject(ObjectKey object, const std::string& name) override
     {
         ObjectPtr<host::db::DbObject> obj(object);
-        if (!obj) return std::nullopt;
+        if (!obj)
+            return std::nullopt;
         ObjectId ext = obj->extensionDictionary();
         obj.close();
         return findIn(varsDictionary(ext), name);
     }
 
-    bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record, bool quiet) override
+    bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record,
+                       bool quiet) override
     {
         QuietScope scope(object.database(), quiet);
         ObjectPtr<host::db::DbObject> obj(object, OpenMode::ForWrite);
-        if (!obj) return false;
+        if (!obj)
+            return false;
         ObjectId ext = obj->extensionDictionary();
         if (ext.isNull()) {
             auto made = obj->createExtensionDictionary();
-            if (!made) return false;
+            if (!made)
+                return false;
             ext = *made;
         }
         obj.close();

@@ -7,28 +7,32 @@ std::string upperName(const std::string& name)
 {
     std::string key = name;
     for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return key;
 }
 
 std::optional<VarRecord> MemoryVarLevel::find(const std::string& name) const
 {
     auto it = m_vars.find(upperName(name));
-    if (it == m_vars.end()) return std::nullopt;
+    if (it == m_vars.end())
+        return std::nullopt;
     return it->second.second;
 }
 
 bool MemoryVarLevel::write(const std::string& name, const VarRecord& record, bool /*quiet*/)
 {
     auto [it, added] = m_vars.try_emplace(upperName(name), name, record);
-    if (!added) it->second.second = record;
+    if (!added)
+        it->second.second = record;
     return true;
 }
 
 std::vector<std::pair<std::string, VarRecord>> MemoryVarLevel::all() const
 {
     std::vector<std::pair<std::string, VarRecord>> out;
-    for (const auto& [key, entry] : m_vars) out.push_back(entry);
+    for (const auto& [key, entry] : m_vars)
+        out.push_back(entry);
     return out;
 }
 
@@ -42,13 +46,16 @@ VarLevel* MemoryDrawingSide::drawingLevel(bool& firstUse)
 std::optional<VarRecord> MemoryDrawingSide::findOnObject(ObjectKey object, const std::string& name)
 {
     auto it = m_objects.find(object);
-    if (object.isNull() || it == m_objects.end()) return std::nullopt;
+    if (object.isNull() || it == m_objects.end())
+        return std::nullopt;
     return it->second.find(name);
 }
 
-bool MemoryDrawingSide::writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record, bool /*quiet*/)
+bool MemoryDrawingSide::writeOnObject(ObjectKey object, const std::string& name,
+                                      const VarRecord& record, bool /*quiet*/)
 {
-    if (object.isNull()) return false;
+    if (object.isNull())
+        return false;
     return m_objects[object].write(name, record);
 }
 

@@ -32,7 +32,8 @@ bool isLevelType(int saveType)
 // cannot be reconciled.
 std::optional<VarValue> reconcile(const VarValue& stored, const VarValue& defined)
 {
-    if (kindOf(stored) == kindOf(defined)) return stored;
+    if (kindOf(stored) == kindOf(defined))
+        return stored;
     if (kindOf(stored) == VarKind::Int && kindOf(defined) == VarKind::Double)
         return VarValue{static_cast<double>(std::get<int>(stored))};
     return std::nullopt;
@@ -41,15 +42,18 @@ std::optional<VarValue> reconcile(const VarValue& stored, const VarValue& define
 std::string listValue(const VarValue& value)
 {
     switch (kindOf(value)) {
-    case VarKind::Int: return std::to_string(std::get<int>(value));
+    case VarKind::Int:
+        return std::to_string(std::get<int>(value));
     case VarKind::Double: {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(value));
         return buf;
     }
-    case VarKind::String: return std::string("\"") + std::get<std::string>(value) + "\"";
+    case VarKind::String:
+        return std::string("\"") + std::get<std::string>(value) + "\"";
     case VarKind::Container:
-        return std::string("<") + std::to_string(std::get<ContainerValue>(value).items.size()) + " Werte>";
+        return std::string("<") + std::to_string(std::get<ContainerValue>(value).items.size()) +
+               " Werte>";
     }
     return {};
 }
@@ -66,10 +70,12 @@ bool matchesPattern(const std::string& name, const std::string& pattern)
     // Iterative wildcard match with one back-tracking point for the last '*'.
     std::size_t n = 0, p = 0, star = std::string::npos, mark = 0;
     auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     };
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -82,7 +88,8 @@ bool matchesPattern(const std::string& name, const std::string& pattern)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -93,8 +100,10 @@ VarStore::VarStore(std::unique_ptr<DrawingSide> drawing, std::shared_ptr<VarShar
 
 void VarStore::print(const std::string& text) const
 {
-    if (m_shared->printer) m_shared->printer(text);
-    else std::fputs(text.c_str(), stdout);
+    if (m_shared->printer)
+        m_shared->printer(text);
+    else
+        std::fputs(text.c_str(), stdout);
 }
 
 VarLevel* VarStore::drawing()
@@ -111,13 +120,17 @@ VarLevel* VarStore::drawing()
 
 int VarStore::make(const std::string& name, const VarValue& value, int saveType, ObjectKey object)
 {
-    if (!isValidVarName(name) || !isLevelType(saveType)) return 0;
+    if (!isValidVarName(name) || !isLevelType(saveType))
+        return 0;
     if (saveType == kSaveObject) {
-        if (object.isNull()) return 0;
+        if (object.isNull())
+            return 0;
         if (auto existing = m_drawing->findOnObject(object, name)) {
             auto kept = reconcile(existing->value, value);
-            if (!kept) return 0;
-            if (*kept != existing->value && !m_drawing->writeOnObject(object, name, {*kept, existing->saveType}))
+            if (!kept)
+                return 0;
+            if (*kept != existing->value &&
+                !m_drawing->writeOnObject(object, name, {*kept, existing->saveType}))
                 return 0;
             return 1;
         }
@@ -128,18 +141,27 @@ int VarStore::make(const std::string& name, const VarValue& value, int saveType,
     int recordType = saveType;
     switch (saveType) {
     case kSaveDrawing:
-    case kSaveDrawingConfig: level = drawing(); break;
-    case kSaveConfig: level = &m_shared->config; break;
-    case kSaveMemory: level = &m_shared->memory; break;
+    case kSaveDrawingConfig:
+        level = drawing();
+        break;
+    case kSaveConfig:
+        level = &m_shared->config;
+        break;
+    case kSaveMemory:
+        level = &m_shared->memory;
+        break;
     case kSaveDefined: {
         // Defined anywhere: that definition stands. Else it becomes a memory variable.
         VarLevel* levels[] = {drawing(), &m_shared->config, &m_shared->memory};
         for (VarLevel* l : levels) {
-            if (!l) continue;
+            if (!l)
+                continue;
             if (auto existing = l->find(name)) {
                 auto kept = reconcile(existing->value, value);
-                if (!kept) return 0;
-                if (*kept != existing->value && !l->write(name, {*kept, existing->saveType}, true)) return 0;
+                if (!kept)
+                    return 0;
+                if (*kept != existing->value && !l->write(name, {*kept, existing->saveType}, true))
+                    return 0;
                 return 1;
             }
         }
@@ -148,61 +170,78 @@ int VarStore::make(const std::string& name, const VarValue& value, int saveType,
         break;
     }
     }
-    if (!level) return 0;
+    if (!level)
+        return 0;
 
     if (auto existing = level->find(name)) {
         auto kept = reconcile(existing->value, value);
-        if (!kept) return 0;
-        if (*kept != existing->value && !level->write(name, {*kept, existing->saveType}, true)) return 0;
+        if (!kept)
+            return 0;
+        if (*kept != existing->value && !level->write(name, {*kept, existing->saveType}, true))
+            return 0;
         return 1;
     }
     VarValue initial = value;
     if (saveType == kSaveDrawingConfig) {
         // The configuration page's last value is the default of every new drawing.
         if (auto fromConfig = m_shared->config.find(name))
-            if (auto v = reconcile(fromConfig->value, value)) initial = *v;
+            if (auto v = reconcile(fromConfig->value, value))
+                initial = *v;
     }
     return level->write(name, {initial, recordType}, true) ? 2 : 0;
 }
 
-int VarStore::makeSet(const std::string& name, const VarValue& value, int saveType, ObjectKey object)
+int VarStore::makeSet(const std::string& name, const VarValue& value, int saveType,
+                      ObjectKey object)
 {
     int made = make(name, value, saveType, object);
-    if (made == 0) return 0;
-    if (made == 2 && saveType != kSaveDrawingConfig) return 2;
+    if (made == 0)
+        return 0;
+    if (made == 2 && saveType != kSaveDrawingConfig)
+        return 2;
     return set(name, value, saveType, object) ? made : 0;
 }
 
-std::optional<VarValue> VarStore::get(const std::string& name, VarKind kind, int saveType, ObjectKey object)
+std::optional<VarValue> VarStore::get(const std::string& name, VarKind kind, int saveType,
+                                      ObjectKey object)
 {
-    if (!isValidVarName(name) || !isLevelType(saveType)) return std::nullopt;
+    if (!isValidVarName(name) || !isLevelType(saveType))
+        return std::nullopt;
     std::optional<VarRecord> found;
     if (saveType == kSaveObject) {
-        if (object.isNull()) return std::nullopt;
+        if (object.isNull())
+            return std::nullopt;
         found = m_drawing->findOnObject(object, name);
     } else {
         // The named level first; a key is found at any level, since callers read variables
         // with other save types than they were defined with.
         VarLevel* dwg = drawing();
         VarLevel* order[3] = {dwg, &m_shared->config, &m_shared->memory};
-        if (saveType == kSaveConfig) std::swap(order[0], order[1]);
-        if (saveType == kSaveMemory) order[0] = &m_shared->memory, order[1] = dwg, order[2] = &m_shared->config;
+        if (saveType == kSaveConfig)
+            std::swap(order[0], order[1]);
+        if (saveType == kSaveMemory)
+            order[0] = &m_shared->memory, order[1] = dwg, order[2] = &m_shared->config;
         for (VarLevel* level : order) {
-            if (level && (found = level->find(name))) break;
+            if (level && (found = level->find(name)))
+                break;
         }
     }
-    if (!found || kindOf(found->value) != kind) return std::nullopt;
+    if (!found || kindOf(found->value) != kind)
+        return std::nullopt;
     return found->value;
 }
 
 int VarStore::set(const std::string& name, const VarValue& value, int saveType, ObjectKey object)
 {
-    if (!isValidVarName(name) || !isLevelType(saveType)) return 0;
+    if (!isValidVarName(name) || !isLevelType(saveType))
+        return 0;
     VarKind kind = kindOf(value);
     if (saveType == kSaveObject) {
-        if (object.isNull()) return 0;
+        if (object.isNull())
+            return 0;
         auto existing = m_drawing->findOnObject(object, name);
-        if (existing && kindOf(existing->value) != kind) return 0;
+        if (existing && kindOf(existing->value) != kind)
+            return 0;
         return m_drawing->writeOnObject(object, name, {value, kSaveObject}) ? 1 : 0;
     }
 
@@ -210,27 +249,37 @@ int VarStore::set(const std::string& name, const VarValue& value, int saveType, 
     VarLevel* levels[3] = {dwg, &m_shared->config, &m_shared->memory};
     // A name keeps one kind at every level.
     for (VarLevel* level : levels) {
-        if (!level) continue;
-        if (auto existing = level->find(name); existing && kindOf(existing->value) != kind) return 0;
+        if (!level)
+            continue;
+        if (auto existing = level->find(name); existing && kindOf(existing->value) != kind)
+            return 0;
     }
 
     auto writeTo = [&](VarLevel* level, int defaultType) {
-        if (!level) return false;
+        if (!level)
+            return false;
         auto existing = level->find(name);
         return level->write(name, {value, existing ? existing->saveType : defaultType});
     };
     switch (saveType) {
-    case kSaveDrawing: return writeTo(dwg, kSaveDrawing) ? 1 : 0;
-    case kSaveConfig: return writeTo(&m_shared->config, kSaveConfig) ? 1 : 0;
-    case kSaveMemory: return writeTo(&m_shared->memory, kSaveMemory) ? 1 : 0;
+    case kSaveDrawing:
+        return writeTo(dwg, kSaveDrawing) ? 1 : 0;
+    case kSaveConfig:
+        return writeTo(&m_shared->config, kSaveConfig) ? 1 : 0;
+    case kSaveMemory:
+        return writeTo(&m_shared->memory, kSaveMemory) ? 1 : 0;
     case kSaveDrawingConfig:
-        if (!dwg) return 0;
-        if (!dwg->write(name, {value, kSaveDrawingConfig})) return 0;
+        if (!dwg)
+            return 0;
+        if (!dwg->write(name, {value, kSaveDrawingConfig}))
+            return 0;
         return writeTo(&m_shared->config, kSaveDrawingConfig) ? 1 : 0;
     case kSaveDefined:
         for (VarLevel* level : levels) {
-            if (!level) continue;
-            if (auto existing = level->find(name)) return level->write(name, {value, existing->saveType}) ? 1 : 0;
+            if (!level)
+                continue;
+            if (auto existing = level->find(name))
+                return level->write(name, {value, existing->saveType}) ? 1 : 0;
         }
         return 0; // defined nowhere: there is no place to write to
     }
@@ -241,28 +290,34 @@ void VarStore::addHook(int which, std::uintptr_t key, VarHook hook, VarStore* cu
 {
     auto& list = hookList(which);
     for (const auto& entry : list)
-        if (entry.key == key) return;
+        if (entry.key == key)
+            return;
     list.push_back({key, hook});
-    if (!current) return;
-    bool phaseRan = which == kCfgHook ? current->m_shared->configRead
-                  : which == kMemHook ? current->m_shared->memoryInitialised
-                                      : false;
+    if (!current)
+        return;
+    bool phaseRan = which == kCfgHook   ? current->m_shared->configRead
+                    : which == kMemHook ? current->m_shared->memoryInitialised
+                                        : false;
     if (which == kDwgHook) {
         bool firstUse = false;
         // The current drawing was set up before this hook existed: define its part now.
         if (current->m_drawing->drawingLevel(firstUse)) {
-            if (firstUse) current->runHooks(kDwgHook);
-            else hook(*current);
+            if (firstUse)
+                current->runHooks(kDwgHook);
+            else
+                hook(*current);
         }
         return;
     }
-    if (phaseRan) hook(*current);
+    if (phaseRan)
+        hook(*current);
 }
 
 void VarStore::removeHook(int which, std::uintptr_t key)
 {
     auto& list = hookList(which);
-    list.erase(std::remove_if(list.begin(), list.end(), [key](const HookEntry& e) { return e.key == key; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [key](const HookEntry& e) { return e.key == key; }),
                list.end());
 }
 
@@ -270,7 +325,8 @@ void VarStore::runHooks(int which)
 {
     // A copy: a hook may add or remove hooks.
     std::vector<HookEntry> list = hookList(which);
-    for (const auto& entry : list) entry.fn(*this);
+    for (const auto& entry : list)
+        entry.fn(*this);
 }
 
 int VarStore::initCfg(const std::string& path)
@@ -281,8 +337,10 @@ int VarStore::initCfg(const std::string& path)
         print(std::string("\n") + content.error().message + "\n");
         return 0;
     }
-    for (const auto& problem : content->problems) print(std::string("\n") + problem + "\n");
-    for (const auto& [name, record] : content->vars) m_shared->config.write(name, record);
+    for (const auto& problem : content->problems)
+        print(std::string("\n") + problem + "\n");
+    for (const auto& [name, record] : content->vars)
+        m_shared->config.write(name, record);
     m_shared->configPath = path;
     m_shared->configRead = true;
     runHooks(kCfgHook);
@@ -300,7 +358,8 @@ int VarStore::save()
 {
     // Drawing and object values are written through to the database as they change; the
     // configuration is the one place that needs writing.
-    if (m_shared->configPath.empty()) return 1;
+    if (m_shared->configPath.empty())
+        return 1;
     auto status = writeConfigFile(m_shared->configPath, m_shared->config.all());
     if (!status) {
         print(std::string("\n") + status.error().message + "\n");
@@ -313,15 +372,18 @@ void VarStore::redefine()
 {
     runHooks(kCfgHook);
     runHooks(kMemHook);
-    if (drawing()) runHooks(kDwgHook);
+    if (drawing())
+        runHooks(kDwgHook);
 }
 
 void VarStore::eraseValues()
 {
     m_shared->memory.clear();
-    if (VarLevel* dwg = drawing()) dwg->clear();
+    if (VarLevel* dwg = drawing())
+        dwg->clear();
     runHooks(kMemHook);
-    if (drawing()) runHooks(kDwgHook);
+    if (drawing())
+        runHooks(kDwgHook);
 }
 
 int VarStore::listVars(const std::string& pattern, int /*mode*/, const std::string& output)
@@ -333,26 +395,32 @@ int VarStore::listVars(const std::string& pattern, int /*mode*/, const std::stri
     };
     std::vector<Line> lines;
     auto collect = [&](VarLevel* level) {
-        if (!level) return;
+        if (!level)
+            return;
         for (const auto& [name, record] : level->all()) {
-            if (!matchesPattern(name, wanted)) continue;
-            lines.push_back({name, name + " = " + listValue(record.value) + " (" + kindName(record.value) + ", " +
+            if (!matchesPattern(name, wanted))
+                continue;
+            lines.push_back({name, name + " = " + listValue(record.value) + " (" +
+                                       kindName(record.value) + ", " +
                                        std::to_string(record.saveType) + ")"});
         }
     };
     collect(drawing());
     collect(&m_shared->config);
     collect(&m_shared->memory);
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.name < b.name; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.name < b.name; });
 
     bool toScreen = output.empty() || output == "Bildschirm";
     if (toScreen) {
-        for (const auto& line : lines) print(std::string("\n") + line.text);
+        for (const auto& line : lines)
+            print(std::string("\n") + line.text);
         print("\n");
         return 1;
     }
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    for (const auto& line : lines) out << line.text << '\n';
+    for (const auto& line : lines)
+        out << line.text << '\n';
     out.flush();
     if (!out) {
         print(std::string("\nDatei '") + output + "' kann nicht geschrieben werden.\n");

@@ -51,9 +51,11 @@ public:
     // 0 when it cannot be defined (bad name or save type, no drawing or object, other kind).
     int make(const std::string& name, const VarValue& value, int saveType, ObjectKey object = {});
     // Defines and writes: 0 on failure, else what the definition reported (2 new, 1 existing).
-    int makeSet(const std::string& name, const VarValue& value, int saveType, ObjectKey object = {});
+    int makeSet(const std::string& name, const VarValue& value, int saveType,
+                ObjectKey object = {});
     // The value when the variable exists with that kind.
-    std::optional<VarValue> get(const std::string& name, VarKind kind, int saveType, ObjectKey object = {});
+    std::optional<VarValue> get(const std::string& name, VarKind kind, int saveType,
+                                ObjectKey object = {});
     // 1 when written, 0 when refused (nothing changes then).
     int set(const std::string& name, const VarValue& value, int saveType, ObjectKey object = {});
 

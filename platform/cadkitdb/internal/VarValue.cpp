@@ -14,11 +14,16 @@ std::string escape(const std::string& text)
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == ';') out += "\\s";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == ';')
+            out += "\\s";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
         else if (c < 0x20 || c == 0x7f) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02x", c);
@@ -32,9 +37,12 @@ std::string escape(const std::string& text)
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -48,22 +56,36 @@ std::optional<std::string> unescape(const std::string& text)
             out += c;
             continue;
         }
-        if (++i >= text.size()) return std::nullopt;
+        if (++i >= text.size())
+            return std::nullopt;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 's': out += ';'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case 's':
+            out += ';';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
-            if (i + 2 >= text.size()) return std::nullopt;
+            if (i + 2 >= text.size())
+                return std::nullopt;
             int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
+            if (hi < 0 || lo < 0)
+                return std::nullopt;
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -71,27 +93,32 @@ std::optional<std::string> unescape(const std::string& text)
 
 std::optional<long long> parseInteger(const std::string& text)
 {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return std::nullopt;
+    if (errno != 0 || *end != '\0')
+        return std::nullopt;
     return v;
 }
 
 std::optional<double> parseDouble(const std::string& text)
 {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0') return std::nullopt;
+    if (*end != '\0')
+        return std::nullopt;
     return v;
 }
 
 std::optional<int> parseInt32(const std::string& text)
 {
     auto v = parseInteger(text);
-    if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
+    if (!v || *v < INT32_MIN || *v > INT32_MAX)
+        return std::nullopt;
     return static_cast<int>(*v);
 }
 
@@ -106,7 +133,8 @@ std::string encodeItem(const ResbufItem& item)
         void operator()(const std::string& v) const { out += std::string("s") + escape(v); }
         void operator()(const host::geom::Point3d& p) const
         {
-            out += std::string("p") + formatDouble(p.x) + "," + formatDouble(p.y) + "," + formatDouble(p.z);
+            out += std::string("p") + formatDouble(p.x) + "," + formatDouble(p.y) + "," +
+                   formatDouble(p.z);
         }
         void operator()(const std::vector<std::uint8_t>& bytes) const
         {
@@ -125,54 +153,65 @@ std::string encodeItem(const ResbufItem& item)
 std::optional<ResbufItem> decodeItem(const std::string& text)
 {
     std::size_t eq = text.find('=');
-    if (eq == std::string::npos) return std::nullopt;
+    if (eq == std::string::npos)
+        return std::nullopt;
     auto code = parseInt32(text.substr(0, eq));
-    if (!code) return std::nullopt;
+    if (!code)
+        return std::nullopt;
     ResbufItem item{*code, std::monostate{}};
-    if (eq + 1 == text.size()) return item;
+    if (eq + 1 == text.size())
+        return item;
     char tag = text[eq + 1];
     std::string body = text.substr(eq + 2);
     switch (tag) {
     case 'i': {
         auto v = parseInt32(body);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         item.value = *v;
         return item;
     }
     case 'd': {
         auto v = parseDouble(body);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         item.value = *v;
         return item;
     }
     case 's': {
         auto v = unescape(body);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         item.value = *v;
         return item;
     }
     case 'p': {
         std::size_t c1 = body.find(','), c2 = body.find(',', c1 == std::string::npos ? c1 : c1 + 1);
-        if (c1 == std::string::npos || c2 == std::string::npos) return std::nullopt;
+        if (c1 == std::string::npos || c2 == std::string::npos)
+            return std::nullopt;
         auto x = parseDouble(body.substr(0, c1));
         auto y = parseDouble(body.substr(c1 + 1, c2 - c1 - 1));
         auto z = parseDouble(body.substr(c2 + 1));
-        if (!x || !y || !z) return std::nullopt;
+        if (!x || !y || !z)
+            return std::nullopt;
         item.value = host::geom::Point3d{*x, *y, *z};
         return item;
     }
     case 'b': {
-        if (body.size() % 2 != 0) return std::nullopt;
+        if (body.size() % 2 != 0)
+            return std::nullopt;
         std::vector<std::uint8_t> bytes;
         for (std::size_t i = 0; i < body.size(); i += 2) {
             int hi = hexDigit(body[i]), lo = hexDigit(body[i + 1]);
-            if (hi < 0 || lo < 0) return std::nullopt;
+            if (hi < 0 || lo < 0)
+                return std::nullopt;
             bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
         }
         item.value = std::move(bytes);
         return item;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -183,7 +222,8 @@ std::string formatDouble(double d)
     char buf[40];
     for (int precision = 15; precision <= 17; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, d);
-        if (std::strtod(buf, nullptr) == d) break;
+        if (std::strtod(buf, nullptr) == d)
+            break;
     }
     return buf;
 }
@@ -198,7 +238,8 @@ std::string encodeValue(const VarValue& value)
         {
             std::string out = std::string("C:") + std::to_string(c.version) + ":";
             for (std::size_t i = 0; i < c.items.size(); ++i) {
-                if (i > 0) out += ';';
+                if (i > 0)
+                    out += ';';
                 out += encodeItem(c.items[i]);
             }
             return out;
@@ -209,53 +250,66 @@ std::string encodeValue(const VarValue& value)
 
 std::optional<VarValue> decodeValue(const std::string& text)
 {
-    if (text.size() < 2 || text[1] != ':') return std::nullopt;
+    if (text.size() < 2 || text[1] != ':')
+        return std::nullopt;
     std::string body = text.substr(2);
     switch (text[0]) {
     case 'I': {
         auto v = parseInt32(body);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         return VarValue{*v};
     }
     case 'D': {
         auto v = parseDouble(body);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         return VarValue{*v};
     }
     case 'S': {
         auto v = unescape(body);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         return VarValue{*v};
     }
     case 'C': {
         std::size_t colon = body.find(':');
-        if (colon == std::string::npos) return std::nullopt;
+        if (colon == std::string::npos)
+            return std::nullopt;
         auto version = parseInt32(body.substr(0, colon));
-        if (!version) return std::nullopt;
+        if (!version)
+            return std::nullopt;
         ContainerValue c{*version, {}};
         std::string items = body.substr(colon + 1);
         std::size_t start = 0;
         while (start < items.size()) {
             std::size_t end = items.find(';', start);
-            if (end == std::string::npos) end = items.size();
+            if (end == std::string::npos)
+                end = items.size();
             auto item = decodeItem(items.substr(start, end - start));
-            if (!item) return std::nullopt;
+            if (!item)
+                return std::nullopt;
             c.items.push_back(std::move(*item));
             start = end + 1;
         }
         return VarValue{std::move(c)};
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 const char* kindName(const VarValue& value)
 {
     switch (value.index()) {
-    case 0: return "Integer";
-    case 1: return "Real";
-    case 2: return "Text";
-    default: return "Container";
+    case 0:
+        return "Integer";
+    case 1:
+        return "Real";
+    case 2:
+        return "Text";
+    default:
+        return "Container";
     }
 }
 

@@ -61,7 +61,8 @@ TEST(ADS_BASECLASS, UserCoordinatesAndAnglesBecomeWorldOnes)
 {
     TestDrawing d;
     // UCS: origin (100,0), X along world Y (a quarter turn about Z).
-    host::editor::editor().setUcs(host::geom::Matrix3d::alignCoordSys({100, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
+    host::editor::editor().setUcs(
+        host::geom::Matrix3d::alignCoordSys({100, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
     LINECLASS line({0, 0, 0}, {10, 0, 0});
     db::ObjectPtr<db::Line> l(line.Make());
     ASSERT_TRUE(l);
@@ -99,7 +100,8 @@ TEST(ADS_INSERTCLASS, ChangesAnAttributeAndTheExtendedDataOfAReference)
     ObjectId block = BlockDefEinfuegen(record);
     {
         db::ObjectPtr<db::BlockTableRecord> rec(block, db::OpenMode::ForWrite);
-        ASSERT_TRUE(rec->appendEntity(std::make_unique<db::AttributeDefinition>(Point3d(0, 0, 0), "", "TYP", "", 2.5)));
+        ASSERT_TRUE(rec->appendEntity(
+            std::make_unique<db::AttributeDefinition>(Point3d(0, 0, 0), "", "TYP", "", 2.5)));
     }
     ADS_INSERTCLASS make("", "KASTEN", "KAESTEN", {5, 5, 0}, 2, 2, 2, 0.0);
     RESBUFCLASS first;

@@ -37,7 +37,8 @@ std::filesystem::path writeBlockFile()
     auto line = std::make_unique<db::Line>(Point3d(0, 0, 0), Point3d(4, 0, 0));
     line->setLayer(rohr);
     EXPECT_TRUE(src.appendToModelSpace(std::move(line)));
-    EXPECT_TRUE(src.appendToModelSpace(std::make_unique<db::AttributeDefinition>(Point3d(2, 0, 0), "1", "NR", "Nummer", 2.5)));
+    EXPECT_TRUE(src.appendToModelSpace(
+        std::make_unique<db::AttributeDefinition>(Point3d(2, 0, 0), "1", "NR", "Nummer", 2.5)));
 
     auto inner = std::make_unique<db::BlockTableRecord>();
     EXPECT_TRUE(inner->setName("INNER"));
@@ -48,11 +49,14 @@ std::filesystem::path writeBlockFile()
     }
     {
         ObjectPtr<db::BlockTableRecord> innerRec(innerId, db::OpenMode::ForWrite);
-        EXPECT_TRUE(innerRec->appendEntity(std::make_unique<db::Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, 0.5)));
+        EXPECT_TRUE(innerRec->appendEntity(
+            std::make_unique<db::Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, 0.5)));
     }
-    EXPECT_TRUE(src.appendToModelSpace(std::make_unique<db::BlockReference>(Point3d(4, 0, 0), innerId)));
+    EXPECT_TRUE(
+        src.appendToModelSpace(std::make_unique<db::BlockReference>(Point3d(4, 0, 0), innerId)));
 
-    auto dir = std::filesystem::temp_directory_path() / ("cadkitarx_blocks_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("cadkitarx_blocks_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto path = dir / "Dose.dxf";
     EXPECT_TRUE(host::dxf::writeDxfFile(src, path));

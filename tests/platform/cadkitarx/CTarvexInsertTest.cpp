@@ -35,7 +35,8 @@ struct Drawing : TestDrawing {
         ObjectId def = *blocks->add(std::move(block));
         blocks.close();
         db::ObjectPtr<db::BlockTableRecord> rec(def, db::OpenMode::ForWrite);
-        (void)rec->appendEntity(std::make_unique<db::Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, 1.0));
+        (void)rec->appendEntity(
+            std::make_unique<db::Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, 1.0));
     }
     ~Drawing() { host::editor::editor().reset(); }
 };
@@ -86,7 +87,8 @@ TEST(CTarvexInsert, ACancelledPromptPlacesNothing)
 {
     Drawing d;
     CTarvexInsert inserter;
-    EXPECT_TRUE(inserter.insert("VENTIL", false, "", nullptr, nullptr, {1, 1, 1}).isNull()); // no input
+    EXPECT_TRUE(
+        inserter.insert("VENTIL", false, "", nullptr, nullptr, {1, 1, 1}).isNull()); // no input
     host::editor::editor().commandLine().paste("5,5\n");
     EXPECT_TRUE(inserter.insert("GIBTSNICHT", false, "", nullptr, nullptr, {1, 1, 1}).isNull());
     EXPECT_EQ(CollectObjectsOfClass("AcDbBlockReference").size(), 0u);

@@ -29,11 +29,15 @@ const Row kRows[] = {
 
 void setThrough(GETSETVAR& keeper, const SysVarValue& value)
 {
-    std::visit([&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) EXPECT_EQ(keeper.set(CString(v)), 5100);
-        else EXPECT_EQ(keeper.set(v), 5100);
-    }, value);
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                EXPECT_EQ(keeper.set(CString(v)), 5100);
+            else
+                EXPECT_EQ(keeper.set(v), 5100);
+        },
+        value);
 }
 
 } // namespace

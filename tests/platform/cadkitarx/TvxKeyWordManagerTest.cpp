@@ -19,19 +19,21 @@ struct Row {
 TEST(TvxKeyWordManager, SplitsPromptTextsIntoPromptAndKeyWordList)
 {
     const Row rows[] = {
-        {"\n<Anbinden>/Nicht anbinden: |CMD|<Anbinden|Anbinden><Nicht|Nicht>", "\n<Anbinden>/Nicht anbinden: ",
-         "Anbinden Nicht", 2},
-        {"\nZweites Profil wählen oder [Punkt]: |CMD|<Point|Punkt>", "\nZweites Profil wählen oder [Punkt]: ",
-         "Punkt", 1},
-        {"\n%s:|CMD|<Größe|Größe|Größe><Zurück|Zurück|Zurück><Ende|Ende|Ende><eBene|eBene|Ebene>", "\n%s:",
-         "Größe Zurück Ende eBene", 4},
-        {"\nEnde/ANschluss/<%s>: |CMD|<E|Ende|Ende><ANschluss|ANschluss|Anschluss>", "\nEnde/ANschluss/<%s>: ",
-         "Ende ANschluss", 2},
-        {"\nWinkel eingeben oder Zeigen/%%/Objekt/<%.2f>: |CMD|<%%|%%><Objekt|Objekt><Zeigen|Zeigen>",
+        {"\n<Anbinden>/Nicht anbinden: |CMD|<Anbinden|Anbinden><Nicht|Nicht>",
+         "\n<Anbinden>/Nicht anbinden: ", "Anbinden Nicht", 2},
+        {"\nZweites Profil wählen oder [Punkt]: |CMD|<Point|Punkt>",
+         "\nZweites Profil wählen oder [Punkt]: ", "Punkt", 1},
+        {"\n%s:|CMD|<Größe|Größe|Größe><Zurück|Zurück|Zurück><Ende|Ende|Ende><eBene|eBene|Ebene>",
+         "\n%s:", "Größe Zurück Ende eBene", 4},
+        {"\nEnde/ANschluss/<%s>: |CMD|<E|Ende|Ende><ANschluss|ANschluss|Anschluss>",
+         "\nEnde/ANschluss/<%s>: ", "Ende ANschluss", 2},
+        {"\nWinkel eingeben oder Zeigen/%%/Objekt/<%.2f>: "
+         "|CMD|<%%|%%><Objekt|Objekt><Zeigen|Zeigen>",
          "\nWinkel eingeben oder Zeigen/%%/Objekt/<%.2f>: ", "%% Objekt Zeigen", 3},
         // Menu-only entries have no local name and stay out of the typed keywords.
         {"|CMD|<m1||Maßstab 1:1><m2||Maßstab 1:2>", "", "", 2},
-        {"|CMD|<START|START|Starten...><SEPARATOR><BOW-ON|BOW-ON|- auf Wand entlang>", "", "START BOW-ON", 2},
+        {"|CMD|<START|START|Starten...><SEPARATOR><BOW-ON|BOW-ON|- auf Wand entlang>", "",
+         "START BOW-ON", 2},
         {"\nEnde/Gerader/<nach Punkt>: |CMD|", "\nEnde/Gerader/<nach Punkt>: ", "", 0},
         {"\nKein Schlüsselwort: ", "\nKein Schlüsselwort: ", "", 0},
         {"Text|CMD|<Ja|Ja><Nein|Ne", "Text", "Ja", 1}, // an unclosed entry is dropped

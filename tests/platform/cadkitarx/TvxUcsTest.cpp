@@ -1,6 +1,6 @@
 // The UCS keeper and the coordinate helpers; pasting command texts.
-#include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitarx/TvxUcs.h"
+#include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "tests/platform/cadkitdb/TestDrawing.h"
 

@@ -1,9 +1,9 @@
 // Handles, block names, erasing, appending, collecting, layers, line segments and texts.
 #include "platform/cadkitdb/DbUtils.h"
-#include "tests/platform/cadkitdb/TestDrawing.h"
 #include "platform/cadkitdb/tCurve.h"
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
@@ -27,7 +27,6 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 
 namespace {
-
 
 } // namespace
 
@@ -120,7 +119,8 @@ TEST(tLineSeg, ReadsMovesTheNearerEndAndWritesBack)
         int edge;
     };
     const Row rows[] = {{{1, 1, 0}, 0}, {{9, -1, 0}, 1}, {{5, 3, 0}, 0}, {{5.001, 0, 0}, 1}};
-    for (const auto& row : rows) EXPECT_EQ(seg.GetNearestEdge(row.pick), row.edge);
+    for (const auto& row : rows)
+        EXPECT_EQ(seg.GetNearestEdge(row.pick), row.edge);
     seg.SetEdgePoint(seg.GetNearestEdge({9, 0, 0}), {12, 0, 0});
     ASSERT_TRUE(seg.Write());
     tLineSeg again;
@@ -153,8 +153,10 @@ TEST(DbUtils, BlockDefinitionsAddedAndReferencesExplodedInBlockOrder)
     EXPECT_EQ(getBlockname(block).Left(2), "*U");
     {
         host::db::ObjectPtr<host::db::BlockTableRecord> rec(block, host::db::OpenMode::ForWrite);
-        ASSERT_TRUE(rec->appendEntity(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0))));
-        ASSERT_TRUE(rec->appendEntity(std::make_unique<host::db::AttributeDefinition>(Point3d(0, 1, 0), "1", "NR", "", 2.5)));
+        ASSERT_TRUE(rec->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0))));
+        ASSERT_TRUE(rec->appendEntity(
+            std::make_unique<host::db::AttributeDefinition>(Point3d(0, 1, 0), "1", "NR", "", 2.5)));
     }
     auto ref = std::make_unique<host::db::BlockReference>(Point3d(10, 0, 0), block);
     ref->setRotation(M_PI / 2);
@@ -211,7 +213,8 @@ TEST(tCurve, MovesTheEndsOfLinesAndOpenPolylines)
 TEST(DbUtils, LinetypesAreLoadedFromALinFileWhenMissing)
 {
     TestDrawing w;
-    auto path = std::filesystem::temp_directory_path() / ("cadkitdb_" + std::to_string(::getpid()) + ".lin");
+    auto path = std::filesystem::temp_directory_path() /
+                ("cadkitdb_" + std::to_string(::getpid()) + ".lin");
     {
         std::ofstream out(path);
         out << ";; Linientypen\n*MITTE,Mitte ____ _ ____\nA,12.7,-2.54,2.54,-2.54\n";
@@ -233,7 +236,8 @@ TEST(DbUtils, ListsAreReducedByBlockNameLayerAndClass)
         EXPECT_TRUE(record->setName(name));
         return BlockDefEinfuegen(record);
     };
-    ObjectId bend = ObjektEinfuegen(new host::db::BlockReference({0, 0, 0}, defineBlock("FIT_R90")));
+    ObjectId bend =
+        ObjektEinfuegen(new host::db::BlockReference({0, 0, 0}, defineBlock("FIT_R90")));
     ObjectId tee = ObjektEinfuegen(new host::db::BlockReference({0, 0, 0}, defineBlock("fit_t")));
     ObjectId box = ObjektEinfuegen(new host::db::BlockReference({0, 0, 0}, defineBlock("DOSE")));
     ObjectId line = ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0}));
@@ -249,13 +253,21 @@ TEST(DbUtils, ListsAreReducedByBlockNameLayerAndClass)
         std::vector<ObjectId> kept;
     };
     const Row rows[] = {
-        {"names beginning FIT_", [](auto& v) { return FilterBlockRefsByName(v, "FIT_", 0); }, {bend, tee}},
-        {"names beginning fit_t", [](auto& v) { return FilterBlockRefsByName(v, "FIT_T", 0); }, {tee}},
+        {"names beginning FIT_",
+         [](auto& v) { return FilterBlockRefsByName(v, "FIT_", 0); },
+         {bend, tee}},
+        {"names beginning fit_t",
+         [](auto& v) { return FilterBlockRefsByName(v, "FIT_T", 0); },
+         {tee}},
         {"the whole name", [](auto& v) { return FilterBlockRefsByName(v, "FIT_", 1); }, {}},
         {"on the layer by id", [&](auto& v) { return FilterObjectsByLayer(v, steuer); }, {line}},
-        {"off the layer by name", [](auto& v) { return FilterObjectsByLayer(v, "steuer", 1); }, {bend, tee, box}},
+        {"off the layer by name",
+         [](auto& v) { return FilterObjectsByLayer(v, "steuer", 1); },
+         {bend, tee, box}},
         {"lines", [](auto& v) { return FilterObjectsOfClass(v, "AcDbLine"); }, {line}},
-        {"any entity", [](auto& v) { return FilterObjectsOfClass(v, "AcDbEntity"); }, {bend, tee, box, line}},
+        {"any entity",
+         [](auto& v) { return FilterObjectsOfClass(v, "AcDbEntity"); },
+         {bend, tee, box, line}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -24,7 +24,8 @@ struct Drawing : TestDrawing {
     Drawing()
     {
         line = ObjektEinfuegen(new db::Line({0, 0, 0}, {10, 0, 0}));
-        circle = ObjektEinfuegen(new db::Circle({5, 5, 0}, host::geom::Vector3d::kZAxis, 5.0)); // touches (5,0)
+        circle = ObjektEinfuegen(
+            new db::Circle({5, 5, 0}, host::geom::Vector3d::kZAxis, 5.0)); // touches (5,0)
         point = ObjektEinfuegen(new db::PointEnt({20, 0, 0}));
     }
 };
@@ -63,7 +64,7 @@ TEST(ObjectsAtPoint, ModelSpaceSearchInUserOrWorldCoordinates)
     Drawing d;
     auto& ed = host::editor::editor();
     ed.setUcs(host::geom::Matrix3d::translation({0, -5, 0})); // UCS origin at world (0,-5)
-    EXPECT_EQ(FindSingleObjectAtPoint({2, 5, 0}, 0, "AcDbLine"), d.line);  // UCS (2,5) = world (2,0)
+    EXPECT_EQ(FindSingleObjectAtPoint({2, 5, 0}, 0, "AcDbLine"), d.line); // UCS (2,5) = world (2,0)
     EXPECT_TRUE(FindSingleObjectAtPoint({2, 5, 0}, 1, "AcDbLine").isNull());
     EXPECT_EQ(FindSingleObjectAtPoint({2, 0, 0}, 1, "", 0), d.line);
 

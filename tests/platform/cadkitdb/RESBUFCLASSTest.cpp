@@ -12,14 +12,14 @@ TEST(RESBUFCLASS, CodesCarryTheirValueKinds)
         ResbufKind kind;
     };
     const Row rows[] = {
-        {1, ResbufKind::String},    {10, ResbufKind::Point},   {40, ResbufKind::Real},
-        {62, ResbufKind::Short},    {90, ResbufKind::Long},    {290, ResbufKind::Short},
-        {300, ResbufKind::String},  {310, ResbufKind::Binary}, {330, ResbufKind::String},
+        {1, ResbufKind::String},    {10, ResbufKind::Point},    {40, ResbufKind::Real},
+        {62, ResbufKind::Short},    {90, ResbufKind::Long},     {290, ResbufKind::Short},
+        {300, ResbufKind::String},  {310, ResbufKind::Binary},  {330, ResbufKind::String},
         {1000, ResbufKind::String}, {1004, ResbufKind::Binary}, {1005, ResbufKind::String},
-        {1010, ResbufKind::Point},  {1040, ResbufKind::Real},  {1070, ResbufKind::Short},
-        {1071, ResbufKind::Long},   {5001, ResbufKind::Real},  {5003, ResbufKind::Short},
-        {5005, ResbufKind::String}, {5009, ResbufKind::Point}, {5010, ResbufKind::Long},
-        {5016, ResbufKind::None},   {-3, ResbufKind::None},    {1072, ResbufKind::None},
+        {1010, ResbufKind::Point},  {1040, ResbufKind::Real},   {1070, ResbufKind::Short},
+        {1071, ResbufKind::Long},   {5001, ResbufKind::Real},   {5003, ResbufKind::Short},
+        {5005, ResbufKind::String}, {5009, ResbufKind::Point},  {5010, ResbufKind::Long},
+        {5016, ResbufKind::None},   {-3, ResbufKind::None},     {1072, ResbufKind::None},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);

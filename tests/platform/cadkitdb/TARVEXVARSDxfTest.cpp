@@ -22,7 +22,8 @@ struct Extents : TarvexVarsContainer {
     Extents() { m_version = 1; }
     int fromResbuf(RESBUFCLASS& list) override
     {
-        if (list.IsEmpty()) return 0;
+        if (list.IsEmpty())
+            return 0;
         min = list.GetPoint();
         list.Next();
         max = list.GetPoint();
@@ -41,7 +42,8 @@ struct Extents : TarvexVarsContainer {
 
 std::filesystem::path tempDxf(const char* name)
 {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("cadkitdb_dxf_") + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string("cadkitdb_dxf_") + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir / name;
 }
@@ -54,11 +56,13 @@ std::unique_ptr<Database> saveAndReopen(const Database& db, const char* name)
     std::vector<std::string> warnings;
     auto reopened = host::dxf::readDxfFile(path, &warnings);
     EXPECT_TRUE(reopened.ok()) << (reopened.ok() ? "" : reopened.error().message);
-    for (const auto& w : warnings) ADD_FAILURE() << "reader warning: " << w;
+    for (const auto& w : warnings)
+        ADD_FAILURE() << "reader warning: " << w;
     // The file must stay readable for other CAD programs; the independent checker says so.
     const char* checker = "/work/shared/tools/dxfcheck.py";
     if (std::filesystem::exists(checker) && std::filesystem::exists("/usr/bin/python3")) {
-        std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() + "' > /dev/null 2>&1";
+        std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() +
+                          "' > /dev/null 2>&1";
         int rc = std::system(cmd.c_str());
         if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
             EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
@@ -73,7 +77,8 @@ TEST(TARVEXVARSDxf, DrawingValuesSurviveASaveAndReopen)
 {
     Database db;
     std::string scheme = "SCHEME:1\r\n\tStrang;A|B<>\\Ende äöü ß €\r\n";
-    for (int i = 0; i < 40; ++i) scheme += "Geschoss " + std::to_string(i) + ":200:3000\r\n";
+    for (int i = 0; i < 40; ++i)
+        scheme += "Geschoss " + std::to_string(i) + ":200:3000\r\n";
     {
         TARVEXVARS store(&db);
         store.make("FITSTATE", 1, 0);
@@ -115,10 +120,10 @@ TEST(TARVEXVARSDxf, DrawingValuesSurviveASaveAndReopen)
 TEST(TARVEXVARSDxf, ObjectValuesTravelWithTheirObject)
 {
     Database db;
-    ObjectId lineId = *db.appendToModelSpace(std::make_unique<host::db::Line>(host::geom::Point3d(0, 0, 0),
-                                                                             host::geom::Point3d(5, 5, 0)));
-    ObjectId plainId = *db.appendToModelSpace(std::make_unique<host::db::Line>(host::geom::Point3d(1, 0, 0),
-                                                                              host::geom::Point3d(2, 0, 0)));
+    ObjectId lineId = *db.appendToModelSpace(std::make_unique<host::db::Line>(
+        host::geom::Point3d(0, 0, 0), host::geom::Point3d(5, 5, 0)));
+    ObjectId plainId = *db.appendToModelSpace(std::make_unique<host::db::Line>(
+        host::geom::Point3d(1, 0, 0), host::geom::Point3d(2, 0, 0)));
     {
         TARVEXVARS store(&db);
         ASSERT_EQ(store.set("WOST_DATEN", CString("NAME:Station, Typ 2"), 4, 0, lineId), 1);

@@ -26,7 +26,8 @@ struct ConnRecord : TarvexVarsContainer {
     int fromResbuf(RESBUFCLASS& list) override
     {
         int wanted = m_storedVersion > 0 ? 1070 : 5003;
-        if (list.IsEmpty() || list.CurrentCode() != wanted) return 0;
+        if (list.IsEmpty() || list.CurrentCode() != wanted)
+            return 0;
         drawingType = list.GetInt();
         list.Next();
         direction = list.GetInt();
@@ -48,8 +49,8 @@ struct ConnRecord : TarvexVarsContainer {
 
 ObjectId addLine(Database& db)
 {
-    auto added = db.appendToModelSpace(std::make_unique<host::db::Line>(host::geom::Point3d(0, 0, 0),
-                                                                       host::geom::Point3d(10, 0, 0)));
+    auto added = db.appendToModelSpace(std::make_unique<host::db::Line>(
+        host::geom::Point3d(0, 0, 0), host::geom::Point3d(10, 0, 0)));
     return added ? *added : ObjectId();
 }
 
@@ -59,7 +60,8 @@ TEST(TARVEXVARS, DrawingValuesLiveInTheDrawingItself)
 {
     Database db;
     std::string longText;
-    for (int i = 0; i < 60; ++i) longText += "Zeile " + std::to_string(i) + ": Größe;Maß\r\n";
+    for (int i = 0; i < 60; ++i)
+        longText += "Zeile " + std::to_string(i) + ": Größe;Maß\r\n";
     {
         TARVEXVARS store(&db);
         EXPECT_EQ(store.make("FITSTATE", 1, 0), 2);
@@ -144,7 +146,8 @@ TEST(TARVEXVARS, ContainersWithOldLayoutsReadWithStoredVersionZero)
     struct Old : ConnRecord {
         int toResbuf(RESBUFCLASS& list) override
         {
-            for (int v : {1, 0, 100, -5}) list.Add(5003, v);
+            for (int v : {1, 0, 100, -5})
+                list.Add(5003, v);
             return 1;
         }
     } old;
@@ -183,7 +186,8 @@ TEST(TARVEXVARS, TypedReadsAndDefaults)
         const char* expected;
     };
     // "Größe": G r ö(2 bytes) ß(2 bytes) e; a cut never splits a character.
-    const Row rows[] = {{1, ""}, {3, "Gr"}, {4, "Gr"}, {5, "Grö"}, {6, "Grö"}, {7, "Größ"}, {8, "Größe"}, {20, "Größe"}};
+    const Row rows[] = {{1, ""},    {3, "Gr"},   {4, "Gr"},    {5, "Grö"},
+                        {6, "Grö"}, {7, "Größ"}, {8, "Größe"}, {20, "Größe"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.length);
         char buffer[32];
@@ -221,10 +225,12 @@ TEST(TARVEXVARS, ListingGoesToTheHostsCommandLine)
     store->make("LISTTEST_B", "x y", 3);
     EXPECT_EQ(store->listVars("listtest_*", 1, "Bildschirm"), 1);
     line.flush();
-    std::vector<std::string> expected = {"LISTTEST_A = 1 (Integer, 3)", "LISTTEST_B = \"x y\" (Text, 3)"};
+    std::vector<std::string> expected = {"LISTTEST_A = 1 (Integer, 3)",
+                                         "LISTTEST_B = \"x y\" (Text, 3)"};
     std::vector<std::string> shown;
     for (const auto& l : line.transcript())
-        if (l.rfind("LISTTEST_", 0) == 0) shown.push_back(l);
+        if (l.rfind("LISTTEST_", 0) == 0)
+            shown.push_back(l);
     EXPECT_EQ(shown, expected);
 }
 

@@ -25,7 +25,8 @@ struct TestDrawing {
     TestDrawing& operator=(const TestDrawing&) = delete;
 };
 
-inline void expectNearPoint(const host::geom::Point3d& a, const host::geom::Point3d& b, double tol = 1e-9)
+inline void expectNearPoint(const host::geom::Point3d& a, const host::geom::Point3d& b,
+                            double tol = 1e-9)
 {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);

@@ -19,7 +19,8 @@ const ObjectKey kObjA{&g_slots[0]}, kObjB{&g_slots[1]}, kObjC{&g_slots[2]};
 
 std::string tempPath(const std::string& name)
 {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("cadkitdb_") + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string("cadkitdb_") + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
@@ -48,7 +49,8 @@ struct Fixture {
 std::optional<int> getInt(VarStore& s, const std::string& name, int type, ObjectKey obj = {})
 {
     auto v = s.get(name, VarKind::Int, type, obj);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     return std::get<int>(*v);
 }
 
@@ -217,7 +219,8 @@ TEST(VarStore, GarbageConfigurationLinesAreReportedBySkippedLineAndNothingElseIs
     EXPECT_EQ(f.printed.find("Zeile 2:"), std::string::npos) << f.printed;
     EXPECT_EQ(std::get<double>(*f.store.get("ANBINDEN_TOLERANZ", VarKind::Double, 1)), 25.0);
     EXPECT_EQ(getInt(f.store, "FITWARNING", 1), 0);
-    EXPECT_EQ(std::get<std::string>(*f.store.get("HK_TEXTS", VarKind::String, 1)), "Text mit Leerzeichen");
+    EXPECT_EQ(std::get<std::string>(*f.store.get("HK_TEXTS", VarKind::String, 1)),
+              "Text mit Leerzeichen");
     // The skipped names get their defaults.
     EXPECT_EQ(f.store.make("HK_TEXTG", std::string("HK_TEXTG"), kSaveConfig), 2);
 }
@@ -250,7 +253,8 @@ TEST(VarStore, AnUnreadableConfigurationIsNeverOverwritten)
 TEST(VarStore, ContainersAreStoredWhole)
 {
     Fixture f;
-    ContainerValue record{6, {{40, 20.0}, {40, 25.0}, {290, 1}, {90, 2600}, {300, std::string("Whg. 1")}}};
+    ContainerValue record{
+        6, {{40, 20.0}, {40, 25.0}, {290, 1}, {90, 2600}, {300, std::string("Whg. 1")}}};
     EXPECT_EQ(f.store.set("RoomData", record, kSaveObject, kObjC), 1);
     auto back = f.store.get("RoomData", VarKind::Container, kSaveObject, kObjC);
     ASSERT_TRUE(back);

@@ -1,6 +1,6 @@
 // Text form of settings values and name patterns.
-#include "platform/cadkitdb/internal/VarStore.h"
 #include "platform/cadkitdb/internal/VarValue.h"
+#include "platform/cadkitdb/internal/VarStore.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,8 @@ TEST(VarValue, EncodedFormReadsBackToTheSameValueOnOneLine)
     for (const auto& value : cases) {
         std::string text = encodeValue(value);
         SCOPED_TRACE(text);
-        for (char c : text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << "control character in the form";
+        for (char c : text)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << "control character in the form";
         auto back = decodeValue(text);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, value);
@@ -43,8 +44,9 @@ TEST(VarValue, EncodedFormReadsBackToTheSameValueOnOneLine)
 
 TEST(VarValue, MalformedTextIsRejected)
 {
-    const char* cases[] = {"", "I", "I:", "I:12x", "I:99999999999", "D:abc", "S:bad\\q", "S:end\\",
-                           "S:\\x4", "C:1", "C:x:", "C:1:5003", "C:1:5003=q1", "C:1:10=p1,2", "X:1"};
+    const char* cases[] = {"",      "I",        "I:",          "I:12x",       "I:99999999999",
+                           "D:abc", "S:bad\\q", "S:end\\",     "S:\\x4",      "C:1",
+                           "C:x:",  "C:1:5003", "C:1:5003=q1", "C:1:10=p1,2", "X:1"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(decodeValue(text).has_value());

@@ -71,6 +71,43 @@ TEST(tvxFrameworkManager, ComposesAndDecomposesBothWays)
     }
 }
 
+TEST(tvxFrameworkManager, EveryKeyOfEveryPartRoundTrips)
+{
+    // The components the three planning modules define, besides the defaults.
+    const struct {
+        const char* key;
+        const char* layerKey;
+    } moduleComponents[] = {
+        {"SYA", "SYA"},           {"SYHT", "SYHT"},         {"SYHG", "SYHG"},
+        {"SYHK", "SYHK"},         {"SYTG", "SYTG"},         {"RAUMNR", "RAUMNR"},
+        {"DACH", "DACH"},         {"BTZUB", "BTZUB"},       {"BEFEST", "BEFEST"},
+        {"DACHKONT", "DACHKONT"}, {"UNTERLAG", "UNTERLAG"}, {"LEUCHTEN", "LEUCHTEN"},
+    };
+    Database db;
+    defineModuleParts(db);
+    for (const auto& c : moduleComponents)
+        ASSERT_TRUE(FrameworkHelpers::appendKomponente(c.key, c.key, c.layerKey, 7, 25, &db).ok())
+            << c.key;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    const LayerNameParts base{"EG", "1", "H", "GR", "ZEICHNEN", "VL"};
+    int checked = 0;
+    for (frame3d::LayerPart part : frame3d::kAllLayerParts) {
+        for (const tvxLayerPartsBaseRecord& record : frame3d::managerOf(part).getDict(&db)) {
+            LayerNameParts parts = base;
+            partOf(parts, part) = record.dictKey;
+            SCOPED_TRACE(record.dictKey.str());
+            auto name = fm.composeLayername(parts, &db);
+            ASSERT_TRUE(name.ok()) << name.error().message;
+            LayerNameParts back;
+            ASSERT_TRUE(fm.deComposeLayername(*name, back, &db)) << name->str();
+            EXPECT_EQ(back, parts);
+            ++checked;
+        }
+    }
+    // 5 storeys, 1 system, 8 trades, 3 plan types, 4 + 11 + 12 components, 17 + 1 media.
+    EXPECT_EQ(checked, 5 + 1 + 8 + 3 + 27 + 18);
+}
+
 TEST(tvxFrameworkManager, EmptyPartsTakeTheActiveRecords)
 {
     Database db;

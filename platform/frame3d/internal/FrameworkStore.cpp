@@ -8,6 +8,7 @@
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/XRecord.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/win/WinModule.h"
 
 #include <algorithm>
@@ -261,8 +262,9 @@ bool ensureFramework(Database* db)
         if (!nod || !nod->setAt(kFrameworkDictionary, std::make_unique<Dictionary>()).ok())
             return false;
     }
-    // A missing or broken default file leaves an empty framework; the reason is in the result.
-    (void)loadDefaultContent(db, defaultContentPath());
+    // A missing or broken default file leaves the drawing an empty framework, and says so.
+    if (tvx::Status st = loadDefaultContent(db, defaultContentPath()); !st)
+        host::editor::editor().commandLine().printLine(st.error().message);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Tests of the layer-part managers: default content, records, storeys and persistence in DXF.
 #include "platform/frame3d/tvxLayerPartManagers.h"
 
+#include "platform/frame3d/internal/FrameworkStore.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +44,28 @@ TEST(LayerPartManagers, NewDrawingGetsTheDefaultContentQuietly)
     EXPECT_EQ(vl->colour, 1);
     EXPECT_DOUBLE_EQ(vl->dimension, 20.0);
     EXPECT_FALSE(vl->inUse);
+}
+
+TEST(LayerPartManagers, BrokenDefaultContentIsRefusedAndChangesNothing)
+{
+    Database db;
+    const int media = tvxMedienManager::instance().getCount(&db);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("frame3d_defaults_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "other.txt")
+        << "<Andere>\n\t<Medien>\n\t\t<Medium>\n\t\t\tKuerzel=XX\n\t\t</Medium>\n"
+           "\t</Medien>\n</Andere>\n";
+    std::ofstream(dir / "cut.txt") << "<Rahmen>\n\t<Medien>\n\t\t<Medium>\n\t\t\tKuerzel=XX\n";
+    for (const char* file : {"missing.txt", "other.txt", "cut.txt"}) {
+        SCOPED_TRACE(file);
+        auto st = frame3d::internal::loadDefaultContent(&db, CString((dir / file).string()));
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.error().message.find(file), std::string::npos) << "the message names the file";
+    }
+    EXPECT_EQ(tvxMedienManager::instance().getCount(&db), media);
+    EXPECT_FALSE(tvxMedienManager::instance().getAtDictkuerzel("XX", &db));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LayerPartManagers, TradesOfferTheirMedia)

@@ -1,5 +1,6 @@
 // Tests of framework modules in the host: the hook order from load to unload, drawings opened
 // and closed meanwhile, command notices, and named services between two modules.
+#include "platform/basekit/CDllModule.h"
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
@@ -67,6 +68,12 @@ TEST_F(FrameworkModule, HooksComeInTheFrameworksOrder)
         "onLoad;buildDesktop;initApp(translation);defineVariables1(store);defineVariables2;"
         "defineVariables3;registerCommands;registerServices;defineComponents;initDwg;";
     EXPECT_EQ(log(keep), expected);
+    // The module's own folders, as the application object reports them.
+    auto folder = reinterpret_cast<const char* (*)(int)>(dlsym(keep, "appFolder"));
+    EXPECT_STREQ(folder(DllModule::eFileName), "hookmodule_2k8x64.arx");
+    EXPECT_EQ(std::string(folder(DllModule::eModuleData)),
+              std::string(TVX_STAGE_DIR) + "/Data/hookmodule/");
+
     ASSERT_TRUE(CDesktopManager::GetDesktopManager()->pressItem("bnPruefen").ok());
     expected += "pressed bnPruefen;";
     EXPECT_EQ(log(keep), expected);

@@ -147,4 +147,11 @@ __attribute__((visibility("default"))) const char* hookLog()
 {
     return g_log.c_str();
 }
+
+__attribute__((visibility("default"))) const char* appFolder(int kind)
+{
+    static CString folder;
+    folder = g_app.Get(kind);
+    return folder.GetString();
+}
 }

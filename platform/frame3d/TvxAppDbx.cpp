@@ -88,33 +88,51 @@ int TvxAppDbx::entryPoint(int msg, void* pkt)
 int TvxAppDbx::load()
 {
     attachFramework();
-    if (onLoad() != 0 || initApp() != 0) {
-        onUnload();
-        detachFramework();
-        return kError;
+    try {
+        if (onLoad() != 0 || initApp() != 0) {
+            onUnload();
+            withdraw();
+            return kError;
+        }
+        defineVariables1(m_store);
+        defineVariables2(m_store);
+        defineVariables3(m_store);
+        registerClasses();
+        registerViews();
+        registerCommands();
+        registerServices();
+    } catch (...) {
+        // The host will not keep a module that failed to load: nothing of it may stay behind.
+        withdraw();
+        throw;
     }
-    defineVariables1(m_store);
-    defineVariables2(m_store);
-    defineVariables3(m_store);
-    registerClasses();
-    registerViews();
-    registerCommands();
-    registerServices();
     return kOk;
 }
 
 int TvxAppDbx::unload()
 {
-    unRegisterServices();
-    removeCommands();
-    unRegisterViews();
-    unRegisterClasses();
-    exitApp();
-    const int result = onUnload();
+    try {
+        unRegisterServices();
+        removeCommands();
+        unRegisterViews();
+        unRegisterClasses();
+        exitApp();
+        onUnload();
+    } catch (...) {
+        withdraw();
+        throw;
+    }
+    withdraw();
+    // The hooks have run and the framework has let go of the module: refusing the unload now
+    // would leave it loaded but cut off, so the unload always goes ahead.
+    return kOk;
+}
+
+void TvxAppDbx::withdraw()
+{
     // Whatever the module left registered must not outlive its code.
     CTvxArx::removeHandlersOfModule(m_instance);
     detachFramework();
-    return asResult(result);
 }
 
 } // namespace frame3d

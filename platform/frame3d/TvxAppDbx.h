@@ -28,10 +28,10 @@ namespace frame3d {
 //   message 4 (drawing): exitDwg, onDocumentCleanup
 //   message 2 (unload):  unRegisterServices, removeCommands, unRegisterViews,
 //                        unRegisterClasses, exitApp, onUnload; then the module's named
-//                        services are withdrawn from hostlink
+//                        services are withdrawn from hostlink (the unload always succeeds)
 //   message 5 invokeSubr, 9 saveDwg, 13 preQuitMsg, 14 initDialog.
 // Hooks that return int report 0 for success. Nothing a hook throws leaves entryPoint: the
-// message then fails with 3.
+// message then fails with 3, and a load or unload that throws leaves nothing registered.
 class TvxAppDbx {
 public:
     // Fills `store` with the process's settings store and `translation` with the module's
@@ -90,6 +90,7 @@ protected:
 private:
     int load();
     int unload();
+    void withdraw();
     void adoptInstance(HINSTANCE instance);
 
     CString m_appName;

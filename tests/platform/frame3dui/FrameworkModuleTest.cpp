@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
@@ -103,6 +104,22 @@ TEST_F(FrameworkModule, HooksComeInTheFrameworksOrder)
     host::editor::editor().runCommandLine("REGEN");
     EXPECT_EQ(log(keep), expected) << "no command notices after the unload";
     dlclose(keep);
+}
+
+TEST_F(FrameworkModule, FailedLoadLeavesNothingBehind)
+{
+    for (const char* step : {"init", "services"}) {
+        SCOPED_TRACE(step);
+        setenv("TVX_HOOK_FAIL", step, 1);
+        EXPECT_FALSE(host::app::moduleManager().loadModule(TVX_HOOK_MODULE).ok());
+        unsetenv("TVX_HOOK_FAIL");
+        EXPECT_FALSE(host::app::moduleManager().isLoaded(TVX_HOOK_MODULE));
+        EXPECT_FALSE(CTvxArx::hasWrapperHandler("TestEcho"));
+        EXPECT_EQ(tvxApplicationManager::instance().findAppInfo("hookmodule19"), nullptr);
+        EXPECT_EQ(CDesktopManager::GetDesktopManager()->findItem("bnPruefen"), nullptr);
+        // The module's command reactor must be gone with it: a command now runs safely.
+        host::editor::editor().runCommandLine("REGEN");
+    }
 }
 
 TEST_F(FrameworkModule, ServiceOfOneModuleIsCalledFromAnotherUntilItUnloads)

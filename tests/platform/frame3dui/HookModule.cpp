@@ -10,6 +10,8 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/hostlink/CTvxArx.h"
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -17,6 +19,13 @@ namespace {
 TARVEXVARS* g_store = nullptr;
 basekit::CTranslationModule* g_translation = nullptr;
 std::string g_log;
+
+// The tests make the module fail at one step of its load ("init", "services").
+bool failAt(const char* step)
+{
+    const char* where = std::getenv("TVX_HOOK_FAIL");
+    return where && std::string(where) == step;
+}
 
 void note(const std::string& hook)
 {
@@ -77,6 +86,8 @@ public:
     {
         note("registerServices");
         CTvxArx::addWrapperHandler("TestEcho", &echoService);
+        if (failAt("services"))
+            throw std::runtime_error("services");
         return TvxReactorAppArx::registerServices();
     }
     int unRegisterServices() override
@@ -87,7 +98,7 @@ public:
     int initApp() override
     {
         note(g_translation ? "initApp(translation)" : "initApp");
-        return 0;
+        return failAt("init") ? 1 : 0;
     }
     int exitApp() override
     {

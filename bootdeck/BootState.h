@@ -41,6 +41,9 @@ bool setUpEdition();
 BOOL bootdeckDllMain(HINSTANCE instance, DWORD reason, void* reserved);
 // Whether attach succeeded (the host's load of bootdeck fails otherwise).
 bool attached();
+// The settings store of cadkitdb, taken again when an unload forgot it while bootdeck itself
+// stayed loaded (another module still held it); false when cadkitdb offers none.
+bool takeSettingsStore();
 
 // A folder or name of `kind` of bootdeck's module identity.
 CString folderOf(int kind);

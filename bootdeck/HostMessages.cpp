@@ -2,6 +2,7 @@
 #include "bootdeck/BootState.h"
 
 #include "bootdeck/CModuleManager.h"
+#include "bootdeck/HostProfile.h"
 #include "bootdeck/Translate.h"
 
 #include "shared/DelayLoad.h"
@@ -233,6 +234,7 @@ bool onInitApp()
 
     buildModuleTable();
     registerCommands();
+    setUpHostProfile();
 
     splash.SetText(translate("Module werden geladen ..."));
     const bool loaded = loadModules();
@@ -286,7 +288,8 @@ int entryPoint(int message, void*)
 {
     switch (message) {
     case 1:
-        if (!attached())
+        // A start after an unload that left bootdeck loaded has no attach to take the store.
+        if (!attached() || !takeSettingsStore())
             return kRetError;
         return onInitApp() ? kRetOk : kRetError;
     case 2:

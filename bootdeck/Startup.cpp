@@ -46,6 +46,19 @@ bool initExtensionModule(HINSTANCE instance)
 
 using GetTarvexVarsFn = TARVEXVARS* (*)();
 
+CString cadkitdbPath()
+{
+    return (CDirPath(CDirPath(folderOf(DllModule::eRootFolder)) ^ "Enabler") ^ "cadkit_2k8x64.dbx")
+        .Get();
+}
+
+TARVEXVARS* storeOf(HMODULE db)
+{
+    auto getStore =
+        db ? reinterpret_cast<GetTarvexVarsFn>(GetProcAddress(db, "GetTarvexVarsPtr")) : nullptr;
+    return getStore ? getStore() : nullptr;
+}
+
 bool attach(HINSTANCE instance)
 {
     BootState& s = state();
@@ -113,14 +126,10 @@ bool attach(HINSTANCE instance)
     // Charts are optional: their box tells the user, the suite runs without them.
     shared::loadLibraryRelative("chartlib_140x64.dll", instance, "..\\Tools\\", false);
 
-    const CString cadkitdb =
-        (CDirPath(CDirPath(folderOf(DllModule::eRootFolder)) ^ "Enabler") ^ "cadkit_2k8x64.dbx")
-            .Get();
-    HMODULE db = LoadTarvexLib(cadkitdb, instance);
+    HMODULE db = LoadTarvexLib(cadkitdbPath(), instance);
     if (!db)
         return false;
-    auto getStore = reinterpret_cast<GetTarvexVarsFn>(GetProcAddress(db, "GetTarvexVarsPtr"));
-    TARVEXVARS* store = getStore ? getStore() : nullptr;
+    TARVEXVARS* store = storeOf(db);
     if (!store)
         return false;
     s.store = store;
@@ -161,6 +170,13 @@ shared::DelayLoadedLibrary& catalogkit()
 bool attached()
 {
     return g_attached;
+}
+
+bool takeSettingsStore()
+{
+    if (!state().store)
+        state().store = storeOf(GetModuleHandleW(cadkitdbPath()));
+    return state().store != nullptr;
 }
 
 CString folderOf(int kind)
@@ -210,12 +226,19 @@ BOOL bootdeckDllMain(HINSTANCE instance, DWORD reason, void*)
 
 // The dynamic loader has no library entry with a result: attach runs when the library is mapped,
 // and a failed attach makes the initialisation message fail, so the host's load fails.
+namespace {
+
+// Detach runs when bootdeck's own static objects are destroyed: at its unload, or at the end of
+// the process before the statics of the libraries that attach started (log, extension modules),
+// which the detach still uses. A plain library destructor would run after those at process end.
+struct DetachOnUnload {
+    ~DetachOnUnload() { bootdeck::bootdeckDllMain(shared::ownInstance(), 0, nullptr); }
+};
+
+} // namespace
+
 __attribute__((constructor)) static void bootdeckAttach()
 {
     bootdeck::bootdeckDllMain(shared::ownInstance(), 1, nullptr);
-}
-
-__attribute__((destructor)) static void bootdeckDetach()
-{
-    bootdeck::bootdeckDllMain(shared::ownInstance(), 0, nullptr);
+    static DetachOnUnload detach;
 }

@@ -5,6 +5,7 @@
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/EventLoop.h"
+#include "platform/host/app/FilePreferences.h"
 #include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/Database.h"
@@ -48,6 +49,7 @@ protected:
     {
         host::app::stopHost();
         unsetenv("TVX_PROBE_LOG");
+        unsetenv("XDG_CONFIG_DIRS");
         if (m_oldTmp.empty())
             unsetenv("TMPDIR");
         else
@@ -65,6 +67,8 @@ protected:
         options.homeDir = (m_dir / "home").string();
         options.echo = false;
         host::app::startHost(options, nullptr, nullptr);
+        setenv("XDG_CONFIG_DIRS", (m_dir / "common").c_str(), 1);
+        host::app::filePreferences().reset();
     }
 
     tvx::Status loadBootdeck()
@@ -424,6 +428,80 @@ TEST_F(StartUp, ACatalogueAnnouncementWaitsForADrawingWithoutHoldingTheHostUp)
     host::app::eventLoop().runUntilIdle();
     const auto lines = transcript();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Command: NewCatalogsDlg"), 1) << allText();
+}
+
+TEST_F(StartUp, TheSuitesFoldersGoIntoTheHostProfile)
+{
+    using P = host::app::FilePreferences;
+    auto& prefs = host::app::filePreferences();
+    const std::string data = (m_stage.root() / "Data" / "bootdeck").string() + "/";
+    const std::string temp = (m_dir / "tmp").string() + "/";
+    const std::string templates = (m_stage.root() / "Data" / "Templates").string() + "/";
+    const std::string config = (m_dir / "config").string() + "/";
+    const std::string common = (m_dir / "common").string() + "/";
+    const std::string hostSupport = config + "cadhost/Support";
+    struct Row {
+        const char* name;
+        std::string support;        // the profile before the start; empty: the host's own
+        std::string templateFolder; // likewise
+        std::string supportAfter;
+        std::string templateAfter;
+        bool relocated;
+    };
+    const Row rows[] = {
+        {"a profile's first start", "", "", data + ";" + temp + ";" + hostSupport, templates, true},
+        {"data folder there, written differently",
+         temp + ";" + m_stage.root().string() + "\\Data\\bootdeck",
+         "/opt/User-Standards/Templates/",
+         temp + ";" + m_stage.root().string() + "\\Data\\bootdeck", templates, false},
+        {"data folder there, own template folder", data + ";" + temp, "/opt/Vorlagen/",
+         data + ";" + temp, "/opt/Vorlagen/", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startHost(m_dir / "data");
+        if (!row.support.empty())
+            prefs.set(P::kSupportPath, row.support);
+        if (!row.templateFolder.empty())
+            prefs.set(P::kTemplateDwgPath, row.templateFolder);
+        ASSERT_TRUE(loadBootdeck().ok()) << allText();
+        EXPECT_EQ(prefs.get(P::kSupportPath), row.supportAfter);
+        EXPECT_EQ(prefs.get(P::kTemplateDwgPath), row.templateAfter);
+        EXPECT_EQ(prefs.get(P::kQNewTemplateFile), "")
+            << "only the template manufacturer's editions set it";
+        EXPECT_EQ(prefs.get(P::kPrinterConfigPath),
+                  (row.relocated ? common : config) + "cadhost/Plotters");
+        EXPECT_EQ(prefs.get(P::kPrinterStyleSheetPath),
+                  (row.relocated ? common : config) + "cadhost/Plotters/Plot Styles");
+        EXPECT_EQ(prefs.get(P::kPrintFile), row.relocated ? "" : ".");
+        host::app::stopHost();
+    }
+}
+
+TEST_F(StartUp, TheStartupFolderTakesThePlaceOfEveryStartupElement)
+{
+    using P = host::app::FilePreferences;
+    auto& prefs = host::app::filePreferences();
+    // The part of bootdeck's file name behind its first "_" names the version's startup folder.
+    const std::string startup =
+        (m_stage.root() / "Data/bootdeck/Startup/2k8x64.arx").string() + "/";
+    fs::create_directories(startup);
+    const std::string data = (m_stage.root() / "Data" / "bootdeck").string() + "/";
+    const std::string temp = (m_dir / "tmp").string() + "/";
+    const std::pair<std::string, std::string> rows[] = {
+        {data + ";" + temp + ";/opt/x", startup + ";" + data + ";" + temp + ";/opt/x"},
+        {data + ";" + temp + ";C:\\Alt\\Startup\\v1;/opt/x;/a/Startup/b",
+         data + ";" + temp + ";" + startup + ";/opt/x;" + startup},
+        {data + ";" + temp + ";" + startup, data + ";" + temp + ";" + startup},
+    };
+    for (const auto& [before, after] : rows) {
+        SCOPED_TRACE(before);
+        startHost(m_dir / "data");
+        prefs.set(P::kSupportPath, before);
+        ASSERT_TRUE(loadBootdeck().ok()) << allText();
+        EXPECT_EQ(prefs.get(P::kSupportPath), after);
+        host::app::stopHost();
+    }
 }
 
 TEST_F(StartUp, EachDrawingGetsTheSystemVariablesAndTheLispFunctionsWithoutBeingModified)

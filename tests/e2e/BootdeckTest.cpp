@@ -158,6 +158,8 @@ TEST_F(SuiteStart, AfterUnloadModulesANewStartLoadsTheModulesAgain)
     EXPECT_EQ(probeCount("loaded netlib_140x64.dll done=0"), 1);
     EXPECT_EQ(probeCount("message netlib_140x64.dll 14"), 1);
     EXPECT_EQ(probeCount("autoloadingdone frame3dui_2k8x64.arx done=1"), 2);
+    // The modules that asked bootdeck for its state keep it mapped across the host's unload; the
+    // second start still has the settings store.
     EXPECT_TRUE(result.hasLine("(tvxgetvar \"OEMNAME\")\n\"TARVEX\"\n")) << result.transcript;
 }
 

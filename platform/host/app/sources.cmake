@@ -4,6 +4,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DocumentManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventLoop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FilePreferences.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostSession.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiDriver.cpp

@@ -478,6 +478,34 @@ TEST_F(StartUp, TheSuitesFoldersGoIntoTheHostProfile)
     }
 }
 
+TEST_F(StartUp, OnlyTheTemplateManufacturersEditionSetsTheDefaultTemplate)
+{
+    using P = host::app::FilePreferences;
+    const fs::path templates = m_stage.root() / "Data" / "Templates";
+    fs::create_directories(templates);
+    std::ofstream(templates / "Default.dwt") << "template";
+    const std::pair<const char*, std::string> rows[] = {
+        {"", ""},
+        {"AQUATERM:Aquaterm19", ""},
+        {"HYDROLUX:Hydrolux12", (templates / "Default.dwt").string()},
+    };
+    for (const auto& [stored, expected] : rows) {
+        SCOPED_TRACE(stored);
+        startHost(m_dir / "data");
+        if (*stored) {
+            ASSERT_TRUE(win::registry().createKey(win::Hive::CurrentUser, "Software\\TARVEX").ok());
+            ASSERT_TRUE(win::registry()
+                            .setValue(win::Hive::CurrentUser, "Software\\TARVEX", "QXEdition19",
+                                      win::RegValue::text(stored))
+                            .ok());
+        }
+        ASSERT_TRUE(loadBootdeck().ok()) << allText();
+        EXPECT_EQ(host::app::filePreferences().get(P::kQNewTemplateFile), expected);
+        host::app::stopHost();
+        fs::remove(m_dir / "registry.txt");
+    }
+}
+
 TEST_F(StartUp, TheStartupFolderTakesThePlaceOfEveryStartupElement)
 {
     using P = host::app::FilePreferences;

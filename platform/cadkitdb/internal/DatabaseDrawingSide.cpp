@@ -2,6 +2,7 @@
 // with it through a DXF save and reopen.
 #include "platform/cadkitdb/internal/DatabaseDrawingSide.h"
 
+#include "platform/host/db/QuietWriteScope.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -73,32 +74,6 @@ std::optional<std::pair<std::string, VarRecord>> fromXRecordData(const ResultBuf
     return std::make_pair(name, VarRecord{std::move(*value), saveType});
 }
 
-// Keeps the drawing's modified flag and the undo journal out of a write.
-class QuietScope {
-public:
-    QuietScope(Database* db, bool quiet) : m_db(quiet ? db : nullptr)
-    {
-        if (!m_db)
-            return;
-        m_db->pushDbmod();
-        m_recording = m_db->isUndoRecording();
-        m_db->setUndoRecording(false);
-    }
-    ~QuietScope()
-    {
-        if (!m_db)
-            return;
-        m_db->setUndoRecording(m_recording);
-        m_db->popDbmod();
-    }
-    QuietScope(const QuietScope&) = delete;
-    QuietScope& operator=(const QuietScope&) = delete;
-
-private:
-    Database* m_db;
-    bool m_recording = true;
-};
-
 // The store's dictionary inside `owner` (a dictionary id); null when there is none yet.
 ObjectId varsDictionary(ObjectId owner)
 {
@@ -158,7 +133,7 @@ public:
 
     bool write(const std::string& name, const VarRecord& record, bool quiet) override
     {
-        QuietScope scope(m_db, quiet);
+        host::db::QuietWriteScope scope(m_db, quiet);
         ObjectId vars = createVarsDictionary(m_db->namedObjectsDictionaryId());
         return !vars.isNull() && writeIn(vars, name, record);
     }
@@ -224,7 +199,7 @@ public:
     bool writeOnObject(ObjectKey object, const std::string& name, const VarRecord& record,
                        bool quiet) override
     {
-        QuietScope scope(object.database(), quiet);
+        host::db::QuietWriteScope scope(object.database(), quiet);
         ObjectPtr<host::db::DbObject> obj(object, OpenMode::ForWrite);
         if (!obj)
             return false;

@@ -4,6 +4,7 @@
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CNode.h"
 #include "platform/frame3d/internal/RecordCodec.h"
+#include "platform/host/db/QuietWriteScope.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -66,32 +67,6 @@ const char* partSectionName(LayerPart part)
     }
     return "";
 }
-
-// Keeps the drawing's modified flag and the undo journal out of set-up writes.
-class QuietScope {
-public:
-    QuietScope(Database* db, bool quiet) : m_db(quiet ? db : nullptr)
-    {
-        if (!m_db)
-            return;
-        m_db->pushDbmod();
-        m_recording = m_db->isUndoRecording();
-        m_db->setUndoRecording(false);
-    }
-    ~QuietScope()
-    {
-        if (!m_db)
-            return;
-        m_db->setUndoRecording(m_recording);
-        m_db->popDbmod();
-    }
-    QuietScope(const QuietScope&) = delete;
-    QuietScope& operator=(const QuietScope&) = delete;
-
-private:
-    Database* m_db;
-    bool m_recording = true;
-};
 
 ObjectId frameworkDictionary(Database* db)
 {
@@ -257,7 +232,7 @@ bool ensureFramework(Database* db)
     if (!frameworkDictionary(db).isNull())
         return true;
     {
-        QuietScope quiet(db, true);
+        host::db::QuietWriteScope quiet(db, true);
         ObjectPtr<Dictionary> nod(db->namedObjectsDictionaryId(), OpenMode::ForWrite);
         if (!nod || !nod->setAt(kFrameworkDictionary, std::make_unique<Dictionary>()).ok())
             return false;
@@ -315,7 +290,7 @@ tvx::Status write(Database* db, LayerPart part, const CString& dictKey, ResultBu
         return tvx::Status::failure(3, "Ein Eintrag des Rahmens braucht ein Kürzel.");
     if (!ensureFramework(db))
         return tvx::Status::failure(1, "Das Verzeichnis des Rahmens kann nicht angelegt werden.");
-    QuietScope scope(db, quiet);
+    host::db::QuietWriteScope scope(db, quiet);
     return putRecord(partDictionary(db, part, true), dictKey, std::move(data));
 }
 
@@ -376,7 +351,7 @@ tvx::Status writeSettings(Database* db, const FrameworkSettings& settings, bool 
                       TypedValue(290, settings.layerManagerOn ? 1 : 0)};
     for (int i = 0; i < kLayerPartCount; ++i)
         data.emplace_back(301 + i, settings.active[i].str());
-    QuietScope scope(db, quiet);
+    host::db::QuietWriteScope scope(db, quiet);
     return putRecord(frameworkDictionary(db), kSettingsRecord, std::move(data));
 }
 

@@ -120,3 +120,17 @@ TEST(LinFile, LoadsIntoTheLinetypeTable)
     EXPECT_FALSE(db.findLinetype("ZIGZAG").isNull());
     std::remove(path.c_str());
 }
+
+// The linetype file the suite ships carries every linetype its drawing code asks for by name.
+TEST(LinFile, ShippedFileHoldsTheSuitesLinetypes)
+{
+    const std::string path = std::string(TVX_SOURCE_DIR) + "/data/Data/acadiso.lin";
+    Database db;
+    for (const char* name : {"MITTE", "MITTE2", "ACAD_ISO02W100"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(loadLinetypeFile(db, name, path).ok());
+        ObjectPtr<LinetypeTableRecord> lt(db.findLinetype(name));
+        ASSERT_TRUE(lt.ok());
+        EXPECT_GT(lt->patternLength(), 0.0);
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/basekit/FilePaths.h"
+#include "platform/host/app/ModuleManager.h"
 #include "platform/win/WinModule.h"
 
 namespace basekit {
@@ -59,5 +60,20 @@ HMODULE LoadTarvexLib(const CString& nameOrPath, HINSTANCE owner)
     if (!owner)
         owner = win::moduleFromAddress(reinterpret_cast<const void*>(&basekit::loadTarvexLibFrom));
     const CString ownerPath(win::moduleFileName(owner));
-    return basekit::loadTarvexLibFrom(nameOrPath, basekit::CFilePath(ownerPath).GetDir());
+    HMODULE module = basekit::loadTarvexLibFrom(nameOrPath, basekit::CFilePath(ownerPath).GetDir());
+    if (!module)
+        return nullptr;
+    // An application module (".arx" with a host entry point) is started by the host, as the
+    // host's own loader does: it gets the initialisation message and then the open drawing.
+    const std::string path = win::moduleFileName(module);
+    const CString ext = basekit::CFilePath(CString(path)).GetFileExt();
+    if (ext.CompareNoCase("arx") == 0 && GetProcAddress(module, "acrxEntryPoint")) {
+        const tvx::Status started = host::app::moduleManager().loadModule(path);
+        if (!started.ok()) {
+            CLogger::Write("Loader", "%s", started.error().message.c_str());
+            FreeLibrary(module);
+            return nullptr;
+        }
+    }
+    return module;
 }

@@ -1,0 +1,141 @@
+// The application object of plantools.
+#include "plantools/app/CApp.h"
+
+#include "plantools/app/CEditorReactor.h"
+#include "plantools/app/CommandTable.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/NamedServices.h"
+
+#include "platform/frame3d/CHmWrapper.h"
+#include "platform/host/app/AcRx.h"
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/editor/CommandStack.h"
+#include "platform/host/editor/Editor.h"
+
+namespace plantools::app {
+namespace {
+
+host::editor::Editor* hostEditor()
+{
+    return static_cast<host::editor::Editor*>(host::app::acrxSysRegistry()->at("AcEditor"));
+}
+
+host::editor::CommandStack* hostCommandStack()
+{
+    return static_cast<host::editor::CommandStack*>(
+        host::app::acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
+}
+
+} // namespace
+
+int initAppResult(int baseResult)
+{
+    return baseResult == 0 ? 0 : kInitAppFailed;
+}
+
+CString appRegistryPath(const CString& suitePath, const CString& appName)
+{
+    return suitePath + appName + "\\";
+}
+
+CApp::CApp(HINSTANCE instance)
+    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule())
+{
+}
+
+CApp::~CApp() = default;
+
+int CApp::onLoad()
+{
+    m_registryPath = appRegistryPath(CHmWrapper::getHmRegpath(), getAppName());
+    if (host::editor::Editor* editor = hostEditor())
+        editor->addReactor(&CEditorReactor::getInstance());
+    buildDesktop();
+    return 0;
+}
+
+int CApp::onUnload()
+{
+    for (host::app::Document* document : host::app::documentManager().documents()) {
+        // The lock goes with the scope, also when the clean-up throws.
+        host::app::DocumentLock lock(document);
+        onDocumentCleanup(document);
+    }
+    if (host::editor::Editor* editor = hostEditor())
+        editor->removeReactor(&CEditorReactor::getInstance());
+    removeDesktop();
+    return 0;
+}
+
+int CApp::initDwg()
+{
+    // The fittings layer reactor of the drawing is installed here once the fittings tools
+    // are part of the module; the base's drawing set-up is not wanted.
+    return 0;
+}
+
+int CApp::preQuitMsg()
+{
+    return TvxReactorAppArx::preQuitMsg();
+}
+
+int CApp::registerServices()
+{
+    registerNamedServices();
+    return TvxReactorAppArx::registerServices();
+}
+
+int CApp::unRegisterServices()
+{
+    unregisterNamedServices();
+    return TvxReactorAppArx::unRegisterServices();
+}
+
+int CApp::initApp()
+{
+    return initAppResult(TvxReactorAppArx::initApp());
+}
+
+void CApp::registerCommands()
+{
+    const CString group = translate(kCommandGroupSource);
+    host::editor::CommandStack* stack = hostCommandStack();
+    if (!stack)
+        return;
+    m_commandGroup = group;
+    addCommandTable(*stack, group);
+}
+
+void CApp::removeCommands()
+{
+    host::editor::CommandStack* stack = hostCommandStack();
+    if (!stack)
+        return;
+    const CString group = translate(kCommandGroupSource);
+    stack->removeGroup(group.str());
+    if (!m_commandGroup.IsEmpty() && m_commandGroup != group)
+        stack->removeGroup(m_commandGroup.str());
+    m_commandGroup.Empty();
+}
+
+void CApp::buildDesktop() {}
+
+bool CApp::removeDesktop()
+{
+    return true;
+}
+
+void CApp::defineVariables1(TARVEXVARS* /*store*/) {}
+
+void CApp::defineVariables2(TARVEXVARS* /*store*/) {}
+
+void CApp::defineVariables3(TARVEXVARS* /*store*/) {}
+
+void CApp::onDocumentCleanup(host::app::Document* document)
+{
+    // The fittings layer reactor leaves the document's drawing here once the fittings tools
+    // are part of the module.
+    (void)document;
+}
+
+} // namespace plantools::app

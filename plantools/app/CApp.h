@@ -1,0 +1,53 @@
+// CApp: the application object of plantools, through which the framework wires the module.
+#pragma once
+
+#include "platform/frame3dui/TvxAppArx.h"
+#include "platform/mfc/CString.h"
+
+namespace plantools::app {
+
+// The name the module is known by to the framework, its translations and its registry key.
+inline constexpr const char* kAppName = "plantools19";
+
+// The host's error code for a failed application start.
+inline constexpr int kInitAppFailed = 3;
+
+class CApp : public TvxReactorAppArx {
+public:
+    explicit CApp(HINSTANCE instance);
+    ~CApp() override;
+
+    int onLoad() override;
+    int onUnload() override;
+    int initDwg() override;
+    int preQuitMsg() override;
+    int registerServices() override;
+    int unRegisterServices() override;
+    int initApp() override;
+    void registerCommands() override;
+    void removeCommands() override;
+    void buildDesktop() override;
+    bool removeDesktop() override;
+    void defineVariables1(TARVEXVARS* store) override;
+    void defineVariables2(TARVEXVARS* store) override;
+    void defineVariables3(TARVEXVARS* store) override;
+    void onDocumentCleanup(host::app::Document* document) override;
+
+    // The module's registry key: the suite's key, the application name and a backslash; empty
+    // before onLoad.
+    const CString& registryPath() const { return m_registryPath; }
+
+private:
+    CString m_registryPath;
+    // The group the commands went into, so that they all go again even when the language
+    // changed in between.
+    CString m_commandGroup;
+};
+
+// What initApp reports for the base's result: 0 stays 0, every failure becomes kInitAppFailed.
+int initAppResult(int baseResult);
+
+// The module's registry key under the suite's key (which ends in a backslash).
+CString appRegistryPath(const CString& suitePath, const CString& appName);
+
+} // namespace plantools::app

@@ -1,0 +1,92 @@
+// The library entry of plantools and its exports to the host.
+#include "plantools/app/CApp.h"
+#include "plantools/app/CEditorReactor.h"
+#include "plantools/app/ModuleGlobals.h"
+
+#include "shared/ModulePath.h"
+
+#include "platform/host/app/ModuleManager.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/mfc/CDynLinkLibrary.h"
+
+#include <new>
+
+namespace plantools::app {
+namespace {
+
+constexpr int kRetError = 3;
+
+AFX_EXTENSION_MODULE g_extension{};
+CDynLinkLibrary* g_dynLinkLibrary = nullptr;
+
+BOOL attach(HINSTANCE instance)
+{
+    if (!AfxInitExtensionModule(g_extension, instance))
+        return FALSE;
+    moduleInstance() = instance;
+    resourceInstance() = instance;
+    application() = new (std::nothrow) CApp(instance);
+    g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
+    return TRUE;
+}
+
+void detach()
+{
+    // The resource chain must not keep a record of a library that is going away.
+    delete g_dynLinkLibrary;
+    g_dynLinkLibrary = nullptr;
+    AfxTermExtensionModule(g_extension);
+}
+
+BOOL plantoolsDllMain(HINSTANCE instance, DWORD reason)
+{
+    switch (reason) {
+    case 1:
+        return attach(instance);
+    case 0:
+        detach();
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+
+// The module's static objects end with the application object; the editor reactor must not
+// stay with the host's editor once its code is unmapped, even without an unload message.
+struct StaticEnd {
+    ~StaticEnd()
+    {
+        if (CApp* app = application()) {
+            application() = nullptr;
+            delete app;
+        }
+        host::editor::editor().removeReactor(&CEditorReactor::getInstance());
+        plantoolsDllMain(moduleInstance(), 0);
+    }
+};
+
+} // namespace
+} // namespace plantools::app
+
+// The dynamic loader has no library entry with a result: attach runs when the library is mapped;
+// without an application object every host message fails, so the host's load fails.
+__attribute__((constructor)) static void plantoolsAttach()
+{
+    // Made before the reactor's first use, so the reactor outlives this guard's end.
+    plantools::app::CEditorReactor::getInstance();
+    static plantools::app::StaticEnd end;
+    plantools::app::plantoolsDllMain(shared::ownInstance(), 1);
+}
+
+extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet)
+{
+    plantools::app::CApp* app = plantools::app::application();
+    if (!app)
+        return plantools::app::kRetError;
+    return app->entryPoint(message, packet);
+}
+
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()
+{
+    return host::app::kApiVersion;
+}

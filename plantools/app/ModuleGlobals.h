@@ -1,0 +1,30 @@
+// The module-wide state of plantools: instance handles, the application object, settings store and
+// translation module, which every tool of the module reads.
+#pragma once
+
+#include "platform/mfc/CString.h"
+#include "platform/win/WinTypes.h"
+
+class TARVEXVARS;
+namespace basekit {
+class CTranslationModule;
+}
+
+namespace plantools::app {
+
+class CApp;
+
+// Filled by the library entry; null before attach.
+HINSTANCE& moduleInstance();
+// The handle dialogs and pages select before they load resources.
+HINSTANCE& resourceInstance();
+// The one application object; null before attach and after static destruction.
+CApp*& application();
+// Filled by the framework through the references the application object hands over.
+TARVEXVARS*& settingsStore();
+basekit::CTranslationModule*& translationModule();
+
+// A source text through the module's translation module; without one the text less its context.
+CString translate(const char* text);
+
+} // namespace plantools::app

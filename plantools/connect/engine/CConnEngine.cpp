@@ -1,0 +1,696 @@
+// The connection engine: medium tables, reset, caches and the point index.
+#include "plantools/connect/engine/CConnEngine.h"
+
+#include "plantools/connect/engine/ConnEngineServices.h"
+#include "plantools/connect/engine/ConnectionSettings.h"
+#include "platform/cadkitdb/ObjectsAtPoint.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Curve.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <climits>
+#include <memory>
+
+using namespace ConnTypes;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+
+namespace {
+
+std::unique_ptr<CConnEngine>& engineInstance()
+{
+    static std::unique_ptr<CConnEngine> instance;
+    return instance;
+}
+
+// The list handed out by takeCreatedIds; valid until the next take.
+std::vector<ObjectId>& takenIds()
+{
+    static std::vector<ObjectId> ids;
+    return ids;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The object cache is sized for the components of a typical run.
+constexpr std::size_t kObjectCacheBuckets = 311;
+constexpr std::size_t kPointIndexBuckets = 43;
+
+} // namespace
+
+CConnEngine::CConnEngine()
+    : m_layerCodes{{"VL", kFlow},           {"RL", kReturn},        {"VK", kCoolingFlow},
+                   {"RK", kCoolingReturn},  {"XL", kHeatingCoolingAll},
+                   {"KW", kColdWater},      {"WW", kWarmWater},     {"XW", kAllWater},
+                   {"ZK", kCirculation},    {"ZW", kCirculation},   {"MW", kMixedWater},
+                   {"SW", kWasteWater},     {"RW", kRainWater},     {"SO", kSpecialLine},
+                   {"ST", kLayerCodeSt},    {"DL", kPressureLine},  {"LU", kVentilation},
+                   {"G_", kGas},            {"B_", kFireWater}},
+      m_mediumNames{{"VL", kFlow},         {"RL", kReturn},         {"VLK", kCoolingFlow},
+                    {"RLK", kCoolingReturn}, {"TWK", kColdWater},   {"TWW", kWarmWater},
+                    {"TWM", kMixedWater},  {"SW", kWasteWater},     {"TWZ", kCirculation},
+                    {"TWR", kRingLine},    {"RW", kRainWater},      {"SWL", kVentilation},
+                    {"GAS", kGas},         {"DRL", kPressureLine},  {"FEL", kFireWater}}
+{
+    m_objectMasks.rehash(kObjectCacheBuckets);
+    m_created.reserve(8);
+}
+
+CConnEngine* CConnEngine::getInstance()
+{
+    auto& instance = engineInstance();
+    if (!instance)
+        instance = std::make_unique<CConnEngine>();
+    return instance.get();
+}
+
+void CConnEngine::destroyInstance()
+{
+    engineInstance().reset();
+}
+
+ConnTypes::EPipeType CConnEngine::getMediumTypeOfLayer(const std::string& name) const
+{
+    if (name.size() <= 1)
+        return kNoMedium;
+    if (name[0] == 'P' && name[1] >= '0' && name[1] <= '9')
+        return kGenericPoint;
+    // Waste-water pumps and return valves carry codes of their own despite the prefixes.
+    if (startsWith(name, "SWP") || startsWith(name, "RLV_"))
+        return kNoMedium;
+    auto found = m_layerCodes.find(name.substr(0, 2));
+    return found == m_layerCodes.end() ? kNoMedium : found->second;
+}
+
+ConnTypes::EPipeType CConnEngine::getAttributeMedium(const std::string& tag,
+                                                     const std::string& text) const
+{
+    EPipeType medium = getMediumTypeOfLayer(tag);
+    if (medium != kGenericPoint)
+        return medium;
+    // A generic point may name its medium in its text; XL names too many to be one.
+    const EPipeType named = getMediumTypeOfLayer(text);
+    if (named != kNoMedium && named != kHeatingCoolingAll)
+        medium |= named;
+    return medium;
+}
+
+ConnTypes::EPipeType CConnEngine::getAttributeMedium(const host::db::Attribute& attribute) const
+{
+    return getAttributeMedium(attribute.tag(), attribute.textString());
+}
+
+bool CConnEngine::matchesMedium(int mask, ConnTypes::EPipeType medium, bool allowGeneric,
+                                bool ringAsCold)
+{
+    if (medium == mask || (medium & mask) != 0)
+        return true;
+    if (allowGeneric && (medium & kGenericPoint) != 0)
+        return true;
+    // Ring lines are fed from cold-water points.
+    if (ringAsCold && mask == kRingLine)
+        return matchesMedium(kColdWater, medium, allowGeneric, false);
+    return false;
+}
+
+std::string CConnEngine::getMediumName(ConnTypes::EPipeType medium) const
+{
+    const EPipeType bits = medium & ~kGenericPoint;
+    for (const auto& [name, value] : m_mediumNames) {
+        if (value == bits)
+            return name;
+    }
+    return {};
+}
+
+ConnTypes::EPipeType CConnEngine::getMediumType(const std::string& name) const
+{
+    auto found = m_mediumNames.find(name);
+    if (found != m_mediumNames.end())
+        return found->second;
+    if (name == "MW")
+        return kMixedWater;
+    if (name == "SWG" || name == "TWS")
+        return kWasteWater;
+    return kNoMedium;
+}
+
+void CConnEngine::reset(int mode, int readSettings)
+{
+    TARVEXVARS* settings = m_services ? m_services->settings() : nullptr;
+    const int drawingType = settings ? settings->getInt("FR3D_ZEICHNUNGSTYP", 2, INT_MAX) : INT_MAX;
+
+    m_mode = mode;
+    m_isometric = mode != 0 && drawingType > 2 && drawingType != INT_MAX ? 1 : 0;
+    m_installationType =
+        mode != 0 && m_services ? m_services->selectedInstallationTypeKey() : std::string();
+    m_drawingType = drawingType;
+
+    m_objectMasks.clear();
+    m_attributeMedia.clear();
+    m_boxLinks.clear();
+    m_usedConnections.clear();
+    m_created.clear();
+
+    if (settings) {
+        settings->get("ZEICHNUNGSEINHEIT", m_drawingUnit, 2);
+        double fitScale = 0.0;
+        if (settings->get("FITSCALE", fitScale, 2))
+            m_fittingScale = fitScale * m_drawingUnit;
+    }
+
+    if (readSettings) {
+        if (mode != 0 && settings) {
+            settings->get("ANBINDEN_DURCHSCHLEIFEN", m_loopThrough, 1);
+            // Looping through is a sanitary tool only.
+            if (m_loopThrough && m_services->activeTradeAbbreviation() != "S")
+                m_loopThrough = 0;
+            settings->get("ANBINDEN_PRESELECT_MEDIUM", m_preselectMedium, 1);
+        }
+        if (settings)
+            readConnectionSettings(*settings, m_services->dataFolder());
+    } else {
+        m_firstPoint = tAttrData();
+        m_secondPoint = tAttrData();
+    }
+}
+
+void CConnEngine::recordCreated(ObjectId id)
+{
+    m_created.push_back(id);
+}
+
+std::vector<ObjectId>& CConnEngine::takeCreatedIds(bool take)
+{
+    if (!take)
+        return m_created;
+    takenIds() = m_created;
+    m_created.clear();
+    return takenIds();
+}
+
+void CConnEngine::indexDrawingPoints(host::db::Database* database)
+{
+    m_pipeEnds = PointMap<ObjectId>(kPointIndexBuckets);
+    m_attributesAt = PointMap<ObjectId>(kPointIndexBuckets);
+    m_blockNames = std::unordered_map<ObjectId, std::string>(kPointIndexBuckets);
+    setPointTolerance(m_drawingUnit);
+
+    host::db::Database* db = database ? database : host::db::workingDatabase();
+    if (!db)
+        return;
+    ObjectPtr<host::db::BlockTableRecord> modelSpace(db->modelSpaceId());
+    if (!modelSpace)
+        return;
+    const std::vector<ObjectId> ids = modelSpace->entityIds();
+    modelSpace.close();
+
+    // Lines first, then polylines, so that where both end at a point the polyline is named.
+    std::vector<ObjectId> polylines;
+    std::vector<ObjectId> blocks;
+    for (ObjectId id : ids) {
+        host::db::DbObject* object = id.object();
+        if (dynamic_cast<host::db::Line*>(object)) {
+            ObjectPtr<host::db::Line> line(id);
+            if (line) {
+                m_pipeEnds[line->start()] = id;
+                m_pipeEnds[line->end()] = id;
+            }
+        } else if (dynamic_cast<host::db::LwPolyline*>(object)) {
+            polylines.push_back(id);
+        } else if (dynamic_cast<host::db::BlockReference*>(object)) {
+            blocks.push_back(id);
+        }
+    }
+    for (ObjectId id : polylines) {
+        ObjectPtr<host::db::LwPolyline> polyline(id);
+        if (!polyline || polyline->numVerts() == 0)
+            continue;
+        m_pipeEnds[polyline->getPoint3dAt(0)] = id;
+        m_pipeEnds[polyline->getPoint3dAt(polyline->numVerts() - 1)] = id;
+    }
+    for (ObjectId id : blocks) {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            continue;
+        for (ObjectId attributeId : reference->attributeIds()) {
+            ObjectPtr<host::db::Attribute> attribute(attributeId);
+            if (attribute)
+                m_attributesAt[attribute->position()] = attributeId;
+        }
+        m_blockNames[id] = reference->blockName();
+    }
+}
+
+int CConnEngine::findPipeEndAtPoint(const host::geom::Point3d& point, ObjectId& pipeId) const
+{
+    auto found = m_pipeEnds.find(point);
+    if (found == m_pipeEnds.end())
+        return 0;
+    pipeId = found->second;
+    return 1;
+}
+
+int CConnEngine::findAttributeAtPoint(const host::geom::Point3d& point, ObjectId& attributeId,
+                                      ObjectId& ownerId) const
+{
+    auto found = m_attributesAt.find(point);
+    if (found == m_attributesAt.end())
+        return 0;
+    attributeId = found->second;
+    ownerId = getAttributeOwner(attributeId);
+    return 1;
+}
+
+std::string CConnEngine::indexedBlockName(ObjectId blockReferenceId) const
+{
+    auto found = m_blockNames.find(blockReferenceId);
+    return found == m_blockNames.end() ? std::string() : found->second;
+}
+
+int CConnEngine::getObjectMediumMask(ObjectId id)
+{
+    auto cached = m_objectMasks.find(id);
+    if (cached != m_objectMasks.end())
+        return cached->second;
+
+    ObjectPtr<host::db::BlockReference> reference(id);
+    if (reference) {
+        int mask = 0;
+        for (ObjectId attributeId : reference->attributeIds()) {
+            ObjectPtr<host::db::Attribute> attribute(attributeId);
+            if (!attribute)
+                continue;
+            const EPipeType medium = getAttributeMedium(*attribute);
+            m_attributeMedia[attributeId] = medium;
+            mask |= medium;
+        }
+        m_objectMasks[id] = mask;
+        return mask;
+    }
+    reference.close();
+
+    if (m_services) {
+        if (auto connections = m_services->frameworkConnections(id)) {
+            int mask = 0;
+            for (const auto& connection : *connections)
+                mask |= getFrameworkConnectionMedium(*this, connection.calculationType,
+                                                     connection.usage);
+            m_objectMasks[id] = mask;
+            return mask;
+        }
+    }
+    return 0;
+}
+
+bool CConnEngine::hasOnlyGenericPoints(ObjectId id)
+{
+    return getObjectMediumMask(id) == kGenericPoint;
+}
+
+int CConnEngine::collectMediumMask(const std::vector<ObjectId>& ids)
+{
+    m_collectedMask = 0;
+    m_objectMasks.clear();
+    m_attributeMedia.clear();
+    for (ObjectId id : ids)
+        m_collectedMask |= getObjectMediumMask(id);
+    return m_collectedMask;
+}
+
+void CConnEngine::resolveGenericMedia(const std::vector<ObjectId>& ids)
+{
+    if ((m_collectedMask & kGenericPoint) == 0)
+        return;
+    for (ObjectId id : ids) {
+        auto cached = m_objectMasks.find(id);
+        if (cached == m_objectMasks.end())
+            continue;
+        const int mask = cached->second;
+        if ((mask & kGenericPoint) == 0 || mask == kGenericPoint)
+            continue;
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            continue;
+        // Only a block whose points are all generic points naming their media behaves like a
+        // component with those media.
+        bool allGeneric = true;
+        for (ObjectId attributeId : reference->attributeIds()) {
+            auto medium = m_attributeMedia.find(attributeId);
+            if (medium == m_attributeMedia.end() || (medium->second & kGenericPoint) == 0) {
+                allGeneric = false;
+                break;
+            }
+        }
+        if (!allGeneric)
+            continue;
+        for (ObjectId attributeId : reference->attributeIds())
+            m_attributeMedia[attributeId] &= ~kGenericPoint;
+        cached->second &= ~kGenericPoint;
+        m_collectedMask &= ~kGenericPoint;
+    }
+}
+
+std::optional<ConnTypes::tAttrData> CConnEngine::readAttributePoint(ObjectId attributeId)
+{
+    ObjectPtr<host::db::Attribute> attribute(attributeId);
+    if (!attribute)
+        return std::nullopt;
+    tAttrData point;
+    point.attributeId = attributeId;
+    auto cached = m_attributeMedia.find(attributeId);
+    point.medium = cached != m_attributeMedia.end() ? cached->second : getAttributeMedium(*attribute);
+    point.viaBox = viaBoxFromTag(attribute->tag());
+    point.position = attribute->position();
+    return point;
+}
+
+ConnTypes::tAttrData CConnEngine::readFrameworkPoint(const FrameworkConnection& connection) const
+{
+    tAttrData point;
+    point.medium = getFrameworkConnectionMedium(*this, connection.calculationType, connection.usage);
+    point.position = connection.position;
+    point.connection = connection.connection;
+    return point;
+}
+
+std::optional<ConnTypes::EPipeType> CConnEngine::cachedAttributeMedium(ObjectId id) const
+{
+    auto found = m_attributeMedia.find(id);
+    if (found == m_attributeMedia.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<int> CConnEngine::cachedObjectMask(ObjectId id) const
+{
+    auto found = m_objectMasks.find(id);
+    if (found == m_objectMasks.end())
+        return std::nullopt;
+    return found->second;
+}
+
+ConnTypes::EPipeType getFrameworkConnectionMedium(const CConnEngine& engine,
+                                                  const std::string& calculationType,
+                                                  const std::string& usage)
+{
+    if (!calculationType.empty()) {
+        if (calculationType == "UDF")
+            return usage == "SWP" ? kNoMedium : kGenericPoint;
+        const EPipeType medium = engine.getMediumTypeOfLayer(calculationType.substr(0, 2));
+        if (medium != kNoMedium)
+            return medium;
+    }
+    if (usage.empty())
+        return kNoMedium;
+    if (usage.find("Eingang") != std::string::npos)
+        return kFlow;
+    if (usage.find("Ausgang") != std::string::npos)
+        return kReturn;
+    return kNoMedium;
+}
+
+std::string getPipeChoicePrompt(const CConnEngine& engine, ConnTypes::EPipeType medium)
+{
+    static const std::map<EPipeType, std::string> prompts = [&engine] {
+        auto translate = [&engine](const char* text) {
+            ConnEngineServices* services = engine.services();
+            return services ? services->translate(text) : std::string(text);
+        };
+        std::map<EPipeType, std::string> table;
+        table[kFlow] = translate("Vorlaufleitung wählen");
+        table[kReturn] = translate("Rücklaufleitung wählen");
+        table[kRingLine] = translate("Ringleitung wählen");
+        table[kColdWater] = translate("Kaltwasserleitung wählen");
+        table[kWarmWater] = translate("Warmwasserleitung wählen");
+        table[kCirculation] = translate("Zirkulationsleitung wählen");
+        table[kMixedWater] = translate("Mischwasserleitung wählen");
+        table[kWasteWater] = translate("Schmutzwasserleitung wählen");
+        table[kRainWater] = translate("Regenwasserleitung wählen");
+        table[kSpecialLine] = translate("Sonderleitung wählen");
+        table[kGenericPoint] = translate("Anschlussleitung wählen");
+        table[kPressureLine] = translate("Druckleitung wählen");
+        table[kVentilation] = translate("Lüftungsleitung wählen");
+        table[kGas] = translate("Gasleitung wählen");
+        table[kFireWater] = translate("Feuerlöschleitung wählen");
+        table[kCoolingFlow] = translate("Kälte-Vorlaufleitung wählen");
+        table[kCoolingReturn] = translate("Kälte-Rücklaufleitung wählen");
+        table[kHeatingCoolingAll] = translate("Anschlussleitung wählen");
+        table[kAllWater] = translate("Anschlussleitung wählen");
+        return table;
+    }();
+    auto found = prompts.find(medium);
+    return found == prompts.end() ? std::string() : found->second;
+}
+
+ObjectId getAttributeOwner(ObjectId attributeId)
+{
+    ObjectPtr<host::db::Attribute> attribute(attributeId);
+    return attribute ? attribute->ownerId() : ObjectId();
+}
+
+int CConnEngine::getConnections(ObjectId id, int mask, bool allowGeneric, AttrArray& points)
+{
+    points.clear();
+    {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (reference) {
+            const std::vector<ObjectId> attributeIds = reference->attributeIds();
+            reference.close();
+            for (ObjectId attributeId : attributeIds) {
+                std::optional<tAttrData> point = readAttributePoint(attributeId);
+                if (point && matchesMedium(mask, point->medium, allowGeneric, true))
+                    points.push_back(*point);
+            }
+            return static_cast<int>(points.size());
+        }
+    }
+    if (m_services) {
+        if (auto connections = m_services->frameworkConnections(id)) {
+            for (const auto& connection : *connections) {
+                tAttrData point = readFrameworkPoint(connection);
+                // A connection the framework never placed reports the origin.
+                if (point.position == host::geom::Point3d())
+                    continue;
+                if (matchesMedium(mask, point.medium, allowGeneric, true))
+                    points.push_back(point);
+            }
+            return static_cast<int>(points.size());
+        }
+    }
+    return -1;
+}
+
+void CConnEngine::appendIfFree(const tAttrData& point, int mask,
+                               const std::vector<ObjectId>* pipes, AttrArray& out)
+{
+    auto isFree = [this, pipes](const tAttrData& candidate) {
+        auto entry = m_usedConnections.find(candidate.attributeId);
+        if (!pipes)
+            return entry == m_usedConnections.end();
+        if (entry != m_usedConnections.end() && entry->second != 0)
+            return false;
+        // A pipe that already ends at the point connects it: note it and pass it over.
+        if (!FilterObjectsAtPoint(*pipes, candidate.position).empty()) {
+            setConnectionUsed(candidate, 1);
+            return false;
+        }
+        return true;
+    };
+    auto link = m_boxLinks.find(point.attributeId);
+    // In a connect run only a point marked for a box is routed through it.
+    if (link != m_boxLinks.end() && !point.attributeId.isNull() && (!pipes || point.viaBox)) {
+        AttrArray boxPoints;
+        getConnections(link->second, mask, false, boxPoints);
+        for (const tAttrData& boxPoint : boxPoints) {
+            if (isFree(boxPoint))
+                out.push_back(boxPoint);
+        }
+        return;
+    }
+    if (isFree(point))
+        out.push_back(point);
+}
+
+int CConnEngine::getFreeConnections(ObjectId id, int mask, bool allowGeneric, AttrArray& points)
+{
+    points.clear();
+    // A ring line is fed from cold or warm water.
+    const int m = mask == kRingLine ? (kColdWater | kWarmWater) : mask;
+    AttrArray all;
+    getConnections(id, m, allowGeneric, all);
+    if (!all.empty()) {
+        std::vector<ObjectId> pipes;
+        if (m_mode != 0) {
+            host::db::Database* db = host::db::workingDatabase();
+            ObjectPtr<host::db::BlockTableRecord> modelSpace(db ? db->modelSpaceId() : ObjectId());
+            if (modelSpace) {
+                for (ObjectId entity : modelSpace->entityIds()) {
+                    host::db::DbObject* object = entity.object();
+                    const std::string name = object ? object->className() : "";
+                    if (name == "AcDbLine" || name == "AcDbPolyline" || name == "AcDb2dPolyline")
+                        pipes.push_back(entity);
+                }
+            }
+        }
+        for (const tAttrData& point : all)
+            appendIfFree(point, m, m_mode != 0 ? &pipes : nullptr, points);
+        return static_cast<int>(points.size());
+    }
+    if (m == kCirculation)
+        return getFreeConnections(id, kWarmWater, allowGeneric, points);
+    if (!ObjectPtr<host::db::Attribute>(id))
+        return 0;
+    auto link = m_boxLinks.find(id);
+    if (link != m_boxLinks.end())
+        return getFreeConnections(link->second, m, allowGeneric, points);
+    std::optional<tAttrData> single = readAttributePoint(id);
+    if (!single)
+        return 0;
+    points.push_back(*single);
+    return 1;
+}
+
+void CConnEngine::setConnectionUsed(const tAttrData& point, int used)
+{
+    if (point.attributeId.isNull())
+        return;
+    auto entry = m_usedConnections.find(point.attributeId);
+    if (used == 1 || entry != m_usedConnections.end())
+        m_usedConnections[point.attributeId] = used;
+    if (used == 1 || !point.viaBox)
+        return;
+    auto link = m_boxLinks.find(point.attributeId);
+    if (link == m_boxLinks.end())
+        return;
+    AttrArray boxPoints;
+    getConnections(link->second, kAllWater, false, boxPoints);
+    for (const tAttrData& boxPoint : boxPoints) {
+        // The box's own points have no box of their own; guard against a link to itself.
+        if (boxPoint.attributeId != point.attributeId)
+            setConnectionUsed(boxPoint, used);
+    }
+}
+
+void CConnEngine::freeConnectionAtPipe(ObjectId id, ObjectId pipeId)
+{
+    ObjectPtr<host::db::Curve> pipe(pipeId);
+    if (!pipe)
+        return;
+    const host::geom::Point3d start = pipe->startPoint();
+    const host::geom::Point3d end = pipe->endPoint();
+    pipe.close();
+
+    AttrArray walk;
+    getConnections(id, kAnyMedium, true, walk);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        if (walk[i].viaBox) {
+            auto link = m_boxLinks.find(walk[i].attributeId);
+            if (link != m_boxLinks.end()) {
+                AttrArray boxPoints;
+                getConnections(link->second, kAllWater, false, boxPoints);
+                walk.insert(walk.end(), boxPoints.begin(), boxPoints.end());
+            }
+        }
+        if (walk[i].position.isEqualTo(start) || walk[i].position.isEqualTo(end)) {
+            m_usedConnections.erase(walk[i].attributeId);
+            return;
+        }
+    }
+}
+
+int CConnEngine::findConnectionByTag(ObjectId id, const std::string& tag, tAttrData& point)
+{
+    AttrArray points;
+    getConnections(id, 0, true, points);
+    for (const tAttrData& candidate : points) {
+        ObjectPtr<host::db::Attribute> attribute(candidate.attributeId);
+        if (attribute && attribute->tag() == tag) {
+            point = candidate;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CConnEngine::findNearestConnection(const AttrArray& points, const host::geom::Point3d& point)
+{
+    if (points.empty())
+        return -1;
+    if (points.size() == 1)
+        return 0;
+    int best = 0;
+    double bestDistance = points[0].position.distanceTo(point);
+    for (int i = 1; i < static_cast<int>(points.size()); ++i) {
+        const double distance = points[i].position.distanceTo(point);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool CConnEngine::findConnectionNearestToCurve(const AttrArray& points, ObjectId curveId,
+                                               int& index, host::geom::Point3d& pointOnCurve)
+{
+    ObjectPtr<host::db::Curve> curve(curveId);
+    if (!curve)
+        return false;
+    index = -1;
+    double bestDistance = 0.0;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        const host::geom::Point3d closest = curve->getClosestPointTo(points[i].position, false);
+        const double distance = closest.distanceTo(points[i].position);
+        if (index < 0 || distance < bestDistance) {
+            index = i;
+            bestDistance = distance;
+            pointOnCurve = closest;
+        }
+    }
+    return index >= 0;
+}
+
+bool findNearestConnectionPair(const AttrArray& first, const AttrArray& second, int& firstIndex,
+                               int& secondIndex)
+{
+    firstIndex = -1;
+    secondIndex = -1;
+    if (first.empty() || second.empty())
+        return false;
+    double bestDistance = 0.0;
+    for (int i = 0; i < static_cast<int>(first.size()); ++i) {
+        for (int j = 0; j < static_cast<int>(second.size()); ++j) {
+            const double distance = first[i].position.distanceTo(second[j].position);
+            if (firstIndex < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                firstIndex = i;
+                secondIndex = j;
+            }
+        }
+    }
+    return true;
+}
+
+bool isBlockReference(ObjectId id)
+{
+    return static_cast<bool>(ObjectPtr<host::db::BlockReference>(id));
+}
+
+bool getAttributeOwnerRotation(ObjectId attributeId, double& angle)
+{
+    ObjectPtr<host::db::BlockReference> owner(getAttributeOwner(attributeId));
+    if (!owner)
+        return false;
+    angle = owner->rotation();
+    return true;
+}

@@ -1,0 +1,159 @@
+// CConnEngine: the module's one object that knows how components, boxes and pipes connect.
+#pragma once
+
+#include "plantools/connect/engine/ConnTypes.h"
+#include "plantools/connect/engine/PointKey.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ConnEngineServices;
+struct FrameworkConnection;
+
+namespace host::db {
+class Attribute;
+class Database;
+} // namespace host::db
+
+// Created on first use, destroyed at module unload. Runs on the host's user-interface thread
+// only; its state is shared by every command, so a caller resets it before relying on it.
+class CConnEngine {
+public:
+    CConnEngine();
+    CConnEngine(const CConnEngine&) = delete;
+    CConnEngine& operator=(const CConnEngine&) = delete;
+
+    static CConnEngine* getInstance();
+    // The module's static clean-up at unload; a later getInstance builds a fresh engine.
+    static void destroyInstance();
+
+    // The module's services; not owned. Without them the engine works on defaults.
+    void setServices(ConnEngineServices* services) { m_services = services; }
+    ConnEngineServices* services() const { return m_services; }
+
+    // Media and filters.
+    ConnTypes::EPipeType getMediumTypeOfLayer(const std::string& name) const;
+    ConnTypes::EPipeType getAttributeMedium(const host::db::Attribute& attribute) const;
+    ConnTypes::EPipeType getAttributeMedium(const std::string& tag, const std::string& text) const;
+    static bool matchesMedium(int mask, ConnTypes::EPipeType medium, bool allowGeneric,
+                              bool ringAsCold);
+    std::string getMediumName(ConnTypes::EPipeType medium) const;
+    ConnTypes::EPipeType getMediumType(const std::string& name) const;
+
+    // Lifetime of a run.
+    void reset(int mode, int readSettings);
+    void resetDefaults() { reset(0, 1); }
+    void recordCreated(host::db::ObjectId id);
+    std::vector<host::db::ObjectId>& takeCreatedIds(bool take);
+
+    // Point index of the drawing's pipe ends and connection attributes.
+    void indexDrawingPoints(host::db::Database* database = nullptr);
+    int findPipeEndAtPoint(const host::geom::Point3d& point, host::db::ObjectId& pipeId) const;
+    int findAttributeAtPoint(const host::geom::Point3d& point, host::db::ObjectId& attributeId,
+                             host::db::ObjectId& ownerId) const;
+    // Block name of an indexed block reference; empty when it is not in the index.
+    std::string indexedBlockName(host::db::ObjectId blockReferenceId) const;
+
+    // Media per object and per attribute.
+    int getObjectMediumMask(host::db::ObjectId id);
+    bool hasOnlyGenericPoints(host::db::ObjectId id);
+    int collectMediumMask(const std::vector<host::db::ObjectId>& ids);
+    void resolveGenericMedia(const std::vector<host::db::ObjectId>& ids);
+
+    // Reading points: an attribute of a block reference, a framework connection.
+    std::optional<ConnTypes::tAttrData> readAttributePoint(host::db::ObjectId attributeId);
+    ConnTypes::tAttrData readFrameworkPoint(const FrameworkConnection& connection) const;
+
+    // Connection points of components: collected by medium, free, used, nearest.
+    int getConnections(host::db::ObjectId id, int mask, bool allowGeneric,
+                       ConnTypes::AttrArray& points);
+    int getFreeConnections(host::db::ObjectId id, int mask, bool allowGeneric,
+                           ConnTypes::AttrArray& points);
+    void setConnectionUsed(const ConnTypes::tAttrData& point, int used);
+    void freeConnectionAtPipe(host::db::ObjectId id, host::db::ObjectId pipeId);
+    int findConnectionByTag(host::db::ObjectId id, const std::string& tag,
+                            ConnTypes::tAttrData& point);
+    static int findNearestConnection(const ConnTypes::AttrArray& points,
+                                     const host::geom::Point3d& point);
+    static bool findConnectionNearestToCurve(const ConnTypes::AttrArray& points,
+                                             host::db::ObjectId curveId, int& index,
+                                             host::geom::Point3d& pointOnCurve);
+
+    int mode() const { return m_mode; }
+    int drawingType() const { return m_drawingType; }
+    double fittingScale() const { return m_fittingScale; }
+    double drawingUnit() const { return m_drawingUnit; }
+    const std::string& installationType() const { return m_installationType; }
+    int collectedMediumMask() const { return m_collectedMask; }
+    // The cached medium of an attribute; nothing when it is not cached.
+    std::optional<ConnTypes::EPipeType> cachedAttributeMedium(host::db::ObjectId id) const;
+    std::optional<int> cachedObjectMask(host::db::ObjectId id) const;
+
+    // Connector-box links and the used-connection record, by the point's attribute id.
+    std::unordered_map<host::db::ObjectId, host::db::ObjectId>& connectorBoxLinks()
+    {
+        return m_boxLinks;
+    }
+    std::unordered_map<host::db::ObjectId, int>& usedConnections() { return m_usedConnections; }
+
+    // Flags the commands set around their runs.
+    int m_preselectMedium = 0;
+    int m_isometric = 0;
+    int m_pressurePipe = 0;
+    int m_loopThrough = 0;
+    int m_hose = 0;
+    int m_flexibleLine = 0;
+    // The points chosen on the first and second object of a flexible connection.
+    ConnTypes::tAttrData m_firstPoint;
+    ConnTypes::tAttrData m_secondPoint;
+    // A pipe chosen in advance; the pipe prompt takes it instead of asking.
+    ConnTypes::tPipeData m_presetPipe;
+
+private:
+    // The points of a box or a plain point that have no entry in the used-connection record
+    // (mode 0) or are not marked used and touch no pipe (mode 1).
+    void appendIfFree(const ConnTypes::tAttrData& point, int mask,
+                      const std::vector<host::db::ObjectId>* pipes, ConnTypes::AttrArray& out);
+
+    ConnEngineServices* m_services = nullptr;
+    int m_mode = 0;
+    int m_drawingType = 0;
+    std::map<std::string, ConnTypes::EPipeType> m_layerCodes;
+    std::map<std::string, ConnTypes::EPipeType> m_mediumNames;
+    std::unordered_map<host::db::ObjectId, int> m_objectMasks;
+    std::unordered_map<host::db::ObjectId, ConnTypes::EPipeType> m_attributeMedia;
+    std::unordered_map<host::db::ObjectId, host::db::ObjectId> m_boxLinks;
+    std::unordered_map<host::db::ObjectId, int> m_usedConnections;
+    int m_collectedMask = 0;
+    double m_fittingScale = 20.0;
+    double m_drawingUnit = 1.0;
+    std::string m_installationType;
+    PointMap<host::db::ObjectId> m_pipeEnds;
+    PointMap<host::db::ObjectId> m_attributesAt;
+    std::unordered_map<host::db::ObjectId, std::string> m_blockNames;
+    std::vector<host::db::ObjectId> m_created;
+};
+
+// The medium of a framework connection from its calculation type and usage.
+ConnTypes::EPipeType getFrameworkConnectionMedium(const CConnEngine& engine,
+                                                  const std::string& calculationType,
+                                                  const std::string& usage);
+
+// The translated prompt for choosing a pipe of exactly that medium; empty for any other value.
+std::string getPipeChoicePrompt(const CConnEngine& engine, ConnTypes::EPipeType medium);
+
+// The nearest pair of points of two arrays; false with -1, -1 when either is empty.
+bool findNearestConnectionPair(const ConnTypes::AttrArray& first,
+                               const ConnTypes::AttrArray& second, int& firstIndex,
+                               int& secondIndex);
+
+bool isBlockReference(host::db::ObjectId id);
+// The rotation of the block reference that owns the attribute.
+bool getAttributeOwnerRotation(host::db::ObjectId attributeId, double& angle);
+
+// The owner of an attribute; null when it cannot be opened.
+host::db::ObjectId getAttributeOwner(host::db::ObjectId attributeId);

@@ -1,0 +1,43 @@
+// ConnEngineServices: what the connection engine asks of the module and the framework.
+#pragma once
+
+#include "plantools/connect/engine/ConnTypes.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TARVEXVARS;
+
+// One connection of a framework connected object, as far as the engine reads it.
+struct FrameworkConnection {
+    host::geom::Point3d position;
+    // Calculation type ("UDF", "VL..."), usage ("Eingang", "Ausgang", "SWP"); case-sensitive.
+    std::string calculationType;
+    std::string usage;
+    TvxAnschluss* connection = nullptr;
+};
+
+// The module passes its own implementation in; tests pass theirs. Every answer has a safe
+// fallback, so an engine without services works on defaults.
+class ConnEngineServices {
+public:
+    virtual ~ConnEngineServices() = default;
+
+    // The settings store; null when there is none.
+    virtual TARVEXVARS* settings() = 0;
+    // Dictionary abbreviation of the drawing's active trade ("S" sanitary).
+    virtual std::string activeTradeAbbreviation() = 0;
+    // Key of the installation type selected in the installation-type palette; empty for none.
+    virtual std::string selectedInstallationTypeKey() = 0;
+    // A user-visible text in the user's language.
+    virtual std::string translate(const std::string& text) = 0;
+    // The module's shipped data folder.
+    virtual std::string dataFolder() = 0;
+    // The connections of a framework connected object, in index order; nothing when the id
+    // is no connected object.
+    virtual std::optional<std::vector<FrameworkConnection>>
+    frameworkConnections(host::db::ObjectId id) = 0;
+};

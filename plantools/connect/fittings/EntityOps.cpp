@@ -1,0 +1,226 @@
+// Shared entity and geometry operations of the connection engine.
+#include "plantools/connect/fittings/EntityOps.h"
+
+#include "plantools/app/PointOps.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/DrawingObjects.h"
+
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+
+namespace {
+
+// Lines no longer than this are not drawn: they would be invisible and break later searches.
+constexpr double kMinLineLength = 1e-10;
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+int getConnectedObjectPosition(ObjectId id, Point3d& point)
+{
+    ObjectPtr<host::db::BlockReference> reference(id);
+    if (!reference)
+        return 0;
+    point = reference->position();
+    return 1;
+}
+
+Point3d getConnectedObjectPoint(ObjectId id)
+{
+    Point3d point(DBL_MAX, DBL_MAX, DBL_MAX);
+    getConnectedObjectPosition(id, point);
+    return point;
+}
+
+ObjectId addCircleOnLayer(const Point3d& centre, double radius, ObjectId layerId)
+{
+    auto circle = std::make_unique<host::db::Circle>(centre, host::geom::Vector3d::kZAxis, radius);
+    circle->setLayer(layerId);
+    (void)circle->setLineWeight(25);
+    (void)circle->setLinetype("CONTINUOUS");
+    return ObjektEinfuegen(circle.release(), 0);
+}
+
+ObjectId addLineOnLayer(const Point3d& start, const Point3d& end, ObjectId layerId)
+{
+    if (start.distanceTo(end) <= kMinLineLength)
+        return {};
+    auto line = std::make_unique<host::db::Line>(start, end);
+    line->setLayer(layerId);
+    (void)line->setColorIndex(256);
+    return ObjektEinfuegen(line.release(), 0);
+}
+
+ObjectId addLineWithProperties(const Point3d& start, const Point3d& end,
+                               const host::db::Entity* templateEntity)
+{
+    if (start.distanceTo(end) <= kMinLineLength)
+        return {};
+    auto line = std::make_unique<host::db::Line>(start, end);
+    if (templateEntity)
+        line->setPropertiesFrom(*templateEntity);
+    return ObjektEinfuegen(line.release(), 0);
+}
+
+host::db::Line* appendLineToRecord(host::db::BlockTableRecord& record, const Point3d& start,
+                                   const Point3d& end, ObjectId layerId)
+{
+    if (start.distanceTo(end) <= kMinLineLength)
+        return nullptr;
+    auto line = std::make_unique<host::db::Line>(start, end);
+    line->setLayer(layerId);
+    host::db::Line* raw = line.get();
+    return record.appendEntity(std::move(line)).ok() ? raw : nullptr;
+}
+
+host::db::Text* appendTextToRecord(host::db::BlockTableRecord& record, const std::string& text,
+                                   const Point3d& position, double height, double widthFactor,
+                                   ObjectId layerId)
+{
+    auto entity = std::make_unique<host::db::Text>(position, text, height);
+    entity->setWidthFactor(widthFactor);
+    entity->setLayer(layerId);
+    host::db::Text* raw = entity.get();
+    return record.appendEntity(std::move(entity)).ok() ? raw : nullptr;
+}
+
+ObjectId findAttributeByTag(ObjectId blockReferenceId, const std::string& tag)
+{
+    ObjectPtr<host::db::BlockReference> reference(blockReferenceId);
+    if (!reference)
+        return {};
+    const std::string wanted = upper(tag);
+    for (ObjectId id : reference->attributeIds()) {
+        ObjectPtr<host::db::Attribute> attribute(id);
+        if (attribute && upper(attribute->tag()) == wanted)
+            return id;
+    }
+    return {};
+}
+
+int setAttributeText(ObjectId blockReferenceId, const std::string& tag, const std::string& text)
+{
+    const ObjectId id = findAttributeByTag(blockReferenceId, tag);
+    ObjectPtr<host::db::Attribute> attribute(id, OpenMode::ForWrite);
+    if (!attribute)
+        return 0;
+    attribute->setTextString(text);
+    return 1;
+}
+
+ObjectId findBlockRefByName(const std::vector<ObjectId>& ids, const char* text, int contains)
+{
+    if (!text || !*text)
+        return {};
+    const std::string wanted = contains ? upper(text) : std::string(text);
+    for (ObjectId id : ids) {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            continue;
+        const std::string name = upper(reference->blockName());
+        if (contains ? name.find(wanted) != std::string::npos : name == wanted)
+            return id;
+    }
+    return {};
+}
+
+ObjectId findBlockRefByNames(const std::vector<ObjectId>& ids, const char* first,
+                             const char* second, const char* third)
+{
+    for (const char* text : {first, second, third}) {
+        const ObjectId found = findBlockRefByName(ids, text, 0);
+        if (!found.isNull())
+            return found;
+    }
+    return {};
+}
+
+int getBlockRotation(ObjectId blockReferenceId, double& angle)
+{
+    ObjectPtr<host::db::BlockReference> reference(blockReferenceId);
+    if (!reference)
+        return 0;
+    angle = reference->rotation();
+    return 1;
+}
+
+int getEntityExtents(ObjectId entityId, host::geom::Extents3d& extents)
+{
+    extents = host::geom::Extents3d();
+    ObjectPtr<host::db::Entity> entity(entityId);
+    if (!entity)
+        return 0;
+    auto box = entity->getGeomExtents();
+    if (!box.ok())
+        return 0;
+    extents = *box;
+    return 1;
+}
+
+int rotateBlockReference(ObjectId blockReferenceId, double angle, const Point3d& centre,
+                         double& difference)
+{
+    ObjectPtr<host::db::BlockReference> reference(blockReferenceId, OpenMode::ForWrite);
+    if (!reference)
+        return 0;
+    difference = angle - reference->rotation();
+    const double degrees = difference * 180.0 / M_PI;
+    for (ObjectId id : reference->attributeIds()) {
+        ObjectPtr<host::db::Attribute> attribute(id, OpenMode::ForWrite);
+        // The installation type stays readable where it was placed.
+        if (!attribute || attribute->tag() == "TYP")
+            continue;
+        Point3d position = attribute->position();
+        plantools::app::rotatePointInPlane(position, centre, degrees, 2);
+        attribute->setPosition(position);
+    }
+    reference->setRotation(angle);
+    return 1;
+}
+
+bool compareAttributeTags(const ConnTypes::tAttrData& a, const ConnTypes::tAttrData& b)
+{
+    return a.GetTag() < b.GetTag();
+}
+
+bool intersectLineWithPlane(const Point3d& p1, const Point3d& p2, const Point3d& q1,
+                            const Point3d& q2, const Point3d& q3, Point3d& out)
+{
+    const host::geom::Vector3d direction = p2 - p1;
+    const host::geom::Vector3d normal = (q2 - q1).crossProduct(q3 - q1);
+    if (direction.isZeroLength() || normal.isZeroLength())
+        return false;
+    const double denominator = normal.normal().dotProduct(direction.normal());
+    // A line parallel to the plane meets it nowhere or everywhere.
+    if (std::fabs(denominator) <= host::geom::Tol::global().equalVector())
+        return false;
+    const double t = normal.dotProduct(q1 - p1) / normal.dotProduct(direction);
+    out = p1 + direction * t;
+    return true;
+}
+
+host::geom::Tol makeVectorTolerance(double value)
+{
+    host::geom::Tol tol = host::geom::Tol::global();
+    tol.setEqualVector(value);
+    return tol;
+}
+
+int copyPoint(Point3d& destination, const Point3d& source)
+{
+    destination = source;
+    return 1;
+}

@@ -1,0 +1,201 @@
+// Tests of the shared entity operations, connector-box record and manifold variants.
+#include "plantools/connect/fittings/CLinetypeMarker.h"
+#include "plantools/connect/fittings/ConnectorBoxes.h"
+#include "plantools/connect/fittings/EntityOps.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/DrawingObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+using namespace host::db;
+using host::geom::Point3d;
+
+namespace {
+
+void expectNear(const Point3d& a, const Point3d& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+    EXPECT_NEAR(a.z, b.z, 1e-9);
+}
+
+} // namespace
+
+TEST(EntityOps, LinesAndCirclesOnALayer)
+{
+    ConnTestDrawing drawing;
+    const ObjectId layer = drawing.database.layerZeroId();
+    EXPECT_TRUE(addLineOnLayer({1, 1, 0}, {1, 1, 0}, layer).isNull());
+    EXPECT_TRUE(addLineOnLayer({1, 1, 0}, {1, 1, 1e-11}, layer).isNull());
+    EXPECT_TRUE(addLineWithProperties({0, 0, 0}, {0, 0, 0}, nullptr).isNull());
+
+    const ObjectId line = addLineOnLayer({0, 0, 0}, {10, 0, 0}, layer);
+    ObjectPtr<Line> opened(line);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->layerId(), layer);
+    EXPECT_EQ(opened->colorIndex(), 256);
+
+    const ObjectId circle = addCircleOnLayer({5, 5, 0}, 2.0, layer);
+    ObjectPtr<Circle> openedCircle(circle);
+    ASSERT_TRUE(openedCircle);
+    EXPECT_EQ(openedCircle->lineWeight(), 25);
+    EXPECT_EQ(openedCircle->linetypeId(), drawing.database.continuousLinetypeId());
+}
+
+TEST(EntityOps, AttributesByTagInAnyCase)
+{
+    ConnTestDrawing drawing;
+    std::vector<ObjectId> attributes;
+    const ObjectId box = drawing.addComponent(
+        "Dose", {{"XW1", "", {-13, 0, 0}}, {"Typ", "", {0, 0, 0}}}, &attributes);
+    EXPECT_EQ(findAttributeByTag(box, "TYP"), attributes[1]);
+    EXPECT_EQ(findAttributeByTag(box, "xw1"), attributes[0]);
+    EXPECT_TRUE(findAttributeByTag(box, "KW").isNull());
+    EXPECT_TRUE(findAttributeByTag(attributes[0], "XW1").isNull()); // not a block reference
+    EXPECT_EQ(setAttributeText(box, "typ", "UP"), 1);
+    EXPECT_EQ(ObjectPtr<Attribute>(attributes[1])->textString(), "UP");
+    EXPECT_EQ(setAttributeText(box, "KW", "UP"), 0);
+}
+
+TEST(EntityOps, BlockReferencesByName)
+{
+    ConnTestDrawing drawing;
+    const ObjectId line = drawing.addLine({0, 0, 0}, {1, 0, 0});
+    const ObjectId dose = drawing.addComponent("Dose", {});
+    const ObjectId manifold = drawing.addComponent("VV_A05", {});
+    const std::vector<ObjectId> ids = {line, dose, manifold};
+    struct Case {
+        const char* text;
+        int contains;
+        ObjectId expected;
+    };
+    const Case cases[] = {
+        {"DOSE", 0, dose},   {"Dose", 0, {}},        {"dose", 1, dose}, {"OS", 1, dose},
+        {"VV_", 0, {}},      {"vv_a", 1, manifold},  {"", 1, {}},       {nullptr, 1, {}},
+        {"VV_A05", 0, manifold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.text ? c.text : "(null)") << " " << c.contains);
+        EXPECT_EQ(findBlockRefByName(ids, c.text, c.contains), c.expected);
+    }
+    EXPECT_EQ(findBlockRefByNames(ids, "X", "VV_A05", "DOSE"), manifold);
+    EXPECT_EQ(findBlockRefByNames(ids, nullptr, nullptr, "DOSE"), dose);
+    EXPECT_TRUE(findBlockRefByNames(ids, nullptr, "dose", nullptr).isNull());
+}
+
+TEST(EntityOps, TurningABoxLeavesItsTypeInPlace)
+{
+    ConnTestDrawing drawing;
+    std::vector<ObjectId> attributes;
+    const ObjectId box = drawing.addComponent(
+        "Dose", {{"XW1", "", {10, 0, 0}}, {"TYP", "UP", {3, 0, 0}}, {"XW2", "", {0, -10, 0}}},
+        &attributes);
+    double difference = 0.0;
+    ASSERT_EQ(rotateBlockReference(box, M_PI / 2, {0, 0, 0}, difference), 1);
+    EXPECT_NEAR(difference, M_PI / 2, 1e-12);
+    expectNear(ObjectPtr<Attribute>(attributes[0])->position(), {0, 10, 0});
+    expectNear(ObjectPtr<Attribute>(attributes[1])->position(), {3, 0, 0});
+    expectNear(ObjectPtr<Attribute>(attributes[2])->position(), {10, 0, 0});
+    double angle = 0.0;
+    ASSERT_EQ(getBlockRotation(box, angle), 1);
+    EXPECT_NEAR(angle, M_PI / 2, 1e-12);
+    // To the absolute angle: a second turn to the same angle turns nothing.
+    ASSERT_EQ(rotateBlockReference(box, M_PI / 2, {0, 0, 0}, difference), 1);
+    EXPECT_NEAR(difference, 0.0, 1e-12);
+    expectNear(ObjectPtr<Attribute>(attributes[0])->position(), {0, 10, 0});
+    EXPECT_EQ(rotateBlockReference(ObjectId(), 1.0, {0, 0, 0}, difference), 0);
+    EXPECT_EQ(getBlockRotation(attributes[0], angle), 0);
+}
+
+TEST(ConnectorBoxes, ComponentTypeNeedsTheTypeAttribute)
+{
+    ConnTestDrawing drawing;
+    ASSERT_TRUE(drawing.database.registerApp("TARVEX").ok());
+    const ObjectId plain = drawing.addComponent("Dose", {{"XW1", "", {0, 0, 0}}});
+    EXPECT_EQ(writeComponentType(plain, "UP"), 0);
+    EXPECT_FALSE(ObjectPtr<BlockReference>(plain)->hasXData("TARVEX"));
+
+    const ObjectId box = drawing.addComponent("Dose", {{"TYP", "", {0, 0, 0}}});
+    ASSERT_EQ(writeComponentType(box, "UP"), 1);
+    const ResultBuffer expected = {
+        {1001, "TARVEX"}, {1002, "{"},   {1000, ""},           {1000, "Tarvex"},
+        {1000, "UP"},     {1002, "}"},   {1005, Handle()},     {1070, 0},
+    };
+    EXPECT_EQ(ObjectPtr<BlockReference>(box)->xData("TARVEX"), expected);
+    EXPECT_EQ(ObjectPtr<Attribute>(findAttributeByTag(box, "TYP"))->textString(), "UP");
+}
+
+TEST(ConnectorBoxes, ManifoldsAndTheirVariants)
+{
+    ConnTestDrawing drawing;
+    EXPECT_TRUE(isManifoldBlock(drawing.addComponent("VV_A05", {})));
+    EXPECT_FALSE(isManifoldBlock(drawing.addComponent("Dose", {})));
+    EXPECT_FALSE(isManifoldBlock(drawing.addLine({0, 0, 0}, {1, 0, 0})));
+
+    struct Case {
+        const char* name;
+        int added;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"VV_A05", 1, "VV_A06.dwg"},    {"VV_A05", 2, "VV_A07.dwg"},
+        {"VDVH_B09", 1, "VDVH_B10.dwg"}, {"V3_X99", 1, "V3_X100.dwg"},
+        {"VV_A5", 1, "VV_A06.dwg"},     {"VV_A05", 0, nullptr},
+        {"VVA05", 1, nullptr},          {"VV_", 1, "VV_01.dwg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " +" << c.added);
+        const auto file = manifoldVariantFileName(c.name, c.added);
+        if (c.expected) {
+            ASSERT_TRUE(file);
+            EXPECT_EQ(*file, c.expected);
+        } else {
+            EXPECT_FALSE(file);
+        }
+    }
+}
+
+TEST(EntityOps, ReferencePointsAndGeometry)
+{
+    ConnTestDrawing drawing;
+    const ObjectId line = drawing.addLine({0, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(getConnectedObjectPoint(line), Point3d(DBL_MAX, DBL_MAX, DBL_MAX));
+    Point3d point;
+    EXPECT_EQ(getConnectedObjectPosition(drawing.addComponent("HK", {}), point), 1);
+    EXPECT_EQ(point, Point3d(0, 0, 0));
+
+    Point3d hit;
+    // The vertical line through (3, 4) meets the plane z = 5 at (3, 4, 5).
+    ASSERT_TRUE(intersectLineWithPlane({3, 4, 0}, {3, 4, 1}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
+    expectNear(hit, {3, 4, 5});
+    // Beyond the points given: the line is infinite.
+    ASSERT_TRUE(intersectLineWithPlane({0, 0, 0}, {1, 1, 0}, {10, 0, 0}, {10, 1, 0}, {10, 0, 1}, hit));
+    expectNear(hit, {10, 10, 0});
+    EXPECT_FALSE(intersectLineWithPlane({0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
+    EXPECT_FALSE(intersectLineWithPlane({0, 0, 0}, {0, 0, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
+    EXPECT_FALSE(intersectLineWithPlane({0, 0, 0}, {0, 0, 1}, {0, 0, 5}, {1, 0, 5}, {2, 0, 5}, hit));
+
+    EXPECT_DOUBLE_EQ(makeVectorTolerance(0.25).equalVector(), 0.25);
+    EXPECT_DOUBLE_EQ(makeVectorTolerance(0.25).equalPoint(),
+                     host::geom::Tol::global().equalPoint());
+}
+
+TEST(CLinetypeMarker, HighlightAndRestore)
+{
+    ConnTestDrawing drawing;
+    ASSERT_FALSE(drawing.database.findLinetype("Continuous").isNull());
+    const ObjectId line = drawing.addLine({0, 0, 0}, {1, 0, 0});
+    const ObjectId original = ObjectPtr<Entity>(line)->linetypeId();
+    CLinetypeMarker marker;
+    marker.remember(line);
+    marker.setLinetype("Continuous");
+    EXPECT_EQ(ObjectPtr<Entity>(line)->linetypeId(), drawing.database.continuousLinetypeId());
+    marker.restore();
+    EXPECT_EQ(ObjectPtr<Entity>(line)->linetypeId(), original);
+    EXPECT_TRUE(marker.m_entityId.isNull());
+    EXPECT_TRUE(marker.m_linetypeId.isNull());
+}

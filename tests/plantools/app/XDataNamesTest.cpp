@@ -1,0 +1,79 @@
+// The module's application-name list and the registration of the names in a drawing.
+#include "plantools/app/XDataNames.h"
+
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/host/db/Ads.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using plantools::app::addXdataAppName;
+using plantools::app::xdataAppNames;
+
+namespace {
+
+long countName(const std::string& name)
+{
+    const auto& items = xdataAppNames().Items();
+    return std::count_if(items.begin(), items.end(), [&](const cadkitdb::ResbufItem& item) {
+        const auto* text = std::get_if<std::string>(&item.value);
+        return item.code == 5005 && text && *text == name;
+    });
+}
+
+bool isRegistered(const char* name)
+{
+    host::db::resbuf* entry = host::db::acdbTblSearch("APPID", name, 0);
+    host::db::acutRelRb(entry);
+    return entry != nullptr;
+}
+
+} // namespace
+
+TEST(XDataNames, ListHoldsEachExactNameOnceInTheOrderAdded)
+{
+    const int before = xdataAppNames().GetCount();
+    addXdataAppName("TVX_TEST_A");
+    addXdataAppName("TVX_TEST_B");
+    addXdataAppName("TVX_TEST_A");
+    EXPECT_EQ(countName("TVX_TEST_A"), 1);
+    // Names compare exactly here: another spelling is another entry.
+    addXdataAppName("tvx_test_a");
+    EXPECT_EQ(countName("tvx_test_a"), 1);
+    ASSERT_EQ(xdataAppNames().GetCount(), before + 3);
+    const auto& items = xdataAppNames().Items();
+    EXPECT_EQ(std::get<std::string>(items[static_cast<std::size_t>(before)].value), "TVX_TEST_A");
+    EXPECT_EQ(std::get<std::string>(items[static_cast<std::size_t>(before) + 1].value),
+              "TVX_TEST_B");
+    EXPECT_EQ(std::get<std::string>(items.back().value), "tvx_test_a");
+}
+
+TEST(XDataNames, RegistrationListPutsTheCatalogueSecond)
+{
+    const std::vector<CString> rest = {"TVX_TW_BT",  "TVX_TW_ANS", "TVX_TW_MAT",   "TVX_TW_TS",
+                                       "TVX_AW_BT",  "TVX_AW_ANS", "TVX_AW_MAT",   "TVX_AW_TS",
+                                       "TVX_GAS_BT", "TVX_GAS_TS", "TARVEX_12056", "TARVEX_DRE",
+                                       "TARVEX_SPR"};
+    std::vector<CString> withCatalogue = {"TARVEX", "HK_KATALOG"};
+    withCatalogue.insert(withCatalogue.end(), rest.begin(), rest.end());
+    std::vector<CString> without = {"TARVEX"};
+    without.insert(without.end(), rest.begin(), rest.end());
+    EXPECT_EQ(plantools::app::xdataRegistrationNames("HK_KATALOG"), withCatalogue);
+    EXPECT_EQ(plantools::app::xdataRegistrationNames(""), without);
+}
+
+TEST(XDataNames, RegistrationAddsMissingNamesAndLeavesExistingOnes)
+{
+    TestDrawing drawing;
+    ASSERT_EQ(host::db::acdbRegApp("TVX_TW_BT"), host::db::RTNORM);
+    ASSERT_FALSE(isRegistered("TARVEX_DRE"));
+    plantools::app::registerXdataAppNames("HK_KATALOG");
+    for (const CString& name : plantools::app::xdataRegistrationNames("HK_KATALOG"))
+        EXPECT_TRUE(isRegistered(name)) << name.GetString();
+    // A second registration finds every name and changes nothing.
+    plantools::app::registerXdataAppNames("HK_KATALOG");
+    EXPECT_TRUE(isRegistered("TARVEX_SPR"));
+}

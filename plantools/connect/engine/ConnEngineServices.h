@@ -36,6 +36,8 @@ public:
     virtual std::string translate(const std::string& text) = 0;
     // The module's shipped data folder.
     virtual std::string dataFolder() = 0;
+    // A message box with an icon code (48 exclamation, 16 stop); the text is translated already.
+    virtual void showMessageBox(const std::string& text, int icon) = 0;
     // The connections of a framework connected object, in index order; nothing when the id
     // is no connected object.
     virtual std::optional<std::vector<FrameworkConnection>>

@@ -1,12 +1,16 @@
 // The component record of connector boxes and the manifold variants.
 #include "plantools/connect/fittings/ConnectorBoxes.h"
 
+#include "plantools/connect/engine/ConnEngineServices.h"
 #include "plantools/connect/engine/ConnTypes.h"
 #include "plantools/connect/fittings/EntityOps.h"
-#include "platform/host/db/BlockReference.h"
-#include "platform/host/db/ObjectPtr.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/TypedValue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,4 +48,121 @@ std::optional<std::string> manifoldVariantFileName(const std::string& blockName,
     char name[256];
     std::snprintf(name, sizeof name, "%s%02d.dwg", prefix.c_str(), count + added);
     return std::string(name);
+}
+
+namespace {
+
+std::string layerName(host::db::ObjectId layerId)
+{
+    host::db::ObjectPtr<host::db::SymbolTableRecord> layer(layerId);
+    return layer ? layer->name() : std::string();
+}
+
+std::string fittingsFile(ConnEngineServices& services, const std::string& file)
+{
+    std::string folder = services.dataFolder();
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    return folder + "Fittings\\" + file;
+}
+
+bool equalNoCase(const std::string& a, const char* b)
+{
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+// The drawn size of the box in its block file.
+constexpr double kConnectorBoxSize = 26.25;
+
+} // namespace
+
+host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
+                                           const host::geom::Point3d& point, double rotation,
+                                           double size, host::db::ObjectId layerId)
+{
+    const double s = size / kConnectorBoxSize;
+    const host::db::ObjectId box =
+        TarvexInsert(CString(fittingsFile(services, "Dose").c_str()), point, 0.0,
+                     host::geom::Scale3d(s, s, s), host::geom::Vector3d::kZAxis,
+                     CString(layerName(layerId).c_str()), "*Model_Space");
+    if (!box.isNull() && rotation != 0.0) {
+        double difference = 0.0;
+        rotateBlockReference(box, rotation, point, difference);
+    }
+    return box;
+}
+
+host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services, const host::geom::Point3d& point)
+{
+    TARVEXVARS* settings = services.settings();
+    double unit = 1.0;
+    double fitScale = 1.0;
+    if (settings) {
+        settings->get("ZEICHNUNGSEINHEIT", unit, 2);
+        settings->get("FITSCALE", fitScale, 2);
+    }
+    const double s = fitScale * unit;
+    const host::geom::Extents3d window(point - host::geom::Vector3d(s, s, 0),
+                                       point + host::geom::Vector3d(s, s, 0));
+    host::db::Database* db = host::db::workingDatabase();
+    host::db::ObjectPtr<host::db::BlockTableRecord> model(db ? db->modelSpaceId()
+                                                             : host::db::ObjectId());
+    if (!model)
+        return {};
+    // A crossing window: the first box whose extents reach into the window, in drawing order.
+    for (host::db::ObjectId id : model->entityIds()) {
+        host::db::ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference || !equalNoCase(reference->blockName(), "DOSE"))
+            continue;
+        auto box = reference->getGeomExtents();
+        const host::geom::Point3d& at = reference->position();
+        const bool crosses =
+            box.ok() ? box->minPoint().x <= window.maxPoint().x &&
+                           box->maxPoint().x >= window.minPoint().x &&
+                           box->minPoint().y <= window.maxPoint().y &&
+                           box->maxPoint().y >= window.minPoint().y
+                     : window.contains(at);
+        if (!crosses)
+            continue;
+        host::geom::Tol tol = host::geom::Tol::global();
+        tol.setEqualPoint(unit);
+        return at.isEqualTo(point, tol) ? id : host::db::ObjectId();
+    }
+    return {};
+}
+
+bool extendManifoldOutlets(ConnEngineServices& services, host::db::ObjectId& blockReferenceId,
+                           int added, bool quiet)
+{
+    host::db::ObjectPtr<host::db::BlockReference> old(blockReferenceId,
+                                                      host::db::OpenMode::ForWrite);
+    if (!old)
+        return false;
+    const std::optional<std::string> file = manifoldVariantFileName(old->blockName(), added);
+    if (!file)
+        return false;
+    host::db::ObjectId created;
+    const host::db::ObjectId definition =
+        BlockDefLoad(CString(fittingsFile(services, *file).c_str()));
+    if (!definition.isNull()) {
+        created = TarvexInsert(definition, old->position(), old->rotation(), old->scaleFactors(),
+                               old->normal(), CString(layerName(old->layerId()).c_str()),
+                               "*Model_Space");
+    }
+    if (created.isNull()) {
+        if (!quiet)
+            services.showMessageBox(
+                services.translate("An diesem Verteiler sind keine weiteren Anschlüsse möglich!"),
+                48);
+        return false;
+    }
+    (void)old->erase();
+    blockReferenceId = created;
+    return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
 
 #include <optional>
 #include <string>
@@ -17,3 +18,22 @@ bool isManifoldBlock(host::db::ObjectId blockReferenceId);
 // first "_", then the outlet count that follows plus `added`, two digits ("VV_A05" + 1 gives
 // "VV_A06.dwg"). Nothing when fewer than one outlet is added or the name has no "_".
 std::optional<std::string> manifoldVariantFileName(const std::string& blockName, int added);
+
+class ConnEngineServices;
+
+// A new connector box "Dose" from the fittings folder at the point, scaled from its drawn size
+// 26.25 to `size`, on the layer, turned to the rotation (radians) with its type in place.
+host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
+                                           const host::geom::Point3d& point, double rotation,
+                                           double size, host::db::ObjectId layerId);
+
+// The connector box standing at the point: only the first box met within the fitting scale
+// around it is examined, and it must stand at the point within one drawing unit.
+host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
+                                      const host::geom::Point3d& point);
+
+// Replaces a manifold by its variant with `added` more outlets from the fittings folder; the id
+// becomes the new block's. Without such a file the old block stays and, unless quiet, the user
+// is told.
+bool extendManifoldOutlets(ConnEngineServices& services, host::db::ObjectId& blockReferenceId,
+                           int added, bool quiet);

@@ -76,7 +76,11 @@ struct FakeConnServices : ConnEngineServices {
     std::string activeTradeAbbreviation() override { return trade; }
     std::string selectedInstallationTypeKey() override { return installationType; }
     std::string translate(const std::string& text) override { return text; }
-    std::string dataFolder() override { return "C:\\Tarvex\\Daten\\"; }
+    std::string dataFolder() override { return folder; }
+    void showMessageBox(const std::string& text, int icon) override
+    {
+        messages.push_back({text, icon});
+    }
     std::optional<std::vector<FrameworkConnection>>
     frameworkConnections(host::db::ObjectId id) override
     {
@@ -89,5 +93,7 @@ struct FakeConnServices : ConnEngineServices {
     TARVEXVARS store;
     std::string trade = "H";
     std::string installationType;
+    std::string folder = "C:\\Tarvex\\Daten\\";
+    std::vector<std::pair<std::string, int>> messages;
     std::map<host::db::ObjectId, std::vector<FrameworkConnection>> connected;
 };

@@ -4,12 +4,14 @@
 #include "plantools/connect/fittings/EntityOps.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/DrawingObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <map>
 
 using namespace host::db;
 using host::geom::Point3d;
@@ -198,4 +200,95 @@ TEST(CLinetypeMarker, HighlightAndRestore)
     EXPECT_EQ(ObjectPtr<Entity>(line)->linetypeId(), original);
     EXPECT_TRUE(marker.m_entityId.isNull());
     EXPECT_TRUE(marker.m_linetypeId.isNull());
+}
+
+namespace {
+
+// A drawing whose services find the shipped fittings.
+struct ShippedFittingsTest : ::testing::Test {
+    ShippedFittingsTest() : services(drawing.database)
+    {
+        services.folder = std::string(TVX_SOURCE_DIR) + "/data/Data/";
+        services.store.make("ZEICHNUNGSEINHEIT", 1.0, 2);
+        services.store.make("FITSCALE", 20.0, 2);
+    }
+
+    std::map<std::string, Point3d> attributePositions(ObjectId reference)
+    {
+        std::map<std::string, Point3d> out;
+        for (ObjectId id : ObjectPtr<BlockReference>(reference)->attributeIds()) {
+            ObjectPtr<Attribute> attribute(id);
+            out[attribute->tag()] = attribute->position();
+        }
+        return out;
+    }
+
+    ConnTestDrawing drawing;
+    FakeConnServices services;
+};
+
+} // namespace
+
+TEST_F(ShippedFittingsTest, ConnectorBoxScaledToSizeAndTurnedWithoutItsType)
+{
+    const ObjectId plain = insertConnectorBoxBlock(services, {100, 0, 0}, 0.0, 26.25,
+                                                   drawing.database.layerZeroId());
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(ObjectPtr<BlockReference>(plain)->scaleFactors(), host::geom::Scale3d(1, 1, 1));
+
+    const ObjectId turned = insertConnectorBoxBlock(services, {0, 0, 0}, M_PI / 2, 52.5,
+                                                    drawing.database.layerZeroId());
+    ASSERT_FALSE(turned.isNull());
+    EXPECT_EQ(ObjectPtr<BlockReference>(turned)->scaleFactors(), host::geom::Scale3d(2, 2, 2));
+    EXPECT_NEAR(ObjectPtr<BlockReference>(turned)->rotation(), M_PI / 2, 1e-12);
+    auto positions = attributePositions(turned);
+    ASSERT_EQ(positions.count("TYP"), 1u);
+    ASSERT_EQ(positions.count("XW2"), 1u);
+    expectNear(positions["TYP"], {0, 0, 0});
+    // The right-hand point at 13.125 * 2 ends up above the box after a quarter turn.
+    expectNear(positions["XW2"], {0, 26.25, 0});
+}
+
+TEST_F(ShippedFittingsTest, OnlyTheFirstBoxNearThePointIsExamined)
+{
+    const ObjectId first = insertConnectorBoxBlock(services, {0, 0, 0}, 0.0, 26.25, {});
+    const ObjectId second = insertConnectorBoxBlock(services, {5, 0, 0}, 0.0, 26.25, {});
+    const ObjectId far = insertConnectorBoxBlock(services, {500, 0, 0}, 0.0, 26.25, {});
+    EXPECT_EQ(findConnectorBoxAt(services, {0, 0, 0}), first);
+    EXPECT_EQ(findConnectorBoxAt(services, {0.9, 0, 0}), first); // within one drawing unit
+    EXPECT_TRUE(findConnectorBoxAt(services, {5, 0, 0}).isNull()); // the first box is met first
+    EXPECT_EQ(findConnectorBoxAt(services, {500, 0, 0}), far);
+    EXPECT_TRUE(findConnectorBoxAt(services, {300, 0, 0}).isNull());
+    (void)second;
+}
+
+TEST_F(ShippedFittingsTest, ManifoldReplacedByItsVariantWithMoreOutlets)
+{
+    const std::string fittings = services.folder + "Fittings\\";
+    ObjectId manifold = TarvexInsert(CString((fittings + "VV_A05").c_str()), {10, 20, 0}, 0.5);
+    ASSERT_FALSE(manifold.isNull());
+    const ObjectId old = manifold;
+    ASSERT_TRUE(extendManifoldOutlets(services, manifold, 1, false));
+    EXPECT_NE(manifold, old);
+    EXPECT_TRUE(old.isErased());
+    ObjectPtr<BlockReference> replaced(manifold);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->blockName(), "VV_A06");
+    EXPECT_EQ(replaced->position(), Point3d(10, 20, 0));
+    EXPECT_DOUBLE_EQ(replaced->rotation(), 0.5);
+    EXPECT_TRUE(services.messages.empty());
+    replaced.close();
+
+    ObjectId largest = TarvexInsert(CString((fittings + "VV_A12").c_str()), {0, 0, 0});
+    const ObjectId kept = largest;
+    EXPECT_FALSE(extendManifoldOutlets(services, largest, 1, true));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_FALSE(extendManifoldOutlets(services, largest, 1, false));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].first,
+              "An diesem Verteiler sind keine weiteren Anschlüsse möglich!");
+    EXPECT_EQ(services.messages[0].second, 48);
+    EXPECT_EQ(largest, kept);
+    EXPECT_FALSE(kept.isErased());
+    EXPECT_FALSE(extendManifoldOutlets(services, largest, 0, false));
 }

@@ -694,3 +694,75 @@ bool getAttributeOwnerRotation(ObjectId attributeId, double& angle)
     angle = owner->rotation();
     return true;
 }
+
+int CConnEngine::isConnectionOccupied(const tAttrData& point, const std::vector<ObjectId>& pipes,
+                                      const std::vector<ObjectId>& boxes,
+                                      const std::vector<ObjectId>& others, int count,
+                                      double tolerance)
+{
+    auto pipeAt = [&pipes, tolerance](const host::geom::Point3d& at) {
+        return !FilterObjectsAtPoint(pipes, at, tolerance).empty();
+    };
+    if (!point.viaBox)
+        return pipeAt(point.position) ? 1 : 0;
+
+    const std::vector<ObjectId> boxesHere = FilterObjectsAtPoint(boxes, point.position, tolerance);
+    if (!boxesHere.empty()) {
+        AttrArray boxPoints;
+        getConnections(boxesHere.front(), kAllWater, false, boxPoints);
+        if (boxPoints.empty() && count > 0)
+            getConnections(boxesHere.front(), 0, true, boxPoints);
+        for (const tAttrData& boxPoint : boxPoints) {
+            if (pipeAt(boxPoint.position))
+                return 1;
+        }
+    } else if (pipeAt(point.position)) {
+        return 1;
+    }
+    if (count > 0 && !FilterObjectsAtPoint(others, point.position, tolerance).empty())
+        return 1;
+    return 0;
+}
+
+void CConnEngine::orderConnectionsForTarget(ObjectId id, const tPipeData& target,
+                                            AttrArray& points)
+{
+    if (points.size() <= 1)
+        return;
+    std::size_t nearestRange = points.size();
+    if (m_mode != 0) {
+        AttrArray free;
+        getFreeConnections(id, target.medium, true, free);
+        auto isFree = [&free](const tAttrData& point) {
+            for (const tAttrData& candidate : free) {
+                const bool same = point.attributeId.isNull()
+                                      ? candidate.attributeId.isNull() &&
+                                            candidate.position == point.position
+                                      : candidate.attributeId == point.attributeId;
+                if (same)
+                    return true;
+            }
+            return false;
+        };
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (!isFree(points[i]))
+                continue;
+            if (i > next)
+                std::swap(points[i], points[next]);
+            ++next;
+        }
+        nearestRange = next;
+    }
+    if (nearestRange == 0)
+        return;
+    const AttrArray candidates(points.begin(), points.begin() + nearestRange);
+    const int nearest = findNearestConnection(candidates, target.point);
+    if (nearest > 0)
+        std::swap(points[0], points[nearest]);
+}
+
+bool CConnEngine::isConnectedObject(ObjectId id) const
+{
+    return m_services && m_services->frameworkConnections(id).has_value();
+}

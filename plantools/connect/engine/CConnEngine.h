@@ -83,6 +83,19 @@ public:
                                              host::db::ObjectId curveId, int& index,
                                              host::geom::Point3d& pointOnCurve);
 
+    // 1 when a pipe (or, with a count above 0, an object of `others`) already lies at the point
+    // or, for a point through a box of `boxes`, at one of the box's points.
+    int isConnectionOccupied(const ConnTypes::tAttrData& point,
+                             const std::vector<host::db::ObjectId>& pipes,
+                             const std::vector<host::db::ObjectId>& boxes,
+                             const std::vector<host::db::ObjectId>& others, int count,
+                             double tolerance);
+    // Puts the point to connect to the target first: the nearest one in plain use; in a run the
+    // free points of the target's medium first, the nearest of them in front.
+    void orderConnectionsForTarget(host::db::ObjectId id, const ConnTypes::tPipeData& target,
+                                   ConnTypes::AttrArray& points);
+    bool isConnectedObject(host::db::ObjectId id) const;
+
     int mode() const { return m_mode; }
     int drawingType() const { return m_drawingType; }
     double fittingScale() const { return m_fittingScale; }

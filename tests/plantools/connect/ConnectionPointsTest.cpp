@@ -227,3 +227,79 @@ TEST_F(ConnectionPointsTest, NearestSearches)
     EXPECT_FALSE(CConnEngine::findConnectionNearestToCurve(points, ObjectId(), index, onCurve));
     EXPECT_EQ(index, 7);
 }
+
+TEST_F(ConnectionPointsTest, OccupiedPoints)
+{
+    std::vector<ObjectId> boxAttributes;
+    const ObjectId box = drawing.addComponent("Dose", {{"XW1", "", {-10, 50, 0}}}, &boxAttributes);
+    {
+        host::db::ObjectPtr<host::db::BlockReference> open(box, host::db::OpenMode::ForWrite);
+        open->setPosition(Point3d(0, 50, 0));
+    }
+    const ObjectId pipeAtPoint = drawing.addLine({0, 0, 0}, {0, -100, 0});
+    const ObjectId pipeAtBox = drawing.addLine({-10, 50, 0}, {-100, 50, 0});
+    const ObjectId other = drawing.addLine({200, 0, 0}, {300, 0, 0});
+    ConnTypes::tAttrData plain;
+    plain.position = Point3d(0, 0, 0);
+    ConnTypes::tAttrData boxed;
+    boxed.position = Point3d(0, 50, 0);
+    boxed.viaBox = 1;
+    ConnTypes::tAttrData byOther;
+    byOther.position = Point3d(200, 0, 0);
+    byOther.viaBox = 1;
+    struct Case {
+        const char* name;
+        ConnTypes::tAttrData point;
+        std::vector<ObjectId> pipes;
+        std::vector<ObjectId> boxes;
+        int count;
+        int expected;
+    };
+    const Case cases[] = {
+        {"pipe at the point", plain, {pipeAtPoint}, {}, 0, 1},
+        {"no pipe at the point", plain, {pipeAtBox}, {}, 0, 0},
+        {"plain point ignores others", byOther, {}, {}, 0, 0},
+        {"pipe at the box point", boxed, {pipeAtBox}, {box}, 0, 1},
+        {"box without pipe", boxed, {pipeAtPoint}, {box}, 0, 0},
+        {"no box: own position", boxed, {pipeAtBox}, {}, 0, 0},
+        {"other object with count", byOther, {}, {}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(engine.isConnectionOccupied(c.point, c.pipes, c.boxes, {other}, c.count, 0.01),
+                  c.expected);
+    }
+}
+
+TEST_F(ConnectionPointsTest, PointsOrderedForTheirTarget)
+{
+    std::vector<ObjectId> attributes;
+    const ObjectId heater = drawing.addComponent(
+        "HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}, {"VL2", "", {100, 0, 0}}},
+        &attributes);
+    ConnTypes::tPipeData target;
+    target.medium = 0x1;
+    target.point = Point3d(12, -50, 0);
+
+    engine.reset(0, 0);
+    AttrArray points;
+    engine.getConnections(heater, 0x3, false, points);
+    engine.orderConnectionsForTarget(heater, target, points);
+    // Plain use: the nearest point of any medium comes first.
+    EXPECT_EQ(points[0].attributeId, attributes[1]);
+
+    engine.reset(1, 0);
+    engine.getConnections(heater, 0x3, false, points);
+    engine.orderConnectionsForTarget(heater, target, points);
+    // A run: only the free flow points come forward, the nearer one in front.
+    EXPECT_EQ(points[0].attributeId, attributes[0]);
+    EXPECT_EQ(points[1].attributeId, attributes[2]);
+    EXPECT_EQ(points[2].attributeId, attributes[1]);
+
+    // A flow point with a pipe at it is no longer free.
+    drawing.addLine({0, 0, 0}, {0, -100, 0});
+    engine.reset(1, 0);
+    engine.getConnections(heater, 0x3, false, points);
+    engine.orderConnectionsForTarget(heater, target, points);
+    EXPECT_EQ(points[0].attributeId, attributes[2]);
+}

@@ -1,0 +1,66 @@
+// cadhost starting the suite with plantools: its command group as the user sees it, and nothing of
+// it left after the suite's modules are unloaded.
+#include "tests/e2e/CadhostRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+// The group lines ("  NAME: CMD CMD[flags] ...") of each MODULES listing in the transcript.
+std::vector<std::string> groupLines(const std::string& transcript, const std::string& group)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("  " + group + ": ", 0) == 0)
+            lines.push_back(line.substr(group.size() + 4));
+    return lines;
+}
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+TEST(PlantoolsSuite, StartsWithItsCommandGroupAndLeavesNothingAtUnload)
+{
+    TempFolder folder;
+    const CadhostResult result =
+        runCadhost(folder, readText(scriptPath("plantools_start.scr")), {});
+
+    EXPECT_TRUE(result.hasLine("plantools wird geladen...")) << result.transcript;
+    const std::vector<std::string> listings = groupLines(result.transcript, "TARVEX-PLANUNG");
+    ASSERT_EQ(listings.size(), 1u) << "the group is listed before the unload only\n"
+                                   << result.transcript;
+    const std::vector<std::string> commands = words(listings.front());
+    EXPECT_EQ(commands.size(), 118u);
+    // The listing shows flags other than modal in brackets.
+    for (const char* shown : {"BP[1]", "ANBINDEN_STARR[2]", "SymbolInfo[16777216]", "EntwAusgabe",
+                              "3DLINIE", "HManifoldGen"}) {
+        SCOPED_TRACE(shown);
+        EXPECT_NE(std::find(commands.begin(), commands.end(), shown), commands.end());
+    }
+    EXPECT_TRUE(result.hasLine("Command: ROHR\n\nDer Befehl ist in dieser Version nicht "
+                               "verfügbar: ROHR\n"))
+        << result.transcript;
+
+    // After the unload the module is gone with its commands.
+    const std::size_t unload = result.transcript.find("Command: UnloadModules");
+    ASSERT_NE(unload, std::string::npos);
+    const std::string after = result.transcript.substr(unload);
+    EXPECT_EQ(after.find("plantools_2k8x64.arx"), std::string::npos) << after;
+    EXPECT_NE(after.find("Unknown command \"ROHR\""), std::string::npos) << after;
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// Tests of the application object in the in-process host: start result, registry key, the command
+// group across a language change, the editor reactor's life and the services.
+#include "plantools/app/CApp.h"
+
+#include "plantools/app/CEditorReactor.h"
+#include "plantools/app/CommandTable.h"
+#include "plantools/app/FacilityLabels.h"
+#include "plantools/app/ModuleGlobals.h"
+
+#include "platform/basekit/CTranslationManager.h"
+#include "platform/frame3d/CHmWrapper.h"
+#include "platform/frame3d/tvxLabelManager.h"
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/app/HostSession.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/hostlink/CTvxArx.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace plantools::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CApp, InitAppReportsEveryFailureAsTheHostsErrorCode)
+{
+    const std::pair<int, int> rows[] = {{0, 0}, {1, 3}, {3, 3}, {-1, 3}, {5100, 3}};
+    for (auto [base, expected] : rows)
+        EXPECT_EQ(initAppResult(base), expected) << base;
+}
+
+TEST(CApp, RegistryKeyIsTheSuitesKeyWithTheApplicationName)
+{
+    EXPECT_EQ(appRegistryPath("Software\\TARVEX\\bootdeck\\", kAppName),
+              "Software\\TARVEX\\bootdeck\\plantools19\\");
+}
+
+class CAppInHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("plantools_capp_" + std::to_string(::getpid()));
+        for (const char* sub : {"config", "data", "home", "lang/en"})
+            fs::create_directories(m_dir / sub);
+        host::app::HostOptions options;
+        options.stageDir = TVX_STAGE_DIR;
+        options.registryFile = (m_dir / "registry.txt").string();
+        options.configHome = (m_dir / "config").string();
+        options.dataHome = (m_dir / "data").string();
+        options.homeDir = (m_dir / "home").string();
+        options.echo = false;
+        host::app::startHost(options, nullptr, nullptr);
+        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    }
+    void TearDown() override
+    {
+        translationModule() = nullptr;
+        basekit::CTranslationManager::GetInstance().Clear();
+        host::app::stopHost();
+        fs::remove_all(m_dir);
+    }
+
+    static bool printed(const std::string& text)
+    {
+        for (const std::string& line : host::editor::editor().commandLine().transcript())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    static int commandsKnown()
+    {
+        int known = 0;
+        for (const CommandEntry& entry : commandTable())
+            known += host::editor::editor().commandStack().lookupGlobalCmd(entry.name) ? 1 : 0;
+        return known;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(CAppInHost, CommandsGoAgainWhenTheLanguageChangedMeanwhile)
+{
+    std::ofstream(m_dir / "lang/en/plantools19test.txt")
+        << "@CmdGrp@TARVEX-PLANUNG\tTARVEX-PLANNING\n";
+    auto& translations = basekit::CTranslationManager::GetInstance();
+    translationModule() = translations.AddModule("plantools19test", (m_dir / "lang").string());
+    translations.SetLanguage("de");
+
+    CApp app(nullptr);
+    app.registerCommands();
+    auto& stack = host::editor::editor().commandStack();
+    EXPECT_EQ(stack.commandsOf("TARVEX-PLANUNG").size(), 118u);
+    EXPECT_EQ(commandsKnown(), 118);
+
+    translations.SetLanguage("en");
+    app.removeCommands();
+    EXPECT_EQ(commandsKnown(), 0);
+
+    app.registerCommands();
+    EXPECT_EQ(stack.commandsOf("TARVEX-PLANNING").size(), 118u);
+    app.removeCommands();
+    EXPECT_EQ(commandsKnown(), 0);
+}
+
+TEST_F(CAppInHost, ACommandOfAToolNotBuiltSaysSoAndChangesNothing)
+{
+    CApp app(nullptr);
+    app.registerCommands();
+    host::db::Database* db = host::app::documentManager().curDocument()->database();
+    db->setDbmod(0);
+    host::editor::editor().runCommandLine("ROHR");
+    EXPECT_TRUE(printed("nicht verfügbar: ROHR"));
+    EXPECT_EQ(db->dbmod(), 0);
+    host::editor::editor().runCommandLine("EntwAusgabe");
+    EXPECT_FALSE(printed("nicht verfügbar: ENTWAUSGABE"));
+    EXPECT_FALSE(printed("nicht verfügbar: EntwAusgabe"));
+    app.removeCommands();
+}
+
+TEST_F(CAppInHost, TheEditorReactorListensFromLoadToUnload)
+{
+    CApp app(nullptr);
+    app.registerCommands();
+    CEditorReactor& reactor = CEditorReactor::getInstance();
+
+    ASSERT_EQ(app.onLoad(), 0);
+    EXPECT_EQ(app.registryPath(), CHmWrapper::getHmRegpath() + "plantools19\\");
+    reactor.requestRefresh("", "DlgNirgends");
+    host::editor::editor().runCommandLine("EntwAusgabe");
+    EXPECT_FALSE(reactor.refreshPending()) << "the reactor heard the command end";
+    EXPECT_TRUE(reactor.reactionsAllowed());
+
+    ASSERT_EQ(app.onUnload(), 0);
+    reactor.requestRefresh("", "DlgNirgends");
+    host::editor::editor().runCommandLine("EntwAusgabe");
+    EXPECT_TRUE(reactor.refreshPending()) << "after unload the reactor hears nothing";
+    reactor.commandEnded("EntwAusgabe");
+    app.removeCommands();
+}
+
+TEST_F(CAppInHost, ServicesAndTheLabelFunctionLeaveWithTheModule)
+{
+    CApp app(nullptr);
+    EXPECT_EQ(app.registerServices(), 0);
+    EXPECT_TRUE(CTvxArx::hasWrapperHandler("QXGetCurStdRadiatorWidth"));
+    EXPECT_NE(tvxLabelManager::instance().getLabelUpdateFunc(kFacilityLabelGroup), nullptr);
+    EXPECT_EQ(app.unRegisterServices(), 0);
+    EXPECT_FALSE(CTvxArx::hasWrapperHandler("QXGetCurStdRadiatorWidth"));
+    EXPECT_EQ(tvxLabelManager::instance().getLabelUpdateFunc(kFacilityLabelGroup), nullptr);
+}
+
+} // namespace
+} // namespace plantools::app

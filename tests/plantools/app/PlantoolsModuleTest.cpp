@@ -1,0 +1,82 @@
+// Tests of the built plantools module in the in-process host: what a load registers, and that an
+// unload takes all of it away again.
+#include "platform/frame3d/tvxLabelManager.h"
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/app/HostSession.h"
+#include "platform/host/app/ModuleManager.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/hostlink/CTvxArx.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kServices[] = {"QXDrawRadiator",           "QXLabelRadiator",
+                                 "QXGetCurStdRadiatorWidth", "QXGetRadiatorData",
+                                 "QXInsertBlockToPipe",      "QXDrawScheme"};
+
+class PlantoolsModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("plantools_module_" + std::to_string(::getpid()));
+        for (const char* sub : {"config", "data", "home"})
+            fs::create_directories(m_dir / sub);
+        host::app::HostOptions options;
+        options.stageDir = TVX_STAGE_DIR;
+        options.registryFile = (m_dir / "registry.txt").string();
+        options.configHome = (m_dir / "config").string();
+        options.dataHome = (m_dir / "data").string();
+        options.homeDir = (m_dir / "home").string();
+        options.echo = false;
+        host::app::startHost(options, nullptr, nullptr);
+        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    }
+    void TearDown() override
+    {
+        host::app::moduleManager().unloadAll();
+        host::app::stopHost();
+        fs::remove_all(m_dir);
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(PlantoolsModule, LoadRegistersCommandsServicesAndLabelsAndUnloadRemovesThem)
+{
+    auto& modules = host::app::moduleManager();
+    const tvx::Status loaded = modules.loadModule(TVX_PLANTOOLS_MODULE);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+
+    auto& stack = host::editor::editor().commandStack();
+    EXPECT_EQ(stack.commandsOf("TARVEX-PLANUNG").size(), 118u);
+    for (const char* service : kServices)
+        EXPECT_TRUE(CTvxArx::hasWrapperHandler(service)) << service;
+    EXPECT_NE(tvxLabelManager::instance().getLabelUpdateFunc("tvxFmLabels"), nullptr);
+
+    // The width service answers through the registry like any caller would reach it.
+    auto reply = CTvxArx::callWrapperHandler("QXGetCurStdRadiatorWidth", nullptr);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->GetIntLeafValue(nullptr, hostlink::kRetCodeLeaf, -999), 0);
+    EXPECT_EQ(reply->GetIntLeafValue(nullptr, "Width", -1), 0);
+
+    ASSERT_TRUE(modules.unloadModule(TVX_PLANTOOLS_MODULE).ok());
+    EXPECT_TRUE(stack.commandsOf("TARVEX-PLANUNG").empty());
+    EXPECT_EQ(stack.lookupGlobalCmd("ROHR"), nullptr);
+    for (const char* service : kServices)
+        EXPECT_FALSE(CTvxArx::hasWrapperHandler(service)) << service;
+    EXPECT_EQ(tvxLabelManager::instance().getLabelUpdateFunc("tvxFmLabels"), nullptr);
+
+    // Commands still run after the unload: the editor must not call into the unmapped module.
+    host::editor::editor().runCommandLine("LINE");
+    host::editor::editor().cancel("test");
+}
+
+} // namespace

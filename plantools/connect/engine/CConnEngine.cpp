@@ -13,6 +13,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/cadkitdb/tCurve.h"
 
 #include <climits>
 #include <memory>
@@ -507,6 +508,13 @@ void CConnEngine::appendIfFree(const tAttrData& point, int mask,
         return true;
     };
     auto link = m_boxLinks.find(point.attributeId);
+    // In a run a point marked for a box takes the box standing at it, which is then reused.
+    if (pipes && point.viaBox && link == m_boxLinks.end() && m_services &&
+        !point.attributeId.isNull()) {
+        const ObjectId found = m_services->findConnectorBox(point.position);
+        if (!found.isNull())
+            link = m_boxLinks.emplace(point.attributeId, found).first;
+    }
     // In a connect run only a point marked for a box is routed through it.
     if (link != m_boxLinks.end() && !point.attributeId.isNull() && (!pipes || point.viaBox)) {
         AttrArray boxPoints;
@@ -765,4 +773,126 @@ void CConnEngine::orderConnectionsForTarget(ObjectId id, const tPipeData& target
 bool CConnEngine::isConnectedObject(ObjectId id) const
 {
     return m_services && m_services->frameworkConnections(id).has_value();
+}
+
+ObjectId CConnEngine::getConnectorBox(ObjectId& boxId, const tAttrData& point, double rotation,
+                                      ObjectId layerId)
+{
+    auto link = m_boxLinks.find(point.attributeId);
+    if (link != m_boxLinks.end() && !point.attributeId.isNull()) {
+        boxId = link->second;
+        return boxId;
+    }
+    boxId = {};
+    if (!m_services)
+        return boxId;
+    if (m_mode != 0)
+        boxId = m_services->findConnectorBox(point.position);
+    if (boxId.isNull()) {
+        boxId = m_services->insertConnectorBox(point.position, rotation, m_fittingScale, layerId);
+        if (!boxId.isNull()) {
+            recordCreated(boxId);
+            if (!point.attributeId.isNull())
+                m_boxLinks[point.attributeId] = boxId;
+        }
+    }
+    // Water points carry the installation type of the run on their box.
+    if (!boxId.isNull() && !m_installationType.empty() && point.medium >= kColdWater &&
+        point.medium <= kCirculation)
+        m_services->writeComponentType(boxId, m_installationType);
+    return boxId;
+}
+
+int CConnEngine::extendPipesToCentre(ObjectId id, const std::vector<ObjectId>& pipes,
+                                     const std::vector<ObjectId>& markers)
+{
+    host::geom::Point3d centre;
+    {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            return 0;
+        centre = reference->position();
+    }
+    int changed = 0;
+    AttrArray generic;
+    getConnections(id, kGenericPoint, false, generic);
+    for (const tAttrData& point : generic) {
+        ObjectId pipe = FilterSingleObjectAtPoint(pipes, point.position, "AcDbLine");
+        if (pipe.isNull())
+            pipe = FindSingleObjectAtPoint(point.position, 1, "AcDbPolyline");
+        tCurve curve;
+        if (!pipe.isNull() && curve.Read(pipe)) {
+            curve.SetEdgePoint(curve.GetNearestEdge(point.position), centre);
+            if (curve.Write())
+                changed = 1;
+        }
+        const ObjectId marker = FilterSingleObjectAtPoint(markers, point.position, "");
+        if (!marker.isNull()) {
+            ObjectPtr<host::db::Entity> erase(marker, host::db::OpenMode::ForWrite);
+            if (erase)
+                (void)erase->erase();
+        }
+    }
+    return changed;
+}
+
+bool CConnEngine::addManifoldSocket(ObjectId& manifoldId)
+{
+    std::vector<host::geom::Point3d> usedPositions;
+    AttrArray points;
+    getConnections(manifoldId, kAllWater, true, points);
+    for (const tAttrData& point : points) {
+        if (m_usedConnections.count(point.attributeId))
+            usedPositions.push_back(point.position);
+    }
+
+    // The supply line at a generic point follows that point to its new place.
+    int genericOrdinal = -1;
+    tCurve supply;
+    int supplyEdge = 0;
+    if (m_mode != 0) {
+        int ordinal = 0;
+        for (const tAttrData& point : points) {
+            if ((point.medium & kGenericPoint) == 0)
+                continue;
+            const ObjectId line = FindSingleObjectAtPoint(point.position, 1, "AcDbLine");
+            if (!line.isNull() && supply.Read(line)) {
+                supplyEdge = supply.GetNearestEdge(point.position);
+                if (supply.GetEdgePoint(supplyEdge).isEqualTo(point.position)) {
+                    genericOrdinal = ordinal;
+                    break;
+                }
+            }
+            ++ordinal;
+        }
+    }
+    const bool iso45 = m_isometric && m_services && m_services->isIso45Block(manifoldId);
+
+    if (!m_services || !m_services->extendManifold(manifoldId, 1, false))
+        return false;
+    if (iso45)
+        m_services->transformToIso(manifoldId);
+
+    getConnections(manifoldId, kAllWater, true, points);
+    for (const tAttrData& point : points) {
+        for (const host::geom::Point3d& used : usedPositions) {
+            if (point.position.isEqualTo(used)) {
+                setConnectionUsed(point, 1);
+                break;
+            }
+        }
+    }
+    if (genericOrdinal >= 0) {
+        int ordinal = 0;
+        for (const tAttrData& point : points) {
+            if ((point.medium & kGenericPoint) == 0)
+                continue;
+            if (ordinal++ == genericOrdinal) {
+                supply.SetEdgePoint(supplyEdge, point.position);
+                (void)supply.Write();
+                break;
+            }
+        }
+    }
+    return true;
 }

@@ -96,6 +96,18 @@ public:
                                    ConnTypes::AttrArray& points);
     bool isConnectedObject(host::db::ObjectId id) const;
 
+    // The connector box of a point: the linked one, in a run one standing at the point, else a
+    // new one, which is recorded and linked. Water points put the run's installation type on it.
+    host::db::ObjectId getConnectorBox(host::db::ObjectId& boxId, const ConnTypes::tAttrData& point,
+                                       double rotation, host::db::ObjectId layerId);
+    // Moves the pipes at the object's generic points to its reference point and erases the
+    // markers there; 1 when a pipe changed.
+    int extendPipesToCentre(host::db::ObjectId id, const std::vector<host::db::ObjectId>& pipes,
+                            const std::vector<host::db::ObjectId>& markers);
+    // Replaces a manifold by its variant with one more outlet, keeping used outlets used and its
+    // supply line attached.
+    bool addManifoldSocket(host::db::ObjectId& manifoldId);
+
     int mode() const { return m_mode; }
     int drawingType() const { return m_drawingType; }
     double fittingScale() const { return m_fittingScale; }

@@ -42,4 +42,28 @@ public:
     // is no connected object.
     virtual std::optional<std::vector<FrameworkConnection>>
     frameworkConnections(host::db::ObjectId id) = 0;
+
+    // Connector boxes and manifolds, placed by the fittings; without them the engine places
+    // none and finds none.
+    virtual host::db::ObjectId findConnectorBox(const host::geom::Point3d& /*point*/)
+    {
+        return {};
+    }
+    virtual host::db::ObjectId insertConnectorBox(const host::geom::Point3d& /*point*/,
+                                                  double /*rotation*/, double /*size*/,
+                                                  host::db::ObjectId /*layerId*/)
+    {
+        return {};
+    }
+    virtual int writeComponentType(host::db::ObjectId /*blockId*/, const std::string& /*type*/)
+    {
+        return 0;
+    }
+    virtual bool extendManifold(host::db::ObjectId& /*blockId*/, int /*added*/, bool /*quiet*/)
+    {
+        return false;
+    }
+    // Isometric 45-degree blocks of the drafting tools: recognised, and made isometric again.
+    virtual bool isIso45Block(host::db::ObjectId /*blockId*/) { return false; }
+    virtual int transformToIso(host::db::ObjectId& /*blockId*/) { return 0; }
 };

@@ -17,11 +17,11 @@ struct CConnEngineTest : ::testing::Test {
     CConnEngineTest() : services(drawing.database)
     {
         engine.setServices(&services);
-        services.store.make("FR3D_ZEICHNUNGSTYP", 2, 2);
-        services.store.make("ZEICHNUNGSEINHEIT", 1.0, 2);
-        services.store.make("FITSCALE", 1.0, 2);
-        services.store.make("ANBINDEN_DURCHSCHLEIFEN", 0, 1);
-        services.store.make("ANBINDEN_PRESELECT_MEDIUM", 0, 1);
+        services.store.make_set("FR3D_ZEICHNUNGSTYP", 2, 2);
+        services.store.make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
+        services.store.make_set("FITSCALE", 1.0, 2);
+        services.store.make_set("ANBINDEN_DURCHSCHLEIFEN", 0, 1);
+        services.store.make_set("ANBINDEN_PRESELECT_MEDIUM", 0, 1);
     }
     ~CConnEngineTest() override
     {

@@ -105,10 +105,10 @@ TEST(CConnSettings, DefaultsAreCopiedAsTheVariablesStand)
 {
     ConnTestDrawing drawing;
     TARVEXVARS store(&drawing.database);
-    store.make("FR3D_ZEICHNUNGSTYP", 3, 2);
-    store.make("ANBINDEN_RICHTUNGSMODUS", 1, 2);
-    store.make("ANBINDEN_UEBERSPRUNG", 120, 2);
-    store.make("ANBINDEN_NACHHINTEN", -40, 2);
+    store.make_set("FR3D_ZEICHNUNGSTYP", 3, 2);
+    store.make_set("ANBINDEN_RICHTUNGSMODUS", 1, 2);
+    store.make_set("ANBINDEN_UEBERSPRUNG", 120, 2);
+    store.make_set("ANBINDEN_NACHHINTEN", -40, 2);
     CConnSettings settings;
     settings.readDefaults(store);
     EXPECT_EQ(settings.m_drawingType, 3);
@@ -133,10 +133,10 @@ TEST(ConnectionSettings, LengthsAreScaledByTheDrawingUnit)
 {
     ConnTestDrawing drawing;
     TARVEXVARS store(&drawing.database);
-    store.make("ZEICHNUNGSEINHEIT", 10.0, 2);
-    store.make("FITSCALE", 2.5, 2);
-    store.make("LEITUNGSSYMBOLGROESSE", 3.0, 2);
-    store.make("KNOTENDURCHMESSER", 0.8, 2);
+    store.make_set("ZEICHNUNGSEINHEIT", 10.0, 2);
+    store.make_set("FITSCALE", 2.5, 2);
+    store.make_set("LEITUNGSSYMBOLGROESSE", 3.0, 2);
+    store.make_set("KNOTENDURCHMESSER", 0.8, 2);
     readConnectionSettings(store, "");
     EXPECT_DOUBLE_EQ(connectionSettings().drawingUnit, 10.0);
     EXPECT_DOUBLE_EQ(connectionSettings().fitScaleRead, 2.5);

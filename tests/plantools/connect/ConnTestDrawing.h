@@ -1,7 +1,7 @@
 // Test helpers: a working drawing with pipes and components, and services the engine asks.
 #pragma once
 
-#include "plantools/connect/engine/ConnEngineServices.h"
+#include "plantools/connect/fittings/FittingsServices.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -69,7 +69,7 @@ struct ConnTestDrawing {
 };
 
 // Services with a settings store on the test drawing and answers the test sets.
-struct FakeConnServices : ConnEngineServices {
+struct FakeConnServices : FittingsServices {
     explicit FakeConnServices(host::db::Database& database) : store(&database) {}
 
     TARVEXVARS* settings() override { return &store; }

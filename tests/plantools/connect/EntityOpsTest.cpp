@@ -1,4 +1,5 @@
 // Tests of the shared entity operations, connector-box record and manifold variants.
+#include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
 #include "plantools/connect/fittings/EntityOps.h"
@@ -209,8 +210,8 @@ struct ShippedFittingsTest : ::testing::Test {
     ShippedFittingsTest() : services(drawing.database)
     {
         services.folder = std::string(TVX_SOURCE_DIR) + "/data/Data/";
-        services.store.make("ZEICHNUNGSEINHEIT", 1.0, 2);
-        services.store.make("FITSCALE", 20.0, 2);
+        services.store.make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
+        services.store.make_set("FITSCALE", 20.0, 2);
     }
 
     std::map<std::string, Point3d> attributePositions(ObjectId reference)
@@ -291,4 +292,76 @@ TEST_F(ShippedFittingsTest, ManifoldReplacedByItsVariantWithMoreOutlets)
     EXPECT_EQ(largest, kept);
     EXPECT_FALSE(kept.isErased());
     EXPECT_FALSE(extendManifoldOutlets(services, largest, 0, false));
+}
+
+TEST_F(ShippedFittingsTest, EngineBoxesForWaterPoints)
+{
+    CConnEngine engine;
+    engine.setServices(&services);
+    services.installationType = "UP";
+    engine.reset(1, 0);
+    std::vector<ObjectId> attributes;
+    const ObjectId sink = drawing.addComponent("WT", {{"KWA", "", {0, 0, 0}}}, &attributes);
+    ConnTypes::AttrArray points;
+    engine.getConnections(sink, 0x8, false, points);
+    ASSERT_EQ(points.size(), 1u);
+
+    ObjectId box;
+    ASSERT_FALSE(engine.getConnectorBox(box, points[0], 0.0, {}).isNull());
+    EXPECT_EQ(engine.connectorBoxLinks().at(attributes[0]), box);
+    EXPECT_EQ(engine.takeCreatedIds(false), std::vector<ObjectId>{box});
+    EXPECT_EQ(ObjectPtr<Attribute>(findAttributeByTag(box, "TYP"))->textString(), "UP");
+    // Through the link: returned as it is, nothing written.
+    setAttributeText(box, "TYP", "AP");
+    ObjectId again;
+    EXPECT_EQ(engine.getConnectorBox(again, points[0], 0.0, {}), box);
+    EXPECT_EQ(ObjectPtr<Attribute>(findAttributeByTag(box, "TYP"))->textString(), "AP");
+
+    // A new run finds the box standing at the point and offers its free points.
+    engine.reset(1, 0);
+    ConnTypes::AttrArray free;
+    EXPECT_EQ(engine.getFreeConnections(sink, 0x8, false, free), 4);
+    EXPECT_EQ(engine.connectorBoxLinks().at(attributes[0]), box);
+    EXPECT_EQ(getAttributeOwner(free[0].attributeId), box);
+}
+
+TEST_F(ShippedFittingsTest, ManifoldSocketKeepsUsedOutletsUsed)
+{
+    CConnEngine engine;
+    engine.setServices(&services);
+    const std::string fittings = services.folder + "Fittings\\";
+    ObjectId manifold = TarvexInsert(CString((fittings + "VV_A05").c_str()), {0, 0, 0});
+    engine.reset(1, 0);
+    ConnTypes::AttrArray points;
+    // Five flow outlets and the supply point, a generic point naming the flow.
+    engine.getConnections(manifold, 0x1, false, points);
+    ASSERT_EQ(points.size(), 6u);
+    engine.setConnectionUsed(points[1], 1);
+    const Point3d usedAt = points[1].position;
+
+    ASSERT_TRUE(engine.addManifoldSocket(manifold));
+    EXPECT_EQ(ObjectPtr<BlockReference>(manifold)->blockName(), "VV_A06");
+    engine.getConnections(manifold, 0x1, false, points);
+    ASSERT_EQ(points.size(), 7u);
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.GetTag());
+        const bool used = engine.usedConnections().count(point.attributeId) > 0;
+        EXPECT_EQ(used, point.position == usedAt);
+    }
+}
+
+TEST_F(ShippedFittingsTest, PipesAtGenericPointsReachTheCentre)
+{
+    CConnEngine engine;
+    engine.setServices(&services);
+    const ObjectId pump = drawing.addComponent(
+        "PUMPE", {{"P1", "VL", {-50, 0, 0}}, {"P2", "VL", {50, 0, 0}}, {"VL", "", {0, 50, 0}}});
+    const ObjectId pipe = drawing.addLine({-200, 0, 0}, {-50, 0, 0});
+    const ObjectId untouched = drawing.addLine({0, 50, 0}, {0, 200, 0});
+    const ObjectId marker = addLineOnLayer({45, 0, 0}, {55, 0, 0}, {});
+    EXPECT_EQ(engine.extendPipesToCentre(pump, {pipe, untouched}, {marker}), 1);
+    EXPECT_EQ(ObjectPtr<Line>(pipe)->end(), Point3d(0, 0, 0));
+    EXPECT_EQ(ObjectPtr<Line>(untouched)->start(), Point3d(0, 50, 0));
+    EXPECT_TRUE(marker.isErased());
+    EXPECT_EQ(engine.extendPipesToCentre(pipe, {pipe}, {}), 0);
 }

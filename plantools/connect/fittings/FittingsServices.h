@@ -1,0 +1,15 @@
+// FittingsServices: the engine's services with connector boxes and manifolds from the fittings.
+#pragma once
+
+#include "plantools/connect/engine/ConnEngineServices.h"
+
+// The module derives its services from this class, so the engine places, finds and extends
+// the blocks of the fittings folder.
+class FittingsServices : public ConnEngineServices {
+public:
+    host::db::ObjectId findConnectorBox(const host::geom::Point3d& point) override;
+    host::db::ObjectId insertConnectorBox(const host::geom::Point3d& point, double rotation,
+                                          double size, host::db::ObjectId layerId) override;
+    int writeComponentType(host::db::ObjectId blockId, const std::string& type) override;
+    bool extendManifold(host::db::ObjectId& blockId, int added, bool quiet) override;
+};

@@ -31,8 +31,7 @@ BenchDrawing buildDrawing(int lines)
     for (int i = 0; i < lines; ++i) {
         const double x = (i % columns) * 10.0 + 0.125;
         const double y = (i / columns) * 10.0 + 0.375;
-        (void)model->appendEntity(
-            std::make_unique<Line>(Point3d(x, y, 0), Point3d(x + 7.5, y, 0)));
+        (void)model->appendEntity(std::make_unique<Line>(Point3d(x, y, 0), Point3d(x + 7.5, y, 0)));
     }
     for (int c = 0; c < lines / 10; ++c) {
         const int i = c * 10;

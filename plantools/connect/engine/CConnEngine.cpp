@@ -5,6 +5,7 @@
 #include "plantools/connect/engine/ConnectionSettings.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tCurve.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -13,7 +14,6 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "platform/cadkitdb/tCurve.h"
 
 #include <climits>
 #include <memory>
@@ -49,18 +49,30 @@ constexpr std::size_t kPointIndexBuckets = 43;
 } // namespace
 
 CConnEngine::CConnEngine()
-    : m_layerCodes{{"VL", kFlow},           {"RL", kReturn},        {"VK", kCoolingFlow},
-                   {"RK", kCoolingReturn},  {"XL", kHeatingCoolingAll},
-                   {"KW", kColdWater},      {"WW", kWarmWater},     {"XW", kAllWater},
-                   {"ZK", kCirculation},    {"ZW", kCirculation},   {"MW", kMixedWater},
-                   {"SW", kWasteWater},     {"RW", kRainWater},     {"SO", kSpecialLine},
-                   {"ST", kLayerCodeSt},    {"DL", kPressureLine},  {"LU", kVentilation},
-                   {"G_", kGas},            {"B_", kFireWater}},
-      m_mediumNames{{"VL", kFlow},         {"RL", kReturn},         {"VLK", kCoolingFlow},
-                    {"RLK", kCoolingReturn}, {"TWK", kColdWater},   {"TWW", kWarmWater},
-                    {"TWM", kMixedWater},  {"SW", kWasteWater},     {"TWZ", kCirculation},
-                    {"TWR", kRingLine},    {"RW", kRainWater},      {"SWL", kVentilation},
-                    {"GAS", kGas},         {"DRL", kPressureLine},  {"FEL", kFireWater}}
+    : m_layerCodes{{"VL", kFlow},
+                   {"RL", kReturn},
+                   {"VK", kCoolingFlow},
+                   {"RK", kCoolingReturn},
+                   {"XL", kHeatingCoolingAll},
+                   {"KW", kColdWater},
+                   {"WW", kWarmWater},
+                   {"XW", kAllWater},
+                   {"ZK", kCirculation},
+                   {"ZW", kCirculation},
+                   {"MW", kMixedWater},
+                   {"SW", kWasteWater},
+                   {"RW", kRainWater},
+                   {"SO", kSpecialLine},
+                   {"ST", kLayerCodeSt},
+                   {"DL", kPressureLine},
+                   {"LU", kVentilation},
+                   {"G_", kGas},
+                   {"B_", kFireWater}},
+      m_mediumNames{{"VL", kFlow},           {"RL", kReturn},        {"VLK", kCoolingFlow},
+                    {"RLK", kCoolingReturn}, {"TWK", kColdWater},    {"TWW", kWarmWater},
+                    {"TWM", kMixedWater},    {"SW", kWasteWater},    {"TWZ", kCirculation},
+                    {"TWR", kRingLine},      {"RW", kRainWater},     {"SWL", kVentilation},
+                    {"GAS", kGas},           {"DRL", kPressureLine}, {"FEL", kFireWater}}
 {
     m_objectMasks.rehash(kObjectCacheBuckets);
     m_created.reserve(8);
@@ -369,7 +381,8 @@ std::optional<ConnTypes::tAttrData> CConnEngine::readAttributePoint(ObjectId att
     tAttrData point;
     point.attributeId = attributeId;
     auto cached = m_attributeMedia.find(attributeId);
-    point.medium = cached != m_attributeMedia.end() ? cached->second : getAttributeMedium(*attribute);
+    point.medium =
+        cached != m_attributeMedia.end() ? cached->second : getAttributeMedium(*attribute);
     point.viaBox = viaBoxFromTag(attribute->tag());
     point.position = attribute->position();
     return point;
@@ -378,7 +391,8 @@ std::optional<ConnTypes::tAttrData> CConnEngine::readAttributePoint(ObjectId att
 ConnTypes::tAttrData CConnEngine::readFrameworkPoint(const FrameworkConnection& connection) const
 {
     tAttrData point;
-    point.medium = getFrameworkConnectionMedium(*this, connection.calculationType, connection.usage);
+    point.medium =
+        getFrameworkConnectionMedium(*this, connection.calculationType, connection.usage);
     point.position = connection.position;
     point.connection = connection.connection;
     return point;
@@ -491,8 +505,8 @@ int CConnEngine::getConnections(ObjectId id, int mask, bool allowGeneric, AttrAr
     return -1;
 }
 
-void CConnEngine::appendIfFree(const tAttrData& point, int mask,
-                               const std::vector<ObjectId>* pipes, AttrArray& out)
+void CConnEngine::appendIfFree(const tAttrData& point, int mask, const std::vector<ObjectId>* pipes,
+                               AttrArray& out)
 {
     auto isFree = [this, pipes](const tAttrData& candidate) {
         auto entry = m_usedConnections.find(candidate.attributeId);
@@ -732,8 +746,7 @@ int CConnEngine::isConnectionOccupied(const tAttrData& point, const std::vector<
     return 0;
 }
 
-void CConnEngine::orderConnectionsForTarget(ObjectId id, const tPipeData& target,
-                                            AttrArray& points)
+void CConnEngine::orderConnectionsForTarget(ObjectId id, const tPipeData& target, AttrArray& points)
 {
     if (points.size() <= 1)
         return;
@@ -743,10 +756,10 @@ void CConnEngine::orderConnectionsForTarget(ObjectId id, const tPipeData& target
         getFreeConnections(id, target.medium, true, free);
         auto isFree = [&free](const tAttrData& point) {
             for (const tAttrData& candidate : free) {
-                const bool same = point.attributeId.isNull()
-                                      ? candidate.attributeId.isNull() &&
-                                            candidate.position == point.position
-                                      : candidate.attributeId == point.attributeId;
+                const bool same =
+                    point.attributeId.isNull()
+                        ? candidate.attributeId.isNull() && candidate.position == point.position
+                        : candidate.attributeId == point.attributeId;
                 if (same)
                     return true;
             }

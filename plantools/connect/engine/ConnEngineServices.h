@@ -18,6 +18,8 @@ struct FrameworkConnection {
     std::string calculationType;
     std::string usage;
     TvxAnschluss* connection = nullptr;
+    // The framework's own verdict whether the connection can be connected.
+    bool usable = true;
 };
 
 // The module passes its own implementation in; tests pass theirs. Every answer has a safe
@@ -43,12 +45,16 @@ public:
     virtual std::optional<std::vector<FrameworkConnection>>
     frameworkConnections(host::db::ObjectId id) = 0;
 
+    // The centre a framework connected object reports, or the centre of its area; nothing
+    // when it has neither.
+    virtual std::optional<host::geom::Point3d> frameworkCentre(host::db::ObjectId /*id*/)
+    {
+        return std::nullopt;
+    }
+
     // Connector boxes and manifolds, placed by the fittings; without them the engine places
     // none and finds none.
-    virtual host::db::ObjectId findConnectorBox(const host::geom::Point3d& /*point*/)
-    {
-        return {};
-    }
+    virtual host::db::ObjectId findConnectorBox(const host::geom::Point3d& /*point*/) { return {}; }
     virtual host::db::ObjectId insertConnectorBox(const host::geom::Point3d& /*point*/,
                                                   double /*rotation*/, double /*size*/,
                                                   host::db::ObjectId /*layerId*/)

@@ -24,8 +24,8 @@ int writeComponentType(host::db::ObjectId blockReferenceId, const std::string& t
         return 0;
     // Display name empty, source "Tarvex" for what the system itself places, no linked object.
     const host::db::ResultBuffer record = {
-        {1001, "TARVEX"}, {1002, "{"}, {1000, ""},
-        {1000, "Tarvex"}, {1000, type}, {1002, "}"},
+        {1001, "TARVEX"},           {1002, "{"},  {1000, ""},
+        {1000, "Tarvex"},           {1000, type}, {1002, "}"},
         {1005, host::db::Handle()}, {1070, 0},
     };
     return reference->setXData(record).ok() ? 1 : 0;
@@ -87,10 +87,9 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
                                            double size, host::db::ObjectId layerId)
 {
     const double s = size / kConnectorBoxSize;
-    const host::db::ObjectId box =
-        TarvexInsert(CString(fittingsFile(services, "Dose").c_str()), point, 0.0,
-                     host::geom::Scale3d(s, s, s), host::geom::Vector3d::kZAxis,
-                     CString(layerName(layerId).c_str()), "*Model_Space");
+    const host::db::ObjectId box = TarvexInsert(
+        CString(fittingsFile(services, "Dose").c_str()), point, 0.0, host::geom::Scale3d(s, s, s),
+        host::geom::Vector3d::kZAxis, CString(layerName(layerId).c_str()), "*Model_Space");
     if (!box.isNull() && rotation != 0.0) {
         double difference = 0.0;
         rotateBlockReference(box, rotation, point, difference);
@@ -98,7 +97,8 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
     return box;
 }
 
-host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services, const host::geom::Point3d& point)
+host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
+                                      const host::geom::Point3d& point)
 {
     TARVEXVARS* settings = services.settings();
     double unit = 1.0;
@@ -122,12 +122,11 @@ host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services, const host::
             continue;
         auto box = reference->getGeomExtents();
         const host::geom::Point3d& at = reference->position();
-        const bool crosses =
-            box.ok() ? box->minPoint().x <= window.maxPoint().x &&
-                           box->maxPoint().x >= window.minPoint().x &&
-                           box->minPoint().y <= window.maxPoint().y &&
-                           box->maxPoint().y >= window.minPoint().y
-                     : window.contains(at);
+        const bool crosses = box.ok() ? box->minPoint().x <= window.maxPoint().x &&
+                                            box->maxPoint().x >= window.minPoint().x &&
+                                            box->minPoint().y <= window.maxPoint().y &&
+                                            box->maxPoint().y >= window.minPoint().y
+                                      : window.contains(at);
         if (!crosses)
             continue;
         host::geom::Tol tol = host::geom::Tol::global();
@@ -151,9 +150,9 @@ bool extendManifoldOutlets(ConnEngineServices& services, host::db::ObjectId& blo
     const host::db::ObjectId definition =
         BlockDefLoad(CString(fittingsFile(services, *file).c_str()));
     if (!definition.isNull()) {
-        created = TarvexInsert(definition, old->position(), old->rotation(), old->scaleFactors(),
-                               old->normal(), CString(layerName(old->layerId()).c_str()),
-                               "*Model_Space");
+        created =
+            TarvexInsert(definition, old->position(), old->rotation(), old->scaleFactors(),
+                         old->normal(), CString(layerName(old->layerId()).c_str()), "*Model_Space");
     }
     if (created.isNull()) {
         if (!quiet)

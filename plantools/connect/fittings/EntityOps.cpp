@@ -2,12 +2,15 @@
 #include "plantools/connect/fittings/EntityOps.h"
 
 #include "plantools/app/PointOps.h"
+#include "plantools/connect/engine/ConnEngineServices.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/DrawingObjects.h"
+#include "platform/host/editor/AcEd.h"
 
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 using host::db::ObjectId;
@@ -29,20 +32,86 @@ std::string upper(std::string text)
 
 } // namespace
 
-int getConnectedObjectPosition(ObjectId id, Point3d& point)
+int getConnectedObjectPosition(ObjectId id, Point3d& point, ConnEngineServices* services)
 {
-    ObjectPtr<host::db::BlockReference> reference(id);
-    if (!reference)
+    {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (reference) {
+            point = reference->position();
+            return 1;
+        }
+    }
+    if (!services)
         return 0;
-    point = reference->position();
+    const std::optional<Point3d> centre = services->frameworkCentre(id);
+    if (!centre)
+        return 0;
+    point = *centre;
     return 1;
 }
 
-Point3d getConnectedObjectPoint(ObjectId id)
+Point3d getConnectedObjectPoint(ObjectId id, ConnEngineServices* services)
 {
     Point3d point(DBL_MAX, DBL_MAX, DBL_MAX);
-    getConnectedObjectPosition(id, point);
+    getConnectedObjectPosition(id, point, services);
     return point;
+}
+
+ObjectId makeConnectionSubstitute(const CConnEngine& engine, ConnEngineServices& services,
+                                  ObjectId id)
+{
+    const auto connections = services.frameworkConnections(id);
+    if (!connections)
+        return {};
+    std::vector<std::unique_ptr<host::db::Attribute>> attributes;
+    int number = 0;
+    for (const FrameworkConnection& connection : *connections) {
+        ++number;
+        if (!connection.usable)
+            continue;
+        std::string tag;
+        const std::string& type = connection.calculationType;
+        if (!type.empty() && engine.getMediumTypeOfLayer(type.substr(0, 2)) != 0)
+            tag = type;
+        else if (connection.usage.find("Eingang") != std::string::npos)
+            tag = "VL_____K";
+        else if (connection.usage.find("Ausgang") != std::string::npos)
+            tag = "RL_____K";
+        if (tag.empty() && type == "UDF" && connections->size() == 1) {
+            char generic[16];
+            std::snprintf(generic, sizeof generic, "P%d", number);
+            tag = generic;
+        }
+        if (tag.empty())
+            continue;
+        auto attribute = std::make_unique<host::db::Attribute>(connection.position, "", tag, 10.0);
+        attributes.push_back(std::move(attribute));
+    }
+    if (attributes.empty())
+        return {};
+
+    const ObjectId block = BlockDefEinfuegen(new host::db::BlockTableRecord("*U"));
+    if (block.isNull())
+        return {};
+    Point3d position = connections->front().position;
+    getConnectedObjectPosition(id, position, &services);
+    const ObjectId reference = ObjektEinfuegen(new host::db::BlockReference(position, block), 0);
+    ObjectPtr<host::db::BlockReference> open(reference, OpenMode::ForWrite);
+    if (!open)
+        return {};
+    for (auto& attribute : attributes)
+        (void)open->appendAttribute(std::move(attribute));
+    return reference;
+}
+
+int osnapKeepElevation(const Point3d& point, const char* mode, Point3d& result)
+{
+    host::editor::ads_point in = {point.x, point.y, point.z};
+    host::editor::ads_point out = {0.0, 0.0, 0.0};
+    if (host::editor::acedOsnap(in, mode, out) != host::editor::RTNORM)
+        return 0;
+    result = Point3d(out[0], out[1], point.z);
+    return 1;
 }
 
 ObjectId addCircleOnLayer(const Point3d& centre, double radius, ObjectId layerId)

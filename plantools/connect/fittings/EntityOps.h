@@ -1,6 +1,7 @@
 // Entity and geometry operations that the connection engine, the fittings and other tools share.
 #pragma once
 
+#include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
@@ -17,11 +18,25 @@ class Line;
 class Text;
 } // namespace host::db
 
-// The reference point of a placed component: a block reference's insertion point. 1 when
-// there is one, else 0.
-int getConnectedObjectPosition(host::db::ObjectId id, host::geom::Point3d& point);
+class ConnEngineServices;
+
+// The reference point of a placed component: a block reference's insertion point, else the
+// centre a framework connected object reports (when services are given). 1 when there is one.
+int getConnectedObjectPosition(host::db::ObjectId id, host::geom::Point3d& point,
+                               ConnEngineServices* services = nullptr);
 // That reference point, or (DBL_MAX, DBL_MAX, DBL_MAX) when there is none.
-host::geom::Point3d getConnectedObjectPoint(host::db::ObjectId id);
+host::geom::Point3d getConnectedObjectPoint(host::db::ObjectId id,
+                                            ConnEngineServices* services = nullptr);
+
+// A block reference of a new anonymous block holding one attribute per usable connection of a
+// framework connected object, tagged with its medium; null when the object offers none. The
+// caller erases it when done.
+host::db::ObjectId makeConnectionSubstitute(const CConnEngine& engine, ConnEngineServices& services,
+                                            host::db::ObjectId id);
+
+// The host's object snap in x and y; z stays that of the input point. 1 when it snapped.
+int osnapKeepElevation(const host::geom::Point3d& point, const char* mode,
+                       host::geom::Point3d& result);
 
 // New entities in model space of the working drawing; null ids when they cannot be made.
 host::db::ObjectId addCircleOnLayer(const host::geom::Point3d& centre, double radius,
@@ -33,8 +48,8 @@ host::db::ObjectId addLineWithProperties(const host::geom::Point3d& start,
                                          const host::db::Entity* templateEntity);
 // Appended to the record and left open for the caller, who closes it; null for a zero line.
 host::db::Line* appendLineToRecord(host::db::BlockTableRecord& record,
-                                   const host::geom::Point3d& start,
-                                   const host::geom::Point3d& end, host::db::ObjectId layerId);
+                                   const host::geom::Point3d& start, const host::geom::Point3d& end,
+                                   host::db::ObjectId layerId);
 host::db::Text* appendTextToRecord(host::db::BlockTableRecord& record, const std::string& text,
                                    const host::geom::Point3d& position, double height,
                                    double widthFactor, host::db::ObjectId layerId);

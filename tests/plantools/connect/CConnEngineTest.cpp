@@ -164,8 +164,8 @@ TEST_F(CConnEngineTest, PointIndexOfPipeEndsAndAttributes)
         open->appendVertex(std::make_unique<host::db::Vertex>(Point3d(600, 0, 0)));
     }
     std::vector<ObjectId> attributes;
-    const ObjectId component = drawing.addComponent(
-        "HK", {{"VL", "", {0, 10, 0}}, {"RL", "", {0, 20, 0}}}, &attributes);
+    const ObjectId component =
+        drawing.addComponent("HK", {{"VL", "", {0, 10, 0}}, {"RL", "", {0, 20, 0}}}, &attributes);
 
     engine.reset(0, 1);
     engine.indexDrawingPoints();
@@ -181,7 +181,7 @@ TEST_F(CConnEngineTest, PointIndexOfPipeEndsAndAttributes)
         {{100, 50, 0}, 0, {}},      // a middle vertex
         {{200, 50, 0}, 1, polyline},
         {{300, 50, 0}, 1, lateLine},
-        {{500, 0, 0}, 0, {}},       // 3D polylines are not indexed
+        {{500, 0, 0}, 0, {}}, // 3D polylines are not indexed
         {{0, 10, 0}, 0, {}},
     };
     for (const auto& c : pipeCases) {
@@ -218,8 +218,7 @@ TEST_F(CConnEngineTest, ObjectMasksAreCachedPerObjectAndAttribute)
 {
     std::vector<ObjectId> attributes;
     const ObjectId heater = drawing.addComponent(
-        "HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}, {"P1", "", {20, 0, 0}}},
-        &attributes);
+        "HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}, {"P1", "", {20, 0, 0}}}, &attributes);
     const ObjectId line = drawing.addLine({0, 0, 0}, {10, 0, 0});
     const ObjectId framework = drawing.addLine({50, 0, 0}, {60, 0, 0});
     services.connected[framework] = {{{50, 0, 0}, "KW", "", nullptr},
@@ -248,8 +247,8 @@ TEST_F(CConnEngineTest, GenericPointsNamingMediaResolveToThoseMedia)
     std::vector<ObjectId> namedAttributes;
     const ObjectId named = drawing.addComponent(
         "PUMPE", {{"P1", "VL", {0, 0, 0}}, {"P2", "RL", {10, 0, 0}}}, &namedAttributes);
-    const ObjectId mixed = drawing.addComponent(
-        "MIX", {{"P1", "KW", {0, 10, 0}}, {"WW", "", {10, 10, 0}}});
+    const ObjectId mixed =
+        drawing.addComponent("MIX", {{"P1", "KW", {0, 10, 0}}, {"WW", "", {10, 10, 0}}});
     const ObjectId generic = drawing.addComponent("GEN", {{"P1", "", {0, 20, 0}}});
 
     EXPECT_EQ(engine.collectMediumMask({named, mixed}), 0x41B);

@@ -20,15 +20,14 @@ struct CodeCase {
 TEST(ConnMedia, LayerCodesAndTagRules)
 {
     const CodeCase cases[] = {
-        {"", 0},          {"P", 0},           {"P1", 0x400},      {"P9_ANY", 0x400},
-        {"PA", 0},        {"p1", 0},          {"VL", 0x1},        {"VL_HEIZ", 0x1},
-        {"RL", 0x2},      {"RLV_1", 0},       {"RLX", 0x2},       {"VK", 0x10000},
-        {"RK", 0x20000},  {"XL", 0x30003},    {"KW", 0x8},        {"KWA", 0x8},
-        {"WW", 0x10},     {"XW", 0x7F},       {"ZK", 0x20},       {"ZW", 0x20},
-        {"MW", 0x40},     {"SW", 0x80},       {"SWP", 0},         {"SWP_PUMPE", 0},
-        {"SWX", 0x80},    {"RW", 0x100},      {"SO", 0x200},      {"ST", 0x4000},
-        {"DL", 0x800},    {"LU", 0x1000},     {"G_", 0x2000},     {"GA", 0},
-        {"B_", 0x8000},   {"vl", 0},          {"TW", 0},          {"V", 0},
+        {"", 0},        {"P", 0},        {"P1", 0x400},    {"P9_ANY", 0x400}, {"PA", 0},
+        {"p1", 0},      {"VL", 0x1},     {"VL_HEIZ", 0x1}, {"RL", 0x2},       {"RLV_1", 0},
+        {"RLX", 0x2},   {"VK", 0x10000}, {"RK", 0x20000},  {"XL", 0x30003},   {"KW", 0x8},
+        {"KWA", 0x8},   {"WW", 0x10},    {"XW", 0x7F},     {"ZK", 0x20},      {"ZW", 0x20},
+        {"MW", 0x40},   {"SW", 0x80},    {"SWP", 0},       {"SWP_PUMPE", 0},  {"SWX", 0x80},
+        {"RW", 0x100},  {"SO", 0x200},   {"ST", 0x4000},   {"DL", 0x800},     {"LU", 0x1000},
+        {"G_", 0x2000}, {"GA", 0},       {"B_", 0x8000},   {"vl", 0},         {"TW", 0},
+        {"V", 0},
     };
     CConnEngine engine;
     for (const auto& c : cases) {
@@ -45,10 +44,9 @@ TEST(ConnMedia, GenericPointsTakeTheMediumNamedInTheirText)
         EPipeType expected;
     };
     const Case cases[] = {
-        {"P1", "", 0x400},       {"P1", "VL", 0x401},  {"P3", "KW", 0x408},
-        {"P3", "XL", 0x400},     {"P3", "XW", 0x47F},  {"P2", "P5", 0x400},
-        {"P2", "RLV_1", 0x400},  {"VL", "KW", 0x1},    {"KWA", "VL", 0x8},
-        {"X", "VL", 0},
+        {"P1", "", 0x400},   {"P1", "VL", 0x401}, {"P3", "KW", 0x408},    {"P3", "XL", 0x400},
+        {"P3", "XW", 0x47F}, {"P2", "P5", 0x400}, {"P2", "RLV_1", 0x400}, {"VL", "KW", 0x1},
+        {"KWA", "VL", 0x8},  {"X", "VL", 0},
     };
     CConnEngine engine;
     for (const auto& c : cases) {
@@ -78,19 +76,19 @@ TEST(ConnMedia, MediumFilter)
         bool expected;
     };
     const Case cases[] = {
-        {0x4, 0x8, false, true, true},      // ring lines take cold-water points
-        {0x4, 0x8, false, false, false},    // but only when asked to
-        {0x8, 0x4, false, true, false},     // cold water takes no ring-line point
-        {0x1, 0x401, false, true, true},    // shared bit
+        {0x4, 0x8, false, true, true},   // ring lines take cold-water points
+        {0x4, 0x8, false, false, false}, // but only when asked to
+        {0x8, 0x4, false, true, false},  // cold water takes no ring-line point
+        {0x1, 0x401, false, true, true}, // shared bit
         {0x2, 0x401, false, true, false},
-        {0x2, 0x400, true, true, true},     // generic allowed
+        {0x2, 0x400, true, true, true}, // generic allowed
         {0x2, 0x400, false, true, false},
-        {0x0, 0x0, false, true, true},      // no medium asked, none carried
+        {0x0, 0x0, false, true, true}, // no medium asked, none carried
         {0x0, 0x400, true, true, true},
         {0x0, 0x8, true, true, false},
         {0xFFFFF, 0x0, false, true, false}, // a point without medium passes no mask
         {0xFFFFF, 0x20000, false, true, true},
-        {0x4, 0x10, false, true, false},    // ring lines stop at cold water
+        {0x4, 0x10, false, true, false}, // ring lines stop at cold water
         {0x4, 0x400, true, true, true},
         {0x7F, 0x30003, false, true, true},
         {0x19C0, 0x2, false, true, false},
@@ -116,9 +114,9 @@ TEST(ConnMedia, MediumNamesBothWays)
 {
     CConnEngine engine;
     const std::pair<const char*, EPipeType> table[] = {
-        {"VL", 0x1},      {"RL", 0x2},     {"VLK", 0x10000}, {"RLK", 0x20000}, {"TWK", 0x8},
-        {"TWW", 0x10},    {"TWM", 0x40},   {"SW", 0x80},     {"TWZ", 0x20},    {"TWR", 0x4},
-        {"RW", 0x100},    {"SWL", 0x1000}, {"GAS", 0x2000},  {"DRL", 0x800},   {"FEL", 0x8000},
+        {"VL", 0x1},   {"RL", 0x2},     {"VLK", 0x10000}, {"RLK", 0x20000}, {"TWK", 0x8},
+        {"TWW", 0x10}, {"TWM", 0x40},   {"SW", 0x80},     {"TWZ", 0x20},    {"TWR", 0x4},
+        {"RW", 0x100}, {"SWL", 0x1000}, {"GAS", 0x2000},  {"DRL", 0x800},   {"FEL", 0x8000},
     };
     for (const auto& [name, value] : table) {
         SCOPED_TRACE(name);
@@ -143,10 +141,13 @@ TEST(ConnMedia, MediumNamesBothWays)
 TEST(ConnMedia, GermanNamesOfSingleMedia)
 {
     const std::pair<EPipeType, const char*> cases[] = {
-        {0, "None"},           {1, "Vorlauf"},     {2, "Rücklauf"},    {3, "3"},
-        {4, "4"},              {8, "Kaltwasser"},  {16, "Warmwasser"}, {32, "Zirkulation"},
-        {64, "64"},            {128, "Schmutzwasser"}, {4096, "Lüftung"}, {8192, "Gas"},
-        {0x401, "1025"},       {-1, "-1"},
+        {0, "None"},        {1, "Vorlauf"},
+        {2, "Rücklauf"},    {3, "3"},
+        {4, "4"},           {8, "Kaltwasser"},
+        {16, "Warmwasser"}, {32, "Zirkulation"},
+        {64, "64"},         {128, "Schmutzwasser"},
+        {4096, "Lüftung"},  {8192, "Gas"},
+        {0x401, "1025"},    {-1, "-1"},
     };
     for (const auto& [medium, expected] : cases) {
         SCOPED_TRACE(medium);
@@ -196,11 +197,20 @@ TEST(ConnMedia, FrameworkConnectionMedium)
         EPipeType expected;
     };
     const Case cases[] = {
-        {"UDF", "SWP", 0},          {"UDF", "", 0x400},         {"UDF", "Eingang", 0x400},
-        {"udf", "", 0},             {"VL", "", 0x1},            {"KWxyz", "Ausgang", 0x8},
-        {"ZZ", "Eingang", 0x1},     {"ZZ", "Ausgang", 0x2},     {"", "HeizungEingang", 0x1},
-        {"", "Eingang/Ausgang", 0x1}, {"", "ausgang", 0},       {"", "", 0},
-        {"P1", "", 0x400},          {"SWP", "", 0x80},
+        {"UDF", "SWP", 0},
+        {"UDF", "", 0x400},
+        {"UDF", "Eingang", 0x400},
+        {"udf", "", 0},
+        {"VL", "", 0x1},
+        {"KWxyz", "Ausgang", 0x8},
+        {"ZZ", "Eingang", 0x1},
+        {"ZZ", "Ausgang", 0x2},
+        {"", "HeizungEingang", 0x1},
+        {"", "Eingang/Ausgang", 0x1},
+        {"", "ausgang", 0},
+        {"", "", 0},
+        {"P1", "", 0x400},
+        {"SWP", "", 0x80},
     };
     CConnEngine engine;
     for (const auto& c : cases) {
@@ -212,9 +222,9 @@ TEST(ConnMedia, FrameworkConnectionMedium)
 TEST(ConnMedia, ManifoldBlockNames)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"VV_8", true},   {"Vv_8", true},    {"V3_2", true},  {"VDV_4", true}, {"VDVH_12", true},
-        {"vV_8", false},  {"VV8", false},    {"VDH_4", false}, {"V", false},   {"", false},
-        {"VDvh_1", true}, {"XVV_1", false},
+        {"VV_8", true},    {"Vv_8", true},  {"V3_2", true},   {"VDV_4", true},
+        {"VDVH_12", true}, {"vV_8", false}, {"VV8", false},   {"VDH_4", false},
+        {"V", false},      {"", false},     {"VDvh_1", true}, {"XVV_1", false},
     };
     for (const auto& [name, expected] : cases) {
         SCOPED_TRACE(name);

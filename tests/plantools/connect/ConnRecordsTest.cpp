@@ -26,15 +26,15 @@ std::vector<ResbufItem> itemsOf(TarvexVarsContainer& record)
 TEST(CConnSettings, NewRecordStoresNotSetAndZerosInStoredOrder)
 {
     CConnSettings settings;
-    EXPECT_EQ(itemsOf(settings), (std::vector<ResbufItem>{
-                                     {1070, -1}, {1070, 0}, {1070, 0}, {1070, 0}}));
+    EXPECT_EQ(itemsOf(settings),
+              (std::vector<ResbufItem>{{1070, -1}, {1070, 0}, {1070, 0}, {1070, 0}}));
     settings.m_drawingType = 2;
     settings.m_jump = 150;
     settings.m_back = -30;
     settings.m_directionMode = 1;
     // Drawing type, direction mode, jump, back.
-    EXPECT_EQ(itemsOf(settings), (std::vector<ResbufItem>{
-                                     {1070, 2}, {1070, 1}, {1070, 150}, {1070, -30}}));
+    EXPECT_EQ(itemsOf(settings),
+              (std::vector<ResbufItem>{{1070, 2}, {1070, 1}, {1070, 150}, {1070, -30}}));
 }
 
 TEST(CConnSettings, StoredOnTheComponentAndReadBack)
@@ -161,12 +161,11 @@ TEST(tConnection, StoredFormWithAndWithoutGap)
     withGap.m_entities = {route};
     withGap.m_pipe = pipe;
     withGap.m_restorePointB = Point3d(60, 0, 0);
-    EXPECT_EQ(itemsOf(withGap),
-              (std::vector<ResbufItem>{{1070, 1},
-                                       {1000, routeHandle},
-                                       {1000, pipeHandle},
-                                       {10, Point3d(0, 0, 0)},
-                                       {10, Point3d(60, 0, 0)}}));
+    EXPECT_EQ(itemsOf(withGap), (std::vector<ResbufItem>{{1070, 1},
+                                                         {1000, routeHandle},
+                                                         {1000, pipeHandle},
+                                                         {10, Point3d(0, 0, 0)},
+                                                         {10, Point3d(60, 0, 0)}}));
 }
 
 TEST(tConnection, RoundTripOnTheAttribute)
@@ -215,10 +214,20 @@ TEST(tConnection, ReadingDamagedOrShortRecords)
         {"wrong first item", {{1000, pipeHandle}}, 0, 0, false, {}, {}},
         {"unknown handles", {{1070, 1}, {1000, "FFFFF"}, {1000, "FFFFE"}}, 1, 1, false, {}, {}},
         {"entity missing", {{1070, 2}, {1000, pipeHandle}}, 1, 2, false, {}, {}},
-        {"only point A", {{1070, 0}, {1000, pipeHandle}, {10, Point3d(1, 2, 0)}}, 1, 0, true,
-         Point3d(1, 2, 0), {}},
-        {"both points", {{1070, 0}, {1000, pipeHandle}, {10, Point3d(1, 2, 0)},
-                         {10, Point3d(3, 4, 0)}}, 1, 0, true, Point3d(1, 2, 0), Point3d(3, 4, 0)},
+        {"only point A",
+         {{1070, 0}, {1000, pipeHandle}, {10, Point3d(1, 2, 0)}},
+         1,
+         0,
+         true,
+         Point3d(1, 2, 0),
+         {}},
+        {"both points",
+         {{1070, 0}, {1000, pipeHandle}, {10, Point3d(1, 2, 0)}, {10, Point3d(3, 4, 0)}},
+         1,
+         0,
+         true,
+         Point3d(1, 2, 0),
+         Point3d(3, 4, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

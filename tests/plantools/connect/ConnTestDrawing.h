@@ -90,7 +90,16 @@ struct FakeConnServices : FittingsServices {
         return found->second;
     }
 
+    std::optional<host::geom::Point3d> frameworkCentre(host::db::ObjectId id) override
+    {
+        auto found = centres.find(id);
+        if (found == centres.end())
+            return std::nullopt;
+        return found->second;
+    }
+
     TARVEXVARS store;
+    std::map<host::db::ObjectId, host::geom::Point3d> centres;
     std::string trade = "H";
     std::string installationType;
     std::string folder = "C:\\Tarvex\\Daten\\";

@@ -30,9 +30,11 @@ struct ConnectionPointsTest : ::testing::Test {
 
 TEST_F(ConnectionPointsTest, CollectedByMediumInAttributeOrder)
 {
-    const ObjectId sink = drawing.addComponent(
-        "WT", {{"KW", "", {0, 0, 0}}, {"WW", "", {10, 0, 0}}, {"SW", "", {5, -5, 0}},
-               {"P1", "", {5, 5, 0}}, {"NAME", "Waschtisch", {0, 20, 0}}});
+    const ObjectId sink = drawing.addComponent("WT", {{"KW", "", {0, 0, 0}},
+                                                      {"WW", "", {10, 0, 0}},
+                                                      {"SW", "", {5, -5, 0}},
+                                                      {"P1", "", {5, 5, 0}},
+                                                      {"NAME", "Waschtisch", {0, 20, 0}}});
     struct Case {
         const char* name;
         int mask;
@@ -95,8 +97,8 @@ TEST_F(ConnectionPointsTest, RingLineAndCirculationFallBack)
 TEST_F(ConnectionPointsTest, FreePointsInPlainUseAndInARun)
 {
     std::vector<ObjectId> attributes;
-    const ObjectId heater = drawing.addComponent(
-        "HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}}, &attributes);
+    const ObjectId heater =
+        drawing.addComponent("HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}}, &attributes);
     // A pipe already ends at the flow point.
     drawing.addLine({0, 0, 0}, {0, -100, 0});
     AttrArray points;
@@ -124,8 +126,8 @@ TEST_F(ConnectionPointsTest, UsedAndFreedPointsAndTheirBoxes)
 {
     std::vector<ObjectId> attributes;
     std::vector<ObjectId> boxAttributes;
-    const ObjectId sink = drawing.addComponent(
-        "WT", {{"KWA", "", {0, 0, 0}}, {"WW", "", {10, 0, 0}}}, &attributes);
+    const ObjectId sink =
+        drawing.addComponent("WT", {{"KWA", "", {0, 0, 0}}, {"WW", "", {10, 0, 0}}}, &attributes);
     const ObjectId box = drawing.addComponent(
         "Dose", {{"KW", "", {0, 30, 0}}, {"KW2", "", {0, 40, 0}}}, &boxAttributes);
     engine.reset(0, 0);
@@ -159,8 +161,8 @@ TEST_F(ConnectionPointsTest, UsedAndFreedPointsAndTheirBoxes)
 TEST_F(ConnectionPointsTest, FreeingAtAPipeRemovesTheEntry)
 {
     std::vector<ObjectId> attributes;
-    const ObjectId heater = drawing.addComponent(
-        "HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}}, &attributes);
+    const ObjectId heater =
+        drawing.addComponent("HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}}, &attributes);
     const ObjectId pipe = drawing.addLine({10, -50, 0}, {10, 0, 0});
     const ObjectId elsewhere = drawing.addLine({50, 0, 0}, {60, 0, 0});
     engine.reset(0, 0);

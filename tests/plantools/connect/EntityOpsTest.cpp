@@ -1,8 +1,8 @@
 // Tests of the shared entity operations, connector-box record and manifold variants.
+#include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
@@ -77,9 +77,9 @@ TEST(EntityOps, BlockReferencesByName)
         ObjectId expected;
     };
     const Case cases[] = {
-        {"DOSE", 0, dose},   {"Dose", 0, {}},        {"dose", 1, dose}, {"OS", 1, dose},
-        {"VV_", 0, {}},      {"vv_a", 1, manifold},  {"", 1, {}},       {nullptr, 1, {}},
-        {"VV_A05", 0, manifold},
+        {"DOSE", 0, dose}, {"Dose", 0, {}},  {"dose", 1, dose},
+        {"OS", 1, dose},   {"VV_", 0, {}},   {"vv_a", 1, manifold},
+        {"", 1, {}},       {nullptr, 1, {}}, {"VV_A05", 0, manifold},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.text ? c.text : "(null)") << " " << c.contains);
@@ -125,8 +125,8 @@ TEST(ConnectorBoxes, ComponentTypeNeedsTheTypeAttribute)
     const ObjectId box = drawing.addComponent("Dose", {{"TYP", "", {0, 0, 0}}});
     ASSERT_EQ(writeComponentType(box, "UP"), 1);
     const ResultBuffer expected = {
-        {1001, "TARVEX"}, {1002, "{"},   {1000, ""},           {1000, "Tarvex"},
-        {1000, "UP"},     {1002, "}"},   {1005, Handle()},     {1070, 0},
+        {1001, "TARVEX"}, {1002, "{"}, {1000, ""},       {1000, "Tarvex"},
+        {1000, "UP"},     {1002, "}"}, {1005, Handle()}, {1070, 0},
     };
     EXPECT_EQ(ObjectPtr<BlockReference>(box)->xData("TARVEX"), expected);
     EXPECT_EQ(ObjectPtr<Attribute>(findAttributeByTag(box, "TYP"))->textString(), "UP");
@@ -145,10 +145,9 @@ TEST(ConnectorBoxes, ManifoldsAndTheirVariants)
         const char* expected;
     };
     const Case cases[] = {
-        {"VV_A05", 1, "VV_A06.dwg"},    {"VV_A05", 2, "VV_A07.dwg"},
-        {"VDVH_B09", 1, "VDVH_B10.dwg"}, {"V3_X99", 1, "V3_X100.dwg"},
-        {"VV_A5", 1, "VV_A06.dwg"},     {"VV_A05", 0, nullptr},
-        {"VVA05", 1, nullptr},          {"VV_", 1, "VV_01.dwg"},
+        {"VV_A05", 1, "VV_A06.dwg"},  {"VV_A05", 2, "VV_A07.dwg"}, {"VDVH_B09", 1, "VDVH_B10.dwg"},
+        {"V3_X99", 1, "V3_X100.dwg"}, {"VV_A5", 1, "VV_A06.dwg"},  {"VV_A05", 0, nullptr},
+        {"VVA05", 1, nullptr},        {"VV_", 1, "VV_01.dwg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << " +" << c.added);
@@ -176,11 +175,15 @@ TEST(EntityOps, ReferencePointsAndGeometry)
     ASSERT_TRUE(intersectLineWithPlane({3, 4, 0}, {3, 4, 1}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
     expectNear(hit, {3, 4, 5});
     // Beyond the points given: the line is infinite.
-    ASSERT_TRUE(intersectLineWithPlane({0, 0, 0}, {1, 1, 0}, {10, 0, 0}, {10, 1, 0}, {10, 0, 1}, hit));
+    ASSERT_TRUE(
+        intersectLineWithPlane({0, 0, 0}, {1, 1, 0}, {10, 0, 0}, {10, 1, 0}, {10, 0, 1}, hit));
     expectNear(hit, {10, 10, 0});
-    EXPECT_FALSE(intersectLineWithPlane({0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
-    EXPECT_FALSE(intersectLineWithPlane({0, 0, 0}, {0, 0, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
-    EXPECT_FALSE(intersectLineWithPlane({0, 0, 0}, {0, 0, 1}, {0, 0, 5}, {1, 0, 5}, {2, 0, 5}, hit));
+    EXPECT_FALSE(
+        intersectLineWithPlane({0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
+    EXPECT_FALSE(
+        intersectLineWithPlane({0, 0, 0}, {0, 0, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
+    EXPECT_FALSE(
+        intersectLineWithPlane({0, 0, 0}, {0, 0, 1}, {0, 0, 5}, {1, 0, 5}, {2, 0, 5}, hit));
 
     EXPECT_DOUBLE_EQ(makeVectorTolerance(0.25).equalVector(), 0.25);
     EXPECT_DOUBLE_EQ(makeVectorTolerance(0.25).equalPoint(),
@@ -232,8 +235,8 @@ struct ShippedFittingsTest : ::testing::Test {
 
 TEST_F(ShippedFittingsTest, ConnectorBoxScaledToSizeAndTurnedWithoutItsType)
 {
-    const ObjectId plain = insertConnectorBoxBlock(services, {100, 0, 0}, 0.0, 26.25,
-                                                   drawing.database.layerZeroId());
+    const ObjectId plain =
+        insertConnectorBoxBlock(services, {100, 0, 0}, 0.0, 26.25, drawing.database.layerZeroId());
     ASSERT_FALSE(plain.isNull());
     EXPECT_EQ(ObjectPtr<BlockReference>(plain)->scaleFactors(), host::geom::Scale3d(1, 1, 1));
 
@@ -256,7 +259,7 @@ TEST_F(ShippedFittingsTest, OnlyTheFirstBoxNearThePointIsExamined)
     const ObjectId second = insertConnectorBoxBlock(services, {5, 0, 0}, 0.0, 26.25, {});
     const ObjectId far = insertConnectorBoxBlock(services, {500, 0, 0}, 0.0, 26.25, {});
     EXPECT_EQ(findConnectorBoxAt(services, {0, 0, 0}), first);
-    EXPECT_EQ(findConnectorBoxAt(services, {0.9, 0, 0}), first); // within one drawing unit
+    EXPECT_EQ(findConnectorBoxAt(services, {0.9, 0, 0}), first);   // within one drawing unit
     EXPECT_TRUE(findConnectorBoxAt(services, {5, 0, 0}).isNull()); // the first box is met first
     EXPECT_EQ(findConnectorBoxAt(services, {500, 0, 0}), far);
     EXPECT_TRUE(findConnectorBoxAt(services, {300, 0, 0}).isNull());
@@ -364,4 +367,59 @@ TEST_F(ShippedFittingsTest, PipesAtGenericPointsReachTheCentre)
     EXPECT_EQ(ObjectPtr<Line>(untouched)->start(), Point3d(0, 50, 0));
     EXPECT_TRUE(marker.isErased());
     EXPECT_EQ(engine.extendPipesToCentre(pipe, {pipe}, {}), 0);
+}
+
+TEST(EntityOps, SubstituteBlocksForFrameworkObjects)
+{
+    ConnTestDrawing drawing;
+    FakeConnServices services(drawing.database);
+    CConnEngine engine;
+    using Connections = std::vector<FrameworkConnection>;
+    struct Case {
+        const char* name;
+        Connections connections;
+        std::vector<std::string> expectedTags;
+    };
+    const Case cases[] = {
+        {"one generic", {{{1, 0, 0}, "UDF", "", nullptr, true}}, {"P1"}},
+        {"two generic",
+         {{{1, 0, 0}, "UDF", "", nullptr, true}, {{2, 0, 0}, "UDF", "", nullptr, true}},
+         {}},
+        {"by usage and type",
+         {{{1, 0, 0}, "", "HeizungEingang", nullptr, true},
+          {{2, 0, 0}, "ZZ", "Ausgang", nullptr, true},
+          {{3, 0, 0}, "KW_15", "", nullptr, true},
+          {{4, 0, 0}, "", "", nullptr, true}},
+         {"VL_____K", "RL_____K", "KW_15"}},
+        {"unusable left out",
+         {{{1, 0, 0}, "VL", "", nullptr, false}, {{2, 0, 0}, "RL", "", nullptr, true}},
+         {"RL"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectId object = drawing.addLine({0, 0, 0}, {1, 0, 0});
+        services.connected[object] = c.connections;
+        const ObjectId substitute = makeConnectionSubstitute(engine, services, object);
+        if (c.expectedTags.empty()) {
+            EXPECT_TRUE(substitute.isNull());
+            continue;
+        }
+        ObjectPtr<BlockReference> reference(substitute);
+        ASSERT_TRUE(reference);
+        EXPECT_EQ(reference->blockName().substr(0, 2), "*U");
+        EXPECT_EQ(reference->position(), c.connections.front().position);
+        std::vector<std::string> tags;
+        for (ObjectId id : reference->attributeIds())
+            tags.push_back(ObjectPtr<Attribute>(id)->tag());
+        EXPECT_EQ(tags, c.expectedTags);
+    }
+    const ObjectId centred = drawing.addLine({0, 0, 0}, {1, 0, 0});
+    services.connected[centred] = {{{5, 5, 0}, "VL", "", nullptr, true}};
+    services.centres[centred] = Point3d(2, 3, 0);
+    EXPECT_EQ(
+        ObjectPtr<BlockReference>(makeConnectionSubstitute(engine, services, centred))->position(),
+        Point3d(2, 3, 0));
+    EXPECT_EQ(getConnectedObjectPoint(centred, &services), Point3d(2, 3, 0));
+    EXPECT_TRUE(
+        makeConnectionSubstitute(engine, services, drawing.addLine({0, 0, 0}, {1, 0, 0})).isNull());
 }

@@ -38,8 +38,8 @@ TEST_F(PointKeyTest, KeysByHand)
         {{0.008999955, 0, 0}, 1.0, 10u}, // 9.99895 -> 10.00 after rounding
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z
-                                          << " grid " << c.grid);
+        SCOPED_TRACE(::testing::Message()
+                     << c.point.x << "," << c.point.y << "," << c.point.z << " grid " << c.grid);
         setPointTolerance(c.grid);
         EXPECT_EQ(hashPointKey(c.point), c.expected);
     }

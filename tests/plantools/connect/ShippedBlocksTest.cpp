@@ -60,7 +60,8 @@ TEST(ShippedBlocks, ConnectorBoxHasItsSizeTypeAndWaterPoints)
             continue;
         SCOPED_TRACE(tag);
         // Every box point is reached with the water mask and without generic points.
-        EXPECT_TRUE(CConnEngine::matchesMedium(0x7F, engine.getMediumTypeOfLayer(tag), false, true));
+        EXPECT_TRUE(
+            CConnEngine::matchesMedium(0x7F, engine.getMediumTypeOfLayer(tag), false, true));
         EXPECT_EQ(viaBoxFromTag(tag), 0);
         waterPoints += count;
     }
@@ -75,7 +76,8 @@ TEST(ShippedBlocks, ManifoldFilesHoldTheOutletsTheirNamesCount)
         std::snprintf(name, sizeof name, "VV_A%02d", outlets);
         SCOPED_TRACE(name);
         EXPECT_TRUE(isManifoldBlockName(name));
-        const BlockContents manifold = readContents(kData / "Fittings" / (std::string(name) + ".dxf"));
+        const BlockContents manifold =
+            readContents(kData / "Fittings" / (std::string(name) + ".dxf"));
         int flow = 0, back = 0, generic = 0;
         for (const auto& [tag, count] : manifold.tags) {
             const ConnTypes::EPipeType medium = engine.getMediumTypeOfLayer(tag);

@@ -5,7 +5,10 @@
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/NamedServices.h"
+#include "plantools/app/SettingsDefinitions.h"
+#include "plantools/app/XDataNames.h"
 
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/host/app/AcRx.h"
 #include "platform/host/app/DocumentManager.h"
@@ -48,6 +51,8 @@ CApp::~CApp() = default;
 int CApp::onLoad()
 {
     m_registryPath = appRegistryPath(CHmWrapper::getHmRegpath(), getAppName());
+    for (const char* name : {"TARVEX", "TARVEX_PRODUCT", "TVX_GAS_BT"})
+        addXdataAppName(name);
     if (host::editor::Editor* editor = hostEditor())
         editor->addReactor(&CEditorReactor::getInstance());
     buildDesktop();
@@ -63,6 +68,9 @@ int CApp::onUnload()
     }
     if (host::editor::Editor* editor = hostEditor())
         editor->removeReactor(&CEditorReactor::getInstance());
+    // The store must not call the drawing definitions once the module's code is gone.
+    if (TARVEXVARS* store = settingsStore())
+        store->RemoveDwgInitFunc(&definePlantoolsVariables2);
     removeDesktop();
     return 0;
 }
@@ -125,11 +133,23 @@ bool CApp::removeDesktop()
     return true;
 }
 
-void CApp::defineVariables1(TARVEXVARS* /*store*/) {}
+void CApp::defineVariables1(TARVEXVARS* store)
+{
+    definePlantoolsVariables1(store, translationModule());
+}
 
-void CApp::defineVariables2(TARVEXVARS* /*store*/) {}
+void CApp::defineVariables2(TARVEXVARS* store)
+{
+    // The drawing's settings belong to each drawing: the store runs the definitions for the
+    // current drawing now and for every drawing it meets later, until the module unloads.
+    if (store)
+        store->AddDwgInitFunc(&definePlantoolsVariables2);
+}
 
-void CApp::defineVariables3(TARVEXVARS* /*store*/) {}
+void CApp::defineVariables3(TARVEXVARS* store)
+{
+    definePlantoolsVariables3(store);
+}
 
 void CApp::onDocumentCleanup(host::app::Document* document)
 {

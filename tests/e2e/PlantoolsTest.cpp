@@ -63,4 +63,26 @@ TEST(PlantoolsSuite, StartsWithItsCommandGroupAndLeavesNothingAtUnload)
     EXPECT_NE(after.find("Unknown command \"ROHR\""), std::string::npos) << after;
 }
 
+TEST(PlantoolsSuite, DefaultsOfEachGroupAndADrawingSettingKeptWithTheDrawing)
+{
+    TempFolder folder;
+    const std::string drawing = (folder / "settings.dxf").string();
+    const CadhostResult first =
+        runCadhost(folder, readText(scriptPath("plantools_vars_set.scr")), {"-o", drawing});
+    ASSERT_EQ(first.status, 0) << first.transcript << first.errors;
+    // Defaults of the user's preferences, the drawing's settings and the memory values.
+    for (const char* line : {"(tvxgetvar \"FITWARNING\")\n1\n", "(tvxgetvar \"TEXTFARBE\")\n7\n",
+                             "(tvxgetvar \"ROHR_DNIN\")\n100\n", "(tvxgetvar \"FITSELECT\")\n0\n",
+                             "(tvxsetvar \"FITSELECT\" 7)\n7\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(first.hasLine(line)) << first.transcript;
+    }
+
+    const CadhostResult second =
+        runCadhost(folder, readText(scriptPath("plantools_vars_read.scr")), {"-i", drawing});
+    ASSERT_EQ(second.status, 0) << second.transcript << second.errors;
+    EXPECT_TRUE(second.hasLine("(tvxgetvar \"FITSELECT\")\n7\n")) << second.transcript;
+    EXPECT_EQ(independentCheck(drawing), "");
+}
+
 } // namespace

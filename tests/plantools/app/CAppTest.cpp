@@ -6,8 +6,11 @@
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/FacilityLabels.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/XDataNames.h"
 
 #include "platform/basekit/CTranslationManager.h"
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/tvxLabelManager.h"
 #include "platform/host/app/DocumentManager.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -143,6 +147,40 @@ TEST_F(CAppInHost, TheEditorReactorListensFromLoadToUnload)
     EXPECT_TRUE(reactor.refreshPending()) << "after unload the reactor hears nothing";
     reactor.commandEnded("EntwAusgabe");
     app.removeCommands();
+}
+
+TEST_F(CAppInHost, LoadListsTheModulesExtendedDataNamesInOrder)
+{
+    CApp app(nullptr);
+    ASSERT_EQ(app.onLoad(), 0);
+    std::vector<std::string> names;
+    for (const cadkitdb::ResbufItem& item : xdataAppNames().Items())
+        if (const auto* text = std::get_if<std::string>(&item.value))
+            names.push_back(*text);
+    const auto at = [&](const char* name) {
+        return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    ASSERT_LT(at("TVX_GAS_BT"), static_cast<long>(names.size()));
+    EXPECT_LT(at("TARVEX"), at("TARVEX_PRODUCT"));
+    EXPECT_LT(at("TARVEX_PRODUCT"), at("TVX_GAS_BT"));
+    EXPECT_EQ(app.onUnload(), 0);
+}
+
+TEST_F(CAppInHost, EveryDrawingGetsTheDrawingSettingsUntilTheModuleUnloads)
+{
+    CApp app(nullptr);
+    TARVEXVARS* store = settingsStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(app.onLoad(), 0);
+    app.defineVariables2(store);
+    EXPECT_EQ(store->getInt("FITSELECT", 0, -1), 0) << "the current drawing has the default";
+
+    ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    EXPECT_EQ(store->getInt("FITSELECT", 0, -1), 0) << "and so has a drawing made later";
+
+    ASSERT_EQ(app.onUnload(), 0);
+    ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    EXPECT_EQ(store->getInt("FITSELECT", 0, -1), -1) << "no definitions after the unload";
 }
 
 TEST_F(CAppInHost, ServicesAndTheLabelFunctionLeaveWithTheModule)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -181,6 +182,41 @@ TEST_F(CAppInHost, EveryDrawingGetsTheDrawingSettingsUntilTheModuleUnloads)
     ASSERT_EQ(app.onUnload(), 0);
     ASSERT_TRUE(host::app::documentManager().newDocument().ok());
     EXPECT_EQ(store->getInt("FITSELECT", 0, -1), -1) << "no definitions after the unload";
+}
+
+// Records, for each document the unload cleans, whether it was locked meanwhile.
+class CleanupProbe : public CApp {
+public:
+    CleanupProbe() : CApp(nullptr) {}
+    void onDocumentCleanup(host::app::Document* document) override
+    {
+        cleaned.emplace_back(document, document->isLocked());
+        if (throwOnCleanup)
+            throw std::runtime_error("cleanup failed");
+    }
+    std::vector<std::pair<host::app::Document*, bool>> cleaned;
+    bool throwOnCleanup = false;
+};
+
+TEST_F(CAppInHost, UnloadCleansEveryDocumentUnderItsOwnLock)
+{
+    ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    const auto documents = host::app::documentManager().documents();
+    ASSERT_EQ(documents.size(), 2u);
+
+    CleanupProbe app;
+    ASSERT_EQ(app.onUnload(), 0);
+    ASSERT_EQ(app.cleaned.size(), 2u);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        EXPECT_EQ(app.cleaned[i].first, documents[i]);
+        EXPECT_TRUE(app.cleaned[i].second) << "locked while it was cleaned";
+        EXPECT_FALSE(documents[i]->isLocked()) << "and free again afterwards";
+    }
+
+    CleanupProbe failing;
+    failing.throwOnCleanup = true;
+    EXPECT_THROW(failing.onUnload(), std::runtime_error);
+    EXPECT_FALSE(documents[0]->isLocked()) << "a failed cleanup still releases the lock";
 }
 
 TEST_F(CAppInHost, ServicesAndTheLabelFunctionLeaveWithTheModule)

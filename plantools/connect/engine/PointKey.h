@@ -23,12 +23,13 @@ struct PointKeyHash {
     std::size_t operator()(const host::geom::Point3d& point) const { return hashPointKey(point); }
 };
 
-// Points match within the module's point tolerance. Two points that round to different keys
-// stay apart even when they lie closer than the tolerance.
+// Points match when they have the same key and lie within the module's point tolerance. Two
+// points that round to different keys stay apart even when they lie closer than the tolerance,
+// also when their keys share a bucket.
 struct PointKeyEqual {
     bool operator()(const host::geom::Point3d& a, const host::geom::Point3d& b) const
     {
-        return a.isEqualTo(b, pointTolerance());
+        return hashPointKey(a) == hashPointKey(b) && a.isEqualTo(b, pointTolerance());
     }
 };
 

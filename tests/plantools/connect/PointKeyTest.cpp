@@ -51,8 +51,10 @@ TEST_F(PointKeyTest, ToleranceIsHalfTheLength)
     setPointTolerance(10.0);
     EXPECT_DOUBLE_EQ(pointTolerance().equalPoint(), 5.0);
     EXPECT_DOUBLE_EQ(pointGridUnit(), 10.0);
-    EXPECT_TRUE(PointKeyEqual()(Point3d(0, 0, 0), Point3d(5, 0, 0)));
-    EXPECT_FALSE(PointKeyEqual()(Point3d(0, 0, 0), Point3d(5.01, 0, 0)));
+    EXPECT_TRUE(Point3d(0, 0, 0).isEqualTo(Point3d(5, 0, 0), pointTolerance()));
+    EXPECT_FALSE(Point3d(0, 0, 0).isEqualTo(Point3d(5.01, 0, 0), pointTolerance()));
+    // On one key (0.011 rounds to 0.01) the points are one.
+    EXPECT_TRUE(PointKeyEqual()(Point3d(0, 0, 0), Point3d(0.0001, 0, 0)));
 }
 
 TEST_F(PointKeyTest, NonPositiveLengthsKeepTheGrid)
@@ -75,6 +77,9 @@ TEST_F(PointKeyTest, ClosePointsOnDifferentKeysStayApart)
     EXPECT_EQ(map.find(Point3d(0.2, 0, 0)), map.end());
     map[Point3d(0.2, 0, 0)] = 2;
     EXPECT_EQ(map.size(), 2u);
+    // Key 43 falls into the bucket of key 0, and still is another entry.
+    ASSERT_EQ(hashPointKey(Point3d(0.0387, 0, 0)), 43u);
+    EXPECT_EQ(map.find(Point3d(0.0387, 0, 0)), map.end());
     // Points on the same key within the tolerance are one entry; the later value wins.
     ASSERT_EQ(hashPointKey(Point3d(1e-5, 0, 0)), hashPointKey(Point3d(0, 0, 0)));
     map[Point3d(1e-5, 0, 0)] = 3;

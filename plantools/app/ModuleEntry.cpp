@@ -2,9 +2,11 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/SettingsDefinitions.h"
 
 #include "shared/ModulePath.h"
 
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDynLinkLibrary.h"
@@ -51,8 +53,9 @@ BOOL plantoolsDllMain(HINSTANCE instance, DWORD reason)
     }
 }
 
-// The module's static objects end with the application object; the editor reactor must not
-// stay with the host's editor once its code is unmapped, even without an unload message.
+// The module's static objects end with the application object; neither the editor reactor nor
+// the drawing definitions may stay with the host or the settings store once the module's code is
+// unmapped, even when no unload message (or a failed one) came before.
 struct StaticEnd {
     ~StaticEnd()
     {
@@ -61,6 +64,8 @@ struct StaticEnd {
             delete app;
         }
         host::editor::editor().removeReactor(&CEditorReactor::getInstance());
+        if (TARVEXVARS* store = settingsStore())
+            store->RemoveDwgInitFunc(&definePlantoolsVariables2);
         plantoolsDllMain(moduleInstance(), 0);
     }
 };

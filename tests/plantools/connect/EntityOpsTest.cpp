@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -422,4 +423,20 @@ TEST(EntityOps, SubstituteBlocksForFrameworkObjects)
     EXPECT_EQ(getConnectedObjectPoint(centred, &services), Point3d(2, 3, 0));
     EXPECT_TRUE(
         makeConnectionSubstitute(engine, services, drawing.addLine({0, 0, 0}, {1, 0, 0})).isNull());
+}
+
+TEST(EntityOps, PointsSortByTagInPlainCharacterOrder)
+{
+    ConnTestDrawing drawing;
+    std::vector<ObjectId> attributes;
+    drawing.addComponent("VV", {{"P2", "", {}}, {"P10", "", {}}, {"VL", "", {}}, {"p1", "", {}}},
+                         &attributes);
+    ConnTypes::AttrArray points(attributes.size() + 1); // the last has no attribute
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        points[i].attributeId = attributes[i];
+    std::sort(points.begin(), points.end(), compareAttributeTags);
+    std::vector<std::string> tags;
+    for (const auto& point : points)
+        tags.push_back(point.GetTag());
+    EXPECT_EQ(tags, (std::vector<std::string>{"", "P10", "P2", "VL", "p1"}));
 }

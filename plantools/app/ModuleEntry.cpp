@@ -3,6 +3,8 @@
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/SettingsDefinitions.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/fittings/ModuleConnServices.h"
 
 #include "shared/ModulePath.h"
 
@@ -19,6 +21,12 @@ namespace {
 constexpr int kRetError = 3;
 
 AFX_EXTENSION_MODULE g_extension{};
+
+ModuleConnServices& connServices()
+{
+    static ModuleConnServices services;
+    return services;
+}
 CDynLinkLibrary* g_dynLinkLibrary = nullptr;
 
 BOOL attach(HINSTANCE instance)
@@ -28,6 +36,7 @@ BOOL attach(HINSTANCE instance)
     moduleInstance() = instance;
     resourceInstance() = instance;
     application() = new (std::nothrow) CApp(instance);
+    CConnEngine::setModuleServices(&connServices());
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }
@@ -59,6 +68,9 @@ BOOL plantoolsDllMain(HINSTANCE instance, DWORD reason)
 struct StaticEnd {
     ~StaticEnd()
     {
+        // The engine lives from its first use to the module's end.
+        CConnEngine::destroyInstance();
+        CConnEngine::setModuleServices(nullptr);
         if (CApp* app = application()) {
             application() = nullptr;
             delete app;

@@ -30,6 +30,12 @@ std::unique_ptr<CConnEngine>& engineInstance()
     return instance;
 }
 
+ConnEngineServices*& moduleServices()
+{
+    static ConnEngineServices* services = nullptr;
+    return services;
+}
+
 // The list handed out by takeCreatedIds; valid until the next take.
 std::vector<ObjectId>& takenIds()
 {
@@ -78,11 +84,18 @@ CConnEngine::CConnEngine()
     m_created.reserve(8);
 }
 
+void CConnEngine::setModuleServices(ConnEngineServices* services)
+{
+    moduleServices() = services;
+}
+
 CConnEngine* CConnEngine::getInstance()
 {
     auto& instance = engineInstance();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<CConnEngine>();
+        instance->setServices(moduleServices());
+    }
     return instance.get();
 }
 

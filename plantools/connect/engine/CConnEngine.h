@@ -33,6 +33,9 @@ public:
 
     // The module's services; not owned. Without them the engine works on defaults.
     void setServices(ConnEngineServices* services) { m_services = services; }
+    // The services every engine made by getInstance starts with; the module sets them when it
+    // is mapped and clears them when it ends.
+    static void setModuleServices(ConnEngineServices* services);
     ConnEngineServices* services() const { return m_services; }
 
     // Media and filters.

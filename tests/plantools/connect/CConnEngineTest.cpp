@@ -49,6 +49,20 @@ TEST(CConnEngineInstance, OneEngineUntilUnload)
     CConnEngine::destroyInstance();
 }
 
+// An engine made on first use starts with the services the module set when it was mapped; after
+// the module's end a new engine has none.
+TEST(CConnEngineInstance, FirstUseTakesTheModuleServices)
+{
+    ConnTestDrawing drawing;
+    FakeConnServices services(drawing.database);
+    CConnEngine::setModuleServices(&services);
+    EXPECT_EQ(CConnEngine::getInstance()->services(), &services);
+    CConnEngine::destroyInstance();
+    CConnEngine::setModuleServices(nullptr);
+    EXPECT_EQ(CConnEngine::getInstance()->services(), nullptr);
+    CConnEngine::destroyInstance();
+}
+
 TEST(CConnEngineInstance, ConstructedDefaults)
 {
     CConnEngine engine;

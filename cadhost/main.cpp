@@ -94,5 +94,7 @@ int main(int argc, char** argv)
         options.modules.insert(options.modules.begin(), startModule.lexically_normal().string());
     return host::app::runHost(
         options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
-        [](const host::db::Database& db, const std::string& path) { return host::dxf::writeDxfFile(db, path); });
+        [](const host::db::Database& db, const std::string& path) {
+            return host::dxf::writeDxfFile(db, path);
+        });
 }

@@ -16,8 +16,7 @@ struct Error {
 
 // A value, or the error that kept it from being made. Expected failures (a bad file,
 // a missing block, a cancelled prompt) travel as values, never as exceptions.
-template <typename T>
-class Result {
+template <typename T> class Result {
 public:
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(std::move(error)) {}
@@ -27,14 +26,26 @@ public:
     bool ok() const { return std::holds_alternative<T>(m_state); }
     explicit operator bool() const { return ok(); }
 
-    T& value() { assert(ok() && "value() of a failed Result"); return std::get<T>(m_state); }
-    const T& value() const { assert(ok() && "value() of a failed Result"); return std::get<T>(m_state); }
+    T& value()
+    {
+        assert(ok() && "value() of a failed Result");
+        return std::get<T>(m_state);
+    }
+    const T& value() const
+    {
+        assert(ok() && "value() of a failed Result");
+        return std::get<T>(m_state);
+    }
     T& operator*() { return value(); }
     const T& operator*() const { return value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const Error& error() const { assert(!ok() && "error() of a successful Result"); return std::get<Error>(m_state); }
+    const Error& error() const
+    {
+        assert(!ok() && "error() of a successful Result");
+        return std::get<Error>(m_state);
+    }
 
 private:
     std::variant<T, Error> m_state;
@@ -44,6 +55,9 @@ private:
 struct Ok {};
 using Status = Result<Ok>;
 
-inline Status success() { return Ok{}; }
+inline Status success()
+{
+    return Ok{};
+}
 
 } // namespace tvx

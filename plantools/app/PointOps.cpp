@@ -25,8 +25,8 @@ void translatePoints(host::geom::Point3d* points, int count, const host::geom::V
         translatePoint(points[i], vector);
 }
 
-void copyTranslatedPoints(const host::geom::Point3d* source, int count, const host::geom::Vector3d& vector,
-                          host::geom::Point3d* target)
+void copyTranslatedPoints(const host::geom::Point3d* source, int count,
+                          const host::geom::Vector3d& vector, host::geom::Point3d* target)
 {
     for (int i = 0; i < count; ++i) {
         target[i] = source[i];
@@ -34,16 +34,33 @@ void copyTranslatedPoints(const host::geom::Point3d* source, int count, const ho
     }
 }
 
-void rotatePointInPlane(host::geom::Point3d& point, const host::geom::Point3d& centre, double angleDeg, int plane)
+void rotatePointInPlane(host::geom::Point3d& point, const host::geom::Point3d& centre,
+                        double angleDeg, int plane)
 {
     double* u = nullptr;
     double* v = nullptr;
     double cu = 0.0, cv = 0.0;
     switch (plane) {
-    case 2: u = &point.x; v = &point.y; cu = centre.x; cv = centre.y; break;
-    case 1: u = &point.x; v = &point.z; cu = centre.x; cv = centre.z; break;
-    case 0: u = &point.z; v = &point.y; cu = centre.z; cv = centre.y; break;
-    default: return;
+    case 2:
+        u = &point.x;
+        v = &point.y;
+        cu = centre.x;
+        cv = centre.y;
+        break;
+    case 1:
+        u = &point.x;
+        v = &point.z;
+        cu = centre.x;
+        cv = centre.z;
+        break;
+    case 0:
+        u = &point.z;
+        v = &point.y;
+        cu = centre.z;
+        cv = centre.y;
+        break;
+    default:
+        return;
     }
     if (angleDeg < 0.0)
         angleDeg += 360.0;
@@ -60,8 +77,8 @@ void rotatePointInPlane(host::geom::Point3d& point, const host::geom::Point3d& c
     *v = nv;
 }
 
-void rotatePoints(host::geom::Point3d* points, int count, const host::geom::Point3d& centre, double angleDeg,
-                  int plane)
+void rotatePoints(host::geom::Point3d* points, int count, const host::geom::Point3d& centre,
+                  double angleDeg, int plane)
 {
     for (int i = 0; i < count; ++i)
         rotatePointInPlane(points[i], centre, angleDeg, plane);

@@ -34,8 +34,8 @@ CString CDllModule::FindRootFolder(const CString& modulePath)
         if (at == at.parent_path())
             break;
     }
-    const std::string own = win::moduleFileName(win::moduleFromAddress(
-        reinterpret_cast<const void*>(&CDllModule::FindRootFolder)));
+    const std::string own = win::moduleFileName(
+        win::moduleFromAddress(reinterpret_cast<const void*>(&CDllModule::FindRootFolder)));
     return CFilePath(CString(own)).GetDir();
 }
 
@@ -64,21 +64,27 @@ CString CDllModule::Get(int kind) const
     const CFilePath file(m_path);
     const CDirPath root(m_root);
     switch (kind) {
-    case DllModule::eFileName: return file.GetFileName();
-    case DllModule::eBaseName: return file.GetShortFileName();
+    case DllModule::eFileName:
+        return file.GetFileName();
+    case DllModule::eBaseName:
+        return file.GetShortFileName();
     case DllModule::eModuleFolder:
     case DllModule::eRootFolder:
-    case DllModule::eCommonBase: return root.Get();
-    case DllModule::eOwnFolder: return file.GetDir();
+    case DllModule::eCommonBase:
+        return root.Get();
+    case DllModule::eOwnFolder:
+        return file.GetDir();
     case DllModule::eStdData:
-    case DllModule::eTemplates: return CDirPath(root ^ "Data").Get();
+    case DllModule::eTemplates:
+        return CDirPath(root ^ "Data").Get();
     case DllModule::eUserData:
         return CDirPath(CDirPath(CString(win::localAppDataFolder())) ^ "TARVEX" ^
                         moduleKey(file.GetFileName()))
             .Get();
     case DllModule::eModuleData:
         return CDirPath(root ^ "Data" ^ moduleKey(file.GetFileName())).Get();
-    default: return CString();
+    default:
+        return CString();
     }
 }
 

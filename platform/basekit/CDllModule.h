@@ -8,16 +8,16 @@ namespace DllModule {
 
 // The folder kinds of CDllModule::Get. Folders end in "/".
 enum EGetType {
-    eFileName = 0,      // own file name without folder: "bootdeck_2k8x64.arx"
-    eBaseName = 1,      // own file name without extension: "bootdeck_2k8x64"
-    eModuleFolder = 2,  // the folder relative module paths are completed against (the root)
-    eOwnFolder = 3,     // the folder the module's file lies in
-    eRootFolder = 4,    // the suite's root folder
-    eCommonBase = 5,    // the folder "..\Common Files\" is reached from (the root)
-    eStdData = 6,       // standard data: <root>/Data/
-    eUserData = 7,      // the user's data: <local application data>/TARVEX/<module>/
-    eModuleData = 8,    // the module's own data: <root>/Data/<module>/
-    eTemplates = 9,     // where "Templates\" lies: <root>/Data/
+    eFileName = 0,     // own file name without folder: "bootdeck_2k8x64.arx"
+    eBaseName = 1,     // own file name without extension: "bootdeck_2k8x64"
+    eModuleFolder = 2, // the folder relative module paths are completed against (the root)
+    eOwnFolder = 3,    // the folder the module's file lies in
+    eRootFolder = 4,   // the suite's root folder
+    eCommonBase = 5,   // the folder "..\Common Files\" is reached from (the root)
+    eStdData = 6,      // standard data: <root>/Data/
+    eUserData = 7,     // the user's data: <local application data>/TARVEX/<module>/
+    eModuleData = 8,   // the module's own data: <root>/Data/<module>/
+    eTemplates = 9,    // where "Templates\" lies: <root>/Data/
 };
 
 } // namespace DllModule

@@ -56,7 +56,10 @@ void CDynSplashWnd::Show(bool show, HWND)
     m_closeTimer = loop.setTimer(static_cast<unsigned>(m_minShowMs - shown), [this] { close(); });
 }
 
-void CDynSplashWnd::Destroy() { close(); }
+void CDynSplashWnd::Destroy()
+{
+    close();
+}
 
 void CDynSplashWnd::close()
 {

@@ -47,9 +47,15 @@ bool CLangFilter::Init(const CString& filterFile, const CString& editionName)
     return true;
 }
 
-bool CLangFilter::HasLanguage(const CString& language) const { return contains(m_languages, language); }
+bool CLangFilter::HasLanguage(const CString& language) const
+{
+    return contains(m_languages, language);
+}
 
-bool CLangFilter::HasRegion(const CString& region) const { return contains(m_regions, region); }
+bool CLangFilter::HasRegion(const CString& region) const
+{
+    return contains(m_regions, region);
+}
 
 } // namespace basekit
 

@@ -30,7 +30,10 @@ void CLeaf::SetValue(double value)
     m_readPos = std::string::npos;
 }
 
-int CLeaf::GetFieldCount(char separator) const { return fieldCount(m_value, separator); }
+int CLeaf::GetFieldCount(char separator) const
+{
+    return fieldCount(m_value, separator);
+}
 
 CString CLeaf::GetField(int index, char separator) const
 {
@@ -90,8 +93,7 @@ bool CLeaf::GetNextValue(CString& target, bool)
     return true;
 }
 
-template <typename T, typename Parse>
-bool CLeaf::readNumber(T& target, bool strict, Parse parse)
+template <typename T, typename Parse> bool CLeaf::readNumber(T& target, bool strict, Parse parse)
 {
     std::string field;
     if (!readField(field))
@@ -103,7 +105,10 @@ bool CLeaf::readNumber(T& target, bool strict, Parse parse)
     return true;
 }
 
-bool CLeaf::GetNextValue(int& target, bool strict) { return readNumber(target, strict, textToInt); }
+bool CLeaf::GetNextValue(int& target, bool strict)
+{
+    return readNumber(target, strict, textToInt);
+}
 
 bool CLeaf::GetNextValue(double& target, bool strict)
 {
@@ -124,8 +129,14 @@ void CLeaf::SetFirstValue(const CString& text)
     SetNextValue(text);
 }
 
-void CLeaf::SetFirstValue(int value) { SetFirstValue(CString(intToText(value))); }
-void CLeaf::SetFirstValue(double value) { SetFirstValue(CString(doubleToText(value))); }
+void CLeaf::SetFirstValue(int value)
+{
+    SetFirstValue(CString(intToText(value)));
+}
+void CLeaf::SetFirstValue(double value)
+{
+    SetFirstValue(CString(doubleToText(value)));
+}
 
 void CLeaf::SetNextValue(const CString& text)
 {
@@ -135,10 +146,19 @@ void CLeaf::SetNextValue(const CString& text)
     ++m_writeCount;
 }
 
-void CLeaf::SetNextValue(int value) { SetNextValue(CString(intToText(value))); }
-void CLeaf::SetNextValue(double value) { SetNextValue(CString(doubleToText(value))); }
+void CLeaf::SetNextValue(int value)
+{
+    SetNextValue(CString(intToText(value)));
+}
+void CLeaf::SetNextValue(double value)
+{
+    SetNextValue(CString(doubleToText(value)));
+}
 
-void CLeaf::ExitSetValues() { m_writeCount = 0; }
+void CLeaf::ExitSetValues()
+{
+    m_writeCount = 0;
+}
 
 bool CLeaf::operator==(const CLeaf& other) const
 {

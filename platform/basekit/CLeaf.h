@@ -16,7 +16,8 @@ class CNode;
 class CLeaf {
 public:
     CLeaf() = default;
-    CLeaf(const CString& name, const CString& value, LeafType type = LeafType::Text, bool flag = false);
+    CLeaf(const CString& name, const CString& value, LeafType type = LeafType::Text,
+          bool flag = false);
 
     CString GetName() const { return m_name; }
     void SetName(const CString& name) { m_name = name.str(); }
@@ -68,8 +69,7 @@ public:
 private:
     friend class CNode;
     bool readField(std::string& field);
-    template <typename T, typename Parse>
-    bool readNumber(T& target, bool strict, Parse parse);
+    template <typename T, typename Parse> bool readNumber(T& target, bool strict, Parse parse);
 
     std::string m_name;
     std::string m_value;

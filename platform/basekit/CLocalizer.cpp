@@ -20,8 +20,14 @@ void CLocalizer::SetEditionData(const CString& editionName, const CString& versi
     instance().m_versionName = versionName;
 }
 
-CString CLocalizer::GetEditionName() { return instance().m_editionName; }
-CString CLocalizer::GetVersionName() { return instance().m_versionName; }
+CString CLocalizer::GetEditionName()
+{
+    return instance().m_editionName;
+}
+CString CLocalizer::GetVersionName()
+{
+    return instance().m_versionName;
+}
 
 void CLocalizer::init(const CString& rootFolder)
 {
@@ -31,7 +37,10 @@ void CLocalizer::init(const CString& rootFolder)
         m_region = kDefaultRegion;
 }
 
-CString CLocalizer::GetMyRegionsToken() { return instance().m_region; }
+CString CLocalizer::GetMyRegionsToken()
+{
+    return instance().m_region;
+}
 
 bool CLocalizer::changeRegionTo(const CString& token, bool persist)
 {

@@ -22,7 +22,8 @@ public:
     // The first lines of a log: date, process id and the starting module's revision text.
     static void WriteStartup(const CString& revision);
     // One line "time [tag] text"; nothing when the log is not started.
-    static void Write(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void Write(const char* tag, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
 };
 
 } // namespace basekit

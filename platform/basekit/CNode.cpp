@@ -19,10 +19,10 @@ T* findByName(const std::vector<std::unique_ptr<T>>& items, const std::string& n
     return nullptr;
 }
 
-template <typename T>
-bool removeItem(std::vector<std::unique_ptr<T>>& items, const T* item)
+template <typename T> bool removeItem(std::vector<std::unique_ptr<T>>& items, const T* item)
 {
-    auto it = std::find_if(items.begin(), items.end(), [item](const auto& p) { return p.get() == item; });
+    auto it =
+        std::find_if(items.begin(), items.end(), [item](const auto& p) { return p.get() == item; });
     if (it == items.end())
         return false;
     items.erase(it);
@@ -63,7 +63,10 @@ CNode* CNode::GetChild(int index) const
     return index >= 0 && index < GetChildCount() ? m_children[index].get() : nullptr;
 }
 
-CNode* CNode::GetChild(const CString& name) const { return findByName(m_children, name.str()); }
+CNode* CNode::GetChild(const CString& name) const
+{
+    return findByName(m_children, name.str());
+}
 
 CNode* CNode::GetNextChild(const CNode* after) const
 {
@@ -77,9 +80,15 @@ CNode* CNode::GetNextChild(const CNode* after) const
     return nullptr;
 }
 
-CNode* CNode::AddChild(const CString& name) { return AddChild(std::make_unique<CNode>(name)); }
+CNode* CNode::AddChild(const CString& name)
+{
+    return AddChild(std::make_unique<CNode>(name));
+}
 
-CNode* CNode::AddChild(CNode* child) { return AddChild(std::unique_ptr<CNode>(child)); }
+CNode* CNode::AddChild(CNode* child)
+{
+    return AddChild(std::unique_ptr<CNode>(child));
+}
 
 CNode* CNode::AddChild(std::unique_ptr<CNode> child)
 {
@@ -112,16 +121,25 @@ std::unique_ptr<CNode> CNode::DetachChild(CNode* child)
     return detached;
 }
 
-bool CNode::RemoveChild(CNode* child) { return removeItem(m_children, static_cast<const CNode*>(child)); }
+bool CNode::RemoveChild(CNode* child)
+{
+    return removeItem(m_children, static_cast<const CNode*>(child));
+}
 
-bool CNode::RemoveChild(const CString& name) { return RemoveChild(GetChild(name)); }
+bool CNode::RemoveChild(const CString& name)
+{
+    return RemoveChild(GetChild(name));
+}
 
 CLeaf* CNode::GetLeaf(int index) const
 {
     return index >= 0 && index < GetLeafCount() ? m_leaves[index].get() : nullptr;
 }
 
-CLeaf* CNode::GetLeaf(const CString& name) const { return findByName(m_leaves, name.str()); }
+CLeaf* CNode::GetLeaf(const CString& name) const
+{
+    return findByName(m_leaves, name.str());
+}
 
 CLeaf* CNode::AddLeaf(std::unique_ptr<CLeaf> leaf)
 {
@@ -163,9 +181,15 @@ CLeaf* CNode::InsertLeaf(int index, const CString& name, const CString& value, b
     return raw;
 }
 
-bool CNode::RemoveLeaf(CLeaf* leaf) { return removeItem(m_leaves, static_cast<const CLeaf*>(leaf)); }
+bool CNode::RemoveLeaf(CLeaf* leaf)
+{
+    return removeItem(m_leaves, static_cast<const CLeaf*>(leaf));
+}
 
-bool CNode::RemoveLeaf(const CString& name) { return RemoveLeaf(GetLeaf(name)); }
+bool CNode::RemoveLeaf(const CString& name)
+{
+    return RemoveLeaf(GetLeaf(name));
+}
 
 const CLeaf* CNode::findLeaf(const char* childName, const CString& leafName) const
 {

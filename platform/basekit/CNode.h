@@ -1,8 +1,8 @@
 // CNode: a named node of a tree document with child nodes and leaves, and its text form.
 #pragma once
 
-#include "platform/basekit/CLeaf.h"
 #include "platform/Result.h"
+#include "platform/basekit/CLeaf.h"
 
 #include <memory>
 #include <string>

@@ -24,7 +24,8 @@ RegKeys& keys()
 
 bool readLanguage(const char* valueName, CString& language, bool useDefault)
 {
-    auto value = win::registry().value(win::Hive::CurrentUser, CRegUtil::getEnvKey().str(), valueName);
+    auto value =
+        win::registry().value(win::Hive::CurrentUser, CRegUtil::getEnvKey().str(), valueName);
     if (value && value->isText() && !value->bytes.empty()) {
         language = value->bytes;
         return true;
@@ -55,7 +56,10 @@ CString CRegUtil::getRegistryKey()
     return CString("Software\\" + keys().company + "\\" + keys().base);
 }
 
-CString CRegUtil::getEnvKey() { return CString("Software\\" + getRegCompany().str() + "\\Env"); }
+CString CRegUtil::getEnvKey()
+{
+    return CString("Software\\" + getRegCompany().str() + "\\Env");
+}
 
 bool CRegUtil::getLanguage(CString& language, bool useDefault)
 {

@@ -22,7 +22,8 @@ public:
 
     static CString GetProfileStringCurUser(const CString& key, const CString& valueName,
                                            const CString& defaultValue = CString());
-    static int GetProfileIntCurUser(const CString& key, const CString& valueName, int defaultValue = 0);
+    static int GetProfileIntCurUser(const CString& key, const CString& valueName,
+                                    int defaultValue = 0);
     // Creates the key when needed; false when the registry cannot be written.
     static bool WriteProfileStringCurUser(const CString& key, const CString& valueName,
                                           const CString& value);

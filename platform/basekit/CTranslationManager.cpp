@@ -32,16 +32,23 @@ void CTranslationManager::SetLanguage(const CString& language)
     m_language = language;
 }
 
-void CTranslationManager::ResetLanguage() { m_language = m_uiLanguage; }
+void CTranslationManager::ResetLanguage()
+{
+    m_language = m_uiLanguage;
+}
 
-void CTranslationManager::SetPrintLanguage(const CString& language) { m_printLanguage = language; }
+void CTranslationManager::SetPrintLanguage(const CString& language)
+{
+    m_printLanguage = language;
+}
 
 CString CTranslationManager::GetActualPrintLanguage() const
 {
     return m_printLanguage.IsEmpty() ? m_uiLanguage : m_printLanguage;
 }
 
-CString CTranslationManager::GetDataText(const CString& text, const CTranslationModule* module) const
+CString CTranslationManager::GetDataText(const CString& text,
+                                         const CTranslationModule* module) const
 {
     return module ? module->TranslateText(text) : CTranslationModule::StripContext(text);
 }

@@ -22,10 +22,17 @@ std::optional<std::string> unescapeTableText(std::string_view text)
         if (++i >= text.size())
             return std::nullopt;
         switch (text[i]) {
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case '\\': out += '\\'; break;
-        default: return std::nullopt;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -78,10 +85,11 @@ const CTranslationModule::Table& CTranslationModule::table(const std::string& la
             continue;
         const std::size_t tab = line.find('\t');
         auto source = unescapeTableText(line.substr(0, std::min(tab, line.size())));
-        auto target = tab == std::string_view::npos ? std::nullopt
-                                                    : unescapeTableText(line.substr(tab + 1));
+        auto target =
+            tab == std::string_view::npos ? std::nullopt : unescapeTableText(line.substr(tab + 1));
         if (!source || !target) {
-            CLogger::Write("Translation", "%s, line %d: no \"source<TAB>translation\"; table not used",
+            CLogger::Write("Translation",
+                           "%s, line %d: no \"source<TAB>translation\"; table not used",
                            path.c_str(), lineNo);
             return table;
         }

@@ -95,9 +95,15 @@ bool CFilePath::Exists() const
     return !m_path.IsEmpty() && fs::exists(m_path.str(), ec);
 }
 
-CString CFilePath::GetDir() const { return CString(m_path.str().substr(0, nameStart(m_path.str()))); }
+CString CFilePath::GetDir() const
+{
+    return CString(m_path.str().substr(0, nameStart(m_path.str())));
+}
 
-CString CFilePath::GetFileName() const { return CString(m_path.str().substr(nameStart(m_path.str()))); }
+CString CFilePath::GetFileName() const
+{
+    return CString(m_path.str().substr(nameStart(m_path.str())));
+}
 
 CString CFilePath::GetShortFileName() const
 {

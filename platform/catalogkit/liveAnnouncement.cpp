@@ -8,8 +8,8 @@ std::string g_text;
 }
 
 // Calls back at once when there is something to announce; an empty text announces nothing.
-extern "C" __attribute__((visibility("default"))) void liveAnnouncement_initAndYellWhenReady(const char* text,
-                                                                                           void (*callback)())
+extern "C" __attribute__((visibility("default"))) void
+liveAnnouncement_initAndYellWhenReady(const char* text, void (*callback)())
 {
     g_text = text ? text : "";
     if (!g_text.empty() && callback)

@@ -1,2 +1,5 @@
 // chartlib: the maker's library that the suite loads at start-up; nothing of it is called yet.
-extern "C" __attribute__((visibility("default"))) const char* chartlibName() { return "chartlib"; }
+extern "C" __attribute__((visibility("default"))) const char* chartlibName()
+{
+    return "chartlib";
+}

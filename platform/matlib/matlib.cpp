@@ -1,2 +1,5 @@
 // matlib: the maker's library that the suite loads at start-up; nothing of it is called yet.
-extern "C" __attribute__((visibility("default"))) const char* matlibName() { return "matlib"; }
+extern "C" __attribute__((visibility("default"))) const char* matlibName()
+{
+    return "matlib";
+}

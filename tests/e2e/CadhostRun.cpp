@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -71,7 +71,8 @@ int run(const std::vector<std::string>& argv, const fs::path& out, const fs::pat
 
 } // namespace
 
-CadhostResult runCadhost(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args)
+CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
+                         const std::vector<std::string>& args)
 {
     const fs::path scriptFile = folder / "script.scr";
     {
@@ -81,10 +82,14 @@ CadhostResult runCadhost(const TempFolder& folder, const std::string& script, co
     for (const char* sub : {"config", "data", "home"})
         fs::create_directories(folder / sub);
     std::vector<std::string> argv{TVX_CADHOST,
-                                  "--registry", (folder / "registry.txt").string(),
-                                  "--config-home", (folder / "config").string(),
-                                  "--data-home", (folder / "data").string(),
-                                  "--home", (folder / "home").string()};
+                                  "--registry",
+                                  (folder / "registry.txt").string(),
+                                  "--config-home",
+                                  (folder / "config").string(),
+                                  "--data-home",
+                                  (folder / "data").string(),
+                                  "--home",
+                                  (folder / "home").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(scriptFile.string());
     CadhostResult result;

@@ -23,15 +23,19 @@ private:
 };
 
 struct CadhostResult {
-    int status = -1;         // exit status
-    std::string transcript;  // standard output
-    std::string errors;      // standard error
-    bool hasLine(const std::string& text) const { return transcript.find(text) != std::string::npos; }
+    int status = -1;        // exit status
+    std::string transcript; // standard output
+    std::string errors;     // standard error
+    bool hasLine(const std::string& text) const
+    {
+        return transcript.find(text) != std::string::npos;
+    }
 };
 
 // Runs cadhost with its user folders and registry inside the folder; extra arguments before the
 // script. The script text is written to folder/script.scr.
-CadhostResult runCadhost(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args);
+CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
+                         const std::vector<std::string>& args);
 
 // The path of a script in tests/e2e/scripts.
 std::filesystem::path scriptPath(const std::string& name);

@@ -62,7 +62,8 @@ void expectClean(const std::filesystem::path& dxf)
 TEST(Cadhost, BuiltInCommandsDrawEraseAndUndo)
 {
     TempFolder folder;
-    auto run = runCadhost(folder, readText(scriptPath("draw_basic.scr")), {"-o", (folder / "out.dxf").string()});
+    auto run = runCadhost(folder, readText(scriptPath("draw_basic.scr")),
+                          {"-o", (folder / "out.dxf").string()});
     ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
     auto db = readDrawing(folder / "out.dxf");
     ASSERT_TRUE(db);
@@ -84,8 +85,8 @@ TEST(Cadhost, WholeSessionWithModuleRunsToTheExpectedDrawing)
     auto run = runCadhost(folder, readText(scriptPath("full_session.scr")),
                           {"--module", TVX_TESTMOD, "-o", (folder / "out.dxf").string()});
     ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
-    for (const char* line : {"2 Leitungen gelöscht.", "2 Zwischenpunkte.", "1 step(s) undone", "\n6.5\n",
-                             "[Testmodul] (32) Weiter?", "Antwort 7", "Options: OK"}) {
+    for (const char* line : {"2 Leitungen gelöscht.", "2 Zwischenpunkte.", "1 step(s) undone",
+                             "\n6.5\n", "[Testmodul] (32) Weiter?", "Antwort 7", "Options: OK"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(run.hasLine(line)) << run.transcript;
     }
@@ -97,9 +98,11 @@ TEST(Cadhost, WholeSessionWithModuleRunsToTheExpectedDrawing)
     EXPECT_EQ(d.lines[1], std::make_pair(Point3d(0, 0, 0), Point3d(30, 40, 0))); // the jig's line
     EXPECT_EQ(d.lineLayers[0], "0");
     ASSERT_EQ(d.circles.size(), 2u);
-    EXPECT_EQ(d.circles[0], std::make_pair(Point3d(50, 10, 0), 5.0));  // inside the window, not a line
-    EXPECT_EQ(d.circles[1], std::make_pair(Point3d(-50, 0, 0), 5.0)); // "Links" is the global "Left"
-    EXPECT_TRUE(d.polylines.empty());                                   // taken back to the mark
+    EXPECT_EQ(d.circles[0],
+              std::make_pair(Point3d(50, 10, 0), 5.0)); // inside the window, not a line
+    EXPECT_EQ(d.circles[1],
+              std::make_pair(Point3d(-50, 0, 0), 5.0)); // "Links" is the global "Left"
+    EXPECT_TRUE(d.polylines.empty());                   // taken back to the mark
     EXPECT_FALSE(db->findLayer("HZ_VL").isNull());
     expectClean(folder / "out.dxf");
 }
@@ -107,14 +110,16 @@ TEST(Cadhost, WholeSessionWithModuleRunsToTheExpectedDrawing)
 TEST(Cadhost, ModuleGetsItsMessagesInOrderAndUnloadsCleanly)
 {
     TempFolder folder;
-    const std::string script = "TESTHELLO\n(tvxtest-add 2 3)\n#dialog Options | OK\nOPTIONS\nMODULES\n"
-                               "ARX\nUnload\ntvx_testmod.arx\nMODULES\n";
+    const std::string script =
+        "TESTHELLO\n(tvxtest-add 2 3)\n#dialog Options | OK\nOPTIONS\nMODULES\n"
+        "ARX\nUnload\ntvx_testmod.arx\nMODULES\n";
     auto run = runCadhost(folder, script, {"--module", TVX_TESTMOD});
     EXPECT_EQ(run.status, 0) << run.transcript;
     // Initialise, load drawing, the LISP call, initialise dialog, unload: nothing else.
     std::vector<int> messages;
     const std::string tag = "tvx_testmod: message ";
-    for (size_t p = run.transcript.find(tag); p != std::string::npos; p = run.transcript.find(tag, p + 1))
+    for (size_t p = run.transcript.find(tag); p != std::string::npos;
+         p = run.transcript.find(tag, p + 1))
         messages.push_back(std::atoi(run.transcript.c_str() + p + tag.size()));
     EXPECT_EQ(messages, (std::vector<int>{1, 3, 5, 14, 2})) << run.transcript;
     EXPECT_TRUE(run.hasLine("Hallo vom Testmodul.")) << run.transcript;
@@ -132,7 +137,8 @@ TEST(Cadhost, UnansweredPromptCancelsWithAClearLineAndFailureStatus)
     TempFolder folder;
     auto run = runCadhost(folder, "LINE\n0,0\n10,0\n", {"-o", (folder / "out.dxf").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.hasLine("*Cancel* (no answer in the script for \"Specify next point or [Undo]:\")"))
+    EXPECT_TRUE(
+        run.hasLine("*Cancel* (no answer in the script for \"Specify next point or [Undo]:\")"))
         << run.transcript;
     auto db = readDrawing(folder / "out.dxf");
     ASSERT_TRUE(db);
@@ -156,9 +162,17 @@ TEST(Cadhost, BadInputIsReportedAndLeavesTheDrawingAsItWas)
         {"unknown command", "FROBNICATE\n", {}, "Unknown command \"FROBNICATE\""},
         {"malformed point", "LINE\n3,oops\n", {}, "Invalid point: \"3,oops\""},
         {"malformed second point", "LINE\n0,0\n1,2,3,4\n", {}, "Invalid point: \"1,2,3,4\""},
-        {"missing module by ARX", "ARX\nLoad\nno_such_module.arx\n", {}, "Module file not found: no_such_module.arx"},
-        {"missing start module", "", {"--module", "no_such_start.arx"}, "Module file not found: no_such_start.arx"},
-        {"module without entry point", std::string("ARX\nLoad\n") + TVX_NOENTRY + "\n", {},
+        {"missing module by ARX",
+         "ARX\nLoad\nno_such_module.arx\n",
+         {},
+         "Module file not found: no_such_module.arx"},
+        {"missing start module",
+         "",
+         {"--module", "no_such_start.arx"},
+         "Module file not found: no_such_start.arx"},
+        {"module without entry point",
+         std::string("ARX\nLoad\n") + TVX_NOENTRY + "\n",
+         {},
          "has no \"acrxEntryPoint\" export; not loaded."},
         {"bad directive", "#wait soon\n", {}, "#wait needs milliseconds"},
     };

@@ -17,8 +17,7 @@ std::string_view skipBlanks(std::string_view text)
     return text;
 }
 
-template <typename T>
-std::optional<T> parse(std::string_view text, bool strict)
+template <typename T> std::optional<T> parse(std::string_view text, bool strict)
 {
     text = skipBlanks(text);
     T value{};
@@ -40,9 +39,15 @@ std::string doubleToText(double value)
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
 }
 
-std::string intToText(int value) { return std::to_string(value); }
+std::string intToText(int value)
+{
+    return std::to_string(value);
+}
 
-std::optional<int> textToInt(std::string_view text, bool strict) { return parse<int>(text, strict); }
+std::optional<int> textToInt(std::string_view text, bool strict)
+{
+    return parse<int>(text, strict);
+}
 
 std::optional<double> textToDouble(std::string_view text, bool strict)
 {

@@ -20,11 +20,24 @@ void escapeInto(std::string& out, std::string_view text, bool isName)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '<': case '>': case '=': case '#': case '@': case '/':
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '<':
+        case '>':
+        case '=':
+        case '#':
+        case '@':
+        case '/':
             if (isName)
                 out += '\\';
             out += c;
@@ -33,7 +46,8 @@ void escapeInto(std::string& out, std::string_view text, bool isName)
             // Indentation is stripped on reading: a name's leading blank must survive it.
             out += (isName && i == 0) ? "\\s" : " ";
             break;
-        default: out += c;
+        default:
+            out += c;
         }
     }
 }
@@ -60,13 +74,31 @@ std::string unescape(std::string_view line, std::size_t& pos, std::string_view s
             throw ParseError{"backslash at the end of the line"};
         const char e = line[pos + 1];
         switch (e) {
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 's': out += ' '; break;
-        case '<': case '>': case '=': case '#': case '@': case '/': out += e; break;
-        default: throw ParseError{std::string("unknown escape \"\\") + e + "\""};
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 's':
+            out += ' ';
+            break;
+        case '<':
+        case '>':
+        case '=':
+        case '#':
+        case '@':
+        case '/':
+            out += e;
+            break;
+        default:
+            throw ParseError{std::string("unknown escape \"\\") + e + "\""};
         }
         pos += 2;
     }
@@ -118,14 +150,29 @@ void appendXmlEscaped(std::string& out, std::string_view text)
 {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        case '\t': out += "&#9;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -136,7 +183,8 @@ bool isXmlName(std::string_view name)
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool letter =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
         if (!letter && !(i > 0 && other))
             return false;
@@ -147,9 +195,12 @@ bool isXmlName(std::string_view name)
 const char* typeName(LeafType type)
 {
     switch (type) {
-    case LeafType::Int: return "int";
-    case LeafType::Double: return "double";
-    default: return "text";
+    case LeafType::Int:
+        return "int";
+    case LeafType::Double:
+        return "double";
+    default:
+        return "text";
     }
 }
 

@@ -2,10 +2,10 @@
 // with it through a DXF save and reopen.
 #include "platform/cadkitdb/internal/DatabaseDrawingSide.h"
 
-#include "platform/host/db/QuietWriteScope.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/QuietWriteScope.h"
 #include "platform/host/db/XRecord.h"
 
 #include <set>

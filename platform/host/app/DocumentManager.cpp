@@ -74,7 +74,8 @@ tvx::Result<Document*> DocumentManager::newDocument()
 {
     if (!m_activationEnabled && m_current)
         return tvx::Result<Document*>::failure(1, "Document activation is disabled.");
-    return adopt(std::make_unique<Document>(std::make_unique<host::db::Database>(true), std::string()));
+    return adopt(
+        std::make_unique<Document>(std::make_unique<host::db::Database>(true), std::string()));
 }
 
 tvx::Result<Document*> DocumentManager::openDocument(const std::string& path)
@@ -108,7 +109,8 @@ tvx::Status DocumentManager::saveDocument(Document* document, const std::string&
     return tvx::success();
 }
 
-tvx::Status DocumentManager::writeDatabase(const host::db::Database& database, const std::string& path) const
+tvx::Status DocumentManager::writeDatabase(const host::db::Database& database,
+                                           const std::string& path) const
 {
     if (!m_writer)
         return tvx::Status::failure(3, "No drawing writer.");

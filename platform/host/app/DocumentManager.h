@@ -56,7 +56,8 @@ private:
 
 class DocumentManager {
 public:
-    using Reader = std::function<tvx::Result<std::unique_ptr<host::db::Database>>(const std::string&)>;
+    using Reader =
+        std::function<tvx::Result<std::unique_ptr<host::db::Database>>(const std::string&)>;
     using Writer = std::function<tvx::Status(const host::db::Database&, const std::string&)>;
 
     // How drawings are read and written (the DXF reader and writer).
@@ -88,7 +89,10 @@ public:
     tvx::Status activateDocument(Document* document);
 
     // Told when the current document changes (the editor's per-drawing state follows it).
-    void setActivationHook(std::function<void(Document*)> hook) { m_activationHook = std::move(hook); }
+    void setActivationHook(std::function<void(Document*)> hook)
+    {
+        m_activationHook = std::move(hook);
+    }
 
 private:
     tvx::Result<Document*> adopt(std::unique_ptr<Document> document);

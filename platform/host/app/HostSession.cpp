@@ -50,10 +50,12 @@ void arxCommand(Editor& ed)
         return;
     }
     const bool load = option.value == "Load";
-    auto name = ed.getString(load ? "Enter module file name to load: " : "Enter module file name to unload: ", true);
+    auto name = ed.getString(
+        load ? "Enter module file name to load: " : "Enter module file name to unload: ", true);
     if (!name.ok())
         return;
-    tvx::Status st = load ? moduleManager().loadModule(name.value) : moduleManager().unloadModule(name.value);
+    tvx::Status st =
+        load ? moduleManager().loadModule(name.value) : moduleManager().unloadModule(name.value);
     if (!st)
         ed.failCommand(st.error().message);
     else
@@ -102,12 +104,15 @@ tvx::Status saveCurrentDrawing(const std::string& path)
     Document* doc = documentManager().curDocument();
     if (!doc)
         return tvx::Status::failure(1, "No drawing is open.");
-    const std::string target = !path.empty() ? path : !g_defaultOutput.empty() ? g_defaultOutput : doc->fileName();
+    const std::string target = !path.empty()              ? path
+                               : !g_defaultOutput.empty() ? g_defaultOutput
+                                                          : doc->fileName();
     host::editor::storeDrawingVariables(host::editor::editor(), *doc->database());
     return documentManager().saveDocument(doc, target);
 }
 
-void startHost(const HostOptions& options, DocumentManager::Reader reader, DocumentManager::Writer writer)
+void startHost(const HostOptions& options, DocumentManager::Reader reader,
+               DocumentManager::Writer writer)
 {
     setEnv("TVX_REGISTRY_FILE", options.registryFile);
     setEnv("XDG_CONFIG_HOME", options.configHome);
@@ -131,7 +136,8 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader, Docum
         });
     ed.commandLine().setSaveHandler(saveCurrentDrawing);
     uiDriver().setPrinter(print);
-    uiDriver().setAnswerSource([] { host::editor::editor().commandLine().applyLeadingDirectives(); });
+    uiDriver().setAnswerSource(
+        [] { host::editor::editor().commandLine().applyLeadingDirectives(); });
     ModuleManager& modules = moduleManager();
     std::vector<std::string> searchPath;
     if (!options.stageDir.empty())
@@ -156,9 +162,12 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader, Docum
     host::editor::registerBlockCommands(ed);
     if (!options.stageDir.empty())
         host::editor::setBlockSearchPath({options.stageDir});
-    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0, [&ed] { arxCommand(ed); });
-    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "MODULES", "MODULES", 0, [&ed] { modulesCommand(ed); });
-    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "OPTIONS", "OPTIONS", 0, [&ed] { optionsCommand(ed); });
+    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0,
+                                 [&ed] { arxCommand(ed); });
+    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "MODULES", "MODULES", 0,
+                                 [&ed] { modulesCommand(ed); });
+    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "OPTIONS", "OPTIONS", 0,
+                                 [&ed] { optionsCommand(ed); });
     // The host's own objects as modules look them up by name.
     application().registryAdd("AcEditor", &ed);
     application().registryAdd("ACAD_REGISTERED_COMMANDS", &ed.commandStack());
@@ -180,7 +189,8 @@ void stopHost()
     host::editor::commandUndo().attach(nullptr);
 }
 
-int runHost(const HostOptions& options, DocumentManager::Reader reader, DocumentManager::Writer writer)
+int runHost(const HostOptions& options, DocumentManager::Reader reader,
+            DocumentManager::Writer writer)
 {
     startHost(options, std::move(reader), std::move(writer));
     Editor& ed = host::editor::editor();
@@ -207,7 +217,8 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader, Document
     if (!eventLoop().runUntilIdle())
         print("A timer kept firing; the host stopped waiting for it.");
 
-    auto opened = options.input.empty() ? documentManager().newDocument() : documentManager().openDocument(options.input);
+    auto opened = options.input.empty() ? documentManager().newDocument()
+                                        : documentManager().openDocument(options.input);
     if (!opened) {
         print(opened.error().message);
         stopHost();
@@ -219,7 +230,8 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader, Document
     if (!eventLoop().runUntilIdle())
         print("A timer kept firing; the host stopped waiting for it.");
     failures += ed.failedCommands() + ed.commandLine().failedDirectives();
-    if (uiDriver().pendingDialogAnswers() || uiDriver().pendingMessageBoxAnswers() || uiDriver().pendingFileAnswers())
+    if (uiDriver().pendingDialogAnswers() || uiDriver().pendingMessageBoxAnswers() ||
+        uiDriver().pendingFileAnswers())
         print("Some answers of the script were not used.");
 
     moduleManager().broadcast(AppMsg::PreQuit, nullptr);

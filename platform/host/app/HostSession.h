@@ -28,12 +28,14 @@ struct HostOptions {
 // Sets the process up as the host: environment, module search path, the command line as the
 // place where modules, boxes and dialogs print, the editor tied to the drawings, the built-in
 // commands. Safe to call again (a test starting a fresh host); each call starts clean.
-void startHost(const HostOptions& options, DocumentManager::Reader reader, DocumentManager::Writer writer);
+void startHost(const HostOptions& options, DocumentManager::Reader reader,
+               DocumentManager::Writer writer);
 
 // Everything cadhost does: start, load the start modules, open or create the drawing, run the
 // script, then pre-quit, save, close the drawing and unload the modules. Returns the exit
 // status: 0 when every command, directive, load and save went well, 1 otherwise.
-int runHost(const HostOptions& options, DocumentManager::Reader reader, DocumentManager::Writer writer);
+int runHost(const HostOptions& options, DocumentManager::Reader reader,
+            DocumentManager::Writer writer);
 
 // The end of a run without saving: pre-quit, drawings closed, modules unloaded.
 void stopHost();

@@ -22,9 +22,9 @@ std::string slashes(std::string_view name)
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -49,7 +49,8 @@ std::string ModuleManager::resolve(std::string_view name) const
     const std::string given = slashes(name);
     std::error_code ec;
     if (fs::path(given).is_absolute() || given.find('/') != std::string::npos)
-        return fs::exists(given, ec) ? fs::absolute(given, ec).lexically_normal().string() : std::string();
+        return fs::exists(given, ec) ? fs::absolute(given, ec).lexically_normal().string()
+                                     : std::string();
     for (const std::string& folder : m_searchPath) {
         fs::path candidate = fs::path(folder) / given;
         if (fs::exists(candidate, ec))
@@ -65,7 +66,8 @@ const LoadedModule* ModuleManager::find(std::string_view name) const
     const std::string wanted = slashes(name);
     const bool byPath = wanted.find('/') != std::string::npos;
     for (const LoadedModule& m : m_modules) {
-        if (byPath ? sameName(m.path, fs::path(wanted).lexically_normal().string()) || sameName(m.path, wanted)
+        if (byPath ? sameName(m.path, fs::path(wanted).lexically_normal().string()) ||
+                         sameName(m.path, wanted)
                    : sameName(m.fileName, wanted))
             return &m;
     }
@@ -86,7 +88,8 @@ const LoadedModule* ModuleManager::findByHandle(const void* handle) const
     return nullptr;
 }
 
-bool ModuleManager::setFlags(const void* handle, std::optional<bool> unlocked, std::optional<bool> mdiAware)
+bool ModuleManager::setFlags(const void* handle, std::optional<bool> unlocked,
+                             std::optional<bool> mdiAware)
 {
     for (LoadedModule& m : m_modules) {
         if (m.handle != handle)
@@ -148,7 +151,8 @@ tvx::Status ModuleManager::loadModule(std::string_view name)
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        return tvx::Status::failure(3, "Cannot load module " + path + ": " + (why ? why : "unknown error"));
+        return tvx::Status::failure(3, "Cannot load module " + path + ": " +
+                                           (why ? why : "unknown error"));
     }
     // A library that was already mapped (linked in, or loaded under another name) is still one
     // module: dlopen hands back the same handle.
@@ -159,18 +163,21 @@ tvx::Status ModuleManager::loadModule(std::string_view name)
     auto entry = reinterpret_cast<EntryPointFn>(dlsym(handle, "acrxEntryPoint"));
     if (!entry) {
         dlclose(handle);
-        return tvx::Status::failure(4, "Module " + path + " has no \"acrxEntryPoint\" export; not loaded.");
+        return tvx::Status::failure(4, "Module " + path +
+                                           " has no \"acrxEntryPoint\" export; not loaded.");
     }
     auto version = reinterpret_cast<ApiVersionFn>(dlsym(handle, "acrxGetApiVersion"));
     if (!version) {
         dlclose(handle);
-        return tvx::Status::failure(5, "Module " + path + " has no \"acrxGetApiVersion\" export; not loaded.");
+        return tvx::Status::failure(5, "Module " + path +
+                                           " has no \"acrxGetApiVersion\" export; not loaded.");
     }
     const int api = version();
     if (api != kApiVersion) {
         dlclose(handle);
-        return tvx::Status::failure(6, "Module " + path + " was built for host API " + std::to_string(api) +
-                                           ", this host has " + std::to_string(kApiVersion) + "; not loaded.");
+        return tvx::Status::failure(6, "Module " + path + " was built for host API " +
+                                           std::to_string(api) + ", this host has " +
+                                           std::to_string(kApiVersion) + "; not loaded.");
     }
     LoadedModule module{path, fs::path(path).filename().string(), handle, entry, false, false};
     m_modules.push_back(module);

@@ -1,4 +1,5 @@
-// Loading and unloading host modules by file name over the dynamic linker, and sending them host messages.
+// Loading and unloading host modules by file name over the dynamic linker, and sending them host
+// messages.
 #pragma once
 
 #include "platform/Result.h"
@@ -84,9 +85,15 @@ public:
     // Called for LoadDwg after a module's InitApp: the host hands in the open drawing, if any.
     void setDrawingPacket(std::function<void*()> packet) { m_drawingPacket = std::move(packet); }
     // Called when a module has gone (its LISP functions and commands must go with it).
-    void setUnloadHook(std::function<void(const LoadedModule&)> hook) { m_unloadHook = std::move(hook); }
+    void setUnloadHook(std::function<void(const LoadedModule&)> hook)
+    {
+        m_unloadHook = std::move(hook);
+    }
     // Messages about failures go here (the command line).
-    void setPrinter(std::function<void(std::string_view)> printer) { m_printer = std::move(printer); }
+    void setPrinter(std::function<void(std::string_view)> printer)
+    {
+        m_printer = std::move(printer);
+    }
 
 private:
     std::string resolve(std::string_view name) const;

@@ -34,12 +34,12 @@ int UiDriver::defaultButton(unsigned type)
     // Buttons of each button set in their order on the box; the default-button bits
     // (0x000, 0x100, 0x200, 0x300) pick the first to fourth.
     static const std::vector<int> kSets[] = {
-        {kIdOk},                             // MB_OK
-        {kIdOk, kIdCancel},                  // MB_OKCANCEL
-        {kIdAbort, kIdRetry, kIdIgnore},     // MB_ABORTRETRYIGNORE
-        {kIdYes, kIdNo, kIdCancel},          // MB_YESNOCANCEL
-        {kIdYes, kIdNo},                     // MB_YESNO
-        {kIdRetry, kIdCancel},               // MB_RETRYCANCEL
+        {kIdOk},                               // MB_OK
+        {kIdOk, kIdCancel},                    // MB_OKCANCEL
+        {kIdAbort, kIdRetry, kIdIgnore},       // MB_ABORTRETRYIGNORE
+        {kIdYes, kIdNo, kIdCancel},            // MB_YESNOCANCEL
+        {kIdYes, kIdNo},                       // MB_YESNO
+        {kIdRetry, kIdCancel},                 // MB_RETRYCANCEL
         {kIdCancel, kIdTryAgain, kIdContinue}, // MB_CANCELTRYCONTINUE
     };
     unsigned set = type & 0x0Fu;

@@ -1,4 +1,5 @@
-// How headless dialogs, message boxes and file choosers get their answers: queued by a script or a test.
+// How headless dialogs, message boxes and file choosers get their answers: queued by a script or a
+// test.
 #pragma once
 
 #include <deque>
@@ -20,8 +21,17 @@ struct DialogAnswer {
 };
 
 // Windows' message box result codes.
-enum : int { kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7,
-             kIdTryAgain = 10, kIdContinue = 11 };
+enum : int {
+    kIdOk = 1,
+    kIdCancel = 2,
+    kIdAbort = 3,
+    kIdRetry = 4,
+    kIdIgnore = 5,
+    kIdYes = 6,
+    kIdNo = 7,
+    kIdTryAgain = 10,
+    kIdContinue = 11
+};
 
 class UiDriver {
 public:

@@ -103,8 +103,7 @@ std::optional<ObjectId> entityOf(const ads_name name)
 }
 
 // The answer of a prompt: value on Normal, the keyword kept for acedGetInput on Keyword.
-template <typename T, typename Out>
-int answer(const PromptResult<T>& r, Out&& store)
+template <typename T, typename Out> int answer(const PromptResult<T>& r, Out&& store)
 {
     if (r.status == PromptStatus::Normal)
         store(r.value);
@@ -182,7 +181,8 @@ int acedCommandS(int rtype, ...)
             break;
         case host::db::RTANG:
             // Angles go to the command line in degrees.
-            tokens.push_back({Editor::formatReal(va_arg(args, double) * 180.0 / 3.14159265358979323846), {}});
+            tokens.push_back(
+                {Editor::formatReal(va_arg(args, double) * 180.0 / 3.14159265358979323846), {}});
             break;
         case host::db::RTSHORT:
         case host::db::RTLONG:
@@ -228,7 +228,8 @@ int acedCmdS(const resbuf* rb)
             tokens.push_back({rb->resval.rstring ? rb->resval.rstring : "", {}});
             break;
         case host::db::RTPOINT:
-            tokens.push_back({Editor::formatPoint(Point3d(rb->resval.rpoint[0], rb->resval.rpoint[1], 0)), {}});
+            tokens.push_back(
+                {Editor::formatPoint(Point3d(rb->resval.rpoint[0], rb->resval.rpoint[1], 0)), {}});
             break;
         case host::db::RT3DPOINT:
             tokens.push_back({Editor::formatPoint(toPoint(rb->resval.rpoint)), {}});
@@ -290,12 +291,14 @@ int acedGetCorner(const ads_point base, const char* prompt, ads_point result)
 
 int acedGetDist(const ads_point base, const char* prompt, ads_real* result)
 {
-    return answer(editor().getDist(prompt ? prompt : "", basePoint(base)), [&](double d) { *result = d; });
+    return answer(editor().getDist(prompt ? prompt : "", basePoint(base)),
+                  [&](double d) { *result = d; });
 }
 
 int acedGetAngle(const ads_point base, const char* prompt, ads_real* result)
 {
-    return answer(editor().getAngle(prompt ? prompt : "", basePoint(base)), [&](double a) { *result = a; });
+    return answer(editor().getAngle(prompt ? prompt : "", basePoint(base)),
+                  [&](double a) { *result = a; });
 }
 
 int acedGetReal(const char* prompt, ads_real* result)
@@ -353,8 +356,8 @@ int acedEntSel(const char* prompt, ads_name entity, ads_point point)
     return RTNORM;
 }
 
-int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickflag, ads_matrix xform,
-                 resbuf** refstkres)
+int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickflag,
+                 ads_matrix xform, resbuf** refstkres)
 {
     (void)pickflag;
     host::db::Database* db = host::db::workingDatabase();
@@ -435,7 +438,9 @@ int acedSSGet(const char* str, const void* pt1, const void* pt2, const resbuf* f
     while (!mode.empty() && (mode.front() == '_' || mode.front() == '.'))
         mode.erase(0, 1);
     const double tol = ed.pickTolerance();
-    auto world = [&](const void* p) { return ed.ucsToWorld(toPoint(static_cast<const double*>(p))); };
+    auto world = [&](const void* p) {
+        return ed.ucsToWorld(toPoint(static_cast<const double*>(p)));
+    };
     std::vector<ObjectId> ids;
     if (mode.empty() && pt1) {
         ids = selectEntities(*db, SelectMode::Point, {world(pt1)}, f, tol);
@@ -463,13 +468,16 @@ int acedSSGet(const char* str, const void* pt1, const void* pt2, const resbuf* f
     } else if (mode == "W" || mode == "C") {
         if (!pt1 || !pt2)
             return RTERROR;
-        ids = selectEntities(*db, mode == "W" ? SelectMode::Window : SelectMode::Crossing, {world(pt1), world(pt2)}, f, tol);
+        ids = selectEntities(*db, mode == "W" ? SelectMode::Window : SelectMode::Crossing,
+                             {world(pt1), world(pt2)}, f, tol);
     } else if (mode == "CP" || mode == "WP" || mode == "F") {
         std::vector<Point3d> pts;
         for (const Point3d& p : pointList(pt1))
             pts.push_back(ed.ucsToWorld(p));
-        ids = selectEntities(*db, mode == "F" ? SelectMode::Fence : mode == "CP" ? SelectMode::CrossingPolygon
-                                                                                 : SelectMode::WindowPolygon,
+        ids = selectEntities(*db,
+                             mode == "F"    ? SelectMode::Fence
+                             : mode == "CP" ? SelectMode::CrossingPolygon
+                                            : SelectMode::WindowPolygon,
                              pts, f, tol);
     } else {
         return RTERROR;
@@ -601,13 +609,19 @@ int acedOsnap(const ads_point point, const char* mode, ads_point result)
     size_t start = 0;
     while (start <= m.size()) {
         size_t comma = m.find(',', start);
-        std::string word = m.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string word =
+            m.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         while (!word.empty() && word.front() == '_')
             word.erase(0, 1);
         word = word.substr(0, 3);
-        bits |= word == "END" ? kOsnapEnd : word == "MID" ? kOsnapMid : word == "CEN" ? kOsnapCen
-              : word == "INS" ? kOsnapIns : word == "PER" ? kOsnapPer : word == "NEA" ? kOsnapNea
-              : word == "INT" ? kOsnapInt : 0;
+        bits |= word == "END"   ? kOsnapEnd
+                : word == "MID" ? kOsnapMid
+                : word == "CEN" ? kOsnapCen
+                : word == "INS" ? kOsnapIns
+                : word == "PER" ? kOsnapPer
+                : word == "NEA" ? kOsnapNea
+                : word == "INT" ? kOsnapInt
+                                : 0;
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -641,7 +655,8 @@ std::optional<Matrix3d> systemToWorld(const resbuf* rb)
         }
     }
     if (rb->restype == host::db::RT3DPOINT)
-        return Matrix3d::planeToWorld(Vector3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
+        return Matrix3d::planeToWorld(
+            Vector3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
     if (rb->restype == host::db::RTENAME) {
         auto id = entityOf(rb->resval.rlname);
         if (!id)
@@ -660,7 +675,8 @@ std::optional<Matrix3d> systemToWorld(const resbuf* rb)
 
 } // namespace
 
-int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp, ads_point result)
+int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp,
+              ads_point result)
 {
     auto fromWorld = systemToWorld(from);
     auto toWorld = systemToWorld(to);
@@ -703,10 +719,11 @@ ads_real acutDistance(const ads_point p1, const ads_point p2)
                      (p2[2] - p1[2]) * (p2[2] - p1[2]));
 }
 
-int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2, const ads_point to2, int teston,
-               ads_point result)
+int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2,
+               const ads_point to2, int teston, ads_point result)
 {
-    auto x = segmentIntersection2d(toPoint(from1), toPoint(to1), toPoint(from2), toPoint(to2), teston != 0);
+    auto x = segmentIntersection2d(toPoint(from1), toPoint(to1), toPoint(from2), toPoint(to2),
+                                   teston != 0);
     if (!x)
         return RTNONE;
     fromPoint(*x, result);
@@ -807,8 +824,12 @@ resbuf* acedGetArgs()
     for (const LispAtom& a : editor().lispFunctions().args()) {
         resbuf* rb = nullptr;
         switch (a.kind) {
-        case LispAtom::Kind::Nil: rb = host::db::acutNewRb(host::db::RTNIL); break;
-        case LispAtom::Kind::T: rb = host::db::acutNewRb(host::db::RTT); break;
+        case LispAtom::Kind::Nil:
+            rb = host::db::acutNewRb(host::db::RTNIL);
+            break;
+        case LispAtom::Kind::T:
+            rb = host::db::acutNewRb(host::db::RTT);
+            break;
         case LispAtom::Kind::Int:
             if (a.integer >= -32768 && a.integer <= 32767) {
                 rb = host::db::acutNewRb(host::db::RTSHORT);
@@ -830,8 +851,12 @@ resbuf* acedGetArgs()
             rb = host::db::acutNewRb(host::db::RT3DPOINT);
             fromPoint(a.point, rb->resval.rpoint);
             break;
-        case LispAtom::Kind::ListBegin: rb = host::db::acutNewRb(host::db::RTLB); break;
-        case LispAtom::Kind::ListEnd: rb = host::db::acutNewRb(host::db::RTLE); break;
+        case LispAtom::Kind::ListBegin:
+            rb = host::db::acutNewRb(host::db::RTLB);
+            break;
+        case LispAtom::Kind::ListEnd:
+            rb = host::db::acutNewRb(host::db::RTLE);
+            break;
         }
         *tail = rb;
         tail = &rb->rbnext;
@@ -886,19 +911,39 @@ int acedRetList(const resbuf* list)
     LispList out;
     for (const resbuf* rb = list; rb; rb = rb->rbnext) {
         switch (rb->restype) {
-        case host::db::RTSHORT: out.push_back(LispAtom::ofInt(rb->resval.rint)); break;
-        case host::db::RTLONG: out.push_back(LispAtom::ofInt(rb->resval.rlong)); break;
-        case host::db::RTREAL: out.push_back(LispAtom::ofReal(rb->resval.rreal)); break;
-        case host::db::RTSTR: out.push_back(LispAtom::ofString(rb->resval.rstring ? rb->resval.rstring : "")); break;
-        case host::db::RTPOINT:
-            out.push_back(LispAtom::ofPoint(Point3d(rb->resval.rpoint[0], rb->resval.rpoint[1], 0.0)));
+        case host::db::RTSHORT:
+            out.push_back(LispAtom::ofInt(rb->resval.rint));
             break;
-        case host::db::RT3DPOINT: out.push_back(LispAtom::ofPoint(toPoint(rb->resval.rpoint))); break;
-        case host::db::RTNIL: out.push_back(LispAtom::nil()); break;
-        case host::db::RTT: out.push_back(LispAtom::t()); break;
-        case host::db::RTLB: out.push_back(LispAtom::of(LispAtom::Kind::ListBegin)); break;
-        case host::db::RTLE: out.push_back(LispAtom::of(LispAtom::Kind::ListEnd)); break;
-        default: return RTERROR;
+        case host::db::RTLONG:
+            out.push_back(LispAtom::ofInt(rb->resval.rlong));
+            break;
+        case host::db::RTREAL:
+            out.push_back(LispAtom::ofReal(rb->resval.rreal));
+            break;
+        case host::db::RTSTR:
+            out.push_back(LispAtom::ofString(rb->resval.rstring ? rb->resval.rstring : ""));
+            break;
+        case host::db::RTPOINT:
+            out.push_back(
+                LispAtom::ofPoint(Point3d(rb->resval.rpoint[0], rb->resval.rpoint[1], 0.0)));
+            break;
+        case host::db::RT3DPOINT:
+            out.push_back(LispAtom::ofPoint(toPoint(rb->resval.rpoint)));
+            break;
+        case host::db::RTNIL:
+            out.push_back(LispAtom::nil());
+            break;
+        case host::db::RTT:
+            out.push_back(LispAtom::t());
+            break;
+        case host::db::RTLB:
+            out.push_back(LispAtom::of(LispAtom::Kind::ListBegin));
+            break;
+        case host::db::RTLE:
+            out.push_back(LispAtom::of(LispAtom::Kind::ListEnd));
+            break;
+        default:
+            return RTERROR;
         }
     }
     // A list result prints in brackets.

@@ -42,11 +42,11 @@ int acedGetInput(char* result, size_t bufLen = 512);
 int acedEntSel(const char* prompt, ads_name entity, ads_point point);
 // The innermost entity at the pick, through block references: xform takes it to the world,
 // refstkres lists the containing references, innermost first (freed by the caller).
-int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickflag, ads_matrix xform,
-                 resbuf** refstkres);
-// str: nullptr asks the user; "_X" all, "_I" the pick-first set, "_L" last, "_P" previous, "_W"/"_C"
-// two corners, "_CP"/"_WP"/"_F" a point list (pt1 a resbuf list of RTPOINTs), or a point alone
-// (str nullptr with pt1) for the object there. filter: groups 0, 2, 8 and -4 operators.
+int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickflag,
+                 ads_matrix xform, resbuf** refstkres);
+// str: nullptr asks the user; "_X" all, "_I" the pick-first set, "_L" last, "_P" previous,
+// "_W"/"_C" two corners, "_CP"/"_WP"/"_F" a point list (pt1 a resbuf list of RTPOINTs), or a point
+// alone (str nullptr with pt1) for the object there. filter: groups 0, 2, 8 and -4 operators.
 int acedSSGet(const char* str, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss);
 int acedSSLength(const ads_name ss, int* length);
 int acedSSName(const ads_name ss, int index, ads_name entity);
@@ -61,13 +61,14 @@ int acedSSGetFirst(resbuf** gset, resbuf** pset);
 int acedOsnap(const ads_point point, const char* mode, ads_point result);
 // from/to: RTSHORT 0 world, 1 UCS, 2 and 3 the view (the same as UCS here); disp != 0 moves
 // a direction, not a point.
-int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp, ads_point result);
+int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp,
+              ads_point result);
 void acutPolar(const ads_point point, ads_real angle, ads_real dist, ads_point result);
 ads_real acutAngle(const ads_point p1, const ads_point p2);
 ads_real acutDistance(const ads_point p1, const ads_point p2);
 // teston != 0: only where both segments really meet.
-int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2, const ads_point to2, int teston,
-               ads_point result);
+int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2,
+               const ads_point to2, int teston, ads_point result);
 
 // --- system variables
 int acedGetVar(const char* name, resbuf* result);

@@ -66,7 +66,8 @@ tvx::Status copyEntities(Database& target, ObjectId targetBlock, const std::vect
         ensureLayerLike(target, *e);
         auto moved = e->getTransformedCopy(move);
         if (!moved)
-            return tvx::Status::failure(1, std::string("Cannot copy a ") + e->dxfName() + ": " + moved.error().message);
+            return tvx::Status::failure(1, std::string("Cannot copy a ") + e->dxfName() + ": " +
+                                               moved.error().message);
         std::unique_ptr<Entity> copy = std::move(*moved);
         if (auto* ref = dynamic_cast<host::db::BlockReference*>(copy.get())) {
             ObjectId def = copyBlockDefinition(target, ref->blockTableRecord(), depth + 1);
@@ -102,7 +103,8 @@ ObjectId copyBlockDefinition(Database& target, ObjectId sourceBlock, int depth)
         ObjectPtr<host::db::SymbolTable> table(target.blockTableId(), OpenMode::ForWrite);
         auto record = std::make_unique<host::db::BlockTableRecord>(name);
         record->setOrigin(origin);
-        auto added = table ? table->add(std::move(record)) : tvx::Result<ObjectId>::failure(1, "no block table");
+        auto added = table ? table->add(std::move(record))
+                           : tvx::Result<ObjectId>::failure(1, "no block table");
         if (!added)
             return {};
         made = *added;
@@ -195,7 +197,8 @@ void insertCommand(Editor& ed)
     const bool ask = ed.sysVars().getInt("ATTREQ").value_or(1) != 0;
     const host::geom::Matrix3d xform = ref->blockTransform();
     ObjectPtr<host::db::BlockTableRecord> definition(*block);
-    const std::vector<ObjectId> parts = definition ? definition->entityIds() : std::vector<ObjectId>{};
+    const std::vector<ObjectId> parts =
+        definition ? definition->entityIds() : std::vector<ObjectId>{};
     definition.close();
     for (ObjectId part : parts) {
         ObjectPtr<host::db::AttributeDefinition> def(part);
@@ -241,11 +244,13 @@ void wblockCommand(Editor& ed)
     std::error_code ec;
     if (fs::exists(path, ec)) {
         ed.initGet(0, "Yes No");
-        auto replace = ed.getKword("A drawing with this name already exists. Overwrite it? [Yes/No] <N>: ");
+        auto replace =
+            ed.getKword("A drawing with this name already exists. Overwrite it? [Yes/No] <N>: ");
         if (replace.status == PromptStatus::Cancel || !replace.ok() || replace.value != "Yes")
             return;
     }
-    auto existing = ed.getString("Enter name of existing block or [*] <define new drawing>: ", true);
+    auto existing =
+        ed.getString("Enter name of existing block or [*] <define new drawing>: ", true);
     if (!existing.ok())
         return;
     Database out(true);
@@ -281,7 +286,8 @@ void wblockCommand(Editor& ed)
         auto ids = selectObjects(ed, *db);
         if (!ids.ok())
             return;
-        if (auto st = copyEntities(out, out.modelSpaceId(), ids.value, host::geom::Matrix3d(), 0); !st) {
+        if (auto st = copyEntities(out, out.modelSpaceId(), ids.value, host::geom::Matrix3d(), 0);
+            !st) {
             ed.failCommand(st.error().message);
             return;
         }
@@ -313,8 +319,10 @@ void setBlockSearchPath(std::vector<std::string> folders)
 void registerBlockCommands(Editor& editor)
 {
     Editor* ed = &editor;
-    editor.commandStack().addCommand(kHostCommandGroup, "INSERT", "INSERT", kCmdModal, [ed] { insertCommand(*ed); });
-    editor.commandStack().addCommand(kHostCommandGroup, "WBLOCK", "WBLOCK", kCmdModal, [ed] { wblockCommand(*ed); });
+    editor.commandStack().addCommand(kHostCommandGroup, "INSERT", "INSERT", kCmdModal,
+                                     [ed] { insertCommand(*ed); });
+    editor.commandStack().addCommand(kHostCommandGroup, "WBLOCK", "WBLOCK", kCmdModal,
+                                     [ed] { wblockCommand(*ed); });
 }
 
 } // namespace host::editor

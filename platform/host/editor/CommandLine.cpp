@@ -32,9 +32,14 @@ std::vector<std::string_view> splitBars(std::string_view s)
 std::optional<int> messageBoxResult(std::string_view word)
 {
     static const std::pair<const char*, int> kNames[] = {
-        {"OK", host::app::kIdOk},       {"CANCEL", host::app::kIdCancel}, {"ABORT", host::app::kIdAbort},
-        {"RETRY", host::app::kIdRetry}, {"IGNORE", host::app::kIdIgnore}, {"YES", host::app::kIdYes},
-        {"NO", host::app::kIdNo},       {"TRYAGAIN", host::app::kIdTryAgain},
+        {"OK", host::app::kIdOk},
+        {"CANCEL", host::app::kIdCancel},
+        {"ABORT", host::app::kIdAbort},
+        {"RETRY", host::app::kIdRetry},
+        {"IGNORE", host::app::kIdIgnore},
+        {"YES", host::app::kIdYes},
+        {"NO", host::app::kIdNo},
+        {"TRYAGAIN", host::app::kIdTryAgain},
         {"CONTINUE", host::app::kIdContinue},
     };
     const std::string u = upper(word);
@@ -63,7 +68,8 @@ tvx::Result<Directive> parseDirective(std::string_view line)
     }
     size_t space = line.find_first_of(" \t");
     const std::string word = upper(line.substr(0, space));
-    std::string_view rest = space == std::string_view::npos ? std::string_view() : trim(line.substr(space));
+    std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : trim(line.substr(space));
     if (word == "DIALOG") {
         d.kind = Directive::Kind::Dialog;
         auto parts = splitBars(rest);
@@ -73,7 +79,8 @@ tvx::Result<Directive> parseDirective(std::string_view line)
             size_t eq = parts[i].find('=');
             if (eq == std::string_view::npos) {
                 if (i + 1 != parts.size())
-                    return Fail::failure(2, "the button must come last: \"" + std::string(parts[i]) + "\"");
+                    return Fail::failure(2, "the button must come last: \"" +
+                                                std::string(parts[i]) + "\"");
                 if (parts[i].empty())
                     return Fail::failure(2, "empty button name");
                 d.button = std::string(parts[i]);
@@ -81,7 +88,8 @@ tvx::Result<Directive> parseDirective(std::string_view line)
                 std::string_view control = trim(parts[i].substr(0, eq));
                 if (control.empty())
                     return Fail::failure(2, "a control without a name");
-                d.controls.emplace_back(std::string(control), std::string(trim(parts[i].substr(eq + 1))));
+                d.controls.emplace_back(std::string(control),
+                                        std::string(trim(parts[i].substr(eq + 1))));
             }
         }
         return d;
@@ -214,7 +222,8 @@ bool CommandLine::applyDirective(const Line& line)
             if (key != word)
                 continue;
             if (tvx::Status st = handler(rest); !st) {
-                printLine(line.source + ":" + std::to_string(line.number) + ": " + st.error().message);
+                printLine(line.source + ":" + std::to_string(line.number) + ": " +
+                          st.error().message);
                 ++m_failedDirectives;
                 return false;
             }
@@ -268,7 +277,8 @@ void CommandLine::applyLeadingDirectives()
         if (source->empty())
             return;
         const std::string& text = source->front().text;
-        if (text.empty() || text.front() != kDirectiveChar || (text.size() > 1 && text[1] == kDirectiveChar))
+        if (text.empty() || text.front() != kDirectiveChar ||
+            (text.size() > 1 && text[1] == kDirectiveChar))
             return;
         Line line = std::move(source->front());
         source->pop_front();
@@ -304,10 +314,12 @@ std::optional<CommandLine::Token> CommandLine::nextToken(std::string_view prompt
                 continue;
             }
         }
-        m_lastSource = line->number > 0 ? line->source + ":" + std::to_string(line->number) : line->source;
+        m_lastSource =
+            line->number > 0 ? line->source + ":" + std::to_string(line->number) : line->source;
         if (line->source != "code" || m_codeEcho) {
             flush();
-            printLine(std::string(prompt) + (line->payload.has_value() && line->text.empty() ? "<object>" : line->text));
+            printLine(std::string(prompt) +
+                      (line->payload.has_value() && line->text.empty() ? "<object>" : line->text));
         }
         return Token{std::move(line->text), std::move(line->payload), false};
     }

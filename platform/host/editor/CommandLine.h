@@ -1,4 +1,5 @@
-// The command line: the input stream fed by scripts, pasted text and calls from code, and the transcript.
+// The command line: the input stream fed by scripts, pasted text and calls from code, and the
+// transcript.
 #pragma once
 
 #include "platform/Result.h"
@@ -20,11 +21,11 @@ inline constexpr char kDirectiveChar = '#';
 struct Directive {
     enum class Kind { Comment, Dialog, MessageBox, File, Wait, Save, Drag };
     Kind kind = Kind::Comment;
-    std::string name;                                            // dialog name ("" = any), file, save path, drag point
-    std::vector<std::pair<std::string, std::string>> controls;   // dialog controls to set
-    std::string button;                                          // dialog button to press
-    int result = 0;                                              // message box answer
-    unsigned long long ms = 0;                                   // wait
+    std::string name; // dialog name ("" = any), file, save path, drag point
+    std::vector<std::pair<std::string, std::string>> controls; // dialog controls to set
+    std::string button;                                        // dialog button to press
+    int result = 0;                                            // message box answer
+    unsigned long long ms = 0;                                 // wait
 };
 
 // Parses a line that begins with the directive character.
@@ -74,7 +75,10 @@ public:
     void setCodeEcho(bool on) { m_codeEcho = on; }
 
     // Where "#save" goes; returns the message to print on failure.
-    void setSaveHandler(std::function<tvx::Status(const std::string&)> handler) { m_save = std::move(handler); }
+    void setSaveHandler(std::function<tvx::Status(const std::string&)> handler)
+    {
+        m_save = std::move(handler);
+    }
 
     // Directives a library adds for what it shows outside the command line ("#desktop ...").
     // The handler gets the text after the word; a failure is printed and counted. Words are

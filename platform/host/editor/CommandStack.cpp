@@ -22,9 +22,12 @@ bool CommandStack::addCommand(std::string_view group, std::string_view globalNam
         if (otherGroup != groupKey && commands.count(globalKey))
             return false;
     m_groupNames.emplace(groupKey, std::string(group));
-    Command cmd{m_groupNames[groupKey], std::string(globalName),
-                localName.empty() ? std::string(globalName) : std::string(localName), flags,
-                std::move(handler), m_ownerProvider ? m_ownerProvider() : nullptr};
+    Command cmd{m_groupNames[groupKey],
+                std::string(globalName),
+                localName.empty() ? std::string(globalName) : std::string(localName),
+                flags,
+                std::move(handler),
+                m_ownerProvider ? m_ownerProvider() : nullptr};
     m_groups[groupKey][globalKey] = std::move(cmd);
     return true;
 }
@@ -68,7 +71,8 @@ const Command* CommandStack::lookupLocalCmd(std::string_view localName) const
 const Command* CommandStack::lookupTyped(std::string_view typed) const
 {
     bool global = false;
-    while (!typed.empty() && (typed.front() == '_' || typed.front() == '.' || typed.front() == '\'')) {
+    while (!typed.empty() &&
+           (typed.front() == '_' || typed.front() == '.' || typed.front() == '\'')) {
         if (typed.front() == '_')
             global = true;
         typed.remove_prefix(1);

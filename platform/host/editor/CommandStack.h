@@ -1,4 +1,5 @@
-// The host's command stack: command groups holding commands by global and local name, with their flags.
+// The host's command stack: command groups holding commands by global and local name, with their
+// flags.
 #pragma once
 
 #include <functional>
@@ -48,7 +49,10 @@ public:
     const Command* lookupTyped(std::string_view typed) const;
 
     // Who is adding commands right now (the module whose entry point runs); recorded with each.
-    void setOwnerProvider(std::function<const void*()> provider) { m_ownerProvider = std::move(provider); }
+    void setOwnerProvider(std::function<const void*()> provider)
+    {
+        m_ownerProvider = std::move(provider);
+    }
     // Removes what a module left behind; returns the global names removed.
     std::vector<std::string> removeCommandsOf(const void* owner);
 

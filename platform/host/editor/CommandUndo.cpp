@@ -18,8 +18,7 @@ void CommandUndo::attach(host::db::Database* db)
     }
 }
 
-template <typename Fn>
-auto CommandUndo::withLevelsClosed(Fn fn)
+template <typename Fn> auto CommandUndo::withLevelsClosed(Fn fn)
 {
     const int levels = m_levels;
     for (int i = 0; i < levels; ++i)

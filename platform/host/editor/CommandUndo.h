@@ -33,13 +33,21 @@ public:
     bool autoMode() const { return m_auto; }
     void setAutoMode(bool on) { m_auto = on; }
 
-    void objectAppended(const host::db::Database&, const host::db::DbObject&) override { ++m_changes; }
-    void objectModified(const host::db::Database&, const host::db::DbObject&) override { ++m_changes; }
-    void objectErased(const host::db::Database&, const host::db::DbObject&, bool) override { ++m_changes; }
+    void objectAppended(const host::db::Database&, const host::db::DbObject&) override
+    {
+        ++m_changes;
+    }
+    void objectModified(const host::db::Database&, const host::db::DbObject&) override
+    {
+        ++m_changes;
+    }
+    void objectErased(const host::db::Database&, const host::db::DbObject&, bool) override
+    {
+        ++m_changes;
+    }
 
 private:
-    template <typename Fn>
-    auto withLevelsClosed(Fn fn);
+    template <typename Fn> auto withLevelsClosed(Fn fn);
 
     host::db::Database* m_db = nullptr;
     int m_levels = 0;

@@ -28,8 +28,8 @@ struct HeaderVar {
     int code;
 };
 constexpr HeaderVar kHeaderVars[] = {
-    {"CECOLOR", 62}, {"CELTYPE", 6},   {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
-    {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70}, {"TEXTSIZE", 40},
+    {"CECOLOR", 62},   {"CELTYPE", 6}, {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
+    {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70},  {"TEXTSIZE", 40},
 };
 
 std::string layerName(const Database& db)
@@ -59,7 +59,8 @@ tvx::Status checkChange(const std::string& name, const SysVarValue& value)
         char* end = nullptr;
         long n = std::strtol(c.c_str(), &end, 10);
         if (c != "BYLAYER" && c != "BYBLOCK" && (c.empty() || *end != '\0' || n < 1 || n > 255))
-            return tvx::Status::failure(5, "Invalid colour \"" + std::get<std::string>(value) + "\".");
+            return tvx::Status::failure(5,
+                                        "Invalid colour \"" + std::get<std::string>(value) + "\".");
         return tvx::success();
     }
     if (name == "CELTYPE") {
@@ -86,7 +87,8 @@ void linkEditorToDrawings(Editor& editor)
     hooks.endCommandUndo = [] { commandUndo().endCommand(); };
     hooks.rollbackCommand = [] { commandUndo().rollbackCommand(); };
     Editor* ed = &editor;
-    hooks.osnap = [ed](int mode, const host::geom::Point3d& pick, const std::optional<host::geom::Point3d>& base,
+    hooks.osnap = [ed](int mode, const host::geom::Point3d& pick,
+                       const std::optional<host::geom::Point3d>& base,
                        double aperture) -> std::optional<host::geom::Point3d> {
         Database* db = host::db::workingDatabase();
         if (!db)

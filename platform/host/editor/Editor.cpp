@@ -1,12 +1,12 @@
 // The host's editor: the command loop, prompts, keywords, coordinates.
 #include "platform/host/editor/Editor.h"
 
+#include "platform/host/app/Application.h"
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/app/UiDriver.h"
-#include "platform/host/app/Application.h"
-#include "platform/host/editor/internal/Text.h"
 #include "platform/host/editor/TempGraphics.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,10 +39,11 @@ std::optional<int> osnapOverride(std::string_view input)
     if (!u.empty() && u.front() == '_')
         u.erase(0, 1);
     static const std::pair<const char*, int> kNames[] = {
-        {"END", kOsnapEnd}, {"ENDP", kOsnapEnd}, {"ENDPOINT", kOsnapEnd}, {"MID", kOsnapMid},
-        {"MIDPOINT", kOsnapMid}, {"CEN", kOsnapCen}, {"CENTER", kOsnapCen}, {"INS", kOsnapIns},
-        {"INSERT", kOsnapIns}, {"PER", kOsnapPer}, {"PERPEND", kOsnapPer}, {"NEA", kOsnapNea},
-        {"NEAREST", kOsnapNea}, {"INT", kOsnapInt}, {"INTERSECTION", kOsnapInt},
+        {"END", kOsnapEnd},     {"ENDP", kOsnapEnd},     {"ENDPOINT", kOsnapEnd},
+        {"MID", kOsnapMid},     {"MIDPOINT", kOsnapMid}, {"CEN", kOsnapCen},
+        {"CENTER", kOsnapCen},  {"INS", kOsnapIns},      {"INSERT", kOsnapIns},
+        {"PER", kOsnapPer},     {"PERPEND", kOsnapPer},  {"NEA", kOsnapNea},
+        {"NEAREST", kOsnapNea}, {"INT", kOsnapInt},      {"INTERSECTION", kOsnapInt},
     };
     for (const auto& [name, mode] : kNames)
         if (u == name)
@@ -175,29 +176,30 @@ void Editor::runCommandLine(const std::string& typed)
         return;
     if (input.front() == '(') {
         Command lisp{"", input, input, kCmdModal, [this, input] {
-            auto call = LispFunctions::parseCall(input);
-            if (!call) {
-                failCommand("; error: " + call.error().message);
-                return;
-            }
-            const LispFunctions::Definition* def = m_lisp.find(call->name);
-            const host::app::LoadedModule* module =
-                def ? host::app::moduleManager().findByHandle(def->module) : nullptr;
-            if (!def || !module) {
-                failCommand("; error: no function definition: " + upper(call->name));
-                return;
-            }
-            m_lisp.beginCall(def->code, call->args);
-            auto ret = host::app::moduleManager().sendMessage(*module, host::app::AppMsg::InvokeSubr,
-                                                              module->handle);
-            if (m_cancelled)
-                return;
-            if (ret != host::app::AppRet::Ok) {
-                failCommand("; error: " + def->name + " failed");
-                return;
-            }
-            m_commandLine.printLine(LispFunctions::format(m_lisp.hasResult() ? m_lisp.result() : LispList{}));
-        }};
+                         auto call = LispFunctions::parseCall(input);
+                         if (!call) {
+                             failCommand("; error: " + call.error().message);
+                             return;
+                         }
+                         const LispFunctions::Definition* def = m_lisp.find(call->name);
+                         const host::app::LoadedModule* module =
+                             def ? host::app::moduleManager().findByHandle(def->module) : nullptr;
+                         if (!def || !module) {
+                             failCommand("; error: no function definition: " + upper(call->name));
+                             return;
+                         }
+                         m_lisp.beginCall(def->code, call->args);
+                         auto ret = host::app::moduleManager().sendMessage(
+                             *module, host::app::AppMsg::InvokeSubr, module->handle);
+                         if (m_cancelled)
+                             return;
+                         if (ret != host::app::AppRet::Ok) {
+                             failCommand("; error: " + def->name + " failed");
+                             return;
+                         }
+                         m_commandLine.printLine(LispFunctions::format(
+                             m_lisp.hasResult() ? m_lisp.result() : LispList{}));
+                     }};
         runCommand(lisp);
         return;
     }
@@ -210,21 +212,24 @@ void Editor::runCommandLine(const std::string& typed)
         bare.erase(0, 1);
     if (const SysVarDef* def = m_sysVars.definition(bare)) {
         Command setvar{"", def->name, def->name, kCmdModal, [this, def] {
-            auto value = m_sysVars.get(def->name);
-            if (def->readOnly) {
-                m_commandLine.printLine(def->name + " = " + SysVars::format(*value) + " (read only)");
-                return;
-            }
-            auto in = readInput("Enter new value for " + def->name + " <" + SysVars::format(*value) + ">: ");
-            if (!in)
-                return;
-            if (in->empty())
-                return;
-            auto parsed = m_sysVars.parse(def->name, *in);
-            tvx::Status st = parsed ? m_sysVars.set(def->name, *parsed) : tvx::Status(parsed.error());
-            if (!st)
-                failCommand(st.error().message);
-        }};
+                           auto value = m_sysVars.get(def->name);
+                           if (def->readOnly) {
+                               m_commandLine.printLine(def->name + " = " + SysVars::format(*value) +
+                                                       " (read only)");
+                               return;
+                           }
+                           auto in = readInput("Enter new value for " + def->name + " <" +
+                                               SysVars::format(*value) + ">: ");
+                           if (!in)
+                               return;
+                           if (in->empty())
+                               return;
+                           auto parsed = m_sysVars.parse(def->name, *in);
+                           tvx::Status st = parsed ? m_sysVars.set(def->name, *parsed)
+                                                   : tvx::Status(parsed.error());
+                           if (!st)
+                               failCommand(st.error().message);
+                       }};
         runCommand(setvar);
         return;
     }
@@ -397,8 +402,7 @@ void Editor::invalidInput(std::string_view message)
     cancel("the script's answer does not fit the prompt");
 }
 
-template <typename T>
-PromptResult<T> Editor::endPrompt(PromptStatus status, T value)
+template <typename T> PromptResult<T> Editor::endPrompt(PromptStatus status, T value)
 {
     PromptResult<T> r;
     r.status = m_cancelled ? PromptStatus::Cancel : status;
@@ -478,7 +482,8 @@ PromptResult<Point3d> Editor::readPoint(std::string_view prompt, const std::opti
             if (snap) {
                 auto snapped = osnap(*p, snap);
                 if (!snapped) {
-                    invalidInput("No " + std::string(snap == kOsnapEnd ? "endpoint" : "object snap point") +
+                    invalidInput("No " +
+                                 std::string(snap == kOsnapEnd ? "endpoint" : "object snap point") +
                                  " found near " + *in + ".");
                     return endPrompt<Point3d>(PromptStatus::Cancel);
                 }
@@ -552,8 +557,8 @@ PromptResult<T> Editor::finishNumber(const std::string& input, int bits, std::op
     return endPrompt<T>(PromptStatus::Cancel);
 }
 
-std::optional<Point3d> Editor::secondPoint(const std::string& input, const std::optional<Point3d>& base,
-                                           Point3d& from)
+std::optional<Point3d> Editor::secondPoint(const std::string& input,
+                                           const std::optional<Point3d>& base, Point3d& from)
 {
     auto p = parsePoint(input);
     if (!p)
@@ -587,7 +592,8 @@ PromptResult<double> Editor::getDist(std::string_view prompt, const std::optiona
             d.z = 0.0;
         value = d.length();
     }
-    return finishNumber(*in, bits, value, "Requires numeric distance, second point, or option keyword.");
+    return finishNumber(*in, bits, value,
+                        "Requires numeric distance, second point, or option keyword.");
 }
 
 PromptResult<double> Editor::getAngle(std::string_view prompt, const std::optional<Point3d>& base)
@@ -607,7 +613,8 @@ PromptResult<double> Editor::getAngle(std::string_view prompt, const std::option
         double a = std::atan2(to->y - from.y, to->x - from.x);
         value = a < 0.0 ? a + 2.0 * kPi : a;
     }
-    return finishNumber(*in, bits & ~kNoNegative, value, "Requires valid numeric angle or second point.");
+    return finishNumber(*in, bits & ~kNoNegative, value,
+                        "Requires valid numeric angle or second point.");
 }
 
 PromptResult<double> Editor::getReal(std::string_view prompt)

@@ -19,15 +19,14 @@ namespace host::editor {
 // How a prompt ended, with the codes the host's C interface returns.
 enum class PromptStatus : int {
     Normal = 5100,
-    None = 5000,     // Enter on an empty line
+    None = 5000, // Enter on an empty line
     Error = -5001,
     Cancel = -5002,
     Reject = -5003,
     Keyword = -5005,
 };
 
-template <typename T>
-struct PromptResult {
+template <typename T> struct PromptResult {
     PromptStatus status = PromptStatus::Cancel;
     T value{};
     std::string keyword; // the keyword given (global name when the list has one)
@@ -77,7 +76,8 @@ struct DrawingHooks {
     std::function<void()> rollbackCommand;
     // An object snap of the given mode near a point (world coordinates), within the aperture.
     std::function<std::optional<host::geom::Point3d>(int mode, const host::geom::Point3d& pick,
-                                                     const std::optional<host::geom::Point3d>& base, double aperture)>
+                                                     const std::optional<host::geom::Point3d>& base,
+                                                     double aperture)>
         osnap;
 };
 
@@ -116,9 +116,11 @@ public:
     // Keywords ("Ja Nein _Yes No": local names, then global ones after "_") and restriction bits
     // for the next prompt only.
     void initGet(int bits, std::string_view keywords);
-    PromptResult<host::geom::Point3d> getPoint(std::string_view prompt,
-                                               const std::optional<host::geom::Point3d>& base = std::nullopt);
-    PromptResult<host::geom::Point3d> getCorner(std::string_view prompt, const host::geom::Point3d& base);
+    PromptResult<host::geom::Point3d>
+    getPoint(std::string_view prompt,
+             const std::optional<host::geom::Point3d>& base = std::nullopt);
+    PromptResult<host::geom::Point3d> getCorner(std::string_view prompt,
+                                                const host::geom::Point3d& base);
     PromptResult<double> getDist(std::string_view prompt,
                                  const std::optional<host::geom::Point3d>& base = std::nullopt);
     // Radians, counter-clockwise from the X axis; typed in degrees.
@@ -165,8 +167,7 @@ private:
     std::optional<std::string> readInput(std::string_view prompt);
     std::optional<std::string> matchKeyword(std::string_view input) const;
     void invalidInput(std::string_view message);
-    template <typename T>
-    PromptResult<T> endPrompt(PromptStatus status, T value = T{});
+    template <typename T> PromptResult<T> endPrompt(PromptStatus status, T value = T{});
     template <typename T>
     PromptResult<T> finishNumber(const std::string& input, int bits, std::optional<T> value,
                                  std::string_view required);

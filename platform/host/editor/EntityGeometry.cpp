@@ -34,7 +34,10 @@ void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
         for (unsigned i = 0; i < segments; ++i) {
             const double bulge = pl->getBulgeAt(i);
             // A bulge of b spans 4 atan(b); 16 steps per quarter circle.
-            const int steps = bulge == 0.0 ? 1 : std::max(2, static_cast<int>(std::ceil(std::fabs(4.0 * std::atan(bulge)) / (kPi / 32.0))));
+            const int steps =
+                bulge == 0.0 ? 1
+                             : std::max(2, static_cast<int>(std::ceil(
+                                               std::fabs(4.0 * std::atan(bulge)) / (kPi / 32.0))));
             for (int s = 1; s <= steps; ++s) {
                 auto p = pl->getPointAtParam(i + static_cast<double>(s) / steps);
                 if (p)
@@ -86,8 +89,7 @@ double cross(const Point3d& o, const Point3d& a, const Point3d& b)
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-template <typename Fn>
-bool anySegment(const std::vector<PointChain>& chains, Fn fn)
+template <typename Fn> bool anySegment(const std::vector<PointChain>& chains, Fn fn)
 {
     for (const PointChain& c : chains) {
         if (c.size() == 1 && fn(c[0], c[0]))
@@ -99,7 +101,8 @@ bool anySegment(const std::vector<PointChain>& chains, Fn fn)
     return false;
 }
 
-bool segmentCrossesPolygon(const Point3d& a, const Point3d& b, const std::vector<Point3d>& polygon, bool closed)
+bool segmentCrossesPolygon(const Point3d& a, const Point3d& b, const std::vector<Point3d>& polygon,
+                           bool closed)
 {
     const size_t n = polygon.size();
     const size_t edges = closed ? n : (n == 0 ? 0 : n - 1);
@@ -129,19 +132,20 @@ bool segmentsIntersect2d(const Point3d& a, const Point3d& b, const Point3d& c, c
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
         return true;
     auto onSegment = [](const Point3d& p, const Point3d& q, const Point3d& r) {
-        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
-               r.y <= std::max(p.y, q.y);
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) &&
+               std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
     };
-    return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) || (d3 == 0 && onSegment(a, b, c)) ||
-           (d4 == 0 && onSegment(a, b, d));
+    return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) ||
+           (d3 == 0 && onSegment(a, b, c)) || (d4 == 0 && onSegment(a, b, d));
 }
 
-std::optional<Point3d> segmentIntersection2d(const Point3d& a, const Point3d& b, const Point3d& c, const Point3d& d,
-                                             bool bounded)
+std::optional<Point3d> segmentIntersection2d(const Point3d& a, const Point3d& b, const Point3d& c,
+                                             const Point3d& d, bool bounded)
 {
     const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
     const double denom = rx * sy - ry * sx;
-    const double scale = std::max({std::hypot(rx, ry) * std::hypot(sx, sy), std::numeric_limits<double>::min()});
+    const double scale =
+        std::max({std::hypot(rx, ry) * std::hypot(sx, sy), std::numeric_limits<double>::min()});
     if (std::fabs(denom) <= 1e-12 * scale)
         return std::nullopt;
     const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / denom;
@@ -187,8 +191,9 @@ bool chainsInsideBox(const std::vector<PointChain>& chains, const Box2& box)
 
 bool chainsCrossBox(const std::vector<PointChain>& chains, const Box2& box)
 {
-    const std::vector<Point3d> outline = {Point3d(box.minX, box.minY, 0), Point3d(box.maxX, box.minY, 0),
-                                          Point3d(box.maxX, box.maxY, 0), Point3d(box.minX, box.maxY, 0)};
+    const std::vector<Point3d> outline = {
+        Point3d(box.minX, box.minY, 0), Point3d(box.maxX, box.minY, 0),
+        Point3d(box.maxX, box.maxY, 0), Point3d(box.minX, box.maxY, 0)};
     return anySegment(chains, [&](const Point3d& a, const Point3d& b) {
         return box.contains(a) || box.contains(b) || segmentCrossesPolygon(a, b, outline, true);
     });

@@ -31,17 +31,22 @@ Box2 boxOf(const host::geom::Point3d& a, const host::geom::Point3d& b);
 bool segmentsIntersect2d(const host::geom::Point3d& a, const host::geom::Point3d& b,
                          const host::geom::Point3d& c, const host::geom::Point3d& d);
 // The crossing point of two segments in the plane, if they cross.
-std::optional<host::geom::Point3d> segmentIntersection2d(const host::geom::Point3d& a, const host::geom::Point3d& b,
-                                                         const host::geom::Point3d& c, const host::geom::Point3d& d,
-                                                         bool bounded);
-bool pointInPolygon2d(const host::geom::Point3d& p, const std::vector<host::geom::Point3d>& polygon);
-double distanceToSegment2d(const host::geom::Point3d& p, const host::geom::Point3d& a, const host::geom::Point3d& b);
+std::optional<host::geom::Point3d>
+segmentIntersection2d(const host::geom::Point3d& a, const host::geom::Point3d& b,
+                      const host::geom::Point3d& c, const host::geom::Point3d& d, bool bounded);
+bool pointInPolygon2d(const host::geom::Point3d& p,
+                      const std::vector<host::geom::Point3d>& polygon);
+double distanceToSegment2d(const host::geom::Point3d& p, const host::geom::Point3d& a,
+                           const host::geom::Point3d& b);
 
 bool chainsInsideBox(const std::vector<PointChain>& chains, const Box2& box);
 bool chainsCrossBox(const std::vector<PointChain>& chains, const Box2& box);
-bool chainsCrossPolygon(const std::vector<PointChain>& chains, const std::vector<host::geom::Point3d>& polygon);
-bool chainsInsidePolygon(const std::vector<PointChain>& chains, const std::vector<host::geom::Point3d>& polygon);
-bool chainsCrossFence(const std::vector<PointChain>& chains, const std::vector<host::geom::Point3d>& fence);
+bool chainsCrossPolygon(const std::vector<PointChain>& chains,
+                        const std::vector<host::geom::Point3d>& polygon);
+bool chainsInsidePolygon(const std::vector<PointChain>& chains,
+                         const std::vector<host::geom::Point3d>& polygon);
+bool chainsCrossFence(const std::vector<PointChain>& chains,
+                      const std::vector<host::geom::Point3d>& fence);
 double chainsDistance2d(const std::vector<PointChain>& chains, const host::geom::Point3d& p);
 
 } // namespace host::editor

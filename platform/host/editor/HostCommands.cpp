@@ -129,7 +129,8 @@ void lineCommand(Editor& ed)
     for (;;) {
         const bool canClose = points.size() >= 3;
         ed.initGet(0, canClose ? "Close Undo" : "Undo");
-        auto next = ed.getPoint(canClose ? "Specify next point or [Close/Undo]: " : "Specify next point or [Undo]: ",
+        auto next = ed.getPoint(canClose ? "Specify next point or [Close/Undo]: "
+                                         : "Specify next point or [Undo]: ",
                                 points.back());
         if (next.status == PromptStatus::Keyword) {
             if (next.keyword == "Undo") {
@@ -146,7 +147,9 @@ void lineCommand(Editor& ed)
         } else if (!next.ok()) {
             return;
         }
-        auto id = addEntity(ed, *db, std::make_unique<host::db::Line>(ed.ucsToWorld(points.back()), ed.ucsToWorld(next.value)));
+        auto id = addEntity(ed, *db,
+                            std::make_unique<host::db::Line>(ed.ucsToWorld(points.back()),
+                                                             ed.ucsToWorld(next.value)));
         if (!id)
             return;
         segments.push_back(*id);
@@ -183,7 +186,8 @@ void plineCommand(Editor& ed)
             }
             if (next.keyword == "Width") {
                 ed.initGet(kNoNegative, "");
-                auto w = ed.getDist("Specify width <" + Editor::formatReal(width) + ">: ", points.back());
+                auto w = ed.getDist("Specify width <" + Editor::formatReal(width) + ">: ",
+                                    points.back());
                 if (w.ok())
                     width = w.value;
                 else if (w.status != PromptStatus::None)
@@ -235,7 +239,8 @@ void circleCommand(Editor& ed)
         auto b = ed.getPoint("Specify second end point of circle's diameter: ", a.value);
         if (!b.ok())
             return;
-        center = Point3d((a.value.x + b.value.x) / 2, (a.value.y + b.value.y) / 2, (a.value.z + b.value.z) / 2);
+        center = Point3d((a.value.x + b.value.x) / 2, (a.value.y + b.value.y) / 2,
+                         (a.value.z + b.value.z) / 2);
         radius = a.value.distanceTo(b.value) / 2;
     } else {
         if (!c.ok())
@@ -259,7 +264,8 @@ void circleCommand(Editor& ed)
         ed.failCommand("The radius must be greater than zero.");
         return;
     }
-    addEntity(ed, *db, std::make_unique<host::db::Circle>(ed.ucsToWorld(center), ucsNormal(ed), radius));
+    addEntity(ed, *db,
+              std::make_unique<host::db::Circle>(ed.ucsToWorld(center), ucsNormal(ed), radius));
 }
 
 // --- ERASE, OOPS ------------------------------------------------------------------------------
@@ -309,7 +315,8 @@ void undoCommand(Editor& ed)
         return;
     CommandUndo& undo = commandUndo();
     ed.initGet(kNoZero | kNoNegative, "Auto BEgin Group End Mark Back");
-    auto r = ed.getInt("Enter the number of operations to undo or [Auto/BEgin/End/Mark/Back] <1>: ");
+    auto r =
+        ed.getInt("Enter the number of operations to undo or [Auto/BEgin/End/Mark/Back] <1>: ");
     if (r.status == PromptStatus::None || r.ok()) {
         const int steps = r.ok() ? r.value : 1;
         for (int i = 0; i < steps; ++i)
@@ -337,7 +344,8 @@ void undoCommand(Editor& ed)
         undo.mark();
     } else if (kw == "Back") {
         const int steps = undo.back();
-        ed.commandLine().printLine(steps == 0 ? "Nothing to undo" : std::to_string(steps) + " step(s) undone");
+        ed.commandLine().printLine(steps == 0 ? "Nothing to undo"
+                                              : std::to_string(steps) + " step(s) undone");
     }
 }
 
@@ -409,7 +417,8 @@ void breakCommand(Editor& ed)
     std::vector<std::unique_ptr<Entity>> keep;
     if (auto* circle = dynamic_cast<host::db::Circle*>(curve.get())) {
         // The part from the first point counter-clockwise to the second goes; an arc stays.
-        keep.push_back(std::make_unique<host::db::Arc>(circle->center(), circle->normal(), circle->radius(), *pb, *pa));
+        keep.push_back(std::make_unique<host::db::Arc>(circle->center(), circle->normal(),
+                                                       circle->radius(), *pb, *pa));
         keep.back()->setPropertiesFrom(*circle);
     } else {
         double lo = std::min(*pa, *pb), hi = std::max(*pa, *pb);
@@ -440,13 +449,14 @@ void breakCommand(Editor& ed)
 // --- CHAMFER, FILLET --------------------------------------------------------------------------
 
 struct Corner {
-    Point3d at;           // where the two lines meet
-    Point3d farA, farB;   // the ends that stay
+    Point3d at;         // where the two lines meet
+    Point3d farA, farB; // the ends that stay
 };
 
 std::optional<ObjectId> pickLine(Editor& ed, Database& db, std::string_view prompt)
 {
-    auto pick = selectEntity(ed, db, prompt, [](const Entity& e) { return e.isKindOf<host::db::Line>(); });
+    auto pick =
+        selectEntity(ed, db, prompt, [](const Entity& e) { return e.isKindOf<host::db::Line>(); });
     if (!pick.ok())
         return std::nullopt;
     return pick.value.id;
@@ -572,19 +582,22 @@ void mirrorCommand(Editor& ed)
     if (erase.status == PromptStatus::Cancel)
         return;
     const bool eraseSource = erase.ok() && erase.value == "Yes";
-    const Matrix3d m = Matrix3d::mirroring(host::geom::Line3d(ed.ucsToWorld(p1.value), ed.ucsToWorld(p2.value)));
+    const Matrix3d m =
+        Matrix3d::mirroring(host::geom::Line3d(ed.ucsToWorld(p1.value), ed.ucsToWorld(p2.value)));
     for (ObjectId id : *ids) {
         ObjectPtr<Entity> e(id, eraseSource ? OpenMode::ForWrite : OpenMode::ForRead);
         if (!e)
             continue;
         if (eraseSource) {
             if (auto st = e->transformBy(m); !st)
-                ed.commandLine().printLine("Cannot mirror a " + std::string(e->dxfName()) + ": " + st.error().message);
+                ed.commandLine().printLine("Cannot mirror a " + std::string(e->dxfName()) + ": " +
+                                           st.error().message);
             continue;
         }
         auto copy = e->getTransformedCopy(m);
         if (!copy) {
-            ed.commandLine().printLine("Cannot mirror a " + std::string(e->dxfName()) + ": " + copy.error().message);
+            ed.commandLine().printLine("Cannot mirror a " + std::string(e->dxfName()) + ": " +
+                                       copy.error().message);
             continue;
         }
         e.close();
@@ -615,7 +628,8 @@ void explodeCommand(Editor& ed)
         ++exploded;
     }
     if (static_cast<size_t>(exploded) < ids->size())
-        ed.commandLine().printLine(std::to_string(ids->size() - exploded) + " object(s) could not be exploded.");
+        ed.commandLine().printLine(std::to_string(ids->size() - exploded) +
+                                   " object(s) could not be exploded.");
 }
 
 void chpropCommand(Editor& ed)
@@ -646,13 +660,16 @@ void chpropCommand(Editor& ed)
                 st = e->setLinetype(v);
             } else if (kw.value == "Color") {
                 const std::string u = upper(v);
-                int c = u == "BYLAYER" ? host::db::kColorByLayer : u == "BYBLOCK" ? host::db::kColorByBlock : std::atoi(v.c_str());
+                int c = u == "BYLAYER"   ? host::db::kColorByLayer
+                        : u == "BYBLOCK" ? host::db::kColorByBlock
+                                         : std::atoi(v.c_str());
                 st = e->setColorIndex(c);
             } else {
                 st = e->setLineWeight(std::atoi(v.c_str()));
             }
             if (!st) {
-                ed.failCommand("Cannot set " + kw.value + " to \"" + v + "\": " + st.error().message);
+                ed.failCommand("Cannot set " + kw.value + " to \"" + v +
+                               "\": " + st.error().message);
                 return;
             }
         }
@@ -675,7 +692,8 @@ void ucsCommand(Editor& ed)
     Matrix3d next = before;
     if (r.status == PromptStatus::Cancel)
         return;
-    if (r.status == PromptStatus::None || (r.status == PromptStatus::Keyword && r.keyword == "World")) {
+    if (r.status == PromptStatus::None ||
+        (r.status == PromptStatus::Keyword && r.keyword == "World")) {
         next = Matrix3d();
     } else if (r.ok()) {
         next = Matrix3d::translation(ed.ucsToWorld(r.value) - ed.ucsToWorld(Point3d())) * before;
@@ -698,7 +716,9 @@ void ucsCommand(Editor& ed)
         if (a.status == PromptStatus::Cancel)
             return;
         const double angle = a.ok() ? a.value : kPi / 2;
-        const Vector3d axis = r.keyword == "X" ? Vector3d::kXAxis : r.keyword == "Y" ? Vector3d::kYAxis : Vector3d::kZAxis;
+        const Vector3d axis = r.keyword == "X"   ? Vector3d::kXAxis
+                              : r.keyword == "Y" ? Vector3d::kYAxis
+                                                 : Vector3d::kZAxis;
         next = before * Matrix3d::rotation(angle, axis);
     } else if (r.keyword == "3point") {
         auto o = ed.getPoint("Specify new origin point <0,0,0>: ");

@@ -59,7 +59,8 @@ int keywordNumber(const std::string& keywords, const std::string& given)
 
 } // namespace
 
-Jig::DragStatus Jig::acquire(const std::optional<Point3d>& base, int kind, Point3d* point, double* value)
+Jig::DragStatus Jig::acquire(const std::optional<Point3d>& base, int kind, Point3d* point,
+                             double* value)
 {
     Editor& ed = editor();
     auto token = ed.nextToken(m_prompt);
@@ -163,8 +164,8 @@ host::db::ObjectId Jig::append()
     return added ? *added : host::db::ObjectId();
 }
 
-int acedDragGen(const ads_name ss, const char* prompt, int cursor, int (*scnf)(ads_point pt, ads_matrix mt),
-                ads_point result)
+int acedDragGen(const ads_name ss, const char* prompt, int cursor,
+                int (*scnf)(ads_point pt, ads_matrix mt), ads_point result)
 {
     (void)cursor;
     int length = 0;

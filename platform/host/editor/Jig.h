@@ -23,7 +23,15 @@ public:
         kOther = -3,
         kNull = -1,
         kNormal = 0,
-        kKW1 = 1, kKW2, kKW3, kKW4, kKW5, kKW6, kKW7, kKW8, kKW9,
+        kKW1 = 1,
+        kKW2,
+        kKW3,
+        kKW4,
+        kKW5,
+        kKW6,
+        kKW7,
+        kKW8,
+        kKW9,
     };
 
     virtual ~Jig() = default;
@@ -59,8 +67,8 @@ protected:
     virtual host::db::Entity* entity() const = 0;
 
 private:
-    DragStatus acquire(const std::optional<host::geom::Point3d>& base, int kind, host::geom::Point3d* point,
-                       double* value);
+    DragStatus acquire(const std::optional<host::geom::Point3d>& base, int kind,
+                       host::geom::Point3d* point, double* value);
 
     std::string m_prompt;
     std::string m_keywords;
@@ -72,7 +80,7 @@ private:
 
 // Drags a selection set: scnf gets each cursor position and fills the matrix it would move the
 // objects by (the objects are not moved); the final point comes back in result.
-int acedDragGen(const ads_name ss, const char* prompt, int cursor, int (*scnf)(ads_point pt, ads_matrix mt),
-                ads_point result);
+int acedDragGen(const ads_name ss, const char* prompt, int cursor,
+                int (*scnf)(ads_point pt, ads_matrix mt), ads_point result);
 
 } // namespace host::editor

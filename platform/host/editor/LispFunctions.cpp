@@ -63,8 +63,8 @@ private:
     std::string symbol()
     {
         std::string s;
-        while (!atEnd() && !std::isspace(static_cast<unsigned char>(peek())) && peek() != '(' && peek() != ')' &&
-               peek() != '"' && peek() != '\'')
+        while (!atEnd() && !std::isspace(static_cast<unsigned char>(peek())) && peek() != '(' &&
+               peek() != ')' && peek() != '"' && peek() != '\'')
             s += m_text[m_pos++];
         return s;
     }
@@ -223,10 +223,18 @@ std::string LispFunctions::format(const LispList& value)
             out += ' ';
         needBlank = true;
         switch (a.kind) {
-        case LispAtom::Kind::Nil: out += "nil"; break;
-        case LispAtom::Kind::T: out += "T"; break;
-        case LispAtom::Kind::Int: out += std::to_string(a.integer); break;
-        case LispAtom::Kind::Real: out += formatReal(a.real); break;
+        case LispAtom::Kind::Nil:
+            out += "nil";
+            break;
+        case LispAtom::Kind::T:
+            out += "T";
+            break;
+        case LispAtom::Kind::Int:
+            out += std::to_string(a.integer);
+            break;
+        case LispAtom::Kind::Real:
+            out += formatReal(a.real);
+            break;
         case LispAtom::Kind::String:
             out += '"';
             out += a.text;
@@ -245,7 +253,8 @@ std::string LispFunctions::format(const LispList& value)
             out += '(';
             needBlank = false;
             break;
-        case LispAtom::Kind::ListEnd: break;
+        case LispAtom::Kind::ListEnd:
+            break;
         }
     }
     return out;

@@ -21,13 +21,38 @@ struct LispAtom {
     std::string text;
     host::geom::Point3d point;
 
-    static LispAtom of(Kind kind) { LispAtom a; a.kind = kind; return a; }
+    static LispAtom of(Kind kind)
+    {
+        LispAtom a;
+        a.kind = kind;
+        return a;
+    }
     static LispAtom nil() { return {}; }
     static LispAtom t() { return of(Kind::T); }
-    static LispAtom ofInt(std::int64_t v) { LispAtom a = of(Kind::Int); a.integer = v; return a; }
-    static LispAtom ofReal(double v) { LispAtom a = of(Kind::Real); a.real = v; return a; }
-    static LispAtom ofString(std::string v) { LispAtom a = of(Kind::String); a.text = std::move(v); return a; }
-    static LispAtom ofPoint(const host::geom::Point3d& p) { LispAtom a = of(Kind::Point); a.point = p; return a; }
+    static LispAtom ofInt(std::int64_t v)
+    {
+        LispAtom a = of(Kind::Int);
+        a.integer = v;
+        return a;
+    }
+    static LispAtom ofReal(double v)
+    {
+        LispAtom a = of(Kind::Real);
+        a.real = v;
+        return a;
+    }
+    static LispAtom ofString(std::string v)
+    {
+        LispAtom a = of(Kind::String);
+        a.text = std::move(v);
+        return a;
+    }
+    static LispAtom ofPoint(const host::geom::Point3d& p)
+    {
+        LispAtom a = of(Kind::Point);
+        a.point = p;
+        return a;
+    }
     bool operator==(const LispAtom&) const = default;
 };
 using LispList = std::vector<LispAtom>;

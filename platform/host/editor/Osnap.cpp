@@ -126,7 +126,8 @@ std::optional<Point3d> osnapPoint(const host::db::Database& db, int modes, const
                 near.push_back({id, std::move(chains)});
         }
     }
-    const int order[] = {kOsnapEnd, kOsnapMid, kOsnapCen, kOsnapIns, kOsnapInt, kOsnapPer, kOsnapNea};
+    const int order[] = {kOsnapEnd, kOsnapMid, kOsnapCen, kOsnapIns,
+                         kOsnapInt, kOsnapPer, kOsnapNea};
     for (int mode : order) {
         if (!(modes & mode))
             continue;
@@ -160,9 +161,11 @@ std::optional<Point3d> osnapPoint(const host::db::Database& db, int modes, const
                 if (!base)
                     break;
                 if (auto* line = dynamic_cast<const host::db::Line*>(e.get()))
-                    best.offer(line->getClosestPointTo(*base, true), pick, std::numeric_limits<double>::infinity());
+                    best.offer(line->getClosestPointTo(*base, true), pick,
+                               std::numeric_limits<double>::infinity());
                 else if (auto* c = dynamic_cast<const host::db::Curve*>(e.get()))
-                    best.offer(c->getClosestPointTo(*base), pick, std::numeric_limits<double>::infinity());
+                    best.offer(c->getClosestPointTo(*base), pick,
+                               std::numeric_limits<double>::infinity());
                 break;
             case kOsnapInt:
                 for (const Near& other : near) {
@@ -172,7 +175,8 @@ std::optional<Point3d> osnapPoint(const host::db::Database& db, int modes, const
                         for (const PointChain& b : other.chains)
                             for (size_t i = 1; i < a.size(); ++i)
                                 for (size_t j = 1; j < b.size(); ++j)
-                                    if (auto x = segmentIntersection2d(a[i - 1], a[i], b[j - 1], b[j], true))
+                                    if (auto x = segmentIntersection2d(a[i - 1], a[i], b[j - 1],
+                                                                       b[j], true))
                                         best.offer(*x, pick, aperture);
                 }
                 break;

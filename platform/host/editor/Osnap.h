@@ -14,7 +14,9 @@ namespace host::editor {
 // The snap point of the given mode (OsnapMode bits; the first that finds one wins, in the order
 // end, mid, centre, insertion, intersection, perpendicular, nearest) nearest to the pick among the
 // entities within the aperture; world coordinates. Perpendicular needs the base point.
-std::optional<host::geom::Point3d> osnapPoint(const host::db::Database& db, int modes, const host::geom::Point3d& pick,
-                                              const std::optional<host::geom::Point3d>& base, double aperture);
+std::optional<host::geom::Point3d> osnapPoint(const host::db::Database& db, int modes,
+                                              const host::geom::Point3d& pick,
+                                              const std::optional<host::geom::Point3d>& base,
+                                              double aperture);
 
 } // namespace host::editor

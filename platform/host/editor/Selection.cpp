@@ -50,9 +50,11 @@ bool matchOne(std::string_view t, std::string_view p, bool ic)
             } else if (pc == '#') {
                 ok = std::isdigit(static_cast<unsigned char>(tc));
             } else if (pc == '@') {
-                ok = std::isalpha(static_cast<unsigned char>(tc)) || static_cast<unsigned char>(tc) >= 0x80;
+                ok = std::isalpha(static_cast<unsigned char>(tc)) ||
+                     static_cast<unsigned char>(tc) >= 0x80;
             } else if (pc == '.') {
-                ok = !std::isalnum(static_cast<unsigned char>(tc)) && static_cast<unsigned char>(tc) < 0x80;
+                ok = !std::isalnum(static_cast<unsigned char>(tc)) &&
+                     static_cast<unsigned char>(tc) < 0x80;
             } else if (pc == '[') {
                 size_t close = p.find(']', pi + 2);
                 if (close == std::string_view::npos) {
@@ -65,7 +67,8 @@ bool matchOne(std::string_view t, std::string_view p, bool ic)
                     bool in = false;
                     for (size_t i = 0; i < set.size(); ++i) {
                         if (i + 2 < set.size() && set[i + 1] == '-') {
-                            if (fold(tc, ic) >= fold(set[i], ic) && fold(tc, ic) <= fold(set[i + 2], ic))
+                            if (fold(tc, ic) >= fold(set[i], ic) &&
+                                fold(tc, ic) <= fold(set[i + 2], ic))
                                 in = true;
                             i += 2;
                         } else if (fold(set[i], ic) == fold(tc, ic)) {
@@ -149,8 +152,11 @@ tvx::Result<SelectionFilter> SelectionFilter::fromGroups(const host::db::ResultB
             const std::string op = text::upper(g.asString());
             if (op.size() > 1 && op.front() == '<') {
                 const std::string name = op.substr(1);
-                Kind kind = name == "AND" ? Kind::And : name == "OR" ? Kind::Or : name == "XOR" ? Kind::Xor
-                          : name == "NOT" ? Kind::Not : Kind::Test;
+                Kind kind = name == "AND"   ? Kind::And
+                            : name == "OR"  ? Kind::Or
+                            : name == "XOR" ? Kind::Xor
+                            : name == "NOT" ? Kind::Not
+                                            : Kind::Test;
                 if (kind == Kind::Test)
                     return R::failure(1, "Unsupported filter operator \"" + g.asString() + "\".");
                 auto node = std::make_unique<Node>();
@@ -161,12 +167,15 @@ tvx::Result<SelectionFilter> SelectionFilter::fromGroups(const host::db::ResultB
             } else if (op.size() > 1 && op.back() == '>') {
                 const std::string name = op.substr(0, op.size() - 1);
                 Node* open = stack.back();
-                const char* expected = open->kind == Kind::And ? "AND" : open->kind == Kind::Or ? "OR"
-                                     : open->kind == Kind::Xor ? "XOR" : "NOT";
+                const char* expected = open->kind == Kind::And   ? "AND"
+                                       : open->kind == Kind::Or  ? "OR"
+                                       : open->kind == Kind::Xor ? "XOR"
+                                                                 : "NOT";
                 if (stack.size() == 1 || name != expected)
                     return R::failure(2, "Unbalanced filter operator \"" + g.asString() + "\".");
                 if ((open->kind == Kind::Not && open->children.size() != 1) ||
-                    (open->kind == Kind::Xor && open->children.size() != 2) || open->children.empty())
+                    (open->kind == Kind::Xor && open->children.size() != 2) ||
+                    open->children.empty())
                     return R::failure(3, "Wrong number of operands for \"" + g.asString() + "\".");
                 stack.pop_back();
             } else {
@@ -175,7 +184,8 @@ tvx::Result<SelectionFilter> SelectionFilter::fromGroups(const host::db::ResultB
             continue;
         }
         if (g.code() != 0 && g.code() != 2 && g.code() != 8 && g.code() != 6 && g.code() != 62)
-            return R::failure(4, "Selection filters do not test group " + std::to_string(g.code()) + ".");
+            return R::failure(4, "Selection filters do not test group " + std::to_string(g.code()) +
+                                     ".");
         auto node = std::make_unique<Node>();
         node->kind = Kind::Test;
         node->test = g;
@@ -251,8 +261,7 @@ bool layerHidden(const host::db::Entity& e)
     return layer && (layer->isOff() || layer->isFrozen());
 }
 
-template <typename Fn>
-void forEachEntity(const host::db::Database& db, bool allSpaces, Fn fn)
+template <typename Fn> void forEachEntity(const host::db::Database& db, bool allSpaces, Fn fn)
 {
     std::vector<ObjectId> spaces{db.modelSpaceId()};
     if (allSpaces)
@@ -272,7 +281,8 @@ void forEachEntity(const host::db::Database& db, bool allSpaces, Fn fn)
 
 } // namespace
 
-std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mode, const std::vector<Point3d>& points,
+std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
+                                     const std::vector<Point3d>& points,
                                      const SelectionFilter* filter, double pickTolerance)
 {
     std::vector<ObjectId> out;
@@ -332,8 +342,8 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
     return out;
 }
 
-std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point, double tolerance,
-                                      const SelectionFilter* filter)
+std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point,
+                                      double tolerance, const SelectionFilter* filter)
 {
     std::optional<ObjectId> best;
     double bestDistance = std::numeric_limits<double>::infinity();

@@ -14,7 +14,7 @@
 namespace host::db {
 class Database;
 class Entity;
-}
+} // namespace host::db
 
 namespace host::editor {
 
@@ -52,7 +52,8 @@ std::vector<host::db::ObjectId> selectEntities(const host::db::Database& db, Sel
                                                const SelectionFilter* filter, double pickTolerance);
 
 // The entity nearest to a point within the tolerance, last drawn first on a tie.
-std::optional<host::db::ObjectId> entityAtPoint(const host::db::Database& db, const host::geom::Point3d& point,
-                                                double tolerance, const SelectionFilter* filter = nullptr);
+std::optional<host::db::ObjectId> entityAtPoint(const host::db::Database& db,
+                                                const host::geom::Point3d& point, double tolerance,
+                                                const SelectionFilter* filter = nullptr);
 
 } // namespace host::editor

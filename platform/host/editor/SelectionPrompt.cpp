@@ -45,7 +45,8 @@ bool alive(ObjectId id)
 
 } // namespace
 
-PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Database& db, std::string_view prompt,
+PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Database& db,
+                                                  std::string_view prompt,
                                                   const SelectionFilter* filter)
 {
     PromptResult<std::vector<ObjectId>> result;
@@ -60,7 +61,8 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
             return editor.ucsToWorld(r.value);
         return std::nullopt;
     };
-    auto readPoints = [&](std::string_view first, std::string_view next, size_t minimum) -> std::optional<std::vector<Point3d>> {
+    auto readPoints = [&](std::string_view first, std::string_view next,
+                          size_t minimum) -> std::optional<std::vector<Point3d>> {
         std::vector<Point3d> pts;
         for (;;) {
             auto r = editor.getPoint(pts.empty() ? first : next);
@@ -107,17 +109,32 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
         std::vector<ObjectId> ids;
         if (option == "W" || option == "WINDOW" || option == "C" || option == "CROSSING") {
             auto a = readPoint("Specify first corner: ");
-            if (!a) { result.status = PromptStatus::Cancel; return result; }
+            if (!a) {
+                result.status = PromptStatus::Cancel;
+                return result;
+            }
             auto b = readPoint("Specify opposite corner: ");
-            if (!b) { result.status = PromptStatus::Cancel; return result; }
-            ids = selectEntities(db, option[0] == 'W' ? SelectMode::Window : SelectMode::Crossing, {*a, *b}, filter, tol);
+            if (!b) {
+                result.status = PromptStatus::Cancel;
+                return result;
+            }
+            ids = selectEntities(db, option[0] == 'W' ? SelectMode::Window : SelectMode::Crossing,
+                                 {*a, *b}, filter, tol);
         } else if (option == "WP" || option == "CP") {
             auto pts = readPoints("First polygon point: ", "Specify endpoint of line: ", 3);
-            if (!pts) { result.status = PromptStatus::Cancel; return result; }
-            ids = selectEntities(db, option == "WP" ? SelectMode::WindowPolygon : SelectMode::CrossingPolygon, *pts, filter, tol);
+            if (!pts) {
+                result.status = PromptStatus::Cancel;
+                return result;
+            }
+            ids = selectEntities(
+                db, option == "WP" ? SelectMode::WindowPolygon : SelectMode::CrossingPolygon, *pts,
+                filter, tol);
         } else if (option == "F" || option == "FENCE") {
             auto pts = readPoints("Specify first fence point: ", "Specify next fence point: ", 2);
-            if (!pts) { result.status = PromptStatus::Cancel; return result; }
+            if (!pts) {
+                result.status = PromptStatus::Cancel;
+                return result;
+            }
             ids = selectEntities(db, SelectMode::Fence, *pts, filter, tol);
         } else if (option == "L" || option == "LAST") {
             ids = selectEntities(db, SelectMode::Last, {}, filter, tol);
@@ -130,7 +147,9 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
         } else if (option == "ALL") {
             ids = selectEntities(db, SelectMode::All, {}, filter, tol);
         } else {
-            line.printLine("Invalid selection: \"" + text + "\". Expects a point or Window/Crossing/WPolygon/CPolygon/Fence/Last/Previous/ALL.");
+            line.printLine("Invalid selection: \"" + text +
+                           "\". Expects a point or "
+                           "Window/Crossing/WPolygon/CPolygon/Fence/Last/Previous/ALL.");
             editor.cancel("the script's answer does not fit the prompt");
             result.status = PromptStatus::Cancel;
             return result;
@@ -147,7 +166,8 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
     return result;
 }
 
-PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db, std::string_view prompt,
+PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db,
+                                      std::string_view prompt,
                                       const std::function<bool(const host::db::Entity&)>& accept)
 {
     PromptResult<EntityPick> result;
@@ -177,7 +197,8 @@ PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db, st
                 return result;
             }
         } else {
-            editor.commandLine().printLine("Invalid pick: \"" + token->text + "\". A point is required.");
+            editor.commandLine().printLine("Invalid pick: \"" + token->text +
+                                           "\". A point is required.");
             editor.cancel("the script's answer does not fit the prompt");
             result.status = PromptStatus::Cancel;
             return result;

@@ -13,7 +13,7 @@
 namespace host::db {
 class Database;
 class Entity;
-}
+} // namespace host::db
 
 namespace host::editor {
 
@@ -30,9 +30,9 @@ SelectionState& selectionState();
 // and "F" points until Enter; "L" last, "P" previous, "ALL" everything; objects handed in by code
 // are taken as they are. Returns the ids in order without repeats (also as the previous set);
 // None when nothing was selected.
-PromptResult<std::vector<host::db::ObjectId>> selectObjects(Editor& editor, host::db::Database& db,
-                                                            std::string_view prompt = "Select objects: ",
-                                                            const SelectionFilter* filter = nullptr);
+PromptResult<std::vector<host::db::ObjectId>>
+selectObjects(Editor& editor, host::db::Database& db, std::string_view prompt = "Select objects: ",
+              const SelectionFilter* filter = nullptr);
 
 // One object by a pick, as entity selection does; the predicate restricts the class. The pick
 // point is returned in UCS.
@@ -40,7 +40,8 @@ struct EntityPick {
     host::db::ObjectId id;
     host::geom::Point3d point;
 };
-PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db, std::string_view prompt,
-                                      const std::function<bool(const host::db::Entity&)>& accept = {});
+PromptResult<EntityPick>
+selectEntity(Editor& editor, host::db::Database& db, std::string_view prompt,
+             const std::function<bool(const host::db::Entity&)>& accept = {});
 
 } // namespace host::editor

@@ -158,8 +158,9 @@ tvx::Status SysVars::set(std::string_view name, const SysVarValue& value)
     if (std::holds_alternative<int>(v) && def->minInt != def->maxInt) {
         int i = std::get<int>(v);
         if (i < def->minInt || i > def->maxInt)
-            return tvx::Status::failure(4, "Requires an integer between " + std::to_string(def->minInt) +
-                                               " and " + std::to_string(def->maxInt) + ".");
+            return tvx::Status::failure(4, "Requires an integer between " +
+                                               std::to_string(def->minInt) + " and " +
+                                               std::to_string(def->maxInt) + ".");
     }
     if (def->twoD)
         std::get<Point3d>(v).z = 0.0;

@@ -25,7 +25,7 @@ struct SysVarDef {
     SysVarStore store = SysVarStore::Session;
     bool readOnly = false;
     int minInt = 0;
-    int maxInt = 0; // min == max: no range check
+    int maxInt = 0;    // min == max: no range check
     bool twoD = false; // a 2D point (SNAPBASE)
 };
 
@@ -46,7 +46,8 @@ public:
     tvx::Status set(std::string_view name, const SysVarValue& value);
     // Told before a value is set; a failure refuses the value (CLAYER names a layer that must
     // exist in the drawing).
-    void setChangeHook(std::function<tvx::Status(const std::string& name, const SysVarValue& value)> hook)
+    void setChangeHook(
+        std::function<tvx::Status(const std::string& name, const SysVarValue& value)> hook)
     {
         m_changeHook = std::move(hook);
     }

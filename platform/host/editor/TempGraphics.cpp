@@ -38,7 +38,8 @@ void removeInputPointMonitor(InputPointMonitor* monitor)
     list.erase(std::remove(list.begin(), list.end(), monitor), list.end());
 }
 
-std::string notifyInputPoint(const host::geom::Point3d& raw, const host::geom::Point3d& computed, bool picked)
+std::string notifyInputPoint(const host::geom::Point3d& raw, const host::geom::Point3d& computed,
+                             bool picked)
 {
     InputPoint point{raw, computed, picked, {}};
     std::string tooltip;

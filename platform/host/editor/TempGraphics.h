@@ -40,6 +40,7 @@ public:
 void addInputPointMonitor(InputPointMonitor* monitor);
 void removeInputPointMonitor(InputPointMonitor* monitor);
 // Tells every monitor about a point; returns the last tooltip set.
-std::string notifyInputPoint(const host::geom::Point3d& raw, const host::geom::Point3d& computed, bool picked);
+std::string notifyInputPoint(const host::geom::Point3d& raw, const host::geom::Point3d& computed,
+                             bool picked);
 
 } // namespace host::editor

@@ -11,7 +11,7 @@ namespace {
 TEST(Conversions, DoubleToStringDropsTrailingZerosThenPoint)
 {
     const std::pair<double, const char*> rows[] = {
-        {2.5, "2.5"}, {3.0, "3"}, {0.0, "0"}, {100.0, "100"}, {-0.0, "-0"},
+        {2.5, "2.5"},     {3.0, "3"},       {0.0, "0"},  {100.0, "100"},          {-0.0, "-0"},
         {0.125, "0.125"}, {-1.75, "-1.75"}, {1e-7, "0"}, {0.0000015, "0.000002"},
     };
     for (const auto& [x, expected] : rows) {

@@ -17,7 +17,9 @@ protected:
 TEST_F(TimingTraceTest, NeverStartedCountsNothing)
 {
     TimingStats stats;
-    { TimingTrace trace("Load", "loading", &stats); }
+    {
+        TimingTrace trace("Load", "loading", &stats);
+    }
     EXPECT_TRUE(stats.names.empty());
     EXPECT_TRUE(stats.totals.empty());
 }

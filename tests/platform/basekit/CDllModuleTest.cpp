@@ -41,10 +41,18 @@ TEST_F(CDllModuleTest, FolderKindsOfAModuleInTheRoot)
         std::string expected;
     };
     const Case cases[] = {
-        {0, "bootdeck_2k8x64.arx"},  {1, "bootdeck_2k8x64"},  {2, root},
-        {3, root},                   {4, root},               {5, root},
-        {6, root + "Data/"},         {7, userData},           {8, root + "Data/bootdeck/"},
-        {9, root + "Data/"},         {10, ""},                {-1, ""},
+        {0, "bootdeck_2k8x64.arx"},
+        {1, "bootdeck_2k8x64"},
+        {2, root},
+        {3, root},
+        {4, root},
+        {5, root},
+        {6, root + "Data/"},
+        {7, userData},
+        {8, root + "Data/bootdeck/"},
+        {9, root + "Data/"},
+        {10, ""},
+        {-1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -20,8 +20,10 @@ protected:
     void SetUp() override
     {
         host::app::eventLoop().reset();
-        host::app::uiDriver().setPrinter([this](std::string_view line) { m_lines.emplace_back(line); });
-        m_image = fs::temp_directory_path() / ("basekit_splash_" + std::to_string(::getpid()) + ".png");
+        host::app::uiDriver().setPrinter(
+            [this](std::string_view line) { m_lines.emplace_back(line); });
+        m_image =
+            fs::temp_directory_path() / ("basekit_splash_" + std::to_string(::getpid()) + ".png");
         std::ofstream(m_image) << "png";
         splash().Destroy();
         splash().SetText("");
@@ -53,8 +55,8 @@ TEST_F(CDynSplashWndTest, ReleasedEarlyItStaysForItsMinimumTime)
     EXPECT_TRUE(splash().IsVisible());
     host::app::eventLoop().advance(1);
     EXPECT_FALSE(splash().IsVisible());
-    const std::vector<std::string> expected = {"Splash: " + m_image.string(),
-                                               "Splash: Module werden geladen ...", "Splash: closed"};
+    const std::vector<std::string> expected = {
+        "Splash: " + m_image.string(), "Splash: Module werden geladen ...", "Splash: closed"};
     EXPECT_EQ(m_lines, expected);
 }
 

@@ -45,10 +45,8 @@ TEST_F(CLoggerTest, PurgeRemovesOnlyLogFilesOlderThanTheDays)
         bool kept;
     };
     const Case cases[] = {
-        {"old.log", hours(24 * 31), false},
-        {"just_over.log", hours(24 * 30 + 1), false},
-        {"just_under.log", hours(24 * 30 - 1), true},
-        {"new.log", hours(1), true},
+        {"old.log", hours(24 * 31), false},           {"just_over.log", hours(24 * 30 + 1), false},
+        {"just_under.log", hours(24 * 30 - 1), true}, {"new.log", hours(1), true},
         {"old_other.txt", hours(24 * 100), true},
     };
     for (const Case& c : cases)

@@ -148,7 +148,8 @@ TEST_F(EnvironmentTest, FilterAndCheckLanguage)
         bool kept;
         const char* after;
     };
-    const Case cases[] = {{"DEU", true, "DEU"}, {"fra", true, "fra"}, {"RUS", false, "FRA"}, {"", false, "FRA"}};
+    const Case cases[] = {
+        {"DEU", true, "DEU"}, {"fra", true, "fra"}, {"RUS", false, "FRA"}, {"", false, "FRA"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         CString language = c.language;
@@ -183,7 +184,8 @@ TEST_F(EnvironmentTest, RegionAndLocalizedFiles)
     const std::string plain = (data / "Splash.png").string();
     EXPECT_EQ(CLocalizer::GetLocalizedFile(plain.c_str(), 0), plain);
     std::ofstream(data / "CHE" / "Splash.png") << "";
-    EXPECT_EQ(CLocalizer::GetLocalizedFile(plain.c_str(), 0), (data / "CHE" / "Splash.png").string());
+    EXPECT_EQ(CLocalizer::GetLocalizedFile(plain.c_str(), 0),
+              (data / "CHE" / "Splash.png").string());
     EXPECT_EQ(CLocalizer::GetLocalizedFileEx(plain.c_str(), 0, 1, 0, 1, "Marke"),
               (data / "CHE" / "Splash.png").string());
     std::ofstream(data / "Marke" / "CHE" / "Splash.png") << "";

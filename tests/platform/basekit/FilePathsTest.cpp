@@ -44,8 +44,12 @@ TEST(FilePaths, FolderNormalisingAndComparing)
         const char* normalized;
     };
     const Case cases[] = {
-        {"/a/b/../c", "/a/c/"},     {"/a/./b//", "/a/b/"},  {"\\a\\b\\", "/a/b/"},
-        {"a/../../b", "../b/"},     {"/", "/"},             {"", ""},
+        {"/a/b/../c", "/a/c/"},
+        {"/a/./b//", "/a/b/"},
+        {"\\a\\b\\", "/a/b/"},
+        {"a/../../b", "../b/"},
+        {"/", "/"},
+        {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -113,12 +117,14 @@ TEST(FilePaths, CompleteAndUncompleteAreInverse)
     EXPECT_EQ(UnCompleteFilePath("/user/Labels/Strang/A.DWG", "/user/Labels/", "dwg"), "Strang/A");
     EXPECT_EQ(UnCompleteFilePath("/user/Labels/A.txt", "/user/Labels", "dwg"), "A.txt");
     EXPECT_EQ(UnCompleteFilePath("/other/A.dwg", "/user/Labels/", "dwg"), "/other/A.dwg");
-    EXPECT_EQ(UnCompleteFilePath("/user/LabelsX/A.dwg", "/user/Labels/", "dwg"), "/user/LabelsX/A.dwg");
+    EXPECT_EQ(UnCompleteFilePath("/user/LabelsX/A.dwg", "/user/Labels/", "dwg"),
+              "/user/LabelsX/A.dwg");
 }
 
 TEST(FilePaths, AccessSearchesFoldersAndReportsTheMatch)
 {
-    const fs::path dir = fs::temp_directory_path() / ("basekit_access_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("basekit_access_" + std::to_string(::getpid()));
     fs::create_directories(dir / "b");
     std::ofstream(dir / "b" / "x.txt") << "x";
     const std::string folders = (dir / "a").string() + ";" + (dir / "b").string();

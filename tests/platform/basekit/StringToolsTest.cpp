@@ -24,18 +24,14 @@ TEST(StringTools, FieldsReadAndWriteByIndexFromOne)
     struct Case {
         const char* text;
         int index;
-        const char* value;     // read
-        const char* afterSet;  // text after setting field `index` to "X"
+        const char* value;    // read
+        const char* afterSet; // text after setting field `index` to "X"
     };
     const Case cases[] = {
-        {"a:b:c", 1, "a", "X:b:c"},
-        {"a:b:c", 3, "c", "a:b:X"},
-        {"a:b:c", 4, "", "a:b:c:X"},
-        {"a:b:c", 6, "", "a:b:c:::X"},
-        {"a:b:c", 0, "", "a:b:c"},
-        {"", 1, "", "X"},
-        {"", 2, "", ":X"},
-        {"::", 2, "", ":X:"},
+        {"a:b:c", 1, "a", "X:b:c"},  {"a:b:c", 3, "c", "a:b:X"},
+        {"a:b:c", 4, "", "a:b:c:X"}, {"a:b:c", 6, "", "a:b:c:::X"},
+        {"a:b:c", 0, "", "a:b:c"},   {"", 1, "", "X"},
+        {"", 2, "", ":X"},           {"::", 2, "", ":X:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " #" + std::to_string(c.index));

@@ -52,10 +52,10 @@ TEST_F(TranslationTest, TranslatesWithAndWithoutContext)
     const Case cases[] = {
         {"@Dialog-Titel@Etage", "Storey (title)"},
         {"Etage", "Floor"},
-        {"@Anderer-Ort@Etage", "Etage"},      // no translation in this context: context removed
+        {"@Anderer-Ort@Etage", "Etage"}, // no translation in this context: context removed
         {"Nicht übersetzt", "Nicht übersetzt"},
         {"Zeile\nzwei", "Line\ntwo"},
-        {"@kein Kontext", "@kein Kontext"},  // one "@" only is no context
+        {"@kein Kontext", "@kein Kontext"}, // one "@" only is no context
         {"@@Leer", "Leer"},
         {"", ""},
     };

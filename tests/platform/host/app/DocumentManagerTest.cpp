@@ -48,9 +48,12 @@ TEST_F(Documents, CurrentDocumentActivationAndLocks)
 
 TEST_F(Documents, DrawingKeepsItsVariablesAndOpenFailureChangesNothing)
 {
-    const auto file = std::filesystem::temp_directory_path() / ("tvx-doc-" + std::to_string(::getpid()) + ".dxf");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tvx-doc-" + std::to_string(::getpid()) + ".dxf");
     ensureLayer("SAN");
-    ASSERT_EQ(run({"CLAYER", "SAN", "TEXTSIZE", "3.5", "CECOLOR", "3", "FILLETRAD", "12", "OSMODE", "1"}), 0);
+    ASSERT_EQ(
+        run({"CLAYER", "SAN", "TEXTSIZE", "3.5", "CECOLOR", "3", "FILLETRAD", "12", "OSMODE", "1"}),
+        0);
     run({"LINE", "0,0", "1,0", ""});
     EXPECT_NE(*ed().sysVars().getInt("DBMOD"), 0);
     ASSERT_TRUE(host::app::saveCurrentDrawing(file.string()));

@@ -12,9 +12,16 @@ TEST(EventLoop, TimersFireInDueOrderOnVirtualTime)
     EventLoop loop;
     std::vector<std::pair<char, uint64_t>> fired;
     unsigned a = 0;
-    a = loop.setTimer(300, [&] { fired.push_back({'a', loop.nowMs()}); if (fired.size() >= 3) loop.killTimer(a); });
+    a = loop.setTimer(300, [&] {
+        fired.push_back({'a', loop.nowMs()});
+        if (fired.size() >= 3)
+            loop.killTimer(a);
+    });
     unsigned b = 0;
-    b = loop.setTimer(500, [&] { fired.push_back({'b', loop.nowMs()}); loop.killTimer(b); });
+    b = loop.setTimer(500, [&] {
+        fired.push_back({'b', loop.nowMs()});
+        loop.killTimer(b);
+    });
     EXPECT_TRUE(loop.runUntilIdle());
     // a at 300 and 600, b at 500, a at 900 (third tick kills it)... b is killed after its first.
     std::vector<std::pair<char, uint64_t>> expected = {{'a', 300}, {'b', 500}, {'a', 600}};
@@ -27,8 +34,14 @@ TEST(EventLoop, PostedWorkRunsBeforeTimersAndCanPostMore)
     EventLoop loop;
     std::vector<int> order;
     unsigned t = 0;
-    t = loop.setTimer(0, [&] { order.push_back(3); loop.killTimer(t); });
-    loop.post([&] { order.push_back(1); loop.post([&] { order.push_back(2); }); });
+    t = loop.setTimer(0, [&] {
+        order.push_back(3);
+        loop.killTimer(t);
+    });
+    loop.post([&] {
+        order.push_back(1);
+        loop.post([&] { order.push_back(2); });
+    });
     loop.runUntilIdle();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }

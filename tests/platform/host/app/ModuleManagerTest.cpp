@@ -1,4 +1,5 @@
-// Tests of module loading in process: lookup by name and handle, messages, what an unload takes away.
+// Tests of module loading in process: lookup by name and handle, messages, what an unload takes
+// away.
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/app/AcRx.h"
@@ -58,7 +59,10 @@ TEST_F(Modules, LoadedByFileNameFoundByNameAndHandle)
 
 TEST_F(Modules, RefusedModulesLeaveNothingLoaded)
 {
-    struct Row { std::string name; const char* message; };
+    struct Row {
+        std::string name;
+        const char* message;
+    };
     const Row rows[] = {
         {TVX_NOENTRY, "has no \"acrxEntryPoint\" export"},
         {"/nonexistent/folder/x.arx", "Module file not found"},

@@ -7,21 +7,22 @@ using namespace host::app;
 
 TEST(UiDriver, MessageBoxDefaultButtonFollowsTypeBits)
 {
-    struct Row { unsigned type; int expected; };
+    struct Row {
+        unsigned type;
+        int expected;
+    };
     const Row rows[] = {
-        {0x00, kIdOk},          // MB_OK
-        {0x01, kIdOk},          // MB_OKCANCEL
-        {0x101, kIdCancel},     // MB_OKCANCEL | MB_DEFBUTTON2
-        {0x02, kIdAbort},       // MB_ABORTRETRYIGNORE
-        {0x202, kIdIgnore},     // ... | MB_DEFBUTTON3
-        {0x03, kIdYes},         // MB_YESNOCANCEL
-        {0x103, kIdNo},
-        {0x203, kIdCancel},
-        {0x04 | 0x20, kIdYes},  // MB_YESNO | MB_ICONQUESTION
-        {0x104, kIdNo},
-        {0x304, kIdYes},        // a fourth button that the set lacks falls back to the first
-        {0x05, kIdRetry},       // MB_RETRYCANCEL
-        {0x06, kIdCancel},      // MB_CANCELTRYCONTINUE
+        {0x00, kIdOk},      // MB_OK
+        {0x01, kIdOk},      // MB_OKCANCEL
+        {0x101, kIdCancel}, // MB_OKCANCEL | MB_DEFBUTTON2
+        {0x02, kIdAbort},   // MB_ABORTRETRYIGNORE
+        {0x202, kIdIgnore}, // ... | MB_DEFBUTTON3
+        {0x03, kIdYes},     // MB_YESNOCANCEL
+        {0x103, kIdNo},     {0x203, kIdCancel}, {0x04 | 0x20, kIdYes}, // MB_YESNO | MB_ICONQUESTION
+        {0x104, kIdNo},     {0x304, kIdYes}, // a fourth button that the set lacks falls back to the
+                                             // first
+        {0x05, kIdRetry},                    // MB_RETRYCANCEL
+        {0x06, kIdCancel},                   // MB_CANCELTRYCONTINUE
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);

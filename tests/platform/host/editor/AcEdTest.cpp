@@ -36,16 +36,26 @@ TEST(AcEdGeometry, PolarAngleDistanceIntersection)
     acutPolar(p, M_PI / 2, 2, r);
     EXPECT_NEAR(r[0], 1, 1e-12);
     EXPECT_NEAR(r[1], 3, 1e-12);
-    struct AngleRow { ads_point a, b; double expected; };
+    struct AngleRow {
+        ads_point a, b;
+        double expected;
+    };
     const AngleRow angles[] = {
-        {{0, 0, 0}, {1, 0, 0}, 0.0}, {{0, 0, 0}, {-1, 0, 0}, M_PI}, {{0, 0, 0}, {0, -1, 0}, 3 * M_PI / 2},
+        {{0, 0, 0}, {1, 0, 0}, 0.0},
+        {{0, 0, 0}, {-1, 0, 0}, M_PI},
+        {{0, 0, 0}, {0, -1, 0}, 3 * M_PI / 2},
         {{1, 1, 0}, {2, 2, 0}, M_PI / 4},
     };
     for (const auto& row : angles)
         EXPECT_NEAR(acutAngle(row.a, row.b), row.expected, 1e-12);
     const ads_point o = {0, 0, 0}, q = {3, 4, 0};
     EXPECT_DOUBLE_EQ(acutDistance(o, q), 5.0);
-    struct IntersRow { ads_point a1, a2, b1, b2; int teston; int status; double x; };
+    struct IntersRow {
+        ads_point a1, a2, b1, b2;
+        int teston;
+        int status;
+        double x;
+    };
     const IntersRow inters[] = {
         {{0, 0, 0}, {2, 0, 0}, {1, -1, 0}, {1, 1, 0}, 1, RTNORM, 1.0},
         {{0, 0, 0}, {2, 0, 0}, {3, -1, 0}, {3, 1, 0}, 1, RTNONE, 0.0},
@@ -90,9 +100,11 @@ TEST_F(AcEd, TransBetweenWorldAndUcs)
 
 TEST_F(AcEd, SelectionSetsByModeAndFilter)
 {
-    ObjectId a = add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)), "HZ_VL");
+    ObjectId a =
+        add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)), "HZ_VL");
     ObjectId b = add(std::make_unique<host::db::Line>(Point3d(0, 5, 0), Point3d(10, 5, 0)), "SAN");
-    ObjectId c = add(std::make_unique<host::db::Circle>(Point3d(50, 0, 0), Vector3d::kZAxis, 1.0), "HZ_RL");
+    ObjectId c =
+        add(std::make_unique<host::db::Circle>(Point3d(50, 0, 0), Vector3d::kZAxis, 1.0), "HZ_RL");
     auto count = [](const ads_name ss) {
         int n = -1;
         acedSSLength(ss, &n);
@@ -112,9 +124,9 @@ TEST_F(AcEd, SelectionSetsByModeAndFilter)
     EXPECT_EQ(count(ss), 1);
     host::db::acutRelRb(filter);
     acedSSFree(ss);
-    resbuf* polygon = host::db::acutBuildList(host::db::RTPOINT, w1, host::db::RTPOINT, (const double[3]){60, -1, 0},
-                                              host::db::RTPOINT, (const double[3]){60, 2, 0},
-                                              host::db::RTPOINT, (const double[3]){-1, 2, 0}, 0);
+    resbuf* polygon = host::db::acutBuildList(
+        host::db::RTPOINT, w1, host::db::RTPOINT, (const double[3]){60, -1, 0}, host::db::RTPOINT,
+        (const double[3]){60, 2, 0}, host::db::RTPOINT, (const double[3]){-1, 2, 0}, 0);
     ASSERT_EQ(acedSSGet("_CP", polygon, nullptr, nullptr, ss), RTNORM);
     EXPECT_EQ(count(ss), 2); // the lower line and the circle
     host::db::acutRelRb(polygon);
@@ -179,13 +191,15 @@ TEST_F(AcEd, VariablesByResultBuffer)
 TEST_F(AcEd, CommandsFromCodeWithPointsAndNames)
 {
     const ads_point p1 = {0, 0, 0}, p2 = {10, 0, 0};
-    ASSERT_EQ(acedCommandS(host::db::RTSTR, "_.LINE", host::db::RTPOINT, p1, host::db::RT3DPOINT, p2,
-                           host::db::RTSTR, "", RTNONE),
+    ASSERT_EQ(acedCommandS(host::db::RTSTR, "_.LINE", host::db::RTPOINT, p1, host::db::RT3DPOINT,
+                           p2, host::db::RTSTR, "", RTNONE),
               RTNORM);
     ASSERT_EQ(modelSpace().size(), 1u);
     ads_name last;
     ASSERT_EQ(host::db::acdbEntLast(last), RTNORM);
-    EXPECT_EQ(acedCommandS(host::db::RTSTR, "_ERASE", host::db::RTENAME, last, host::db::RTSTR, "", RTNONE), RTNORM);
+    EXPECT_EQ(acedCommandS(host::db::RTSTR, "_ERASE", host::db::RTENAME, last, host::db::RTSTR, "",
+                           RTNONE),
+              RTNORM);
     EXPECT_TRUE(modelSpace().empty());
     EXPECT_EQ(acedCommandS(host::db::RTSTR, "_NOPE", RTNONE), RTERROR);
     // An incomplete answer list cancels the command it started, not the caller.
@@ -288,7 +302,8 @@ TEST_F(AcEd, InputPointMonitorsSeeCursorAndPicks)
         ads_name ss;
         acedSSGet("_X", nullptr, nullptr, nullptr, ss);
         ads_point r;
-        acedDragGen(ss, "Ziel: ", 0, [](ads_point, ads_matrix) { return RTNORM; }, r);
+        acedDragGen(
+            ss, "Ziel: ", 0, [](ads_point, ads_matrix) { return RTNORM; }, r);
         acedSSFree(ss);
     });
     EXPECT_EQ(run({"LINE", "5,5", "6,6", "", "DRAGPT", "#drag 7,7", "8,8"}), 0);
@@ -311,10 +326,13 @@ TEST_F(AcEd, DragGenFollowsSamplesUntilThePointCommits)
     ed().commandStack().addCommand("T", "DRAGIT", "", 0, [&] {
         ads_name ss;
         acedSSGet("_X", nullptr, nullptr, nullptr, ss);
-        status = acedDragGen(ss, "Ziel: ", 0, [](ads_point pt, ads_matrix) {
-            seen.push_back(Point3d(pt[0], pt[1], pt[2]));
-            return RTNORM;
-        }, result);
+        status = acedDragGen(
+            ss, "Ziel: ", 0,
+            [](ads_point pt, ads_matrix) {
+                seen.push_back(Point3d(pt[0], pt[1], pt[2]));
+                return RTNORM;
+            },
+            result);
         acedSSFree(ss);
     });
     EXPECT_EQ(run({"DRAGIT", "#drag 1,1", "#drag 2,2", "3,3"}), 0);

@@ -1,8 +1,8 @@
 // Tests of the command line: input order, directives, transcript.
 #include "platform/host/editor/CommandLine.h"
 
-#include "platform/host/app/UiDriver.h"
 #include "platform/host/app/EventLoop.h"
+#include "platform/host/app/UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,16 @@ using namespace host::editor;
 
 TEST(CommandLine, ParsesDirectives)
 {
-    struct Row { const char* line; bool ok; Directive::Kind kind; };
+    struct Row {
+        const char* line;
+        bool ok;
+        Directive::Kind kind;
+    };
     const Row rows[] = {
         {"# a comment", true, Directive::Kind::Comment},
         {"#", true, Directive::Kind::Comment},
-        {"#dialog Settings | Width=20 | Name=Heizung Süd | Übernehmen", true, Directive::Kind::Dialog},
+        {"#dialog Settings | Width=20 | Name=Heizung Süd | Übernehmen", true,
+         Directive::Kind::Dialog},
         {"#dialog * | OK", true, Directive::Kind::Dialog},
         {"#dialog X | Cancel | A=1", false, Directive::Kind::Dialog},
         {"#dialog X | =1", false, Directive::Kind::Dialog},

@@ -11,11 +11,14 @@ TEST(CommandStack, LooksUpByTypedNameAndPrefix)
     int ran = 0;
     ASSERT_TRUE(stack.addCommand("TARVEX-HM", "HM_INFO", "HMINFO", kCmdModal, [&] { ++ran; }));
     ASSERT_TRUE(stack.addCommand("TARVEX-HM", "ZOOMIT", "", kCmdTransparent, [&] { ran += 10; }));
-    struct Row { const char* typed; const char* global; };
+    struct Row {
+        const char* typed;
+        const char* global;
+    };
     const Row rows[] = {
-        {"hm_info", "HM_INFO"}, {"HMINFO", "HM_INFO"}, {"_HM_INFO", "HM_INFO"},
-        {"._hm_info", "HM_INFO"}, {"'zoomit", "ZOOMIT"}, {"_HMINFO", nullptr}, {"NOPE", nullptr},
-        {"_", nullptr},
+        {"hm_info", "HM_INFO"},   {"HMINFO", "HM_INFO"}, {"_HM_INFO", "HM_INFO"},
+        {"._hm_info", "HM_INFO"}, {"'zoomit", "ZOOMIT"}, {"_HMINFO", nullptr},
+        {"NOPE", nullptr},        {"_", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);

@@ -24,16 +24,16 @@ bool hasLine(const Editor& ed, const std::string& text)
 
 TEST(Editor, KeywordsMatchByAbbreviationAndGlobalName)
 {
-    struct Row { const char* keywords; const char* input; const char* expected; };
+    struct Row {
+        const char* keywords;
+        const char* input;
+        const char* expected;
+    };
     const Row rows[] = {
-        {"Ja Nein _Yes No", "j", "Yes"},
-        {"Ja Nein _Yes No", "NEIN", "No"},
-        {"Ja Nein _Yes No", "_no", "No"},
-        {"Ja Nein _Yes No", "x", nullptr},
-        {"LType LWeight", "LT", "LType"},
-        {"LType LWeight", "L", nullptr},          // needs the capitals
-        {"LType LWeight", "lwe", "LWeight"},
-        {"eXit Undo", "x", "eXit"},
+        {"Ja Nein _Yes No", "j", "Yes"},     {"Ja Nein _Yes No", "NEIN", "No"},
+        {"Ja Nein _Yes No", "_no", "No"},    {"Ja Nein _Yes No", "x", nullptr},
+        {"LType LWeight", "LT", "LType"},    {"LType LWeight", "L", nullptr}, // needs the capitals
+        {"LType LWeight", "lwe", "LWeight"}, {"eXit Undo", "x", "eXit"},
         {"Bogen Linie", "li", "Linie"},
     };
     for (const Row& row : rows) {
@@ -55,8 +55,8 @@ TEST(Editor, KeywordsMatchByAbbreviationAndGlobalName)
 TEST(Editor, PromptsReadTheirTypesAndRestrictions)
 {
     Editor ed;
-    ed.commandLine().appendScript({"1,2", "3,4,5", "", "10", "4,3", "90", "0,0", "0,1", "2.5", "-3", "Ein Text",
-                                   "Rechts", "0"},
+    ed.commandLine().appendScript({"1,2", "3,4,5", "", "10", "4,3", "90", "0,0", "0,1", "2.5", "-3",
+                                   "Ein Text", "Rechts", "0"},
                                   "t");
     EXPECT_EQ(ed.getPoint("P: ").value, Point3d(1, 2, 0));
     EXPECT_EQ(ed.getPoint("P: ").value, Point3d(3, 4, 5));
@@ -80,7 +80,10 @@ TEST(Editor, PromptsReadTheirTypesAndRestrictions)
 
 TEST(Editor, MalformedOrMissingInputCancelsTheCommandWithAReason)
 {
-    struct Row { std::vector<std::string> script; const char* expectedLine; };
+    struct Row {
+        std::vector<std::string> script;
+        const char* expectedLine;
+    };
     const Row rows[] = {
         {{"PT", "10,x"}, "Invalid point: \"10,x\""},
         {{"PT", "1,2,3,4"}, "Invalid point"},
@@ -125,8 +128,9 @@ TEST(Editor, CommandFromCodeRunsWithItsTokensAndOnlyFailuresRollBack)
         }
     });
     ed.commandStack().addCommand("T", "OUTER", "", 0, [&] {
-        EXPECT_EQ(ed.commandS({{"_TWO", {}}, {"1,1", {}}, {Editor::formatPoint(Point3d(0.1, 2, 3)), {}}}),
-                  PromptStatus::Normal);
+        EXPECT_EQ(
+            ed.commandS({{"_TWO", {}}, {"1,1", {}}, {Editor::formatPoint(Point3d(0.1, 2, 3)), {}}}),
+            PromptStatus::Normal);
         EXPECT_EQ(ed.commandS({{"_TWO", {}}, {"5,5", {}}}), PromptStatus::Cancel);
         EXPECT_EQ(ed.commandS({{"_NOPE", {}}}), PromptStatus::Error);
         EXPECT_FALSE(ed.cancelled()); // the outer command goes on

@@ -1,4 +1,5 @@
-// Tests of the built-in commands on a drawing: each checked against the geometry worked out by hand.
+// Tests of the built-in commands on a drawing: each checked against the geometry worked out by
+// hand.
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/app/Application.h"
@@ -44,8 +45,10 @@ TEST_F(HostCommands, BreakTakesOutThePartBetweenThePoints)
     EXPECT_EQ(run({"BREAK", "3,0", "7,0", "BREAK", "5,20", "F", "0,25", "-5,20"}), 0);
     auto lines = linesOf(*this, modelSpace());
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].first.isEqualTo(Point3d(0, 0, 0), kTol) && lines[0].second.isEqualTo(Point3d(3, 0, 0), kTol));
-    EXPECT_TRUE(lines[1].first.isEqualTo(Point3d(7, 0, 0), kTol) && lines[1].second.isEqualTo(Point3d(10, 0, 0), kTol));
+    EXPECT_TRUE(lines[0].first.isEqualTo(Point3d(0, 0, 0), kTol) &&
+                lines[0].second.isEqualTo(Point3d(3, 0, 0), kTol));
+    EXPECT_TRUE(lines[1].first.isEqualTo(Point3d(7, 0, 0), kTol) &&
+                lines[1].second.isEqualTo(Point3d(10, 0, 0), kTol));
     // From 90° counter-clockwise to 180° is gone: the arc runs from 180° round to 90°.
     ObjectPtr<host::db::Arc> arc(modelSpace().back());
     ASSERT_TRUE(arc);
@@ -55,7 +58,14 @@ TEST_F(HostCommands, BreakTakesOutThePartBetweenThePoints)
 
 TEST_F(HostCommands, ChamferAndFilletCutTheCorner)
 {
-    struct Row { const char* command; const char* var; const char* value; Point3d endA; Point3d endB; bool joint; };
+    struct Row {
+        const char* command;
+        const char* var;
+        const char* value;
+        Point3d endA;
+        Point3d endB;
+        bool joint;
+    };
     const Row rows[] = {
         {"CHAMFER", "CHAMFERA", "2", {2, 0, 0}, {0, 2, 0}, true},
         {"FILLET", "FILLETRAD", "3", {3, 0, 0}, {0, 3, 0}, true},
@@ -119,8 +129,8 @@ TEST_F(HostCommands, ChpropAndCurrentLayerFollowTheLayerTable)
 
 TEST_F(HostCommands, UcsMovesWhereTypedPointsLand)
 {
-    EXPECT_EQ(run({"UCS", "100,50", "LINE", "0,0", "10,0", "", "UCS", "Z", "90", "LINE", "0,0", "10,0", "", "UCS",
-                   "", "LINE", "0,0", "1,0", ""}),
+    EXPECT_EQ(run({"UCS", "100,50", "LINE", "0,0", "10,0", "", "UCS", "Z", "90", "LINE", "0,0",
+                   "10,0", "", "UCS", "", "LINE", "0,0", "1,0", ""}),
               0);
     auto lines = linesOf(*this, modelSpace());
     ASSERT_EQ(lines.size(), 3u);
@@ -133,7 +143,10 @@ TEST_F(HostCommands, UcsMovesWhereTypedPointsLand)
 
 TEST_F(HostCommands, ZoomSetsTheViewSize)
 {
-    struct Row { std::vector<std::string> script; double size; };
+    struct Row {
+        std::vector<std::string> script;
+        double size;
+    };
     const Row rows[] = {
         {{"ZOOM", "0,0", "100,50"}, 70.71428571428571}, // wider than the sheet: 100 / (420/297)
         {{"ZOOM", "W", "0,0", "10,40"}, 40.0},
@@ -147,12 +160,14 @@ TEST_F(HostCommands, ZoomSetsTheViewSize)
 
 TEST_F(HostCommands, UndoGroupsMarksAndBack)
 {
-    EXPECT_EQ(run({"LINE", "0,0", "1,0", "", "UNDO", "Mark", "LINE", "0,1", "1,1", "", "LINE", "0,2", "1,2", "",
-                   "UNDO", "Back"}),
+    EXPECT_EQ(run({"LINE", "0,0", "1,0", "", "UNDO", "Mark", "LINE", "0,1", "1,1", "", "LINE",
+                   "0,2", "1,2", "", "UNDO", "Back"}),
               0);
     EXPECT_EQ(modelSpace().size(), 1u);
     EXPECT_TRUE(said("2 step(s) undone"));
-    EXPECT_EQ(run({"UNDO", "BEgin", "LINE", "0,3", "1,3", "", "CIRCLE", "0,0", "1", "UNDO", "End", "U"}), 0);
+    EXPECT_EQ(
+        run({"UNDO", "BEgin", "LINE", "0,3", "1,3", "", "CIRCLE", "0,0", "1", "UNDO", "End", "U"}),
+        0);
     EXPECT_EQ(modelSpace().size(), 1u);
     EXPECT_EQ(run({"U", "U"}), 0);
     EXPECT_TRUE(modelSpace().empty());
@@ -187,7 +202,8 @@ TEST_F(HostCommands, InsertPlacesABlockAndAsksForItsAttributes)
 {
     std::vector<std::unique_ptr<host::db::Entity>> parts;
     parts.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
-    parts.push_back(std::make_unique<host::db::AttributeDefinition>(Point3d(0, 1, 0), "1", "NR", "Nummer"));
+    parts.push_back(
+        std::make_unique<host::db::AttributeDefinition>(Point3d(0, 1, 0), "1", "NR", "Nummer"));
     defineBlock("VENTIL", std::move(parts));
     EXPECT_EQ(run({"INSERT", "VENTIL", "10,10", "2", "", "90", "7"}), 0);
     EXPECT_TRUE(said("Nummer <1>: 7"));
@@ -206,7 +222,8 @@ TEST_F(HostCommands, InsertPlacesABlockAndAsksForItsAttributes)
 
 TEST_F(HostCommands, WblockWritesObjectsThatInsertReadsBack)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("tvx-wblock-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tvx-wblock-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "Dose.dwg").string(); // written as Dose.dxf
     ensureLayer("SAN");

@@ -26,7 +26,9 @@ protected:
         options.echo = false;
         host::app::startHost(
             options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
-            [](const host::db::Database& db, const std::string& path) { return host::dxf::writeDxfFile(db, path); });
+            [](const host::db::Database& db, const std::string& path) {
+                return host::dxf::writeDxfFile(db, path);
+            });
         auto doc = host::app::documentManager().newDocument();
         ASSERT_TRUE(doc);
         m_db = (*doc)->database();
@@ -67,14 +69,17 @@ protected:
     {
         if (!db().findLayer(name).isNull())
             return;
-        host::db::ObjectPtr<host::db::SymbolTable> table(db().layerTableId(), host::db::OpenMode::ForWrite);
+        host::db::ObjectPtr<host::db::SymbolTable> table(db().layerTableId(),
+                                                         host::db::OpenMode::ForWrite);
         table->add(std::make_unique<host::db::LayerTableRecord>(name));
     }
 
     // A block definition holding the given entities.
-    host::db::ObjectId defineBlock(const std::string& name, std::vector<std::unique_ptr<host::db::Entity>> parts)
+    host::db::ObjectId defineBlock(const std::string& name,
+                                   std::vector<std::unique_ptr<host::db::Entity>> parts)
     {
-        host::db::ObjectPtr<host::db::SymbolTable> table(db().blockTableId(), host::db::OpenMode::ForWrite);
+        host::db::ObjectPtr<host::db::SymbolTable> table(db().blockTableId(),
+                                                         host::db::OpenMode::ForWrite);
         auto id = table->add(std::make_unique<host::db::BlockTableRecord>(name));
         EXPECT_TRUE(id);
         table.close();

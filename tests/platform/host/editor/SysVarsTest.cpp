@@ -9,17 +9,21 @@ using host::geom::Point3d;
 TEST(SysVars, SetChecksTypeRangeAndReadOnly)
 {
     SysVars vars;
-    struct Row { const char* name; SysVarValue value; bool ok; };
+    struct Row {
+        const char* name;
+        SysVarValue value;
+        bool ok;
+    };
     const Row rows[] = {
         {"cmdecho", 0, true},
         {"CMDECHO", 2, false},
         {"OSMODE", 32767, true},
         {"OSMODE", 32768, false},
         {"OSMODE", -1, false},
-        {"FILLETRAD", 5, true},          // an integer is a real
+        {"FILLETRAD", 5, true}, // an integer is a real
         {"FILLETRAD", std::string("5"), false},
         {"CLAYER", std::string("SAN"), true},
-        {"VIEWSIZE", 100.0, false},      // read only
+        {"VIEWSIZE", 100.0, false}, // read only
         {"NOSUCHVAR", 1, false},
         {"LASTPOINT", Point3d(1, 2, 3), true},
     };

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Checks that every C++ source follows the project's .clang-format; lists the files that do not.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v clang-format >/dev/null || { echo "clang-format not installed; format not checked"; exit 0; }
+bad=$(git ls-files '*.cpp' '*.h' | while read -r f; do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
+done)
+if [ -n "$bad" ]; then
+    echo "Not formatted (run clang-format -i on them):"
+    echo "$bad"
+    exit 1
+fi

@@ -175,4 +175,52 @@ bool mixedMediaJoin(const std::string& codeA, const std::string& codeB, const st
     return true;
 }
 
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+} // namespace
+
+std::optional<Placement> placeBend(const Point3d& point, const host::geom::Vector3d& d1,
+                                   const host::geom::Vector3d& d2, double leg, double degrees)
+{
+    const auto bend = bendClass(degrees);
+    if (!bend)
+        return std::nullopt;
+    const host::geom::Vector3d z = d1.crossProduct(d2);
+    if (z.isZeroLength())
+        return std::nullopt;
+    Placement result;
+    result.blockName = bend->blockName;
+    result.degrees = bend->degrees;
+    result.zAxis = z.normal();
+    result.joints.push_back(point + d1 * leg);
+    result.joints.push_back(point + d1.rotatedBy(bend->degrees * kDegree, result.zAxis) * leg);
+    result.xAxis = d1;
+    result.yAxis = d1.rotatedBy(90.0 * kDegree, result.zAxis);
+    return result;
+}
+
+std::optional<Placement> placeTee(const Point3d& point, const host::geom::Vector3d& d1,
+                                  const host::geom::Vector3d& d2, const host::geom::Vector3d& d3,
+                                  double leg, double degrees)
+{
+    const auto tee = teeClass(degrees);
+    if (!tee)
+        return std::nullopt;
+    const host::geom::Vector3d z3 = d1.crossProduct(d3);
+    if (z3.isZeroLength())
+        return std::nullopt;
+    const host::geom::Vector3d branch = d1.rotatedBy(tee->degrees * kDegree, z3.normal());
+    Placement result;
+    result.blockName = tee->blockName;
+    result.degrees = tee->degrees;
+    result.joints = {point + d1 * leg, point + d2 * leg, point + branch * leg};
+    // The block's run axis points away from the side the branch leans to.
+    result.xAxis = d1.angleTo(branch) > 90.0 * kDegree ? d1 : d2;
+    result.zAxis = result.xAxis.crossProduct(branch).normal();
+    result.yAxis = result.xAxis.rotatedBy(90.0 * kDegree, result.zAxis);
+    return result;
+}
+
 } // namespace FittingRules

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Vector3d.h"
 
 #include <optional>
 #include <string>
@@ -83,5 +84,27 @@ bool addProblemPoint(std::vector<host::geom::Point3d>& points, const host::geom:
 // and two water media only as warm water with its circulation.
 bool mixedMediaJoin(const std::string& codeA, const std::string& codeB, const std::string& gasCode,
                     const std::string& waterKeyA, const std::string& waterKeyB);
+
+// Where a fitting's legs end after placement and the block's axes at the fitting point.
+struct Placement {
+    std::string blockName;
+    int degrees = 0;
+    std::vector<host::geom::Point3d> joints; // new joint end of each leg, in leg order
+    host::geom::Vector3d xAxis;
+    host::geom::Vector3d yAxis;
+    host::geom::Vector3d zAxis;
+};
+
+// A bend at `point` with legs leaving along the unit directions d1 and d2, leg length `leg`,
+// legs enclosing `degrees`: leg 1 keeps its direction, leg 2 is turned to the snapped angle.
+// Nothing when the angle has no bend block or the legs are parallel.
+std::optional<Placement> placeBend(const host::geom::Point3d& point, const host::geom::Vector3d& d1,
+                                   const host::geom::Vector3d& d2, double leg, double degrees);
+
+// A tee with the run along d1, d2 and the branch d3 at `degrees` to leg 1: the run legs keep
+// their directions, the branch is turned to the snapped angle. Nothing outside the tee classes.
+std::optional<Placement> placeTee(const host::geom::Point3d& point, const host::geom::Vector3d& d1,
+                                  const host::geom::Vector3d& d2, const host::geom::Vector3d& d3,
+                                  double leg, double degrees);
 
 } // namespace FittingRules

@@ -222,3 +222,85 @@ TEST(FittingRules, MixedMediaJoins)
     for (const Case& c : cases)
         EXPECT_EQ(mixedMediaJoin(c.a, c.b, "G", c.waterA, c.waterB), c.join) << c.a << c.b;
 }
+
+namespace {
+
+host::geom::Vector3d planar(double degrees)
+{
+    const double a = degrees * kPi / 180.0;
+    return {std::cos(a), std::sin(a), 0.0};
+}
+
+void expectPoint(const Point3d& actual, const Point3d& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-9) << what;
+}
+
+void expectVector(const host::geom::Vector3d& actual, const host::geom::Vector3d& expected,
+                  const char* what)
+{
+    expectPoint({actual.x, actual.y, actual.z}, {expected.x, expected.y, expected.z}, what);
+}
+
+} // namespace
+
+TEST(FittingRules, BendLegsReAimedToTheSnappedAngle)
+{
+    const Point3d corner{100, 50, 0};
+    const double leg = 20.0;
+    struct Case {
+        const char* what;
+        double secondLeg; // direction of leg 2 in degrees, leg 1 along +X
+        const char* block;
+        double aimed; // leg 2's new direction in degrees
+        double zSign;
+    };
+    const Case cases[] = {
+        {"right angle", 90.0, "FIT_R90", 90.0, 1.0},
+        {"134.2 counter-clockwise", 134.2, "FIT_R135", 135.0, 1.0},
+        {"142.6 clockwise", -142.6, "FIT_R150", -150.0, -1.0},
+        {"narrow", 10.0, "FIT_R15", 15.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        const auto bend = placeBend(corner, planar(0.0), planar(c.secondLeg), leg,
+                                    std::fabs(c.secondLeg));
+        ASSERT_TRUE(bend) << c.what;
+        EXPECT_EQ(bend->blockName, c.block) << c.what;
+        ASSERT_EQ(bend->joints.size(), 2u) << c.what;
+        expectPoint(bend->joints[0], {120, 50, 0}, c.what);
+        expectPoint(bend->joints[1], corner + planar(c.aimed) * leg, c.what);
+        expectVector(bend->xAxis, {1, 0, 0}, c.what);
+        expectVector(bend->zAxis, {0, 0, c.zSign}, c.what);
+        expectVector(bend->yAxis, {0, c.zSign, 0}, c.what);
+    }
+    EXPECT_FALSE(placeBend(corner, planar(0.0), planar(180.0), leg, 180.0));
+    EXPECT_FALSE(placeBend(corner, planar(0.0), planar(0.0), leg, 15.0));
+}
+
+TEST(FittingRules, TeeBranchReAimedAndBlockTurnedAwayFromTheBranch)
+{
+    const Point3d junction{0, 0, 0};
+    const double leg = 10.0;
+    // Run from +X to -X, branch leaning 62 degrees from +X: a 60-degree tee whose block X axis
+    // is the run leg the branch leans away from.
+    const auto t60 = placeTee(junction, planar(0.0), planar(180.0), planar(62.0), leg, 62.0);
+    ASSERT_TRUE(t60);
+    EXPECT_EQ(t60->blockName, "FIT_T60");
+    ASSERT_EQ(t60->joints.size(), 3u);
+    expectPoint(t60->joints[0], {10, 0, 0}, "run 1");
+    expectPoint(t60->joints[1], {-10, 0, 0}, "run 2");
+    expectPoint(t60->joints[2], junction + planar(60.0) * leg, "branch");
+    expectVector(t60->xAxis, {-1, 0, 0}, "x");
+    expectVector(t60->zAxis, {0, 0, -1}, "z");
+    expectVector(t60->yAxis, {0, 1, 0}, "y");
+
+    // A square branch below the run.
+    const auto t90 = placeTee(junction, planar(0.0), planar(180.0), planar(-88.0), leg, 88.0);
+    ASSERT_TRUE(t90);
+    EXPECT_EQ(t90->blockName, "FIT_T");
+    expectPoint(t90->joints[2], {0, -10, 0}, "square branch");
+
+    EXPECT_FALSE(placeTee(junction, planar(0.0), planar(180.0), planar(120.0), leg, 120.0));
+}

@@ -1,0 +1,50 @@
+// What a connection tag asks of a rigid route, the sizes of one route, the connector box angle
+// and the node dot.
+#pragma once
+
+#include "plantools/connect/engine/ConnectionSettings.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <memory>
+#include <string>
+
+// The parts of a connection tag the route reads past the medium code and the via-box letter.
+struct tRouteTag {
+    // The box size factor of characters 3 to 6, read only from tags of eight characters or more.
+    double boxFactor = 1.0;
+    // "K" or "k" as eighth character: a node dot where the route meets the pipe.
+    bool node = false;
+    // "F" or "f" as eighth character: chamfered bends at the pipe and no connector box.
+    bool chamfer = false;
+};
+
+tRouteTag readRouteTag(const std::string& tag);
+
+// The sizes of one route in drawing units.
+struct tRouteQuantities {
+    double boxSize = 0.0;
+    double chamferLength = 0.0;
+    double nodeDiameter = 0.0;
+    double jumpHeight = 0.0;
+    double backOffset = 0.0;
+    double toleranceLength = 0.0;
+    // The shortest leg next to a fitting on a riser.
+    double fittingLength = 0.0;
+};
+
+// viaBox is the point's via-box flag, mediumDimension that of the target pipe's medium.
+tRouteQuantities computeRouteQuantities(const ConnectionSettingsSnapshot& settings,
+                                        const std::string& tag, int viaBox, int mediumDimension);
+
+// The angle of the connector box at the connection point: turned to the back side when the
+// route goes back first (direction mode 0 with a back offset), else pointing in plan from the
+// connection point to the point. Returns 0 when the two points lie closer in plan than the
+// tolerance length, else 1 with the angle.
+int getConnectorBoxAngle(const host::geom::Point3d& connectionPoint,
+                         const host::geom::Point3d& point, double routeAngle, int back,
+                         int directionMode, double toleranceLength, double& angle);
+
+// A filled disc at the point: a closed polyline of two half circles with a constant width of
+// width, so the disc's diameter is twice the width. Not yet added to a drawing.
+std::unique_ptr<host::db::LwPolyline> createNodeDot(const host::geom::Point3d& point, double width);

@@ -1,9 +1,14 @@
 // Tests of the fitting rules: angle classes, leg lengths, the overlap clean-up and media joins.
 #include "plantools/connect/fittings/FittingRules.h"
 
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/BlockFile.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 using host::geom::Point3d;
@@ -303,4 +308,93 @@ TEST(FittingRules, TeeBranchReAimedAndBlockTurnedAwayFromTheBranch)
     expectPoint(t90->joints[2], {0, -10, 0}, "square branch");
 
     EXPECT_FALSE(placeTee(junction, planar(0.0), planar(180.0), planar(120.0), leg, 120.0));
+}
+
+namespace {
+
+const std::filesystem::path kFittings =
+    std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings";
+
+// The far ends of the legs (lines from the block's origin) of a shipped fitting block.
+std::vector<Point3d> blockLegEnds(const std::string& name)
+{
+    std::vector<Point3d> ends;
+    auto db = host::dxf::readBlockFile(kFittings / (name + ".dxf"));
+    EXPECT_TRUE(db.ok()) << name;
+    if (!db.ok())
+        return ends;
+    host::db::ObjectPtr<host::db::BlockTableRecord> model((*db)->modelSpaceId());
+    for (host::db::ObjectId id : model->entityIds()) {
+        host::db::ObjectPtr<host::db::Line> line(id);
+        if (!line)
+            continue;
+        EXPECT_TRUE(line->startPoint().isEqualTo({0, 0, 0})) << name;
+        ends.push_back(line->endPoint());
+    }
+    return ends;
+}
+
+// Block leg ends carried to the drawing by the placement's axes and leg length, matched
+// against the placement's joints in any order.
+void expectLegsMeetJoints(const std::string& name, const Placement& placement, const Point3d& at,
+                          double leg)
+{
+    std::vector<Point3d> ends = blockLegEnds(name);
+    ASSERT_EQ(ends.size(), placement.joints.size()) << name;
+    for (const Point3d& joint : placement.joints) {
+        const auto hit = std::find_if(ends.begin(), ends.end(), [&](const Point3d& end) {
+            const Point3d placed = at + placement.xAxis * (end.x * leg) +
+                                   placement.yAxis * (end.y * leg) +
+                                   placement.zAxis * (end.z * leg);
+            return placed.distanceTo(joint) < 1e-9;
+        });
+        EXPECT_NE(hit, ends.end()) << name;
+        if (hit != ends.end())
+            ends.erase(hit);
+    }
+}
+
+} // namespace
+
+TEST(FittingRules, ShippedBendAndTeeBlocksMeetTheirLegs)
+{
+    const Point3d at{50, -20, 0};
+    const double leg = 12.0;
+    for (int n = 15; n <= 165; n += 15) {
+        // Leg 2 clockwise of leg 1, the snapped angle reached from 4 degrees off.
+        const auto bend = placeBend(at, planar(30.0), planar(30.0 - n - 4.0), leg, n + 4.0);
+        ASSERT_TRUE(bend) << n;
+        expectLegsMeetJoints(bend->blockName, *bend, at, leg);
+    }
+    for (double branch : {45.0, 60.0, 90.0}) {
+        for (double side : {1.0, -1.0}) {
+            const auto tee = placeTee(at, planar(10.0), planar(190.0),
+                                      planar(10.0 + side * (branch + 3.0)), leg, branch + 3.0);
+            ASSERT_TRUE(tee) << branch;
+            expectLegsMeetJoints(tee->blockName, *tee, at, leg);
+        }
+    }
+}
+
+TEST(FittingRules, ShippedFourWayBlocksHaveTheirLegs)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> legs; // directions in degrees
+    };
+    const Case cases[] = {
+        {"FIT_KT", {0, 90, 180, 270}},
+        {"FIT_DA45", {0, 180, 135, 225}},
+        {"FIT_R90K", {0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Point3d> ends = blockLegEnds(c.name);
+        ASSERT_EQ(ends.size(), c.legs.size()) << c.name;
+        for (double degrees : c.legs) {
+            const auto v = planar(degrees);
+            EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](const Point3d& end) {
+                return end.distanceTo({v.x, v.y, v.z}) < 1e-9;
+            })) << c.name << " " << degrees;
+        }
+    }
 }

@@ -104,3 +104,42 @@ int findNearestPipe(const std::vector<host::db::ObjectId>& lineIds, const Point3
     search.mode = mode;
     return findNearestPipe(lines, search);
 }
+
+host::db::ObjectId findOtherLineAtPoint(const Point3d& point, host::db::ObjectId ownLine,
+                                        const std::vector<host::db::ObjectId>& lineIds, int& found,
+                                        int endsOnly)
+{
+    found = 0;
+    host::db::ObjectId other;
+    int count = 0;
+    for (const host::db::ObjectId id : lineIds) {
+        tLineSeg segment;
+        if (id == ownLine || !segment.Read(id))
+            continue;
+        const bool atEnd = segment.m_start.isEqualTo(point) || segment.m_end.isEqualTo(point);
+        if (!atEnd && (endsOnly || !segment.GetLineSeg3d().isOn(point)))
+            continue;
+        found = 1;
+        other = id;
+        ++count;
+    }
+    return count == 1 ? other : host::db::ObjectId();
+}
+
+int countConnectionsOfMedium(const ConnTypes::AttrArray& points, ConnTypes::EPipeType medium,
+                             int freeKey, int* lastIndex)
+{
+    int count = 0;
+    if (lastIndex)
+        *lastIndex = -1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!matchPipeType(points[i].medium, medium, false))
+            continue;
+        if (freeKey != -1 && points[i].free != freeKey)
+            continue;
+        ++count;
+        if (lastIndex)
+            *lastIndex = static_cast<int>(i);
+    }
+    return count;
+}

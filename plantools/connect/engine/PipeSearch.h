@@ -1,6 +1,7 @@
 // The search of the pipe line that a connection point is to be led to.
 #pragma once
 
+#include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Point3d.h"
@@ -32,3 +33,17 @@ int findNearestPipe(const std::vector<host::db::ObjectId>& lineIds, const host::
                     const host::geom::Point3d& to, double largestDistance, double shortestLength,
                     const host::geom::Vector3d* excludedDirection, const host::geom::Tol& tolerance,
                     int mode, const std::vector<host::db::ObjectId>* exclusion);
+
+// The one line of the list, other than the own line, that ends at the point (or, when endsOnly
+// is 0, passes through it); null when there is none or more than one. found becomes 1 when at
+// least one such line was seen, else 0.
+host::db::ObjectId findOtherLineAtPoint(const host::geom::Point3d& point,
+                                        host::db::ObjectId ownLine,
+                                        const std::vector<host::db::ObjectId>& lineIds, int& found,
+                                        int endsOnly);
+
+// The number of points whose medium matches (equal or sharing a bit, without the generic rule)
+// and, unless freeKey is -1, whose free flag equals freeKey. lastIndex, when given, receives
+// the index of the last counted point, -1 when none was counted.
+int countConnectionsOfMedium(const ConnTypes::AttrArray& points, ConnTypes::EPipeType medium,
+                             int freeKey, int* lastIndex = nullptr);

@@ -128,3 +128,80 @@ TEST(PipeSearch, OverLineEntitiesWithExclusions)
         findNearestPipe(ids, {0, 0, 0}, {0, 300, 0}, 1000, 0, nullptr, tolerance, 0, &exclusion),
         1);
 }
+
+TEST(PipeSearch, OtherLineAtAPoint)
+{
+    ConnTestDrawing drawing;
+    const ObjectId own = drawing.addLine({0, 0, 0}, {10, 0, 0});
+    const ObjectId endingThere = drawing.addLine({10, 0, 0}, {10, 10, 0});
+    const ObjectId stoppingShort = drawing.addLine({10, -5, 0}, {10, -1, 0});
+    const ObjectId crossing = drawing.addLine({5, -5, 0}, {5, 5, 0});
+    const ObjectId polyline = drawing.addPolyline({{10, 0}, {20, 0}});
+    const Point3d end(10, 0, 0);
+
+    struct Case {
+        const char* name;
+        Point3d point;
+        std::vector<ObjectId> lines;
+        int endsOnly;
+        ObjectId expected;
+        int found;
+    };
+    const std::vector<Case> cases = {
+        {"one line ends there",
+         end,
+         {own, endingThere, polyline, stoppingShort},
+         1,
+         endingThere,
+         1},
+        {"the own line does not count", end, {own}, 1, ObjectId(), 0},
+        {"two lines end there",
+         end,
+         {own, endingThere, drawing.addLine({10, 0, 0}, {20, 5, 0})},
+         1,
+         ObjectId(),
+         1},
+        {"a line through the point only without endsOnly",
+         {5, 0, 0},
+         {own, crossing},
+         0,
+         crossing,
+         1},
+        {"a line through the point with endsOnly", {5, 0, 0}, {own, crossing}, 1, ObjectId(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int found = -1;
+        EXPECT_EQ(findOtherLineAtPoint(c.point, own, c.lines, found, c.endsOnly), c.expected);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+TEST(PipeSearch, CountsPointsOfAMedium)
+{
+    using namespace ConnTypes;
+    AttrArray points(5);
+    points[0].medium = kFlow;
+    points[1].medium = kReturn;
+    points[2].medium = kFlow | kReturn;
+    points[2].free = 0;
+    points[3].medium = kGenericPoint;
+    points[4].medium = kFlow;
+
+    struct Case {
+        EPipeType medium;
+        int freeKey;
+        int count;
+        int lastIndex;
+    };
+    const std::vector<Case> cases = {
+        {kFlow, -1, 3, 4},  {kFlow, 0, 1, 2},          {kFlow, 1, 2, 4},
+        {kReturn, 1, 1, 1}, {kGenericPoint, -1, 1, 3}, {0x8, -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.medium << " free " << c.freeKey);
+        int lastIndex = 99;
+        EXPECT_EQ(countConnectionsOfMedium(points, c.medium, c.freeKey, &lastIndex), c.count);
+        EXPECT_EQ(lastIndex, c.lastIndex);
+    }
+}

@@ -1,0 +1,86 @@
+// Tests of marking unconnected components and taking the marks away.
+#include "plantools/connect/engine/UnconnectedMarks.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+using namespace host::db;
+using host::geom::Point3d;
+
+namespace {
+
+int colourOf(ObjectId id)
+{
+    ObjectPtr<Entity> entity(id);
+    return entity ? entity->colorIndex() : -1;
+}
+
+void setColour(ObjectId id, int colour)
+{
+    ObjectPtr<Entity> entity(id, OpenMode::ForWrite);
+    ASSERT_TRUE(entity);
+    ASSERT_TRUE(entity->setColorIndex(colour));
+}
+
+bool isErased(ObjectId id)
+{
+    ObjectPtr<Entity> entity(id, OpenMode::ForRead, true);
+    return !entity || entity->isErased();
+}
+
+} // namespace
+
+TEST(UnconnectedMarks, UnmarkGivesBackTheFormerColours)
+{
+    ConnTestDrawing drawing;
+    std::vector<ObjectId> attributes;
+    const ObjectId first = drawing.addComponent(
+        "HK_22", {{"VLA1.00K", "", {0, 0, 0}}, {"RLA1.00K", "", {10, 0, 0}}}, &attributes);
+    const ObjectId second = drawing.addComponent("HK_22", {});
+    setColour(first, 3);
+    setColour(attributes[0], 1);
+    const ObjectId firstMarker = drawing.addLine({0, 0, 0}, {1, 1, 0});
+    const ObjectId secondMarker = drawing.addLine({5, 0, 0}, {6, 1, 0});
+
+    tUnconnectedList list;
+    ASSERT_EQ(markUnconnected(list, first, {0, 0, 0}, firstMarker), 1);
+    ASSERT_EQ(markUnconnected(list, second, {5, 0, 0}, secondMarker), 1);
+    EXPECT_EQ(colourOf(first), 4);
+    EXPECT_EQ(colourOf(attributes[0]), 4);
+    EXPECT_EQ(colourOf(attributes[1]), 4);
+    EXPECT_EQ(colourOf(second), 4);
+
+    ASSERT_EQ(unmarkUnconnected(list, 0), 1);
+    EXPECT_EQ(colourOf(first), 3);
+    EXPECT_EQ(colourOf(attributes[0]), 1);
+    EXPECT_EQ(colourOf(attributes[1]), kColorByLayer);
+    EXPECT_TRUE(isErased(firstMarker));
+    EXPECT_EQ(list.components, std::vector<ObjectId>{second});
+    EXPECT_EQ(list.positions, std::vector<Point3d>{Point3d(5, 0, 0)});
+    EXPECT_EQ(list.markers, std::vector<ObjectId>{secondMarker});
+
+    ASSERT_EQ(unmarkUnconnected(list, 0), 1);
+    EXPECT_EQ(colourOf(second), kColorByLayer);
+    EXPECT_TRUE(isErased(secondMarker));
+    EXPECT_TRUE(list.components.empty());
+    EXPECT_TRUE(list.formerColours.empty());
+}
+
+TEST(UnconnectedMarks, NothingRecordedOrRemovedOnBadInput)
+{
+    ConnTestDrawing drawing;
+    tUnconnectedList list;
+    EXPECT_EQ(markUnconnected(list, ObjectId(), {0, 0, 0}, ObjectId()), 0);
+    EXPECT_TRUE(list.components.empty());
+    EXPECT_TRUE(list.formerColours.empty());
+
+    const ObjectId component = drawing.addComponent("HK_22", {});
+    ASSERT_EQ(markUnconnected(list, component, {0, 0, 0}, ObjectId()), 1);
+    EXPECT_EQ(unmarkUnconnected(list, 1), 0);
+    EXPECT_EQ(unmarkUnconnected(list, -1), 0);
+    EXPECT_EQ(list.components.size(), 1u);
+    EXPECT_EQ(colourOf(component), 4);
+}

@@ -74,3 +74,95 @@ std::unique_ptr<host::db::LwPolyline> createNodeDot(const host::geom::Point3d& p
     dot->setElevation(point.z);
     return dot;
 }
+
+namespace {
+
+using host::geom::LineSeg3d;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+// The pipe's infinite line cut with the vertical plane through the point along the plan angle.
+std::optional<Point3d> cutWithVerticalPlane(const LineSeg3d& pipe, const Point3d& point,
+                                            double angle)
+{
+    const Vector3d normal(-std::sin(angle), std::cos(angle), 0.0);
+    const Vector3d along = pipe.endPoint() - pipe.startPoint();
+    const double denominator = normal.dotProduct(along);
+    if (std::abs(denominator) <= 1e-12 * along.length())
+        return std::nullopt;
+    const double t = normal.dotProduct(point - pipe.startPoint()) / denominator;
+    return pipe.startPoint() + along * t;
+}
+
+// The plan angle difference brought into (-pi, pi], so that directions on both sides of the
+// negative X axis count as near.
+double planAngleBetween(const Vector3d& a, const Vector3d& b)
+{
+    double difference = std::atan2(b.y, b.x) - std::atan2(a.y, a.x);
+    while (difference > std::numbers::pi)
+        difference -= 2.0 * std::numbers::pi;
+    while (difference <= -std::numbers::pi)
+        difference += 2.0 * std::numbers::pi;
+    return difference;
+}
+
+} // namespace
+
+tMeeting findMeetingPoint(const Point3d& connectionPoint, const LineSeg3d& pipe, double routeAngle,
+                          bool isometric, bool pressurePipe, const Point3d& targetPoint,
+                          bool perpendicular)
+{
+    if (perpendicular) {
+        const Point3d foot = pipe.line().closestPointTo(connectionPoint);
+        return {foot, connectionPoint.z - foot.z};
+    }
+    constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+    std::optional<Point3d> meeting =
+        cutWithVerticalPlane(pipe, connectionPoint, routeAngle + kQuarterTurn);
+    if (!isometric) {
+        const double along = pressurePipe ? kQuarterTurn - routeAngle : routeAngle;
+        const Point3d& reference = pressurePipe ? targetPoint : connectionPoint;
+        const std::optional<Point3d> second = cutWithVerticalPlane(pipe, connectionPoint, along);
+        if (second && (!meeting || second->distanceTo(reference) < meeting->distanceTo(reference)))
+            meeting = second;
+    }
+    if (meeting)
+        return {*meeting, connectionPoint.z - meeting->z};
+    // Only a pipe parallel to both planes gets here; its plan foot serves.
+    const Point3d flatStart(pipe.startPoint().x, pipe.startPoint().y, 0.0);
+    const Point3d flatEnd(pipe.endPoint().x, pipe.endPoint().y, 0.0);
+    const LineSeg3d flat(flatStart, flatEnd);
+    const double t = flat.paramOf(Point3d(connectionPoint.x, connectionPoint.y, 0.0));
+    return {pipe.evalPoint(t), 0.0};
+}
+
+int pipeEndToMove(const LineSeg3d& pipe, const Point3d& endPoint, const Point3d& targetPoint,
+                  bool trim)
+{
+    const double toStart = endPoint.distanceTo(pipe.startPoint());
+    const double toEnd = endPoint.distanceTo(pipe.endPoint());
+    if (!trim) {
+        if (toStart + toEnd > pipe.length() + 1e-10)
+            return toStart < toEnd ? 0 : 1;
+        return -1;
+    }
+    const Vector3d target = targetPoint - endPoint;
+    const bool startTowardsTarget =
+        std::abs(planAngleBetween(target, pipe.startPoint() - endPoint)) < 1.0;
+    const bool endTowardsTarget =
+        std::abs(planAngleBetween(target, pipe.endPoint() - endPoint)) < 1.0;
+    if (startTowardsTarget && endTowardsTarget)
+        return toStart < toEnd ? 0 : 1;
+    if (startTowardsTarget)
+        return 1;
+    return 0;
+}
+
+int riserEndToMove(const LineSeg3d& riser, const Point3d& connectionPoint,
+                   const Point3d& targetPoint)
+{
+    const double startHeight = riser.startPoint().z;
+    if (targetPoint.z > connectionPoint.z)
+        return targetPoint.z > startHeight ? 0 : 1;
+    return targetPoint.z < startHeight ? 0 : 1;
+}

@@ -6,7 +6,10 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/geom/Point3d.h"
 
+#include "platform/host/geom/LineSeg3d.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 // The parts of a connection tag the route reads past the medium code and the via-box letter.
@@ -48,3 +51,33 @@ int getConnectorBoxAngle(const host::geom::Point3d& connectionPoint,
 // A filled disc at the point: a closed polyline of two half circles with a constant width of
 // width, so the disc's diameter is twice the width. Not yet added to a drawing.
 std::unique_ptr<host::db::LwPolyline> createNodeDot(const host::geom::Point3d& point, double width);
+
+// Where a route from a connection point meets a horizontal pipe, and how far the point lies
+// above it.
+struct tMeeting {
+    host::geom::Point3d point;
+    double heightDifference = 0.0;
+};
+
+// The meeting point on the pipe's infinite line: the cut with the vertical plane through the
+// connection point across the route (route angle + 90 degrees), replaced by the cut with the
+// vertical plane along the route (along 90 degrees - route angle for pressure pipes) when that
+// one lies nearer to the connection point (for pressure pipes: to the target point); the
+// second cut is not made in isometric drawings. With perpendicular set the meeting point is
+// the foot of the connection point. A pipe parallel to every cutting plane is met at the plan
+// foot of the connection point with no height difference.
+tMeeting findMeetingPoint(const host::geom::Point3d& connectionPoint,
+                          const host::geom::LineSeg3d& pipe, double routeAngle, bool isometric,
+                          bool pressurePipe, const host::geom::Point3d& targetPoint,
+                          bool perpendicular);
+
+// Which end of a horizontal pipe moves to the route's end point: 0 the start, 1 the end, -1
+// none. With trim the pipe is cut back on the side away from the target point; without it an
+// end point outside the pipe extends the nearer end.
+int pipeEndToMove(const host::geom::LineSeg3d& pipe, const host::geom::Point3d& endPoint,
+                  const host::geom::Point3d& targetPoint, bool trim);
+
+// Which end of a riser moves to the meeting point when the route trims it: 0 the start, 1 the
+// end.
+int riserEndToMove(const host::geom::LineSeg3d& riser, const host::geom::Point3d& connectionPoint,
+                   const host::geom::Point3d& targetPoint);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+using host::geom::LineSeg3d;
 using host::geom::Point3d;
 
 namespace {
@@ -123,4 +124,144 @@ TEST(NodeDot, FilledDiscOfTwiceTheWidth)
     EXPECT_EQ(dot->getBulgeAt(1), 1.0);
     EXPECT_EQ(dot->constantWidth(), 4.0);
     EXPECT_EQ(dot->elevation(), 3.0);
+}
+
+TEST(RouteMeeting, CutsAcrossAndAlongTheRoute)
+{
+    struct Case {
+        const char* name;
+        Point3d connection;
+        LineSeg3d pipe;
+        double routeAngle;
+        bool isometric;
+        bool pressurePipe;
+        Point3d target;
+        bool perpendicular;
+        Point3d meeting;
+        double heightDifference;
+    };
+    const LineSeg3d alongX({0, 0, 0}, {100, 0, 0});
+    const LineSeg3d steep({0, 0, 0}, {50, 100, 0});
+    const std::vector<Case> cases = {
+        {"across the route",
+         {10, 0, 20},
+         LineSeg3d({-100, 50, 0}, {100, 50, 0}),
+         0,
+         false,
+         false,
+         {},
+         false,
+         {10, 50, 0},
+         20},
+        {"along the route is nearer", {60, 0, 0}, steep, 0, false, false, {}, false, {0, 0, 0}, 0},
+        {"isometric: across only", {60, 0, 0}, steep, 0, true, false, {}, false, {60, 120, 0}, 0},
+        {"equal distances keep the cut across",
+         {50, 20, 0},
+         alongX,
+         kPi / 4,
+         false,
+         false,
+         {},
+         false,
+         {70, 0, 0},
+         0},
+        {"pressure pipe: nearer to the target",
+         {50, 20, 0},
+         alongX,
+         kPi / 4,
+         false,
+         true,
+         {0, 0, 0},
+         false,
+         {30, 0, 0},
+         0},
+        {"pressure pipe: the other target",
+         {50, 20, 0},
+         alongX,
+         kPi / 4,
+         false,
+         true,
+         {100, 0, 0},
+         false,
+         {70, 0, 0},
+         0},
+        {"perpendicular foot below the pipe",
+         {50, 30, -15},
+         LineSeg3d({0, 0, 5}, {100, 0, 5}),
+         1.0,
+         false,
+         false,
+         {},
+         true,
+         {50, 0, 5},
+         -20},
+        {"pipe parallel to every plane",
+         {30, 0, 7},
+         LineSeg3d({0, 10, 0}, {100, 10, 0}),
+         kPi / 2,
+         true,
+         false,
+         {},
+         false,
+         {30, 10, 0},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tMeeting meeting = findMeetingPoint(c.connection, c.pipe, c.routeAngle, c.isometric,
+                                                  c.pressurePipe, c.target, c.perpendicular);
+        EXPECT_NEAR(meeting.point.distanceTo(c.meeting), 0.0, 1e-9)
+            << meeting.point.x << " " << meeting.point.y << " " << meeting.point.z;
+        EXPECT_NEAR(meeting.heightDifference, c.heightDifference, 1e-9);
+    }
+}
+
+TEST(RouteMeeting, PipeEndThatMoves)
+{
+    const LineSeg3d pipe({0, 0, 0}, {100, 0, 0});
+    struct Case {
+        const char* name;
+        Point3d endPoint;
+        Point3d target;
+        bool trim;
+        int edge;
+    };
+    const std::vector<Case> cases = {
+        {"target on the end side: the start is cut back", {40, 0, 0}, {100, 20, 0}, true, 0},
+        {"target on the start side: the end is cut back", {40, 0, 0}, {-10, 5, 0}, true, 1},
+        // The start lies at 180 degrees and the target just below -180; they are neighbours.
+        {"target just across the negative X axis", {40, 0, 0}, {-10, -0.001, 0}, true, 1},
+        {"both ends towards the target: the nearer", {-50, 0, 0}, {200, 0, 0}, true, 0},
+        {"inside without trim: no end", {40, 0, 0}, {}, false, -1},
+        {"beyond the end without trim", {120, 0, 0}, {}, false, 1},
+        {"before the start without trim", {-5, 0, 0}, {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pipeEndToMove(pipe, c.endPoint, c.target, c.trim), c.edge);
+    }
+}
+
+TEST(RouteMeeting, RiserEndThatMoves)
+{
+    const LineSeg3d upwards({0, 0, 0}, {0, 0, 300});
+    const LineSeg3d downwards({0, 0, 300}, {0, 0, 0});
+    const Point3d connection(50, 0, 100);
+    struct Case {
+        const char* name;
+        const LineSeg3d& riser;
+        double targetHeight;
+        int edge;
+    };
+    const std::vector<Case> cases = {
+        {"target above, riser rising", upwards, 200, 0},
+        {"target above, riser falling", downwards, 200, 1},
+        {"target below, riser rising", upwards, 50, 1},
+        {"target below, riser falling", downwards, 50, 0},
+        {"target level with the point", downwards, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(riserEndToMove(c.riser, connection, {0, 0, c.targetHeight}), c.edge);
+    }
 }

@@ -166,3 +166,87 @@ int riserEndToMove(const LineSeg3d& riser, const Point3d& connectionPoint,
         return targetPoint.z > startHeight ? 0 : 1;
     return targetPoint.z < startHeight ? 0 : 1;
 }
+
+namespace {
+
+// True when the two points lie in plan within the tolerance in X and in Y.
+bool nearInPlan(const Point3d& a, const Point3d& b, double tolerance)
+{
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+Point3d atHeight(const Point3d& p, double z)
+{
+    return {p.x, p.y, z};
+}
+
+// The corner the route goes back to first, at right angles to the route angle. With a jump the
+// sign of the offset selects the side; without one a back of 1 or more goes to the side
+// farther from the meeting point, a negative back to the nearer side.
+Point3d backCorner(const Point3d& connectionPoint, const Point3d& meeting, double routeAngle,
+                   double backOffset, int back, bool withJump)
+{
+    const double across = routeAngle + std::numbers::pi / 2.0;
+    const Vector3d side(std::cos(across), std::sin(across), 0.0);
+    if (withJump)
+        return connectionPoint + side * backOffset;
+    const double length = std::abs(backOffset);
+    const Point3d one = connectionPoint + side * length;
+    const Point3d other = connectionPoint - side * length;
+    const double oneDistance = atHeight(one, meeting.z).distanceTo(meeting);
+    const double otherDistance = atHeight(other, meeting.z).distanceTo(meeting);
+    const bool oneFarther = oneDistance >= otherDistance;
+    if (back >= 1)
+        return oneFarther ? one : other;
+    return oneFarther ? other : one;
+}
+
+} // namespace
+
+tRoutePlan planHorizontalRoute(const Point3d& start, const Point3d& connectionPoint,
+                               const tMeeting& meeting, const tRouteQuantities& quantities,
+                               int directionMode, double routeAngle, int back)
+{
+    tRoutePlan plan;
+    plan.meeting = meeting.point;
+    const Point3d& m = meeting.point;
+    const double jump = quantities.jumpHeight;
+    if (meeting.heightDifference == 0.0) {
+        plan.points = {start, m};
+        return plan;
+    }
+    if (directionMode == 1) {
+        if (nearInPlan(m, connectionPoint, quantities.toleranceLength)) {
+            plan.meeting = atHeight(start, m.z);
+            plan.points = {start, plan.meeting};
+        } else if (jump > 0.0) {
+            plan.points = {start, atHeight(start, m.z + jump), atHeight(m, m.z + jump), m};
+        } else {
+            plan.points = {start, atHeight(m, start.z), m};
+        }
+        return plan;
+    }
+
+    const bool withJump = jump > 0.0;
+    const Point3d corner = back == 0 ? start
+                                     : backCorner(connectionPoint, m, routeAngle,
+                                                  quantities.backOffset, back, withJump);
+    if (back != 0) {
+        plan.jumpCorner = atHeight(corner, m.z + jump);
+        const double quarter = std::numbers::pi / 2.0;
+        plan.jumpRotation = back < 1 ? routeAngle + quarter : routeAngle - quarter;
+    }
+    if (nearInPlan(m, corner, quantities.toleranceLength)) {
+        plan.points = back == 0 ? std::vector<Point3d>{start, m} : std::vector{start, corner, m};
+        return plan;
+    }
+    plan.points = {start};
+    if (back != 0)
+        plan.points.push_back(corner);
+    const double acrossHeight = m.z + (withJump ? jump : 0.0);
+    plan.points.push_back(atHeight(corner, acrossHeight));
+    if (withJump)
+        plan.points.push_back(atHeight(m, acrossHeight));
+    plan.points.push_back(m);
+    return plan;
+}

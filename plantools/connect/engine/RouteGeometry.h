@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The parts of a connection tag the route reads past the medium code and the via-box letter.
 struct tRouteTag {
@@ -81,3 +82,21 @@ int pipeEndToMove(const host::geom::LineSeg3d& pipe, const host::geom::Point3d& 
 // end.
 int riserEndToMove(const host::geom::LineSeg3d& riser, const host::geom::Point3d& connectionPoint,
                    const host::geom::Point3d& targetPoint);
+
+// The lines of a route to a horizontal pipe, as a chain of points, before chamfers.
+struct tRoutePlan {
+    std::vector<host::geom::Point3d> points;
+    // The meeting point after the route; a vertical route moves it below the start.
+    host::geom::Point3d meeting;
+    // Where the jump symbol goes when the route jumps back over other pipes.
+    std::optional<host::geom::Point3d> jumpCorner;
+    double jumpRotation = 0.0;
+};
+
+// The route from the start (the connection point, moved out of its connector box) to the
+// meeting point on a horizontal pipe. Direction mode 1 goes vertically first; mode 0 goes back
+// by the back offset first and jumps over other pipes at the jump height above the pipe.
+tRoutePlan planHorizontalRoute(const host::geom::Point3d& start,
+                               const host::geom::Point3d& connectionPoint, const tMeeting& meeting,
+                               const tRouteQuantities& quantities, int directionMode,
+                               double routeAngle, int back);

@@ -265,3 +265,140 @@ TEST(RouteMeeting, RiserEndThatMoves)
         EXPECT_EQ(riserEndToMove(c.riser, connection, {0, 0, c.targetHeight}), c.edge);
     }
 }
+
+TEST(RoutePlan, LinesToAHorizontalPipe)
+{
+    // Route angle 0: the back offset runs along Y. Jump 30, tolerance 10, back offset 10 x back.
+    const Point3d c(0, 0, 100);
+    const Point3d pipeMeeting(0, 200, 0);
+    struct Case {
+        const char* name;
+        Point3d meeting;
+        int directionMode;
+        double jump;
+        int back;
+        std::vector<Point3d> points;
+        Point3d finalMeeting;
+        std::optional<Point3d> jumpCorner;
+        double jumpRotation;
+    };
+    const std::vector<Case> cases = {
+        {"same height: one line",
+         {0, 200, 100},
+         1,
+         30,
+         0,
+         {c, {0, 200, 100}},
+         {0, 200, 100},
+         std::nullopt,
+         0},
+        {"vertical first, straight below",
+         {5, 3, 0},
+         1,
+         30,
+         0,
+         {c, {0, 0, 0}},
+         {0, 0, 0},
+         std::nullopt,
+         0},
+        {"vertical first with a jump",
+         pipeMeeting,
+         1,
+         30,
+         0,
+         {c, {0, 0, 30}, {0, 200, 30}, pipeMeeting},
+         pipeMeeting,
+         std::nullopt,
+         0},
+        {"vertical first without a jump",
+         pipeMeeting,
+         1,
+         0,
+         0,
+         {c, {0, 200, 100}, pipeMeeting},
+         pipeMeeting,
+         std::nullopt,
+         0},
+        {"jump without back",
+         pipeMeeting,
+         0,
+         30,
+         0,
+         {c, {0, 0, 30}, {0, 200, 30}, pipeMeeting},
+         pipeMeeting,
+         std::nullopt,
+         0},
+        {"jump with back 2",
+         pipeMeeting,
+         0,
+         30,
+         2,
+         {c, {0, 20, 100}, {0, 20, 30}, {0, 200, 30}, pipeMeeting},
+         pipeMeeting,
+         Point3d(0, 20, 30),
+         -kPi / 2},
+        {"jump with back -2",
+         pipeMeeting,
+         0,
+         30,
+         -2,
+         {c, {0, -20, 100}, {0, -20, 30}, {0, 200, 30}, pipeMeeting},
+         pipeMeeting,
+         Point3d(0, -20, 30),
+         kPi / 2},
+        {"back 2 without jump: the far side",
+         pipeMeeting,
+         0,
+         0,
+         2,
+         {c, {0, -20, 100}, {0, -20, 0}, pipeMeeting},
+         pipeMeeting,
+         Point3d(0, -20, 0),
+         -kPi / 2},
+        {"back -2 without jump: the near side",
+         pipeMeeting,
+         0,
+         0,
+         -2,
+         {c, {0, 20, 100}, {0, 20, 0}, pipeMeeting},
+         pipeMeeting,
+         Point3d(0, 20, 0),
+         kPi / 2},
+        {"meeting below the back corner",
+         {0, 25, 0},
+         0,
+         30,
+         2,
+         {c, {0, 20, 100}, {0, 25, 0}},
+         {0, 25, 0},
+         Point3d(0, 20, 30),
+         -kPi / 2},
+        {"meeting below the start",
+         {3, 4, 0},
+         0,
+         30,
+         0,
+         {c, {3, 4, 0}},
+         {3, 4, 0},
+         std::nullopt,
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tRouteQuantities q;
+        q.jumpHeight = k.jump;
+        q.toleranceLength = 10;
+        q.backOffset = 10.0 * k.back;
+        const tMeeting meeting{k.meeting, c.z - k.meeting.z};
+        const tRoutePlan plan = planHorizontalRoute(c, c, meeting, q, k.directionMode, 0.0, k.back);
+        ASSERT_EQ(plan.points.size(), k.points.size());
+        for (std::size_t i = 0; i < k.points.size(); ++i)
+            EXPECT_NEAR(plan.points[i].distanceTo(k.points[i]), 0.0, 1e-9) << "point " << i;
+        EXPECT_EQ(plan.meeting, k.finalMeeting);
+        ASSERT_EQ(plan.jumpCorner.has_value(), k.jumpCorner.has_value());
+        if (k.jumpCorner) {
+            EXPECT_NEAR(plan.jumpCorner->distanceTo(*k.jumpCorner), 0.0, 1e-9);
+            EXPECT_NEAR(plan.jumpRotation, k.jumpRotation, 1e-12);
+        }
+    }
+}

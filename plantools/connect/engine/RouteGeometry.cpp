@@ -250,3 +250,52 @@ tRoutePlan planHorizontalRoute(const Point3d& start, const Point3d& connectionPo
     plan.points.push_back(m);
     return plan;
 }
+
+std::optional<Point3d> findRiserMeeting(const Point3d& connectionPoint, const LineSeg3d& riser)
+{
+    const Vector3d along = riser.endPoint() - riser.startPoint();
+    if (std::abs(along.z) <= 1e-12 * along.length())
+        return std::nullopt;
+    const double t = (connectionPoint.z - riser.startPoint().z) / along.z;
+    return riser.startPoint() + along * t;
+}
+
+std::vector<Point3d> planRiserRoute(const Point3d& start, const Point3d& connectionPoint,
+                                    const Point3d& meeting, const tRouteQuantities& quantities,
+                                    double routeAngle, double unit)
+{
+    const double across = routeAngle + std::numbers::pi / 2.0;
+    const Vector3d acrossDirection(std::cos(across), std::sin(across), 0.0);
+    const Vector3d routeDirection(std::cos(routeAngle), std::sin(routeAngle), 0.0);
+    const Vector3d toMeeting = meeting - connectionPoint;
+    const double fitting = quantities.fittingLength;
+    const double back = quantities.backOffset;
+
+    if (back == 0.0) {
+        const Point3d corner =
+            connectionPoint + routeDirection * toMeeting.dotProduct(routeDirection);
+        if (corner.distanceTo(meeting) < fitting)
+            return {start, meeting};
+        if (quantities.boxSize > connectionPoint.distanceTo(corner))
+            return {start, meeting};
+        return {start, corner, meeting};
+    }
+
+    const Point3d plain = connectionPoint + acrossDirection * toMeeting.dotProduct(acrossDirection);
+    const Vector3d offset = meeting - plain;
+    const Vector3d side = back < 0.0 ? -acrossDirection : acrossDirection;
+    Point3d first = connectionPoint + acrossDirection * back;
+    Point3d second = first + offset;
+    const double secondToMeeting = second.distanceTo(meeting);
+    if (secondToMeeting < fitting && secondToMeeting > unit) {
+        second = meeting + side * fitting;
+        first = second - offset;
+    }
+    if (first.distanceTo(connectionPoint) < fitting) {
+        first = connectionPoint + side * fitting;
+        second = first + offset;
+    }
+    if (second.distanceTo(meeting) >= fitting)
+        return {start, first, second, meeting};
+    return {start, first, meeting};
+}

@@ -100,3 +100,19 @@ tRoutePlan planHorizontalRoute(const host::geom::Point3d& start,
                                const host::geom::Point3d& connectionPoint, const tMeeting& meeting,
                                const tRouteQuantities& quantities, int directionMode,
                                double routeAngle, int back);
+
+// Where a route meets a riser: the riser's infinite line at the height of the connection
+// point; nothing when the riser runs level.
+std::optional<host::geom::Point3d> findRiserMeeting(const host::geom::Point3d& connectionPoint,
+                                                    const host::geom::LineSeg3d& riser);
+
+// The lines of a route to a riser at the height of the connection point: across the route and
+// then along it, or with a back offset first back, then across, then to the riser; each corner
+// kept a fitting length from the connection point and from the riser. start is the connection
+// point moved out of its connector box; a box larger than the way to the corner leads the
+// route straight to the riser.
+std::vector<host::geom::Point3d> planRiserRoute(const host::geom::Point3d& start,
+                                                const host::geom::Point3d& connectionPoint,
+                                                const host::geom::Point3d& meeting,
+                                                const tRouteQuantities& quantities,
+                                                double routeAngle, double unit);

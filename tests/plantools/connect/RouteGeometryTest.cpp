@@ -402,3 +402,49 @@ TEST(RoutePlan, LinesToAHorizontalPipe)
         }
     }
 }
+
+TEST(RoutePlan, MeetingARiser)
+{
+    const Point3d c(0, 0, 50);
+    EXPECT_EQ(findRiserMeeting(c, LineSeg3d({100, 40, 0}, {100, 40, 300})), Point3d(100, 40, 50));
+    EXPECT_EQ(findRiserMeeting(c, LineSeg3d({0, 0, 0}, {10, 0, 100})), Point3d(5, 0, 50));
+    EXPECT_FALSE(findRiserMeeting(c, LineSeg3d({0, 0, 10}, {10, 0, 10})));
+}
+
+TEST(RoutePlan, LinesToARiser)
+{
+    // Route angle 0: across is +Y. The riser stands at (100, 40); unit 1.
+    const Point3d c(0, 0, 50);
+    const Point3d m(100, 40, 50);
+    struct Case {
+        const char* name;
+        double back;
+        double fitting;
+        double box;
+        std::vector<Point3d> points;
+    };
+    const std::vector<Case> cases = {
+        {"without back: corner on the route", 0, 30, 0, {c, {100, 0, 50}, m}},
+        {"without back: corner too near the riser", 0, 60, 0, {c, m}},
+        {"without back: box beyond the corner", 0, 30, 120, {c, m}},
+        {"back 20: second corner pushed off the riser",
+         20,
+         30,
+         0,
+         {c, {0, 70, 50}, {100, 70, 50}, m}},
+        {"back 10: first corner pushed off the point", 10, 30, 0, {c, {0, 30, 50}, m}},
+        {"back -20: to the other side", -20, 30, 0, {c, {0, -30, 50}, {100, -30, 50}, m}},
+        {"back onto the riser's line", 40, 30, 0, {c, {0, 40, 50}, m}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tRouteQuantities q;
+        q.backOffset = k.back;
+        q.fittingLength = k.fitting;
+        q.boxSize = k.box;
+        const std::vector<Point3d> points = planRiserRoute(c, c, m, q, 0.0, 1.0);
+        ASSERT_EQ(points.size(), k.points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_NEAR(points[i].distanceTo(k.points[i]), 0.0, 1e-9) << "point " << i;
+    }
+}

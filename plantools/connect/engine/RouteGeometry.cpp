@@ -299,3 +299,61 @@ std::vector<Point3d> planRiserRoute(const Point3d& start, const Point3d& connect
         return {start, first, second, meeting};
     return {start, first, meeting};
 }
+
+int intersectRouteWithPipe(const Point3d& point, double rotation, const LineSeg3d& pipe,
+                           Point3d& result, bool bothAxes)
+{
+    std::optional<Point3d> crossing = cutWithVerticalPlane(pipe, point, rotation);
+    if (bothAxes || !crossing) {
+        const std::optional<Point3d> other =
+            cutWithVerticalPlane(pipe, point, rotation + std::numbers::pi / 2.0);
+        if (other && (!crossing || other->distanceTo(point) < crossing->distanceTo(point)))
+            crossing = other;
+    }
+    if (!crossing)
+        return 0;
+    result = *crossing;
+    return 1;
+}
+
+tRoutePlan planLoopRoute(const Point3d& point, const Point3d& crossing, bool heightsDiffer,
+                         const tRouteQuantities& quantities, int directionMode, int back,
+                         double rotation)
+{
+    tRoutePlan plan;
+    plan.meeting = crossing;
+    if (!heightsDiffer) {
+        plan.points = {point, crossing};
+        return plan;
+    }
+    const double jump = quantities.jumpHeight;
+    // The jump height is measured from the pipe towards the point.
+    const double jumpZ = point.z >= crossing.z ? crossing.z + jump : crossing.z - jump;
+
+    if (directionMode == 0 && back != 0) {
+        Vector3d away(point.x - crossing.x, point.y - crossing.y, 0.0);
+        away.normalize();
+        const Point3d moved = point + away * quantities.backOffset;
+        plan.points = {point, moved};
+        const double cornerZ = jump > 0.0 ? jumpZ : crossing.z;
+        plan.points.push_back(atHeight(moved, cornerZ));
+        if (jump > 0.0)
+            plan.points.push_back(atHeight(crossing, cornerZ));
+        plan.jumpCorner = atHeight(moved, cornerZ);
+        const double quarter = std::numbers::pi / 2.0;
+        plan.jumpRotation = back < 1 ? rotation + quarter : rotation - quarter;
+        plan.points.push_back(crossing);
+        return plan;
+    }
+    if (atHeight(point, crossing.z).distanceTo(crossing) <= quantities.toleranceLength) {
+        plan.points = {point, crossing};
+        return plan;
+    }
+    if (jump > 0.0)
+        plan.points = {point, atHeight(point, jumpZ), atHeight(crossing, jumpZ), crossing};
+    else if (directionMode == 0)
+        plan.points = {point, atHeight(point, crossing.z), crossing};
+    else
+        plan.points = {point, atHeight(crossing, point.z), crossing};
+    return plan;
+}

@@ -116,3 +116,17 @@ std::vector<host::geom::Point3d> planRiserRoute(const host::geom::Point3d& start
                                                 const host::geom::Point3d& meeting,
                                                 const tRouteQuantities& quantities,
                                                 double routeAngle, double unit);
+
+// Where the pipe's infinite line crosses the vertical plane through the point along the X axis
+// turned by the rotation; with bothAxes, or when that fails, also along the turned Y axis,
+// keeping the crossing nearer to the point. Returns 0 when neither exists, else 1.
+int intersectRouteWithPipe(const host::geom::Point3d& point, double rotation,
+                           const host::geom::LineSeg3d& pipe, host::geom::Point3d& result,
+                           bool bothAxes);
+
+// The lines from one point of a looped-through connector box to its crossing with the pipe.
+// heightsDiffer tells whether the first crossing of the box lies more than a drawing unit
+// above or below the connection point; rotation is that of the box's component.
+tRoutePlan planLoopRoute(const host::geom::Point3d& point, const host::geom::Point3d& crossing,
+                         bool heightsDiffer, const tRouteQuantities& quantities, int directionMode,
+                         int back, double rotation);

@@ -448,3 +448,110 @@ TEST(RoutePlan, LinesToARiser)
             EXPECT_NEAR(points[i].distanceTo(k.points[i]), 0.0, 1e-9) << "point " << i;
     }
 }
+
+TEST(LoopThrough, CrossingOfTheRouteWithThePipe)
+{
+    struct Case {
+        const char* name;
+        Point3d point;
+        double rotation;
+        LineSeg3d pipe;
+        bool bothAxes;
+        int result;
+        Point3d crossing;
+    };
+    const LineSeg3d level({-100, 50, 0}, {100, 50, 0});
+    const LineSeg3d oblique({0, 0, 0}, {100, 50, 0});
+    const std::vector<Case> cases = {
+        {"X axis parallel: the Y axis serves", {10, 0, 20}, 0, level, false, 1, {10, 50, 0}},
+        {"turned X axis", {10, 0, 20}, kPi / 2, level, false, 1, {10, 50, 0}},
+        {"X axis only", {60, 0, 0}, 0, oblique, false, 1, {0, 0, 0}},
+        {"both axes: the nearer", {60, 0, 0}, 0, oblique, true, 1, {60, 30, 0}},
+        {"a riser is crossed by neither",
+         {60, 0, 0},
+         0,
+         LineSeg3d({0, 0, 0}, {0, 0, 100}),
+         true,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Point3d crossing;
+        EXPECT_EQ(intersectRouteWithPipe(c.point, c.rotation, c.pipe, crossing, c.bothAxes),
+                  c.result);
+        EXPECT_NEAR(crossing.distanceTo(c.crossing), 0.0, 1e-9);
+    }
+}
+
+TEST(LoopThrough, LinesFromABoxPointToThePipe)
+{
+    const Point3d p(0, 0, 100);
+    const Point3d x(0, 200, 0);
+    struct Case {
+        const char* name;
+        Point3d point;
+        Point3d crossing;
+        bool heightsDiffer;
+        int directionMode;
+        double jump;
+        int back;
+        std::vector<Point3d> points;
+        std::optional<Point3d> jumpCorner;
+        double jumpRotation;
+    };
+    const std::vector<Case> cases = {
+        {"same height", p, x, false, 0, 30, 2, {p, x}, std::nullopt, 0},
+        {"back 2 with a jump",
+         p,
+         x,
+         true,
+         0,
+         30,
+         2,
+         {p, {0, -20, 100}, {0, -20, 30}, {0, 200, 30}, x},
+         Point3d(0, -20, 30),
+         -kPi / 2},
+        {"back -2 without a jump",
+         p,
+         x,
+         true,
+         0,
+         0,
+         -2,
+         {p, {0, 20, 100}, {0, 20, 0}, x},
+         Point3d(0, 20, 0),
+         kPi / 2},
+        {"no back, jump", p, x, true, 0, 30, 0, {p, {0, 0, 30}, {0, 200, 30}, x}, std::nullopt, 0},
+        {"no back, no jump, down first", p, x, true, 0, 0, 0, {p, {0, 0, 0}, x}, std::nullopt, 0},
+        {"vertical last", p, x, true, 1, 0, 2, {p, {0, 200, 100}, x}, std::nullopt, 0},
+        {"crossing below the point", p, {3, 4, 0}, true, 1, 30, 0, {p, {3, 4, 0}}, std::nullopt, 0},
+        {"point below the pipe",
+         {0, 0, -100},
+         x,
+         true,
+         1,
+         30,
+         0,
+         {{0, 0, -100}, {0, 0, -30}, {0, 200, -30}, x},
+         std::nullopt,
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tRouteQuantities q;
+        q.jumpHeight = k.jump;
+        q.toleranceLength = 10;
+        q.backOffset = 10.0 * k.back;
+        const tRoutePlan plan =
+            planLoopRoute(k.point, k.crossing, k.heightsDiffer, q, k.directionMode, k.back, 0.0);
+        ASSERT_EQ(plan.points.size(), k.points.size());
+        for (std::size_t i = 0; i < k.points.size(); ++i)
+            EXPECT_NEAR(plan.points[i].distanceTo(k.points[i]), 0.0, 1e-9) << "point " << i;
+        ASSERT_EQ(plan.jumpCorner.has_value(), k.jumpCorner.has_value());
+        if (k.jumpCorner) {
+            EXPECT_NEAR(plan.jumpCorner->distanceTo(*k.jumpCorner), 0.0, 1e-9);
+            EXPECT_NEAR(plan.jumpRotation, k.jumpRotation, 1e-12);
+        }
+    }
+}

@@ -28,6 +28,19 @@ ConnectionSettingsSnapshot settingsInUnit(double unit)
     return s;
 }
 
+void expectPlan(const tRoutePlan& plan, const std::vector<Point3d>& points,
+                const std::optional<Point3d>& jumpCorner, double jumpRotation)
+{
+    ASSERT_EQ(plan.points.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_NEAR(plan.points[i].distanceTo(points[i]), 0.0, 1e-9) << "point " << i;
+    ASSERT_EQ(plan.jumpCorner.has_value(), jumpCorner.has_value());
+    if (jumpCorner) {
+        EXPECT_NEAR(plan.jumpCorner->distanceTo(*jumpCorner), 0.0, 1e-9);
+        EXPECT_NEAR(plan.jumpRotation, jumpRotation, 1e-12);
+    }
+}
+
 } // namespace
 
 TEST(RouteTag, BoxFactorNodeAndChamfer)
@@ -391,15 +404,8 @@ TEST(RoutePlan, LinesToAHorizontalPipe)
         q.backOffset = 10.0 * k.back;
         const tMeeting meeting{k.meeting, c.z - k.meeting.z};
         const tRoutePlan plan = planHorizontalRoute(c, c, meeting, q, k.directionMode, 0.0, k.back);
-        ASSERT_EQ(plan.points.size(), k.points.size());
-        for (std::size_t i = 0; i < k.points.size(); ++i)
-            EXPECT_NEAR(plan.points[i].distanceTo(k.points[i]), 0.0, 1e-9) << "point " << i;
+        expectPlan(plan, k.points, k.jumpCorner, k.jumpRotation);
         EXPECT_EQ(plan.meeting, k.finalMeeting);
-        ASSERT_EQ(plan.jumpCorner.has_value(), k.jumpCorner.has_value());
-        if (k.jumpCorner) {
-            EXPECT_NEAR(plan.jumpCorner->distanceTo(*k.jumpCorner), 0.0, 1e-9);
-            EXPECT_NEAR(plan.jumpRotation, k.jumpRotation, 1e-12);
-        }
     }
 }
 
@@ -545,13 +551,6 @@ TEST(LoopThrough, LinesFromABoxPointToThePipe)
         q.backOffset = 10.0 * k.back;
         const tRoutePlan plan =
             planLoopRoute(k.point, k.crossing, k.heightsDiffer, q, k.directionMode, k.back, 0.0);
-        ASSERT_EQ(plan.points.size(), k.points.size());
-        for (std::size_t i = 0; i < k.points.size(); ++i)
-            EXPECT_NEAR(plan.points[i].distanceTo(k.points[i]), 0.0, 1e-9) << "point " << i;
-        ASSERT_EQ(plan.jumpCorner.has_value(), k.jumpCorner.has_value());
-        if (k.jumpCorner) {
-            EXPECT_NEAR(plan.jumpCorner->distanceTo(*k.jumpCorner), 0.0, 1e-9);
-            EXPECT_NEAR(plan.jumpRotation, k.jumpRotation, 1e-12);
-        }
+        expectPlan(plan, k.points, k.jumpCorner, k.jumpRotation);
     }
 }

@@ -1,0 +1,492 @@
+// CFittingsContext: work lists, clean-up and placement of bends and tees at meeting line ends.
+#include "plantools/connect/fittings/CFittingsContext.h"
+
+#include "plantools/app/CApp.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/fittings/FittingRules.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Matrix3d.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+using FittingCleanup::LineRecord;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+bool equalNoCase(const std::string& a, const char* b)
+{
+    const std::size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const Point3d& endPoint(const LineRecord& line, int end)
+{
+    return end == 1 ? line.start : line.end;
+}
+
+const Point3d& farPoint(const LineRecord& line, int end)
+{
+    return end == 1 ? line.end : line.start;
+}
+
+void setEnd(LineRecord& line, int end, const Point3d& p)
+{
+    (end == 1 ? line.start : line.end) = p;
+}
+
+void writeBack(const LineRecord& line)
+{
+    host::db::ObjectPtr<host::db::Line> entity(line.id, host::db::OpenMode::ForWrite);
+    if (!entity)
+        return;
+    entity->setStartPoint(line.start);
+    entity->setEndPoint(line.end);
+}
+
+void markUsed(LineRecord& line, int end)
+{
+    (end == 1 ? line.startUsed : line.endUsed) = true;
+}
+
+} // namespace
+
+CFittingsContext::CFittingsContext(host::db::Database* database, TARVEXVARS* settings)
+    : m_database(database ? database : host::db::workingDatabase()),
+      m_settings(database ? settings : plantools::app::settingsStore())
+{
+    if (m_settings) {
+        double scale = 20.0;
+        m_settings->get("FITSCALE", scale, 2);
+        m_settings->get("FITKREUZTSTUECKE", m_crossTees, 2);
+        m_settings->get("FITBOEGEN", m_bends, 2);
+        m_settings->get("FITSELECT", m_selectObjects, 2);
+        m_settings->get("FITWARNING", m_recordWarnings, 2);
+        m_settings->get("LAYERVERWALTUNG", m_layerManagement, 2);
+        m_settings->get("ZEICHNUNGSEINHEIT", m_drawingUnit, 2);
+        m_fittingScale = m_drawingUnit * scale;
+    } else {
+        m_fittingScale = m_drawingUnit * 20.0;
+    }
+    m_snapTolerance = std::min(m_fittingScale, 10.0 * m_drawingUnit);
+    if (plantools::app::CApp* app = plantools::app::application()) {
+        m_fittingsFolder = app->Get(9).GetString();
+        if (!m_fittingsFolder.empty() && m_fittingsFolder.back() != '\\' &&
+            m_fittingsFolder.back() != '/')
+            m_fittingsFolder += '\\';
+        m_fittingsFolder += "Fittings\\";
+    }
+}
+
+void CFittingsContext::addLayer(host::db::ObjectId layerId)
+{
+    if (layerId.isNull() || std::find(m_layers.begin(), m_layers.end(), layerId) != m_layers.end())
+        return;
+    m_layers.push_back(layerId);
+}
+
+void CFittingsContext::addLayers(const std::vector<host::db::ObjectId>& layerIds)
+{
+    m_layers.insert(m_layers.end(), layerIds.begin(), layerIds.end());
+}
+
+void CFittingsContext::clearLayers()
+{
+    m_layers.clear();
+}
+
+void CFittingsContext::clearWorkLists()
+{
+    m_lines.clear();
+    m_circles.clear();
+    m_points.clear();
+}
+
+long CFittingsContext::sortEntities(const std::vector<host::db::ObjectId>& ids, bool removal)
+{
+    long blocks = 0;
+    for (host::db::ObjectId id : ids) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (!entity)
+            continue; // an entity that cannot be opened is skipped
+        if (auto* line = dynamic_cast<host::db::Line*>(entity.get())) {
+            LineRecord r;
+            r.id = id;
+            r.start = line->start();
+            r.end = line->end();
+            r.colorIndex = line->colorIndex();
+            r.layer = line->layer();
+            r.linetype = line->linetype();
+            r.lineWeight = line->lineWeight();
+            m_lines.push_back(std::move(r));
+        } else if (auto* circle = dynamic_cast<host::db::Circle*>(entity.get())) {
+            int marker = 0;
+            // Marker circles of fittings and white circles are no connection circles.
+            if (circle->colorIndex() == 7 ||
+                (m_settings && m_settings->get("Marker", marker, circle) != 0))
+                continue;
+            FittingCleanup::CircleRecord r;
+            r.id = id;
+            r.centre = circle->center();
+            r.radius = circle->radius();
+            r.colorIndex = circle->colorIndex();
+            r.layer = circle->layer();
+            r.linetype = circle->linetype();
+            m_circles.push_back(std::move(r));
+        } else if (auto* reference = dynamic_cast<host::db::BlockReference*>(entity.get())) {
+            const std::string name = reference->blockName();
+            if (equalNoCase(name, "FIT_R90K") || equalNoCase(name, "FIT_TF") ||
+                equalNoCase(name, "FIT_TF_ISO45"))
+                continue;
+            if (removal && name.size() >= 6 && equalNoCase(name.substr(0, 6), "FIT_KT"))
+                continue;
+            FittingCleanup::PointRecord r;
+            r.point = reference->position();
+            r.radius = std::fabs(reference->scaleFactors().sx);
+            r.block = id;
+            m_points.push_back(r);
+            ++blocks;
+        }
+    }
+    return blocks;
+}
+
+bool CFittingsContext::sameNetwork(const std::string& layerA, const std::string& layerB,
+                                   bool mixedAllowed) const
+{
+    if (layerA == layerB)
+        return true;
+    // Media of layer names need the framework's layer management; without it any two layers
+    // may be joined where mixing is allowed.
+    return mixedAllowed && !m_layerManagement;
+}
+
+void CFittingsContext::print(const char* format, long count, bool trim) const
+{
+    if (!m_printMessages || count == 0)
+        return;
+    char text[512];
+    std::snprintf(text, sizeof text, plantools::app::translate(format).GetString(), count);
+    std::string out = text;
+    // Count messages end without the dots and blanks their translations may carry.
+    while (trim && !out.empty() && (out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
+    host::editor::acutPrintf("%s", out.c_str());
+}
+
+void CFittingsContext::tidyLines(bool report)
+{
+    const double d = FittingRules::closenessLimit(m_snapTolerance);
+    FittingCleanup::Changes changes;
+    const long overlaps = FittingCleanup::mergeOverlaps(
+        m_lines, d, [this](const std::string& a, const std::string& b) {
+            return sameNetwork(a, b, false);
+        },
+        changes);
+    const long zero = FittingCleanup::dropZeroLength(m_lines, m_drawingUnit * 1e-4, changes);
+    FittingCleanup::dropDuplicates(m_circles, m_points, d, changes);
+    for (std::size_t i : changes.erasedLines)
+        ElementLoeschen(m_lines[i].id);
+    for (std::size_t i : changes.rewrittenLines)
+        writeBack(m_lines[i]);
+    for (std::size_t i : changes.erasedCircles)
+        ElementLoeschen(m_circles[i].id);
+    for (std::size_t i : changes.erasedPoints)
+        if (!m_points[i].block.isNull())
+            ElementLoeschen(m_points[i].block);
+    if (report) {
+        print("\n%ld Linien der Länge 0 wurden gelöscht.", zero);
+        print("\n%ld sich überdeckende Linien wurden gelöscht.", overlaps);
+    }
+}
+
+void CFittingsContext::insertFittingsForIds(const std::vector<host::db::ObjectId>& ids)
+{
+    if (ids.empty())
+        return;
+    clearWorkLists();
+    std::vector<host::db::ObjectId> taking;
+    for (host::db::ObjectId id : ids) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (entity && (m_layers.empty() || std::find(m_layers.begin(), m_layers.end(),
+                                                     entity->layerId()) != m_layers.end()))
+            taking.push_back(id);
+    }
+    sortEntities(taking);
+    placeFittings();
+    clearWorkLists();
+}
+
+bool CFittingsContext::endFree(const LineRecord& line, int end) const
+{
+    return end == 1 ? !line.startUsed : !line.endUsed;
+}
+
+bool CFittingsContext::endsMeet(std::size_t a, int endA, std::size_t b, int endB) const
+{
+    const LineRecord& la = m_lines[a];
+    const LineRecord& lb = m_lines[b];
+    const Point3d& pa = endPoint(la, endA);
+    const Point3d& pb = endPoint(lb, endB);
+    if (la.start.distanceTo(la.end) < m_snapTolerance ||
+        lb.start.distanceTo(lb.end) < m_snapTolerance)
+        return pa.isEqualTo(pb);
+    return pa.distanceTo(pb) <= m_snapTolerance;
+}
+
+bool CFittingsContext::recordFitting(std::vector<Fitting>& list, Fitting fitting, bool bend)
+{
+    const double degrees = fitting.angle * 180.0 / std::numbers::pi;
+    if (!bend && (degrees == 0.0 || degrees == 180.0))
+        return false;
+    double shortest = -1.0;
+    for (const Leg& leg : fitting.legs) {
+        const double length = m_lines[leg.line].start.distanceTo(m_lines[leg.line].end);
+        if (shortest < 0.0 || length < shortest)
+            shortest = length;
+    }
+    const FittingRules::LegLength legs =
+        FittingRules::legLength(shortest, m_fittingScale, m_drawingUnit);
+    if (legs.check == FittingRules::LegCheck::Error) {
+        FittingRules::addProblemPoint(m_errorPoints, fitting.point);
+        return false;
+    }
+    if (legs.check == FittingRules::LegCheck::Warning && m_recordWarnings)
+        FittingRules::addProblemPoint(m_warningPoints, fitting.point);
+    if (bend && FittingRules::isBendAngleDegenerate(fitting.angle))
+        return false;
+    fitting.legLength = legs.length;
+    for (const Leg& leg : fitting.legs)
+        markUsed(m_lines[leg.line], leg.end);
+    FittingCleanup::PointRecord found;
+    found.point = fitting.point;
+    m_points.push_back(found);
+    list.push_back(std::move(fitting));
+    return true;
+}
+
+void CFittingsContext::findBends()
+{
+    const host::geom::Tol tol(m_snapTolerance, host::geom::Tol::global().equalVector());
+    for (std::size_t a = 0; a < m_lines.size(); ++a) {
+        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+            const LineRecord& la = m_lines[a];
+            const LineRecord& lb = m_lines[b];
+            if (a == b || la.deleted || lb.deleted || (la.startUsed && la.endUsed) ||
+                (lb.startUsed && lb.endUsed) || !sameNetwork(la.layer, lb.layer, false) ||
+                FittingRules::onOneStraightLine({la.start, la.end}, {lb.start, lb.end}))
+                continue;
+            static constexpr int kOrder[4][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+            for (const auto& [endA, endB] : kOrder) {
+                if (!endFree(la, endA) || !endFree(lb, endB) || !endsMeet(a, endA, b, endB))
+                    continue;
+                const auto at = host::geom::LineSeg3d(la.start, la.end)
+                                    .intersectWith(host::geom::LineSeg3d(lb.start, lb.end), tol);
+                const Point3d p = at ? *at : endPoint(la, endA);
+                const Vector3d toA = farPoint(la, endA) - p;
+                const Vector3d toB = farPoint(lb, endB) - p;
+                if (toA.length() < 1e-10 || toB.length() < 1e-10)
+                    break;
+                recordFitting(m_foundBends, {p, la.layer, toA.angleTo(toB), 0.0, {{a, endA}, {b, endB}}},
+                              true);
+                break;
+            }
+        }
+    }
+}
+
+void CFittingsContext::findTees()
+{
+    const host::geom::Tol tol(m_snapTolerance, host::geom::Tol::global().equalVector());
+    constexpr double kThrough = 3.1066860685499065; // 178 degrees
+    for (std::size_t a = 0; a < m_lines.size(); ++a) {
+        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+            if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
+                (m_lines[a].startUsed && m_lines[a].endUsed) ||
+                (m_lines[b].startUsed && m_lines[b].endUsed) ||
+                !sameNetwork(m_lines[a].layer, m_lines[b].layer, true) ||
+                FittingRules::onOneStraightLine({m_lines[a].start, m_lines[a].end},
+                                                {m_lines[b].start, m_lines[b].end}))
+                continue;
+            for (int endA : {1, 2}) {
+                if (!endFree(m_lines[a], endA))
+                    continue;
+                int endB = 0;
+                for (int e : {1, 2})
+                    if (!endB && endFree(m_lines[b], e) && endsMeet(a, endA, b, e))
+                        endB = e;
+                if (!endB)
+                    continue;
+                const LineRecord& la = m_lines[a];
+                const LineRecord& lb = m_lines[b];
+                const auto at = host::geom::LineSeg3d(la.start, la.end)
+                                    .intersectWith(host::geom::LineSeg3d(lb.start, lb.end), tol);
+                if (!at)
+                    continue;
+                const Point3d p = *at;
+                bool found = false;
+                for (std::size_t c = 0; c < m_lines.size() && !found; ++c) {
+                    const LineRecord& lc = m_lines[c];
+                    if (c == a || c == b || lc.deleted || (lc.startUsed && lc.endUsed) ||
+                        !sameNetwork(la.layer, lc.layer, true))
+                        continue;
+                    int endC = 0;
+                    for (int e : {1, 2})
+                        if (!endC && endFree(lc, e) &&
+                            endPoint(lc, e).distanceTo(p) <= m_snapTolerance)
+                            endC = e;
+                    if (!endC)
+                        continue;
+                    const Vector3d dA = farPoint(la, endA) - p;
+                    const Vector3d dB = farPoint(lb, endB) - p;
+                    const Vector3d dC = farPoint(lc, endC) - p;
+                    Leg run;
+                    Leg branch;
+                    Vector3d dRun;
+                    Vector3d dBranch;
+                    if (dA.angleTo(dC) > kThrough) {
+                        run = {a, endA}, branch = {b, endB}, dRun = dA, dBranch = dB;
+                    } else if (dB.angleTo(dC) > kThrough) {
+                        run = {b, endB}, branch = {a, endA}, dRun = dB, dBranch = dA;
+                    } else {
+                        continue;
+                    }
+                    double angle = dRun.angleTo(dBranch);
+                    Fitting tee{p, {}, angle, 0.0, {}};
+                    const Leg legC{c, endC};
+                    if (angle <= std::numbers::pi / 2) {
+                        tee.legs = {run, legC, branch};
+                    } else {
+                        tee.legs = {legC, run, branch};
+                        tee.angle = std::numbers::pi - angle;
+                    }
+                    // The layer at least two of the three share, else the first line's.
+                    tee.layer = la.layer;
+                    if (la.layer != lb.layer && la.layer != lc.layer && lb.layer == lc.layer)
+                        tee.layer = lb.layer;
+                    recordFitting(m_foundTees, std::move(tee), false);
+                    found = true;
+                }
+                if (found)
+                    break;
+            }
+        }
+    }
+}
+
+host::db::ObjectId CFittingsContext::insertBlock(const std::string& name, const Fitting& fitting,
+                                                 double scale, const Vector3d& x,
+                                                 const Vector3d& y, const Vector3d& z)
+{
+    host::db::ObjectId definition = getBlockDefId(CString(name), m_database);
+    if (definition.isNull())
+        definition = BlockDefLoad(m_database, CString(m_fittingsFolder + name), CString(name));
+    if (definition.isNull())
+        return {};
+    const host::db::ObjectId id =
+        TarvexInsert(definition, fitting.point, 0.0, host::geom::Scale3d(scale, scale, scale),
+                     Vector3d::kZAxis, CString(fitting.layer));
+    if (id.isNull())
+        return {};
+    host::db::ObjectPtr<host::db::BlockReference> reference(id, host::db::OpenMode::ForWrite);
+    if (!reference)
+        return id; // keeps its default orientation
+    const Vector3d toOrigin = Point3d::kOrigin - fitting.point;
+    reference->transformBy(host::geom::Matrix3d::alignCoordSys(fitting.point, x, y, z) *
+                           host::geom::Matrix3d::translation(toOrigin));
+    const LineRecord& first = m_lines[fitting.legs.front().line];
+    if (!first.linetype.empty())
+        reference->setLinetype(first.linetype);
+    reference->setLineWeight(first.lineWeight);
+    return id;
+}
+
+void CFittingsContext::insertBend(const Fitting& bend)
+{
+    LineRecord& l1 = m_lines[bend.legs[0].line];
+    LineRecord& l2 = m_lines[bend.legs[1].line];
+    const Vector3d d1 = (farPoint(l1, bend.legs[0].end) - endPoint(l1, bend.legs[0].end)).normal();
+    const Vector3d d2 = (farPoint(l2, bend.legs[1].end) - endPoint(l2, bend.legs[1].end)).normal();
+    const auto placed = FittingRules::placeBend(bend.point, d1, d2, bend.legLength,
+                                                bend.angle * 180.0 / std::numbers::pi);
+    if (!placed)
+        return;
+    setEnd(l1, bend.legs[0].end, placed->joints[0]);
+    setEnd(l2, bend.legs[1].end, placed->joints[1]);
+    writeBack(l1);
+    writeBack(l2);
+    insertBlock(placed->blockName, bend, bend.legLength, placed->xAxis, placed->yAxis,
+                placed->zAxis);
+}
+
+void CFittingsContext::insertTee(const Fitting& tee)
+{
+    Vector3d d[3];
+    for (int i = 0; i < 3; ++i) {
+        const LineRecord& line = m_lines[tee.legs[i].line];
+        d[i] = (farPoint(line, tee.legs[i].end) - endPoint(line, tee.legs[i].end)).normal();
+    }
+    const auto placed = FittingRules::placeTee(tee.point, d[0], d[1], d[2], tee.legLength,
+                                               tee.angle * 180.0 / std::numbers::pi);
+    if (!placed)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        LineRecord& line = m_lines[tee.legs[i].line];
+        setEnd(line, tee.legs[i].end, placed->joints[i]);
+        writeBack(line);
+    }
+    insertBlock(placed->blockName, tee, tee.legLength, placed->xAxis, placed->yAxis,
+                placed->zAxis);
+}
+
+void CFittingsContext::placeFittings()
+{
+    m_errorPoints.clear();
+    m_warningPoints.clear();
+    m_foundBends.clear();
+    m_foundTees.clear();
+    if (!m_database)
+        return;
+    if (m_tidyLines)
+        tidyLines(true);
+    FittingCleanup::Changes changes;
+    FittingCleanup::dropZeroLength(m_lines, m_drawingUnit * 1e-4, changes);
+    for (std::size_t i : changes.erasedLines)
+        ElementLoeschen(m_lines[i].id);
+    if (!m_placeFittings)
+        return;
+    findTees();
+    if (!m_foundTees.empty()) {
+        print("\n%ld T-Stücke werden eingesetzt... ", static_cast<long>(m_foundTees.size()), true);
+        for (const Fitting& tee : m_foundTees)
+            insertTee(tee);
+    }
+    if (m_bends) {
+        findBends();
+        if (!m_foundBends.empty()) {
+            print("\n%ld Bögen werden eingesetzt... ", static_cast<long>(m_foundBends.size()), true);
+            for (const Fitting& bend : m_foundBends)
+                insertBend(bend);
+        }
+    }
+}

@@ -1,0 +1,175 @@
+// Tests of the fittings context on a drawing: clean-up, bends and tees placed with their blocks.
+#include "plantools/connect/fittings/CFittingsContext.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/DrawingObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+using namespace host::db;
+using host::geom::Point3d;
+
+namespace {
+
+struct Placed {
+    std::string block;
+    Point3d at;
+    double scale;
+};
+
+std::vector<Placed> fittingsOf(ConnTestDrawing& drawing)
+{
+    std::vector<Placed> out;
+    ObjectPtr<BlockTableRecord> model(drawing.database.modelSpaceId());
+    for (ObjectId id : model->entityIds()) {
+        ObjectPtr<BlockReference> reference(id);
+        if (reference)
+            out.push_back({reference->blockName(), reference->position(),
+                           reference->scaleFactors().sx});
+    }
+    return out;
+}
+
+void expectLine(ObjectId id, const Point3d& start, const Point3d& end, const char* what)
+{
+    ObjectPtr<Line> line(id);
+    ASSERT_TRUE(line) << what;
+    EXPECT_LT(line->start().distanceTo(start), 1e-9) << what;
+    EXPECT_LT(line->end().distanceTo(end), 1e-9) << what;
+}
+
+Point3d polar(const Point3d& from, double degrees, double length)
+{
+    const double a = degrees * std::numbers::pi / 180.0;
+    return {from.x + length * std::cos(a), from.y + length * std::sin(a), from.z};
+}
+
+struct FittingRun {
+    ConnTestDrawing drawing;
+    CFittingsContext context{nullptr, nullptr};
+
+    FittingRun()
+    {
+        context.m_fittingsFolder =
+            (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings").string() + "/";
+        context.m_printMessages = 0;
+    }
+};
+
+} // namespace
+
+TEST(CFittingsContext, BendsOfTheSnappedClassShortenTheirLines)
+{
+    struct Case {
+        double interior; // degrees between the two lines at the corner
+        const char* block;
+        double aimed; // direction of the second line from the corner after placement
+    };
+    const Case cases[] = {
+        {90.0, "FIT_R90", 90.0}, {134.2, "FIT_R135", 135.0}, {142.6, "FIT_R150", 150.0},
+        {170.0, "FIT_R165", 165.0}, {10.0, "FIT_R15", 15.0},
+    };
+    for (const Case& c : cases) {
+        FittingRun run;
+        const Point3d corner{100, 0, 0};
+        // The first line comes from the left; the second leaves at the interior angle to it.
+        const ObjectId a = run.drawing.addLine({0, 0, 0}, corner);
+        const ObjectId b = run.drawing.addLine(corner, polar(corner, 180.0 - c.interior, 100));
+        run.context.insertFittingsForIds({a, b});
+        const auto placed = fittingsOf(run.drawing);
+        ASSERT_EQ(placed.size(), 1u) << c.block;
+        EXPECT_EQ(placed[0].block, c.block);
+        EXPECT_LT(placed[0].at.distanceTo(corner), 1e-9) << c.block;
+        EXPECT_DOUBLE_EQ(placed[0].scale, 20.0) << c.block;
+        expectLine(a, {0, 0, 0}, {80, 0, 0}, c.block);
+        expectLine(b, polar(corner, 180.0 - c.aimed, 20), polar(corner, 180.0 - c.interior, 100),
+                   c.block);
+        EXPECT_TRUE(run.context.m_errorPoints.empty());
+    }
+}
+
+TEST(CFittingsContext, TeesOfTheirBranchClass)
+{
+    struct Case {
+        double branch; // degrees from the right-hand run
+        const char* block;
+    };
+    const Case cases[] = {{90.0, "FIT_T"}, {60.0, "FIT_T60"}, {135.0, "FIT_T45"}};
+    for (const Case& c : cases) {
+        FittingRun run;
+        run.context.m_tidyLines = 0; // keep the run in two lines
+        const Point3d p{100, 0, 0};
+        const ObjectId left = run.drawing.addLine({0, 0, 0}, p);
+        const ObjectId right = run.drawing.addLine(p, {200, 0, 0});
+        const ObjectId branch = run.drawing.addLine(p, polar(p, c.branch, 100));
+        run.context.insertFittingsForIds({left, right, branch});
+        const auto placed = fittingsOf(run.drawing);
+        ASSERT_EQ(placed.size(), 1u) << c.block;
+        EXPECT_EQ(placed[0].block, c.block);
+        expectLine(left, {0, 0, 0}, {80, 0, 0}, c.block);
+        expectLine(right, {120, 0, 0}, {200, 0, 0}, c.block);
+    }
+}
+
+TEST(CFittingsContext, ShortLinesGiveErrorsAndWarnings)
+{
+    struct Case {
+        double length;
+        bool placed;
+        bool error;
+        bool warning;
+    };
+    // Scale 20, unit 1: a 3-unit line takes no fitting, a 6-unit one a 2-unit leg.
+    const Case cases[] = {{3.0, false, true, false}, {6.0, true, false, true}};
+    for (const Case& c : cases) {
+        FittingRun run;
+        const ObjectId a = run.drawing.addLine({0, 0, 0}, {100, 0, 0});
+        const ObjectId b = run.drawing.addLine({100, 0, 0}, {100, c.length, 0});
+        run.context.insertFittingsForIds({a, b});
+        const auto placed = fittingsOf(run.drawing);
+        EXPECT_EQ(placed.size(), c.placed ? 1u : 0u) << c.length;
+        EXPECT_EQ(run.context.m_errorPoints.size(), c.error ? 1u : 0u) << c.length;
+        EXPECT_EQ(run.context.m_warningPoints.size(), c.warning ? 1u : 0u) << c.length;
+        if (c.placed) {
+            EXPECT_DOUBLE_EQ(placed[0].scale, 2.0);
+            expectLine(b, {100, 2, 0}, {100, 6, 0}, "short leg");
+        }
+    }
+}
+
+TEST(CFittingsContext, CleanUpErasesDuplicatesAndMergesLines)
+{
+    FittingRun run;
+    const ObjectId a = run.drawing.addLine({0, 0, 0}, {50, 0, 0});
+    const ObjectId b = run.drawing.addLine({0, 0, 0}, {50, 0, 0});
+    const ObjectId c = run.drawing.addLine({50, 0, 0}, {80, 0, 0});
+    run.context.m_placeFittings = 0;
+    run.context.insertFittingsForIds({a, b, c});
+    EXPECT_TRUE(ObjectPtr<Line>(a));
+    EXPECT_FALSE(ObjectPtr<Line>(b));
+    EXPECT_FALSE(ObjectPtr<Line>(c));
+    expectLine(a, {0, 0, 0}, {80, 0, 0}, "merged");
+    EXPECT_TRUE(fittingsOf(run.drawing).empty());
+}
+
+TEST(CFittingsContext, OnlyListedLayersTakePart)
+{
+    FittingRun run;
+    const ObjectId a = run.drawing.addLine({0, 0, 0}, {100, 0, 0});
+    const ObjectId b = run.drawing.addLine({100, 0, 0}, {100, 100, 0});
+    run.context.addLayer(run.drawing.database.layerZeroId());
+    run.context.addLayer(run.drawing.database.layerZeroId());
+    EXPECT_EQ(run.context.m_layers.size(), 1u);
+    run.context.clearLayers();
+    run.context.addLayer(ObjectId());
+    EXPECT_TRUE(run.context.m_layers.empty());
+    // A layer the lines are not on: nothing happens.
+    run.context.m_layers.push_back(b); // any id that is no layer of these lines
+    run.context.insertFittingsForIds({a, b});
+    EXPECT_TRUE(fittingsOf(run.drawing).empty());
+    expectLine(a, {0, 0, 0}, {100, 0, 0}, "untouched");
+}

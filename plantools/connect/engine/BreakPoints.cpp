@@ -99,3 +99,28 @@ int splitLineAtBreakPoints(host::db::ObjectId lineId, std::vector<host::db::Obje
     line->setEndPoint(split->newEnd);
     return static_cast<int>(ids.size());
 }
+
+tBreakPair cutLoopGap(LineSeg3d& pipe, const Point3d& first, const std::optional<Point3d>& second,
+                      const Point3d& targetPoint, bool trim, bool adjustEnds)
+{
+    const Vector3d direction = pipe.endPoint() - pipe.startPoint();
+    if (trim || !second) {
+        if (trim) {
+            if ((first - targetPoint).dotProduct(direction) > 0.0)
+                pipe.set(pipe.startPoint(), first);
+            else
+                pipe.set(first, pipe.endPoint());
+        }
+        return {first, first};
+    }
+    tBreakPair gap{first, *second};
+    if ((gap.second - gap.first).dotProduct(direction) < 0.0)
+        std::swap(gap.first, gap.second);
+    if (adjustEnds) {
+        if ((gap.first - pipe.startPoint()).dotProduct(direction) <= 0.0)
+            pipe.set(gap.second, pipe.endPoint());
+        else if ((gap.second - pipe.endPoint()).dotProduct(direction) >= 0.0)
+            pipe.set(pipe.startPoint(), gap.first);
+    }
+    return gap;
+}

@@ -43,3 +43,12 @@ std::optional<tLineSplit> planLineSplit(const host::geom::LineSeg3d& line,
 // followed by the new lines. Returns their number, 0 when nothing had to be split, -1 when no
 // gap is pending or the line cannot be opened for writing.
 int splitLineAtBreakPoints(host::db::ObjectId lineId, std::vector<host::db::ObjectId>& ids);
+
+// What a loop-through connection does to its pipe: with trim the pipe is cut back to the one
+// crossing (its end when the crossing lies from the target point in the pipe's direction,
+// else its start); without it the two crossings are ordered along the pipe and, when
+// adjustEnds is set, a gap reaching over the pipe's start or end moves that end to the gap's
+// far side. Returns the gap for the pending list (the single crossing twice).
+tBreakPair cutLoopGap(host::geom::LineSeg3d& pipe, const host::geom::Point3d& first,
+                      const std::optional<host::geom::Point3d>& second,
+                      const host::geom::Point3d& targetPoint, bool trim, bool adjustEnds);

@@ -145,3 +145,74 @@ TEST_F(PendingGaps, NothingToSplitOrNothingToOpen)
     const ObjectId circle = drawing.addPolyline({{0, 0}, {1, 0}});
     EXPECT_EQ(splitLineAtBreakPoints(circle, ids), -1);
 }
+
+TEST(LineSplit, LoopGapCutIntoThePipe)
+{
+    struct Case {
+        const char* name;
+        Point3d first;
+        std::optional<Point3d> second;
+        Point3d target;
+        bool trim;
+        bool adjustEnds;
+        Piece pipeAfter;
+        Piece gap;
+    };
+    const std::vector<Case> cases = {
+        {"trim towards the end",
+         {40, 0, 0},
+         std::nullopt,
+         {0, 5, 0},
+         true,
+         true,
+         {{0, 0, 0}, {40, 0, 0}},
+         {{40, 0, 0}, {40, 0, 0}}},
+        {"trim towards the start",
+         {40, 0, 0},
+         std::nullopt,
+         {90, 5, 0},
+         true,
+         true,
+         {{40, 0, 0}, {100, 0, 0}},
+         {{40, 0, 0}, {40, 0, 0}}},
+        {"gap ordered along the pipe",
+         {60, 0, 0},
+         Point3d(40, 0, 0),
+         {},
+         false,
+         true,
+         {{0, 0, 0}, {100, 0, 0}},
+         {{40, 0, 0}, {60, 0, 0}}},
+        {"gap over the start",
+         {10, 0, 0},
+         Point3d(-5, 0, 0),
+         {},
+         false,
+         true,
+         {{10, 0, 0}, {100, 0, 0}},
+         {{-5, 0, 0}, {10, 0, 0}}},
+        {"gap reaching the end",
+         {90, 0, 0},
+         Point3d(100, 0, 0),
+         {},
+         false,
+         true,
+         {{0, 0, 0}, {90, 0, 0}},
+         {{90, 0, 0}, {100, 0, 0}}},
+        {"gap over the start, ends kept",
+         {10, 0, 0},
+         Point3d(-5, 0, 0),
+         {},
+         false,
+         false,
+         {{0, 0, 0}, {100, 0, 0}},
+         {{-5, 0, 0}, {10, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineSeg3d pipe({0, 0, 0}, {100, 0, 0});
+        const tBreakPair gap = cutLoopGap(pipe, c.first, c.second, c.target, c.trim, c.adjustEnds);
+        EXPECT_EQ(Piece(pipe.startPoint(), pipe.endPoint()), c.pipeAfter);
+        EXPECT_EQ(Piece(gap.first, gap.second), c.gap);
+    }
+}

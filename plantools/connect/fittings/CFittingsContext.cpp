@@ -7,6 +7,7 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
@@ -20,6 +21,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 
 using FittingCleanup::LineRecord;
@@ -459,6 +461,89 @@ void CFittingsContext::insertTee(const Fitting& tee)
                 placed->zAxis);
 }
 
+bool CFittingsContext::splitLine(std::size_t index, const Point3d& p)
+{
+    {
+        const LineRecord& line = m_lines[index];
+        if (p.distanceTo(line.start) <= m_snapTolerance || p.distanceTo(line.end) <= m_snapTolerance)
+            return false;
+    }
+    host::db::ObjectId oldId = m_lines[index].id;
+    if (m_splitFilter && m_splitFilter(&oldId) == 0)
+        return false;
+    const LineRecord old = m_lines[index];
+    auto piece = std::make_unique<host::db::Line>(p, old.end);
+    piece->setDatabaseDefaults(*m_database);
+    const host::db::ObjectId layer = tvxLayerUtil::getLayerId(CString(old.layer), 7, m_database);
+    if (!layer.isNull())
+        piece->setLayer(layer);
+    if (!old.linetype.empty()) {
+        host::db::ObjectId linetype = tvxLineTypeUtil::getTypeId(CString(old.linetype), m_database);
+        if (linetype.isNull())
+            linetype = tvxLineTypeUtil::loadLinetype(CString(old.linetype), "acadiso.lin",
+                                                     m_database);
+        if (!linetype.isNull())
+            piece->setLinetype(linetype);
+    }
+    piece->setColorIndex(old.colorIndex);
+    piece->setLineWeight(old.lineWeight);
+    auto appended = m_database->appendToModelSpace(std::move(piece));
+    if (!appended.ok())
+        return false;
+    LineRecord added = old;
+    added.id = *appended;
+    added.start = p;
+    added.startUsed = false;
+    LineRecord& line = m_lines[index];
+    line.end = p;
+    line.endUsed = false;
+    writeBack(line);
+    m_lines.push_back(std::move(added));
+    if (m_splitNotification) {
+        host::db::ObjectId newId = m_lines.back().id;
+        m_splitNotification(&oldId, &newId);
+    }
+    return true;
+}
+
+void CFittingsContext::splitAtJunctions()
+{
+    host::geom::Tol tol = host::geom::Tol::global();
+    tol.setEqualPoint(m_drawingUnit / 10.0);
+    const host::geom::Tol snap(m_snapTolerance, tol.equalVector());
+    // Lines added by splits take part as well.
+    for (std::size_t a = 0; a < m_lines.size(); ++a) {
+        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+            if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
+                (m_lines[a].startUsed && m_lines[a].endUsed) ||
+                !sameNetwork(m_lines[a].layer, m_lines[b].layer, true))
+                continue;
+            const host::geom::LineSeg3d segA(m_lines[a].start, m_lines[a].end);
+            const host::geom::LineSeg3d segB(m_lines[b].start, m_lines[b].end);
+            if (segA.length() == 0.0 || segB.length() == 0.0 ||
+                segA.line().isParallelTo(segB.line(), tol))
+                continue;
+            const auto p = segA.line().intersectWith(segB.line(), tol);
+            if (!p)
+                continue;
+            for (int end : {1, 2}) {
+                const LineRecord& la = m_lines[a];
+                const LineRecord& lb = m_lines[b];
+                const Point3d& at = endPoint(la, end);
+                if (!endFree(la, end) || segB.distanceTo(at) > m_snapTolerance)
+                    continue;
+                // An end at one of B's ends is a corner, not a junction.
+                const bool atEndOfB = at.distanceTo(lb.start) <= m_snapTolerance ||
+                                      at.distanceTo(lb.end) <= m_snapTolerance;
+                if (!atEndOfB && segA.intersectWith(segB, snap) &&
+                    (la.layer == lb.layer || segB.line().distanceTo(at) <= m_drawingUnit))
+                    splitLine(b, *p);
+                break;
+            }
+        }
+    }
+}
+
 void CFittingsContext::placeFittings()
 {
     m_errorPoints.clear();
@@ -469,6 +554,7 @@ void CFittingsContext::placeFittings()
         return;
     if (m_tidyLines)
         tidyLines(true);
+    splitAtJunctions();
     FittingCleanup::Changes changes;
     FittingCleanup::dropZeroLength(m_lines, m_drawingUnit * 1e-4, changes);
     for (std::size_t i : changes.erasedLines)

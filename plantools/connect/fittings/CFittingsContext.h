@@ -53,7 +53,15 @@ public:
     // Whether two layers belong to one network.
     bool sameNetwork(const std::string& layerA, const std::string& layerB, bool mixedAllowed) const;
 
+    // Splits a line at P unless P lies at one of its ends or the split filter refuses; true
+    // when split (the new line from P to the old end is the last line record).
+    bool splitLine(std::size_t line, const host::geom::Point3d& p);
+    // Cuts lines where a line end lies on another line away from its ends.
+    void splitAtJunctions();
+
     // Switches and values callers set after construction.
+    int (*m_splitFilter)(host::db::ObjectId* line) = nullptr;
+    void (*m_splitNotification)(host::db::ObjectId* line, host::db::ObjectId* newLine) = nullptr;
     std::vector<host::db::ObjectId> m_layers;
     int m_crossTees = 0;
     int m_reserveCrossings = 0;

@@ -173,3 +173,70 @@ TEST(CFittingsContext, OnlyListedLayersTakePart)
     EXPECT_TRUE(fittingsOf(run.drawing).empty());
     expectLine(a, {0, 0, 0}, {100, 0, 0}, "untouched");
 }
+
+TEST(CFittingsContext, LineEndingOnAnotherSplitsItForATee)
+{
+    struct Case {
+        double branch;
+        const char* block;
+    };
+    const Case cases[] = {{90.0, "FIT_T"}, {60.0, "FIT_T60"}};
+    for (const Case& c : cases) {
+        FittingRun run;
+        const ObjectId main = run.drawing.addLine({0, 0, 0}, {200, 0, 0});
+        const ObjectId branch =
+            run.drawing.addLine(polar({100, 0, 0}, c.branch, 100), {100, 0, 0});
+        run.context.insertFittingsForIds({main, branch});
+        const auto placed = fittingsOf(run.drawing);
+        ASSERT_EQ(placed.size(), 1u) << c.block;
+        EXPECT_EQ(placed[0].block, c.block);
+        EXPECT_LT(placed[0].at.distanceTo({100, 0, 0}), 1e-9) << c.block;
+        // The main line keeps its left part; the right part is a new line.
+        expectLine(main, {0, 0, 0}, {80, 0, 0}, c.block);
+        int lines = 0;
+        ObjectPtr<BlockTableRecord> model(run.drawing.database.modelSpaceId());
+        for (ObjectId id : model->entityIds()) {
+            ObjectPtr<Line> line(id);
+            if (!line)
+                continue;
+            ++lines;
+            if (id != main && id != branch)
+                expectLine(id, {120, 0, 0}, {200, 0, 0}, c.block);
+        }
+        EXPECT_EQ(lines, 3) << c.block;
+        expectLine(branch, polar({100, 0, 0}, c.branch, 100), polar({100, 0, 0}, c.branch, 20),
+                   c.block);
+    }
+}
+
+TEST(CFittingsContext, SplitFilterKeepsALineWhole)
+{
+    FittingRun run;
+    const ObjectId main = run.drawing.addLine({0, 0, 0}, {200, 0, 0});
+    const ObjectId branch = run.drawing.addLine({100, 0, 0}, {100, 100, 0});
+    run.context.m_splitFilter = [](ObjectId*) { return 0; };
+    run.context.insertFittingsForIds({main, branch});
+    EXPECT_TRUE(fittingsOf(run.drawing).empty());
+    expectLine(main, {0, 0, 0}, {200, 0, 0}, "kept whole");
+}
+
+TEST(CFittingsContext, SplitNotificationNamesBothLines)
+{
+    static ObjectId notifiedOld;
+    static ObjectId notifiedNew;
+    FittingRun run;
+    const ObjectId main = run.drawing.addLine({0, 0, 0}, {200, 0, 0});
+    run.context.m_splitNotification = [](ObjectId* old, ObjectId* added) {
+        notifiedOld = *old;
+        notifiedNew = *added;
+    };
+    run.context.sortEntities({main});
+    EXPECT_FALSE(run.context.splitLine(0, {200, 5, 0})); // within the snap tolerance of an end
+    EXPECT_TRUE(notifiedOld.isNull());
+    ASSERT_TRUE(run.context.splitLine(0, {50, 0, 0}));
+    EXPECT_EQ(notifiedOld, main);
+    expectLine(main, {0, 0, 0}, {50, 0, 0}, "old part");
+    expectLine(notifiedNew, {50, 0, 0}, {200, 0, 0}, "new part");
+    ASSERT_EQ(run.context.m_lines.size(), 2u);
+    EXPECT_EQ(run.context.m_lines[1].id, notifiedNew);
+}

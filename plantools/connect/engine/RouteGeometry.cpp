@@ -2,6 +2,7 @@
 #include "plantools/connect/engine/RouteGeometry.h"
 
 #include "plantools/connect/engine/ConnTypes.h"
+#include "platform/host/db/Database.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -356,4 +357,23 @@ tRoutePlan planLoopRoute(const Point3d& point, const Point3d& crossing, bool hei
     else
         plan.points = {point, atHeight(crossing, point.z), crossing};
     return plan;
+}
+
+bool wantsNodeDot(bool setNodes, const tRouteTag& tag, double nodeDiameter, bool trim)
+{
+    return setNodes && tag.node && nodeDiameter > 0.0 && !trim;
+}
+
+host::db::ObjectId addNodeDot(const Point3d& point, double nodeDiameter, host::db::ObjectId layerId)
+{
+    host::db::Database* database = host::db::workingDatabase();
+    if (!database)
+        return {};
+    std::unique_ptr<host::db::LwPolyline> dot = createNodeDot(point, nodeDiameter * 0.5);
+    dot->setDatabaseDefaults(*database);
+    dot->setLayer(layerId);
+    if (!dot->setLineWeight(25) || !dot->setLinetype("CONTINUOUS"))
+        return {};
+    auto added = database->appendToModelSpace(std::move(dot));
+    return added ? *added : host::db::ObjectId();
 }

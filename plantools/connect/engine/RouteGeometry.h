@@ -4,6 +4,7 @@
 
 #include "plantools/connect/engine/ConnectionSettings.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
 #include "platform/host/geom/LineSeg3d.h"
@@ -130,3 +131,13 @@ int intersectRouteWithPipe(const host::geom::Point3d& point, double rotation,
 tRoutePlan planLoopRoute(const host::geom::Point3d& point, const host::geom::Point3d& crossing,
                          bool heightsDiffer, const tRouteQuantities& quantities, int directionMode,
                          int back, double rotation);
+
+// Whether a node dot goes where the route meets the pipe: nodes are set in the settings, the
+// tag asks for one, it has a size, and the route does not trim the pipe (a trimmed pipe ends
+// there and needs no dot).
+bool wantsNodeDot(bool setNodes, const tRouteTag& tag, double nodeDiameter, bool trim);
+
+// Adds a node dot of the node diameter at the point to the pipe layer's model space, with line
+// weight 0.25 mm and a continuous linetype; null when it cannot be added.
+host::db::ObjectId addNodeDot(const host::geom::Point3d& point, double nodeDiameter,
+                              host::db::ObjectId layerId);

@@ -1,5 +1,8 @@
 // Tests of connection tag reading, route sizes, the connector box angle and the node dot.
 #include "plantools/connect/engine/RouteGeometry.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/ObjectPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -553,4 +556,31 @@ TEST(LoopThrough, LinesFromABoxPointToThePipe)
             planLoopRoute(k.point, k.crossing, k.heightsDiffer, q, k.directionMode, k.back, 0.0);
         expectPlan(plan, k.points, k.jumpCorner, k.jumpRotation);
     }
+}
+
+TEST(NodeDot, OnlyWhereAskedAndNotOnTrimmedPipes)
+{
+    const tRouteTag node = readRouteTag("VLA1.00K");
+    const tRouteTag none = readRouteTag("VLA1.00_");
+    EXPECT_TRUE(wantsNodeDot(true, node, 40, false));
+    EXPECT_FALSE(wantsNodeDot(false, node, 40, false));
+    EXPECT_FALSE(wantsNodeDot(true, none, 40, false));
+    EXPECT_FALSE(wantsNodeDot(true, node, 0, false));
+    EXPECT_FALSE(wantsNodeDot(true, node, 40, true));
+}
+
+TEST(NodeDot, AddedOnThePipeLayer)
+{
+    ConnTestDrawing drawing;
+    const host::db::ObjectId layer = drawing.database.layerZeroId();
+    const host::db::ObjectId id = addNodeDot({10, 20, 3}, 40.0, layer);
+    host::db::ObjectPtr<host::db::LwPolyline> dot(id);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->layerId(), layer);
+    EXPECT_EQ(dot->lineWeight(), 25);
+    EXPECT_EQ(dot->linetypeId(), drawing.database.continuousLinetypeId());
+    // A node diameter of 40 gives a width of 20 and a disc of 40.
+    EXPECT_EQ(dot->constantWidth(), 20.0);
+    EXPECT_EQ(dot->getPoint2dAt(0).x, 0.0);
+    EXPECT_EQ(dot->getPoint2dAt(1).x, 20.0);
 }

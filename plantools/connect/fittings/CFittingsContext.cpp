@@ -544,16 +544,154 @@ void CFittingsContext::splitAtJunctions()
     }
 }
 
+void CFittingsContext::splitAtCrossings()
+{
+    for (std::size_t a = 0; a < m_lines.size(); ++a) {
+        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+            if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
+                (m_lines[a].startUsed && m_lines[a].endUsed) ||
+                !sameNetwork(m_lines[a].layer, m_lines[b].layer, false))
+                continue;
+            const host::geom::LineSeg3d segA(m_lines[a].start, m_lines[a].end);
+            const host::geom::LineSeg3d segB(m_lines[b].start, m_lines[b].end);
+            if (segA.length() == 0.0 || segB.length() == 0.0 ||
+                segA.line().isParallelTo(segB.line()))
+                continue;
+            const auto p = segA.intersectWith(segB);
+            if (!p)
+                continue;
+            splitLine(a, *p); // each split leaves P at an end when it lies there already
+            splitLine(b, *p);
+        }
+    }
+}
+
+void CFittingsContext::findCrossTees()
+{
+    // Mixing media at crossings needs media of layer names, which come with layer management.
+    const bool mixed = false;
+    const auto freeEndAt = [this](std::size_t c, const Point3d& p) {
+        for (int e : {1, 2})
+            if (endFree(m_lines[c], e) && endPoint(m_lines[c], e).distanceTo(p) <= m_snapTolerance)
+                return e;
+        return 0;
+    };
+    const auto straight = [this](std::size_t x, std::size_t y) {
+        return FittingRules::onOneStraightLine({m_lines[x].start, m_lines[x].end},
+                                               {m_lines[y].start, m_lines[y].end});
+    };
+    for (std::size_t a = 0; a < m_lines.size(); ++a) {
+        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+            const LineRecord& la = m_lines[a];
+            const LineRecord& lb = m_lines[b];
+            if (a == b || la.deleted || lb.deleted || (la.startUsed && la.endUsed) ||
+                !sameNetwork(la.layer, lb.layer, mixed) || straight(a, b))
+                continue;
+            static constexpr int kOrder[4][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+            for (const auto& [endA, endB] : kOrder) {
+                if (!endFree(la, endA) || !endsMeet(a, endA, b, endB))
+                    continue;
+                const Point3d p = endPoint(la, endA);
+                std::size_t c = 0, d = 0;
+                int endC = 0, endD = 0;
+                for (std::size_t k = 0; k < m_lines.size() && !endC; ++k)
+                    if (k != a && k != b && !m_lines[k].deleted &&
+                        sameNetwork(la.layer, m_lines[k].layer, mixed))
+                        if ((endC = freeEndAt(k, p)))
+                            c = k;
+                for (std::size_t k = 0; k < m_lines.size() && endC && !endD; ++k)
+                    if (k != a && k != b && k != c && !m_lines[k].deleted &&
+                        sameNetwork(la.layer, m_lines[k].layer, mixed))
+                        if ((endD = freeEndAt(k, p)))
+                            d = k;
+                if (!endC || !endD)
+                    break;
+                const Vector3d dA = farPoint(la, endA) - p;
+                const Vector3d dB = farPoint(lb, endB) - p;
+                const Vector3d dC = farPoint(m_lines[c], endC) - p;
+                const Vector3d dD = farPoint(m_lines[d], endD) - p;
+                Fitting cross{p, {}, 0.0, 0.0, {}};
+                if (straight(a, c)) {
+                    cross.angle = dA.angleTo(dB);
+                    if (cross.angle > std::numbers::pi / 2)
+                        cross.angle = dA.angleTo(dD);
+                    cross.layer = la.layer == m_lines[c].layer ? la.layer : lb.layer;
+                    cross.legs = {{a, endA}, {c, endC}, {b, endB}, {d, endD}};
+                } else if (straight(a, d)) {
+                    cross.angle = dA.angleTo(dC);
+                    if (cross.angle > std::numbers::pi / 2)
+                        cross.angle = dA.angleTo(dB);
+                    cross.layer = la.layer == m_lines[d].layer ? la.layer : lb.layer;
+                    cross.legs = {{a, endA}, {d, endD}, {b, endB}, {c, endC}};
+                } else {
+                    break;
+                }
+                recordFitting(m_foundCrossTees, std::move(cross), false);
+                break;
+            }
+        }
+    }
+}
+
+void CFittingsContext::insertCrossTee(const Fitting& cross)
+{
+    const double degrees = cross.angle * 180.0 / std::numbers::pi;
+    const FittingRules::CrossKind kind = FittingRules::crossKind(degrees);
+    if (kind == FittingRules::CrossKind::None)
+        return; // the ends stay used: no other fitting takes them
+    Vector3d d[4];
+    for (int i = 0; i < 4; ++i) {
+        const LineRecord& line = m_lines[cross.legs[i].line];
+        d[i] = (farPoint(line, cross.legs[i].end) - endPoint(line, cross.legs[i].end)).normal();
+    }
+    const double leg = cross.legLength;
+    if (kind == FittingRules::CrossKind::CrossTee) {
+        for (int i = 0; i < 4; ++i) {
+            LineRecord& line = m_lines[cross.legs[i].line];
+            setEnd(line, cross.legs[i].end, cross.point + d[i] * leg);
+            writeBack(line);
+        }
+        const Vector3d x = d[0];
+        const Vector3d y = !d[1].isParallelTo(d[0]) ? d[1] : d[2].isParallelTo(d[0]) ? d[3] : d[2];
+        insertBlock("FIT_KT", cross, leg, x, y, x.crossProduct(y).normal());
+        return;
+    }
+    // Double branch: the run straight through, both branches at the same 45 or 135 degrees.
+    const double a3 = d[0].angleTo(d[2]);
+    const double a4 = d[0].angleTo(d[3]);
+    const double q = std::numbers::pi / 4;
+    if (!d[0].isParallelTo(d[1]) || std::fabs(a3 - a4) > 1e-10 ||
+        (std::fabs(a3 - q) > 1e-10 && std::fabs(a3 - 3 * q) > 1e-10))
+        return;
+    for (int i = 0; i < 4; ++i) {
+        LineRecord& line = m_lines[cross.legs[i].line];
+        const Vector3d along = (line.end - line.start).normal();
+        if (cross.legs[i].end == 1)
+            line.start = line.start + along * leg;
+        else
+            line.end = line.end - along * leg;
+        writeBack(line);
+    }
+    const Vector3d x = std::fabs(a3 - q) <= 1e-10 ? d[1] : d[0];
+    const Vector3d y = x.rotatedBy(std::numbers::pi / 2, Vector3d::kZAxis);
+    Fitting onBranchLayer = cross;
+    onBranchLayer.layer = m_lines[cross.legs[2].line].layer;
+    insertBlock("FIT_DA45", onBranchLayer, leg, x, y, x.crossProduct(y));
+}
+
 void CFittingsContext::placeFittings()
 {
     m_errorPoints.clear();
     m_warningPoints.clear();
     m_foundBends.clear();
     m_foundTees.clear();
+    m_foundCrossTees.clear();
     if (!m_database)
         return;
     if (m_tidyLines)
         tidyLines(true);
+    if (m_crossTees)
+        splitAtCrossings();
     splitAtJunctions();
     FittingCleanup::Changes changes;
     FittingCleanup::dropZeroLength(m_lines, m_drawingUnit * 1e-4, changes);
@@ -561,6 +699,15 @@ void CFittingsContext::placeFittings()
         ElementLoeschen(m_lines[i].id);
     if (!m_placeFittings)
         return;
+    if (m_crossTees || m_reserveCrossings) {
+        findCrossTees();
+        if (m_crossTees && !m_foundCrossTees.empty()) {
+            print("\n%ld Kreuz-T-Stücke werden eingesetzt... ",
+                  static_cast<long>(m_foundCrossTees.size()), true);
+            for (const Fitting& cross : m_foundCrossTees)
+                insertCrossTee(cross);
+        }
+    }
     findTees();
     if (!m_foundTees.empty()) {
         print("\n%ld T-Stücke werden eingesetzt... ", static_cast<long>(m_foundTees.size()), true);

@@ -58,6 +58,8 @@ public:
     bool splitLine(std::size_t line, const host::geom::Point3d& p);
     // Cuts lines where a line end lies on another line away from its ends.
     void splitAtJunctions();
+    // Cuts crossing lines of one network at their crossing.
+    void splitAtCrossings();
 
     // Switches and values callers set after construction.
     int (*m_splitFilter)(host::db::ObjectId* line) = nullptr;
@@ -90,12 +92,15 @@ public:
     // Found fittings of the run.
     std::vector<Fitting> m_foundBends;
     std::vector<Fitting> m_foundTees;
+    std::vector<Fitting> m_foundCrossTees;
 
 private:
     bool endFree(const FittingCleanup::LineRecord& line, int end) const;
     bool endsMeet(std::size_t a, int endA, std::size_t b, int endB) const;
     void findBends();
     void findTees();
+    void findCrossTees();
+    void insertCrossTee(const Fitting& cross);
     bool recordFitting(std::vector<Fitting>& list, Fitting fitting, bool bend);
     void insertBend(const Fitting& bend);
     void insertTee(const Fitting& tee);

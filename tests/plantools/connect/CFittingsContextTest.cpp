@@ -240,3 +240,85 @@ TEST(CFittingsContext, SplitNotificationNamesBothLines)
     ASSERT_EQ(run.context.m_lines.size(), 2u);
     EXPECT_EQ(run.context.m_lines[1].id, notifiedNew);
 }
+
+namespace {
+
+// Lines from the far points at `directions` (degrees) to the junction, 100 long.
+std::vector<ObjectId> star(ConnTestDrawing& drawing, const Point3d& at,
+                           const std::vector<double>& directions)
+{
+    std::vector<ObjectId> ids;
+    for (double d : directions)
+        ids.push_back(drawing.addLine(polar(at, d, 100), at));
+    return ids;
+}
+
+} // namespace
+
+TEST(CFittingsContext, CrossingLinesGetACrossTeeOnlyWhenCrossTeesAreOn)
+{
+    for (int crossTees : {1, 0}) {
+        FittingRun run;
+        run.context.m_crossTees = crossTees;
+        const ObjectId a = run.drawing.addLine({0, 0, 0}, {200, 0, 0});
+        const ObjectId b = run.drawing.addLine({100, -100, 0}, {100, 100, 0});
+        run.context.insertFittingsForIds({a, b});
+        const auto placed = fittingsOf(run.drawing);
+        if (!crossTees) {
+            EXPECT_TRUE(placed.empty());
+            expectLine(a, {0, 0, 0}, {200, 0, 0}, "no split");
+            continue;
+        }
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(placed[0].block, "FIT_KT");
+        EXPECT_LT(placed[0].at.distanceTo({100, 0, 0}), 1e-9);
+        // Four lines, each ending a leg length from the crossing.
+        int lines = 0;
+        ObjectPtr<BlockTableRecord> model(run.drawing.database.modelSpaceId());
+        for (ObjectId id : model->entityIds()) {
+            ObjectPtr<Line> line(id);
+            if (!line)
+                continue;
+            ++lines;
+            const double near = std::min(line->start().distanceTo({100, 0, 0}),
+                                         line->end().distanceTo({100, 0, 0}));
+            EXPECT_NEAR(near, 20.0, 1e-9);
+        }
+        EXPECT_EQ(lines, 4);
+    }
+}
+
+TEST(CFittingsContext, FourEndsAtAJunction)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> directions;
+        int reserve;
+        const char* block; // empty: nothing placed
+    };
+    const Case cases[] = {
+        {"square cross", {0, 180, 90, 270}, 0, "FIT_KT"},
+        {"double branch", {0, 180, 45, 315}, 0, "FIT_DA45"},
+        {"30-degree cross reserved", {0, 180, 30, 210}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        FittingRun run;
+        run.context.m_crossTees = c.reserve ? 0 : 1;
+        run.context.m_reserveCrossings = c.reserve;
+        run.context.m_tidyLines = 0; // opposite ends would merge into crossing lines
+        const Point3d at{500, 500, 0};
+        const auto ids = star(run.drawing, at, c.directions);
+        run.context.insertFittingsForIds(ids);
+        const auto placed = fittingsOf(run.drawing);
+        if (*c.block == '\0') {
+            EXPECT_TRUE(placed.empty()) << c.what;
+            EXPECT_EQ(run.context.m_foundCrossTees.size(), 1u) << c.what;
+            continue;
+        }
+        ASSERT_EQ(placed.size(), 1u) << c.what;
+        EXPECT_EQ(placed[0].block, c.block) << c.what;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            expectLine(ids[i], polar(at, c.directions[i], 100), polar(at, c.directions[i], 20),
+                       c.what);
+    }
+}

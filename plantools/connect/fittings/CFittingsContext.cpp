@@ -679,6 +679,95 @@ void CFittingsContext::insertCrossTee(const Fitting& cross)
     insertBlock("FIT_DA45", onBranchLayer, leg, x, y, x.crossProduct(y));
 }
 
+void CFittingsContext::markEndsAtFittings()
+{
+    for (const FittingCleanup::PointRecord& fitting : m_points) {
+        const double r = fitting.radius;
+        if (fitting.deleted || r <= 0.0)
+            continue;
+        for (LineRecord& line : m_lines) {
+            if (line.deleted)
+                continue;
+            // The start is tested first; the end only when the start is not at the leg's end.
+            int end = 0;
+            for (int e : {1, 2}) {
+                const double distance = endPoint(line, e).distanceTo(fitting.point);
+                if (distance >= 0.9 * r && distance <= 1.1 * r) {
+                    end = e;
+                    break;
+                }
+            }
+            if (!end || !endFree(line, end))
+                continue;
+            const Point3d& joint = endPoint(line, end);
+            const Vector3d out = joint - farPoint(line, end);
+            if (out.isZeroLength())
+                continue;
+            const Point3d reached = joint + out.normal() * r;
+            if (reached.distanceTo(fitting.point) < 0.3 * r)
+                markUsed(line, end);
+        }
+    }
+}
+
+void CFittingsContext::findCircleConnections()
+{
+    for (std::size_t c = 0; c < m_circles.size(); ++c) {
+        FittingCleanup::CircleRecord& circle = m_circles[c];
+        if (circle.deleted || circle.connected)
+            continue;
+        for (std::size_t l = 0; l < m_lines.size(); ++l) {
+            LineRecord& line = m_lines[l];
+            if (line.deleted)
+                continue;
+            const auto onRim = [&](const Point3d& p) {
+                const double distance = p.distanceTo(circle.centre);
+                return distance >= 0.9 * circle.radius && distance <= 1.1 * circle.radius;
+            };
+            int end = 0;
+            if (onRim(line.start))
+                end = line.startUsed ? 0 : 1;
+            else if (onRim(line.end) && !line.endUsed)
+                end = 2;
+            if (!end)
+                continue;
+            Fitting connection{circle.centre, line.layer, 0.0, 0.0, {{l, end}}, c};
+            markUsed(line, end);
+            circle.connected = true;
+            m_foundCircles.push_back(std::move(connection));
+        }
+    }
+}
+
+void CFittingsContext::insertCircleBend(const Fitting& connection)
+{
+    const FittingCleanup::CircleRecord& record = m_circles[connection.circle];
+    Vector3d normal;
+    double radius = 0.0;
+    Point3d centre;
+    {
+        host::db::ObjectPtr<host::db::Circle> circle(record.id);
+        if (!circle)
+            return; // erased by an earlier connection
+        normal = circle->normal();
+        radius = circle->radius();
+        centre = circle->center();
+    }
+    LineRecord& line = m_lines[connection.legs[0].line];
+    const int end = connection.legs[0].end;
+    Vector3d v = (farPoint(line, end) - endPoint(line, end)).normal();
+    if (v.isPerpendicularTo(normal))
+        setEnd(line, end, centre + v * radius);
+    else
+        v = (endPoint(line, end) - centre).normal();
+    writeBack(line);
+    ElementLoeschen(record.id);
+    Fitting riser = connection;
+    riser.point = centre;
+    const Vector3d y = v.rotatedBy(std::numbers::pi / 2, normal);
+    insertBlock("FIT_R90K", riser, radius, v, y, v.crossProduct(y).normal());
+}
+
 void CFittingsContext::placeFittings()
 {
     m_errorPoints.clear();
@@ -686,10 +775,12 @@ void CFittingsContext::placeFittings()
     m_foundBends.clear();
     m_foundTees.clear();
     m_foundCrossTees.clear();
+    m_foundCircles.clear();
     if (!m_database)
         return;
     if (m_tidyLines)
         tidyLines(true);
+    markEndsAtFittings();
     if (m_crossTees)
         splitAtCrossings();
     splitAtJunctions();
@@ -721,5 +812,12 @@ void CFittingsContext::placeFittings()
             for (const Fitting& bend : m_foundBends)
                 insertBend(bend);
         }
+    }
+    findCircleConnections();
+    if (!m_foundCircles.empty()) {
+        print("\n%ld Anschlusskreise werden eingesetzt... ",
+              static_cast<long>(m_foundCircles.size()), true);
+        for (const Fitting& connection : m_foundCircles)
+            insertCircleBend(connection);
     }
 }

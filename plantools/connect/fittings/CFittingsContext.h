@@ -29,6 +29,7 @@ public:
         double angle = 0.0; // radians
         double legLength = 0.0;
         std::vector<Leg> legs;
+        std::size_t circle = 0; // circle connections: the circle record
     };
 
     // The database's own model space and the given settings store; the working database and
@@ -93,6 +94,7 @@ public:
     std::vector<Fitting> m_foundBends;
     std::vector<Fitting> m_foundTees;
     std::vector<Fitting> m_foundCrossTees;
+    std::vector<Fitting> m_foundCircles;
 
 private:
     bool endFree(const FittingCleanup::LineRecord& line, int end) const;
@@ -100,6 +102,9 @@ private:
     void findBends();
     void findTees();
     void findCrossTees();
+    void findCircleConnections();
+    void insertCircleBend(const Fitting& connection);
+    void markEndsAtFittings();
     void insertCrossTee(const Fitting& cross);
     bool recordFitting(std::vector<Fitting>& list, Fitting fitting, bool bend);
     void insertBend(const Fitting& bend);

@@ -34,6 +34,16 @@ std::vector<Placed> fittingsOf(ConnTestDrawing& drawing)
     return out;
 }
 
+std::vector<ObjectId> linesOf(ConnTestDrawing& drawing)
+{
+    std::vector<ObjectId> out;
+    ObjectPtr<BlockTableRecord> model(drawing.database.modelSpaceId());
+    for (ObjectId id : model->entityIds())
+        if (ObjectPtr<Line>(id))
+            out.push_back(id);
+    return out;
+}
+
 void expectLine(ObjectId id, const Point3d& start, const Point3d& end, const char* what)
 {
     ObjectPtr<Line> line(id);
@@ -193,17 +203,11 @@ TEST(CFittingsContext, LineEndingOnAnotherSplitsItForATee)
         EXPECT_LT(placed[0].at.distanceTo({100, 0, 0}), 1e-9) << c.block;
         // The main line keeps its left part; the right part is a new line.
         expectLine(main, {0, 0, 0}, {80, 0, 0}, c.block);
-        int lines = 0;
-        ObjectPtr<BlockTableRecord> model(run.drawing.database.modelSpaceId());
-        for (ObjectId id : model->entityIds()) {
-            ObjectPtr<Line> line(id);
-            if (!line)
-                continue;
-            ++lines;
+        const auto lines = linesOf(run.drawing);
+        EXPECT_EQ(lines.size(), 3u) << c.block;
+        for (ObjectId id : lines)
             if (id != main && id != branch)
                 expectLine(id, {120, 0, 0}, {200, 0, 0}, c.block);
-        }
-        EXPECT_EQ(lines, 3) << c.block;
         expectLine(branch, polar({100, 0, 0}, c.branch, 100), polar({100, 0, 0}, c.branch, 20),
                    c.block);
     }
@@ -273,18 +277,14 @@ TEST(CFittingsContext, CrossingLinesGetACrossTeeOnlyWhenCrossTeesAreOn)
         EXPECT_EQ(placed[0].block, "FIT_KT");
         EXPECT_LT(placed[0].at.distanceTo({100, 0, 0}), 1e-9);
         // Four lines, each ending a leg length from the crossing.
-        int lines = 0;
-        ObjectPtr<BlockTableRecord> model(run.drawing.database.modelSpaceId());
-        for (ObjectId id : model->entityIds()) {
+        const auto lines = linesOf(run.drawing);
+        EXPECT_EQ(lines.size(), 4u);
+        for (ObjectId id : lines) {
             ObjectPtr<Line> line(id);
-            if (!line)
-                continue;
-            ++lines;
             const double near = std::min(line->start().distanceTo({100, 0, 0}),
                                          line->end().distanceTo({100, 0, 0}));
             EXPECT_NEAR(near, 20.0, 1e-9);
         }
-        EXPECT_EQ(lines, 4);
     }
 }
 
@@ -321,4 +321,44 @@ TEST(CFittingsContext, FourEndsAtAJunction)
             expectLine(ids[i], polar(at, c.directions[i], 100), polar(at, c.directions[i], 20),
                        c.what);
     }
+}
+
+TEST(CFittingsContext, LineEndsOnACircleGetOneRiserBend)
+{
+    for (int reaching : {1, 2}) {
+        FittingRun run;
+        const ObjectId circle = *run.drawing.database.appendToModelSpace(
+            std::make_unique<Circle>(Point3d{100, 0, 0}, host::geom::Vector3d::kZAxis, 15.0));
+        std::vector<ObjectId> ids = {circle, run.drawing.addLine({0, 0, 0}, {85.5, 0, 0})};
+        if (reaching == 2)
+            ids.push_back(run.drawing.addLine({100, 200, 0}, {100, 15.5, 0}));
+        run.context.insertFittingsForIds(ids);
+        EXPECT_EQ(run.context.m_foundCircles.size(), static_cast<std::size_t>(reaching));
+        const auto placed = fittingsOf(run.drawing);
+        ASSERT_EQ(placed.size(), 1u) << reaching;
+        EXPECT_EQ(placed[0].block, "FIT_R90K");
+        EXPECT_LT(placed[0].at.distanceTo({100, 0, 0}), 1e-9);
+        EXPECT_DOUBLE_EQ(placed[0].scale, 15.0);
+        EXPECT_FALSE(ObjectPtr<Circle>(circle));
+        expectLine(ids[1], {0, 0, 0}, {85, 0, 0}, "moved onto the rim");
+    }
+}
+
+TEST(CFittingsContext, SecondRunAddsNoFittingAtPlacedLegs)
+{
+    FittingRun run;
+    const Point3d corner{100, 0, 0};
+    // A 15-degree bend: its leg ends lie closer together than the snap tolerance.
+    run.drawing.addLine({0, 0, 0}, corner);
+    run.drawing.addLine(corner, polar(corner, 165.0, 100));
+    run.context.insertFittingsForIds(linesOf(run.drawing));
+    ASSERT_EQ(fittingsOf(run.drawing).size(), 1u);
+
+    std::vector<ObjectId> all;
+    ObjectPtr<BlockTableRecord> model(run.drawing.database.modelSpaceId());
+    all = model->entityIds();
+    model.close();
+    run.context.insertFittingsForIds(all);
+    EXPECT_EQ(fittingsOf(run.drawing).size(), 1u);
+    EXPECT_TRUE(run.context.m_errorPoints.empty());
 }

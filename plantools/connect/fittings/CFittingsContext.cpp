@@ -4,10 +4,12 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/FittingRules.h"
+#include "plantools/connect/fittings/ReportMark.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
@@ -819,5 +821,15 @@ void CFittingsContext::placeFittings()
               static_cast<long>(m_foundCircles.size()), true);
         for (const Fitting& connection : m_foundCircles)
             insertCircleBend(connection);
+    }
+    if (!m_errorPoints.empty() || !m_warningPoints.empty()) {
+        // Show the whole drawing so every marker is in view.
+        host::editor::acedCommandS(host::db::RTSTR, "_zoom", host::db::RTSTR, "_EX",
+                                   host::db::RTNONE);
+        const host::db::ObjectId space = m_database->modelSpaceId();
+        for (const Point3d& p : m_warningPoints)
+            insertReportMark(p, false, space);
+        for (const Point3d& p : m_errorPoints)
+            insertReportMark(p, true, space);
     }
 }

@@ -1,5 +1,7 @@
 // Tests of the fittings context on a drawing: clean-up, bends and tees placed with their blocks.
 #include "plantools/connect/fittings/CFittingsContext.h"
+#include "plantools/connect/fittings/ReportMark.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/host/db/DrawingObjects.h"
@@ -361,4 +363,42 @@ TEST(CFittingsContext, SecondRunAddsNoFittingAtPlacedLegs)
     run.context.insertFittingsForIds(all);
     EXPECT_EQ(fittingsOf(run.drawing).size(), 1u);
     EXPECT_TRUE(run.context.m_errorPoints.empty());
+}
+
+TEST(CFittingsContext, ProblemPointsGetMarkersOnTheReportLayer)
+{
+    FittingRun run;
+    const std::string errorFile =
+        (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Error").string();
+    ASSERT_FALSE(BlockDefLoad(CString(errorFile), "Error").isNull());
+    const ObjectId a = run.drawing.addLine({0, 0, 0}, {100, 0, 0});
+    const ObjectId b = run.drawing.addLine({100, 0, 0}, {100, 3, 0}); // too short
+    const ObjectId c = run.drawing.addLine({300, 0, 0}, {400, 0, 0});
+    const ObjectId d = run.drawing.addLine({400, 0, 0}, {400, 6, 0}); // reduced legs
+    run.context.insertFittingsForIds({a, b, c, d});
+    int errors = 0, warnings = 0, bends = 0;
+    double errorScale = 0.0, warningScale = 0.0;
+    ObjectPtr<BlockTableRecord> model(run.drawing.database.modelSpaceId());
+    for (ObjectId id : model->entityIds()) {
+        ObjectPtr<BlockReference> reference(id);
+        if (!reference)
+            continue;
+        if (reference->blockName() != "Error") {
+            ++bends;
+            continue;
+        }
+        EXPECT_EQ(reference->layer(), "Report");
+        if (reference->position().distanceTo({100, 0, 0}) < 1e-9) {
+            ++errors;
+            errorScale = reference->scaleFactors().sx;
+        } else if (reference->position().distanceTo({400, 0, 0}) < 1e-9) {
+            ++warnings;
+            warningScale = reference->scaleFactors().sx;
+        }
+    }
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(bends, 1);
+    // Error markers are a third larger than warning markers.
+    EXPECT_NEAR(errorScale * 15.0, warningScale * 20.0, 1e-9);
 }

@@ -203,9 +203,8 @@ void CFittingsContext::tidyLines(bool report)
     const double d = FittingRules::closenessLimit(m_snapTolerance);
     FittingCleanup::Changes changes;
     const long overlaps = FittingCleanup::mergeOverlaps(
-        m_lines, d, [this](const std::string& a, const std::string& b) {
-            return sameNetwork(a, b, false);
-        },
+        m_lines, d,
+        [this](const std::string& a, const std::string& b) { return sameNetwork(a, b, false); },
         changes);
     const long zero = FittingCleanup::dropZeroLength(m_lines, m_drawingUnit * 1e-4, changes);
     FittingCleanup::dropDuplicates(m_circles, m_points, d, changes);
@@ -311,8 +310,8 @@ void CFittingsContext::findBends()
                 const Vector3d toB = farPoint(lb, endB) - p;
                 if (toA.length() < 1e-10 || toB.length() < 1e-10)
                     break;
-                recordFitting(m_foundBends, {p, la.layer, toA.angleTo(toB), 0.0, {{a, endA}, {b, endB}}},
-                              true);
+                recordFitting(m_foundBends,
+                              {p, la.layer, toA.angleTo(toB), 0.0, {{a, endA}, {b, endB}}}, true);
                 break;
             }
         }
@@ -399,8 +398,8 @@ void CFittingsContext::findTees()
 }
 
 host::db::ObjectId CFittingsContext::insertBlock(const std::string& name, const Fitting& fitting,
-                                                 double scale, const Vector3d& x,
-                                                 const Vector3d& y, const Vector3d& z)
+                                                 double scale, const Vector3d& x, const Vector3d& y,
+                                                 const Vector3d& z)
 {
     host::db::ObjectId definition = getBlockDefId(CString(name), m_database);
     if (definition.isNull())
@@ -459,15 +458,15 @@ void CFittingsContext::insertTee(const Fitting& tee)
         setEnd(line, tee.legs[i].end, placed->joints[i]);
         writeBack(line);
     }
-    insertBlock(placed->blockName, tee, tee.legLength, placed->xAxis, placed->yAxis,
-                placed->zAxis);
+    insertBlock(placed->blockName, tee, tee.legLength, placed->xAxis, placed->yAxis, placed->zAxis);
 }
 
 bool CFittingsContext::splitLine(std::size_t index, const Point3d& p)
 {
     {
         const LineRecord& line = m_lines[index];
-        if (p.distanceTo(line.start) <= m_snapTolerance || p.distanceTo(line.end) <= m_snapTolerance)
+        if (p.distanceTo(line.start) <= m_snapTolerance ||
+            p.distanceTo(line.end) <= m_snapTolerance)
             return false;
     }
     host::db::ObjectId oldId = m_lines[index].id;
@@ -482,8 +481,8 @@ bool CFittingsContext::splitLine(std::size_t index, const Point3d& p)
     if (!old.linetype.empty()) {
         host::db::ObjectId linetype = tvxLineTypeUtil::getTypeId(CString(old.linetype), m_database);
         if (linetype.isNull())
-            linetype = tvxLineTypeUtil::loadLinetype(CString(old.linetype), "acadiso.lin",
-                                                     m_database);
+            linetype =
+                tvxLineTypeUtil::loadLinetype(CString(old.linetype), "acadiso.lin", m_database);
         if (!linetype.isNull())
             piece->setLinetype(linetype);
     }
@@ -810,7 +809,8 @@ void CFittingsContext::placeFittings()
     if (m_bends) {
         findBends();
         if (!m_foundBends.empty()) {
-            print("\n%ld Bögen werden eingesetzt... ", static_cast<long>(m_foundBends.size()), true);
+            print("\n%ld Bögen werden eingesetzt... ", static_cast<long>(m_foundBends.size()),
+                  true);
             for (const Fitting& bend : m_foundBends)
                 insertBend(bend);
         }

@@ -65,8 +65,8 @@ long dropZeroLength(std::vector<LineRecord>& lines, double minLength, Changes& c
     return dropped;
 }
 
-void dropDuplicates(std::vector<CircleRecord>& circles, std::vector<PointRecord>& points,
-                    double d, Changes& changes)
+void dropDuplicates(std::vector<CircleRecord>& circles, std::vector<PointRecord>& points, double d,
+                    Changes& changes)
 {
     for (std::size_t i = 0; i < circles.size(); ++i) {
         for (std::size_t j = i + 1; j < circles.size() && !circles[i].deleted; ++j) {
@@ -78,7 +78,8 @@ void dropDuplicates(std::vector<CircleRecord>& circles, std::vector<PointRecord>
     }
     for (std::size_t p = 0; p < points.size(); ++p) {
         for (const CircleRecord& circle : circles) {
-            if (points[p].deleted || circle.deleted || points[p].point.distanceTo(circle.centre) >= d)
+            if (points[p].deleted || circle.deleted ||
+                points[p].point.distanceTo(circle.centre) >= d)
                 continue;
             points[p].deleted = true;
             changes.erasedPoints.push_back(p);

@@ -69,7 +69,7 @@ long dropZeroLength(std::vector<LineRecord>& lines, double minLength, Changes& c
 
 // Drops the later of two circles with centres closer than d, fitting points on a circle's
 // centre, and the later of two fitting points closer than d.
-void dropDuplicates(std::vector<CircleRecord>& circles, std::vector<PointRecord>& points,
-                    double d, Changes& changes);
+void dropDuplicates(std::vector<CircleRecord>& circles, std::vector<PointRecord>& points, double d,
+                    Changes& changes);
 
 } // namespace FittingCleanup

@@ -36,7 +36,8 @@ host::db::ObjectId insertReportMark(const host::geom::Point3d& point, bool isErr
         return {};
     double viewSize = 0.0;
     host::db::resbuf value{};
-    if (host::editor::acedGetVar("VIEWSIZE", &value) == host::db::RTNORM && value.restype == host::db::RTREAL)
+    if (host::editor::acedGetVar("VIEWSIZE", &value) == host::db::RTNORM &&
+        value.restype == host::db::RTREAL)
         viewSize = value.resval.rreal;
     const double scale = viewSize * (isError ? 20.0 : 15.0) / 1024.0;
     std::string space = "*Model_Space";

@@ -30,8 +30,8 @@ std::vector<Placed> fittingsOf(ConnTestDrawing& drawing)
     for (ObjectId id : model->entityIds()) {
         ObjectPtr<BlockReference> reference(id);
         if (reference)
-            out.push_back({reference->blockName(), reference->position(),
-                           reference->scaleFactors().sx});
+            out.push_back(
+                {reference->blockName(), reference->position(), reference->scaleFactors().sx});
     }
     return out;
 }
@@ -82,7 +82,7 @@ TEST(CFittingsContext, BendsOfTheSnappedClassShortenTheirLines)
         double aimed; // direction of the second line from the corner after placement
     };
     const Case cases[] = {
-        {90.0, "FIT_R90", 90.0}, {134.2, "FIT_R135", 135.0}, {142.6, "FIT_R150", 150.0},
+        {90.0, "FIT_R90", 90.0},    {134.2, "FIT_R135", 135.0}, {142.6, "FIT_R150", 150.0},
         {170.0, "FIT_R165", 165.0}, {10.0, "FIT_R15", 15.0},
     };
     for (const Case& c : cases) {
@@ -196,8 +196,7 @@ TEST(CFittingsContext, LineEndingOnAnotherSplitsItForATee)
     for (const Case& c : cases) {
         FittingRun run;
         const ObjectId main = run.drawing.addLine({0, 0, 0}, {200, 0, 0});
-        const ObjectId branch =
-            run.drawing.addLine(polar({100, 0, 0}, c.branch, 100), {100, 0, 0});
+        const ObjectId branch = run.drawing.addLine(polar({100, 0, 0}, c.branch, 100), {100, 0, 0});
         run.context.insertFittingsForIds({main, branch});
         const auto placed = fittingsOf(run.drawing);
         ASSERT_EQ(placed.size(), 1u) << c.block;

@@ -37,18 +37,31 @@ TEST(FittingCleanup, OverlapsMergedIntoOneLine)
         Point3d end;
     };
     const Case cases[] = {
-        {"two identical lines", {line({0, 0, 0}, {10, 0, 0}), line({0, 0, 0}, {10, 0, 0})}, 1,
-         {0, 0, 0}, {10, 0, 0}},
-        {"end to end", {line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {25, 0, 0})}, 1,
-         {0, 0, 0}, {25, 0, 0}},
-        {"end to end with a gap inside the limit",
-         {line({0, 0, 0}, {10, 0, 0}), line({10.019, 0, 0}, {25, 0, 0})}, 1, {0, 0, 0},
+        {"two identical lines",
+         {line({0, 0, 0}, {10, 0, 0}), line({0, 0, 0}, {10, 0, 0})},
+         1,
+         {0, 0, 0},
+         {10, 0, 0}},
+        {"end to end",
+         {line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {25, 0, 0})},
+         1,
+         {0, 0, 0},
          {25, 0, 0}},
-        {"the second holds the first", {line({2, 0, 0}, {3, 0, 0}), line({0, 0, 0}, {10, 0, 0})},
-         1, {0, 0, 0}, {10, 0, 0}},
+        {"end to end with a gap inside the limit",
+         {line({0, 0, 0}, {10, 0, 0}), line({10.019, 0, 0}, {25, 0, 0})},
+         1,
+         {0, 0, 0},
+         {25, 0, 0}},
+        {"the second holds the first",
+         {line({2, 0, 0}, {3, 0, 0}), line({0, 0, 0}, {10, 0, 0})},
+         1,
+         {0, 0, 0},
+         {10, 0, 0}},
         {"a chain of three",
-         {line({0, 0, 0}, {5, 0, 0}), line({5, 0, 0}, {9, 0, 0}), line({12, 0, 0}, {9, 0, 0})}, 2,
-         {0, 0, 0}, {12, 0, 0}},
+         {line({0, 0, 0}, {5, 0, 0}), line({5, 0, 0}, {9, 0, 0}), line({12, 0, 0}, {9, 0, 0})},
+         2,
+         {0, 0, 0},
+         {12, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<LineRecord> lines = c.lines;
@@ -60,16 +73,16 @@ TEST(FittingCleanup, OverlapsMergedIntoOneLine)
             if (lines[i].deleted)
                 continue;
             ++left;
-            const bool sameSense = lines[i].start.distanceTo(c.start) < 1e-9 &&
-                                   lines[i].end.distanceTo(c.end) < 1e-9;
-            const bool reversed = lines[i].start.distanceTo(c.end) < 1e-9 &&
-                                  lines[i].end.distanceTo(c.start) < 1e-9;
+            const bool sameSense =
+                lines[i].start.distanceTo(c.start) < 1e-9 && lines[i].end.distanceTo(c.end) < 1e-9;
+            const bool reversed =
+                lines[i].start.distanceTo(c.end) < 1e-9 && lines[i].end.distanceTo(c.start) < 1e-9;
             EXPECT_TRUE(sameSense || reversed) << c.what;
-            const bool changed = !(lines[i].start == c.lines[i].start &&
-                                   lines[i].end == c.lines[i].end);
-            const bool listed = std::find(changes.rewrittenLines.begin(),
-                                          changes.rewrittenLines.end(),
-                                          i) != changes.rewrittenLines.end();
+            const bool changed =
+                !(lines[i].start == c.lines[i].start && lines[i].end == c.lines[i].end);
+            const bool listed =
+                std::find(changes.rewrittenLines.begin(), changes.rewrittenLines.end(), i) !=
+                changes.rewrittenLines.end();
             EXPECT_EQ(listed, changed) << c.what;
         }
         EXPECT_EQ(left, 1) << c.what;
@@ -102,9 +115,9 @@ TEST(FittingCleanup, LinesOfAnotherKindStayApart)
 
 TEST(FittingCleanup, ZeroLengthLinesDropped)
 {
-    std::vector<LineRecord> lines = {
-        line({0, 0, 0}, {0.00005, 0, 0}), line({0, 0, 0}, {0.0002, 0, 0}),
-        line({3, 3, 0}, {3, 3, 0}), line({0, 0, 0}, {10, 0, 0})};
+    std::vector<LineRecord> lines = {line({0, 0, 0}, {0.00005, 0, 0}),
+                                     line({0, 0, 0}, {0.0002, 0, 0}), line({3, 3, 0}, {3, 3, 0}),
+                                     line({0, 0, 0}, {10, 0, 0})};
     lines[2].deleted = true; // already gone: not counted again
     Changes changes;
     EXPECT_EQ(dropZeroLength(lines, 1e-4, changes), 1);

@@ -51,9 +51,9 @@ TEST(FittingRules, TeeBranchClasses)
         const char* name;
     };
     const Case cases[] = {
-        {1e-10, 0, ""},      {0.5, 45, "FIT_T45"}, {45.0, 45, "FIT_T45"}, {52.5, 45, "FIT_T45"},
+        {1e-10, 0, ""},        {0.5, 45, "FIT_T45"},  {45.0, 45, "FIT_T45"}, {52.5, 45, "FIT_T45"},
         {52.6, 60, "FIT_T60"}, {60.0, 60, "FIT_T60"}, {75.0, 60, "FIT_T60"}, {75.1, 90, "FIT_T"},
-        {90.0, 90, "FIT_T"}, {97.5, 90, "FIT_T"},   {97.6, 0, ""},          {120.0, 0, ""},
+        {90.0, 90, "FIT_T"},   {97.5, 90, "FIT_T"},   {97.6, 0, ""},         {120.0, 0, ""},
     };
     for (const Case& c : cases) {
         const auto tee = teeClass(c.degrees);
@@ -105,10 +105,10 @@ TEST(FittingRules, LegLengthOfShortLines)
         double length;
     };
     const Case cases[] = {
-        {100.0, LegCheck::Ok, 20.0}, // room for two legs and a unit
-        {42.0, LegCheck::Ok, 20.0},  // exactly 2 (L + u)
-        {41.0, LegCheck::Ok, 19.5},  // reduced but at least half the scale
-        {22.0, LegCheck::Ok, 10.0},  // exactly half the scale: no warning
+        {100.0, LegCheck::Ok, 20.0},   // room for two legs and a unit
+        {42.0, LegCheck::Ok, 20.0},    // exactly 2 (L + u)
+        {41.0, LegCheck::Ok, 19.5},    // reduced but at least half the scale
+        {22.0, LegCheck::Ok, 10.0},    // exactly half the scale: no warning
         {6.0, LegCheck::Warning, 2.0}, // (6 - 2) / 2
         {4.0, LegCheck::Warning, 1.0}, // the shortest line that still takes a fitting
         {3.0, LegCheck::Error, 0.0},   // shorter than four units
@@ -165,22 +165,46 @@ TEST(FittingRules, OverlapMerges)
         Segment result;
     };
     const Case cases[] = {
-        {"identical", {{0, 0, 0}, {10, 0, 0}}, {{0, 0, 0}, {10, 0, 0}}, true,
+        {"identical",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{0, 0, 0}, {10, 0, 0}},
+         true,
          {{0, 0, 0}, {10, 0, 0}}},
-        {"reversed duplicate", {{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {0, 0, 0}}, true,
+        {"reversed duplicate",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{10, 0, 0}, {0, 0, 0}},
+         true,
          {{0, 0, 0}, {10, 0, 0}}},
         {"inside", {{0, 0, 0}, {10, 0, 0}}, {{2, 0, 0}, {7, 0, 0}}, true, {{0, 0, 0}, {10, 0, 0}}},
-        {"end to end", {{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {15, 0, 0}}, true,
+        {"end to end",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{10, 0, 0}, {15, 0, 0}},
+         true,
          {{0, 0, 0}, {15, 0, 0}}},
-        {"end to end within the limit", {{0, 0, 0}, {10, 0, 0}}, {{10.01, 0, 0}, {15, 0, 0}}, true,
+        {"end to end within the limit",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{10.01, 0, 0}, {15, 0, 0}},
+         true,
          {{0, 0, 0}, {15, 0, 0}}},
-        {"before the start", {{0, 0, 0}, {10, 0, 0}}, {{-5, 0, 0}, {0, 0, 0}}, true,
+        {"before the start",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{-5, 0, 0}, {0, 0, 0}},
+         true,
          {{10, 0, 0}, {-5, 0, 0}}},
-        {"partial overlap", {{0, 0, 0}, {10, 0, 0}}, {{6, 0, 0}, {14, 0, 0}}, true,
+        {"partial overlap",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{6, 0, 0}, {14, 0, 0}},
+         true,
          {{0, 0, 0}, {14, 0, 0}}},
-        {"gap", {{0, 0, 0}, {10, 0, 0}}, {{10.5, 0, 0}, {15, 0, 0}}, false,
+        {"gap",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{10.5, 0, 0}, {15, 0, 0}},
+         false,
          {{0, 0, 0}, {10, 0, 0}}},
-        {"second contains first", {{2, 0, 0}, {3, 0, 0}}, {{0, 0, 0}, {10, 0, 0}}, false,
+        {"second contains first",
+         {{2, 0, 0}, {3, 0, 0}},
+         {{0, 0, 0}, {10, 0, 0}},
+         false,
          {{2, 0, 0}, {3, 0, 0}}},
     };
     for (const Case& c : cases) {
@@ -219,8 +243,8 @@ TEST(FittingRules, MixedMediaJoins)
         bool join;
     };
     const Case cases[] = {
-        {"G", "H", "", "", false},       {"H", "G", "", "", false},
-        {"H", "K", "", "", true},        {"WW", "WZ", "TWW", "TWZ", true},
+        {"G", "H", "", "", false},        {"H", "G", "", "", false},
+        {"H", "K", "", "", true},         {"WW", "WZ", "TWW", "TWZ", true},
         {"WZ", "WW", "TWZ", "TWW", true}, {"WK", "WW", "TWK", "TWW", false},
         {"SW", "WK", "SW", "TWK", false}, {"WK", "H", "TWK", "", true},
     };
@@ -269,8 +293,8 @@ TEST(FittingRules, BendLegsReAimedToTheSnappedAngle)
         {"narrow", 10.0, "FIT_R15", 15.0, 1.0},
     };
     for (const Case& c : cases) {
-        const auto bend = placeBend(corner, planar(0.0), planar(c.secondLeg), leg,
-                                    std::fabs(c.secondLeg));
+        const auto bend =
+            placeBend(corner, planar(0.0), planar(c.secondLeg), leg, std::fabs(c.secondLeg));
         ASSERT_TRUE(bend) << c.what;
         EXPECT_EQ(bend->blockName, c.block) << c.what;
         ASSERT_EQ(bend->joints.size(), 2u) << c.what;
@@ -392,9 +416,11 @@ TEST(FittingRules, ShippedFourWayBlocksHaveTheirLegs)
         ASSERT_EQ(ends.size(), c.legs.size()) << c.name;
         for (double degrees : c.legs) {
             const auto v = planar(degrees);
-            EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](const Point3d& end) {
-                return end.distanceTo({v.x, v.y, v.z}) < 1e-9;
-            })) << c.name << " " << degrees;
+            EXPECT_TRUE(std::any_of(ends.begin(), ends.end(),
+                                    [&](const Point3d& end) {
+                                        return end.distanceTo({v.x, v.y, v.z}) < 1e-9;
+                                    }))
+                << c.name << " " << degrees;
         }
     }
 }

@@ -18,11 +18,14 @@ TEST(UiDriver, MessageBoxDefaultButtonFollowsTypeBits)
         {0x02, kIdAbort},   // MB_ABORTRETRYIGNORE
         {0x202, kIdIgnore}, // ... | MB_DEFBUTTON3
         {0x03, kIdYes},     // MB_YESNOCANCEL
-        {0x103, kIdNo},     {0x203, kIdCancel}, {0x04 | 0x20, kIdYes}, // MB_YESNO | MB_ICONQUESTION
-        {0x104, kIdNo},     {0x304, kIdYes}, // a fourth button that the set lacks falls back to the
-                                             // first
-        {0x05, kIdRetry},                    // MB_RETRYCANCEL
-        {0x06, kIdCancel},                   // MB_CANCELTRYCONTINUE
+        {0x103, kIdNo},
+        {0x203, kIdCancel},
+        {0x04 | 0x20, kIdYes}, // MB_YESNO | MB_ICONQUESTION
+        {0x104, kIdNo},
+        {0x304, kIdYes},   // a fourth button that the set lacks falls back to the
+                           // first
+        {0x05, kIdRetry},  // MB_RETRYCANCEL
+        {0x06, kIdCancel}, // MB_CANCELTRYCONTINUE
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);

@@ -8,6 +8,9 @@
 #include "platform/host/editor/Editor.h"
 
 #include <array>
+#include <cstring>
+#include <map>
+#include <string>
 
 namespace plantools::app {
 namespace {
@@ -133,6 +136,20 @@ const std::array<CommandEntry, 118> kCommands{{
     {"HManifoldGen", kModal, &commandNotAvailable},
 }};
 
+std::map<std::string, CommandHandler>& replacedHandlers()
+{
+    static std::map<std::string, CommandHandler> handlers;
+    return handlers;
+}
+
+const CommandEntry* findEntry(const char* name)
+{
+    for (const CommandEntry& entry : kCommands)
+        if (std::strcmp(entry.name, name) == 0)
+            return &entry;
+    return nullptr;
+}
+
 } // namespace
 
 std::span<const CommandEntry> commandTable()
@@ -145,7 +162,28 @@ void addCommandTable(host::editor::CommandStack& stack, const CString& group)
     // The host refuses a name another group holds; the remaining commands still come in, and
     // the refusal is the host's to report, so the results are not examined.
     for (const CommandEntry& entry : kCommands)
-        stack.addCommand(group.str(), entry.name, entry.name, entry.flags, entry.handler);
+        stack.addCommand(group.str(), entry.name, entry.name, entry.flags,
+                         commandHandler(entry.name));
+}
+
+bool setCommandHandler(const char* name, CommandHandler handler)
+{
+    if (name == nullptr || findEntry(name) == nullptr)
+        return false;
+    if (handler == nullptr)
+        replacedHandlers().erase(name);
+    else
+        replacedHandlers()[name] = handler;
+    return true;
+}
+
+CommandHandler commandHandler(const char* name)
+{
+    const CommandEntry* entry = name != nullptr ? findEntry(name) : nullptr;
+    if (entry == nullptr)
+        return nullptr;
+    const auto replaced = replacedHandlers().find(name);
+    return replaced != replacedHandlers().end() ? replaced->second : entry->handler;
 }
 
 void commandNotAvailable()

@@ -34,8 +34,14 @@ inline constexpr const char* kCommandGroupSource = "@CmdGrp@TARVEX-PLANUNG";
 // All commands in the order of registration.
 std::span<const CommandEntry> commandTable();
 
-// Adds every command of the table to `group`.
+// Adds every command of the table to `group`, each with its handler (a replaced one when set).
 void addCommandTable(host::editor::CommandStack& stack, const CString& group);
+
+// Tools that live above the spine give the table their handlers before the commands are added;
+// false for a name the table does not hold. A null handler puts the table's own one back.
+bool setCommandHandler(const char* name, CommandHandler handler);
+// The handler the command is added with; null for a name the table does not hold.
+CommandHandler commandHandler(const char* name);
 
 // Handlers shared by several rows of the table, for the tools that replace them.
 // A tool whose handler is not part of this build: says so on the command line, changes nothing.

@@ -3,6 +3,7 @@
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/SettingsDefinitions.h"
+#include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
 
@@ -37,6 +38,7 @@ BOOL attach(HINSTANCE instance)
     resourceInstance() = instance;
     application() = new (std::nothrow) CApp(instance);
     CConnEngine::setModuleServices(&connServices());
+    plantools::connect::installConnectCommands();
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }

@@ -14,6 +14,10 @@
 class ConnEngineServices;
 struct FrameworkConnection;
 
+namespace RigidConn {
+class tConnection;
+}
+
 namespace host::db {
 class Attribute;
 class Database;
@@ -110,6 +114,26 @@ public:
     // Replaces a manifold by its variant with one more outlet, keeping used outlets used and its
     // supply line attached.
     bool addManifoldSocket(host::db::ObjectId& manifoldId);
+
+    // Rigid connection: the run behind the command that connects placed components to the
+    // pipes of their media, and the choice of the point to connect.
+    void connectRigid();
+    // The point of the list to use: its index, -1 when none is taken, -2 when the user stops.
+    int chooseConnection(const ConnTypes::AttrArray& points, int mask);
+    // 1 with a free point of the object chosen by the user (or the only one).
+    int chooseFreeConnection(host::db::ObjectId id, ConnTypes::tAttrData& point);
+
+    // Rigid route drawing from a connection point to the target's pipe; 1 when drawn. Every
+    // entity drawn goes to the created ids.
+    int drawRigidConnection(const ConnTypes::tAttrData& point, RigidConn::tConnection& target,
+                            int trim, int perpendicular);
+    // The object's point for the target's medium, then the route to it; 0 without a point.
+    int connectRigidFromObject(host::db::ObjectId id, RigidConn::tConnection& target, int trim);
+    // 1 with the object's point to connect to the target's medium.
+    int findStartConnection(host::db::ObjectId id, const RigidConn::tConnection& target,
+                            ConnTypes::tAttrData& point);
+    // The loop-through route through a connector box; 1 when drawn.
+    int planRigidRoute(const ConnTypes::tAttrData& point, RigidConn::tConnection& target, int trim);
 
     int mode() const { return m_mode; }
     int drawingType() const { return m_drawingType; }

@@ -94,5 +94,24 @@ TEST(CommandTable, GoesIntoOneGroupAndLeavesWithIt)
         EXPECT_EQ(stack.lookupGlobalCmd(entry.name), nullptr) << entry.name;
 }
 
+void replacementHandler() {}
+
+TEST(CommandTable, ToolsAboveTheSpineReplaceHandlersBeforeRegistration)
+{
+    EXPECT_FALSE(setCommandHandler("NO_SUCH_COMMAND", &replacementHandler));
+    EXPECT_EQ(commandHandler("NO_SUCH_COMMAND"), nullptr);
+    const CommandHandler own = commandHandler("KLAYER");
+    ASSERT_TRUE(setCommandHandler("KLAYER", &replacementHandler));
+    host::editor::CommandStack stack;
+    addCommandTable(stack, "TARVEX-PLANUNG");
+    const host::editor::Command* command = stack.lookupGlobalCmd("KLAYER");
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(command->handler.target<CommandHandler>(), nullptr);
+    EXPECT_EQ(*command->handler.target<CommandHandler>(), &replacementHandler);
+    // A null handler gives the command its own one back.
+    ASSERT_TRUE(setCommandHandler("KLAYER", nullptr));
+    EXPECT_EQ(commandHandler("KLAYER"), own);
+}
+
 } // namespace
 } // namespace plantools::app

@@ -1,0 +1,3 @@
+#include "plantools/connect/engine/CConnEngine.h"
+
+void CConnEngine::connectRigid() {}

@@ -1,0 +1,1 @@
+// Tests follow with the code they cover.

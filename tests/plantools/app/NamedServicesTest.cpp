@@ -42,8 +42,19 @@ TEST(NamedServices, RegisteredInOrderAndAllRemovedAgain)
     EXPECT_EQ(tvxLabelManager::instance().getLabelUpdateFunc(kFacilityLabelGroup), nullptr);
 }
 
+// The setting is kept for the whole process: a test that sets it puts it back to "no standard
+// size", so that no other test reads what it left behind.
+struct EqualSizeReset {
+    ~EqualSizeReset()
+    {
+        TARVEXVARS store;
+        store.make_set("HK_EQUALSIZE", 0, 2);
+    }
+};
+
 TEST(NamedServices, StandardRadiatorWidthFollowsTheEqualSizeSetting)
 {
+    EqualSizeReset reset;
     EXPECT_EQ(standardRadiatorWidth(nullptr), 0);
     TARVEXVARS store;
     EXPECT_EQ(standardRadiatorWidth(&store), 0) << "no setting means no standard size";
@@ -60,6 +71,7 @@ TEST(NamedServices, StandardRadiatorWidthFollowsTheEqualSizeSetting)
 
 TEST(NamedServices, WidthServiceAnswersWithANewTreeWhateverTheRequest)
 {
+    EqualSizeReset reset;
     TARVEXVARS store;
     store.make_set("HK_EQUALSIZE", 1, 2);
     TARVEXVARS* const before = settingsStore();

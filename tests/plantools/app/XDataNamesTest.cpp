@@ -35,20 +35,28 @@ bool isRegistered(const char* name)
 
 TEST(XDataNames, ListHoldsEachExactNameOnceInTheOrderAdded)
 {
+    // The list is module-wide and only grows: each run of the test adds names of its own.
+    static int run = 0;
+    const std::string suffix = std::to_string(++run);
+    std::string a = "TVX_TEST_A_";
+    a += suffix;
+    std::string b = "TVX_TEST_B_";
+    b += suffix;
+    std::string lowerA = "tvx_test_a_";
+    lowerA += suffix;
     const int before = xdataAppNames().GetCount();
-    addXdataAppName("TVX_TEST_A");
-    addXdataAppName("TVX_TEST_B");
-    addXdataAppName("TVX_TEST_A");
-    EXPECT_EQ(countName("TVX_TEST_A"), 1);
+    addXdataAppName(a.c_str());
+    addXdataAppName(b.c_str());
+    addXdataAppName(a.c_str());
+    EXPECT_EQ(countName(a), 1);
     // Names compare exactly here: another spelling is another entry.
-    addXdataAppName("tvx_test_a");
-    EXPECT_EQ(countName("tvx_test_a"), 1);
+    addXdataAppName(lowerA.c_str());
+    EXPECT_EQ(countName(lowerA), 1);
     ASSERT_EQ(xdataAppNames().GetCount(), before + 3);
     const auto& items = xdataAppNames().Items();
-    EXPECT_EQ(std::get<std::string>(items[static_cast<std::size_t>(before)].value), "TVX_TEST_A");
-    EXPECT_EQ(std::get<std::string>(items[static_cast<std::size_t>(before) + 1].value),
-              "TVX_TEST_B");
-    EXPECT_EQ(std::get<std::string>(items.back().value), "tvx_test_a");
+    EXPECT_EQ(std::get<std::string>(items[static_cast<std::size_t>(before)].value), a);
+    EXPECT_EQ(std::get<std::string>(items[static_cast<std::size_t>(before) + 1].value), b);
+    EXPECT_EQ(std::get<std::string>(items.back().value), lowerA);
 }
 
 TEST(XDataNames, RegistrationListPutsTheCatalogueSecond)

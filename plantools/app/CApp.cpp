@@ -9,6 +9,7 @@
 #include "plantools/app/XDataNames.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/host/app/AcRx.h"
 #include "platform/host/app/DocumentManager.h"
@@ -126,10 +127,15 @@ void CApp::removeCommands()
     m_commandGroup.Empty();
 }
 
-void CApp::buildDesktop() {}
+void CApp::buildDesktop()
+{
+    if (DesktopItemsFunc addItems = toolDesktopItems())
+        addItems();
+}
 
 bool CApp::removeDesktop()
 {
+    CDesktopManager::GetDesktopManager()->RemoveControls(moduleInstance());
     return true;
 }
 

@@ -11,6 +11,7 @@ HINSTANCE g_resourceInstance = nullptr;
 CApp* g_application = nullptr;
 TARVEXVARS* g_settingsStore = nullptr;
 basekit::CTranslationModule* g_translationModule = nullptr;
+DesktopItemsFunc g_toolDesktopItems = nullptr;
 
 } // namespace
 
@@ -37,6 +38,11 @@ TARVEXVARS*& settingsStore()
 basekit::CTranslationModule*& translationModule()
 {
     return g_translationModule;
+}
+
+DesktopItemsFunc& toolDesktopItems()
+{
+    return g_toolDesktopItems;
 }
 
 CString translate(const char* text)

@@ -27,4 +27,9 @@ basekit::CTranslationModule*& translationModule();
 // A source text through the module's translation module; without one the text less its context.
 CString translate(const char* text);
 
+// Tools above the spine lend the desktop build the function that adds their items; the build
+// runs it after its own items. Null takes it back.
+using DesktopItemsFunc = void (*)();
+DesktopItemsFunc& toolDesktopItems();
+
 } // namespace plantools::app

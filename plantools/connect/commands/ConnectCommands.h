@@ -1,6 +1,8 @@
 // The commands of the connection engine: the connection variants and the automatic fittings.
 #pragma once
 
+class CConnEngine;
+
 namespace plantools::connect {
 
 // Gives the module's command table the handlers of these commands; runs before the table is
@@ -15,6 +17,19 @@ void anbindenDruckrohrCommand();
 void anbindenEinrohrCommand();
 void anbindenFlexibelCommand();
 void leitungFlexibelCommand();
+
+// The engine routines the connection commands run around their flags. The rigid one is the
+// engine's own; the manual, single-pipe and flexible connections are not part of this build and
+// say so on the command line until their routines are put here.
+struct ConnectionRoutines {
+    void (*rigid)(CConnEngine& engine);
+    void (*manual)(CConnEngine& engine);
+    void (*singlePipe)(CConnEngine& engine);
+    void (*flexible)(CConnEngine& engine);
+};
+ConnectionRoutines& connectionRoutines();
+// The routines as the module starts with them.
+ConnectionRoutines defaultConnectionRoutines();
 
 // FITTINGS: places, removes or shows fittings on the line systems the user picks.
 void insertFittingsCommand();

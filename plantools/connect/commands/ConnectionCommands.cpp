@@ -1,37 +1,117 @@
-// The connection commands.
+// The connection commands: each sets the engine's flags of its variant around the run.
 #include "plantools/connect/commands/ConnectCommands.h"
 
+#include "plantools/app/CStoreyItemsLock.h"
 #include "plantools/app/CommandTable.h"
+#include "plantools/app/ScopeGuards.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/ConnEngineServices.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+
+#include <climits>
 
 namespace plantools::connect {
+namespace {
+
+// Sets an engine flag for the run and clears it on every way out, so no later command of
+// another variant finds it set.
+class FlagScope {
+public:
+    FlagScope(int& flag, int value) : m_flag(flag) { m_flag = value; }
+    ~FlagScope() { m_flag = 0; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    int& m_flag;
+};
+
+void runRigid(CConnEngine& engine)
+{
+    engine.connectRigid();
+}
+
+void notAvailable(CConnEngine&)
+{
+    plantools::app::commandNotAvailable();
+}
+
+TARVEXVARS* settingsOf(const CConnEngine& engine)
+{
+    if (ConnEngineServices* services = engine.services())
+        if (TARVEXVARS* store = services->settings())
+            return store;
+    return GetTarvexVarsPtr();
+}
+
+void runManual(CConnEngine& engine)
+{
+    connectionRoutines().manual(engine);
+}
+
+} // namespace
+
+ConnectionRoutines defaultConnectionRoutines()
+{
+    return {&runRigid, &notAvailable, &notAvailable, &notAvailable};
+}
+
+ConnectionRoutines& connectionRoutines()
+{
+    static ConnectionRoutines routines = defaultConnectionRoutines();
+    return routines;
+}
 
 void anbindenStarrCommand()
 {
-    plantools::app::commandNotAvailable();
+    CConnEngine* engine = CConnEngine::getInstance();
+    // The whole run is one step for UNDO, however many components it connects.
+    plantools::app::UndoGroupGuard undo;
+    connectionRoutines().rigid(*engine);
 }
+
 void anbindenManuellCommand()
 {
-    plantools::app::commandNotAvailable();
+    runManual(*CConnEngine::getInstance());
 }
+
 void anbindenSchlauchCommand()
 {
-    plantools::app::commandNotAvailable();
+    CConnEngine& engine = *CConnEngine::getInstance();
+    FlagScope hose(engine.m_hose, 1);
+    runManual(engine);
 }
+
 void anbindenDruckrohrCommand()
 {
-    plantools::app::commandNotAvailable();
+    CConnEngine& engine = *CConnEngine::getInstance();
+    // The routes take their direction from the pipe only in a 3D drawing.
+    const int drawingType = settingsOf(engine)->getInt("FR3D_ZEICHNUNGSTYP", 2, INT_MAX);
+    FlagScope pressurePipe(engine.m_pressurePipe, drawingType == 2 ? 1 : 0);
+    runManual(engine);
 }
+
 void anbindenEinrohrCommand()
 {
-    plantools::app::commandNotAvailable();
+    CConnEngine& engine = *CConnEngine::getInstance();
+    connectionRoutines().singlePipe(engine);
 }
+
 void anbindenFlexibelCommand()
 {
-    plantools::app::commandNotAvailable();
+    plantools::app::CStoreyItemsLock lock;
+    CConnEngine& engine = *CConnEngine::getInstance();
+    FlagScope flexibleLine(engine.m_flexibleLine, 0);
+    connectionRoutines().flexible(engine);
 }
+
 void leitungFlexibelCommand()
 {
-    plantools::app::commandNotAvailable();
+    plantools::app::CStoreyItemsLock lock;
+    CConnEngine& engine = *CConnEngine::getInstance();
+    FlagScope flexibleLine(engine.m_flexibleLine, 1);
+    connectionRoutines().flexible(engine);
 }
 
 } // namespace plantools::connect

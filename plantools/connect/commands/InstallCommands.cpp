@@ -1,7 +1,9 @@
-// The connection engine's handlers in the module's command table.
+// The connection engine's handlers in the module's command table, and its desktop items.
 #include "plantools/connect/commands/ConnectCommands.h"
 
 #include "plantools/app/CommandTable.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/commands/ConnectionDesktop.h"
 
 namespace plantools::connect {
 
@@ -16,6 +18,7 @@ void installConnectCommands()
     setCommandHandler("ANBINDEN_FLEXIBEL", &anbindenFlexibelCommand);
     setCommandHandler("LEITUNG_FLEXIBEL", &leitungFlexibelCommand);
     setCommandHandler("FITTINGS", &insertFittingsCommand);
+    plantools::app::toolDesktopItems() = &addConnectionDesktopItems;
 }
 
 } // namespace plantools::connect

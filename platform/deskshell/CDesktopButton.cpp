@@ -1,0 +1,11 @@
+// CDesktopButton: the push button of desktop pages.
+#include "platform/deskshell/CDesktopButton.h"
+
+namespace deskshell {
+
+IMPLEMENT_DYNAMIC(CDesktopButton, CButton)
+
+CDesktopButton::CDesktopButton() = default;
+CDesktopButton::~CDesktopButton() = default;
+
+} // namespace deskshell

@@ -1,1 +1,285 @@
-// Tests follow with the code they cover.
+// Tests of the loop-through route that leads a pipe through the points of a connector box.
+#include "plantools/connect/engine/BreakPoints.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/tConnection.h"
+#include "plantools/connect/fittings/ConnectorBoxes.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/LayerTableRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+using host::db::BlockReference;
+using host::db::Line;
+using host::db::LwPolyline;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+void expectPoint(const Point3d& actual, const Point3d& expected)
+{
+    EXPECT_NEAR(actual.distanceTo(expected), 0.0, 1e-9)
+        << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of (" << expected.x
+        << ", " << expected.y << ", " << expected.z << ")";
+}
+
+struct LoopThroughTest : ::testing::Test {
+    LoopThroughTest() : services(drawing.database)
+    {
+        services.folder = std::string(TVX_SOURCE_DIR) + "/data/Data/";
+        services.store.make_set("FR3D_ZEICHNUNGSTYP", 2, 2);
+        services.store.make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
+        services.store.make_set("FITSCALE", 20.0, 2);
+        services.store.make_set("MASSSTAB", 50.0, 2);
+        services.store.make_set("KNOTENDURCHMESSER", 0.8, 2);
+        services.store.make_set("ANBINDEN_KNOTENSETZEN", 1, 2);
+        services.store.make_set("ANBINDEN_TOLERANZ", 10.0, 2);
+        services.store.make_set("ANBINDEN_UEBERSPRUNG", 0, 2);
+        services.store.make_set("ANBINDEN_NACHHINTEN", 0, 2);
+        services.store.make_set("ANBINDEN_RICHTUNGSMODUS", 0, 2);
+        engine.setServices(&services);
+        {
+            ObjectPtr<host::db::SymbolTable> layers(drawing.database.layerTableId(),
+                                                    OpenMode::ForWrite);
+            layer = *layers->add(std::make_unique<host::db::LayerTableRecord>("S-KW"));
+        }
+        clearPendingBreakPoints();
+    }
+    ~LoopThroughTest() override { clearPendingBreakPoints(); }
+
+    // The engine of a run that loops through.
+    void startRun(int mode)
+    {
+        engine.reset(mode, 1);
+        engine.m_loopThrough = 1;
+    }
+
+    ObjectId addPipe(const Point3d& start, const Point3d& end)
+    {
+        const ObjectId pipe = drawing.addLine(start, end);
+        ObjectPtr<Line>(pipe, OpenMode::ForWrite)->setLayer(layer);
+        return pipe;
+    }
+
+    ConnTypes::tAttrData addPoint(const std::string& tag, const Point3d& position,
+                                  double angle = 0.0)
+    {
+        std::vector<ObjectId> attributes;
+        const ObjectId component = drawing.addComponent("WT", {{tag, "", position}}, &attributes);
+        if (angle != 0.0)
+            ObjectPtr<BlockReference>(component, OpenMode::ForWrite)->setRotation(angle);
+        return *engine.readAttributePoint(attributes[0]);
+    }
+
+    RigidConn::tConnection targetOf(ObjectId pipe, const Point3d& targetPoint)
+    {
+        RigidConn::tConnection target;
+        target.m_medium = ConnTypes::kColdWater;
+        target.m_pipe = pipe;
+        target.m_layer = layer;
+        target.m_targetPoint = targetPoint;
+        return target;
+    }
+
+    template <typename T> std::vector<ObjectId> createdOf()
+    {
+        std::vector<ObjectId> out;
+        for (ObjectId id : engine.takeCreatedIds(false))
+            if (ObjectPtr<T>(id))
+                out.push_back(id);
+        return out;
+    }
+
+    void expectLines(const std::vector<std::pair<Point3d, Point3d>>& expected)
+    {
+        const std::vector<ObjectId> lines = createdOf<Line>();
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i));
+            ObjectPtr<Line> line(lines[i]);
+            expectPoint(line->start(), expected[i].first);
+            expectPoint(line->end(), expected[i].second);
+            EXPECT_EQ(line->layerId(), layer);
+        }
+    }
+
+    void expectPending(const std::vector<tBreakPair>& expected)
+    {
+        const std::vector<tBreakPair>& pending = pendingBreakPoints();
+        ASSERT_EQ(pending.size(), expected.size());
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            expectPoint(pending[i].first, expected[i].first);
+            expectPoint(pending[i].second, expected[i].second);
+        }
+    }
+
+    void expectPipe(ObjectId pipe, const Point3d& start, const Point3d& end)
+    {
+        ObjectPtr<Line> line(pipe);
+        ASSERT_TRUE(line);
+        expectPoint(line->start(), start);
+        expectPoint(line->end(), end);
+    }
+
+    ConnTestDrawing drawing;
+    FakeConnServices services;
+    CConnEngine engine;
+    ObjectId layer;
+};
+
+} // namespace
+
+TEST_F(LoopThroughTest, BoxWithTwoPointsLeavesThePairOfFeetPending)
+{
+    startRun(0);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
+    // A box of two points linked to the connection point; the pipe runs below it.
+    const ObjectId box =
+        drawing.addComponent("Dose", {{"XW1", "", {-13, 30, 0}}, {"XW2", "", {13, 30, 0}}});
+    engine.connectorBoxLinks()[point.attributeId] = box;
+    const ObjectId pipe = addPipe({200, -100, 0}, {-200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {-150, -100, 0});
+
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+    expectLines({{{-13, 30, 0}, {-13, -100, 0}}, {{13, 30, 0}, {13, -100, 0}}});
+    // The gap runs in the pipe's direction, from right to left; the pipe is split later.
+    expectPending({{{13, -100, 0}, {-13, -100, 0}}});
+    expectPoint(target.m_restorePointA, {13, -100, 0});
+    expectPoint(target.m_restorePointB, {-13, -100, 0});
+    expectPipe(pipe, {200, -100, 0}, {-200, -100, 0});
+    EXPECT_EQ(engine.usedConnections().at(point.attributeId), 1);
+
+    std::vector<ObjectId> pieces;
+    ASSERT_EQ(splitLineAtBreakPoints(pipe, pieces), 2);
+    expectPipe(pieces[0], {200, -100, 0}, {13, -100, 0});
+    expectPipe(pieces[1], {-13, -100, 0}, {-200, -100, 0});
+}
+
+TEST_F(LoopThroughTest, TrimmedLoopKeepsThePointNearerTheTarget)
+{
+    startRun(0);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
+    const ObjectId box =
+        drawing.addComponent("Dose", {{"XW1", "", {-13, 30, 0}}, {"XW2", "", {13, 30, 0}}});
+    engine.connectorBoxLinks()[point.attributeId] = box;
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 1, 0), 1);
+    expectLines({{{13, 30, 0}, {13, -100, 0}}});
+    // The pipe goes on towards the target: its start moves to the one foot.
+    expectPipe(pipe, {13, -100, 0}, {200, -100, 0});
+    expectPending({{{13, -100, 0}, {13, -100, 0}}});
+}
+
+TEST_F(LoopThroughTest, BoxWithoutExactlyTwoPointsIsNotLoopedThrough)
+{
+    startRun(0);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
+    const ObjectId box = drawing.addComponent("Dose", {{"XW1", "", {-13, 30, 0}}});
+    engine.connectorBoxLinks()[point.attributeId] = box;
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+    EXPECT_EQ(engine.planRigidRoute(point, target, 0), 0);
+    EXPECT_TRUE(pendingBreakPoints().empty());
+    EXPECT_TRUE(createdOf<Line>().empty());
+}
+
+TEST_F(LoopThroughTest, RunPlacesTheBoxAlongThePipeAndLoopsThroughItsSidePoints)
+{
+    startRun(1);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+    // The box faces the pipe: its angle is the way to the crossing (-90 degrees) plus 90. Its
+    // side points lie 13.125 x 20 / 26.25 = 10 either side along the pipe.
+    const std::vector<ObjectId> boxes = createdOf<BlockReference>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(engine.takeCreatedIds(false).front(), boxes[0]);
+    EXPECT_NEAR(ObjectPtr<BlockReference>(boxes[0])->rotation(), 0.0, 1e-12);
+    expectLines({{{-10, 0, 0}, {-10, -100, 0}}, {{10, 0, 0}, {10, -100, 0}}});
+    // A node dot at each crossing, 40 across.
+    const std::vector<ObjectId> dots = createdOf<LwPolyline>();
+    ASSERT_EQ(dots.size(), 2u);
+    expectPoint(ObjectPtr<LwPolyline>(dots[0])->getPoint3dAt(0), {-20, -100, 0});
+    expectPoint(ObjectPtr<LwPolyline>(dots[1])->getPoint3dAt(1), {20, -100, 0});
+    expectPending({{{-10, -100, 0}, {10, -100, 0}}});
+    expectPipe(pipe, {-200, -100, 0}, {200, -100, 0});
+}
+
+TEST_F(LoopThroughTest, BoxStandingTurnedIsTurnedAlongThePipe)
+{
+    startRun(1);
+    // The component is turned by 90 degrees: its Y axis leads to the pipe. The box is turned
+    // like a new box, to the way to the pipe plus 90 degrees, not to the component.
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0}, kPi / 2);
+    const ObjectId box = insertConnectorBoxBlock(services, {0, 0, 0}, kPi / 2, 20.0, layer);
+    ASSERT_FALSE(box.isNull());
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+    EXPECT_NEAR(ObjectPtr<BlockReference>(box)->rotation(), 0.0, 1e-12);
+    EXPECT_TRUE(createdOf<BlockReference>().empty());
+    expectLines({{{-10, 0, 0}, {-10, -100, 0}}, {{10, 0, 0}, {10, -100, 0}}});
+    expectPending({{{-10, -100, 0}, {10, -100, 0}}});
+}
+
+TEST_F(LoopThroughTest, LoopOverAHeightDifferenceGoesDownFirst)
+{
+    services.store.set("ANBINDEN_KNOTENSETZEN", 0, 2);
+    startRun(1);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 100});
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+    // Direction mode 0 without jump: down to the pipe's height, then across to the crossing.
+    expectLines({{{-10, 0, 100}, {-10, 0, 0}},
+                 {{-10, 0, 0}, {-10, -100, 0}},
+                 {{10, 0, 100}, {10, 0, 0}},
+                 {{10, 0, 0}, {10, -100, 0}}});
+    expectPending({{{-10, -100, 0}, {10, -100, 0}}});
+}
+
+TEST_F(LoopThroughTest, BoxOnARiserIsLeftToTheOrdinaryRoute)
+{
+    startRun(1);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
+    const ObjectId riser = addPipe({0, -100, -500}, {0, -100, 500});
+    RigidConn::tConnection target = targetOf(riser, {0, -100, 400});
+    EXPECT_EQ(engine.planRigidRoute(point, target, 0), 0);
+    EXPECT_TRUE(engine.takeCreatedIds(false).empty());
+
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+    EXPECT_TRUE(pendingBreakPoints().empty());
+    // The ordinary route: the box turned to the riser, the line from its edge to the riser.
+    const std::vector<ObjectId> boxes = createdOf<BlockReference>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(ObjectPtr<BlockReference>(boxes[0])->rotation(), -kPi / 2, 1e-12);
+    expectLines({{{0, -20, 0}, {0, -100, 0}}});
+    expectPipe(riser, {0, -100, -500}, {0, -100, 500});
+}
+
+TEST_F(LoopThroughTest, TargetWithMediumDimensionIsNotLoopedThrough)
+{
+    startRun(1);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+    target.m_mediumDimension = 15;
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+    EXPECT_TRUE(pendingBreakPoints().empty());
+    expectLines({{{0, -20, 0}, {0, -100, 0}}});
+}

@@ -388,6 +388,19 @@ std::optional<CommandLine::Token> Editor::nextToken(std::string_view prompt)
     }
 }
 
+std::optional<std::string> Editor::takeKeyword(std::string_view input)
+{
+    const std::string text = trimmed(input);
+    std::optional<std::string> keyword;
+    if (!text.empty())
+        keyword = matchKeyword(text);
+    if (keyword)
+        m_lastInput = *keyword;
+    m_initGetBits = 0;
+    m_keywords = {};
+    return keyword;
+}
+
 std::optional<std::string> Editor::readInput(std::string_view prompt)
 {
     auto token = nextToken(prompt);

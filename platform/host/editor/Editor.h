@@ -134,6 +134,9 @@ public:
     const std::string& lastInput() const { return m_lastInput; }
     // The raw token of the next prompt, for selection prompts that understand objects.
     std::optional<CommandLine::Token> nextToken(std::string_view prompt);
+    // Ends a prompt read through nextToken: the keyword of initGet's list that the input names
+    // (kept for acedGetInput), nothing when it names none; initGet's list and bits are dropped.
+    std::optional<std::string> takeKeyword(std::string_view input);
     // Cancels the running command as Escape does, with a line saying why.
     void cancel(std::string_view reason);
     bool cancelled() const { return m_cancelled; }

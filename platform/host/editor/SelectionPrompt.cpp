@@ -177,6 +177,9 @@ PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db,
             result.status = PromptStatus::Cancel;
             return result;
         }
+        // A keyword of initGet's list answers an entity prompt as it answers a point prompt.
+        const std::optional<std::string> keyword =
+            editor.takeKeyword(token->payload.has_value() ? std::string() : token->text);
         std::optional<ObjectId> id;
         Point3d point;
         if (auto* given = std::any_cast<ObjectId>(&token->payload)) {
@@ -196,6 +199,10 @@ PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db,
                 result.status = PromptStatus::Cancel;
                 return result;
             }
+        } else if (keyword) {
+            result.status = PromptStatus::Keyword;
+            result.keyword = *keyword;
+            return result;
         } else {
             editor.commandLine().printLine("Invalid pick: \"" + token->text +
                                            "\". A point is required.");

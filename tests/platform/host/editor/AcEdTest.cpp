@@ -267,6 +267,34 @@ TEST_F(AcEd, NestedSelectionReachesIntoBlocks)
     host::db::acutRelRb(containers);
 }
 
+TEST_F(AcEd, EntitySelectionTakesTheKeywordsOfInitGet)
+{
+    ObjectId line = add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
+    std::vector<int> statuses;
+    std::vector<ObjectId> picked;
+    char input[64] = {};
+    ed().commandStack().addCommand("T", "PICKKW", "", 0, [&] {
+        ads_name entity;
+        ads_point at;
+        acedInitGet(0, "entFernen Kürzeste");
+        statuses.push_back(acedEntSel("Objekt oder [entFernen/Kürzeste]: ", entity, at));
+        acedGetInput(input, sizeof input);
+        // The keywords held for that prompt only: a pick follows.
+        statuses.push_back(acedEntSel("Objekt: ", entity, at));
+        picked.push_back(idOf(entity));
+    });
+    EXPECT_EQ(run({"PICKKW", "kürzeste", "5,0"}), 0);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], -5005);
+    EXPECT_STREQ(input, "Kürzeste");
+    EXPECT_EQ(statuses[1], RTNORM);
+    EXPECT_EQ(picked[0], line);
+    // A keyword that no initGet offered is no answer to an entity prompt.
+    statuses.clear();
+    EXPECT_NE(run({"PICKKW", "Weiter"}), 0);
+    EXPECT_EQ(statuses.front(), RTCAN);
+}
+
 TEST_F(AcEd, SentStringRunsAfterTheCommandAndGraphicsAreRecorded)
 {
     ed().commandStack().addCommand("T", "SEND", "", 0, [&] {

@@ -2,6 +2,7 @@
 #include "plantools/connect/fittings/CFittingsContext.h"
 
 #include "plantools/app/CApp.h"
+#include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/FittingRules.h"
 #include "plantools/connect/fittings/ReportMark.h"
@@ -9,10 +10,14 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
@@ -73,6 +78,34 @@ void markUsed(LineRecord& line, int end)
     (end == 1 ? line.startUsed : line.endUsed) = true;
 }
 
+// Whether a decision entry ("name;name;") lists the name.
+bool listedIn(const std::map<std::string, std::string>& decisions, const std::string& key,
+              const std::string& name)
+{
+    const auto found = decisions.find(key);
+    if (found == decisions.end())
+        return false;
+    std::size_t from = 0;
+    for (std::size_t to; (to = found->second.find(';', from)) != std::string::npos; from = to + 1)
+        if (found->second.compare(from, to - from, name) == 0)
+            return true;
+    return false;
+}
+
+// A decision holds for both orders of the pair.
+void remember(std::map<std::string, std::string>& decisions, const std::string& a,
+              const std::string& b)
+{
+    decisions[a] += b + ";";
+    decisions[b] += a + ";";
+}
+
+std::string layerNameOf(host::db::ObjectId layerId)
+{
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(layerId);
+    return layer ? layer->name() : std::string();
+}
+
 } // namespace
 
 CFittingsContext::CFittingsContext(host::db::Database* database, TARVEXVARS* settings)
@@ -93,6 +126,8 @@ CFittingsContext::CFittingsContext(host::db::Database* database, TARVEXVARS* set
         m_fittingScale = m_drawingUnit * 20.0;
     }
     m_snapTolerance = std::min(m_fittingScale, 10.0 * m_drawingUnit);
+    if (m_database)
+        m_modelSpace = m_database->modelSpaceId();
     if (plantools::app::CApp* app = plantools::app::application()) {
         m_fittingsFolder = app->Get(9).GetString();
         if (!m_fittingsFolder.empty() && m_fittingsFolder.back() != '\\' &&
@@ -128,6 +163,7 @@ void CFittingsContext::clearWorkLists()
 
 long CFittingsContext::sortEntities(const std::vector<host::db::ObjectId>& ids, bool removal)
 {
+    prepareMediumTables();
     long blocks = 0;
     for (host::db::ObjectId id : ids) {
         host::db::ObjectPtr<host::db::Entity> entity(id);
@@ -175,14 +211,116 @@ long CFittingsContext::sortEntities(const std::vector<host::db::ObjectId>& ids, 
     return blocks;
 }
 
+std::string CFittingsContext::mediumCodeOfLayer(const std::string& layer) const
+{
+    LayerNameParts parts;
+    if (!tvxFrameworkManager::instance().deComposeLayername(CString(layer), parts, m_database))
+        return {};
+    const CString key = frame3d::partOf(parts, frame3d::LayerPart::Medium);
+    if (key.IsEmpty())
+        return {};
+    const CString code = tvxMedienManager::instance().layerKeyFromDictKey(key, m_database);
+    return (code.IsEmpty() ? key : code).GetString();
+}
+
+void CFittingsContext::prepareMediumTables()
+{
+    m_gasCodes.clear();
+    m_waterCodes.clear();
+    // The tables serve only the media that framework layer names carry.
+    if (!m_layerManagement || !m_database)
+        return;
+    m_mediumKeyInLayerMask = tvxFrameworkManager::instance().isKeyInLayerMask("M", m_database);
+    if (!m_mediumRules)
+        return;
+    const auto addCode = [this](std::map<std::string, std::string>& table, const char* key) {
+        if (const auto medium = tvxMedienManager::instance().getAtDictkuerzel(key, m_database))
+            table[medium->layerKey.GetString()] = key;
+    };
+    addCode(m_gasCodes, "GAS");
+    for (const char* key : {"TWK", "TWW", "TWZ", "SW"})
+        addCode(m_waterCodes, key);
+}
+
 bool CFittingsContext::sameNetwork(const std::string& layerA, const std::string& layerB,
-                                   bool mixedAllowed) const
+                                   bool mixedAllowed)
 {
     if (layerA == layerB)
         return true;
-    // Media of layer names need the framework's layer management; without it any two layers
-    // may be joined where mixing is allowed.
-    return mixedAllowed && !m_layerManagement;
+    if (m_mediumKeyInLayerMask && m_layerManagement) {
+        if (listedIn(m_sameMedium, layerA, layerB))
+            return true;
+        if (!listedIn(m_differentMedium, layerA, layerB)) {
+            const std::string codeA = mediumCodeOfLayer(layerA);
+            const bool same = !codeA.empty() && codeA == mediumCodeOfLayer(layerB);
+            remember(same ? m_sameMedium : m_differentMedium, layerA, layerB);
+            if (same)
+                return true;
+        }
+    }
+    if (!mixedAllowed)
+        return false;
+    // Without the framework's layer management layer names carry no media: any two may join.
+    if (!m_layerManagement)
+        return true;
+    if (listedIn(m_mixedAllowed, layerA, layerB))
+        return true;
+    if (listedIn(m_mixedRefused, layerA, layerB))
+        return false;
+    const std::string codeA = mediumCodeOfLayer(layerA);
+    const std::string codeB = mediumCodeOfLayer(layerB);
+    const auto waterKey = [this](const std::string& code) {
+        const auto found = m_waterCodes.find(code);
+        return found == m_waterCodes.end() ? std::string() : found->second;
+    };
+    bool join = true;
+    for (const auto& [gasCode, key] : m_gasCodes)
+        join = join && FittingRules::mixedMediaJoin(codeA, codeB, gasCode, {}, {});
+    if (join)
+        join = FittingRules::mixedMediaJoin(codeA, codeB, {}, waterKey(codeA), waterKey(codeB));
+    remember(join ? m_mixedAllowed : m_mixedRefused, layerA, layerB);
+    return join;
+}
+
+bool CFittingsContext::crossMixedAllowed() const
+{
+    if (!m_layerManagement || m_layers.size() < 2)
+        return false;
+    const auto ventilation = tvxMedienManager::instance().getAtDictkuerzel("SWL", m_database);
+    if (!ventilation)
+        return false;
+    for (host::db::ObjectId layer : m_layers)
+        if (mediumCodeOfLayer(layerNameOf(layer)) == ventilation->layerKey.GetString())
+            return true;
+    return false;
+}
+
+void CFittingsContext::addLayerOfEntity(host::db::ObjectId layerId)
+{
+    if (m_layerManagement && m_database) {
+        auto& framework = tvxFrameworkManager::instance();
+        LayerNameParts parts;
+        if (framework.deComposeLayername(CString(layerNameOf(layerId)), parts, m_database)) {
+            using frame3d::LayerPart;
+            const CString component = frame3d::partOf(parts, LayerPart::Komponente);
+            if (component.CompareNoCase("TEXTE") == 0)
+                return;
+            // Every layer of the same system, component and medium in any storey belongs to
+            // the picked line system.
+            LayerNameParts pattern;
+            frame3d::partOf(pattern, LayerPart::Anlage) = frame3d::partOf(parts, LayerPart::Anlage);
+            frame3d::partOf(pattern, LayerPart::Komponente) = component;
+            frame3d::partOf(pattern, LayerPart::Medium) = frame3d::partOf(parts, LayerPart::Medium);
+            for (const CString& name : framework.getAllMatchingLayers(pattern, m_database))
+                addLayer(m_database->findLayer(name.GetString()));
+        }
+    }
+    addLayer(layerId);
+}
+
+void CFittingsContext::closeSpace()
+{
+    m_modelSpace = {};
 }
 
 void CFittingsContext::print(const char* format, long count, bool trim) const
@@ -201,6 +339,7 @@ void CFittingsContext::print(const char* format, long count, bool trim) const
 void CFittingsContext::tidyLines(bool report)
 {
     const double d = FittingRules::closenessLimit(m_snapTolerance);
+    host::editor::acedRedraw(nullptr, 1);
     FittingCleanup::Changes changes;
     const long overlaps = FittingCleanup::mergeOverlaps(
         m_lines, d,
@@ -569,8 +708,9 @@ void CFittingsContext::splitAtCrossings()
 
 void CFittingsContext::findCrossTees()
 {
-    // Mixing media at crossings needs media of layer names, which come with layer management.
-    const bool mixed = false;
+    // Crossings join different media only among the layers of a drainage system with its
+    // ventilation.
+    const bool mixed = crossMixedAllowed();
     const auto freeEndAt = [this](std::size_t c, const Point3d& p) {
         for (int e : {1, 2})
             if (endFree(m_lines[c], e) && endPoint(m_lines[c], e).distanceTo(p) <= m_snapTolerance)
@@ -777,7 +917,7 @@ void CFittingsContext::placeFittings()
     m_foundTees.clear();
     m_foundCrossTees.clear();
     m_foundCircles.clear();
-    if (!m_database)
+    if (!m_database || m_modelSpace.isNull())
         return;
     if (m_tidyLines)
         tidyLines(true);
@@ -832,4 +972,267 @@ void CFittingsContext::placeFittings()
         for (const Point3d& p : m_errorPoints)
             insertReportMark(p, true, space);
     }
+}
+
+void CFittingsContext::printText(const char* text) const
+{
+    if (m_printMessages)
+        host::editor::acutPrintf("%s", plantools::app::translate(text).GetString());
+}
+
+std::vector<host::db::ObjectId>
+CFittingsContext::selectOnLayers(const std::vector<std::pair<int, std::string>>& filter)
+{
+    std::vector<host::db::ObjectId> ids;
+    if (m_layers.empty() || !m_database)
+        return ids;
+    using host::db::TypedValue;
+    host::db::ResultBuffer groups{TypedValue(-4, "<AND")};
+    for (const auto& [code, text] : filter)
+        groups.emplace_back(code, text);
+    groups.emplace_back(-4, "<OR");
+    for (host::db::ObjectId layer : m_layers)
+        groups.emplace_back(8, layerNameOf(layer));
+    groups.emplace_back(-4, "OR>");
+    groups.emplace_back(-4, "AND>");
+    host::db::resbuf* chain = host::db::resultBufferToResbuf(groups);
+    host::db::ads_name selection{};
+    const int status = host::editor::acedSSGet(m_selectObjects ? nullptr : "_X", nullptr, nullptr,
+                                               chain, selection);
+    host::db::acutRelRb(chain);
+    if (status != host::db::RTNORM)
+        return ids;
+    int length = 0;
+    host::editor::acedSSLength(selection, &length);
+    for (int i = 0; i < length; ++i) {
+        host::db::ads_name entity{};
+        host::db::ObjectId id;
+        if (host::editor::acedSSName(selection, i, entity) == host::db::RTNORM &&
+            host::db::acdbGetObjectId(id, entity) == 0)
+            ids.push_back(id);
+    }
+    host::editor::acedSSFree(selection);
+    return ids;
+}
+
+void CFittingsContext::selectAndTidyLines()
+{
+    clearWorkLists();
+    const auto ids = selectOnLayers({{0, "LINE"}});
+    if (!ids.empty()) {
+        sortEntities(ids);
+        tidyLines(false);
+    }
+}
+
+void CFittingsContext::analyseLines()
+{
+    selectAndTidyLines();
+    clearWorkLists();
+}
+
+void CFittingsContext::insertFittingsForSelection()
+{
+    clearWorkLists();
+    const auto ids = selectOnLayers({{-4, "<OR"},
+                                     {0, "LINE"},
+                                     {0, "CIRCLE"},
+                                     {-4, "<AND"},
+                                     {0, "INSERT"},
+                                     {-4, "<OR"},
+                                     {2, "FIT_*"},
+                                     {2, "DOSE"},
+                                     {-4, "OR>"},
+                                     {-4, "AND>"},
+                                     {-4, "OR>"}});
+    if (!ids.empty()) {
+        sortEntities(ids);
+        placeFittings();
+    }
+    clearWorkLists();
+}
+
+void CFittingsContext::removeFittings()
+{
+    clearWorkLists();
+    if (m_layers.empty())
+        return;
+    const auto ids = selectOnLayers({{-4, "<OR"},
+                                     {0, "LINE"},
+                                     {-4, "<AND"},
+                                     {0, "INSERT"},
+                                     {-4, "<OR"},
+                                     {2, "FIT_*"},
+                                     {-4, "OR>"},
+                                     {-4, "AND>"},
+                                     {-4, "OR>"}});
+    // Cross tees stay where the user does not place them.
+    const long taken = sortEntities(ids, !m_crossTees);
+    if (taken == 0) {
+        printText("\nKeine Fittings zum Entfernen gefunden.");
+        clearWorkLists();
+        return;
+    }
+    print("\n%ld Fittings werden entfernt, ", taken);
+    // Each line end at a fitting's leg goes back to the fitting's point.
+    for (const FittingCleanup::PointRecord& fitting : m_points) {
+        const double r = fitting.radius;
+        const auto atLeg = [&](const Point3d& p) {
+            const double distance = p.distanceTo(fitting.point);
+            return distance >= 0.9 * r && distance <= 1.1 * r;
+        };
+        for (LineRecord& line : m_lines) {
+            if (atLeg(line.start))
+                line.start = fitting.point;
+            else if (atLeg(line.end))
+                line.end = fitting.point;
+        }
+    }
+    for (const FittingCleanup::PointRecord& fitting : m_points)
+        ElementLoeschen(fitting.block);
+    for (const LineRecord& line : m_lines)
+        writeBack(line);
+    printText("Linien werden wieder verbunden... ");
+    // The blocks are gone: no fitting point may take a joined line's end for a duplicate.
+    m_points.clear();
+    tidyLines(false);
+    clearWorkLists();
+}
+
+void CFittingsContext::refreshFittingMarkers(bool show, bool teesOnly)
+{
+    host::app::DocumentLock lock(host::app::documentManager().curDocument());
+    if (!lock.ok() || !m_database)
+        return;
+    std::vector<host::db::ObjectId> circles =
+        CollectObjectsOfClass("AcDbCircle", "*Model_Space", m_database);
+    if (!tvxLayerUtil::getLayerId("FITTINGS", 256, m_database).isNull()) {
+        // Circles on the old marker layer are markers of an earlier release.
+        for (host::db::ObjectId id : circles) {
+            host::db::ObjectPtr<host::db::Circle> circle(id);
+            if (circle && equalNoCase(circle->layer(), "FITTINGS")) {
+                circle.close();
+                ElementLoeschen(id);
+            }
+        }
+    }
+    if (m_settings) {
+        for (host::db::ObjectId id : circles) {
+            int marker = 0;
+            if (host::db::ObjectPtr<host::db::Circle>(id) &&
+                m_settings->get("Marker", marker, 4, id) != 0)
+                ElementLoeschen(id);
+        }
+    }
+    if (!show)
+        return;
+    std::vector<host::db::ObjectId> fittings =
+        CollectObjectsOfClass("AcDbBlockReference", "*Model_Space", m_database);
+    FilterBlockRefsByName(fittings, "FIT_", 0);
+    if (teesOnly)
+        FilterBlockRefsByName(fittings, "FIT_T", 0);
+    drawFittingMarkers(fittings);
+}
+
+void CFittingsContext::drawFittingMarkers(const std::vector<host::db::ObjectId>& ids)
+{
+    if (!m_database || m_modelSpace.isNull())
+        return;
+    host::db::ObjectId continuous = tvxLineTypeUtil::getTypeId("Continuous", m_database);
+    if (continuous.isNull())
+        continuous = tvxLineTypeUtil::loadLinetype("Continuous", "acadiso.lin", m_database);
+    std::map<host::db::ObjectId, bool> layerShown;
+    for (std::size_t position = 0; position < ids.size(); ++position) {
+        std::unique_ptr<host::db::Circle> marker;
+        {
+            host::db::ObjectPtr<host::db::BlockReference> reference(ids[position]);
+            if (!reference)
+                continue;
+            const std::string name = reference->blockName();
+            if (equalNoCase(name, "FIT_R90K") || equalNoCase(name, "DOSE"))
+                continue;
+            const host::db::ObjectId layer = reference->layerId();
+            auto shown = layerShown.find(layer);
+            if (shown == layerShown.end()) {
+                host::db::ObjectPtr<host::db::LayerTableRecord> record(layer);
+                shown = layerShown.emplace(layer, record && !record->isOff() && !record->isFrozen())
+                            .first;
+            }
+            if (!shown->second)
+                continue;
+            marker = std::make_unique<host::db::Circle>(reference->position(), reference->normal(),
+                                                        std::fabs(reference->scaleFactors().sx));
+            marker->setDatabaseDefaults(*m_database);
+            marker->setLayer(layer);
+        }
+        marker->setColorIndex(7);
+        if (!continuous.isNull())
+            marker->setLinetype(continuous);
+        auto appended = m_database->appendToModelSpace(std::move(marker));
+        if (appended.ok() && m_settings)
+            m_settings->make("Marker", static_cast<int>(position), 4, *appended);
+    }
+}
+
+void CFittingsContext::showShortestLine()
+{
+    selectAndTidyLines();
+    const LineRecord* shortest = nullptr;
+    double length = 1e9;
+    for (const LineRecord& line : m_lines) {
+        if (!line.deleted && line.start.distanceTo(line.end) < length) {
+            length = line.start.distanceTo(line.end);
+            shortest = &line;
+        }
+    }
+    if (shortest) {
+        const Point3d middle = shortest->start + (shortest->end - shortest->start) * 0.5;
+        const host::db::ads_point at{middle.x, middle.y, middle.z};
+        // Yellow when the line rises more than it runs.
+        const bool rising = std::fabs(shortest->end.z - shortest->start.z) > length / 2.0;
+        plantools::app::drawTempArrow(at, 1, rising ? 2 : -1);
+    }
+    clearWorkLists();
+}
+
+std::string CFittingsContext::reportText() const
+{
+    return fittingsReportText(m_errorPoints.size(), m_warningPoints.size());
+}
+
+std::string fittingsReportText(std::size_t errors, std::size_t warnings)
+{
+    char text[512];
+    const int e = static_cast<int>(errors);
+    const int w = static_cast<int>(warnings);
+    if (e >= 1 && w >= 1)
+        std::snprintf(text, sizeof text,
+                      plantools::app::translate("Beim Einsetzen der Fittings sind %i Fehler und %i "
+                                                "Warnungen an den markierten Stellen aufgetreten.")
+                          .GetString(),
+                      e, w);
+    else if (e >= 1)
+        std::snprintf(text, sizeof text,
+                      plantools::app::translate("Beim Einsetzen der Fittings sind %i Fehler an den "
+                                                "markierten Stellen aufgetreten.")
+                          .GetString(),
+                      e);
+    else if (w >= 1)
+        std::snprintf(text, sizeof text,
+                      plantools::app::translate("Beim Einsetzen der Fittings sind %i Warnungen an "
+                                                "den markierten Stellen aufgetreten.")
+                          .GetString(),
+                      w);
+    else
+        text[0] = '\0';
+    return text;
+}
+
+void drawMarkersForFitting(host::db::ObjectId id)
+{
+    TARVEXVARS* settings = plantools::app::settingsStore();
+    if (!settings || settings->getInt("FITSTATE", 2, 1) == 0)
+        return;
+    CFittingsContext context;
+    context.drawFittingMarkers({id});
 }

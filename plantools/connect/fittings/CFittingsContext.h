@@ -7,6 +7,7 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace host::db {
 class Database;
 }
 class TARVEXVARS;
+
+// Draws the marker circle of one fitting block when markers are shown; for fittings that other
+// tools place.
+void drawMarkersForFitting(host::db::ObjectId id);
+// The report of a run with that many error and warning points; empty without any.
+std::string fittingsReportText(std::size_t errors, std::size_t warnings);
 
 class CFittingsContext {
 public:
@@ -40,6 +47,16 @@ public:
     void addLayer(host::db::ObjectId layerId);
     void addLayers(const std::vector<host::db::ObjectId>& layerIds);
     void clearLayers();
+    // The layer of a picked entity; with layer management also every layer of the same system,
+    // component and medium. A text layer adds nothing.
+    void addLayerOfEntity(host::db::ObjectId layerId);
+
+    // Ends the work on the model space: later runs place nothing.
+    void closeSpace();
+    bool hasSpace() const { return !m_modelSpace.isNull(); }
+
+    // Selects the lines of the listed layers and tidies them; nothing is placed.
+    void analyseLines();
 
     // Sorts the entities into the work lists; the number of block references counted.
     long sortEntities(const std::vector<host::db::ObjectId>& ids, bool removal = false);
@@ -48,11 +65,29 @@ public:
     void tidyLines(bool report);
     // The placement run over the given entities of the listed layers (all when none is listed).
     void insertFittingsForIds(const std::vector<host::db::ObjectId>& ids);
+    // The placement run over the lines, circles and fitting blocks of the listed layers, in the
+    // whole drawing or in what the user selects.
+    void insertFittingsForSelection();
     void placeFittings();
     void clearWorkLists();
 
-    // Whether two layers belong to one network.
-    bool sameNetwork(const std::string& layerA, const std::string& layerB, bool mixedAllowed) const;
+    // Removes the fitting blocks of the listed layers and joins their lines again (cross tees
+    // stay when cross tees are off).
+    void removeFittings();
+    // Erases all marker circles and, with `show`, draws them anew on the fittings of the model
+    // space (only on tees with `teesOnly`).
+    void refreshFittingMarkers(bool show, bool teesOnly = false);
+    // A marker circle on each of the given fitting blocks.
+    void drawFittingMarkers(const std::vector<host::db::ObjectId>& ids);
+    // Points at the shortest line of the listed layers with a temporary arrow.
+    void showShortestLine();
+    // What the user is told about the problems of the last run; empty without any.
+    std::string reportText() const;
+
+    // Whether two layers belong to one network. Decisions are kept for the run.
+    bool sameNetwork(const std::string& layerA, const std::string& layerB, bool mixedAllowed);
+    // Fills the gas and water tables from the drawing's media.
+    void prepareMediumTables();
 
     // Splits a line at P unless P lies at one of its ends or the split filter refuses; true
     // when split (the new line from P to the old end is the last line record).
@@ -80,6 +115,16 @@ public:
     double m_fittingScale = 20.0;
     double m_drawingUnit = 1.0;
     std::string m_fittingsFolder;
+    int m_mediumKeyInLayerMask = 0;
+
+    // Layer code -> medium key of gas and of the water media; decisions per layer name, each
+    // entry listing the other layer names, each followed by ";".
+    std::map<std::string, std::string> m_gasCodes;
+    std::map<std::string, std::string> m_waterCodes;
+    std::map<std::string, std::string> m_mixedAllowed;
+    std::map<std::string, std::string> m_mixedRefused;
+    std::map<std::string, std::string> m_sameMedium;
+    std::map<std::string, std::string> m_differentMedium;
 
     // Work lists.
     std::vector<FittingCleanup::LineRecord> m_lines;
@@ -113,7 +158,17 @@ private:
                                    const host::geom::Vector3d& x, const host::geom::Vector3d& y,
                                    const host::geom::Vector3d& z);
     void print(const char* format, long count, bool trim = false) const;
+    void printText(const char* text) const;
+    // The entities of the listed layers that the filter admits, from the whole drawing or the
+    // user's selection; empty without listed layers.
+    std::vector<host::db::ObjectId>
+    selectOnLayers(const std::vector<std::pair<int, std::string>>& filter);
+    // The lines of the listed layers sorted into the work lists and tidied.
+    void selectAndTidyLines();
+    std::string mediumCodeOfLayer(const std::string& layer) const;
+    bool crossMixedAllowed() const;
 
     host::db::Database* m_database = nullptr;
+    host::db::ObjectId m_modelSpace;
     TARVEXVARS* m_settings = nullptr;
 };

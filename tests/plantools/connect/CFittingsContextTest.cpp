@@ -5,12 +5,16 @@
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/host/db/DrawingObjects.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/TempGraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <set>
 
 using namespace host::db;
 using host::geom::Point3d;
@@ -400,4 +404,296 @@ TEST(CFittingsContext, ProblemPointsGetMarkersOnTheReportLayer)
     EXPECT_EQ(bends, 1);
     // Error markers are a third larger than warning markers.
     EXPECT_NEAR(errorScale * 15.0, warningScale * 20.0, 1e-9);
+}
+
+namespace {
+
+// A drawing with named layers, each made on first use, and lines on them.
+struct LayerRun : FittingRun {
+    ObjectId layer(const std::string& name)
+    {
+        ObjectId id = drawing.database.findLayer(name);
+        if (id.isNull()) {
+            ObjectPtr<SymbolTable> layers(drawing.database.layerTableId(), OpenMode::ForWrite);
+            id = *layers->add(std::make_unique<LayerTableRecord>(name));
+        }
+        return id;
+    }
+    ObjectId lineOn(const std::string& name, const Point3d& a, const Point3d& b)
+    {
+        const ObjectId layerId = layer(name);
+        const ObjectId id = drawing.addLine(a, b);
+        ObjectPtr<Line>(id, OpenMode::ForWrite)->setLayer(layerId);
+        return id;
+    }
+    std::vector<std::string> listedNames()
+    {
+        std::vector<std::string> names;
+        for (ObjectId id : context.m_layers)
+            names.push_back(ObjectPtr<LayerTableRecord>(id)->name());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(CFittingsContext, LayerManagementJoinsLayersByTheirMedia)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool mixed;
+        bool joined;
+    };
+    const Case cases[] = {
+        // One medium in different storeys is one network, even where media may not mix.
+        {"EG_1_S_GR_ZEICHNEN_SW", "OG2_1_S_GR_ZEICHNEN_SW", false, true},
+        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", false, false},
+        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", true, true},
+        // Gas never joins another medium; water media only as warm water with circulation.
+        {"EG_1_H_GR_ZEICHNEN_GAS", "EG_1_H_GR_ZEICHNEN_VL", true, false},
+        {"EG_1_S_GR_ZEICHNEN_TWW", "EG_1_S_GR_ZEICHNEN_TWZ", true, true},
+        {"EG_1_S_GR_ZEICHNEN_TWZ", "EG_1_S_GR_ZEICHNEN_TWW", true, true},
+        {"EG_1_S_GR_ZEICHNEN_TWK", "EG_1_S_GR_ZEICHNEN_TWW", true, false},
+        {"EG_1_S_GR_ZEICHNEN_SW", "EG_1_S_GR_ZEICHNEN_TWK", true, false},
+        {"EG_1_S_GR_ZEICHNEN_TWK", "EG_1_H_GR_ZEICHNEN_VL", true, true},
+    };
+    LayerRun run;
+    run.context.m_layerManagement = 1;
+    run.context.prepareMediumTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(run.context.sameNetwork(c.a, c.b, c.mixed), c.joined);
+        // A kept decision gives the same answer in either order.
+        EXPECT_EQ(run.context.sameNetwork(c.b, c.a, c.mixed), c.joined);
+    }
+    EXPECT_EQ(run.context.m_mixedRefused["EG_1_H_GR_ZEICHNEN_VL"], "EG_1_H_GR_ZEICHNEN_GAS;");
+    EXPECT_EQ(run.context.m_sameMedium["OG2_1_S_GR_ZEICHNEN_SW"], "EG_1_S_GR_ZEICHNEN_SW;");
+
+    // Without layer management names carry no media: different layers join only where mixing is
+    // allowed.
+    LayerRun plain;
+    EXPECT_TRUE(plain.context.sameNetwork("GAS", "WASSER", true));
+    EXPECT_FALSE(plain.context.sameNetwork("GAS", "WASSER", false));
+    EXPECT_TRUE(plain.context.sameNetwork("GAS", "GAS", false));
+}
+
+TEST(CFittingsContext, PickedLayerAddsItsLineSystem)
+{
+    LayerRun run;
+    const ObjectId picked = run.layer("EG_1_S_GR_ZEICHNEN_SW");
+    run.layer("OG2_1_S_GR_ZEICHNEN_SW");
+    run.layer("EG_1_S_GR_ZEICHNEN_TWK");
+    run.layer("EG_2_S_GR_ZEICHNEN_SW");
+    const ObjectId text = run.layer("EG_1_S_GR_TEXTE_SW");
+
+    run.context.addLayerOfEntity(picked);
+    EXPECT_EQ(run.listedNames(), (std::vector<std::string>{"EG_1_S_GR_ZEICHNEN_SW"}))
+        << "without layer management only the layer itself";
+
+    run.context.clearLayers();
+    run.context.m_layerManagement = 1;
+    run.context.addLayerOfEntity(text);
+    EXPECT_TRUE(run.context.m_layers.empty()) << "a text layer adds nothing";
+    run.context.addLayerOfEntity(picked);
+    EXPECT_EQ(run.listedNames(),
+              (std::vector<std::string>{"EG_1_S_GR_ZEICHNEN_SW", "OG2_1_S_GR_ZEICHNEN_SW"}));
+}
+
+TEST(CFittingsContext, DrainageCrossingJoinsItsVentilationWhenBothAreListed)
+{
+    for (const char* branch : {"EG_1_S_GR_ZEICHNEN_SWL", "EG_1_S_GR_ZEICHNEN_TWK"}) {
+        SCOPED_TRACE(branch);
+        LayerRun run;
+        run.context.m_layerManagement = 1;
+        run.context.m_crossTees = 1;
+        const std::string runLayer = "EG_1_S_GR_ZEICHNEN_SW";
+        const std::vector<ObjectId> ids = {
+            run.lineOn(runLayer, {0, 0, 0}, {100, 0, 0}),
+            run.lineOn(runLayer, {100, 0, 0}, {200, 0, 0}),
+            run.lineOn(branch, {100, 0, 0}, {100, 100, 0}),
+            run.lineOn(branch, {100, 0, 0}, {100, -100, 0}),
+        };
+        run.context.addLayer(run.layer(runLayer));
+        run.context.addLayer(run.layer(branch));
+        run.context.m_tidyLines = 0;
+        run.context.insertFittingsForIds(ids);
+        const auto placed = fittingsOf(run.drawing);
+        if (std::string(branch).ends_with("SWL")) {
+            ASSERT_EQ(placed.size(), 1u);
+            EXPECT_EQ(placed[0].block, "FIT_KT");
+        } else {
+            EXPECT_TRUE(placed.empty());
+        }
+    }
+}
+
+TEST(CFittingsContext, SelectionRunTakesTheListedLayersOfTheWholeDrawing)
+{
+    LayerRun run;
+    // A corner on each of two layers.
+    run.lineOn("P", {0, 0, 0}, {100, 0, 0});
+    run.lineOn("P", {100, 0, 0}, {100, 100, 0});
+    run.lineOn("Q", {300, 0, 0}, {400, 0, 0});
+    run.lineOn("Q", {400, 0, 0}, {400, 100, 0});
+
+    run.context.insertFittingsForSelection();
+    EXPECT_TRUE(fittingsOf(run.drawing).empty()) << "no listed layer: nothing happens";
+
+    run.context.addLayer(run.layer("P"));
+    run.context.closeSpace();
+    run.context.insertFittingsForSelection();
+    EXPECT_TRUE(fittingsOf(run.drawing).empty()) << "no space to place into";
+
+    CFittingsContext fresh{nullptr, nullptr};
+    fresh.m_fittingsFolder = run.context.m_fittingsFolder;
+    fresh.m_printMessages = 0;
+    fresh.addLayer(run.layer("P"));
+    fresh.insertFittingsForSelection();
+    std::vector<std::string> blocks;
+    for (const Placed& p : fittingsOf(run.drawing)) {
+        blocks.push_back(p.block);
+        EXPECT_LT(p.at.distanceTo({100, 0, 0}), 1e-9);
+    }
+    EXPECT_EQ(blocks, (std::vector<std::string>{"FIT_R90"}));
+    EXPECT_TRUE(fresh.m_lines.empty()) << "work lists are emptied after the run";
+}
+
+TEST(CFittingsContext, AnalysingLinesTidiesWithoutPlacing)
+{
+    LayerRun run;
+    const ObjectId a = run.lineOn("P", {0, 0, 0}, {60, 0, 0});
+    const ObjectId b = run.lineOn("P", {40, 0, 0}, {100, 0, 0});
+    const ObjectId c = run.lineOn("P", {100, 0, 0}, {100, 100, 0});
+    const ObjectId zero = run.lineOn("P", {300, 0, 0}, {300, 0, 0});
+    run.context.addLayer(run.layer("P"));
+    run.context.analyseLines();
+    expectLine(a, {0, 0, 0}, {100, 0, 0}, "overlap merged");
+    EXPECT_FALSE(ObjectPtr<Line>(b));
+    EXPECT_FALSE(ObjectPtr<Line>(zero));
+    expectLine(c, {100, 0, 0}, {100, 100, 0}, "corner untouched");
+    EXPECT_TRUE(fittingsOf(run.drawing).empty());
+}
+
+TEST(CFittingsContext, RemovalJoinsTheLinesAgainAndKeepsCrossTeesWhenTheyAreOff)
+{
+    for (int crossTeesAtRemoval : {0, 1}) {
+        SCOPED_TRACE(crossTeesAtRemoval);
+        LayerRun run;
+        // A tee at (100,0), a corner at (200,0) and a crossing at (100,300).
+        run.lineOn("P", {0, 0, 0}, {200, 0, 0});
+        run.lineOn("P", {100, 0, 0}, {100, 100, 0});
+        run.lineOn("P", {200, 0, 0}, {200, -100, 0});
+        run.lineOn("P", {0, 300, 0}, {200, 300, 0});
+        run.lineOn("P", {100, 200, 0}, {100, 400, 0});
+        run.context.addLayer(run.layer("P"));
+        run.context.m_crossTees = 1;
+        run.context.insertFittingsForSelection();
+        std::multiset<std::string> placed;
+        for (const Placed& p : fittingsOf(run.drawing))
+            placed.insert(p.block);
+        ASSERT_EQ(placed, (std::multiset<std::string>{"FIT_KT", "FIT_R90", "FIT_T"}));
+
+        CFittingsContext removal{nullptr, nullptr};
+        removal.m_printMessages = 0;
+        removal.m_crossTees = crossTeesAtRemoval;
+        removal.addLayer(run.layer("P"));
+        removal.removeFittings();
+        const auto left = fittingsOf(run.drawing);
+        if (crossTeesAtRemoval) {
+            EXPECT_TRUE(left.empty());
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left[0].block, "FIT_KT");
+        }
+        // The run through the tee is one line again, the branch and the corner meet at their
+        // points; the crossing's lines are joined only with its cross tee gone.
+        std::vector<std::pair<Point3d, Point3d>> lines;
+        for (ObjectId id : linesOf(run.drawing)) {
+            ObjectPtr<Line> line(id);
+            lines.emplace_back(line->start(), line->end());
+        }
+        const auto has = [&](const Point3d& a, const Point3d& b) {
+            for (const auto& [s, e] : lines)
+                if ((s.distanceTo(a) < 1e-9 && e.distanceTo(b) < 1e-9) ||
+                    (s.distanceTo(b) < 1e-9 && e.distanceTo(a) < 1e-9))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(has({0, 0, 0}, {200, 0, 0}));
+        EXPECT_TRUE(has({100, 0, 0}, {100, 100, 0}));
+        EXPECT_TRUE(has({200, 0, 0}, {200, -100, 0}));
+        EXPECT_EQ(has({0, 300, 0}, {200, 300, 0}), crossTeesAtRemoval == 1);
+        EXPECT_EQ(lines.size(), crossTeesAtRemoval ? 5u : 7u);
+    }
+}
+
+TEST(CFittingsContext, RemovalWithoutFittingsOnlySaysSo)
+{
+    LayerRun run;
+    const ObjectId a = run.lineOn("P", {0, 0, 0}, {100, 0, 0});
+    run.context.m_printMessages = 1;
+    run.context.removeFittings(); // no listed layer: not even the message
+    run.context.addLayer(run.layer("P"));
+    auto& transcript = host::editor::editor().commandLine();
+    transcript.flush();
+    const std::size_t before = transcript.transcript().size();
+    run.context.removeFittings();
+    transcript.flush();
+    std::string printed;
+    for (std::size_t i = before; i < transcript.transcript().size(); ++i)
+        printed += transcript.transcript()[i];
+    EXPECT_NE(printed.find("Keine Fittings zum Entfernen gefunden."), std::string::npos) << printed;
+    expectLine(a, {0, 0, 0}, {100, 0, 0}, "untouched");
+}
+
+TEST(CFittingsContext, ShortestLineGetsAnArrowYellowWhenItRises)
+{
+    struct Case {
+        Point3d end;
+        int colour;
+    };
+    for (const Case& c : {Case{{130, 0, 0}, -1}, Case{{100, 10, 25}, 2}}) {
+        LayerRun run;
+        run.lineOn("P", {0, 0, 0}, {100, 0, 0});
+        run.lineOn("P", {100, 0, 0}, c.end);
+        run.lineOn("P", {0, 500, 0}, {400, 500, 0});
+        run.context.addLayer(run.layer("P"));
+        host::editor::temporaryGraphics().clear();
+        run.context.showShortestLine();
+        const auto& drawn = host::editor::temporaryGraphics();
+        ASSERT_FALSE(drawn.empty());
+        for (const auto& vector : drawn)
+            EXPECT_EQ(vector.color, c.colour);
+        EXPECT_TRUE(run.context.m_lines.empty());
+    }
+    LayerRun none;
+    none.context.addLayer(none.layer("P"));
+    host::editor::temporaryGraphics().clear();
+    none.context.showShortestLine();
+    EXPECT_TRUE(host::editor::temporaryGraphics().empty());
+}
+
+TEST(CFittingsContext, ReportTextsByErrorsAndWarnings)
+{
+    struct Case {
+        std::size_t errors;
+        std::size_t warnings;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 3,
+         "Beim Einsetzen der Fittings sind 2 Fehler und 3 Warnungen an den markierten Stellen "
+         "aufgetreten."},
+        {1, 0, "Beim Einsetzen der Fittings sind 1 Fehler an den markierten Stellen aufgetreten."},
+        {0, 4,
+         "Beim Einsetzen der Fittings sind 4 Warnungen an den markierten Stellen aufgetreten."},
+        {0, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fittingsReportText(c.errors, c.warnings), c.text);
+    FittingRun run;
+    run.context.m_errorPoints.assign(2, Point3d());
+    run.context.m_warningPoints.assign(3, Point3d());
+    EXPECT_EQ(run.context.reportText(), cases[0].text);
 }

@@ -168,4 +168,58 @@ TEST(FittingsSuite, NetworkGetsOneFittingOfItsKindAtEachCornerAndJunction)
     EXPECT_EQ(independentCheck(drawing), "");
 }
 
+TEST(FittingsSuite, RemovalJoinsTheLinesAgainAndKeepsTheCrossTee)
+{
+    TempFolder folder;
+    const auto start = folder / "start.dxf";
+    const auto placed = folder / "placed.dxf";
+    const auto removed = folder / "removed.dxf";
+    writeStartDrawing(start);
+    ASSERT_EQ(runCadhost(folder, readText(scriptPath("fittings_network.scr")),
+                         {"-i", start.string(), "-o", placed.string()})
+                  .status,
+              0);
+    const CadhostResult result = runCadhost(folder, readText(scriptPath("fittings_remove.scr")),
+                                            {"-i", placed.string(), "-o", removed.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Wollen Sie wirklich Fittings entfernen?")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("6 Fittings werden entfernt, Linien werden wieder verbunden"))
+        << result.transcript;
+
+    auto db = readDrawing(removed);
+    ASSERT_TRUE(db);
+    std::vector<Fitting> fittings;
+    std::vector<Segment> lines;
+    int circles = 0;
+    {
+        ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+        for (ObjectId id : model->entityIds()) {
+            if (ObjectPtr<BlockReference> ref(id); ref)
+                fittings.push_back({ref->blockName(), ref->position(), 0.0, ref->layer()});
+            else if (ObjectPtr<Line> line(id); line)
+                lines.push_back({line->start(), line->end(), line->layer()});
+            else if (ObjectPtr<Circle>(id))
+                ++circles;
+        }
+    }
+    ASSERT_EQ(fittings.size(), 1u);
+    EXPECT_EQ(fittings[0].block, "FIT_KT");
+    EXPECT_EQ(circles, 1) << "the cross tee's marker only";
+    // The drawn lines are whole again where a fitting went: split runs joined into one line.
+    const auto has = [&](const Point3d& a, const Point3d& b) {
+        for (const Segment& s : lines)
+            if ((s.start.distanceTo(a) < 1e-3 && s.end.distanceTo(b) < 1e-3) ||
+                (s.start.distanceTo(b) < 1e-3 && s.end.distanceTo(a) < 1e-3))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has({0, 0, 0}, {1000, 0, 0}));
+    EXPECT_TRUE(has({1000, 0, 0}, {1000, 1000, 0}));
+    EXPECT_TRUE(has({1000, 1000, 0}, {1707.1068, 1707.1068, 0}));
+    EXPECT_TRUE(has({4000, 0, 0}, {5000, 0, 0}));
+    EXPECT_TRUE(has({5000, 0, 0}, {4300, 700, 0}));
+    EXPECT_TRUE(has({500, 0, 0}, {500, -380, 0})) << "up to the cross tee's leg";
+    EXPECT_EQ(independentCheck(removed), "");
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // the report after a run, removal and the shortest line.
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/commands/ConnectCommands.h"
+#include "plantools/connect/fittings/CFittingsContext.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/DocumentManager.h"
@@ -61,7 +62,7 @@ protected:
         // The command looks for its blocks in the application's folder; these are defined
         // already.
         const fs::path folder = fs::path(TVX_SOURCE_DIR) / "data" / "Data";
-        for (const char* name : {"FIT_R90", "FIT_T", "FIT_KT"})
+        for (const char* name : {"FIT_R90", "FIT_T", "FIT_KT", "FIT_R90K"})
             ASSERT_FALSE(
                 BlockDefLoad(CString((folder / "Fittings" / name).string()), name).isNull());
         ASSERT_FALSE(BlockDefLoad(CString((folder / "Error").string()), "Error").isNull());
@@ -117,6 +118,14 @@ protected:
             if (ObjectPtr<BlockReference> reference(id); reference)
                 names.insert(reference->blockName());
         return names;
+    }
+    // A fitting block as another tool leaves it.
+    ObjectId fitting(const char* name, const Point3d& at, double scale, const std::string& on)
+    {
+        auto reference = std::make_unique<BlockReference>(at, m_db->findBlock(name));
+        reference->setScaleFactors(host::geom::Scale3d(scale, scale, scale));
+        reference->setLayer(layer(on));
+        return *m_db->appendToModelSpace(std::move(reference));
     }
     std::vector<ObjectId> markers()
     {
@@ -284,6 +293,54 @@ TEST_F(FittingsCommand, RemovalJoinsTheLinesAndKeepsCrossTeesWhenTheyAreOff)
     }
     EXPECT_EQ(run, 1);
     EXPECT_EQ(branch, 1);
+}
+
+TEST_F(FittingsCommand, MarkersSitOnTheVisibleFittingsAndAreDrawnAnewOnEachRefresh)
+{
+    fitting("FIT_R90", {0, 0, 0}, 20.0, "P");
+    fitting("FIT_T", {100, 0, 0}, 15.0, "P");
+    fitting("FIT_R90K", {200, 0, 0}, 10.0, "P");  // riser bends get none
+    fitting("FIT_R90", {300, 0, 0}, 20.0, "AUS"); // on a layer that is off
+    fitting("FIT_R90", {400, 0, 0}, 20.0, "EIS"); // on a frozen layer
+    ObjectPtr<LayerTableRecord>(layer("AUS"), OpenMode::ForWrite)->setIsOff(true);
+    ObjectPtr<LayerTableRecord>(layer("EIS"), OpenMode::ForWrite)->setIsFrozen(true);
+    // A circle on the layer where an earlier release kept its markers.
+    const ObjectId old = *m_db->appendToModelSpace(
+        std::make_unique<Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, 20.0));
+    ObjectPtr<Circle>(old, OpenMode::ForWrite)->setLayer(layer("FITTINGS"));
+
+    CFittingsContext context;
+    for (int round = 0; round < 2; ++round) {
+        context.refreshFittingMarkers(true);
+        const auto found = markers();
+        ASSERT_EQ(found.size(), 2u) << "round " << round;
+        ObjectPtr<Circle> bend(found[0]);
+        ObjectPtr<Circle> tee(found[1]);
+        EXPECT_EQ(bend->center().distanceTo({0, 0, 0}), 0.0);
+        EXPECT_DOUBLE_EQ(bend->radius(), 20.0);
+        EXPECT_EQ(tee->center().distanceTo({100, 0, 0}), 0.0);
+        EXPECT_DOUBLE_EQ(tee->radius(), 15.0);
+        EXPECT_EQ(tee->layer(), "P");
+        EXPECT_EQ(tee->colorIndex(), 7);
+    }
+    EXPECT_FALSE(ObjectPtr<Circle>(old));
+
+    // Only tees with the second switch; none without show.
+    context.refreshFittingMarkers(true, true);
+    ASSERT_EQ(markers().size(), 1u);
+    EXPECT_EQ(ObjectPtr<Circle>(markers()[0])->center().distanceTo({100, 0, 0}), 0.0);
+    context.refreshFittingMarkers(false);
+    EXPECT_TRUE(markers().empty());
+
+    // A fitting placed by another tool gets its marker only while markers are shown.
+    const ObjectId placed = fitting("FIT_T", {500, 0, 0}, 20.0, "P");
+    m_store->set("FITSTATE", 0, 0);
+    drawMarkersForFitting(placed);
+    EXPECT_TRUE(markers().empty());
+    m_store->set("FITSTATE", 1, 0);
+    drawMarkersForFitting(placed);
+    ASSERT_EQ(markers().size(), 1u);
+    EXPECT_EQ(ObjectPtr<Circle>(markers()[0])->center().distanceTo({500, 0, 0}), 0.0);
 }
 
 } // namespace

@@ -64,8 +64,8 @@ tChamferedRoute chamferRoute(const tRoutePlan& plan, bool heightsDiffer, int dir
         // Over a jump: the corners above and at the meeting point are cut alike, by no more
         // than the across line, not at all when the jump is lower than the chamfer, and by at
         // most a third of a low jump so that the three lines keep their shape.
-        const Point3d& across = p[n - 3];
-        const Point3d& above = p[n - 2];
+        const Point3d across = p[n - 3];
+        const Point3d above = p[n - 2];
         double cut = std::min(c, across.distanceTo(above));
         if (jumpHeight < cut)
             cut = 0.0;

@@ -3,9 +3,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/tConnection.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
-#include "tests/plantools/connect/ConnTestDrawing.h"
-
-#include "platform/host/db/LayerTableRecord.h"
+#include "tests/plantools/connect/RouteTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,37 +23,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void expectPoint(const Point3d& actual, const Point3d& expected)
-{
-    EXPECT_NEAR(actual.distanceTo(expected), 0.0, 1e-9)
-        << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of (" << expected.x
-        << ", " << expected.y << ", " << expected.z << ")";
-}
-
-struct LoopThroughTest : ::testing::Test {
-    LoopThroughTest() : services(drawing.database)
-    {
-        services.folder = std::string(TVX_SOURCE_DIR) + "/data/Data/";
-        services.store.make_set("FR3D_ZEICHNUNGSTYP", 2, 2);
-        services.store.make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
-        services.store.make_set("FITSCALE", 20.0, 2);
-        services.store.make_set("MASSSTAB", 50.0, 2);
-        services.store.make_set("KNOTENDURCHMESSER", 0.8, 2);
-        services.store.make_set("ANBINDEN_KNOTENSETZEN", 1, 2);
-        services.store.make_set("ANBINDEN_TOLERANZ", 10.0, 2);
-        services.store.make_set("ANBINDEN_UEBERSPRUNG", 0, 2);
-        services.store.make_set("ANBINDEN_NACHHINTEN", 0, 2);
-        services.store.make_set("ANBINDEN_RICHTUNGSMODUS", 0, 2);
-        engine.setServices(&services);
-        {
-            ObjectPtr<host::db::SymbolTable> layers(drawing.database.layerTableId(),
-                                                    OpenMode::ForWrite);
-            layer = *layers->add(std::make_unique<host::db::LayerTableRecord>("S-KW"));
-        }
-        clearPendingBreakPoints();
-    }
-    ~LoopThroughTest() override { clearPendingBreakPoints(); }
-
+struct LoopThroughTest : RouteTestFixture {
     // The engine of a run that loops through.
     void startRun(int mode)
     {
@@ -63,53 +31,9 @@ struct LoopThroughTest : ::testing::Test {
         engine.m_loopThrough = 1;
     }
 
-    ObjectId addPipe(const Point3d& start, const Point3d& end)
-    {
-        const ObjectId pipe = drawing.addLine(start, end);
-        ObjectPtr<Line>(pipe, OpenMode::ForWrite)->setLayer(layer);
-        return pipe;
-    }
-
-    ConnTypes::tAttrData addPoint(const std::string& tag, const Point3d& position,
-                                  double angle = 0.0)
-    {
-        std::vector<ObjectId> attributes;
-        const ObjectId component = drawing.addComponent("WT", {{tag, "", position}}, &attributes);
-        if (angle != 0.0)
-            ObjectPtr<BlockReference>(component, OpenMode::ForWrite)->setRotation(angle);
-        return *engine.readAttributePoint(attributes[0]);
-    }
-
     RigidConn::tConnection targetOf(ObjectId pipe, const Point3d& targetPoint)
     {
-        RigidConn::tConnection target;
-        target.m_medium = ConnTypes::kColdWater;
-        target.m_pipe = pipe;
-        target.m_layer = layer;
-        target.m_targetPoint = targetPoint;
-        return target;
-    }
-
-    template <typename T> std::vector<ObjectId> createdOf()
-    {
-        std::vector<ObjectId> out;
-        for (ObjectId id : engine.takeCreatedIds(false))
-            if (ObjectPtr<T>(id))
-                out.push_back(id);
-        return out;
-    }
-
-    void expectLines(const std::vector<std::pair<Point3d, Point3d>>& expected)
-    {
-        const std::vector<ObjectId> lines = createdOf<Line>();
-        ASSERT_EQ(lines.size(), expected.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE("line " + std::to_string(i));
-            ObjectPtr<Line> line(lines[i]);
-            expectPoint(line->start(), expected[i].first);
-            expectPoint(line->end(), expected[i].second);
-            EXPECT_EQ(line->layerId(), layer);
-        }
+        return RouteTestFixture::targetOf(pipe, targetPoint, ConnTypes::kColdWater);
     }
 
     void expectPending(const std::vector<tBreakPair>& expected)
@@ -117,23 +41,10 @@ struct LoopThroughTest : ::testing::Test {
         const std::vector<tBreakPair>& pending = pendingBreakPoints();
         ASSERT_EQ(pending.size(), expected.size());
         for (std::size_t i = 0; i < pending.size(); ++i) {
-            expectPoint(pending[i].first, expected[i].first);
-            expectPoint(pending[i].second, expected[i].second);
+            expectRoutePoint(pending[i].first, expected[i].first);
+            expectRoutePoint(pending[i].second, expected[i].second);
         }
     }
-
-    void expectPipe(ObjectId pipe, const Point3d& start, const Point3d& end)
-    {
-        ObjectPtr<Line> line(pipe);
-        ASSERT_TRUE(line);
-        expectPoint(line->start(), start);
-        expectPoint(line->end(), end);
-    }
-
-    ConnTestDrawing drawing;
-    FakeConnServices services;
-    CConnEngine engine;
-    ObjectId layer;
 };
 
 } // namespace
@@ -153,8 +64,8 @@ TEST_F(LoopThroughTest, BoxWithTwoPointsLeavesThePairOfFeetPending)
     expectLines({{{-13, 30, 0}, {-13, -100, 0}}, {{13, 30, 0}, {13, -100, 0}}});
     // The gap runs in the pipe's direction, from right to left; the pipe is split later.
     expectPending({{{13, -100, 0}, {-13, -100, 0}}});
-    expectPoint(target.m_restorePointA, {13, -100, 0});
-    expectPoint(target.m_restorePointB, {-13, -100, 0});
+    expectRoutePoint(target.m_restorePointA, {13, -100, 0});
+    expectRoutePoint(target.m_restorePointB, {-13, -100, 0});
     expectPipe(pipe, {200, -100, 0}, {-200, -100, 0});
     EXPECT_EQ(engine.usedConnections().at(point.attributeId), 1);
 
@@ -212,8 +123,8 @@ TEST_F(LoopThroughTest, RunPlacesTheBoxAlongThePipeAndLoopsThroughItsSidePoints)
     // A node dot at each crossing, 40 across.
     const std::vector<ObjectId> dots = createdOf<LwPolyline>();
     ASSERT_EQ(dots.size(), 2u);
-    expectPoint(ObjectPtr<LwPolyline>(dots[0])->getPoint3dAt(0), {-20, -100, 0});
-    expectPoint(ObjectPtr<LwPolyline>(dots[1])->getPoint3dAt(1), {20, -100, 0});
+    expectRoutePoint(ObjectPtr<LwPolyline>(dots[0])->getPoint3dAt(0), {-20, -100, 0});
+    expectRoutePoint(ObjectPtr<LwPolyline>(dots[1])->getPoint3dAt(1), {20, -100, 0});
     expectPending({{{-10, -100, 0}, {10, -100, 0}}});
     expectPipe(pipe, {-200, -100, 0}, {200, -100, 0});
 }

@@ -2,14 +2,18 @@
 #include "plantools/connect/engine/BreakPoints.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/tConnection.h"
-#include "tests/plantools/connect/ConnTestDrawing.h"
+#include "plantools/connect/fittings/ConnectorBoxes.h"
+#include "tests/plantools/connect/RouteTestFixture.h"
 
 #include "platform/host/db/Circle.h"
-#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -26,111 +30,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-struct Segment {
-    Point3d start;
-    Point3d end;
-};
+using Segment = RouteSegment;
 
-void expectPoint(const Point3d& actual, const Point3d& expected)
-{
-    EXPECT_NEAR(actual.distanceTo(expected), 0.0, 1e-9)
-        << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of (" << expected.x
-        << ", " << expected.y << ", " << expected.z << ")";
-}
-
-struct RigidRouteTest : ::testing::Test {
-    RigidRouteTest() : services(drawing.database)
-    {
-        services.folder = std::string(TVX_SOURCE_DIR) + "/data/Data/";
-        setSetting("FR3D_ZEICHNUNGSTYP", 2);
-        setSetting("ZEICHNUNGSEINHEIT", 1.0);
-        setSetting("FITSCALE", 20.0);
-        setSetting("MASSSTAB", 50.0);
-        setSetting("KNOTENDURCHMESSER", 0.8);
-        setSetting("ANBINDEN_KNOTENSETZEN", 1);
-        setSetting("ANBINDEN_SPRUNGSYMBOL", 0);
-        setSetting("ANBINDEN_TOLERANZ", 10.0);
-        setSetting("ANBINDEN_UEBERSPRUNG", 0);
-        setSetting("ANBINDEN_NACHHINTEN", 0);
-        setSetting("ANBINDEN_RICHTUNGSMODUS", 0);
-        setSetting("VXD_FASENFAKTOR", 1.5);
-        engine.setServices(&services);
-        {
-            ObjectPtr<host::db::SymbolTable> layers(drawing.database.layerTableId(),
-                                                    OpenMode::ForWrite);
-            layer = *layers->add(std::make_unique<host::db::LayerTableRecord>("H-VL"));
-        }
-        clearPendingBreakPoints();
-    }
-    ~RigidRouteTest() override { clearPendingBreakPoints(); }
-
-    template <typename T> void setSetting(const char* name, T value)
-    {
-        services.store.make_set(name, value, 2);
-    }
-
-    ObjectId addPipe(const Point3d& start, const Point3d& end)
-    {
-        const ObjectId pipe = drawing.addLine(start, end);
-        ObjectPtr<Line>(pipe, OpenMode::ForWrite)->setLayer(layer);
-        return pipe;
-    }
-
-    // One connection point on a component of the block "WT" at the origin, rotated by angle.
-    ConnTypes::tAttrData addPoint(const std::string& tag, const Point3d& position,
-                                  double angle = 0.0)
-    {
-        std::vector<ObjectId> attributes;
-        component = drawing.addComponent("WT", {{tag, "", position}}, &attributes);
-        if (angle != 0.0)
-            ObjectPtr<BlockReference>(component, OpenMode::ForWrite)->setRotation(angle);
-        return *engine.readAttributePoint(attributes[0]);
-    }
-
-    RigidConn::tConnection targetOf(ObjectId pipe, const Point3d& targetPoint,
-                                    ConnTypes::EPipeType medium = ConnTypes::kFlow)
-    {
-        RigidConn::tConnection target;
-        target.m_medium = medium;
-        target.m_pipe = pipe;
-        target.m_layer = layer;
-        target.m_targetPoint = targetPoint;
-        return target;
-    }
-
-    std::vector<ObjectId> created() { return engine.takeCreatedIds(false); }
-
-    // The created entities of one kind, in the order they were created.
-    template <typename T> std::vector<ObjectId> createdOf()
-    {
-        std::vector<ObjectId> out;
-        for (ObjectId id : created())
-            if (ObjectPtr<T>(id))
-                out.push_back(id);
-        return out;
-    }
-
-    void expectLines(const std::vector<Segment>& expected)
-    {
-        const std::vector<ObjectId> lines = createdOf<Line>();
-        ASSERT_EQ(lines.size(), expected.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE("line " + std::to_string(i));
-            ObjectPtr<Line> line(lines[i]);
-            expectPoint(line->start(), expected[i].start);
-            expectPoint(line->end(), expected[i].end);
-            EXPECT_EQ(line->layerId(), layer);
-        }
-    }
-
-    void expectPipe(ObjectId pipe, const Point3d& start, const Point3d& end)
-    {
-        ObjectPtr<Line> line(pipe);
-        ASSERT_TRUE(line);
-        expectPoint(line->start(), start);
-        expectPoint(line->end(), end);
-    }
-
+struct RigidRouteTest : RouteTestFixture {
     // A node dot of the diameter: two vertices half a radius either side of the centre with
     // a width of the radius, so that the filled ring reaches the full diameter.
     void expectDot(ObjectId id, const Point3d& centre, double diameter)
@@ -138,17 +40,11 @@ struct RigidRouteTest : ::testing::Test {
         ObjectPtr<LwPolyline> dot(id);
         ASSERT_TRUE(dot);
         ASSERT_EQ(dot->numVerts(), 2u);
-        expectPoint(dot->getPoint3dAt(0), {centre.x - diameter / 4, centre.y, centre.z});
-        expectPoint(dot->getPoint3dAt(1), {centre.x + diameter / 4, centre.y, centre.z});
+        expectRoutePoint(dot->getPoint3dAt(0), {centre.x - diameter / 4, centre.y, centre.z});
+        expectRoutePoint(dot->getPoint3dAt(1), {centre.x + diameter / 4, centre.y, centre.z});
         EXPECT_DOUBLE_EQ(dot->constantWidth(), diameter / 2);
         EXPECT_EQ(dot->layerId(), layer);
     }
-
-    ConnTestDrawing drawing;
-    FakeConnServices services;
-    CConnEngine engine;
-    ObjectId layer;
-    ObjectId component;
 };
 
 } // namespace
@@ -205,7 +101,7 @@ TEST_F(RigidRouteTest, ConnectorBoxOfTheFittingScaleAndNodeOnThePipeLayer)
     {
         ObjectPtr<BlockReference> box(boxes[0]);
         EXPECT_EQ(box->blockName(), "Dose");
-        expectPoint(box->position(), {0, 0, 0});
+        expectRoutePoint(box->position(), {0, 0, 0});
         // The box is drawn 26.25 units wide and made 40 units wide.
         EXPECT_NEAR(box->scaleFactors().sx, 40.0 / 26.25, 1e-12);
         EXPECT_NEAR(box->rotation(), -kPi / 2, 1e-12);
@@ -398,4 +294,126 @@ TEST_F(RigidRouteTest, StartPointOfAnObjectForTheTargetMedium)
     RigidConn::tConnection cold = targetOf(pipe, {150, -100, 0}, ConnTypes::kColdWater);
     EXPECT_EQ(engine.findStartConnection(radiator, cold, start), 0);
     EXPECT_EQ(engine.connectRigidFromObject(radiator, cold, 0), 0);
+}
+
+TEST_F(RigidRouteTest, ChamferedCornersOfRoutesOverAHeightDifference)
+{
+    // The point stands 100 above the pipe; chamfer length 20 x 1.5 = 30 towards the target.
+    struct Case {
+        const char* name;
+        int directionMode;
+        int jump;
+        std::vector<Point3d> points;
+    };
+    const double third = 50.0 / 3.0;
+    const Case cases[] = {
+        // Across at the point's height, then down: both corners cut by 30.
+        {"across first",
+         1,
+         0,
+         {{0, 0, 100}, {0, -70, 100}, {0, -100, 70}, {0, -100, 30}, {30, -100, 0}}},
+        // Down to the jump height 50, across, and from 30 short of above the meeting point
+        // straight to the chamfer end.
+        {"across over the jump", 1, 50, {{0, 0, 100}, {0, 0, 50}, {0, -70, 50}, {30, -100, 0}}},
+        // Over a jump of 50, below three chamfer lengths: both corners cut by a third of it.
+        {"down first over the jump",
+         0,
+         50,
+         {{0, 0, 100},
+          {0, 0, 50},
+          {0, -100 + third, 50},
+          {0, -100, 50 - third},
+          {0, -100, third},
+          {third, -100, 0}}},
+        // Down to the pipe's height, then across: the bend at the pipe cut by 30.
+        {"down first", 0, 0, {{0, 0, 100}, {0, 0, 0}, {0, -70, 0}, {30, -100, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSetting("ANBINDEN_RICHTUNGSMODUS", c.directionMode);
+        setSetting("ANBINDEN_UEBERSPRUNG", c.jump);
+        engine.reset(0, 1);
+        const ConnTypes::tAttrData point = addPoint("VL_____F", {0, 0, 100});
+        const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+        RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+        target.m_mediumDimension = 20;
+        ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+        std::vector<Segment> expected;
+        for (std::size_t i = 1; i < c.points.size(); ++i)
+            expected.push_back({c.points[i - 1], c.points[i]});
+        expectLines(expected);
+    }
+}
+
+TEST_F(RigidRouteTest, ExistingBoxTurnedAnotherWayLeadsTheRouteFromItsPoint)
+{
+    engine.reset(1, 1);
+    const ConnTypes::tAttrData point = addPoint("VLA1.00K", {0, 0, 0});
+    // A box of size 20 stands at the point turned to 0 degrees; the pipe lies below.
+    const ObjectId box = insertConnectorBoxBlock(services, {0, 0, 0}, 0.0, 20.0, layer);
+    ASSERT_FALSE(box.isNull());
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {20, -100, 0});
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+
+    // Turned to -90 degrees, its points lie 10 from the centre; the one at (0, -10) is the
+    // nearest to the target point and leads straight down to the pipe.
+    EXPECT_NEAR(ObjectPtr<BlockReference>(box)->rotation(), -kPi / 2, 1e-12);
+    expectLines({{{0, -10, 0}, {0, -100, 0}}});
+    EXPECT_TRUE(createdOf<BlockReference>().empty());
+    EXPECT_EQ(engine.usedConnections().at(point.attributeId), 1);
+}
+
+namespace {
+
+// A data folder holding a jump symbol block file of one line.
+struct JumpSymbolFolder {
+    JumpSymbolFolder()
+    {
+        path = std::filesystem::temp_directory_path() /
+               ("plantools_jump_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path / "Leitung");
+        host::db::Database symbol;
+        (void)symbol.appendToModelSpace(
+            std::make_unique<Line>(Point3d(-1, 0, 0), Point3d(1, 0, 0)));
+        ok = host::dxf::writeDxfFile(symbol, path / "Leitung" / "Sprung.dxf").ok();
+    }
+    ~JumpSymbolFolder() { std::filesystem::remove_all(path); }
+
+    std::filesystem::path path;
+    bool ok = false;
+};
+
+} // namespace
+
+TEST_F(RigidRouteTest, JumpSymbolAtTheBackCornerAtJumpHeight)
+{
+    JumpSymbolFolder folder;
+    ASSERT_TRUE(folder.ok);
+    services.folder = folder.path.string() + "/";
+    setSetting("ANBINDEN_NACHHINTEN", 2);
+    setSetting("ANBINDEN_UEBERSPRUNG", 50);
+    setSetting("ANBINDEN_SPRUNGSYMBOL", 1);
+    setSetting("ANBINDEN_KNOTENSETZEN", 0);
+    setSetting("LEITUNGSSYMBOLGROESSE", 2.5);
+    engine.reset(0, 1);
+    const ConnTypes::tAttrData point = addPoint("VL_____K", {0, 0, 100});
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+
+    // With a jump the sign of back picks the side: 2 to the left of the route angle 0.
+    expectLines({{{0, 0, 100}, {0, 2, 100}},
+                 {{0, 2, 100}, {0, 2, 50}},
+                 {{0, 2, 50}, {0, -100, 50}},
+                 {{0, -100, 50}, {0, -100, 0}}});
+    const std::vector<ObjectId> symbols = createdOf<BlockReference>();
+    ASSERT_EQ(symbols.size(), 1u);
+    ObjectPtr<BlockReference> symbol(symbols[0]);
+    EXPECT_EQ(symbol->blockName(), "Sprung");
+    expectRoutePoint(symbol->position(), {0, 2, 50});
+    // Back 1 or more turns the symbol to the route angle minus 90 degrees.
+    EXPECT_NEAR(symbol->rotation(), -kPi / 2, 1e-12);
+    EXPECT_EQ(symbol->scaleFactors(), host::geom::Scale3d(2.5, 2.5, 1.0));
+    EXPECT_EQ(symbol->layerId(), layer);
 }

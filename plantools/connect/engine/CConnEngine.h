@@ -144,6 +144,8 @@ public:
     // The cached medium of an attribute; nothing when it is not cached.
     std::optional<ConnTypes::EPipeType> cachedAttributeMedium(host::db::ObjectId id) const;
     std::optional<int> cachedObjectMask(host::db::ObjectId id) const;
+    // Drops the cached medium of an attribute whose text was changed, so that it is read anew.
+    void forgetAttributeMedium(host::db::ObjectId id) { m_attributeMedia.erase(id); }
 
     // Connector-box links and the used-connection record, by the point's attribute id.
     std::unordered_map<host::db::ObjectId, host::db::ObjectId>& connectorBoxLinks()

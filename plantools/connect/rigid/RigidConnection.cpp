@@ -1,3 +1,14 @@
+// The rigid connection command's run on the engine.
 #include "plantools/connect/engine/CConnEngine.h"
 
-void CConnEngine::connectRigid() {}
+#include "plantools/connect/rigid/RigidRun.h"
+
+void CConnEngine::connectRigid()
+{
+    plantools::connect::RigidRun run(*this, [this](const ConnTypes::tAttrData& point,
+                                                   RigidConn::tConnection& target, int trim,
+                                                   int perpendicular) {
+        return drawRigidConnection(point, target, trim, perpendicular);
+    });
+    run.run();
+}

@@ -10,7 +10,9 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/editor/Editor.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,3 +108,16 @@ struct FakeConnServices : FittingsServices {
     std::vector<std::pair<std::string, int>> messages;
     std::map<host::db::ObjectId, std::vector<FrameworkConnection>> connected;
 };
+
+// Runs the body as a host command (with the pick-first flag) whose prompts read the answers, as
+// they would from the command line; the editor cancels a prompt that finds no answer left.
+inline void runAsCommand(const std::function<void()>& body, const std::vector<std::string>& answers)
+{
+    host::editor::Editor& editor = host::editor::editor();
+    editor.commandStack().addCommand("CONNTEST", "CONNTEST", "CONNTEST", 2, body);
+    std::vector<std::string> script = {"CONNTEST"};
+    script.insert(script.end(), answers.begin(), answers.end());
+    editor.commandLine().appendScript(script, "test");
+    editor.runInput();
+    editor.commandStack().removeGroup("CONNTEST");
+}

@@ -1,1 +1,659 @@
-// Tests follow with the code they cover.
+// Tests of the rigid connection run: the search rules, the preparation of a component's points,
+// the run over pick-first sets and picks, its records and its unconnected marks.
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/CConnSettings.h"
+#include "plantools/connect/engine/tConnection.h"
+#include "plantools/connect/rigid/RigidPreparation.h"
+#include "plantools/connect/rigid/RigidRun.h"
+#include "plantools/connect/rigid/RigidSearch.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/cadkitdb/tLineSeg.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace ConnTypes;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+using plantools::connect::RigidRun;
+
+namespace {
+
+tAttrData pointOf(EPipeType medium)
+{
+    tAttrData point;
+    point.medium = medium;
+    return point;
+}
+
+AttrArray pointsOf(std::initializer_list<EPipeType> media)
+{
+    AttrArray points;
+    for (const EPipeType medium : media)
+        points.push_back(pointOf(medium));
+    return points;
+}
+
+} // namespace
+
+TEST(RigidSearch, ExcludedDirectionByDrawingTypeAndComponent)
+{
+    struct Case {
+        const char* name;
+        int drawingType;
+        AttrArray points;
+        std::optional<Vector3d> expected;
+    };
+    const std::vector<Case> cases = {
+        {"scheme: no pipes along Y", 1, pointsOf({kFlow, kReturn}), Vector3d::kYAxis},
+        {"plan: no risers", 0, pointsOf({kFlow, kReturn}), Vector3d::kZAxis},
+        {"3D: no risers", 2, pointsOf({kFlow, kReturn}), Vector3d::kZAxis},
+        {"isometric: every direction", 3, pointsOf({kFlow, kReturn}), std::nullopt},
+        {"two generic points keep the rule", 0, pointsOf({kGenericPoint, kGenericPoint}),
+         Vector3d::kZAxis},
+        {"three generic points: every direction", 0,
+         pointsOf({kGenericPoint, kGenericPoint, kGenericPoint}), std::nullopt},
+        {"three points with cooling keep the rule", 1,
+         pointsOf({kCoolingFlow, kCoolingReturn, kFlow}), Vector3d::kYAxis},
+        {"four points with cooling flow: every direction", 1,
+         pointsOf({kCoolingFlow, kCoolingReturn, kFlow, kReturn}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(excludedSearchDirection(c.drawingType, c.points), c.expected);
+    }
+}
+
+TEST(RigidSearch, LimitsOfOnePoint)
+{
+    // 2000 units, or the highest storey (its whole millimetres) when that is more.
+    EXPECT_DOUBLE_EQ(rigidSearchDistance(1.0, {}), 2000.0);
+    EXPECT_DOUBLE_EQ(rigidSearchDistance(1.0, {2750.9, 1000.0}), 2750.0);
+    EXPECT_DOUBLE_EQ(rigidSearchDistance(10.0, {1500.0}), 20000.0);
+
+    EXPECT_DOUBLE_EQ(pointSearchDistance(2750.0, 1.0, false, kFlow), 2750.0);
+    EXPECT_DOUBLE_EQ(pointSearchDistance(2750.0, 1.0, true, kGenericPoint), 5000.0);
+    EXPECT_DOUBLE_EQ(pointSearchDistance(2750.0, 10.0, true, kGenericPoint), 50000.0);
+    EXPECT_EQ(pointSearchDistance(2750.0, 1.0, false, kRainWater),
+              std::numeric_limits<double>::infinity());
+
+    // 20 x 1.4142135 x 1.1 = 31.112697; without a dimension the tolerance setting.
+    EXPECT_NEAR(shortestPipeLength(20, 1.0, 5.0), 31.112697, 1e-6);
+    EXPECT_NEAR(shortestPipeLength(1, 10.0, 5.0), 15.5563485, 1e-6);
+    EXPECT_DOUBLE_EQ(shortestPipeLength(0, 10.0, 5.0), 50.0);
+}
+
+TEST(RigidSearch, ChoiceMaskAndReportedMedia)
+{
+    struct MaskCase {
+        EPipeType medium;
+        bool single;
+        int expected;
+    };
+    for (const MaskCase& c :
+         {MaskCase{kAllWater, true, 0x47F}, MaskCase{kAllWater, false, 0x7F},
+          MaskCase{kHeatingCoolingAll, true, 0x30403}, MaskCase{kGenericPoint, true, 1151},
+          MaskCase{kGenericPoint, false, 0x400}, MaskCase{kFlow, true, 1}}) {
+        SCOPED_TRACE(c.medium);
+        EXPECT_EQ(chooseMaskFor(c.medium, c.single), c.expected);
+    }
+    struct TradeCase {
+        const char* trade;
+        const char* medium;
+        bool expected;
+    };
+    for (const TradeCase& c :
+         {TradeCase{"S", "TWK", true}, TradeCase{"S", "RW", false}, TradeCase{"H", "RL", true},
+          TradeCase{"H", "TWW", false}, TradeCase{"K", "VLK", true}, TradeCase{"G", "GAS", true},
+          TradeCase{"G", "VL", false}, TradeCase{"L", "SWL", true}, TradeCase{"", "RW", true}}) {
+        SCOPED_TRACE(std::string(c.trade) + " " + c.medium);
+        EXPECT_EQ(isReportedInTrade(c.trade, c.medium), c.expected);
+    }
+}
+
+namespace {
+
+// A drawing with framework layers, pipes and components, and a run whose route is a straight
+// line from the point to its foot on the pipe.
+struct RigidRunTest : ::testing::Test {
+    RigidRunTest() : services(drawing.database)
+    {
+        engine.setServices(&services);
+        services.store.make_set("FR3D_ZEICHNUNGSTYP", 2, 2);
+        services.store.make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
+        services.store.make_set("ANBINDEN_TOLERANZ", 5.0, 2);
+        commandLine().clear();
+        host::editor::acedSSSetFirst(nullptr, nullptr);
+        defineErrorBlock();
+    }
+    ~RigidRunTest() override
+    {
+        commandLine().clear();
+        host::editor::acedSSSetFirst(nullptr, nullptr);
+    }
+
+    static host::editor::CommandLine& commandLine() { return host::editor::editor().commandLine(); }
+
+    void defineErrorBlock()
+    {
+        ObjectPtr<host::db::SymbolTable> blocks(drawing.database.blockTableId(),
+                                                OpenMode::ForWrite);
+        (void)blocks->add(std::make_unique<host::db::BlockTableRecord>("Error"));
+    }
+
+    std::string layer(const char* trade, const char* component, const char* medium)
+    {
+        return FrameworkHelpers::GetLayerNameFor(trade, component, medium, true, &drawing.database)
+            .str();
+    }
+
+    ObjectId pipe(const char* medium, const Point3d& a, const Point3d& b, const char* trade = "H")
+    {
+        const ObjectId id = drawing.addLine(a, b);
+        ObjectPtr<host::db::Entity> line(id, OpenMode::ForWrite);
+        EXPECT_TRUE(line->setLayer(layer(trade, "ZEICHNEN", medium)).ok());
+        return id;
+    }
+
+    // A block reference at the position with one attribute per point, at the position plus
+    // the point's offset.
+    ObjectId component(const std::string& blockName, const Point3d& at,
+                       const std::vector<ConnTestDrawing::Point>& points,
+                       const std::string& onLayer = std::string())
+    {
+        std::vector<ConnTestDrawing::Point> placed = points;
+        for (auto& point : placed)
+            point.position = at + (point.position - Point3d());
+        const ObjectId id = drawing.addComponent(blockName, placed);
+        ObjectPtr<host::db::BlockReference> reference(id, OpenMode::ForWrite);
+        reference->setPosition(at);
+        if (!onLayer.empty()) {
+            EXPECT_TRUE(reference->setLayer(onLayer).ok());
+        }
+        return id;
+    }
+
+    ObjectId radiator(const Point3d& at)
+    {
+        return component("HK_22", at, {{"VL", "", {0, 0, 0}}, {"RL", "", {400, 0, 0}}});
+    }
+
+    void preselect(const std::vector<ObjectId>& ids)
+    {
+        host::db::ads_name set = {0, 0};
+        for (const ObjectId id : ids) {
+            host::db::ads_name name = {0, 0};
+            host::db::acdbGetAdsName(name, id);
+            if (set[0] == 0 && set[1] == 0)
+                host::editor::acedSSAdd(name, nullptr, set);
+            else
+                host::editor::acedSSAdd(name, set, set);
+        }
+        host::editor::acedSSSetFirst(set, nullptr);
+    }
+
+    void run(const std::vector<std::string>& answers = {})
+    {
+        RigidRun rigid(engine, [this](const tAttrData& point, RigidConn::tConnection& target,
+                                      int trim, int perpendicular) {
+            ++drawn;
+            lastTrim = trim;
+            lastPerpendicular = perpendicular;
+            tLineSeg pipeLine;
+            if (!pipeLine.Read(target.m_pipe))
+                return 0;
+            const Point3d foot = pipeLine.GetLine3d().closestPointTo(point.position);
+            const ObjectId line = drawing.addLine(point.position, foot);
+            ObjectPtr<host::db::Entity> entity(line, OpenMode::ForWrite);
+            entity->setLayer(target.m_layer);
+            entity.close();
+            engine.recordCreated(line);
+            targets.push_back(target.m_pipe);
+            return 1;
+        });
+        runAsCommand([&] { rigid.run(); }, answers);
+    }
+
+    void clearModelSpace()
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+        const std::vector<ObjectId> ids = space->entityIds();
+        space.close();
+        for (const ObjectId id : ids) {
+            ObjectPtr<host::db::Entity> entity(id, OpenMode::ForWrite);
+            if (entity)
+                (void)entity->erase();
+        }
+        commandLine().clear();
+    }
+
+    bool asked(const std::string& prompt) const
+    {
+        for (const std::string& line : commandLine().transcript())
+            if (line.find(prompt) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<ObjectId> attributesOf(ObjectId id)
+    {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        return reference ? reference->attributeIds() : std::vector<ObjectId>();
+    }
+
+    RigidConn::tConnection connectionOf(ObjectId attribute)
+    {
+        RigidConn::tConnection record;
+        record.load(services.store, attribute);
+        return record;
+    }
+
+    int colourOf(ObjectId id)
+    {
+        ObjectPtr<host::db::Entity> entity(id);
+        return entity ? entity->colorIndex() : -1;
+    }
+
+    std::size_t liveMarkers()
+    {
+        std::size_t count = 0;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+        for (const ObjectId id : space->entityIds()) {
+            ObjectPtr<host::db::BlockReference> reference(id);
+            if (reference && reference->blockName() == "Error")
+                ++count;
+        }
+        return count;
+    }
+
+    ConnTestDrawing drawing;
+    FakeConnServices services;
+    CConnEngine engine;
+    int drawn = 0;
+    int lastTrim = -1;
+    int lastPerpendicular = -1;
+    std::vector<ObjectId> targets;
+};
+
+} // namespace
+
+TEST_F(RigidRunTest, PickFirstRadiatorsAreConnectedWithoutQuestionsAndRecorded)
+{
+    const ObjectId flow = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    const ObjectId ret = pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
+    const std::vector<ObjectId> radiators = {radiator({0, 0, 0}), radiator({1000, 0, 0}),
+                                             radiator({2000, 0, 0})};
+    preselect(radiators);
+    run();
+
+    EXPECT_EQ(drawn, 6);
+    EXPECT_FALSE(asked("Nicht anbinden"));
+    EXPECT_FALSE(asked("Bauteil oder Leitung wählen"));
+    for (const ObjectId id : radiators) {
+        const std::vector<ObjectId> attributes = attributesOf(id);
+        ASSERT_EQ(attributes.size(), 2u);
+        const RigidConn::tConnection flowRecord = connectionOf(attributes[0]);
+        const RigidConn::tConnection returnRecord = connectionOf(attributes[1]);
+        ASSERT_EQ(flowRecord.m_entities.size(), 1u);
+        ASSERT_EQ(returnRecord.m_entities.size(), 1u);
+        EXPECT_EQ(flowRecord.m_pipe, flow);
+        EXPECT_EQ(returnRecord.m_pipe, ret);
+        CConnSettings settings;
+        EXPECT_NE(settings.load(services.store, id), 0);
+        EXPECT_EQ(settings.m_drawingType, 2);
+    }
+    EXPECT_EQ(lastTrim, 0); // the pipes' ends lie far beyond the radiators
+
+    // A second run finds every point connected already.
+    drawn = 0;
+    preselect(radiators);
+    run();
+    EXPECT_EQ(drawn, 0);
+}
+
+TEST_F(RigidRunTest, ComponentWithoutPipeInReachIsMarkedUntilTheRunEnds)
+{
+    pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
+    const ObjectId near1 = radiator({0, 0, 0});
+    const ObjectId near2 = radiator({1000, 0, 0});
+    // Beyond the highest storey (2750) from every pipe.
+    const ObjectId far = radiator({0, 4000, 0});
+    {
+        ObjectPtr<host::db::Entity> entity(far, OpenMode::ForWrite);
+        ASSERT_TRUE(entity->setColorIndex(2));
+    }
+    std::vector<int> colourWhileAsked;
+    std::vector<std::size_t> markersWhileAsked;
+    commandLine().registerDirective("rigidcheck", [&](std::string_view) {
+        colourWhileAsked.push_back(colourOf(far));
+        markersWhileAsked.push_back(liveMarkers());
+        return tvx::success();
+    });
+    preselect({near1, far, near2});
+    run({"#rigidcheck"});
+    commandLine().unregisterDirective("rigidcheck");
+
+    EXPECT_EQ(drawn, 4);
+    EXPECT_TRUE(asked("Bauteil oder Leitung wählen"));
+    ASSERT_EQ(colourWhileAsked, std::vector<int>{4});
+    // One marker per unconnected point.
+    EXPECT_EQ(markersWhileAsked, std::vector<std::size_t>{2});
+    EXPECT_EQ(colourOf(far), 2);
+    EXPECT_EQ(liveMarkers(), 0u);
+    for (const ObjectId attribute : attributesOf(far))
+        EXPECT_TRUE(connectionOf(attribute).m_entities.empty());
+}
+
+TEST_F(RigidRunTest, SchemeAndPlanSkipPipesAlongTheExcludedDirection)
+{
+    struct Case {
+        const char* name;
+        int drawingType;
+        Point3d nearStart;
+        Point3d nearEnd;
+    };
+    // The excluded pipe lies 100 from the flow point, the allowed one 300.
+    const std::vector<Case> cases = {
+        {"scheme: a pipe along Y", 1, {-100, -2000, 0}, {-100, 2000, 0}},
+        {"plan: a riser", 0, {-100, 0, -2000}, {-100, 0, 2000}},
+        {"3D: a riser", 2, {-100, 0, -2000}, {-100, 0, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearModelSpace();
+        services.store.set("FR3D_ZEICHNUNGSTYP", c.drawingType, 2);
+        targets.clear();
+        const ObjectId excluded = pipe("VL", c.nearStart, c.nearEnd);
+        const ObjectId allowed = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+        const ObjectId single = component("WT", {0, 0, 0}, {{"VL", "", {0, 0, 0}}});
+        preselect({single});
+        run();
+        ASSERT_EQ(targets.size(), 1u);
+        EXPECT_EQ(targets[0], allowed);
+        EXPECT_NE(targets[0], excluded);
+    }
+}
+
+TEST_F(RigidRunTest, RainWaterSearchesWithoutLimit)
+{
+    const ObjectId rain = pipe("RW", {-5000, -100000, 0}, {5000, -100000, 0}, "S");
+    const ObjectId gully = component("WT", {0, 0, 0}, {{"RW1", "", {0, 0, 0}}});
+    preselect({gully});
+    run();
+    EXPECT_EQ(targets, std::vector<ObjectId>{rain});
+}
+
+TEST_F(RigidRunTest, VentilationPointSearchesFurtherForItselfOnly)
+{
+    const std::string ventilationLayer = layer("L", "SYMBOLE", "SWL");
+    const ObjectId duct = pipe("SWL", {-5000, -4000, 0}, {30000, -4000, 0}, "L");
+    pipe("VL", {-5000, -4000, 0}, {30000, -4000, 0});
+    pipe("RL", {-5000, -4200, 0}, {30000, -4200, 0});
+    // 4000 and 4900 from the duct: within 5000; 5500: beyond it.
+    const ObjectId near =
+        component("LU_AUSLASS", {0, 0, 0}, {{"P1", "", {0, 0, 0}}}, ventilationLayer);
+    const ObjectId within =
+        component("LU_AUSLASS", {10000, 900, 0}, {{"P1", "", {0, 0, 0}}}, ventilationLayer);
+    const ObjectId beyond =
+        component("LU_AUSLASS", {20000, 1500, 0}, {{"P1", "", {0, 0, 0}}}, ventilationLayer);
+    // After the ventilation points the radiator searches the run's distance (2750) again, so
+    // its pipes 4000 away stay out of reach.
+    const ObjectId heating = radiator({5000, 0, 0});
+    preselect({near, within, beyond, heating});
+    run();
+
+    EXPECT_EQ(targets, (std::vector<ObjectId>{duct, duct}));
+    EXPECT_EQ(lastPerpendicular, 1);
+    EXPECT_FALSE(connectionOf(attributesOf(near)[0]).m_entities.empty());
+    EXPECT_FALSE(connectionOf(attributesOf(within)[0]).m_entities.empty());
+    EXPECT_TRUE(connectionOf(attributesOf(beyond)[0]).m_entities.empty());
+    for (const ObjectId attribute : attributesOf(heating))
+        EXPECT_TRUE(connectionOf(attribute).m_entities.empty());
+    // The radiator's points are reported, the ventilation point outside its trade is not.
+    EXPECT_TRUE(asked("Bauteil oder Leitung wählen"));
+}
+
+TEST_F(RigidRunTest, RefusingTheLastOfferedPointEndsTheCommand)
+{
+    pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    const ObjectId station =
+        component("WT", {0, 0, 0}, {{"VL1", "", {0, 0, 0}}, {"VL2", "", {400, 0, 0}}});
+    preselect({station});
+    run({"Nicht", "Nicht", "10,10"});
+    EXPECT_EQ(drawn, 0);
+    EXPECT_FALSE(asked("Bauteil oder Leitung wählen"));
+
+    // Taking the second point connects it, and the command goes on with the next pick.
+    drawn = 0;
+    commandLine().clear();
+    preselect({station});
+    run({"Nicht", "Anbinden"});
+    EXPECT_EQ(drawn, 1);
+    EXPECT_FALSE(connectionOf(attributesOf(station)[1]).m_entities.empty());
+    EXPECT_TRUE(asked("Bauteil oder Leitung wählen"));
+}
+
+TEST_F(RigidRunTest, PickedComponentIsConnectedAndPickedPipeReconnectsIt)
+{
+    const ObjectId first = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    const ObjectId second = pipe("VL", {-5000, -1500, 0}, {8000, -1500, 0});
+    pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
+    {
+        // A radiator body to pick.
+        ObjectPtr<host::db::SymbolTable> blocks(drawing.database.blockTableId(),
+                                                OpenMode::ForWrite);
+        const ObjectId body = *blocks->add(std::make_unique<host::db::BlockTableRecord>("HK_22"));
+        blocks.close();
+        ObjectPtr<host::db::BlockTableRecord> block(body, OpenMode::ForWrite);
+        block->appendEntity(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(400, 0, 0)));
+    }
+    const ObjectId heater = radiator({0, 0, 0});
+    // Pick the radiator at its flow point, then the farther flow pipe.
+    run({"0,0", "100,-1500"});
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0], first);
+    EXPECT_EQ(targets[2], second);
+    const RigidConn::tConnection flow = connectionOf(attributesOf(heater)[0]);
+    EXPECT_EQ(flow.m_pipe, second);
+    ASSERT_EQ(flow.m_entities.size(), 1u);
+    // The route to the first pipe is gone.
+    std::size_t routesToFirst = 0;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+    for (const ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::Line> line(id);
+        if (line && line->start() == Point3d(0, 0, 0) && line->end() == Point3d(0, -300, 0))
+            ++routesToFirst;
+    }
+    EXPECT_EQ(routesToFirst, 0u);
+}
+
+namespace {
+
+struct RigidPreparationTest : RigidRunTest {
+    tRigidComponent componentAt(const std::string& blockName)
+    {
+        tRigidComponent component;
+        component.blockName = blockName;
+        component.excludedDirection = Vector3d::kZAxis;
+        component.tolerance = host::geom::Tol(0.1, 0.017453292519943295);
+        return component;
+    }
+
+    AttrArray pointsOf(ObjectId id)
+    {
+        AttrArray points;
+        engine.getConnections(id, kAnyMedium, true, points);
+        return points;
+    }
+
+    std::vector<ObjectId> modelSpaceLines()
+    {
+        std::vector<ObjectId> lines;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+        for (const ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::Line>(id))
+                lines.push_back(id);
+        return lines;
+    }
+
+    std::vector<std::string> tagsOf(const AttrArray& points)
+    {
+        std::vector<std::string> tags;
+        for (const tAttrData& point : points)
+            tags.push_back(point.GetTag());
+        return tags;
+    }
+};
+
+} // namespace
+
+TEST_F(RigidPreparationTest, ConsumerPointsTakeFlowAndReturnFromTheNearestPipes)
+{
+    struct Case {
+        const char* name;
+        const char* block;
+        const char* flowMedium;
+        double flowX;
+        const char* returnMedium;
+        double returnX;
+        std::vector<std::string> texts;
+        std::vector<EPipeType> media;
+    };
+    const std::vector<Case> cases = {
+        {"pipes on both sides",
+         "H_1105",
+         "VL",
+         -500,
+         "RL",
+         500,
+         {"VL", "RL", "", ""},
+         {kFlow, kReturn, kGenericPoint, kGenericPoint}},
+        {"both pipes on one side: the other pair",
+         "H_1105",
+         "VL",
+         -500,
+         "RL",
+         -700,
+         {"", "", "VL", "RL"},
+         {kGenericPoint, kGenericPoint, kFlow, kReturn}},
+        {"cooling consumer",
+         "K_CONSUMER",
+         "VLK",
+         500,
+         "RLK",
+         -500,
+         {"RK", "VK", "", ""},
+         {kCoolingReturn, kCoolingFlow, kGenericPoint, kGenericPoint}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearModelSpace();
+        pipe(c.flowMedium, {c.flowX, -3000, 0}, {c.flowX, 3000, 0});
+        pipe(c.returnMedium, {c.returnX, -3000, 0}, {c.returnX, 3000, 0});
+        const ObjectId consumer = component(c.block, {0, 0, 0},
+                                            {{"P1", "", {-200, 0, 0}},
+                                             {"P2", "", {200, 0, 0}},
+                                             {"P3", "", {-200, 100, 0}},
+                                             {"P4", "", {200, 100, 0}}});
+        AttrArray points = pointsOf(consumer);
+        ASSERT_EQ(assignConsumerPoints(engine, componentAt(c.block), points, modelSpaceLines()), 1);
+        std::vector<std::string> texts;
+        std::vector<EPipeType> media;
+        for (const tAttrData& point : points) {
+            texts.push_back(point.GetText());
+            media.push_back(point.medium);
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(media, c.media);
+        // Read again, the points carry their new texts (a generic point naming its medium).
+        AttrArray again = pointsOf(consumer);
+        EXPECT_EQ(again[0].medium, c.media[0] | kGenericPoint);
+    }
+
+    // Other blocks, and consumers with a flow point already, stay as they are.
+    AttrArray points = pointsOf(component("H_1105", {0, 0, 0}, {{"VL", "", {0, 0, 0}}}));
+    EXPECT_EQ(assignConsumerPoints(engine, componentAt("H_1105"), points, modelSpaceLines()), 0);
+    points = pointsOf(component("HK_22", {0, 0, 0}, {{"P1", "", {0, 0, 0}}}));
+    EXPECT_EQ(assignConsumerPoints(engine, componentAt("HK_22"), points, modelSpaceLines()), 0);
+}
+
+TEST_F(RigidPreparationTest, ConnectedPointsOfLargeComponentsLeaveTheRun)
+{
+    drawing.addLine({100, 0, 0}, {100, -500, 0});
+    const std::vector<ConnTestDrawing::Point> five = {{"KW1", "", {0, 0, 0}},
+                                                      {"KW2", "", {100, 0, 0}},
+                                                      {"WW1", "", {200, 0, 0}},
+                                                      {"WW2", "", {300, 0, 0}},
+                                                      {"SW1", "", {400, 0, 0}}};
+    AttrArray points = pointsOf(component("WT_GRUPPE", {0, 0, 0}, five));
+    EXPECT_EQ(markOccupiedPoints(engine, points, modelSpaceLines(), {}, 0.1), 1);
+    std::vector<int> free;
+    for (const tAttrData& point : points)
+        free.push_back(point.free);
+    EXPECT_EQ(free, (std::vector<int>{1, 0, 1, 1, 1}));
+
+    // Four points or fewer are left to the occupancy check of each point.
+    AttrArray four = pointsOf(component(
+        "WT", {0, 0, 0}, std::vector<ConnTestDrawing::Point>(five.begin(), five.begin() + 4)));
+    EXPECT_EQ(markOccupiedPoints(engine, four, modelSpaceLines(), {}, 0.1), 0);
+}
+
+TEST_F(RigidPreparationTest, PickedPointsAreReordered)
+{
+    // Cold and warm water: the cold point nearest to a pipe leads, its warm point follows.
+    drawing.addLine({-1000, -1000, 0}, {1000, -1000, 0});
+    AttrArray sink = pointsOf(component("WT", {0, 0, 0},
+                                        {{"KW1", "", {0, 0, 0}},
+                                         {"WW1", "", {50, 0, 0}},
+                                         {"KW2", "", {0, -900, 0}},
+                                         {"WW2", "", {50, -900, 0}}}));
+    reorderPickedPoints(engine, componentAt("WT"), sink, modelSpaceLines(), {});
+    EXPECT_EQ(tagsOf(sink), (std::vector<std::string>{"KW2", "WW2", "KW1", "WW1"}));
+
+    // Repeated generic points: the one nearest to a pipe not along the line between them.
+    clearModelSpace();
+    drawing.addLine({-1000, -50, 0}, {1000, -50, 0});
+    drawing.addLine({1100, -1000, 0}, {1100, 1000, 0});
+    AttrArray generic =
+        pointsOf(component("GERAET", {0, 0, 0}, {{"P1", "", {0, 0, 0}}, {"P2", "", {1000, 0, 0}}}));
+    reorderPickedPoints(engine, componentAt("GERAET"), generic, modelSpaceLines(), {});
+    EXPECT_EQ(tagsOf(generic), (std::vector<std::string>{"P2", "P1"}));
+
+    // A manifold's combined water point goes last; a connector box loses its generic point.
+    AttrArray manifold = pointsOf(
+        component("VV_3", {0, 0, 0},
+                  {{"XW", "", {0, 0, 0}}, {"VL1", "", {100, 0, 0}}, {"RL1", "", {200, 0, 0}}}));
+    reorderPickedPoints(engine, componentAt("VV_3"), manifold, {}, {});
+    EXPECT_EQ(tagsOf(manifold), (std::vector<std::string>{"VL1", "RL1", "XW"}));
+    AttrArray box =
+        pointsOf(component("Dose", {0, 0, 0}, {{"P1", "", {0, 0, 0}}, {"KW1", "", {100, 0, 0}}}));
+    reorderPickedPoints(engine, componentAt("Dose"), box, {}, {});
+    EXPECT_EQ(tagsOf(box), (std::vector<std::string>{"KW1"}));
+}
+
+TEST_F(RigidRunTest, PointWithoutMediumAsksForItsPipe)
+{
+    const ObjectId line = drawing.addLine({-1000, -300, 0}, {1000, -300, 0});
+    const ObjectId device = component("GERAET", {0, 0, 0}, {{"P1", "", {0, 0, 0}}});
+    preselect({device});
+    run({"100,-300"});
+    EXPECT_TRUE(asked("Anschlussleitung wählen: 100,-300"));
+    EXPECT_EQ(targets, std::vector<ObjectId>{line});
+    const RigidConn::tConnection record = connectionOf(attributesOf(device)[0]);
+    EXPECT_EQ(record.m_pipe, line);
+    EXPECT_EQ(record.m_entities.size(), 1u);
+}

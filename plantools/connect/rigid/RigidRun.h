@@ -1,0 +1,107 @@
+// RigidRun: one run of the rigid connection, from the pick-first set or the user's picks to the
+// connections drawn and recorded.
+#pragma once
+
+#include "plantools/connect/engine/BreakPoints.h"
+#include "plantools/connect/engine/CConnSettings.h"
+#include "plantools/connect/engine/ConnTypes.h"
+#include "plantools/connect/engine/UnconnectedMarks.h"
+#include "plantools/connect/engine/tConnection.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Tol.h"
+#include "platform/host/geom/Vector3d.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CConnEngine;
+
+namespace plantools::connect {
+
+// Draws the route from a point to the record's target; 1 when drawn, every entity drawn in the
+// engine's created ids. The command passes the engine's rigid route drawing.
+using RouteDrawer = std::function<int(const ConnTypes::tAttrData& point,
+                                      RigidConn::tConnection& target, int trim, int perpendicular)>;
+
+class RigidRun {
+public:
+    RigidRun(CConnEngine& engine, RouteDrawer drawRoute);
+    RigidRun(const RigidRun&) = delete;
+    RigidRun& operator=(const RigidRun&) = delete;
+
+    // The whole command: start, passes until the user ends or nothing is left, clean-up.
+    void run();
+
+    // Marks the component unconnected with a problem marker at the position; 1 when marked.
+    int markUnconnectedAt(host::db::ObjectId component, const host::geom::Point3d& position);
+    // Takes back the mark at the position, if there is one.
+    void unmarkUnconnectedAt(const host::geom::Point3d& position);
+    // Takes back every mark, the last one first.
+    void unmarkAll();
+    const tUnconnectedList& unconnected() const { return m_unconnected; }
+
+private:
+    bool start();
+    void collectDrawing();
+    std::vector<host::db::ObjectId> pickFirstSet();
+    // The object the user picks; nothing when the run is to end.
+    std::optional<host::db::ObjectId> promptForObject();
+    void processObject(host::db::ObjectId id);
+    void connectComponent();
+    // Connects the j-th point; false when the work on this component ends.
+    bool connectPoint(std::size_t j);
+    bool askForPipe(std::size_t j, std::size_t chosen);
+    void reconnectToPickedPipe(host::db::ObjectId lineId);
+    // Takes a point's old route away: the fittings at its ends, its entities and the gap it cut.
+    void removeOldRoute(RigidConn::tConnection& record, const ConnTypes::tAttrData& point);
+    void closeGap(const RigidConn::tConnection& record);
+    void recordDrawn(RigidConn::tConnection& record, const ConnTypes::tAttrData& point);
+    void splitCollectedPipes();
+    void finish();
+
+    std::string translate(const std::string& text) const;
+    bool isHandled(ConnTypes::EPipeType medium) const;
+
+    CConnEngine& m_engine;
+    RouteDrawer m_drawRoute;
+
+    std::vector<host::db::ObjectId> m_blocks;
+    std::vector<host::db::ObjectId> m_circles;
+    std::vector<host::db::ObjectId> m_lines;
+    host::geom::Tol m_tolerance;
+    double m_unit = 1.0;
+    double m_searchDistance = 0.0;
+    double m_toleranceSetting = 0.0;
+    ConnTypes::EPipeType m_activeMedium = ConnTypes::kNoMedium;
+    std::string m_activeTrade;
+    bool m_preselectFilter = false;
+    CConnSettings m_runSettings;
+
+    bool m_several = false;
+    bool m_stopped = false;
+    bool m_picked = false;
+    host::geom::Point3d m_pickPoint;
+    std::vector<host::db::ObjectId> m_preselected;
+    std::vector<host::db::ObjectId> m_substitutes;
+
+    // The current component and its points, with one record per point.
+    host::db::ObjectId m_component;
+    host::db::ObjectId m_highlighted;
+    std::string m_blockName;
+    std::string m_layerName;
+    host::geom::Point3d m_reference;
+    ConnTypes::AttrArray m_points;
+    std::vector<RigidConn::tConnection> m_records;
+    std::vector<ConnTypes::EPipeType> m_handled;
+    std::vector<host::db::ObjectId> m_exclusion;
+    std::optional<host::geom::Vector3d> m_excluded;
+
+    std::map<host::db::ObjectId, std::vector<tBreakPair>> m_breakPoints;
+    tUnconnectedList m_unconnected;
+};
+
+} // namespace plantools::connect

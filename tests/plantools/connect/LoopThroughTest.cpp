@@ -194,3 +194,19 @@ TEST_F(LoopThroughTest, TargetWithMediumDimensionIsNotLoopedThrough)
     EXPECT_TRUE(pendingBreakPoints().empty());
     expectLines({{{0, -20, 0}, {0, -100, 0}}});
 }
+
+TEST_F(LoopThroughTest, TrimmedRunUsesTheSidePointNearerTheTarget)
+{
+    startRun(1);
+    const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
+    const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+    RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 1, 0), 1);
+    // Of the side points (-10, 0) and (10, 0) the right one is nearer the target; the pipe
+    // goes on to the right, so its start moves to the crossing. A trimmed pipe gets no dot.
+    expectLines({{{10, 0, 0}, {10, -100, 0}}});
+    EXPECT_TRUE(createdOf<LwPolyline>().empty());
+    expectPipe(pipe, {10, -100, 0}, {200, -100, 0});
+    expectPending({{{10, -100, 0}, {10, -100, 0}}});
+}

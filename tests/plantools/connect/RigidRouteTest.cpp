@@ -417,3 +417,44 @@ TEST_F(RigidRouteTest, JumpSymbolAtTheBackCornerAtJumpHeight)
     EXPECT_EQ(symbol->scaleFactors(), host::geom::Scale3d(2.5, 2.5, 1.0));
     EXPECT_EQ(symbol->layerId(), layer);
 }
+
+TEST_F(RigidRouteTest, PressurePipeConnectionsLeaveAt45DegreesTowardsTheTarget)
+{
+    // The route angle is 45 degrees minus the pipe's angle 0; of the two crossings at 45 and
+    // 135 degrees from the point the one nearer to the target point is met.
+    struct Case {
+        const char* name;
+        Point3d targetPoint;
+        Point3d meeting;
+    };
+    const Case cases[] = {
+        {"target right", {150, -100, 0}, {100, -100, 0}},
+        {"target left", {-150, -100, 0}, {-100, -100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset(0, 1);
+        engine.m_pressurePipe = 1;
+        const ConnTypes::tAttrData point = addPoint("VL_____K", {0, 0, 0});
+        const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+        RigidConn::tConnection target = targetOf(pipe, c.targetPoint);
+        ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+        expectLines({{{0, 0, 0}, c.meeting}});
+    }
+    engine.m_pressurePipe = 0;
+}
+
+TEST_F(RigidRouteTest, RiserRouteLeavesTheBoxTowardsTheCorner)
+{
+    engine.reset(0, 1);
+    const ConnTypes::tAttrData point = addPoint("VLA1.00K", {0, 0, 0});
+    const ObjectId riser = addPipe({100, -100, -500}, {100, -100, 500});
+    RigidConn::tConnection target = targetOf(riser, {100, -100, 400});
+    ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+    // The corner (100, 0, 0) lies at angle 0: the box turns there, the route leaves it 20 on.
+    const std::vector<ObjectId> boxes = createdOf<BlockReference>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(ObjectPtr<BlockReference>(boxes[0])->rotation(), 0.0, 1e-12);
+    expectLines({{{20, 0, 0}, {100, 0, 0}}, {{100, 0, 0}, {100, -100, 0}}});
+    expectPipe(riser, {100, -100, -500}, {100, -100, 500});
+}

@@ -24,9 +24,12 @@ using host::db::ObjectPtr;
 
 namespace {
 
-std::unique_ptr<CConnEngine>& engineInstance()
+// A plain pointer, not an owning static: the engine is made by the first command, after the
+// module's static end was set up, so an owning static would be destroyed before that end runs
+// and the end would delete the engine a second time.
+CConnEngine*& engineInstance()
 {
-    static std::unique_ptr<CConnEngine> instance;
+    static CConnEngine* instance = nullptr;
     return instance;
 }
 
@@ -91,17 +94,19 @@ void CConnEngine::setModuleServices(ConnEngineServices* services)
 
 CConnEngine* CConnEngine::getInstance()
 {
-    auto& instance = engineInstance();
+    CConnEngine*& instance = engineInstance();
     if (!instance) {
-        instance = std::make_unique<CConnEngine>();
+        instance = new CConnEngine();
         instance->setServices(moduleServices());
     }
-    return instance.get();
+    return instance;
 }
 
 void CConnEngine::destroyInstance()
 {
-    engineInstance().reset();
+    CConnEngine*& instance = engineInstance();
+    delete instance;
+    instance = nullptr;
 }
 
 ConnTypes::EPipeType CConnEngine::getMediumTypeOfLayer(const std::string& name) const

@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# The main job: the headless host starts the suite and runs the demo script into a DXF drawing.
+# The main job: the headless host starts the suite, runs the start-up demo into a DXF drawing,
+# then connects the components of the connection example to the pipes of their media.
 # The demo keeps its own user folders and registry under the build folder, so it starts the
 # same way on every machine and leaves the user's own settings alone.
 set -euo pipefail
 build="${1:-build}"
 here="$(cd "$(dirname "$0")" && pwd)"
+checker="$here/../../shared/tools/dxfcheck.py"
+
+# Each run starts from fresh user folders, as a first start of the suite would.
+run() {
+    local user="$build/demo/user"
+    rm -rf "$user"
+    mkdir -p "$user/config" "$user/data" "$user/home"
+    "$build/stage/cadhost" --registry "$user/registry.txt" --config-home "$user/config" \
+        --data-home "$user/data" --home "$user/home" "$@"
+}
+
+mkdir -p "$build/demo"
 out="$build/demo/demo.dxf"
-user="$build/demo/user"
-rm -rf "$user"
-mkdir -p "$build/demo" "$user/config" "$user/data" "$user/home"
-"$build/stage/cadhost" --registry "$user/registry.txt" --config-home "$user/config" \
-    --data-home "$user/data" --home "$user/home" -o "$out" "$here/demo.scr"
+run -o "$out" "$here/demo.scr"
 echo "Drawing written: $out"
-if [ -x /usr/bin/python3 ] && [ -f "$here/../../shared/tools/dxfcheck.py" ]; then
-    /usr/bin/python3 "$here/../../shared/tools/dxfcheck.py" "$out"
+
+connected="$build/demo/connect.dxf"
+run -i "$here/connect.dxf" -o "$connected" "$here/connect.scr"
+echo "Connected drawing written: $connected"
+
+if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then
+    /usr/bin/python3 "$checker" "$out"
+    /usr/bin/python3 "$checker" "$connected" "$build/demo/connect.png"
+    echo "Picture of the connected drawing: $build/demo/connect.png"
 fi

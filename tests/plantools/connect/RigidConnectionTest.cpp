@@ -10,6 +10,8 @@
 
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/Entity.h"
@@ -656,4 +658,100 @@ TEST_F(RigidRunTest, PointWithoutMediumAsksForItsPipe)
     const RigidConn::tConnection record = connectionOf(attributesOf(device)[0]);
     EXPECT_EQ(record.m_pipe, line);
     EXPECT_EQ(record.m_entities.size(), 1u);
+}
+
+namespace {
+
+// The whole run with the engine's own route drawing.
+struct RigidCommandTest : RigidRunTest {
+    RigidCommandTest()
+    {
+        services.folder = std::string(TVX_SOURCE_DIR) + "/data/Data/";
+        for (const auto& [name, value] :
+             std::vector<std::pair<const char*, double>>{{"FITSCALE", 20.0},
+                                                         {"MASSSTAB", 50.0},
+                                                         {"KNOTENDURCHMESSER", 0.8},
+                                                         {"ANBINDEN_TOLERANZ", 10.0},
+                                                         {"VXD_FASENFAKTOR", 1.5}})
+            services.store.make_set(name, value, 2);
+        for (const char* name :
+             {"ANBINDEN_KNOTENSETZEN", "ANBINDEN_SPRUNGSYMBOL", "ANBINDEN_UEBERSPRUNG",
+              "ANBINDEN_NACHHINTEN", "ANBINDEN_RICHTUNGSMODUS"})
+            services.store.make_set(name, 0, 2);
+    }
+
+    void connect(const std::vector<std::string>& answers = {})
+    {
+        runAsCommand([this] { engine.connectRigid(); }, answers);
+    }
+
+    std::size_t modelSpaceCount()
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+        return space->entityIds().size();
+    }
+};
+
+} // namespace
+
+TEST_F(RigidCommandTest, RadiatorsAreConnectedOnceWithTheirRoutesRecorded)
+{
+    const ObjectId flow = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    const ObjectId ret = pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
+    const std::vector<ObjectId> radiators = {radiator({0, 0, 0}), radiator({1000, 0, 0})};
+    preselect(radiators);
+    connect();
+
+    for (const ObjectId id : radiators) {
+        const std::vector<ObjectId> attributes = attributesOf(id);
+        ASSERT_EQ(attributes.size(), 2u);
+        const std::pair<ObjectId, ObjectId> expected[] = {{attributes[0], flow},
+                                                          {attributes[1], ret}};
+        for (const auto& [attribute, pipeId] : expected) {
+            const RigidConn::tConnection record = connectionOf(attribute);
+            EXPECT_EQ(record.m_pipe, pipeId);
+            ASSERT_FALSE(record.m_entities.empty());
+            ObjectPtr<host::db::Entity> pipeEntity(pipeId);
+            tLineSeg pipeLine;
+            ASSERT_TRUE(pipeLine.Read(pipeId));
+            bool meetsPipe = false;
+            for (const ObjectId part : record.m_entities) {
+                ObjectPtr<host::db::Entity> entity(part);
+                ASSERT_TRUE(entity);
+                EXPECT_EQ(entity->layerId(), pipeEntity->layerId());
+                tLineSeg routeLine;
+                if (routeLine.Read(part))
+                    meetsPipe = meetsPipe || pipeLine.GetLineSeg3d().isOn(routeLine.m_end) ||
+                                pipeLine.GetLineSeg3d().isOn(routeLine.m_start);
+            }
+            EXPECT_TRUE(meetsPipe);
+        }
+        CConnSettings settings;
+        EXPECT_NE(settings.load(services.store, id), 0);
+    }
+    EXPECT_FALSE(asked("Bauteil oder Leitung wählen"));
+
+    const std::size_t drawnOnce = modelSpaceCount();
+    preselect(radiators);
+    connect();
+    EXPECT_EQ(modelSpaceCount(), drawnOnce);
+}
+
+TEST_F(RigidRunTest, WithoutLayerManagementOnlyTheMessageIsShown)
+{
+    pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    const ObjectId heater = radiator({0, 0, 0});
+    ASSERT_TRUE(tvxFrameworkManager::instance().setLayerMgrActive(false, &drawing.database).ok());
+    std::vector<std::string> shown;
+    host::app::uiDriver().setPrinter([&](std::string_view line) { shown.emplace_back(line); });
+    preselect({heater});
+    run({"0,0"});
+    host::app::uiDriver().setPrinter(nullptr);
+
+    EXPECT_EQ(drawn, 0);
+    EXPECT_FALSE(asked("Bauteil oder Leitung wählen"));
+    bool told = false;
+    for (const std::string& line : shown)
+        told = told || line.find("Die Layerverwaltung ist deaktiviert") != std::string::npos;
+    EXPECT_TRUE(told);
 }

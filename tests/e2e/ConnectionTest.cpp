@@ -290,3 +290,31 @@ TEST(ConnectionExample, UndoTakesTheWholeCommandBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConnectionPage, OnTheDesktopWritingItsSettingsAndPastingItsCommands)
+{
+    TempFolder folder;
+    const CadhostResult result = runCadhost(folder,
+                                            "#desktop list\n"
+                                            "#desktop DlgAnbindenStarr | Knoten=1\n"
+                                            "(tvxgetvar \"ANBINDEN_KNOTENSETZEN\")\n"
+                                            "#desktop press bnAnbindenDruck\n"
+                                            "#desktop press bnLeitungFlex\n",
+                                            {});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    for (const char* line : {"  expandable DlgAnbindenStarr \"Starr anbinden <\"\n",
+                             "  button DlgAnbindenFlex \"Flexibel anbinden <\"\n",
+                             "  button bnLeitungFlex \"Flexible Leitung zeichnen <\"\n",
+                             "  button bnAnbindenDruck \"Starr anbinden 45° <\"\n",
+                             "  button bnAnbindenSchlauch \"Anbinden mit Schlauch <\"\n",
+                             "  button bnAnbindenEinrohr \"Einrohranbindung <\"\n",
+                             "(tvxgetvar \"ANBINDEN_KNOTENSETZEN\")\n1\n",
+                             "Command: ANBINDEN_DRUCKROHR\n", "Command: LEITUNG_FLEXIBEL\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(result.hasLine(line)) << result.transcript;
+    }
+}
+
+} // namespace

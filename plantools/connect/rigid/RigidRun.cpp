@@ -151,7 +151,8 @@ bool RigidRun::start()
         heights.push_back(storey.height);
     m_searchDistance = rigidSearchDistance(m_unit, heights);
     m_activeMedium = m_engine.getMediumType(tvxMedienManager::instance().getActDictkuerzel().str());
-    m_activeTrade = tvxGewerkeManager::instance().getActDictkuerzel().str();
+    m_activeTrade = m_engine.services() ? m_engine.services()->activeTradeAbbreviation()
+                                        : tvxGewerkeManager::instance().getActDictkuerzel().str();
     m_preselectFilter = m_engine.m_preselectMedium != 0 && m_activeMedium != kNoMedium;
     if (ConnEngineServices* services = m_engine.services()) {
         if (TARVEXVARS* settings = services->settings()) {
@@ -606,23 +607,37 @@ void RigidRun::reconnectToPickedPipe(ObjectId lineId)
     if (record.m_entities.empty() && settings && !point.attributeId.isNull())
         record.load(*settings, point.attributeId);
 
-    if (std::find(record.m_entities.begin(), record.m_entities.end(), lineId) !=
-        record.m_entities.end())
-        return;
     Point3d target = m_pickPoint;
+    ObjectId newPipe = lineId;
+    int trim = 0;
+    const bool ownLine = std::find(record.m_entities.begin(), record.m_entities.end(), lineId) !=
+                         record.m_entities.end();
+    if (ownLine) {
+        // Only the chamfer piece of a route can be picked: the route then comes to the pipe
+        // from the other side.
+        const std::optional<Point3d> mirrored = mirroredChamferTarget(record, lineId);
+        if (!mirrored)
+            return;
+        target = *mirrored;
+        newPipe = record.m_pipe;
+    }
 
     if (record.m_entities.empty()) {
         if (m_engine.isConnectionOccupied(point, m_lines, m_blocks, {}, record.m_mediumDimension,
                                           m_tolerance.equalPoint()))
             return;
     } else {
+        if (!ownLine && lineId == record.m_pipe) {
+            if (const std::optional<Point3d> end = pipeEndBeyondRoute(record))
+                target = *end, trim = 1;
+        }
         removeOldRoute(record, point);
     }
 
     record.m_targetPoint = target;
-    record.m_pipe = lineId;
+    record.m_pipe = newPipe;
     {
-        ObjectPtr<host::db::Entity> line(lineId);
+        ObjectPtr<host::db::Entity> line(newPipe);
         record.m_layer = line ? line->layerId() : ObjectId();
     }
     if (m_engine.m_loopThrough)
@@ -631,11 +646,66 @@ void RigidRun::reconnectToPickedPipe(ObjectId lineId)
     const bool tradeL = getTradeKeyOfLayer(CString(layer), trade) && trade == CString("L");
     const int perpendicular =
         tradeL && (m_engine.drawingType() == kPlan || m_engine.drawingType() == kThreeD) ? 1 : 0;
-    if (!m_drawRoute(point, record, 0, perpendicular)) {
+    if (!m_drawRoute(point, record, trim, perpendicular)) {
         m_engine.takeCreatedIds(true);
         return;
     }
     recordDrawn(record, point);
+}
+
+std::optional<Point3d> RigidRun::mirroredChamferTarget(const RigidConn::tConnection& record,
+                                                       ObjectId lineId) const
+{
+    tLineSeg piece;
+    tLineSeg pipe;
+    if (record.m_mediumDimension <= 0 || !piece.Read(lineId) || !pipe.Read(record.m_pipe))
+        return std::nullopt;
+    const double chamfer = record.m_mediumDimension * 1.4142135 * m_unit;
+    if (std::abs(piece.GetLineSeg3d().length() - chamfer) > m_unit)
+        return std::nullopt;
+    int meeting = 0;
+    for (const ObjectId id : m_lines) {
+        tLineSeg line;
+        if (id != lineId && line.Read(id) &&
+            (line.m_start.isEqualTo(piece.m_end, m_tolerance) ||
+             line.m_end.isEqualTo(piece.m_end, m_tolerance)))
+            ++meeting;
+    }
+    if (meeting == 2)
+        return std::nullopt;
+    const host::geom::Line3d carrier = pipe.GetLine3d();
+    const Point3d startFoot = carrier.closestPointTo(piece.m_start);
+    const Point3d endFoot = carrier.closestPointTo(piece.m_end);
+    return endFoot + (endFoot - startFoot);
+}
+
+std::optional<Point3d> RigidRun::pipeEndBeyondRoute(const RigidConn::tConnection& record) const
+{
+    tLineSeg pipe;
+    tLineSeg last;
+    if (record.m_entities.empty() || !pipe.Read(record.m_pipe))
+        return std::nullopt;
+    for (auto it = record.m_entities.rbegin(); it != record.m_entities.rend(); ++it)
+        if (last.Read(*it))
+            break;
+    if (last.m_id.isNull())
+        return std::nullopt;
+    const host::geom::LineSeg3d segment = pipe.GetLineSeg3d();
+    const double length = segment.length();
+    if (length <= 0.0)
+        return std::nullopt;
+    // Where the route met the pipe, and on which side of it the pick lies.
+    const Point3d crossing = segment.line().closestPointTo(last.m_end);
+    const double crossingAlong = segment.paramOf(crossing);
+    const double pickAlong = segment.paramOf(m_pickPoint);
+    if (std::abs(pickAlong - crossingAlong) * length <= m_tolerance.equalPoint())
+        return std::nullopt;
+    const int edge = pickAlong > crossingAlong ? 1 : 0;
+    int found = 0;
+    findOtherLineAtPoint(pipe.GetEdgePoint(edge), record.m_pipe, m_lines, found, 1);
+    if (!found)
+        return std::nullopt;
+    return pipe.GetEdgePoint(1 - edge);
 }
 
 void RigidRun::removeOldRoute(RigidConn::tConnection& record, const tAttrData& point)

@@ -59,6 +59,13 @@ private:
     // Takes a point's old route away: the fittings at its ends, its entities and the gap it cut.
     void removeOldRoute(RigidConn::tConnection& record, const ConnTypes::tAttrData& point);
     void closeGap(const RigidConn::tConnection& record);
+    // The target on the far side of the pipe when the chamfer piece of the route was picked.
+    std::optional<host::geom::Point3d> mirroredChamferTarget(const RigidConn::tConnection& record,
+                                                             host::db::ObjectId lineId) const;
+    // The opposite pipe end when the pipe was picked past the route towards an end where
+    // another line goes on.
+    std::optional<host::geom::Point3d>
+    pipeEndBeyondRoute(const RigidConn::tConnection& record) const;
     void recordDrawn(RigidConn::tConnection& record, const ConnTypes::tAttrData& point);
     void splitCollectedPipes();
     void finish();

@@ -139,6 +139,9 @@ struct RigidRunTest : ::testing::Test {
         services.store.make_set("ANBINDEN_TOLERANZ", 5.0, 2);
         commandLine().clear();
         host::editor::acedSSSetFirst(nullptr, nullptr);
+        // A host started by an earlier test leaves its answer source behind, which would let
+        // the run's message boxes take the script's directives.
+        host::app::uiDriver().setAnswerSource(nullptr);
         defineErrorBlock();
     }
     ~RigidRunTest() override
@@ -214,6 +217,7 @@ struct RigidRunTest : ::testing::Test {
             ++drawn;
             lastTrim = trim;
             lastPerpendicular = perpendicular;
+            lastTarget = target.m_targetPoint;
             tLineSeg pipeLine;
             if (!pipeLine.Read(target.m_pipe))
                 return 0;
@@ -287,6 +291,7 @@ struct RigidRunTest : ::testing::Test {
     int drawn = 0;
     int lastTrim = -1;
     int lastPerpendicular = -1;
+    Point3d lastTarget;
     std::vector<ObjectId> targets;
 };
 
@@ -754,4 +759,109 @@ TEST_F(RigidRunTest, WithoutLayerManagementOnlyTheMessageIsShown)
     for (const std::string& line : shown)
         told = told || line.find("Die Layerverwaltung ist deaktiviert") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+TEST_F(RigidRunTest, ReconnectingAStoredLoopThroughClosesTheGapItCut)
+{
+    // A flow point looped into its pipe before: the pipe cut at 100 on both sides of x = 0, the
+    // old route from the point to the gap.
+    const ObjectId left = pipe("VL", {-5000, -300, 0}, {-100, -300, 0});
+    const ObjectId right = pipe("VL", {100, -300, 0}, {8000, -300, 0});
+    const ObjectId oldRoute = pipe("VL", {0, 0, 0}, {0, -300, 0});
+    const ObjectId farther = pipe("VL", {-5000, -1500, 0}, {8000, -1500, 0});
+    const ObjectId heater = component("HK_22", {0, 0, 0}, {{"VL", "", {0, 0, 0}}});
+    {
+        // A body at the side to pick the radiator by.
+        ObjectPtr<host::db::BlockReference> reference(heater);
+        ObjectPtr<host::db::BlockTableRecord> block(reference->blockTableRecord(),
+                                                    OpenMode::ForWrite);
+        block->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(200, 0, 0), Point3d(400, 0, 0)));
+    }
+    RigidConn::tConnection stored;
+    stored.m_entities = {oldRoute};
+    stored.m_pipe = left;
+    stored.m_restorePointA = {-100, -300, 0};
+    stored.m_restorePointB = {100, -300, 0};
+    ASSERT_NE(stored.store(services.store, attributesOf(heater)[0]), 0);
+
+    run({"300,0", "2000,-1500"});
+
+    // The point counted as connected, so only the picked pipe drew a route.
+    EXPECT_EQ(targets, std::vector<ObjectId>{farther});
+    ObjectPtr<host::db::Line> joined(left);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->start(), Point3d(-5000, -300, 0));
+    EXPECT_EQ(joined->end(), Point3d(8000, -300, 0));
+    joined.close();
+    EXPECT_FALSE(ObjectPtr<host::db::Line>(right));
+    EXPECT_FALSE(ObjectPtr<host::db::Line>(oldRoute));
+    const RigidConn::tConnection now = connectionOf(attributesOf(heater)[0]);
+    EXPECT_EQ(now.m_pipe, farther);
+    EXPECT_EQ(now.m_restorePointA, Point3d());
+    EXPECT_EQ(now.m_restorePointB, Point3d());
+}
+
+namespace {
+
+// A radiator at the origin with its flow point there and a body at its side to pick it by.
+ObjectId pickableRadiator(RigidRunTest& test)
+{
+    const ObjectId heater = test.component("HK_22", {0, 0, 0}, {{"VL", "", {0, 0, 0}}});
+    ObjectPtr<host::db::BlockReference> reference(heater);
+    ObjectPtr<host::db::BlockTableRecord> block(reference->blockTableRecord(), OpenMode::ForWrite);
+    if (block->entityIds().empty())
+        block->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(200, 0, 0), Point3d(400, 0, 0)));
+    return heater;
+}
+
+} // namespace
+
+TEST_F(RigidRunTest, OwnPipePickedPastTheRouteLeadsToTheOppositeEnd)
+{
+    struct Case {
+        const char* name;
+        const char* pick;
+        Point3d target;
+        int trim;
+    };
+    // Another line goes on at the pipe's end at x = 3000, none at x = -5000.
+    const std::vector<Case> cases = {
+        {"towards the end where a line goes on", "2000,-300", {-5000, -300, 0}, 1},
+        {"towards the free end", "-2000,-300", {-2000, -300, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearModelSpace();
+        const ObjectId flow = pipe("VL", {-5000, -300, 0}, {3000, -300, 0});
+        pipe("VL", {3000, -300, 0}, {3000, -3000, 0});
+        pickableRadiator(*this);
+        targets.clear();
+        run({"300,0", c.pick});
+        ASSERT_EQ(targets, (std::vector<ObjectId>{flow, flow}));
+        EXPECT_EQ(lastTarget, c.target);
+        EXPECT_EQ(lastTrim, c.trim);
+    }
+}
+
+TEST_F(RigidRunTest, PickedChamferPieceLeadsTheRouteToThePipesOtherSide)
+{
+    const ObjectId flow = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    // The stored route: down to 20 short of the pipe, then the chamfer piece of the flow's
+    // dimension 20 (20 x 1.4142135 long) to the pipe.
+    const ObjectId down = pipe("VL", {0, 0, 0}, {0, -280, 0});
+    const ObjectId chamfer = pipe("VL", {0, -280, 0}, {20, -300, 0});
+    const ObjectId heater = pickableRadiator(*this);
+    RigidConn::tConnection stored;
+    stored.m_entities = {down, chamfer};
+    stored.m_pipe = flow;
+    ASSERT_NE(stored.store(services.store, attributesOf(heater)[0]), 0);
+
+    run({"300,0", "10,-290"});
+    ASSERT_EQ(targets, std::vector<ObjectId>{flow});
+    // The foot of the piece's start (0) mirrored at the foot of its end (20).
+    EXPECT_EQ(lastTarget, Point3d(40, -300, 0));
+    EXPECT_FALSE(ObjectPtr<host::db::Line>(down));
+    EXPECT_FALSE(ObjectPtr<host::db::Line>(chamfer));
 }

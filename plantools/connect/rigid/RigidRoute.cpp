@@ -58,7 +58,8 @@ struct tBoxStart {
 
 tBoxStart placeBoxOrCircle(CConnEngine& engine, const tAttrData& point,
                            RigidConn::tConnection& target, const tRouteTag& tag, double boxSize,
-                           double boxAngle, ObjectId layerId, int trim, int perpendicular)
+                           double boxAngle, ObjectId layerId, int trim, int perpendicular,
+                           ObjectPtr<host::db::Line>& pipe)
 {
     tBoxStart result{point.position + planDirection(boxAngle) * boxSize, std::nullopt};
     if (tag.chamfer) {
@@ -87,6 +88,8 @@ tBoxStart placeBoxOrCircle(CConnEngine& engine, const tAttrData& point,
         result.redirected = 0;
         return result;
     }
+    // The drawing from the box's point opens the pipe for writing.
+    pipe.close();
     result.redirected = engine.drawRigidConnection(free[index], target, trim, perpendicular);
     // The component's point is connected through its box as well.
     if (*result.redirected)
@@ -157,7 +160,7 @@ int CConnEngine::drawRigidConnection(const tAttrData& point, RigidConn::tConnect
                 meeting.heightDifference = position.z - meeting.point.z;
             }
             const tBoxStart box = placeBoxOrCircle(*this, point, target, tag, q.boxSize, boxAngle,
-                                                   layerId, trim, perpendicular);
+                                                   layerId, trim, perpendicular, pipe);
             if (box.redirected)
                 return *box.redirected;
             start = box.start;
@@ -202,7 +205,7 @@ int CConnEngine::drawRigidConnection(const tAttrData& point, RigidConn::tConnect
                 boxAngle = position.distanceTo(*meeting) > 0.0 ? planAngleTo(position, *meeting)
                                                                : routeAngle;
             const tBoxStart box = placeBoxOrCircle(*this, point, target, tag, q.boxSize, boxAngle,
-                                                   layerId, trim, perpendicular);
+                                                   layerId, trim, perpendicular, pipe);
             if (box.redirected)
                 return *box.redirected;
             start = box.start;

@@ -460,3 +460,37 @@ TEST_F(RigidRouteTest, RiserRouteLeavesTheBoxTowardsTheCorner)
     expectLines({{{20, 0, 0}, {100, 0, 0}}, {{100, 0, 0}, {100, -100, 0}}});
     expectPipe(riser, {100, -100, -500}, {100, -100, 500});
 }
+
+TEST_F(RigidRouteTest, StartPointByTheMediumRulesOfTheTarget)
+{
+    // In plain use the point nearest to the target point is taken.
+    struct Case {
+        const char* name;
+        ConnTypes::EPipeType medium;
+        int found;
+        const char* tag;
+    };
+    const Case cases[] = {
+        // The ring line is served by cold water.
+        {"ring line", ConnTypes::kRingLine, 1, "KW_____K"},
+        // Heating and cooling flow and return: the free point nearest the target (x = 60).
+        {"flow and return", ConnTypes::kHeatingCoolingAll, 1, "RL_____K"},
+        // Generic points serve other media only in a run.
+        {"generic point", ConnTypes::kWarmWater, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset(0, 1);
+        const ObjectId object = drawing.addComponent("HK", {{"VL_____K", "", {0, 0, 0}},
+                                                            {"RL_____K", "", {50, 0, 0}},
+                                                            {"KW_____K", "", {100, 0, 0}},
+                                                            {"P1", "", {150, 0, 0}}});
+        const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
+        RigidConn::tConnection target = targetOf(pipe, {60, -100, 0}, c.medium);
+        ConnTypes::tAttrData start;
+        ASSERT_EQ(engine.findStartConnection(object, target, start), c.found);
+        if (c.found) {
+            EXPECT_EQ(start.GetTag(), c.tag);
+        }
+    }
+}

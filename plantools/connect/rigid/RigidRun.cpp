@@ -551,6 +551,12 @@ bool RigidRun::askForPipe(std::size_t j, std::size_t chosen)
 
 void RigidRun::recordDrawn(RigidConn::tConnection& record, const tAttrData& point)
 {
+    // A route that found its point connected already draws nothing; the record of the
+    // connection that stands there is kept rather than replaced by an empty one.
+    if (m_engine.takeCreatedIds(false).empty()) {
+        unmarkUnconnectedAt(point.position);
+        return;
+    }
     if (m_engine.m_loopThrough && !pendingBreakPoints().empty()) {
         std::vector<tBreakPair>& pairs = m_breakPoints[record.m_pipe];
         pairs.insert(pairs.end(), pendingBreakPoints().begin(), pendingBreakPoints().end());

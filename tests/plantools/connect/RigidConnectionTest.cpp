@@ -865,3 +865,22 @@ TEST_F(RigidRunTest, PickedChamferPieceLeadsTheRouteToThePipesOtherSide)
     EXPECT_FALSE(ObjectPtr<host::db::Line>(down));
     EXPECT_FALSE(ObjectPtr<host::db::Line>(chamfer));
 }
+
+TEST_F(RigidCommandTest, SecondRunKeepsTheRecordOfAPointThroughAConnectorBox)
+{
+    services.trade = "S";
+    pipe("TWK", {-5000, -300, 0}, {8000, -300, 0}, "S");
+    const ObjectId basin = component("WT", {0, 0, 0}, {{"KWA", "", {0, 0, 0}}});
+    preselect({basin});
+    connect();
+    const RigidConn::tConnection first = connectionOf(attributesOf(basin)[0]);
+    ASSERT_FALSE(first.m_entities.empty());
+    const std::size_t drawnOnce = modelSpaceCount();
+
+    preselect({basin});
+    connect();
+    EXPECT_EQ(modelSpaceCount(), drawnOnce);
+    const RigidConn::tConnection second = connectionOf(attributesOf(basin)[0]);
+    EXPECT_EQ(second.m_entities, first.m_entities);
+    EXPECT_EQ(second.m_pipe, first.m_pipe);
+}

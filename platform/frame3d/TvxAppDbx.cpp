@@ -38,8 +38,18 @@ void TvxAppDbx::adoptInstance(HINSTANCE instance)
         return;
     m_instance = instance;
     if (m_module.Init(instance))
-        m_translation = basekit::CTranslationManager::GetInstance().AddModule(
-            m_appName, m_module.Get(DllModule::eModuleData));
+        adoptTranslation();
+}
+
+void TvxAppDbx::adoptTranslation()
+{
+    if (m_module.Get(DllModule::eModuleData).IsEmpty())
+        return;
+    // Asked again at every load: the manager hands back the module it still has, or makes it
+    // anew when it was cleared since (the application object outlives an unload while the
+    // library stays mapped, and must not translate through a module that is gone).
+    m_translation = basekit::CTranslationManager::GetInstance().AddModule(
+        m_appName, m_module.Get(DllModule::eModuleData));
 }
 
 CString TvxAppDbx::Get(int kind) const
@@ -54,6 +64,7 @@ int TvxAppDbx::entryPoint(int msg, void* pkt)
         switch (static_cast<AppMsg>(msg)) {
         case AppMsg::InitApp:
             adoptInstance(static_cast<HINSTANCE>(pkt));
+            adoptTranslation();
             return load();
         case AppMsg::UnloadApp:
             return unload();

@@ -92,6 +92,7 @@ private:
     int unload();
     void withdraw();
     void adoptInstance(HINSTANCE instance);
+    void adoptTranslation();
 
     CString m_appName;
     HINSTANCE m_instance = nullptr;

@@ -231,8 +231,12 @@ TEST(CFittingsContext, SplitFilterKeepsALineWhole)
 
 TEST(CFittingsContext, SplitNotificationNamesBothLines)
 {
+    // The notification is a plain function: it can only write to statics, which a run before
+    // this one may have filled.
     static ObjectId notifiedOld;
     static ObjectId notifiedNew;
+    notifiedOld = ObjectId();
+    notifiedNew = ObjectId();
     FittingRun run;
     const ObjectId main = run.drawing.addLine({0, 0, 0}, {200, 0, 0});
     run.context.m_splitNotification = [](ObjectId* old, ObjectId* added) {

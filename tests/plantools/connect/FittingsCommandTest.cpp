@@ -51,14 +51,20 @@ protected:
         host::app::startHost(options, nullptr, nullptr);
         ASSERT_TRUE(host::app::documentManager().newDocument().ok());
         m_db = workingDatabase();
+        // Memory settings live as long as the process: none that an earlier test made (the
+        // drawing unit, say) may change what this one places.
+        TARVEXVARS::erase();
         m_store = std::make_unique<TARVEXVARS>();
         plantools::app::settingsStore() = m_store.get();
-        m_store->make_set("FITSCALE", 20.0, 0);
-        m_store->make_set("FITSELECT", 0, 0);
-        m_store->make_set("FITSTATE", 1, 0);
-        m_store->make_set("FITWARNING", 1, 3);
-        m_store->make_set("FITKREUZTSTUECKE", 0, 3);
-        m_store->make_set("FITBOEGEN", 1, 3);
+        m_warningsBefore = m_store->getInt("FITWARNING", 1, kNotDefined);
+        define("FITSCALE", 20.0, 0);
+        define("FITSELECT", 0, 0);
+        define("FITSTATE", 1, 0);
+        define("FITWARNING", 1, 1);
+        define("FITKREUZTSTUECKE", 0, 3);
+        define("FITBOEGEN", 1, 3);
+        define("LAYERVERWALTUNG", 0, 0);
+        define("ZEICHNUNGSEINHEIT", 1.0, 0);
         // The command looks for its blocks in the application's folder; these are defined
         // already.
         const fs::path folder = fs::path(TVX_SOURCE_DIR) / "data" / "Data";
@@ -69,12 +75,23 @@ protected:
     }
     void TearDown() override
     {
+        // The configuration outlives the test: the warning switch goes back to what it was.
+        m_store->set("FITWARNING", m_warningsBefore == kNotDefined ? 1 : m_warningsBefore, 1);
         plantools::app::settingsStore() = nullptr;
         m_store.reset();
+        TARVEXVARS::erase();
         host::app::stopHost();
         fs::remove_all(m_dir);
     }
 
+    // A setting as the command reads it (wherever it is defined first): defined with the save
+    // type the suite gives it, then written where it is found, so that a value the loaded
+    // module or an earlier test left on another level cannot win.
+    template <typename T> void define(const char* name, T value, int saveType)
+    {
+        ASSERT_NE(m_store->make(name, value, saveType), 0) << name;
+        ASSERT_NE(m_store->set(name, value, 2), 0) << name;
+    }
     ObjectId layer(const std::string& name)
     {
         ObjectId id = m_db->findLayer(name);
@@ -143,6 +160,8 @@ protected:
     Database* m_db = nullptr;
     std::unique_ptr<TARVEXVARS> m_store;
     std::size_t m_from = 0;
+    static constexpr int kNotDefined = -99;
+    int m_warningsBefore = kNotDefined;
 };
 
 TEST_F(FittingsCommand, EnterAtTheFirstPromptEndsAtOnce)

@@ -11,9 +11,11 @@
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Attribute.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/editor/AcEd.h"
@@ -883,4 +885,43 @@ TEST_F(RigidCommandTest, SecondRunKeepsTheRecordOfAPointThroughAConnectorBox)
     const RigidConn::tConnection second = connectionOf(attributesOf(basin)[0]);
     EXPECT_EQ(second.m_entities, first.m_entities);
     EXPECT_EQ(second.m_pipe, first.m_pipe);
+}
+
+TEST_F(RigidRunTest, PreselectedMediumLimitsTheRunToIt)
+{
+    services.store.make_set("ANBINDEN_PRESELECT_MEDIUM", 1, 1);
+    ASSERT_TRUE(tvxMedienManager::instance().setActSelection("VL", &drawing.database).ok());
+    const ObjectId flow = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
+    preselect({radiator({0, 0, 0}), radiator({1000, 0, 0})});
+    run();
+    services.store.set("ANBINDEN_PRESELECT_MEDIUM", 0, 1);
+    EXPECT_EQ(targets, (std::vector<ObjectId>{flow, flow}));
+}
+
+TEST_F(RigidRunTest, FrameworkObjectIsConnectedThroughATemporarySubstitute)
+{
+    const ObjectId flow = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    const ObjectId object = *drawing.database.appendToModelSpace(
+        std::make_unique<host::db::Circle>(Point3d(0, 0, 0), Vector3d::kZAxis, 100.0));
+    FrameworkConnection connection;
+    connection.position = {0, -100, 0};
+    connection.calculationType = "VL";
+    services.connected[object] = {connection};
+    services.centres[object] = Point3d(0, 0, 0);
+    const std::size_t before = [&] {
+        ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+        return space->entityIds().size();
+    }();
+
+    run({"100,0"});
+    EXPECT_EQ(targets, std::vector<ObjectId>{flow});
+    // Only the route is left: the substitute went with the end of the run.
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+    std::size_t references = 0;
+    for (const ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::BlockReference>(id))
+            ++references;
+    EXPECT_EQ(references, 0u);
+    EXPECT_EQ(space->entityIds().size(), before + 1);
 }

@@ -925,3 +925,38 @@ TEST_F(RigidRunTest, FrameworkObjectIsConnectedThroughATemporarySubstitute)
     EXPECT_EQ(references, 0u);
     EXPECT_EQ(space->entityIds().size(), before + 1);
 }
+
+TEST_F(RigidCommandTest, LoopThroughCutsThePipeAfterTheRun)
+{
+    services.trade = "S";
+    services.store.make_set("ANBINDEN_DURCHSCHLEIFEN", 1, 1);
+    // The route loops through only where the medium gives no chamfer dimension.
+    auto medium = tvxMedienManager::instance().getAtDictkuerzel("TWK", &drawing.database);
+    ASSERT_TRUE(medium);
+    medium->dimension = 0.0;
+    ASSERT_TRUE(tvxMedienManager::instance().updateRec(*medium, &drawing.database).ok());
+    const ObjectId cold = pipe("TWK", {-5000, -300, 0}, {8000, -300, 0}, "S");
+    const ObjectId basin = component("WT", {0, 0, 0}, {{"KWA", "", {0, 0, 0}}});
+    preselect({basin});
+    connect();
+    services.store.set("ANBINDEN_DURCHSCHLEIFEN", 0, 1);
+
+    const RigidConn::tConnection record = connectionOf(attributesOf(basin)[0]);
+    ASSERT_FALSE(record.m_entities.empty());
+    // The gap the box's two points leave in the pipe, kept to close it again.
+    EXPECT_NE(record.m_restorePointA, record.m_restorePointB);
+    ObjectPtr<host::db::Line> kept(cold);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->start(), Point3d(-5000, -300, 0));
+    EXPECT_EQ(kept->end(), record.m_restorePointA);
+    std::size_t pipes = 0;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+    for (const ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::Line> line(id);
+        if (line && line->start() == record.m_restorePointB &&
+            line->end() == Point3d(8000, -300, 0))
+            ++pipes;
+    }
+    EXPECT_EQ(pipes, 1u);
+    EXPECT_TRUE(pendingBreakPoints().empty());
+}

@@ -65,6 +65,9 @@ protected:
     }
     void TearDown() override
     {
+        // An application object fills the module-wide references; the tests after this one
+        // find them as they were.
+        settingsStore() = m_storeBefore;
         translationModule() = nullptr;
         basekit::CTranslationManager::GetInstance().Clear();
         host::app::stopHost();
@@ -88,6 +91,7 @@ protected:
     }
 
     fs::path m_dir;
+    TARVEXVARS* m_storeBefore = settingsStore();
 };
 
 TEST_F(CAppInHost, CommandsGoAgainWhenTheLanguageChangedMeanwhile)

@@ -1,5 +1,6 @@
 // Tests of the fittings context on a drawing: clean-up, bends and tees placed with their blocks.
 #include "plantools/connect/fittings/CFittingsContext.h"
+#include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/ReportMark.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <numbers>
 #include <set>
+#include <utility>
 
 using namespace host::db;
 using host::geom::Point3d;
@@ -64,7 +66,18 @@ Point3d polar(const Point3d& from, double degrees, double length)
     return {from.x + length * std::cos(a), from.y + length * std::sin(a), from.z};
 }
 
+// The contexts of these tests run without a settings store. The module-wide store may still be
+// set by a test that made an application object, and would bring that test's settings here.
+struct NoSettingsStore {
+    TARVEXVARS* before = std::exchange(plantools::app::settingsStore(), nullptr);
+    NoSettingsStore() = default;
+    NoSettingsStore(const NoSettingsStore&) = delete;
+    NoSettingsStore& operator=(const NoSettingsStore&) = delete;
+    ~NoSettingsStore() { plantools::app::settingsStore() = before; }
+};
+
 struct FittingRun {
+    NoSettingsStore noStore;
     ConnTestDrawing drawing;
     CFittingsContext context{nullptr, nullptr};
 
@@ -147,7 +160,7 @@ TEST(CFittingsContext, ShortLinesGiveErrorsAndWarnings)
         const ObjectId b = run.drawing.addLine({100, 0, 0}, {100, c.length, 0});
         run.context.insertFittingsForIds({a, b});
         const auto placed = fittingsOf(run.drawing);
-        EXPECT_EQ(placed.size(), c.placed ? 1u : 0u) << c.length;
+        ASSERT_EQ(placed.size(), c.placed ? 1u : 0u) << c.length;
         EXPECT_EQ(run.context.m_errorPoints.size(), c.error ? 1u : 0u) << c.length;
         EXPECT_EQ(run.context.m_warningPoints.size(), c.warning ? 1u : 0u) << c.length;
         if (c.placed) {

@@ -1,6 +1,7 @@
 // A fresh in-process host with a new drawing, for tests of commands, selection and the C interface.
 #pragma once
 
+#include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/HostSession.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -33,7 +34,13 @@ protected:
         ASSERT_TRUE(doc);
         m_db = (*doc)->database();
     }
-    void TearDown() override { host::app::stopHost(); }
+    void TearDown() override
+    {
+        host::app::stopHost();
+        // The main window's state (a close request above all) is the ended session's: an editor
+        // made later, with or without a host, must still read its input.
+        host::app::application().reset();
+    }
 
     host::editor::Editor& ed() { return host::editor::editor(); }
     host::db::Database& db() { return *m_db; }

@@ -253,21 +253,8 @@ TEST(ConnectionExample, ASecondRunConnectsNothingTwice)
     const Drawing twice(second);
     ASSERT_TRUE(once.db && twice.db);
     EXPECT_EQ(twice.handles, once.handles) << "no entity drawn or erased by the second run";
-}
-
-// Disabled while a second run still rewrites the records of points connected through a
-// connector box: they lose the box and route they name, so a later re-connection could not
-// take the old route away.
-TEST(ConnectionExample, DISABLED_ASecondRunKeepsTheConnectionRecords)
-{
-    TempFolder folder;
-    const fs::path first = folder / "first.dxf";
-    const fs::path second = folder / "second.dxf";
-    ASSERT_EQ(runExample(folder, examplePath("connect.dxf"), first).status, 0);
-    ASSERT_EQ(runExample(folder, first, second).status, 0);
-    const Drawing once(first);
-    const Drawing twice(second);
-    ASSERT_TRUE(once.db && twice.db);
+    // The records still name what the first run drew, so a later re-connection can take the
+    // old route away.
     EXPECT_EQ(connectionEntities(twice), connectionEntities(once));
 }
 

@@ -725,8 +725,11 @@ void CFittingsContext::findCrossTees()
         for (std::size_t b = 0; b < m_lines.size(); ++b) {
             const LineRecord& la = m_lines[a];
             const LineRecord& lb = m_lines[b];
+            // A line whose both ends are taken by fittings already takes part in no crossing:
+            // its end would be pulled away from the fitting that holds it.
             if (a == b || la.deleted || lb.deleted || (la.startUsed && la.endUsed) ||
-                !sameNetwork(la.layer, lb.layer, mixed) || straight(a, b))
+                (lb.startUsed && lb.endUsed) || !sameNetwork(la.layer, lb.layer, mixed) ||
+                straight(a, b))
                 continue;
             static constexpr int kOrder[4][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
             for (const auto& [endA, endB] : kOrder) {

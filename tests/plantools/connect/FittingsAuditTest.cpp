@@ -1,0 +1,98 @@
+// Tests of fitting placement where line ends are already held by fittings of the drawing.
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/fittings/CFittingsContext.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+
+using namespace host::db;
+using host::geom::Point3d;
+
+namespace {
+
+// A context without a settings store (the module-wide one may be left set by another test),
+// reading the shipped fitting blocks.
+struct AuditRun {
+    TARVEXVARS* storeBefore = std::exchange(plantools::app::settingsStore(), nullptr);
+    ConnTestDrawing drawing;
+    CFittingsContext context{nullptr, nullptr};
+
+    AuditRun()
+    {
+        context.m_fittingsFolder =
+            (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings").string() + "/";
+        context.m_printMessages = 0;
+    }
+    ~AuditRun() { plantools::app::settingsStore() = storeBefore; }
+    AuditRun(const AuditRun&) = delete;
+    AuditRun& operator=(const AuditRun&) = delete;
+
+    // A block standing for a fitting placed earlier: its x scale is its leg length.
+    ObjectId addPlacedFitting(const Point3d& at, double leg)
+    {
+        const ObjectId id = drawing.addComponent("PLACED", {});
+        ObjectPtr<BlockReference> reference(id, OpenMode::ForWrite);
+        reference->setPosition(at);
+        EXPECT_TRUE(reference->setScaleFactors({leg, leg, leg}).ok());
+        return id;
+    }
+
+    ObjectId addLine(const Point3d& a, const Point3d& b, int colour = 256)
+    {
+        const ObjectId id = drawing.addLine(a, b);
+        ObjectPtr<Line> line(id, OpenMode::ForWrite);
+        EXPECT_TRUE(line->setColorIndex(colour));
+        return id;
+    }
+
+    std::vector<ObjectId> all()
+    {
+        ObjectPtr<BlockTableRecord> model(drawing.database.modelSpaceId());
+        return model->entityIds();
+    }
+
+    std::multiset<std::string> placedBlocks()
+    {
+        std::multiset<std::string> names;
+        for (ObjectId id : all())
+            if (ObjectPtr<BlockReference> reference(id); reference)
+                names.insert(reference->blockName());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(FittingsAudit, LineHeldAtBothEndsByFittingsTakesNoPartInACrossing)
+{
+    AuditRun run;
+    run.context.m_crossTees = 1;
+    const Point3d p{0, 0, 0};
+    // Three free ends meet at P; a fourth line ends there too, but its ends are the legs of
+    // two fittings drawn earlier (leg length 1: each lies one unit beyond the line's end).
+    run.addLine({-100, 0, 0}, p);
+    run.addLine(p, {100, 0, 0});
+    run.addLine(p, {0, 100, 0});
+    // Another colour keeps it from being merged with the line going on from P.
+    const ObjectId held = run.addLine({0, -100, 0}, p, 1);
+    run.addPlacedFitting({0, 1, 0}, 1.0);
+    run.addPlacedFitting({0, -101, 0}, 1.0);
+
+    run.context.insertFittingsForIds(run.all());
+
+    // The three free ends make a tee; the held line keeps both its ends at its fittings.
+    EXPECT_EQ(run.placedBlocks(), (std::multiset<std::string>{"FIT_T", "PLACED", "PLACED"}));
+    ObjectPtr<Line> line(held);
+    ASSERT_TRUE(line);
+    EXPECT_LT(line->start().distanceTo({0, -100, 0}), 1e-9);
+    EXPECT_LT(line->end().distanceTo(p), 1e-9);
+}

@@ -3,8 +3,10 @@
 #include "plantools/connect/fittings/CFittingsContext.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +97,51 @@ TEST(FittingsAudit, LineHeldAtBothEndsByFittingsTakesNoPartInACrossing)
     ASSERT_TRUE(line);
     EXPECT_LT(line->start().distanceTo({0, -100, 0}), 1e-9);
     EXPECT_LT(line->end().distanceTo(p), 1e-9);
+}
+
+TEST(FittingsAudit, SortingLeavesOutMarkersWhiteCirclesAndBlocksThatTakeNoFitting)
+{
+    ConnTestDrawing drawing;
+    TARVEXVARS store(&drawing.database);
+    CFittingsContext context(&drawing.database, &store);
+
+    const auto circle = [&](int colour) {
+        const ObjectId id = *drawing.database.appendToModelSpace(
+            std::make_unique<Circle>(Point3d{}, host::geom::Vector3d::kZAxis, 10.0));
+        ObjectPtr<Circle> entity(id, OpenMode::ForWrite);
+        EXPECT_TRUE(entity->setColorIndex(colour));
+        return id;
+    };
+    const ObjectId connection = circle(3);
+    const ObjectId white = circle(7);
+    const ObjectId marker = circle(3);
+    ASSERT_NE(store.make("Marker", 0, 4, marker), 0);
+
+    const auto block = [&](const std::string& name) { return drawing.addComponent(name, {}); };
+    // Riser bends and the tee pieces of another tool are no fittings of this run; every
+    // other block is one (its x scale is its leg length), fitting or connector box alike.
+    const std::vector<ObjectId> kept = {block("FIT_R90"), block("DOSE"), block("FIT_KT"),
+                                        block("fit_kt2")};
+    const std::vector<ObjectId> skipped = {block("FIT_R90K"), block("Fit_tf"),
+                                           block("FIT_TF_ISO45")};
+    const ObjectId line = drawing.addLine({0, 0, 0}, {100, 0, 0});
+
+    std::vector<ObjectId> all = {connection, white, marker, line};
+    all.insert(all.end(), kept.begin(), kept.end());
+    all.insert(all.end(), skipped.begin(), skipped.end());
+
+    EXPECT_EQ(context.sortEntities(all), 4);
+    ASSERT_EQ(context.m_circles.size(), 1u);
+    EXPECT_EQ(context.m_circles[0].id, connection);
+    EXPECT_EQ(context.m_lines.size(), 1u);
+    ASSERT_EQ(context.m_points.size(), 4u);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(context.m_points[i].block, kept[i]);
+
+    // Removing fittings leaves cross tees where they are: any name of six letters "FIT_KT".
+    context.clearWorkLists();
+    EXPECT_EQ(context.sortEntities(all, true), 2);
+    ASSERT_EQ(context.m_points.size(), 2u);
+    EXPECT_EQ(context.m_points[0].block, kept[0]);
+    EXPECT_EQ(context.m_points[1].block, kept[1]);
 }

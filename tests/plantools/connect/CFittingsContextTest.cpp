@@ -389,7 +389,7 @@ TEST(CFittingsContext, ProblemPointsGetMarkersOnTheReportLayer)
 {
     FittingRun run;
     const std::string errorFile =
-        (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Error").string();
+        (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "plantools" / "Error").string();
     ASSERT_FALSE(BlockDefLoad(CString(errorFile), "Error").isNull());
     const ObjectId a = run.drawing.addLine({0, 0, 0}, {100, 0, 0});
     const ObjectId b = run.drawing.addLine({100, 0, 0}, {100, 3, 0}); // too short

@@ -71,7 +71,8 @@ protected:
         for (const char* name : {"FIT_R90", "FIT_T", "FIT_KT", "FIT_R90K"})
             ASSERT_FALSE(
                 BlockDefLoad(CString((folder / "Fittings" / name).string()), name).isNull());
-        ASSERT_FALSE(BlockDefLoad(CString((folder / "Error").string()), "Error").isNull());
+        ASSERT_FALSE(
+            BlockDefLoad(CString((folder / "plantools" / "Error").string()), "Error").isNull());
     }
     void TearDown() override
     {

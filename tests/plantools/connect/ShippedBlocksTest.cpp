@@ -94,7 +94,8 @@ TEST(ShippedBlocks, ManifoldFilesHoldTheOutletsTheirNamesCount)
 TEST(ShippedBlocks, ProblemMarkerAndExampleComponentsRead)
 {
     CConnEngine engine;
-    EXPECT_TRUE(host::dxf::readBlockFile(kData / "Error.dxf").ok());
+    // The problem marker is the module's own drawing, in its data folder.
+    EXPECT_TRUE(host::dxf::readBlockFile(kData / "plantools" / "Error.dxf").ok());
     const std::pair<const char*, int> components[] = {
         {"HK_22.dxf", 0x3}, {"WT.dxf", 0x98}, {"PUMPE.dxf", 0x401}};
     for (const auto& [file, mask] : components) {

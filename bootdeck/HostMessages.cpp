@@ -63,6 +63,19 @@ void defineOemName(TARVEXVARS* store)
         store->make("OEMNAME", CLocalizer::GetVersionName(), 0);
 }
 
+// The store's definition functions are this library's code: the store lets go of them before the
+// library goes.
+void releaseSettingsStore()
+{
+    BootState& s = state();
+    if (s.store) {
+        s.store->RemoveCfgInitFunc(&doNothing);
+        s.store->RemoveMemInitFunc(&doNothing);
+        s.store->RemoveDwgInitFunc(&defineOemName);
+        s.store = nullptr;
+    }
+}
+
 void sendToCurrentDocument(const char* text)
 {
     host::editor::editor().sendStringToExecute(text);
@@ -243,8 +256,11 @@ bool onInitApp()
     splash.SetText("");
     splash.Show(false, nullptr);
 
-    if (!loaded)
+    if (!loaded) {
+        // The host unmaps a library whose start it refused, without an unload message.
+        releaseSettingsStore();
         return false;
+    }
     g_completeTimer = SetTimer(nullptr, 0, 100, &completeStartUp);
     return true;
 }
@@ -275,13 +291,7 @@ void onUnloadApp()
     unloadModules();
     deleteModuleManager();
     host::editor::editor().commandStack().removeGroup("TARVEX-HM");
-    BootState& s = state();
-    if (s.store) {
-        s.store->RemoveCfgInitFunc(&doNothing);
-        s.store->RemoveMemInitFunc(&doNothing);
-        s.store->RemoveDwgInitFunc(&defineOemName);
-        s.store = nullptr;
-    }
+    releaseSettingsStore();
 }
 
 int entryPoint(int message, void*)

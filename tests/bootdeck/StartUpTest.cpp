@@ -2,6 +2,7 @@
 // starts, unload.
 #include "tests/bootdeck/TestStage.h"
 
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/EventLoop.h"
@@ -304,6 +305,13 @@ TEST_F(StartUp, AModuleThatFailsToLoadIsReportedAndOnlyTheFrameworkStopsTheWalk)
                   !row.fatal);
         EXPECT_TRUE(host::app::eventLoop().runUntilIdle());
         EXPECT_FALSE(host::app::application().closeRequested());
+        if (row.fatal) {
+            // Nor does it leave the settings store definitions that live in its unmapped code:
+            // the next drawing and the next configuration read run without them.
+            ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+            EXPECT_EQ(GetTarvexVarsPtr()->getString("OEMNAME", 0), "");
+            EXPECT_EQ(GetTarvexVarsPtr()->initCfg((m_dir / "none.cfg").string().c_str()), 1);
+        }
         host::app::stopHost();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/geom/Tol.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -49,16 +50,19 @@ int getConnectorBoxAngle(const host::geom::Point3d& connectionPoint,
                          const host::geom::Point3d& point, double routeAngle, int back,
                          int directionMode, double toleranceLength, double& angle)
 {
-    const double dx = point.x - connectionPoint.x;
-    const double dy = point.y - connectionPoint.y;
-    // The box angle is a plan angle: points above one another give no direction.
-    if (std::hypot(dx, dy) < toleranceLength)
+    // Only a point on the connection point itself gives no box: one straight above or below
+    // (a connection point over its pipe) still gets its box and its route down to the pipe.
+    if (connectionPoint.distanceTo(point) < toleranceLength)
         return 0;
     constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+    const double dx = point.x - connectionPoint.x;
+    const double dy = point.y - connectionPoint.y;
     if (directionMode == 0 && back >= 1)
         angle = routeAngle + kQuarterTurn;
     else if (directionMode == 0 && back < 0)
         angle = routeAngle - kQuarterTurn;
+    else if (std::hypot(dx, dy) <= host::geom::Tol::global().equalPoint())
+        angle = routeAngle; // no way in plan: the box keeps the component's direction
     else
         angle = std::atan2(dy, dx);
     return 1;

@@ -44,8 +44,9 @@ tRouteQuantities computeRouteQuantities(const ConnectionSettingsSnapshot& settin
 
 // The angle of the connector box at the connection point: turned to the back side when the
 // route goes back first (direction mode 0 with a back offset), else pointing in plan from the
-// connection point to the point. Returns 0 when the two points lie closer in plan than the
-// tolerance length, else 1 with the angle.
+// connection point to the point (along the route angle when the point lies straight above or
+// below). Returns 0 when the two points lie closer than the tolerance length, else 1 with the
+// angle.
 int getConnectorBoxAngle(const host::geom::Point3d& connectionPoint,
                          const host::geom::Point3d& point, double routeAngle, int back,
                          int directionMode, double toleranceLength, double& angle);

@@ -494,3 +494,44 @@ TEST_F(RigidRouteTest, StartPointByTheMediumRulesOfTheTarget)
         }
     }
 }
+
+TEST_F(RigidRouteTest, PointStraightAboveThePipeDropsOntoItBesideItsBox)
+{
+    // The pipe runs right below the connection point, 300 lower. The box stands beside the
+    // point, and the route goes down to the pipe there, never along the pipe to its end. Each
+    // case has its own place in the drawing, 1000 apart.
+    struct Case {
+        const char* name;
+        int back;
+        double x;
+        double boxRotation;
+        std::vector<RouteSegment> lines;
+    };
+    const std::vector<Case> cases = {
+        // Without back the box keeps the component's direction (+X, 20 long); the route goes
+        // down beside it and along the pipe to the meeting point below the connection point.
+        {"no back", 0, 0.0, 0.0, {{{20, 0, 300}, {20, 0, 0}}, {{20, 0, 0}, {0, 0, 0}}}},
+        // Back 2: the box turns to the back side (+Y); the corner 2 to that side lies near the
+        // meeting point, so the route goes from the box to the corner and down.
+        {"back 2",
+         2,
+         1000.0,
+         kPi / 2,
+         {{{1000, 20, 300}, {1000, 2, 300}}, {{1000, 2, 300}, {1000, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSetting("ANBINDEN_NACHHINTEN", c.back);
+        engine.reset(0, 1);
+        const ConnTypes::tAttrData point = addPoint("VLA1.00K", {c.x, 0, 300});
+        const ObjectId pipe = addPipe({c.x - 400, 0, 0}, {c.x + 400, 0, 0});
+        RigidConn::tConnection target = targetOf(pipe, {c.x + 300, 0, 0});
+        ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
+        const std::vector<ObjectId> boxes = createdOf<BlockReference>();
+        ASSERT_EQ(boxes.size(), 1u);
+        expectRoutePoint(ObjectPtr<BlockReference>(boxes[0])->position(), {c.x, 0, 300});
+        EXPECT_NEAR(ObjectPtr<BlockReference>(boxes[0])->rotation(), c.boxRotation, 1e-12);
+        expectLines(c.lines);
+        expectPipe(pipe, {c.x - 400, 0, 0}, {c.x + 400, 0, 0});
+    }
+}

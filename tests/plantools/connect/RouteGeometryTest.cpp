@@ -116,7 +116,10 @@ TEST(ConnectorBoxAngle, BackSideOrTowardsThePoint)
         {"no back: towards the point", {-100, 0, 0}, 0, 0, 1, kPi},
         {"vertical first: towards the point", {0, -100, 50}, 2, 1, 1, -kPi / 2},
         {"point within the tolerance", {6, 7, 0}, 2, 0, 0, 0.0},
-        {"point straight below", {0, 0, -500}, 0, 1, 0, 0.0},
+        // A point straight below still takes a box: turned along the route without back.
+        {"point straight below", {0, 0, -500}, 0, 1, 1, route},
+        {"point straight below, back", {0, 0, -500}, 2, 0, 1, route + kPi / 2},
+        {"point within the tolerance above", {3, 4, 5}, 0, 1, 0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

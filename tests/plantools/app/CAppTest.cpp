@@ -14,10 +14,11 @@
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/tvxLabelManager.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/hostlink/CTvxArx.h"
+
+#include "tests/platform/host/app/PrivateHostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace plantools::app {
 namespace {
@@ -46,22 +46,13 @@ TEST(CApp, RegistryKeyIsTheSuitesKeyWithTheApplicationName)
               "Software\\TARVEX\\bootdeck\\plantools19\\");
 }
 
-class CAppInHost : public ::testing::Test {
+class CAppInHost : public PrivateHostFixture {
 protected:
+    CAppInHost() : PrivateHostFixture("plantools_capp") {}
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("plantools_capp_" + std::to_string(::getpid()));
-        for (const char* sub : {"config", "data", "home", "lang/en"})
-            fs::create_directories(m_dir / sub);
-        host::app::HostOptions options;
-        options.stageDir = TVX_STAGE_DIR;
-        options.registryFile = (m_dir / "registry.txt").string();
-        options.configHome = (m_dir / "config").string();
-        options.dataHome = (m_dir / "data").string();
-        options.homeDir = (m_dir / "home").string();
-        options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
-        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+        fs::create_directories(m_dir / "lang/en");
+        PrivateHostFixture::SetUp();
     }
     void TearDown() override
     {
@@ -70,8 +61,7 @@ protected:
         settingsStore() = m_storeBefore;
         translationModule() = nullptr;
         basekit::CTranslationManager::GetInstance().Clear();
-        host::app::stopHost();
-        fs::remove_all(m_dir);
+        PrivateHostFixture::TearDown();
     }
 
     static bool printed(const std::string& text)
@@ -90,7 +80,6 @@ protected:
         return known;
     }
 
-    fs::path m_dir;
     TARVEXVARS* m_storeBefore = settingsStore();
 };
 

@@ -1,52 +1,29 @@
 // Tests of the built plantools module in the in-process host: what a load registers, and that an
 // unload takes all of it away again.
+#include "tests/platform/host/app/PrivateHostFixture.h"
+
 #include "platform/frame3d/tvxLabelManager.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/hostlink/CTvxArx.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kServices[] = {"QXDrawRadiator",           "QXLabelRadiator",
                                  "QXGetCurStdRadiatorWidth", "QXGetRadiatorData",
                                  "QXInsertBlockToPipe",      "QXDrawScheme"};
 
-class PlantoolsModule : public ::testing::Test {
+class PlantoolsModule : public PrivateHostFixture {
 protected:
+    PlantoolsModule() : PrivateHostFixture("plantools_module") {}
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("plantools_module_" + std::to_string(::getpid()));
-        for (const char* sub : {"config", "data", "home"})
-            fs::create_directories(m_dir / sub);
-        host::app::HostOptions options;
-        options.stageDir = TVX_STAGE_DIR;
-        options.registryFile = (m_dir / "registry.txt").string();
-        options.configHome = (m_dir / "config").string();
-        options.dataHome = (m_dir / "data").string();
-        options.homeDir = (m_dir / "home").string();
-        options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
-        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+        ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
         ASSERT_TRUE(host::app::documentManager().newDocument().ok());
     }
-    void TearDown() override
-    {
-        host::app::moduleManager().unloadAll();
-        host::app::stopHost();
-        fs::remove_all(m_dir);
-    }
-
-    fs::path m_dir;
 };
 
 TEST_F(PlantoolsModule, LoadRegistersCommandsServicesAndLabelsAndUnloadRemovesThem)

@@ -6,7 +6,6 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -18,6 +17,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/TempGraphics.h"
+#include "tests/platform/host/app/PrivateHostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 using namespace host::db;
 using host::geom::Point3d;
@@ -34,22 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FittingsCommand : public ::testing::Test {
+class FittingsCommand : public PrivateHostFixture {
 protected:
+    FittingsCommand() : PrivateHostFixture("fittings_command") {}
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("fittings_command_" + std::to_string(::getpid()));
-        for (const char* sub : {"config", "data", "home"})
-            fs::create_directories(m_dir / sub);
-        host::app::HostOptions options;
-        options.stageDir = TVX_STAGE_DIR;
-        options.registryFile = (m_dir / "registry.txt").string();
-        options.configHome = (m_dir / "config").string();
-        options.dataHome = (m_dir / "data").string();
-        options.homeDir = (m_dir / "home").string();
-        options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
-        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+        ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
         m_db = workingDatabase();
         // Memory settings live as long as the process: none that an earlier test made (the
         // drawing unit, say) may change what this one places.
@@ -81,8 +70,7 @@ protected:
         plantools::app::settingsStore() = nullptr;
         m_store.reset();
         TARVEXVARS::erase();
-        host::app::stopHost();
-        fs::remove_all(m_dir);
+        PrivateHostFixture::TearDown();
     }
 
     // A setting as the command reads it (wherever it is defined first): defined with the save
@@ -157,7 +145,6 @@ protected:
         return found;
     }
 
-    fs::path m_dir;
     Database* m_db = nullptr;
     std::unique_ptr<TARVEXVARS> m_store;
     std::size_t m_from = 0;

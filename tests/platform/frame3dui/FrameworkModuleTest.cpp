@@ -5,57 +5,32 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/hostlink/CTvxArx.h"
 
+#include "tests/platform/host/app/PrivateHostFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <dlfcn.h>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using HookLogFn = const char* (*)();
 using CallServiceFn = int (*)(const char*, const char*, char*, int);
 
-class FrameworkModule : public ::testing::Test {
+class FrameworkModule : public PrivateHostFixture {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("frame3dui_" + std::to_string(::getpid()));
-        for (const char* sub : {"config", "data", "home"})
-            fs::create_directories(m_dir / sub);
-        host::app::HostOptions options;
-        options.stageDir = TVX_STAGE_DIR;
-        options.registryFile = (m_dir / "registry.txt").string();
-        options.configHome = (m_dir / "config").string();
-        options.dataHome = (m_dir / "data").string();
-        options.homeDir = (m_dir / "home").string();
-        options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
-        ASSERT_TRUE(host::app::documentManager().newDocument().ok());
-    }
-    void TearDown() override
-    {
-        host::app::moduleManager().unloadAll();
-        host::app::stopHost();
-        fs::remove_all(m_dir);
-    }
+    FrameworkModule() : PrivateHostFixture("frame3dui") {}
 
     static std::string log(void* handle)
     {
         return reinterpret_cast<HookLogFn>(dlsym(handle, "hookLog"))();
     }
-
-    fs::path m_dir;
 };
 
 TEST_F(FrameworkModule, HooksComeInTheFrameworksOrder)

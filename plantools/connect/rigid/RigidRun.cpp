@@ -591,13 +591,12 @@ void RigidRun::reconnectToPickedPipe(ObjectId lineId)
     const EPipeType lineMedium = hasMedium ? m_engine.getMediumType(mediumKey.str()) : kNoMedium;
     const bool componentHasIt =
         lineMedium != kNoMedium && countConnectionsOfMedium(m_points, lineMedium, -1) > 0;
+    // No point taken leaves the component as it is; the user may pick again or end the run
+    // at the next prompt.
     const int chosenIndex =
         m_engine.chooseConnection(m_points, componentHasIt ? lineMedium : kAnyMedium);
-    if (chosenIndex < 0) {
-        if (chosenIndex == -2)
-            m_stopped = true;
+    if (chosenIndex < 0)
         return;
-    }
     const tAttrData point = m_points[static_cast<std::size_t>(chosenIndex)];
     auto recordAt =
         std::find_if(m_records.begin(), m_records.end(), [&](const RigidConn::tConnection& record) {

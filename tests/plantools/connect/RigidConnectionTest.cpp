@@ -193,6 +193,17 @@ struct RigidRunTest : ::testing::Test {
         return id;
     }
 
+    // A radiator body, so that the radiator can be picked.
+    void defineRadiatorBody()
+    {
+        ObjectPtr<host::db::SymbolTable> blocks(drawing.database.blockTableId(),
+                                                OpenMode::ForWrite);
+        const ObjectId body = *blocks->add(std::make_unique<host::db::BlockTableRecord>("HK_22"));
+        blocks.close();
+        ObjectPtr<host::db::BlockTableRecord> block(body, OpenMode::ForWrite);
+        block->appendEntity(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(400, 0, 0)));
+    }
+
     ObjectId radiator(const Point3d& at)
     {
         return component("HK_22", at, {{"VL", "", {0, 0, 0}}, {"RL", "", {400, 0, 0}}});
@@ -456,20 +467,31 @@ TEST_F(RigidRunTest, RefusingTheLastOfferedPointEndsTheCommand)
     EXPECT_TRUE(asked("Bauteil oder Leitung wählen"));
 }
 
+TEST_F(RigidRunTest, RefusingEveryPointForAPickedLineLeavesTheCommandRunning)
+{
+    // The radiator's pipes are out of reach; the picked line has no medium, so each point is
+    // offered for it. Refusing both connects nothing and the command asks for the next pick.
+    defineRadiatorBody();
+    const ObjectId heater = radiator({0, 0, 0});
+    drawing.addLine({-5000, -1500, 0}, {8000, -1500, 0});
+    run({"0,0", "100,-1500", "Nicht", "Nicht"});
+
+    EXPECT_EQ(drawn, 0);
+    for (const ObjectId attribute : attributesOf(heater))
+        EXPECT_TRUE(connectionOf(attribute).m_entities.empty());
+    std::size_t picks = 0;
+    for (const std::string& line : commandLine().transcript())
+        if (line.find("Bauteil oder Leitung wählen") != std::string::npos)
+            ++picks;
+    EXPECT_EQ(picks, 3u);
+}
+
 TEST_F(RigidRunTest, PickedComponentIsConnectedAndPickedPipeReconnectsIt)
 {
     const ObjectId first = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
     const ObjectId second = pipe("VL", {-5000, -1500, 0}, {8000, -1500, 0});
     pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
-    {
-        // A radiator body to pick.
-        ObjectPtr<host::db::SymbolTable> blocks(drawing.database.blockTableId(),
-                                                OpenMode::ForWrite);
-        const ObjectId body = *blocks->add(std::make_unique<host::db::BlockTableRecord>("HK_22"));
-        blocks.close();
-        ObjectPtr<host::db::BlockTableRecord> block(body, OpenMode::ForWrite);
-        block->appendEntity(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(400, 0, 0)));
-    }
+    defineRadiatorBody();
     const ObjectId heater = radiator({0, 0, 0});
     // Pick the radiator at its flow point, then the farther flow pipe.
     run({"0,0", "100,-1500"});

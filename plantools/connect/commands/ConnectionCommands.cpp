@@ -8,6 +8,7 @@
 #include "plantools/connect/engine/ConnEngineServices.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 
 #include <climits>
 
@@ -27,14 +28,18 @@ private:
     int& m_flag;
 };
 
-void runRigid(CConnEngine& engine)
-{
-    engine.connectRigid();
-}
-
 void notAvailable(CConnEngine&)
 {
     plantools::app::commandNotAvailable();
+}
+
+void runRigid(CConnEngine& engine)
+{
+    engine.connectRigid();
+    // Without the layer management the components' media cannot be told from their layers:
+    // the run has only said so, and the user connects by hand instead.
+    if (!FrameworkHelpers::IsLayerMgrActive())
+        connectionRoutines().manual(engine);
 }
 
 TARVEXVARS* settingsOf(const CConnEngine& engine)

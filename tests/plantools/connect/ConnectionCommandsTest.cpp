@@ -9,8 +9,10 @@
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/EventLoop.h"
+#include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
@@ -105,6 +107,25 @@ TEST_F(ConnectionCommandsTest, EachCommandRunsItsVariantWithItsFlagsAndClearsThe
         EXPECT_EQ(engine.m_pressurePipe, 0);
         EXPECT_EQ(engine.m_flexibleLine, row.routine == std::string("flexible") ? 0 : 1);
     }
+}
+
+TEST_F(ConnectionCommandsTest, RigidWithoutLayerManagementConnectsByHand)
+{
+    // The module's own rigid run, with the manual connection still recording.
+    plantools::connect::connectionRoutines().rigid =
+        plantools::connect::defaultConnectionRoutines().rigid;
+    ASSERT_TRUE(tvxFrameworkManager::instance().setLayerMgrActive(false, &drawing.database).ok());
+    host::app::uiDriver().setAnswerSource(nullptr);
+    std::vector<std::string> shown;
+    host::app::uiDriver().setPrinter([&](std::string_view line) { shown.emplace_back(line); });
+    plantools::connect::anbindenStarrCommand();
+    host::app::uiDriver().setPrinter(nullptr);
+
+    EXPECT_STREQ(g_routine, "manual");
+    bool told = false;
+    for (const std::string& line : shown)
+        told = told || line.find("Die Layerverwaltung ist deaktiviert") != std::string::npos;
+    EXPECT_TRUE(told);
 }
 
 TEST_F(ConnectionCommandsTest, PressurePipeFlagOnlyInA3dDrawing)

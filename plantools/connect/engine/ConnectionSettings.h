@@ -11,7 +11,7 @@ struct ConnectionSettingsSnapshot {
     int setNodes = 0;
     int jumpSymbol = 0;
     double tolerance = 0.0;
-    // Only read in plain 2D drawings (drawing type 2); 0 in any other.
+    // Only read in 3D drawings (drawing type 2); 0 in any other.
     int jump = 0;
     int back = 0;
     double drawingUnit = 1.0;

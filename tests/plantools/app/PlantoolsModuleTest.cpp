@@ -2,6 +2,7 @@
 // unload takes all of it away again.
 #include "tests/platform/host/app/PrivateHostFixture.h"
 
+#include "platform/basekit/CTranslationManager.h"
 #include "platform/frame3d/tvxLabelManager.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/ModuleManager.h"
@@ -54,6 +55,22 @@ TEST_F(PlantoolsModule, LoadRegistersCommandsServicesAndLabelsAndUnloadRemovesTh
     // Commands still run after the unload: the editor must not call into the unmapped module.
     host::editor::editor().runCommandLine("LINE");
     host::editor::editor().cancel("test");
+}
+
+TEST_F(PlantoolsModule, LoadsAgainAfterTheTranslationsWereReset)
+{
+    auto& modules = host::app::moduleManager();
+    ASSERT_TRUE(modules.loadModule(TVX_PLANTOOLS_MODULE).ok());
+    ASSERT_TRUE(modules.unloadModule(TVX_PLANTOOLS_MODULE).ok());
+
+    // The translation module of the first load is gone; the second load names its commands'
+    // group through one the manager has.
+    basekit::CTranslationManager::GetInstance().Clear();
+    const tvx::Status again = modules.loadModule(TVX_PLANTOOLS_MODULE);
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ(host::editor::editor().commandStack().commandsOf("TARVEX-PLANUNG").size(), 118u);
+    EXPECT_NE(basekit::CTranslationManager::GetInstance().GetModule("plantools19"), nullptr);
+    ASSERT_TRUE(modules.unloadModule(TVX_PLANTOOLS_MODULE).ok());
 }
 
 } // namespace

@@ -182,7 +182,10 @@ int CConnEngine::drawRigidConnection(const tAttrData& point, RigidConn::tConnect
         ObjectPtr<host::db::Line> written(target.m_pipe, OpenMode::ForWrite);
         if (!written)
             return 0;
-        const int end = pipeEndToMove(segment, route.end, target.m_targetPoint, trim != 0);
+        // A trimmed pipe keeps the side that the target lies on as seen from the meeting
+        // point; the chamfer end may already lie past a target close to it.
+        const int end = pipeEndToMove(segment, trim ? plan.meeting : route.end,
+                                      target.m_targetPoint, trim != 0);
         if (end == 0)
             written->setStartPoint(route.end);
         else if (end == 1)

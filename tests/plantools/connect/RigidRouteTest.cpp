@@ -224,18 +224,22 @@ TEST_F(RigidRouteTest, ChamferedBendAtThePipeWithCircleInsteadOfBox)
     struct Case {
         const char* name;
         int trim;
+        Point3d targetPoint;
         Segment pipeAfter;
     };
     const Case cases[] = {
-        {"kept", 0, {{-200, -100, 0}, {200, -100, 0}}},
-        {"trimmed at the chamfer end", 1, {{30, -100, 0}, {200, -100, 0}}},
+        {"kept", 0, {150, -100, 0}, {{-200, -100, 0}, {200, -100, 0}}},
+        {"trimmed at the chamfer end", 1, {150, -100, 0}, {{30, -100, 0}, {200, -100, 0}}},
+        // The side to keep is seen from the meeting point: a target nearer to it than the
+        // chamfer end still keeps the pipe's part beyond the chamfer end.
+        {"target within the chamfer", 1, {10, -100, 0}, {{30, -100, 0}, {200, -100, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.reset(0, 1);
         const ConnTypes::tAttrData point = addPoint("VLA1.00F", {0, 0, 0});
         const ObjectId pipe = addPipe({-200, -100, 0}, {200, -100, 0});
-        RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
+        RigidConn::tConnection target = targetOf(pipe, c.targetPoint);
         target.m_mediumDimension = 20;
         ASSERT_EQ(engine.drawRigidConnection(point, target, c.trim, 0), 1);
         // The circle of the box size 20 marks the point; the route starts at its edge.

@@ -83,6 +83,24 @@ Field<T> point(int sub, int code, bool always = true, FieldKind kind = FieldKind
             }};
 }
 
+// A point the file holds in the entity's object coordinate system and the drawing in world
+// coordinates; the table's reader sets the normal before it.
+template <typename T, auto Get, auto Set> Field<T> ocsPoint(int sub, int code, bool always = true)
+{
+    return {sub,
+            code,
+            FieldKind::Point,
+            Release::R12,
+            always,
+            FieldValue{},
+            [](const T& o) {
+                FieldValue v;
+                v.point = ocsForWorld((o.*Get)(), o.normal());
+                return v;
+            },
+            [](T& o, const FieldValue& v) { (o.*Set)(worldForOcs(v.point, o.normal())); }};
+}
+
 template <typename T, auto Get, auto Set> Field<T> normal(int sub, int code = 210)
 {
     return point<T, Get, Set>(sub, code, false, FieldKind::Normal, {0.0, 0.0, 1.0});
@@ -143,7 +161,7 @@ template <typename T> std::vector<Field<T>> textFields()
 {
     return {
         real<T, &db::Text::thickness, &db::Text::setThickness>(0, 39),
-        point<T, &db::Text::position, &db::Text::setPosition>(0, 10),
+        ocsPoint<T, &db::Text::position, &db::Text::setPosition>(0, 10),
         real<T, &db::Text::height, &db::Text::setHeight>(0, 40, 2.5, true),
         text<T, &db::Text::textString, &db::Text::setTextString>(0, 1),
         angle<T, &db::Text::rotation, &db::Text::setRotation>(0, 50),
@@ -152,7 +170,7 @@ template <typename T> std::vector<Field<T>> textFields()
         nameRef<T, &db::Text::textStyleName>(0, 7, false, "Standard"),
         integer<T, &db::Text::generationFlags, &db::Text::setGenerationFlags>(0, 71),
         integer<T, &db::Text::horizontalMode, &db::Text::setHorizontalMode>(0, 72),
-        point<T, &db::Text::alignmentPoint, &db::Text::setAlignmentPoint>(0, 11, false),
+        ocsPoint<T, &db::Text::alignmentPoint, &db::Text::setAlignmentPoint>(0, 11, false),
         normal<T, &db::Text::normal, &db::Text::setNormal>(0),
     };
 }
@@ -192,7 +210,7 @@ const TypeTable<db::Circle>& circleTable()
     static const Table<T> table("CIRCLE", {"AcDbCircle"},
                                 {
                                     real<T, &T::thickness, &T::setThickness>(0, 39),
-                                    point<T, &T::center, &T::setCenter>(0, 10),
+                                    ocsPoint<T, &T::center, &T::setCenter>(0, 10),
                                     real<T, &T::radius, &T::setRadius>(0, 40, 1.0, true),
                                     normal<T, &T::normal, &T::setNormal>(0),
                                 });
@@ -205,7 +223,7 @@ const TypeTable<db::Arc>& arcTable()
     static const Table<T> table("ARC", {"AcDbCircle", "AcDbArc"},
                                 {
                                     real<T, &T::thickness, &T::setThickness>(0, 39),
-                                    point<T, &T::center, &T::setCenter>(0, 10),
+                                    ocsPoint<T, &T::center, &T::setCenter>(0, 10),
                                     real<T, &T::radius, &T::setRadius>(0, 40, 1.0, true),
                                     normal<T, &T::normal, &T::setNormal>(0),
                                     angle<T, &T::startAngle, &T::setStartAngle>(1, 50, true),
@@ -337,7 +355,7 @@ const TypeTable<db::BlockReference>& insertTable()
     };
     std::vector<Field<T>> fields = {
         nameRef<T, &T::blockName>(0, 2, true),
-        point<T, &T::position, &T::setPosition>(0, 10),
+        ocsPoint<T, &T::position, &T::setPosition>(0, 10),
         scale(41),
         scale(42),
         scale(43),

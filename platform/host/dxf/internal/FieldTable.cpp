@@ -1,7 +1,10 @@
 // Value handling shared by the field tables.
 #include "platform/host/dxf/internal/FieldTable.h"
 
+#include "platform/host/geom/Ocs.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <optional>
 
@@ -33,7 +36,44 @@ std::optional<double> exactDegrees(double radians)
     return std::nullopt;
 }
 
+// `v` moved by `steps` units in the last place.
+double nudged(double v, int steps)
+{
+    for (; steps > 0; --steps)
+        v = std::nextafter(v, INFINITY);
+    for (; steps < 0; ++steps)
+        v = std::nextafter(v, -INFINITY);
+    return v;
+}
+
 } // namespace
+
+geom::Point3d ocsForWorld(const geom::Point3d& world, const geom::Vector3d& normal)
+{
+    return geom::wcsToOcs(world, normal);
+}
+
+geom::Point3d worldForOcs(const geom::Point3d& ocs, const geom::Vector3d& normal)
+{
+    const geom::Point3d plain = geom::ocsToWcs(ocs, normal);
+    if (ocsForWorld(plain, normal) == ocs ||
+        !(std::isfinite(plain.x) && std::isfinite(plain.y) && std::isfinite(plain.z)))
+        return plain;
+    // A tilted normal rounds: look a few units in the last place around, nearest first.
+    constexpr int kReach = 2;
+    for (int distance = 1; distance <= 3 * kReach; ++distance)
+        for (int dx = -kReach; dx <= kReach; ++dx)
+            for (int dy = -kReach; dy <= kReach; ++dy)
+                for (int dz = -kReach; dz <= kReach; ++dz) {
+                    if (std::abs(dx) + std::abs(dy) + std::abs(dz) != distance)
+                        continue;
+                    const geom::Point3d p(nudged(plain.x, dx), nudged(plain.y, dy),
+                                          nudged(plain.z, dz));
+                    if (ocsForWorld(p, normal) == ocs)
+                        return p;
+                }
+    return plain;
+}
 
 double degreesForRadians(double radians)
 {

@@ -6,6 +6,7 @@
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/GroupWriter.h"
 #include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Vector3d.h"
 
 #include <cstdint>
 #include <span>
@@ -57,6 +58,12 @@ template <typename T> struct TypeTable {
 // radians bit for bit: the plain conversion can be one unit in the last place off.
 double degreesForRadians(double radians);
 double radiansFromDegrees(double degrees);
+
+// Points of planar entities are stored in the file in the object coordinate system of their
+// normal (arbitrary-axis rule). The world point read for a file point is chosen, where one
+// exists, so that converting it back gives the file point bit for bit: saves stay repeatable.
+geom::Point3d ocsForWorld(const geom::Point3d& world, const geom::Vector3d& normal);
+geom::Point3d worldForOcs(const geom::Point3d& ocs, const geom::Vector3d& normal);
 
 bool sameValue(FieldKind kind, const FieldValue& a, const FieldValue& b);
 void writeFieldValue(GroupWriter& w, int code, FieldKind kind, const FieldValue& value);
@@ -133,11 +140,14 @@ public:
         return false;
     }
 
+    // The normal goes first: points in the object's coordinate system are converted with it.
     void apply(T& object)
     {
-        for (size_t i = 0; i < m_table.fields.size() && i < kMaxFields; ++i)
-            if (m_seen & (std::uint64_t(1) << i))
-                m_table.fields[i].set(object, m_values[i]);
+        for (bool normals : {true, false})
+            for (size_t i = 0; i < m_table.fields.size() && i < kMaxFields; ++i)
+                if ((m_seen & (std::uint64_t(1) << i)) &&
+                    (m_table.fields[i].kind == FieldKind::Normal) == normals)
+                    m_table.fields[i].set(object, m_values[i]);
     }
 
 private:

@@ -1,4 +1,5 @@
 # Geometry tests.
 list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GeometryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OcsTest.cpp
 )

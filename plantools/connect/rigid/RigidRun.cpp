@@ -15,6 +15,7 @@
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/frame3d/tvxLayerPartRecords.h"
 #include "platform/frame3dui/OptionalMessages.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
@@ -585,7 +586,9 @@ void RigidRun::reconnectToPickedPipe(ObjectId lineId)
     const std::string layer = layerNameOf(lineId);
     CString mediumKey;
     const bool hasMedium = getMediumKeyOfLayer(CString(layer), mediumKey) != 0;
-    if (FrameworkHelpers::DecomposeLayerPart(CString(layer), 5) == CString("GSCHNITT") &&
+    if (FrameworkHelpers::DecomposeLayerPart(CString(layer),
+                                             static_cast<int>(frame3d::LayerPart::Komponente)) ==
+            CString("GSCHNITT") &&
         mediumKey == CString("$OHNE$"))
         return;
     const EPipeType lineMedium = hasMedium ? m_engine.getMediumType(mediumKey.str()) : kNoMedium;

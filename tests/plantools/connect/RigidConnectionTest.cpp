@@ -486,6 +486,28 @@ TEST_F(RigidRunTest, RefusingEveryPointForAPickedLineLeavesTheCommandRunning)
     EXPECT_EQ(picks, 3u);
 }
 
+TEST_F(RigidRunTest, StoreySectionLineIsNoPipeToReconnectTo)
+{
+    // A storey section without medium is drawn with lines too; picking one after the radiator
+    // offers nothing. A line of another component is offered, and the taken point is led to it.
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Geschossschnitt", "GSCHNITT", "GSCHNITT", 7, 25,
+                                                   &drawing.database)
+                    .ok());
+    defineRadiatorBody();
+    radiator({0, 0, 0});
+    const ObjectId section = pipe("$OHNE$", {-5000, -1500, 0}, {8000, -1500, 0});
+    {
+        ObjectPtr<host::db::Entity> line(section, OpenMode::ForWrite);
+        ASSERT_TRUE(line->setLayer(layer("H", "GSCHNITT", "$OHNE$")).ok());
+    }
+    run({"0,0", "100,-1500", "Anbinden"});
+    EXPECT_EQ(drawn, 0);
+
+    const ObjectId other = pipe("$OHNE$", {-5000, -2500, 0}, {8000, -2500, 0});
+    run({"0,0", "100,-2500", "Anbinden"});
+    EXPECT_EQ(targets, std::vector<ObjectId>{other});
+}
+
 TEST_F(RigidRunTest, PickedComponentIsConnectedAndPickedPipeReconnectsIt)
 {
     const ObjectId first = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});

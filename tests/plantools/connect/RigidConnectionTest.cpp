@@ -850,19 +850,85 @@ TEST_F(RigidRunTest, ReconnectingAStoredLoopThroughClosesTheGapItCut)
 
 namespace {
 
-// A radiator at the origin with its flow point there and a body at its side to pick it by.
-ObjectId pickableRadiator(RigidRunTest& test)
+// A component at the origin with its flow point there and a body along X to pick it by.
+ObjectId componentWithBody(RigidRunTest& test, const std::string& blockName, double fromX,
+                           double toX)
 {
-    const ObjectId heater = test.component("HK_22", {0, 0, 0}, {{"VL", "", {0, 0, 0}}});
-    ObjectPtr<host::db::BlockReference> reference(heater);
+    const ObjectId id = test.component(blockName, {0, 0, 0}, {{"VL", "", {0, 0, 0}}});
+    ObjectPtr<host::db::BlockReference> reference(id);
     ObjectPtr<host::db::BlockTableRecord> block(reference->blockTableRecord(), OpenMode::ForWrite);
     if (block->entityIds().empty())
         block->appendEntity(
-            std::make_unique<host::db::Line>(Point3d(200, 0, 0), Point3d(400, 0, 0)));
-    return heater;
+            std::make_unique<host::db::Line>(Point3d(fromX, 0, 0), Point3d(toX, 0, 0)));
+    return id;
+}
+
+// A radiator whose body lies at the side of its flow point.
+ObjectId pickableRadiator(RigidRunTest& test)
+{
+    return componentWithBody(test, "HK_22", 200, 400);
+}
+
+// A component whose extents have their centre at its flow point.
+ObjectId wideComponent(RigidRunTest& test)
+{
+    return componentWithBody(test, "HK_WIDE", -400, 400);
 }
 
 } // namespace
+
+TEST_F(RigidRunTest, PipeEndingNearTheComponentIsLedOnToIt)
+{
+    struct Case {
+        const char* name;
+        double pipeStart; // the pipe runs from here to x = 8000 at y = -300
+        bool lineGoesOn;  // another flow line ends at the pipe's start
+        bool blockThere;  // a block stands at the pipe's start
+        Point3d target;
+        int trim;
+    };
+    // The start is 100 beyond the component's extents: near. At 1500 it is 1100 beyond, and
+    // the end at 8000 is far as well: the pipe's midpoint is the target then.
+    const std::vector<Case> cases = {
+        {"free end near the component", 500, false, false, {8000, -300, 0}, 1},
+        {"a line goes on there", 500, true, false, {4250, -300, 0}, 0},
+        {"a block stands there", 500, false, true, {4250, -300, 0}, 0},
+        {"both ends far", 1500, false, false, {4750, -300, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearModelSpace();
+        pipe("VL", {c.pipeStart, -300, 0}, {8000, -300, 0});
+        if (c.lineGoesOn)
+            pipe("VL", {c.pipeStart, -300, 0}, {c.pipeStart, -3000, 0});
+        if (c.blockThere)
+            component("FIT_T", {c.pipeStart, -300, 0}, {});
+        const ObjectId id = wideComponent(*this);
+        preselect({id});
+        drawn = 0;
+        run();
+        ASSERT_EQ(drawn, 1);
+        EXPECT_EQ(lastTarget, c.target);
+        EXPECT_EQ(lastTrim, c.trim);
+    }
+}
+
+TEST_F(RigidRunTest, PickedComponentAimsAtThePipeEndOnTheSideOfThePick)
+{
+    // The flow medium has a dimension; the pipe's ends both lie far from the component.
+    for (const auto& [pick, target] : {std::pair{"-300,0", Point3d(-5000, -300, 0)},
+                                       std::pair{"300,0", Point3d(8000, -300, 0)}}) {
+        SCOPED_TRACE(pick);
+        clearModelSpace();
+        pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+        wideComponent(*this);
+        drawn = 0;
+        run({pick});
+        ASSERT_EQ(drawn, 1);
+        EXPECT_EQ(lastTarget, target);
+        EXPECT_EQ(lastTrim, 0);
+    }
+}
 
 TEST_F(RigidRunTest, OwnPipePickedPastTheRouteLeadsToTheOppositeEnd)
 {

@@ -417,6 +417,37 @@ TEST_F(RigidRunTest, RainWaterSearchesWithoutLimit)
     EXPECT_EQ(targets, std::vector<ObjectId>{rain});
 }
 
+TEST_F(RigidRunTest, EmergencyRoofDrainSearchesItsOwnRainWaterLines)
+{
+    // The ordinary rain-water pipe lies nearer; the emergency drain takes the emergency line.
+    const ObjectId rain = pipe("RW", {-5000, -300, 0}, {5000, -300, 0}, "S");
+    const ObjectId emergency = pipe("RWN", {-5000, -600, 0}, {5000, -600, 0}, "S");
+    const ObjectId gully = component("GULLY", {0, 0, 0}, {{"RW1", "", {0, 0, 0}}});
+    const ObjectId drain = component("NOTDACHABLAUF_DN100", {2000, 0, 0}, {{"RW1", "", {0, 0, 0}}});
+    preselect({gully, drain});
+    run();
+    EXPECT_EQ(targets, (std::vector<ObjectId>{rain, emergency}));
+}
+
+TEST_F(RigidRunTest, GenericPointsOfAFourPointHeaterStayOut)
+{
+    // Flow and return are connected; the two generic points of the same component are neither
+    // offered, searched nor asked for while it has flow and return points.
+    pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
+    const ObjectId heater = component("HK_33", {0, 0, 0},
+                                      {{"VL", "", {0, 0, 0}},
+                                       {"RL", "", {400, 0, 0}},
+                                       {"P1", "", {100, 0, 0}},
+                                       {"P2", "", {300, 0, 0}}});
+    preselect({heater});
+    run();
+    EXPECT_EQ(drawn, 2);
+    EXPECT_FALSE(asked("Nicht anbinden"));
+    EXPECT_FALSE(asked("Anschlussleitung wählen"));
+    EXPECT_TRUE(asked("Bauteil oder Leitung wählen"));
+}
+
 TEST_F(RigidRunTest, VentilationPointSearchesFurtherForItselfOnly)
 {
     const std::string ventilationLayer = layer("L", "SYMBOLE", "SWL");

@@ -3,8 +3,9 @@
 
 #include "platform/host/geom/Ocs.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <optional>
 
@@ -36,43 +37,50 @@ std::optional<double> exactDegrees(double radians)
     return std::nullopt;
 }
 
-// `v` moved by `steps` units in the last place.
-double nudged(double v, int steps)
+// Twelve significant digits of `length`, as a number of decimals (none for huge lengths).
+int decimalsFor(double length)
 {
-    for (; steps > 0; --steps)
-        v = std::nextafter(v, INFINITY);
-    for (; steps < 0; ++steps)
-        v = std::nextafter(v, -INFINITY);
-    return v;
+    // The bias keeps a length that is a power of ten, and the length computed again from a
+    // point read back, on the same side of the step.
+    const int exponent = static_cast<int>(std::floor(std::log10(length * (1.0 + 1e-9))));
+    return std::max(0, 11 - exponent);
+}
+
+double roundedTo(double v, int decimals)
+{
+    char text[400];
+    const auto written =
+        std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    double out = v;
+    if (written.ec == std::errc())
+        std::from_chars(text, written.ptr, out);
+    return out == 0.0 ? 0.0 : out;
 }
 
 } // namespace
 
 geom::Point3d ocsForWorld(const geom::Point3d& world, const geom::Vector3d& normal)
 {
-    return geom::wcsToOcs(world, normal);
+    const geom::Point3d plain = geom::wcsToOcs(world, normal);
+    // Normals along a world axis give axes of 0 and +-1 only: the conversion is exact.
+    const geom::OcsAxes a = geom::ocsAxes(normal);
+    bool exact = true;
+    for (double c : {a.x.x, a.x.y, a.x.z, a.y.x, a.y.y, a.y.z, a.z.x, a.z.y, a.z.z})
+        exact = exact && (c == 0.0 || c == 1.0 || c == -1.0);
+    const double length = std::sqrt(plain.x * plain.x + plain.y * plain.y + plain.z * plain.z);
+    if (exact || length == 0.0 || !std::isfinite(length))
+        return plain;
+    // Otherwise a point read back converts to a file point a few units in the last place away.
+    // Rounded to twelve significant digits of the point's distance from the origin (which the
+    // conversion keeps), that rounding disappears and a second save writes the same text.
+    const int decimals = decimalsFor(length);
+    return {roundedTo(plain.x, decimals), roundedTo(plain.y, decimals),
+            roundedTo(plain.z, decimals)};
 }
 
 geom::Point3d worldForOcs(const geom::Point3d& ocs, const geom::Vector3d& normal)
 {
-    const geom::Point3d plain = geom::ocsToWcs(ocs, normal);
-    if (ocsForWorld(plain, normal) == ocs ||
-        !(std::isfinite(plain.x) && std::isfinite(plain.y) && std::isfinite(plain.z)))
-        return plain;
-    // A tilted normal rounds: look a few units in the last place around, nearest first.
-    constexpr int kReach = 2;
-    for (int distance = 1; distance <= 3 * kReach; ++distance)
-        for (int dx = -kReach; dx <= kReach; ++dx)
-            for (int dy = -kReach; dy <= kReach; ++dy)
-                for (int dz = -kReach; dz <= kReach; ++dz) {
-                    if (std::abs(dx) + std::abs(dy) + std::abs(dz) != distance)
-                        continue;
-                    const geom::Point3d p(nudged(plain.x, dx), nudged(plain.y, dy),
-                                          nudged(plain.z, dz));
-                    if (ocsForWorld(p, normal) == ocs)
-                        return p;
-                }
-    return plain;
+    return geom::ocsToWcs(ocs, normal);
 }
 
 double degreesForRadians(double radians)

@@ -60,8 +60,8 @@ double degreesForRadians(double radians);
 double radiansFromDegrees(double degrees);
 
 // Points of planar entities are stored in the file in the object coordinate system of their
-// normal (arbitrary-axis rule). The world point read for a file point is chosen, where one
-// exists, so that converting it back gives the file point bit for bit: saves stay repeatable.
+// normal (arbitrary-axis rule). For a normal off the world axes the written point is rounded
+// to twelve significant digits, so that reading it and saving again writes the same text.
 geom::Point3d ocsForWorld(const geom::Point3d& world, const geom::Vector3d& normal);
 geom::Point3d worldForOcs(const geom::Point3d& ocs, const geom::Vector3d& normal);
 

@@ -84,6 +84,26 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              const auto& c = as<Circle>(e);
              EXPECT_EQ(c.radius(), 7.5);
              EXPECT_EQ(c.normal(), geom::Vector3d(0, 0, -1));
+             // The file's centre is in the circle's own system, whose x and z run backwards.
+             EXPECT_EQ(c.center(), Point3d(-1, 2, -3));
+         }},
+        {"mirrored insert",
+         "0\nINSERT\n5\n60\n8\n0\n100\nAcDbBlockReference\n2\nB\n10\n-500\n20\n0\n30\n0\n50\n90\n21"
+         "0\n0\n220\n0\n230\n-1\n",
+         [](const Entity& e) {
+             const auto& r = as<BlockReference>(e);
+             EXPECT_EQ(r.position(), Point3d(500, 0, 0));
+             EXPECT_DOUBLE_EQ(r.rotation(), kPi / 2);
+             EXPECT_EQ(r.normal(), geom::Vector3d(0, 0, -1));
+         }},
+        {"text on a wall",
+         // Normal X: the object axes are world Y, world Z and world X, so (4, 5, 3) is (3, 4, 5).
+         "0\nTEXT\n5\n60\n8\n0\n100\nAcDbText\n10\n4\n20\n5\n30\n3\n40\n2.5\n1\nWand\n210\n1\n2"
+         "20\n0\n230\n0\n100\nAcDbText\n",
+         [](const Entity& e) {
+             const auto& t = as<Text>(e);
+             EXPECT_EQ(t.position(), Point3d(3, 4, 5));
+             EXPECT_EQ(t.normal(), geom::Vector3d(1, 0, 0));
          }},
         {"aligned text",
          "0\nTEXT\n5\n60\n8\n0\n100\nAcDbText\n10\n0\n20\n0\n30\n0\n40\n2.5\n1\nR\\U+"

@@ -6,4 +6,5 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TestdataTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityKindsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OcsEntitiesTest.cpp
 )

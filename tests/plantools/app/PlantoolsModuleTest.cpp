@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 const char* const kServices[] = {"QXDrawRadiator",           "QXLabelRadiator",
@@ -51,6 +53,8 @@ TEST_F(PlantoolsModule, LoadRegistersCommandsServicesAndLabelsAndUnloadRemovesTh
     for (const char* service : kServices)
         EXPECT_FALSE(CTvxArx::hasWrapperHandler(service)) << service;
     EXPECT_EQ(tvxLabelManager::instance().getLabelUpdateFunc("tvxFmLabels"), nullptr);
+    // The library itself is gone: a module kept mapped would carry its state into the next load.
+    EXPECT_EQ(dlopen(TVX_PLANTOOLS_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
 
     // Commands still run after the unload: the editor must not call into the unmapped module.
     host::editor::editor().runCommandLine("LINE");

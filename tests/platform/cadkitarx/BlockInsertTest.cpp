@@ -14,6 +14,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Editor.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,9 @@ std::filesystem::path writeBlockFile()
     EXPECT_TRUE(
         src.appendToModelSpace(std::make_unique<db::BlockReference>(Point3d(4, 0, 0), innerId)));
 
-    auto dir =
-        std::filesystem::temp_directory_path() / ("cadkitarx_blocks_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto path = dir / "Dose.dxf";
+    // One folder for the whole test program, removed when it ends.
+    static const win::test::TempDir dir;
+    auto path = dir.path() / "Dose.dxf";
     EXPECT_TRUE(host::dxf::writeDxfFile(src, path));
     return path;
 }

@@ -1,5 +1,6 @@
 // acedFindFile: absolute paths, relative names with either separator, missing files.
 #include "platform/cadkitarx/acedFindFile.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@ namespace fs = std::filesystem;
 
 TEST(acedFindFile, FindsFilesByPathOrRelativeToTheCurrentFolder)
 {
-    fs::path dir = fs::temp_directory_path() / ("cadkitarx_find_" + std::to_string(::getpid()));
+    const win::test::TempDir folder;
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "Leitung");
     std::ofstream(dir / "Leitung" / "Sprung.dxf") << "0\nEOF\n";
     fs::path before = fs::current_path();

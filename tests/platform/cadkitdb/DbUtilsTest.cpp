@@ -14,6 +14,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +214,8 @@ TEST(tCurve, MovesTheEndsOfLinesAndOpenPolylines)
 TEST(DbUtils, LinetypesAreLoadedFromALinFileWhenMissing)
 {
     TestDrawing w;
-    auto path = std::filesystem::temp_directory_path() /
-                ("cadkitdb_" + std::to_string(::getpid()) + ".lin");
+    const win::test::TempDir folder;
+    const auto path = folder.path() / "linien.lin";
     {
         std::ofstream out(path);
         out << ";; Linientypen\n*MITTE,Mitte ____ _ ____\nA,12.7,-2.54,2.54,-2.54\n";

@@ -4,6 +4,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,9 @@ struct Extents : TarvexVarsContainer {
 
 std::filesystem::path tempDxf(const char* name)
 {
-    auto dir = std::filesystem::temp_directory_path() /
-               (std::string("cadkitdb_dxf_") + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    // One folder for the whole test program, removed when it ends.
+    static const win::test::TempDir dir;
+    return dir.path() / name;
 }
 
 std::unique_ptr<Database> saveAndReopen(const Database& db, const char* name)

@@ -1,5 +1,6 @@
 // The settings store's rules: save types, definitions, the configuration file, hooks, listing.
 #include "platform/cadkitdb/internal/VarStore.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,9 @@ const ObjectKey kObjA{&g_slots[0]}, kObjB{&g_slots[1]}, kObjC{&g_slots[2]};
 
 std::string tempPath(const std::string& name)
 {
-    auto dir = std::filesystem::temp_directory_path() /
-               (std::string("cadkitdb_") + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    // One folder for the whole test program, removed when it ends.
+    static const win::test::TempDir dir;
+    return (dir.path() / name).string();
 }
 
 std::string readFile(const std::string& path)

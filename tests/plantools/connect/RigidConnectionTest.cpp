@@ -448,6 +448,28 @@ TEST_F(RigidRunTest, GenericPointsOfAFourPointHeaterStayOut)
     EXPECT_TRUE(asked("Bauteil oder Leitung wählen"));
 }
 
+TEST_F(RigidRunTest, FlatStationAsksForThePipeOfAMediumItHasTwice)
+{
+    // Two cold-water points: the user takes one and picks its pipe, here the farther one; the
+    // station's single warm-water point is searched as usual.
+    pipe("TWK", {-5000, -300, 0}, {8000, -300, 0}, "S");
+    const ObjectId farther = pipe("TWK", {-5000, -900, 0}, {8000, -900, 0}, "S");
+    const ObjectId warm = pipe("TWW", {-5000, -500, 0}, {8000, -500, 0}, "S");
+    const ObjectId station = component("S_WOHNSTATION_1", {0, 0, 0},
+                                       {{"KW1", "", {0, 0, 0}},
+                                        {"KW2", "", {100, 0, 0}},
+                                        {"WW", "", {200, 0, 0}},
+                                        {"VL", "", {300, 0, 0}},
+                                        {"RL", "", {400, 0, 0}},
+                                        {"ZW", "", {500, 0, 0}}});
+    preselect({station});
+    run({"Anbinden", "0,-900"});
+
+    EXPECT_TRUE(asked("Kaltwasserleitung wählen"));
+    EXPECT_EQ(targets, (std::vector<ObjectId>{farther, warm}));
+    EXPECT_EQ(connectionOf(attributesOf(station)[0]).m_pipe, farther);
+}
+
 TEST_F(RigidRunTest, VentilationPointSearchesFurtherForItselfOnly)
 {
     const std::string ventilationLayer = layer("L", "SYMBOLE", "SWL");

@@ -1062,6 +1062,31 @@ TEST_F(RigidRunTest, PreselectedMediumLimitsTheRunToIt)
     EXPECT_EQ(targets, (std::vector<ObjectId>{flow, flow}));
 }
 
+TEST_F(RigidRunTest, PressurePointIsLedToWasteWaterAndPassesTheWasteWaterFilter)
+{
+    struct Case {
+        const char* activeMedium; // nothing: no preselected medium
+        bool connected;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"SW", true}, Case{"VL", false}}) {
+        SCOPED_TRACE(c.activeMedium ? c.activeMedium : "none");
+        clearModelSpace();
+        services.store.make_set("ANBINDEN_PRESELECT_MEDIUM", c.activeMedium ? 1 : 0, 1);
+        if (c.activeMedium) {
+            ASSERT_TRUE(tvxMedienManager::instance()
+                            .setActSelection(c.activeMedium, &drawing.database)
+                            .ok());
+        }
+        const ObjectId waste = pipe("SW", {-5000, -300, 0}, {8000, -300, 0}, "S");
+        const ObjectId pump = component("PUMPE", {0, 0, 0}, {{"DL", "", {0, 0, 0}}});
+        targets.clear();
+        preselect({pump});
+        run();
+        EXPECT_EQ(targets, c.connected ? std::vector<ObjectId>{waste} : std::vector<ObjectId>{});
+    }
+    services.store.set("ANBINDEN_PRESELECT_MEDIUM", 0, 1);
+}
+
 TEST_F(RigidRunTest, FrameworkObjectIsConnectedThroughATemporarySubstitute)
 {
     const ObjectId flow = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});

@@ -37,16 +37,21 @@ template <typename T> T* open(ObjectId id)
 struct Case {
     const char* name;
     Vector3d normal;
-    // (x, y, z) in world coordinates -> object coordinates.
+    // (x, y, z) in world coordinates -> object coordinates, and back.
     Point3d (*ocs)(const Point3d&);
+    Point3d (*world)(const Point3d&);
 };
 
 // (0,0,-1): Ax = Wy x N = (-1,0,0), Ay = N x Ax = (0,1,0): x and z change sign.
 // (0,1,1)/sqrt2: Ax = Wz x N = (-s,0,0) -> (-1,0,0), Ay = N x Ax = (0,-s,s), Az = (0,s,s).
 const Case kCases[] = {
-    {"minus Z", {0.0, 0.0, -1.0}, [](const Point3d& p) { return Point3d(-p.x, p.y, -p.z); }},
+    {"minus Z",
+     {0.0, 0.0, -1.0},
+     [](const Point3d& p) { return Point3d(-p.x, p.y, -p.z); },
+     [](const Point3d& p) { return Point3d(-p.x, p.y, -p.z); }},
     {"tilted",
      {0.0, kS, kS},
+     [](const Point3d& p) { return Point3d(-p.x, kS * (p.z - p.y), kS * (p.y + p.z)); },
      [](const Point3d& p) { return Point3d(-p.x, kS * (p.z - p.y), kS * (p.y + p.z)); }},
 };
 
@@ -61,11 +66,14 @@ const double kArcStart = kPi / 6.0; // 30 degrees in the arc's plane
 const double kArcEnd = 2.0 * kPi / 3.0;
 const double kInsertRotation = kPi / 2.0;
 const double kTextRotation = kPi / 4.0;
+// Values the drawing holds in the plane's own coordinates, as the file does.
+const Point3d kSolidCorner(10.0, 20.0, 0.0);
+const Point3d kVertex(30.0, 40.0, 7.0); // z is the polyline's elevation
 
 struct Drawing {
     std::unique_ptr<Database> db;
-    std::map<std::string, ObjectId>
-        ids; // "circle", "arc", "insert", "attrib", "text", "lwpolyline"
+    // "circle", "arc", "insert", "attrib", "text", "lwpolyline", "solid", "polyline", "vertex"
+    std::map<std::string, ObjectId> ids;
 };
 
 // A block FIT (a line along X and the attribute definition DN) and one of each planar entity.
@@ -102,6 +110,17 @@ Drawing buildDrawing(const Vector3d& normal)
     lw->addVertexAt(0, Point2d(1.0, 2.0));
     lw->addVertexAt(1, Point2d(3.0, 4.0));
     d.ids["lwpolyline"] = *model->appendEntity(std::move(lw));
+    auto solid = std::make_unique<Solid>(kSolidCorner, Point3d(15, 20, 0), Point3d(10, 25, 0),
+                                         Point3d(15, 25, 0));
+    solid->setNormal(normal);
+    d.ids["solid"] = *model->appendEntity(std::move(solid));
+    auto polyline = std::make_unique<Polyline2d>();
+    polyline->setNormal(normal);
+    polyline->setElevation(kVertex.z);
+    d.ids["polyline"] = *model->appendEntity(std::move(polyline));
+    auto* p2 = open<Polyline2d>(d.ids["polyline"]);
+    (void)p2->appendVertex(std::make_unique<Vertex>(Point3d(0, 0, kVertex.z)));
+    d.ids["vertex"] = *p2->appendVertex(std::make_unique<Vertex>(kVertex));
     return d;
 }
 
@@ -179,6 +198,10 @@ TEST(DxfOcs, PlanarEntityPointsAreWrittenInTheirObjectCoordinates)
         EXPECT_EQ(groupValue(lw, 20, 0), 2.0);
         EXPECT_EQ(groupValue(lw, 10, 1), 3.0);
         EXPECT_EQ(groupValue(lw, 20, 1), 4.0);
+        // So do solids and the vertices and elevation of old-style 2D polylines.
+        expectGroupPoint(groups("solid"), 10, kSolidCorner);
+        expectGroupPoint(groups("polyline"), 10, Point3d(0, 0, kVertex.z));
+        expectGroupPoint(groups("vertex"), 10, kVertex);
     }
 }
 
@@ -220,6 +243,12 @@ TEST(DxfOcs, ReadBackGivesTheWorldValuesAndASecondSaveIsIdentical)
         EXPECT_EQ(lw->getPoint2dAt(1), Point2d(3.0, 4.0));
         // The world point of the lightweight polyline's vertex, as the database computes it.
         expectNear(lw->getPoint3dAt(1), open<LwPolyline>(d.ids.at("lwpolyline"))->getPoint3dAt(1));
+        const auto* solid = cast<Solid>(same("solid"));
+        ASSERT_TRUE(solid);
+        EXPECT_EQ(solid->pointAt(0), kSolidCorner);
+        const auto* vertex = cast<Vertex>(same("vertex"));
+        ASSERT_TRUE(vertex);
+        EXPECT_EQ(vertex->position(), kVertex);
 
         EXPECT_EQ(writeDxfString(**copy), once);
     }
@@ -293,6 +322,13 @@ for e in doc.modelspace():
         p = e.ocs().to_wcs(e.dxf.align_point)
     elif t == "LWPOLYLINE":
         p = list(e.vertices_in_wcs())[1]
+    elif t == "SOLID":
+        p = e.wcs_vertices()[0]
+    elif t == "POLYLINE":
+        v = list(e.vertices)[1]
+        q = e.ocs().to_wcs((v.dxf.location.x, v.dxf.location.y, e.dxf.elevation.z))
+        print(v.dxf.handle, q.x, q.y, q.z)
+        continue
     else:
         continue
     print(h, p.x, p.y, p.z)
@@ -331,6 +367,8 @@ TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
         expected[key("attrib")] = kAttributePosition;
         expected[key("text")] = kTextAlignment;
         expected[key("lwpolyline")] = open<LwPolyline>(d.ids.at("lwpolyline"))->getPoint3dAt(1);
+        expected[key("solid")] = c.world(kSolidCorner);
+        expected[key("vertex")] = c.world(kVertex);
 
         std::istringstream lines(*readWholeFile(out));
         std::string handle;

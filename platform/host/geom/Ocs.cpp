@@ -1,8 +1,6 @@
 // The arbitrary-axis rule and point conversions between world and object coordinates.
 #include "platform/host/geom/Ocs.h"
 
-#include <cmath>
-
 namespace host::geom {
 namespace {
 
@@ -19,10 +17,8 @@ OcsAxes ocsAxes(const Vector3d& normal)
     Vector3d n = normal.normal();
     if (n.lengthSqrd() == 0.0)
         n = Vector3d::kZAxis;
-    constexpr double kLimit = 1.0 / 64.0;
-    const Vector3d reference =
-        std::fabs(n.x) < kLimit && std::fabs(n.y) < kLimit ? Vector3d::kYAxis : Vector3d::kZAxis;
-    const Vector3d ax = reference.crossProduct(n).normal();
+    // Vector3d::perpVector is the rule's X axis, the one the entities' own geometry uses.
+    const Vector3d ax = n.perpVector();
     const Vector3d ay = n.crossProduct(ax).normal();
     return {ax, ay, n};
 }

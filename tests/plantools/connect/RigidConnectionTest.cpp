@@ -1087,6 +1087,18 @@ TEST_F(RigidRunTest, PressurePointIsLedToWasteWaterAndPassesTheWasteWaterFilter)
     services.store.set("ANBINDEN_PRESELECT_MEDIUM", 0, 1);
 }
 
+TEST_F(RigidRunTest, WasteWaterPointAlsoTakesTheGroundPipe)
+{
+    ASSERT_TRUE(FrameworkHelpers::appendMedium("Grundleitung", "SWG", "SWG", 7, 25, "CONTINUOUS",
+                                               &drawing.database)
+                    .ok());
+    const ObjectId ground = pipe("SWG", {-5000, -300, 0}, {8000, -300, 0}, "S");
+    const ObjectId toilet = component("WC", {0, 0, 0}, {{"SW1", "", {0, 0, 0}}});
+    preselect({toilet});
+    run();
+    EXPECT_EQ(targets, std::vector<ObjectId>{ground});
+}
+
 TEST_F(RigidRunTest, FrameworkObjectIsConnectedThroughATemporarySubstitute)
 {
     const ObjectId flow = pipe("VL", {-5000, -300, 0}, {8000, -300, 0});

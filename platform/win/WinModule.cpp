@@ -30,6 +30,41 @@ void* toHandle(HMODULE module)
     return reinterpret_cast<void*>(module);
 }
 
+// The path of a loaded library whose file name is `name`; empty when none is. Windows finds an
+// already loaded library by its bare name wherever it was loaded from; the dynamic loader only
+// by the path it was loaded with, so a library loaded from a folder off the search path would
+// otherwise not be found again by its name.
+std::string loadedPathOfBareName(const std::string& name)
+{
+    struct Search {
+        const std::string* name;
+        std::string found;
+    } search{&name, {}};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (!info->dlpi_name || !*info->dlpi_name)
+                return 0;
+            if (std::filesystem::path(info->dlpi_name).filename() == *s->name) {
+                s->found = info->dlpi_name;
+                return 1;
+            }
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+// The name to give the dynamic loader: a bare name of a library that is loaded already becomes
+// that library's path.
+std::string loaderName(const std::string& path)
+{
+    if (path.find('/') != std::string::npos)
+        return path;
+    const std::string loaded = loadedPathOfBareName(path);
+    return loaded.empty() ? path : loaded;
+}
+
 } // namespace
 
 std::string lastErrorText()
@@ -95,7 +130,7 @@ HMODULE LoadLibraryExW(LPCTSTR file, HANDLE, DWORD)
         return nullptr;
     }
     const std::string path = win::toNativePath(file);
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(win::loaderName(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle) {
         win::setLastError(ERROR_SUCCESS, {});
         return win::toModule(handle);
@@ -145,8 +180,8 @@ BOOL FreeLibrary(HMODULE module)
 
 HMODULE GetModuleHandleW(LPCTSTR name)
 {
-    void* handle =
-        ::dlopen(name ? win::toNativePath(name).c_str() : nullptr, RTLD_NOW | RTLD_NOLOAD);
+    void* handle = ::dlopen(name ? win::loaderName(win::toNativePath(name)).c_str() : nullptr,
+                            RTLD_NOW | RTLD_NOLOAD);
     if (!handle) {
         win::setLastError(ERROR_MOD_NOT_FOUND,
                           "library " + std::string(name ? name : "") + " is not loaded");

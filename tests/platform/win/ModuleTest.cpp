@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -51,6 +52,28 @@ TEST(Module, LoadsFindsEntryPointAndKnowsWhetherLoaded)
     EXPECT_EQ(GetModuleHandleW(kModule.c_str()), module);
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(GetModuleHandleW(kModule.c_str()), nullptr);
+}
+
+TEST(Module, ALoadedLibraryIsFoundAgainByItsBareName)
+{
+    // A copy in a folder on no search path: only the loaded library can answer to its name.
+    win::test::TempDir dir;
+    const std::string bare = "tvx_win_bare_name_140x64.dll";
+    const std::string file = (dir.path() / bare).string();
+    std::filesystem::copy_file(kModule, file);
+    ASSERT_EQ(LoadLibraryW(bare.c_str()), nullptr) << "the bare name is found without a load";
+    EXPECT_EQ(GetModuleHandleW(bare.c_str()), nullptr);
+
+    HMODULE module = LoadLibraryW(file.c_str());
+    ASSERT_NE(module, nullptr) << win::lastErrorText();
+    EXPECT_EQ(GetModuleHandleW(bare.c_str()), module);
+    HMODULE again = LoadLibraryW(bare.c_str());
+    EXPECT_EQ(again, module);
+    // The load by name counted a reference, as a load by path does.
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_EQ(GetModuleHandleW(file.c_str()), module);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleHandleW(bare.c_str()), nullptr);
 }
 
 TEST(Module, FailuresSayWhichFileAndWhy)

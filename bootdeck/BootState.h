@@ -4,6 +4,7 @@
 #include "bootdeck/EditionTable.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/WinTypes.h"
+#include <memory>
 
 class TARVEXVARS;
 namespace shared {
@@ -19,7 +20,7 @@ namespace bootdeck {
 struct BootState {
     HINSTANCE instance = nullptr;
     bool extensionModuleInitialised = false;
-    basekit::CDllModule* module = nullptr;
+    std::unique_ptr<basekit::CDllModule> module;
     const basekit::CTranslationModule* translation = nullptr;
     tEditionInfo edition;
     bool hostSupported = false;

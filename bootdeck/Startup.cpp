@@ -76,7 +76,8 @@ bool attach(HINSTANCE instance)
         !shared::loadLibraryRelative("basekit_140x64.dll", instance, "..\\Tools\\", false))
         return false;
 
-    s.module = new CDllModule(); // the identity lives as long as the process
+    // The identity goes with bootdeck: a suite started again after an unload makes a new one.
+    s.module = std::make_unique<CDllModule>();
     s.module->Init(instance);
     s.translation = CTranslationManager::GetInstance().AddModule(ownBaseName(),
                                                                  folderOf(DllModule::eModuleData));

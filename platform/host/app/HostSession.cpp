@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace host::app {
 
@@ -95,6 +96,21 @@ void optionsCommand(Editor&)
         return;
     }
     print("Options: " + answer->button);
+}
+
+// The orderly end of a session: modules hear of the quit and finish their timers, `beforeClose`
+// runs while the drawings are still open (a script run saves its drawing there), then the
+// drawings and the modules go.
+void endSession(const std::function<void()>& beforeClose)
+{
+    moduleManager().broadcast(AppMsg::PreQuit, nullptr);
+    eventLoop().runUntilIdle();
+    if (beforeClose)
+        beforeClose();
+    documentManager().closeAll();
+    moduleManager().unloadAll();
+    eventLoop().reset();
+    host::editor::commandUndo().attach(nullptr);
 }
 
 } // namespace
@@ -181,12 +197,7 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
 
 void stopHost()
 {
-    moduleManager().broadcast(AppMsg::PreQuit, nullptr);
-    eventLoop().runUntilIdle();
-    documentManager().closeAll();
-    moduleManager().unloadAll();
-    eventLoop().reset();
-    host::editor::commandUndo().attach(nullptr);
+    endSession({});
 }
 
 int runHost(const HostOptions& options, DocumentManager::Reader reader,
@@ -234,19 +245,15 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
         uiDriver().pendingFileAnswers())
         print("Some answers of the script were not used.");
 
-    moduleManager().broadcast(AppMsg::PreQuit, nullptr);
-    eventLoop().runUntilIdle();
-    if (!g_defaultOutput.empty()) {
+    endSession([&failures] {
+        if (g_defaultOutput.empty())
+            return;
         tvx::Status saved = saveCurrentDrawing(g_defaultOutput);
         if (!saved) {
             print("Cannot save the drawing: " + saved.error().message);
             ++failures;
         }
-    }
-    documentManager().closeAll();
-    moduleManager().unloadAll();
-    eventLoop().reset();
-    host::editor::commandUndo().attach(nullptr);
+    });
     if (failures)
         print(std::to_string(failures) + " command(s) or step(s) failed.");
     return failures ? 1 : 0;

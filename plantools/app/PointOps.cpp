@@ -8,15 +8,12 @@ namespace plantools::app {
 
 double pointDistance(const host::geom::Point3d& a, const host::geom::Point3d& b)
 {
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return a.distanceTo(b);
 }
 
 void translatePoint(host::geom::Point3d& point, const host::geom::Vector3d& vector)
 {
-    point.x += vector.x;
-    point.y += vector.y;
-    point.z += vector.z;
+    point += vector;
 }
 
 void translatePoints(host::geom::Point3d* points, int count, const host::geom::Vector3d& vector)

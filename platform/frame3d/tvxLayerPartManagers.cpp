@@ -2,6 +2,7 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 
 #include "platform/frame3d/internal/FrameworkStore.h"
+#include "platform/frame3d/internal/LayerMask.h"
 #include "platform/frame3d/internal/RecordCodec.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@ namespace {
 
 using host::db::Database;
 using host::db::ResultBuffer;
-
-// Characters a layer name may not hold.
-constexpr const char* kBadLayerChars = "<>/\\\":;?*|,=`";
 
 bool sameKey(const CString& a, const CString& b)
 {
@@ -104,7 +102,7 @@ tvx::Status tvxBaseLayerPartManager::checkNew(tvxLayerPartsBaseRecord& record, D
         return tvx::Status::failure(3, "Ein Eintrag des Rahmens braucht ein Kürzel.");
     if (record.layerKey.IsEmpty())
         record.layerKey = record.dictKey;
-    if (record.layerKey.FindOneOf(kBadLayerChars) >= 0)
+    if (record.layerKey.FindOneOf(internal::kBadLayerChars) >= 0)
         return tvx::Status::failure(
             6, "Das Layerkürzel \"" + record.layerKey.str() +
                    "\" enthält Zeichen, die in Layernamen nicht erlaubt sind.");

@@ -6,7 +6,6 @@
 namespace frame3d::internal {
 namespace {
 
-constexpr const char* kBadLayerChars = "<>/\\\":;?*|,=`";
 // What the host's wildcard matching gives a meaning to.
 constexpr const char* kWildcardChars = "#@.*?~[]`-,";
 

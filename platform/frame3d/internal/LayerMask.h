@@ -9,6 +9,9 @@
 
 namespace frame3d::internal {
 
+// Characters a layer name may not hold: neither a mask's literal text nor a layer key may use them.
+inline constexpr const char* kBadLayerChars = "<>/\\\":;?*|,=`";
+
 // A mask is text with placeholders "<<" + the part's letter repeated + ">>"; the number of
 // letters is the longest layer key the part may have in names ("<<EEE>>": storeys of up to
 // three characters). Anything else is literal text between the parts.

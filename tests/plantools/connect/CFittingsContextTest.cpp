@@ -4,6 +4,7 @@
 #include "plantools/connect/fittings/ReportMark.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
+#include "tests/plantools/connect/FittingTestRun.h"
 
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -65,29 +66,6 @@ Point3d polar(const Point3d& from, double degrees, double length)
     const double a = degrees * std::numbers::pi / 180.0;
     return {from.x + length * std::cos(a), from.y + length * std::sin(a), from.z};
 }
-
-// The contexts of these tests run without a settings store. The module-wide store may still be
-// set by a test that made an application object, and would bring that test's settings here.
-struct NoSettingsStore {
-    TARVEXVARS* before = std::exchange(plantools::app::settingsStore(), nullptr);
-    NoSettingsStore() = default;
-    NoSettingsStore(const NoSettingsStore&) = delete;
-    NoSettingsStore& operator=(const NoSettingsStore&) = delete;
-    ~NoSettingsStore() { plantools::app::settingsStore() = before; }
-};
-
-struct FittingRun {
-    NoSettingsStore noStore;
-    ConnTestDrawing drawing;
-    CFittingsContext context{nullptr, nullptr};
-
-    FittingRun()
-    {
-        context.m_fittingsFolder =
-            (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings").string() + "/";
-        context.m_printMessages = 0;
-    }
-};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // Tests of fitting placement where line ends are already held by fittings of the drawing.
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/CFittingsContext.h"
-#include "tests/plantools/connect/ConnTestDrawing.h"
+#include "tests/plantools/connect/FittingTestRun.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockReference.h"
@@ -21,23 +21,8 @@ using host::geom::Point3d;
 
 namespace {
 
-// A context without a settings store (the module-wide one may be left set by another test),
-// reading the shipped fitting blocks.
-struct AuditRun {
-    TARVEXVARS* storeBefore = std::exchange(plantools::app::settingsStore(), nullptr);
-    ConnTestDrawing drawing;
-    CFittingsContext context{nullptr, nullptr};
-
-    AuditRun()
-    {
-        context.m_fittingsFolder =
-            (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings").string() + "/";
-        context.m_printMessages = 0;
-    }
-    ~AuditRun() { plantools::app::settingsStore() = storeBefore; }
-    AuditRun(const AuditRun&) = delete;
-    AuditRun& operator=(const AuditRun&) = delete;
-
+// A fittings run that can also hold lines by fittings placed earlier.
+struct AuditRun : FittingRun {
     // A block standing for a fitting placed earlier: its x scale is its leg length.
     ObjectId addPlacedFitting(const Point3d& at, double leg)
     {

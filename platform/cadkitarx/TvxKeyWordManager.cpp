@@ -1,6 +1,7 @@
 // TvxKeyWordManager: parsing keyword prompt texts and answering keyword menus.
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 
+#include "platform/host/dxf/TextCodec.h"
 #include "platform/host/editor/Editor.h"
 
 #include <cstdlib>
@@ -38,17 +39,6 @@ bool isKeyWordChar(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -215,9 +205,10 @@ CString TvxKeyWordManager::DecodeKeyWord(const CString& text)
     const std::string& in = text.str();
     std::string out;
     for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '~' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 &&
-            hexValue(in[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
+        if (in[i] == '~' && i + 2 < in.size() && host::dxf::hexDigitValue(in[i + 1]) >= 0 &&
+            host::dxf::hexDigitValue(in[i + 2]) >= 0) {
+            out += static_cast<char>(host::dxf::hexDigitValue(in[i + 1]) * 16 +
+                                     host::dxf::hexDigitValue(in[i + 2]));
             i += 2;
         } else {
             out += in[i];

@@ -1,20 +1,13 @@
 // In-memory levels of the settings store.
 #include "platform/cadkitdb/internal/VarLevel.h"
 
-namespace cadkitdb {
+#include "platform/host/db/SymbolTable.h"
 
-std::string upperName(const std::string& name)
-{
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
+namespace cadkitdb {
 
 std::optional<VarRecord> MemoryVarLevel::find(const std::string& name) const
 {
-    auto it = m_vars.find(upperName(name));
+    auto it = m_vars.find(host::db::upperKey(name));
     if (it == m_vars.end())
         return std::nullopt;
     return it->second.second;
@@ -22,7 +15,7 @@ std::optional<VarRecord> MemoryVarLevel::find(const std::string& name) const
 
 bool MemoryVarLevel::write(const std::string& name, const VarRecord& record, bool /*quiet*/)
 {
-    auto [it, added] = m_vars.try_emplace(upperName(name), name, record);
+    auto [it, added] = m_vars.try_emplace(host::db::upperKey(name), name, record);
     if (!added)
         it->second.second = record;
     return true;

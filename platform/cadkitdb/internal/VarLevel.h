@@ -35,7 +35,8 @@ public:
     void clear() override { m_vars.clear(); }
 
 private:
-    // By upper-case name: the name as first written and the record.
+    // The name as first written and the record, by the key a drawing dictionary files the name
+    // under (host::db::upperKey), so memory and drawing levels agree on which names are one.
     std::map<std::string, std::pair<std::string, VarRecord>> m_vars;
 };
 
@@ -69,8 +70,5 @@ private:
     bool m_used = false;
     std::map<ObjectKey, MemoryVarLevel> m_objects;
 };
-
-// The name as levels compare it.
-std::string upperName(const std::string& name);
 
 } // namespace cadkitdb

@@ -1,6 +1,7 @@
 // Hatch pattern, loops and their placement in the hatch's plane.
 #include "platform/host/db/Hatch.h"
 
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/internal/EntityGeometry.h"
 
 #include <cmath>
@@ -11,19 +12,8 @@ void Hatch::setPattern(PatternType type, std::string name)
 {
     assertWriteEnabled();
     m_patternType = type;
-    m_solid = upperKeyEquals(name, "SOLID");
+    m_solid = upperKey(name) == "SOLID";
     m_pattern = std::move(name);
-}
-
-bool Hatch::upperKeyEquals(const std::string& a, const char* b)
-{
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != b[i])
-            return false;
-    return true;
 }
 
 tvx::Status Hatch::appendLoop(HatchLoop loop)

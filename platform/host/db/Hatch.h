@@ -118,8 +118,6 @@ protected:
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 
 private:
-    static bool upperKeyEquals(const std::string& a, const char* b);
-
     std::string m_pattern = "SOLID";
     std::vector<HatchLoop> m_loops;
     std::vector<geom::Point2d> m_seeds;

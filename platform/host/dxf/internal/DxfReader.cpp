@@ -5,21 +5,9 @@
 #include "platform/host/dxf/internal/EntityTables.h"
 
 #include <algorithm>
-#include <cctype>
 #include <deque>
 
 namespace host::dxf::detail {
-namespace {
-
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-} // namespace
 
 DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
     : m_reader(text), m_warnings(warnings)
@@ -450,9 +438,9 @@ void DxfReader::readTable(std::string_view tableName)
             }
         if (!table) {
             const char* key = nullptr;
-            if (name == "VPORT" && upper(recordName) == "*ACTIVE")
+            if (name == "VPORT" && db::upperKey(recordName) == "*ACTIVE")
                 key = kActiveVport;
-            else if (name == "DIMSTYLE" && upper(recordName) == "STANDARD")
+            else if (name == "DIMSTYLE" && db::upperKey(recordName) == "STANDARD")
                 key = kStandardDimstyle;
             auto& kept = m_db->fileRecordHandles();
             const bool already = key && std::any_of(kept.begin(), kept.end(),
@@ -672,7 +660,7 @@ void DxfReader::ensureTables()
 
 db::ObjectId DxfReader::layerFor(const std::string& name, size_t line)
 {
-    const std::string key = upper(name);
+    const std::string key = db::upperKey(name);
     if (auto it = m_layers.find(key); it != m_layers.end())
         return it->second;
     db::ObjectId id = m_db->findLayer(name);
@@ -698,7 +686,7 @@ db::ObjectId DxfReader::layerFor(const std::string& name, size_t line)
 
 db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
 {
-    const std::string key = upper(name);
+    const std::string key = db::upperKey(name);
     if (auto it = m_linetypes.find(key); it != m_linetypes.end())
         return it->second;
     db::ObjectId id = m_db->findLinetype(name);
@@ -713,7 +701,7 @@ db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
 
 db::ObjectId DxfReader::textStyleFor(const std::string& name, size_t line)
 {
-    const std::string key = upper(name);
+    const std::string key = db::upperKey(name);
     if (auto it = m_styles.find(key); it != m_styles.end())
         return it->second;
     db::ObjectId id = m_db->findTextStyle(name);
@@ -728,7 +716,7 @@ db::ObjectId DxfReader::textStyleFor(const std::string& name, size_t line)
 
 db::ObjectId DxfReader::blockFor(const std::string& name, size_t line)
 {
-    const std::string key = upper(name);
+    const std::string key = db::upperKey(name);
     if (auto it = m_blocks.find(key); it != m_blocks.end())
         return it->second;
     db::ObjectId id = m_db->findBlock(name);

@@ -21,16 +21,7 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "tvx-e2e-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    m_path = made ? fs::path(made) : fs::temp_directory_path();
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
+    EXPECT_FALSE(path().empty());
 }
 
 std::string readText(const fs::path& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/host/db/Database.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <filesystem>
 #include <memory>
@@ -10,16 +11,12 @@
 
 namespace e2e {
 
-// A temporary folder, removed with everything in it at the end of the test.
-class TempFolder {
+// A temporary folder, removed with everything in it at the end of the test; a test fails when
+// it cannot be made.
+class TempFolder : public win::test::TempDir {
 public:
     TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
+    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 };
 
 struct CadhostResult {

@@ -38,12 +38,7 @@ bool liesAt(const db::Entity& entity, const Point3d& p, double tol)
     if (const auto* mtext = dynamic_cast<const db::MText*>(&entity))
         return mtext->location().distanceTo(p) <= tol;
     auto ext = entity.getGeomExtents();
-    if (!ext)
-        return false;
-    const Point3d& lo = ext->minPoint();
-    const Point3d& hi = ext->maxPoint();
-    return p.x >= lo.x - tol && p.x <= hi.x + tol && p.y >= lo.y - tol && p.y <= hi.y + tol &&
-           p.z >= lo.z - tol && p.z <= hi.z + tol;
+    return ext && ext->contains(p, host::geom::Tol(tol, host::geom::Tol::global().equalVector()));
 }
 
 bool ofClass(const db::Entity& entity, const CString& className)

@@ -1,25 +1,13 @@
 // The connection records and the medium rules without engine state.
 #include "plantools/connect/engine/ConnTypes.h"
 
+#include "plantools/connect/engine/TextCase.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/ObjectPtr.h"
 
-#include <cctype>
 #include <string>
 
 namespace {
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix)
 {

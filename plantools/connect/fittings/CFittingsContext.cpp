@@ -4,6 +4,7 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/engine/TextCase.h"
 #include "plantools/connect/fittings/FittingRules.h"
 #include "plantools/connect/fittings/ReportMark.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -25,7 +26,6 @@
 #include "platform/host/geom/Matrix3d.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -36,18 +36,6 @@ using host::geom::Point3d;
 using host::geom::Vector3d;
 
 namespace {
-
-bool equalNoCase(const std::string& a, const char* b)
-{
-    const std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 const Point3d& endPoint(const LineRecord& line, int end)
 {

@@ -3,6 +3,7 @@
 
 #include "plantools/connect/engine/ConnEngineServices.h"
 #include "plantools/connect/engine/ConnTypes.h"
+#include "plantools/connect/engine/TextCase.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -10,7 +11,6 @@
 #include "platform/host/db/TypedValue.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,17 +64,6 @@ std::string fittingsFile(ConnEngineServices& services, const std::string& file)
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '\\';
     return folder + "Fittings\\" + file;
-}
-
-bool equalNoCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && !b[i];
 }
 
 // The drawn size of the box in its block file.

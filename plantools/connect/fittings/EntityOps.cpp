@@ -3,11 +3,11 @@
 
 #include "plantools/app/PointOps.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
+#include "plantools/connect/engine/TextCase.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/editor/AcEd.h"
 
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -22,13 +22,6 @@ namespace {
 
 // Lines no longer than this are not drawn: they would be invisible and break later searches.
 constexpr double kMinLineLength = 1e-10;
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 } // namespace
 
@@ -171,10 +164,10 @@ ObjectId findAttributeByTag(ObjectId blockReferenceId, const std::string& tag)
     ObjectPtr<host::db::BlockReference> reference(blockReferenceId);
     if (!reference)
         return {};
-    const std::string wanted = upper(tag);
+    const std::string wanted = upperText(tag);
     for (ObjectId id : reference->attributeIds()) {
         ObjectPtr<host::db::Attribute> attribute(id);
-        if (attribute && upper(attribute->tag()) == wanted)
+        if (attribute && upperText(attribute->tag()) == wanted)
             return id;
     }
     return {};
@@ -194,12 +187,12 @@ ObjectId findBlockRefByName(const std::vector<ObjectId>& ids, const char* text, 
 {
     if (!text || !*text)
         return {};
-    const std::string wanted = contains ? upper(text) : std::string(text);
+    const std::string wanted = contains ? upperText(text) : std::string(text);
     for (ObjectId id : ids) {
         ObjectPtr<host::db::BlockReference> reference(id);
         if (!reference)
             continue;
-        const std::string name = upper(reference->blockName());
+        const std::string name = upperText(reference->blockName());
         if (contains ? name.find(wanted) != std::string::npos : name == wanted)
             return id;
     }

@@ -4,12 +4,12 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/LayerMedia.h"
 #include "plantools/connect/engine/PipeSearch.h"
+#include "plantools/connect/engine/TextCase.h"
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/ObjectPtr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 using namespace ConnTypes;
@@ -17,13 +17,6 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 
 namespace {
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The nearest line to the point within 2000 drawing units; nothing when none qualifies.
 std::optional<host::geom::LineSeg3d>
@@ -121,7 +114,7 @@ void reorderPickedPoints(CConnEngine& engine, const tRigidComponent& component, 
             points.push_back(moved);
         }
     }
-    if (upper(component.blockName) == "DOSE") {
+    if (upperText(component.blockName) == "DOSE") {
         const int generic = findConnectionOfMedium(points, kGenericPoint, 0);
         if (generic >= 0)
             points.erase(points.begin() + generic);

@@ -6,6 +6,22 @@
 #include "platform/host/db/internal/EntityGeometry.h"
 
 namespace host::db {
+namespace {
+
+// The polyline's shape (plane, closure, the bulged segments between its shape vertices) in the
+// lightweight form, whose geometry the old-style polyline borrows.
+std::unique_ptr<LwPolyline> lightweightShape(const Polyline2d& pl)
+{
+    auto lw = std::make_unique<LwPolyline>();
+    lw->setNormal(pl.normal());
+    lw->setElevation(pl.elevation());
+    lw->setClosed(pl.isClosed());
+    for (const Vertex* v : shapeVertices(pl.subEntityIds()))
+        lw->appendVertex(LwVertex{v->position().convert2d(), v->bulge(), 0.0, 0.0});
+    return lw;
+}
+
+} // namespace
 
 tvx::Result<ObjectId> Polyline2d::appendVertex(std::unique_ptr<Vertex> vertex, Handle handle)
 {
@@ -53,25 +69,14 @@ tvx::Status Polyline2d::transformBy(const geom::Matrix3d& m)
 
 tvx::Result<geom::Extents3d> Polyline2d::getGeomExtents() const
 {
-    LwPolyline lw;
-    lw.setNormal(m_normal);
-    lw.setElevation(m_elevation);
-    lw.setClosed(isClosed());
-    for (const Vertex* v : shapeVertices(subEntityIds()))
-        lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), 0.0, 0.0});
-    return lw.getGeomExtents();
+    return lightweightShape(*this)->getGeomExtents();
 }
 
 tvx::Result<EntityList> Polyline2d::explode() const
 {
-    LwPolyline lw;
-    lw.setNormal(m_normal);
-    lw.setElevation(m_elevation);
-    lw.setClosed(isClosed());
-    lw.setPropertiesFrom(*this);
-    for (const Vertex* v : shapeVertices(subEntityIds()))
-        lw.appendVertex(LwVertex{v->position().convert2d(), v->bulge(), 0.0, 0.0});
-    return lw.explode();
+    std::unique_ptr<LwPolyline> lw = lightweightShape(*this);
+    lw->setPropertiesFrom(*this);
+    return lw->explode();
 }
 
 } // namespace host::db

@@ -3,6 +3,7 @@
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CNode.h"
+#include "platform/basekit/StringTools.h"
 #include "platform/frame3d/internal/RecordCodec.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Dictionary.h"
@@ -140,16 +141,9 @@ void readBase(const basekit::CNode& node, tvxLayerPartsBaseRecord& r)
 std::vector<CString> splitList(const CString& text)
 {
     std::vector<CString> items;
-    std::string current;
-    for (char c : text.str() + ";") {
-        if (c == ';') {
-            if (!current.empty())
-                items.emplace_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
+    CTokenizer tokens(text, ";", true);
+    for (CString item; tokens.Next(item);)
+        items.push_back(item);
     return items;
 }
 

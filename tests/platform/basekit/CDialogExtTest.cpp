@@ -6,6 +6,7 @@
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/host/app/UiDriver.h"
+#include "tests/platform/basekit/OwnRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +78,6 @@ class CDialogExtTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("basekit_dlg_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        const char* old = std::getenv("TVX_REGISTRY_FILE");
-        m_oldRegistry = old ? old : "";
-        setenv("TVX_REGISTRY_FILE", (m_dir / "registry").c_str(), 1);
         host::app::uiDriver().reset();
         host::app::uiDriver().setPrinter(
             [this](std::string_view line) { m_lines.emplace_back(line); });
@@ -91,11 +86,6 @@ protected:
     {
         host::app::uiDriver().reset();
         host::app::uiDriver().setPrinter(nullptr);
-        if (m_oldRegistry.empty())
-            unsetenv("TVX_REGISTRY_FILE");
-        else
-            setenv("TVX_REGISTRY_FILE", m_oldRegistry.c_str(), 1);
-        fs::remove_all(m_dir);
     }
     static std::string keptPosition(const char* valueName = "DlgProbe_WndPos")
     {
@@ -114,8 +104,8 @@ protected:
         return r;
     }
 
-    fs::path m_dir;
-    std::string m_oldRegistry;
+    basekit::test::OwnRegistry m_registry;
+    const fs::path m_dir = m_registry.folder();
     std::vector<std::string> m_lines;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/basekit/Edition.h"
 
 #include "platform/win/Registry.h"
+#include "tests/platform/basekit/OwnRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +23,10 @@ class EnvironmentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("basekit_env_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        const char* old = std::getenv("TVX_REGISTRY_FILE");
-        m_oldRegistry = old ? old : "";
-        setenv("TVX_REGISTRY_FILE", (m_dir / "registry").c_str(), 1);
         unsetenv("TARVEX_WORKSPACE");
         CRegUtil::setRegistryKey("Tarvex", "bootdeck_2k8x64");
     }
-    void TearDown() override
-    {
-        if (m_oldRegistry.empty())
-            unsetenv("TVX_REGISTRY_FILE");
-        else
-            setenv("TVX_REGISTRY_FILE", m_oldRegistry.c_str(), 1);
-        unsetenv("TARVEX_WORKSPACE");
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { unsetenv("TARVEX_WORKSPACE"); }
     void setUserText(const std::string& key, const std::string& name, const std::string& value)
     {
         ASSERT_TRUE(win::registry().createKey(win::Hive::CurrentUser, key).ok());
@@ -47,8 +34,8 @@ protected:
                         .setValue(win::Hive::CurrentUser, key, name, win::RegValue::text(value))
                         .ok());
     }
-    fs::path m_dir;
-    std::string m_oldRegistry;
+    basekit::test::OwnRegistry m_registry;
+    const fs::path m_dir = m_registry.folder();
 };
 
 TEST_F(EnvironmentTest, EditionTextIsReadOrRefusedWhole)

@@ -7,11 +7,14 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/geom/Line3d.h"
+#include "platform/host/geom/Plane.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using host::db::ObjectId;
 using host::db::ObjectPtr;
@@ -262,15 +265,14 @@ bool intersectLineWithPlane(const Point3d& p1, const Point3d& p2, const Point3d&
                             const Point3d& q2, const Point3d& q3, Point3d& out)
 {
     const host::geom::Vector3d direction = p2 - p1;
-    const host::geom::Vector3d normal = (q2 - q1).crossProduct(q3 - q1);
-    if (direction.isZeroLength() || normal.isZeroLength())
+    const std::optional<host::geom::Plane> plane = host::geom::Plane::fromPoints(q1, q2, q3);
+    if (direction.isZeroLength() || !plane)
         return false;
-    const double denominator = normal.normal().dotProduct(direction.normal());
     // A line parallel to the plane meets it nowhere or everywhere.
-    if (std::fabs(denominator) <= host::geom::Tol::global().equalVector())
+    const std::optional<Point3d> hit = plane->intersectWith(host::geom::Line3d(p1, direction));
+    if (!hit)
         return false;
-    const double t = normal.dotProduct(q1 - p1) / normal.dotProduct(direction);
-    out = p1 + direction * t;
+    out = *hit;
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/host/editor/Editor.h"
 
 #include <array>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,26 +28,13 @@ std::vector<std::string> words(std::string_view text)
     return out;
 }
 
-// "x,y" or "x,y,z".
+// "x,y" or "x,y,z", read as the editor reads a typed point, in the form the selection calls take.
 std::optional<std::array<double, 3>> parsePoint(const std::string& text)
 {
-    std::array<double, 3> point{0.0, 0.0, 0.0};
-    const char* p = text.c_str();
-    int n = 0;
-    for (; n < 3 && *p; ++n) {
-        char* end = nullptr;
-        point[n] = std::strtod(p, &end);
-        if (end == p)
-            return std::nullopt;
-        p = end;
-        if (*p == ',')
-            ++p;
-        else if (*p)
-            return std::nullopt;
-    }
-    if (n < 2)
+    const auto point = host::editor::Editor::parsePoint(text);
+    if (!point)
         return std::nullopt;
-    return point;
+    return std::array<double, 3>{point->x, point->y, point->z};
 }
 
 tvx::Status bad(const std::string& why)

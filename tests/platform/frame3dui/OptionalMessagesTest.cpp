@@ -4,26 +4,19 @@
 #include "platform/basekit/CRegUtil.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/win/WinUi.h"
+#include "tests/platform/basekit/OwnRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class OptionalMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("frame3dui_msg_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-        setenv("TVX_REGISTRY_FILE", (m_dir / "registry").c_str(), 1);
         CRegUtil::setRegistryKey("TARVEX", "bootdeck");
         ui().reset();
         ui().setPrinter([this](std::string_view line) { m_lines.emplace_back(line); });
@@ -32,11 +25,9 @@ protected:
     {
         ui().reset();
         ui().setPrinter(nullptr);
-        unsetenv("TVX_REGISTRY_FILE");
-        fs::remove_all(m_dir);
     }
     static host::app::UiDriver& ui() { return host::app::uiDriver(); }
-    fs::path m_dir;
+    basekit::test::OwnRegistry m_registry;
     std::vector<std::string> m_lines;
 };
 

@@ -4,14 +4,13 @@
 #include "platform/planlib/DlgSymbols.h"
 
 #include "platform/basekit/CRegUtil.h"
+#include "tests/platform/basekit/OwnRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -21,22 +20,16 @@ class PlanlibTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("planlib_" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "symbols");
-        setenv("TVX_REGISTRY_FILE", (m_dir / "registry").c_str(), 1);
         CRegUtil::setRegistryKey("TARVEX", "bootdeck");
     }
-    void TearDown() override
-    {
-        CSymbolFileManager::GetInstance().Reset();
-        unsetenv("TVX_REGISTRY_FILE");
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { CSymbolFileManager::GetInstance().Reset(); }
     void write(const char* name, const std::string& text)
     {
         std::ofstream(m_dir / "symbols" / name) << text;
     }
-    fs::path m_dir;
+    basekit::test::OwnRegistry m_registry;
+    const fs::path m_dir = m_registry.folder();
 };
 
 TEST_F(PlanlibTest, SymbolFilesAreReadAndSymbolsFoundByBlockName)

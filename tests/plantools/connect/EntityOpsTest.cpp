@@ -4,6 +4,7 @@
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/DrawingObjects.h"
@@ -17,17 +18,6 @@
 
 using namespace host::db;
 using host::geom::Point3d;
-
-namespace {
-
-void expectNear(const Point3d& a, const Point3d& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-9);
-    EXPECT_NEAR(a.y, b.y, 1e-9);
-    EXPECT_NEAR(a.z, b.z, 1e-9);
-}
-
-} // namespace
 
 TEST(EntityOps, LinesAndCirclesOnALayer)
 {
@@ -101,16 +91,16 @@ TEST(EntityOps, TurningABoxLeavesItsTypeInPlace)
     double difference = 0.0;
     ASSERT_EQ(rotateBlockReference(box, M_PI / 2, {0, 0, 0}, difference), 1);
     EXPECT_NEAR(difference, M_PI / 2, 1e-12);
-    expectNear(ObjectPtr<Attribute>(attributes[0])->position(), {0, 10, 0});
-    expectNear(ObjectPtr<Attribute>(attributes[1])->position(), {3, 0, 0});
-    expectNear(ObjectPtr<Attribute>(attributes[2])->position(), {10, 0, 0});
+    expectNearPoint(ObjectPtr<Attribute>(attributes[0])->position(), {0, 10, 0});
+    expectNearPoint(ObjectPtr<Attribute>(attributes[1])->position(), {3, 0, 0});
+    expectNearPoint(ObjectPtr<Attribute>(attributes[2])->position(), {10, 0, 0});
     double angle = 0.0;
     ASSERT_EQ(getBlockRotation(box, angle), 1);
     EXPECT_NEAR(angle, M_PI / 2, 1e-12);
     // To the absolute angle: a second turn to the same angle turns nothing.
     ASSERT_EQ(rotateBlockReference(box, M_PI / 2, {0, 0, 0}, difference), 1);
     EXPECT_NEAR(difference, 0.0, 1e-12);
-    expectNear(ObjectPtr<Attribute>(attributes[0])->position(), {0, 10, 0});
+    expectNearPoint(ObjectPtr<Attribute>(attributes[0])->position(), {0, 10, 0});
     EXPECT_EQ(rotateBlockReference(ObjectId(), 1.0, {0, 0, 0}, difference), 0);
     EXPECT_EQ(getBlockRotation(attributes[0], angle), 0);
 }
@@ -174,11 +164,11 @@ TEST(EntityOps, ReferencePointsAndGeometry)
     Point3d hit;
     // The vertical line through (3, 4) meets the plane z = 5 at (3, 4, 5).
     ASSERT_TRUE(intersectLineWithPlane({3, 4, 0}, {3, 4, 1}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
-    expectNear(hit, {3, 4, 5});
+    expectNearPoint(hit, {3, 4, 5});
     // Beyond the points given: the line is infinite.
     ASSERT_TRUE(
         intersectLineWithPlane({0, 0, 0}, {1, 1, 0}, {10, 0, 0}, {10, 1, 0}, {10, 0, 1}, hit));
-    expectNear(hit, {10, 10, 0});
+    expectNearPoint(hit, {10, 10, 0});
     EXPECT_FALSE(
         intersectLineWithPlane({0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}, hit));
     EXPECT_FALSE(
@@ -249,9 +239,9 @@ TEST_F(ShippedFittingsTest, ConnectorBoxScaledToSizeAndTurnedWithoutItsType)
     auto positions = attributePositions(turned);
     ASSERT_EQ(positions.count("TYP"), 1u);
     ASSERT_EQ(positions.count("XW2"), 1u);
-    expectNear(positions["TYP"], {0, 0, 0});
+    expectNearPoint(positions["TYP"], {0, 0, 0});
     // The right-hand point at 13.125 * 2 ends up above the box after a quarter turn.
-    expectNear(positions["XW2"], {0, 26.25, 0});
+    expectNearPoint(positions["XW2"], {0, 26.25, 0});
 }
 
 TEST_F(ShippedFittingsTest, OnlyTheFirstBoxNearThePointIsExamined)

@@ -6,13 +6,13 @@
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace plantools::app {
 namespace {
@@ -94,8 +94,8 @@ TEST_F(FrameworkComponents, StandardMediaAndTradesAreMarkedOnlyOnce)
 
 TEST_F(FrameworkComponents, NamesAreMadeInThePrintLanguageAndTheLanguageComesBack)
 {
-    const fs::path dir =
-        fs::temp_directory_path() / ("plantools_components_" + std::to_string(::getpid()));
+    const win::test::TempDir temp;
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / "en");
     std::ofstream(dir / "en/plantools19comp.txt") << "@Komponente@Dach\tRoof\n";
     auto& translations = basekit::CTranslationManager::GetInstance();
@@ -110,7 +110,6 @@ TEST_F(FrameworkComponents, NamesAreMadeInThePrintLanguageAndTheLanguageComesBac
     EXPECT_EQ(roof->designation, "Roof");
 
     translations.Clear();
-    fs::remove_all(dir);
 }
 
 } // namespace

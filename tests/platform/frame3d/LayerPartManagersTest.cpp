@@ -4,13 +4,12 @@
 #include "platform/frame3d/internal/FrameworkStore.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -50,9 +49,8 @@ TEST(LayerPartManagers, BrokenDefaultContentIsRefusedAndChangesNothing)
 {
     Database db;
     const int media = tvxMedienManager::instance().getCount(&db);
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("frame3d_defaults_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const win::test::TempDir temp;
+    const auto& dir = temp.path();
     std::ofstream(dir / "other.txt")
         << "<Andere>\n\t<Medien>\n\t\t<Medium>\n\t\t\tKuerzel=XX\n\t\t</Medium>\n"
            "\t</Medien>\n</Andere>\n";
@@ -65,7 +63,6 @@ TEST(LayerPartManagers, BrokenDefaultContentIsRefusedAndChangesNothing)
     }
     EXPECT_EQ(tvxMedienManager::instance().getCount(&db), media);
     EXPECT_FALSE(tvxMedienManager::instance().getAtDictkuerzel("XX", &db));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(LayerPartManagers, TradesOfferTheirMedia)
@@ -228,9 +225,8 @@ TEST(LayerPartManagers, RecordsSurviveADxfSaveAndReopen)
     ASSERT_TRUE(tvxGeschossManager::instance().setActSelection("spb", &db).ok());
     ASSERT_TRUE(tvxKomponentenManager::instance().eraseRec("TEXTE", &db).ok());
 
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("frame3d_dxf_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const win::test::TempDir temp;
+    const auto& dir = temp.path();
     const auto path = dir / "framework.dxf";
     ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
     std::vector<std::string> warnings;
@@ -270,7 +266,6 @@ TEST(LayerPartManagers, RecordsSurviveADxfSaveAndReopen)
             EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Editor.h"
+#include "tests/platform/cadkitdb/TestDrawing.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,8 @@ TEST(BlockInsert, LoadsABlockFileAndInsertsItWithItsAttributes)
 {
     std::filesystem::path file = writeBlockFile();
     std::string asDwg = (file.parent_path() / "Dose.dwg").string();
-    db::Database target;
-    db::setWorkingDatabase(&target);
+    TestDrawing drawing;
+    db::Database& target = drawing.database;
 
     ObjectId ref = TarvexInsert(CString(asDwg.c_str()), Point3d(10, 5, 0), M_PI / 2, {2, 2, 2},
                                 host::geom::Vector3d::kZAxis, "SYMBOLE");
@@ -129,5 +130,4 @@ TEST(BlockInsert, LoadsABlockFileAndInsertsItWithItsAttributes)
     auto reread = host::dxf::readDxfString(host::dxf::writeDxfString(target));
     ASSERT_TRUE(reread);
     EXPECT_FALSE((*reread)->findBlock("Dose").isNull());
-    db::setWorkingDatabase(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "plantools/connect/fittings/ReportMark.h"
 #include "plantools/connect/rigid/RigidPreparation.h"
 #include "plantools/connect/rigid/RigidSearch.h"
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tLineSeg.h"
@@ -56,13 +57,6 @@ void redraw(ObjectId id, int mode)
     host::db::ads_name name = {0, 0};
     if (!id.isNull() && host::db::acdbGetAdsName(name, id) == 0)
         host::editor::acedRedraw(name, mode);
-}
-
-void eraseEntity(ObjectId id)
-{
-    ObjectPtr<host::db::Entity> entity(id, OpenMode::ForWrite);
-    if (entity)
-        (void)entity->erase();
 }
 
 std::string layerNameOf(ObjectId id)
@@ -742,13 +736,13 @@ void RigidRun::removeOldRoute(RigidConn::tConnection& record, const tAttrData& p
         if (!atEnd)
             continue;
         m_engine.extendPipesToCentre(block, m_lines, {});
-        eraseEntity(block);
+        ElementLoeschen(block);
         block = ObjectId();
     }
 
     m_engine.setConnectionUsed(point, 0);
     for (const ObjectId id : record.m_entities)
-        eraseEntity(id);
+        ElementLoeschen(id);
     record.m_entities.clear();
     if (!record.m_restorePointA.isEqualTo(record.m_restorePointB, m_tolerance))
         closeGap(record);
@@ -790,7 +784,7 @@ void RigidRun::closeGap(const RigidConn::tConnection& record)
         else
             first.m_end = farEnd;
         if (first.Write()) {
-            eraseEntity(atB);
+            ElementLoeschen(atB);
             std::erase(m_lines, atB);
         }
         return;
@@ -833,7 +827,7 @@ int RigidRun::markUnconnectedAt(ObjectId component, const Point3d& position)
     const ObjectId marker = insertReportMark(position, true);
     if (markUnconnected(m_unconnected, component, position, marker))
         return 1;
-    eraseEntity(marker);
+    ElementLoeschen(marker);
     return 0;
 }
 
@@ -859,7 +853,7 @@ void RigidRun::finish()
     redraw(m_highlighted, kUnhighlight);
     m_highlighted = ObjectId();
     for (const ObjectId id : m_substitutes)
-        eraseEntity(id);
+        ElementLoeschen(id);
     m_substitutes.clear();
 }
 

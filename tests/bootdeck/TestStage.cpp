@@ -1,7 +1,6 @@
 // A private copy of the staged suite, made of links to the built files.
 #include "tests/bootdeck/TestStage.h"
 
-#include <cstdlib>
 #include <fstream>
 
 namespace bootdeck::test {
@@ -10,12 +9,9 @@ namespace fs = std::filesystem;
 
 TestStage::TestStage()
 {
-    std::string pattern = (fs::temp_directory_path() / "tvx-stage-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data()))
-        m_root = made;
     const fs::path stage(TVX_STAGE_DIR);
     auto link = [&](const fs::path& file) {
-        const fs::path target = m_root / fs::relative(file, stage);
+        const fs::path target = root() / fs::relative(file, stage);
         fs::create_directories(target.parent_path());
         fs::create_symlink(file, target);
     };
@@ -33,15 +29,9 @@ TestStage::TestStage()
     link(stage / "Enabler" / "cadkit_2k8x64.dbx");
 }
 
-TestStage::~TestStage()
-{
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-}
-
 void TestStage::install(const std::string& relative, const fs::path& file) const
 {
-    const fs::path target = m_root / relative;
+    const fs::path target = root() / relative;
     fs::create_directories(target.parent_path());
     fs::remove(target);
     // A copy, not a link: the dynamic loader knows a library by its file, so one file linked
@@ -51,7 +41,7 @@ void TestStage::install(const std::string& relative, const fs::path& file) const
 
 void TestStage::installBroken(const std::string& relative) const
 {
-    const fs::path target = m_root / relative;
+    const fs::path target = root() / relative;
     fs::create_directories(target.parent_path());
     fs::remove(target);
     std::ofstream(target) << "not a library\n";
@@ -59,7 +49,7 @@ void TestStage::installBroken(const std::string& relative) const
 
 void TestStage::remove(const std::string& relative) const
 {
-    fs::remove(m_root / relative);
+    fs::remove(root() / relative);
 }
 
 fs::path probeModule()

@@ -2,6 +2,8 @@
 // breaks or removes single modules without touching the shared stage.
 #pragma once
 
+#include "tests/platform/win/TempDir.h"
+
 #include <filesystem>
 #include <string>
 
@@ -13,12 +15,11 @@ public:
     // bootdeck and the settings store but no other module of the module table: each test
     // installs the modules it is about.
     TestStage();
-    ~TestStage();
     TestStage(const TestStage&) = delete;
     TestStage& operator=(const TestStage&) = delete;
 
-    const std::filesystem::path& root() const { return m_root; }
-    std::filesystem::path bootdeck() const { return m_root / "Basis" / "bootdeck_2k8x64.arx"; }
+    const std::filesystem::path& root() const { return m_dir.path(); }
+    std::filesystem::path bootdeck() const { return root() / "Basis" / "bootdeck_2k8x64.arx"; }
 
     // Installs a copy of `file` under the relative path (folders made as needed).
     void install(const std::string& relative, const std::filesystem::path& file) const;
@@ -27,7 +28,7 @@ public:
     void remove(const std::string& relative) const;
 
 private:
-    std::filesystem::path m_root;
+    win::test::TempDir m_dir;
 };
 
 // The probe module: logs its mapping, unmapping and host messages to TVX_PROBE_LOG.

@@ -662,7 +662,7 @@ std::optional<Point3d> RigidRun::mirroredChamferTarget(const RigidConn::tConnect
     tLineSeg pipe;
     if (record.m_mediumDimension <= 0 || !piece.Read(lineId) || !pipe.Read(record.m_pipe))
         return std::nullopt;
-    const double chamfer = record.m_mediumDimension * 1.4142135 * m_unit;
+    const double chamfer = chamferPieceLength(record.m_mediumDimension, m_unit);
     if (std::abs(piece.GetLineSeg3d().length() - chamfer) > m_unit)
         return std::nullopt;
     int meeting = 0;

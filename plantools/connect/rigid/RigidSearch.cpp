@@ -53,6 +53,11 @@ double pointSearchDistance(double runDistance, double drawingUnit, bool tradeLPo
     return runDistance;
 }
 
+double chamferPieceLength(int mediumDimension, double drawingUnit)
+{
+    return mediumDimension * kChamferFactor * drawingUnit;
+}
+
 double shortestPipeLength(int mediumDimension, double drawingUnit, double toleranceSetting)
 {
     if (mediumDimension >= 1)

@@ -24,6 +24,10 @@ double rigidSearchDistance(double drawingUnit, const std::vector<double>& storey
 double pointSearchDistance(double runDistance, double drawingUnit, bool tradeLPoint,
                            ConnTypes::EPipeType chosenMedium);
 
+// The length of a chamfer piece of the medium's dimension, by which an old route's chamfer is
+// recognised.
+double chamferPieceLength(int mediumDimension, double drawingUnit);
+
 // The shortest pipe a point is led to: long enough for the chamfer of the medium's dimension
 // with a tenth to spare, else the configured tolerance.
 double shortestPipeLength(int mediumDimension, double drawingUnit, double toleranceSetting);

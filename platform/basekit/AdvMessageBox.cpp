@@ -1,6 +1,7 @@
 // advMessageBox over the host's UI driver: printed, answered from the queued answers.
 #include "platform/basekit/AdvMessageBox.h"
 
+#include "platform/basekit/StringTools.h"
 #include "platform/host/app/UiDriver.h"
 
 #include <string>
@@ -9,25 +10,6 @@
 namespace basekit {
 
 namespace {
-
-std::vector<std::string> splitCaptions(LPCTSTR buttons)
-{
-    std::vector<std::string> captions;
-    if (!buttons || !*buttons)
-        return captions;
-    std::string current;
-    for (const char* p = buttons;; ++p) {
-        if (*p == ';' || *p == '\0') {
-            captions.push_back(current);
-            current.clear();
-            if (*p == '\0')
-                break;
-        } else {
-            current += *p;
-        }
-    }
-    return captions;
-}
 
 // The tick from a dialog answer naming the box by its title: the control is named by the
 // check box's text (or "Check"), its value "1" or "0". Anything else is reported and leaves
@@ -56,7 +38,9 @@ int advMessageBox(LPCTSTR text, LPCTSTR buttons, UINT style, LPCTSTR title, LPCT
                   BOOL* ticked)
 {
     auto& ui = host::app::uiDriver();
-    const std::vector<std::string> captions = splitCaptions(buttons);
+    // No captions at all is a plain message box; otherwise every field is a button, empty ones too.
+    const std::vector<CString> captions =
+        buttons && *buttons ? splitText(buttons, ';') : std::vector<CString>();
     const std::string caption = title ? title : "";
     const bool hasCheck = checkText && *checkText && ticked;
 
@@ -69,7 +53,7 @@ int advMessageBox(LPCTSTR text, LPCTSTR buttons, UINT style, LPCTSTR title, LPCT
     if (!captions.empty()) {
         shown += "\n";
         for (size_t i = 0; i < captions.size(); ++i)
-            shown += (i ? " [" : "[") + std::to_string(i + 1) + ": " + captions[i] + "]";
+            shown += (i ? " [" : "[") + std::to_string(i + 1) + ": " + captions[i].str() + "]";
     }
     if (hasCheck)
         shown += std::string("\n") + (*ticked ? "[x] " : "[ ] ") + checkText;

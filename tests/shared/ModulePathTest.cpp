@@ -2,10 +2,10 @@
 #include "shared/ModulePath.h"
 
 #include "platform/host/app/UiDriver.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,20 +19,14 @@ class ModulePath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tvx-modpath-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_folder = m_root / "a" / "b" / "c" / "Basis";
+        ASSERT_FALSE(m_root.path().empty());
+        m_folder = m_root.path() / "a" / "b" / "c" / "Basis";
         fs::create_directories(m_folder);
         host::app::uiDriver().reset();
         host::app::uiDriver().setPrinter(
             [this](std::string_view line) { m_printed.emplace_back(line); });
     }
-    void TearDown() override
-    {
-        host::app::uiDriver().setPrinter(nullptr);
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { host::app::uiDriver().setPrinter(nullptr); }
     void place(const fs::path& relative) const
     {
         fs::create_directories((m_folder / relative).parent_path());
@@ -44,7 +38,7 @@ protected:
         return fs::path(path.str()).lexically_normal().string();
     }
 
-    fs::path m_root;
+    win::test::TempDir m_root;
     fs::path m_folder;
     std::vector<std::string> m_printed;
 };

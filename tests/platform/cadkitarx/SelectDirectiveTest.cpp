@@ -50,7 +50,9 @@ TEST_F(SelectDirectiveTest, WindowCrossingAndPicksFillThePickFirstSet)
 TEST_F(SelectDirectiveTest, WrongInputIsReportedAndChangesNothing)
 {
     const ObjectId a = line({0, 0, 0}, {100, 0, 0});
-    for (const char* text : {"", "W 0,0", "W 0,0 x,1", "50,a", "C 1,1 2,2 3,3"}) {
+    // Points are read as at any prompt: a trailing comma or a number that is none is refused.
+    for (const char* text :
+         {"", "W 0,0", "W 0,0 x,1", "50,a", "C 1,1 2,2 3,3", "1,2,", "inf,0", "W 0,0 nan,5"}) {
         SCOPED_TRACE(text);
         pickFirst() = {a};
         EXPECT_FALSE(cadkitarx::internal::selectFromScript(text).ok());

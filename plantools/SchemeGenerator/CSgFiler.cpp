@@ -37,6 +37,21 @@ CString getSchemeDefinitionKey(int trade)
     return "SchemeDefinition" + getNetTypeSuffix(trade).str();
 }
 
+CString getNetSymbolFolder(const CSgFiler& document)
+{
+    switch (document.getTrade()) {
+    case CSgFiler::kSanitary:
+    case CSgFiler::kSewerage:
+        return "Sanitaer";
+    case CSgFiler::kHeating:
+        return "Heizung";
+    case CSgFiler::kGas:
+        return "Gas";
+    default:
+        return {};
+    }
+}
+
 CString getSchemeExtentsKey(int trade)
 {
     return "SchemeExtents" + getNetTypeSuffix(trade).str();

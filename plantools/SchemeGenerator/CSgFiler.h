@@ -14,6 +14,9 @@ class CNode;
 // The key suffix of a net type: 0 "_S", 1 "_H", 2 "_G", 3 "_A", else empty.
 CString getNetTypeSuffix(int netType);
 CString getSchemeDefinitionKey(int trade);
+class CSgFiler;
+// The symbol folder of the document's trade: "Sanitaer", "Heizung", "Gas"; else empty.
+CString getNetSymbolFolder(const CSgFiler& document);
 CString getSchemeExtentsKey(int trade);
 // 'S' 0, 'H' 1, 'G' 2, 'A' 3 by the first character; else -1.
 int getTradeFromLetter(const CString& text);

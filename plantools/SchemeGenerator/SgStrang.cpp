@@ -1,6 +1,9 @@
 // Strand cells, storeys, strand data and lanes, settings and the scheme extents record.
 #include "plantools/SchemeGenerator/SgStrang.h"
 
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+
 #include <algorithm>
 #include <cfloat>
 
@@ -127,6 +130,18 @@ void resetStrangLanes(tStrangData& data)
     data.strandIndex = -1;
     data.axisX[0] = data.axisX[1] = 0;
     std::fill(data.cells.begin(), data.cells.end(), nullptr);
+}
+
+void getEntitiesExtents(const std::vector<host::db::ObjectId>& ids, host::geom::Extents3d& extents)
+{
+    extents = host::geom::Extents3d();
+    for (const host::db::ObjectId& id : ids) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (!entity)
+            continue;
+        if (auto box = entity->getGeomExtents(); box.ok())
+            extents.addExt(*box);
+    }
 }
 
 const tStrang* getCellOfStorey(const tStrangData& data, int storey)

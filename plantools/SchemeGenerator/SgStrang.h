@@ -111,6 +111,9 @@ struct tStrangData {
 };
 
 void resetStrangLanes(tStrangData& data);
+
+// The extents of the entities that open for reading; the others are passed over.
+void getEntitiesExtents(const std::vector<host::db::ObjectId>& ids, host::geom::Extents3d& extents);
 // The strand's cell of a storey, or one shared empty cell that nobody can change.
 const tStrang* getCellOfStorey(const tStrangData& data, int storey);
 

@@ -1,7 +1,9 @@
 // The scheme document: keys and names, strands and storeys, sides, usage units, indexing.
 #include "plantools/SchemeGenerator/CSgFiler.h"
 
+#include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CTranslationManager.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/Database.h"
 
@@ -81,6 +83,17 @@ TEST(CSgFiler, KeysNamesAndLetters)
         EXPECT_TRUE(doc.isEmpty());
         EXPECT_EQ(doc.getStoreyCount(), 0);
     }
+    const char* folders[] = {"Sanitaer", "Heizung", "Gas", "Sanitaer", ""};
+    for (int trade = -1; trade < 4; ++trade) {
+        CSgFiler doc;
+        doc.setTrade(trade);
+        EXPECT_EQ(getNetSymbolFolder(doc), folders[trade < 0 ? 4 : trade]);
+    }
+    CSgFiler heating;
+    heating.newScheme(CSgFiler::kHeating);
+    EXPECT_TRUE(heating.getStrangLabelPath().str().ends_with("Labels/Heizung_Strang.dwg"));
+    heating.settings.StrangLabel = "Eigen";
+    EXPECT_TRUE(heating.getStrangLabelPath().str().ends_with("Labels/Eigen.dwg"));
     EXPECT_EQ(getTradeFromLetter("Sanitär"), 0);
     EXPECT_EQ(getTradeFromLetter("H"), 1);
     EXPECT_EQ(getTradeFromLetter("G"), 2);
@@ -116,6 +129,23 @@ TEST(CSgFiler, DefaultStrandNamesFollowTheirStrands)
     EXPECT_EQ(swapped.storey(0).strands[1].sides[1].symbols[0].BlockName, "G_AH")
         << "the cells move with their strands";
     EXPECT_FALSE(swapped.swapStrangs(0, 2));
+}
+
+TEST(CSgFiler, NewHeatingStrandsTakeTheDesignTemperatures)
+{
+    host::db::Database db;
+    TARVEXVARS store(&db);
+    store.make("VLTEMP", 75.0, 2);
+    store.make("RLTEMP", 55.0, 2);
+    TARVEXVARS* previous = plantools::app::settingsStore();
+    plantools::app::settingsStore() = &store;
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kHeating);
+    doc.insertStrang(0);
+    plantools::app::settingsStore() = previous;
+    EXPECT_EQ(doc.strangData(0).VLTemp, 75.0);
+    EXPECT_EQ(doc.strangData(0).RLTemp, 55.0);
+    EXPECT_EQ(doc.strangData(0).MaxPipeType, 0) << "only sanitary strands get all media";
 }
 
 TEST(CSgFiler, StoreyNamesCountFromTheGroundFloor)

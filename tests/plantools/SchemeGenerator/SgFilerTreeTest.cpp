@@ -414,6 +414,11 @@ TEST(SgFilerTree, RefusedTreesLeaveTheLiveDocumentUnchanged)
         EXPECT_EQ(treeTextOf(live), before);
         EXPECT_EQ(live.getTrade(), CSgFiler::kHeating);
     }
+    const auto newer = tempDir().path() / "neuer.scheme";
+    std::ofstream(newer) << "<Root>\n\tNetType=1\n\tVersion=7\n</Root>\n";
+    EXPECT_EQ(live.loadFromFile(CString(newer.string()), 1), 0);
+    EXPECT_EQ(schemeErrorText(), "Dieses Schema wurde mit einer höheren Programmversion erstellt.");
+    EXPECT_EQ(treeTextOf(live), before);
     EXPECT_EQ(live.readFromString("", 1), 0);
     EXPECT_EQ(treeTextOf(live), before);
     EXPECT_EQ(live.loadFromFile(CString((tempDir().path() / "fehlt.scheme").string()), 1), 0);

@@ -3,9 +3,13 @@
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
 
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -536,4 +540,44 @@ TEST(SgRecords, FixedTextFieldsAreCutAtTheirWidth)
     EXPECT_EQ(radiatorText(field, 5), "ABCD");
     setRadiatorText(field, 5, "Öl");
     EXPECT_EQ(radiatorText(field, 5), "Öl");
+}
+
+TEST(SgRecords, CanvasLinesAndStoreySplits)
+{
+    struct Row {
+        tCanvasPoint from, to, point;
+        bool hit;
+    };
+    const Row rows[] = {
+        {{10, 0}, {10, 50}, {12, 25}, true}, {{10, 0}, {10, 50}, {13, 25}, false},
+        {{10, 50}, {10, 0}, {8, 1}, true},   {{10, 0}, {10, 50}, {10, 50}, false},
+        {{0, 20}, {40, 20}, {39, 22}, true}, {{0, 20}, {40, 20}, {0, 20}, false},
+        {{0, 0}, {40, 40}, {20, 20}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.point.x << "," << r.point.y);
+        EXPECT_EQ(hitTestAxisLine(r.from, r.to, r.point), r.hit);
+    }
+
+    tSplitPositions split;
+    splitPositionsByStorey({{0, 0, 0, 0}, {2, 1, 1, 3}, {1, 0, 0, 1}, {3, 0, 1, 0}}, 1, split);
+    ASSERT_EQ(split.below.size(), 1u);
+    EXPECT_EQ(split.below[0].storey, 0);
+    ASSERT_EQ(split.above.size(), 2u);
+    EXPECT_EQ(split.above[1].storey, 3);
+}
+
+TEST(SgRecords, ExtentsOfDrawnEntities)
+{
+    host::db::Database db;
+    auto a = db.appendToModelSpace(std::make_unique<host::db::Line>(host::geom::Point3d(0, 0, 0),
+                                                                    host::geom::Point3d(10, 5, 0)));
+    auto b = db.appendToModelSpace(std::make_unique<host::db::Line>(host::geom::Point3d(-2, 1, 0),
+                                                                    host::geom::Point3d(3, 8, 0)));
+    host::geom::Extents3d extents({100, 100, 0}, {200, 200, 0});
+    getEntitiesExtents({*a, host::db::ObjectId(), *b}, extents);
+    EXPECT_EQ(extents.minPoint(), host::geom::Point3d(-2, 0, 0));
+    EXPECT_EQ(extents.maxPoint(), host::geom::Point3d(10, 8, 0));
+    getEntitiesExtents({}, extents);
+    EXPECT_TRUE(extents.isEmpty());
 }

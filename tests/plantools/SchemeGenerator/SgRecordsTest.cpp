@@ -581,3 +581,41 @@ TEST(SgRecords, ExtentsOfDrawnEntities)
     getEntitiesExtents({}, extents);
     EXPECT_TRUE(extents.isEmpty());
 }
+
+TEST(SgRecords, SymbolGroupsCopyTheirTreesDeeply)
+{
+    tSymbolGroup group;
+    group.addRef(4, true);
+    tSymbolRef& first = group.addRef(2, false);
+    first.children = std::make_unique<CArrayEx<tSymbolRef>>();
+    first.children->Add(tSymbolRef(7));
+    ASSERT_EQ(group.refs.GetSize(), 2);
+    EXPECT_EQ(group.refs[0].index, 2);
+    EXPECT_EQ(group.refs[1].index, 4);
+
+    tSymbolGroup copy = group;
+    (*copy.refs[0].children)[0].index = 9;
+    EXPECT_EQ((*group.refs[0].children)[0].index, 7);
+    EXPECT_EQ(copy.refs[1].children, nullptr);
+}
+
+TEST(SgRecords, SettingsResetToTheirDefaults)
+{
+    tSettings settings;
+    settings.SymbolDist = 1;
+    settings.StrangMaterial.Length = 5;
+    settings.StrangMaterial.drawnIds.lead = 3;
+    settings.GlobalArmatures.Add("x");
+    settings.HorTraceDist = 10;
+    settings.sheetValue = 4;
+    settings.reset();
+    EXPECT_EQ(settings.SymbolDist, 0.3);
+    EXPECT_EQ(settings.StrangMaterial.Length, 0);
+    EXPECT_EQ(settings.StrangMaterial.drawnIds.lead, 0);
+    EXPECT_TRUE(settings.GlobalArmatures.IsEmpty());
+    EXPECT_EQ(settings.HorTraceDist, 40);
+    EXPECT_EQ(settings.sheetValue, 0);
+    EXPECT_EQ(settings.LabelFloorHeight, 1400.0);
+    EXPECT_EQ(settings.SewerBranch, 2);
+    EXPECT_EQ(settings.StoreyCircValveType, 1);
+}

@@ -19,6 +19,9 @@ using plantools::app::translate;
 
 namespace {
 
+// Far more cells (storeys times strands) than any scheme has.
+constexpr long long kMaxCells = 100000;
+
 // ---- leaves of several values
 
 // Texts inside a value list keep their ':' and '\' escaped, so a name cannot shift the values
@@ -887,6 +890,21 @@ int CSgFiler::readInto(const CNode& root, int expectedTrade)
         return 0;
     }
     EditionName = textLeaf(root, "EditionName");
+
+    // Every storey holds a cell per strand; a damaged or hostile file could ask for more cells
+    // than any building has and exhaust the memory.
+    long long storeyCount = 0;
+    long long strandCount = 0;
+    for (int i = 0; i < root.GetChildCount(); ++i) {
+        const CString name = root.GetChild(i)->GetName();
+        storeyCount += name == "Storey" ? 1 : 0;
+        strandCount += name == "StrangData" ? 1 : 0;
+    }
+    if (storeyCount * strandCount > kMaxCells) {
+        schemeErrorText() =
+            translate("Das Strangschema ist beschädigt und kann nicht gelesen werden.");
+        return 0;
+    }
 
     int strands = 0;
     for (const CNode* node = root.GetChild("StrangData"); node; node = root.GetNextChild(node))

@@ -468,6 +468,15 @@ TEST(SgFilerTree, TruncatedAndGarbledFilesChangeNothing)
                         ASSERT_LT(side.symbols[k - 1].slot, side.symbols[k].slot);
     }
 
+    // Storeys times strands beyond any building are refused before a cell is made.
+    std::string huge = "<Root>\n\tNetType=2\n\tVersion=3\n";
+    for (int i = 0; i < 400; ++i)
+        huge += "\t<Storey>\n\t</Storey>\n\t<StrangData>\n\t</StrangData>\n";
+    huge += "</Root>\n";
+    EXPECT_EQ(live.readFromString(CString(huge), CSgFiler::kGas), 0);
+    EXPECT_FALSE(schemeErrorText().IsEmpty());
+    EXPECT_EQ(treeTextOf(live), before);
+
     const auto path = tempDir().path() / "kaputt.scheme";
     std::ofstream(path, std::ios::binary) << full.substr(0, full.size() / 2);
     EXPECT_EQ(live.loadFromFile(CString(path.string()), CSgFiler::kGas), 0);

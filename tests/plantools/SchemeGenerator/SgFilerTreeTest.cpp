@@ -369,6 +369,12 @@ TEST(SgFilerTree, EveryTradeComesBackFromTheDrawing)
             ASSERT_EQ(makeScheme(trade, handle).saveToString(text), 1);
             ASSERT_GT(store.make_set(getSchemeDefinitionKey(trade), text, 0), 0);
         }
+        SG::tSchemeExtents extents;
+        extents.extents = host::geom::Extents3d({-10, 0, 0}, {5000, 3200.5, 0});
+        extents.handle = handle;
+        extents.pointFlag = 1;
+        extents.point = {2000, 1500, 0};
+        ASSERT_GT(store.make_set(getSchemeExtentsKey(CSgFiler::kHeating), extents, 0), 0);
     }
     auto reopened = host::dxf::test::saveAndReopen(*db, tempDir().path() / "schemes.dxf");
     ASSERT_TRUE(reopened);
@@ -382,6 +388,12 @@ TEST(SgFilerTree, EveryTradeComesBackFromTheDrawing)
         EXPECT_EQ(treeTextOf(doc), treeTextOf(makeScheme(trade, handle)));
         expectTradeValues(doc, trade, handle);
     }
+    SG::tSchemeExtents extents;
+    ASSERT_EQ(store.get(getSchemeExtentsKey(CSgFiler::kHeating), extents, 0), 1);
+    EXPECT_EQ(extents.extents, host::geom::Extents3d({-10, 0, 0}, {5000, 3200.5, 0}));
+    EXPECT_EQ(extents.handle, handle);
+    EXPECT_EQ(extents.pointFlag, 1);
+    EXPECT_EQ(extents.point, host::geom::Point3d(2000, 1500, 0));
     host::db::setWorkingDatabase(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The named service "BP_DrawInstallationWall".
 #include "bathsuite/walls/WallService.h"
 
+#include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/basekit/CNode.h"
@@ -23,11 +24,13 @@ basekit::CNode* drawInstallationWallService(basekit::CNode* request)
 void registerWallServices()
 {
     CTvxArx::addWrapperHandler(kDrawWallService, &drawInstallationWallService);
+    registerProductHandlers();
 }
 
 void unregisterWallServices()
 {
     CTvxArx::removeWrapperHandler(kDrawWallService);
+    unregisterProductHandlers();
     clearWallRequests();
 }
 

@@ -14,6 +14,7 @@ inline constexpr const char* kInsertFromFileCommand = "BP_InsertIwFromFile";
 // which takes it when the host runs it. Returns no reply tree.
 basekit::CNode* drawInstallationWallService(basekit::CNode* request);
 
+// The named service and the catalogue's product class of the module.
 void registerWallServices();
 // No handler may stay callable once the module's code is gone; parked requests go too.
 void unregisterWallServices();

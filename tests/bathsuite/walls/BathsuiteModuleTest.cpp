@@ -7,7 +7,10 @@
 
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/CNumString.h"
+#include "platform/basekit/CRegUtil.h"
+#include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/deskshell/CDesktopManager.h"
+#include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/editor/CommandStack.h"
@@ -47,6 +50,13 @@ TEST_F(BathsuiteModule, LoadRegistersItsPartsAndUnloadRemovesThem)
     ASSERT_NE(stack.lookupGlobalCmd("BP_IWLAYOUT"), nullptr) << "names match without case";
     EXPECT_EQ(stack.lookupGlobalCmd("BP_IWLAYOUT")->flags, 2);
     EXPECT_TRUE(CTvxArx::hasWrapperHandler("BP_DrawInstallationWall"));
+    auto& catalogs = tvxCatalogManager::instance();
+    for (const char* node : {"PRODUKT", "ScanFile"}) {
+        const CatalogRuntimeClass* handler = catalogs.handlerClassForNode("BADPLANUNG", node);
+        ASSERT_NE(handler, nullptr) << node;
+        EXPECT_STREQ(handler->className, "CIWProduct");
+        EXPECT_NE(catalogs.createProductForNode("BADPLANUNG", node), nullptr);
+    }
     EXPECT_EQ(desktopNames(),
               (std::vector<std::string>{"bnVorwand", "bnVorwandTeilen", "bnDrawProfile",
                                         "bnDrawConnector", "bnDrawDoubleConnector",
@@ -64,11 +74,40 @@ TEST_F(BathsuiteModule, LoadRegistersItsPartsAndUnloadRemovesThem)
     ASSERT_TRUE(modules.unloadModule(TVX_BATHSUITE_MODULE).ok());
     EXPECT_TRUE(stack.commandsOf("TARVEX_BADPLANUNG").empty());
     EXPECT_FALSE(CTvxArx::hasWrapperHandler("BP_DrawInstallationWall"));
+    EXPECT_EQ(catalogs.handlerClassForNode("BADPLANUNG", "PRODUKT"), nullptr);
+    EXPECT_EQ(catalogs.handlerClassForNode("BADPLANUNG", "ScanFile"), nullptr);
     EXPECT_TRUE(desktopNames().empty());
     EXPECT_EQ(apps.findAppInfo("bathsuite19"), nullptr);
     EXPECT_TRUE(apps.printThemen().empty());
     EXPECT_FALSE(CNumString::HasMacro("VERKLEIDUNGSDICKE"));
     EXPECT_EQ(dlopen(TVX_BATHSUITE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST(BathsuiteProductLine, EditionDefaultAndTheUsersLastChoice)
+{
+    using bathsuite::walls::defaultMontaroMode;
+    EXPECT_EQ(defaultMontaroMode("Talvo"), 1);
+    EXPECT_EQ(defaultMontaroMode("talvo"), 0) << "the company is compared exactly";
+    EXPECT_EQ(defaultMontaroMode("TARVEX"), 0);
+}
+
+TEST_F(BathsuiteModule, MontaroChosenInTheRegistryOffersNoPanellingListButUnloadStillAsks)
+{
+    const CString key = CHmWrapper::getHmRegpath() + "bathsuite19\\Dialogs";
+    ASSERT_TRUE(CRegUtil::WriteProfileIntCurUser(key, "VorwandDlg_Montaro", 1));
+    auto& modules = host::app::moduleManager();
+    ASSERT_TRUE(modules.loadModule(TVX_BATHSUITE_MODULE).ok());
+    auto& apps = tvxApplicationManager::instance();
+    EXPECT_NE(apps.findPrintthema("bathsuite19", "Material-Stückliste"), nullptr);
+    EXPECT_EQ(apps.findPrintthema("bathsuite19", "Beplankungsliste"), nullptr);
+    ASSERT_TRUE(modules.unloadModule(TVX_BATHSUITE_MODULE).ok());
+    EXPECT_TRUE(apps.printThemen().empty());
+
+    // The user's choice of the other system wins at the next load.
+    ASSERT_TRUE(CRegUtil::WriteProfileIntCurUser(key, "VorwandDlg_Montaro", 0));
+    ASSERT_TRUE(modules.loadModule(TVX_BATHSUITE_MODULE).ok());
+    EXPECT_NE(apps.findPrintthema("bathsuite19", "Beplankungsliste"), nullptr);
+    ASSERT_TRUE(modules.unloadModule(TVX_BATHSUITE_MODULE).ok());
 }
 
 TEST_F(BathsuiteModule, EveryServiceRequestIsQueuedForTheImportCommand)

@@ -47,6 +47,8 @@ TEST_F(SettingsDrawing, DrawingStartsFromTheConfigurationAndRegistersItsNames)
 {
     TARVEXVARS* store = vars();
     defineBathsuiteVariables1(store, 0);
+    // Configuration values live as long as the process: each that the test reads is set here.
+    store->set("IW_VERKLEIDUNGSDICKE_CFG", 20.0, kSaveConfig);
     store->set("IW_MAX_STABLAENGE_CFG", 4500.0, kSaveConfig);
     store->set("IW_VORMONTAGE_CFG", 1, kSaveConfig);
     // A fresh drawing: its values come from the configuration at this moment.

@@ -9,8 +9,11 @@
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 
 using namespace bathsuite::walls;
 using host::db::ObjectId;
+using host::geom::Point3d;
 
 namespace {
 
@@ -203,6 +207,39 @@ TEST_F(InstwandDrawing, PartsResolveToTheirWallAndGoWithIt)
     host::db::ObjectPtr<host::db::Entity> kept(otherFixing);
     EXPECT_TRUE(kept.ok()) << "another wall's part stays";
     EXPECT_EQ(getInstwandFromEntity(otherFixing, true, 0)->wallNumber, 2);
+}
+
+TEST_F(InstwandDrawing, PickedBodyOrPartGivesTheWallAnythingElseIsRefused)
+{
+    auto wall = addWall(0);
+    // A part drawn as a line, linked to the wall, away from the body.
+    const ObjectId part = *db().appendToModelSpace(
+        std::make_unique<host::db::Line>(Point3d(2000, 500, 0), Point3d(2100, 500, 0)));
+    ASSERT_TRUE(XData::SetXData(part, wall->partsXData));
+    db().appendToModelSpace(
+        std::make_unique<host::db::Line>(Point3d(2000, 900, 0), Point3d(2100, 900, 0)));
+
+    auto& editor = host::editor::editor();
+    editor.commandLine().appendScript({"500,0", "2050,500", "2050,900", ""}, "test");
+    auto picked = selectInstwand(0);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->bodyId, wall->bodyId);
+    host::db::resbuf last{};
+    ASSERT_EQ(host::editor::acedGetVar("LASTPOINT", &last), host::db::RTNORM);
+    EXPECT_EQ(Point3d(last.resval.rpoint[0], last.resval.rpoint[1], last.resval.rpoint[2]),
+              Point3d(500, 0, 0));
+
+    auto fromPart = selectInstwand(0);
+    ASSERT_NE(fromPart, nullptr);
+    EXPECT_EQ(fromPart->bodyId, wall->bodyId);
+    EXPECT_EQ(fromPart->wallNumber, 1);
+
+    EXPECT_EQ(selectInstwand(0), nullptr) << "an unrelated line";
+    bool told = false;
+    for (const std::string& line : editor.commandLine().transcript())
+        told = told || line.find("Das ist keine gültige Installationswand.") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(selectInstwand(0), nullptr) << "Enter ends the pick";
 }
 
 // Runs a snippet of the independent reader on the file; its output, or "" without the reader.

@@ -93,6 +93,30 @@ TEST(tNetGeometry, MeshMadeReadAndRewrittenKeepingItsIdentity)
     host::db::setWorkingDatabase(&drawing.database);
 }
 
+TEST(tNetGeometry, UndoBringsTheOldMeshBack)
+{
+    TestDrawing drawing;
+    const ObjectId id = makePNet(squareAndTriangle(0), "", 256);
+    ASSERT_FALSE(id.isNull());
+    host::db::Database& db = drawing.database;
+    db.setUndoRecording(true);
+    db.beginUndoGroup();
+    tNetGeometry smaller;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}})
+        smaller.addVertex({x, y, 7});
+    smaller.addTriangle(1, 2, 3);
+    ASSERT_TRUE(modifyPNet(id, smaller));
+    db.endUndoGroup();
+    ASSERT_TRUE(db.undoLast());
+    tNetGeometry back;
+    ASSERT_TRUE(getPNet(id, back));
+    EXPECT_EQ(back.vertexCount(), 7);
+    EXPECT_EQ(back.faceCount(), 2);
+    EXPECT_EQ(back.vertex(6), Point3d(5, 0, 1));
+    EXPECT_EQ(back.face(2), (tNetGeometry::Face{5, 6, 7, 5}));
+    db.setUndoRecording(false);
+}
+
 TEST(tNetGeometry, BrokenNetsAreRefusedAndChangeNothing)
 {
     TestDrawing drawing;

@@ -457,30 +457,65 @@ std::unique_ptr<CInstwand> getInstwandFromEntity(ObjectId entityId, bool quiet, 
     return wall;
 }
 
-std::unique_ptr<CInstwand> selectInstwand(int withNeighbours)
+namespace {
+
+// Asks for a wall, notes the pick in LASTPOINT and gives the body of the picked wall or part;
+// null when the pick ends otherwise, and (with the message) when it hits no wall.
+ObjectId pickWallBody()
 {
     host::db::ads_name picked{};
     host::db::ads_point point{};
     const CString prompt = translate("\nInstallationswand wählen: ");
     if (host::editor::acedEntSel(prompt.GetString(), picked, point) != host::db::RTNORM)
-        return nullptr;
+        return {};
     GETSETVAR lastPoint("LASTPOINT", host::db::RT3DPOINT, 0, 0);
     lastPoint.set(host::geom::Point3d(point[0], point[1], point[2]));
     host::editor::acutPrintf("\n");
     ObjectId entity;
     if (host::db::acdbGetObjectId(entity, picked) != 0)
-        return nullptr;
+        return {};
     const ObjectId body = getWallBodyId(entity);
-    if (body.isNull()) {
-        // A pick of anything else than a wall or its part deserves the same answer.
+    // A pick of anything else than a wall or its part deserves the same answer as a bad body.
+    if (body.isNull())
         AfxMessageBox(invalidWallText().GetString(), MB_ICONEXCLAMATION);
+    return body;
+}
+
+// The picked wall as an object of its kind on its body, not loaded yet; null without one.
+std::unique_ptr<CInstwand> pickWall()
+{
+    const ObjectId body = pickWallBody();
+    if (body.isNull())
         return nullptr;
-    }
     std::unique_ptr<CInstwand> wall = makeInstwandOfType(readWallType(body, false));
+    if (wall)
+        wall->bodyId = body;
+    return wall;
+}
+
+} // namespace
+
+std::unique_ptr<CInstwand> selectInstwand(int withNeighbours)
+{
+    std::unique_ptr<CInstwand> wall = pickWall();
+    if (wall)
+        wall->load(withNeighbours);
+    return wall;
+}
+
+std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog)
+{
+    std::unique_ptr<CInstwand> wall = pickWall();
     if (!wall)
         return nullptr;
-    wall->bodyId = body;
-    wall->load(withNeighbours);
+    const bool loaded = wall->load(1);
+    if (wall->asVorwand() && !loaded) {
+        AfxMessageBox(translate("Das ist keine Stavik-Installationswand.").GetString(),
+                      MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    // A corner wall goes to the dialog whatever its loading reported.
+    wall->setToDialog(dialog);
     return wall;
 }
 

@@ -149,6 +149,9 @@ std::unique_ptr<CInstwand> getInstwandFromEntity(host::db::ObjectId entityId, bo
 std::unique_ptr<CInstwand> makeInstwandOfType(int type);
 // Asks the user to pick a wall; null when the pick ends otherwise or hits no valid wall.
 std::unique_ptr<CInstwand> selectInstwand(int withNeighbours);
+// The same pick for the wall dialog: the wall loaded with its neighbours and written into the
+// dialog; a pre-wall that does not load is refused with a message.
+std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog);
 // Erases the wall body and the fixings, accessories and tiles linked to it. Returns 1.
 int deleteInstwand(host::db::ObjectId bodyId);
 

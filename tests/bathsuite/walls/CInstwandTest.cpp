@@ -240,6 +240,13 @@ TEST_F(InstwandDrawing, PickedBodyOrPartGivesTheWallAnythingElseIsRefused)
         told = told || line.find("Das ist keine gültige Installationswand.") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_EQ(selectInstwand(0), nullptr) << "Enter ends the pick";
+
+    // The dialog's pick: a wall that loads with its neighbours.
+    editor.commandLine().appendScript({"2050,500", ""}, "test");
+    auto forDialog = pickWallForDialog(nullptr);
+    ASSERT_NE(forDialog, nullptr);
+    EXPECT_NE(forDialog->asVorwand(), nullptr);
+    EXPECT_EQ(pickWallForDialog(nullptr), nullptr);
 }
 
 // Runs a snippet of the independent reader on the file; its output, or "" without the reader.

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace bathsuite::walls;
 
 namespace {
@@ -28,8 +31,8 @@ TEST(BathsuiteSettings, GroupsAndCladdingByProductLine)
         EXPECT_EQ(d.saveType, kSaveConfig) << d.key;
     EXPECT_EQ(bathsuiteVariables3().size(), 22u);
     EXPECT_EQ(drawingConfigCopies().size(), 10u);
-    EXPECT_EQ(std::vector<const char*>(registeredAppNames().begin(), registeredAppNames().end()),
-              (std::vector<const char*>{"TARVEX_Iwand", "TARVEX_IwEinricht", "TARVEX_PRODUCT",
+    EXPECT_EQ(std::vector<std::string>(registeredAppNames().begin(), registeredAppNames().end()),
+              (std::vector<std::string>{"TARVEX_Iwand", "TARVEX_IwEinricht", "TARVEX_PRODUCT",
                                         "TARVEX_POSKREIS", "TARVEX_POSNR"}));
 }
 

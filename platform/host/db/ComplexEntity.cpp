@@ -41,6 +41,15 @@ tvx::Result<ObjectId> ComplexEntity::appendOwned(std::unique_ptr<Entity> sub, Ha
     return id;
 }
 
+void ComplexEntity::dropSubEntities()
+{
+    assertWriteEnabled();
+    for (ObjectId id : m_subEntities)
+        if (DbObject* obj = id.object())
+            obj->erase(true);
+    m_subEntities.clear();
+}
+
 void ComplexEntity::onErase(bool erasing)
 {
     for (ObjectId id : m_subEntities)

@@ -25,6 +25,9 @@ protected:
 
     // Adds the sub-entity to this entity's database, owned by this entity, which must be in one.
     tvx::Result<ObjectId> appendOwned(std::unique_ptr<Entity> sub, Handle handle);
+    // Erases every sub-entity and lets go of them, so that un-erasing this entity later does not
+    // bring them back; the end mark stays. Undo restores the list and the sub-entities.
+    void dropSubEntities();
     // Sub-entities go and come back with their owner.
     void onErase(bool erasing) override;
     // A copy owns nothing yet.

@@ -2,6 +2,21 @@
 #include "platform/host/db/PolyFaceMesh.h"
 
 namespace host::db {
+namespace {
+
+// A face may use only the vertices there are, and needs three of them.
+tvx::Status checkFace(const std::array<std::int16_t, 4>& indices, std::int64_t vertexCount)
+{
+    for (std::int16_t i : indices)
+        if (i > vertexCount || -i > vertexCount)
+            return dbError(ErrorStatus::InvalidIndex,
+                           "face uses vertex " + std::to_string(i) + " that does not exist");
+    if (indices[0] == 0 || indices[1] == 0 || indices[2] == 0)
+        return dbError(ErrorStatus::InvalidInput, "a face needs at least three vertices");
+    return tvx::success();
+}
+
+} // namespace
 
 tvx::Result<ObjectId> PolyFaceMesh::appendVertex(const geom::Point3d& position, Handle handle)
 {
@@ -12,12 +27,8 @@ tvx::Result<ObjectId> PolyFaceMesh::appendVertex(const geom::Point3d& position, 
 tvx::Result<ObjectId> PolyFaceMesh::appendFace(const std::array<std::int16_t, 4>& indices,
                                                Handle handle)
 {
-    for (std::int16_t i : indices)
-        if (i > m_numVertices || -i > m_numVertices)
-            return dbError(ErrorStatus::InvalidIndex,
-                           "face uses vertex " + std::to_string(i) + " that does not exist");
-    if (indices[0] == 0 || indices[1] == 0 || indices[2] == 0)
-        return dbError(ErrorStatus::InvalidInput, "a face needs at least three vertices");
+    if (tvx::Status valid = checkFace(indices, m_numVertices); !valid)
+        return valid.error();
     auto face = std::make_unique<Vertex>(geom::Point3d(), kVertexPolyfaceMesh);
     face->setFaceIndices(indices);
     return appendSubEntity(std::move(face), handle);
@@ -36,6 +47,38 @@ tvx::Result<ObjectId> PolyFaceMesh::appendSubEntity(std::unique_ptr<Vertex> vert
             ++m_numVertices;
     }
     return id;
+}
+
+tvx::Status PolyFaceMesh::setGeometry(const std::vector<geom::Point3d>& vertices,
+                                      const std::vector<std::array<std::int16_t, 4>>& faces)
+{
+    const auto count = static_cast<std::int64_t>(vertices.size());
+    for (const auto& face : faces)
+        if (tvx::Status valid = checkFace(face, count); !valid)
+            return valid;
+    std::vector<Vertex*> oldVertices;
+    std::vector<Vertex*> oldFaces;
+    for (ObjectId id : subEntityIds())
+        if (auto* v = cast<Vertex>(id.object()); v && !v->isErased())
+            (v->isFaceRecord() ? oldFaces : oldVertices).push_back(v);
+    assertWriteEnabled();
+    if (oldVertices.size() == vertices.size() && oldFaces.size() == faces.size()) {
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            oldVertices[i]->setPosition(vertices[i]);
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            oldFaces[i]->setFaceIndices(faces[i]);
+        return tvx::success();
+    }
+    dropSubEntities();
+    m_numVertices = 0;
+    m_numFaces = 0;
+    for (const geom::Point3d& p : vertices)
+        if (tvx::Result<ObjectId> id = appendVertex(p); !id)
+            return id.error();
+    for (const auto& face : faces)
+        if (tvx::Result<ObjectId> id = appendFace(face); !id)
+            return id.error();
+    return tvx::success();
 }
 
 std::vector<geom::Point3d> PolyFaceMesh::vertexPositions() const

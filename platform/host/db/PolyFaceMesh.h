@@ -20,6 +20,10 @@ public:
                                      Handle handle = Handle());
     // For readers: a vertex or face record made elsewhere.
     tvx::Result<ObjectId> appendSubEntity(std::unique_ptr<Vertex> vertex, Handle handle = Handle());
+    // Replaces the vertices and faces: in place when the counts stay, else by new sub-entities.
+    // Nothing changes when a face uses a vertex that the new list does not have.
+    tvx::Status setGeometry(const std::vector<geom::Point3d>& vertices,
+                            const std::vector<std::array<std::int16_t, 4>>& faces);
     int numVertices() const { return m_numVertices; }
     int numFaces() const { return m_numFaces; }
     // The vertex positions and face index lists, in order.

@@ -1,0 +1,44 @@
+// What the installation walls use of the wall outputs: the mounting-plan layout of a wall, the
+// print topics' callbacks and the output commands. The outputs are not part of this build: each
+// operation says so on the command line and changes nothing.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Vector3d.h"
+#include "platform/mfc/CString.h"
+
+#include <vector>
+
+class CDC;
+struct CPrintInfo;
+
+namespace bathsuite::outputs {
+
+// The paper-space layout of that name; the null id when there is none.
+host::db::ObjectId getIwLayout(const CString& layoutName, bool create);
+// True when the layout became current.
+bool setCurrentLayoutId(host::db::ObjectId layout);
+// Prepares the layout's viewports for one wall; true on success.
+bool setupWallViewports(host::db::ObjectId layout, const host::geom::Vector3d& viewDir,
+                        host::db::ObjectId bodyId, int wallNumber);
+
+// The callbacks of the module's print topics.
+int printPageCount(CDC* dc, CPrintInfo* info, const std::vector<host::db::ObjectId>& ids,
+                   int& pages);
+int printPage(CDC* dc, CPrintInfo* info, int page, int pageCount);
+void endPrint(CDC* dc, CPrintInfo* info);
+int printToFile(const CString& format, const CString& file,
+                const std::vector<host::db::ObjectId>& ids, int& pages);
+
+// The handlers of the output commands.
+void defineIwVpPropsCommand();
+void positionComponentCommand();
+void iwLayoutCommand();
+void sawLabelsCommand();
+void dimWallCommand();
+void updatePosnrCommand();
+
+// The message every operation above gives.
+CString outputsNotAvailableText();
+
+} // namespace bathsuite::outputs

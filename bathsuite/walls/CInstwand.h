@@ -1,0 +1,164 @@
+// CInstwand: the common base of installation walls (pre-walls and corner walls): the wall body
+// with its extended data, the wall's number and name, its parts, layers and display name.
+#pragma once
+
+#include "bathsuite/walls/IwLegacyRecords.h"
+
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/tNetGeometry.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/mfc/CString.h"
+
+#include <memory>
+#include <vector>
+
+namespace host::db {
+struct resbuf;
+}
+
+namespace bathsuite::walls {
+
+class CVorwand;
+class CEcke;
+class CVorwandDlg;
+
+namespace InstWall {
+enum EWallType : int {
+    VORWAND = 0,
+    TRENNWAND = 1,
+    STAENDERWAND = 2,
+    MASSIVWAND = 3,
+    ECKWAND = 4,
+};
+} // namespace InstWall
+
+// The system marker that the first text of a wall body's record carries.
+inline constexpr const char* kSystemMarker = "TALVO_STAVIK";
+// The number macro of number fields that yields the drawing's cladding thickness.
+inline constexpr const char* kCladdingMacro = "VERKLEIDUNGSDICKE";
+// The version of the record this module writes.
+inline constexpr int kXDataVersion = 2;
+
+class CInstwand {
+public:
+    CInstwand();
+    virtual ~CInstwand();
+    CInstwand(const CInstwand&) = delete;
+    CInstwand& operator=(const CInstwand&) = delete;
+
+    // What a wall knows of its geometry, checks, drawing and dialog values comes with its kind's
+    // own data; a kind without it answers each of these as failed and changes nothing.
+    virtual bool getSideAngle(const host::geom::Point3d& point, double& angle);
+    virtual bool getSideAxesAt(const host::geom::Point3d& point, host::geom::Matrix3d& axes);
+    virtual double getDepth();
+    virtual double getHeightAt(const host::geom::Point3d& point);
+    virtual bool hasFlatTop();
+    virtual bool setHeight(double height);
+    virtual bool createLayout(host::db::ObjectId& layout);
+    virtual bool getFromDialog(CVorwandDlg* dialog);
+    virtual bool setToDialog(CVorwandDlg* dialog);
+    // Reads the wall from its body (bodyId set); with neighbours it also searches them, and
+    // fails when that fails.
+    virtual bool load(int withNeighbours);
+    virtual bool check();
+    virtual bool draw();
+    // Without a neighbour search a wall stands alone, which is no failure of its loading.
+    virtual bool connectNeighbours();
+
+    // The base record of the body: type, version and flags, pre-assembly and legacy records.
+    bool loadBase(host::db::ObjectId body, RESBUFCLASS& xdata);
+    bool loadBase();
+    // Appends the base groups of the record (system marker to the legacy records).
+    void buildXData(RESBUFCLASS& buffer) const;
+    // Writes the record onto the body and, for a numbered wall, its number as IW_ID.
+    bool setXData(const RESBUFCLASS& buffer);
+    bool storeXData();
+
+    void setNumber(int number);
+    void assignNewNumber();
+
+    // Entities matching the filter (an "_X" selection) whose parts record names this wall's
+    // body; with skipMarked, parts whose record marks them (a non-zero value after the handle)
+    // are left out. The number of ids appended.
+    int collectParts(const host::db::resbuf* filter, std::vector<host::db::ObjectId>& ids,
+                     bool skipMarked);
+
+    CEcke* asEcke();
+    CVorwand* asVorwand();
+
+    // Layers, display name and title blocks.
+    void getLayerName(CString& layer, const CString& tradeKey, const CString& componentKey,
+                      bool flag);
+    void assignLayers(host::db::ObjectId body, const std::vector<host::db::ObjectId>& parts);
+    CString getDisplayName();
+    bool fillTitleBlock(host::db::ObjectId blockRef);
+    bool fillTitleBlocks();
+
+    int noCouplingUpdate = 0;
+    host::db::ObjectId bodyId;
+    // The layer parts of the body, as the framework's dictionary keys (set at load); empty
+    // means the current storey or system when a layer name is composed.
+    CString storeyId;
+    CString systemId;
+    CString planningTypeId;
+    tNetGeometry net;
+    RESBUFCLASS partsXData;
+    std::unique_ptr<tIwLegacyDefinition> legacyDefinition;
+    std::unique_ptr<tIwLegacyValues> legacyValues;
+    int wallType = -1;
+    InstWall::EWallType wallKind = InstWall::VORWAND;
+    int prefabricated = 0;
+    double claddingThickness = 0.0;
+    double drawingUnit = 1.0;
+    int xdataVersion = 0;
+    int xdataFlags = 0;
+    int wallNumber = -1;
+    CString name;
+
+private:
+    void rebuildPartsXData();
+    // A legacy text that does not parse is written back as it came.
+    CString m_unparsedDefinition;
+    CString m_unparsedValues;
+};
+
+// The body's "TARVEX_Iwand" record; true when it carries the system marker and a type (the low
+// 16 bits of the first 1071 group, signed). Unless quiet, an entity that is a mesh without such a
+// record is reported in a message box.
+bool readWallXData(host::db::ObjectId bodyId, RESBUFCLASS& xdata, int& type, bool quiet);
+// The wall type of the body; -1 when it has no valid record.
+int readWallType(host::db::ObjectId bodyId, bool quiet);
+
+// The number of the wall that the body or part belongs to: the planning type of its layer, the
+// body's IW_ID, or the number in its IW_NAME; -1 when none gives one.
+int getWallNumber(host::db::ObjectId entityId);
+// The lowest number not taken by a wall of the drawing.
+int findFreeWallNumber();
+// The lowest number from 1 up missing from the list (numbers not above 0 are ignored).
+int lowestFreeNumber(std::vector<int> numbers);
+
+// The wall body of a body or part; null for anything else.
+host::db::ObjectId getWallBodyId(host::db::ObjectId entityId);
+// A new wall object of the right kind loaded from the body or part; null when there is none or it
+// does not load. The caller owns the wall.
+std::unique_ptr<CInstwand> getInstwandFromEntity(host::db::ObjectId entityId, bool quiet,
+                                                 int withNeighbours);
+// The wall of a type: a pre-wall for 0-4, a corner wall for 5-6, null otherwise.
+std::unique_ptr<CInstwand> makeInstwandOfType(int type);
+// Asks the user to pick a wall; null when the pick ends otherwise or hits no valid wall.
+std::unique_ptr<CInstwand> selectInstwand(int withNeighbours);
+// The same pick for the wall dialog: the wall loaded with its neighbours and written into the
+// dialog; a pre-wall that does not load is refused with a message.
+std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog);
+// Erases the wall body and the fixings, accessories and tiles linked to it. Returns 1.
+int deleteInstwand(host::db::ObjectId bodyId);
+
+// The planning type of a wall's layers: its number with two digits at least ("07").
+CString planningTypeKey(int wallNumber);
+
+// The message of an entity that is no installation wall.
+CString invalidWallText();
+
+} // namespace bathsuite::walls

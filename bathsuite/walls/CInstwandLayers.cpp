@@ -1,0 +1,168 @@
+// The layers of an installation wall, its display name and the title blocks of its mounting plan.
+#include "bathsuite/walls/CInstwand.h"
+
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+
+namespace bathsuite::walls {
+namespace {
+
+using frame3d::LayerPart;
+using frame3d::partOf;
+using host::db::ObjectId;
+
+// The share of light the wall body's layer lets through.
+constexpr double kBodyLayerTransparency = 0.2;
+
+// A drawing variable as text; false when the drawing has no variable of that name.
+bool drawingVariable(const CString& key, CString& value)
+{
+    return vars()->get(key, value, kSaveDrawing) != 0;
+}
+
+} // namespace
+
+CString planningTypeKey(int wallNumber)
+{
+    CString key;
+    key.Format("%02i", wallNumber);
+    return key;
+}
+
+void CInstwand::getLayerName(CString& layer, const CString& tradeKey, const CString& componentKey,
+                             bool flag)
+{
+    layer.Empty();
+    if (wallNumber <= 0)
+        return;
+    const CString planningType = planningTypeKey(wallNumber);
+    const tvxPlanartenManager& planningTypes = tvxPlanartenManager::instance();
+    if (!planningTypes.getAtDictkuerzel(planningType)) {
+        tvxPlanartRecord record;
+        record.dictKey = planningType;
+        record.layerKey = planningType;
+        record.designation.Format("%s %i", translate("Installationswand").GetString(), wallNumber);
+        planningTypes.appendRec(record);
+    }
+    LayerNameParts parts;
+    // An empty storey or system stands for the current one.
+    partOf(parts, LayerPart::Geschoss) = storeyId;
+    partOf(parts, LayerPart::Anlage) = systemId;
+    partOf(parts, LayerPart::Gewerk) = tradeKey;
+    partOf(parts, LayerPart::Planart) = planningType;
+    partOf(parts, LayerPart::Komponente) = componentKey;
+    partOf(parts, LayerPart::Medium) = frame3d::kNoMedium;
+    if (tvx::Result<CString> name = tvxFrameworkManager::instance().getLayername(parts, flag))
+        layer = *name;
+}
+
+void CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts)
+{
+    assignNewNumber();
+    if (!FrameworkHelpers::CheckLayerMask('P'))
+        return;
+    CString bodyLayer;
+    getLayerName(bodyLayer, "A", "VWÄNDE", true);
+    if (bodyLayer.IsEmpty())
+        return;
+    tvxLayerUtil::setLayername(body, bodyLayer);
+    {
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(
+            tvxLayerUtil::getLayerId(bodyLayer, 7), host::db::OpenMode::ForWrite);
+        if (layer.ok())
+            layer->setTransparencyPercent(kBodyLayerTransparency);
+    }
+    for (ObjectId part : parts) {
+        LayerNameParts keys;
+        if (!tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(part),
+                                                                keys))
+            continue;
+        CString partLayer;
+        getLayerName(partLayer, partOf(keys, LayerPart::Gewerk),
+                     partOf(keys, LayerPart::Komponente), true);
+        if (!partLayer.IsEmpty())
+            tvxLayerUtil::setLayername(part, partLayer);
+    }
+}
+
+CString CInstwand::getDisplayName()
+{
+    const CString layer = tvxLayerUtil::getLayername(bodyId);
+    LayerNameParts keys;
+    if (layer.IsEmpty() || !tvxFrameworkManager::instance().deComposeLayername(layer, keys))
+        return name;
+    const CString& system = partOf(keys, LayerPart::Anlage);
+    CString number = partOf(keys, LayerPart::Planart);
+    if (system.IsEmpty() || number.IsEmpty())
+        return name;
+    number.TrimLeft('0');
+    CString text;
+    if (system == "..")
+        text.Format("%s %s", translate("Installationswand").GetString(), number.GetString());
+    else
+        text.Format("%s %s-%s", translate("Installationswand").GetString(), system.GetString(),
+                    number.GetString());
+    return text;
+}
+
+bool CInstwand::fillTitleBlock(ObjectId blockRef)
+{
+    std::vector<ObjectId> attributes;
+    {
+        host::db::ObjectPtr<host::db::BlockReference> ref(blockRef, host::db::OpenMode::ForRead);
+        if (!ref.ok())
+            return false;
+        attributes = ref->attributeIds();
+    }
+    for (ObjectId id : attributes) {
+        host::db::ObjectPtr<host::db::Attribute> attribute(id, host::db::OpenMode::ForWrite);
+        if (!attribute.ok())
+            continue;
+        const CString tag(attribute->tag());
+        CString value;
+        if (tag == "DWG_INHALT_1") {
+            if (!drawingVariable("INHALT_1", value) || value.IsEmpty())
+                value = translate("Montageplan");
+        } else if (tag == "DWG_INHALT_2") {
+            if (!drawingVariable("INHALT_2", value) || value.IsEmpty())
+                value = getDisplayName();
+        } else if (tag == "MASSSTAB") {
+            value.Empty();
+        } else if (tag == "DWG_NR") {
+            if (!drawingVariable("Z_NR", value))
+                continue;
+        } else if (tag.Left(4) == "DWG_") {
+            if (!drawingVariable(tag.Mid(4), value))
+                continue;
+        } else if (!drawingVariable(tag, value)) {
+            continue;
+        }
+        attribute->setTextString(value.str());
+    }
+    return true;
+}
+
+bool CInstwand::fillTitleBlocks()
+{
+    const CString formatLayer =
+        FrameworkHelpers::GetLayerNameFor("", "@FORMAT", frame3d::kNoMedium, false);
+    const ObjectId layerId = tvxLayerUtil::getLayerId(formatLayer, 256);
+    if (layerId.isNull())
+        return false;
+    std::vector<ObjectId> refs = CollectObjectsOfClass("AcDbBlockReference", "*Paper_Space");
+    FilterObjectsByLayer(refs, layerId);
+    return !refs.empty() && fillTitleBlock(refs.front());
+}
+
+} // namespace bathsuite::walls

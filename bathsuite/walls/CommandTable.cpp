@@ -1,0 +1,71 @@
+// The command table of bathsuite.
+#include "bathsuite/walls/CommandTable.h"
+
+#include "bathsuite/outputs/WallOutputs.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/CommandStack.h"
+#include "platform/host/editor/Editor.h"
+
+#include <array>
+
+namespace bathsuite::walls {
+namespace {
+
+constexpr int kModal = 0;
+constexpr int kUsePickSet = 2;
+
+const std::array<CommandEntry, 21> kCommands{{
+    {"BP_InstallWall", kModal, &commandNotAvailable},
+    {"BP_CutWall", kModal, &commandNotAvailable},
+    {"BP_InsertComponent", kModal, &commandNotAvailable},
+    {"BP_RemoveComponent", kModal, &commandNotAvailable},
+    {"BP_Construct", kModal, &commandNotAvailable},
+    {"BP_DrawProfile", kModal, &commandNotAvailable},
+    {"BP_DrawConnector", kModal, &commandNotAvailable},
+    {"BP_DrawDoubleConnector", kModal, &commandNotAvailable},
+    {"BP_DrawAlcove", kModal, &commandNotAvailable},
+    {"BP_ChangeProfileLength", kModal, &commandNotAvailable},
+    {"BP_DrawOpening", kModal, &commandNotAvailable},
+    {"BP_DefineIwVpProps", kModal, &outputs::defineIwVpPropsCommand},
+    {"BP_PositionComponent", kModal, &outputs::positionComponentCommand},
+    {"BP_IwLayout", kUsePickSet, &outputs::iwLayoutCommand},
+    {"BP_SawLabels", kModal, &outputs::sawLabelsCommand},
+    {"BP_ShowCatalog", kModal, &commandNotAvailable},
+    {"BP_Label", kModal, &commandNotAvailable},
+    {"BP_DimWall", kModal, &outputs::dimWallCommand},
+    {"BP_UpdatePosnr", kModal, &outputs::updatePosnrCommand},
+    {"BP_MeasureDistance", kModal, &commandNotAvailable},
+    {"BP_InsertIwFromFile", kModal, &insertIwFromFileCommand},
+}};
+
+} // namespace
+
+std::span<const CommandEntry> commandTable()
+{
+    return kCommands;
+}
+
+void addCommandTable(host::editor::CommandStack& stack, const CString& group)
+{
+    // The host refuses a name another group holds and reports it; the rest still come in.
+    for (const CommandEntry& entry : kCommands)
+        stack.addCommand(group.str(), entry.name, entry.name, entry.flags, entry.handler);
+}
+
+void commandNotAvailable()
+{
+    const std::string name = host::editor::editor().activeCommandName();
+    const CString text = translate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
+    host::editor::acutPrintf("\n%s %s\n", text.GetString(), name.c_str());
+}
+
+void insertIwFromFileCommand()
+{
+    // Each run answers one request, the oldest, so that none is lost or answered twice.
+    (void)takeWallRequest();
+    commandNotAvailable();
+}
+
+} // namespace bathsuite::walls

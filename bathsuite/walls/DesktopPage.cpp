@@ -1,0 +1,136 @@
+// The desktop page, application information and print topics of bathsuite.
+#include "bathsuite/walls/DesktopPage.h"
+
+#include "bathsuite/outputs/WallOutputs.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+
+#include "platform/cadkitarx/CommandLinePaste.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/deskshell/CDesktopManager.h"
+#include "platform/frame3d/CHmWrapper.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3dui/tvxApplicationManager.h"
+#include "platform/mfc/CDynLinkLibrary.h"
+
+#include <array>
+
+namespace bathsuite::walls {
+namespace {
+
+const std::array<DesktopButton, 13> kButtons{{
+    {"bnVorwand", "Vorwandkonstruktion ...", "BP_InstallWall", true},
+    {"bnVorwandTeilen", "Vorwand teilen <", "BP_CutWall", true},
+    {"bnDrawProfile", "Profil zeichnen <", "BP_DrawProfile", true},
+    {"bnDrawConnector", "Winkelverbinder zeichnen <", "BP_DrawConnector", true},
+    {"bnDrawDoubleConnector", "Parallelverbinder zeichnen <", "BP_DrawDoubleConnector", true},
+    {"bnChangeProfileLength", "Profillänge ändern <", "BP_ChangeProfileLength", true},
+    {"labBadplanung", "Badplanung", nullptr, true},
+    // The registered command is "BP_IwLayout"; the host matches names without regard to case.
+    {"bnMontage", "Montageplan <", "BP_IWLayout", true},
+    {"bnEtikett", "Etiketten ...", "BP_SawLabels", true},
+    {"bnLabelProduct", "Beschriften ...", "BP_Label", true},
+    {"bnUpdatePosnr", "Positionsnummern aktualisieren <", "BP_UpdatePosnr", true},
+    {"bnRemoveComponent", "Modul löschen <", "BP_RemoveComponent", false},
+    {"bnMeasureDistance", "Abstand messen <", "BP_MeasureDistance", false},
+}};
+
+constexpr const char* kFormatsMaterial =
+    "@Ausgabe-Format@TXT|ASCII-Ausgabe;XLS|Excel-Export;ASD|ASD-Export";
+constexpr const char* kFormatsText = "@Ausgabe-Format@TXT|ASCII-Ausgabe";
+constexpr const char* kCmdGroupKey = "Konstruktion Badplanung 3D";
+constexpr int kEditionWithGap = 5;
+
+void pasteButtonCommand(CString itemName)
+{
+    for (const DesktopButton& button : kButtons)
+        if (button.command && itemName == button.name) {
+            TarvexPasteToCommandLine(FmtCmd(button.command), 0, 1);
+            return;
+        }
+}
+
+// The module's resources for the time the page is built, the previous ones back on every path.
+class ResourceScope {
+public:
+    ResourceScope() : m_previous(AfxGetResourceHandle())
+    {
+        AfxSetResourceHandle(resourceInstance());
+    }
+    ~ResourceScope() { AfxSetResourceHandle(m_previous); }
+    ResourceScope(const ResourceScope&) = delete;
+    ResourceScope& operator=(const ResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};
+
+void addPrintTopic(const CString& app, const char* topic, const char* formats)
+{
+    tvxApplicationManager::instance().appendPrintthema(
+        app, translate("3D Badgestaltung"), translate(topic), 0, 1, translate(formats),
+        &outputs::printPageCount, &outputs::printPage, &outputs::endPrint, &outputs::printToFile,
+        0);
+}
+
+} // namespace
+
+std::span<const DesktopButton> desktopButtons()
+{
+    return kButtons;
+}
+
+void defineLayerComponents()
+{
+    FrameworkHelpers::appendKomponente(translate("@Komponente@Vorwände"), "VWÄNDE",
+                                       translate("@LKzl Komp 'Vorwände'@VWÄNDE"), 120, 25);
+    FrameworkHelpers::appendKomponente(
+        frame3dLayers::GetDisplayString("KOMPONENTE_BTZUBEHOER"), "BTZUB",
+        frame3dLayers::GetDisplayString("KOMPONENTE_BTZUBEHOER_LKRZ"), 7, 25);
+    FrameworkHelpers::appendKomponente(translate("@Komponente@Befestigungen"), "BEFEST",
+                                       translate("@LKzl Komp 'Befestigungen'@BEFEST"), 7, 25);
+}
+
+void buildBathsuiteDesktop(const CString& appName)
+{
+    {
+        ResourceScope resources;
+        CDesktopManager* desktop = CDesktopManager::GetDesktopManager();
+        const _PlacementInfo common(3, "", 1, 0);
+        for (const DesktopButton& button : kButtons) {
+            const CString caption =
+                button.translated ? translate(button.caption) : CString(button.caption);
+            if (!button.command) {
+                desktop->AddLabel(button.name, nullptr, common, caption);
+                continue;
+            }
+            const bool first = &button == &kButtons.front();
+            const _PlacementInfo placement =
+                first && HmVersionIs(kEditionWithGap) ? _PlacementInfo(3, "", 1, 24) : common;
+            desktop->AddButton(button.name, nullptr, placement, caption.GetString(), nullptr,
+                               &pasteButtonCommand);
+        }
+    }
+
+    tvxApplicationManager& apps = tvxApplicationManager::instance();
+    // The configuration page joins the information when the module has one.
+    apps.appendAppInfo(appName, translate("Badplanung"), 8.0, 0, nullptr, &defineLayerComponents,
+                       nullptr, nullptr);
+    addPrintTopic(appName, kTopicMaterial, kFormatsMaterial);
+    if (montaroMode() == 0)
+        addPrintTopic(appName, kTopicPanelling, kFormatsText);
+    addPrintTopic(appName, kTopicSawSorted, kFormatsText);
+    addPrintTopic(appName, kTopicSawOptimised, kFormatsText);
+    apps.addSupportedCmdGroup(appName, kCmdGroupKey, AppMan::GetDisplayString(kCmdGroupKey));
+}
+
+bool removeBathsuiteDesktop(const CString& appName)
+{
+    CDesktopManager::GetDesktopManager()->RemoveControls(moduleInstance());
+    tvxApplicationManager& apps = tvxApplicationManager::instance();
+    // The panelling list goes whether or not this product line offered it.
+    for (const char* topic : {kTopicMaterial, kTopicPanelling, kTopicSawSorted, kTopicSawOptimised})
+        apps.removePrintthema(appName, translate(topic));
+    return apps.removeAppInfo(appName);
+}
+
+} // namespace bathsuite::walls

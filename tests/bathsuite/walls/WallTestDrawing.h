@@ -1,0 +1,84 @@
+// A drawing of the in-process host with the module's settings, application names and layer
+// components, and builders of wall bodies and their parts.
+#pragma once
+
+#include "tests/platform/host/app/PrivateHostFixture.h"
+
+#include "bathsuite/walls/CInstwand.h"
+#include "bathsuite/walls/DesktopPage.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/cadkitdb/XData.h"
+#include "platform/cadkitdb/tNetGeometry.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+
+#include <memory>
+#include <string>
+
+class WallTestDrawing : public PrivateHostFixture {
+protected:
+    explicit WallTestDrawing(const std::string& prefix) : PrivateHostFixture(prefix) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
+        bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
+        bathsuite::walls::defineLayerComponents();
+    }
+
+    host::db::Database& db() { return *host::db::workingDatabase(); }
+
+    // A box 1000 long, 150 deep and 1200 high at x0: 8 vertices, 6 faces.
+    static tNetGeometry boxNet(double x0)
+    {
+        tNetGeometry net;
+        for (double z : {0.0, 1200.0})
+            for (auto [x, y] : {std::pair{0.0, 0.0}, {1000.0, 0.0}, {1000.0, 150.0}, {0.0, 150.0}})
+                net.addVertex({x0 + x, y, z});
+        net.addFace(1, 2, 3, 4);
+        net.addFace(5, 6, 7, 8);
+        net.addFace(1, 2, 6, 5);
+        net.addFace(2, 3, 7, 6);
+        net.addFace(3, 4, 8, 7);
+        net.addFace(4, 1, 5, 8);
+        return net;
+    }
+
+    // A wall of the type drawn as a body with its record, numbered and on its layers.
+    std::unique_ptr<bathsuite::walls::CInstwand> addWall(int type, double x0 = 0.0)
+    {
+        auto wall = bathsuite::walls::makeInstwandOfType(type);
+        const host::db::ObjectId body = makePNet(boxNet(x0), "0", 256);
+        EXPECT_FALSE(body.isNull());
+        wall->bodyId = body;
+        wall->wallType = type;
+        wall->assignLayers(body, {});
+        EXPECT_TRUE(wall->storeXData());
+        return wall;
+    }
+
+    // A block reference on the wall's layer of the trade and component, linked to the wall.
+    host::db::ObjectId addPart(bathsuite::walls::CInstwand& wall, const char* trade,
+                               const char* component, const std::string& blockName = "Teil")
+    {
+        host::db::ObjectId block = db().findBlock(blockName);
+        if (block.isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
+                                                              host::db::OpenMode::ForWrite);
+            block = *blocks->add(std::make_unique<host::db::BlockTableRecord>(blockName));
+        }
+        const host::db::ObjectId id = *db().appendToModelSpace(
+            std::make_unique<host::db::BlockReference>(host::geom::Point3d(), block));
+        CString layer;
+        wall.getLayerName(layer, trade, component, true);
+        EXPECT_TRUE(tvxLayerUtil::setLayername(id, layer));
+        EXPECT_TRUE(XData::SetXData(id, wall.partsXData));
+        return id;
+    }
+};

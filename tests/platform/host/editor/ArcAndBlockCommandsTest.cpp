@@ -72,6 +72,18 @@ TEST_F(ArcAndBlockCommands, BlockTakesTheObjectsIntoADefinition)
     def.open(block);
     EXPECT_EQ(def->entityIds().size(), 1u);
     def.close();
+    // A block in millimetres placed in a drawing in metres is scaled to a thousandth.
+    def.open(block, host::db::OpenMode::ForWrite);
+    def->setBlockInsertUnits(4);
+    def.close();
+    db().setInsunits(6);
+    EXPECT_EQ(run({"INSERT", "TEIL", "0,0", "2", "1", "0"}), 0);
+    ObjectPtr<host::db::BlockReference> metres(modelSpace().back());
+    EXPECT_NEAR(metres->scaleFactors().sx, 0.002, 1e-12);
+    EXPECT_NEAR(metres->scaleFactors().sy, 0.001, 1e-12);
+    metres.close();
+    db().setInsunits(4);
+
     // Without objects, or with a name no block may have, nothing is made.
     EXPECT_EQ(run({"BLOCK", "LEER", "0,0", ""}), 1);
     EXPECT_TRUE(db().findBlock("LEER").isNull());

@@ -3,12 +3,14 @@
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
 #include "platform/cadkitdb/Groups.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Group.h"
 #include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
@@ -144,9 +146,11 @@ TEST_F(PipeBody, NozzleOpensTheOtherPipeAndSitsInItsSaddle)
     ASSERT_TRUE(group);
     for (ObjectId id : group->allEntityIds())
         if (ObjectPtr<Line> l(id);
-            l && std::fabs(l->start().y - 109.55) < 1e-9 && std::fabs(l->end().y - 109.55) < 1e-9)
+            l && std::fabs(l->start().y - 109.55) < 1e-9 && std::fabs(l->end().y - 109.55) < 1e-9) {
             topPieces.emplace_back(std::min(l->start().x, l->end().x),
                                    std::max(l->start().x, l->end().x));
+            EXPECT_TRUE(l->hasXData("TARVEX")); // still marked as a pipe edge
+        }
     std::sort(topPieces.begin(), topPieces.end());
     ASSERT_EQ(topPieces.size(), 2u);
     EXPECT_NEAR(topPieces[0].second, -57.15, 1e-6);
@@ -272,6 +276,43 @@ TEST_F(PipeBody, CornerBendFollowsARotatedUcs)
         EXPECT_TRUE(arc->endPoint().isEqualTo(ed.ucsToWorld({850 + arc->radius(), 150, 0})));
     }
     host::editor::editor().setUcs(host::geom::Matrix3d());
+}
+
+} // namespace
+
+namespace {
+
+class PipeFill : public PipeTestHost {
+protected:
+    PipeFill() : PipeTestHost("pipes2d_fill") {}
+};
+
+TEST_F(PipeFill, WithoutColourSwitchHatchesGoToAFrozenLayer)
+{
+    ASSERT_TRUE(tvxFrameworkManager::instance().setLayerMgrActive(true).ok());
+    define("ROHR_FUELLEN", 0, 5);
+    CPipeContext ctx;
+    ctx.prepareFill();
+    ASSERT_FALSE(ctx.m_hatchLayer.IsEmpty());
+    ObjectPtr<LayerTableRecord> layer(workingDatabase()->findLayer(ctx.m_hatchLayer.str()));
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->isFrozen());
+    layer.close();
+    tRohrDaten pipe;
+    pipe.dn = 50;
+    pipe.outerDiameter = 60.3;
+    ASSERT_EQ(ctx.drawPipeBody({0, 0, 0}, {300, 0, 0}, pipe, 0.0), 1);
+    ObjectPtr<BlockTableRecord> space(workingDatabase()->modelSpaceId());
+    int hatches = 0;
+    for (ObjectId id : space->entityIds()) {
+        if (ObjectPtr<Hatch> hatch(id); hatch) {
+            ++hatches;
+            EXPECT_EQ(hatch->layer(), ctx.m_hatchLayer.str());
+        } else if (ObjectPtr<Line> line(id); line && line->hasXData("TARVEX")) {
+            EXPECT_EQ(line->colorIndex(), 256); // the wrapper's default
+        }
+    }
+    EXPECT_EQ(hatches, 1);
 }
 
 } // namespace

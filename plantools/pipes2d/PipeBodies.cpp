@@ -194,7 +194,8 @@ int CPipeContext::drawPipeBody(const Point3d& p, const Point3d& q, const tRohrDa
     celweight.set(m_axisLineWeight);
     std::vector<ObjectId> eraseAfter;
     if (value <= 0) {
-        const int flags = static_cast<int>(-value);
+        // Only the low flag bits mean anything; a value beyond them carries none.
+        const int flags = value > -65536.0 ? static_cast<int>(-value) : 0;
         if (flags & 0x10) {
             cecolor.set(CString(axisColour));
             piece.boundary(pp::internal::hostArc(pt[2], pt[9], pt[5]));

@@ -59,13 +59,13 @@ CString makePipeGroupName()
 
 const RESBUFCLASS* pipeEntityXdata()
 {
-    static const RESBUFCLASS* list = [] {
-        auto* rb = new RESBUFCLASS;
-        rb->Add(1001, "TARVEX");
-        rb->Add(1070, 0);
+    static const RESBUFCLASS list = [] {
+        RESBUFCLASS rb;
+        rb.Add(1001, "TARVEX");
+        rb.Add(1070, 0);
         return rb;
     }();
-    return list;
+    return &list;
 }
 
 bool setBlockRefsColorByBlock(const CString& blockName)

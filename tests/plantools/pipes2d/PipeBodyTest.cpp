@@ -1,5 +1,6 @@
 // Tests of straight pipe bodies: end lines and break symbols by flag, nozzles on another pipe,
 // insulation, the edge-pair fill and the gap cut.
+#include "plantools/app/FrameworkComponents.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
 #include "platform/cadkitdb/Groups.h"
@@ -289,6 +290,8 @@ protected:
 
 TEST_F(PipeFill, WithoutColourSwitchHatchesGoToAFrozenLayer)
 {
+    // The module defines the hatch component in every drawing.
+    plantools::app::defineFrameworkComponents();
     ASSERT_TRUE(tvxFrameworkManager::instance().setLayerMgrActive(true).ok());
     define("ROHR_FUELLEN", 0, 5);
     CPipeContext ctx;

@@ -11,6 +11,7 @@
 #include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/Groups.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Region.h"
 #include "platform/host/editor/Editor.h"
@@ -100,8 +101,13 @@ int CPipeContext::defineBlock(const CString& name, const pp::BlockGeometry& geom
     }
     setBlockDefInsertUnits(name, 4);
     std::vector<std::unique_ptr<host::db::Entity>> invisible;
-    for (auto& region : regions)
+    host::db::Database* db = host::db::workingDatabase();
+    for (auto& region : regions) {
+        // Like every entity of the fitting blocks, the regions lie on layer "0".
+        if (db)
+            region->setLayer(db->layerZeroId());
         invisible.push_back(std::move(region));
+    }
     appendEntitiesToBlockDef(name, invisible, false);
     return 1;
 }

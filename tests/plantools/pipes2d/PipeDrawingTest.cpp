@@ -4,6 +4,7 @@
 #include "plantools/pipes2d/PipeDrawingOps.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/Groups.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -114,6 +115,8 @@ TEST_F(PipeDrawing, StraightBetweenTwoFlangesBendAndReducer)
     ASSERT_EQ(m_ctx->readPipeData(100, pipe), 1);
     tFlanschDaten flange;
     ASSERT_EQ(m_ctx->readFlangeData(100, 16, flange), 1);
+    // The block's entities lie on layer "0" whatever layer is current.
+    m_db->setClayer(tvxLayerUtil::addLayer("ROHRE", "", -3, 3));
     ASSERT_EQ(m_ctx->defineFlangeSideBlock("S_FL100_16", flange, 0), 1);
     // The flanges reach into the pipe: 90 degrees at the start, -90 at the end.
     const ObjectId first = m_ctx->insertFittingBlock("S_FL100_16", {0, 0, 0}, 1.0, 90.0);
@@ -194,9 +197,12 @@ TEST_F(PipeDrawing, StraightBetweenTwoFlangesBendAndReducer)
         if (regionLoops(*e, nullptr)) {
             ++regions;
             EXPECT_FALSE(e->isVisible());
+            EXPECT_EQ(e->layer(), "0");
         }
     }
     EXPECT_EQ(regions, 3);
+    for (ObjectId id : def->entityIds())
+        EXPECT_EQ(ObjectPtr<Entity>(id)->layer(), "0");
     def.close();
     for (const auto& [name, ids] : groups) {
         if (std::find(ids.begin(), ids.end(), first) == ids.end())

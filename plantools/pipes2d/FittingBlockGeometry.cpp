@@ -193,4 +193,30 @@ BlockGeometry reducerGeometry(const tReduzierungDaten& r, int kind)
     return g;
 }
 
+std::string flangeSideBlockName(int dn, int pn, bool flat)
+{
+    return (flat ? "S_FLT" : "S_FL") + std::to_string(dn) + "_" + std::to_string(pn);
+}
+
+std::string flangeBackBlockName(int dn, int pn)
+{
+    return "H_FL" + std::to_string(dn) + "_" + std::to_string(pn);
+}
+
+std::string flangeFrontBlockName(int dn, int pn)
+{
+    return "V_FL" + std::to_string(dn) + "_" + std::to_string(pn);
+}
+
+std::string capBlockName(int dn)
+{
+    return "S_KA" + std::to_string(dn);
+}
+
+std::string reducerBlockName(int dnLarge, int dnSmall, int kind)
+{
+    return (kind == 13 ? "S_REDE" : "S_REDK") + std::to_string(dnLarge) + "_" +
+           std::to_string(dnSmall);
+}
+
 } // namespace plantools::pipes2d

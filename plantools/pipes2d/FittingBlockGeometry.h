@@ -5,6 +5,7 @@
 #include "plantools/pipes2d/PipeMaterialRecords.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <string>
 #include <vector>
 
 namespace plantools::pipes2d {
@@ -52,5 +53,14 @@ BlockGeometry reducerGeometry(const tReduzierungDaten& reducer, int kind);
 // The angles in degrees of a flange's bolt holes, (i + 0.5) x 360 / n; with `behindPipe` those
 // strictly between 270 - c and 270 + c, c = asin((D/2 + Dl/2) / (Dk/2)), are left out.
 std::vector<double> boltHoleAngles(const tFlanschDaten& flange, bool behindPipe);
+
+// The names the fitting blocks are built and inserted under: "S_FL%d_%d" (weld-neck) or
+// "S_FLT%d_%d" (flat), "H_FL%d_%d", "V_FL%d_%d", "S_KA%d", "S_REDK%d_%d" (kind 12) or
+// "S_REDE%d_%d" (kind 13, larger DN first).
+std::string flangeSideBlockName(int dn, int pn, bool flat);
+std::string flangeBackBlockName(int dn, int pn);
+std::string flangeFrontBlockName(int dn, int pn);
+std::string capBlockName(int dn);
+std::string reducerBlockName(int dnLarge, int dnSmall, int kind);
 
 } // namespace plantools::pipes2d

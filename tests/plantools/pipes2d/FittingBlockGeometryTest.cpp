@@ -147,4 +147,15 @@ TEST(FittingBlockGeometry, ReducersConcentricAndEccentric)
     EXPECT_EQ(e.regions, (std::vector<std::vector<int>>{{2, 3, 4, 5}}));
 }
 
+TEST(FittingBlockGeometry, BlockNamesCarryKindAndSizes)
+{
+    EXPECT_EQ(flangeSideBlockName(100, 16, false), "S_FL100_16");
+    EXPECT_EQ(flangeSideBlockName(100, 16, true), "S_FLT100_16");
+    EXPECT_EQ(flangeBackBlockName(50, 6), "H_FL50_6");
+    EXPECT_EQ(flangeFrontBlockName(50, 6), "V_FL50_6");
+    EXPECT_EQ(capBlockName(150), "S_KA150");
+    EXPECT_EQ(reducerBlockName(100, 80, 12), "S_REDK100_80");
+    EXPECT_EQ(reducerBlockName(100, 80, 13), "S_REDE100_80");
+}
+
 } // namespace

@@ -55,6 +55,13 @@ int CSymbolFileManager::CollectFiles(const CString& folder)
             if (symbol->GetLeaf("BlockName"))
                 m_symbols.push_back(symbol);
         }
+        const basekit::CNode* pages = root->GetChild("Pages");
+        for (const basekit::CNode* page = pages ? pages->GetChild("Page") : nullptr; page;
+             page = pages->GetNextChild(page))
+            for (const basekit::CNode* symbol = page->GetChild("Symbol"); symbol;
+                 symbol = page->GetNextChild(symbol))
+                if (symbol->GetLeaf("BlockName"))
+                    m_symbols.push_back(symbol);
         m_files.push_back(std::move(root));
     }
     return GetSymbolCount();
@@ -73,6 +80,36 @@ const basekit::CNode* CSymbolFileManager::LookupSymbol(const CString& blockName)
         if (symbol->GetLeaf("BlockName")->GetValue().CompareNoCase(blockName) == 0)
             return symbol;
     return nullptr;
+}
+
+int CSymbolFileManager::GetFilesForTrade(const CString& tradeKey,
+                                         std::vector<const basekit::CNode*>& files,
+                                         const CString& generatorName, int) const
+{
+    int added = 0;
+    for (const auto& file : m_files) {
+        if (!file->GetChild("Pages") ||
+            file->GetStringLeafValue(nullptr, "Trade").CompareNoCase(tradeKey) != 0)
+            continue;
+        const CString generator = file->GetStringLeafValue(nullptr, "Generator");
+        if (!generator.IsEmpty() && generator.CompareNoCase(generatorName) != 0)
+            continue;
+        files.push_back(file.get());
+        ++added;
+    }
+    return added;
+}
+
+CString CSymbolFile::GetSymbolValue(const basekit::CNode* file, const basekit::CNode* symbolNode,
+                                    const CString& key)
+{
+    for (const basekit::CNode* node = symbolNode; node; node = node->GetParent()) {
+        if (const CLeaf* leaf = node->GetLeaf(key))
+            return leaf->GetValue();
+        if (node == file)
+            break;
+    }
+    return {};
 }
 
 } // namespace planlib

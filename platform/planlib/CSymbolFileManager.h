@@ -11,7 +11,9 @@ namespace planlib {
 
 // Symbol files are node-tree files "*.sym" in a folder (the library's data folder unless one
 // is given). Each child node of a file's root describes one symbol; its leaf "BlockName"
-// names the symbol's block.
+// names the symbol's block. The scheme generator's files group their symbols instead: node
+// "Pages", its children "Page", theirs "Symbol"; the root's leaf "Trade" names the trade key
+// ("S", "H", "G") and an optional leaf "Generator" the one generator the file serves.
 class CSymbolFileManager {
 public:
     static CSymbolFileManager& GetInstance();
@@ -27,6 +29,10 @@ public:
     // null when no symbol file knows it. The manager keeps the tree.
     const basekit::CNode* LookupSymbol(const CString& blockName) const;
     int GetSymbolCount() const { return static_cast<int>(m_symbols.size()); }
+    // Appends the files of the trade (in file-name order) that serve every generator or the one
+    // named; returns how many were appended.
+    int GetFilesForTrade(const CString& tradeKey, std::vector<const basekit::CNode*>& files,
+                         const CString& generatorName, int flags) const;
     const std::vector<CString>& LastErrors() const { return m_errors; }
 
     // <root>/Data/planlib/
@@ -38,6 +44,16 @@ private:
     std::vector<CString> m_errors;
 };
 
+// The values of a symbol file.
+class CSymbolFile {
+public:
+    // The value of `key` for a symbol: its own leaf, else the leaf of the page, the pages or
+    // the file that holds it (their defaults); empty when none has it.
+    static CString GetSymbolValue(const basekit::CNode* file, const basekit::CNode* symbolNode,
+                                  const CString& key);
+};
+
 } // namespace planlib
 
+using planlib::CSymbolFile;
 using planlib::CSymbolFileManager;

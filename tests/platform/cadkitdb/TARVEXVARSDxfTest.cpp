@@ -4,6 +4,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +51,7 @@ std::filesystem::path tempDxf(const char* name)
 
 std::unique_ptr<Database> saveAndReopen(const Database& db, const char* name)
 {
-    auto path = tempDxf(name);
-    auto saved = host::dxf::writeDxfFile(db, path);
-    EXPECT_TRUE(saved.ok()) << (saved.ok() ? "" : saved.error().message);
-    std::vector<std::string> warnings;
-    auto reopened = host::dxf::readDxfFile(path, &warnings);
-    EXPECT_TRUE(reopened.ok()) << (reopened.ok() ? "" : reopened.error().message);
-    for (const auto& w : warnings)
-        ADD_FAILURE() << "reader warning: " << w;
-    // The file must stay readable for other CAD programs; the independent checker says so.
-    const char* checker = "/work/shared/tools/dxfcheck.py";
-    if (std::filesystem::exists(checker) && std::filesystem::exists("/usr/bin/python3")) {
-        std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() +
-                          "' > /dev/null 2>&1";
-        int rc = std::system(cmd.c_str());
-        if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
-            EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
-        }
-    }
-    return reopened.ok() ? std::move(*reopened) : nullptr;
+    return host::dxf::test::saveAndReopen(db, tempDxf(name));
 }
 
 } // namespace

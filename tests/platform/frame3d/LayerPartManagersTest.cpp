@@ -4,6 +4,7 @@
 #include "platform/frame3d/internal/FrameworkStore.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -257,15 +258,7 @@ TEST(LayerPartManagers, RecordsSurviveADxfSaveAndReopen)
     EXPECT_FALSE(tvxKomponentenManager::instance().getAtDictkuerzel("TEXTE", back))
         << "an erased record does not come back with the defaults";
 
-    const char* checker = "/work/shared/tools/dxfcheck.py";
-    if (std::filesystem::exists(checker) && std::filesystem::exists("/usr/bin/python3")) {
-        const std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() +
-                                "' > /dev/null 2>&1";
-        const int rc = std::system(cmd.c_str());
-        if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
-            EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
-        }
-    }
+    host::dxf::test::expectIndependentCheckPasses(path);
 }
 
 } // namespace

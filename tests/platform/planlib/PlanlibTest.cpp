@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,33 @@ TEST_F(PlanlibTest, SymbolFilesAreReadAndSymbolsFoundByBlockName)
     files.Reset();
     EXPECT_EQ(files.LookupSymbol("S_WC"), nullptr);
     EXPECT_EQ(files.CollectFiles(CString((m_dir / "fehlt").string())), 0);
+}
+
+TEST_F(PlanlibTest, SchemeSymbolFilesAreListedByTradeAndGenerator)
+{
+    write("1.sym", "<F>\n\tTrade=S\n\tExplode=1\n\t<Pages>\n\t\t<Page>\n\t\t\tHeight=5\n"
+                   "\t\t\t<Symbol>\n\t\t\t\tBlockName=S_WC\n\t\t\t\tHeight=7\n"
+                   "\t\t\t</Symbol>\n\t\t\t<Symbol>\n\t\t\t\tBlockName=S_DU\n"
+                   "\t\t\t</Symbol>\n\t\t</Page>\n\t</Pages>\n</F>\n");
+    write("2.sym", "<F>\n\tTrade=S\n\tGenerator=Generator_Sewerage\n\t<Pages>\n\t</Pages>\n</F>\n");
+    write("3.sym", "<F>\n\tTrade=H\n\t<Pages>\n\t</Pages>\n</F>\n");
+    write("4.sym", "<F>\n\tTrade=S\n</F>\n");
+    auto& files = CSymbolFileManager::GetInstance();
+    files.CollectFiles(CString((m_dir / "symbols").string()));
+    std::vector<const basekit::CNode*> found;
+    EXPECT_EQ(files.GetFilesForTrade("S", found, "Generator_Sanitary", 0), 1);
+    EXPECT_EQ(files.GetFilesForTrade("S", found, "Generator_Sewerage", 0), 2);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], found[1]);
+
+    const basekit::CNode* wc = files.LookupSymbol("S_WC");
+    const basekit::CNode* du = files.LookupSymbol("S_DU");
+    ASSERT_NE(wc, nullptr) << "symbols on pages are found too";
+    ASSERT_NE(du, nullptr);
+    EXPECT_EQ(CSymbolFile::GetSymbolValue(found[0], wc, "Height"), "7");
+    EXPECT_EQ(CSymbolFile::GetSymbolValue(found[0], du, "Height"), "5") << "the page's value";
+    EXPECT_EQ(CSymbolFile::GetSymbolValue(found[0], du, "Explode"), "1") << "the file's value";
+    EXPECT_EQ(CSymbolFile::GetSymbolValue(found[0], du, "UseMedium"), "");
 }
 
 TEST_F(PlanlibTest, ToolbarsOpenedAreRestoredForTheUser)

@@ -1,0 +1,104 @@
+// The fixed-width data blocks that scheme symbols carry: radiator, floor-heating manifold, gas
+// meter and house connection.
+#pragma once
+
+#include "platform/mfc/CString.h"
+
+#include <cstdint>
+
+// The radiator data block: 626 bytes, texts as zero-terminated UTF-16 units in fields of fixed
+// width. The same bytes travel between radiator tools, drawings and the heating calculation,
+// so the layout is packed.
+#pragma pack(push, 1)
+struct tRadiatorData {
+    char16_t roomNumber[16];
+    char16_t roomName[64];
+    std::int32_t roomTemperature;
+    std::int32_t heatOutput;
+    char16_t manufacturer[64];
+    char16_t type[64];
+    char16_t model[64];
+    std::int32_t height;
+    std::int32_t depth;
+    std::int32_t length;
+    std::int32_t sections;
+    double massFlow;
+    double waterContent;
+    char16_t connectionCode[5];
+    char16_t extraText[16];
+};
+#pragma pack(pop)
+static_assert(sizeof(tRadiatorData) == 626, "the radiator block is exchanged byte for byte");
+
+// Between UTF-8 text and a fixed UTF-16 field; the text is cut to the field's width less one.
+CString radiatorText(const char16_t* field, int width);
+void setRadiatorText(char16_t* field, int width, const CString& text);
+
+// The floor-heating manifold data block: 224 bytes.
+struct tFbhVerteilerData {
+    double heatOutput;
+    double massFlow;
+    double reserved16;
+    double pressureLoss;
+    double reserved32;
+    std::int32_t valid;
+    char text44[33];
+    char number[20];
+    char name[80];
+    char padding177[7];
+    double reserved184;
+    double reserved192;
+    double waterVolume;
+    std::int32_t circuits;
+    std::int32_t reserved212;
+    std::int32_t connections;
+    char padding220[4];
+
+    // The name field holds UTF-8 here, cut at a character boundary to at most 79 bytes so the
+    // field always ends with a zero byte.
+    CString GetName() const;
+    void SetName(const CString& name);
+};
+static_assert(sizeof(tFbhVerteilerData) == 224, "the manifold block is exchanged byte for byte");
+
+// Text of a fixed byte field without its terminating zero; written cut to width - 1 bytes.
+CString fixedFieldText(const char* field, int width);
+void setFixedFieldText(char* field, int width, const CString& text);
+
+namespace SG {
+
+struct tGasMeterData {
+    std::int32_t meterKind = 0;   // 0 one-pipe, 1 two-pipe meter
+    std::int32_t shutOff = 0;     // 0 none, 1 with TAE, 2 with GS
+    std::int32_t form = 0;        // 0 angle, 1 straight
+    std::int32_t outletValve = 0; // outlet shut-off valve
+    std::int32_t regulator = 0;   // gas pressure regulator
+    std::int32_t regulatorGs = 0; // regulator with gas-flow monitor
+};
+static_assert(sizeof(tGasMeterData) == 24);
+
+// The pressure data of a house connection; pressures in pascal.
+struct tHouseConnData {
+    std::int32_t mode = 0; // 0: minimum pressure at the tapping saddle, 1: at the water meter
+    double minPressure = 800000;
+    double reducerSetting = 400000;
+    double boosterSetting = 400000;
+    double pipeLoss = 20000;
+    double meterLoss = 65000;
+    double reducerFilterLoss = 40000;
+    double ceilingDistance = 0; // metres
+    std::int32_t filterReducerUnit = 0;
+    std::int32_t filter = 1;
+    std::int32_t reducer = 1;
+    std::int32_t booster = 0;
+    std::int32_t last = 0;
+
+    // The operating pressure after the water meter, never below 0.
+    double getOperatingPressure() const;
+    double getReducerSetting() const { return reducerSetting; }
+    double getBoosterLift() const;
+    double getReducerPressureDrop() const;
+};
+static_assert(sizeof(tHouseConnData) == 88);
+
+} // namespace SG

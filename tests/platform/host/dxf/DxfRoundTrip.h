@@ -1,0 +1,49 @@
+// Test helper: a drawing saved as DXF, checked by the independent reader, and read back.
+#pragma once
+
+#include "platform/host/db/Database.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace host::dxf::test {
+
+// The file must stay readable for other CAD programs; the independent checker, where the
+// machine has one, says so (its exit code 2 means it could not run).
+inline void expectIndependentCheckPasses(const std::filesystem::path& path)
+{
+    const char* checker = "/work/shared/tools/dxfcheck.py";
+    if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
+        return;
+    const std::string cmd =
+        std::string("/usr/bin/python3 ") + checker + " '" + path.string() + "' > /dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
+        EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
+    }
+}
+
+// Saves `db` to `path` and reads it back; reader warnings fail the test, and so does the
+// independent checker where the machine has one. Null when saving or reading failed.
+inline std::unique_ptr<host::db::Database> saveAndReopen(const host::db::Database& db,
+                                                         const std::filesystem::path& path)
+{
+    auto saved = writeDxfFile(db, path);
+    EXPECT_TRUE(saved.ok()) << (saved.ok() ? "" : saved.error().message);
+    std::vector<std::string> warnings;
+    auto reopened = readDxfFile(path, &warnings);
+    EXPECT_TRUE(reopened.ok()) << (reopened.ok() ? "" : reopened.error().message);
+    for (const auto& w : warnings)
+        ADD_FAILURE() << "reader warning: " << w;
+    expectIndependentCheckPasses(path);
+    return reopened.ok() ? std::move(*reopened) : nullptr;
+}
+
+} // namespace host::dxf::test

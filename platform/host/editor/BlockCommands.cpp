@@ -55,6 +55,37 @@ void ensureLayerLike(Database& target, const Entity& entity)
 
 ObjectId copyBlockDefinition(Database& target, ObjectId sourceBlock, int depth);
 
+// Metres per unit of the insertion-unit codes (INSUNITS); 0 for unitless and unknown codes.
+double metresPerUnit(int units)
+{
+    switch (units) {
+    case 1:
+        return 0.0254;
+    case 2:
+        return 0.3048;
+    case 4:
+        return 0.001;
+    case 5:
+        return 0.01;
+    case 6:
+        return 1.0;
+    case 7:
+        return 1000.0;
+    case 10:
+        return 0.9144;
+    case 13:
+        return 1e-6;
+    case 14:
+        return 0.1;
+    case 15:
+        return 10.0;
+    case 16:
+        return 100.0;
+    default:
+        return 0.0;
+    }
+}
+
 // Copies entities of one database into a block of another, layers and block definitions with them.
 tvx::Status copyEntities(Database& target, ObjectId targetBlock, const std::vector<ObjectId>& ids,
                          const host::geom::Matrix3d& move, int depth)
@@ -183,9 +214,18 @@ void insertCommand(Editor& ed)
     if (rotation.status == PromptStatus::Cancel)
         return;
 
+    // A block drawn in other units than the drawing's is scaled to them, as the host does.
+    double unitScale = 1.0;
+    if (ObjectPtr<host::db::BlockTableRecord> def(*block); def) {
+        const double from = metresPerUnit(def->insertUnits()), to = metresPerUnit(db->insunits());
+        if (from > 0 && to > 0)
+            unitScale = from / to;
+    }
     auto ref = std::make_unique<host::db::BlockReference>(ed.ucsToWorld(at.value), *block);
     ref->setRotation(rotation.ok() ? rotation.value : 0.0);
-    if (auto st = ref->setScaleFactors(host::geom::Scale3d{x, y, x}); !st) {
+    if (auto st =
+            ref->setScaleFactors(host::geom::Scale3d{x * unitScale, y * unitScale, x * unitScale});
+        !st) {
         ed.failCommand(st.error().message);
         return;
     }

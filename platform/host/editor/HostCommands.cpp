@@ -808,6 +808,12 @@ void zoomCommand(Editor& ed)
 
 } // namespace
 
+std::optional<ObjectId> addEntityAsCurrent(Editor& editor, Database& db,
+                                           std::unique_ptr<Entity> entity)
+{
+    return addEntity(editor, db, std::move(entity));
+}
+
 void registerHostCommands(Editor& editor)
 {
     Editor* ed = &editor;

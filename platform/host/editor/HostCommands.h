@@ -1,6 +1,16 @@
 // The host's built-in commands: drawing, editing, undo, view and coordinate-system commands.
 #pragma once
 
+#include "platform/host/db/ObjectId.h"
+
+#include <memory>
+#include <optional>
+
+namespace host::db {
+class Database;
+class Entity;
+} // namespace host::db
+
 namespace host::editor {
 
 class Editor;
@@ -9,6 +19,11 @@ class Editor;
 // CHPROP, UCS, ZOOM, REGEN, QUEDEL and QUIT in the host's own group "ACAD". They work on the
 // database of the current document.
 void registerHostCommands(Editor& editor);
+
+// Appends a new entity to model space with the current layer, colour, linetype and line weight,
+// as the drawing commands do; a failure fails the running command.
+std::optional<host::db::ObjectId> addEntityAsCurrent(Editor& editor, host::db::Database& db,
+                                                     std::unique_ptr<host::db::Entity> entity);
 
 // The group the built-in commands live in.
 inline constexpr const char* kHostCommandGroup = "ACAD";

@@ -1,6 +1,7 @@
 # The host's editor: command stack, command line, prompts, selection, jigs, system variables.
 list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AcEd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArcAndBlockCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandStack.cpp

@@ -1,6 +1,7 @@
 # Tests of the host's editor.
 list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AcEdTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArcAndBlockCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandStackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorTest.cpp

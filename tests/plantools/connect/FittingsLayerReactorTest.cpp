@@ -15,7 +15,7 @@
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
-#include "tests/platform/host/app/PrivateHostFixture.h"
+#include "tests/plantools/connect/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FittingsLayerReactor : public PrivateHostFixture {
+class FittingsLayerReactor : public StoreHostFixture {
 protected:
-    FittingsLayerReactor() : PrivateHostFixture("fittings_layer_reactor") {}
+    FittingsLayerReactor() : StoreHostFixture("fittings_layer_reactor") {}
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StoreHostFixture::SetUp());
         // The reactor is the module's: an earlier run may have made it.
         deleteFittingsLayerReactor();
-        m_db = workingDatabase();
-        TARVEXVARS::erase();
-        m_store = std::make_unique<TARVEXVARS>();
-        plantools::app::settingsStore() = m_store.get();
         ASSERT_NE(m_store->make("FITSTATE", 1, 0), 0);
         const fs::path file = fs::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings" / "FIT_R90";
         ASSERT_FALSE(BlockDefLoad(CString(file.string()), "FIT_R90").isNull());
@@ -52,10 +48,7 @@ protected:
     void TearDown() override
     {
         deleteFittingsLayerReactor();
-        plantools::app::settingsStore() = nullptr;
-        m_store.reset();
-        TARVEXVARS::erase();
-        PrivateHostFixture::TearDown();
+        StoreHostFixture::TearDown();
     }
 
     ObjectId layer(Database& db, const std::string& name)
@@ -101,9 +94,6 @@ protected:
         }
         return count;
     }
-
-    Database* m_db = nullptr;
-    std::unique_ptr<TARVEXVARS> m_store;
 };
 
 TEST_F(FittingsLayerReactor, WatchesTheLayersOfFittingsOnlyInDrawingsWithTheFittingsLayer)

@@ -10,7 +10,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Matrix3d.h"
-#include "tests/platform/host/app/PrivateHostFixture.h"
+#include "tests/plantools/connect/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +28,15 @@ struct Segment {
     Point3d end;
 };
 
-class LineCommands : public PrivateHostFixture {
+class LineCommands : public StoreHostFixture {
 protected:
-    LineCommands() : PrivateHostFixture("line_commands") {}
+    LineCommands() : StoreHostFixture("line_commands") {}
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
-        m_db = workingDatabase();
-        TARVEXVARS::erase();
-        m_store = std::make_unique<TARVEXVARS>();
-        plantools::app::settingsStore() = m_store.get();
+        ASSERT_NO_FATAL_FAILURE(StoreHostFixture::SetUp());
         for (const char* name : {"ZEICHNUNGSEINHEIT", "KONSTRUKTIONSHOEHE"})
             ASSERT_NE(m_store->make(name, name[0] == 'Z' ? 1.0 : 0.0, 0), 0);
         ASSERT_NE(m_store->make("FR3D_ZEICHNUNGSTYP", 0, 0), 0);
-    }
-    void TearDown() override
-    {
-        plantools::app::settingsStore() = nullptr;
-        m_store.reset();
-        TARVEXVARS::erase();
-        PrivateHostFixture::TearDown();
     }
 
     // Runs the command with the typed answers, one per line.
@@ -87,8 +76,6 @@ protected:
         EXPECT_LT(s.end.distanceTo(b), 1e-9) << s.end.x << "," << s.end.y << "," << s.end.z;
     }
 
-    Database* m_db = nullptr;
-    std::unique_ptr<TARVEXVARS> m_store;
     std::size_t m_from = 0;
 };
 

@@ -12,7 +12,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
-#include "tests/platform/host/app/PrivateHostFixture.h"
+#include "tests/plantools/connect/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +34,12 @@ struct Segment {
     std::string layer;
 };
 
-class PipeLine : public PrivateHostFixture {
+class PipeLine : public StoreHostFixture {
 protected:
-    PipeLine() : PrivateHostFixture("pipe_line") {}
+    PipeLine() : StoreHostFixture("pipe_line") {}
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
-        m_db = workingDatabase();
-        TARVEXVARS::erase();
-        m_store = std::make_unique<TARVEXVARS>();
-        plantools::app::settingsStore() = m_store.get();
+        ASSERT_NO_FATAL_FAILURE(StoreHostFixture::SetUp());
         m_store->make("VXD_FASENFAKTOR", 1.0, 0);
         m_store->make("LEITUNGSSYMBOLGROESSE", 50.0, 0);
         m_store->make("LTGSYMBOL_START", CString(""), 0);
@@ -54,13 +50,6 @@ protected:
         const fs::path folder = fs::path(TVX_SOURCE_DIR) / "data" / "Data" / "Leitung";
         for (const char* name : {"Anschlus", "Sprung", "Enddecke"})
             ASSERT_FALSE(BlockDefLoad(CString((folder / name).string()), name).isNull());
-    }
-    void TearDown() override
-    {
-        plantools::app::settingsStore() = nullptr;
-        m_store.reset();
-        TARVEXVARS::erase();
-        PrivateHostFixture::TearDown();
     }
     void run(const std::string& input)
     {
@@ -91,9 +80,6 @@ protected:
     {
         return s.start.distanceTo(a) < 1e-9 && s.end.distanceTo(b) < 1e-9;
     }
-
-    Database* m_db = nullptr;
-    std::unique_ptr<TARVEXVARS> m_store;
 };
 
 TEST_F(PipeLine, BendsAreChamferedByDistanceTimesUnitTimesFactor)

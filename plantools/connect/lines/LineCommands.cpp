@@ -45,6 +45,7 @@ constexpr int kKeyword = static_cast<int>(PromptStatus::Keyword);
 
 Point3d g_inputStart;
 Point3d g_inputEnd;
+bool g_inputStarted = false;
 
 Point3d toWorld(const Point3d& ucs)
 {
@@ -208,6 +209,11 @@ Point3d lastLineInputEnd()
     return g_inputEnd;
 }
 
+bool lastLineInputStarted()
+{
+    return g_inputStarted;
+}
+
 void moveUcsToPoint(const Point3d& point, int mode, double angle)
 {
     ads_point at;
@@ -241,9 +247,11 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
     if (std::fabs(ucsAngle) > kNoTurn)
         runUcs("_Z", ucsAngle);
 
+    g_inputStarted = false;
     ads_point picked;
     if (acedGetPoint(nullptr, translate("\nvon Punkt: ").GetString(), picked) != RTNORM)
         return false;
+    g_inputStarted = true;
     Point3d current(picked[0], picked[1], picked[2]);
 
     if (takeLayer) {

@@ -27,6 +27,8 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D);
 // Where the last line input started and ended (world coordinates).
 host::geom::Point3d lastLineInputStart();
 host::geom::Point3d lastLineInputEnd();
+// Whether the last line input got its start point (false when its first prompt was cancelled).
+bool lastLineInputStarted();
 
 // The UCS moved to the point (world coordinates); mode 1 turns it by 90° about its X axis, mode
 // 2 about its Y axis; a non-zero angle (degrees) turns it about Z.

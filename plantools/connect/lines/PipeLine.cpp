@@ -90,7 +90,7 @@ host::db::ObjectId insertSymbol(const CString& code, const CString& folder, cons
                                 double scale, const CString& layer)
 {
     const CString file = CompleteFilePath(code, folder, "dwg");
-    return TarvexInsert(file, at, 0.0, host::geom::Scale3d(scale, scale, scale), Vector3d::kZAxis,
+    return TarvexInsert(file, at, 0.0, host::geom::Scale3d{scale, scale, scale}, Vector3d::kZAxis,
                         layer);
 }
 
@@ -215,7 +215,8 @@ void drawPipeLine(bool is3D)
         return;
     }
     cecolor.set("BYLAYER");
-    if (isPlacedLineSymbol(startCode))
+    // Without a start point the input has no place of its own for the symbol.
+    if (lastLineInputStarted() && isPlacedLineSymbol(startCode))
         insertSymbol(startCode, folder, start, scale, layer);
     DesktopUtils::UpdateData(kPageName, FALSE);
     ucsFollow.set(ucsFollowBefore);

@@ -69,7 +69,7 @@ protected:
             block = BlockDefLoad(&db, CString(file.string()), "FIT_R90");
         }
         auto reference = std::make_unique<BlockReference>(at, block);
-        reference->setScaleFactors(host::geom::Scale3d(20, 20, 20));
+        reference->setScaleFactors(host::geom::Scale3d{20, 20, 20});
         reference->setLayer(layer(db, on));
         return *db.appendToModelSpace(std::move(reference));
     }

@@ -9,8 +9,10 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 
@@ -118,6 +120,33 @@ TEST_F(PipeLine, StartPointAndEnterPlaceTheStartSymbolAlone)
     EXPECT_LT(symbol->position().distanceTo({40, 30, 0}), 1e-9);
     EXPECT_DOUBLE_EQ(symbol->scaleFactors().sx, 50.0);
     EXPECT_EQ(plantools::connect::pipeLineEndSymbolState(), 0);
+}
+
+TEST_F(PipeLine, CancelledStartPlacesNoSymbol)
+{
+    m_store->set("LTGSYMBOL_START", CString("Anschlus"), 2);
+    run("40,30\n\n");
+    ASSERT_EQ(symbols().size(), 1u);
+    // The next input is cancelled at its first prompt: no symbol at the old start point.
+    run("");
+    EXPECT_EQ(symbols().size(), 1u);
+}
+
+TEST_F(PipeLine, NodeSymbolTakesTheLayerOfTheLineAtTheStart)
+{
+    {
+        ObjectPtr<SymbolTable> layers(m_db->layerTableId(), OpenMode::ForWrite);
+        ASSERT_TRUE(layers->add(std::make_unique<LayerTableRecord>("STRANG")).ok());
+    }
+    auto existing = std::make_unique<Line>(Point3d(0, -100, 0), Point3d(0, 100, 0));
+    existing->setLayer(m_db->findLayer("STRANG"));
+    ASSERT_TRUE(m_db->appendToModelSpace(std::move(existing)).ok());
+    m_store->set("LTGSYMBOL_START", CString("Knoten"), 2);
+    run("0,0\n100,0\n\n");
+    const auto drawn = lines();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_TRUE(same(drawn[1], {0, 0, 0}, {100, 0, 0}));
+    EXPECT_EQ(drawn[1].layer, "STRANG");
 }
 
 TEST_F(PipeLine, VerticalFirstSegmentTurnsTheJumpSymbolUpright)

@@ -67,6 +67,8 @@ int CApp::onUnload()
         host::app::DocumentLock lock(document);
         onDocumentCleanup(document);
     }
+    if (void (*unloadTools)() = drawingToolHooks().unload)
+        unloadTools();
     if (host::editor::Editor* editor = hostEditor())
         editor->removeReactor(&CEditorReactor::getInstance());
     // The store must not call the drawing definitions once the module's code is gone.
@@ -78,8 +80,9 @@ int CApp::onUnload()
 
 int CApp::initDwg()
 {
-    // The fittings layer reactor of the drawing is installed here once the fittings tools
-    // are part of the module; the base's drawing set-up is not wanted.
+    // The base's drawing set-up is not wanted; the tools set up what they keep per drawing.
+    if (void (*init)() = drawingToolHooks().initDrawing)
+        init();
     return 0;
 }
 
@@ -159,9 +162,10 @@ void CApp::defineVariables3(TARVEXVARS* store)
 
 void CApp::onDocumentCleanup(host::app::Document* document)
 {
-    // The fittings layer reactor leaves the document's drawing here once the fittings tools
-    // are part of the module.
-    (void)document;
+    if (!document)
+        return;
+    if (void (*cleanup)(host::db::Database*) = drawingToolHooks().cleanupDatabase)
+        cleanup(document->database());
 }
 
 } // namespace plantools::app

@@ -5,6 +5,7 @@
 #include "plantools/app/SettingsDefinitions.h"
 #include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
 
 #include "shared/ModulePath.h"
@@ -72,6 +73,8 @@ struct StaticEnd {
     {
         // The engine lives from its first use to the module's end.
         CConnEngine::destroyInstance();
+        // No drawing may keep the fittings layer reactor once the module's code is gone.
+        deleteFittingsLayerReactor();
         CConnEngine::setModuleServices(nullptr);
         if (CApp* app = application()) {
             application() = nullptr;

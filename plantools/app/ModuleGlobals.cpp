@@ -45,6 +45,12 @@ DesktopItemsFunc& toolDesktopItems()
     return g_toolDesktopItems;
 }
 
+DrawingToolHooks& drawingToolHooks()
+{
+    static DrawingToolHooks hooks;
+    return hooks;
+}
+
 CString translate(const char* text)
 {
     if (g_translationModule)

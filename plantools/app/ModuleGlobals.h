@@ -6,6 +6,9 @@
 #include "platform/win/WinTypes.h"
 
 class TARVEXVARS;
+namespace host::db {
+class Database;
+}
 namespace basekit {
 class CTranslationModule;
 }
@@ -31,5 +34,16 @@ CString translate(const char* text);
 // runs it after its own items. Null takes it back.
 using DesktopItemsFunc = void (*)();
 DesktopItemsFunc& toolDesktopItems();
+
+// What tools above the spine do for each drawing: set up the drawing that has just become
+// current, clean up a document's drawing before it closes or the module unloads, and let go of
+// what they keep for all drawings. Null members do nothing.
+struct DrawingToolHooks {
+    void (*initDrawing)() = nullptr;
+    void (*cleanupDatabase)(host::db::Database* database) = nullptr;
+    // After every document was cleaned up at unload.
+    void (*unload)() = nullptr;
+};
+DrawingToolHooks& drawingToolHooks();
 
 } // namespace plantools::app

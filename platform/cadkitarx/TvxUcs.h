@@ -15,6 +15,9 @@ public:
 
     void save();
     void restore() const;
+    // The UCS the keeper puts back (UCS to world), which a caller may still adjust.
+    const host::geom::Matrix3d& saved() const { return m_saved; }
+    void setSaved(const host::geom::Matrix3d& ucsToWorld) { m_saved = ucsToWorld; }
 
 private:
     host::geom::Matrix3d m_saved;

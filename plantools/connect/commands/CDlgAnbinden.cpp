@@ -3,6 +3,7 @@
 
 #include "plantools/connect/commands/ConnectionDesktop.h"
 
+#include "plantools/app/DesktopPageFactory.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/DDX_TvxVars.h"
@@ -63,14 +64,7 @@ CDlgAnbinden::~CDlgAnbinden() = default;
 
 int CDlgAnbinden::CreateWnd(CWnd*& page, CWnd* parent)
 {
-    page = nullptr;
-    auto* dialog = new CDlgAnbinden(parent);
-    if (!dialog->Create(kTemplateId, parent)) {
-        delete dialog;
-        return 0;
-    }
-    page = dialog;
-    return 1;
+    return plantools::app::createDesktopPage<CDlgAnbinden>(page, parent);
 }
 
 TARVEXVARS* CDlgAnbinden::store() const

@@ -3,9 +3,12 @@
 
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/commands/CDlgAnbinden.h"
+#include "plantools/connect/commands/CDlgFittings.h"
+#include "plantools/connect/lines/CDlgLeitung.h"
 
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
 
 #include <iterator>
@@ -50,18 +53,36 @@ void onConnectionItem(CString itemName)
         pasteCommand(command);
 }
 
+void onPipeLineItem(CString /*itemName*/)
+{
+    // A line started from the desktop begins without line-end symbols.
+    if (TARVEXVARS* settings = plantools::app::settingsStore()) {
+        settings->set("LTGSYMBOL_START", "", 2);
+        settings->set("LTGSYMBOL_ENDE", "", 2);
+    }
+    pasteCommand("LEITUNG");
+}
+
 void addConnectionDesktopItems()
 {
+    using plantools::app::translate;
     CDesktopManager* desktop = CDesktopManager::GetDesktopManager();
     const _PlacementInfo placement(3, "", 1, 0);
+    const auto addButton = [&](const ConnectionItem& item, deskshell::ItemHandler handler) {
+        desktop->AddButton(item.name, nullptr, placement, translate(item.caption).GetString(),
+                           nullptr, handler);
+    };
+    desktop->AddExpandWnd("DlgLeitung", nullptr, placement, translate("Leitung <"), nullptr,
+                          &onPipeLineItem, &CDlgLeitung::CreateWnd, 0);
     const ConnectionItem& page = kItems[0];
-    desktop->AddExpandWnd(page.name, nullptr, placement, plantools::app::translate(page.caption),
-                          nullptr, &onConnectionItem, &CDlgAnbinden::CreateWnd, 0);
-    for (std::size_t i = 1; i < std::size(kItems); ++i) {
-        const CString caption = plantools::app::translate(kItems[i].caption);
-        desktop->AddButton(kItems[i].name, nullptr, placement, caption.GetString(), nullptr,
-                           &onConnectionItem);
-    }
+    desktop->AddExpandWnd(page.name, nullptr, placement, translate(page.caption), nullptr,
+                          &onConnectionItem, &CDlgAnbinden::CreateWnd, 0);
+    addButton(kItems[1], &onConnectionItem);
+    desktop->AddExpandWnd("DlgFittings", nullptr, placement, translate("Fittings <"), nullptr,
+                          &onFittingsPageHeader, &CDlgFittings::CreateWnd, 0);
+    addButton({"bnLeitungStarr", "Starre Leitung zeichnen <", "LEITUNG"}, &onPipeLineItem);
+    for (std::size_t i = 2; i < std::size(kItems); ++i)
+        addButton(kItems[i], &onConnectionItem);
 }
 
 } // namespace plantools::connect

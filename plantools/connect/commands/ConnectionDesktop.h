@@ -16,8 +16,12 @@ void onConnectionItem(CString itemName);
 // The command an item pastes; null for an item that is not a connection item.
 const char* connectionItemCommand(const CString& itemName);
 
-// Adds the rigid-connection page (header pastes ANBINDEN_STARR) and the connection buttons to
-// the desktop, in the order the desktop shows them.
+// The pipe-line items (the page's header and the rigid-line button): LEITUNG without line-end
+// symbols.
+void onPipeLineItem(CString itemName);
+
+// Adds the pipe-line page, the rigid-connection page (header pastes ANBINDEN_STARR), the fittings
+// page and the connection buttons to the desktop, in the order the desktop shows them.
 void addConnectionDesktopItems();
 
 } // namespace plantools::connect

@@ -5,6 +5,7 @@
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/TextCase.h"
+#include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/fittings/FittingRules.h"
 #include "plantools/connect/fittings/ReportMark.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -534,7 +535,7 @@ host::db::ObjectId CFittingsContext::insertBlock(const std::string& name, const 
     if (definition.isNull())
         return {};
     const host::db::ObjectId id =
-        TarvexInsert(definition, fitting.point, 0.0, host::geom::Scale3d(scale, scale, scale),
+        TarvexInsert(definition, fitting.point, 0.0, host::geom::Scale3d{scale, scale, scale},
                      Vector3d::kZAxis, CString(fitting.layer));
     if (id.isNull())
         return {};
@@ -1097,7 +1098,8 @@ void CFittingsContext::refreshFittingMarkers(bool show, bool teesOnly)
         return;
     std::vector<host::db::ObjectId> circles =
         CollectObjectsOfClass("AcDbCircle", "*Model_Space", m_database);
-    if (!tvxLayerUtil::getLayerId("FITTINGS", 256, m_database).isNull()) {
+    const bool fittingsLayer = !tvxLayerUtil::getLayerId("FITTINGS", 256, m_database).isNull();
+    if (fittingsLayer) {
         // Circles on the old marker layer are markers of an earlier release.
         for (host::db::ObjectId id : circles) {
             host::db::ObjectPtr<host::db::Circle> circle(id);
@@ -1106,6 +1108,7 @@ void CFittingsContext::refreshFittingMarkers(bool show, bool teesOnly)
                 ElementLoeschen(id);
             }
         }
+        removeFittingsLayerReactor(m_database);
     }
     if (m_settings) {
         for (host::db::ObjectId id : circles) {
@@ -1123,6 +1126,11 @@ void CFittingsContext::refreshFittingMarkers(bool show, bool teesOnly)
     if (teesOnly)
         FilterBlockRefsByName(fittings, "FIT_T", 0);
     drawFittingMarkers(fittings);
+    // The markers follow the layers of the fittings from now on, those that got their first
+    // fitting since the drawing was opened included; without this the reactor, taken off
+    // above, would keep the markers in step with one layer change only.
+    if (fittingsLayer)
+        installFittingsLayerReactor(m_database);
 }
 
 void CFittingsContext::drawFittingMarkers(const std::vector<host::db::ObjectId>& ids)

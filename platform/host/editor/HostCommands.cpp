@@ -11,6 +11,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/CommandUndo.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
@@ -27,9 +28,11 @@ namespace host::editor {
 
 using host::db::Database;
 using host::db::Entity;
+using host::db::LayerTableRecord;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::db::OpenMode;
+using host::db::SymbolTable;
 using host::geom::Matrix3d;
 using host::geom::Point2d;
 using host::geom::Point3d;
@@ -806,6 +809,81 @@ void zoomCommand(Editor& ed)
     setView(ed, *a, c.value);
 }
 
+// The layers a name list names ("A,B"), made first when `make` is set; unknown names are
+// reported and skipped.
+std::vector<ObjectId> namedLayers(Editor& ed, Database& db, const std::string& list, bool make)
+{
+    std::vector<ObjectId> ids;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        std::size_t to = list.find(',', from);
+        if (to == std::string::npos)
+            to = list.size();
+        std::string name = list.substr(from, to - from);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        from = to + 1;
+        if (name.empty())
+            continue;
+        ObjectId id;
+        {
+            ObjectPtr<SymbolTable> layers(db.layerTableId());
+            id = layers ? layers->getAt(name) : ObjectId();
+        }
+        if (id.isNull() && make) {
+            ObjectPtr<SymbolTable> layers(db.layerTableId(), OpenMode::ForWrite);
+            if (layers)
+                if (auto added = layers->add(std::make_unique<LayerTableRecord>(name)); added.ok())
+                    id = *added;
+        }
+        if (id.isNull())
+            ed.commandLine().printLine("No matching layer names found: \"" + name + "\".");
+        else
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// -LAYER: makes layers, makes one current, switches layers on and off, freezes and thaws them,
+// one option after the other until Enter.
+void layerCommand(Editor& ed)
+{
+    Database* db = currentDb(ed);
+    if (!db)
+        return;
+    for (;;) {
+        ed.initGet(0, "Make Set New ON OFF Freeze Thaw");
+        auto option = ed.getKword("Enter an option [Make/Set/New/ON/OFF/Freeze/Thaw]: ");
+        if (!option.ok())
+            return;
+        const std::string& kw = option.value;
+        auto names = ed.getString("Enter name list of layer(s): ", true);
+        if (!names.ok())
+            return;
+        const bool make = kw == "Make" || kw == "New";
+        for (ObjectId id : namedLayers(ed, *db, names.value, make)) {
+            if (kw == "Make" || kw == "Set") {
+                db->setClayer(id);
+                continue;
+            }
+            if (kw == "New")
+                continue;
+            ObjectPtr<LayerTableRecord> layer(id, OpenMode::ForWrite);
+            if (!layer)
+                continue;
+            if (kw == "Freeze" && id == db->clayer()) {
+                ed.commandLine().printLine("Cannot freeze layer \"" + layer->name() +
+                                           "\". It is the CURRENT layer.");
+                continue;
+            }
+            if (kw == "ON" || kw == "OFF")
+                layer->setIsOff(kw == "OFF");
+            else
+                layer->setIsFrozen(kw == "Freeze");
+        }
+    }
+}
+
 } // namespace
 
 std::optional<ObjectId> addEntityAsCurrent(Editor& editor, Database& db,
@@ -835,6 +913,7 @@ void registerHostCommands(Editor& editor)
     add("EXPLODE", kCmdUsePickSet, explodeCommand);
     add("CHPROP", kCmdUsePickSet, chpropCommand);
     add("UCS", kCmdModal, ucsCommand);
+    add("-LAYER", kCmdModal, layerCommand);
     add("ZOOM", kCmdTransparent, zoomCommand);
     add("REGEN", kCmdModal, [](Editor& e) { e.commandLine().printLine("Regenerating model."); });
     // Ends the host after this command, as closing its window does; the run then saves and exits.

@@ -16,8 +16,8 @@ namespace host::editor {
 class Editor;
 
 // Registers LINE, PLINE, CIRCLE, ERASE, OOPS, U, UNDO, BREAK, CHAMFER, FILLET, MIRROR, EXPLODE,
-// CHPROP, UCS, ZOOM, REGEN, QUEDEL and QUIT in the host's own group "ACAD". They work on the
-// database of the current document.
+// CHPROP, UCS, -LAYER, ZOOM, REGEN, QUEDEL and QUIT in the host's own group "ACAD". They work on
+// the database of the current document.
 void registerHostCommands(Editor& editor);
 
 // Appends a new entity to model space with the current layer, colour, linetype and line weight,

@@ -177,9 +177,13 @@ int acedDragGen(const ads_name ss, const char* prompt, int cursor,
         auto token = ed.nextToken(prompt ? prompt : "");
         if (!token)
             return host::db::RTCAN;
-        if (token->text.find_first_not_of(" \t") == std::string::npos)
+        if (token->text.find_first_not_of(" \t") == std::string::npos) {
+            ed.takeKeyword("");
             return host::db::RTNONE;
+        }
         auto p = Editor::parsePoint(token->text);
+        if (!p && !token->sample && ed.takeKeyword(token->text))
+            return static_cast<int>(PromptStatus::Keyword);
         if (!p) {
             ed.commandLine().printLine("Invalid point: \"" + token->text + "\".");
             ed.cancel("the script's answer does not fit the prompt");
@@ -191,6 +195,7 @@ int acedDragGen(const ads_name ss, const char* prompt, int cursor,
         notifyInputPoint(*p, *p, !token->sample);
         if (token->sample)
             continue;
+        ed.takeKeyword("");
         result[0] = pt[0];
         result[1] = pt[1];
         result[2] = pt[2];

@@ -79,7 +79,8 @@ private:
 };
 
 // Drags a selection set: scnf gets each cursor position and fills the matrix it would move the
-// objects by (the objects are not moved); the final point comes back in result.
+// objects by (the objects are not moved); the final point comes back in result. A keyword of the
+// list acedInitGet gave ends the drag with RTKWORD (acedGetInput reads it).
 int acedDragGen(const ads_name ss, const char* prompt, int cursor,
                 int (*scnf)(ads_point pt, ads_matrix mt), ads_point result);
 

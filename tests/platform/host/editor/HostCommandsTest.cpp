@@ -8,6 +8,7 @@
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 
@@ -125,6 +126,24 @@ TEST_F(HostCommands, ChpropAndCurrentLayerFollowTheLayerTable)
     ObjectPtr<host::db::Line> drawn(modelSpace().back());
     EXPECT_EQ(drawn->layer(), "SAN");
     EXPECT_EQ(drawn->colorIndex(), 5);
+}
+
+TEST_F(HostCommands, LayerCommandMakesSetsFreezesAndSwitchesLayers)
+{
+    EXPECT_EQ(run({"-LAYER", "Make", "HZ_VL", "New", "A, B", "OFF", "A", ""}), 0);
+    EXPECT_EQ(ObjectPtr<host::db::LayerTableRecord>(db().clayer())->name(), "HZ_VL");
+    ASSERT_FALSE(db().findLayer("B").isNull());
+    EXPECT_TRUE(ObjectPtr<host::db::LayerTableRecord>(db().findLayer("A"))->isOff());
+    // The current layer cannot be frozen; another one can, and be thawed again.
+    EXPECT_EQ(run({"-LAYER", "Freeze", "HZ_VL,B", ""}), 0);
+    EXPECT_TRUE(said("Cannot freeze layer \"HZ_VL\". It is the CURRENT layer."));
+    EXPECT_FALSE(ObjectPtr<host::db::LayerTableRecord>(db().findLayer("HZ_VL"))->isFrozen());
+    EXPECT_TRUE(ObjectPtr<host::db::LayerTableRecord>(db().findLayer("B"))->isFrozen());
+    EXPECT_EQ(run({"-LAYER", "Set", "0", "Thaw", "B", "ON", "A", "Freeze", "NOSUCH", ""}), 0);
+    EXPECT_TRUE(said("No matching layer names found: \"NOSUCH\"."));
+    EXPECT_EQ(db().clayer(), db().findLayer("0"));
+    EXPECT_FALSE(ObjectPtr<host::db::LayerTableRecord>(db().findLayer("B"))->isFrozen());
+    EXPECT_FALSE(ObjectPtr<host::db::LayerTableRecord>(db().findLayer("A"))->isOff());
 }
 
 TEST_F(HostCommands, UcsMovesWhereTypedPointsLand)

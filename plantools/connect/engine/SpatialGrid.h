@@ -46,6 +46,7 @@ public:
     void insert(std::size_t item, const PlanBox& box);
     void erase(std::size_t item);
     bool contains(std::size_t item) const;
+    double cellSize() const { return m_cell; }
 
     // The entered items whose box meets the box, in ascending order, each once.
     std::vector<std::size_t> query(const PlanBox& box) const;

@@ -56,7 +56,7 @@ ConnRunIndex::ConnRunIndex(host::db::Database& database, double reach)
             for (const ObjectId id : space->entityIds()) {
                 const DbObject* object = id.object();
                 if (object && isModelSpaceBox(*object))
-                    enterBox(id);
+                    noteBox(id);
             }
         }
     }
@@ -198,31 +198,46 @@ bool ConnRunIndex::isModelSpaceBox(const DbObject& object) const
            equalNoCase(reference->blockName(), "DOSE");
 }
 
-void ConnRunIndex::enterBox(ObjectId id)
+void ConnRunIndex::noteBox(ObjectId id)
 {
     auto [found, added] = m_boxSlots.emplace(id, m_boxes.size());
     if (added)
         m_boxes.push_back(id);
-    ObjectPtr<host::db::BlockReference> reference(id);
+    m_notedBoxes.push_back(found->second);
+}
+
+void ConnRunIndex::enterNotedBoxes() const
+{
+    std::sort(m_notedBoxes.begin(), m_notedBoxes.end());
+    m_notedBoxes.erase(std::unique(m_notedBoxes.begin(), m_notedBoxes.end()), m_notedBoxes.end());
+    for (const std::size_t slot : m_notedBoxes)
+        enterBox(slot);
+    m_notedBoxes.clear();
+}
+
+void ConnRunIndex::enterBox(std::size_t slot) const
+{
+    ObjectPtr<host::db::BlockReference> reference(m_boxes[slot]);
     if (!reference) {
-        m_boxGrid.erase(found->second);
+        m_boxGrid.erase(slot);
         return;
     }
     const auto extents = reference->getGeomExtents();
     if (!extents.ok()) {
         // The search takes the insertion point of a box without extents.
-        m_boxGrid.insert(found->second, PlanBox::around(reference->position(), 0.0));
+        m_boxGrid.insert(slot, PlanBox::around(reference->position(), 0.0));
     } else if (extents->isEmpty()) {
         // Whatever an empty box answers, a box met by every window is never missed.
         const double far = std::numeric_limits<double>::infinity();
-        m_boxGrid.insert(found->second, PlanBox{-far, -far, far, far});
+        m_boxGrid.insert(slot, PlanBox{-far, -far, far, far});
     } else {
-        m_boxGrid.insert(found->second, PlanBox::of(extents->minPoint(), extents->maxPoint()));
+        m_boxGrid.insert(slot, PlanBox::of(extents->minPoint(), extents->maxPoint()));
     }
 }
 
 std::vector<ObjectId> ConnRunIndex::boxesMeeting(const host::geom::Extents3d& window) const
 {
+    enterNotedBoxes();
     std::vector<ObjectId> ids;
     for (const std::size_t slot :
          m_boxGrid.query(PlanBox::of(window.minPoint(), window.maxPoint())))
@@ -233,7 +248,7 @@ std::vector<ObjectId> ConnRunIndex::boxesMeeting(const host::geom::Extents3d& wi
 void ConnRunIndex::objectAppended(const host::db::Database&, const DbObject& object)
 {
     if (isModelSpaceBox(object)) {
-        enterBox(object.objectId());
+        noteBox(object.objectId());
         return;
     }
     objectModified(m_database, object);
@@ -250,12 +265,12 @@ void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& obj
     if (auto block = m_blockSlots.find(id); block != m_blockSlots.end())
         enterBlock(block->second);
     if (m_boxSlots.count(id)) {
-        enterBox(id);
+        noteBox(id);
         return;
     }
     // An attribute that changes or is added changes the extents of its box.
     if (dynamic_cast<const host::db::Attribute*>(&object) && m_boxSlots.count(object.ownerId()))
-        enterBox(object.ownerId());
+        noteBox(object.ownerId());
 }
 
 } // namespace plantools::connect

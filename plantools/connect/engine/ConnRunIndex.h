@@ -69,7 +69,11 @@ private:
     void enterLine(std::size_t slot);
     std::optional<CString> mediumOfLayer(host::db::ObjectId layerId);
     void enterBlock(std::size_t slot);
-    void enterBox(host::db::ObjectId id);
+    // Notes the box for entering anew; its extents are read at the next search, once for all
+    // the changes (a new box gets its attributes one by one).
+    void noteBox(host::db::ObjectId id);
+    void enterBox(std::size_t slot) const;
+    void enterNotedBoxes() const;
     bool isModelSpaceBox(const host::db::DbObject& object) const;
 
     host::db::Database& m_database;
@@ -85,9 +89,10 @@ private:
     std::vector<host::db::ObjectId> m_blocks;
     std::unordered_map<host::db::ObjectId, std::size_t> m_blockSlots;
 
-    SpatialGrid m_boxGrid;
+    mutable SpatialGrid m_boxGrid;
     std::vector<host::db::ObjectId> m_boxes; // in drawing order
     std::unordered_map<host::db::ObjectId, std::size_t> m_boxSlots;
+    mutable std::vector<std::size_t> m_notedBoxes;
 };
 
 } // namespace plantools::connect

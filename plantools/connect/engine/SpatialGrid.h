@@ -25,6 +25,7 @@ struct PlanBox {
     {
         return of(centre, centre, radius);
     }
+    bool operator==(const PlanBox&) const = default;
     bool meets(const PlanBox& other) const
     {
         return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
@@ -46,7 +47,14 @@ public:
     void insert(std::size_t item, const PlanBox& box);
     void erase(std::size_t item);
     bool contains(std::size_t item) const;
+    // Whether the item is entered with exactly this box.
+    bool holds(std::size_t item, const PlanBox& box) const
+    {
+        return contains(item) && m_entries[item].box == box;
+    }
     double cellSize() const { return m_cell; }
+    // One past the largest item ever entered.
+    std::size_t itemLimit() const { return m_entries.size(); }
 
     // The entered items whose box meets the box, in ascending order, each once.
     std::vector<std::size_t> query(const PlanBox& box) const;

@@ -389,15 +389,21 @@ bool CFittingsContext::endsMeet(std::size_t a, int endA, std::size_t b, int endB
 
 void CFittingsContext::indexLines()
 {
-    std::vector<double> lengths;
-    lengths.reserve(m_lines.size());
-    for (const LineRecord& line : m_lines)
-        lengths.push_back(line.start.distanceTo(line.end));
-    m_lineGrid = plantools::connect::SpatialGrid(
-        plantools::connect::cellSizeFor(lengths, 4.0 * reachFor(m_snapTolerance)));
-    m_linesIndexed = true;
+    // A list that lost lines (the caller set it anew) is indexed afresh.
+    if (!m_linesIndexed || m_lineGrid.itemLimit() > m_lines.size()) {
+        std::vector<double> lengths;
+        lengths.reserve(m_lines.size());
+        for (const LineRecord& line : m_lines)
+            lengths.push_back(line.start.distanceTo(line.end));
+        m_lineGrid = plantools::connect::SpatialGrid(
+            plantools::connect::cellSizeFor(lengths, 4.0 * reachFor(m_snapTolerance)));
+        m_linesIndexed = true;
+    }
+    // Lines whose ends moved since the last walk (fittings pulled them back) are entered anew;
+    // the others stay where they are.
     for (std::size_t i = 0; i < m_lines.size(); ++i)
-        reindexLine(i);
+        if (!m_lineGrid.holds(i, PlanBox::of(m_lines[i].start, m_lines[i].end)))
+            reindexLine(i);
 }
 
 void CFittingsContext::reindexLine(std::size_t line)

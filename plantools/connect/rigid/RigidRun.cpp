@@ -868,26 +868,40 @@ void RigidRun::splitCollectedPipes()
 int RigidRun::markUnconnectedAt(ObjectId component, const Point3d& position)
 {
     const ObjectId marker = insertReportMark(position, true);
-    if (markUnconnected(m_unconnected, component, position, marker))
+    if (markUnconnected(m_unconnected, component, position, marker)) {
+        m_markGrid.insert(m_nextMark, PlanBox::around(position, 0.0));
+        m_markItems.push_back(m_nextMark++);
         return 1;
+    }
     ElementLoeschen(marker);
     return 0;
 }
 
 void RigidRun::unmarkUnconnectedAt(const Point3d& position)
 {
+    // Most points drawn carry no mark: the list is walked only when one stands near.
+    if (m_markGrid.query(PlanBox::around(position, reachFor(m_tolerance.equalPoint()))).empty())
+        return;
     for (std::size_t i = 0; i < m_unconnected.positions.size(); ++i) {
         if (m_unconnected.positions[i].isEqualTo(position, m_tolerance)) {
-            unmarkUnconnected(m_unconnected, static_cast<int>(i));
+            unmarkAt(i);
             return;
         }
     }
 }
 
+void RigidRun::unmarkAt(std::size_t index)
+{
+    if (!unmarkUnconnected(m_unconnected, static_cast<int>(index)) || index >= m_markItems.size())
+        return;
+    m_markGrid.erase(m_markItems[index]);
+    m_markItems.erase(m_markItems.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void RigidRun::unmarkAll()
 {
     while (!m_unconnected.components.empty())
-        unmarkUnconnected(m_unconnected, static_cast<int>(m_unconnected.components.size()) - 1);
+        unmarkAt(m_unconnected.components.size() - 1);
 }
 
 void RigidRun::finish()

@@ -79,6 +79,8 @@ private:
                 const host::geom::Point3d& at) const;
     std::vector<host::db::ObjectId> blocksAt(const host::geom::Point3d& at) const;
     void addLine(host::db::ObjectId id);
+    // Takes back the mark at the index of the list.
+    void unmarkAt(std::size_t index);
 
     std::string translate(const std::string& text) const;
     bool isHandled(ConnTypes::EPipeType medium) const;
@@ -120,6 +122,10 @@ private:
 
     std::map<host::db::ObjectId, std::vector<tBreakPair>> m_breakPoints;
     tUnconnectedList m_unconnected;
+    // The marks' positions, one grid item per entry of the list, in the list's order.
+    SpatialGrid m_markGrid{1000.0};
+    std::vector<std::size_t> m_markItems;
+    std::size_t m_nextMark = 0;
 };
 
 } // namespace plantools::connect

@@ -237,20 +237,26 @@ void BM_Fittings(benchmark::State& state)
             copies * kLinesPerNetwork, "ms_per_line");
 }
 
+// The smaller drawings run more often: their fastest run is then as little disturbed by other
+// work on the machine as that of the larger ones.
 BENCHMARK(BM_RigidConnection)
     ->Arg(100)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RigidConnection)
     ->Arg(1000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RigidConnection)
     ->Arg(10000)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fittings)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fittings)->Arg(1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fittings)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fittings)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The host with the suite from the build's stage, its user folders in a temporary folder.
 bool startSuite()

@@ -256,21 +256,23 @@ void ConnRunIndex::objectAppended(const host::db::Database&, const DbObject& obj
 
 void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& object)
 {
+    // Most changes of a run are its records in dictionaries: only lines, block references and
+    // the attributes of boxes are looked up.
     const ObjectId id = object.objectId();
-    if (auto line = m_lineSlots.find(id); line != m_lineSlots.end()) {
-        if (m_lines[line->second].listed)
+    if (dynamic_cast<const host::db::Line*>(&object)) {
+        auto line = m_lineSlots.find(id);
+        if (line != m_lineSlots.end() && m_lines[line->second].listed)
             enterLine(line->second);
-        return;
+    } else if (dynamic_cast<const host::db::BlockReference*>(&object)) {
+        if (auto block = m_blockSlots.find(id); block != m_blockSlots.end())
+            enterBlock(block->second);
+        if (m_boxSlots.count(id))
+            noteBox(id);
+    } else if (dynamic_cast<const host::db::Attribute*>(&object)) {
+        // An attribute that changes or is added changes the extents of its box.
+        if (m_boxSlots.count(object.ownerId()))
+            noteBox(object.ownerId());
     }
-    if (auto block = m_blockSlots.find(id); block != m_blockSlots.end())
-        enterBlock(block->second);
-    if (m_boxSlots.count(id)) {
-        noteBox(id);
-        return;
-    }
-    // An attribute that changes or is added changes the extents of its box.
-    if (dynamic_cast<const host::db::Attribute*>(&object) && m_boxSlots.count(object.ownerId()))
-        noteBox(object.ownerId());
 }
 
 } // namespace plantools::connect

@@ -4,51 +4,13 @@
 //   make-connect-drawing DATA_FOLDER OUT.dxf
 //
 // DATA_FOLDER is the shipped data folder that holds "Bauteile\HK_22.dxf" and "Bauteile\WT.dxf".
-#include "platform/cadkitarx/BlockInsert.h"
-#include "platform/frame3d/tvxFrameworkManager.h"
+#include "examples/ConnectExample.h"
 #include "platform/host/db/Database.h"
-#include "platform/host/db/Line.h"
 #include "platform/host/dxf/DxfFile.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
-
-namespace {
-
-using host::geom::Point3d;
-
-// Storey EG of system 1, ground plan; the trade, component and medium vary.
-CString layer(const char* trade, const char* component, const char* medium)
-{
-    frame3d::LayerNameParts parts{"EG", "1", trade, "GR", component, medium};
-    auto name = frame3d::tvxFrameworkManager::instance().getLayername(parts, true);
-    if (!name) {
-        std::fprintf(stderr, "no framework layer for %s/%s/%s: %s\n", trade, component, medium,
-                     name.error().message.c_str());
-        return CString();
-    }
-    return *name;
-}
-
-bool addPipe(host::db::Database& db, const CString& layerName, Point3d from, Point3d to)
-{
-    auto line = std::make_unique<host::db::Line>(from, to);
-    line->setDatabaseDefaults(db);
-    if (layerName.IsEmpty() || !line->setLayer(layerName.str()))
-        return false;
-    return static_cast<bool>(db.appendToModelSpace(std::move(line)));
-}
-
-bool addComponent(const std::string& blockFile, const CString& layerName, Point3d at)
-{
-    return !TarvexInsert(CString(blockFile.c_str()), at, 0.0, {}, host::geom::Vector3d::kZAxis,
-                         layerName)
-                .isNull();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,10 +18,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s DATA_FOLDER OUT.dxf\n", argv[0]);
         return 2;
     }
-    const std::filesystem::path parts = std::filesystem::path(argv[1]) / "Bauteile";
-    const std::string radiator = (parts / "HK_22.dxf").string();
-    const std::string washbasin = (parts / "WT.dxf").string();
-    for (const std::string& file : {radiator, washbasin})
+    const std::string dataFolder = argv[1];
+    for (const std::string& file :
+         {connectExampleRadiatorFile(dataFolder), connectExampleWashbasinFile(dataFolder)})
         if (!std::filesystem::exists(file)) {
             std::fprintf(stderr, "missing block file %s\n", file.c_str());
             return 1;
@@ -67,26 +28,7 @@ int main(int argc, char** argv)
 
     host::db::Database db;
     host::db::setWorkingDatabase(&db);
-    bool ok = true;
-
-    // Heating: flow and return along the outer wall, two radiators above them (their flow point
-    // at the left end, the return point 1000 to the right). A third radiator stands in the
-    // next room, 8 m beyond the pipes' end: no pipe of its media in reach.
-    ok &= addPipe(db, layer("H", "ZEICHNEN", "VL"), {0, 300, 0}, {9000, 300, 0});
-    ok &= addPipe(db, layer("H", "ZEICHNEN", "RL"), {0, 150, 0}, {9000, 150, 0});
-    const CString heatingParts = layer("H", "SYMBOLE", "$OHNE$");
-    ok &= addComponent(radiator, heatingParts, {1500, 800, 0});
-    ok &= addComponent(radiator, heatingParts, {5000, 800, 0});
-    ok &= addComponent(radiator, heatingParts, {17000, 800, 0});
-
-    // Sanitary: cold and warm water and the waste pipe behind two washbasins.
-    ok &= addPipe(db, layer("S", "ZEICHNEN", "TWK"), {0, 4700, 0}, {9000, 4700, 0});
-    ok &= addPipe(db, layer("S", "ZEICHNEN", "TWW"), {0, 4550, 0}, {9000, 4550, 0});
-    ok &= addPipe(db, layer("S", "ZEICHNEN", "SW"), {0, 4300, 0}, {9000, 4300, 0});
-    const CString sanitaryParts = layer("S", "SYMBOLE", "$OHNE$");
-    ok &= addComponent(washbasin, sanitaryParts, {2500, 5200, 0});
-    ok &= addComponent(washbasin, sanitaryParts, {6500, 5200, 0});
-
+    const bool ok = addConnectExample(db, dataFolder, host::geom::Vector3d());
     host::db::setWorkingDatabase(nullptr);
     if (!ok) {
         std::fprintf(stderr, "the drawing could not be made\n");

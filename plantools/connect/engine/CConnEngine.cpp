@@ -2,6 +2,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 
 #include "plantools/connect/engine/ConnEngineServices.h"
+#include "plantools/connect/engine/ConnRunIndex.h"
 #include "plantools/connect/engine/ConnectionSettings.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -543,7 +544,7 @@ void CConnEngine::appendIfFree(const tAttrData& point, int mask, const std::vect
     // In a run a point marked for a box takes the box standing at it, which is then reused.
     if (pipes && point.viaBox && link == m_boxLinks.end() && m_services &&
         !point.attributeId.isNull()) {
-        const ObjectId found = m_services->findConnectorBox(point.position);
+        const ObjectId found = findConnectorBoxAt(point.position);
         if (!found.isNull())
             link = m_boxLinks.emplace(point.attributeId, found).first;
     }
@@ -740,13 +741,26 @@ int CConnEngine::isConnectionOccupied(const tAttrData& point, const std::vector<
                                       const std::vector<ObjectId>& others, int count,
                                       double tolerance)
 {
-    auto pipeAt = [&pipes, tolerance](const host::geom::Point3d& at) {
-        return !FilterObjectsAtPoint(pipes, at, tolerance).empty();
-    };
+    return isConnectionOccupied(
+        point,
+        [&pipes, tolerance](const host::geom::Point3d& at) {
+            return !FilterObjectsAtPoint(pipes, at, tolerance).empty();
+        },
+        [&boxes, tolerance](const host::geom::Point3d& at) {
+            return FilterObjectsAtPoint(boxes, at, tolerance);
+        },
+        others, count, tolerance);
+}
+
+int CConnEngine::isConnectionOccupied(const tAttrData& point, const PipeAtPoint& pipeAt,
+                                      const BoxesAtPoint& boxesAt,
+                                      const std::vector<ObjectId>& others, int count,
+                                      double tolerance)
+{
     if (!point.viaBox)
         return pipeAt(point.position) ? 1 : 0;
 
-    const std::vector<ObjectId> boxesHere = FilterObjectsAtPoint(boxes, point.position, tolerance);
+    const std::vector<ObjectId> boxesHere = boxesAt(point.position);
     if (!boxesHere.empty()) {
         AttrArray boxPoints;
         getConnections(boxesHere.front(), kAllWater, false, boxPoints);
@@ -806,6 +820,15 @@ bool CConnEngine::isConnectedObject(ObjectId id) const
     return m_services && m_services->frameworkConnections(id).has_value();
 }
 
+ObjectId CConnEngine::findConnectorBoxAt(const host::geom::Point3d& point) const
+{
+    if (!m_runIndex)
+        return m_services->findConnectorBox(point);
+    return m_services->findConnectorBoxAmong(point, [this](const host::geom::Extents3d& window) {
+        return m_runIndex->boxesMeeting(window);
+    });
+}
+
 ObjectId CConnEngine::getConnectorBox(ObjectId& boxId, const tAttrData& point, double rotation,
                                       ObjectId layerId)
 {
@@ -818,7 +841,7 @@ ObjectId CConnEngine::getConnectorBox(ObjectId& boxId, const tAttrData& point, d
     if (!m_services)
         return boxId;
     if (m_mode != 0)
-        boxId = m_services->findConnectorBox(point.position);
+        boxId = findConnectorBoxAt(point.position);
     if (boxId.isNull()) {
         boxId = m_services->insertConnectorBox(point.position, rotation, m_fittingScale, layerId);
         if (!boxId.isNull()) {

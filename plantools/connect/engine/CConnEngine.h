@@ -6,6 +6,7 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,10 @@ struct FrameworkConnection;
 
 namespace RigidConn {
 class tConnection;
+}
+
+namespace plantools::connect {
+class ConnRunIndex;
 }
 
 namespace host::db {
@@ -97,11 +102,23 @@ public:
                              const std::vector<host::db::ObjectId>& boxes,
                              const std::vector<host::db::ObjectId>& others, int count,
                              double tolerance);
+    // The same with the lists' answers at a point given by the caller: whether a pipe of the
+    // list lies at the point, and the boxes of the list standing at it, in list order.
+    using PipeAtPoint = std::function<bool(const host::geom::Point3d&)>;
+    using BoxesAtPoint = std::function<std::vector<host::db::ObjectId>(const host::geom::Point3d&)>;
+    int isConnectionOccupied(const ConnTypes::tAttrData& point, const PipeAtPoint& pipeAt,
+                             const BoxesAtPoint& boxesAt,
+                             const std::vector<host::db::ObjectId>& others, int count,
+                             double tolerance);
     // Puts the point to connect to the target first: the nearest one in plain use; in a run the
     // free points of the target's medium first, the nearest of them in front.
     void orderConnectionsForTarget(host::db::ObjectId id, const ConnTypes::tPipeData& target,
                                    ConnTypes::AttrArray& points);
     bool isConnectedObject(host::db::ObjectId id) const;
+
+    // The look-ups of the run that is under way, by which the engine finds boxes standing at a
+    // point without walking the drawing; not owned, null outside a run.
+    void setRunIndex(const plantools::connect::ConnRunIndex* index) { m_runIndex = index; }
 
     // The connector box of a point: the linked one, in a run one standing at the point, else a
     // new one, which is recorded and linked. Water points put the run's installation type on it.
@@ -173,7 +190,11 @@ private:
     void appendIfFree(const ConnTypes::tAttrData& point, int mask,
                       const std::vector<host::db::ObjectId>* pipes, ConnTypes::AttrArray& out);
 
+    // The connector box the services find standing at the point.
+    host::db::ObjectId findConnectorBoxAt(const host::geom::Point3d& point) const;
+
     ConnEngineServices* m_services = nullptr;
+    const plantools::connect::ConnRunIndex* m_runIndex = nullptr;
     int m_mode = 0;
     int m_drawingType = 0;
     std::map<std::string, ConnTypes::EPipeType> m_layerCodes;

@@ -3,8 +3,10 @@
 
 #include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +57,17 @@ public:
     // Connector boxes and manifolds, placed by the fittings; without them the engine places
     // none and finds none.
     virtual host::db::ObjectId findConnectorBox(const host::geom::Point3d& /*point*/) { return {}; }
+    // The boxes, in drawing order, whose extents may reach into a window; every other block of
+    // the drawing lies outside it.
+    using BoxLookup =
+        std::function<std::vector<host::db::ObjectId>(const host::geom::Extents3d& window)>;
+    // The same search looking only at the boxes the look-up names instead of the whole drawing;
+    // services without it search the whole drawing.
+    virtual host::db::ObjectId findConnectorBoxAmong(const host::geom::Point3d& point,
+                                                     const BoxLookup& /*lookup*/)
+    {
+        return findConnectorBox(point);
+    }
     virtual host::db::ObjectId insertConnectorBox(const host::geom::Point3d& /*point*/,
                                                   double /*rotation*/, double /*size*/,
                                                   host::db::ObjectId /*layerId*/)

@@ -35,6 +35,8 @@
 using FittingCleanup::LineRecord;
 using host::geom::Point3d;
 using host::geom::Vector3d;
+using plantools::connect::PlanBox;
+using plantools::connect::reachFor;
 
 namespace {
 
@@ -145,6 +147,7 @@ void CFittingsContext::clearLayers()
 
 void CFittingsContext::clearWorkLists()
 {
+    m_linesIndexed = false;
     m_lines.clear();
     m_circles.clear();
     m_points.clear();
@@ -385,6 +388,65 @@ bool CFittingsContext::endsMeet(std::size_t a, int endA, std::size_t b, int endB
     return pa.distanceTo(pb) <= m_snapTolerance;
 }
 
+void CFittingsContext::indexLines()
+{
+    // A list that lost lines (the caller set it anew) is indexed afresh.
+    if (!m_linesIndexed || m_lineGrid.itemLimit() > m_lines.size()) {
+        std::vector<double> lengths;
+        lengths.reserve(m_lines.size());
+        for (const LineRecord& line : m_lines)
+            lengths.push_back(line.start.distanceTo(line.end));
+        m_lineGrid = plantools::connect::SpatialGrid(
+            plantools::connect::cellSizeFor(lengths, 4.0 * reachFor(m_snapTolerance)));
+        m_linesIndexed = true;
+    }
+    // Lines whose ends moved since the last walk (fittings pulled them back) are entered anew;
+    // the others stay where they are.
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        if (!m_lineGrid.holds(i, PlanBox::of(m_lines[i].start, m_lines[i].end)))
+            reindexLine(i);
+}
+
+void CFittingsContext::reindexLine(std::size_t line)
+{
+    if (m_linesIndexed)
+        m_lineGrid.insert(line, PlanBox::of(m_lines[line].start, m_lines[line].end));
+}
+
+std::vector<std::size_t> CFittingsContext::linesNear(const PlanBox& box) const
+{
+    return m_lineGrid.query(box);
+}
+
+std::vector<std::size_t> CFittingsContext::linesNearEnds(std::size_t line, double distance) const
+{
+    const double reach = reachFor(distance);
+    std::vector<std::size_t> found = linesNear(PlanBox::around(m_lines[line].start, reach));
+    const std::vector<std::size_t> atEnd = linesNear(PlanBox::around(m_lines[line].end, reach));
+    found.insert(found.end(), atEnd.begin(), atEnd.end());
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+void CFittingsContext::forEachNear(const std::function<std::vector<std::size_t>()>& near,
+                                   const std::function<void(std::size_t)>& visit)
+{
+    std::vector<std::size_t> lines = near();
+    std::uint64_t version = m_lineGrid.version();
+    std::size_t next = 0;
+    while (next < lines.size()) {
+        const std::size_t line = lines[next++];
+        visit(line);
+        if (m_lineGrid.version() != version) {
+            version = m_lineGrid.version();
+            lines = near();
+            next = static_cast<std::size_t>(std::upper_bound(lines.begin(), lines.end(), line) -
+                                            lines.begin());
+        }
+    }
+}
+
 bool CFittingsContext::recordFitting(std::vector<Fitting>& list, Fitting fitting, bool bend)
 {
     const double degrees = fitting.angle * 180.0 / std::numbers::pi;
@@ -419,8 +481,10 @@ bool CFittingsContext::recordFitting(std::vector<Fitting>& list, Fitting fitting
 void CFittingsContext::findBends()
 {
     const host::geom::Tol tol(m_snapTolerance, host::geom::Tol::global().equalVector());
+    indexLines();
     for (std::size_t a = 0; a < m_lines.size(); ++a) {
-        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+        // Only lines with an end at one of A's ends can meet it.
+        for (const std::size_t b : linesNearEnds(a, m_snapTolerance)) {
             const LineRecord& la = m_lines[a];
             const LineRecord& lb = m_lines[b];
             if (a == b || la.deleted || lb.deleted || (la.startUsed && la.endUsed) ||
@@ -450,8 +514,9 @@ void CFittingsContext::findTees()
 {
     const host::geom::Tol tol(m_snapTolerance, host::geom::Tol::global().equalVector());
     constexpr double kThrough = 3.1066860685499065; // 178 degrees
+    indexLines();
     for (std::size_t a = 0; a < m_lines.size(); ++a) {
-        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+        for (const std::size_t b : linesNearEnds(a, m_snapTolerance)) {
             if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
                 (m_lines[a].startUsed && m_lines[a].endUsed) ||
                 (m_lines[b].startUsed && m_lines[b].endUsed) ||
@@ -476,7 +541,10 @@ void CFittingsContext::findTees()
                     continue;
                 const Point3d p = *at;
                 bool found = false;
-                for (std::size_t c = 0; c < m_lines.size() && !found; ++c) {
+                for (const std::size_t c :
+                     linesNear(PlanBox::around(p, reachFor(m_snapTolerance)))) {
+                    if (found)
+                        break;
                     const LineRecord& lc = m_lines[c];
                     if (c == a || c == b || lc.deleted || (lc.startUsed && lc.endUsed) ||
                         !sameNetwork(la.layer, lc.layer, true))
@@ -628,6 +696,8 @@ bool CFittingsContext::splitLine(std::size_t index, const Point3d& p)
     line.endUsed = false;
     writeBack(line);
     m_lines.push_back(std::move(added));
+    reindexLine(index);
+    reindexLine(m_lines.size() - 1);
     if (m_splitNotification) {
         host::db::ObjectId newId = m_lines.back().id;
         m_splitNotification(&oldId, &newId);
@@ -640,58 +710,67 @@ void CFittingsContext::splitAtJunctions()
     host::geom::Tol tol = host::geom::Tol::global();
     tol.setEqualPoint(m_drawingUnit / 10.0);
     const host::geom::Tol snap(m_snapTolerance, tol.equalVector());
+    indexLines();
     // Lines added by splits take part as well.
     for (std::size_t a = 0; a < m_lines.size(); ++a) {
-        for (std::size_t b = 0; b < m_lines.size(); ++b) {
-            if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
-                (m_lines[a].startUsed && m_lines[a].endUsed) ||
-                !sameNetwork(m_lines[a].layer, m_lines[b].layer, true))
-                continue;
-            const host::geom::LineSeg3d segA(m_lines[a].start, m_lines[a].end);
-            const host::geom::LineSeg3d segB(m_lines[b].start, m_lines[b].end);
-            if (segA.length() == 0.0 || segB.length() == 0.0 ||
-                segA.line().isParallelTo(segB.line(), tol))
-                continue;
-            const auto p = segA.line().intersectWith(segB.line(), tol);
-            if (!p)
-                continue;
-            for (int end : {1, 2}) {
-                const LineRecord& la = m_lines[a];
-                const LineRecord& lb = m_lines[b];
-                const Point3d& at = endPoint(la, end);
-                if (!endFree(la, end) || segB.distanceTo(at) > m_snapTolerance)
-                    continue;
-                // An end at one of B's ends is a corner, not a junction.
-                const bool atEndOfB = at.distanceTo(lb.start) <= m_snapTolerance ||
-                                      at.distanceTo(lb.end) <= m_snapTolerance;
-                if (!atEndOfB && segA.intersectWith(segB, snap) &&
-                    (la.layer == lb.layer || segB.line().distanceTo(at) <= m_drawingUnit))
-                    splitLine(b, *p);
-                break;
-            }
-        }
+        // Only a line passing near one of A's ends can be split there.
+        forEachNear(
+            [&] { return linesNearEnds(a, m_snapTolerance); },
+            [&](std::size_t b) {
+                if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
+                    (m_lines[a].startUsed && m_lines[a].endUsed) ||
+                    !sameNetwork(m_lines[a].layer, m_lines[b].layer, true))
+                    return;
+                const host::geom::LineSeg3d segA(m_lines[a].start, m_lines[a].end);
+                const host::geom::LineSeg3d segB(m_lines[b].start, m_lines[b].end);
+                if (segA.length() == 0.0 || segB.length() == 0.0 ||
+                    segA.line().isParallelTo(segB.line(), tol))
+                    return;
+                const auto p = segA.line().intersectWith(segB.line(), tol);
+                if (!p)
+                    return;
+                for (int end : {1, 2}) {
+                    const LineRecord& la = m_lines[a];
+                    const LineRecord& lb = m_lines[b];
+                    const Point3d& at = endPoint(la, end);
+                    if (!endFree(la, end) || segB.distanceTo(at) > m_snapTolerance)
+                        continue;
+                    // An end at one of B's ends is a corner, not a junction.
+                    const bool atEndOfB = at.distanceTo(lb.start) <= m_snapTolerance ||
+                                          at.distanceTo(lb.end) <= m_snapTolerance;
+                    if (!atEndOfB && segA.intersectWith(segB, snap) &&
+                        (la.layer == lb.layer || segB.line().distanceTo(at) <= m_drawingUnit))
+                        splitLine(b, *p);
+                    break;
+                }
+            });
     }
 }
 
 void CFittingsContext::splitAtCrossings()
 {
+    indexLines();
     for (std::size_t a = 0; a < m_lines.size(); ++a) {
-        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+        // Only a line whose box meets A's can cross it.
+        const auto near = [&] {
+            return linesNear(PlanBox::of(m_lines[a].start, m_lines[a].end, reachFor(0.0)));
+        };
+        forEachNear(near, [&](std::size_t b) {
             if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
                 (m_lines[a].startUsed && m_lines[a].endUsed) ||
                 !sameNetwork(m_lines[a].layer, m_lines[b].layer, false))
-                continue;
+                return;
             const host::geom::LineSeg3d segA(m_lines[a].start, m_lines[a].end);
             const host::geom::LineSeg3d segB(m_lines[b].start, m_lines[b].end);
             if (segA.length() == 0.0 || segB.length() == 0.0 ||
                 segA.line().isParallelTo(segB.line()))
-                continue;
+                return;
             const auto p = segA.intersectWith(segB);
             if (!p)
-                continue;
+                return;
             splitLine(a, *p); // each split leaves P at an end when it lies there already
             splitLine(b, *p);
-        }
+        });
     }
 }
 
@@ -710,8 +789,9 @@ void CFittingsContext::findCrossTees()
         return FittingRules::onOneStraightLine({m_lines[x].start, m_lines[x].end},
                                                {m_lines[y].start, m_lines[y].end});
     };
+    indexLines();
     for (std::size_t a = 0; a < m_lines.size(); ++a) {
-        for (std::size_t b = 0; b < m_lines.size(); ++b) {
+        for (const std::size_t b : linesNearEnds(a, m_snapTolerance)) {
             const LineRecord& la = m_lines[a];
             const LineRecord& lb = m_lines[b];
             // A line whose both ends are taken by fittings already takes part in no crossing:
@@ -727,16 +807,22 @@ void CFittingsContext::findCrossTees()
                 const Point3d p = endPoint(la, endA);
                 std::size_t c = 0, d = 0;
                 int endC = 0, endD = 0;
-                for (std::size_t k = 0; k < m_lines.size() && !endC; ++k)
+                const std::vector<std::size_t> atP =
+                    linesNear(PlanBox::around(p, reachFor(m_snapTolerance)));
+                for (std::size_t i = 0; i < atP.size() && !endC; ++i) {
+                    const std::size_t k = atP[i];
                     if (k != a && k != b && !m_lines[k].deleted &&
                         sameNetwork(la.layer, m_lines[k].layer, mixed))
                         if ((endC = freeEndAt(k, p)))
                             c = k;
-                for (std::size_t k = 0; k < m_lines.size() && endC && !endD; ++k)
+                }
+                for (std::size_t i = 0; i < atP.size() && endC && !endD; ++i) {
+                    const std::size_t k = atP[i];
                     if (k != a && k != b && k != c && !m_lines[k].deleted &&
                         sameNetwork(la.layer, m_lines[k].layer, mixed))
                         if ((endD = freeEndAt(k, p)))
                             d = k;
+                }
                 if (!endC || !endD)
                     break;
                 const Vector3d dA = farPoint(la, endA) - p;
@@ -814,11 +900,13 @@ void CFittingsContext::insertCrossTee(const Fitting& cross)
 
 void CFittingsContext::markEndsAtFittings()
 {
+    indexLines();
     for (const FittingCleanup::PointRecord& fitting : m_points) {
         const double r = fitting.radius;
         if (fitting.deleted || r <= 0.0)
             continue;
-        for (LineRecord& line : m_lines) {
+        for (const std::size_t l : linesNear(PlanBox::around(fitting.point, reachFor(1.1 * r)))) {
+            LineRecord& line = m_lines[l];
             if (line.deleted)
                 continue;
             // The start is tested first; the end only when the start is not at the leg's end.
@@ -845,11 +933,13 @@ void CFittingsContext::markEndsAtFittings()
 
 void CFittingsContext::findCircleConnections()
 {
+    indexLines();
     for (std::size_t c = 0; c < m_circles.size(); ++c) {
         FittingCleanup::CircleRecord& circle = m_circles[c];
         if (circle.deleted || circle.connected)
             continue;
-        for (std::size_t l = 0; l < m_lines.size(); ++l) {
+        for (const std::size_t l :
+             linesNear(PlanBox::around(circle.centre, reachFor(1.1 * circle.radius)))) {
             LineRecord& line = m_lines[l];
             if (line.deleted)
                 continue;
@@ -1067,17 +1157,22 @@ void CFittingsContext::removeFittings()
     }
     print("\n%ld Fittings werden entfernt, ", taken);
     // Each line end at a fitting's leg goes back to the fitting's point.
+    indexLines();
     for (const FittingCleanup::PointRecord& fitting : m_points) {
         const double r = fitting.radius;
         const auto atLeg = [&](const Point3d& p) {
             const double distance = p.distanceTo(fitting.point);
             return distance >= 0.9 * r && distance <= 1.1 * r;
         };
-        for (LineRecord& line : m_lines) {
+        for (const std::size_t l : linesNear(PlanBox::around(fitting.point, reachFor(1.1 * r)))) {
+            LineRecord& line = m_lines[l];
             if (atLeg(line.start))
                 line.start = fitting.point;
             else if (atLeg(line.end))
                 line.end = fitting.point;
+            else
+                continue;
+            reindexLine(l);
         }
     }
     for (const FittingCleanup::PointRecord& fitting : m_points)

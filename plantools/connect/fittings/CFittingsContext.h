@@ -3,10 +3,12 @@
 // insertion, and the points where a fitting failed or was doubtful.
 #pragma once
 
+#include "plantools/connect/engine/SpatialGrid.h"
 #include "plantools/connect/fittings/FittingCleanup.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -167,6 +169,22 @@ private:
     void selectAndTidyLines();
     std::string mediumCodeOfLayer(const std::string& layer) const;
     bool crossMixedAllowed() const;
+
+    // The lines of the work list by where they lie: each walk over pairs of lines looks only at
+    // the lines near the first one, in the order of the list. Built for each walk and kept
+    // current as splits shorten and add lines.
+    void indexLines();
+    void reindexLine(std::size_t line);
+    // The lines whose box reaches into the box, ascending.
+    std::vector<std::size_t> linesNear(const plantools::connect::PlanBox& box) const;
+    // The lines near either end of the line within the distance, ascending.
+    std::vector<std::size_t> linesNearEnds(std::size_t line, double distance) const;
+    // Visits the lines `near` names in ascending order, as a walk over every line would reach
+    // them: after a split changed the lines, `near` is asked anew for the lines past the last.
+    void forEachNear(const std::function<std::vector<std::size_t>()>& near,
+                     const std::function<void(std::size_t)>& visit);
+    plantools::connect::SpatialGrid m_lineGrid;
+    bool m_linesIndexed = false;
 
     host::db::Database* m_database = nullptr;
     host::db::ObjectId m_modelSpace;

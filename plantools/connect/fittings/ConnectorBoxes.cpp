@@ -87,7 +87,8 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
 }
 
 host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
-                                      const host::geom::Point3d& point)
+                                      const host::geom::Point3d& point,
+                                      const ConnEngineServices::BoxLookup* lookup)
 {
     TARVEXVARS* settings = services.settings();
     double unit = 1.0;
@@ -104,8 +105,11 @@ host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
                                                              : host::db::ObjectId());
     if (!model)
         return {};
+    const std::vector<host::db::ObjectId> candidates =
+        lookup ? (*lookup)(window) : model->entityIds();
+    model.close();
     // A crossing window: the first box whose extents reach into the window, in drawing order.
-    for (host::db::ObjectId id : model->entityIds()) {
+    for (host::db::ObjectId id : candidates) {
         host::db::ObjectPtr<host::db::BlockReference> reference(id);
         if (!reference || !equalNoCase(reference->blockName(), "DOSE"))
             continue;

@@ -1,6 +1,7 @@
 // Connector boxes, manifolds and the component record the connection engine writes.
 #pragma once
 
+#include "plantools/connect/engine/ConnEngineServices.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
@@ -19,8 +20,6 @@ bool isManifoldBlock(host::db::ObjectId blockReferenceId);
 // "VV_A06.dwg"). Nothing when fewer than one outlet is added or the name has no "_".
 std::optional<std::string> manifoldVariantFileName(const std::string& blockName, int added);
 
-class ConnEngineServices;
-
 // A new connector box "Dose" from the fittings folder at the point, scaled from its drawn size
 // 26.25 to `size`, on the layer, turned to the rotation (radians) with its type in place.
 host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
@@ -28,9 +27,11 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
                                            double size, host::db::ObjectId layerId);
 
 // The connector box standing at the point: only the first box met within the fitting scale
-// around it is examined, and it must stand at the point within one drawing unit.
+// around it is examined, and it must stand at the point within one drawing unit. With a look-up
+// only the boxes it names for the window are examined, else every block of model space.
 host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
-                                      const host::geom::Point3d& point);
+                                      const host::geom::Point3d& point,
+                                      const ConnEngineServices::BoxLookup* lookup = nullptr);
 
 // Replaces a manifold by its variant with `added` more outlets from the fittings folder; the id
 // becomes the new block's. Without such a file the old block stays and, unless quiet, the user

@@ -1,9 +1,11 @@
 // The clean-up of the line network of automatic fittings, over work records.
 #include "plantools/connect/fittings/FittingCleanup.h"
 
+#include "plantools/connect/engine/SpatialGrid.h"
 #include "plantools/connect/fittings/FittingRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace FittingCleanup {
 
@@ -16,14 +18,68 @@ void noteRewritten(Changes& changes, std::size_t index)
         changes.rewrittenLines.push_back(index);
 }
 
+using plantools::connect::PlanBox;
+using plantools::connect::reachFor;
+using plantools::connect::SpatialGrid;
+
+// A grid for points that are tested against the distance d: cells no smaller than d and no
+// smaller than the coordinates' own precision allows.
+SpatialGrid pointGrid(const std::vector<host::geom::Point3d>& points, double d)
+{
+    double farthest = 1.0;
+    for (const host::geom::Point3d& p : points)
+        farthest = std::max({farthest, std::fabs(p.x), std::fabs(p.y)});
+    SpatialGrid grid(std::max(d, farthest * 1e-8));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        grid.insert(i, PlanBox::around(points[i], 0.0));
+    return grid;
+}
+
+// Drops the later of two points closer than d, in the order of the list: a point dropped
+// already drops no other.
+template <typename Record, typename Position>
+void dropCloseLater(std::vector<Record>& records, Position position, double d,
+                    std::vector<std::size_t>& erased)
+{
+    std::vector<host::geom::Point3d> points;
+    points.reserve(records.size());
+    for (const Record& record : records)
+        points.push_back(position(record));
+    const SpatialGrid grid = pointGrid(points, d);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].deleted)
+            continue;
+        for (const std::size_t j : grid.query(PlanBox::around(points[i], reachFor(d)))) {
+            if (j <= i || records[j].deleted || points[i].distanceTo(points[j]) >= d)
+                continue;
+            records[j].deleted = true;
+            erased.push_back(j);
+        }
+    }
+}
+
 } // namespace
 
 long mergeOverlaps(std::vector<LineRecord>& lines, double d, const SameNetwork& sameNetwork,
                    Changes& changes)
 {
+    // Only a line with an end within d of the first can be merged into it: each first walks the
+    // lines whose box reaches its own, in the order of the list.
+    std::vector<double> lengths;
+    lengths.reserve(lines.size());
+    for (const LineRecord& line : lines)
+        lengths.push_back(line.start.distanceTo(line.end));
+    SpatialGrid grid(plantools::connect::cellSizeFor(lengths, 4.0 * reachFor(d)));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        grid.insert(i, PlanBox::of(lines[i].start, lines[i].end));
+    const double reach = reachFor(d);
     long erased = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (std::size_t j = 0; j < lines.size() && !lines[i].deleted; ++j) {
+        std::vector<std::size_t> near =
+            grid.query(PlanBox::of(lines[i].start, lines[i].end, reach));
+        std::size_t k = 0;
+        while (k < near.size() && !lines[i].deleted) {
+            const std::size_t j = near[k++];
             LineRecord& first = lines[i];
             LineRecord& second = lines[j];
             if (i == j || second.deleted || first.colorIndex != second.colorIndex ||
@@ -43,6 +99,11 @@ long mergeOverlaps(std::vector<LineRecord>& lines, double d, const SameNetwork& 
                 first.start = merged.first.start;
                 first.end = merged.first.end;
                 noteRewritten(changes, i);
+                // The first reaches farther now: the lines past this one are looked up anew.
+                grid.insert(i, PlanBox::of(first.start, first.end));
+                near = grid.query(PlanBox::of(first.start, first.end, reach));
+                k = static_cast<std::size_t>(std::upper_bound(near.begin(), near.end(), j) -
+                                             near.begin());
             }
         }
     }
@@ -68,31 +129,28 @@ long dropZeroLength(std::vector<LineRecord>& lines, double minLength, Changes& c
 void dropDuplicates(std::vector<CircleRecord>& circles, std::vector<PointRecord>& points, double d,
                     Changes& changes)
 {
-    for (std::size_t i = 0; i < circles.size(); ++i) {
-        for (std::size_t j = i + 1; j < circles.size() && !circles[i].deleted; ++j) {
-            if (circles[j].deleted || circles[i].centre.distanceTo(circles[j].centre) >= d)
-                continue;
-            circles[j].deleted = true;
-            changes.erasedCircles.push_back(j);
-        }
-    }
+    dropCloseLater(
+        circles, [](const CircleRecord& circle) { return circle.centre; }, d,
+        changes.erasedCircles);
+    // A fitting point on the centre of a circle that stays is dropped.
+    std::vector<host::geom::Point3d> centres;
+    centres.reserve(circles.size());
+    for (const CircleRecord& circle : circles)
+        centres.push_back(circle.centre);
+    const SpatialGrid grid = pointGrid(centres, d);
     for (std::size_t p = 0; p < points.size(); ++p) {
-        for (const CircleRecord& circle : circles) {
-            if (points[p].deleted || circle.deleted ||
-                points[p].point.distanceTo(circle.centre) >= d)
+        if (points[p].deleted)
+            continue;
+        for (const std::size_t c : grid.query(PlanBox::around(points[p].point, reachFor(d)))) {
+            if (circles[c].deleted || points[p].point.distanceTo(circles[c].centre) >= d)
                 continue;
             points[p].deleted = true;
             changes.erasedPoints.push_back(p);
+            break;
         }
     }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        for (std::size_t j = i + 1; j < points.size() && !points[i].deleted; ++j) {
-            if (points[j].deleted || points[i].point.distanceTo(points[j].point) >= d)
-                continue;
-            points[j].deleted = true;
-            changes.erasedPoints.push_back(j);
-        }
-    }
+    dropCloseLater(
+        points, [](const PointRecord& point) { return point.point; }, d, changes.erasedPoints);
 }
 
 } // namespace FittingCleanup

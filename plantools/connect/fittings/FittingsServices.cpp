@@ -8,6 +8,12 @@ host::db::ObjectId FittingsServices::findConnectorBox(const host::geom::Point3d&
     return findConnectorBoxAt(*this, point);
 }
 
+host::db::ObjectId FittingsServices::findConnectorBoxAmong(const host::geom::Point3d& point,
+                                                           const BoxLookup& lookup)
+{
+    return findConnectorBoxAt(*this, point, &lookup);
+}
+
 host::db::ObjectId FittingsServices::insertConnectorBox(const host::geom::Point3d& point,
                                                         double rotation, double size,
                                                         host::db::ObjectId layerId)

@@ -8,6 +8,8 @@
 class FittingsServices : public ConnEngineServices {
 public:
     host::db::ObjectId findConnectorBox(const host::geom::Point3d& point) override;
+    host::db::ObjectId findConnectorBoxAmong(const host::geom::Point3d& point,
+                                             const BoxLookup& lookup) override;
     host::db::ObjectId insertConnectorBox(const host::geom::Point3d& point, double rotation,
                                           double size, host::db::ObjectId layerId) override;
     int writeComponentType(host::db::ObjectId blockId, const std::string& type) override;

@@ -72,6 +72,34 @@ RigidRun::RigidRun(CConnEngine& engine, RouteDrawer drawRoute)
 {
 }
 
+RigidRun::~RigidRun()
+{
+    m_engine.setRunIndex(nullptr);
+}
+
+void RigidRun::addLine(ObjectId id)
+{
+    m_lines.push_back(id);
+    m_index->addLine(id);
+}
+
+bool RigidRun::lineAt(const std::function<std::vector<ObjectId>(const PlanBox&)>& linesNear,
+                      const Point3d& at) const
+{
+    const double tolerance = m_tolerance.equalPoint();
+    return !FilterObjectsAtPoint(linesNear(PlanBox::around(at, reachFor(tolerance))), at, tolerance)
+                .empty();
+}
+
+std::vector<ObjectId> RigidRun::blocksAt(const Point3d& at) const
+{
+    const double tolerance = m_tolerance.equalPoint();
+    std::vector<ObjectId> near;
+    for (const std::size_t slot : m_index->blockSlotsNear(PlanBox::around(at, reachFor(tolerance))))
+        near.push_back(m_blocks[slot]);
+    return FilterObjectsAtPoint(near, at, tolerance);
+}
+
 std::string RigidRun::translate(const std::string& text) const
 {
     ConnEngineServices* services = m_engine.services();
@@ -169,6 +197,9 @@ bool RigidRun::start()
             m_circles.push_back(id);
     }
     space.close();
+    m_index = std::make_unique<ConnRunIndex>(*database, m_searchDistance);
+    m_index->setBlocks(m_blocks);
+    m_engine.setRunIndex(m_index.get());
 
     m_preselected = pickFirstSet();
     m_several = m_preselected.size() > 1;
@@ -178,6 +209,7 @@ bool RigidRun::start()
 void RigidRun::collectDrawing()
 {
     m_lines.clear();
+    m_index->clearLines();
     host::db::Database* database = host::db::workingDatabase();
     if (!database)
         return;
@@ -186,7 +218,7 @@ void RigidRun::collectDrawing()
         return;
     for (const ObjectId id : space->entityIds()) {
         if (ObjectPtr<host::db::Line>(id))
-            m_lines.push_back(id);
+            addLine(id);
     }
 }
 
@@ -383,22 +415,30 @@ bool RigidRun::connectPoint(std::size_t j)
 
     if (!m_several && (name.empty() || flatStation))
         return askForPipe(j, chosen);
+    const auto blocksHere = [this](const Point3d& at) { return blocksAt(at); };
     if (name.empty()) {
-        if (!m_engine.isConnectionOccupied(chosenPoint, m_lines, m_blocks, {}, 0,
+        const auto anyLineAt = [this](const Point3d& at) {
+            return lineAt([this](const PlanBox& box) { return m_index->linesNear(box); }, at);
+        };
+        if (!m_engine.isConnectionOccupied(chosenPoint, anyLineAt, blocksHere, {}, 0,
                                            m_tolerance.equalPoint()))
             markUnconnectedAt(m_component, chosenPoint.position);
         return true;
     }
 
-    std::vector<ObjectId> candidates = tradeLines;
-    if (candidates.empty()) {
-        filterLinesByMedium(m_lines, CString(name), candidates);
-        if (chosenPoint.medium == kWasteWater)
-            filterLinesByMedium(m_lines, "SWG", candidates);
-    }
-    if (candidates.empty())
+    // The lines of the point's medium (waste water also takes the collector's), those of the
+    // trade's lines for a generic point of the trade; each use asks only for those near it.
+    std::vector<CString> media{CString(name)};
+    if (chosenPoint.medium == kWasteWater)
+        media.push_back("SWG");
+    const bool byTrade = !tradeLines.empty();
+    const auto candidatesNear = [&](const PlanBox& box) {
+        return byTrade ? tradeLines : m_index->linesOfMedia(media, box);
+    };
+    if (!byTrade && !m_index->hasLineOfMedia(media))
         return true;
-    if (m_engine.isConnectionOccupied(chosenPoint, candidates, m_blocks, {}, 0,
+    const auto candidateAt = [&](const Point3d& at) { return lineAt(candidatesNear, at); };
+    if (m_engine.isConnectionOccupied(chosenPoint, candidateAt, blocksHere, {}, 0,
                                       m_tolerance.equalPoint())) {
         m_handled.push_back(medium);
         return true;
@@ -409,8 +449,10 @@ bool RigidRun::connectPoint(std::size_t j)
     const double shortest =
         shortestPipeLength(record.m_mediumDimension, m_unit, m_toleranceSetting);
     const Point3d from = m_reference + (chosenPoint.position - m_reference) * 0.5;
+    const std::vector<ObjectId> reachable =
+        candidatesNear(PlanBox::around(from, reachFor(largest)));
     const int found =
-        findNearestPipe(candidates, from, chosenPoint.position, largest, shortest,
+        findNearestPipe(reachable, from, chosenPoint.position, largest, shortest,
                         m_excluded ? &*m_excluded : nullptr, m_tolerance, 1, &m_exclusion);
     if (found < 0) {
         if (m_several && isReportedInTrade(m_activeTrade, name))
@@ -418,7 +460,7 @@ bool RigidRun::connectPoint(std::size_t j)
         return true;
     }
 
-    const ObjectId pipeId = candidates[static_cast<std::size_t>(found)];
+    const ObjectId pipeId = reachable[static_cast<std::size_t>(found)];
     tLineSeg pipe;
     if (!pipe.Read(pipeId))
         return true;
@@ -473,9 +515,9 @@ bool RigidRun::connectPoint(std::size_t j)
         if (!isFar(edge == 0 ? 0.0 : length)) {
             const Point3d end = edge == 0 ? segment.startPoint() : segment.endPoint();
             int seen = 0;
-            findOtherLineAtPoint(end, pipeId, candidates, seen, 0);
-            const bool blockThere =
-                !FilterObjectsAtPoint(m_blocks, end, m_tolerance.equalPoint()).empty();
+            findOtherLineAtPoint(end, pipeId, candidatesNear(PlanBox::around(end, reachFor(0.0))),
+                                 seen, 0);
+            const bool blockThere = !blocksAt(end).empty();
             if (!seen && !blockThere) {
                 record.m_targetPoint = edge == 0 ? segment.endPoint() : segment.startPoint();
                 trim = 1;
@@ -561,7 +603,7 @@ void RigidRun::recordDrawn(RigidConn::tConnection& record, const tAttrData& poin
     record.m_entities = m_engine.takeCreatedIds(true);
     for (const ObjectId id : record.m_entities) {
         if (ObjectPtr<host::db::Line>(id)) {
-            m_lines.push_back(id);
+            addLine(id);
             m_exclusion.push_back(id);
         }
     }
@@ -786,6 +828,7 @@ void RigidRun::closeGap(const RigidConn::tConnection& record)
         if (first.Write()) {
             ElementLoeschen(atB);
             std::erase(m_lines, atB);
+            m_index->removeLine(atB);
         }
         return;
     }
@@ -816,7 +859,7 @@ void RigidRun::splitCollectedPipes()
         splitLineAtBreakPoints(pipe, pieces);
         for (const ObjectId id : pieces)
             if (std::find(m_lines.begin(), m_lines.end(), id) == m_lines.end())
-                m_lines.push_back(id);
+                addLine(id);
     }
     m_breakPoints.clear();
     clearPendingBreakPoints();
@@ -825,30 +868,45 @@ void RigidRun::splitCollectedPipes()
 int RigidRun::markUnconnectedAt(ObjectId component, const Point3d& position)
 {
     const ObjectId marker = insertReportMark(position, true);
-    if (markUnconnected(m_unconnected, component, position, marker))
+    if (markUnconnected(m_unconnected, component, position, marker)) {
+        m_markGrid.insert(m_nextMark, PlanBox::around(position, 0.0));
+        m_markItems.push_back(m_nextMark++);
         return 1;
+    }
     ElementLoeschen(marker);
     return 0;
 }
 
 void RigidRun::unmarkUnconnectedAt(const Point3d& position)
 {
+    // Most points drawn carry no mark: the list is walked only when one stands near.
+    if (m_markGrid.query(PlanBox::around(position, reachFor(m_tolerance.equalPoint()))).empty())
+        return;
     for (std::size_t i = 0; i < m_unconnected.positions.size(); ++i) {
         if (m_unconnected.positions[i].isEqualTo(position, m_tolerance)) {
-            unmarkUnconnected(m_unconnected, static_cast<int>(i));
+            unmarkAt(i);
             return;
         }
     }
 }
 
+void RigidRun::unmarkAt(std::size_t index)
+{
+    if (!unmarkUnconnected(m_unconnected, static_cast<int>(index)) || index >= m_markItems.size())
+        return;
+    m_markGrid.erase(m_markItems[index]);
+    m_markItems.erase(m_markItems.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void RigidRun::unmarkAll()
 {
     while (!m_unconnected.components.empty())
-        unmarkUnconnected(m_unconnected, static_cast<int>(m_unconnected.components.size()) - 1);
+        unmarkAt(m_unconnected.components.size() - 1);
 }
 
 void RigidRun::finish()
 {
+    m_engine.setRunIndex(nullptr);
     unmarkAll();
     redraw(m_highlighted, kUnhighlight);
     m_highlighted = ObjectId();

@@ -4,6 +4,7 @@
 
 #include "plantools/connect/engine/BreakPoints.h"
 #include "plantools/connect/engine/CConnSettings.h"
+#include "plantools/connect/engine/ConnRunIndex.h"
 #include "plantools/connect/engine/ConnTypes.h"
 #include "plantools/connect/engine/UnconnectedMarks.h"
 #include "plantools/connect/engine/tConnection.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@ using RouteDrawer = std::function<int(const ConnTypes::tAttrData& point,
 class RigidRun {
 public:
     RigidRun(CConnEngine& engine, RouteDrawer drawRoute);
+    ~RigidRun();
     RigidRun(const RigidRun&) = delete;
     RigidRun& operator=(const RigidRun&) = delete;
 
@@ -70,6 +73,15 @@ private:
     void splitCollectedPipes();
     void finish();
 
+    // The run's lists near a point, from the index: whether one of the lines lies at it, the
+    // blocks standing at it in list order.
+    bool lineAt(const std::function<std::vector<host::db::ObjectId>(const PlanBox&)>& linesNear,
+                const host::geom::Point3d& at) const;
+    std::vector<host::db::ObjectId> blocksAt(const host::geom::Point3d& at) const;
+    void addLine(host::db::ObjectId id);
+    // Takes back the mark at the index of the list.
+    void unmarkAt(std::size_t index);
+
     std::string translate(const std::string& text) const;
     bool isHandled(ConnTypes::EPipeType medium) const;
 
@@ -79,6 +91,7 @@ private:
     std::vector<host::db::ObjectId> m_blocks;
     std::vector<host::db::ObjectId> m_circles;
     std::vector<host::db::ObjectId> m_lines;
+    std::unique_ptr<ConnRunIndex> m_index;
     host::geom::Tol m_tolerance;
     double m_unit = 1.0;
     double m_searchDistance = 0.0;
@@ -109,6 +122,10 @@ private:
 
     std::map<host::db::ObjectId, std::vector<tBreakPair>> m_breakPoints;
     tUnconnectedList m_unconnected;
+    // The marks' positions, one grid item per entry of the list, in the list's order.
+    SpatialGrid m_markGrid{1000.0};
+    std::vector<std::size_t> m_markItems;
+    std::size_t m_nextMark = 0;
 };
 
 } // namespace plantools::connect

@@ -89,6 +89,23 @@ TEST(FittingCleanup, OverlapsMergedIntoOneLine)
     }
 }
 
+TEST(FittingCleanup, ALineGrownByAMergeTakesTheLinesItReachesOnlyThen)
+{
+    // The third line lies beyond the first until the second is merged into it; far-away lines
+    // in between must not change the outcome.
+    std::vector<LineRecord> lines = {line({0, 0, 0}, {10, 0, 0}), line({9, 0, 0}, {20, 0, 0}),
+                                     line({19.5, 0, 0}, {30, 0, 0})};
+    for (int i = 0; i < 50; ++i)
+        lines.push_back(line({1000.0 + 40 * i, 500, 0}, {1020.0 + 40 * i, 500, 0}));
+    Changes changes;
+    EXPECT_EQ(mergeOverlaps(lines, 0.02, kSameLayer, changes), 2);
+    EXPECT_EQ(lines[0].start, Point3d(0, 0, 0));
+    EXPECT_EQ(lines[0].end, Point3d(30, 0, 0));
+    EXPECT_TRUE(lines[1].deleted && lines[2].deleted);
+    EXPECT_EQ(changes.erasedLines, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(changes.rewrittenLines, std::vector<std::size_t>{0});
+}
+
 TEST(FittingCleanup, LinesOfAnotherKindStayApart)
 {
     const LineRecord base = line({0, 0, 0}, {10, 0, 0});

@@ -53,8 +53,20 @@ void listTvxVars()
         state().store->listVars(what, 1, target);
 }
 
-// The edition selection dialog of basekit is not there yet; without a choice nothing is stored.
-void editionSel() {}
+// The chosen edition is stored where the next start reads it; a cancelled choice stores nothing.
+void editionSel()
+{
+    const CString file = Edition::GetEditionFileName(folderOf(DllModule::eModuleData));
+    CString lastChoice;
+    lastChoice.Format("LastQxEditionSel%s", "19");
+    if (!Edition::ShowSelection(file, Edition::AddWorkspaceSuffix(lastChoice)))
+        return;
+    // The stored form carries the version number, as the start-up reads it back.
+    CString text;
+    text.Format("%s:%s%u", Edition::GetVersionName().GetString(),
+                Edition::GetEditionName().GetString(), Edition::GetVersionNr());
+    CRegUtil::WriteENVtoCU(Edition::AddWorkspaceSuffix("QXEdition19"), text);
+}
 
 void newCatalogsDlg()
 {

@@ -2,7 +2,9 @@
 #include "examples/ConnectExample.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 
@@ -85,5 +87,25 @@ bool addConnectExample(host::db::Database& db, const std::string& dataFolder,
     const CString sanitaryParts = layer("S", "SYMBOLE", "$OHNE$");
     ok &= addComponent(washbasin, sanitaryParts, at(2500, 5200));
     ok &= addComponent(washbasin, sanitaryParts, at(6500, 5200));
+    return ok;
+}
+
+bool addConnect3dExample(host::db::Database& db, const std::string& dataFolder)
+{
+    const std::string radiator = connectExampleRadiatorFile(dataFolder);
+    const std::string washbasin = connectExampleWashbasinFile(dataFolder);
+    bool ok = tvxGewerkeManager::instance().setActSelection("S", &db).ok();
+    TARVEXVARS settings(&db);
+    ok &= settings.make_set("FR3D_ZEICHNUNGSTYP", 2, 0) != 0;
+    ok &= settings.make_set("ANBINDEN_NACHHINTEN", 100, 0) != 0;
+    ok &= settings.make_set("ANBINDEN_UEBERSPRUNG", 300, 0) != 0;
+    ok &= settings.make_set("ANBINDEN_RICHTUNGSMODUS", 0, 0) != 0;
+
+    ok &= addPipe(db, layer("H", "ZEICHNEN", "VL"), {0, 300, 0}, {4000, 300, 0});
+    ok &= addPipe(db, layer("H", "ZEICHNEN", "RL"), {0, 150, 0}, {4000, 150, 0});
+    ok &= addComponent(radiator, layer("H", "SYMBOLE", "$OHNE$"), {1000, 800, 200});
+
+    ok &= addPipe(db, layer("S", "ZEICHNEN", "TWR"), {5000, 500, 0}, {8000, 500, 0});
+    ok &= addComponent(washbasin, layer("S", "SYMBOLE", "$OHNE$"), {6000, 800, 0});
     return ok;
 }

@@ -19,3 +19,8 @@ std::string connectExampleWashbasinFile(const std::string& dataFolder);
 // placed; the reason is printed on standard error.
 bool addConnectExample(host::db::Database& db, const std::string& dataFolder,
                        const host::geom::Vector3d& offset);
+
+// The 3D drawing of the sanitary trade: a radiator hangs 200 above its pipes on the floor and its
+// routes go 100 back and jump 300 over the pipes; a washbasin stands beside a ring line that it is
+// looped into. The database must be the working database.
+bool addConnect3dExample(host::db::Database& db, const std::string& dataFolder);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: the headless host starts the suite, runs the start-up demo into a DXF drawing,
-# then connects the components of the connection example to the pipes of their media.
+# then connects the components of the connection examples to the pipes of their media.
 # The demo keeps its own user folders and registry under the build folder, so it starts the
 # same way on every machine and leaves the user's own settings alone.
 set -euo pipefail
@@ -26,8 +26,14 @@ connected="$build/demo/connect.dxf"
 run -i "$here/connect.dxf" -o "$connected" "$here/connect.scr"
 echo "Connected drawing written: $connected"
 
+connected3d="$build/demo/connect3d.dxf"
+run -i "$here/connect3d.dxf" -o "$connected3d" "$here/connect3d.scr"
+echo "Connected 3D drawing written: $connected3d"
+
 if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then
     /usr/bin/python3 "$checker" "$out"
     /usr/bin/python3 "$checker" "$connected" "$build/demo/connect.png"
     echo "Picture of the connected drawing: $build/demo/connect.png"
+    /usr/bin/python3 "$checker" "$connected3d" "$build/demo/connect3d.png"
+    echo "Picture of the connected 3D drawing: $build/demo/connect3d.png"
 fi

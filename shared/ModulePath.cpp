@@ -5,9 +5,18 @@
 #include "platform/basekit/LoadTarvexLib.h"
 #include "platform/win/WinUi.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace shared {
+namespace {
+
+// The longest module path, terminator included, that the loader hands out (the long-path
+// limit of the platform the suite is made for).
+constexpr std::size_t kLongestPath = 32768;
+
+} // namespace
 
 HINSTANCE ownInstance()
 {
@@ -16,13 +25,23 @@ HINSTANCE ownInstance()
 
 CString getModuleFilePath(HINSTANCE instance)
 {
-    char buffer[260] = {};
-    const DWORD length = GetModuleFileNameW(instance, buffer, sizeof buffer);
-    if (length == 0)
-        return CString();
+    // A path that fills the buffer may have been cut: the buffer grows until the whole path
+    // fits, up to the longest path the file system takes.
+    std::vector<char> buffer(260);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(instance, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return CString();
+        if (length < buffer.size())
+            break;
+        if (buffer.size() >= kLongestPath)
+            return CString();
+        buffer.resize(std::min(buffer.size() * 2, kLongestPath));
+    }
     // The form the file system writes: "." and ".." resolved. Links stay, so a module reached
     // through a linked folder keeps that folder as its own.
-    return CString(std::filesystem::path(buffer).lexically_normal().string());
+    return CString(std::filesystem::path(buffer.data()).lexically_normal().string());
 }
 
 CString getModuleFileFolder(HINSTANCE instance)

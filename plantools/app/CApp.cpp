@@ -8,6 +8,7 @@
 #include "plantools/app/SettingsDefinitions.h"
 #include "plantools/app/XDataNames.h"
 
+#include "platform/basekit/CDllModule.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/CHmWrapper.h"
@@ -48,6 +49,26 @@ CApp::CApp(HINSTANCE instance)
 }
 
 CApp::~CApp() = default;
+
+CString CApp::getProgramFolder() const
+{
+    return Get(DllModule::eRootFolder);
+}
+
+CString CApp::getStandardDataFolder() const
+{
+    return Get(DllModule::eStdData);
+}
+
+CString CApp::getUserDataFolder() const
+{
+    return Get(DllModule::eUserData);
+}
+
+CString CApp::getDataFolder() const
+{
+    return Get(DllModule::eTemplates);
+}
 
 int CApp::onLoad()
 {

@@ -33,6 +33,17 @@ public:
     void defineVariables3(TARVEXVARS* store) override;
     void onDocumentCleanup(host::app::Document* document) override;
 
+    // The suite's folders as the framework places them, each a new text ending in a separator;
+    // empty while the module's file is unknown. Callers append their own file names.
+    // The program folder: "Basis\Support\...", the converters' folders.
+    CString getProgramFolder() const;
+    // Shipped data: "Fittings\", "GasMeter\", "Hydraulics\", symbol toolbars.
+    CString getStandardDataFolder() const;
+    // The user's own data: "Labels\", "Tools\", "PrintLayouts\", "Gasverbraucher.dat".
+    CString getUserDataFolder() const;
+    // "acadiso.lin", "Labels\", "2D-Rohr\".
+    CString getDataFolder() const;
+
     // The module's registry key: the suite's key, the application name and a backslash; empty
     // before onLoad.
     const CString& registryPath() const { return m_registryPath; }

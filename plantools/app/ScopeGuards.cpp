@@ -1,12 +1,25 @@
 // Scope guards that put the drawing's state back on every way out of a command or dialog.
 #include "plantools/app/ScopeGuards.h"
 
+#include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/Ads.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/editor/AcEd.h"
 
 #include <vector>
 
 namespace plantools::app {
+
+SwitchToAcadGuard::SwitchToAcadGuard(CWnd* dialog, int flag) : m_dialog(dialog), m_flag(flag)
+{
+    SwitchToACAD(m_dialog, m_flag);
+}
+
+SwitchToAcadGuard::~SwitchToAcadGuard()
+{
+    SwitchFromACAD(m_dialog, m_flag);
+}
 
 DbmodGuard::DbmodGuard(host::db::Database* database) : m_database(database)
 {
@@ -28,30 +41,31 @@ TempEntitiesGuard::~TempEntitiesGuard()
     m_ids.SetSize(0);
 }
 
-// The group is the working drawing's undo journal group: what UNDO takes back as one step.
+// The host's own undo group, as a user would open it: what UNDO takes back as one step. Auto
+// mode is off meanwhile, so that menu actions inside do not group apart.
 void beginUndoGroup()
 {
-    if (host::db::Database* db = host::db::workingDatabase())
-        db->beginUndoGroup();
+    host::editor::acedCommandS(host::db::RTSTR, "_UNDO", host::db::RTSTR, "_AUTO", host::db::RTSTR,
+                               "_OFF", host::db::RTNONE);
+    host::editor::acedCommandS(host::db::RTSTR, "_UNDO", host::db::RTSTR, "_GROUP",
+                               host::db::RTNONE);
 }
 
 void endUndoGroup()
 {
-    if (host::db::Database* db = host::db::workingDatabase())
-        db->endUndoGroup();
+    host::editor::acedCommandS(host::db::RTSTR, "_UNDO", host::db::RTSTR, "_END", host::db::RTNONE);
+    host::editor::acedCommandS(host::db::RTSTR, "_UNDO", host::db::RTSTR, "_AUTO", host::db::RTSTR,
+                               "_ON", host::db::RTNONE);
 }
 
-UndoGroupGuard::UndoGroupGuard() : m_database(host::db::workingDatabase())
+UndoGroupGuard::UndoGroupGuard()
 {
-    if (m_database)
-        m_database->beginUndoGroup();
+    beginUndoGroup();
 }
 
-// Closes the group of the drawing it was opened in, even if another one became working meanwhile.
 UndoGroupGuard::~UndoGroupGuard()
 {
-    if (m_database)
-        m_database->endUndoGroup();
+    endUndoGroup();
 }
 
 } // namespace plantools::app

@@ -6,11 +6,27 @@
 
 #include <cstdint>
 
+class CWnd;
+
 namespace host::db {
 class Database;
 }
 
 namespace plantools::app {
+
+// Lets the user pick in the drawing while a dialog is open: the dialog hands the focus to the
+// drawing for the scope and gets it back at the end.
+class SwitchToAcadGuard {
+public:
+    explicit SwitchToAcadGuard(CWnd* dialog, int flag = 0);
+    ~SwitchToAcadGuard();
+    SwitchToAcadGuard(const SwitchToAcadGuard&) = delete;
+    SwitchToAcadGuard& operator=(const SwitchToAcadGuard&) = delete;
+
+private:
+    CWnd* m_dialog;
+    int m_flag;
+};
 
 // Keeps a drawing's modified state: the end writes back the state read at the start, unless
 // the holder released the database because the operation did change the drawing.
@@ -43,19 +59,18 @@ private:
     CArrayEx<host::db::ObjectId> m_ids;
 };
 
-// One undo group of the working drawing for the scope, closed also when an exception leaves it.
+// One host undo group for the scope, closed also when an exception leaves it.
 class UndoGroupGuard {
 public:
     UndoGroupGuard();
     ~UndoGroupGuard();
     UndoGroupGuard(const UndoGroupGuard&) = delete;
     UndoGroupGuard& operator=(const UndoGroupGuard&) = delete;
-
-private:
-    host::db::Database* m_database;
 };
 
+// Sends the host "_UNDO" "_AUTO" "_OFF", then "_UNDO" "_GROUP".
 void beginUndoGroup();
+// Sends the host "_UNDO" "_END", then "_UNDO" "_AUTO" "_ON".
 void endUndoGroup();
 
 } // namespace plantools::app

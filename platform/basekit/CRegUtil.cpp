@@ -1,6 +1,7 @@
 // CRegUtil: the suite's registry access: company and module keys, languages, user values.
 #include "platform/basekit/CRegUtil.h"
 
+#include "platform/basekit/Edition.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinPaths.h"
 
@@ -93,6 +94,11 @@ bool CRegUtil::WriteProfileStringCurUser(const CString& key, const CString& valu
            reg.setValue(win::Hive::CurrentUser, key.str(), valueName.str(),
                         win::RegValue::text(value.str()))
                .ok();
+}
+
+bool CRegUtil::WriteENVtoCU(const CString& valueName, const CString& value)
+{
+    return WriteProfileStringCurUser(Edition::kRegistryKey, valueName, value);
 }
 
 bool CRegUtil::WriteProfileIntCurUser(const CString& key, const CString& valueName, int value)

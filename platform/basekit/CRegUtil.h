@@ -28,6 +28,9 @@ public:
     static bool WriteProfileStringCurUser(const CString& key, const CString& valueName,
                                           const CString& value);
     static bool WriteProfileIntCurUser(const CString& key, const CString& valueName, int value);
+    // A value of the current user's environment, which the start-up reads before it knows the
+    // edition's company (the edition itself): under "Software\TARVEX" whatever the company.
+    static bool WriteENVtoCU(const CString& valueName, const CString& value);
 
     // The user's local application-data folder ending in "/"; empty when there is none.
     static CString getLocalAppDataPath();

@@ -28,7 +28,17 @@ public:
     // `name` followed by "_" and the workspace name, or `name` without a workspace.
     static CString AddWorkspaceSuffix(const CString& name);
 
+    // The file that lists the editions to choose from, in the given data folder.
+    static CString GetEditionFileName(const CString& folder);
+    // Lets the user choose an edition from the edition file, the last choice (the text
+    // stored as `lastChoiceValue` under the registry key of the current user) preselected.
+    // OK makes the chosen edition the process's edition and stores it as the last choice;
+    // true then. Cancel, or an edition file that cannot be read (the user is told), leaves
+    // everything as it was; false.
+    static bool ShowSelection(const CString& editionFile, const CString& lastChoiceValue);
+
     static constexpr const char* kRegistryKey = "Software\\TARVEX";
+    static constexpr const char* kEditionFileName = "Editionen.infx";
 };
 
 } // namespace basekit

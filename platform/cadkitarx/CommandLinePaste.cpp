@@ -10,6 +10,28 @@ void TarvexPasteToCommandLine(const CString& text, int /*flag1*/, int /*flag2*/)
     host::editor::editor().sendStringToExecute(text.str());
 }
 
-void SwitchToACAD(CWnd* /*window*/, int /*flag*/) {}
+namespace {
 
-void SwitchFromACAD(CWnd* /*window*/, int /*flag*/) {}
+CWnd*& switchedWindow()
+{
+    static CWnd* window = nullptr;
+    return window;
+}
+
+} // namespace
+
+void SwitchToACAD(CWnd* window, int /*flag*/)
+{
+    switchedWindow() = window;
+}
+
+void SwitchFromACAD(CWnd* window, int /*flag*/)
+{
+    if (switchedWindow() == window)
+        switchedWindow() = nullptr;
+}
+
+CWnd* GetWindowSwitchedToACAD()
+{
+    return switchedWindow();
+}

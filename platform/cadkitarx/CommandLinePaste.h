@@ -10,7 +10,10 @@ class CWnd;
 // pass them; headless there is no window whose focus they would steer.
 void TarvexPasteToCommandLine(const CString& text, int flag1 = 0, int flag2 = 0);
 
-// Hand the input focus to the drawing and back to a window. Headless there is no focus to
-// move: the calls are accepted and change nothing.
+// Hand the input focus to the drawing, so that the user can pick in it, and back to the window.
+// Headless nothing is drawn; the hand-over is kept so that it can be seen who waits for the
+// focus to come back.
 void SwitchToACAD(CWnd* window = nullptr, int flag = 0);
 void SwitchFromACAD(CWnd* window = nullptr, int flag = 0);
+// The window that handed the focus to the drawing and has not had it back; null when none.
+CWnd* GetWindowSwitchedToACAD();

@@ -164,3 +164,29 @@ TEST_F(SuiteStart, AfterUnloadModulesANewStartLoadsTheModulesAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditionChoice, TheChosenEditionIsStoredForTheNextStart)
+{
+    TempFolder folder;
+    const CadhostResult chosen =
+        runCadhost(folder, "#dialog EditionSel | Editionen=Kalorix Haustechnik\nEditionSel\n", {});
+    ASSERT_EQ(chosen.status, 0) << chosen.transcript << chosen.errors;
+    const std::string registry = readText(folder / "registry.txt");
+    EXPECT_NE(registry.find("KALORIX:Kalorix19"), std::string::npos) << registry;
+
+    // The next start runs as the chosen edition, which names the drawing's maker.
+    const CadhostResult next = runCadhost(folder, "(tvxgetvar \"OEMNAME\")\n", {});
+    ASSERT_EQ(next.status, 0) << next.transcript << next.errors;
+    EXPECT_TRUE(next.hasLine("(tvxgetvar \"OEMNAME\")\n\"KALORIX\"\n")) << next.transcript;
+
+    // A cancelled choice stores nothing.
+    TempFolder other;
+    const CadhostResult cancelled =
+        runCadhost(other, "#dialog EditionSel | Cancel\nEditionSel\n", {});
+    ASSERT_EQ(cancelled.status, 0) << cancelled.transcript << cancelled.errors;
+    EXPECT_EQ(readText(other / "registry.txt").find("QXEdition19"), std::string::npos);
+}
+
+} // namespace

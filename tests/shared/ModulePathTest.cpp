@@ -88,3 +88,24 @@ TEST_F(ModulePath, OwnPathAndFolderNameTheProgramThatHoldsTheCode)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModulePath, ALongInstallPathIsTakenWhole)
+{
+    // A suite installed deep down: the module's path is far longer than a short buffer.
+    fs::path deep = m_root.path();
+    for (int i = 0; deep.string().size() < 900; ++i)
+        deep /= "Installationsverzeichnis_" + std::to_string(i);
+    fs::create_directories(deep / "Basis");
+    const fs::path module = deep / "Basis" / "longpath_140x64.dll";
+    fs::copy_file(fs::path(TVX_BINARY_DIR) / "testmodules" / "delayelsewhere_140x64.dll", module);
+
+    HMODULE loaded = LoadLibraryW(module.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(shared::getModuleFilePath(loaded).str(), module.string());
+    EXPECT_EQ(shared::getModuleFileFolder(loaded).str(), (deep / "Basis").string() + "/");
+    FreeLibrary(loaded);
+}
+
+} // namespace

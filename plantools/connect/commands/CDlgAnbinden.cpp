@@ -42,8 +42,10 @@ CDlgAnbinden::CDlgAnbinden(CWnd* parent, TARVEXVARS* store)
     setDialogName("DlgAnbinden");
     using mfc::ControlKind;
     AddControl(kRichtungsmodus, "Vertikalsprung", ControlKind::CheckBox, "zuerst Vertikalsprung");
+    AddControl(kLabel, "NachHintenLabel", ControlKind::Static, "nach hinten");
     AddControl(kNachHinten, "NachHinten", ControlKind::Edit);
     AddControl(kNachHintenHolen, "NachHintenHolen", ControlKind::Button, "<");
+    AddControl(kLabel, "UebersprungLabel", ControlKind::Static, "Übersprung");
     AddControl(kUebersprung, "Uebersprung", ControlKind::Edit);
     AddControl(kUebersprungHolen, "UebersprungHolen", ControlKind::Button, "<");
     AddControl(kSprungsymbol, "Sprungsymbol", ControlKind::CheckBox, "Sprungsymbol");

@@ -26,6 +26,8 @@ public:
         kKnoten = 1690,
         kDurchschleifen = 1691,
         kManuellAnbinden = 2126,
+        // Labels carry no id of their own.
+        kLabel = -1,
     };
 
     // Without a store the process's settings store is used.

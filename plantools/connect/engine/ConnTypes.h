@@ -2,6 +2,8 @@
 // that need no engine state.
 #pragma once
 
+#include "shared/CArrayEx.h"
+
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
@@ -74,6 +76,15 @@ using AttrArray = std::vector<tAttrData>;
 using PipeArray = std::vector<tPipeData>;
 
 } // namespace ConnTypes
+
+// In an array two connection points are the same point when they stand for the same attribute,
+// however their copies differ in medium, position or flags.
+template <> struct CArrayExCompare<ConnTypes::tAttrData> {
+    static int compare(const ConnTypes::tAttrData& element, const ConnTypes::tAttrData& value)
+    {
+        return element.attributeId == value.attributeId ? 0 : 1;
+    }
+};
 
 // The via-box flag of a tag: at least three characters with a capital "A" as the third.
 int viaBoxFromTag(const std::string& tag);

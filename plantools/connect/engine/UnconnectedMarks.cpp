@@ -5,6 +5,8 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 
+#include <algorithm>
+
 using host::db::Entity;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
@@ -43,6 +45,12 @@ int markUnconnected(tUnconnectedList& list, ObjectId component, const host::geom
         if (const std::optional<int> colour = recolour(sub, kUnconnectedColour))
             former.emplace_back(sub, *colour);
     }
+    // A component marked already shows the mark colour now: the colours to give back are
+    // those kept by its first mark, however often it is marked.
+    const auto marked = std::find(list.components.begin(), list.components.end(), component);
+    const auto first = static_cast<std::size_t>(marked - list.components.begin());
+    if (marked != list.components.end() && first < list.formerColours.size())
+        former = list.formerColours[first];
     list.components.push_back(component);
     list.positions.push_back(position);
     list.markers.push_back(marker);
@@ -55,9 +63,14 @@ int unmarkUnconnected(tUnconnectedList& list, int index)
     if (index < 0 || static_cast<std::size_t>(index) >= list.components.size())
         return 0;
     const auto at = static_cast<std::ptrdiff_t>(index);
+    // While another point of the component is still marked, the component keeps the mark.
+    const ObjectId component = list.components[static_cast<std::size_t>(index)];
+    const bool markedElsewhere =
+        std::count(list.components.begin(), list.components.end(), component) > 1;
     if (static_cast<std::size_t>(index) < list.formerColours.size()) {
-        for (const auto& [id, colour] : list.formerColours[index])
-            (void)recolour(id, colour);
+        if (!markedElsewhere)
+            for (const auto& [id, colour] : list.formerColours[index])
+                (void)recolour(id, colour);
         list.formerColours.erase(list.formerColours.begin() + at);
     }
     if (static_cast<std::size_t>(index) < list.markers.size()) {

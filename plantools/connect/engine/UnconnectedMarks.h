@@ -22,12 +22,14 @@ struct tUnconnectedList {
 inline constexpr int kUnconnectedColour = 4;
 
 // Colours the component and its attributes with the unconnected colour and records it with
-// the position and the marker placed there in the list. Returns 1, or 0 when the component
+// the position and the marker placed there in the list; a component marked again keeps the
+// colours from before its first mark. Returns 1, or 0 when the component
 // cannot be opened for writing (nothing is recorded then).
 int markUnconnected(tUnconnectedList& list, host::db::ObjectId component,
                     const host::geom::Point3d& position, host::db::ObjectId marker);
 
-// Gives the component and its attributes back their colours from before the mark, erases the
-// marker and removes the entry at the index from the lists. Returns 0 for an index outside the
+// Gives the component and its attributes back their colours from before the mark (once no
+// other entry marks the component), erases the marker and removes the entry at the index from
+// the lists. Returns 0 for an index outside the
 // list, else 1.
 int unmarkUnconnected(tUnconnectedList& list, int index);

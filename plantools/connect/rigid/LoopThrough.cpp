@@ -29,9 +29,10 @@ using host::geom::Vector3d;
 
 namespace {
 
-// The box's two points that the pipe is led through. A box with more points (the shipped box
-// has one on each side) offers the two lying farthest apart along the pipe: those the pipe
-// passes side by side. With trim only the one nearer to the target point is used.
+// The box's two points that the pipe is led through (the shipped box has just these, its inlet
+// and outlet). A box of the user's with more points offers the two lying farthest apart along
+// the pipe: those the pipe passes side by side. With trim only the one nearer to the target
+// point is used.
 AttrArray loopPoints(const AttrArray& points, const LineSeg3d& pipe, const Point3d& targetPoint,
                      bool trim)
 {

@@ -19,6 +19,7 @@
 #include "platform/frame3d/tvxLayerPartRecords.h"
 #include "platform/frame3dui/OptionalMessages.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
@@ -289,6 +290,7 @@ void RigidRun::processObject(ObjectId id)
         if (substitute.isNull())
             return;
         m_substitutes.push_back(substitute);
+        rememberSubstitute(id, substitute);
         m_component = substitute;
     }
 
@@ -610,11 +612,75 @@ void RigidRun::recordDrawn(RigidConn::tConnection& record, const tAttrData& poin
     ConnEngineServices* services = m_engine.services();
     TARVEXVARS* settings = services ? services->settings() : nullptr;
     if (settings) {
-        if (!point.attributeId.isNull())
-            record.store(*settings, point.attributeId);
-        m_runSettings.store(*settings, m_component);
+        storeRecord(record, point);
+        m_runSettings.store(*settings, settingsPlace());
     }
     unmarkUnconnectedAt(point.position);
+}
+
+void RigidRun::rememberSubstitute(ObjectId object, ObjectId substitute)
+{
+    m_substituteOwners[substitute] = object;
+    ConnEngineServices* services = m_engine.services();
+    if (!services)
+        return;
+    const auto connections = services->frameworkConnections(object);
+    std::vector<ObjectId> attributes;
+    {
+        ObjectPtr<host::db::BlockReference> reference(substitute);
+        if (reference)
+            attributes = reference->attributeIds();
+    }
+    if (!connections)
+        return;
+    // The substitute holds one attribute per connection it could name, in the connections'
+    // order and at their positions.
+    std::size_t next = 0;
+    for (const ObjectId attributeId : attributes) {
+        ObjectPtr<host::db::Attribute> attribute(attributeId);
+        if (!attribute)
+            continue;
+        const Point3d at = attribute->position();
+        while (next < connections->size() && (*connections)[next].position != at)
+            ++next;
+        if (next == connections->size())
+            return;
+        m_substitutePoints[attributeId] = {object, static_cast<int>(next) + 1};
+        ++next;
+    }
+}
+
+std::pair<ObjectId, std::string> RigidRun::recordPlace(const tAttrData& point) const
+{
+    const auto found = m_substitutePoints.find(point.attributeId);
+    if (found == m_substitutePoints.end())
+        return {point.attributeId, "Connection"};
+    return {found->second.first, "Connection" + std::to_string(found->second.second)};
+}
+
+ObjectId RigidRun::settingsPlace() const
+{
+    const auto found = m_substituteOwners.find(m_component);
+    return found == m_substituteOwners.end() ? m_component : found->second;
+}
+
+int RigidRun::loadRecord(RigidConn::tConnection& record, const tAttrData& point) const
+{
+    ConnEngineServices* services = m_engine.services();
+    TARVEXVARS* settings = services ? services->settings() : nullptr;
+    const auto [id, name] = recordPlace(point);
+    if (!settings || id.isNull())
+        return 0;
+    return settings->get(CString(name), record, 4, id);
+}
+
+void RigidRun::storeRecord(RigidConn::tConnection& record, const tAttrData& point) const
+{
+    ConnEngineServices* services = m_engine.services();
+    TARVEXVARS* settings = services ? services->settings() : nullptr;
+    const auto [id, name] = recordPlace(point);
+    if (settings && !id.isNull())
+        settings->set(CString(name), record, 4, id);
 }
 
 void RigidRun::reconnectToPickedPipe(ObjectId lineId)
@@ -648,8 +714,8 @@ void RigidRun::reconnectToPickedPipe(ObjectId lineId)
     record.m_mediumDimension = hasMedium ? getMediumDimension(mediumKey) : 0;
     ConnEngineServices* services = m_engine.services();
     TARVEXVARS* settings = services ? services->settings() : nullptr;
-    if (record.m_entities.empty() && settings && !point.attributeId.isNull())
-        record.load(*settings, point.attributeId);
+    if (record.m_entities.empty() && settings)
+        loadRecord(record, point);
 
     Point3d target = m_pickPoint;
     ObjectId newPipe = lineId;
@@ -792,9 +858,7 @@ void RigidRun::removeOldRoute(RigidConn::tConnection& record, const tAttrData& p
     record.m_restorePointB = Point3d();
     if (!point.attributeId.isNull()) {
         m_engine.connectorBoxLinks().erase(point.attributeId);
-        ConnEngineServices* services = m_engine.services();
-        if (TARVEXVARS* settings = services ? services->settings() : nullptr)
-            record.store(*settings, point.attributeId);
+        storeRecord(record, point);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CConnEngine;
@@ -70,6 +71,17 @@ private:
     std::optional<host::geom::Point3d>
     pipeEndBeyondRoute(const RigidConn::tConnection& record) const;
     void recordDrawn(RigidConn::tConnection& record, const ConnTypes::tAttrData& point);
+    // Remembers which connection of the framework object each attribute of its substitute
+    // stands for, so that records go to the object and outlive the substitute.
+    void rememberSubstitute(host::db::ObjectId object, host::db::ObjectId substitute);
+    // Where a point's record is kept: the point's attribute under "Connection", or, for a
+    // point of a framework object, the object under "Connection" with the connection's number.
+    std::pair<host::db::ObjectId, std::string> recordPlace(const ConnTypes::tAttrData& point) const;
+    // Where the options of the run are kept for the current component: the framework object a
+    // substitute stands for, else the component itself.
+    host::db::ObjectId settingsPlace() const;
+    int loadRecord(RigidConn::tConnection& record, const ConnTypes::tAttrData& point) const;
+    void storeRecord(RigidConn::tConnection& record, const ConnTypes::tAttrData& point) const;
     void splitCollectedPipes();
     void finish();
 
@@ -107,6 +119,10 @@ private:
     host::geom::Point3d m_pickPoint;
     std::vector<host::db::ObjectId> m_preselected;
     std::vector<host::db::ObjectId> m_substitutes;
+    // Substitute to the framework object it stands for; a substitute's attribute to its
+    // object and the connection's number (counted from 1).
+    std::map<host::db::ObjectId, host::db::ObjectId> m_substituteOwners;
+    std::map<host::db::ObjectId, std::pair<host::db::ObjectId, int>> m_substitutePoints;
 
     // The current component and its points, with one record per point.
     host::db::ObjectId m_component;

@@ -17,6 +17,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/hostlink/CTvxArx.h"
+#include "platform/win/WinModule.h"
 
 #include "tests/platform/host/app/PrivateHostFixture.h"
 
@@ -82,6 +83,27 @@ protected:
 
     TARVEXVARS* m_storeBefore = settingsStore();
 };
+
+TEST_F(CAppInHost, FolderQueriesNameTheSuitesFolders)
+{
+    // The application object of the program these tests run in: its folders are found from
+    // its file as a module's would be.
+    CApp app(win::moduleFromAddress(reinterpret_cast<const void*>(&initAppResult)));
+    const std::string program = app.getProgramFolder().str();
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(program.back(), '/');
+    // The suite's root is where the base library lies.
+    EXPECT_TRUE(fs::exists(fs::path(program) / "basekit_140x64.dll")) << program;
+    EXPECT_EQ(app.getStandardDataFolder().str(), program + "Data/");
+    EXPECT_EQ(app.getDataFolder().str(), program + "Data/");
+    const std::string user = app.getUserDataFolder().str();
+    EXPECT_TRUE(user.ends_with("/TARVEX/plantools/")) << user;
+    EXPECT_NE(user.rfind(program, 0), 0u) << "the user's data lie outside the installation";
+
+    CApp unknown(nullptr);
+    EXPECT_TRUE(unknown.getProgramFolder().IsEmpty());
+    EXPECT_TRUE(unknown.getUserDataFolder().IsEmpty());
+}
 
 TEST_F(CAppInHost, CommandsGoAgainWhenTheLanguageChangedMeanwhile)
 {

@@ -1,9 +1,14 @@
 // Tests of the scope guards on a drawing: modified state, undo group, temporary entities.
 #include "plantools/app/ScopeGuards.h"
 
+#include "tests/platform/host/editor/HostFixture.h"
+
+#include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/editor/CommandUndo.h"
+#include "platform/mfc/CWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +48,29 @@ protected:
     host::db::Database* m_before = nullptr;
 };
 
-using UndoGroupGuardTest = WorkingDrawing;
+// The guard works through the host's own UNDO command, so it runs in the in-process host.
+class UndoGroupGuardTest : public HostFixture {
+protected:
+    int lineCount() { return static_cast<int>(CollectObjectsOfClass("AcDbLine").size()); }
+    void addLine() { ObjektEinfuegen(new host::db::Line({0, 0, 0}, {1, 0, 0})); }
+};
+
+TEST_F(UndoGroupGuardTest, OpensTheHostsGroupWithAutoModeOffAndClosesIt)
+{
+    host::editor::CommandUndo& undo = host::editor::commandUndo();
+    {
+        UndoGroupGuard guard;
+        EXPECT_TRUE(undo.userGroupOpen());
+        EXPECT_FALSE(undo.autoMode());
+        addLine();
+        addLine();
+    }
+    EXPECT_FALSE(undo.userGroupOpen());
+    EXPECT_TRUE(undo.autoMode());
+    ASSERT_EQ(lineCount(), 2);
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_EQ(lineCount(), 0) << "both lines are one step";
+}
 
 TEST_F(UndoGroupGuardTest, ClosesItsGroupWhenAnExceptionLeaves)
 {
@@ -61,10 +88,40 @@ TEST_F(UndoGroupGuardTest, ClosesItsGroupWhenAnExceptionLeaves)
     ASSERT_EQ(lineCount(), 3);
     // Had the first group stayed open, the second would be nested in it and one step would
     // take back all three lines.
-    ASSERT_TRUE(m_db.undoLast());
+    ASSERT_EQ(run({"U"}), 0);
     EXPECT_EQ(lineCount(), 2);
-    ASSERT_TRUE(m_db.undoLast());
+    ASSERT_EQ(run({"U"}), 0);
     EXPECT_EQ(lineCount(), 0);
+}
+
+TEST_F(UndoGroupGuardTest, AGroupInsideACommandStaysPartOfTheCommandsStep)
+{
+    ed().commandStack().addCommand("TVXTEST", "GUARDED", "GUARDED", 0, [this] {
+        addLine();
+        {
+            UndoGroupGuard guard;
+            addLine();
+            addLine();
+        }
+        addLine();
+    });
+    ASSERT_EQ(run({"GUARDED", "GUARDED"}), 0);
+    ed().commandStack().removeGroup("TVXTEST");
+    ASSERT_EQ(lineCount(), 8);
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_EQ(lineCount(), 4) << "U takes back the last command whole";
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_EQ(lineCount(), 0);
+}
+
+TEST(SwitchToAcadGuard, TheDialogHandsTheFocusToTheDrawingForItsScope)
+{
+    CWnd dialog;
+    {
+        SwitchToAcadGuard guard(&dialog, 1);
+        EXPECT_EQ(GetWindowSwitchedToACAD(), &dialog);
+    }
+    EXPECT_EQ(GetWindowSwitchedToACAD(), nullptr);
 }
 
 using TempEntitiesGuardTest = WorkingDrawing;

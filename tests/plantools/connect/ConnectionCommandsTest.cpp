@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -149,8 +150,16 @@ TEST_F(ConnectionCommandsTest, PressurePipeFlagOnlyInA3dDrawing)
     }
 }
 
-TEST_F(ConnectionCommandsTest, RigidRunIsOneUndoStep)
+// The command's undo group is the host's own, opened with its UNDO command: even run from
+// outside the command loop, the whole run is one step of the host's undo.
+class ConnectionCommandUndo : public HostFixture {};
+
+TEST_F(ConnectionCommandUndo, RigidRunIsOneUndoStep)
 {
+    CConnEngine::destroyInstance();
+    FakeConnServices services{db()};
+    CConnEngine::getInstance()->setServices(&services);
+    const ConnectionRoutines routines = plantools::connect::connectionRoutines();
     plantools::connect::connectionRoutines().rigid = [](CConnEngine&) {
         // Tools inside the run may open groups of their own.
         host::db::Database* db = host::db::workingDatabase();
@@ -161,15 +170,17 @@ TEST_F(ConnectionCommandsTest, RigidRunIsOneUndoStep)
             db->endUndoGroup();
         }
     };
-    const host::db::ObjectId before = drawing.addLine({0, -500, 0}, {100, -500, 0});
-    drawing.database.clearUndo();
+    const host::db::ObjectId before = add(std::make_unique<host::db::Line>(
+        host::geom::Point3d(0, -500, 0), host::geom::Point3d(100, -500, 0)));
     plantools::connect::anbindenStarrCommand();
-    ASSERT_TRUE(drawing.database.undoLast());
-    EXPECT_FALSE(drawing.database.hasUndo()) << "both lines went with one step";
-    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId(),
+    plantools::connect::connectionRoutines() = routines;
+    CConnEngine::destroyInstance();
+
+    ASSERT_EQ(run({"U"}), 0);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db().modelSpaceId(),
                                                           host::db::OpenMode::ForRead);
-    EXPECT_EQ(space->entityIds().size(), 1u);
-    EXPECT_FALSE(before.isNull());
+    EXPECT_EQ(space->entityIds(), std::vector<host::db::ObjectId>{before})
+        << "both lines went with one step";
 }
 
 // The page on a test drawing with the connection settings defined.
@@ -197,6 +208,22 @@ protected:
     TARVEXVARS store{&drawing.database};
     CDlgAnbinden page{nullptr, &store};
 };
+
+TEST_F(CDlgAnbindenTest, EditsAreLabelled)
+{
+    ASSERT_TRUE(page.Create(CDlgAnbinden::kTemplateId, nullptr));
+    // Each label stands right before the edit it names.
+    const std::pair<const char*, const char*> labels[] = {{"NachHinten", "nach hinten"},
+                                                          {"Uebersprung", "Übersprung"}};
+    for (const auto& [edit, text] : labels) {
+        SCOPED_TRACE(edit);
+        const std::vector<CWnd*> controls = page.controls();
+        const auto at = std::find(controls.begin(), controls.end(), page.findControl(edit));
+        ASSERT_NE(at, controls.end());
+        ASSERT_NE(at, controls.begin());
+        EXPECT_EQ((*(at - 1))->GetWindowText(), CString(text));
+    }
+}
 
 TEST_F(CDlgAnbindenTest, EnablingFollowsDrawingTypeDirectionModeAndTrade)
 {

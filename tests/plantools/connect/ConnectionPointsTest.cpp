@@ -305,3 +305,27 @@ TEST_F(ConnectionPointsTest, PointsOrderedForTheirTarget)
     engine.orderConnectionsForTarget(heater, target, points);
     EXPECT_EQ(points[0].attributeId, attributes[2]);
 }
+
+TEST_F(ConnectionPointsTest, AnArrayFindsAPointByItsAttributeAlone)
+{
+    const ObjectId sink = drawing.addComponent(
+        "WT", {{"KW", "", {0, 0, 0}}, {"WW", "", {10, 0, 0}}, {"SW", "", {5, -5, 0}}});
+    AttrArray collected;
+    ASSERT_EQ(engine.getConnections(sink, 0xFFFFF, true, collected), 3);
+    CArrayEx<ConnTypes::tAttrData> points;
+    for (const ConnTypes::tAttrData& point : collected)
+        points.Add(point);
+
+    // A copy of the warm-water point that has moved, lost its medium and been used.
+    ConnTypes::tAttrData changed = collected[1];
+    changed.position = Point3d(99, 99, 0);
+    changed.medium = ConnTypes::kNoMedium;
+    changed.free = 0;
+    EXPECT_EQ(points.Find(changed), 1);
+    // Another point standing where the warm-water point stands is not that point.
+    ConnTypes::tAttrData other = collected[2];
+    other.position = collected[1].position;
+    other.medium = collected[1].medium;
+    EXPECT_EQ(points.Find(other, nullptr, 0, 0), 2);
+    EXPECT_EQ(points.Find(other, nullptr, 1, 1), -1);
+}

@@ -240,8 +240,8 @@ TEST_F(ShippedFittingsTest, ConnectorBoxScaledToSizeAndTurnedWithoutItsType)
     ASSERT_EQ(positions.count("TYP"), 1u);
     ASSERT_EQ(positions.count("XW2"), 1u);
     expectNearPoint(positions["TYP"], {0, 0, 0});
-    // The right-hand point at 13.125 * 2 ends up above the box after a quarter turn.
-    expectNearPoint(positions["XW2"], {0, 26.25, 0});
+    // The outlet at 26.25 * 2 ends up above the box's point after a quarter turn.
+    expectNearPoint(positions["XW2"], {0, 52.5, 0});
 }
 
 TEST_F(ShippedFittingsTest, OnlyTheFirstBoxNearThePointIsExamined)
@@ -314,7 +314,7 @@ TEST_F(ShippedFittingsTest, EngineBoxesForWaterPoints)
     // A new run finds the box standing at the point and offers its free points.
     engine.reset(1, 0);
     ConnTypes::AttrArray free;
-    EXPECT_EQ(engine.getFreeConnections(sink, 0x8, false, free), 4);
+    EXPECT_EQ(engine.getFreeConnections(sink, 0x8, false, free), 2);
     EXPECT_EQ(engine.connectorBoxLinks().at(attributes[0]), box);
     EXPECT_EQ(getAttributeOwner(free[0].attributeId), box);
 }

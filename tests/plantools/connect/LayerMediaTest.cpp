@@ -72,6 +72,18 @@ TEST(LayerMedia, KeysOfLayerNames)
     EXPECT_EQ(getMediumDimension("FEHLT"), 0);
 }
 
+TEST(LayerMedia, TheShippedRingLineHasNoDimensionSoThatBoxesLoopItThrough)
+{
+    ConnTestDrawing drawing;
+    // A connection through a box loops the pipe through it only where the medium has no
+    // dimension: the ring line. The media that branch off keep theirs for their chamfers.
+    EXPECT_EQ(getMediumDimension("TWR"), 0);
+    for (const char* key : {"VL", "RL", "TWK", "TWW", "SW"}) {
+        SCOPED_TRACE(key);
+        EXPECT_GT(getMediumDimension(key), 0);
+    }
+}
+
 TEST(LayerMedia, LinesOfAMediumAndOfATrade)
 {
     MediaDrawing drawing;

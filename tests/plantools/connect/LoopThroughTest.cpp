@@ -105,7 +105,7 @@ TEST_F(LoopThroughTest, BoxWithoutExactlyTwoPointsIsNotLoopedThrough)
     EXPECT_TRUE(createdOf<Line>().empty());
 }
 
-TEST_F(LoopThroughTest, RunPlacesTheBoxAlongThePipeAndLoopsThroughItsSidePoints)
+TEST_F(LoopThroughTest, RunPlacesTheBoxAlongThePipeAndLoopsThroughItsInletAndOutlet)
 {
     startRun(1);
     const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
@@ -113,19 +113,19 @@ TEST_F(LoopThroughTest, RunPlacesTheBoxAlongThePipeAndLoopsThroughItsSidePoints)
     RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
 
     ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
-    // The box faces the pipe: its angle is the way to the crossing (-90 degrees) plus 90. Its
-    // side points lie 13.125 x 20 / 26.25 = 10 either side along the pipe.
+    // The box lies along the pipe: its angle is the way to the crossing (-90 degrees) plus 90.
+    // Its inlet stays at the point, its outlet lies 26.25 x 20 / 26.25 = 20 along the pipe.
     const std::vector<ObjectId> boxes = createdOf<BlockReference>();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(engine.takeCreatedIds(false).front(), boxes[0]);
     EXPECT_NEAR(ObjectPtr<BlockReference>(boxes[0])->rotation(), 0.0, 1e-12);
-    expectLines({{{-10, 0, 0}, {-10, -100, 0}}, {{10, 0, 0}, {10, -100, 0}}});
+    expectLines({{{0, 0, 0}, {0, -100, 0}}, {{20, 0, 0}, {20, -100, 0}}});
     // A node dot at each crossing, 40 across.
     const std::vector<ObjectId> dots = createdOf<LwPolyline>();
     ASSERT_EQ(dots.size(), 2u);
-    expectRoutePoint(ObjectPtr<LwPolyline>(dots[0])->getPoint3dAt(0), {-20, -100, 0});
-    expectRoutePoint(ObjectPtr<LwPolyline>(dots[1])->getPoint3dAt(1), {20, -100, 0});
-    expectPending({{{-10, -100, 0}, {10, -100, 0}}});
+    expectRoutePoint(ObjectPtr<LwPolyline>(dots[0])->getPoint3dAt(0), {-10, -100, 0});
+    expectRoutePoint(ObjectPtr<LwPolyline>(dots[1])->getPoint3dAt(1), {30, -100, 0});
+    expectPending({{{0, -100, 0}, {20, -100, 0}}});
     expectPipe(pipe, {-200, -100, 0}, {200, -100, 0});
 }
 
@@ -143,8 +143,8 @@ TEST_F(LoopThroughTest, BoxStandingTurnedIsTurnedAlongThePipe)
     ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
     EXPECT_NEAR(ObjectPtr<BlockReference>(box)->rotation(), 0.0, 1e-12);
     EXPECT_TRUE(createdOf<BlockReference>().empty());
-    expectLines({{{-10, 0, 0}, {-10, -100, 0}}, {{10, 0, 0}, {10, -100, 0}}});
-    expectPending({{{-10, -100, 0}, {10, -100, 0}}});
+    expectLines({{{0, 0, 0}, {0, -100, 0}}, {{20, 0, 0}, {20, -100, 0}}});
+    expectPending({{{0, -100, 0}, {20, -100, 0}}});
 }
 
 TEST_F(LoopThroughTest, LoopOverAHeightDifferenceGoesDownFirst)
@@ -157,11 +157,11 @@ TEST_F(LoopThroughTest, LoopOverAHeightDifferenceGoesDownFirst)
 
     ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
     // Direction mode 0 without jump: down to the pipe's height, then across to the crossing.
-    expectLines({{{-10, 0, 100}, {-10, 0, 0}},
-                 {{-10, 0, 0}, {-10, -100, 0}},
-                 {{10, 0, 100}, {10, 0, 0}},
-                 {{10, 0, 0}, {10, -100, 0}}});
-    expectPending({{{-10, -100, 0}, {10, -100, 0}}});
+    expectLines({{{0, 0, 100}, {0, 0, 0}},
+                 {{0, 0, 0}, {0, -100, 0}},
+                 {{20, 0, 100}, {20, 0, 0}},
+                 {{20, 0, 0}, {20, -100, 0}}});
+    expectPending({{{0, -100, 0}, {20, -100, 0}}});
 }
 
 TEST_F(LoopThroughTest, BoxOnARiserIsLeftToTheOrdinaryRoute)
@@ -195,7 +195,7 @@ TEST_F(LoopThroughTest, TargetWithMediumDimensionIsNotLoopedThrough)
     expectLines({{{0, -20, 0}, {0, -100, 0}}});
 }
 
-TEST_F(LoopThroughTest, TrimmedRunUsesTheSidePointNearerTheTarget)
+TEST_F(LoopThroughTest, TrimmedRunUsesTheBoxPointNearerTheTarget)
 {
     startRun(1);
     const ConnTypes::tAttrData point = addPoint("KWA1.00K", {0, 0, 0});
@@ -203,10 +203,10 @@ TEST_F(LoopThroughTest, TrimmedRunUsesTheSidePointNearerTheTarget)
     RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
 
     ASSERT_EQ(engine.drawRigidConnection(point, target, 1, 0), 1);
-    // Of the side points (-10, 0) and (10, 0) the right one is nearer the target; the pipe
-    // goes on to the right, so its start moves to the crossing. A trimmed pipe gets no dot.
-    expectLines({{{10, 0, 0}, {10, -100, 0}}});
+    // Of the box's points (0, 0) and (20, 0) the outlet is nearer the target; the pipe goes
+    // on to the right, so its start moves to the crossing. A trimmed pipe gets no dot.
+    expectLines({{{20, 0, 0}, {20, -100, 0}}});
     EXPECT_TRUE(createdOf<LwPolyline>().empty());
-    expectPipe(pipe, {10, -100, 0}, {200, -100, 0});
-    expectPending({{{10, -100, 0}, {10, -100, 0}}});
+    expectPipe(pipe, {20, -100, 0}, {200, -100, 0});
+    expectPending({{{20, -100, 0}, {20, -100, 0}}});
 }

@@ -378,6 +378,36 @@ TEST_F(RigidRunTest, ComponentWithoutPipeInReachIsMarkedUntilTheRunEnds)
         EXPECT_TRUE(connectionOf(attribute).m_entities.empty());
 }
 
+TEST_F(RigidRunTest, ComponentMarkedTwiceAndConnectedByPicksGetsItsColourBack)
+{
+    pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    pipe("RL", {-5000, -500, 0}, {8000, -500, 0});
+    defineRadiatorBody();
+    const ObjectId near1 = radiator({0, 0, 0});
+    // Beyond the search distance with both points: marked once for each.
+    const ObjectId far = radiator({0, 4000, 0});
+    {
+        ObjectPtr<host::db::Entity> entity(far, OpenMode::ForWrite);
+        ASSERT_TRUE(entity->setColorIndex(2));
+    }
+    std::vector<std::size_t> markersWhileAsked;
+    commandLine().registerDirective("rigidcheck", [&](std::string_view) {
+        markersWhileAsked.push_back(liveMarkers());
+        return tvx::success();
+    });
+    preselect({near1, far});
+    // The far radiator is picked, then its flow pipe and its return pipe.
+    run({"#rigidcheck", "200,4000", "100,-300", "100,-500"});
+    commandLine().unregisterDirective("rigidcheck");
+
+    ASSERT_EQ(markersWhileAsked, std::vector<std::size_t>{2});
+    EXPECT_EQ(drawn, 4);
+    for (const ObjectId attribute : attributesOf(far))
+        EXPECT_EQ(connectionOf(attribute).m_entities.size(), 1u);
+    EXPECT_EQ(colourOf(far), 2);
+    EXPECT_EQ(liveMarkers(), 0u);
+}
+
 TEST_F(RigidRunTest, SchemeAndPlanSkipPipesAlongTheExcludedDirection)
 {
     struct Case {
@@ -1124,6 +1154,49 @@ TEST_F(RigidRunTest, FrameworkObjectIsConnectedThroughATemporarySubstitute)
             ++references;
     EXPECT_EQ(references, 0u);
     EXPECT_EQ(space->entityIds().size(), before + 1);
+    space.close();
+
+    // The records stay with the object itself: the options of the run, and the route of its
+    // first connection, which a later re-connection takes away.
+    CConnSettings settings;
+    EXPECT_NE(settings.load(services.store, object), 0);
+    RigidConn::tConnection record;
+    ASSERT_NE(services.store.get("Connection1", record, 4, object), 0);
+    ASSERT_EQ(record.m_entities.size(), 1u);
+    EXPECT_EQ(record.m_pipe, flow);
+    ObjectPtr<host::db::Line> route(record.m_entities.front());
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->start(), Point3d(0, -100, 0));
+}
+
+TEST_F(RigidRunTest, FrameworkObjectReconnectedToAnotherPipeLosesItsOldRoute)
+{
+    pipe("VL", {-5000, -300, 0}, {8000, -300, 0});
+    const ObjectId farther = pipe("VL", {-5000, -900, 0}, {8000, -900, 0});
+    const ObjectId object = *drawing.database.appendToModelSpace(
+        std::make_unique<host::db::Circle>(Point3d(0, 0, 0), Vector3d::kZAxis, 100.0));
+    FrameworkConnection unusable;
+    unusable.position = {50, 50, 0};
+    unusable.usable = false;
+    FrameworkConnection connection;
+    connection.position = {0, -100, 0};
+    connection.calculationType = "VL";
+    services.connected[object] = {unusable, connection};
+    services.centres[object] = Point3d(0, 0, 0);
+
+    run({"100,0"});
+    RigidConn::tConnection first;
+    ASSERT_NE(services.store.get("Connection2", first, 4, object), 0);
+    ASSERT_EQ(first.m_entities.size(), 1u);
+    const ObjectId oldRoute = first.m_entities.front();
+
+    // A later run: the object, then the farther pipe.
+    run({"100,0", "100,-900"});
+    RigidConn::tConnection second;
+    ASSERT_NE(services.store.get("Connection2", second, 4, object), 0);
+    EXPECT_EQ(second.m_pipe, farther);
+    ObjectPtr<host::db::Entity> gone(oldRoute, OpenMode::ForRead, true);
+    EXPECT_TRUE(!gone || gone->isErased()) << "the first run's route was taken away";
 }
 
 TEST_F(RigidCommandTest, LoopThroughCutsThePipeAfterTheRun)

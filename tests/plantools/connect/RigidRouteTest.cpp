@@ -360,10 +360,10 @@ TEST_F(RigidRouteTest, ExistingBoxTurnedAnotherWayLeadsTheRouteFromItsPoint)
     RigidConn::tConnection target = targetOf(pipe, {20, -100, 0});
     ASSERT_EQ(engine.drawRigidConnection(point, target, 1, 0), 1);
 
-    // Turned to -90 degrees, its points lie 10 from the centre; the one at (0, -10) is the
-    // nearest to the target point and leads straight down to the pipe.
+    // Turned to -90 degrees, its inlet stays at the point and its outlet comes to (0, -20):
+    // the outlet is the nearer to the target point and leads straight down to the pipe.
     EXPECT_NEAR(ObjectPtr<BlockReference>(box)->rotation(), -kPi / 2, 1e-12);
-    expectLines({{{0, -10, 0}, {0, -100, 0}}});
+    expectLines({{{0, -20, 0}, {0, -100, 0}}});
     // Trimmed from that point: the pipe goes on towards the target, its start moves.
     expectPipe(pipe, {0, -100, 0}, {200, -100, 0});
     EXPECT_TRUE(createdOf<BlockReference>().empty());

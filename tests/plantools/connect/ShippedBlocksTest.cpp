@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace host::db;
 
@@ -21,6 +23,8 @@ const std::filesystem::path kData = std::filesystem::path(TVX_SOURCE_DIR) / "dat
 // Tags of the block file's attribute definitions with their count, and its extents.
 struct BlockContents {
     std::map<std::string, int> tags;
+    // Tag and position of each attribute definition, in file order.
+    std::vector<std::pair<std::string, host::geom::Point3d>> positions;
     host::geom::Extents3d extents;
 };
 
@@ -36,6 +40,7 @@ BlockContents readContents(const std::filesystem::path& file)
         ObjectPtr<Entity> entity(id);
         if (auto* def = dynamic_cast<AttributeDefinition*>(entity.get())) {
             ++out.tags[def->tag()];
+            out.positions.emplace_back(def->tag(), def->position());
             continue;
         }
         if (auto box = entity->getGeomExtents(); box.ok())
@@ -46,16 +51,19 @@ BlockContents readContents(const std::filesystem::path& file)
 
 } // namespace
 
-TEST(ShippedBlocks, ConnectorBoxHasItsSizeTypeAndWaterPoints)
+TEST(ShippedBlocks, ConnectorBoxStandsInFrontOfItsPointWithAnInletAndAnOutlet)
 {
     const BlockContents box = readContents(kData / "Fittings" / "Dose.dxf");
-    // Inserted with scale size / 26.25, so the drawn box must measure 26.25.
-    EXPECT_NEAR(box.extents.maxPoint().x - box.extents.minPoint().x, 26.25, 1e-9);
-    EXPECT_NEAR(box.extents.maxPoint().y - box.extents.minPoint().y, 26.25, 1e-9);
+    // Inserted with scale size / 26.25 and turned towards the pipe: the box reaches from the
+    // connection point 26.25 along its X axis, where the route begins, and is centred across.
+    EXPECT_NEAR(box.extents.minPoint().x, 0.0, 1e-9);
+    EXPECT_NEAR(box.extents.maxPoint().x, 26.25, 1e-9);
+    EXPECT_NEAR(box.extents.minPoint().y, -13.125, 1e-9);
+    EXPECT_NEAR(box.extents.maxPoint().y, 13.125, 1e-9);
     EXPECT_EQ(box.tags.count("TYP"), 1u);
     CConnEngine engine;
-    int waterPoints = 0;
-    for (const auto& [tag, count] : box.tags) {
+    std::vector<host::geom::Point3d> waterPoints;
+    for (const auto& [tag, position] : box.positions) {
         if (tag == "TYP")
             continue;
         SCOPED_TRACE(tag);
@@ -63,9 +71,21 @@ TEST(ShippedBlocks, ConnectorBoxHasItsSizeTypeAndWaterPoints)
         EXPECT_TRUE(
             CConnEngine::matchesMedium(0x7F, engine.getMediumTypeOfLayer(tag), false, true));
         EXPECT_EQ(viaBoxFromTag(tag), 0);
-        waterPoints += count;
+        waterPoints.push_back(position);
     }
-    EXPECT_EQ(waterPoints, 4);
+    // Two points, so that a pipe can be looped through the box: the inlet at the connection
+    // point and the outlet where the route begins.
+    EXPECT_EQ(waterPoints, (std::vector<host::geom::Point3d>{{0, 0, 0}, {26.25, 0, 0}}));
+}
+
+TEST(ShippedBlocks, JumpSymbolIsShippedAtUnitSize)
+{
+    // Inserted scaled by the line symbol size: drawn one unit across, centred on its point.
+    const BlockContents jump = readContents(kData / "Leitung" / "Sprung.dxf");
+    EXPECT_NEAR(jump.extents.minPoint().x, -0.5, 1e-9);
+    EXPECT_NEAR(jump.extents.maxPoint().x, 0.5, 1e-9);
+    EXPECT_NEAR(jump.extents.minPoint().y, 0.0, 1e-9);
+    EXPECT_NEAR(jump.extents.maxPoint().y, 0.5, 1e-9);
 }
 
 TEST(ShippedBlocks, ManifoldFilesHoldTheOutletsTheirNamesCount)

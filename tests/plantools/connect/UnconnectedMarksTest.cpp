@@ -84,3 +84,30 @@ TEST(UnconnectedMarks, NothingRecordedOrRemovedOnBadInput)
     EXPECT_EQ(list.components.size(), 1u);
     EXPECT_EQ(colourOf(component), 4);
 }
+
+TEST(UnconnectedMarks, AComponentMarkedTwiceGetsItsOwnColourBackInEitherOrder)
+{
+    for (const bool firstMarkFirst : {true, false}) {
+        SCOPED_TRACE(firstMarkFirst ? "first mark taken first" : "second mark taken first");
+        ConnTestDrawing drawing;
+        std::vector<ObjectId> attributes;
+        const ObjectId component = drawing.addComponent(
+            "HK_22", {{"VL", "", {0, 0, 0}}, {"RL", "", {10, 0, 0}}}, &attributes);
+        setColour(component, 3);
+        setColour(attributes[1], 1);
+
+        // Both points found no pipe: the component is marked once for each.
+        tUnconnectedList list;
+        ASSERT_EQ(markUnconnected(list, component, {0, 0, 0}, ObjectId()), 1);
+        ASSERT_EQ(markUnconnected(list, component, {10, 0, 0}, ObjectId()), 1);
+
+        ASSERT_EQ(unmarkUnconnected(list, firstMarkFirst ? 0 : 1), 1);
+        // One point still unconnected: the component stays marked.
+        EXPECT_EQ(colourOf(component), 4);
+        ASSERT_EQ(unmarkUnconnected(list, 0), 1);
+        EXPECT_EQ(colourOf(component), 3);
+        EXPECT_EQ(colourOf(attributes[0]), kColorByLayer);
+        EXPECT_EQ(colourOf(attributes[1]), 1);
+        EXPECT_TRUE(list.formerColours.empty());
+    }
+}

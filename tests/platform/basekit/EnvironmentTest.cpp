@@ -4,6 +4,7 @@
 #include "platform/basekit/CRegUtil.h"
 #include "platform/basekit/Edition.h"
 
+#include "platform/host/app/UiDriver.h"
 #include "platform/win/Registry.h"
 #include "tests/platform/basekit/OwnRegistry.h"
 
@@ -12,7 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -186,3 +190,87 @@ TEST_F(EnvironmentTest, RegionAndLocalizedFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The edition choice of the base library: a list from the edition file, answered as a user
+// would answer the dialog.
+class EditionSelection : public EnvironmentTest {
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        host::app::uiDriver().reset();
+        host::app::uiDriver().setPrinter(
+            [this](std::string_view line) { m_printed.emplace_back(line); });
+        ASSERT_TRUE(Edition::ReadFromString("TARVEX:Professional19"));
+        std::ofstream(m_file) << "<Editionen>\n"
+                                 "\t<Edition>\n\t\tName=Professional\n"
+                                 "\t\tEdition=TARVEX:Professional19\n\t</Edition>\n"
+                                 "\t<Edition>\n\t\tName=kaputt\n\t\tEdition=ohne Nummer\n"
+                                 "\t</Edition>\n"
+                                 "\t<Edition>\n\t\tName=Hydrolux CAD\n"
+                                 "\t\tEdition=HYDROLUX:Hydrolux12\n\t</Edition>\n"
+                                 "</Editionen>\n";
+    }
+    void TearDown() override
+    {
+        host::app::uiDriver().reset();
+        host::app::uiDriver().setPrinter(nullptr);
+        EnvironmentTest::TearDown();
+    }
+    void answer(std::vector<std::pair<std::string, std::string>> controls, std::string button)
+    {
+        host::app::uiDriver().queueDialogAnswer(
+            {"EditionSel", std::move(controls), std::move(button)});
+    }
+    std::optional<std::string> lastChoice()
+    {
+        auto value =
+            win::registry().value(win::Hive::CurrentUser, Edition::kRegistryKey, "LastChoice");
+        return value && value->isText() ? std::optional(value->bytes) : std::nullopt;
+    }
+
+    const fs::path m_file = m_dir / "Editionen.infx";
+    std::vector<std::string> m_printed;
+};
+
+} // namespace
+
+TEST_F(EditionSelection, TheChosenEditionRunsAndIsRememberedAsTheLastChoice)
+{
+    EXPECT_EQ(Edition::GetEditionFileName(m_dir.string() + "/").str(), m_file.string());
+    answer({{"Editionen", "Hydrolux CAD"}}, "OK");
+    ASSERT_TRUE(Edition::ShowSelection(m_file.string(), "LastChoice"));
+    EXPECT_EQ(Edition::GetVersionName(), "HYDROLUX");
+    EXPECT_EQ(Edition::GetEditionName(), "Hydrolux");
+    EXPECT_EQ(Edition::GetVersionNr(), 12u);
+    EXPECT_EQ(lastChoice(), "HYDROLUX:Hydrolux12");
+
+    // The malformed entry is not offered, and the last choice comes first next time: OK alone
+    // takes it.
+    answer({}, "OK");
+    ASSERT_TRUE(Edition::ReadFromString("TARVEX:Professional19"));
+    ASSERT_TRUE(Edition::ShowSelection(m_file.string(), "LastChoice"));
+    EXPECT_EQ(Edition::GetEditionName(), "Hydrolux");
+    answer({{"Editionen", "kaputt"}}, "OK");
+    EXPECT_FALSE(Edition::ShowSelection(m_file.string(), "LastChoice"));
+}
+
+TEST_F(EditionSelection, CancelOrAnUnreadableFileChangesNothing)
+{
+    answer({{"Editionen", "Hydrolux CAD"}}, "Cancel");
+    EXPECT_FALSE(Edition::ShowSelection(m_file.string(), "LastChoice"));
+    EXPECT_EQ(Edition::GetEditionName(), "Professional");
+    EXPECT_FALSE(lastChoice());
+
+    for (const std::string text : {"", "<Rahmen>\n</Rahmen>\n", "\x01\x02<Editionen"}) {
+        std::ofstream(m_file, std::ios::trunc) << text;
+        m_printed.clear();
+        EXPECT_FALSE(Edition::ShowSelection(m_file.string(), "LastChoice"));
+        EXPECT_EQ(m_printed.size(), 1u) << "the user is told";
+    }
+    EXPECT_FALSE(Edition::ShowSelection((m_dir / "fehlt.infx").string(), "LastChoice"));
+    EXPECT_EQ(Edition::GetEditionName(), "Professional");
+    EXPECT_FALSE(lastChoice());
+}

@@ -1,0 +1,143 @@
+// CSgDrawing: the drawing engine that turns one scheme document into a riser diagram of storeys
+// by strands. The trade classes supply what differs per trade; this class holds the layout state
+// and the operations every trade shares.
+#pragma once
+
+#include "plantools/SchemeGenerator/SgChain.h"
+#include "plantools/SchemeGenerator/SgSymbolProps.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Tol.h"
+
+#include <array>
+#include <map>
+#include <utility>
+#include <vector>
+
+class CSgFiler;
+
+// Where a storey's levels lie once the scheme is laid out (its three runtime values).
+enum EStoreyLevel { kBaseLevel = 0, kFloorLevel = 1, kTopLevel = 2 };
+
+// The largest width a text block may take; wider texts are squeezed.
+constexpr double kMaxTextBlockWidth = 7000.0;
+
+class CSgDrawing {
+public:
+    explicit CSgDrawing(CSgFiler* document);
+    // Trade drawings are owned and destroyed through this class.
+    virtual ~CSgDrawing();
+    CSgDrawing(const CSgDrawing&) = delete;
+    CSgDrawing& operator=(const CSgDrawing&) = delete;
+
+    // The operations each trade supplies.
+    virtual bool prepare() = 0;
+    virtual void reset() = 0;
+    virtual bool validate(CString& message, SG::tSymbolPos& position) = 0;
+    virtual int drawSymbol(SG::tSymbol& symbol, int flag) = 0;
+    virtual int drawScheme() = 0;
+    virtual bool writeComponentValue(int medium, double length, const host::db::ObjectId& pipe) = 0;
+    virtual void writeSectionXData(const SG::tSection& section) = 0;
+    virtual bool linkComponent(const host::db::ObjectId& entity,
+                               const host::db::ObjectId& target) = 0;
+    virtual bool connectsToMedium(const SG::tSymbol& symbol, int medium);
+    virtual bool acceptChain(SG::tSymbolChain*& chain) = 0;
+
+    CSgFiler* getDocument() const { return document; }
+    // The block properties of the trade's symbol files for the generator.
+    void loadBlockProps(const CString& tradeKey, const CString& generatorName)
+    {
+        loadSymbolProps(blockProps, tradeKey, generatorName);
+    }
+
+    // Every symbol of the document; refilled when empty or asked to.
+    std::vector<SG::tSymbol*>& getSymbols(bool rebuild);
+    void setTitleText(const CString& key, const CString& text);
+    CString getTitleText(const CString& key) const;
+    bool isConsumer(const SG::tSymbol& symbol, int medium) const;
+    void addCreatedId(const host::db::ObjectId& id);
+    void setEntityValue(const host::db::ObjectId& id, int value) { entityValue[id] = value; }
+
+    // The common preparation of every trade: units, scales, folders and the drawn strands. False
+    // when the document has no storeys or no strand data.
+    bool prepareDrawing();
+    // The per-draw state every trade empties.
+    void resetDrawing();
+    void collectDrawnStrands();
+    // Storeys and strands get their positions: strand axes and storey levels.
+    void layoutScheme();
+
+    // Symbol measuring and blocks.
+    int measureSymbol(SG::tSymbol& symbol);
+    host::db::ObjectId getSymbolBlock(const CString& name, bool adaptLayers);
+    // The symbol's own properties, else those of its block from the symbol files.
+    SG::tSymbolProps getSymbolProps(const SG::tSymbol& symbol) const;
+    host::geom::Scale3d getSymbolScale(int flag, int mirror) const;
+    void clearExtentsCache() { blockExtents.clear(); }
+
+    // The range of drawn strands that the supplier of a strand serves.
+    std::pair<int, int> getStrandRange(int strand, int medium);
+    // The suppliers of a medium; the trades fill their own lists.
+    virtual const std::vector<SG::tSymbol*>& getSupplierList(int medium);
+
+    // Layout results.
+    const std::vector<int>& getDrawnStrands() const { return drawnStrands; }
+    std::array<double, 2> getStrandWidths(int strand) const;
+    const host::geom::Extents3d& getLayoutExtents() const { return layoutExtents; }
+
+    static bool measureTextBlock(const CString& text, double unit, std::vector<CString>& lines,
+                                 double& width, double& heightFactor);
+    bool measureTextBlock(const CString& text, std::vector<CString>& lines, double& width,
+                          double& heightFactor) const
+    {
+        return measureTextBlock(text, unit, lines, width, heightFactor);
+    }
+    void fitLabelToSegment(const SG::tStrangLane& lane, host::geom::Point3d& point, double width,
+                           double& scale) const;
+    static bool extentsFitSideBySide(const host::geom::Extents3d& a,
+                                     const host::geom::Extents3d& b);
+
+    // Units and scales of the last preparation.
+    double unit = 1.0;
+    double metreFactor = 0.001;
+    double symbolDistance = 0;
+    double standardOffset = 0;
+    host::geom::Scale3d unitScale;
+    host::geom::Scale3d symbolScale;
+    host::geom::Scale3d halfSymbolScale;
+    host::geom::Scale3d labelScale;
+    host::geom::Tol tolerance;
+    SG::tSchemeExtents schemeExtents;
+    SG::tSymbolPos failedPosition;
+    host::geom::Extents3d layoutExtents;
+    CString extentsKey;
+    int perStoreyLayers = 0;
+    int storeyCount = 0;
+    std::vector<int> media;
+    std::vector<host::db::ObjectId> createdIds;
+    CString symbolFolder;
+    CString labelFolder;
+    CString fittingsFolder;
+
+protected:
+    std::vector<int> drawnStrands;
+    std::map<host::db::ObjectId, int> entityValue;
+    // Block extents at the origin by block name, for one drawing run.
+    std::map<CString, host::geom::Extents3d> blockExtents;
+    CSgFiler* document;
+    tSymbolPropsMap blockProps;
+    std::map<CString, CString> titleTexts;
+    std::vector<SG::tSymbol*> symbols;
+    // (left, right) width per strand-data record, set by the layout.
+    std::vector<std::array<double, 2>> strandWidths;
+};
+
+// The four trade drawings; the factory makes the one of the document's trade.
+class CSgDrawingSanitary;
+class CSgDrawingHeating;
+class CSgDrawingGas;
+class CSgDrawingSewerage;
+
+// The extents of a block reference; false for anything else or when it has none.
+bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::Extents3d& extents);

@@ -1,0 +1,352 @@
+// The scheme drawing engine: the trade factory, the layout of storeys by strands and the small
+// measuring operations the trades share.
+#include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawingTrades.h"
+
+#include "plantools/app/ModuleGlobals.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Line.h"
+#include "tests/platform/host/editor/HostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using host::geom::Extents3d;
+using host::geom::Point3d;
+
+namespace {
+
+class SgDrawingTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        m_store = std::make_unique<TARVEXVARS>(&db());
+        m_previous = plantools::app::settingsStore();
+        plantools::app::settingsStore() = m_store.get();
+    }
+    void TearDown() override
+    {
+        plantools::app::settingsStore() = m_previous;
+        m_store.reset();
+        HostFixture::TearDown();
+    }
+
+    // A block of one line from (x0, y0) to (x1, y1).
+    void lineBlock(const char* name, double x0, double y0, double x1, double y1)
+    {
+        std::vector<std::unique_ptr<host::db::Entity>> parts;
+        parts.push_back(std::make_unique<host::db::Line>(Point3d(x0, y0, 0), Point3d(x1, y1, 0)));
+        defineBlock(name, std::move(parts));
+    }
+
+    static void place(CSgFiler& doc, const SG::tSymbolPos& pos, const char* block)
+    {
+        doc.getSymbol(pos).setBlockName(block);
+    }
+
+    std::unique_ptr<TARVEXVARS> m_store;
+    TARVEXVARS* m_previous = nullptr;
+};
+
+// A drawing whose suppliers are given by the test.
+class SupplierDrawing : public CSgDrawingSanitary {
+public:
+    using CSgDrawingSanitary::CSgDrawingSanitary;
+    const std::vector<SG::tSymbol*>& getSupplierList(int /*medium*/) override { return suppliers; }
+    void setDrawnStrands(std::vector<int> list) { drawnStrands = std::move(list); }
+    std::vector<SG::tSymbol*> suppliers;
+};
+
+} // namespace
+
+TEST(SgDrawing, TheFactoryMakesTheDrawingOfTheDocumentsTrade)
+{
+    CSgFiler doc;
+    for (int trade : {-1, 4}) {
+        doc.newScheme(trade);
+        EXPECT_EQ(doc.getDrawing(), nullptr) << trade;
+    }
+    doc.newScheme(CSgFiler::kSanitary);
+    CSgDrawing* sanitary = doc.getDrawing();
+    EXPECT_NE(dynamic_cast<CSgDrawingSanitary*>(sanitary), nullptr);
+    EXPECT_EQ(doc.getDrawing(), sanitary) << "kept between requests";
+    EXPECT_EQ(sanitary->getDocument(), &doc);
+
+    doc.setTrade(CSgFiler::kHeating);
+    EXPECT_NE(dynamic_cast<CSgDrawingHeating*>(doc.getDrawing()), nullptr);
+    doc.setTrade(CSgFiler::kGas);
+    EXPECT_NE(dynamic_cast<CSgDrawingGas*>(doc.getDrawing()), nullptr);
+    doc.setTrade(CSgFiler::kSewerage);
+    EXPECT_NE(dynamic_cast<CSgDrawingSewerage*>(doc.getDrawing()), nullptr);
+
+    // A copy gets an engine of its own on request, never the original's.
+    CSgFiler copy(doc);
+    EXPECT_NE(copy.getDrawing(), doc.getDrawing());
+    EXPECT_EQ(copy.getDrawing()->getDocument(), &copy);
+}
+
+TEST(SgDrawing, PreparationRefusesADocumentWithoutStoreysOrStrands)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    EXPECT_FALSE(doc.getDrawing()->prepare());
+    doc.insertStorey(0);
+    EXPECT_FALSE(doc.getDrawing()->prepare()) << "no strand data";
+    doc.insertStrang(0);
+    EXPECT_TRUE(doc.getDrawing()->prepare());
+}
+
+TEST(SgDrawing, TitleTextsKeepTheirValueAgainstEmptyTexts)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kGas);
+    CSgDrawing* drawing = doc.getDrawing();
+    drawing->setTitleText("PROJEKT", "Haus A");
+    drawing->setTitleText("PROJEKT", "");
+    EXPECT_EQ(drawing->getTitleText("PROJEKT"), CString("Haus A"));
+    drawing->setTitleText("PROJEKT", "Haus B");
+    EXPECT_EQ(drawing->getTitleText("PROJEKT"), CString("Haus B"));
+}
+
+TEST(SgDrawing, ConsumersDependOnTheMedium)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    CSgDrawing* drawing = doc.getDrawing();
+    struct Case {
+        int type;
+        int medium;
+        bool consumer;
+    };
+    const Case cases[] = {{31, 1, true},   {31, 8, false},   {11, 16, true},   {20, 32, true},
+                          {27, 128, true}, {11, 8192, true}, {50, 8192, true}, {11, 4, false},
+                          {11, 0, false},  {27, 8, false}};
+    for (const Case& c : cases) {
+        SG::tSymbol symbol;
+        symbol.setBlockName("S_X");
+        symbol.type = c.type;
+        EXPECT_EQ(drawing->isConsumer(symbol, c.medium), c.consumer)
+            << c.type << " on " << c.medium;
+    }
+    SG::tSymbol empty;
+    empty.type = 11;
+    EXPECT_FALSE(drawing->isConsumer(empty, 8)) << "an empty slot is nobody's consumer";
+}
+
+TEST(SgDrawing, TextBlocksAreMeasuredByTheirLongestLine)
+{
+    struct Case {
+        const char* text;
+        double unit;
+        bool ok;
+        double width;
+        double factor;
+        int lines;
+    };
+    const std::string ninety(90, 'x');
+    const std::string longLine(200, 'x');
+    const std::string nine = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\nlonger line here";
+    const Case cases[] = {
+        {"AB", 1, true, 83.472 * 2 + 180, 0.8, 1},
+        {"AB\r\nABCD", 2, true, (83.472 * 4 + 180) * 2, 0.8, 2},
+        {ninety.c_str(), 1, true, 7000, 0.8 * 7000 / (83.472 * 90 + 180), 1},
+        {longLine.c_str(), 1, true, 7000, 0.4, 1},
+        {nine.c_str(), 1, true, 83.472 + 180, 0.8, 8},
+        {"", 1, false, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<CString> lines;
+        double width = 0;
+        double factor = 0;
+        ASSERT_EQ(CSgDrawing::measureTextBlock(c.text, c.unit, lines, width, factor), c.ok)
+            << c.text;
+        EXPECT_EQ(static_cast<int>(lines.size()), c.lines) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_NEAR(width, c.width, 1e-9) << c.text;
+        EXPECT_NEAR(factor, c.factor, 1e-12) << c.text;
+    }
+}
+
+TEST(SgDrawing, LabelsAreFittedBetweenTwoBranchLevels)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    CSgDrawing* drawing = doc.getDrawing();
+    SG::tStrangLane lane;
+    lane.run = {tLineSeg(Point3d(100, 0, 0), Point3d(100, 1000, 0))};
+    lane.positions = {0, 400, 1000};
+    struct Case {
+        std::vector<double> levels;
+        double y;
+        double width;
+        Point3d expected;
+        double scale;
+    };
+    const Case cases[] = {
+        {{0, 400, 1000}, 300, 100, {100, 300, 0}, 1.0},  // room enough: stays
+        {{0, 400, 1000}, 30, 100, {100, 200, 0}, 1.0},   // too near the lower end: middle
+        {{0, 400, 1000}, 300, 500, {100, 200, 0}, 0.76}, // piece shorter than the label
+        {{0, 50, 1000}, 20, 100, {100, 20, 0}, 1.0},     // piece under 60u: left alone
+        {{0, 400}, 900, 100, {100, 200, 0}, 1.0},        // outside the only piece: into it
+        {{0, 400, 1000}, 300, 0.5, {100, 300, 0}, 1.0},  // narrower than one unit
+    };
+    for (const Case& c : cases) {
+        lane.positions = c.levels;
+        Point3d point(100, c.y, 0);
+        double scale = 1.0;
+        drawing->fitLabelToSegment(lane, point, c.width, scale);
+        EXPECT_TRUE(point.isEqualTo(c.expected)) << c.y << " -> " << point.y;
+        EXPECT_NEAR(scale, c.scale, 1e-12) << c.y;
+    }
+}
+
+TEST(SgDrawing, BoxesTouchOrOverlapSideBySide)
+{
+    const Extents3d a({0, 0, 0}, {10, 10, 0});
+    EXPECT_TRUE(CSgDrawing::extentsFitSideBySide(a, Extents3d({10, 0, 0}, {20, 10, 0})));
+    EXPECT_TRUE(CSgDrawing::extentsFitSideBySide(a, Extents3d({5, 5, 0}, {15, 15, 0})));
+    EXPECT_FALSE(CSgDrawing::extentsFitSideBySide(a, Extents3d({10.5, 0, 0}, {20, 10, 0})));
+    EXPECT_FALSE(CSgDrawing::extentsFitSideBySide(a, Extents3d({0, 11, 0}, {10, 20, 0})));
+}
+
+TEST(SgDrawing, StrandRangesAreCutAtTheSuppliers)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    SupplierDrawing drawing(&doc);
+    EXPECT_EQ(drawing.getStrandRange(3, 16), std::make_pair(3, 3)) << "nothing drawn";
+
+    drawing.setDrawnStrands({0, 1, 2, 3, 4, 5, 6, 7});
+    SG::tSymbol first;
+    SG::tSymbol second;
+    first.drawState.pos.set(0, 2, 0, 0);
+    second.drawState.pos.set(0, 5, 0, 0);
+    drawing.suppliers = {&first, &second};
+    EXPECT_EQ(drawing.getStrandRange(3, 16), std::make_pair(0, 4));
+    EXPECT_EQ(drawing.getStrandRange(6, 16), std::make_pair(5, 7));
+    EXPECT_EQ(drawing.getStrandRange(0, 16), std::make_pair(0, 4));
+    EXPECT_EQ(drawing.getStrandRange(9, 16), std::make_pair(0, 7)) << "outside every range";
+
+    // A supplier on the first drawn strand starts no range of its own.
+    second.drawState.pos.set(0, 0, 0, 0);
+    EXPECT_EQ(drawing.getStrandRange(6, 16), std::make_pair(0, 7));
+}
+
+TEST_F(SgDrawingTest, SymbolsAreMeasuredOnceAtTheOriginAndLeaveNothingBehind)
+{
+    lineBlock("S_NARROW", -100, 0, 100, 80);
+    lineBlock("H_NARROW", -100, 0, 100, 80);
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    doc.insertStorey(0);
+    doc.insertStrang(0);
+    place(doc, {0, 0, 0, 0}, "S_NARROW");
+    place(doc, {0, 0, 0, 1}, "S_NARROW");
+    place(doc, {0, 0, 1, 0}, "H_NARROW");
+    CSgDrawing* drawing = doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    std::vector<SG::tSymbol*>& symbols = drawing->getSymbols(false);
+    ASSERT_EQ(symbols.size(), 3u);
+    for (SG::tSymbol* s : symbols)
+        ASSERT_EQ(drawing->measureSymbol(*s), 1);
+    // A symbol of the trade is given at least 500u; another trade's keeps its size.
+    EXPECT_EQ(symbols[0]->drawState.extents, Extents3d({-250, 0, 0}, {250, 80, 0}));
+    EXPECT_EQ(symbols[1]->drawState.extents, symbols[0]->drawState.extents);
+    EXPECT_EQ(symbols[2]->drawState.extents, Extents3d({-100, 0, 0}, {100, 80, 0}));
+    EXPECT_TRUE(modelSpace().empty() || std::all_of(modelSpace().begin(), modelSpace().end(),
+                                                    [](host::db::ObjectId id) {
+                                                        host::db::ObjectPtr<host::db::Entity> e(
+                                                            id, host::db::OpenMode::ForRead, true);
+                                                        return e && e->isErased();
+                                                    }))
+        << "the measuring inserts are gone";
+
+    SG::tSymbol missing;
+    missing.setBlockName("S_GIBT_ES_NICHT");
+    EXPECT_EQ(drawing->measureSymbol(missing), 0);
+    SG::tSymbol start;
+    start.setBlockName("S_X");
+    start.type = SG::ePipeRunStart;
+    EXPECT_EQ(drawing->measureSymbol(start), 1);
+    EXPECT_EQ(start.drawState.extents, Extents3d(Point3d(), Point3d()));
+}
+
+// Two storeys, three strands of which the middle one is empty, in drawing units of 1 and 2.
+TEST_F(SgDrawingTest, StoreysAndStrandsAreLaidOutByTheirWidths)
+{
+    lineBlock("S_WIDE", -300, 0, 300, 100);
+    for (double u : {1.0, 2.0}) {
+        m_store->make_set("ZEICHNUNGSEINHEIT", u, 2);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kSanitary);
+        for (int i = 0; i < 2; ++i) {
+            doc.insertStorey(i);
+            doc.getStorey(i).Height = i == 0 ? 3000 : -3000;
+            doc.getStorey(i).Bodenaufbau = 100;
+            doc.getStorey(i).Deckendicke = 200;
+        }
+        for (int j = 0; j < 3; ++j)
+            doc.insertStrang(j);
+        doc.getStrangData(0).MaxPipeType = 32;
+        doc.getStrangData(2).MaxPipeType = 16;
+        place(doc, {0, 0, 0, 0}, "S_WIDE");
+        place(doc, {0, 0, 0, 1}, "S_WIDE");
+        place(doc, {1, 0, 0, 0}, "S_WIDE");
+        place(doc, {0, 0, 1, 0}, "S_WIDE");
+        place(doc, {1, 2, 1, 0}, "S_WIDE");
+
+        CSgDrawing* drawing = doc.getDrawing();
+        ASSERT_TRUE(drawing->prepare());
+        EXPECT_EQ(drawing->unit, u);
+        EXPECT_NEAR(drawing->symbolDistance, 300 * u, 1e-9);
+        EXPECT_EQ(drawing->getDrawnStrands(), (std::vector<int>{0, 2}));
+        drawing->layoutScheme();
+
+        // Widths: sides of 2 and 1 symbols of 600u plus 300u gap each, +500u, outer +300u.
+        EXPECT_EQ(drawing->getStrandWidths(0), (std::array<double, 2>{2600 * u, 1400 * u}));
+        EXPECT_EQ(drawing->getStrandWidths(1), (std::array<double, 2>{0, 0}));
+        EXPECT_EQ(drawing->getStrandWidths(2), (std::array<double, 2>{500 * u, 1700 * u}));
+        // Axes from 2000u + 312.5u; spacing 100u for circulation, 50u for warm water.
+        EXPECT_DOUBLE_EQ(doc.strangData(0).axisX[0], 4912.5 * u);
+        EXPECT_DOUBLE_EQ(doc.strangData(0).axisX[1], 5012.5 * u);
+        EXPECT_DOUBLE_EQ(doc.strangData(2).axisX[0], 6912.5 * u);
+        EXPECT_DOUBLE_EQ(doc.strangData(2).axisX[1], 6962.5 * u);
+        // Storeys from 1500u: base, floor (+ floor build-up), top (- ceiling).
+        const double levels[2][3] = {{1500, 1600, 4300}, {4500, 4600, 7300}};
+        for (int i = 0; i < 2; ++i)
+            for (int l = 0; l < 3; ++l)
+                EXPECT_DOUBLE_EQ(doc.storey(i).runtime[l], levels[i][l] * u) << i << "," << l;
+        EXPECT_EQ(drawing->getLayoutExtents(),
+                  Extents3d(Point3d(2000 * u, 1500 * u, 0), Point3d(8975 * u, 7500 * u, 0)));
+        EXPECT_EQ(drawing->schemeExtents.extents,
+                  Extents3d(Point3d(2000 * u, 1400 * u, 0), Point3d(8975 * u, 7500 * u, 0)));
+    }
+}
+
+TEST_F(SgDrawingTest, ASingleStrandGetsBothOuterMarginsAndTheGivenOrigin)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kGas);
+    for (int i = 0; i < 3; ++i)
+        doc.insertStorey(i);
+    doc.insertStrang(0);
+    doc.insertStrang(1);
+    // A symbol without extents takes no width, but its strand is drawn.
+    doc.getSymbol({0, 1, 0, 0}).setBlockName("G_UNBEKANNT");
+    CSgDrawing* drawing = doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    drawing->schemeExtents.pointFlag = 1;
+    drawing->schemeExtents.point = Point3d(-1000, 200, 0);
+    drawing->layoutScheme();
+    EXPECT_EQ(drawing->getDrawnStrands(), (std::vector<int>{1}));
+    EXPECT_EQ(drawing->getStrandWidths(1), (std::array<double, 2>{800, 800}));
+    EXPECT_DOUBLE_EQ(doc.strangData(1).axisX[0], -1000 + 312.5 + 800);
+    // Gas strands keep 70u per storey between their axes.
+    EXPECT_DOUBLE_EQ(doc.strangData(1).axisX[1], -1000 + 312.5 + 800 + 210);
+    EXPECT_DOUBLE_EQ(drawing->getLayoutExtents().maxPoint().x,
+                     -1000 + 312.5 + 800 + 210 + 800 + 312.5);
+}

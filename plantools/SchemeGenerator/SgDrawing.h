@@ -76,6 +76,27 @@ public:
     host::geom::Scale3d getSymbolScale(int flag, int mirror) const;
     void clearExtentsCache() { blockExtents.clear(); }
 
+    // Placing and drawing symbols.
+    int drawPlainSymbol(SG::tSymbol& symbol, int flag);
+    bool insertSymbolBlock(SG::tSymbol& symbol, double rotation, const CString& blockName,
+                           bool mirrorBySide);
+    // The layer of a scheme component for a medium (the symbol component of the medium when
+    // none is given); the drawing's current layer when the framework has none.
+    CString getSymbolLayer(int medium, bool useMediumName, int storey,
+                           const CString& component = CString());
+    void placeSymbols();
+
+    // The draw pipeline: false when nothing was drawn (failed preparation or check, the user
+    // kept manual additions or gave no position).
+    bool Draw(const SG::tDrawOptions& options);
+    // Erases the scheme the extents record names; false only when the user keeps it.
+    bool deletePreviousScheme();
+    bool loadSchemeExtents(int trade, SG::tSchemeExtents& record) const;
+    bool hasOtherTradeScheme(int trade) const;
+    void storeSchemeExtents();
+    // The document's storeys become the framework's storey records.
+    void writeStoreyRecords();
+
     // The range of drawn strands that the supplier of a strand serves.
     std::pair<int, int> getStrandRange(int strand, int medium);
     // The suppliers of a medium; the trades fill their own lists.

@@ -10,7 +10,7 @@ public:
     bool prepare() override { return prepareDrawing(); }
     void reset() override { resetDrawing(); }
     bool validate(CString& /*message*/, SG::tSymbolPos& /*position*/) override { return true; }
-    int drawSymbol(SG::tSymbol& /*symbol*/, int /*flag*/) override { return 0; }
+    int drawSymbol(SG::tSymbol& symbol, int flag) override { return drawPlainSymbol(symbol, flag); }
     int drawScheme() override { return 0; }
     bool writeComponentValue(int /*medium*/, double /*length*/,
                              const host::db::ObjectId& /*pipe*/) override

@@ -4,14 +4,21 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
+#include "plantools/app/FrameworkComponents.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Line.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using host::geom::Extents3d;
 using host::geom::Point3d;
@@ -349,4 +356,174 @@ TEST_F(SgDrawingTest, ASingleStrandGetsBothOuterMarginsAndTheGivenOrigin)
     EXPECT_DOUBLE_EQ(doc.strangData(1).axisX[1], -1000 + 312.5 + 800 + 210);
     EXPECT_DOUBLE_EQ(drawing->getLayoutExtents().maxPoint().x,
                      -1000 + 312.5 + 800 + 210 + 800 + 312.5);
+}
+
+namespace {
+
+const std::filesystem::path kSymbols =
+    std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Symbol Toolbars";
+
+// A drinking-water scheme of three storeys and two strands, drawn by a command of the test.
+class SgDrawPipelineTest : public SgDrawingTest {
+protected:
+    void SetUp() override
+    {
+        SgDrawingTest::SetUp();
+        plantools::app::defineFrameworkComponents();
+        // A user's drawing works in a chosen system and plan type.
+        tvxAnlageRecord system;
+        system.dictKey = system.layerKey = system.designation = "A";
+        ASSERT_TRUE(tvxAnlagenManager::instance().appendRec(system).ok());
+        ASSERT_TRUE(tvxAnlagenManager::instance().setActSelection("A").ok());
+        tvxPlanartRecord plan;
+        plan.dictKey = plan.layerKey = plan.designation = "S";
+        ASSERT_TRUE(tvxPlanartenManager::instance().appendRec(plan).ok());
+        ASSERT_TRUE(tvxPlanartenManager::instance().setActSelection("S").ok());
+        tvxGewerkRecord trade;
+        trade.dictKey = trade.layerKey = trade.designation = "S";
+        ASSERT_TRUE(tvxGewerkeManager::instance().appendRec(trade).ok());
+        ASSERT_TRUE(
+            FrameworkHelpers::appendMedium("ohne Medium", "$OHNE$", "X", 256, -1, "Continuous")
+                .ok());
+        // The drawing takes the block definitions it holds; these come from the shipped library.
+        for (const char* name : {"S_4102", "S_461", "S_87", "S_VALVE"})
+            ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "Sanitaer" / "Symbols" /
+                                               (std::string(name) + ".dxf"))
+                                                  .string()
+                                                  .c_str()),
+                                      name)
+                             .isNull())
+                << name;
+        m_doc.newScheme(CSgFiler::kSanitary);
+        for (int i = 0; i < 3; ++i) {
+            m_doc.insertStorey(i);
+            m_doc.getStorey(i).Height = 3000;
+            m_doc.getStorey(i).Bodenaufbau = 100;
+            m_doc.getStorey(i).Deckendicke = 200;
+        }
+        for (int j = 0; j < 2; ++j) {
+            m_doc.insertStrang(j);
+            m_doc.getStrangData(j).MaxPipeType = 0;
+        }
+        place(m_doc, {0, 0, 0, 0}, "S_4102");
+        place(m_doc, {0, 0, 0, 1}, "S_461");
+        place(m_doc, {1, 0, 1, 0}, "S_461");
+        place(m_doc, {2, 1, 0, 0}, "S_87");
+        place(m_doc, {2, 1, 1, 0}, "S_461");
+        ed().commandStack().addCommand("T", "SGDRAW", "", 0, [this] {
+            SG::tDrawOptions options;
+            options.askInsertionPoint = m_ask;
+            m_result = m_doc.getDrawing()->Draw(options);
+        });
+    }
+
+    bool draw(int ask, const std::vector<std::string>& answers = {})
+    {
+        m_ask = ask;
+        m_result = false;
+        std::vector<std::string> lines{"SGDRAW"};
+        lines.insert(lines.end(), answers.begin(), answers.end());
+        run(lines);
+        return m_result;
+    }
+
+    // The live block references of model space: block name and insertion point.
+    std::vector<std::pair<std::string, Point3d>> references()
+    {
+        std::vector<std::pair<std::string, Point3d>> out;
+        for (host::db::ObjectId id : modelSpace()) {
+            host::db::ObjectPtr<host::db::BlockReference> ref(id);
+            if (!ref)
+                continue;
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+            out.emplace_back(block->name(), ref->position());
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
+        return out;
+    }
+
+    void expectSchemeAt(double dx, double dy)
+    {
+        // Hand-computed. Measured: the water meter S_4102 upright, 500u + 100u on both sides
+        // (700u); S_461 190u widened to 500u, x -195..305; S_87 (not a drinking-water block)
+        // -150..150. Strand 0: left 300 + 700 + 300 + 500 + 500 + 300 = 2600, right 300 + 500 +
+        // 500 = 1300; strand 1: left 300 + 300 + 500 = 1100. Axes at 2312.5 + 2600 = 4912.5 and
+        // 4912.5 + 1300 + 1100 = 7312.5; floors at 1600, 4600, 7600; the first symbol of a
+        // side 200u further out. The water meter (an armature) stands at 4062.5 undrawn.
+        const std::vector<std::pair<std::string, Point3d>> expected = {
+            {"S_461", {4062.5 - 350 - 300 - 305 + dx, 1600 + dy, 0}},
+            {"S_461", {4912.5 + 300 + 195 + 200 + dx, 4600 + dy, 0}},
+            {"S_87", {7312.5 - 300 - 150 - 200 + dx, 7600 + dy, 0}},
+            {"S_461", {7312.5 + 300 + 195 + 200 + dx, 7600 + dy, 0}},
+        };
+        const auto found = references();
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(found[i].first, expected[i].first) << i;
+            EXPECT_TRUE(found[i].second.isEqualTo(expected[i].second))
+                << i << ": " << found[i].second.x << ", " << found[i].second.y;
+        }
+    }
+
+    SG::tSchemeExtents storedExtents()
+    {
+        SG::tSchemeExtents record;
+        EXPECT_EQ(m_store->get("SchemeExtents_S", record, 0), 1);
+        return record;
+    }
+
+    CSgFiler m_doc;
+    int m_ask = 0;
+    bool m_result = false;
+};
+
+} // namespace
+
+TEST_F(SgDrawPipelineTest, ASchemeIsDrawnAtItsPositionsAndReplacedWhenDrawnAgain)
+{
+    ASSERT_TRUE(draw(0));
+    expectSchemeAt(0, 0);
+    SG::tSchemeExtents record = storedExtents();
+    EXPECT_EQ(record.extents, Extents3d(Point3d(2000, 1400, 0), Point3d(9225, 10500, 0)));
+    EXPECT_FALSE(record.handle.IsEmpty());
+    EXPECT_EQ(m_store->getInt("TW_NEUERFASSEN", 3, 0), 1);
+    EXPECT_EQ(m_store->getDouble("MASSSTAB", 2, 0.0), 50.0);
+
+    ASSERT_TRUE(draw(0));
+    expectSchemeAt(0, 0); // replaced, not doubled
+
+    // Cancelling the position prompt keeps the scheme that is there.
+    EXPECT_FALSE(draw(1));
+    expectSchemeAt(0, 0);
+    EXPECT_EQ(storedExtents().extents, record.extents);
+
+    // A given corner moves the whole scheme there.
+    ASSERT_TRUE(draw(1, {"0,0"}));
+    expectSchemeAt(-2000, -1500);
+    EXPECT_EQ(storedExtents().extents, Extents3d(Point3d(0, -100, 0), Point3d(7225, 9000, 0)));
+}
+
+TEST_F(SgDrawPipelineTest, AnotherTradesSchemeStaysAndThePositionIsAsked)
+{
+    SG::tSchemeExtents heating;
+    heating.extents = Extents3d(Point3d(0, 0, 0), Point3d(100000, 100000, 0));
+    m_store->make_set("SchemeExtents_H", heating, 0);
+    const host::db::ObjectId foreign =
+        add(std::make_unique<host::db::Line>(Point3d(3000, 2000, 0), Point3d(3100, 2000, 0)));
+    EXPECT_FALSE(draw(0)) << "the corner is asked although the options do not ask";
+    EXPECT_TRUE(references().empty());
+    ASSERT_TRUE(draw(0, {"20000,0"}));
+    expectSchemeAt(18000, -1500);
+    host::db::ObjectPtr<host::db::Entity> line(foreign);
+    EXPECT_TRUE(line) << "nothing of the other scheme is erased";
+}
+
+TEST_F(SgDrawPipelineTest, ADocumentWithoutStoreysDrawsNothing)
+{
+    CSgFiler empty;
+    empty.newScheme(CSgFiler::kSanitary);
+    SG::tDrawOptions options;
+    EXPECT_FALSE(empty.getDrawing()->Draw(options));
+    EXPECT_TRUE(modelSpace().empty());
 }

@@ -2,6 +2,7 @@
 // measuring operations the trades share.
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
 #include "plantools/app/FrameworkComponents.h"
@@ -10,8 +11,11 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/dxf/BlockFile.h"
+#include "platform/mfc/CException.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 using host::geom::Extents3d;
 using host::geom::Point3d;
@@ -526,4 +531,155 @@ TEST_F(SgDrawPipelineTest, ADocumentWithoutStoreysDrawsNothing)
     SG::tDrawOptions options;
     EXPECT_FALSE(empty.getDrawing()->Draw(options));
     EXPECT_TRUE(modelSpace().empty());
+}
+
+TEST(SgDrawData, ArmatureLanesAreMadeOnRequest)
+{
+    SgDraw::tArmature armature;
+    EXPECT_EQ(armature.getMedium(4, false), nullptr) << "no lane";
+    EXPECT_THROW(armature.getMedium(4, true), CInvalidArgException*);
+    EXPECT_EQ(armature.getMedium(16, false), nullptr);
+    SgDraw::tArmature::tMedium* warm = armature.getMedium(16, true);
+    ASSERT_NE(warm, nullptr);
+    ASSERT_EQ(armature.media.size(), 2u);
+    EXPECT_EQ(armature.media[0], nullptr) << "only the asked lane is filled";
+    EXPECT_EQ(armature.getMedium(16 | 0x400, false), warm);
+    EXPECT_EQ(armature.findMedium(2), warm) << "return shares the warm-water lane";
+    EXPECT_EQ(armature.findMedium(32), nullptr);
+    EXPECT_EQ(armature.findMedium(8), nullptr);
+
+    host::db::Database db;
+    warm->blockId = *db.appendToModelSpace(
+        std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    warm->connections.push_back(std::make_unique<SG::tAttrConn>());
+    warm->current = warm->connections.back().get();
+    warm->subChain = std::make_unique<SG::tSymbolChain>(16);
+    warm->clear();
+    EXPECT_TRUE(warm->blockId.isNull());
+    EXPECT_TRUE(warm->connections.empty());
+    EXPECT_EQ(warm->current, nullptr);
+    EXPECT_NE(warm->subChain, nullptr) << "the branching chain stays";
+}
+
+TEST(SgDrawData, ASymbolHoldsDrawDataOfOneKind)
+{
+    SG::tSymbol symbol;
+    SgDraw::tArmature* armature = SgDraw::getDrawData<SgDraw::tArmature>(symbol);
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(SgDraw::getDrawData<SgDraw::tArmature>(symbol), armature);
+    EXPECT_EQ(SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol), nullptr);
+
+    SG::tSymbol consumer;
+    SgDraw::tHeaterConn* conn = SgDraw::getDrawData<SgDraw::tHeaterConn>(consumer);
+    ASSERT_NE(conn, nullptr);
+    host::db::Database db;
+    conn->lines[5] = *db.appendToModelSpace(
+        std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    EXPECT_EQ(conn->getConnLine(8192), conn->lines[5]);
+    EXPECT_TRUE(conn->getConnLine(4).isNull());
+
+    SG::tSymbol tee;
+    SgDraw::tTPeace* record = SgDraw::getDrawData<SgDraw::tTPeace>(tee);
+    EXPECT_EQ(record->getMedium(4), nullptr);
+    EXPECT_EQ(record->getMedium(32), record->getMedium(32));
+    EXPECT_EQ(record->media.size(), 3u);
+}
+
+TEST(SgDrawData, BlockNameLookups)
+{
+    const std::pair<int, int> slots[] = {{8, 0}, {16, 1},   {32, 2},   {1, 3},
+                                         {2, 4}, {8192, 5}, {128, -1}, {0, -1}};
+    for (const auto& [medium, slot] : slots)
+        EXPECT_EQ(getConnMediumIndex(medium), slot) << medium;
+
+    const std::pair<const char*, int> types[] = {{"ConnType_Einzel", 0},  {"S_PipeRunManifold", 0},
+                                                 {"ConnType_Reihe", 1},   {"ConnType_Ring", 2},
+                                                 {"ConnType_TStueck", 3}, {"ConnType_RingKwWw", 4},
+                                                 {"connType_Reihe", 0},   {"S_461", 0}};
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(getConnTypeIndex(name), type) << name;
+
+    const std::tuple<const char*, const char*, bool> mirrors[] = {
+        {"EN806_HWZ", "EN806_HWZ_R", true},
+        {"EN806_HWZ_R", "EN806_HWZ", true},
+        {"S_WT_L", "S_WT_R", true},
+        {"S_WT_R", "S_WT_L", true},
+        {"S_WT", "S_WT", false},
+        {"_L", "_R", true},
+        {"S_WTL", "S_WTL", false},
+        {"", "", false}};
+    for (const auto& [in, out, changed] : mirrors) {
+        CString name(in);
+        EXPECT_EQ(mirrorBlockName(name), changed) << in;
+        EXPECT_EQ(name, CString(out)) << in;
+    }
+}
+
+TEST_F(SgDrawingTest, BlockContentExtentsStandInTagsForEmptyAttributes)
+{
+    auto attribute = [](const char* tag, double height, double widthFactor) {
+        auto def =
+            std::make_unique<host::db::AttributeDefinition>(Point3d(0, 0, 0), "", tag, tag, height);
+        def->setWidthFactor(widthFactor);
+        return def;
+    };
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(attribute("TVX_ID", 2, 1));
+    parts.push_back(attribute("TVX_NR", 5, 1));
+    const host::db::ObjectId hidden = defineBlock("ONLY_TVX", std::move(parts));
+    Extents3d box({1, 1, 0}, {2, 2, 0});
+    EXPECT_FALSE(getBlockContentExtents(hidden, box));
+    EXPECT_TRUE(box.isEmpty());
+
+    parts.clear();
+    parts.push_back(attribute("AB", 2, 1));
+    EXPECT_TRUE(getBlockContentExtents(defineBlock("TAG_AB", std::move(parts)), box));
+    EXPECT_EQ(box, Extents3d({0, 0, 0}, {2, 2, 0})) << "tag length times the width factor";
+
+    parts.clear();
+    parts.push_back(attribute("ABC", 4, 0.5));
+    parts.push_back(std::make_unique<host::db::Line>(Point3d(-3, -1, 0), Point3d(0, 1, 0)));
+    EXPECT_TRUE(getBlockContentExtents(defineBlock("MIXED", std::move(parts)), box));
+    EXPECT_EQ(box, Extents3d({-3, -1, 0}, {1.5, 4, 0}));
+
+    EXPECT_FALSE(getBlockContentExtents(host::db::ObjectId(), box));
+}
+
+// Every block of the shipped symbol library reads as a block file and carries connection
+// attributes at the ends of its drawn lines.
+TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSymbols)) {
+        if (entry.path().extension() != ".dxf")
+            continue;
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        auto drawing = host::dxf::readBlockFile(entry.path());
+        ASSERT_TRUE(drawing.ok());
+        host::db::ObjectPtr<host::db::BlockTableRecord> model((*drawing)->modelSpaceId());
+        int points = 0;
+        int lines = 0;
+        std::vector<Point3d> ends;
+        std::vector<Point3d> tags;
+        for (host::db::ObjectId id : model->entityIds()) {
+            host::db::ObjectPtr<host::db::Entity> entity(id);
+            if (auto* def = dynamic_cast<host::db::AttributeDefinition*>(entity.get())) {
+                ++points;
+                tags.push_back(def->position());
+                EXPECT_TRUE(def->isInvisible()) << def->tag();
+            } else if (auto* line = dynamic_cast<host::db::Line*>(entity.get())) {
+                ++lines;
+                ends.push_back(line->start());
+                ends.push_back(line->end());
+            }
+        }
+        EXPECT_GE(points, 1);
+        EXPECT_GE(lines, 1);
+        for (const Point3d& tag : tags)
+            EXPECT_TRUE(std::any_of(ends.begin(), ends.end(),
+                                    [&](const Point3d& p) { return p.isEqualTo(tag); }))
+                << "a point without a line at " << tag.x << "," << tag.y;
+    }
+    EXPECT_EQ(files, 16);
 }

@@ -244,6 +244,7 @@ bool CSgDrawing::deletePreviousScheme()
 {
     if (schemeExtents.extents.isEmpty())
         return true;
+    zoomToScheme();
     const std::vector<CString> abbreviations = schemeLayerAbbreviations();
     const std::vector<ObjectId> ids = modelSpaceIds();
 
@@ -285,6 +286,51 @@ bool CSgDrawing::deletePreviousScheme()
     schemeExtents.handle.Empty();
     storeSchemeExtents();
     return true;
+}
+
+void CSgDrawing::zoomToScheme()
+{
+    if (schemeExtents.extents.isEmpty())
+        return;
+    const host::geom::Vector3d margin(100 * unit, 100 * unit, 0);
+    const Point3d low = schemeExtents.extents.minPoint() - margin;
+    const Point3d high = schemeExtents.extents.maxPoint() + margin;
+    const host::db::ads_point a = {low.x, low.y, low.z};
+    const host::db::ads_point b = {high.x, high.y, high.z};
+    host::editor::acedCommandS(host::db::RTSTR, "_ZOOM", host::db::RTSTR, "_W", host::db::RTPOINT,
+                               a, host::db::RTPOINT, b, host::db::RTNONE);
+}
+
+int CSgDrawing::eraseDrawnSymbol(SG::tSymbol& symbol)
+{
+    SG::tSymbolDrawState& state = symbol.drawState;
+    const int status = ElementLoeschen(state.entityId);
+    if (SG::tStrangSide* parts = symbol.getSubElements()) {
+        std::vector<ObjectId> ids;
+        for (SG::tSymbol& part : parts->symbols)
+            if (!part.drawState.entityId.isNull())
+                ids.push_back(part.drawState.entityId);
+        ElementeLoeschen(ids);
+        for (SG::tSymbol& part : parts->symbols)
+            part.drawState.entityId = ObjectId();
+    }
+    state.entityId = ObjectId();
+    state.insertionPoint = Point3d();
+    return status;
+}
+
+SG::tSymbol* CSgDrawing::findSymbolByEntity(const ObjectId& entity)
+{
+    if (entity.isNull())
+        return nullptr;
+    for (SG::tSymbol* symbol : getSymbols(false)) {
+        if (symbol->drawState.entityId == entity)
+            return symbol;
+        const SG::tSymbolDrawData* data = symbol->drawState.drawData.get();
+        if (data && std::find(data->ids.begin(), data->ids.end(), entity) != data->ids.end())
+            return symbol;
+    }
+    return nullptr;
 }
 
 void CSgDrawing::storeSchemeExtents()
@@ -376,5 +422,6 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     if (const char* flag = recalculationFlag(document->getTrade()))
         if (TARVEXVARS* store = plantools::app::settingsStore())
             store->make_set(flag, 1, 3);
+    zoomToScheme();
     return true;
 }

@@ -94,6 +94,12 @@ public:
     bool loadSchemeExtents(int trade, SG::tSchemeExtents& record) const;
     bool hasOtherTradeScheme(int trade) const;
     void storeSchemeExtents();
+    // Shows the scheme's extents record with a margin of 100u.
+    void zoomToScheme();
+    // Erases what was drawn for the symbol and forgets its entity; the erase status.
+    int eraseDrawnSymbol(SG::tSymbol& symbol);
+    // The symbol whose drawn entity or draw data holds the entity; null when none.
+    SG::tSymbol* findSymbolByEntity(const host::db::ObjectId& entity);
     // The document's storeys become the framework's storey records.
     void writeStoreyRecords();
 

@@ -509,6 +509,25 @@ TEST_F(SgDrawPipelineTest, ASchemeIsDrawnAtItsPositionsAndReplacedWhenDrawnAgain
     EXPECT_EQ(storedExtents().extents, Extents3d(Point3d(0, -100, 0), Point3d(7225, 9000, 0)));
 }
 
+TEST_F(SgDrawPipelineTest, DrawnSymbolsAreFoundByTheirEntityAndErasedAlone)
+{
+    ASSERT_TRUE(draw(0));
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tSymbol& consumer = m_doc.getSymbol({1, 0, 1, 0});
+    const host::db::ObjectId entity = consumer.drawState.entityId;
+    ASSERT_FALSE(entity.isNull());
+    EXPECT_EQ(drawing->findSymbolByEntity(entity), &consumer);
+    EXPECT_EQ(drawing->findSymbolByEntity(host::db::ObjectId()), nullptr);
+
+    EXPECT_EQ(drawing->eraseDrawnSymbol(consumer), 0);
+    EXPECT_TRUE(consumer.drawState.entityId.isNull());
+    EXPECT_EQ(consumer.drawState.insertionPoint, Point3d());
+    EXPECT_EQ(references().size(), 3u);
+    EXPECT_EQ(drawing->findSymbolByEntity(entity), nullptr);
+    // The view shows the scheme with its margin.
+    EXPECT_DOUBLE_EQ(ed().sysVars().getReal("VIEWSIZE").value_or(0), 10500 - 1400 + 200);
+}
+
 TEST_F(SgDrawPipelineTest, AnotherTradesSchemeStaysAndThePositionIsAsked)
 {
     SG::tSchemeExtents heating;

@@ -702,3 +702,32 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
     }
     EXPECT_EQ(files, 16);
 }
+
+TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)
+{
+    // The drawing holds storey records numbered 0 to 4, more than the document's three.
+    const tvxGeschossManager& storeys = tvxGeschossManager::instance();
+    for (int i = 0; i < 5; ++i) {
+        if (storeys.getAtNummer(i))
+            continue;
+        tvxGeschossRecord record;
+        record.number = i;
+        record.dictKey.Format("ALT%d", i);
+        record.layerKey.Format("A%d", i);
+        ASSERT_TRUE(storeys.appendRec(record).ok());
+    }
+    const CString keyOfSecond = storeys.getAtNummer(1)->dictKey;
+    m_doc.getStorey(1).Name = "Wohnen";
+    m_doc.getStorey(2).Height = 2750;
+    ASSERT_TRUE(draw(0));
+    EXPECT_FALSE(storeys.getAtNummer(3)) << "records beyond the document's storeys go";
+    EXPECT_FALSE(storeys.getAtNummer(4));
+    const auto second = storeys.getAtNummer(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->dictKey, keyOfSecond) << "an existing record keeps its keys";
+    EXPECT_EQ(second->designation, CString("Wohnen"));
+    EXPECT_DOUBLE_EQ(second->floorBuildUp, 100);
+    EXPECT_DOUBLE_EQ(second->slabThickness, 200);
+    EXPECT_DOUBLE_EQ(storeys.getAtNummer(2)->height, 2750);
+    EXPECT_DOUBLE_EQ(storeys.getAtNummer(2)->elevation, 6000);
+}

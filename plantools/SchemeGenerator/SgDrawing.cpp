@@ -9,6 +9,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/mfc/CException.h"
 #include "platform/win/WinModule.h"
 
 #include <algorithm>
@@ -126,11 +127,85 @@ void CSgDrawing::addCreatedId(const ObjectId& id)
         createdIds.push_back(id);
 }
 
+void CSgDrawing::registerEntityGroup(const ObjectId& id)
+{
+    if (entityGroupOf.count(id))
+        return;
+    entityGroups.push_back({id});
+    entityGroupOf[id] = static_cast<int>(entityGroups.size()) - 1;
+}
+
+int CSgDrawing::findEntityGroup(const ObjectId& id) const
+{
+    auto it = entityGroupOf.find(id);
+    return it == entityGroupOf.end() ? -1 : it->second;
+}
+
+void CSgDrawing::recordSection(int medium, const SG::tSection& section, const ObjectId& pipe,
+                               bool doubleBends)
+{
+    if (pipe.isNull() || !section.hasData(medium))
+        return;
+    tDrawnSection& drawn = drawnSections.emplace_back();
+    drawn.medium = medium;
+    drawn.pipe = pipe;
+    drawn.section = section;
+    if (doubleBends)
+        drawn.section.AddBend90Count *= 2;
+}
+
+void CSgDrawing::recordSectionDims(int medium, const SG::tSection& section, const ObjectId& pipe)
+{
+    if (pipe.isNull() || !section.hasValue(medium))
+        return;
+    tDrawnSection& drawn = drawnSections.emplace_back();
+    drawn.medium = medium;
+    drawn.pipe = pipe;
+    drawn.section.copyMaterialAndDims(section);
+}
+
+void CSgDrawing::addRiserLevel(const SG::tStrang* strandCell, int medium, double y)
+{
+    if (!strandCell)
+        return;
+    const int strand = strandCell->getPos().strand;
+    if (strand < 0 || strand >= document->getStrangCount())
+        AfxThrowInvalidArgException();
+    document->getStrangData(strand).getLane(medium).addPosition(y);
+}
+
+void CSgDrawing::collectStrandSides(int strand, std::vector<SG::tStrangSide*>& list)
+{
+    list.clear();
+    list.reserve(32);
+    for (int i = 0; i < document->getStoreyCount(); ++i) {
+        SG::tStrang& cell = document->getStorey(i).strands[strand];
+        list.push_back(&cell.sides[0]);
+        list.push_back(&cell.sides[1]);
+    }
+}
+
+void CSgDrawing::addUniqueText(std::vector<CString>& list, const CString& text)
+{
+    if (!text.IsEmpty() && std::find(list.begin(), list.end(), text) == list.end())
+        list.push_back(text);
+}
+
+bool CSgDrawing::isTwoPointSymbol(const SG::tSymbol& symbol, int connectionCount)
+{
+    if (symbol.isOneOfTypes({SG::eConnType, SG::eManifold}))
+        return connectionCount == 2;
+    return symbol.hasBlockClass(SG::kClassInline);
+}
+
 void CSgDrawing::resetDrawing()
 {
     document->resetDrawState();
     createdIds.clear();
     entityValue.clear();
+    entityGroupOf.clear();
+    entityGroups.clear();
+    drawnSections.clear();
     drawnStrands.clear();
     strandWidths.clear();
     layoutExtents = Extents3d();

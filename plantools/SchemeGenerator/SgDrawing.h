@@ -23,6 +23,13 @@ enum EStoreyLevel { kBaseLevel = 0, kFloorLevel = 1, kTopLevel = 2 };
 // The largest width a text block may take; wider texts are squeezed.
 constexpr double kMaxTextBlockWidth = 7000.0;
 
+// A section as drawn: the medium and pipe it went onto.
+struct tDrawnSection {
+    int medium = 0;
+    host::db::ObjectId pipe;
+    SG::tSection section;
+};
+
 class CSgDrawing {
 public:
     explicit CSgDrawing(CSgFiler* document);
@@ -58,6 +65,23 @@ public:
     bool isConsumer(const SG::tSymbol& symbol, int medium) const;
     void addCreatedId(const host::db::ObjectId& id);
     void setEntityValue(const host::db::ObjectId& id, int value) { entityValue[id] = value; }
+    // Starts a run of pipe entities with `id` unless it belongs to one already.
+    void registerEntityGroup(const host::db::ObjectId& id);
+    // The index of the entity's run; -1 when it has none.
+    int findEntityGroup(const host::db::ObjectId& id) const;
+    // Keeps a drawn pipe's section when it carries data for the medium.
+    void recordSection(int medium, const SG::tSection& section, const host::db::ObjectId& pipe,
+                       bool doubleBends);
+    // Keeps only the material and dimensions of a section with a dimension for the medium.
+    void recordSectionDims(int medium, const SG::tSection& section, const host::db::ObjectId& pipe);
+    const std::vector<tDrawnSection>& getDrawnSections() const { return drawnSections; }
+    // Stretches the riser of the cell's strand in the medium's lane to y and adds the branch
+    // level; nothing for a null cell.
+    void addRiserLevel(const SG::tStrang* strandCell, int medium, double y);
+    // The left and right side of the strand in every storey, in storey order.
+    void collectStrandSides(int strand, std::vector<SG::tStrangSide*>& list);
+    static void addUniqueText(std::vector<CString>& list, const CString& text);
+    static bool isTwoPointSymbol(const SG::tSymbol& symbol, int connectionCount);
 
     // The common preparation of every trade: units, scales, folders and the drawn strands. False
     // when the document has no storeys or no strand data.
@@ -150,6 +174,9 @@ public:
 protected:
     std::vector<int> drawnStrands;
     std::map<host::db::ObjectId, int> entityValue;
+    std::map<host::db::ObjectId, int> entityGroupOf;
+    std::vector<std::vector<host::db::ObjectId>> entityGroups;
+    std::vector<tDrawnSection> drawnSections;
     // Block extents at the origin by block name, for one drawing run.
     std::map<CString, host::geom::Extents3d> blockExtents;
     CSgFiler* document;

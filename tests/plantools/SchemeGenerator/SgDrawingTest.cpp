@@ -731,3 +731,102 @@ TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)
     EXPECT_DOUBLE_EQ(storeys.getAtNummer(2)->height, 2750);
     EXPECT_DOUBLE_EQ(storeys.getAtNummer(2)->elevation, 6000);
 }
+
+TEST(SgDrawing, DrawnPipesKeepTheirRunsAndSections)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    doc.insertStorey(0);
+    doc.insertStrang(0);
+    CSgDrawing* drawing = doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    host::db::Database db;
+    auto pipe = [&db] {
+        return *db.appendToModelSpace(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    };
+    const host::db::ObjectId a = pipe();
+    const host::db::ObjectId b = pipe();
+    drawing->registerEntityGroup(a);
+    drawing->registerEntityGroup(b);
+    drawing->registerEntityGroup(a);
+    EXPECT_EQ(drawing->findEntityGroup(a), 0);
+    EXPECT_EQ(drawing->findEntityGroup(b), 1);
+    EXPECT_EQ(drawing->findEntityGroup(pipe()), -1);
+
+    SG::tSection empty;
+    SG::tSection long3;
+    long3.Length = 3.0;
+    long3.AddBend90Count = 2;
+    long3.Dim[0] = 20;
+    long3.MatInd = 4;
+    long3.UseDefaultMat = 0;
+    drawing->recordSection(8, empty, a, false);
+    drawing->recordSection(8, long3, host::db::ObjectId(), false);
+    drawing->recordSection(8, long3, a, true);
+    drawing->recordSectionDims(8, long3, b);
+    drawing->recordSectionDims(8, empty, b);
+    const std::vector<tDrawnSection>& sections = drawing->getDrawnSections();
+    ASSERT_EQ(sections.size(), 2u) << "only sections with data on a pipe are kept";
+    EXPECT_EQ(sections[0].pipe, a);
+    EXPECT_EQ(sections[0].section.AddBend90Count, 4) << "bends doubled";
+    EXPECT_EQ(sections[0].section.Length, 3.0);
+    EXPECT_EQ(sections[1].pipe, b);
+    EXPECT_EQ(sections[1].medium, 8);
+    EXPECT_EQ(sections[1].section.Length, 0.0) << "dimensions only";
+    EXPECT_EQ(sections[1].section.AddBend90Count, 0);
+    EXPECT_EQ(sections[1].section.Dim[0], 20);
+    EXPECT_EQ(sections[1].section.MatInd, 4);
+
+    ASSERT_TRUE(drawing->prepare());
+    EXPECT_TRUE(drawing->getDrawnSections().empty()) << "every draw starts afresh";
+    EXPECT_EQ(drawing->findEntityGroup(a), -1);
+}
+
+TEST(SgDrawing, RisersGrowToTheirBranchLevels)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    doc.insertStorey(0);
+    doc.insertStorey(1);
+    doc.insertStrang(0);
+    doc.insertStrang(1);
+    CSgDrawing* drawing = doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    const SG::tStrang* cell = &doc.getStrang(1, 1);
+    drawing->addRiserLevel(cell, 16, 500);
+    drawing->addRiserLevel(cell, 16, 200);
+    drawing->addRiserLevel(cell, 16, 500);
+    drawing->addRiserLevel(nullptr, 16, 900);
+    const SG::tStrangLane& lane = doc.getStrangData(1).getLane(16);
+    EXPECT_EQ(lane.positions, (std::vector<double>{200, 500}));
+    EXPECT_EQ(lane.getRun().m_start.y, 200);
+    EXPECT_EQ(lane.getRun().m_end.y, 500);
+    EXPECT_TRUE(doc.getStrangData(1).getLane(8).positions.empty()) << "another lane";
+
+    std::vector<SG::tStrangSide*> sides;
+    drawing->collectStrandSides(1, sides);
+    ASSERT_EQ(sides.size(), 4u);
+    EXPECT_EQ(sides[0], &doc.getStrang(0, 1).sides[0]);
+    EXPECT_EQ(sides[3], &doc.getStrang(1, 1).sides[1]);
+    EXPECT_THROW(drawing->collectStrandSides(5, sides), CInvalidArgException*);
+}
+
+TEST(SgDrawing, SmallHelpersOfTheTrades)
+{
+    std::vector<CString> texts;
+    for (const char* text : {"DN 20", "", "DN 25", "DN 20"})
+        CSgDrawing::addUniqueText(texts, text);
+    EXPECT_EQ(texts, (std::vector<CString>{"DN 20", "DN 25"}));
+
+    SG::tSymbol valve;
+    valve.setBlockName("S_VALVE");
+    SG::tSymbol consumer;
+    consumer.setBlockName("S_461");
+    SG::tSymbol manifold;
+    manifold.setBlockName("ConnType_Reihe");
+    EXPECT_TRUE(CSgDrawing::isTwoPointSymbol(valve, 5)) << "an inline block";
+    EXPECT_FALSE(CSgDrawing::isTwoPointSymbol(consumer, 2));
+    EXPECT_TRUE(CSgDrawing::isTwoPointSymbol(manifold, 2));
+    EXPECT_FALSE(CSgDrawing::isTwoPointSymbol(manifold, 3));
+}

@@ -413,6 +413,7 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     }
 
     writeStoreyRecords();
+    assignStrandMedia();
     layoutScheme();
     placeSymbols();
     drawScheme();

@@ -2,10 +2,12 @@
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/engine/CConnEngine.h"
 #include "platform/basekit/CDllModule.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -550,4 +552,104 @@ bool CSgDrawing::extentsFitSideBySide(const Extents3d& a, const Extents3d& b)
     const auto sa = size(a);
     const auto sb = size(b);
     return all.x <= sa.x + sb.x + 1e-10 && all.y <= sa.y + sb.y + 1e-10;
+}
+
+ObjectId CSgDrawing::getPipeLayer(int medium, int /*storey*/, bool /*colourFlag*/)
+{
+    const std::string name =
+        CConnEngine::getInstance()->getMediumName(static_cast<ConnTypes::EPipeType>(medium));
+    if (name.empty())
+        return {};
+    return FrameworkHelpers::GetLayerId(document->getTradeKey(), "ZEICHNEN", name.c_str(), true);
+}
+
+void CSgDrawing::assignStrandMedia()
+{
+    for (int i = 0; i < document->getStrangCount(); ++i) {
+        SG::tStrangData& data = document->getStrangData(i);
+        switch (document->getTrade()) {
+        case CSgFiler::kSanitary:
+            if (data.MaxPipeType > 7)
+                data.lanes[0].medium = 8;
+            if (data.MaxPipeType > 15)
+                data.lanes[1].medium = 16;
+            if (data.MaxPipeType >= 32)
+                data.lanes[2].medium = 32;
+            break;
+        case CSgFiler::kHeating:
+            data.lanes[0].medium = 1;
+            data.lanes[1].medium = 2;
+            break;
+        case CSgFiler::kGas:
+            data.lanes[0].medium = 8192;
+            break;
+        case CSgFiler::kSewerage:
+            data.lanes[0].medium = 128;
+            break;
+        default:
+            break;
+        }
+        for (SG::tStrangLane& lane : data.lanes)
+            if (lane.medium != 0)
+                lane.layerId = getPipeLayer(lane.medium, 0, false);
+    }
+}
+
+std::unique_ptr<SG::tSymbolChain>
+CSgDrawing::buildSideChain(SG::tStrangSide& side, int medium, bool withStrandLink, bool fromEnd,
+                           bool allowEmpty, bool riserOnly, const SG::tSymbolChain* filter,
+                           std::initializer_list<int> excludedTypes)
+{
+    if (side.symbols.GetSize() == 0 && !allowEmpty)
+        return nullptr;
+    auto chain = std::make_unique<SG::tSymbolChain>(medium);
+    bool anyActive = false;
+    const int count = side.symbols.GetSize();
+    for (int n = 0; n < count; ++n) {
+        SG::tSymbol& symbol = side.symbols[fromEnd ? count - 1 - n : n];
+        SG::tSymbolEntity& entity = chain->addSymbol(&symbol, true);
+        const bool armature = symbol.hasBlockClass(SG::kClassArmature);
+        const bool excluded = std::find(excludedTypes.begin(), excludedTypes.end(),
+                                        symbol.getType()) != excludedTypes.end();
+        // A hot-water symbol also takes part in the circulation beside it.
+        const bool takesPart = (connectsToMedium(symbol, medium) && symbol.hasBlockName()) ||
+                               (medium == 32 && !armature && connectsToMedium(symbol, 16));
+        const bool active = medium != 0 && !symbol.drawState.hasMedium(medium) &&
+                            (!riserOnly || armature || symbol.isType(SG::eManifold)) &&
+                            (!filter || filter->indexOfSymbol(&symbol) >= 0) && !excluded &&
+                            takesPart;
+        entity.setActive(active);
+        if (active) {
+            symbol.drawState.setMedium(medium, true);
+            anyActive = true;
+        }
+    }
+    if (!allowEmpty && !anyActive)
+        return nullptr;
+    if (withStrandLink)
+        chain->addStrang(side.owner, fromEnd);
+    chain->riser = riserOnly ? 1 : 0;
+    return chain;
+}
+
+std::unique_ptr<SG::tSymbolChain>
+CSgDrawing::buildStrandChain(int storey, int strand, int medium, const SG::tSymbolChain* filter,
+                             std::initializer_list<int> excludedTypes)
+{
+    SG::tStrang& cell = document->getStorey(storey).strands[strand];
+    auto left =
+        buildSideChain(cell.sides[0], medium, false, true, true, false, filter, excludedTypes);
+    auto right =
+        buildSideChain(cell.sides[1], medium, true, false, true, false, filter, excludedTypes);
+    if (!right)
+        return nullptr;
+    for (SG::tSymbolEntity& entity : right->entities) {
+        if (entity.kind == SG::tSymbolEntity::kStrang && entity.isActive()) {
+            entity.setActive(false);
+            break;
+        }
+    }
+    SG::tSymbolChain* source = right.release();
+    SG::tSymbolChain* target = left.release();
+    return std::unique_ptr<SG::tSymbolChain>(SG::tSymbolChain::appendChain(target, source));
 }

@@ -11,7 +11,9 @@
 #include "platform/host/geom/Tol.h"
 
 #include <array>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -126,6 +128,23 @@ public:
     SG::tSymbol* findSymbolByEntity(const host::db::ObjectId& entity);
     // The document's storeys become the framework's storey records.
     void writeStoreyRecords();
+
+    // The pipe layer of a medium; null when the framework has none.
+    host::db::ObjectId getPipeLayer(int medium, int storey, bool colourFlag);
+    // Each strand's lanes get the trade's media and their pipe layers.
+    void assignStrandMedia();
+    // The side's symbols as a chain of the medium (outer to inner with `fromEnd`); a symbol
+    // stays active only when it can take part and is in no chain of the medium yet. Null when
+    // nothing is active, unless `allowEmpty`.
+    std::unique_ptr<SG::tSymbolChain> buildSideChain(SG::tStrangSide& side, int medium,
+                                                     bool withStrandLink, bool fromEnd,
+                                                     bool allowEmpty, bool riserOnly,
+                                                     const SG::tSymbolChain* filter,
+                                                     std::initializer_list<int> excludedTypes = {});
+    // One storey's strand from its outer left symbol through the strand to its outer right one.
+    std::unique_ptr<SG::tSymbolChain>
+    buildStrandChain(int storey, int strand, int medium, const SG::tSymbolChain* filter,
+                     std::initializer_list<int> excludedTypes = {});
 
     // The range of drawn strands that the supplier of a strand serves.
     std::pair<int, int> getStrandRange(int strand, int medium);

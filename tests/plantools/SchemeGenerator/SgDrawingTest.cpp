@@ -830,3 +830,102 @@ TEST(SgDrawing, SmallHelpersOfTheTrades)
     EXPECT_TRUE(CSgDrawing::isTwoPointSymbol(manifold, 2));
     EXPECT_FALSE(CSgDrawing::isTwoPointSymbol(manifold, 3));
 }
+
+namespace {
+
+// One storey, one strand: a consumer and a flow heater on the left, a water meter and a
+// consumer on the right.
+struct ChainScheme {
+    ChainScheme()
+    {
+        doc.newScheme(CSgFiler::kSanitary);
+        doc.insertStorey(0);
+        doc.insertStrang(0);
+        doc.getSymbol({0, 0, 0, 0}).setBlockName("S_461");
+        doc.getSymbol({0, 0, 0, 1}).setBlockName("S_87");
+        doc.getSymbol({0, 0, 1, 0}).setBlockName("S_4102");
+        doc.getSymbol({0, 0, 1, 1}).setBlockName("S_461");
+        drawing = doc.getDrawing();
+        EXPECT_TRUE(drawing->prepare());
+    }
+    SG::tStrangSide& side(int k) { return doc.getStorey(0).strands[0].sides[k]; }
+
+    CSgFiler doc;
+    CSgDrawing* drawing = nullptr;
+};
+
+// The chain as "B" (block name, '-' when inactive) and "|" for a strand link ('!' inactive).
+std::string describe(const SG::tSymbolChain& chain)
+{
+    std::string out;
+    for (const SG::tSymbolEntity& e : chain.entities) {
+        if (!out.empty())
+            out += ' ';
+        if (e.kind == SG::tSymbolEntity::kStrang)
+            out += e.isActive() ? "|" : "!";
+        else
+            out += (e.isActive() ? "" : "-") + e.symbol->BlockName.str();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SgChains, StrandChainsRunFromTheOuterLeftThroughTheStrand)
+{
+    ChainScheme s;
+    auto chain = s.drawing->buildStrandChain(0, 0, 8, nullptr);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(describe(*chain), "S_87 S_461 ! S_4102 S_461");
+    EXPECT_EQ(chain->medium, 8);
+    EXPECT_TRUE(s.side(0).symbols[0].drawState.hasMedium(8));
+
+    // Symbols already in a chain of the medium are not taken again; other media still are.
+    auto again = s.drawing->buildStrandChain(0, 0, 8, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(describe(*again), "-S_87 -S_461 ! -S_4102 -S_461");
+    auto warm = s.drawing->buildStrandChain(0, 0, 16, nullptr, {SG::eFlowHeater});
+    EXPECT_EQ(describe(*warm), "-S_87 S_461 ! S_4102 S_461");
+}
+
+TEST(SgChains, SideChainsFollowTheirOptions)
+{
+    ChainScheme s;
+    EXPECT_EQ(s.drawing->buildSideChain(s.side(1), 0, true, false, false, false, nullptr), nullptr)
+        << "medium 0 leaves nothing active";
+    auto riser = s.drawing->buildSideChain(s.side(1), 8, true, false, false, true, nullptr);
+    ASSERT_NE(riser, nullptr);
+    EXPECT_EQ(describe(*riser), "| S_4102 -S_461") << "only armatures on a riser";
+    EXPECT_EQ(riser->riser, 1);
+
+    SG::tSymbolChain filter(0);
+    filter.addSymbol(&s.side(0).symbols[1], true);
+    auto outer = s.drawing->buildSideChain(s.side(0), 8, true, true, false, false, &filter);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(describe(*outer), "S_87 -S_461 |") << "from the end, link last, filtered";
+
+    SG::tStrangSide empty;
+    EXPECT_EQ(s.drawing->buildSideChain(empty, 8, false, false, false, false, nullptr), nullptr);
+    auto none = s.drawing->buildSideChain(empty, 8, false, false, true, false, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->entities.GetSize(), 0);
+}
+
+TEST(SgChains, StrandLanesTakeTheTradesMedia)
+{
+    ChainScheme s;
+    s.doc.getStrangData(0).MaxPipeType = 16;
+    s.drawing->assignStrandMedia();
+    EXPECT_EQ(s.doc.strangData(0).lanes[0].medium, 8);
+    EXPECT_EQ(s.doc.strangData(0).lanes[1].medium, 16);
+    EXPECT_EQ(s.doc.strangData(0).lanes[2].medium, 0);
+
+    CSgFiler heating;
+    heating.newScheme(CSgFiler::kHeating);
+    heating.insertStorey(0);
+    heating.insertStrang(0);
+    ASSERT_TRUE(heating.getDrawing()->prepare());
+    heating.getDrawing()->assignStrandMedia();
+    EXPECT_EQ(heating.strangData(0).lanes[0].medium, 1);
+    EXPECT_EQ(heating.strangData(0).lanes[1].medium, 2);
+}

@@ -208,6 +208,9 @@ void CSgDrawing::resetDrawing()
     entityGroupOf.clear();
     entityGroups.clear();
     drawnSections.clear();
+    for (tChainList& list : chainLists)
+        list.clear();
+    extraChains.clear();
     drawnStrands.clear();
     strandWidths.clear();
     layoutExtents = Extents3d();
@@ -652,4 +655,68 @@ CSgDrawing::buildStrandChain(int storey, int strand, int medium, const SG::tSymb
     SG::tSymbolChain* source = right.release();
     SG::tSymbolChain* target = left.release();
     return std::unique_ptr<SG::tSymbolChain>(SG::tSymbolChain::appendChain(target, source));
+}
+
+void CSgDrawing::AddChain(tChainList& list, std::unique_ptr<SG::tSymbolChain>& chain,
+                          const CString& name)
+{
+    if (!chain)
+        return;
+    if (!name.IsEmpty())
+        chain->setName(name);
+    list.push_back(std::move(chain));
+}
+
+bool CSgDrawing::addExtraChain(std::unique_ptr<SG::tSymbolChain>& chain, const CString& name,
+                               bool check)
+{
+    if (!chain)
+        return false;
+    if (check) {
+        SG::tSymbolChain* raw = chain.release();
+        const bool accepted = acceptChain(raw);
+        // A refusing trade may have deleted the chain; what is left stays with the caller.
+        chain.reset(raw);
+        if (!accepted)
+            return false;
+    }
+    AddChain(extraChains, chain, name);
+    return true;
+}
+
+void CSgDrawing::trimChain(SG::tSymbolChain& chain, bool all)
+{
+    auto& entities = chain.entities;
+    auto inactiveSymbol = [&](int i) {
+        return entities[i].kind == SG::tSymbolEntity::kSymbol && !entities[i].isActive();
+    };
+    if (all) {
+        for (int i = entities.GetUpperBound(); i >= 0; --i)
+            if (!entities[i].isActive())
+                entities.RemoveAt(i);
+        return;
+    }
+    while (entities.GetSize() > 0 && inactiveSymbol(entities.GetUpperBound()))
+        entities.RemoveAt(entities.GetUpperBound());
+    while (entities.GetSize() > 0 && inactiveSymbol(0))
+        entities.RemoveAt(0);
+}
+
+int CSgDrawing::findBranchEnd(const SG::tSymbolChain& chain, int i, int step, int mode) const
+{
+    int end = i;
+    const int mirrored = SG::mirrorConnMode(mode);
+    for (int k = i + step; k >= 0 && k < chain.entities.GetSize(); k += step) {
+        const SG::tSymbolEntity& entity = chain.entities[k];
+        if (entity.kind == SG::tSymbolEntity::kStrang || !entity.symbol)
+            break;
+        const SG::tSymbol& symbol = *entity.symbol;
+        if (symbol.isType(SG::eTPeace) || symbol.ConnMode == mirrored ||
+            !isConsumer(symbol, chain.medium))
+            break;
+        end = k;
+        if (symbol.ConnMode == mode)
+            break;
+    }
+    return end;
 }

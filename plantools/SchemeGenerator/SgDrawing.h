@@ -146,6 +146,20 @@ public:
     buildStrandChain(int storey, int strand, int medium, const SG::tSymbolChain* filter,
                      std::initializer_list<int> excludedTypes = {});
 
+    // The chain lists by medium lane, and the fourth list of strand, branch and side chains.
+    using tChainList = std::vector<std::unique_ptr<SG::tSymbolChain>>;
+    tChainList& getChainList(int medium) { return chainLists[SG::getMediumLane(medium)]; }
+    tChainList& getExtraChains() { return extraChains; }
+    // The list takes the chain (named when a name is given) and owns it.
+    void AddChain(tChainList& list, std::unique_ptr<SG::tSymbolChain>& chain, const CString& name);
+    // Into the fourth list; with `check` only a chain the trade accepts.
+    bool addExtraChain(std::unique_ptr<SG::tSymbolChain>& chain, const CString& name, bool check);
+    // Removes inactive entries: all of them, or those at the ends (a strand link at the end
+    // stays with what lies before it).
+    static void trimChain(SG::tSymbolChain& chain, bool all);
+    // The last entry a branch from entry `i` reaches walking by `step` with the connection mode.
+    int findBranchEnd(const SG::tSymbolChain& chain, int i, int step, int mode) const;
+
     // The range of drawn strands that the supplier of a strand serves.
     std::pair<int, int> getStrandRange(int strand, int medium);
     // The suppliers of a medium; the trades fill their own lists.
@@ -196,6 +210,8 @@ protected:
     std::map<host::db::ObjectId, int> entityGroupOf;
     std::vector<std::vector<host::db::ObjectId>> entityGroups;
     std::vector<tDrawnSection> drawnSections;
+    std::array<tChainList, 3> chainLists;
+    tChainList extraChains;
     // Block extents at the origin by block name, for one drawing run.
     std::map<CString, host::geom::Extents3d> blockExtents;
     CSgFiler* document;

@@ -929,3 +929,83 @@ TEST(SgChains, StrandLanesTakeTheTradesMedia)
     EXPECT_EQ(heating.strangData(0).lanes[0].medium, 1);
     EXPECT_EQ(heating.strangData(0).lanes[1].medium, 2);
 }
+
+TEST(SgChains, TrimmingDropsInactiveEntriesAtTheEnds)
+{
+    ChainScheme s;
+    SG::tStrang& cell = s.doc.getStorey(0).strands[0];
+    auto make = [&](std::initializer_list<int> pattern) {
+        // 1 active symbol, 0 inactive symbol, 2 inactive strand link.
+        auto chain = std::make_unique<SG::tSymbolChain>(8);
+        int n = 0;
+        for (int p : pattern) {
+            SG::tSymbolEntity& e = p == 2 ? chain->addStrang(&cell, true)
+                                          : chain->addSymbol(&cell.sides[0].symbols[n++ % 2], true);
+            e.setActive(p == 1);
+        }
+        return chain;
+    };
+    auto chain = make({0, 1, 0, 1, 0, 2, 0, 0});
+    CSgDrawing::trimChain(*chain, false);
+    EXPECT_EQ(chain->entities.GetSize(), 5) << "the inactive link at the end stays";
+    EXPECT_TRUE(chain->entities[0].isActive());
+    EXPECT_EQ(chain->entities[4].kind, SG::tSymbolEntity::kStrang);
+
+    chain = make({0, 1, 0, 1, 0, 2, 0, 0});
+    CSgDrawing::trimChain(*chain, true);
+    EXPECT_EQ(chain->entities.GetSize(), 2);
+
+    chain = make({0, 0});
+    CSgDrawing::trimChain(*chain, false);
+    EXPECT_EQ(chain->entities.GetSize(), 0);
+}
+
+TEST(SgChains, BranchesEndAtTheirLastConsumer)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    doc.insertStorey(0);
+    doc.insertStrang(0);
+    SG::tStrangSide& side = doc.getStorey(0).strands[0].sides[0];
+    // Slots: flow heater (mode 0), flow heater (-1), tee, flow heater (2), water meter.
+    const std::pair<const char*, int> symbols[] = {
+        {"S_87", 0}, {"S_87", -1}, {"S_T", -1}, {"S_87", 2}, {"S_4102", -1}};
+    for (int i = 0; i < 5; ++i) {
+        SG::tSymbol& symbol = doc.getSymbol({0, 0, 0, i});
+        symbol.setBlockName(symbols[i].first);
+        symbol.ConnMode = symbols[i].second;
+    }
+    side.symbols[2].type = SG::eTPeace;
+    SG::tSymbolChain chain(8);
+    for (SG::tSymbol& symbol : side.symbols)
+        chain.addSymbol(&symbol, true);
+    chain.addStrang(&doc.getStorey(0).strands[0], true);
+    CSgDrawing* drawing = doc.getDrawing();
+
+    EXPECT_EQ(drawing->findBranchEnd(chain, 2, -1, 0), 0) << "a symbol of the mode ends it";
+    EXPECT_EQ(drawing->findBranchEnd(chain, 2, -1, 2), 1) << "the mirrored mode stops before";
+    EXPECT_EQ(drawing->findBranchEnd(chain, 2, +1, 0), 2) << "stops at once: nothing passed";
+    EXPECT_EQ(drawing->findBranchEnd(chain, 2, +1, 2), 3);
+    EXPECT_EQ(drawing->findBranchEnd(chain, 0, +1, 3), 1) << "a tee stops the walk";
+    EXPECT_EQ(drawing->findBranchEnd(chain, 4, +1, 0), 4) << "a strand link stops the walk";
+}
+
+TEST(SgChains, ListsOwnTheChainsTheyTake)
+{
+    ChainScheme s;
+    auto chain = s.drawing->buildStrandChain(0, 0, 16, nullptr);
+    s.drawing->AddChain(s.drawing->getChainList(16), chain, "Warmwasser");
+    EXPECT_EQ(chain, nullptr);
+    ASSERT_EQ(s.drawing->getChainList(2).size(), 1u) << "warm water shares the lane of return";
+    EXPECT_EQ(s.drawing->getChainList(16)[0]->name, CString("Warmwasser"));
+
+    auto extra = std::make_unique<SG::tSymbolChain>(8);
+    EXPECT_TRUE(s.drawing->addExtraChain(extra, "Nebenstrang", true));
+    ASSERT_EQ(s.drawing->getExtraChains().size(), 1u);
+    std::unique_ptr<SG::tSymbolChain> none;
+    EXPECT_FALSE(s.drawing->addExtraChain(none, "", false));
+
+    ASSERT_TRUE(s.drawing->prepare());
+    EXPECT_TRUE(s.drawing->getChainList(16).empty()) << "every draw starts without chains";
+    EXPECT_TRUE(s.drawing->getExtraChains().empty());
+}

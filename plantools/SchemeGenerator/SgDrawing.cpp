@@ -1,6 +1,7 @@
 #include "plantools/SchemeGenerator/SgDrawing.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/basekit/CDllModule.h"
@@ -719,4 +720,126 @@ int CSgDrawing::findBranchEnd(const SG::tSymbolChain& chain, int i, int step, in
             break;
     }
     return end;
+}
+
+namespace {
+
+// The first active symbol entity of one of the types; -1 when none.
+int firstActiveOfTypes(const SG::tSymbolChain& chain, std::initializer_list<int> types)
+{
+    for (int i = 0; i < chain.entities.GetSize(); ++i) {
+        const SG::tSymbolEntity& e = chain.entities[i];
+        if (e.kind == SG::tSymbolEntity::kSymbol && e.isActive() && e.symbol->isOneOfTypes(types))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void CSgDrawing::finishChain(std::unique_ptr<SG::tSymbolChain>& chain, const CString& name)
+{
+    if (!chain)
+        return;
+    SG::tSymbolChain& c = *chain;
+    c.finished = 1;
+    if (c.medium == 32 && firstActiveOfTypes(c, {SG::eWaterHeater}) >= 0)
+        for (SG::tSymbolEntity& e : c.entities)
+            if (e.kind == SG::tSymbolEntity::kSymbol && !e.symbol->isType(SG::eWaterHeater))
+                e.setActive(false);
+
+    if (document->settings.ConnectToSupplyChain == 0) {
+        const int at = firstActiveOfTypes(c, {11, 21, 45});
+        if (at < 0) {
+            c.setRouting(1);
+        } else {
+            const SG::tSymbol* supplied = c.entities[at].symbol;
+            bool allOfType = true;
+            for (const SG::tSymbolEntity& e : c.entities)
+                if (e.kind == SG::tSymbolEntity::kSymbol && e.isActive() &&
+                    !e.symbol->isType(supplied->getType()))
+                    allOfType = false;
+            if (c.medium == 16 && allOfType)
+                c.setRouting(1);
+            if (c.medium == 32)
+                for (const auto& warm : chainLists[1])
+                    if (warm->medium == 16 && warm->origin == supplied) {
+                        c.routing[0] = warm->routing[0];
+                        c.routing[1] = warm->routing[1];
+                        break;
+                    }
+        }
+    }
+    const int source = firstActiveOfTypes(c, {SG::eWaterHeater, SG::eHeatGenerator, 52});
+    if (source >= 0 && !(c.entities[source].symbol->isType(52) && drawnStrands.size() == 1))
+        c.setRouting(1);
+
+    addBranchChains(c);
+    AddChain(getChainList(c.medium), chain, name);
+}
+
+std::unique_ptr<SG::tSymbolChain> CSgDrawing::CreateBranchChain(SG::tSymbolChain& chain,
+                                                                int& teeIndex, int end)
+{
+    if (end == teeIndex)
+        return nullptr;
+    auto branch = std::make_unique<SG::tSymbolChain>(chain.medium);
+    branch->entities.Add(chain.entities[teeIndex]);
+    branch->name = chain.name;
+    branch->subChain = 1;
+    branch->branchDepth = chain.branchDepth + 1;
+    branch->routing[0] = chain.routing[0];
+    branch->routing[1] = chain.routing[1];
+    const int step = end > teeIndex ? 1 : -1;
+    const int count = std::abs(end - teeIndex);
+    for (int n = 0; n < count; ++n) {
+        const int k = teeIndex + step;
+        SG::tSymbolEntity copy = chain.entities[k];
+        // A valve on the branch is drawn with it even when the parent passed it over.
+        if (!copy.isActive() && copy.symbol && copy.symbol->isType(38)) {
+            copy.setActive(true);
+            copy.symbol->drawState.setMedium(chain.medium, true);
+        }
+        branch->entities.Add(copy);
+        chain.entities.RemoveAt(k);
+        if (step < 0)
+            --teeIndex;
+    }
+    for (const SG::tSymbolEntity& e : branch->entities)
+        if (e.kind == SG::tSymbolEntity::kSymbol && e.isActive() && !e.symbol->isType(SG::eTPeace))
+            return branch;
+    return nullptr;
+}
+
+void CSgDrawing::addBranchChains(SG::tSymbolChain& chain)
+{
+    for (int i = 0; i < chain.entities.GetSize(); ++i) {
+        SG::tSymbolEntity& entity = chain.entities[i];
+        if (entity.kind != SG::tSymbolEntity::kSymbol || !entity.isActive() ||
+            !entity.symbol->isType(SG::eTPeace))
+            continue;
+        SG::tSymbol* tee = entity.symbol;
+        SgDraw::tTPeace* record = SgDraw::getDrawData<SgDraw::tTPeace>(*tee);
+        SgDraw::tTPeace::tMedium* slots = record ? record->getMedium(chain.medium) : nullptr;
+        if (!slots)
+            continue;
+        auto branch = [&](int mode) -> std::unique_ptr<SG::tSymbolChain> {
+            const int run = chain.getDirection();
+            if (run == 0)
+                return nullptr;
+            const int walk = mode == 3 ? (run <= 0 ? 1 : -1) : (run <= 0 ? -1 : 1);
+            const int end = findBranchEnd(chain, i, walk, mode == 3 ? 0 : 2);
+            return CreateBranchChain(chain, i, end);
+        };
+        if (tee->ConnMode == 4) {
+            slots->left = branch(3);
+            slots->right = branch(5);
+        } else if (tee->ConnMode == 3 || tee->ConnMode == 5) {
+            slots->left = branch(tee->ConnMode);
+        }
+        if (!slots->left && !slots->right) {
+            chain.entities[i].setActive(false);
+            tee->drawState.setMedium(chain.medium, false);
+        }
+    }
 }

@@ -154,6 +154,15 @@ public:
     void AddChain(tChainList& list, std::unique_ptr<SG::tSymbolChain>& chain, const CString& name);
     // Into the fourth list; with `check` only a chain the trade accepts.
     bool addExtraChain(std::unique_ptr<SG::tSymbolChain>& chain, const CString& name, bool check);
+    // Completes a built chain (finished, pipe routing, branches at tees) and lists it by its
+    // medium's lane.
+    void finishChain(std::unique_ptr<SG::tSymbolChain>& chain, const CString& name);
+    // Moves the entries from beside the tee to `end` into a branch chain that starts at the
+    // tee; null when nothing active but the tee would be in it. `teeIndex` follows the tee.
+    std::unique_ptr<SG::tSymbolChain> CreateBranchChain(SG::tSymbolChain& chain, int& teeIndex,
+                                                        int end);
+    // The branches of every active tee of the chain go into the tee's record.
+    void addBranchChains(SG::tSymbolChain& chain);
     // Removes inactive entries: all of them, or those at the ends (a strand link at the end
     // stays with what lies before it).
     static void trimChain(SG::tSymbolChain& chain, bool all);

@@ -1009,3 +1009,112 @@ TEST(SgChains, ListsOwnTheChainsTheyTake)
     EXPECT_TRUE(s.drawing->getChainList(16).empty()) << "every draw starts without chains";
     EXPECT_TRUE(s.drawing->getExtraChains().empty());
 }
+
+namespace {
+
+// One side: flow heater A, tee T, flow heaters B and C, all in one cold-water chain.
+struct TeeScheme {
+    explicit TeeScheme(int teeMode)
+    {
+        doc.newScheme(CSgFiler::kSanitary);
+        doc.insertStorey(0);
+        doc.insertStrang(0);
+        const char* names[] = {"S_87", "S_T", "S_87", "S_87"};
+        const int modes[] = {-1, teeMode, -1, 2};
+        for (int i = 0; i < 4; ++i) {
+            SG::tSymbol& symbol = doc.getSymbol({0, 0, 0, i});
+            symbol.setBlockName(names[i]);
+            symbol.ConnMode = modes[i];
+        }
+        drawing = doc.getDrawing();
+        EXPECT_TRUE(drawing->prepare());
+        side().symbols[1].type = SG::eTPeace;
+        chain = std::make_unique<SG::tSymbolChain>(8);
+        for (SG::tSymbol& symbol : side().symbols)
+            chain->addSymbol(&symbol, true);
+        chain->name = "Kaltwasser";
+    }
+    SG::tStrangSide& side() { return doc.getStorey(0).strands[0].sides[0]; }
+    SgDraw::tTPeace::tMedium* slots()
+    {
+        return SgDraw::getDrawData<SgDraw::tTPeace>(side().symbols[1])->getMedium(8);
+    }
+    // Slots of the chain's symbols, as text.
+    static std::string slotsOf(const SG::tSymbolChain* c)
+    {
+        std::string out;
+        for (const SG::tSymbolEntity& e : c->entities)
+            out += std::to_string(e.symbol->slot);
+        return out;
+    }
+
+    CSgFiler doc;
+    CSgDrawing* drawing = nullptr;
+    std::unique_ptr<SG::tSymbolChain> chain;
+};
+
+} // namespace
+
+TEST(SgChains, TeesSplitTheirBranchesOffTheChain)
+{
+    struct Case {
+        int mode;
+        const char* parent;
+        const char* left;
+        const char* right;
+        bool teeActive;
+    };
+    // On the left side slots count outwards, so the chain in slot order runs right to left
+    // (direction -1): mode 3 walks to higher slots and stops before C (mode 2, the mirror of
+    // its side mode 0); mode 5 walks back to A.
+    const Case cases[] = {
+        {5, "123", "10", "", true},
+        {3, "013", "12", "", true},
+        {4, "13", "12", "10", true},
+        {0, "0123", "", "", false}, // no branch mode: the tee is passed over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TeeScheme s(c.mode);
+        s.drawing->addBranchChains(*s.chain);
+        EXPECT_EQ(TeeScheme::slotsOf(s.chain.get()), c.parent);
+        SgDraw::tTPeace::tMedium* slots = s.slots();
+        EXPECT_EQ(slots->left ? TeeScheme::slotsOf(slots->left.get()) : "", c.left);
+        EXPECT_EQ(slots->right ? TeeScheme::slotsOf(slots->right.get()) : "", c.right);
+        if (slots->left) {
+            EXPECT_EQ(slots->left->subChain, 1);
+            EXPECT_EQ(slots->left->branchDepth, 1);
+            EXPECT_EQ(slots->left->name, CString("Kaltwasser"));
+        }
+        const int tee = s.chain->indexOfSymbol(&s.side().symbols[1]);
+        ASSERT_GE(tee, 0);
+        EXPECT_EQ(s.chain->entities[tee].isActive(), c.teeActive);
+    }
+}
+
+TEST(SgChains, FinishedChainsAreListedByLaneWithTheirRouting)
+{
+    TeeScheme s(5);
+    s.doc.settings.ConnectToSupplyChain = 0;
+    SG::tSymbolChain* raw = s.chain.get();
+    s.drawing->finishChain(s.chain, "Hauptleitung");
+    ASSERT_EQ(s.drawing->getChainList(8).size(), 1u);
+    EXPECT_EQ(s.drawing->getChainList(8)[0].get(), raw);
+    EXPECT_EQ(raw->finished, 1);
+    EXPECT_EQ(raw->name, CString("Hauptleitung"));
+    EXPECT_EQ(raw->routing[0], -1) << "a chain that supplies flow heaters keeps its routing";
+    EXPECT_NE(s.slots()->left, nullptr) << "its tee branched";
+
+    // A chain without such consumers is routed above.
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    doc.insertStorey(0);
+    doc.insertStrang(0);
+    doc.getSymbol({0, 0, 0, 0}).setBlockName("S_461");
+    CSgDrawing* drawing = doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    auto chain = drawing->buildStrandChain(0, 0, 8, nullptr);
+    SG::tSymbolChain* plain = chain.get();
+    drawing->finishChain(chain, "");
+    EXPECT_EQ(plain->routing[0], 1);
+}

@@ -2,6 +2,8 @@
 // sides and usage units.
 #include "plantools/SchemeGenerator/CSgFiler.h"
 
+#include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "plantools/SchemeGenerator/SgSymbolProps.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLocalizer.h"
@@ -92,6 +94,41 @@ CSgFiler::CSgFiler(const CSgFiler& other) : CSgFiler()
 }
 
 CSgFiler::~CSgFiler() = default;
+
+std::unique_ptr<CSgDrawing> CSgFiler::createDrawing()
+{
+    std::unique_ptr<CSgDrawing> drawing;
+    switch (NetType) {
+    case kSanitary:
+        drawing = std::make_unique<CSgDrawingSanitary>(this);
+        break;
+    case kHeating:
+        drawing = std::make_unique<CSgDrawingHeating>(this);
+        break;
+    case kGas:
+        drawing = std::make_unique<CSgDrawingGas>(this);
+        break;
+    case kSewerage:
+        drawing = std::make_unique<CSgDrawingSewerage>(this);
+        break;
+    default:
+        return nullptr;
+    }
+    drawing->loadBlockProps(getTradeKey(), getGeneratorName());
+    return drawing;
+}
+
+CSgDrawing* CSgFiler::getDrawing()
+{
+    // The engine of another trade would draw with the wrong rules.
+    if (m_drawing && m_drawingTrade != NetType)
+        m_drawing.reset();
+    if (!m_drawing) {
+        m_drawing = createDrawing();
+        m_drawingTrade = NetType;
+    }
+    return m_drawing.get();
+}
 
 CSgFiler& CSgFiler::operator=(const CSgFiler& other)
 {

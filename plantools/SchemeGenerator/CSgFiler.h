@@ -5,6 +5,7 @@
 #include "plantools/SchemeGenerator/SgStrang.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace basekit {
@@ -15,6 +16,7 @@ class CNode;
 CString getNetTypeSuffix(int netType);
 CString getSchemeDefinitionKey(int trade);
 class CSgFiler;
+class CSgDrawing;
 // The symbol folder of the document's trade: "Sanitaer", "Heizung", "Gas"; else empty.
 CString getNetSymbolFolder(const CSgFiler& document);
 CString getSchemeExtentsKey(int trade);
@@ -104,6 +106,13 @@ public:
 
     int getFileVersion() const { return m_fileVersion; }
 
+    // The drawing engine of the document's trade, made on first use and kept until the trade
+    // changes; null for a document without a known trade.
+    CSgDrawing* getDrawing();
+    // A new drawing engine of the trade with its symbol properties loaded; null for an unknown
+    // trade.
+    std::unique_ptr<CSgDrawing> createDrawing();
+
     const int Version = 3;
     int NetType = -1;
     int modified = 0;
@@ -121,6 +130,8 @@ private:
     double m_runtime = 0;
     // Usage units of copied symbols: source id to the id of the new unit.
     std::map<int, int> m_unitTranslation;
+    std::unique_ptr<CSgDrawing> m_drawing;
+    int m_drawingTrade = -1;
 };
 
 // One symbol node: the symbol palette and clipboard store single symbols this way.

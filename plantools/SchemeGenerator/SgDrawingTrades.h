@@ -1,0 +1,44 @@
+// The drawings of the four trades. Each runs the common preparation and hands its symbols to the
+// plain symbol drawing; the trades' own symbols, checks and records come with their trade code.
+#pragma once
+
+#include "plantools/SchemeGenerator/SgDrawing.h"
+
+class CSgDrawingTrade : public CSgDrawing {
+public:
+    using CSgDrawing::CSgDrawing;
+    bool prepare() override { return prepareDrawing(); }
+    void reset() override { resetDrawing(); }
+    bool validate(CString& /*message*/, SG::tSymbolPos& /*position*/) override { return true; }
+    int drawSymbol(SG::tSymbol& symbol, int flag) override { return drawPlainSymbol(symbol, flag); }
+    int drawScheme() override { return 0; }
+    bool writeComponentValue(int /*medium*/, double /*length*/,
+                             const host::db::ObjectId& /*pipe*/) override
+    {
+        return false;
+    }
+    void writeSectionXData(const SG::tSection& /*section*/) override {}
+    bool linkComponent(const host::db::ObjectId& /*entity*/,
+                       const host::db::ObjectId& /*target*/) override
+    {
+        return false;
+    }
+    bool acceptChain(SG::tSymbolChain*& chain) override { return chain != nullptr; }
+};
+
+class CSgDrawingSanitary : public CSgDrawingTrade {
+public:
+    using CSgDrawingTrade::CSgDrawingTrade;
+};
+class CSgDrawingHeating : public CSgDrawingTrade {
+public:
+    using CSgDrawingTrade::CSgDrawingTrade;
+};
+class CSgDrawingGas : public CSgDrawingTrade {
+public:
+    using CSgDrawingTrade::CSgDrawingTrade;
+};
+class CSgDrawingSewerage : public CSgDrawingTrade {
+public:
+    using CSgDrawingTrade::CSgDrawingTrade;
+};

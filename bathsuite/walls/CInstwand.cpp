@@ -136,7 +136,9 @@ bool CInstwand::getSideAngle(const host::geom::Point3d& /*point*/, double& /*ang
     return false;
 }
 
-bool CInstwand::getSideAxesAt(const host::geom::Point3d& /*point*/, host::geom::Matrix3d& /*axes*/)
+bool CInstwand::getSideAxesAt(const host::geom::Point3d& /*point*/,
+                              host::geom::Vector3d& /*direction*/, host::geom::Vector3d& /*normal*/,
+                              host::geom::Vector3d& /*up*/)
 {
     return false;
 }
@@ -146,7 +148,7 @@ double CInstwand::getDepth()
     return 0.0;
 }
 
-double CInstwand::getHeightAt(const host::geom::Point3d& /*point*/)
+double CInstwand::getHeightAt(const host::geom::Point3d& /*point*/, double /*size*/)
 {
     return 0.0;
 }

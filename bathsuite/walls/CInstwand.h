@@ -9,6 +9,7 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Vector3d.h"
 #include "platform/mfc/CString.h"
 
 #include <memory>
@@ -51,9 +52,12 @@ public:
     // What a wall knows of its geometry, checks, drawing and dialog values comes with its kind's
     // own data; a kind without it answers each of these as failed and changes nothing.
     virtual bool getSideAngle(const host::geom::Point3d& point, double& angle);
-    virtual bool getSideAxesAt(const host::geom::Point3d& point, host::geom::Matrix3d& axes);
+    // The side of the body nearest to the point: its direction, outward normal and up direction.
+    virtual bool getSideAxesAt(const host::geom::Point3d& point, host::geom::Vector3d& direction,
+                               host::geom::Vector3d& normal, host::geom::Vector3d& up);
     virtual double getDepth();
-    virtual double getHeightAt(const host::geom::Point3d& point);
+    // The lowest top over a square of the size (mm) centred on the point, above the floor.
+    virtual double getHeightAt(const host::geom::Point3d& point, double size);
     virtual bool hasFlatTop();
     virtual bool setHeight(double height);
     virtual bool createLayout(host::db::ObjectId& layout);

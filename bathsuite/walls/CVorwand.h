@@ -1,16 +1,144 @@
-// CVorwand: the pre-wall, forms 0 to 4 of an installation wall.
+// CVorwand: the pre-wall, forms 0 to 4 of an installation wall: its frame, dimensions, corner
+// points, face planes, openings and neighbour links.
 #pragma once
 
 #include "bathsuite/walls/CInstwand.h"
 
+#include "platform/host/geom/Plane.h"
+#include "platform/host/geom/Vector3d.h"
+
+#include <array>
+#include <vector>
+
 namespace bathsuite::walls {
 
-// So far a pre-wall knows what every installation wall knows: its body's base record, number and
-// layers. Its geometry, checks, drawing and neighbours come with the pre-wall's own data.
 class CVorwand : public CInstwand {
 public:
+    // One opening in wall coordinates (x along the wall from the start, z above the floor).
+    struct tOpening {
+        double x = 0.0;
+        double z = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+        // 0 through the wall; a recess reaches this far into it.
+        double recessDepth = 0.0;
+        // 0 an opening or a recess open to the front, 1 a recess open to the back.
+        int kind = 0;
+        // Edges on the wall's border that stay open: 1 left, 2 right, 4 bottom, 8 top.
+        int openEdges = 0;
+    };
+
+    // The number of body vertices of a wall type (8, 10 or 12); 0 for a type no pre-wall has.
+    static int outlineVertexCount(int type);
+
     CVorwand();
     ~CVorwand() override;
+
+    void reset();
+
+    // Parameters to corner points and body vertices (fromParameters), or the frame and the
+    // dimensions from the body vertices; both end with the same derivation. 1 on success, 0 when
+    // the wall has too few vertices or no depth.
+    int computeGeometry(bool fromParameters);
+
+    bool getSideAngle(const host::geom::Point3d& point, double& angle) override;
+    bool getSideAxesAt(const host::geom::Point3d& point, host::geom::Vector3d& direction,
+                       host::geom::Vector3d& normal, host::geom::Vector3d& up) override;
+    double getDepth() override { return depth; }
+    double getHeightAt(const host::geom::Point3d& point, double size) override;
+    bool hasFlatTop() override;
+    bool setHeight(double height) override;
+
+    double getInnerDepth() const;
+    bool canHaveZwAussteifung(int first, int second) const;
+    int getEndFlag(int end) const;
+
+    // The local floor point n (1 to 4) and top point n (5 to 12).
+    const host::geom::Point3d& localPoint(int n) const;
+
+    int topBounded[3] = {1, 1, 1};
+    int endAdjoined[2] = {0, 0};
+    int endCladded[2] = {0, 0};
+    int shallow = 0;
+    int intermediateStiffening = 0;
+    host::db::ObjectId startContactId;
+    host::db::ObjectId endContactId;
+    host::db::ObjectId contactIdMoved;
+    double roomHeight = 0.0;
+    int startCondition = 0;
+    int endCondition = 0;
+    int backCondition = 3;
+    host::geom::Vector3d xAxis{1.0, 0.0, 0.0};
+    host::geom::Vector3d yAxis{0.0, 1.0, 0.0};
+    host::geom::Vector3d zAxis{0.0, 0.0, 1.0};
+    host::geom::Matrix3d toWorld;
+    host::geom::Matrix3d toWall;
+    // Numbered from 1 as the body's vertices: floor points 1 to 4, top points 5 to 12 in
+    // elements 1 to 8.
+    std::array<host::geom::Point3d, 5> floorPoints{};
+    std::array<host::geom::Point3d, 9> topPoints{};
+    host::geom::Point3d startPoint;
+    host::geom::Point3d endPoint;
+    host::geom::Point3d planOrigin;
+    host::geom::Point3d planOffset;
+    double length = 0.0;
+    double depth = 0.0;
+    double endExtension = 0.0;
+    double startExtension = 0.0;
+    double endAngle = 0.0;
+    double startAngle = 0.0;
+    double height1 = 0.0;
+    double height2 = 0.0;
+    double height3 = 0.0;
+    double height4 = 0.0;
+    double kinkOrigin = 0.0;
+    double fullLength = 0.0;
+    double kink1Position = 0.0;
+    double kink2Position = 0.0;
+    double topRise = 0.0;
+    double flatTopDepth = 0.0;
+    double direction = 0.0;
+    double crossSlope = 0.0;
+    double slope1 = 0.0;
+    double slope2 = 0.0;
+    double slope3 = 0.0;
+    int startCompare[3] = {-2, -2, -2};
+    int endCompare[3] = {-2, -2, -2};
+    int startCouplingKind = 0;
+    int endCouplingKind = 0;
+    // Walls coupled with or standing against this one; owned by whoever loaded them.
+    CVorwand* startNeighbour = nullptr;
+    CVorwand* endNeighbour = nullptr;
+    CVorwand* frontWallAtStart = nullptr;
+    CVorwand* frontWallAtEnd = nullptr;
+    CVorwand* backWallAtStart = nullptr;
+    CVorwand* backWallAtEnd = nullptr;
+    CVorwand* contactWall = nullptr;
+    std::vector<CVorwand*> frontWalls;
+    std::vector<CVorwand*> backWalls;
+    host::geom::Plane floorPlane;
+    host::geom::Plane frontPlane;
+    host::geom::Plane backPlane;
+    host::geom::Plane startPlane;
+    host::geom::Plane endPlane;
+    std::array<host::geom::Plane, 3> topPlanes{};
+    std::array<host::geom::Plane, 2> kinkPlanes{};
+    std::vector<tOpening> openings;
+    int firstOpeningPoint = 0;
+
+private:
+    int deriveFromVertices();
+    void deriveTopOfType(double z0);
 };
+
+// out = the point scaled by the drawing unit (up: times, down: divided), turned by the angle
+// about the origin and shifted in plan; z is scaled but never shifted. A drawing unit that is not
+// a positive number counts as 1.
+host::geom::Point3d& transformPlanPoint(host::geom::Point3d& out, const host::geom::Point3d& shift,
+                                        double angle, const host::geom::Point3d& point,
+                                        bool scaleUp);
+// Carries a point from the plan frame of one wall into the plan frame of another.
+void mapPlanPoint(const CVorwand& from, const host::geom::Point3d& point, const CVorwand& to,
+                  host::geom::Point3d& out);
 
 } // namespace bathsuite::walls

@@ -4,10 +4,12 @@
 
 #include "bathsuite/walls/CInstwand.h"
 
+#include "platform/cadkitdb/CNet.h"
 #include "platform/host/geom/Plane.h"
 #include "platform/host/geom/Vector3d.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace bathsuite::walls {
@@ -123,10 +125,49 @@ public:
     host::geom::Plane endPlane;
     std::array<host::geom::Plane, 3> topPlanes{};
     std::array<host::geom::Plane, 2> kinkPlanes{};
+    // Working storage of the body mesh, rebuilt on every draw.
+    std::vector<CNetLine> frontOutlineLines;
+    std::vector<CNetLine> backOutlineLines;
+    std::vector<CNetLine> frontOpeningLines;
+    std::vector<CNetLine> backOpeningLines;
+    std::vector<CNetLine> frontRays;
+    std::vector<CNetLine> backRays;
+    std::vector<CNetLine> frontSplitLines;
+    std::vector<CNetLine> backSplitLines;
     std::vector<tOpening> openings;
+    CNet frontNet;
+    CNet backNet;
+    CNet recessNet;
     int firstOpeningPoint = 0;
 
+    // The body mesh from the corner points (computeGeometry first) and the openings, into `net`;
+    // steps 3 to 8 return 1 on success and 0 on failure.
+    int buildBody();
+    void buildOutlines();
+    void addOpeningRectangles();
+    int divideFaces();
+    int unlinkOpenEdges();
+    int assignVertices();
+    int addFrontBackFaces();
+    int addRevealFaces();
+    int addSideFaces();
+    void buildSteepTopFaces();
+
 private:
+    struct FaceWork;
+    int divideFace(FaceWork& face);
+    CNetPoint* backOf(const CNetPoint* front) const;
+    void emitFan(const std::vector<CNetPoint*>& ring);
+    void emitQuads(const std::vector<CNetPoint*>& points, bool closingEdgeVisible);
+    // The ring walked from `from` over `to`, always turning to the neighbour with the smallest
+    // (or largest) connection angle; none when a point has no way on or the walk does not close.
+    std::optional<std::vector<CNetPoint*>> walkRing(CNetPoint* from, CNetPoint* to,
+                                                    bool largest) const;
+    CNetPoint* neighbourStraightUp(const CNetPoint* point) const;
+    // The neighbour of `current` (other than `previous`) with the smallest or largest connection
+    // angle in the wall's plane: the sharpest left or right turn.
+    CNetPoint* nextOnRing(const CNetPoint* previous, const CNetPoint* current, bool largest) const;
+
     int deriveFromVertices();
     void deriveTopOfType(double z0);
 };

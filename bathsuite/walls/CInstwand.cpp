@@ -325,6 +325,12 @@ bool CInstwand::setXData(const RESBUFCLASS& buffer)
     return true;
 }
 
+bool CInstwand::loadFromBody(ObjectId body, int withNeighbours)
+{
+    bodyId = body;
+    return load(withNeighbours);
+}
+
 bool CInstwand::storeXData()
 {
     RESBUFCLASS buffer;
@@ -519,6 +525,38 @@ std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog)
     // A corner wall goes to the dialog whatever its loading reported.
     wall->setToDialog(dialog);
     return wall;
+}
+
+int relinkParts(ObjectId oldBody, ObjectId newBody)
+{
+    const CString oldHandle = handleStringFromObjId(oldBody);
+    const CString newHandle = handleStringFromObjId(newBody);
+    if (oldHandle.IsEmpty() || newHandle.IsEmpty())
+        return 0;
+    host::db::resbuf* filter = host::db::acutBuildList(host::db::RTDXF0, "INSERT", 0);
+    const std::vector<ObjectId> references = selectAll(filter);
+    host::db::acutRelRb(filter);
+    int count = 0;
+    for (ObjectId id : references) {
+        RESBUFCLASS data;
+        if (!XData::GetXData(id, kAppIwEinricht, data))
+            continue;
+        std::vector<cadkitdb::ResbufItem> items = data.Items();
+        bool changed = false;
+        for (auto& item : items) {
+            const auto* text = std::get_if<std::string>(&item.value);
+            if (item.code == kCodeHandle && text != nullptr && CString(*text) == oldHandle) {
+                item = cadkitdb::ResbufItem{kCodeHandle, newHandle.str()};
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        data.SetItems(std::move(items));
+        if (XData::SetXData(id, data))
+            ++count;
+    }
+    return count;
 }
 
 int deleteInstwand(ObjectId bodyId)

@@ -78,7 +78,9 @@ public:
     void buildXData(RESBUFCLASS& buffer) const;
     // Writes the record onto the body and, for a numbered wall, its number as IW_ID.
     bool setXData(const RESBUFCLASS& buffer);
-    bool storeXData();
+    virtual bool storeXData();
+    // Sets the body and loads the wall from it.
+    bool loadFromBody(host::db::ObjectId body, int withNeighbours);
 
     void setNumber(int number);
     void assignNewNumber();
@@ -158,6 +160,9 @@ std::unique_ptr<CInstwand> selectInstwand(int withNeighbours);
 std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog);
 // Erases the wall body and the fixings, accessories and tiles linked to it. Returns 1.
 int deleteInstwand(host::db::ObjectId bodyId);
+
+// Every part whose link record names the old body is linked to the new one; the number of parts.
+int relinkParts(host::db::ObjectId oldBody, host::db::ObjectId newBody);
 
 // The planning type of a wall's layers: its number with two digits at least ("07").
 CString planningTypeKey(int wallNumber);

@@ -9,6 +9,7 @@
 #include "platform/host/geom/Vector3d.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,24 @@ public:
     double getHeightAt(const host::geom::Point3d& point, double size) override;
     bool hasFlatTop() override;
     bool setHeight(double height) override;
+    bool load(int withNeighbours) override;
+    bool check() override;
+    bool draw() override;
+    // The base groups and the openings: per opening the vertices of its four front corners, its
+    // kind and its recess depth.
+    bool storeXData() override;
+
+    bool checkKinks();
+    bool checkLength();
+    bool checkHeight();
+    bool checkDepth();
+    bool checkPrefabrication();
+    // Removes with a message every opening that breaks a rule, clips, flags and sorts the rest;
+    // false when one was removed.
+    bool checkOpenings();
+    // Takes over the building's windows and doors that stand on the back line, ahead of the
+    // wall's own openings; 1 when there was one.
+    int collectBuildingOpenings();
 
     double getInnerDepth() const;
     bool canHaveZwAussteifung(int first, int second) const;
@@ -155,6 +174,10 @@ public:
 
 private:
     struct FaceWork;
+    bool isRoomHigh() const;
+    int freeEndCount() const;
+    // The height an opening may reach under the top; whether it may be open at the top.
+    double openingTopLimit(const tOpening& opening, bool& openTopAllowed) const;
     int divideFace(FaceWork& face);
     CNetPoint* backOf(const CNetPoint* front) const;
     void emitFan(const std::vector<CNetPoint*>& ring);
@@ -171,6 +194,14 @@ private:
     int deriveFromVertices();
     void deriveTopOfType(double z0);
 };
+
+// A net point's mesh vertex; 0 when it has none.
+int netPointVertex(const CNetPoint* point);
+// The openings' groups of a body record from `position` on (just after the base groups) by the
+// record's version: 2 and later with a count, 1 none, 0 as long as another opening follows.
+void readOpeningsXData(const RESBUFCLASS& xdata, std::size_t position, int version,
+                       std::vector<int>& vertices, std::vector<int>& kinds,
+                       std::vector<double>& recessDepths);
 
 // out = the point scaled by the drawing unit (up: times, down: divided), turned by the angle
 // about the origin and shifted in plan; z is scaled but never shifted. A drawing unit that is not

@@ -527,6 +527,11 @@ std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog)
     return wall;
 }
 
+std::vector<ObjectId> selectEntities(const host::db::resbuf* filter)
+{
+    return selectAll(filter);
+}
+
 int relinkParts(ObjectId oldBody, ObjectId newBody)
 {
     const CString oldHandle = handleStringFromObjId(oldBody);

@@ -161,6 +161,9 @@ std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog);
 // Erases the wall body and the fixings, accessories and tiles linked to it. Returns 1.
 int deleteInstwand(host::db::ObjectId bodyId);
 
+// The entities of the whole drawing that pass the selection filter.
+std::vector<host::db::ObjectId> selectEntities(const host::db::resbuf* filter);
+
 // Every part whose link record names the old body is linked to the new one; the number of parts.
 int relinkParts(host::db::ObjectId oldBody, host::db::ObjectId newBody);
 

@@ -12,7 +12,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/LineSeg3d.h"
 
 #include <algorithm>
@@ -252,20 +251,7 @@ int CVorwand::collectBuildingOpenings()
     }
     host::db::resbuf* filter =
         host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, layers.GetString(), 0);
-    host::db::ads_name ss{};
-    std::vector<ObjectId> ids;
-    if (host::editor::acedSSGet("_X", nullptr, nullptr, filter, ss) == host::db::RTNORM) {
-        int count = 0;
-        host::editor::acedSSLength(ss, &count);
-        for (int i = 0; i < count; ++i) {
-            host::db::ads_name name{};
-            ObjectId id;
-            if (host::editor::acedSSName(ss, i, name) == host::db::RTNORM &&
-                host::db::acdbGetObjectId(id, name) == 0)
-                ids.push_back(id);
-        }
-        host::editor::acedSSFree(ss);
-    }
+    const std::vector<ObjectId> ids = selectEntities(filter);
     host::db::acutRelRb(filter);
 
     const host::geom::LineSeg3d back(startPoint, endPoint);

@@ -250,23 +250,6 @@ TEST_F(InstwandDrawing, PickedBodyOrPartGivesTheWallAnythingElseIsRefused)
     EXPECT_EQ(pickWallForDialog(nullptr), nullptr);
 }
 
-// Runs a snippet of the independent reader on the file; its output, or "" without the reader.
-std::string independentReader(const std::filesystem::path& file, const std::string& script)
-{
-    if (!std::filesystem::exists("/usr/bin/python3"))
-        return "";
-    const std::string cmd =
-        "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(cmd.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 TEST_F(InstwandDrawing, WallWithPartsSavedAndReopened)
 {
     auto first = addWall(0);

@@ -72,12 +72,15 @@ bool partRecordOf(ObjectId entity, CString& handle, int& mark)
     return false;
 }
 
-// The entities of an "_X" selection; `selected` (when given) tells whether the host answered it.
-std::vector<ObjectId> selectAll(const host::db::resbuf* filter, bool* selected = nullptr)
+// The entities of a selection (by default "_X"); `selected` (when given) tells whether the host
+// answered it.
+std::vector<ObjectId> selectAll(const host::db::resbuf* filter, bool* selected = nullptr,
+                                const char* mode = "_X", const double* corner1 = nullptr,
+                                const double* corner2 = nullptr)
 {
     std::vector<ObjectId> ids;
     host::db::ads_name ss{};
-    const bool ok = host::editor::acedSSGet("_X", nullptr, nullptr, filter, ss) == host::db::RTNORM;
+    const bool ok = host::editor::acedSSGet(mode, corner1, corner2, filter, ss) == host::db::RTNORM;
     if (selected)
         *selected = ok;
     if (!ok)
@@ -530,6 +533,15 @@ std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog)
 std::vector<ObjectId> selectEntities(const host::db::resbuf* filter)
 {
     return selectAll(filter);
+}
+
+std::vector<ObjectId> selectCrossing(const host::db::resbuf* filter,
+                                     const host::geom::Point3d& corner1,
+                                     const host::geom::Point3d& corner2)
+{
+    const double p1[3] = {corner1.x, corner1.y, corner1.z};
+    const double p2[3] = {corner2.x, corner2.y, corner2.z};
+    return selectAll(filter, nullptr, "_C", p1, p2);
 }
 
 int relinkParts(ObjectId oldBody, ObjectId newBody)

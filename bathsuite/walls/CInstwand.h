@@ -163,6 +163,10 @@ int deleteInstwand(host::db::ObjectId bodyId);
 
 // The entities of the whole drawing that pass the selection filter.
 std::vector<host::db::ObjectId> selectEntities(const host::db::resbuf* filter);
+// Those that cross or lie in the window of the two corners.
+std::vector<host::db::ObjectId> selectCrossing(const host::db::resbuf* filter,
+                                               const host::geom::Point3d& corner1,
+                                               const host::geom::Point3d& corner2);
 
 // Every part whose link record names the old body is linked to the new one; the number of parts.
 int relinkParts(host::db::ObjectId oldBody, host::db::ObjectId newBody);

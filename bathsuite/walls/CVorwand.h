@@ -5,6 +5,7 @@
 #include "bathsuite/walls/CInstwand.h"
 
 #include "platform/cadkitdb/CNet.h"
+#include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Plane.h"
 #include "platform/host/geom/Vector3d.h"
 
@@ -69,6 +70,9 @@ public:
     // Takes over the building's windows and doors that stand on the back line, ahead of the
     // wall's own openings; 1 when there was one.
     int collectBuildingOpenings();
+    // Appends the opening and checks the openings; with redraw, draws the wall. 1 on success.
+    int addOpening(double x, double z, double width, double height, bool redraw, double recessDepth,
+                   int kind);
 
     double getInnerDepth() const;
     bool canHaveZwAussteifung(int first, int second) const;
@@ -194,6 +198,15 @@ private:
     int deriveFromVertices();
     void deriveTopOfType(double z0);
 };
+
+// The wall body of a body, or of a fixing or accessory linked to one; null otherwise.
+host::db::ObjectId getWallBodyOfPart(host::db::ObjectId id);
+// Loads the wall with a body crossing the square of one drawing unit around the point.
+bool loadWallAtPoint(CVorwand& wall, const host::geom::Point3d& point, int withNeighbours);
+// Loads the wall whose edge is the line either way: face 0 the start face's floor edge, 1 the
+// end face's, otherwise the front (side 0) or back (side 1) floor edge.
+bool loadWallAtLine(CVorwand& wall, const host::geom::LineSeg3d& line, int side, int face,
+                    int withNeighbours);
 
 // A net point's mesh vertex; 0 when it has none.
 int netPointVertex(const CNetPoint* point);

@@ -8,13 +8,17 @@
 #include "platform/cadkitdb/XData.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/geom/LineSeg3d.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -233,9 +237,108 @@ bool CVorwand::load(int withNeighbours)
     return true;
 }
 
+int CVorwand::addOpening(double x, double z, double width, double height, bool redraw,
+                         double recessDepth, int kind)
+{
+    openings.push_back({x, z, width, height, recessDepth, kind, 0});
+    if (!checkOpenings())
+        return 0;
+    if (!redraw)
+        return 1;
+    return draw() ? 1 : 0;
+}
+
+ObjectId getWallBodyOfPart(ObjectId id)
+{
+    {
+        host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id, host::db::OpenMode::ForRead);
+        if (mesh.ok())
+            return id;
+    }
+    {
+        host::db::ObjectPtr<host::db::BlockReference> reference(id, host::db::OpenMode::ForRead);
+        if (!reference.ok())
+            return {};
+    }
+    frame3d::LayerNameParts keys;
+    if (!tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(id), keys))
+        return {};
+    const CString component = frame3d::partOf(keys, frame3d::LayerPart::Komponente);
+    if (component != "BEFEST" && component != "BTZUB")
+        return {};
+    RESBUFCLASS data;
+    if (!XData::GetXData(id, kAppIwEinricht, data))
+        return {};
+    for (const auto& item : data.Items()) {
+        const auto* text = std::get_if<std::string>(&item.value);
+        if (item.code != 1005 || text == nullptr)
+            continue;
+        const ObjectId body = objIdFromHandleString(CString(*text));
+        host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(body, host::db::OpenMode::ForRead);
+        return mesh.ok() ? body : ObjectId();
+    }
+    return {};
+}
+
+namespace {
+
+// The bodies on the pre-wall layers; with a window, only those crossing it.
+std::vector<ObjectId> preWallBodies(const Point3d* corner1, const Point3d* corner2)
+{
+    const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+    if (mask.IsEmpty())
+        return {};
+    host::db::resbuf* filter =
+        host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0);
+    const std::vector<ObjectId> ids =
+        corner1 == nullptr ? selectEntities(filter) : selectCrossing(filter, *corner1, *corner2);
+    host::db::acutRelRb(filter);
+    return ids;
+}
+
+} // namespace
+
+bool loadWallAtPoint(CVorwand& wall, const Point3d& point, int withNeighbours)
+{
+    const double unit = wall.drawingUnit > 0.0 ? wall.drawingUnit : 1.0;
+    const Point3d low(point.x - unit, point.y - unit, point.z);
+    const Point3d high(point.x + unit, point.y + unit, point.z);
+    for (ObjectId id : preWallBodies(&low, &high)) {
+        const ObjectId body = getWallBodyOfPart(id);
+        if (!body.isNull())
+            return wall.loadFromBody(body, withNeighbours);
+    }
+    return false;
+}
+
+bool loadWallAtLine(CVorwand& wall, const host::geom::LineSeg3d& line, int side, int face,
+                    int withNeighbours)
+{
+    int a = 2, b = 4;
+    if (face == 0)
+        a = 1, b = 2;
+    else if (face == 1)
+        a = 3, b = 4;
+    else if (side == 1)
+        a = 1, b = 3;
+    for (ObjectId id : preWallBodies(nullptr, nullptr)) {
+        tNetGeometry body;
+        if (!getPNet(id, body) || body.vertexCount() < 4)
+            continue;
+        const Point3d& p = body.vertex(a);
+        const Point3d& q = body.vertex(b);
+        const bool same = (p.isEqualTo(line.startPoint()) && q.isEqualTo(line.endPoint())) ||
+                          (p.isEqualTo(line.endPoint()) && q.isEqualTo(line.startPoint()));
+        if (same)
+            return wall.loadFromBody(id, withNeighbours);
+    }
+    return false;
+}
+
 int CVorwand::collectBuildingOpenings()
 {
-    if (wallKind != InstWall::VORWAND)
+    // Without a placed back line nothing can stand on it.
+    if (wallKind != InstWall::VORWAND || startPoint.x == DBL_MAX || endPoint.x == DBL_MAX)
         return 0;
     std::vector<tOpening> own;
     own.swap(openings);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace bathsuite::walls;
@@ -35,6 +36,7 @@ protected:
         wall.wallKind = InstWall::VORWAND;
         wall.claddingThickness = 12.0;
         wall.startPoint = Point3d(1000, 2000, 0);
+        wall.endPoint = Point3d(2200, 2000, 0);
         wall.yAxis = Vector3d(1, 0, 0);
         wall.xAxis = Vector3d(0, -1, 0);
         wall.length = 1200;
@@ -138,6 +140,83 @@ TEST_F(PreWallStorage, WallWithoutOpeningsKeepsItsBody)
     tNetGeometry net;
     ASSERT_TRUE(getPNet(body, net));
     EXPECT_NEAR(net.vertex(5).z, 1300.0, 1e-9);
+}
+
+TEST_F(PreWallStorage, WallFoundAtAPointAnEdgeOrAPart)
+{
+    CVorwand wall;
+    windowWall(wall);
+    wall.assignNewNumber();
+    ASSERT_TRUE(wall.draw());
+
+    CVorwand atPoint;
+    EXPECT_TRUE(loadWallAtPoint(atPoint, Point3d(1500, 1800, 0), 0));
+    EXPECT_EQ(atPoint.bodyId, wall.bodyId);
+    EXPECT_EQ(atPoint.length, 1200.0);
+    CVorwand nowhere;
+    EXPECT_FALSE(loadWallAtPoint(nowhere, Point3d(5000, 5000, 0), 0));
+
+    // The back edge, given from its end to its start.
+    CVorwand atLine;
+    EXPECT_TRUE(loadWallAtLine(
+        atLine, host::geom::LineSeg3d(Point3d(2200, 2000, 0), Point3d(1000, 2000, 0)), 1, 2, 0));
+    EXPECT_EQ(atLine.bodyId, wall.bodyId);
+    CVorwand front;
+    EXPECT_FALSE(loadWallAtLine(
+        front, host::geom::LineSeg3d(Point3d(2200, 2000, 0), Point3d(1000, 2000, 0)), 0, 2, 0));
+
+    const ObjectId fixing = addPart(wall, "S", "BEFEST");
+    const ObjectId accessory = addPart(wall, "S", "BTZUB");
+    const ObjectId onWallLayer = addPart(wall, "A", "VWÄNDE");
+    EXPECT_EQ(getWallBodyOfPart(fixing), wall.bodyId);
+    EXPECT_EQ(getWallBodyOfPart(accessory), wall.bodyId);
+    EXPECT_TRUE(getWallBodyOfPart(onWallLayer).isNull()) << "named, but on another component";
+    EXPECT_EQ(getWallBodyOfPart(wall.bodyId), wall.bodyId);
+}
+
+TEST_F(PreWallStorage, BuildingWindowsAndDoorsOnTheBackLineAreTakenOver)
+{
+    // A building body with the given vertices (numbered from 0) and the rest at the origin.
+    auto buildingBody = [](int count, std::vector<std::pair<int, Point3d>> placed,
+                           const char* layer) {
+        tNetGeometry net;
+        for (int n = 0; n < count; ++n)
+            net.addVertex(Point3d(0, 0, 0));
+        for (const auto& [n, p] : placed)
+            net.vertex(n + 1) = p;
+        net.addFace(1, 2, 3, 4);
+        return makePNet(net, layer, 256);
+    };
+    // Window: bottom edge 3-7 on the back line 250 to 500 from the start at z 500, 400 high.
+    buildingBody(16, {{3, {1250, 2000, 500}}, {7, {1500, 2000, 500}}, {11, {1250, 2000, 900}}},
+                 "FRAHMEN");
+    // A window 5 mm from the start is not taken over.
+    buildingBody(16, {{3, {1005, 2000, 500}}, {7, {1205, 2000, 500}}, {11, {1005, 2000, 900}}},
+                 "FRAHMEN");
+    // Door: edge 11-15 750 to 970 from the start, raised vertices; it stands on the floor.
+    buildingBody(32, {{11, {1750, 2000, 40}}, {15, {1970, 2000, 40}}, {27, {1750, 2000, 940}}},
+                 "TZARGE");
+
+    CVorwand wall;
+    windowWall(wall);
+    wall.openings.clear();
+    wall.assignNewNumber();
+    ASSERT_TRUE(wall.draw());
+    ASSERT_EQ(wall.openings.size(), 2u);
+    EXPECT_NEAR(wall.openings[0].x, 250.0, 1e-9);
+    EXPECT_NEAR(wall.openings[0].z, 500.0, 1e-9);
+    EXPECT_NEAR(wall.openings[0].width, 250.0, 1e-9);
+    EXPECT_NEAR(wall.openings[0].height, 400.0, 1e-9);
+    EXPECT_NEAR(wall.openings[1].x, 750.0, 1e-9);
+    EXPECT_EQ(wall.openings[1].z, 0.0);
+    EXPECT_NEAR(wall.openings[1].width, 220.0, 1e-9);
+    EXPECT_NEAR(wall.openings[1].height, 900.0, 1e-9);
+
+    CVorwand partition;
+    windowWall(partition);
+    partition.wallKind = InstWall::TRENNWAND;
+    EXPECT_EQ(partition.collectBuildingOpenings(), 0);
+    EXPECT_EQ(partition.openings.size(), 1u);
 }
 
 TEST_F(PreWallStorage, CornerWallBodyIsNoPreWall)

@@ -219,6 +219,24 @@ TEST_F(PreWallStorage, BuildingWindowsAndDoorsOnTheBackLineAreTakenOver)
     EXPECT_EQ(partition.openings.size(), 1u);
 }
 
+TEST_F(PreWallStorage, SetHeightRedrawsAFlatWallWithinTheRules)
+{
+    CVorwand wall;
+    windowWall(wall);
+    wall.openings.clear();
+    wall.assignNewNumber();
+    ASSERT_TRUE(wall.draw());
+    ASSERT_TRUE(wall.hasFlatTop());
+    EXPECT_TRUE(wall.setHeight(1400));
+    tNetGeometry net;
+    ASSERT_TRUE(getPNet(wall.bodyId, net));
+    EXPECT_NEAR(net.vertex(7).z, 1400.0, 1e-9);
+    // Below the minimum height the rule refuses, and the old height stays.
+    EXPECT_FALSE(wall.setHeight(100));
+    EXPECT_EQ(wall.height1, 1400.0);
+    EXPECT_EQ(wall.height4, 1400.0);
+}
+
 TEST_F(PreWallStorage, CornerWallBodyIsNoPreWall)
 {
     auto corner = addWall(5);

@@ -72,12 +72,15 @@ bool partRecordOf(ObjectId entity, CString& handle, int& mark)
     return false;
 }
 
-// The entities of an "_X" selection; `selected` (when given) tells whether the host answered it.
-std::vector<ObjectId> selectAll(const host::db::resbuf* filter, bool* selected = nullptr)
+// The entities of a selection (by default "_X"); `selected` (when given) tells whether the host
+// answered it.
+std::vector<ObjectId> selectAll(const host::db::resbuf* filter, bool* selected = nullptr,
+                                const char* mode = "_X", const double* corner1 = nullptr,
+                                const double* corner2 = nullptr)
 {
     std::vector<ObjectId> ids;
     host::db::ads_name ss{};
-    const bool ok = host::editor::acedSSGet("_X", nullptr, nullptr, filter, ss) == host::db::RTNORM;
+    const bool ok = host::editor::acedSSGet(mode, corner1, corner2, filter, ss) == host::db::RTNORM;
     if (selected)
         *selected = ok;
     if (!ok)
@@ -136,7 +139,9 @@ bool CInstwand::getSideAngle(const host::geom::Point3d& /*point*/, double& /*ang
     return false;
 }
 
-bool CInstwand::getSideAxesAt(const host::geom::Point3d& /*point*/, host::geom::Matrix3d& /*axes*/)
+bool CInstwand::getSideAxesAt(const host::geom::Point3d& /*point*/,
+                              host::geom::Vector3d& /*direction*/, host::geom::Vector3d& /*normal*/,
+                              host::geom::Vector3d& /*up*/)
 {
     return false;
 }
@@ -146,7 +151,7 @@ double CInstwand::getDepth()
     return 0.0;
 }
 
-double CInstwand::getHeightAt(const host::geom::Point3d& /*point*/)
+double CInstwand::getHeightAt(const host::geom::Point3d& /*point*/, double /*size*/)
 {
     return 0.0;
 }
@@ -321,6 +326,12 @@ bool CInstwand::setXData(const RESBUFCLASS& buffer)
         vars()->make_set("IW_ID", wallNumber, kSaveOnObject, bodyId);
     rebuildPartsXData();
     return true;
+}
+
+bool CInstwand::loadFromBody(ObjectId body, int withNeighbours)
+{
+    bodyId = body;
+    return load(withNeighbours);
 }
 
 bool CInstwand::storeXData()
@@ -517,6 +528,52 @@ std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog)
     // A corner wall goes to the dialog whatever its loading reported.
     wall->setToDialog(dialog);
     return wall;
+}
+
+std::vector<ObjectId> selectEntities(const host::db::resbuf* filter)
+{
+    return selectAll(filter);
+}
+
+std::vector<ObjectId> selectCrossing(const host::db::resbuf* filter,
+                                     const host::geom::Point3d& corner1,
+                                     const host::geom::Point3d& corner2)
+{
+    const double p1[3] = {corner1.x, corner1.y, corner1.z};
+    const double p2[3] = {corner2.x, corner2.y, corner2.z};
+    return selectAll(filter, nullptr, "_C", p1, p2);
+}
+
+int relinkParts(ObjectId oldBody, ObjectId newBody)
+{
+    const CString oldHandle = handleStringFromObjId(oldBody);
+    const CString newHandle = handleStringFromObjId(newBody);
+    if (oldHandle.IsEmpty() || newHandle.IsEmpty())
+        return 0;
+    host::db::resbuf* filter = host::db::acutBuildList(host::db::RTDXF0, "INSERT", 0);
+    const std::vector<ObjectId> references = selectAll(filter);
+    host::db::acutRelRb(filter);
+    int count = 0;
+    for (ObjectId id : references) {
+        RESBUFCLASS data;
+        if (!XData::GetXData(id, kAppIwEinricht, data))
+            continue;
+        std::vector<cadkitdb::ResbufItem> items = data.Items();
+        bool changed = false;
+        for (auto& item : items) {
+            const auto* text = std::get_if<std::string>(&item.value);
+            if (item.code == kCodeHandle && text != nullptr && CString(*text) == oldHandle) {
+                item = cadkitdb::ResbufItem{kCodeHandle, newHandle.str()};
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        data.SetItems(std::move(items));
+        if (XData::SetXData(id, data))
+            ++count;
+    }
+    return count;
 }
 
 int deleteInstwand(ObjectId bodyId)

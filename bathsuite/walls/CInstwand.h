@@ -9,6 +9,7 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Vector3d.h"
 #include "platform/mfc/CString.h"
 
 #include <memory>
@@ -51,9 +52,12 @@ public:
     // What a wall knows of its geometry, checks, drawing and dialog values comes with its kind's
     // own data; a kind without it answers each of these as failed and changes nothing.
     virtual bool getSideAngle(const host::geom::Point3d& point, double& angle);
-    virtual bool getSideAxesAt(const host::geom::Point3d& point, host::geom::Matrix3d& axes);
+    // The side of the body nearest to the point: its direction, outward normal and up direction.
+    virtual bool getSideAxesAt(const host::geom::Point3d& point, host::geom::Vector3d& direction,
+                               host::geom::Vector3d& normal, host::geom::Vector3d& up);
     virtual double getDepth();
-    virtual double getHeightAt(const host::geom::Point3d& point);
+    // The lowest top over a square of the size (mm) centred on the point, above the floor.
+    virtual double getHeightAt(const host::geom::Point3d& point, double size);
     virtual bool hasFlatTop();
     virtual bool setHeight(double height);
     virtual bool createLayout(host::db::ObjectId& layout);
@@ -74,7 +78,9 @@ public:
     void buildXData(RESBUFCLASS& buffer) const;
     // Writes the record onto the body and, for a numbered wall, its number as IW_ID.
     bool setXData(const RESBUFCLASS& buffer);
-    bool storeXData();
+    virtual bool storeXData();
+    // Sets the body and loads the wall from it.
+    bool loadFromBody(host::db::ObjectId body, int withNeighbours);
 
     void setNumber(int number);
     void assignNewNumber();
@@ -154,6 +160,16 @@ std::unique_ptr<CInstwand> selectInstwand(int withNeighbours);
 std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog);
 // Erases the wall body and the fixings, accessories and tiles linked to it. Returns 1.
 int deleteInstwand(host::db::ObjectId bodyId);
+
+// The entities of the whole drawing that pass the selection filter.
+std::vector<host::db::ObjectId> selectEntities(const host::db::resbuf* filter);
+// Those that cross or lie in the window of the two corners.
+std::vector<host::db::ObjectId> selectCrossing(const host::db::resbuf* filter,
+                                               const host::geom::Point3d& corner1,
+                                               const host::geom::Point3d& corner2);
+
+// Every part whose link record names the old body is linked to the new one; the number of parts.
+int relinkParts(host::db::ObjectId oldBody, host::db::ObjectId newBody);
 
 // The planning type of a wall's layers: its number with two digits at least ("07").
 CString planningTypeKey(int wallNumber);

@@ -124,12 +124,13 @@ TEST_F(InstwandDrawing, RecordReadsBackIntoAWallOfItsKind)
 
 TEST_F(InstwandDrawing, OlderRecordsAndForeignBodies)
 {
-    // A version 1 record takes the pre-assembly flag from the body's setting.
+    // A version 1 record takes the pre-assembly flag from the body's setting. (The box body is
+    // a plain form: a roof form's record on it would not load.)
     const ObjectId body = makePNet(boxNet(0), "0", 256);
     RESBUFCLASS old;
     old.Add(1001, kAppIwand);
     old.Add(1000, kSystemMarker);
-    old.Add(1071, 2);
+    old.Add(1071, 0);
     old.Add(1071, (1 << 16) | 0);
     ASSERT_TRUE(XData::SetXData(body, old));
     vars()->make_set("IW_VORFERTIGUNG", 1, kSaveOnObject, body);
@@ -247,23 +248,6 @@ TEST_F(InstwandDrawing, PickedBodyOrPartGivesTheWallAnythingElseIsRefused)
     ASSERT_NE(forDialog, nullptr);
     EXPECT_NE(forDialog->asVorwand(), nullptr);
     EXPECT_EQ(pickWallForDialog(nullptr), nullptr);
-}
-
-// Runs a snippet of the independent reader on the file; its output, or "" without the reader.
-std::string independentReader(const std::filesystem::path& file, const std::string& script)
-{
-    if (!std::filesystem::exists("/usr/bin/python3"))
-        return "";
-    const std::string cmd =
-        "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(cmd.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
 }
 
 TEST_F(InstwandDrawing, WallWithPartsSavedAndReopened)

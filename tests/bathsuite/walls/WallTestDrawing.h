@@ -18,8 +18,27 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+
+// Runs a snippet of the independent reader on the file; its output, or "" without the reader.
+inline std::string independentReader(const std::filesystem::path& file, const std::string& script)
+{
+    if (!std::filesystem::exists("/usr/bin/python3"))
+        return "";
+    const std::string cmd =
+        "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(cmd.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
 
 class WallTestDrawing : public PrivateHostFixture {
 protected:

@@ -63,6 +63,11 @@ public:
     Handle allocateHandle();
     // Tells the database that a handle read from a file is taken.
     void noteHandle(Handle handle);
+    // The ids of all resident objects (erased ones included), by rising handle. Walks what
+    // exists, however sparse the handles are.
+    std::vector<ObjectId> objectIds() const;
+    // How many objects are resident, erased ones included.
+    std::size_t objectCount() const;
 
     // Takes ownership and makes the object resident with the given handle (a fresh one when
     // null). Fails for a handle already taken by another object.

@@ -16,8 +16,10 @@ DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
 
 void DxfReader::warn(size_t line, const std::string& message)
 {
+    // Line 0: a finding about the drawing as a whole.
     if (m_warnings)
-        m_warnings->push_back("line " + std::to_string(line) + ": " + message);
+        m_warnings->push_back(line == 0 ? message
+                                        : "line " + std::to_string(line) + ": " + message);
 }
 
 void DxfReader::fail(size_t line, int code, const std::string& message)
@@ -188,6 +190,11 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
 
 db::Handle DxfReader::freeHandle(db::Handle handle, size_t line, const std::string& what)
 {
+    if (handle.value > db::kMaxHandle) {
+        warn(line, "handle " + handle.toString() + " is beyond the largest handle; the " + what +
+                       " gets a fresh handle");
+        return db::Handle();
+    }
     if (handle.isNull() || m_db->getObjectId(handle).isNull())
         return handle;
     warn(line,
@@ -199,6 +206,11 @@ db::ObjectId DxfReader::refer(db::Handle handle, size_t line, std::string what)
 {
     if (handle.isNull())
         return db::ObjectId();
+    if (handle.value > db::kMaxHandle) {
+        warn(line, what + " points to handle " + handle.toString() +
+                       ", which is beyond the largest handle; the reference is dropped");
+        return db::ObjectId();
+    }
     m_references.push_back({handle, line, std::move(what)});
     return m_db->idForHandle(handle);
 }
@@ -265,6 +277,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (db::ObjectId style = m_db->findTextStyle(m_textstyle); !style.isNull())
         m_db->setTextstyle(style);
     checkReferences();
+    reportBlockCycles();
     for (db::ObjectId id : m_blocksWithoutMarks) {
         auto* btr = db::cast<db::BlockTableRecord>(id.object());
         if (btr && btr->beginHandle() == btr->handle()) {
@@ -321,7 +334,10 @@ void DxfReader::readHeader()
                     warn(v->line, "code page " + std::string(v->value) + " is read as ANSI_1252");
             }
         } else if (name == "$HANDSEED") {
-            if (const Group* v = first(5)) {
+            if (const Group* v = first(5); v && v->handle() > db::kMaxHandle) {
+                warn(v->line, "$HANDSEED " + std::string(v->value) +
+                                  " is beyond the largest handle; the next free handle is used");
+            } else if (v) {
                 m_fileSeed = db::Handle(v->handle());
                 m_db->setHandseed(m_fileSeed);
             }
@@ -1018,6 +1034,67 @@ void DxfReader::readObjects()
     }
 }
 
+void DxfReader::reportBlockCycles()
+{
+    // Depth-first over "block inserts block"; a reference back into the current path closes a
+    // cycle. Such drawings are kept (other programs refuse to draw them, not to open them); every
+    // walk of block contents stops at the repeat.
+    const auto* blocks = db::cast<db::SymbolTable>(m_db->blockTableId().object());
+    if (!blocks)
+        return;
+    enum class Mark { New, OnPath, Done };
+    std::map<db::ObjectId, Mark> marks;
+    std::vector<db::ObjectId> path;
+    auto inserted = [](db::ObjectId block) {
+        std::vector<db::ObjectId> out;
+        if (const auto* btr = db::cast<db::BlockTableRecord>(block.object()))
+            for (db::ObjectId e : btr->entityIds())
+                if (const auto* ref = db::cast<db::BlockReference>(e.object()))
+                    out.push_back(ref->blockTableRecord());
+        return out;
+    };
+    for (db::ObjectId start : blocks->recordIds()) {
+        if (marks[start] != Mark::New)
+            continue;
+        // Each frame: a block and the blocks it inserts still to visit.
+        std::vector<std::pair<db::ObjectId, std::vector<db::ObjectId>>> stack;
+        stack.emplace_back(start, inserted(start));
+        marks[start] = Mark::OnPath;
+        while (!stack.empty()) {
+            auto& [block, next] = stack.back();
+            if (next.empty()) {
+                marks[block] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            const db::ObjectId child = next.back();
+            next.pop_back();
+            const Mark m = marks[child];
+            if (m == Mark::OnPath) {
+                std::string through;
+                bool inCycle = false;
+                for (const auto& frame : stack) {
+                    inCycle = inCycle || frame.first == child;
+                    if (inCycle && frame.first != child)
+                        through += (through.empty() ? "" : ", ") + nameOfRecord(frame.first);
+                }
+                warn(0, "block \"" + nameOfRecord(child) + "\" inserts itself" +
+                            (through.empty() ? "" : " through " + through) +
+                            "; its inner references are not drawn");
+            } else if (m == Mark::New && !child.isNull()) {
+                marks[child] = Mark::OnPath;
+                stack.emplace_back(child, inserted(child));
+            }
+        }
+    }
+}
+
+std::string DxfReader::nameOfRecord(db::ObjectId id)
+{
+    const auto* r = db::cast<db::SymbolTableRecord>(id.object());
+    return r ? r->name() : std::string();
+}
+
 void DxfReader::checkReferences()
 {
     bool dangling = false;
@@ -1031,11 +1108,8 @@ void DxfReader::checkReferences()
     if (!dangling)
         return;
     // Remove what points nowhere from groups, dictionaries and objects, so nothing dangles.
-    const db::Handle seed = m_db->handseed();
-    for (std::uint64_t v = 1; v < seed.value; ++v) {
-        db::DbObject* o = m_db->getObjectId(db::Handle(v)).object();
-        if (!o)
-            continue;
+    for (db::ObjectId objectId : m_db->objectIds()) {
+        db::DbObject* o = objectId.object();
         if (!o->extensionDictionary().isNull() && !o->extensionDictionary().isValid())
             o->setExtensionDictionary(db::ObjectId());
         for (db::ObjectId r : std::vector<db::ObjectId>(o->persistentReactors()))

@@ -88,6 +88,9 @@ private:
     db::Handle freeHandle(db::Handle handle, size_t line, const std::string& what);
     db::ObjectId refer(db::Handle handle, size_t line, std::string what);
     void checkReferences();
+    // Warns of blocks that insert themselves, directly or through others.
+    void reportBlockCycles();
+    static std::string nameOfRecord(db::ObjectId id);
 
     void warn(size_t line, const std::string& message);
     void fail(size_t line, int code, const std::string& message);

@@ -75,7 +75,7 @@ std::string DxfWriter::write()
          {kVportTable, kViewTable, kUcsTable, kDimstyleTable, kActiveVport, kStandardDimstyle})
         extraHandle(key);
     // About 180 bytes per object keeps the buffer from growing (and copying) while writing.
-    m_out.reserve(static_cast<size_t>(m_db.handseed().value) * 180 + (1 << 16));
+    m_out.reserve(m_db.objectCount() * 180 + (1 << 16));
     writeHeader();
     writeClasses();
     writeTables();
@@ -773,10 +773,11 @@ void DxfWriter::writeObjects()
     for (size_t i = 0; i < m_extensionDictionaries.size(); ++i)
         writeObjectTree(m_extensionDictionaries[i]);
     // Objects reachable from nowhere above (owned by proxies, say) by handle, so none is lost.
-    for (std::uint64_t h = 1; h < m_db.handseed().value; ++h) {
-        const db::DbObject* o = m_db.getObjectId(db::Handle(h)).object();
-        if (!o || o->isErased() || m_writtenObjects.count(h) || db::cast<db::Entity>(o) ||
-            db::cast<db::SymbolTable>(o) || db::cast<db::SymbolTableRecord>(o))
+    for (db::ObjectId id : m_db.objectIds()) {
+        const db::DbObject* o = id.object();
+        if (!o || o->isErased() || m_writtenObjects.count(id.handle().value) ||
+            db::cast<db::Entity>(o) || db::cast<db::SymbolTable>(o) ||
+            db::cast<db::SymbolTableRecord>(o))
             continue;
         // Whatever hangs below an erased object (the extension dictionary of an erased
         // entity, say) goes with it.

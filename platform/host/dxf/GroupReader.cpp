@@ -142,6 +142,17 @@ std::optional<Group> GroupReader::next()
         m_pending.reset();
         return g;
     }
+    // Comments (most writers put their name at the top) carry nothing a reader interprets.
+    std::optional<Group> g = readGroup();
+    while (g && g->code == 999) {
+        ++m_comments;
+        g = readGroup();
+    }
+    return g;
+}
+
+std::optional<Group> GroupReader::readGroup()
+{
     if (m_error)
         return std::nullopt;
     Group g;

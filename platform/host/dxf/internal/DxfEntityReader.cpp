@@ -38,11 +38,7 @@ db::ObjectId DxfReader::append(db::BlockTableRecord& block, std::unique_ptr<db::
 
 std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head, const std::vector<Item>& items)
 {
-    std::vector<db::RawGroup> raw;
-    raw.reserve(items.size());
-    for (const Item& it : items)
-        raw.push_back({it.group->code, decode(it.group->value)});
-    return std::make_unique<db::ProxyEntity>(head.type, std::move(raw));
+    return std::make_unique<db::ProxyEntity>(head.type, rawGroups(items));
 }
 
 namespace {
@@ -262,8 +258,9 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         std::optional<double> rotation;
         bool direction = false;
         auto extra = [&](const Group& g, std::string_view) {
+            // Joined before decoding: writers cut chunks inside escapes ("\U+" | "0094").
             if (g.code == 1 || g.code == 3) {
-                contents += decode(g.value);
+                contents.append(g.value);
                 return true;
             }
             if (g.code == 50) {
@@ -275,7 +272,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             return styleOf(g, {});
         };
         readFields(mtextTable(), *e, dec, extra, items);
-        e->setContents(std::move(contents));
+        e->setContents(decode(contents));
         if (rotation && !direction)
             e->setRotation(*rotation);
         return withStyle(std::move(e));

@@ -188,6 +188,15 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
     return h;
 }
 
+std::vector<db::RawGroup> DxfReader::rawGroups(const std::vector<Item>& items) const
+{
+    std::vector<db::RawGroup> raw;
+    raw.reserve(items.size());
+    for (const Item& it : items)
+        raw.push_back({it.group->code, decode(it.group->value)});
+    return raw;
+}
+
 db::Handle DxfReader::freeHandle(db::Handle handle, size_t line, const std::string& what)
 {
     if (handle.value > db::kMaxHandle) {
@@ -251,13 +260,17 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         else if (name->value == "OBJECTS")
             readObjects();
         else {
-            // CLASSES and sections of later releases carry nothing this model keeps.
+            // CLASSES and sections of later releases: kept as read, written back in place.
             bool ended = false;
-            while (std::optional<Group> s = m_reader.next())
+            db::KeptSection section{std::string(name->value), {}};
+            while (std::optional<Group> s = m_reader.next()) {
                 if (s->is(0, "ENDSEC")) {
                     ended = true;
                     break;
                 }
+                section.groups.push_back({s->code, decode(s->value)});
+            }
+            m_db->keptFileData().sections.push_back(std::move(section));
             if (!ended)
                 fail(m_reader.line(), kErrorTruncated,
                      "the file ends inside the " + std::string(name->value) +
@@ -324,9 +337,13 @@ void DxfReader::readHeader()
             return nullptr;
         };
         if (name == "$ACADVER") {
+            if (const Group* v = first(1))
+                m_db->keptFileData().version = std::string(v->value);
             if (const Group* v = first(1); v && v->value >= "AC1021")
                 m_codepage = Codepage::Utf8Only; // from AutoCAD 2007 on, files are UTF-8
         } else if (name == "$DWGCODEPAGE") {
+            if (const Group* v = first(3))
+                m_db->keptFileData().codepage = std::string(v->value);
             if (const Group* v = first(3); v && m_codepage != Codepage::Utf8Only) {
                 bool known = false;
                 m_codepage = codepageFromName(v->value, &known);
@@ -369,6 +386,17 @@ void DxfReader::readHeader()
 }
 
 void DxfReader::readTables()
+{
+    m_inTables = true;
+    readTableSection();
+    m_inTables = false;
+    for (auto& [id, head] : m_deferredRecords)
+        if (db::DbObject* record = id.object())
+            finishObject(*record, head);
+    m_deferredRecords.clear();
+}
+
+void DxfReader::readTableSection()
 {
     while (true) {
         std::optional<Group> g = m_reader.next();
@@ -424,14 +452,22 @@ void DxfReader::readTable(std::string_view tableName)
             auto id = m_db->addObject(std::make_unique<db::SymbolTable>(*kind), db::ObjectId(), h);
             table = id ? db::cast<db::SymbolTable>(id->object()) : nullptr;
         }
-    } else if (name == "VPORT" || name == "VIEW" || name == "UCS" || name == "DIMSTYLE") {
-        m_db->fileRecordHandles().emplace_back(name, tableHead.handle);
-        m_db->noteHandle(tableHead.handle);
-    } else {
-        warn(nameGroup.line, "table " + name + " is not known and was skipped");
+    }
+    // Tables without a model here are kept as read: head and records become proxy objects.
+    db::KeptTable* kept = nullptr;
+    if (!table) {
+        const db::Handle h = freeHandle(tableHead.handle, tableHead.line, name + " table");
+        auto id = m_db->addObject(std::make_unique<db::ProxyObject>("TABLE", rawGroups(headRest)),
+                                  db::ObjectId(), h);
+        if (!id) {
+            warn(tableHead.line, "table " + name + " was skipped: " + id.error().message);
+        } else {
+            m_db->keptFileData().tables.push_back({name, *id, {}});
+            kept = &m_db->keptFileData().tables.back();
+            m_deferredRecords.emplace_back(*id, tableHead);
+        }
     }
 
-    bool warnedDropped = false;
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
@@ -453,26 +489,18 @@ void DxfReader::readTable(std::string_view tableName)
                 break;
             }
         if (!table) {
-            const char* key = nullptr;
-            if (name == "VPORT" && db::upperKey(recordName) == "*ACTIVE")
-                key = kActiveVport;
-            else if (name == "DIMSTYLE" && db::upperKey(recordName) == "STANDARD")
-                key = kStandardDimstyle;
-            auto& kept = m_db->fileRecordHandles();
-            const bool already = key && std::any_of(kept.begin(), kept.end(),
-                                                    [&](const auto& p) { return p.first == key; });
-            if (key && !already) {
-                kept.emplace_back(key, head.handle);
-                m_db->noteHandle(head.handle);
-            } else if (!warnedDropped && kind == std::nullopt && name != "VIEW" && name != "UCS") {
+            if (!kept)
+                continue;
+            const db::Handle h = freeHandle(head.handle, head.line, name + " record " + recordName);
+            auto id = m_db->addObject(
+                std::make_unique<db::ProxyObject>(head.type, rawGroups(items)), kept->head, h);
+            if (!id) {
                 warn(head.line,
-                     "records of the " + name + " table other than the standard one are not kept");
-                warnedDropped = true;
-            } else if (name == "VIEW" || name == "UCS") {
-                if (!warnedDropped)
-                    warn(head.line, "records of the " + name + " table are not kept");
-                warnedDropped = true;
+                     name + " record \"" + recordName + "\" was skipped: " + id.error().message);
+                continue;
             }
+            kept->records.push_back(*id);
+            m_deferredRecords.emplace_back(*id, std::move(head));
             continue;
         }
 
@@ -642,7 +670,9 @@ void DxfReader::readTable(std::string_view tableName)
         }
         if (*kind == db::TableKind::Block)
             m_blocksWithoutMarks.push_back(*id);
-        finishObject(*id->object(), head);
+        // Extended data of records may name applications of the APPID table further on: checked
+        // when all tables are in, so that the file's own records are not displaced by defaults.
+        m_deferredRecords.emplace_back(*id, std::move(head));
     }
 }
 
@@ -706,6 +736,10 @@ db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
     if (auto it = m_linetypes.find(key); it != m_linetypes.end())
         return it->second;
     db::ObjectId id = m_db->findLinetype(name);
+    if (id.isNull() && m_inTables) {
+        // The LTYPE table may still come; the default linetype meanwhile.
+        return db::ObjectId();
+    }
     if (id.isNull()) {
         ensureTables();
         id = m_db->byLayerLinetypeId();

@@ -51,6 +51,7 @@ private:
 
     void readHeader();
     void readTables();
+    void readTableSection();
     void readTable(std::string_view name);
     void readBlocks();
     void readEntitiesSection();
@@ -69,6 +70,7 @@ private:
     Head parseHead(const Groups& groups, std::vector<Item>& rest, bool entity);
     db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
     std::string decode(std::string_view raw) const;
+    std::vector<db::RawGroup> rawGroups(const std::vector<Item>& items) const;
 
     // Entities: the next entity of a section (with its attributes or vertices), appended to block.
     bool readEntity(const Group& first, db::ObjectId block, bool inEntitiesSection);
@@ -114,6 +116,8 @@ private:
     };
     std::vector<Reference> m_references;
     std::vector<db::ObjectId> m_blocksWithoutMarks;
+    bool m_inTables = false;
+    std::vector<std::pair<db::ObjectId, Head>> m_deferredRecords;
     Part m_main;
     std::vector<std::unique_ptr<Part>> m_subParts;
 };

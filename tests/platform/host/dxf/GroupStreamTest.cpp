@@ -183,10 +183,10 @@ TEST(GroupReader, ReadsTypedValuesTolerantOfCrlfAndSpaces)
     EXPECT_EQ(g->integer, 1);
     g = r.next();
     EXPECT_EQ(g->value, "  keep spaces ");
-    g = r.next();
-    EXPECT_EQ(g->code, 999);
-    g = r.next();
+    g = r.next(); // the comment is passed over
+    EXPECT_EQ(g->code, 71);
     EXPECT_EQ(g->integer, 1); // integral value in real form
+    EXPECT_EQ(r.comments(), 1u);
     EXPECT_FALSE(r.next());
     EXPECT_FALSE(r.failed());
 }

@@ -194,7 +194,15 @@ std::optional<Group> GroupReader::readGroup()
     case GroupType::Handle: {
         g.value = trim(g.value);
         uint64_t h = 0;
-        good = parseHex(g.value, h);
+        if (!parseHex(g.value, h)) {
+            // Some writers put names where a handle may stand (a style name in 340): the value
+            // stays as text and refers to nothing.
+            h = 0;
+            m_notes.push_back("line " + std::to_string(g.line + 1) + ": value \"" +
+                              std::string(g.value.substr(0, 40)) + "\" of group code " +
+                              std::to_string(code) +
+                              " is not a hexadecimal handle; it is kept as text");
+        }
         g.integer = static_cast<int64_t>(h);
         break;
     }

@@ -49,6 +49,8 @@ public:
     size_t line() const { return m_line; }
     // How many comment groups (999) were passed over.
     size_t comments() const { return m_comments; }
+    // Values read leniently (text where a handle may stand), one line each.
+    const std::vector<std::string>& notes() const { return m_notes; }
 
     // Parses a value as its code's type would (also for groups whose code is read loosely).
     static bool parseDouble(std::string_view text, double& out);
@@ -65,6 +67,7 @@ private:
     size_t m_pos = 0;
     size_t m_line = 1;
     size_t m_comments = 0;
+    std::vector<std::string> m_notes;
     std::optional<Group> m_pending;
     std::optional<tvx::Error> m_error;
 };

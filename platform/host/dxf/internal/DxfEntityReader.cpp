@@ -257,7 +257,14 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         std::string contents;
         std::optional<double> rotation;
         bool direction = false;
+        // AC1032 files follow the text with an "Embedded Object" part (101) holding column data
+        // under the same codes; the text's own fields end there.
+        bool embedded = false;
         auto extra = [&](const Group& g, std::string_view) {
+            if (embedded || g.code == 101) {
+                embedded = true;
+                return true;
+            }
             // Joined before decoding: writers cut chunks inside escapes ("\U+" | "0094").
             if (g.code == 1 || g.code == 3) {
                 contents.append(g.value);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 
 namespace host::dxf::detail {
 
@@ -116,9 +117,39 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
     std::string_view subclass;
     bool ownerSeen = false;
     const size_t n = groups.size();
+    static const std::set<std::string_view> kModeled = {
+        "LINE",       "CIRCLE",   "ARC",    "ELLIPSE", "POINT",  "TEXT",   "ATTRIB",
+        "ATTDEF",     "MTEXT",    "INSERT", "SOLID",   "TRACE",  "3DFACE", "HATCH",
+        "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",  "ENDBLK", "BLOCK"};
+    const bool modeledType = entity && kModeled.count(groups[0].value) > 0;
+    auto commonBit = [](int code) -> unsigned {
+        switch (code) {
+        case 8:
+            return 1;
+        case 6:
+            return 2;
+        case 62:
+            return 4;
+        case 370:
+            return 8;
+        case 48:
+            return 16;
+        case 60:
+            return 32;
+        case 67:
+            return 64;
+        case 420:
+            return 128;
+        default:
+            return 0;
+        }
+    };
+    unsigned commonSeen = 0;
     for (size_t i = 1; i < n; ++i) {
         const Group& g = groups[i];
-        if (g.code >= 1000) {
+        // Extended data begin with an application name; 1000-1071 before one belong to the
+        // object's own data (XRECORD contents, dynamic-block objects).
+        if (g.code == 1001) {
             h.xdataLine = g.line;
             h.xdata = parseValues(groups, i, n);
             break;
@@ -153,7 +184,13 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             rest.push_back({&g, subclass});
             continue;
         }
-        if (entity && (subclass.empty() || subclass == "AcDbEntity")) {
+        // Some writers put the common properties after the type's own marker; the types read
+        // here use none of these codes themselves, so they are taken wherever they stand.
+        const unsigned bit = commonBit(g.code);
+        const bool common = subclass.empty() || subclass == "AcDbEntity" ||
+                            (modeledType && bit != 0 && (commonSeen & bit) == 0);
+        if (entity && common) {
+            commonSeen |= bit;
             switch (g.code) {
             case 8:
                 h.layer = decode(g.value);
@@ -231,6 +268,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (!m_reader.peek() && !m_reader.failed())
         return tvx::Error{kErrorStructure, "line 1: the file is empty"};
     bool sawEof = false;
+    int sections = 0;
     while (!m_error) {
         std::optional<Group> g = m_reader.next();
         if (!g)
@@ -239,11 +277,29 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
             sawEof = true;
             break;
         }
-        if (!g->is(0, "SECTION")) {
+        if (!g->is(0, "SECTION") && sections == 0) {
             fail(g->line, kErrorStructure,
                  "SECTION expected, found \"" + std::string(g->value.substr(0, 40)) + "\"");
             break;
         }
+        if (!g->is(0, "SECTION")) {
+            if (g->code == 9) {
+                // Header variables after the header's end (some writers close it early).
+                warn(g->line, "header variables outside the HEADER section were read as such");
+                m_reader.unread(*g);
+                readHeader();
+                continue;
+            }
+            warn(g->line,
+                 "\"" + std::string(g->value.substr(0, 40)) + "\" between sections was skipped");
+            while (std::optional<Group> s = m_reader.peek()) {
+                if (s->code == 0)
+                    break;
+                m_reader.next();
+            }
+            continue;
+        }
+        ++sections;
         std::optional<Group> name = m_reader.next();
         if (!name || name->code != 2) {
             fail(name ? name->line : m_reader.line(), kErrorStructure, "section name expected");
@@ -283,6 +339,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         return *m_error;
     if (!sawEof)
         warn(m_reader.line(), "the file has no EOF mark");
+    if (m_warnings)
+        m_warnings->insert(m_warnings->end(), m_reader.notes().begin(), m_reader.notes().end());
 
     m_db->completeDefaults();
     if (db::ObjectId layer = m_db->findLayer(m_clayer); !layer.isNull())
@@ -290,6 +348,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (db::ObjectId style = m_db->findTextStyle(m_textstyle); !style.isNull())
         m_db->setTextstyle(style);
     checkReferences();
+    repairOwners();
     reportBlockCycles();
     for (db::ObjectId id : m_blocksWithoutMarks) {
         auto* btr = db::cast<db::BlockTableRecord>(id.object());
@@ -822,6 +881,11 @@ void DxfReader::readBlocks()
             else if (v.code == 4)
                 description = decode(v.value);
         }
+        // Files before R13 name the layout blocks so.
+        if (db::upperKey(name) == "$MODEL_SPACE")
+            name = db::kModelSpace;
+        else if (db::upperKey(name) == "$PAPER_SPACE")
+            name = db::kPaperSpace;
         ensureTables();
         db::ObjectId id = m_db->findBlock(name);
         if (id.isNull()) {
@@ -870,11 +934,11 @@ void DxfReader::readBlocks()
             if (!readEntity(*e, id, false) && (m_error || m_reader.failed()))
                 return;
         }
-        if (btr && btr->beginHandle() == btr->handle()) {
-            // A block whose BLOCK mark has no handle.
+        if (btr && (btr->beginHandle() == btr->handle() || btr->beginHandle().isNull())) {
+            // A block whose BLOCK mark has no handle (files before R13 have none).
             btr->setMarkHandles(m_db->allocateHandle(), btr->endHandle());
         }
-        if (btr && btr->endHandle() == btr->handle())
+        if (btr && (btr->endHandle() == btr->handle() || btr->endHandle().isNull()))
             btr->setMarkHandles(btr->beginHandle(), m_db->allocateHandle());
     }
 }
@@ -1066,6 +1130,53 @@ void DxfReader::readObjects()
                 (void)group->append(refer(member, head.line, "group member"));
         finishObject(*added, head);
     }
+}
+
+void DxfReader::repairOwners()
+{
+    // Objects some writers leave without owner (330): the dictionary that lists them, or the
+    // object that holds them by a hard-owner link (360), is their owner. Other readers delete
+    // objects without one.
+    std::map<db::ObjectId, db::ObjectId> holder;
+    const std::vector<db::ObjectId> ids = m_db->objectIds();
+    for (db::ObjectId id : ids) {
+        const db::DbObject* o = id.object();
+        if (const auto* dict = db::cast<db::Dictionary>(o)) {
+            for (const auto& [key, entry] : dict->entries())
+                holder.emplace(entry, id);
+            continue;
+        }
+        const std::vector<db::RawGroup>* raw = nullptr;
+        if (const auto* pe = db::cast<db::ProxyEntity>(o))
+            raw = &pe->groups();
+        else if (const auto* po = db::cast<db::ProxyObject>(o))
+            raw = &po->groups();
+        if (!raw)
+            continue;
+        // A dictionary of a kind without a model here ("ACDBDICTIONARYWDFLT") lists by 350 too.
+        const bool dictionary = std::any_of(raw->begin(), raw->end(), [](const db::RawGroup& g) {
+            return g.code == 100 && g.text == "AcDbDictionary";
+        });
+        for (const db::RawGroup& g : *raw)
+            if (g.code == 360 || (dictionary && g.code == 350))
+                if (std::optional<db::Handle> h = db::Handle::fromString(g.text))
+                    holder.emplace(m_db->getObjectId(*h), id);
+    }
+    size_t repaired = 0;
+    for (db::ObjectId id : ids) {
+        db::DbObject* o = id.object();
+        if (!o || !o->ownerId().isNull() || id == m_db->namedObjectsDictionaryId() ||
+            db::cast<db::Entity>(o) || db::cast<db::SymbolTable>(o) ||
+            db::cast<db::SymbolTableRecord>(o))
+            continue;
+        if (auto it = holder.find(id); it != holder.end() && it->second != id) {
+            o->setOwnerId(it->second);
+            ++repaired;
+        }
+    }
+    if (repaired > 0)
+        warn(0, std::to_string(repaired) +
+                    " object(s) without owner were given the one that lists them");
 }
 
 void DxfReader::reportBlockCycles()

@@ -92,6 +92,7 @@ private:
     void checkReferences();
     // Warns of blocks that insert themselves, directly or through others.
     void reportBlockCycles();
+    void repairOwners();
     static std::string nameOfRecord(db::ObjectId id);
 
     void warn(size_t line, const std::string& message);

@@ -103,6 +103,10 @@ std::string DxfWriter::write()
     for (const char* v : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
         if (read == v)
             m_version = v;
+    // Names of records outside ASCII can only be escapes before AC1021, and other programs refuse
+    // escapes in names: such a drawing is saved as AC1021, the first release that holds them.
+    if (m_version < std::string_view("AC1021") && hasNonAsciiNames())
+        m_version = "AC1021";
     // From AC1021 on, files are UTF-8 throughout.
     m_w.setUnicode(m_version >= std::string_view("AC1021"));
     // About 180 bytes per object keeps the buffer from growing (and copying) while writing.
@@ -116,6 +120,27 @@ std::string DxfWriter::write()
     writeKeptSections();
     m_w.writeRaw(0, "EOF");
     return std::move(m_out);
+}
+
+bool DxfWriter::hasNonAsciiNames() const
+{
+    auto nonAscii = [](const std::string& name) {
+        return std::any_of(name.begin(), name.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    for (db::TableKind kind : {db::TableKind::Block, db::TableKind::Layer, db::TableKind::TextStyle,
+                               db::TableKind::Linetype, db::TableKind::RegApp})
+        if (const auto* table = db::cast<db::SymbolTable>(m_db.tableId(kind).object()))
+            for (db::ObjectId id : table->recordIds())
+                if (nonAscii(nameOf(id)))
+                    return true;
+    for (const db::KeptTable& t : m_db.keptFileData().tables)
+        for (db::ObjectId id : t.records)
+            if (const auto* r = db::cast<db::ProxyObject>(id.object()))
+                for (const db::RawGroup& g : r->groups())
+                    if (g.code == 2 && nonAscii(g.text))
+                        return true;
+    return false;
 }
 
 void DxfWriter::writeHeader()

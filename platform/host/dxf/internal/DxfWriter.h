@@ -25,6 +25,7 @@ public:
     std::string write();
 
 private:
+    bool hasNonAsciiNames() const;
     void writeHeader();
     void writeClasses();
     void writeTables();

@@ -36,7 +36,7 @@ std::pair<int, std::string> runPython(const fs::path& script, const std::string&
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text ? *text : std::string()};
 }
 
-TEST(DxfRealCorpus, DISABLED_EveryDrawingSavesUndamagedAndRepeatably)
+TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
 {
     const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "dxf-real";
     if (!fs::is_directory(corpus))

@@ -4,6 +4,8 @@
 
 #include "platform/host/dxf/internal/EntityTables.h"
 
+#include <type_traits>
+
 namespace host::dxf::detail {
 void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
 {
@@ -43,15 +45,22 @@ std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head, const std::
 
 namespace {
 
+// Reads the table's fields; groups nobody takes are kept on the object to be written back.
 template <typename T, typename Decode, typename Extra, typename Items>
 void readFields(const TypeTable<T>& table, T& object, const Decode& decode, const Extra& extra,
                 const Items& items)
 {
     FieldReader<T> fields(table);
-    for (const auto& it : items)
-        if (!extra(*it.group, it.subclass))
-            fields.take(*it.group, it.subclass, decode);
+    std::vector<db::KeptGroup> kept;
+    for (const auto& it : items) {
+        const Group& g = *it.group;
+        if (extra(g, it.subclass) || fields.take(g, it.subclass, decode) || g.code == 100)
+            continue;
+        kept.push_back({it.subclass == "AcDbEntity", {g.code, decode(g.value)}});
+    }
     fields.apply(object);
+    if constexpr (std::is_base_of_v<db::DbObject, T>)
+        object.setKeptGroups(std::move(kept));
 }
 
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
@@ -294,7 +303,13 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             }
             return g.code == 66;
         };
-        readFields(insertTable(), *e, dec, extra, items);
+        // An array of references (rows and columns) names its part "AcDbMInsertBlock"; its
+        // fields are those of a reference, the array counts and spacings are kept.
+        std::vector<Item> own(items);
+        for (Item& it : own)
+            if (it.subclass == "AcDbMInsertBlock")
+                it.subclass = "AcDbBlockReference";
+        readFields(insertTable(), *e, dec, extra, own);
         e->setBlockTableRecord(blockFor(block, head.line));
         return e;
     }
@@ -368,6 +383,14 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             return proxyEntity(head, items);
         }
         e->setPatternDefinition(std::move(pattern));
+        // Gradient fill and pattern colours follow the seed points; kept as read.
+        std::vector<db::KeptGroup> kept;
+        for (const Item& it : own) {
+            const int c = it.group->code;
+            if ((c >= 450 && c <= 470) || c == 421 || c == 63)
+                kept.push_back({false, {c, dec(it.group->value)}});
+        }
+        e->setKeptGroups(std::move(kept));
         return e;
     }
     return nullptr;
@@ -430,12 +453,27 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
             if (it.group->code == 70)
                 polylineFlags = static_cast<int>(it.group->integer);
         auto dec = [this](std::string_view raw) { return decode(raw); };
+        if ((polylineFlags & 16) && !(polylineFlags & 64)) {
+            // A polygon mesh has no model here: the polyline, its vertices and the end mark are
+            // kept as read, one after the other, so the mesh is written back as it was.
+            std::vector<Part*> parts{main};
+            for (size_t k = 0; k < subCount; ++k)
+                parts.push_back(m_subParts[k].get());
+            if (seqend)
+                parts.push_back(seqend);
+            for (Part* part : parts) {
+                std::unique_ptr<db::Entity> kept = proxyEntity(part->head, part->items);
+                applyEntityHead(*kept, part->head);
+                db::Entity* raw = kept.get();
+                if (!append(*block, std::move(kept), part->head).isNull())
+                    finishObject(*raw, part->head);
+            }
+            return true;
+        }
         if (polylineFlags & 64) {
             auto mesh = std::make_unique<db::PolyFaceMesh>();
             entity = std::move(mesh);
         } else if (polylineFlags & (8 | 16)) {
-            if (polylineFlags & 16)
-                warn(main->head.line, "polygon mesh read as a 3D polyline");
             auto p3 = std::make_unique<db::Polyline3d>();
             FieldReader<db::Polyline3d> fields(polyline3dTable());
             for (const Item& it : main->items)

@@ -577,6 +577,9 @@ void DxfWriter::writeEntityHead(const db::Entity& e, const char* type, bool pape
         m_w.writeDouble(48, e.linetypeScale());
     if (!e.isVisible())
         m_w.writeInt(60, 1);
+    for (const db::KeptGroup& g : e.keptGroups())
+        if (g.common)
+            m_w.writeString(g.group.code, g.group.text);
 }
 
 void DxfWriter::writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend,
@@ -643,6 +646,9 @@ Kind kindOf(const db::Entity& e)
         {"AcDbProxyEntity", Kind::Proxy},
         {"AcDbSequenceEnd", Kind::SeqEnd},
     };
+    // Kept entities may carry any type name, "VERTEX" of a polygon mesh among them.
+    if (e.className() == std::string_view("AcDbProxyEntity"))
+        return Kind::Proxy;
     if (e.dxfName() == std::string_view("VERTEX"))
         return Kind::Vertex;
     const auto it = kKinds.find(e.className());
@@ -864,6 +870,10 @@ void DxfWriter::writeTypedValues(const db::ResultBuffer& values)
 
 void DxfWriter::writeXData(const db::DbObject& object)
 {
+    // The object's own groups kept from a file close its own part, before the extended data.
+    for (const db::KeptGroup& g : object.keptGroups())
+        if (!g.common)
+            m_w.writeString(g.group.code, g.group.text);
     writeTypedValues(object.allXData());
 }
 

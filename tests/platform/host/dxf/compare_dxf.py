@@ -69,12 +69,32 @@ def text_of(e):
     return None
 
 
+def details(e):
+    """What a save must keep beyond type and text, for the kinds that have more."""
+    t = e.dxftype()
+    out = [t, e.dxf.get("transparency")]
+    if t == "POLYLINE":
+        out.append(e.get_mode())
+    elif t == "INSERT":
+        out += [e.dxf.get("row_count", 1), e.dxf.get("column_count", 1)]
+    elif t == "MTEXT":
+        out += [round(e.dxf.get("line_spacing_factor", 1.0), 9), round(e.dxf.get("char_height", 0), 9)]
+        out += [round(c, 6) for c in e.dxf.get("insert", (0, 0, 0))]
+    elif t == "HATCH":
+        out += [e.has_gradient_data, len(e.paths)]
+    elif t == "ATTRIB":
+        out.append(e.dxf.get("lock_position", 0))
+    return out
+
+
 def content(entities):
     types = Counter()
     texts = []
     xdata = []
+    more = []
     for e in entities:
         types[e.dxftype()] += 1
+        more.append(details(e))
         t = text_of(e)
         if t is not None:
             texts.append(t)
@@ -83,12 +103,16 @@ def content(entities):
                 texts.append(plain(a.dxf.get("text", "")))
                 xdata.append(xdata_of(a))
         xdata.append(xdata_of(e))
-    return types, texts, xdata
+    return types, texts, xdata, more
 
 
 def compare(label, a, b):
-    ta, xa, da = content(a)
-    tb, xb, db = content(b)
+    ta, xa, da, ma = content(a)
+    tb, xb, db, mb = content(b)
+    for p, q in zip(ma, mb):
+        if p != q:
+            problems.append(f"{label}: {p} became {q}")
+            break
     if ta != tb:
         diff = {k: (ta.get(k, 0), tb.get(k, 0)) for k in set(ta) | set(tb) if ta.get(k) != tb.get(k)}
         problems.append(f"{label}: entity counts differ {diff}")

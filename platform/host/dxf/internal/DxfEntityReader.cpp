@@ -4,6 +4,7 @@
 
 #include "platform/host/dxf/internal/EntityTables.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace host::dxf::detail {
@@ -267,13 +268,11 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         std::optional<double> rotation;
         bool direction = false;
         // AC1032 files follow the text with an "Embedded Object" part (101) holding column data
-        // under the same codes; the text's own fields end there.
-        bool embedded = false;
+        // under the same codes; the text's own fields end there and the part is kept as read.
+        const auto embedded = std::find_if(items.begin(), items.end(),
+                                           [](const Item& it) { return it.group->code == 101; });
+        const std::vector<Item> textItems(items.begin(), embedded);
         auto extra = [&](const Group& g, std::string_view) {
-            if (embedded || g.code == 101) {
-                embedded = true;
-                return true;
-            }
             // Joined before decoding: writers cut chunks inside escapes ("\U+" | "0094").
             if (g.code == 1 || g.code == 3) {
                 contents.append(g.value);
@@ -287,7 +286,13 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
                 direction = true;
             return styleOf(g, {});
         };
-        readFields(mtextTable(), *e, dec, extra, items);
+        readFields(mtextTable(), *e, dec, extra, textItems);
+        if (embedded != items.end()) {
+            std::vector<db::KeptGroup> kept = e->keptGroups();
+            for (auto it = embedded; it != items.end(); ++it)
+                kept.push_back({false, {it->group->code, decode(it->group->value)}});
+            e->setKeptGroups(std::move(kept));
+        }
         e->setContents(decode(contents));
         if (rotation && !direction)
             e->setRotation(*rotation);

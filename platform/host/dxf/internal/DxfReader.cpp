@@ -348,7 +348,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (db::ObjectId style = m_db->findTextStyle(m_textstyle); !style.isNull())
         m_db->setTextstyle(style);
     checkReferences();
-    repairOwners();
+    if (m_ownerless)
+        repairOwners();
     reportBlockCycles();
     for (db::ObjectId id : m_blocksWithoutMarks) {
         auto* btr = db::cast<db::BlockTableRecord>(id.object());
@@ -1055,6 +1056,9 @@ void DxfReader::readObjects()
         Head head = parseHead(groups, items, false);
         const db::Handle h = freeHandle(head.handle, head.line, head.type);
         const db::ObjectId owner = refer(head.owner, head.line, head.type + "'s owner");
+        // Only the named-object dictionary (the first object) goes without owner.
+        m_ownerless = m_ownerless || (head.owner.isNull() && !m_nextIsFirstObject);
+        m_nextIsFirstObject = false;
 
         std::unique_ptr<db::DbObject> object;
         std::vector<std::pair<std::string, db::Handle>> entries;
@@ -1088,8 +1092,7 @@ void DxfReader::readObjects()
                 }
                 data.push_back(*it.group);
             }
-            if (tvx::Status s = xrec->setData(parseValues(data, 0, data.size())); !s)
-                warn(head.line, "XRECORD data dropped: " + s.error().message);
+            xrec->setDataAsRead(parseValues(data, 0, data.size()));
             object = std::move(xrec);
         } else if (head.type == "GROUP") {
             auto group = std::make_unique<db::Group>();
@@ -1198,6 +1201,9 @@ void DxfReader::reportBlockCycles()
                     out.push_back(ref->blockTableRecord());
         return out;
     };
+    // Layout blocks cannot be inserted: their (many) entities need no look.
+    marks[m_db->modelSpaceId()] = Mark::Done;
+    marks[m_db->paperSpaceId()] = Mark::Done;
     for (db::ObjectId start : blocks->recordIds()) {
         if (marks[start] != Mark::New)
             continue;

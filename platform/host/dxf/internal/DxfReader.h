@@ -118,6 +118,9 @@ private:
     std::vector<Reference> m_references;
     std::vector<db::ObjectId> m_blocksWithoutMarks;
     bool m_inTables = false;
+    // Whether an object after the first of the OBJECTS section had no owner.
+    bool m_ownerless = false;
+    bool m_nextIsFirstObject = true;
     std::vector<std::pair<db::ObjectId, Head>> m_deferredRecords;
     Part m_main;
     std::vector<std::unique_ptr<Part>> m_subParts;

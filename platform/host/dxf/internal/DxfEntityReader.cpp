@@ -65,8 +65,8 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
 }
 
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
-template <typename Items, typename Decode>
-bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode,
+template <typename Items, typename Decode, typename Refer>
+bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const Refer& refer,
                db::ResultBuffer& pattern)
 {
     size_t i = 0;
@@ -144,7 +144,7 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode,
                 if (code(i + 1) == 97) {
                     const int64_t sources = items[++i].group->integer;
                     for (int64_t k = 0; k < sources && code(i + 1) == 330; ++k)
-                        ++i;
+                        loop.sources.push_back(refer(db::Handle(items[++i].group->handle())));
                 }
                 if (!hatch.appendLoop(std::move(loop)))
                     return false;
@@ -382,7 +382,10 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         }
         fields.apply(*e);
         ResultBuffer pattern;
-        if (!readHatch(*e, sequence, dec, pattern)) {
+        auto source = [&](db::Handle h) {
+            return refer(h, head.line, "a hatch boundary's source");
+        };
+        if (!readHatch(*e, sequence, dec, source, pattern)) {
             warn(head.line,
                  "HATCH has boundary edges other than lines; it is kept as it was written");
             return proxyEntity(head, items);

@@ -121,7 +121,13 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         "LINE",       "CIRCLE",   "ARC",    "ELLIPSE", "POINT",  "TEXT",   "ATTRIB",
         "ATTDEF",     "MTEXT",    "INSERT", "SOLID",   "TRACE",  "3DFACE", "HATCH",
         "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",  "ENDBLK", "BLOCK"};
-    const bool modeledType = entity && kModeled.count(groups[0].value) > 0;
+    // Looked up only when a common code stands after the type's own marker, which is rare.
+    int modeled = -1;
+    auto modeledType = [&] {
+        if (modeled < 0)
+            modeled = entity && kModeled.count(groups[0].value) > 0 ? 1 : 0;
+        return modeled == 1;
+    };
     auto commonBit = [](int code) -> unsigned {
         switch (code) {
         case 8:
@@ -188,7 +194,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         // here use none of these codes themselves, so they are taken wherever they stand.
         const unsigned bit = commonBit(g.code);
         const bool common = subclass.empty() || subclass == "AcDbEntity" ||
-                            (modeledType && bit != 0 && (commonSeen & bit) == 0);
+                            (bit != 0 && (commonSeen & bit) == 0 && modeledType());
         if (entity && common) {
             commonSeen |= bit;
             switch (g.code) {
@@ -721,6 +727,13 @@ void DxfReader::readTable(std::string_view tableName)
             break;
         }
         }
+        // What the record holds beyond the model (plot-style and material links of a layer, a
+        // block's preview) is kept and written back with it.
+        std::vector<db::KeptGroup> kept;
+        for (const Item& it : items)
+            if (!recordCodeModelled(*kind, it.group->code))
+                kept.push_back({false, {it.group->code, decode(it.group->value)}});
+        record->setKeptGroups(std::move(kept));
         tvx::Result<db::ObjectId> id = table->add(
             std::move(record), freeHandle(head.handle, head.line, name + " record " + recordName));
         if (!id) {
@@ -734,6 +747,28 @@ void DxfReader::readTable(std::string_view tableName)
         // when all tables are in, so that the file's own records are not displaced by defaults.
         m_deferredRecords.emplace_back(*id, std::move(head));
     }
+}
+
+bool DxfReader::recordCodeModelled(db::TableKind kind, int code)
+{
+    if (code == 2 || code == 100)
+        return true;
+    switch (kind) {
+    case db::TableKind::Layer:
+        return code == 70 || code == 62 || code == 420 || code == 6 || code == 290 || code == 370;
+    case db::TableKind::Linetype:
+        return code == 70 || code == 3 || code == 72 || code == 73 || code == 40 ||
+               (code >= 44 && code <= 46) || code == 49 || code == 50 || code == 74 || code == 75 ||
+               code == 340 || code == 9;
+    case db::TableKind::TextStyle:
+        return code == 70 || (code >= 40 && code <= 42) || code == 50 || code == 71 || code == 3 ||
+               code == 4;
+    case db::TableKind::RegApp:
+        return code == 70;
+    case db::TableKind::Block:
+        return code == 70 || code == 280 || code == 340;
+    }
+    return true;
 }
 
 void DxfReader::ensureTables()

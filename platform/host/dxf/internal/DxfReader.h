@@ -82,6 +82,8 @@ private:
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
 
     void ensureTables();
+    // Whether the model holds this group of a record of the table.
+    static bool recordCodeModelled(db::TableKind kind, int code);
     db::ObjectId layerFor(const std::string& name, size_t line);
     db::ObjectId linetypeFor(const std::string& name, size_t line);
     db::ObjectId textStyleFor(const std::string& name, size_t line);

@@ -809,7 +809,13 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
                     m_w.writePoint2d(11, b.x, b.y);
                 }
             }
-            m_w.writeInt(97, 0);
+            std::vector<db::ObjectId> sources;
+            for (db::ObjectId id : loop.sources)
+                if (isLive(id))
+                    sources.push_back(id);
+            m_w.writeInt(97, static_cast<std::int64_t>(sources.size()));
+            for (db::ObjectId id : sources)
+                m_w.writeHandle(330, id.handle().value);
         }
         m_w.writeInt(75, hatch->hatchStyle());
         m_w.writeInt(76, static_cast<int>(hatch->patternType()));

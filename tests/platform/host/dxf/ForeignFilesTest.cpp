@@ -131,6 +131,7 @@ TEST(DxfForeignFiles, FileRecordsWinOverDefaultsEvenWhenLayerXDataComeFirst)
                                                 {70, "0"},
                                                 {62, "7"},
                                                 {6, "Continuous"},
+                                                {390, "F"},
                                                 {1001, "QCAD"},
                                                 {1000, "x"},
                                                 {0, "ENDTAB"},
@@ -195,6 +196,8 @@ TEST(DxfForeignFiles, FileRecordsWinOverDefaultsEvenWhenLayerXDataComeFirst)
     EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(), [](const std::string& w) {
         return contains(w, "skipped") || contains(w, "registered");
     })) << testing::PrintToString(warnings);
+    // The layer's plot-style link is kept before its extended data.
+    EXPECT_TRUE(contains(saveTwice(*db), "390\nF\n1001\nQCAD\n"));
 }
 
 TEST(DxfForeignFiles, OddWritingIsReadWithAWarning)
@@ -305,6 +308,74 @@ TEST(DxfForeignFiles, UninterpretedGroupsOfKnownTypesAreKept)
     EXPECT_TRUE(contains(saved, "  8\n0\n440\n33554661\n"));
     EXPECT_TRUE(contains(saved, " 70\n5\n 71\n5\n 44\n10\n 45\n10\n"));
     EXPECT_TRUE(contains(saved, "101\nEmbedded Object\n 70\n1\n"));
+}
+
+TEST(DxfForeignFiles, HatchKeepsItsBoundarySourcesAndGradient)
+{
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"},
+                                                {2, "ENTITIES"},
+                                                {0, "LWPOLYLINE"},
+                                                {5, "60"},
+                                                {100, "AcDbEntity"},
+                                                {8, "0"},
+                                                {100, "AcDbPolyline"},
+                                                {90, "3"},
+                                                {70, "1"},
+                                                {10, "0"},
+                                                {20, "0"},
+                                                {10, "4"},
+                                                {20, "0"},
+                                                {10, "0"},
+                                                {20, "3"},
+                                                {0, "HATCH"},
+                                                {5, "61"},
+                                                {100, "AcDbEntity"},
+                                                {8, "0"},
+                                                {100, "AcDbHatch"},
+                                                {10, "0"},
+                                                {20, "0"},
+                                                {30, "0"},
+                                                {210, "0"},
+                                                {220, "0"},
+                                                {230, "1"},
+                                                {2, "SOLID"},
+                                                {70, "1"},
+                                                {71, "1"},
+                                                {91, "1"},
+                                                {92, "3"},
+                                                {72, "0"},
+                                                {73, "1"},
+                                                {93, "3"},
+                                                {10, "0"},
+                                                {20, "0"},
+                                                {10, "4"},
+                                                {20, "0"},
+                                                {10, "0"},
+                                                {20, "3"},
+                                                {97, "1"},
+                                                {330, "60"},
+                                                {75, "1"},
+                                                {76, "1"},
+                                                {98, "0"},
+                                                {450, "1"},
+                                                {451, "0"},
+                                                {452, "0"},
+                                                {453, "2"},
+                                                {460, "0"},
+                                                {461, "0"},
+                                                {470, "LINEAR"},
+                                                {0, "ENDSEC"},
+                                                {0, "EOF"}});
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    const auto* hatch = cast<Hatch>(db->getObjectId(Handle(0x61)).object());
+    ASSERT_TRUE(hatch);
+    ASSERT_EQ(hatch->loops().size(), 1u);
+    ASSERT_EQ(hatch->loops()[0].sources.size(), 1u);
+    EXPECT_EQ(hatch->loops()[0].sources[0].handle().value, 0x60u);
+    const std::string saved = saveTwice(*db);
+    EXPECT_TRUE(contains(saved, " 97\n1\n330\n60\n"));
+    EXPECT_TRUE(contains(saved, "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n470\nLINEAR\n"));
 }
 
 TEST(DxfForeignFiles, ObjectDataAfterAnIntegerGroupOfTheXDataRangeAreKept)

@@ -1228,12 +1228,14 @@ void DxfReader::reportBlockCycles()
     enum class Mark { New, OnPath, Done };
     std::map<db::ObjectId, Mark> marks;
     std::vector<db::ObjectId> path;
+    // The references of a block: (reference, block referred to).
+    using Link = std::pair<db::ObjectId, db::ObjectId>;
     auto inserted = [](db::ObjectId block) {
-        std::vector<db::ObjectId> out;
+        std::vector<Link> out;
         if (const auto* btr = db::cast<db::BlockTableRecord>(block.object()))
             for (db::ObjectId e : btr->entityIds())
                 if (const auto* ref = db::cast<db::BlockReference>(e.object()))
-                    out.push_back(ref->blockTableRecord());
+                    out.emplace_back(e, ref->blockTableRecord());
         return out;
     };
     // Layout blocks cannot be inserted: their (many) entities need no look.
@@ -1242,8 +1244,8 @@ void DxfReader::reportBlockCycles()
     for (db::ObjectId start : blocks->recordIds()) {
         if (marks[start] != Mark::New)
             continue;
-        // Each frame: a block and the blocks it inserts still to visit.
-        std::vector<std::pair<db::ObjectId, std::vector<db::ObjectId>>> stack;
+        // Each frame: a block and its references still to visit.
+        std::vector<std::pair<db::ObjectId, std::vector<Link>>> stack;
         stack.emplace_back(start, inserted(start));
         marks[start] = Mark::OnPath;
         while (!stack.empty()) {
@@ -1253,7 +1255,7 @@ void DxfReader::reportBlockCycles()
                 stack.pop_back();
                 continue;
             }
-            const db::ObjectId child = next.back();
+            const auto [reference, child] = next.back();
             next.pop_back();
             const Mark m = marks[child];
             if (m == Mark::OnPath) {
@@ -1264,9 +1266,13 @@ void DxfReader::reportBlockCycles()
                     if (inCycle && frame.first != child)
                         through += (through.empty() ? "" : ", ") + nameOfRecord(frame.first);
                 }
+                // The reference that closes the cycle can never be drawn and makes other
+                // programs refuse the drawing: it goes.
+                if (db::DbObject* closing = reference.object())
+                    (void)closing->erase();
                 warn(0, "block \"" + nameOfRecord(child) + "\" inserts itself" +
                             (through.empty() ? "" : " through " + through) +
-                            "; its inner references are not drawn");
+                            "; the reference closing the cycle was removed");
             } else if (m == Mark::New && !child.isNull()) {
                 marks[child] = Mark::OnPath;
                 stack.emplace_back(child, inserted(child));

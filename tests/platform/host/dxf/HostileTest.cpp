@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace host::dxf {
 namespace {
@@ -175,10 +178,47 @@ TEST(DxfHostile, CycleThroughTwoBlocksNamesBoth)
         << testing::PrintToString(warnings);
     const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
     const auto* ref = cast<BlockReference>(ms->entityIds().front().object());
+    // A's line, B's line moved by 5; the reference back to A was removed.
+    ASSERT_TRUE(ref->getGeomExtents());
+    EXPECT_DOUBLE_EQ(ref->getGeomExtents()->maxPoint().x, 6.0);
+
+    // A cycle made afterwards: the walk of extents stops where A repeats.
+    auto* b = cast<BlockTableRecord>((*db)->findBlock("B").object());
+    auto back = std::make_unique<BlockReference>();
+    back->setBlockTableRecord((*db)->findBlock("A"));
+    back->setPosition(geom::Point3d(5, 0, 0));
+    ASSERT_TRUE(b->appendEntity(std::move(back)));
     auto ext = ref->getGeomExtents();
     ASSERT_TRUE(ext);
-    // A's line, B's line moved by 5, and A's again inside B is where the walk stops.
     EXPECT_DOUBLE_EQ(ext->maxPoint().x, 6.0);
+}
+
+TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
+{
+    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    if (!fs::exists(checker) ||
+        std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 with ezdxf or the checker is not on this machine";
+    const fs::path dir = fs::temp_directory_path() / ("tvx_hostile_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name :
+         {"huge-handle-save.dxf", "handle-ffffffffff.dxf", "block-inserts-itself.dxf",
+          "handseed-4g-dangling.dxf", "handseed-max-wraps.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = hostile(name);
+        if (!fs::exists(file))
+            continue;
+        auto db = readDxfFile(file);
+        ASSERT_TRUE(db) << db.error().message;
+        const fs::path saved = dir / name;
+        ASSERT_TRUE(writeDxfFile(**db, saved));
+        const fs::path out = dir / "out.txt";
+        const std::string run = "/usr/bin/python3 " + checker.string() + " " + saved.string() +
+                                " > " + out.string() + " 2>&1";
+        const int status = std::system(run.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 0) << *readWholeFile(out);
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -30,6 +30,8 @@ struct KeptFileData {
     std::string version;
     // The code page the file named; empty when none.
     std::string codepage;
+    // Comments (999) wherever they stood; written at the top of the file.
+    std::vector<std::string> comments;
     std::vector<KeptSection> sections;
     std::vector<KeptTable> tables;
 };

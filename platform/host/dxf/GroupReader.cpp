@@ -146,6 +146,7 @@ std::optional<Group> GroupReader::next()
     std::optional<Group> g = readGroup();
     while (g && g->code == 999) {
         ++m_comments;
+        m_commentTexts.emplace_back(g->value);
         g = readGroup();
     }
     return g;

@@ -49,6 +49,7 @@ public:
     size_t line() const { return m_line; }
     // How many comment groups (999) were passed over.
     size_t comments() const { return m_comments; }
+    const std::vector<std::string>& commentTexts() const { return m_commentTexts; }
     // Values read leniently (text where a handle may stand), one line each.
     const std::vector<std::string>& notes() const { return m_notes; }
 
@@ -67,6 +68,7 @@ private:
     size_t m_pos = 0;
     size_t m_line = 1;
     size_t m_comments = 0;
+    std::vector<std::string> m_commentTexts;
     std::vector<std::string> m_notes;
     std::optional<Group> m_pending;
     std::optional<tvx::Error> m_error;

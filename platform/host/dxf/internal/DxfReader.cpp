@@ -347,6 +347,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         warn(m_reader.line(), "the file has no EOF mark");
     if (m_warnings)
         m_warnings->insert(m_warnings->end(), m_reader.notes().begin(), m_reader.notes().end());
+    for (const std::string& comment : m_reader.commentTexts())
+        m_db->keptFileData().comments.push_back(decode(comment));
 
     m_db->completeDefaults();
     if (db::ObjectId layer = m_db->findLayer(m_clayer); !layer.isNull())

@@ -145,6 +145,8 @@ bool DxfWriter::hasNonAsciiNames() const
 
 void DxfWriter::writeHeader()
 {
+    for (const std::string& comment : m_db.keptFileData().comments)
+        m_w.writeString(999, comment);
     m_w.writeRaw(0, "SECTION");
     m_w.writeRaw(2, "HEADER");
     m_w.writeRaw(9, "$ACADVER");

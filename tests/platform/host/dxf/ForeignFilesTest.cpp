@@ -102,6 +102,7 @@ TEST(DxfForeignFiles, TablesAndSectionsWithoutModelAreWrittenBackWithTheirHandle
     auto db = readOrFail(text);
     ASSERT_TRUE(db);
     const std::string saved = saveTwice(*db);
+    EXPECT_EQ(saved.rfind("999\nwritten elsewhere\n  0\nSECTION\n", 0), 0u);
     EXPECT_TRUE(contains(saved, "$ACADVER\n  1\nAC1027\n"));
     EXPECT_TRUE(contains(saved, "CLASSES\n  0\nCLASS\n  1\nACDBPLACEHOLDER\n"));
     EXPECT_TRUE(contains(saved, "  0\nDIMSTYLE\n105\n2A\n330\nA\n100\nAcDbSymbolTableRecord\n"

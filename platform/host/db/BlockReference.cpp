@@ -5,7 +5,9 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/internal/EntityGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace host::db {
 
@@ -90,7 +92,24 @@ tvx::Result<geom::Extents3d> BlockReference::geomExtentsBestFit(const geom::Matr
 {
     geom::Extents3d e;
     geom::Matrix3d t = parent * blockTransform();
-    if (const auto* block = cast<BlockTableRecord>(m_block.object())) {
+    // A block that inserts itself (directly or through others) is walked once: its inner
+    // references add nothing, instead of recursing without end.
+    thread_local std::vector<const BlockTableRecord*> walking;
+    const auto* block = cast<BlockTableRecord>(m_block.object());
+    if (block && std::find(walking.begin(), walking.end(), block) != walking.end())
+        block = nullptr;
+    struct WalkGuard {
+        std::vector<const BlockTableRecord*>& stack;
+        bool pushed;
+        ~WalkGuard()
+        {
+            if (pushed)
+                stack.pop_back();
+        }
+    } guard{walking, block != nullptr};
+    if (block)
+        walking.push_back(block);
+    if (block) {
         for (ObjectId id : block->entityIds()) {
             const auto* entity = cast<Entity>(id.object());
             // Attribute definitions show in the definition only.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 
 namespace host::db {
 
@@ -134,20 +135,42 @@ detail::IdSlot* Database::slotFor(Handle handle)
 
 void Database::setHandseed(Handle seed)
 {
-    m_nextHandle = std::max(seed.value, m_nextHandle);
+    m_nextHandle = std::max(std::min(seed.value, kMaxHandle), m_nextHandle);
 }
 
 Handle Database::allocateHandle()
 {
     while (findSlot(m_nextHandle))
         ++m_nextHandle;
+    // Readers keep handles at most kMaxHandle, so this is never reached by a file; running
+    // over would give out handle 0 or handles already taken.
+    assert(m_nextHandle <= kMaxHandle && "handle space exhausted");
     return Handle(m_nextHandle++);
 }
 
 void Database::noteHandle(Handle handle)
 {
     if (handle.value >= m_nextHandle)
-        m_nextHandle = handle.value + 1;
+        m_nextHandle = std::min(handle.value, kMaxHandle) + 1;
+}
+
+std::vector<ObjectId> Database::objectIds() const
+{
+    std::vector<ObjectId> ids;
+    ids.reserve(m_slots.size());
+    for (const detail::IdSlot& slot : m_slots)
+        if (slot.object)
+            ids.emplace_back(const_cast<detail::IdSlot*>(&slot));
+    std::sort(ids.begin(), ids.end(),
+              [](ObjectId a, ObjectId b) { return a.handle().value < b.handle().value; });
+    return ids;
+}
+
+std::size_t Database::objectCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_slots.begin(), m_slots.end(),
+                      [](const detail::IdSlot& slot) { return slot.object != nullptr; }));
 }
 
 tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner,

@@ -4,6 +4,7 @@
 
 #include "platform/Result.h"
 #include "platform/host/db/DbObject.h"
+#include "platform/host/db/KeptFileData.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/geom/Point3d.h"
 
@@ -63,6 +64,11 @@ public:
     Handle allocateHandle();
     // Tells the database that a handle read from a file is taken.
     void noteHandle(Handle handle);
+    // The ids of all resident objects (erased ones included), by rising handle. Walks what
+    // exists, however sparse the handles are.
+    std::vector<ObjectId> objectIds() const;
+    // How many objects are resident, erased ones included.
+    std::size_t objectCount() const;
 
     // Takes ownership and makes the object resident with the given handle (a fresh one when
     // null). Fails for a handle already taken by another object.
@@ -137,6 +143,10 @@ public:
         return m_fileRecordHandles;
     }
 
+    // What a file held that this model does not interpret, for writing it back.
+    KeptFileData& keptFileData() { return m_kept; }
+    const KeptFileData& keptFileData() const { return m_kept; }
+
     // ---- modified flag
     int dbmod() const { return m_dbmod; }
     void setDbmod(int value) { m_dbmod = value; }
@@ -208,6 +218,7 @@ private:
     geom::Point3d m_insbase;
     std::vector<std::pair<std::string, ResultBuffer>> m_otherHeader;
     std::vector<std::pair<std::string, Handle>> m_fileRecordHandles;
+    KeptFileData m_kept;
 
     int m_dbmod = 0;
     std::vector<int> m_dbmodStack;

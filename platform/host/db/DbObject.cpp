@@ -111,6 +111,7 @@ void DbObject::copyDataOf(const DbObject& other)
             m_extras->extensionDictionary = ObjectId();
             m_extras->persistentReactors.clear();
             m_extras->xdata.clear();
+            m_extras->kept.clear();
         }
         return;
     }
@@ -118,6 +119,21 @@ void DbObject::copyDataOf(const DbObject& other)
     mine.extensionDictionary = other.m_extras->extensionDictionary;
     mine.persistentReactors = other.m_extras->persistentReactors;
     mine.xdata = other.m_extras->xdata;
+    mine.kept = other.m_extras->kept;
+}
+
+const std::vector<KeptGroup>& DbObject::keptGroups() const
+{
+    static const std::vector<KeptGroup> kNone;
+    return m_extras ? m_extras->kept : kNone;
+}
+
+void DbObject::setKeptGroups(std::vector<KeptGroup> groups)
+{
+    if (groups.empty() && !m_extras)
+        return;
+    assertWriteEnabled();
+    extras().kept = std::move(groups);
 }
 
 DbObject::Extras& DbObject::extras()

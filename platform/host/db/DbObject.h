@@ -3,6 +3,7 @@
 
 #include "platform/Result.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/db/RawGroup.h"
 #include "platform/host/db/TypedValue.h"
 
 #include <cstdint>
@@ -70,6 +71,11 @@ public:
     void copyXDataFrom(const DbObject& other);
     void setAllXDataUnchecked(ResultBuffer groups);
 
+    // Groups a file held for this object that the model does not interpret (an array's rows
+    // and columns, a gradient fill), written back with it. Kept unchecked, as read.
+    const std::vector<KeptGroup>& keptGroups() const;
+    void setKeptGroups(std::vector<KeptGroup> groups);
+
     // Ids of objects told about this one in the file (groups, dictionaries).
     const std::vector<ObjectId>& persistentReactors() const;
     void addPersistentReactor(ObjectId id);
@@ -119,6 +125,7 @@ private:
         std::vector<ObjectId> persistentReactors;
         std::vector<ObjectReactor*> reactors;
         std::vector<std::uint8_t> xdata; // encoded groups
+        std::vector<KeptGroup> kept;
     };
 
     void resetForCopy();

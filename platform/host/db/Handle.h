@@ -9,6 +9,10 @@
 
 namespace host::db {
 
+// The largest handle a drawing may hold. Files from other programs stay far below it; a handle
+// or seed above it is refused on reading, so that the handle counter can never run over.
+inline constexpr std::uint64_t kMaxHandle = 0xFFFFFFFFFFFF;
+
 struct Handle {
     std::uint64_t value = 0;
 

@@ -25,6 +25,8 @@ struct HatchLoop {
     bool closed = true;
     // A loop of line edges (when not a polyline loop): start and end of each.
     std::vector<std::pair<geom::Point2d, geom::Point2d>> lineEdges;
+    // The objects an associative loop was made from (group 330 after 97).
+    std::vector<ObjectId> sources;
     bool isPolyline() const { return type & kHatchLoopPolyline; }
     bool operator==(const HatchLoop&) const = default;
 };

@@ -57,7 +57,10 @@ public:
     void setDirection(const geom::Vector3d& d)
     {
         assertWriteEnabled();
-        m_direction = d.normal();
+        // A direction of unit length is kept bit for bit: normalising again would move its last
+        // digits and a drawing saved twice would differ.
+        const double length = d.length();
+        m_direction = length > 1.0 - 1e-12 && length < 1.0 + 1e-12 ? d : d.normal();
     }
     Attachment attachment() const { return m_attachment; }
     void setAttachment(Attachment a)

@@ -3,18 +3,12 @@
 #pragma once
 
 #include "platform/host/db/Entity.h"
+#include "platform/host/db/RawGroup.h"
 
 #include <string>
 #include <vector>
 
 namespace host::db {
-
-// One group as read: the code and the value's text.
-struct RawGroup {
-    int code = 0;
-    std::string text;
-    bool operator==(const RawGroup&) const = default;
-};
 
 class ProxyEntity : public Entity {
 public:

@@ -15,6 +15,12 @@ public:
 
     const ResultBuffer& data() const { return m_data; }
     // Group codes 1000 and above (extended data) and negative ones are refused.
+    // For readers restoring a file: other programs also store groups 1000-1071 in xrecords.
+    void setDataAsRead(ResultBuffer data)
+    {
+        assertWriteEnabled();
+        m_data = std::move(data);
+    }
     tvx::Status setData(ResultBuffer data);
     // Duplicate-record cloning (group 280).
     int cloningFlag() const { return m_cloning; }

@@ -2,6 +2,7 @@
 #include "platform/host/dxf/DxfFile.h"
 
 #include "platform/host/dxf/AtomicFile.h"
+#include "platform/host/dxf/BinaryDxf.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/internal/DxfReader.h"
 #include "platform/host/dxf/internal/DxfWriter.h"
@@ -21,6 +22,12 @@ tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::pa
 tvx::Result<std::unique_ptr<host::db::Database>> readDxfString(std::string_view text,
                                                                std::vector<std::string>* warnings)
 {
+    if (isBinaryDxf(text)) {
+        tvx::Result<std::string> converted = binaryDxfToText(text);
+        if (!converted)
+            return converted.error();
+        return detail::DxfReader(*converted, warnings).read();
+    }
     return detail::DxfReader(text, warnings).read();
 }
 

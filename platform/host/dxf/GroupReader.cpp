@@ -62,8 +62,10 @@ bool GroupReader::parseInt(std::string_view text, int64_t& out)
     if (ec == std::errc() && p == text.data() + text.size())
         return true;
     // Some writers put integral values in real form ("1.0"); accept those when exact.
+    // The range check comes first: converting a double outside int64 is undefined.
     double d = 0;
-    if (parseDouble(text, d) && d == static_cast<double>(static_cast<int64_t>(d))) {
+    if (parseDouble(text, d) && d >= -0x1p63 && d < 0x1p63 &&
+        d == static_cast<double>(static_cast<int64_t>(d))) {
         out = static_cast<int64_t>(d);
         return true;
     }
@@ -140,6 +142,18 @@ std::optional<Group> GroupReader::next()
         m_pending.reset();
         return g;
     }
+    // Comments (most writers put their name at the top) carry nothing a reader interprets.
+    std::optional<Group> g = readGroup();
+    while (g && g->code == 999) {
+        ++m_comments;
+        m_commentTexts.emplace_back(g->value);
+        g = readGroup();
+    }
+    return g;
+}
+
+std::optional<Group> GroupReader::readGroup()
+{
     if (m_error)
         return std::nullopt;
     Group g;
@@ -181,7 +195,15 @@ std::optional<Group> GroupReader::next()
     case GroupType::Handle: {
         g.value = trim(g.value);
         uint64_t h = 0;
-        good = parseHex(g.value, h);
+        if (!parseHex(g.value, h)) {
+            // Some writers put names where a handle may stand (a style name in 340): the value
+            // stays as text and refers to nothing.
+            h = 0;
+            m_notes.push_back("line " + std::to_string(g.line + 1) + ": value \"" +
+                              std::string(g.value.substr(0, 40)) + "\" of group code " +
+                              std::to_string(code) +
+                              " is not a hexadecimal handle; it is kept as text");
+        }
         g.integer = static_cast<int64_t>(h);
         break;
     }

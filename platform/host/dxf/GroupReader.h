@@ -47,6 +47,11 @@ public:
     const std::optional<tvx::Error>& error() const { return m_error; }
     // Line that the next group starts on.
     size_t line() const { return m_line; }
+    // How many comment groups (999) were passed over.
+    size_t comments() const { return m_comments; }
+    const std::vector<std::string>& commentTexts() const { return m_commentTexts; }
+    // Values read leniently (text where a handle may stand), one line each.
+    const std::vector<std::string>& notes() const { return m_notes; }
 
     // Parses a value as its code's type would (also for groups whose code is read loosely).
     static bool parseDouble(std::string_view text, double& out);
@@ -55,12 +60,16 @@ public:
     static std::vector<uint8_t> parseBinary(std::string_view hex, bool* ok = nullptr);
 
 private:
+    std::optional<Group> readGroup();
     bool readLine(std::string_view& out);
     void fail(int code, size_t line, std::string message);
 
     std::string_view m_text;
     size_t m_pos = 0;
     size_t m_line = 1;
+    size_t m_comments = 0;
+    std::vector<std::string> m_commentTexts;
+    std::vector<std::string> m_notes;
     std::optional<Group> m_pending;
     std::optional<tvx::Error> m_error;
 };

@@ -53,7 +53,10 @@ void GroupWriter::writeCode(int code)
 void GroupWriter::writeString(int code, std::string_view utf8)
 {
     writeCode(code);
-    appendEncodedDxfText(m_out, utf8);
+    if (m_unicode)
+        appendUnicodeDxfText(m_out, utf8);
+    else
+        appendEncodedDxfText(m_out, utf8);
     m_out += '\n';
 }
 

@@ -14,6 +14,10 @@ class GroupWriter {
 public:
     explicit GroupWriter(std::string& out) : m_out(out) {}
 
+    // Files from AC1021 on are UTF-8: text goes out as it is, only what would break the line
+    // structure or read as an escape is escaped.
+    void setUnicode(bool on) { m_unicode = on; }
+
     // A UTF-8 string, escaped as DXF requires.
     void writeString(int code, std::string_view utf8);
     // A value known to need no escaping (section and type names, subclass markers).
@@ -36,6 +40,7 @@ private:
     void writeCode(int code);
 
     std::string& m_out;
+    bool m_unicode = false;
 };
 
 } // namespace host::dxf

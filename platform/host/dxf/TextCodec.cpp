@@ -177,6 +177,31 @@ void appendEncodedDxfText(std::string& out, std::string_view utf8)
     }
 }
 
+void appendUnicodeDxfText(std::string& out, std::string_view utf8)
+{
+    if (isPlainDxfText(utf8)) {
+        out.append(utf8);
+        return;
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        size_t len = utf8Sequence(utf8, i, cp);
+        if (len == 0) {
+            cp = cp1252ToUnicode(static_cast<unsigned char>(utf8[i]));
+            len = 1;
+        }
+        if (cp < 0x20 || cp == 0x7F)
+            appendEscape(out, static_cast<unsigned>(cp));
+        else if (cp == '\\' && startsEscape(utf8, i))
+            appendEscape(out, '\\');
+        else if (len == 1 && cp >= 0x80)
+            appendUtf8(out, cp);
+        else
+            out.append(utf8.substr(i, len));
+        i += len;
+    }
+}
+
 std::string encodeDxfText(std::string_view utf8)
 {
     std::string out;

@@ -26,6 +26,10 @@ bool isPlainDxfText(std::string_view text);
 // was.
 void appendEncodedDxfText(std::string& out, std::string_view utf8);
 std::string encodeDxfText(std::string_view utf8);
+// UTF-8 to the file form of AC1021 and later: characters stay as they are; control characters
+// and a backslash that starts "\U+" are escaped as above. Bytes that are not UTF-8 are taken as
+// Windows-1252.
+void appendUnicodeDxfText(std::string& out, std::string_view utf8);
 
 // The file form to UTF-8: \U+XXXX escapes decoded (surrogate pairs joined), byte sequences that are
 // not valid UTF-8 decoded from the code page.

@@ -4,6 +4,9 @@
 
 #include "platform/host/dxf/internal/EntityTables.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace host::dxf::detail {
 void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
 {
@@ -38,29 +41,32 @@ db::ObjectId DxfReader::append(db::BlockTableRecord& block, std::unique_ptr<db::
 
 std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head, const std::vector<Item>& items)
 {
-    std::vector<db::RawGroup> raw;
-    raw.reserve(items.size());
-    for (const Item& it : items)
-        raw.push_back({it.group->code, decode(it.group->value)});
-    return std::make_unique<db::ProxyEntity>(head.type, std::move(raw));
+    return std::make_unique<db::ProxyEntity>(head.type, rawGroups(items));
 }
 
 namespace {
 
+// Reads the table's fields; groups nobody takes are kept on the object to be written back.
 template <typename T, typename Decode, typename Extra, typename Items>
 void readFields(const TypeTable<T>& table, T& object, const Decode& decode, const Extra& extra,
                 const Items& items)
 {
     FieldReader<T> fields(table);
-    for (const auto& it : items)
-        if (!extra(*it.group, it.subclass))
-            fields.take(*it.group, it.subclass, decode);
+    std::vector<db::KeptGroup> kept;
+    for (const auto& it : items) {
+        const Group& g = *it.group;
+        if (extra(g, it.subclass) || fields.take(g, it.subclass, decode) || g.code == 100)
+            continue;
+        kept.push_back({it.subclass == "AcDbEntity", {g.code, decode(g.value)}});
+    }
     fields.apply(object);
+    if constexpr (std::is_base_of_v<db::DbObject, T>)
+        object.setKeptGroups(std::move(kept));
 }
 
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
-template <typename Items, typename Decode>
-bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode,
+template <typename Items, typename Decode, typename Refer>
+bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const Refer& refer,
                db::ResultBuffer& pattern)
 {
     size_t i = 0;
@@ -138,7 +144,7 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode,
                 if (code(i + 1) == 97) {
                     const int64_t sources = items[++i].group->integer;
                     for (int64_t k = 0; k < sources && code(i + 1) == 330; ++k)
-                        ++i;
+                        loop.sources.push_back(refer(db::Handle(items[++i].group->handle())));
                 }
                 if (!hatch.appendLoop(std::move(loop)))
                     return false;
@@ -261,9 +267,15 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         std::string contents;
         std::optional<double> rotation;
         bool direction = false;
+        // AC1032 files follow the text with an "Embedded Object" part (101) holding column data
+        // under the same codes; the text's own fields end there and the part is kept as read.
+        const auto embedded = std::find_if(items.begin(), items.end(),
+                                           [](const Item& it) { return it.group->code == 101; });
+        const std::vector<Item> textItems(items.begin(), embedded);
         auto extra = [&](const Group& g, std::string_view) {
+            // Joined before decoding: writers cut chunks inside escapes ("\U+" | "0094").
             if (g.code == 1 || g.code == 3) {
-                contents += decode(g.value);
+                contents.append(g.value);
                 return true;
             }
             if (g.code == 50) {
@@ -274,8 +286,14 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
                 direction = true;
             return styleOf(g, {});
         };
-        readFields(mtextTable(), *e, dec, extra, items);
-        e->setContents(std::move(contents));
+        readFields(mtextTable(), *e, dec, extra, textItems);
+        if (embedded != items.end()) {
+            std::vector<db::KeptGroup> kept = e->keptGroups();
+            for (auto it = embedded; it != items.end(); ++it)
+                kept.push_back({false, {it->group->code, decode(it->group->value)}});
+            e->setKeptGroups(std::move(kept));
+        }
+        e->setContents(decode(contents));
         if (rotation && !direction)
             e->setRotation(*rotation);
         return withStyle(std::move(e));
@@ -290,7 +308,13 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             }
             return g.code == 66;
         };
-        readFields(insertTable(), *e, dec, extra, items);
+        // An array of references (rows and columns) names its part "AcDbMInsertBlock"; its
+        // fields are those of a reference, the array counts and spacings are kept.
+        std::vector<Item> own(items);
+        for (Item& it : own)
+            if (it.subclass == "AcDbMInsertBlock")
+                it.subclass = "AcDbBlockReference";
+        readFields(insertTable(), *e, dec, extra, own);
         e->setBlockTableRecord(blockFor(block, head.line));
         return e;
     }
@@ -358,12 +382,23 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         }
         fields.apply(*e);
         ResultBuffer pattern;
-        if (!readHatch(*e, sequence, dec, pattern)) {
+        auto source = [&](db::Handle h) {
+            return refer(h, head.line, "a hatch boundary's source");
+        };
+        if (!readHatch(*e, sequence, dec, source, pattern)) {
             warn(head.line,
                  "HATCH has boundary edges other than lines; it is kept as it was written");
             return proxyEntity(head, items);
         }
         e->setPatternDefinition(std::move(pattern));
+        // Gradient fill and pattern colours follow the seed points; kept as read.
+        std::vector<db::KeptGroup> kept;
+        for (const Item& it : own) {
+            const int c = it.group->code;
+            if ((c >= 450 && c <= 470) || c == 421 || c == 63)
+                kept.push_back({false, {c, dec(it.group->value)}});
+        }
+        e->setKeptGroups(std::move(kept));
         return e;
     }
     return nullptr;
@@ -426,12 +461,27 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
             if (it.group->code == 70)
                 polylineFlags = static_cast<int>(it.group->integer);
         auto dec = [this](std::string_view raw) { return decode(raw); };
+        if ((polylineFlags & 16) && !(polylineFlags & 64)) {
+            // A polygon mesh has no model here: the polyline, its vertices and the end mark are
+            // kept as read, one after the other, so the mesh is written back as it was.
+            std::vector<Part*> parts{main};
+            for (size_t k = 0; k < subCount; ++k)
+                parts.push_back(m_subParts[k].get());
+            if (seqend)
+                parts.push_back(seqend);
+            for (Part* part : parts) {
+                std::unique_ptr<db::Entity> kept = proxyEntity(part->head, part->items);
+                applyEntityHead(*kept, part->head);
+                db::Entity* raw = kept.get();
+                if (!append(*block, std::move(kept), part->head).isNull())
+                    finishObject(*raw, part->head);
+            }
+            return true;
+        }
         if (polylineFlags & 64) {
             auto mesh = std::make_unique<db::PolyFaceMesh>();
             entity = std::move(mesh);
         } else if (polylineFlags & (8 | 16)) {
-            if (polylineFlags & 16)
-                warn(main->head.line, "polygon mesh read as a 3D polyline");
             auto p3 = std::make_unique<db::Polyline3d>();
             FieldReader<db::Polyline3d> fields(polyline3dTable());
             for (const Item& it : main->items)

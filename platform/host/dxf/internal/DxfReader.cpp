@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 
 namespace host::dxf::detail {
 
@@ -16,8 +17,10 @@ DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
 
 void DxfReader::warn(size_t line, const std::string& message)
 {
+    // Line 0: a finding about the drawing as a whole.
     if (m_warnings)
-        m_warnings->push_back("line " + std::to_string(line) + ": " + message);
+        m_warnings->push_back(line == 0 ? message
+                                        : "line " + std::to_string(line) + ": " + message);
 }
 
 void DxfReader::fail(size_t line, int code, const std::string& message)
@@ -114,9 +117,45 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
     std::string_view subclass;
     bool ownerSeen = false;
     const size_t n = groups.size();
+    static const std::set<std::string_view> kModeled = {
+        "LINE",       "CIRCLE",   "ARC",    "ELLIPSE", "POINT",  "TEXT",   "ATTRIB",
+        "ATTDEF",     "MTEXT",    "INSERT", "SOLID",   "TRACE",  "3DFACE", "HATCH",
+        "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",  "ENDBLK", "BLOCK"};
+    // Looked up only when a common code stands after the type's own marker, which is rare.
+    int modeled = -1;
+    auto modeledType = [&] {
+        if (modeled < 0)
+            modeled = entity && kModeled.count(groups[0].value) > 0 ? 1 : 0;
+        return modeled == 1;
+    };
+    auto commonBit = [](int code) -> unsigned {
+        switch (code) {
+        case 8:
+            return 1;
+        case 6:
+            return 2;
+        case 62:
+            return 4;
+        case 370:
+            return 8;
+        case 48:
+            return 16;
+        case 60:
+            return 32;
+        case 67:
+            return 64;
+        case 420:
+            return 128;
+        default:
+            return 0;
+        }
+    };
+    unsigned commonSeen = 0;
     for (size_t i = 1; i < n; ++i) {
         const Group& g = groups[i];
-        if (g.code >= 1000) {
+        // Extended data begin with an application name; 1000-1071 before one belong to the
+        // object's own data (XRECORD contents, dynamic-block objects).
+        if (g.code == 1001) {
             h.xdataLine = g.line;
             h.xdata = parseValues(groups, i, n);
             break;
@@ -151,7 +190,13 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             rest.push_back({&g, subclass});
             continue;
         }
-        if (entity && (subclass.empty() || subclass == "AcDbEntity")) {
+        // Some writers put the common properties after the type's own marker; the types read
+        // here use none of these codes themselves, so they are taken wherever they stand.
+        const unsigned bit = commonBit(g.code);
+        const bool common = subclass.empty() || subclass == "AcDbEntity" ||
+                            (bit != 0 && (commonSeen & bit) == 0 && modeledType());
+        if (entity && common) {
+            commonSeen |= bit;
             switch (g.code) {
             case 8:
                 h.layer = decode(g.value);
@@ -186,8 +231,22 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
     return h;
 }
 
+std::vector<db::RawGroup> DxfReader::rawGroups(const std::vector<Item>& items) const
+{
+    std::vector<db::RawGroup> raw;
+    raw.reserve(items.size());
+    for (const Item& it : items)
+        raw.push_back({it.group->code, decode(it.group->value)});
+    return raw;
+}
+
 db::Handle DxfReader::freeHandle(db::Handle handle, size_t line, const std::string& what)
 {
+    if (handle.value > db::kMaxHandle) {
+        warn(line, "handle " + handle.toString() + " is beyond the largest handle; the " + what +
+                       " gets a fresh handle");
+        return db::Handle();
+    }
     if (handle.isNull() || m_db->getObjectId(handle).isNull())
         return handle;
     warn(line,
@@ -199,6 +258,11 @@ db::ObjectId DxfReader::refer(db::Handle handle, size_t line, std::string what)
 {
     if (handle.isNull())
         return db::ObjectId();
+    if (handle.value > db::kMaxHandle) {
+        warn(line, what + " points to handle " + handle.toString() +
+                       ", which is beyond the largest handle; the reference is dropped");
+        return db::ObjectId();
+    }
     m_references.push_back({handle, line, std::move(what)});
     return m_db->idForHandle(handle);
 }
@@ -210,6 +274,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (!m_reader.peek() && !m_reader.failed())
         return tvx::Error{kErrorStructure, "line 1: the file is empty"};
     bool sawEof = false;
+    int sections = 0;
     while (!m_error) {
         std::optional<Group> g = m_reader.next();
         if (!g)
@@ -218,11 +283,29 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
             sawEof = true;
             break;
         }
-        if (!g->is(0, "SECTION")) {
+        if (!g->is(0, "SECTION") && sections == 0) {
             fail(g->line, kErrorStructure,
                  "SECTION expected, found \"" + std::string(g->value.substr(0, 40)) + "\"");
             break;
         }
+        if (!g->is(0, "SECTION")) {
+            if (g->code == 9) {
+                // Header variables after the header's end (some writers close it early).
+                warn(g->line, "header variables outside the HEADER section were read as such");
+                m_reader.unread(*g);
+                readHeader();
+                continue;
+            }
+            warn(g->line,
+                 "\"" + std::string(g->value.substr(0, 40)) + "\" between sections was skipped");
+            while (std::optional<Group> s = m_reader.peek()) {
+                if (s->code == 0)
+                    break;
+                m_reader.next();
+            }
+            continue;
+        }
+        ++sections;
         std::optional<Group> name = m_reader.next();
         if (!name || name->code != 2) {
             fail(name ? name->line : m_reader.line(), kErrorStructure, "section name expected");
@@ -239,13 +322,17 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         else if (name->value == "OBJECTS")
             readObjects();
         else {
-            // CLASSES and sections of later releases carry nothing this model keeps.
+            // CLASSES and sections of later releases: kept as read, written back in place.
             bool ended = false;
-            while (std::optional<Group> s = m_reader.next())
+            db::KeptSection section{std::string(name->value), {}};
+            while (std::optional<Group> s = m_reader.next()) {
                 if (s->is(0, "ENDSEC")) {
                     ended = true;
                     break;
                 }
+                section.groups.push_back({s->code, decode(s->value)});
+            }
+            m_db->keptFileData().sections.push_back(std::move(section));
             if (!ended)
                 fail(m_reader.line(), kErrorTruncated,
                      "the file ends inside the " + std::string(name->value) +
@@ -258,6 +345,10 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         return *m_error;
     if (!sawEof)
         warn(m_reader.line(), "the file has no EOF mark");
+    if (m_warnings)
+        m_warnings->insert(m_warnings->end(), m_reader.notes().begin(), m_reader.notes().end());
+    for (const std::string& comment : m_reader.commentTexts())
+        m_db->keptFileData().comments.push_back(decode(comment));
 
     m_db->completeDefaults();
     if (db::ObjectId layer = m_db->findLayer(m_clayer); !layer.isNull())
@@ -265,6 +356,9 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (db::ObjectId style = m_db->findTextStyle(m_textstyle); !style.isNull())
         m_db->setTextstyle(style);
     checkReferences();
+    if (m_ownerless)
+        repairOwners();
+    reportBlockCycles();
     for (db::ObjectId id : m_blocksWithoutMarks) {
         auto* btr = db::cast<db::BlockTableRecord>(id.object());
         if (btr && btr->beginHandle() == btr->handle()) {
@@ -311,9 +405,13 @@ void DxfReader::readHeader()
             return nullptr;
         };
         if (name == "$ACADVER") {
+            if (const Group* v = first(1))
+                m_db->keptFileData().version = std::string(v->value);
             if (const Group* v = first(1); v && v->value >= "AC1021")
                 m_codepage = Codepage::Utf8Only; // from AutoCAD 2007 on, files are UTF-8
         } else if (name == "$DWGCODEPAGE") {
+            if (const Group* v = first(3))
+                m_db->keptFileData().codepage = std::string(v->value);
             if (const Group* v = first(3); v && m_codepage != Codepage::Utf8Only) {
                 bool known = false;
                 m_codepage = codepageFromName(v->value, &known);
@@ -321,7 +419,10 @@ void DxfReader::readHeader()
                     warn(v->line, "code page " + std::string(v->value) + " is read as ANSI_1252");
             }
         } else if (name == "$HANDSEED") {
-            if (const Group* v = first(5)) {
+            if (const Group* v = first(5); v && v->handle() > db::kMaxHandle) {
+                warn(v->line, "$HANDSEED " + std::string(v->value) +
+                                  " is beyond the largest handle; the next free handle is used");
+            } else if (v) {
                 m_fileSeed = db::Handle(v->handle());
                 m_db->setHandseed(m_fileSeed);
             }
@@ -353,6 +454,17 @@ void DxfReader::readHeader()
 }
 
 void DxfReader::readTables()
+{
+    m_inTables = true;
+    readTableSection();
+    m_inTables = false;
+    for (auto& [id, head] : m_deferredRecords)
+        if (db::DbObject* record = id.object())
+            finishObject(*record, head);
+    m_deferredRecords.clear();
+}
+
+void DxfReader::readTableSection()
 {
     while (true) {
         std::optional<Group> g = m_reader.next();
@@ -408,14 +520,22 @@ void DxfReader::readTable(std::string_view tableName)
             auto id = m_db->addObject(std::make_unique<db::SymbolTable>(*kind), db::ObjectId(), h);
             table = id ? db::cast<db::SymbolTable>(id->object()) : nullptr;
         }
-    } else if (name == "VPORT" || name == "VIEW" || name == "UCS" || name == "DIMSTYLE") {
-        m_db->fileRecordHandles().emplace_back(name, tableHead.handle);
-        m_db->noteHandle(tableHead.handle);
-    } else {
-        warn(nameGroup.line, "table " + name + " is not known and was skipped");
+    }
+    // Tables without a model here are kept as read: head and records become proxy objects.
+    db::KeptTable* kept = nullptr;
+    if (!table) {
+        const db::Handle h = freeHandle(tableHead.handle, tableHead.line, name + " table");
+        auto id = m_db->addObject(std::make_unique<db::ProxyObject>("TABLE", rawGroups(headRest)),
+                                  db::ObjectId(), h);
+        if (!id) {
+            warn(tableHead.line, "table " + name + " was skipped: " + id.error().message);
+        } else {
+            m_db->keptFileData().tables.push_back({name, *id, {}});
+            kept = &m_db->keptFileData().tables.back();
+            m_deferredRecords.emplace_back(*id, tableHead);
+        }
     }
 
-    bool warnedDropped = false;
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
@@ -437,26 +557,18 @@ void DxfReader::readTable(std::string_view tableName)
                 break;
             }
         if (!table) {
-            const char* key = nullptr;
-            if (name == "VPORT" && db::upperKey(recordName) == "*ACTIVE")
-                key = kActiveVport;
-            else if (name == "DIMSTYLE" && db::upperKey(recordName) == "STANDARD")
-                key = kStandardDimstyle;
-            auto& kept = m_db->fileRecordHandles();
-            const bool already = key && std::any_of(kept.begin(), kept.end(),
-                                                    [&](const auto& p) { return p.first == key; });
-            if (key && !already) {
-                kept.emplace_back(key, head.handle);
-                m_db->noteHandle(head.handle);
-            } else if (!warnedDropped && kind == std::nullopt && name != "VIEW" && name != "UCS") {
+            if (!kept)
+                continue;
+            const db::Handle h = freeHandle(head.handle, head.line, name + " record " + recordName);
+            auto id = m_db->addObject(
+                std::make_unique<db::ProxyObject>(head.type, rawGroups(items)), kept->head, h);
+            if (!id) {
                 warn(head.line,
-                     "records of the " + name + " table other than the standard one are not kept");
-                warnedDropped = true;
-            } else if (name == "VIEW" || name == "UCS") {
-                if (!warnedDropped)
-                    warn(head.line, "records of the " + name + " table are not kept");
-                warnedDropped = true;
+                     name + " record \"" + recordName + "\" was skipped: " + id.error().message);
+                continue;
             }
+            kept->records.push_back(*id);
+            m_deferredRecords.emplace_back(*id, std::move(head));
             continue;
         }
 
@@ -617,6 +729,13 @@ void DxfReader::readTable(std::string_view tableName)
             break;
         }
         }
+        // What the record holds beyond the model (plot-style and material links of a layer, a
+        // block's preview) is kept and written back with it.
+        std::vector<db::KeptGroup> kept;
+        for (const Item& it : items)
+            if (!recordCodeModelled(*kind, it.group->code))
+                kept.push_back({false, {it.group->code, decode(it.group->value)}});
+        record->setKeptGroups(std::move(kept));
         tvx::Result<db::ObjectId> id = table->add(
             std::move(record), freeHandle(head.handle, head.line, name + " record " + recordName));
         if (!id) {
@@ -626,8 +745,32 @@ void DxfReader::readTable(std::string_view tableName)
         }
         if (*kind == db::TableKind::Block)
             m_blocksWithoutMarks.push_back(*id);
-        finishObject(*id->object(), head);
+        // Extended data of records may name applications of the APPID table further on: checked
+        // when all tables are in, so that the file's own records are not displaced by defaults.
+        m_deferredRecords.emplace_back(*id, std::move(head));
     }
+}
+
+bool DxfReader::recordCodeModelled(db::TableKind kind, int code)
+{
+    if (code == 2 || code == 100)
+        return true;
+    switch (kind) {
+    case db::TableKind::Layer:
+        return code == 70 || code == 62 || code == 420 || code == 6 || code == 290 || code == 370;
+    case db::TableKind::Linetype:
+        return code == 70 || code == 3 || code == 72 || code == 73 || code == 40 ||
+               (code >= 44 && code <= 46) || code == 49 || code == 50 || code == 74 || code == 75 ||
+               code == 340 || code == 9;
+    case db::TableKind::TextStyle:
+        return code == 70 || (code >= 40 && code <= 42) || code == 50 || code == 71 || code == 3 ||
+               code == 4;
+    case db::TableKind::RegApp:
+        return code == 70;
+    case db::TableKind::Block:
+        return code == 70 || code == 280 || code == 340;
+    }
+    return true;
 }
 
 void DxfReader::ensureTables()
@@ -690,6 +833,10 @@ db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
     if (auto it = m_linetypes.find(key); it != m_linetypes.end())
         return it->second;
     db::ObjectId id = m_db->findLinetype(name);
+    if (id.isNull() && m_inTables) {
+        // The LTYPE table may still come; the default linetype meanwhile.
+        return db::ObjectId();
+    }
     if (id.isNull()) {
         ensureTables();
         id = m_db->byLayerLinetypeId();
@@ -772,6 +919,11 @@ void DxfReader::readBlocks()
             else if (v.code == 4)
                 description = decode(v.value);
         }
+        // Files before R13 name the layout blocks so.
+        if (db::upperKey(name) == "$MODEL_SPACE")
+            name = db::kModelSpace;
+        else if (db::upperKey(name) == "$PAPER_SPACE")
+            name = db::kPaperSpace;
         ensureTables();
         db::ObjectId id = m_db->findBlock(name);
         if (id.isNull()) {
@@ -820,11 +972,11 @@ void DxfReader::readBlocks()
             if (!readEntity(*e, id, false) && (m_error || m_reader.failed()))
                 return;
         }
-        if (btr && btr->beginHandle() == btr->handle()) {
-            // A block whose BLOCK mark has no handle.
+        if (btr && (btr->beginHandle() == btr->handle() || btr->beginHandle().isNull())) {
+            // A block whose BLOCK mark has no handle (files before R13 have none).
             btr->setMarkHandles(m_db->allocateHandle(), btr->endHandle());
         }
-        if (btr && btr->endHandle() == btr->handle())
+        if (btr && (btr->endHandle() == btr->handle() || btr->endHandle().isNull()))
             btr->setMarkHandles(btr->beginHandle(), m_db->allocateHandle());
     }
 }
@@ -941,6 +1093,9 @@ void DxfReader::readObjects()
         Head head = parseHead(groups, items, false);
         const db::Handle h = freeHandle(head.handle, head.line, head.type);
         const db::ObjectId owner = refer(head.owner, head.line, head.type + "'s owner");
+        // Only the named-object dictionary (the first object) goes without owner.
+        m_ownerless = m_ownerless || (head.owner.isNull() && !m_nextIsFirstObject);
+        m_nextIsFirstObject = false;
 
         std::unique_ptr<db::DbObject> object;
         std::vector<std::pair<std::string, db::Handle>> entries;
@@ -974,8 +1129,7 @@ void DxfReader::readObjects()
                 }
                 data.push_back(*it.group);
             }
-            if (tvx::Status s = xrec->setData(parseValues(data, 0, data.size())); !s)
-                warn(head.line, "XRECORD data dropped: " + s.error().message);
+            xrec->setDataAsRead(parseValues(data, 0, data.size()));
             object = std::move(xrec);
         } else if (head.type == "GROUP") {
             auto group = std::make_unique<db::Group>();
@@ -1018,6 +1172,123 @@ void DxfReader::readObjects()
     }
 }
 
+void DxfReader::repairOwners()
+{
+    // Objects some writers leave without owner (330): the dictionary that lists them, or the
+    // object that holds them by a hard-owner link (360), is their owner. Other readers delete
+    // objects without one.
+    std::map<db::ObjectId, db::ObjectId> holder;
+    const std::vector<db::ObjectId> ids = m_db->objectIds();
+    for (db::ObjectId id : ids) {
+        const db::DbObject* o = id.object();
+        if (const auto* dict = db::cast<db::Dictionary>(o)) {
+            for (const auto& [key, entry] : dict->entries())
+                holder.emplace(entry, id);
+            continue;
+        }
+        const std::vector<db::RawGroup>* raw = nullptr;
+        if (const auto* pe = db::cast<db::ProxyEntity>(o))
+            raw = &pe->groups();
+        else if (const auto* po = db::cast<db::ProxyObject>(o))
+            raw = &po->groups();
+        if (!raw)
+            continue;
+        // A dictionary of a kind without a model here ("ACDBDICTIONARYWDFLT") lists by 350 too.
+        const bool dictionary = std::any_of(raw->begin(), raw->end(), [](const db::RawGroup& g) {
+            return g.code == 100 && g.text == "AcDbDictionary";
+        });
+        for (const db::RawGroup& g : *raw)
+            if (g.code == 360 || (dictionary && g.code == 350))
+                if (std::optional<db::Handle> h = db::Handle::fromString(g.text))
+                    holder.emplace(m_db->getObjectId(*h), id);
+    }
+    size_t repaired = 0;
+    for (db::ObjectId id : ids) {
+        db::DbObject* o = id.object();
+        if (!o || !o->ownerId().isNull() || id == m_db->namedObjectsDictionaryId() ||
+            db::cast<db::Entity>(o) || db::cast<db::SymbolTable>(o) ||
+            db::cast<db::SymbolTableRecord>(o))
+            continue;
+        if (auto it = holder.find(id); it != holder.end() && it->second != id) {
+            o->setOwnerId(it->second);
+            ++repaired;
+        }
+    }
+    if (repaired > 0)
+        warn(0, std::to_string(repaired) +
+                    " object(s) without owner were given the one that lists them");
+}
+
+void DxfReader::reportBlockCycles()
+{
+    // Depth-first over "block inserts block"; a reference back into the current path closes a
+    // cycle. Such drawings are kept (other programs refuse to draw them, not to open them); every
+    // walk of block contents stops at the repeat.
+    const auto* blocks = db::cast<db::SymbolTable>(m_db->blockTableId().object());
+    if (!blocks)
+        return;
+    enum class Mark { New, OnPath, Done };
+    std::map<db::ObjectId, Mark> marks;
+    std::vector<db::ObjectId> path;
+    // The references of a block: (reference, block referred to).
+    using Link = std::pair<db::ObjectId, db::ObjectId>;
+    auto inserted = [](db::ObjectId block) {
+        std::vector<Link> out;
+        if (const auto* btr = db::cast<db::BlockTableRecord>(block.object()))
+            for (db::ObjectId e : btr->entityIds())
+                if (const auto* ref = db::cast<db::BlockReference>(e.object()))
+                    out.emplace_back(e, ref->blockTableRecord());
+        return out;
+    };
+    // Layout blocks cannot be inserted: their (many) entities need no look.
+    marks[m_db->modelSpaceId()] = Mark::Done;
+    marks[m_db->paperSpaceId()] = Mark::Done;
+    for (db::ObjectId start : blocks->recordIds()) {
+        if (marks[start] != Mark::New)
+            continue;
+        // Each frame: a block and its references still to visit.
+        std::vector<std::pair<db::ObjectId, std::vector<Link>>> stack;
+        stack.emplace_back(start, inserted(start));
+        marks[start] = Mark::OnPath;
+        while (!stack.empty()) {
+            auto& [block, next] = stack.back();
+            if (next.empty()) {
+                marks[block] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            const auto [reference, child] = next.back();
+            next.pop_back();
+            const Mark m = marks[child];
+            if (m == Mark::OnPath) {
+                std::string through;
+                bool inCycle = false;
+                for (const auto& frame : stack) {
+                    inCycle = inCycle || frame.first == child;
+                    if (inCycle && frame.first != child)
+                        through += (through.empty() ? "" : ", ") + nameOfRecord(frame.first);
+                }
+                // The reference that closes the cycle can never be drawn and makes other
+                // programs refuse the drawing: it goes.
+                if (db::DbObject* closing = reference.object())
+                    (void)closing->erase();
+                warn(0, "block \"" + nameOfRecord(child) + "\" inserts itself" +
+                            (through.empty() ? "" : " through " + through) +
+                            "; the reference closing the cycle was removed");
+            } else if (m == Mark::New && !child.isNull()) {
+                marks[child] = Mark::OnPath;
+                stack.emplace_back(child, inserted(child));
+            }
+        }
+    }
+}
+
+std::string DxfReader::nameOfRecord(db::ObjectId id)
+{
+    const auto* r = db::cast<db::SymbolTableRecord>(id.object());
+    return r ? r->name() : std::string();
+}
+
 void DxfReader::checkReferences()
 {
     bool dangling = false;
@@ -1031,11 +1302,8 @@ void DxfReader::checkReferences()
     if (!dangling)
         return;
     // Remove what points nowhere from groups, dictionaries and objects, so nothing dangles.
-    const db::Handle seed = m_db->handseed();
-    for (std::uint64_t v = 1; v < seed.value; ++v) {
-        db::DbObject* o = m_db->getObjectId(db::Handle(v)).object();
-        if (!o)
-            continue;
+    for (db::ObjectId objectId : m_db->objectIds()) {
+        db::DbObject* o = objectId.object();
         if (!o->extensionDictionary().isNull() && !o->extensionDictionary().isValid())
             o->setExtensionDictionary(db::ObjectId());
         for (db::ObjectId r : std::vector<db::ObjectId>(o->persistentReactors()))

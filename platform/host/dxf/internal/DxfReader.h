@@ -51,6 +51,7 @@ private:
 
     void readHeader();
     void readTables();
+    void readTableSection();
     void readTable(std::string_view name);
     void readBlocks();
     void readEntitiesSection();
@@ -69,6 +70,7 @@ private:
     Head parseHead(const Groups& groups, std::vector<Item>& rest, bool entity);
     db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
     std::string decode(std::string_view raw) const;
+    std::vector<db::RawGroup> rawGroups(const std::vector<Item>& items) const;
 
     // Entities: the next entity of a section (with its attributes or vertices), appended to block.
     bool readEntity(const Group& first, db::ObjectId block, bool inEntitiesSection);
@@ -80,6 +82,8 @@ private:
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
 
     void ensureTables();
+    // Whether the model holds this group of a record of the table.
+    static bool recordCodeModelled(db::TableKind kind, int code);
     db::ObjectId layerFor(const std::string& name, size_t line);
     db::ObjectId linetypeFor(const std::string& name, size_t line);
     db::ObjectId textStyleFor(const std::string& name, size_t line);
@@ -88,6 +92,10 @@ private:
     db::Handle freeHandle(db::Handle handle, size_t line, const std::string& what);
     db::ObjectId refer(db::Handle handle, size_t line, std::string what);
     void checkReferences();
+    // Warns of blocks that insert themselves, directly or through others.
+    void reportBlockCycles();
+    void repairOwners();
+    static std::string nameOfRecord(db::ObjectId id);
 
     void warn(size_t line, const std::string& message);
     void fail(size_t line, int code, const std::string& message);
@@ -111,6 +119,11 @@ private:
     };
     std::vector<Reference> m_references;
     std::vector<db::ObjectId> m_blocksWithoutMarks;
+    bool m_inTables = false;
+    // Whether an object after the first of the OBJECTS section had no owner.
+    bool m_ownerless = false;
+    bool m_nextIsFirstObject = true;
+    std::vector<std::pair<db::ObjectId, Head>> m_deferredRecords;
     Part m_main;
     std::vector<std::unique_ptr<Part>> m_subParts;
 };

@@ -42,6 +42,20 @@ std::vector<std::string_view> utf8Chunks(std::string_view text, size_t limit)
     return chunks;
 }
 
+// The subclass marker of the records of a table this model keeps as read.
+std::string recordSubclass(std::string_view table)
+{
+    if (table == "VPORT")
+        return "AcDbViewportTableRecord";
+    if (table == "VIEW")
+        return "AcDbViewTableRecord";
+    if (table == "UCS")
+        return "AcDbUCSTableRecord";
+    if (table == "DIMSTYLE")
+        return "AcDbDimStyleTableRecord";
+    return {};
+}
+
 } // namespace
 
 DxfWriter::DxfWriter(const db::Database& db) : m_db(db), m_w(m_out) {}
@@ -71,29 +85,75 @@ const std::string& DxfWriter::nameOf(db::ObjectId record) const
 std::string DxfWriter::write()
 {
     // Handles of records the database does not keep are settled before the header names the seed.
-    for (const char* key :
-         {kVportTable, kViewTable, kUcsTable, kDimstyleTable, kActiveVport, kStandardDimstyle})
-        extraHandle(key);
+    // Only for the defaults that are written: the tables a file brought keep their own.
+    if (!keptTable("VPORT")) {
+        extraHandle(kVportTable);
+        extraHandle(kActiveVport);
+    }
+    if (!keptTable("VIEW"))
+        extraHandle(kViewTable);
+    if (!keptTable("UCS"))
+        extraHandle(kUcsTable);
+    if (!keptTable("DIMSTYLE")) {
+        extraHandle(kDimstyleTable);
+        extraHandle(kStandardDimstyle);
+    }
+    // The release read, where this writer can write it; older files become AC1015.
+    const std::string& read = m_db.keptFileData().version;
+    for (const char* v : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
+        if (read == v)
+            m_version = v;
+    // Names of records outside ASCII can only be escapes before AC1021, and other programs refuse
+    // escapes in names: such a drawing is saved as AC1021, the first release that holds them.
+    if (m_version < std::string_view("AC1021") && hasNonAsciiNames())
+        m_version = "AC1021";
+    // From AC1021 on, files are UTF-8 throughout.
+    m_w.setUnicode(m_version >= std::string_view("AC1021"));
     // About 180 bytes per object keeps the buffer from growing (and copying) while writing.
-    m_out.reserve(static_cast<size_t>(m_db.handseed().value) * 180 + (1 << 16));
+    m_out.reserve(m_db.objectCount() * 180 + (1 << 16));
     writeHeader();
     writeClasses();
     writeTables();
     writeBlocks();
     writeEntities();
     writeObjects();
+    writeKeptSections();
     m_w.writeRaw(0, "EOF");
     return std::move(m_out);
 }
 
+bool DxfWriter::hasNonAsciiNames() const
+{
+    auto nonAscii = [](const std::string& name) {
+        return std::any_of(name.begin(), name.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    for (db::TableKind kind : {db::TableKind::Block, db::TableKind::Layer, db::TableKind::TextStyle,
+                               db::TableKind::Linetype, db::TableKind::RegApp})
+        if (const auto* table = db::cast<db::SymbolTable>(m_db.tableId(kind).object()))
+            for (db::ObjectId id : table->recordIds())
+                if (nonAscii(nameOf(id)))
+                    return true;
+    for (const db::KeptTable& t : m_db.keptFileData().tables)
+        for (db::ObjectId id : t.records)
+            if (const auto* r = db::cast<db::ProxyObject>(id.object()))
+                for (const db::RawGroup& g : r->groups())
+                    if (g.code == 2 && nonAscii(g.text))
+                        return true;
+    return false;
+}
+
 void DxfWriter::writeHeader()
 {
+    for (const std::string& comment : m_db.keptFileData().comments)
+        m_w.writeString(999, comment);
     m_w.writeRaw(0, "SECTION");
     m_w.writeRaw(2, "HEADER");
     m_w.writeRaw(9, "$ACADVER");
-    m_w.writeRaw(1, "AC1015");
+    m_w.writeRaw(1, m_version);
     m_w.writeRaw(9, "$DWGCODEPAGE");
-    m_w.writeRaw(3, "ANSI_1252");
+    const std::string& codepage = m_db.keptFileData().codepage;
+    m_w.writeString(3, codepage.empty() ? std::string("ANSI_1252") : codepage);
     m_w.writeRaw(9, "$INSBASE");
     const geom::Point3d base = m_db.insbase();
     m_w.writePoint(10, base.x, base.y, base.z);
@@ -125,7 +185,79 @@ void DxfWriter::writeClasses()
 {
     m_w.writeRaw(0, "SECTION");
     m_w.writeRaw(2, "CLASSES");
+    for (const db::KeptSection& section : m_db.keptFileData().sections)
+        if (section.name == "CLASSES")
+            writeRawGroups(section.groups);
     m_w.writeRaw(0, "ENDSEC");
+}
+
+void DxfWriter::writeKeptSections()
+{
+    for (const db::KeptSection& section : m_db.keptFileData().sections) {
+        if (section.name == "CLASSES")
+            continue;
+        m_w.writeRaw(0, "SECTION");
+        m_w.writeString(2, section.name);
+        writeRawGroups(section.groups);
+        m_w.writeRaw(0, "ENDSEC");
+    }
+}
+
+void DxfWriter::writeRawGroups(const std::vector<db::RawGroup>& groups)
+{
+    for (const db::RawGroup& g : groups)
+        m_w.writeString(g.code, g.text);
+}
+
+const db::KeptTable* DxfWriter::keptTable(std::string_view name) const
+{
+    for (const db::KeptTable& t : m_db.keptFileData().tables)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+void DxfWriter::writeKeptTable(const db::KeptTable& table)
+{
+    const auto* head = db::cast<db::ProxyObject>(table.head.object());
+    std::vector<const db::ProxyObject*> records;
+    for (db::ObjectId id : table.records)
+        if (const auto* r = db::cast<db::ProxyObject>(id.object()); r && !r->isErased())
+            records.push_back(r);
+    m_w.writeRaw(0, "TABLE");
+    m_w.writeString(2, table.name);
+    if (head) {
+        m_w.writeHandle(5, head->handle().value);
+        writeOwnership(*head);
+    } else {
+        m_w.writeHandle(5, 0);
+        m_w.writeHandle(330, 0);
+    }
+    m_w.writeRaw(100, "AcDbSymbolTable");
+    m_w.writeInt(70, static_cast<std::int64_t>(records.size()));
+    // Whatever else the head holds (the dimension-style table's own subclass and list).
+    if (head)
+        for (const db::RawGroup& g : head->groups())
+            if (g.code != 70 && !(g.code == 100 && g.text == "AcDbSymbolTable"))
+                m_w.writeString(g.code, g.text);
+    const std::string subclass = recordSubclass(table.name);
+    for (const db::ProxyObject* r : records) {
+        m_w.writeRaw(0, r->originalDxfName());
+        m_w.writeHandle(table.name == "DIMSTYLE" ? 105 : 5, r->handle().value);
+        writeOwnership(*r);
+        // Records of files before R13 have no subclass markers; later readers need them.
+        const auto& groups = r->groups();
+        const bool marked = std::any_of(groups.begin(), groups.end(),
+                                        [](const db::RawGroup& g) { return g.code == 100; });
+        if (!marked) {
+            m_w.writeRaw(100, "AcDbSymbolTableRecord");
+            if (!subclass.empty())
+                m_w.writeString(100, subclass);
+        }
+        writeRawGroups(groups);
+        writeXData(*r);
+    }
+    m_w.writeRaw(0, "ENDTAB");
 }
 
 void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count)
@@ -200,11 +332,8 @@ void DxfWriter::writeTextStyle(const db::TextStyleTableRecord& style)
     writeXData(style);
 }
 
-void DxfWriter::writeTables()
+void DxfWriter::writeDefaultViewport()
 {
-    m_w.writeRaw(0, "SECTION");
-    m_w.writeRaw(2, "TABLES");
-
     // The one viewport record other programs need to open the drawing.
     beginTable("VPORT", extraHandle(kVportTable), 1);
     m_w.writeRaw(0, "VPORT");
@@ -220,6 +349,32 @@ void DxfWriter::writeTables()
     m_w.writeDouble(40, 1000.0);
     m_w.writeDouble(41, 2.0);
     m_w.writeRaw(0, "ENDTAB");
+}
+
+void DxfWriter::writeDefaultDimstyles()
+{
+    beginTable("DIMSTYLE", extraHandle(kDimstyleTable), 1);
+    m_w.writeRaw(100, "AcDbDimStyleTable");
+    m_w.writeRaw(0, "DIMSTYLE");
+    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
+    m_w.writeHandle(330, extraHandle(kDimstyleTable).value);
+    m_w.writeRaw(100, "AcDbSymbolTableRecord");
+    m_w.writeRaw(100, "AcDbDimStyleTableRecord");
+    m_w.writeRaw(2, "Standard");
+    m_w.writeInt(70, 0);
+    m_w.writeRaw(0, "ENDTAB");
+}
+
+void DxfWriter::writeTables()
+{
+    m_w.writeRaw(0, "SECTION");
+    m_w.writeRaw(2, "TABLES");
+
+    if (const db::KeptTable* vports = keptTable("VPORT")) {
+        writeKeptTable(*vports);
+    } else {
+        writeDefaultViewport();
+    }
 
     auto tableOf = [this](db::TableKind kind) {
         return db::cast<db::SymbolTable>(m_db.tableId(kind).object());
@@ -254,10 +409,15 @@ void DxfWriter::writeTables()
         writeTextStyle(static_cast<const db::TextStyleTableRecord&>(*r));
     m_w.writeRaw(0, "ENDTAB");
 
-    beginTable("VIEW", extraHandle(kViewTable), 0);
-    m_w.writeRaw(0, "ENDTAB");
-    beginTable("UCS", extraHandle(kUcsTable), 0);
-    m_w.writeRaw(0, "ENDTAB");
+    for (const char* name : {"VIEW", "UCS"}) {
+        if (const db::KeptTable* kept = keptTable(name)) {
+            writeKeptTable(*kept);
+        } else {
+            beginTable(name, extraHandle(name == std::string_view("VIEW") ? kViewTable : kUcsTable),
+                       0);
+            m_w.writeRaw(0, "ENDTAB");
+        }
+    }
 
     const db::SymbolTable* apps = tableOf(db::TableKind::RegApp);
     records = liveRecords(apps);
@@ -269,16 +429,10 @@ void DxfWriter::writeTables()
     }
     m_w.writeRaw(0, "ENDTAB");
 
-    beginTable("DIMSTYLE", extraHandle(kDimstyleTable), 1);
-    m_w.writeRaw(100, "AcDbDimStyleTable");
-    m_w.writeRaw(0, "DIMSTYLE");
-    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
-    m_w.writeHandle(330, extraHandle(kDimstyleTable).value);
-    m_w.writeRaw(100, "AcDbSymbolTableRecord");
-    m_w.writeRaw(100, "AcDbDimStyleTableRecord");
-    m_w.writeRaw(2, "Standard");
-    m_w.writeInt(70, 0);
-    m_w.writeRaw(0, "ENDTAB");
+    if (const db::KeptTable* dimstyles = keptTable("DIMSTYLE"))
+        writeKeptTable(*dimstyles);
+    else
+        writeDefaultDimstyles();
 
     const db::SymbolTable* blocks = tableOf(db::TableKind::Block);
     records = liveRecords(blocks);
@@ -293,6 +447,9 @@ void DxfWriter::writeTables()
         writeXData(btr);
     }
     m_w.writeRaw(0, "ENDTAB");
+    for (const db::KeptTable& t : m_db.keptFileData().tables)
+        if (t.name != "VPORT" && t.name != "VIEW" && t.name != "UCS" && t.name != "DIMSTYLE")
+            writeKeptTable(t);
     m_w.writeRaw(0, "ENDSEC");
 }
 
@@ -422,6 +579,9 @@ void DxfWriter::writeEntityHead(const db::Entity& e, const char* type, bool pape
         m_w.writeDouble(48, e.linetypeScale());
     if (!e.isVisible())
         m_w.writeInt(60, 1);
+    for (const db::KeptGroup& g : e.keptGroups())
+        if (g.common)
+            m_w.writeString(g.group.code, g.group.text);
 }
 
 void DxfWriter::writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend,
@@ -488,6 +648,9 @@ Kind kindOf(const db::Entity& e)
         {"AcDbProxyEntity", Kind::Proxy},
         {"AcDbSequenceEnd", Kind::SeqEnd},
     };
+    // Kept entities may carry any type name, "VERTEX" of a polygon mesh among them.
+    if (e.className() == std::string_view("AcDbProxyEntity"))
+        return Kind::Proxy;
     if (e.dxfName() == std::string_view("VERTEX"))
         return Kind::Vertex;
     const auto it = kKinds.find(e.className());
@@ -648,7 +811,13 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
                     m_w.writePoint2d(11, b.x, b.y);
                 }
             }
-            m_w.writeInt(97, 0);
+            std::vector<db::ObjectId> sources;
+            for (db::ObjectId id : loop.sources)
+                if (isLive(id))
+                    sources.push_back(id);
+            m_w.writeInt(97, static_cast<std::int64_t>(sources.size()));
+            for (db::ObjectId id : sources)
+                m_w.writeHandle(330, id.handle().value);
         }
         m_w.writeInt(75, hatch->hatchStyle());
         m_w.writeInt(76, static_cast<int>(hatch->patternType()));
@@ -709,6 +878,10 @@ void DxfWriter::writeTypedValues(const db::ResultBuffer& values)
 
 void DxfWriter::writeXData(const db::DbObject& object)
 {
+    // The object's own groups kept from a file close its own part, before the extended data.
+    for (const db::KeptGroup& g : object.keptGroups())
+        if (!g.common)
+            m_w.writeString(g.group.code, g.group.text);
     writeTypedValues(object.allXData());
 }
 
@@ -768,15 +941,21 @@ void DxfWriter::writeObjects()
 {
     m_w.writeRaw(0, "SECTION");
     m_w.writeRaw(2, "OBJECTS");
+    for (const db::KeptTable& t : m_db.keptFileData().tables) {
+        m_writtenObjects.insert(t.head.handle().value);
+        for (db::ObjectId r : t.records)
+            m_writtenObjects.insert(r.handle().value);
+    }
     writeObjectTree(m_db.namedObjectsDictionaryId());
     // Extension dictionaries may themselves own objects with extension dictionaries.
     for (size_t i = 0; i < m_extensionDictionaries.size(); ++i)
         writeObjectTree(m_extensionDictionaries[i]);
     // Objects reachable from nowhere above (owned by proxies, say) by handle, so none is lost.
-    for (std::uint64_t h = 1; h < m_db.handseed().value; ++h) {
-        const db::DbObject* o = m_db.getObjectId(db::Handle(h)).object();
-        if (!o || o->isErased() || m_writtenObjects.count(h) || db::cast<db::Entity>(o) ||
-            db::cast<db::SymbolTable>(o) || db::cast<db::SymbolTableRecord>(o))
+    for (db::ObjectId id : m_db.objectIds()) {
+        const db::DbObject* o = id.object();
+        if (!o || o->isErased() || m_writtenObjects.count(id.handle().value) ||
+            db::cast<db::Entity>(o) || db::cast<db::SymbolTable>(o) ||
+            db::cast<db::SymbolTableRecord>(o))
             continue;
         // Whatever hangs below an erased object (the extension dictionary of an erased
         // entity, say) goes with it.

@@ -25,6 +25,7 @@ public:
     std::string write();
 
 private:
+    bool hasNonAsciiNames() const;
     void writeHeader();
     void writeClasses();
     void writeTables();
@@ -33,6 +34,12 @@ private:
     void writeObjects();
 
     void beginTable(const char* name, db::Handle handle, size_t count);
+    void writeKeptSections();
+    void writeRawGroups(const std::vector<db::RawGroup>& groups);
+    const db::KeptTable* keptTable(std::string_view name) const;
+    void writeKeptTable(const db::KeptTable& table);
+    void writeDefaultViewport();
+    void writeDefaultDimstyles();
     void writeRecordHead(const char* type, const db::DbObject& record, const char* subclass);
     void writeLinetype(const db::LinetypeTableRecord& lt);
     void writeLayer(const db::LayerTableRecord& layer);
@@ -53,6 +60,7 @@ private:
     db::Handle extraHandle(const char* key);
 
     const db::Database& m_db;
+    std::string m_version = "AC1015";
     std::string m_out;
     GroupWriter m_w;
     std::uint64_t m_nextExtra = 0;

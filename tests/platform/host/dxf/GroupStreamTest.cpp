@@ -183,10 +183,10 @@ TEST(GroupReader, ReadsTypedValuesTolerantOfCrlfAndSpaces)
     EXPECT_EQ(g->integer, 1);
     g = r.next();
     EXPECT_EQ(g->value, "  keep spaces ");
-    g = r.next();
-    EXPECT_EQ(g->code, 999);
-    g = r.next();
+    g = r.next(); // the comment is passed over
+    EXPECT_EQ(g->code, 71);
     EXPECT_EQ(g->integer, 1); // integral value in real form
+    EXPECT_EQ(r.comments(), 1u);
     EXPECT_FALSE(r.next());
     EXPECT_FALSE(r.failed());
 }
@@ -205,7 +205,6 @@ TEST(GroupReader, ReportsMalformedInputWithItsLine)
         {"real not a number", "0\nLINE\n10\n1.5x\n", kErrorMalformed, "line 4:"},
         {"int32 not a number", "0\nLINE\n90\n12abc\n", kErrorMalformed, "line 4:"},
         {"int16 as text", "0\nLINE\n70\nseven\n", kErrorMalformed, "line 4:"},
-        {"handle not hex", "0\nLINE\n5\nXYZ\n", kErrorMalformed, "line 4:"},
         {"empty code line", "0\nLINE\n\n1\n", kErrorMalformed, "line 3:"},
     };
     for (const Row& row : rows) {
@@ -217,6 +216,20 @@ TEST(GroupReader, ReportsMalformedInputWithItsLine)
         EXPECT_EQ(r.error()->code, row.code);
         EXPECT_EQ(r.error()->message.rfind(row.line, 0), 0u) << r.error()->message;
     }
+}
+
+TEST(GroupReader, TextWhereAHandleStandsIsKeptWithANote)
+{
+    GroupReader r("0\nDIMENSION\n340\nStandard\n5\n1F\n");
+    ASSERT_TRUE(r.next());
+    auto g = r.next();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->value, "Standard");
+    EXPECT_EQ(g->handle(), 0u);
+    EXPECT_EQ(r.next()->handle(), 0x1Fu);
+    EXPECT_FALSE(r.failed());
+    ASSERT_EQ(r.notes().size(), 1u);
+    EXPECT_EQ(r.notes()[0].rfind("line 4: value \"Standard\" of group code 340", 0), 0u);
 }
 
 TEST(GroupReader, PeekAndUnreadReturnTheSameGroup)

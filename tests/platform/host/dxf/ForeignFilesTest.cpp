@@ -1,0 +1,472 @@
+// Files written by other programs: what the model does not hold is kept and written back, odd
+// but harmless writing is read with a warning.
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/BinaryDxf.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace host::dxf {
+namespace {
+
+using namespace host::db;
+
+// Groups as "code\nvalue\n" lines from pairs, so fixtures read like the file.
+std::string dxf(std::initializer_list<std::pair<int, const char*>> groups)
+{
+    std::string out;
+    for (const auto& [code, value] : groups)
+        out += std::to_string(code) + "\n" + value + "\n";
+    return out;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::unique_ptr<Database> readOrFail(const std::string& text,
+                                     std::vector<std::string>* warnings = nullptr)
+{
+    auto db = readDxfString(text, warnings);
+    EXPECT_TRUE(db) << db.error().message;
+    return db ? std::move(*db) : nullptr;
+}
+
+// Saving, reading the save and saving again gives the same text.
+std::string saveTwice(const Database& db)
+{
+    const std::string first = writeDxfString(db);
+    auto again = readDxfString(first);
+    EXPECT_TRUE(again);
+    if (again) {
+        EXPECT_EQ(writeDxfString(**again), first);
+    }
+    return first;
+}
+
+const std::string kHeader2000 = dxf({{0, "SECTION"},
+                                     {2, "HEADER"},
+                                     {9, "$ACADVER"},
+                                     {1, "AC1027"},
+                                     {9, "$HANDSEED"},
+                                     {5, "100"},
+                                     {0, "ENDSEC"}});
+
+TEST(DxfForeignFiles, TablesAndSectionsWithoutModelAreWrittenBackWithTheirHandles)
+{
+    const std::string text = dxf({{999, "written elsewhere"}}) + kHeader2000 +
+                             dxf({{0, "SECTION"},
+                                  {2, "CLASSES"},
+                                  {0, "CLASS"},
+                                  {1, "ACDBPLACEHOLDER"},
+                                  {2, "AcDbPlaceHolder"},
+                                  {3, "ObjectDBX Classes"},
+                                  {90, "0"},
+                                  {0, "ENDSEC"},
+                                  {0, "SECTION"},
+                                  {2, "TABLES"},
+                                  {0, "TABLE"},
+                                  {2, "DIMSTYLE"},
+                                  {5, "A"},
+                                  {330, "0"},
+                                  {100, "AcDbSymbolTable"},
+                                  {70, "2"},
+                                  {100, "AcDbDimStyleTable"},
+                                  {71, "2"},
+                                  {0, "DIMSTYLE"},
+                                  {105, "27"},
+                                  {330, "A"},
+                                  {100, "AcDbSymbolTableRecord"},
+                                  {100, "AcDbDimStyleTableRecord"},
+                                  {2, "Standard"},
+                                  {70, "0"},
+                                  {0, "DIMSTYLE"},
+                                  {105, "2A"},
+                                  {330, "A"},
+                                  {100, "AcDbSymbolTableRecord"},
+                                  {100, "AcDbDimStyleTableRecord"},
+                                  {2, "ISO-25"},
+                                  {70, "0"},
+                                  {41, "2.5"},
+                                  {0, "ENDTAB"},
+                                  {0, "ENDSEC"},
+                                  {0, "SECTION"},
+                                  {2, "THUMBNAILIMAGE"},
+                                  {90, "2"},
+                                  {310, "ABCD"},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}});
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    const std::string saved = saveTwice(*db);
+    EXPECT_EQ(saved.rfind("999\nwritten elsewhere\n  0\nSECTION\n", 0), 0u);
+    EXPECT_TRUE(contains(saved, "$ACADVER\n  1\nAC1027\n"));
+    EXPECT_TRUE(contains(saved, "CLASSES\n  0\nCLASS\n  1\nACDBPLACEHOLDER\n"));
+    EXPECT_TRUE(contains(saved, "  0\nDIMSTYLE\n105\n2A\n330\nA\n100\nAcDbSymbolTableRecord\n"
+                                "100\nAcDbDimStyleTableRecord\n  2\nISO-25\n 70\n0\n 41\n2.5\n"));
+    EXPECT_TRUE(contains(saved, "  2\nTHUMBNAILIMAGE\n 90\n2\n310\nABCD\n  0\nENDSEC\n"));
+    // The kept records keep their handles taken: new objects get others.
+    auto line = db->appendToModelSpace(std::make_unique<Line>());
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->handle().value, 0x2Au);
+}
+
+TEST(DxfForeignFiles, FileRecordsWinOverDefaultsEvenWhenLayerXDataComeFirst)
+{
+    // The layer carries extended data of an application the APPID table lists only later;
+    // the file's own Standard style (with its font) and its layout block records stay.
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"},
+                                                {2, "TABLES"},
+                                                {0, "TABLE"},
+                                                {2, "LAYER"},
+                                                {5, "2"},
+                                                {70, "1"},
+                                                {0, "LAYER"},
+                                                {5, "10"},
+                                                {100, "AcDbSymbolTableRecord"},
+                                                {100, "AcDbLayerTableRecord"},
+                                                {2, "0"},
+                                                {70, "0"},
+                                                {62, "7"},
+                                                {6, "Continuous"},
+                                                {390, "F"},
+                                                {1001, "QCAD"},
+                                                {1000, "x"},
+                                                {0, "ENDTAB"},
+                                                {0, "TABLE"},
+                                                {2, "STYLE"},
+                                                {5, "3"},
+                                                {70, "1"},
+                                                {0, "STYLE"},
+                                                {5, "11"},
+                                                {100, "AcDbSymbolTableRecord"},
+                                                {100, "AcDbTextStyleTableRecord"},
+                                                {2, "Standard"},
+                                                {70, "0"},
+                                                {40, "0"},
+                                                {41, "1"},
+                                                {3, "arial.ttf"},
+                                                {0, "ENDTAB"},
+                                                {0, "TABLE"},
+                                                {2, "APPID"},
+                                                {5, "9"},
+                                                {70, "2"},
+                                                {0, "APPID"},
+                                                {5, "12"},
+                                                {100, "AcDbSymbolTableRecord"},
+                                                {100, "AcDbRegAppTableRecord"},
+                                                {2, "ACAD"},
+                                                {70, "0"},
+                                                {0, "APPID"},
+                                                {5, "13"},
+                                                {100, "AcDbSymbolTableRecord"},
+                                                {100, "AcDbRegAppTableRecord"},
+                                                {2, "QCAD"},
+                                                {70, "0"},
+                                                {0, "ENDTAB"},
+                                                {0, "TABLE"},
+                                                {2, "BLOCK_RECORD"},
+                                                {5, "1"},
+                                                {70, "2"},
+                                                {0, "BLOCK_RECORD"},
+                                                {5, "1F"},
+                                                {100, "AcDbSymbolTableRecord"},
+                                                {100, "AcDbBlockTableRecord"},
+                                                {2, "*Model_Space"},
+                                                {0, "BLOCK_RECORD"},
+                                                {5, "58"},
+                                                {100, "AcDbSymbolTableRecord"},
+                                                {100, "AcDbBlockTableRecord"},
+                                                {2, "*Paper_Space"},
+                                                {0, "ENDTAB"},
+                                                {0, "ENDSEC"},
+                                                {0, "EOF"}});
+    std::vector<std::string> warnings;
+    auto db = readOrFail(text, &warnings);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->paperSpaceId().handle().value, 0x58u);
+    EXPECT_EQ(db->modelSpaceId().handle().value, 0x1Fu);
+    EXPECT_EQ(db->findRegApp("QCAD").handle().value, 0x13u);
+    const auto* standard = cast<TextStyleTableRecord>(db->standardTextStyleId().object());
+    ASSERT_TRUE(standard);
+    EXPECT_EQ(standard->handle().value, 0x11u);
+    EXPECT_EQ(standard->fileName(), "arial.ttf");
+    EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+        return contains(w, "skipped") || contains(w, "registered");
+    })) << testing::PrintToString(warnings);
+    // The layer's plot-style link is kept before its extended data.
+    EXPECT_TRUE(contains(saveTwice(*db), "390\nF\n1001\nQCAD\n"));
+}
+
+TEST(DxfForeignFiles, OddWritingIsReadWithAWarning)
+{
+    // A comment at the top, header variables after the header's end, a style name where a
+    // handle stands, properties after the type's own marker.
+    const std::string text =
+        dxf({{999, "dxflib 2.0"}, {0, "SECTION"},      {2, "HEADER"},     {9, "$ACADVER"},
+             {1, "AC1015"},       {0, "ENDSEC"},       {9, "$INSUNITS"},  {70, "6"},
+             {0, "ENDSEC"},       {0, "SECTION"},      {2, "ENTITIES"},   {0, "LINE"},
+             {5, "30"},           {100, "AcDbEntity"}, {100, "AcDbLine"}, {8, "PIPES"},
+             {62, "3"},           {370, "50"},         {10, "1"},         {20, "2"},
+             {30, "0"},           {11, "3"},           {21, "4"},         {31, "0"},
+             {340, "Standard"},   {0, "ENDSEC"},       {0, "EOF"}});
+    std::vector<std::string> warnings;
+    auto db = readOrFail(text, &warnings);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->insunits(), 6);
+    const auto* line = cast<Line>(db->getObjectId(Handle(0x30)).object());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->layer(), "PIPES");
+    EXPECT_EQ(line->colorIndex(), 3);
+    EXPECT_EQ(line->lineWeight(), 50);
+    EXPECT_EQ(line->end(), geom::Point3d(3, 4, 0));
+    const std::string all = testing::PrintToString(warnings);
+    EXPECT_TRUE(contains(all, "outside the HEADER section")) << all;
+    EXPECT_TRUE(contains(all, "\\\"Standard\\\" of group code 340")) << all;
+    // The stray value is kept where it stood.
+    EXPECT_TRUE(contains(saveTwice(*db), "340\nStandard\n"));
+}
+
+TEST(DxfForeignFiles, UninterpretedGroupsOfKnownTypesAreKept)
+{
+    const std::string text =
+        kHeader2000 + dxf({{0, "SECTION"},
+                           {2, "BLOCKS"},
+                           {0, "BLOCK"},
+                           {5, "40"},
+                           {8, "0"},
+                           {2, "FLAG"},
+                           {70, "0"},
+                           {10, "0"},
+                           {20, "0"},
+                           {30, "0"},
+                           {0, "ENDBLK"},
+                           {5, "41"},
+                           {8, "0"},
+                           {0, "ENDSEC"},
+                           {0, "SECTION"},
+                           {2, "ENTITIES"},
+                           // An array of references: 5 x 5 at 10 units, rotated.
+                           {0, "INSERT"},
+                           {5, "50"},
+                           {100, "AcDbEntity"},
+                           {8, "0"},
+                           {440, "33554661"},
+                           {100, "AcDbMInsertBlock"},
+                           {2, "FLAG"},
+                           {10, "7"},
+                           {20, "8"},
+                           {30, "0"},
+                           {50, "15"},
+                           {70, "5"},
+                           {71, "5"},
+                           {44, "10"},
+                           {45, "10"},
+                           // A text followed by its column data, under the same codes.
+                           {0, "MTEXT"},
+                           {5, "51"},
+                           {100, "AcDbEntity"},
+                           {8, "0"},
+                           {100, "AcDbMText"},
+                           {10, "1"},
+                           {20, "2"},
+                           {30, "0"},
+                           {40, "2.5"},
+                           {41, "100"},
+                           {71, "1"},
+                           {72, "1"},
+                           {1, "Text"},
+                           {73, "1"},
+                           {44, "1.5"},
+                           {101, "Embedded Object"},
+                           {70, "1"},
+                           {10, "1"},
+                           {20, "0"},
+                           {30, "0"},
+                           {11, "99"},
+                           {21, "98"},
+                           {31, "0"},
+                           {40, "77"},
+                           {71, "5"},
+                           {0, "ENDSEC"},
+                           {0, "EOF"}});
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    const auto* array = cast<BlockReference>(db->getObjectId(Handle(0x50)).object());
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->position(), geom::Point3d(7, 8, 0));
+    const auto* mtext = cast<MText>(db->getObjectId(Handle(0x51)).object());
+    ASSERT_TRUE(mtext);
+    EXPECT_EQ(mtext->location(), geom::Point3d(1, 2, 0));
+    EXPECT_EQ(mtext->textHeight(), 2.5);
+    EXPECT_EQ(mtext->attachment(), MText::Attachment(1));
+    EXPECT_EQ(mtext->lineSpacingFactor(), 1.5);
+
+    const std::string saved = saveTwice(*db);
+    EXPECT_TRUE(contains(saved, "  8\n0\n440\n33554661\n"));
+    EXPECT_TRUE(contains(saved, " 70\n5\n 71\n5\n 44\n10\n 45\n10\n"));
+    EXPECT_TRUE(contains(saved, "101\nEmbedded Object\n 70\n1\n"));
+}
+
+TEST(DxfForeignFiles, HatchKeepsItsBoundarySourcesAndGradient)
+{
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"},
+                                                {2, "ENTITIES"},
+                                                {0, "LWPOLYLINE"},
+                                                {5, "60"},
+                                                {100, "AcDbEntity"},
+                                                {8, "0"},
+                                                {100, "AcDbPolyline"},
+                                                {90, "3"},
+                                                {70, "1"},
+                                                {10, "0"},
+                                                {20, "0"},
+                                                {10, "4"},
+                                                {20, "0"},
+                                                {10, "0"},
+                                                {20, "3"},
+                                                {0, "HATCH"},
+                                                {5, "61"},
+                                                {100, "AcDbEntity"},
+                                                {8, "0"},
+                                                {100, "AcDbHatch"},
+                                                {10, "0"},
+                                                {20, "0"},
+                                                {30, "0"},
+                                                {210, "0"},
+                                                {220, "0"},
+                                                {230, "1"},
+                                                {2, "SOLID"},
+                                                {70, "1"},
+                                                {71, "1"},
+                                                {91, "1"},
+                                                {92, "3"},
+                                                {72, "0"},
+                                                {73, "1"},
+                                                {93, "3"},
+                                                {10, "0"},
+                                                {20, "0"},
+                                                {10, "4"},
+                                                {20, "0"},
+                                                {10, "0"},
+                                                {20, "3"},
+                                                {97, "1"},
+                                                {330, "60"},
+                                                {75, "1"},
+                                                {76, "1"},
+                                                {98, "0"},
+                                                {450, "1"},
+                                                {451, "0"},
+                                                {452, "0"},
+                                                {453, "2"},
+                                                {460, "0"},
+                                                {461, "0"},
+                                                {470, "LINEAR"},
+                                                {0, "ENDSEC"},
+                                                {0, "EOF"}});
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    const auto* hatch = cast<Hatch>(db->getObjectId(Handle(0x61)).object());
+    ASSERT_TRUE(hatch);
+    ASSERT_EQ(hatch->loops().size(), 1u);
+    ASSERT_EQ(hatch->loops()[0].sources.size(), 1u);
+    EXPECT_EQ(hatch->loops()[0].sources[0].handle().value, 0x60u);
+    const std::string saved = saveTwice(*db);
+    EXPECT_TRUE(contains(saved, " 97\n1\n330\n60\n"));
+    EXPECT_TRUE(contains(saved, "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n470\nLINEAR\n"));
+}
+
+TEST(DxfForeignFiles, ObjectDataAfterAnIntegerGroupOfTheXDataRangeAreKept)
+{
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"},
+                                                {2, "OBJECTS"},
+                                                {0, "DICTIONARY"},
+                                                {5, "C"},
+                                                {330, "0"},
+                                                {100, "AcDbDictionary"},
+                                                {3, "DATA"},
+                                                {350, "D"},
+                                                {0, "XRECORD"},
+                                                {5, "D"},
+                                                {330, "C"},
+                                                {100, "AcDbXrecord"},
+                                                {280, "1"},
+                                                {1070, "7"},
+                                                {1000, "after"},
+                                                {40, "2.5"},
+                                                {0, "ENDSEC"},
+                                                {0, "EOF"}});
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    const auto* xrec = cast<XRecord>(db->getObjectId(Handle(0xD)).object());
+    ASSERT_TRUE(xrec);
+    const ResultBuffer expected = {{1070, 7}, {1000, "after"}, {40, 2.5}};
+    EXPECT_EQ(xrec->data(), expected);
+}
+
+TEST(DxfForeignFiles, OldReleaseIsSavedWithHandlesAndMarkers)
+{
+    const std::string text = dxf({{0, "SECTION"}, {2, "HEADER"},  {9, "$ACADVER"},
+                                  {1, "AC1009"},  {0, "ENDSEC"},  {0, "SECTION"},
+                                  {2, "TABLES"},  {0, "TABLE"},   {2, "VIEW"},
+                                  {70, "1"},      {0, "VIEW"},    {2, "NORTH"},
+                                  {70, "0"},      {40, "10"},     {0, "ENDTAB"},
+                                  {0, "ENDSEC"},  {0, "SECTION"}, {2, "BLOCKS"},
+                                  {0, "BLOCK"},   {8, "0"},       {2, "$MODEL_SPACE"},
+                                  {70, "0"},      {10, "0"},      {20, "0"},
+                                  {30, "0"},      {0, "ENDBLK"},  {8, "0"},
+                                  {0, "BLOCK"},   {8, "0"},       {2, "B"},
+                                  {70, "0"},      {10, "0"},      {20, "0"},
+                                  {30, "0"},      {0, "ENDBLK"},  {8, "0"},
+                                  {0, "ENDSEC"},  {0, "SECTION"}, {2, "ENTITIES"},
+                                  {0, "LINE"},    {8, "0"},       {10, "0"},
+                                  {20, "0"},      {11, "1"},      {21, "0"},
+                                  {0, "ENDSEC"},  {0, "EOF"}});
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(db->findBlock("B").isNull());
+    EXPECT_TRUE(db->findBlock("$MODEL_SPACE").isNull());
+    const std::string saved = saveTwice(*db);
+    EXPECT_TRUE(contains(saved, "$ACADVER\n  1\nAC1015\n"));
+    EXPECT_FALSE(contains(saved, "\n  5\n0\n")) << "a record or mark without handle";
+    EXPECT_TRUE(
+        contains(saved, "100\nAcDbSymbolTableRecord\n100\nAcDbViewTableRecord\n  2\nNORTH\n"));
+}
+
+TEST(DxfForeignFiles, BinaryDxfReadsAsItsTextForm)
+{
+    // Sentinel, then groups with two-byte codes: 0 SECTION, 2 ENTITIES, a LINE with a real,
+    // 0 ENDSEC, 0 EOF.
+    std::string bin("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    auto code = [&](int c) {
+        bin += static_cast<char>(c & 0xFF);
+        bin += static_cast<char>(c >> 8);
+    };
+    auto text = [&](const char* s) {
+        bin += s;
+        bin += '\0';
+    };
+    auto real = [&](double d) { bin.append(reinterpret_cast<const char*>(&d), 8); };
+    code(0), text("SECTION"), code(2), text("ENTITIES"), code(0), text("LINE"), code(8), text("0");
+    code(10), real(1.5), code(20), real(-2), code(11), real(3), code(21), real(4);
+    code(0), text("ENDSEC"), code(0), text("EOF");
+    ASSERT_TRUE(isBinaryDxf(bin));
+    auto db = readDxfString(bin);
+    ASSERT_TRUE(db) << db.error().message;
+    const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+    ASSERT_EQ(ms->entityIds().size(), 1u);
+    const auto* line = cast<Line>(ms->entityIds().front().object());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->start(), geom::Point3d(1.5, -2, 0));
+
+    // Cut inside a real number: refused with a message saying where.
+    auto cut = readDxfString(bin.substr(0, 70));
+    ASSERT_FALSE(cut);
+    EXPECT_TRUE(contains(cut.error().message, "binary DXF")) << cut.error().message;
+}
+
+} // namespace
+} // namespace host::dxf

@@ -1,0 +1,225 @@
+// Reading and saving the hostile drawings of the shared test data: each once crashed, hung or
+// exhausted memory, and must now give a drawing or a message.
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/host/dxf/GroupReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace host::dxf {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace host::db;
+
+fs::path hostile(const char* name)
+{
+    return fs::path(TVX_TESTDATA_DIR) / "dxf-hostile" / name;
+}
+
+bool anyWarningHas(const std::vector<std::string>& warnings, std::string_view text)
+{
+    return std::any_of(warnings.begin(), warnings.end(),
+                       [&](const std::string& w) { return w.find(text) != std::string::npos; });
+}
+
+TEST(DxfHostile, HugeNumberInAnIntegerGroupIsRefusedWithoutConversion)
+{
+    // Values outside int64 in real form: converting them would be undefined.
+    for (const char* text : {"5E55", "-5E55", "9223372036854775808.0", "1e400", "nan"}) {
+        SCOPED_TRACE(text);
+        int64_t out = 7;
+        EXPECT_FALSE(GroupReader::parseInt(text, out));
+    }
+    int64_t out = 0;
+    EXPECT_TRUE(GroupReader::parseInt("-9223372036854775808.0", out));
+    EXPECT_EQ(out, INT64_MIN);
+    EXPECT_TRUE(GroupReader::parseInt("42.0", out));
+    EXPECT_EQ(out, 42);
+
+    const fs::path file = hostile("float-overflow-int-group.dxf");
+    if (!fs::exists(file))
+        GTEST_SKIP() << file << " is not present";
+    auto db = readDxfFile(file);
+    ASSERT_FALSE(db);
+    EXPECT_NE(db.error().message.find("is not an integer"), std::string::npos)
+        << db.error().message;
+}
+
+TEST(DxfHostile, FarHandlesSaveInSpaceOfTheObjects)
+{
+    for (const char* name : {"huge-handle-save.dxf", "handle-ffffffffff.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = hostile(name);
+        if (!fs::exists(file))
+            GTEST_SKIP() << file << " is not present";
+        std::vector<std::string> warnings;
+        auto db = readDxfFile(file, &warnings);
+        ASSERT_TRUE(db) << db.error().message;
+        const std::string saved = writeDxfString(**db);
+        // A few kilobytes of drawing, not handle x 180 bytes.
+        EXPECT_LT(saved.capacity(), size_t(1) << 20);
+        auto again = readDxfString(saved);
+        ASSERT_TRUE(again) << again.error().message;
+        EXPECT_EQ(writeDxfString(**again), saved);
+    }
+}
+
+TEST(DxfHostile, LineWithHandleFFFFFFFFFFKeepsItWhileNotBeyondTheLimit)
+{
+    const fs::path file = hostile("handle-ffffffffff.dxf");
+    if (!fs::exists(file))
+        GTEST_SKIP() << file << " is not present";
+    auto db = readDxfFile(file);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE((*db)->getObjectId(Handle(0xFFFFFFFFFFull)).isValid());
+    // The next handle follows it: no wrap, no reuse.
+    auto added = (*db)->appendToModelSpace(std::make_unique<Line>());
+    ASSERT_TRUE(added);
+    EXPECT_GT(added->handle().value, 0xFFFFFFFFFFull);
+}
+
+TEST(DxfHostile, SeedAtTheMaximumNeverWrapsToHandleZero)
+{
+    const fs::path file = hostile("handseed-max-wraps.dxf");
+    if (!fs::exists(file))
+        GTEST_SKIP() << file << " is not present";
+    std::vector<std::string> warnings;
+    auto db = readDxfFile(file, &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(anyWarningHas(warnings, "$HANDSEED FFFFFFFFFFFFFFFF is beyond the largest handle"));
+    auto added = (*db)->appendToModelSpace(std::make_unique<Line>());
+    ASSERT_TRUE(added);
+    EXPECT_GT(added->handle().value, 0x20u);
+    const std::string saved = writeDxfString(**db);
+    EXPECT_EQ(saved.find("\n  5\n0\n"), std::string::npos) << "a handle 0 was written";
+    EXPECT_TRUE(readDxfString(saved));
+}
+
+TEST(DxfHostile, HandleAndReferenceBeyondTheLimitAreReplacedAndDropped)
+{
+    const std::string text = "0\nSECTION\n2\nENTITIES\n"
+                             "0\nLINE\n5\nFFFFFFFFFFFFFFFF\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                             "0\nLINE\n5\n30\n102\n{ACAD_REACTORS\n330\n1000000000000\n102\n}\n"
+                             "8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                             "0\nENDSEC\n0\nEOF\n";
+    std::vector<std::string> warnings;
+    auto db = readDxfString(text, &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(anyWarningHas(warnings, "handle FFFFFFFFFFFFFFFF is beyond the largest handle"));
+    EXPECT_TRUE(anyWarningHas(warnings, "points to handle 1000000000000, which is beyond"));
+    EXPECT_LE((*db)->handseed().value, kMaxHandle + 1);
+    const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+    ASSERT_EQ(ms->entityIds().size(), 2u);
+    for (ObjectId id : ms->entityIds())
+        EXPECT_LE(id.handle().value, kMaxHandle);
+}
+
+TEST(DxfHostile, DanglingReferenceUnderAFarSeedIsCheckedOverTheObjectsThatExist)
+{
+    const fs::path file = hostile("handseed-4g-dangling.dxf");
+    if (!fs::exists(file))
+        GTEST_SKIP() << file << " is not present";
+    std::vector<std::string> warnings;
+    auto db = readDxfFile(file, &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(anyWarningHas(warnings, "points to handle 77, which the file does not define"));
+    const auto* line = cast<Line>((*db)->getObjectId(Handle(0x20)).object());
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->persistentReactors().empty());
+    EXPECT_TRUE(readDxfString(writeDxfString(**db)));
+}
+
+TEST(DxfHostile, BlockInsertingItselfIsReportedAndHasFiniteExtents)
+{
+    const fs::path file = hostile("block-inserts-itself.dxf");
+    if (!fs::exists(file))
+        GTEST_SKIP() << file << " is not present";
+    std::vector<std::string> warnings;
+    auto db = readDxfFile(file, &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(anyWarningHas(warnings, "block \"VALVE\" inserts itself"));
+    const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+    bool sawInsert = false;
+    for (ObjectId id : ms->entityIds())
+        if (const auto* ref = cast<BlockReference>(id.object())) {
+            sawInsert = true;
+            auto ext = ref->getGeomExtents();
+            ASSERT_TRUE(ext) << ext.error().message;
+            // The valve's own lines at 500,0 with unit scale; the inner self-reference adds
+            // nothing.
+            EXPECT_LT(ext->maxPoint().x, 1e6);
+        }
+    EXPECT_TRUE(sawInsert);
+}
+
+TEST(DxfHostile, CycleThroughTwoBlocksNamesBoth)
+{
+    auto block = [](const char* name, const char* handle, const char* inner, const char* h2) {
+        return std::string("0\nBLOCK\n5\n") + handle + "\n8\n0\n2\n" + name +
+               "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n0\nLINE\n8\n0\n10\n0\n20\n0\n" +
+               "11\n1\n21\n1\n0\nINSERT\n5\n" + h2 + "\n8\n0\n2\n" + inner +
+               "\n10\n5\n20\n0\n0\nENDBLK\n8\n0\n";
+    };
+    const std::string text = "0\nSECTION\n2\nBLOCKS\n" + block("A", "A0", "B", "A1") +
+                             block("B", "B0", "A", "B1") +
+                             "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                             "0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    std::vector<std::string> warnings;
+    auto db = readDxfString(text, &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(anyWarningHas(warnings, "inserts itself through"))
+        << testing::PrintToString(warnings);
+    const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+    const auto* ref = cast<BlockReference>(ms->entityIds().front().object());
+    // A's line, B's line moved by 5; the reference back to A was removed.
+    ASSERT_TRUE(ref->getGeomExtents());
+    EXPECT_DOUBLE_EQ(ref->getGeomExtents()->maxPoint().x, 6.0);
+
+    // A cycle made afterwards: the walk of extents stops where A repeats.
+    auto* b = cast<BlockTableRecord>((*db)->findBlock("B").object());
+    auto back = std::make_unique<BlockReference>();
+    back->setBlockTableRecord((*db)->findBlock("A"));
+    back->setPosition(geom::Point3d(5, 0, 0));
+    ASSERT_TRUE(b->appendEntity(std::move(back)));
+    auto ext = ref->getGeomExtents();
+    ASSERT_TRUE(ext);
+    EXPECT_DOUBLE_EQ(ext->maxPoint().x, 6.0);
+}
+
+TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
+{
+    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    if (!fs::exists(checker) ||
+        std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 with ezdxf or the checker is not on this machine";
+    const fs::path dir = fs::temp_directory_path() / ("tvx_hostile_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name :
+         {"huge-handle-save.dxf", "handle-ffffffffff.dxf", "block-inserts-itself.dxf",
+          "handseed-4g-dangling.dxf", "handseed-max-wraps.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = hostile(name);
+        if (!fs::exists(file))
+            continue;
+        auto db = readDxfFile(file);
+        ASSERT_TRUE(db) << db.error().message;
+        const fs::path saved = dir / name;
+        ASSERT_TRUE(writeDxfFile(**db, saved));
+        const fs::path out = dir / "out.txt";
+        const std::string run = "/usr/bin/python3 " + checker.string() + " " + saved.string() +
+                                " > " + out.string() + " 2>&1";
+        const int status = std::system(run.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 0) << *readWholeFile(out);
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace host::dxf

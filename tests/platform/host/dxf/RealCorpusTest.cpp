@@ -1,0 +1,95 @@
+// Drawings written by other programs: each is opened and saved, and the saved file must open in
+// an independent reader with everything the original holds, and save again byte for byte.
+#include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/host/dxf/GroupReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace host::dxf {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ezdxfAvailable()
+{
+    return fs::exists("/usr/bin/python3") &&
+           std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") == 0;
+}
+
+// Runs a python script over the files; the exit status and what it printed.
+std::pair<int, std::string> runPython(const fs::path& script, const std::string& args,
+                                      const fs::path& out)
+{
+    const std::string run =
+        "/usr/bin/python3 " + script.string() + " " + args + " > " + out.string() + " 2>&1";
+    const int status = std::system(run.c_str());
+    tvx::Result<std::string> text = readWholeFile(out);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text ? *text : std::string()};
+}
+
+TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
+{
+    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "dxf-real";
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << corpus << " is not present";
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "python3 with ezdxf is not on this machine";
+    const fs::path compare = fs::path(TVX_SOURCE_DIR) / "tests/platform/host/dxf/compare_dxf.py";
+    const fs::path dxfcheck = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    const fs::path dir =
+        fs::temp_directory_path() / ("tvx_real_corpus_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(corpus))
+        if (entry.path().extension() == ".dxf")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::vector<std::string> warnings;
+        auto db = readDxfFile(file, &warnings);
+        EXPECT_TRUE(db) << db.error().message;
+        if (!db)
+            continue;
+        const fs::path saved = dir / file.filename();
+        ASSERT_TRUE(writeDxfFile(**db, saved));
+
+        auto again = readDxfFile(saved);
+        EXPECT_TRUE(again) << again.error().message;
+        if (!again)
+            continue;
+        const std::string second = writeDxfString(**again);
+        if (second != *readWholeFile(saved)) {
+            ADD_FAILURE() << "the second save differs from the first";
+            std::ofstream(saved.string() + ".again") << second;
+        }
+
+        const fs::path out = dir / "out.txt";
+        const auto [compared, differences] =
+            runPython(compare, file.string() + " " + saved.string(), out);
+        EXPECT_EQ(compared, 0) << differences;
+        if (fs::exists(dxfcheck)) {
+            const auto [checked, problems] = runPython(dxfcheck, saved.string(), out);
+            EXPECT_EQ(checked, 0) << problems;
+        }
+    }
+    // The saved files stay for a look when something failed.
+    if (HasFailure())
+        std::printf("saved drawings kept in %s\n", dir.c_str());
+    else
+        fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace host::dxf

@@ -534,7 +534,7 @@ host::db::ObjectId CFittingsContext::insertBlock(const std::string& name, const 
     if (definition.isNull())
         return {};
     const host::db::ObjectId id =
-        TarvexInsert(definition, fitting.point, 0.0, host::geom::Scale3d(scale, scale, scale),
+        TarvexInsert(definition, fitting.point, 0.0, host::geom::Scale3d{scale, scale, scale},
                      Vector3d::kZAxis, CString(fitting.layer));
     if (id.isNull())
         return {};

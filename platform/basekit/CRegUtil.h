@@ -29,7 +29,8 @@ public:
                                           const CString& value);
     static bool WriteProfileIntCurUser(const CString& key, const CString& valueName, int value);
 
-    // The user's local application-data folder ending in "/"; empty when there is none.
+    // The user's local application-data folder ending in "/", made when it is missing; empty
+    // when it cannot be made.
     static CString getLocalAppDataPath();
 
     static constexpr const char* kDefaultLanguage = "DEU";

@@ -39,9 +39,11 @@ clang: deps
 	cmake --build $(BUILD)-clang -j $(JOBS)
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
 
-# Every test under AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails the test.
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (built with Clang, warnings as
+# errors); any finding fails the test.
 sanitize: deps
-	cmake -S . -B $(BUILD)-sanitize -G Ninja -DTVX_SANITIZE=ON $(CMAKE_FLAGS)
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-sanitize -G Ninja -DTVX_SANITIZE=ON -DTVX_WERROR=ON \
+	    $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

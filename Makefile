@@ -1,10 +1,12 @@
 # Thin wrapper over CMake. `make demo` runs the main job, `make test` runs every test;
-# both install what they need first.
+# both install what they need first. `make clang`, `make sanitize` and `make fuzz` build in
+# folders of their own beside $(BUILD).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_RUNS ?= 1000000
 
-.PHONY: all deps configure build demo test bench clean
+.PHONY: all deps configure build demo test bench clang sanitize fuzz clean
 
 all: build
 
@@ -31,5 +33,27 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	bash bench/run.sh $(BUILD)-bench
 
+# The same build and tests with Clang, warnings as errors.
+clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-clang -G Ninja -DTVX_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-clang -j $(JOBS)
+	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (built with Clang, warnings as
+# errors); any finding fails the test.
+sanitize: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-sanitize -G Ninja -DTVX_SANITIZE=ON -DTVX_WERROR=ON \
+	    $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	ASAN_OPTIONS=detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+
+# The fuzz targets (Clang's libFuzzer), each run for $(FUZZ_RUNS) inputs from seeded corpora.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DTVX_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	bash fuzz/run.sh $(BUILD)-fuzz $(FUZZ_RUNS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-clang $(BUILD)-sanitize $(BUILD)-fuzz

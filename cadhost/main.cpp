@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,7 +94,14 @@ int main(int argc, char** argv)
     if (startSuite && std::filesystem::exists(startModule, ec))
         options.modules.insert(options.modules.begin(), startModule.lexically_normal().string());
     return host::app::runHost(
-        options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
+        options,
+        [](const std::string& path) {
+            std::vector<std::string> warnings;
+            auto db = host::dxf::readDxfFile(path, &warnings);
+            if (db)
+                host::app::reportReadRepairs(path, warnings);
+            return db;
+        },
         [](const host::db::Database& db, const std::string& path) {
             return host::dxf::writeDxfFile(db, path);
         });

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ make ccache clang-format
+    cmake ninja-build g++ make ccache clang-format clang
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     zlib1g-dev
     python3 python3-ezdxf python3-matplotlib

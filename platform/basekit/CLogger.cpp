@@ -139,12 +139,16 @@ void CLogger::Write(const char* tag, const char* format, ...)
     std::lock_guard lock(s.mutex);
     if (!s.out)
         return;
+    if (!format) {
+        writeLine(s, timeText("%Y-%m-%d %H:%M:%S") + " [" + (tag ? tag : "") + "] ");
+        return;
+    }
     char fixed[1024];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(fixed, sizeof fixed, format ? format : "", args);
+    const int needed = std::vsnprintf(fixed, sizeof fixed, format, args);
     va_end(args);
     std::string text;
     if (needed >= static_cast<int>(sizeof fixed)) {

@@ -5,7 +5,6 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinPaths.h"
 
-#include <filesystem>
 #include <mutex>
 
 namespace basekit {
@@ -112,9 +111,8 @@ bool CRegUtil::WriteProfileIntCurUser(const CString& key, const CString& valueNa
 
 CString CRegUtil::getLocalAppDataPath()
 {
-    const std::string folder = win::localAppDataFolder();
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    const std::string folder = win::existingLocalAppDataFolder();
+    if (folder.empty())
         return CString();
     return CString(folder.back() == '/' ? folder : folder + "/");
 }

@@ -32,7 +32,8 @@ public:
     // edition's company (the edition itself): under "Software\TARVEX" whatever the company.
     static bool WriteENVtoCU(const CString& valueName, const CString& value);
 
-    // The user's local application-data folder ending in "/"; empty when there is none.
+    // The user's local application-data folder ending in "/", made when it is missing; empty
+    // when it cannot be made.
     static CString getLocalAppDataPath();
 
     static constexpr const char* kDefaultLanguage = "DEU";

@@ -12,15 +12,22 @@ void exchange(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store,
     if (!dx || dx->failed())
         return;
     TARVEXVARS* vars = store ? store : GetTarvexVarsPtr();
-    T value{};
+    // The control's value passes through storage of the exchange, never a local: the DDX_ call
+    // remembers it for the undo of a failed save, which runs after this function has returned.
+    T& value = dx->scratch<T>();
     if (!dx->m_bSaveAndValidate) {
         if (vars->get(name, value, 2))
             ddx(dx, id, value);
         return;
     }
     ddx(dx, id, value);
-    if (!dx->failed())
-        vars->set(name, value, 2);
+    if (dx->failed())
+        return;
+    // A later field refused puts the setting back as the dialog was opened with it.
+    T old{};
+    if (vars->get(name, old, 2))
+        dx->onUndo([vars, name, old] { vars->set(name, old, 2); });
+    vars->set(name, value, 2);
 }
 
 } // namespace

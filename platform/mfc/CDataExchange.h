@@ -5,6 +5,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CWnd;
@@ -27,11 +28,23 @@ public:
     // The control a DDX_ call just exchanged; `null` when the id names none.
     CWnd* PrepareCtrl(int id);
 
-    // Saves a member's value before a DDX_ call overwrites it.
+    // Saves a member's value before a DDX_ call overwrites it. The member must outlive the
+    // exchange: a caller without a member of its own exchanges through scratch().
     template <typename T> void remember(T& member)
     {
         m_undo.push_back([&member, old = member] { member = old; });
     }
+    // A value owned by the exchange, for a binding that has no member to exchange (a control
+    // bound to a setting): what a DDX_ call remembers of it stays valid until the exchange ends.
+    template <typename T> T& scratch()
+    {
+        auto value = std::make_shared<T>();
+        m_scratch.push_back(value);
+        return *value;
+    }
+    // Work to put back when a failed save is undone, in turn with the remembered members (a
+    // setting written from a scratch value).
+    void onUndo(std::function<void()> restore) { m_undo.push_back(std::move(restore)); }
     // Puts the remembered values back (the latest change first).
     void undo();
 
@@ -42,6 +55,7 @@ public:
 private:
     bool m_failed = false;
     std::vector<std::function<void()>> m_undo;
+    std::vector<std::shared_ptr<void>> m_scratch;
 };
 
 void DDX_Text(CDataExchange* dx, int id, CString& value);

@@ -40,6 +40,14 @@ std::string localAppDataFolder()
     return std::string(home && *home ? home : "/tmp") + "/.local/share";
 }
 
+std::string existingLocalAppDataFolder()
+{
+    const std::string folder = localAppDataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec) ? folder : std::string();
+}
+
 } // namespace win
 
 DWORD GetTempPathW(DWORD size, LPTSTR buffer)

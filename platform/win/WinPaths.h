@@ -23,6 +23,9 @@ std::string toNativePath(std::string_view path);
 std::string tempFolder();
 // The user's local application-data folder: $XDG_DATA_HOME, else ~/.local/share (no trailing "/").
 std::string localAppDataFolder();
+// The same folder, made with its parents when it is missing: on Windows it always exists. Empty
+// when it is not there and cannot be made (a file in the way, no right to create it).
+std::string existingLocalAppDataFolder();
 
 } // namespace win
 

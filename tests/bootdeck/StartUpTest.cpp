@@ -360,6 +360,19 @@ TEST_F(StartUp, WithoutARegistryValueTheConfigurationFileIsNamedAfterTheEditionI
     EXPECT_TRUE(fs::exists(m_dir / "data" / "TARVEX" / "Professional.cfg"));
 }
 
+TEST_F(StartUp, AnApplicationDataFolderNotYetMadeIsMadeAndTheStartGoesOn)
+{
+    host::app::stopHost();
+    const fs::path fresh = m_dir / "fresh" / ".local" / "share";
+    startHost(fresh);
+    ASSERT_TRUE(loadBootdeck().ok()) << allText();
+    host::app::eventLoop().runUntilIdle();
+    EXPECT_FALSE(printed("No Local Data Path found")) << allText();
+    EXPECT_FALSE(host::app::application().closeRequested());
+    host::app::moduleManager().sendMessage(*bootdeck(), host::app::AppMsg::Save, nullptr);
+    EXPECT_TRUE(fs::exists(fresh / "TARVEX" / "Professional.cfg"));
+}
+
 TEST_F(StartUp, AMissingSplashImageSkipsTheSplashAndTheStartGoesOn)
 {
     m_stage.remove("Data/bootdeck/Splash.png");
@@ -381,7 +394,8 @@ TEST_F(StartUp, ARefusedStartShowsWhyClosesTheHostOnceAndLeavesTheDrawingsAlone)
     };
     const Row rows[] = {
         {"unsupported host", true, false, "(48) Diese AutoCAD-Version wird nicht unterstützt."},
-        {"no application data", false, true, "(16) No Local Data Path found"},
+        {"application data folder that cannot be made", false, true,
+         "(16) No Local Data Path found"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -391,7 +405,9 @@ TEST_F(StartUp, ARefusedStartShowsWhyClosesTheHostOnceAndLeavesTheDrawingsAlone)
                           bootdeck::test::bootdeckForUnsupportedHost());
         stage.install(kPlantools, probeModule());
         fs::remove(m_dir / "probe.log");
-        startHost(row.appDataMissing ? m_dir / "no such folder" : m_dir / "data");
+        // A file stands where the folder would have to be made.
+        std::ofstream(m_dir / "a file") << "x";
+        startHost(row.appDataMissing ? m_dir / "a file" / "data" : m_dir / "data");
         ASSERT_TRUE(host::app::documentManager().newDocument().ok());
 
         // The host sees a successful initialisation; the start itself is given up.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 using namespace e2e;
@@ -122,13 +123,50 @@ TEST_F(SuiteStart, AnUnsupportedHostReleaseIsRefusedAndTheHostClosesItself)
 {
     m_stage.install("Basis/bootdeck_2k8x64.arx", bootdeck::test::bootdeckForUnsupportedHost());
     installProbes({kPlantools});
-    const CadhostResult result = run("MODULES\n");
+    const fs::path out = m_folder / "out.dxf";
+    const CadhostResult result = run("MODULES\n", {"-o", out.string()});
     EXPECT_TRUE(result.hasLine("[TARVEX] (48) Diese AutoCAD-Version wird nicht unterstützt."))
         << result.transcript;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.errors.find("The start failed: no script was run and nothing was saved."),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find("Diese AutoCAD-Version wird nicht unterstützt."),
+              std::string::npos)
+        << "the reason goes with it\n"
+        << result.errors;
+    EXPECT_FALSE(fs::exists(out));
     EXPECT_TRUE(loadingLines(result).empty()) << result.transcript;
     EXPECT_EQ(probeCount("loaded plantools_2k8x64.arx done=0"), 0);
     EXPECT_FALSE(result.hasLine("Command: MODULES")) << "the host closed before the script ran";
     EXPECT_FALSE(result.hasLine("A timer kept firing")) << "the quit request is sent once";
+}
+
+TEST_F(SuiteStart, ADataFolderThatCannotBeMadeFailsTheStartWithItsReason)
+{
+    installProbes({kPlantools});
+    // A file stands where the user's data folder would have to be made.
+    std::ofstream(m_folder / "a file") << "x";
+    const fs::path out = m_folder / "out.dxf";
+    const CadhostResult result =
+        run("MODULES\n", {"--data-home", (m_folder / "a file" / "data").string(), "--quiet", "-o",
+                          out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.errors.find("No Local Data Path found"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("no script was run and nothing was saved"), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(probeCount("loaded plantools_2k8x64.arx done=0"), 0);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(SuiteStart, ADataFolderNotYetMadeIsMadeAndTheStartGoesOn)
+{
+    installProbes({kPlantools});
+    const fs::path data = m_folder / "new" / "share";
+    const CadhostResult result = run("MODULES\n", {"--data-home", data.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(probeCount("loaded plantools_2k8x64.arx done=0"), 1);
+    EXPECT_TRUE(fs::is_directory(data / "TARVEX"));
 }
 
 TEST_F(SuiteStart, AfterUnloadModulesANewStartLoadsTheModulesAgain)

@@ -39,7 +39,8 @@ fs::path scriptPath(const std::string& name)
 
 namespace {
 
-int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err)
+int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
+        char** env = environ)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -50,7 +51,7 @@ int run(const std::vector<std::string>& argv, const fs::path& out, const fs::pat
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return -1;
@@ -60,16 +61,27 @@ int run(const std::vector<std::string>& argv, const fs::path& out, const fs::pat
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-} // namespace
-
-CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
-                         const std::vector<std::string>& args)
+fs::path writeScript(const TempFolder& folder, const std::string& script)
 {
     const fs::path scriptFile = folder / "script.scr";
-    {
-        std::ofstream out(scriptFile, std::ios::binary);
-        out << script;
-    }
+    std::ofstream out(scriptFile, std::ios::binary);
+    out << script;
+    return scriptFile;
+}
+
+CadhostResult finish(const TempFolder& folder, int status)
+{
+    CadhostResult result;
+    result.status = status;
+    result.transcript = readText(folder / "stdout.txt");
+    result.errors = readText(folder / "stderr.txt");
+    return result;
+}
+
+} // namespace
+
+CadhostResult runCadhostArgs(const TempFolder& folder, const std::vector<std::string>& args)
+{
     for (const char* sub : {"config", "data", "home"})
         fs::create_directories(folder / sub);
     std::vector<std::string> argv{TVX_CADHOST,
@@ -82,12 +94,37 @@ CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
                                   "--home",
                                   (folder / "home").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    argv.push_back(scriptFile.string());
-    CadhostResult result;
-    result.status = run(argv, folder / "stdout.txt", folder / "stderr.txt");
-    result.transcript = readText(folder / "stdout.txt");
-    result.errors = readText(folder / "stderr.txt");
-    return result;
+    return finish(folder, run(argv, folder / "stdout.txt", folder / "stderr.txt"));
+}
+
+CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
+                         const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = args;
+    all.push_back(writeScript(folder, script).string());
+    return runCadhostArgs(folder, all);
+}
+
+CadhostResult runCadhostFresh(const TempFolder& folder, const fs::path& home,
+                              const std::string& script, const std::vector<std::string>& args)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+            entry.rfind("TVX_", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + home.string());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv{TVX_CADHOST};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(writeScript(folder, script).string());
+    return finish(folder, run(argv, folder / "stdout.txt", folder / "stderr.txt", envp.data()));
 }
 
 std::unique_ptr<host::db::Database> readDrawing(const fs::path& path)

@@ -34,6 +34,15 @@ struct CadhostResult {
 CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
                          const std::vector<std::string>& args);
 
+// The same with the arguments as given: no script is added (a test passing a folder, or none).
+CadhostResult runCadhostArgs(const TempFolder& folder, const std::vector<std::string>& args);
+
+// Runs cadhost as a new user on a fresh machine would, as the README shows it: HOME is `home`,
+// an empty folder, no XDG_* or registry variable is set and no user folder is given; the stage
+// is cadhost's own folder. The script is written to folder/script.scr.
+CadhostResult runCadhostFresh(const TempFolder& folder, const std::filesystem::path& home,
+                              const std::string& script, const std::vector<std::string>& args);
+
 // The path of a script in tests/e2e/scripts.
 std::filesystem::path scriptPath(const std::string& name);
 std::string readText(const std::filesystem::path& path);

@@ -181,10 +181,18 @@ TEST(Cadhost, BadInputIsReportedAndLeavesTheDrawingAsItWas)
         const auto out = folder / "out.dxf";
         std::vector<std::string> args = row.args;
         args.insert(args.end(), {"-i", base.string(), "-o", out.string()});
+        std::filesystem::remove(out);
         auto run = runCadhost(folder, row.script, args);
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.hasLine(row.expected)) << run.transcript;
+        EXPECT_NE(run.errors.find(row.expected), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find("Segmentation"), std::string::npos);
+        if (!row.args.empty()) {
+            // A start module that does not load ends the run before the script: nothing saved.
+            EXPECT_FALSE(std::filesystem::exists(out));
+            EXPECT_FALSE(run.hasLine("Command:")) << run.transcript;
+            continue;
+        }
         auto db = readDrawing(out);
         ASSERT_TRUE(db);
         Drawn d = modelSpace(*db);

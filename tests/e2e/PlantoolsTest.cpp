@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,25 @@ TEST(PlantoolsSuite, StartsWithItsCommandGroupAndLeavesNothingAtUnload)
     const std::string after = result.transcript.substr(unload);
     EXPECT_EQ(after.find("plantools_2k8x64.arx"), std::string::npos) << after;
     EXPECT_NE(after.find("Unknown command \"ROHR\""), std::string::npos) << after;
+}
+
+TEST(PlantoolsSuite, StartsOnAFreshMachineWithTheUsersDefaultFolders)
+{
+    // The README's direct use: no user folder made, no registry, only HOME.
+    TempFolder folder;
+    TempFolder home;
+    const std::string drawing = (folder / "neu.dxf").string();
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), "MODULES\nLINE\n0,0\n4000,0\n\n", {"-o", drawing});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("plantools wird geladen...")) << result.transcript;
+    EXPECT_EQ(groupLines(result.transcript, "TARVEX-PLANUNG").size(), 1u) << result.transcript;
+    EXPECT_FALSE(result.hasLine("No Local Data Path found")) << result.transcript;
+    // The user's data folder was made where the platform keeps it, the settings saved in it.
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() / ".local" / "share" / "TARVEX"));
+    auto db = readDrawing(drawing);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(independentCheck(drawing), "");
 }
 
 TEST(PlantoolsSuite, DefaultsOfEachGroupAndADrawingSettingKeptWithTheDrawing)

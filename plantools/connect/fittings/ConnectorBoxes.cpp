@@ -77,7 +77,7 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
 {
     const double s = size / kConnectorBoxSize;
     const host::db::ObjectId box = TarvexInsert(
-        CString(fittingsFile(services, "Dose").c_str()), point, 0.0, host::geom::Scale3d(s, s, s),
+        CString(fittingsFile(services, "Dose").c_str()), point, 0.0, host::geom::Scale3d{s, s, s},
         host::geom::Vector3d::kZAxis, CString(layerName(layerId).c_str()), "*Model_Space");
     if (!box.isNull() && rotation != 0.0) {
         double difference = 0.0;

@@ -47,6 +47,6 @@ host::db::ObjectId insertReportMark(const host::geom::Point3d& point, bool isErr
             return {};
         space = record->name();
     }
-    return TarvexInsert(block, point, 0.0, host::geom::Scale3d(scale, scale, scale),
+    return TarvexInsert(block, point, 0.0, host::geom::Scale3d{scale, scale, scale},
                         host::geom::Vector3d::kZAxis, "Report", CString(space));
 }

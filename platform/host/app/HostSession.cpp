@@ -13,10 +13,14 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host::app {
 
@@ -26,11 +30,57 @@ using host::editor::PromptStatus;
 namespace {
 
 int g_hostFailures = 0;
+constexpr std::size_t kRepairLinesShown = 5;
 std::string g_defaultOutput;
+
+// Repairs the reader made to the drawing opened with -i; a repaired drawing is not written back
+// over its file unless the script saves it.
+int g_inputRepairs = 0;
+std::string g_inputPath;
 
 void print(std::string_view line)
 {
     host::editor::editor().commandLine().printLine(line);
+}
+
+void printError(std::string_view line)
+{
+    host::editor::editor().commandLine().printError(line);
+}
+
+// Whether standard output and standard error are one file (a terminal, or "2>&1"): an error
+// echoed on the command line then needs no second copy.
+bool sameOutputs()
+{
+    struct stat out = {};
+    struct stat err = {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0 &&
+           out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
+void writeLine(std::FILE* stream, std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// The script's lines. A folder or an unreadable file is refused before anything runs.
+tvx::Result<std::vector<std::string>> readScript(const std::string& path)
+{
+    using R = tvx::Result<std::vector<std::string>>;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return R::failure(1, "The script " + path + " is a folder, not a file.");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return R::failure(1, "Cannot read the script " + path + ".");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (in.bad())
+        return R::failure(1, "Cannot read the script " + path + ".");
+    return lines;
 }
 
 void setEnv(const char* name, const std::string& value)
@@ -139,6 +189,8 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
         setEnv("TVX_STAGE_DIR", options.stageDir);
 
     g_hostFailures = 0;
+    g_inputRepairs = 0;
+    g_inputPath = options.input;
     g_defaultOutput = options.output.empty() ? options.input : options.output;
     Editor& ed = host::editor::editor();
     ed.reset();
@@ -146,13 +198,13 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     uiDriver().reset();
     application().reset();
     if (options.echo)
-        ed.commandLine().setEcho([](std::string_view line) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-        });
+        ed.commandLine().setEcho([](std::string_view line) { writeLine(stdout, line); });
+    // Errors reach standard error even when the command line is not shown.
+    if (!options.echo || !sameOutputs())
+        ed.commandLine().setErrorSink([](std::string_view line) { writeLine(stderr, line); });
     ed.commandLine().setSaveHandler(saveCurrentDrawing);
     uiDriver().setPrinter(print);
+    uiDriver().setErrorPrinter(printError);
     uiDriver().setAnswerSource(
         [] { host::editor::editor().commandLine().applyLeadingDirectives(); });
     ModuleManager& modules = moduleManager();
@@ -202,6 +254,20 @@ void stopHost()
     endSession({});
 }
 
+void reportReadRepairs(const std::string& path, const std::vector<std::string>& warnings)
+{
+    if (warnings.empty())
+        return;
+    if (path == g_inputPath)
+        g_inputRepairs += static_cast<int>(warnings.size());
+    print("Reading " + path + " needed " + std::to_string(warnings.size()) + " repair(s):");
+    const std::size_t shown = std::min(warnings.size(), kRepairLinesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        print("  " + warnings[i]);
+    if (shown < warnings.size())
+        print("  ... and " + std::to_string(warnings.size() - shown) + " more.");
+}
+
 int runHost(const HostOptions& options, DocumentManager::Reader reader,
             DocumentManager::Writer writer)
 {
@@ -211,29 +277,42 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
 
     std::vector<std::string> lines;
     if (!options.script.empty()) {
-        std::ifstream in(options.script);
-        if (!in) {
-            print("Cannot read the script " + options.script + ".");
+        auto read = readScript(options.script);
+        if (!read) {
+            printError(read.error().message);
             return 1;
         }
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        lines = std::move(*read);
     }
 
+    // A start module that does not load, or a start that closes the host (the suite refusing to
+    // start), ends the run before the script: nothing is run and nothing is saved.
+    bool started = true;
     for (const std::string& module : options.modules) {
         tvx::Status st = moduleManager().loadModule(module);
         if (!st) {
-            print(st.error().message);
-            ++failures;
+            printError(st.error().message);
+            started = false;
+            break;
         }
     }
     if (!eventLoop().runUntilIdle())
         print("A timer kept firing; the host stopped waiting for it.");
+    if (started && application().closeRequested()) {
+        const std::string& why = uiDriver().lastMessageBoxText();
+        printError("The start was given up" + (why.empty() ? std::string() : ": " + why));
+        started = false;
+    }
+    if (!started) {
+        printError("The start failed: no script was run and nothing was saved.");
+        stopHost();
+        return 1;
+    }
 
     auto opened = options.input.empty() ? documentManager().newDocument()
                                         : documentManager().openDocument(options.input);
     if (!opened) {
-        print(opened.error().message);
+        printError(opened.error().message);
         stopHost();
         return 1;
     }
@@ -243,21 +322,44 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
     if (!eventLoop().runUntilIdle())
         print("A timer kept firing; the host stopped waiting for it.");
     failures += ed.failedCommands() + ed.commandLine().failedDirectives();
-    if (uiDriver().pendingDialogAnswers() || uiDriver().pendingMessageBoxAnswers() ||
-        uiDriver().pendingFileAnswers())
-        print("Some answers of the script were not used.");
+    // An answer the script gave for a dialog, box or file chooser that never came means the
+    // run went otherwise than the script meant.
+    const std::pair<std::size_t, const char*> unused[] = {
+        {uiDriver().pendingDialogAnswers(), "dialog"},
+        {uiDriver().pendingMessageBoxAnswers(), "message box"},
+        {uiDriver().pendingFileAnswers(), "file"},
+    };
+    for (const auto& [count, kind] : unused)
+        if (count > 0) {
+            printError(std::to_string(count) + " " + kind +
+                       " answer(s) of the script were not used.");
+            ++failures;
+        }
 
-    endSession([&failures] {
-        if (g_defaultOutput.empty())
+    // Without -o the input is written back only after a run that went well, and a drawing the
+    // reader had to repair is never silently put in place of its file: "#save" does that.
+    std::string target = g_defaultOutput;
+    if (options.output.empty() && !target.empty()) {
+        if (failures) {
+            print("The drawing was not saved back to " + target + " because the run failed.");
+            target.clear();
+        } else if (g_inputRepairs) {
+            print("The drawing was not saved back to " + target +
+                  " because reading it needed repairs; \"#save\" or -o saves it.");
+            target.clear();
+        }
+    }
+    endSession([&failures, &target] {
+        if (target.empty())
             return;
-        tvx::Status saved = saveCurrentDrawing(g_defaultOutput);
+        tvx::Status saved = saveCurrentDrawing(target);
         if (!saved) {
-            print("Cannot save the drawing: " + saved.error().message);
+            printError("Cannot save the drawing: " + saved.error().message);
             ++failures;
         }
     });
     if (failures)
-        print(std::to_string(failures) + " command(s) or step(s) failed.");
+        printError(std::to_string(failures) + " command(s) or step(s) failed.");
     return failures ? 1 : 0;
 }
 

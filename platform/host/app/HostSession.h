@@ -37,6 +37,10 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
 int runHost(const HostOptions& options, DocumentManager::Reader reader,
             DocumentManager::Writer writer);
 
+// Prints what the reader repaired in a drawing it read (the count and the first lines); a run
+// whose input needed repairs does not write it back unless the script saves.
+void reportReadRepairs(const std::string& path, const std::vector<std::string>& warnings);
+
 // The end of a run without saving: pre-quit, drawings closed, modules unloaded.
 void stopHost();
 

@@ -60,7 +60,12 @@ int UiDriver::messageBox(std::string_view caption, std::string_view text, unsign
     line += std::to_string(type & 0xF0u);
     line += ") ";
     line += text;
-    print(line);
+    // A box with the stop icon reports a failure.
+    if ((type & 0xF0u) == 0x10u)
+        printError(line);
+    else
+        print(line);
+    m_lastBoxText = std::string(text);
     int result = defaultButton(type);
     if (m_boxes.empty() && m_answerSource)
         m_answerSource();
@@ -92,7 +97,7 @@ void UiDriver::reportUnanswered(std::string_view what)
     std::string line = "*Cancel* (no answer for ";
     line += what;
     line += ")";
-    print(line);
+    printError(line);
     m_cancelRequested = true;
 }
 
@@ -106,6 +111,7 @@ bool UiDriver::takeCancelRequest()
 void UiDriver::setPrinter(std::function<void(std::string_view)> printer)
 {
     m_printer = std::move(printer);
+    m_errorPrinter = nullptr;
 }
 
 void UiDriver::print(std::string_view line)
@@ -118,8 +124,22 @@ void UiDriver::print(std::string_view line)
     std::fputc('\n', stdout);
 }
 
+void UiDriver::setErrorPrinter(std::function<void(std::string_view)> printer)
+{
+    m_errorPrinter = std::move(printer);
+}
+
+void UiDriver::printError(std::string_view line)
+{
+    if (m_errorPrinter)
+        m_errorPrinter(line);
+    else
+        print(line);
+}
+
 void UiDriver::reset()
 {
+    m_lastBoxText.clear();
     m_dialogs.clear();
     m_boxes.clear();
     m_files.clear();

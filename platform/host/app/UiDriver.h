@@ -61,9 +61,15 @@ public:
     // directive lines are applied).
     void setAnswerSource(std::function<void()> source) { m_answerSource = std::move(source); }
 
-    // Where printed lines go (the command line); standard output until the host sets it.
+    // Where printed lines go (the command line); standard output until the host sets it. Lines
+    // of failures go there too until setErrorPrinter is called after it.
     void setPrinter(std::function<void(std::string_view)> printer);
     void print(std::string_view line);
+    // Where lines of failures go (the command line's errors).
+    void setErrorPrinter(std::function<void(std::string_view)> printer);
+    void printError(std::string_view line);
+    // The text of the last message box shown (a refused start says why in one).
+    const std::string& lastMessageBoxText() const { return m_lastBoxText; }
 
     // Answers left unused (reported at the end of a script).
     size_t pendingDialogAnswers() const { return m_dialogs.size(); }
@@ -78,6 +84,8 @@ private:
     std::deque<std::string> m_files;
     bool m_cancelRequested = false;
     std::function<void(std::string_view)> m_printer;
+    std::function<void(std::string_view)> m_errorPrinter;
+    std::string m_lastBoxText;
     std::function<void()> m_answerSource;
 };
 

@@ -13,7 +13,6 @@ namespace host::db {
 namespace {
 
 constexpr int kEok = 0;
-constexpr int kEfail = 1;
 
 enum class RbKind { None, String, Short, Long, Int64, Real, Point, Name, Binary };
 

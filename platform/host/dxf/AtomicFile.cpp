@@ -20,10 +20,38 @@ tvx::Status fileError(const std::filesystem::path& path, const char* what, int e
                                       "\": " + std::strerror(err)};
 }
 
+// The file a save really replaces: a symbolic link is followed to its target (the link stays
+// a link), however many links lead there.
+std::filesystem::path resolveLinks(std::filesystem::path path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec))
+            return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
 } // namespace
 
-tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content)
+tvx::Status writeFileAtomically(const std::filesystem::path& requested, std::string_view content)
 {
+    const std::filesystem::path path = resolveLinks(requested);
+    // An existing file keeps its permissions; a read-only one is refused, not replaced (the
+    // folder's write right would let a rename pass over it).
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return tvx::Error{kErrorFile,
+                          "cannot write \"" + requested.string() + "\": it is a folder"};
+    if (exists && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                   ::access(path.c_str(), W_OK) != 0))
+        return tvx::Error{kErrorFile,
+                          "cannot write \"" + requested.string() + "\": the file is read-only"};
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string tempName(".");
@@ -46,10 +74,11 @@ tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_v
         }
         done += static_cast<size_t>(n);
     }
-    // mkstemp creates the file readable by the owner only; a drawing gets the usual permissions.
+    // mkstemp creates the file readable by the owner only; a new drawing gets the usual
+    // permissions, a replaced one those it had.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, exists ? existing.st_mode & 07777 : 0666 & ~mask);
     const int syncErr = ::fsync(fd) != 0 ? errno : 0;
     const int closeErr = ::close(fd) != 0 ? errno : 0;
     if (syncErr != 0 || closeErr != 0) {

@@ -34,7 +34,6 @@ using host::geom::Vector3d;
 
 namespace {
 
-constexpr int RTKWORD = -5005;
 constexpr int RTREJ = -5003;
 // Selection sets are named by this tag and a number; entity names carry a database's serial.
 constexpr std::int64_t kSelectionSetTag = 0x5E1EC7;

@@ -61,6 +61,8 @@ tvx::Result<Directive> parseDirective(std::string_view line)
     if (line.empty() || line.front() != kDirectiveChar)
         return Fail::failure(1, "not a directive");
     line.remove_prefix(1);
+    if (line.find('\0') != std::string_view::npos)
+        return Fail::failure(2, "the line holds a NUL byte");
     Directive d;
     if (line.empty() || std::isspace(static_cast<unsigned char>(line.front()))) {
         d.kind = Directive::Kind::Comment;
@@ -222,8 +224,8 @@ bool CommandLine::applyDirective(const Line& line)
             if (key != word)
                 continue;
             if (tvx::Status st = handler(rest); !st) {
-                printLine(line.source + ":" + std::to_string(line.number) + ": " +
-                          st.error().message);
+                printError(line.source + ":" + std::to_string(line.number) + ": " +
+                           st.error().message);
                 ++m_failedDirectives;
                 return false;
             }
@@ -231,7 +233,7 @@ bool CommandLine::applyDirective(const Line& line)
         }
     }
     if (!parsed) {
-        printLine(line.source + ":" + std::to_string(line.number) + ": " + parsed.error().message);
+        printError(line.source + ":" + std::to_string(line.number) + ": " + parsed.error().message);
         ++m_failedDirectives;
         return false;
     }
@@ -259,7 +261,7 @@ bool CommandLine::applyDirective(const Line& line)
     case Directive::Kind::Save: {
         tvx::Status st = m_save ? m_save(d.name) : tvx::Status::failure(1, "no drawing to save");
         if (!st) {
-            printLine("Save failed: " + st.error().message);
+            printError("Save failed: " + st.error().message);
             ++m_failedDirectives;
         }
         break;
@@ -340,9 +342,17 @@ void CommandLine::print(std::string_view text)
 
 void CommandLine::printLine(std::string_view line)
 {
-    m_transcript.emplace_back(line);
+    // Lines echo what scripts, drawings and modules hand over: control bytes are shown, not sent.
+    m_transcript.push_back(text::escapeControls(line));
     if (m_echo)
-        m_echo(line);
+        m_echo(m_transcript.back());
+}
+
+void CommandLine::printError(std::string_view line)
+{
+    printLine(line);
+    if (m_errorSink)
+        m_errorSink(m_transcript.back());
 }
 
 void CommandLine::flush()

@@ -69,8 +69,12 @@ public:
     void printLine(std::string_view line);
     void flush();
     const std::vector<std::string>& transcript() const { return m_transcript; }
+    // A line saying that something failed: printed as any line, and handed to the error sink too.
+    void printError(std::string_view line);
     // Every finished line also goes here (standard output in cadhost).
     void setEcho(std::function<void(std::string_view)> echo) { m_echo = std::move(echo); }
+    // Lines of failures also go here (standard error in cadhost, even when nothing is echoed).
+    void setErrorSink(std::function<void(std::string_view)> sink) { m_errorSink = std::move(sink); }
     // Prompts and answers of commands called from code show only when this is on (CMDECHO).
     void setCodeEcho(bool on) { m_codeEcho = on; }
 
@@ -109,6 +113,7 @@ private:
     std::vector<std::string> m_transcript;
     std::string m_partial;
     std::function<void(std::string_view)> m_echo;
+    std::function<void(std::string_view)> m_errorSink;
     std::function<tvx::Status(const std::string&)> m_save;
     std::vector<std::pair<std::string, DirectiveHandler>> m_extraDirectives;
     bool m_codeEcho = true;

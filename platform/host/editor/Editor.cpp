@@ -32,6 +32,8 @@ std::string trimmed(std::string_view s)
 
 using text::upper;
 
+constexpr const char* kNulInput = "Invalid input: the line holds a NUL byte.";
+
 // The object snaps a user may type at a point prompt, as overrides for the next point.
 std::optional<int> osnapOverride(std::string_view input)
 {
@@ -94,7 +96,7 @@ void Editor::removeReactor(EditorReactor* reactor)
 void Editor::failCommand(std::string_view message)
 {
     if (!message.empty())
-        m_commandLine.printLine(message);
+        m_commandLine.printError(message);
     m_commandFailed = true;
 }
 
@@ -106,7 +108,7 @@ void Editor::cancel(std::string_view reason)
     std::string line = "*Cancel*";
     if (!reason.empty())
         line += " (" + std::string(reason) + ")";
-    m_commandLine.printLine(line);
+    m_commandLine.printError(line);
     m_cancelled = true;
 }
 
@@ -137,10 +139,10 @@ void Editor::runCommand(const Command& command)
     try {
         handler();
     } catch (const std::exception& e) {
-        m_commandLine.printLine("Command " + name + " failed: " + e.what());
+        m_commandLine.printError("Command " + name + " failed: " + e.what());
         m_commandFailed = true;
     } catch (...) {
-        m_commandLine.printLine("Command " + name + " failed.");
+        m_commandLine.printError("Command " + name + " failed.");
         m_commandFailed = true;
     }
     m_commandLine.flush();
@@ -174,6 +176,11 @@ void Editor::runCommandLine(const std::string& typed)
     const std::string input = trimmed(typed);
     if (input.empty())
         return;
+    if (input.find('\0') != std::string::npos) {
+        m_commandLine.printError(kNulInput);
+        ++m_failedCommands;
+        return;
+    }
     if (input.front() == '(') {
         Command lisp{"", input, input, kCmdModal, [this, input] {
                          auto call = LispFunctions::parseCall(input);
@@ -233,7 +240,7 @@ void Editor::runCommandLine(const std::string& typed)
         runCommand(setvar);
         return;
     }
-    m_commandLine.printLine("Unknown command \"" + upper(bare) + "\".  Press F1 for help.");
+    m_commandLine.printError("Unknown command \"" + upper(bare) + "\".  Press F1 for help.");
     ++m_failedCommands;
 }
 
@@ -384,6 +391,11 @@ std::optional<CommandLine::Token> Editor::nextToken(std::string_view prompt)
                 continue;
             }
         }
+        // Every later step would read the answer only up to its NUL byte.
+        if (token->text.find('\0') != std::string::npos) {
+            invalidInput(kNulInput);
+            return std::nullopt;
+        }
         return token;
     }
 }
@@ -411,7 +423,7 @@ std::optional<std::string> Editor::readInput(std::string_view prompt)
 
 void Editor::invalidInput(std::string_view message)
 {
-    m_commandLine.printLine(message);
+    m_commandLine.printError(message);
     cancel("the script's answer does not fit the prompt");
 }
 
@@ -429,38 +441,15 @@ template <typename T> PromptResult<T> Editor::endPrompt(PromptStatus status, T v
 
 std::optional<Point3d> Editor::parsePoint(std::string_view text)
 {
-    const std::string s = trimmed(text);
-    double c[3] = {0.0, 0.0, 0.0};
-    const char* p = s.c_str();
-    int n = 0;
-    while (n < 3) {
-        char* end = nullptr;
-        c[n] = std::strtod(p, &end);
-        if (end == p || !std::isfinite(c[n]))
-            return std::nullopt;
-        ++n;
-        p = end;
-        while (*p == ' ')
-            ++p;
-        if (*p != ',')
-            break;
-        ++p;
-    }
-    if (*p != '\0' || n < 2)
+    const auto c = text::parseCoordinates(trimmed(text));
+    if (!c)
         return std::nullopt;
-    return Point3d(c[0], c[1], c[2]);
+    return Point3d((*c)[0], (*c)[1], (*c)[2]);
 }
 
 std::optional<double> Editor::parseReal(std::string_view text)
 {
-    const std::string s = trimmed(text);
-    if (s.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return text::parseDecimal(trimmed(text));
 }
 
 std::string Editor::formatReal(double value)

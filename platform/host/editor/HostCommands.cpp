@@ -767,7 +767,7 @@ void zoomCommand(Editor& ed)
     auto r = ed.getPoint("Specify corner of window or [All/Extents/Window/Center]: ");
     if (r.status == PromptStatus::Cancel || r.status == PromptStatus::None)
         return;
-    std::optional<Point3d> a, b;
+    std::optional<Point3d> a;
     if (r.ok()) {
         a = r.value;
     } else if (r.keyword == "Window") {

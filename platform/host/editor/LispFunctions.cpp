@@ -3,6 +3,7 @@
 #include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -123,18 +124,21 @@ private:
             out.push_back(LispAtom::t());
             return true;
         }
-        char* end = nullptr;
-        long long i = std::strtoll(word.c_str(), &end, 10);
-        if (*end == '\0') {
+        long long i = 0;
+        const bool plus = word.size() > 1 && word.front() == '+' &&
+                          std::isdigit(static_cast<unsigned char>(word[1]));
+        const char* first = word.data() + (plus ? 1 : 0);
+        const auto [end, ec] = std::from_chars(first, word.data() + word.size(), i);
+        if (ec == std::errc() && end == word.data() + word.size()) {
             out.push_back(LispAtom::ofInt(i));
             return true;
         }
-        double d = std::strtod(word.c_str(), &end);
-        if (*end == '\0') {
-            out.push_back(LispAtom::ofReal(d));
+        if (auto d = text::parseDecimal(word)) {
+            out.push_back(LispAtom::ofReal(*d));
             return true;
         }
-        m_error = "Unknown value \"" + word + "\" (symbols are not evaluated here).";
+        m_error = "Unknown value \"" + text::escapeControls(word) +
+                  "\" (symbols are not evaluated here).";
         return false;
     }
 

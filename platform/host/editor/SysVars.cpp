@@ -211,29 +211,15 @@ tvx::Result<SysVarValue> SysVars::parse(std::string_view name, std::string_view 
         return SysVarValue(i);
     }
     if (std::holds_alternative<double>(def->defaultValue)) {
-        char* end = nullptr;
-        double d = std::strtod(s.c_str(), &end);
-        if (s.empty() || *end != '\0')
+        auto d = text::parseDecimal(s);
+        if (!d)
             return R::failure(3, "Requires a number.");
-        return SysVarValue(d);
+        return SysVarValue(*d);
     }
-    double c[3] = {0, 0, 0};
-    int n = 0;
-    const char* p = s.c_str();
-    while (n < 3) {
-        char* end = nullptr;
-        c[n] = std::strtod(p, &end);
-        if (end == p)
-            return R::failure(3, "Requires a point.");
-        ++n;
-        p = end;
-        if (*p != ',')
-            break;
-        ++p;
-    }
-    if (*p != '\0' || n < 2)
+    const auto c = text::parseCoordinates(s);
+    if (!c)
         return R::failure(3, "Requires a point.");
-    return SysVarValue(Point3d(c[0], c[1], c[2]));
+    return SysVarValue(Point3d((*c)[0], (*c)[1], (*c)[2]));
 }
 
 std::vector<std::string> SysVars::drawingVariables() const

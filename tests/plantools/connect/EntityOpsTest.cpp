@@ -229,12 +229,12 @@ TEST_F(ShippedFittingsTest, ConnectorBoxScaledToSizeAndTurnedWithoutItsType)
     const ObjectId plain =
         insertConnectorBoxBlock(services, {100, 0, 0}, 0.0, 26.25, drawing.database.layerZeroId());
     ASSERT_FALSE(plain.isNull());
-    EXPECT_EQ(ObjectPtr<BlockReference>(plain)->scaleFactors(), host::geom::Scale3d(1, 1, 1));
+    EXPECT_EQ(ObjectPtr<BlockReference>(plain)->scaleFactors(), (host::geom::Scale3d{1, 1, 1}));
 
     const ObjectId turned = insertConnectorBoxBlock(services, {0, 0, 0}, M_PI / 2, 52.5,
                                                     drawing.database.layerZeroId());
     ASSERT_FALSE(turned.isNull());
-    EXPECT_EQ(ObjectPtr<BlockReference>(turned)->scaleFactors(), host::geom::Scale3d(2, 2, 2));
+    EXPECT_EQ(ObjectPtr<BlockReference>(turned)->scaleFactors(), (host::geom::Scale3d{2, 2, 2}));
     EXPECT_NEAR(ObjectPtr<BlockReference>(turned)->rotation(), M_PI / 2, 1e-12);
     auto positions = attributePositions(turned);
     ASSERT_EQ(positions.count("TYP"), 1u);

@@ -129,7 +129,7 @@ protected:
     ObjectId fitting(const char* name, const Point3d& at, double scale, const std::string& on)
     {
         auto reference = std::make_unique<BlockReference>(at, m_db->findBlock(name));
-        reference->setScaleFactors(host::geom::Scale3d(scale, scale, scale));
+        reference->setScaleFactors(host::geom::Scale3d{scale, scale, scale});
         reference->setLayer(layer(on));
         return *m_db->appendToModelSpace(std::move(reference));
     }

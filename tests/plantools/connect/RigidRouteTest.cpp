@@ -420,7 +420,7 @@ TEST_F(RigidRouteTest, JumpSymbolAtTheBackCornerAtJumpHeight)
     expectRoutePoint(symbol->position(), {0, 2, 50});
     // Back 1 or more turns the symbol to the route angle minus 90 degrees.
     EXPECT_NEAR(symbol->rotation(), -kPi / 2, 1e-12);
-    EXPECT_EQ(symbol->scaleFactors(), host::geom::Scale3d(2.5, 2.5, 1.0));
+    EXPECT_EQ(symbol->scaleFactors(), (host::geom::Scale3d{2.5, 2.5, 1.0}));
     EXPECT_EQ(symbol->layerId(), layer);
 }
 

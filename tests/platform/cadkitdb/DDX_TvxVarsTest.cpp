@@ -21,15 +21,19 @@ struct Page {
         wnd.AddControl(1755, "Hinten", mfc::ControlKind::Edit);
         wnd.AddControl(1200, "Name", mfc::ControlKind::Edit);
     }
-    // Returns whether the exchange went through.
+    // Returns whether the exchange went through; a failed save is undone as a dialog's
+    // UpdateData does, after the exchange functions have returned.
     bool exchange(bool save, TARVEXVARS& store)
     {
         CDataExchange dx(&wnd, save ? TRUE : FALSE);
-        DDX_TvxVarsCheck(&dx, 1514, "KANAL2D_FUELLEN", &store);
-        DDX_TvxVarsRadio(&dx, 1801, "KANAL2D_TYP", &store);
-        DDX_TvxVarsDouble(&dx, 1423, "KANAL2D_BREITE", &store);
-        DDX_TvxVarsInt(&dx, 1755, "ANBINDEN_NACHHINTEN", &store);
-        DDX_TvxVarsString(&dx, 1200, "VERTEILERNAME", &store);
+        // The names come as temporaries, as a dialog's literals do.
+        DDX_TvxVarsCheck(&dx, 1514, CString("KANAL2D_FUELLEN"), &store);
+        DDX_TvxVarsRadio(&dx, 1801, CString("KANAL2D_TYP"), &store);
+        DDX_TvxVarsDouble(&dx, 1423, CString("KANAL2D_BREITE"), &store);
+        DDX_TvxVarsInt(&dx, 1755, CString("ANBINDEN_NACHHINTEN"), &store);
+        DDX_TvxVarsString(&dx, 1200, CString("VERTEILERNAME"), &store);
+        if (dx.failed() && save)
+            dx.undo();
         return !dx.failed();
     }
 };
@@ -83,4 +87,21 @@ TEST(DDX_TvxVars, ARefusedEntryWritesNothing)
     EXPECT_FALSE(page.exchange(true, store));
     EXPECT_EQ(store.getDouble("KANAL2D_BREITE", 0), 500.0);
     EXPECT_EQ(store.getInt("ANBINDEN_NACHHINTEN", 0), 7); // after the failure nothing more is taken
+}
+
+TEST(DDX_TvxVars, AFieldRefusedAfterOthersPutsTheirSettingsBack)
+{
+    host::db::Database db;
+    TARVEXVARS store(&db);
+    define(store, 7);
+    Page page;
+    page.exchange(false, store);
+    page.wnd.CheckDlgButton(1514, 0);
+    page.wnd.SetDlgItemText(1423, "312,5");
+    page.wnd.SetDlgItemText(1755, "hinten"); // refused: the fields before it were taken
+    EXPECT_FALSE(page.exchange(true, store));
+    EXPECT_EQ(store.getInt("KANAL2D_FUELLEN", 0), 1);
+    EXPECT_EQ(store.getDouble("KANAL2D_BREITE", 0), 500.0);
+    EXPECT_EQ(store.getInt("ANBINDEN_NACHHINTEN", 0), 7);
+    EXPECT_EQ(store.getString("VERTEILERNAME", 0), "HKV 1");
 }

@@ -1,7 +1,11 @@
 // Small text helpers of the editor: case folding and trimming as the command line needs them.
 #pragma once
 
+#include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +35,69 @@ inline std::string_view trim(std::string_view s)
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
         s.remove_suffix(1);
     return s;
+}
+
+// A number as a user types it: decimal digits with an optional sign, point and exponent, the
+// whole text and nothing else. Hexadecimal ("0x10"), "inf", "nan" and a text holding a NUL byte
+// are no numbers here, though strtod would take the first three and stop at the fourth.
+inline std::optional<double> parseDecimal(std::string_view s)
+{
+    const bool hasSign = !s.empty() && (s.front() == '+' || s.front() == '-');
+    const std::string_view digits = hasSign ? s.substr(1) : s;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (digits.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+        return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] =
+        std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A point "x,y" or "x,y,z" of decimal numbers; blanks around the numbers are allowed.
+inline std::optional<std::array<double, 3>> parseCoordinates(std::string_view s)
+{
+    std::array<double, 3> c{0.0, 0.0, 0.0};
+    std::size_t n = 0;
+    for (;;) {
+        const std::size_t comma = s.find(',');
+        if (n == c.size())
+            return std::nullopt;
+        auto value = parseDecimal(trim(s.substr(0, comma)));
+        if (!value)
+            return std::nullopt;
+        c[n++] = *value;
+        if (comma == std::string_view::npos)
+            break;
+        s.remove_prefix(comma + 1);
+    }
+    if (n < 2)
+        return std::nullopt;
+    return c;
+}
+
+// The text as it may be shown: control bytes (a NUL, an escape) written as \xHH, so that what
+// a script or a file held cannot drive the terminal or vanish from a message. Tabs and line
+// breaks (a prompt or a box of several lines) stay.
+inline std::string escapeControls(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7f) {
+            static const char* kHex = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace host::editor::text

@@ -79,6 +79,37 @@ TEST_F(AtomicFileTest, WriteCutShortKeepsTheOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
+TEST_F(AtomicFileTest, AReadOnlyFileIsRefusedAndKept)
+{
+    const fs::path file = m_dir / "plan.dxf";
+    std::ofstream(file) << "old";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    const tvx::Status status = writeFileAtomically(file, "new");
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.error().message.find("read-only"), std::string::npos)
+        << status.error().message;
+    EXPECT_EQ(*readWholeFile(file), "old");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+TEST_F(AtomicFileTest, ASymbolicLinkIsWrittenThroughAndTheFileKeepsItsMode)
+{
+    fs::create_directories(m_dir / "plans");
+    const fs::path target = m_dir / "plans" / "plan.dxf";
+    std::ofstream(target) << "old";
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, mode);
+    // A relative link, and a link to that link.
+    fs::create_symlink(fs::path("plans") / "plan.dxf", m_dir / "link.dxf");
+    fs::create_symlink("link.dxf", m_dir / "link2.dxf");
+    ASSERT_TRUE(writeFileAtomically(m_dir / "link2.dxf", "new"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.dxf"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link2.dxf"));
+    EXPECT_EQ(*readWholeFile(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "plans"), fs::directory_iterator()), 1);
+}
+
 TEST_F(AtomicFileTest, MissingFolderIsAnError)
 {
     EXPECT_FALSE(writeFileAtomically(m_dir / "no" / "a.dxf", "x"));

@@ -89,6 +89,13 @@ TEST(Editor, MalformedOrMissingInputCancelsTheCommandWithAReason)
         {{"PT", "1,2,3,4"}, "Invalid point"},
         {{"PT"}, "*Cancel* (no answer in the script for \"Specify point:\")"},
         {{"NOSUCH"}, "Unknown command \"NOSUCH\""},
+        // strtod would read these as 16,32 and 1,2: a typed point is decimal and whole.
+        {{"PT", "0x10,0x20"}, "Invalid point: \"0x10,0x20\""},
+        {{"PT", std::string("1,2\0,3", 6)}, "Invalid input: the line holds a NUL byte."},
+        {{std::string("PT\0X", 4)}, "Invalid input: the line holds a NUL byte."},
+        // What echoes the input shows its control bytes escaped.
+        {{"PT", "1,\x1b[2J"}, "Invalid point: \"1,\\x1b[2J\""},
+        {{"NO\x01SUCH"}, "Unknown command \"NO\\x01SUCH\""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.expectedLine);
@@ -107,6 +114,32 @@ TEST(Editor, MalformedOrMissingInputCancelsTheCommandWithAReason)
         EXPECT_EQ(ed.failedCommands(), 1);
         EXPECT_TRUE(hasLine(ed, row.expectedLine));
     }
+}
+
+TEST(Editor, PointsAndNumbersAreDecimal)
+{
+    struct Row {
+        const char* text;
+        std::optional<Point3d> point;
+    };
+    const Row rows[] = {
+        {"1.5, -2", Point3d(1.5, -2, 0)}, {" 1e3,2,3 ", Point3d(1000, 2, 3)},
+        {"+1,.5", Point3d(1, 0.5, 0)},    {"0x10,0x20", std::nullopt},
+        {"0X1p4,1", std::nullopt},        {"inf,1", std::nullopt},
+        {"1,nan", std::nullopt},          {"1e999,1", std::nullopt},
+        {"1,,2", std::nullopt},           {"1,2,", std::nullopt},
+        {"+-1,2", std::nullopt},          {"1", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Editor::parsePoint(row.text), row.point);
+    }
+    EXPECT_EQ(Editor::parseReal("2.5"), 2.5);
+    EXPECT_EQ(Editor::parseReal("0x10"), std::nullopt);
+    EXPECT_EQ(Editor::parseReal(std::string_view("7\0"
+                                                 "1",
+                                                 3)),
+              std::nullopt);
 }
 
 TEST(Editor, CommandFromCodeRunsWithItsTokensAndOnlyFailuresRollBack)

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a fixed number of executions, each on a corpus seeded from the
+# project's fixtures and data (and the shared DXF test files when they are there).
+#   fuzz/run.sh BUILD_DIR [RUNS] [TARGET...]
+# Environment: FUZZ_PARALLEL targets at once (default 2), FUZZ_FLAGS extra libFuzzer flags.
+# A target that finds a crash, a hang or a leak fails the run; its input is left in
+# BUILD_DIR/fuzz/findings/TARGET/ and the log in BUILD_DIR/fuzz/logs/TARGET.log.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:?build folder}" && pwd)"
+runs="${2:-1000000}"
+shift $(( $# >= 2 ? 2 : $# ))
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(dxf registry nodetree translation config lin script)
+shared="$root/../shared/testdata"
+
+seed() { # target, then files or folders whose files seed it
+    local corpus="$build/fuzz/corpus/$1"
+    shift
+    mkdir -p "$corpus"
+    for source in "$@"; do
+        [ -e "$source" ] || continue
+        find "$source" -type f -size -256k -print0 |
+            while IFS= read -r -d '' f; do cp "$f" "$corpus/seed-$(cksum <"$f" | cut -d' ' -f1)"; done
+    done
+}
+
+for t in "${targets[@]}"; do
+    seed "$t" "$root/fuzz/corpus/$t"
+done
+for t in "${targets[@]}"; do
+    case "$t" in
+    dxf) seed dxf "$root/tests/fixtures" "$root/data/Data/Fittings" "$root/data/Data/Bauteile" \
+        "$root/examples/connect.dxf" "$shared/dxf" ;;
+    nodetree) seed nodetree "$root/data/Data/frame3d" "$root/data/Data/bootdeck/filter.ppx" \
+        "$root/data/Data/Standard_AppLauncher.infx" ;;
+    lin) seed lin "$root/data/Data/acadiso.lin" ;;
+    script) seed script "$root/tests/e2e/scripts" "$root/examples/demo.scr" \
+        "$root/examples/connect.scr" ;;
+    esac
+done
+
+# Targets whose reader takes a path write each input to a file: memory is the place for them.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
+status=0
+run_one() {
+    local t="$1"
+    local out="$build/fuzz/findings/$t"
+    mkdir -p "$out" "$build/fuzz/logs"
+    local start=$SECONDS
+    if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=3 \
+        -artifact_prefix="$out/" -print_final_stats=1 ${FUZZ_FLAGS:-} "$build/fuzz/corpus/$t" \
+        >"$build/fuzz/logs/$t.log" 2>&1; then
+        echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
+            "$build/fuzz/logs/$t.log" | grep -o '[0-9]*$') runs in $((SECONDS - start)) s, no finding"
+    else
+        echo "fuzz_$t: FINDING after $((SECONDS - start)) s (see $build/fuzz/logs/$t.log, $out)"
+        return 1
+    fi
+}
+
+pids=()
+for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_PARALLEL:-2}" ]; do sleep 1; done
+    run_one "$t" &
+    pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+exit $status

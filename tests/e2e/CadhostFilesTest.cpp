@@ -1,0 +1,173 @@
+// cadhost and the files it is given: the script, the input drawing and the file it saves, and
+// what it tells on standard output and standard error.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace e2e;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A drawing whose line stands on a layer the file does not define: the reader repairs it.
+const char* const kRepairedDrawing = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nNICHT_DA\n"
+                                     " 10\n0\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n0\n"
+                                     "  0\nENDSEC\n  0\nEOF\n";
+
+std::size_t entityCount(const fs::path& drawing)
+{
+    auto db = readDrawing(drawing);
+    if (!db)
+        return 0;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    return space->entityIds().size();
+}
+
+// A clean drawing with one line, made by cadhost.
+fs::path makeDrawing(const TempFolder& folder, const std::string& name)
+{
+    const fs::path drawing = folder / name;
+    auto made = runCadhost(folder, "LINE\n0,0\n10,0\n\n", {"-o", drawing.string()});
+    EXPECT_EQ(made.status, 0) << made.transcript << made.errors;
+    return drawing;
+}
+
+} // namespace
+
+TEST(CadhostFiles, RepairsAreShownAndTheRepairedInputIsNotWrittenBackUnlessSaved)
+{
+    TempFolder folder;
+    const fs::path input = folder / "fremd.dxf";
+    std::ofstream(input, std::ios::binary) << kRepairedDrawing;
+
+    auto run = runCadhost(folder, "CIRCLE\n5,5\n2\n", {"-i", input.string()});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("needed 1 repair(s):\n  ")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("NICHT_DA")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("not saved back")) << run.transcript;
+    EXPECT_EQ(readText(input), kRepairedDrawing) << "the input is untouched";
+
+    // The user saves: then it is written.
+    run = runCadhost(folder, "CIRCLE\n5,5\n2\n#save\n", {"-i", input.string()});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_EQ(entityCount(input), 2u);
+}
+
+TEST(CadhostFiles, AFailedRunDoesNotWriteItsInputBackAndACleanOneDoes)
+{
+    TempFolder folder;
+    const fs::path input = makeDrawing(folder, "plan.dxf");
+    const std::string before = readText(input);
+
+    auto failed = runCadhost(folder, "CIRCLE\n5,5\n2\nNOSUCH\n", {"-i", input.string()});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(readText(input), before);
+
+    auto clean = runCadhost(folder, "CIRCLE\n5,5\n2\n", {"-i", input.string()});
+    EXPECT_EQ(clean.status, 0) << clean.transcript << clean.errors;
+    EXPECT_EQ(entityCount(input), 2u);
+}
+
+TEST(CadhostFiles, QuietHidesTheCommandLineButNotTheErrors)
+{
+    TempFolder folder;
+    auto run = runCadhost(folder, "LINE\n0,0\n10,0\n\nFROBNICATE\n", {"--quiet"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.transcript, "");
+    EXPECT_NE(run.errors.find("Unknown command \"FROBNICATE\""), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("1 command(s) or step(s) failed."), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Specify first point"), std::string::npos) << run.errors;
+}
+
+TEST(CadhostFiles, AFolderAsTheScriptIsRefusedAndNothingIsWritten)
+{
+    TempFolder folder;
+    const fs::path input = makeDrawing(folder, "plan.dxf");
+    const std::string before = readText(input);
+    fs::create_directories(folder / "scripts.scr");
+    auto run = runCadhostArgs(folder, {"-i", input.string(), (folder / "scripts.scr").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("is a folder"), std::string::npos) << run.errors;
+    EXPECT_EQ(readText(input), before);
+}
+
+TEST(CadhostFiles, UnusedAnswersOfTheScriptAreAFailure)
+{
+    struct Row {
+        const char* name;
+        const char* script;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"dialog", "#dialog Optionen | OK\nLINE\n0,0\n1,1\n\n",
+         "1 dialog answer(s) of the script were not used."},
+        {"message box", "#msgbox YES\n#msgbox NO\nLINE\n0,0\n1,1\n\n",
+         "2 message box answer(s) of the script were not used."},
+        {"file", "#file plan.dxf\n", "1 file answer(s) of the script were not used."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        auto run = runCadhost(folder, row.script, {"-o", (folder / "out.dxf").string()});
+        EXPECT_EQ(run.status, 1) << run.transcript;
+        EXPECT_NE(run.errors.find(row.message), std::string::npos) << run.errors;
+    }
+}
+
+TEST(CadhostFiles, AReadOnlyTargetIsRefusedAndASymbolicLinkIsSavedThrough)
+{
+    TempFolder folder;
+    const fs::path readOnly = makeDrawing(folder, "gesperrt.dxf");
+    const std::string before = readText(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    auto refused = runCadhost(folder, "CIRCLE\n5,5\n2\n", {"-o", readOnly.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("read-only"), std::string::npos) << refused.errors;
+    EXPECT_EQ(readText(readOnly), before);
+    EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read | fs::perms::group_read);
+
+    const fs::path target = makeDrawing(folder, "ziel.dxf");
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(target, mode);
+    fs::create_symlink("ziel.dxf", folder / "link.dxf");
+    auto saved = runCadhost(folder, "CIRCLE\n5,5\n2\n", {"-i", (folder / "link.dxf").string()});
+    EXPECT_EQ(saved.status, 0) << saved.transcript << saved.errors;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.dxf"));
+    EXPECT_EQ(entityCount(target), 2u);
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+}
+
+TEST(CadhostFiles, HexadecimalPointsAndNulBytesAreRefusedAndControlBytesShownEscaped)
+{
+    struct Row {
+        const char* name;
+        std::string script;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"hexadecimal point", "LINE\n0x10,0x20\n", "Invalid point: \"0x10,0x20\""},
+        {"NUL byte in a point", std::string("LINE\n1,2\0,3\n", 12),
+         "Invalid input: the line holds a NUL byte."},
+        {"NUL byte in a command", std::string("LI\0NE\n", 6),
+         "Invalid input: the line holds a NUL byte."},
+        {"control byte echoed", "FOO\x01\x1b[2J\n", "Unknown command \"FOO\\x01\\x1b[2J\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        auto run = runCadhost(folder, row.script, {"-o", (folder / "out.dxf").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(row.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.transcript.find('\x1b'), std::string::npos);
+        EXPECT_EQ(run.transcript.find('\x01'), std::string::npos);
+        EXPECT_EQ(run.transcript.find('\0'), std::string::npos);
+    }
+}

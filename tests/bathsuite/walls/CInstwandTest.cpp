@@ -1,6 +1,7 @@
 // The installation-wall base: the body's record, numbering, resolution of parts to their wall,
 // deletion with parts, and all of it through a saved and reopened drawing.
 #include "tests/bathsuite/walls/WallTestDrawing.h"
+#include "tests/platform/host/dxf/DxfRoundTrip.h"
 
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CVorwand.h"
@@ -299,16 +300,16 @@ TEST_F(InstwandDrawing, WallWithPartsSavedAndReopened)
     EXPECT_EQ(findFreeWallNumber(), 1);
     host::db::setWorkingDatabase(before);
 
-    // The independent reader, tolerant as CAD programs are, audits the file clean and sees both
-    // bodies as polyface meshes with their faces. (Its strict mode refuses layer names that the
-    // file holds as \U+ escapes, as the wall layers' component "VWÄNDE" needs.)
+    // The independent reader, in its strict mode, audits the file clean and sees both bodies as
+    // polyface meshes with their faces; the wall layers' names ("VWÄNDE") come through.
     const std::string read = independentReader(
-        path, "import sys; from ezdxf import recover; d, a = recover.readfile(sys.argv[1]); "
+        path, "import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
               "print(len(a.errors), sorted(len(list(e.faces())) "
               "for e in d.modelspace().query(\"POLYLINE\") if e.is_poly_face_mesh))");
     if (!read.empty()) {
         EXPECT_EQ(read, "0 [6, 6]\n");
     }
+    host::dxf::test::expectIndependentCheckPasses(path);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The pre-wall in the drawing: drawn with its openings, redrawn with its parts following the new
 // body, saved, reopened and loaded back; the openings' record in its three versions.
 #include "tests/bathsuite/walls/WallTestDrawing.h"
+#include "tests/platform/host/dxf/DxfRoundTrip.h"
 
 #include "bathsuite/walls/CVorwand.h"
 
@@ -115,15 +116,16 @@ TEST_F(PreWallStorage, DrawnWallComesBackFromTheSavedDrawing)
     }
     host::db::setWorkingDatabase(before);
 
-    // The independent reader (in its tolerant mode, which takes the wall layer's escaped name)
-    // audits the file clean and sees the body with all its faces.
+    // The independent reader, in its strict mode, audits the file clean and sees the body with
+    // all its faces.
     const std::string read = independentReader(
-        path, "import sys; from ezdxf import recover; d, a = recover.readfile(sys.argv[1]); "
+        path, "import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
               "print(len(a.errors), [len(list(e.faces())) "
               "for e in d.modelspace().query(\"POLYLINE\") if e.is_poly_face_mesh])");
     if (!read.empty()) {
         EXPECT_EQ(read, "0 [24]\n");
     }
+    host::dxf::test::expectIndependentCheckPasses(path);
 }
 
 TEST_F(PreWallStorage, WallWithoutOpeningsKeepsItsBody)

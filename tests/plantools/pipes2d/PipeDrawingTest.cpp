@@ -89,10 +89,10 @@ protected:
         auto back = host::dxf::readDxfFile(path, &warnings);
         ASSERT_TRUE(back.ok()) << back.error().message;
         EXPECT_TRUE(warnings.empty()) << warnings.front();
-        const char* checker = "/work/shared/tools/dxfcheck.py";
+        const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
         if (!fs::exists(checker) || !fs::exists("/usr/bin/python3"))
             GTEST_SKIP() << "no independent DXF reader here";
-        const std::string cmd = std::string("/usr/bin/python3 ") + checker + " '" + path.string() +
+        const std::string cmd = "/usr/bin/python3 " + checker.string() + " '" + path.string() +
                                 "' > '" + path.string() + ".txt' 2>&1";
         const int rc = std::system(cmd.c_str());
         std::ifstream out(path.string() + ".txt");

@@ -103,11 +103,11 @@ TEST(Region, SurvivesTheDrawingFile)
     EXPECT_EQ(loops->front(), loop);
     EXPECT_EQ(elevation, 2.0);
     EXPECT_FALSE(e->isVisible());
-    const char* checker = "/work/shared/tools/dxfcheck.py";
+    const std::string checker =
+        (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py").string();
     if (std::system(nullptr) && std::ifstream(checker).good()) {
         const int rc = std::system(
-            (std::string("/usr/bin/python3 ") + checker + " " + path.string() + " >/dev/null 2>&1")
-                .c_str());
+            ("/usr/bin/python3 " + checker + " " + path.string() + " >/dev/null 2>&1").c_str());
         EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
     }
 }

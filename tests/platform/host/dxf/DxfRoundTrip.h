@@ -19,11 +19,12 @@ namespace host::dxf::test {
 // machine has one, says so (its exit code 2 means it could not run).
 inline void expectIndependentCheckPasses(const std::filesystem::path& path)
 {
-    const char* checker = "/work/shared/tools/dxfcheck.py";
+    const std::filesystem::path checker =
+        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
     if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
         return;
     const std::string cmd =
-        std::string("/usr/bin/python3 ") + checker + " '" + path.string() + "' > /dev/null 2>&1";
+        "/usr/bin/python3 " + checker.string() + " '" + path.string() + "' > /dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
         EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;

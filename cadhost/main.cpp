@@ -17,7 +17,7 @@ void usage()
         stderr,
         "usage: cadhost [-i DRAWING.dxf] [-o OUT.dxf] [--stage DIR] [--registry FILE]\n"
         "               [--config-home DIR] [--data-home DIR] [--home DIR]\n"
-        "               [--module FILE]... [--no-suite] [--quiet] [SCRIPT.scr]\n"
+        "               [--module FILE]... [--no-suite] [--quiet] [--verbose] [SCRIPT.scr]\n"
         "The suite starts first by loading Basis/bootdeck_2k8x64.arx from the stage when it is\n"
         "installed there; --no-suite starts the bare host.\n");
 }
@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     host::app::HostOptions options;
     options.stageDir = executableFolder();
     bool startSuite = true;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
             startSuite = false;
         else if (arg == "--quiet")
             options.echo = false;
+        else if (arg == "--verbose")
+            verbose = true;
         else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
@@ -95,11 +98,11 @@ int main(int argc, char** argv)
         options.modules.insert(options.modules.begin(), startModule.lexically_normal().string());
     return host::app::runHost(
         options,
-        [](const std::string& path) {
+        [verbose](const std::string& path) {
             std::vector<std::string> warnings;
             auto db = host::dxf::readDxfFile(path, &warnings);
             if (db)
-                host::app::reportReadRepairs(path, warnings);
+                host::app::reportReadRepairs(path, warnings, verbose);
             return db;
         },
         [](const host::db::Database& db, const std::string& path) {

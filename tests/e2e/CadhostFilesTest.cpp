@@ -61,6 +61,32 @@ TEST(CadhostFiles, RepairsAreShownAndTheRepairedInputIsNotWrittenBackUnlessSaved
     EXPECT_EQ(entityCount(input), 2u);
 }
 
+TEST(CadhostFiles, TheFirstFiveRepairsAreShownAndVerboseShowsThemAll)
+{
+    TempFolder folder;
+    const fs::path input = folder / "fremd.dxf";
+    // Seven lines, each on a layer of its own that the file does not define: seven repairs.
+    std::string drawing = "  0\nSECTION\n  2\nENTITIES\n";
+    for (int i = 1; i <= 7; ++i)
+        drawing += "  0\nLINE\n  8\nFEHLT_" + std::to_string(i) +
+                   "\n 10\n0\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n0\n";
+    drawing += "  0\nENDSEC\n  0\nEOF\n";
+    std::ofstream(input, std::ios::binary) << drawing;
+
+    auto run = runCadhost(folder, "", {"-i", input.string(), "-o", (folder / "a.dxf").string()});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("needed 7 repair(s):")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("FEHLT_5")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("FEHLT_6")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("... and 2 more.")) << run.transcript;
+
+    run = runCadhost(folder, "",
+                     {"--verbose", "-i", input.string(), "-o", (folder / "b.dxf").string()});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("FEHLT_7")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("more.")) << run.transcript;
+}
+
 TEST(CadhostFiles, AFailedRunDoesNotWriteItsInputBackAndACleanOneDoes)
 {
     TempFolder folder;

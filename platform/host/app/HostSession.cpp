@@ -254,14 +254,14 @@ void stopHost()
     endSession({});
 }
 
-void reportReadRepairs(const std::string& path, const std::vector<std::string>& warnings)
+void reportReadRepairs(const std::string& path, const std::vector<std::string>& warnings, bool all)
 {
     if (warnings.empty())
         return;
     if (path == g_inputPath)
         g_inputRepairs += static_cast<int>(warnings.size());
     print("Reading " + path + " needed " + std::to_string(warnings.size()) + " repair(s):");
-    const std::size_t shown = std::min(warnings.size(), kRepairLinesShown);
+    const std::size_t shown = all ? warnings.size() : std::min(warnings.size(), kRepairLinesShown);
     for (std::size_t i = 0; i < shown; ++i)
         print("  " + warnings[i]);
     if (shown < warnings.size())

@@ -37,9 +37,11 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
 int runHost(const HostOptions& options, DocumentManager::Reader reader,
             DocumentManager::Writer writer);
 
-// Prints what the reader repaired in a drawing it read (the count and the first lines); a run
-// whose input needed repairs does not write it back unless the script saves.
-void reportReadRepairs(const std::string& path, const std::vector<std::string>& warnings);
+// Prints what the reader repaired in a drawing it read (the count and the first lines, or every
+// line when `all`); a run whose input needed repairs does not write it back unless the script
+// saves.
+void reportReadRepairs(const std::string& path, const std::vector<std::string>& warnings,
+                       bool all = false);
 
 // The end of a run without saving: pre-quit, drawings closed, modules unloaded.
 void stopHost();

@@ -71,6 +71,11 @@ FARPROC delayLoadFailureHook(unsigned notification, DelayLoadInfo* info)
     return reinterpret_cast<FARPROC>(&zeroFunction);
 }
 
+bool isZeroFunction(FARPROC proc)
+{
+    return proc == reinterpret_cast<FARPROC>(&zeroFunction);
+}
+
 FARPROC DelayLoadedLibrary::resolve(const char* function, unsigned ordinal)
 {
     DelayLoadInfo info;

@@ -4,6 +4,8 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/WinModule.h"
 
+#include <type_traits>
+
 namespace shared {
 
 // Notifications as the hooks receive them.
@@ -34,6 +36,20 @@ FARPROC delayLoadNotifyHook(unsigned notification, DelayLoadInfo* info);
 // function that takes nothing and returns 0.
 FARPROC delayLoadFailureHook(unsigned notification, DelayLoadInfo* info);
 
+// True for the zero function the failure hook hands out for an import that cannot be bound.
+bool isZeroFunction(FARPROC proc);
+
+// A function of the import's own type that does nothing and returns zero: a failed import is
+// called through this, since calling the untyped zero function through another type is undefined.
+template <typename Fn> struct TypedZeroFunction;
+template <typename R, typename... Args> struct TypedZeroFunction<R (*)(Args...)> {
+    static R call(Args...)
+    {
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+    }
+};
+
 // One library imported lazily: loaded on the first call of one of its functions.
 class DelayLoadedLibrary {
 public:
@@ -60,6 +76,8 @@ public:
     {
         if (!m_proc)
             m_proc = m_library.resolve(m_function);
+        if (isZeroFunction(m_proc))
+            return &TypedZeroFunction<Fn>::call;
         return reinterpret_cast<Fn>(m_proc);
     }
     void reset() { m_proc = nullptr; }

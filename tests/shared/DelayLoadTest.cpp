@@ -119,8 +119,10 @@ TEST_F(DelayLoad, AFunctionMissingFromALoadedLibraryShowsTheIncompatibilityBoxOn
     shared::DelayLoadedLibrary library("delaytarget_140x64.dll");
     shared::DelayImport<AnswerFn> answer(library, "delayTargetAnswer");
     EXPECT_EQ(answer.get()(), 42);
-    EXPECT_EQ(reinterpret_cast<AnswerFn>(library.resolve("noSuchFunction", 17))(), 0);
-    EXPECT_EQ(reinterpret_cast<AnswerFn>(library.resolve("anotherMissing", 18))(), 0);
+    EXPECT_TRUE(shared::isZeroFunction(library.resolve("noSuchFunction", 17)));
+    EXPECT_TRUE(shared::isZeroFunction(library.resolve("anotherMissing", 18)));
+    EXPECT_EQ(shared::DelayImport<AnswerFn>(library, "noSuchFunction").get()(), 0)
+        << "a missing function is called through a zero function of its own type";
     EXPECT_EQ(boxes(), 1);
     ASSERT_FALSE(m_printed.empty());
     EXPECT_EQ(m_printed.front(),

@@ -91,6 +91,16 @@ bool startsEscape(std::string_view s, size_t pos)
     return escapeAt(s, pos) >= 0;
 }
 
+// The character at `pos` of text meant as UTF-8, and its length in bytes; a byte that is not
+// UTF-8 after all is kept as its Windows-1252 character rather than dropped.
+size_t textCodePoint(std::string_view utf8, size_t pos, char32_t& cp)
+{
+    if (const size_t len = utf8Sequence(utf8, pos, cp))
+        return len;
+    cp = cp1252ToUnicode(static_cast<unsigned char>(utf8[pos]));
+    return 1;
+}
+
 } // namespace
 
 int hexDigitValue(char c)
@@ -155,12 +165,7 @@ void appendEncodedDxfText(std::string& out, std::string_view utf8)
     }
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        size_t len = utf8Sequence(utf8, i, cp);
-        if (len == 0) {
-            // Not UTF-8 after all: keep the byte as its Windows-1252 character rather than drop it.
-            cp = cp1252ToUnicode(static_cast<unsigned char>(utf8[i]));
-            len = 1;
-        }
+        const size_t len = textCodePoint(utf8, i, cp);
         if (cp >= 0x20 && cp < 0x7F) {
             if (cp == '\\' && startsEscape(utf8, i))
                 appendEscape(out, '\\');
@@ -185,11 +190,7 @@ void appendUnicodeDxfText(std::string& out, std::string_view utf8)
     }
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        size_t len = utf8Sequence(utf8, i, cp);
-        if (len == 0) {
-            cp = cp1252ToUnicode(static_cast<unsigned char>(utf8[i]));
-            len = 1;
-        }
+        const size_t len = textCodePoint(utf8, i, cp);
         if (cp < 0x20 || cp == 0x7F)
             appendEscape(out, static_cast<unsigned>(cp));
         else if (cp == '\\' && startsEscape(utf8, i))

@@ -44,7 +44,7 @@ bool claddingMacro(const CString& name, CString& value)
 {
     if (name != kCladdingMacro)
         return false;
-    value.Format("%.2f", vars()->getDouble("IW_VERKLEIDUNGSDICKE", kSaveAnyLevel, DBL_MAX));
+    value.Format("%.2f", getCladdingThickness());
     return true;
 }
 
@@ -124,11 +124,15 @@ CString invalidWallText()
     return translate("Das ist keine gültige Installationswand.");
 }
 
+double getCladdingThickness()
+{
+    return vars()->getDouble("IW_VERKLEIDUNGSDICKE", kSaveAnyLevel, DBL_MAX);
+}
+
 CInstwand::CInstwand()
 {
-    TARVEXVARS* store = vars();
-    claddingThickness = store->getDouble("IW_VERKLEIDUNGSDICKE", kSaveAnyLevel, DBL_MAX);
-    drawingUnit = store->getDouble(kDrawingUnitKey, kSaveDrawing, 1.0);
+    claddingThickness = getCladdingThickness();
+    drawingUnit = vars()->getDouble(kDrawingUnitKey, kSaveDrawing, 1.0);
     CNumString::DefineMacro(kCladdingMacro, &claddingMacro);
 }
 

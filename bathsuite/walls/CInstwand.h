@@ -177,4 +177,7 @@ CString planningTypeKey(int wallNumber);
 // The message of an entity that is no installation wall.
 CString invalidWallText();
 
+// The drawing's cladding thickness: the setting IW_VERKLEIDUNGSDICKE (DBL_MAX when unset).
+double getCladdingThickness();
+
 } // namespace bathsuite::walls

@@ -7,6 +7,11 @@
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/geom/Line3d.h"
 
 #include <algorithm>
@@ -480,6 +485,33 @@ void mapPlanPoint(const CVorwand& from, const Point3d& point, const CVorwand& to
     Point3d q;
     transformPlanPoint(q, from.planOrigin, from.direction - std::numbers::pi / 2.0, point, true);
     transformPlanPoint(out, to.planOffset, -(to.direction - std::numbers::pi / 2.0), q, false);
+}
+
+LayerColor getLayerColor(const CString& layerName)
+{
+    LayerColor colour;
+    const host::db::Database* db = host::db::workingDatabase();
+    if (db == nullptr)
+        return colour;
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(db->findLayer(layerName.str()));
+    if (!layer.ok())
+        return colour;
+    colour.colorIndex = layer->colorIndex();
+    colour.trueColor = layer->trueColor();
+    return colour;
+}
+
+Point3d getMaterialPoint(host::db::ObjectId blockRef)
+{
+    host::db::ObjectPtr<host::db::BlockReference> reference(blockRef);
+    if (!reference.ok())
+        return {};
+    for (host::db::ObjectId id : reference->attributeIds()) {
+        host::db::ObjectPtr<host::db::Attribute> attribute(id);
+        if (attribute.ok() && CString(attribute->tag()).CompareNoCase("MATERIAL_POINT") == 0)
+            return attribute->position();
+    }
+    return reference->position();
 }
 
 } // namespace bathsuite::walls

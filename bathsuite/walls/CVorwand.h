@@ -7,10 +7,13 @@
 #include "platform/cadkitdb/CNet.h"
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Plane.h"
+#include "platform/host/geom/Tol.h"
 #include "platform/host/geom/Vector3d.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,6 +58,10 @@ public:
     bool load(int withNeighbours) override;
     bool check() override;
     bool draw() override;
+    // Decides from the drawing around the wall whether it stands in front of a wall or free as a
+    // partition, what its back and ends meet, which body stands behind it and the mitres of its
+    // ends; false after an angle the rail system cannot build.
+    bool connectNeighbours() override;
     // The base groups and the openings: per opening the vertices of its four front corners, its
     // kind and its recess depth.
     bool storeXData() override;
@@ -73,6 +80,13 @@ public:
     // Appends the opening and checks the openings; with redraw, draws the wall. 1 on success.
     int addOpening(double x, double z, double width, double height, bool redraw, double recessDepth,
                    int kind);
+
+    // Mode 1 rebuilds this wall's frame, mode 2 also those of the walls coupled with it, and
+    // reports the weight; any other mode does nothing.
+    void rebuildAndCheckWeight(int mode);
+
+    // The position of the point in the list, from 0; -1 when it is not there.
+    static int indexOfNetPoint(const CNetPoint* point, const std::vector<CNetPoint*>& list);
 
     double getInnerDepth() const;
     bool canHaveZwAussteifung(int first, int second) const;
@@ -197,7 +211,42 @@ private:
 
     int deriveFromVertices();
     void deriveTopOfType(double z0);
+
+    struct NeighbourSearch;
+    void searchBacking();
+    bool followLine(NeighbourSearch& search, const host::geom::Point3d& S,
+                    const host::geom::Point3d& E, int group, host::geom::LineSeg3d line);
 };
+
+// A layer's colour: its colour index (256, by layer, is the default of a colour that is not
+// known) and its true colour (-1 none).
+struct LayerColor {
+    int colorIndex = 256;
+    std::int32_t trueColor = -1;
+};
+// The colour of the layer of that name in the working drawing; the default colour when there is
+// no such layer.
+LayerColor getLayerColor(const CString& layerName);
+
+// Keeps the host's global geometric tolerance for a scope: writes it back at the end, whatever
+// was set meanwhile.
+class ToleranceGuard {
+public:
+    ToleranceGuard() : m_saved(host::geom::Tol::global()) {}
+    ~ToleranceGuard() { host::geom::Tol::global() = m_saved; }
+    ToleranceGuard(const ToleranceGuard&) = delete;
+    ToleranceGuard& operator=(const ToleranceGuard&) = delete;
+
+private:
+    host::geom::Tol m_saved;
+};
+
+// The point a part of the wall is placed by: its attribute "MATERIAL_POINT" when it has one, else
+// its insertion point; the origin when the block reference does not open.
+host::geom::Point3d getMaterialPoint(host::db::ObjectId blockRef);
+
+// BP_DrawOpening: a window drawn into a pre-wall by its two ends, sill height, width and height.
+void drawOpeningCommand();
 
 // The wall body of a body, or of a fixing or accessory linked to one; null otherwise.
 host::db::ObjectId getWallBodyOfPart(host::db::ObjectId id);
@@ -225,5 +274,11 @@ host::geom::Point3d& transformPlanPoint(host::geom::Point3d& out, const host::ge
 // Carries a point from the plan frame of one wall into the plan frame of another.
 void mapPlanPoint(const CVorwand& from, const host::geom::Point3d& point, const CVorwand& to,
                   host::geom::Point3d& out);
+
+// The frame construction is another subsystem built on the walls: it tells the walls how a
+// wall's frame is rebuilt. The builder builds the frame of the body interactively and returns
+// its weight in kg; none when no construction was built.
+using WallFrameBuilder = std::function<std::optional<double>(host::db::ObjectId body)>;
+void setWallFrameBuilder(WallFrameBuilder builder);
 
 } // namespace bathsuite::walls

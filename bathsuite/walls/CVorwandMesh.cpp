@@ -234,6 +234,12 @@ int CVorwand::divideFace(FaceWork& face)
     return 1;
 }
 
+int CVorwand::indexOfNetPoint(const CNetPoint* point, const std::vector<CNetPoint*>& list)
+{
+    const auto at = std::find(list.begin(), list.end(), point);
+    return at == list.end() ? -1 : static_cast<int>(at - list.begin());
+}
+
 int CVorwand::unlinkOpenEdges()
 {
     // Edge bits and their corners: left BL-TL, top TL-TR, right TR-BR, bottom BR-BL.
@@ -245,7 +251,11 @@ int CVorwand::unlinkOpenEdges()
             for (CNet* face : {&frontNet, &backNet}) {
                 CNetPoint* a = face->at(firstOpeningPoint + 4 * i + edge[1]);
                 CNetPoint* b = face->at(firstOpeningPoint + 4 * i + edge[2]);
-                a->unlink(b);
+                // The open side belongs to the face around the opening: no edge between them.
+                if (const int at = indexOfNetPoint(b, a->neighbours); at >= 0)
+                    a->neighbours.erase(a->neighbours.begin() + at);
+                if (const int at = indexOfNetPoint(a, b->neighbours); at >= 0)
+                    b->neighbours.erase(b->neighbours.begin() + at);
             }
         }
     }

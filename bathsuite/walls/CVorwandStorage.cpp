@@ -2,9 +2,11 @@
 // record, and the wall read back from a body.
 #include "bathsuite/walls/CVorwand.h"
 
+#include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -245,7 +248,10 @@ int CVorwand::addOpening(double x, double z, double width, double height, bool r
         return 0;
     if (!redraw)
         return 1;
-    return draw() ? 1 : 0;
+    if (!draw())
+        return 0;
+    rebuildAndCheckWeight(vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX));
+    return 1;
 }
 
 ObjectId getWallBodyOfPart(ObjectId id)

@@ -2,6 +2,7 @@
 #include "bathsuite/walls/CommandTable.h"
 
 #include "bathsuite/outputs/WallOutputs.h"
+#include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/host/editor/AcEd.h"
@@ -27,7 +28,7 @@ const std::array<CommandEntry, 21> kCommands{{
     {"BP_DrawDoubleConnector", kModal, &commandNotAvailable},
     {"BP_DrawAlcove", kModal, &commandNotAvailable},
     {"BP_ChangeProfileLength", kModal, &commandNotAvailable},
-    {"BP_DrawOpening", kModal, &commandNotAvailable},
+    {"BP_DrawOpening", kModal, &drawOpeningCommand},
     {"BP_DefineIwVpProps", kModal, &outputs::defineIwVpPropsCommand},
     {"BP_PositionComponent", kModal, &outputs::positionComponentCommand},
     {"BP_IwLayout", kUsePickSet, &outputs::iwLayoutCommand},

@@ -1,0 +1,139 @@
+// The pre-wall's frame rebuild with its weight check, and the command that draws a window into a
+// pre-wall.
+#include "bathsuite/walls/CVorwand.h"
+
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <utility>
+
+namespace bathsuite::walls {
+namespace {
+
+using host::geom::Point3d;
+
+constexpr double kEps = 1e-10;
+
+WallFrameBuilder& frameBuilder()
+{
+    static WallFrameBuilder builder;
+    return builder;
+}
+
+// The point from the user's coordinate system in world coordinates.
+Point3d ucsToWorld(const host::db::ads_point p)
+{
+    host::db::resbuf from{};
+    from.restype = host::db::RTSHORT;
+    from.resval.rint = 1;
+    host::db::resbuf to{};
+    to.restype = host::db::RTSHORT;
+    to.resval.rint = 0;
+    host::db::ads_point world{};
+    if (host::editor::acedTrans(p, &from, &to, 0, world) != host::db::RTNORM)
+        return Point3d(p[0], p[1], p[2]);
+    return Point3d(world[0], world[1], world[2]);
+}
+
+// A length asked on the command line; none for any answer other than a number.
+std::optional<double> askReal(const char* prompt)
+{
+    host::db::ads_real value = 0.0;
+    if (host::editor::acedGetReal(translate(prompt).GetString(), &value) != host::db::RTNORM)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void setWallFrameBuilder(WallFrameBuilder builder)
+{
+    frameBuilder() = std::move(builder);
+}
+
+void CVorwand::rebuildAndCheckWeight(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    const WallFrameBuilder& build = frameBuilder();
+    std::optional<double> weight;
+    if (build)
+        weight = build(bodyId);
+    if (mode == 2 && build) {
+        std::vector<CVorwand*> coupled{startNeighbour, endNeighbour,    frontWallAtStart,
+                                       frontWallAtEnd, backWallAtStart, backWallAtEnd};
+        coupled.insert(coupled.end(), frontWalls.begin(), frontWalls.end());
+        coupled.insert(coupled.end(), backWalls.begin(), backWalls.end());
+        std::vector<host::db::ObjectId> done{bodyId};
+        for (const CVorwand* wall : coupled) {
+            // A wall coupled at two places gets one new frame.
+            if (wall == nullptr || wall->bodyId.isNull() ||
+                std::find(done.begin(), done.end(), wall->bodyId) != done.end())
+                continue;
+            done.push_back(wall->bodyId);
+            (void)build(wall->bodyId);
+        }
+    }
+    load(0);
+    if (!weight)
+        return;
+    const CString displayName = getDisplayName();
+    CString line;
+    line.Format(translate("\nWandgewicht %s: %.1f kg").GetString(), displayName.GetString(),
+                *weight);
+    host::editor::acutPrintf("%s\n", line.GetString());
+    if (prefabricated == 0)
+        return;
+    const double maximum = vars()->getDouble("IW_MAX_WANDGEWICHT", kSaveAnyLevel, DBL_MAX);
+    if (*weight > maximum + kEps) {
+        CString text;
+        text.Format(translate("Das Gewicht der Installationswand übersteigt mit %.1f kg\ndas "
+                              "Maximalgewicht für die Vormontage von %.1f kg um %.1f kg.")
+                        .GetString(),
+                    *weight, maximum, *weight - maximum);
+        AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
+    }
+}
+
+void drawOpeningCommand()
+{
+    host::db::ads_point first{};
+    if (host::editor::acedGetPoint(nullptr, translate("\nStartpunkt des Fensters: ").GetString(),
+                                   first) != host::db::RTNORM)
+        return;
+    host::db::ads_point second{};
+    if (host::editor::acedGetPoint(first, translate("\nEndpunkt des Fensters: ").GetString(),
+                                   second) != host::db::RTNORM)
+        return;
+
+    CVorwand wall;
+    const Point3d start = ucsToWorld(first);
+    const Point3d end = ucsToWorld(second);
+    if (!loadWallAtPoint(wall, start, 1))
+        return;
+    const double x = std::min(start.transformedBy(wall.toWall).y, end.transformedBy(wall.toWall).y);
+
+    const auto sill = askReal("\nBrüstung: ");
+    if (!sill)
+        return;
+    const auto width = askReal("\nBreite: ");
+    if (!width)
+        return;
+    const auto height = askReal("\nHöhe: ");
+    if (!height)
+        return;
+
+    wall.openings.push_back({x, *sill, *width, *height, 0.0, 0, 0});
+    wall.draw();
+    wall.rebuildAndCheckWeight(vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX));
+}
+
+} // namespace bathsuite::walls

@@ -1,0 +1,452 @@
+// The pre-wall's neighbour search: what its back and ends meet in the drawing (building walls,
+// light walls, other pre-walls), the body standing behind it and the mitres of its ends.
+#include "bathsuite/walls/CVorwand.h"
+
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
+namespace bathsuite::walls {
+namespace {
+
+using host::db::ObjectId;
+using host::geom::LineSeg3d;
+using host::geom::Point3d;
+using host::geom::Tol;
+using host::geom::Vector3d;
+
+constexpr double kEps = 1e-10;
+constexpr double kPi = std::numbers::pi;
+// Two plan directions are the same within this angle.
+constexpr double kSameDirection = 0.01;
+constexpr double kAngleSlack = 0.001;
+// Lines leaving the start closer than this to the line from the end back over the start run
+// along the back line, not across the wall's start.
+constexpr double kStartSideAngle = -0.5236;
+constexpr double kEndSideAngle = 0.349;
+constexpr double kMaxStartMitre = 1.0472;
+constexpr double kMaxEndMitre = 2.7925;
+// The depth left for the frame at which a wall counts as shallow.
+constexpr double kShallowInnerDepth = 144.0;
+
+// Building walls, light walls and pre-wall bodies, in the order they are looked at.
+enum Group { kBuildingWalls = 1, kLightWalls = 2, kPreWalls = 3 };
+
+struct PlanLine {
+    LineSeg3d line;
+    ObjectId entity;
+};
+
+double normalised(double angle)
+{
+    while (angle > kPi)
+        angle -= 2.0 * kPi;
+    while (angle <= -kPi)
+        angle += 2.0 * kPi;
+    return angle;
+}
+
+double planAngle(const Vector3d& v)
+{
+    return std::atan2(v.y, v.x);
+}
+
+bool sameDirection(const Vector3d& a, const Vector3d& b)
+{
+    return std::abs(normalised(planAngle(a) - planAngle(b))) <= kSameDirection;
+}
+
+bool parallel(const Vector3d& a, const Vector3d& b)
+{
+    return sameDirection(a, b) || sameDirection(a, -b);
+}
+
+// The clockwise plan angle from direction `from` to direction `to`, in (-pi, pi].
+double clockwiseAngle(const Vector3d& from, const Vector3d& to)
+{
+    return normalised(planAngle(from) - planAngle(to));
+}
+
+// Whether the point lies right of the line seen in plan; the angle is the one at the line's end
+// from its direction to the point, clockwise positive, so that a point right of it gives a
+// positive angle.
+bool istRechts(const Point3d& point, const LineSeg3d& line, double& angle)
+{
+    angle = clockwiseAngle(line.endPoint() - line.startPoint(), point - line.endPoint());
+    return angle > kAngleSlack;
+}
+
+// The angle at `at` between the line arriving from `from` and the line leaving towards `to`:
+// clockwise from the arriving line's direction carried on, so that straight on gives 0.
+double getAnschlussWinkel(const Point3d& at, const Point3d& from, const Point3d& to)
+{
+    return clockwiseAngle(at - from, to - at);
+}
+
+CString maskOf(Group group)
+{
+    switch (group) {
+    case kBuildingWalls:
+        return FrameworkHelpers::ComposeLayerMaskFor("A", "WÄNDE", "");
+    case kLightWalls:
+        return FrameworkHelpers::ComposeLayerMaskFor("A", "LWÄNDE", "");
+    case kPreWalls:
+        return FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+    }
+    return {};
+}
+
+std::vector<ObjectId> entitiesOf(Group group)
+{
+    const CString mask = maskOf(group);
+    if (mask.IsEmpty())
+        return {};
+    host::db::resbuf* filter =
+        group == kPreWalls
+            ? host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0)
+            : host::db::acutBuildList(-4, "<OR", host::db::RTDXF0, "LINE", host::db::RTDXF0,
+                                      "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
+    std::vector<ObjectId> ids = selectEntities(filter);
+    host::db::acutRelRb(filter);
+    return ids;
+}
+
+// The section of a polyface mesh with the level plane at z: the edges lying in it and the
+// pieces of the faces it cuts.
+std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
+{
+    const double tol = Tol::global().equalPoint();
+    std::vector<LineSeg3d> lines;
+    auto add = [&](Point3d a, Point3d b) {
+        a.z = b.z = z;
+        if (a.isEqualTo(b))
+            return;
+        for (const LineSeg3d& l : lines)
+            if ((l.startPoint().isEqualTo(a) && l.endPoint().isEqualTo(b)) ||
+                (l.startPoint().isEqualTo(b) && l.endPoint().isEqualTo(a)))
+                return;
+        lines.emplace_back(a, b);
+    };
+    for (int f = 1; f <= mesh.faceCount(); ++f) {
+        std::vector<int> ring;
+        for (const int v : mesh.face(f)) {
+            const int index = std::abs(v);
+            if (index >= 1 && index <= mesh.vertexCount() &&
+                std::find(ring.begin(), ring.end(), index) == ring.end())
+                ring.push_back(index);
+        }
+        std::vector<Point3d> crossings;
+        bool edgeInPlane = false;
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const Point3d& a = mesh.vertex(ring[k]);
+            const Point3d& b = mesh.vertex(ring[(k + 1) % ring.size()]);
+            const double za = a.z - z;
+            const double zb = b.z - z;
+            if (std::abs(za) <= tol && std::abs(zb) <= tol) {
+                add(a, b);
+                edgeInPlane = true;
+            } else if (std::abs(za) <= tol) {
+                crossings.push_back(a);
+            } else if ((za < 0.0) != (zb < 0.0) && std::abs(zb) > tol) {
+                crossings.push_back(a + (b - a) * (za / (za - zb)));
+            }
+        }
+        if (!edgeInPlane && crossings.size() == 2)
+            add(crossings[0], crossings[1]);
+    }
+    return lines;
+}
+
+// The lines of a group in the level plane at z, without the excluded bodies. Building and light
+// walls are plan lines and are laid into the plane; a body that the plane misses is laid down
+// with its floor outline when `layDown` is set.
+std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<ObjectId>& excluded,
+                                   bool layDown)
+{
+    std::vector<PlanLine> out;
+    for (const ObjectId id : entitiesOf(group)) {
+        if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
+            continue;
+        if (group != kPreWalls) {
+            host::db::ObjectPtr<host::db::Line> line(id);
+            if (!line.ok())
+                continue;
+            Point3d a = line->start();
+            Point3d b = line->end();
+            a.z = b.z = z;
+            if (!a.isEqualTo(b))
+                out.push_back({LineSeg3d(a, b), id});
+            continue;
+        }
+        tNetGeometry mesh;
+        if (!getPNet(id, mesh) || mesh.vertexCount() == 0)
+            continue;
+        std::vector<LineSeg3d> section = meshSection(mesh, z);
+        if (section.empty() && layDown) {
+            double floor = DBL_MAX;
+            for (int v = 1; v <= mesh.vertexCount(); ++v)
+                floor = std::min(floor, mesh.vertex(v).z);
+            section = meshSection(mesh, floor);
+            for (LineSeg3d& l : section) {
+                Point3d a = l.startPoint();
+                Point3d b = l.endPoint();
+                a.z = b.z = z;
+                l.set(a, b);
+            }
+        }
+        for (const LineSeg3d& l : section)
+            out.push_back({l, id});
+    }
+    return out;
+}
+
+void warn(const char* text)
+{
+    AfxMessageBox(translate(text).GetString(), MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+// What the walk over the lines around the wall found at its ends.
+struct CVorwand::NeighbourSearch {
+    double minStart = 1000.0;
+    double minEnd = 1000.0;
+    bool startMitre = false;
+    bool endMitre = false;
+    double startExt = 0.0;
+    double startAng = 0.0;
+    double endExt = 0.0;
+    double endAng = 0.0;
+};
+
+void CVorwand::searchBacking()
+{
+    const bool standing = startPoint.z <= kEps;
+    const bool montaro = montaroMode() != 0;
+    double level = 0.0;
+    std::vector<double> samples;
+    if (standing) {
+        level = startPoint.z + height1 - (montaro ? claddingThickness : 0.0);
+        samples = montaro ? std::vector<double>{0.05, 0.5, 0.95} : std::vector<double>{0.5};
+    } else if (endCladded[0] != 0 || endCladded[1] != 0) {
+        level = startPoint.z + claddingThickness;
+        samples = {0.5};
+    } else {
+        return;
+    }
+    const std::vector<PlanLine> lines = linesInPlane(kPreWalls, level, {bodyId}, false);
+    std::vector<bool> backed(samples.size(), false);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        Point3d at = startPoint + yAxis * (length * samples[i]);
+        at.z = level;
+        for (const PlanLine& l : lines) {
+            if (!l.line.isOn(at) || !parallel(l.line.endPoint() - l.line.startPoint(), yAxis))
+                continue;
+            (standing ? startContactId : endContactId) = l.entity;
+            backed[i] = true;
+        }
+    }
+    // Backed at one end only: the body behind covers part of the wall.
+    if (standing && samples.size() == 3 && backed.front() != backed.back()) {
+        contactIdMoved = startContactId;
+        startContactId = ObjectId();
+    }
+}
+
+bool CVorwand::connectNeighbours()
+{
+    const ToleranceGuard keepTolerance;
+    double unit = vars()->getDouble(kDrawingUnitKey, kSaveAnyLevel, DBL_MAX);
+    if (!std::isfinite(unit) || unit <= 0.0 || unit == DBL_MAX)
+        unit = 1.0;
+    Tol::global() = Tol(1.1 * unit, 0.01 * unit);
+
+    startCondition = endCondition = 0;
+    wallKind = InstWall::TRENNWAND;
+    backCondition = 3;
+    endAdjoined[0] = endAdjoined[1] = 0;
+    endCladded[0] = endCladded[1] = 0;
+    startContactId = endContactId = contactIdMoved = ObjectId();
+
+    if (legacyDefinition) {
+        const tIwLegacyDefinition& legacy = *legacyDefinition;
+        if (legacy.backingKind != 0 && (legacy.formCode < 0 || legacy.formCode > 3))
+            return false;
+        wallKind = legacy.backingKind != 0 ? InstWall::VORWAND : InstWall::TRENNWAND;
+        const int adjoined[2] = {legacy.startValue, legacy.endValue};
+        const bool cladded[2] = {legacy.startFlag, legacy.endFlag};
+        for (int end = 0; end < 2; ++end) {
+            endAdjoined[end] = adjoined[end];
+            endCladded[end] = cladded[end] ? 1 : 0;
+            if (adjoined[end] == 0)
+                continue;
+            int& condition = end == 0 ? startCondition : endCondition;
+            condition = legacy.backingKind == 0 || legacy.backingKind == 1 ? 1
+                        : legacy.backingKind == 2                          ? 3
+                                                                           : 0;
+        }
+    }
+
+    // A wall that is not placed has nothing around it.
+    if (startPoint.x != DBL_MAX && depth > 0.0) {
+        searchBacking();
+
+        const Point3d S = startPoint;
+        const Point3d E = S + yAxis * length;
+        NeighbourSearch search;
+        search.startExt = startExtension;
+        search.startAng = startAngle;
+        search.endExt = endExtension;
+        search.endAng = endAngle;
+        for (const Group group : {kBuildingWalls, kLightWalls, kPreWalls}) {
+            const bool raised = S.z > kEps;
+            for (const PlanLine& l : linesInPlane(group, S.z, {bodyId}, raised))
+                if (!followLine(search, S, E, group, l.line))
+                    return false;
+        }
+
+        if (startCondition == 0 && !search.startMitre) {
+            startExtension = startAngle = 0.0;
+        } else if (!(startCondition == 2 && search.startMitre)) {
+            startExtension = search.startExt;
+            startAngle = search.startAng;
+        }
+        if (endCondition == 0 && !search.endMitre) {
+            endExtension = endAngle = 0.0;
+        } else if (!(endCondition == 2 && search.endMitre)) {
+            endExtension = search.endExt;
+            endAngle = search.endAng;
+        }
+    }
+
+    if (getInnerDepth() <= kShallowInnerDepth + kEps)
+        shallow = 1;
+    if (shallow == 0 && wallType == 0 && prefabricated == 0)
+        intermediateStiffening = 1;
+    return true;
+}
+
+bool CVorwand::followLine(NeighbourSearch& search, const Point3d& S, const Point3d& E, int group,
+                          LineSeg3d line)
+{
+    const bool atStart = line.isOn(S);
+    if (!atStart && !line.isOn(E))
+        return true;
+    const int end = atStart ? 0 : 1;
+    const Point3d& P = atStart ? S : E;
+    const Point3d& Q = atStart ? E : S;
+    const Point3d FP = atStart ? S + xAxis * depth - yAxis * startExtension
+                               : E + xAxis * depth + yAxis * endExtension;
+    int& condition = atStart ? startCondition : endCondition;
+    // The end face lies along the line.
+    auto endFaceAlong = [&]() {
+        if (group == kBuildingWalls) {
+            endAdjoined[end] = 1;
+            condition = 1;
+        } else if (group == kLightWalls) {
+            endAdjoined[end] = 1;
+            condition = 3;
+        } else {
+            condition = 2;
+        }
+    };
+    auto standsInFront = [&](int kindOfBack) {
+        wallKind = InstWall::VORWAND;
+        backCondition = kindOfBack;
+    };
+    const int backOfGroup = group == kBuildingWalls ? 3 : group == kLightWalls ? 2 : 0;
+
+    bool reversed = false;
+    if (line.endPoint().isEqualTo(P)) {
+        line.set(line.endPoint(), line.startPoint());
+        reversed = true;
+    } else if (!line.startPoint().isEqualTo(P)) {
+        const Vector3d along = line.endPoint() - line.startPoint();
+        if (parallel(along, yAxis)) {
+            standsInFront(backOfGroup);
+            return true;
+        }
+        if (parallel(along, FP - P)) {
+            endFaceAlong();
+            return true;
+        }
+        // Only the part of the line on the room side counts.
+        const Point3d into =
+            (line.endPoint() - P).dotProduct(xAxis) > 0.0 ? line.endPoint() : line.startPoint();
+        line.set(P, into);
+    }
+    const Vector3d along = line.endPoint() - line.startPoint();
+    if (sameDirection(along, P - Q))
+        return true;
+    if (sameDirection(along, Q - P)) {
+        if (group != kPreWalls) {
+            standsInFront(atStart ? backOfGroup : 3);
+        } else {
+            CVorwand other;
+            if (!loadWallAtLine(other, line, 0, 0, 0) && !loadWallAtLine(other, line, 0, 1, 0))
+                standsInFront(0);
+        }
+        return true;
+    }
+    double side = 0.0;
+    const bool right = istRechts(line.endPoint(), LineSeg3d(Q, P), side);
+    if (atStart ? (right || side > kStartSideAngle + kAngleSlack)
+                : (!right || side < kEndSideAngle - kAngleSlack))
+        return true;
+    if (sameDirection(along, FP - P)) {
+        endFaceAlong();
+        return true;
+    }
+
+    const double w = getAnschlussWinkel(P, P + xAxis * depth, line.endPoint());
+    double& minimum = atStart ? search.minStart : search.minEnd;
+    double& extension = atStart ? search.startExt : search.endExt;
+    double& angle = atStart ? search.startAng : search.endAng;
+    bool& computed = atStart ? search.startMitre : search.endMitre;
+    if (std::abs(line.length() - depth) <= kEps && group == kPreWalls && !reversed) {
+        // Another pre-wall of the same depth meets this end: both take half the angle.
+        extension = (atStart ? std::tan((w + kPi) / 2.0) : std::tan((kPi - w) / 2.0)) * depth;
+        angle = std::atan2(extension, depth);
+        computed = true;
+        CVorwand other;
+        if (loadWallAtLine(other, line, 0, atStart ? 1 : 0, 0)) {
+            (atStart ? other.endExtension : other.startExtension) = extension;
+            other.draw();
+        }
+        return true;
+    }
+    if (condition == 2)
+        return true;
+    const double candidate = (atStart ? std::tan(w) : std::tan(-w)) * depth;
+    computed = true;
+    if (candidate > minimum) {
+        extension = minimum;
+        return true;
+    }
+    minimum = candidate;
+    extension = candidate;
+    angle = std::atan2(candidate, depth);
+    if (atStart && std::abs(angle) > kMaxStartMitre + kAngleSlack) {
+        warn("Inneneck-Verbindungen sind nur im Winkelbereich >=30° und <= 150° möglich!");
+        return false;
+    }
+    if (!atStart && std::abs(angle) > kMaxEndMitre + kAngleSlack) {
+        warn("Inneneck-Verbindungen sind nur im Winkelbereich >=20° und <= 160° möglich!");
+        return false;
+    }
+    return true;
+}
+
+} // namespace bathsuite::walls

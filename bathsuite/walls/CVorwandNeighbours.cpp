@@ -203,7 +203,7 @@ std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<Obje
                 Point3d a = l.startPoint();
                 Point3d b = l.endPoint();
                 a.z = b.z = z;
-                l.set(a, b);
+                l = LineSeg3d(a, b);
             }
         }
         for (const LineSeg3d& l : section)
@@ -370,7 +370,7 @@ bool CVorwand::followLine(NeighbourSearch& search, const Point3d& S, const Point
 
     bool reversed = false;
     if (line.endPoint().isEqualTo(P)) {
-        line.set(line.endPoint(), line.startPoint());
+        line = LineSeg3d(line.endPoint(), line.startPoint());
         reversed = true;
     } else if (!line.startPoint().isEqualTo(P)) {
         const Vector3d along = line.endPoint() - line.startPoint();
@@ -385,7 +385,7 @@ bool CVorwand::followLine(NeighbourSearch& search, const Point3d& S, const Point
         // Only the part of the line on the room side counts.
         const Point3d into =
             (line.endPoint() - P).dotProduct(xAxis) > 0.0 ? line.endPoint() : line.startPoint();
-        line.set(P, into);
+        line = LineSeg3d(P, into);
     }
     const Vector3d along = line.endPoint() - line.startPoint();
     if (sameDirection(along, P - Q))

@@ -30,15 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WallTestDrawing::SetUp());
-        host::app::uiDriver().setPrinter([this](std::string_view line) {
-            m_shown += line;
-            m_shown += "\n";
-        });
-    }
-    void TearDown() override
-    {
-        host::app::uiDriver().setPrinter(nullptr);
-        WallTestDrawing::TearDown();
+        keepShownMessages();
     }
 
     // A level pre-wall 3000 long, 200 deep and 1200 high below a 2500 room, both ends free,
@@ -54,10 +46,6 @@ protected:
         wall.height1 = wall.height2 = wall.height3 = wall.height4 = 1200.0;
         wall.topBounded[0] = wall.topBounded[1] = wall.topBounded[2] = 0;
     }
-
-    std::string takeShown() { return std::exchange(m_shown, {}); }
-
-    std::string m_shown;
 };
 
 struct Row {

@@ -5,6 +5,8 @@
 #include "bathsuite/walls/CVorwand.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/LayerTableRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -493,3 +495,63 @@ TEST_F(PreWallQueries, SetHeightLeavesAWallWithoutFlatTopAlone)
 }
 
 } // namespace
+
+TEST_F(PreWallQueries, LayerColourAndCladdingThicknessOfTheDrawing)
+{
+    const host::db::ObjectId layer = tvxLayerUtil::getLayerId("Wandlayer", 3);
+    {
+        host::db::ObjectPtr<host::db::LayerTableRecord> record(layer, host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(record.ok());
+        record->setTrueColor(0x123456);
+    }
+    EXPECT_EQ(getLayerColor("Wandlayer").colorIndex, 3);
+    EXPECT_EQ(getLayerColor("Wandlayer").trueColor, 0x123456);
+    EXPECT_EQ(getLayerColor("kein Layer").colorIndex, 256) << "unknown: by layer";
+    EXPECT_EQ(getLayerColor("kein Layer").trueColor, -1);
+
+    vars()->set("IW_VERKLEIDUNGSDICKE", 18.0, kSaveAnyLevel);
+    EXPECT_EQ(getCladdingThickness(), 18.0);
+    CVorwand wall;
+    EXPECT_EQ(wall.claddingThickness, 18.0);
+}
+
+TEST_F(PreWallQueries, IndexOfANetPointInANeighbourList)
+{
+    CNet net;
+    CNetPoint* a = net.add(Point3d(0, 0, 0));
+    CNetPoint* b = net.add(Point3d(1, 0, 0));
+    CNetPoint* c = net.add(Point3d(2, 0, 0));
+    CNetPoint* d = net.add(Point3d(3, 0, 0));
+    const std::vector<CNetPoint*> list{b, c, b};
+    EXPECT_EQ(CVorwand::indexOfNetPoint(b, list), 0) << "the first from the front";
+    EXPECT_EQ(CVorwand::indexOfNetPoint(c, list), 1);
+    EXPECT_EQ(CVorwand::indexOfNetPoint(d, list), -1);
+    EXPECT_EQ(CVorwand::indexOfNetPoint(a, {}), -1);
+}
+
+TEST_F(PreWallQueries, MaterialPointIsTheAttributeOrTheInsertionPoint)
+{
+    host::db::ObjectId block;
+    {
+        host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
+                                                          host::db::OpenMode::ForWrite);
+        block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("Befestigung"));
+    }
+    auto reference = [&](const Point3d& at, const char* tag, const Point3d& attributeAt) {
+        const host::db::ObjectId id =
+            *db().appendToModelSpace(std::make_unique<host::db::BlockReference>(at, block));
+        if (tag != nullptr) {
+            host::db::ObjectPtr<host::db::BlockReference> ref(id, host::db::OpenMode::ForWrite);
+            ref->appendAttribute(std::make_unique<host::db::Attribute>(attributeAt, "", tag));
+        }
+        return id;
+    };
+    const Point3d withPoint =
+        getMaterialPoint(reference(Point3d(10, 20, 0), "MATERIAL_POINT", Point3d(15, 120, 30)));
+    EXPECT_TRUE(withPoint.isEqualTo(Point3d(15, 120, 30)));
+    const Point3d otherTag =
+        getMaterialPoint(reference(Point3d(10, 20, 0), "SWP1", Point3d(15, 120, 30)));
+    EXPECT_TRUE(otherTag.isEqualTo(Point3d(10, 20, 0)));
+    const Point3d none = getMaterialPoint(reference(Point3d(7, 8, 9), nullptr, Point3d()));
+    EXPECT_TRUE(none.isEqualTo(Point3d(7, 8, 9)));
+}

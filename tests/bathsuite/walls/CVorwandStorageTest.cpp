@@ -33,16 +33,7 @@ protected:
     // 600 x 600 window 300 from the start and 300 above the floor.
     static void windowWall(CVorwand& wall)
     {
-        wall.wallType = 0;
-        wall.wallKind = InstWall::VORWAND;
-        wall.claddingThickness = 12.0;
-        wall.startPoint = Point3d(1000, 2000, 0);
-        wall.endPoint = Point3d(2200, 2000, 0);
-        wall.yAxis = Vector3d(1, 0, 0);
-        wall.xAxis = Vector3d(0, -1, 0);
-        wall.length = 1200;
-        wall.depth = 200;
-        wall.height1 = wall.height2 = 1150;
+        placeTestWall(wall);
         wall.openings = {{300, 300, 600, 600, 0, 0, 0}};
     }
 

@@ -5,9 +5,12 @@
 #include "tests/platform/host/app/PrivateHostFixture.h"
 
 #include "bathsuite/walls/CInstwand.h"
+#include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/DesktopPage.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/host/app/UiDriver.h"
 
 #include "platform/cadkitdb/XData.h"
 #include "platform/cadkitdb/tNetGeometry.h"
@@ -22,6 +25,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // Runs a snippet of the independent reader on the file; its output, or "" without the reader.
 inline std::string independentReader(const std::filesystem::path& file, const std::string& script)
@@ -49,6 +54,37 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
         bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
         bathsuite::walls::defineLayerComponents();
+    }
+    void TearDown() override
+    {
+        host::app::uiDriver().setPrinter(nullptr);
+        PrivateHostFixture::TearDown();
+    }
+
+    // Message boxes and printed lines from here on are kept for takeShown.
+    void keepShownMessages()
+    {
+        host::app::uiDriver().setPrinter([this](std::string_view line) {
+            m_shown += line;
+            m_shown += "\n";
+        });
+    }
+    std::string takeShown() { return std::exchange(m_shown, {}); }
+
+    // A level pre-wall in front of the wall along world X from (1000, 2000), the room towards
+    // -Y: 1200 long, 200 deep, 1150 high, clad 12 mm.
+    static void placeTestWall(bathsuite::walls::CVorwand& wall)
+    {
+        wall.wallType = 0;
+        wall.wallKind = bathsuite::walls::InstWall::VORWAND;
+        wall.claddingThickness = 12.0;
+        wall.startPoint = host::geom::Point3d(1000, 2000, 0);
+        wall.endPoint = host::geom::Point3d(2200, 2000, 0);
+        wall.yAxis = host::geom::Vector3d(1, 0, 0);
+        wall.xAxis = host::geom::Vector3d(0, -1, 0);
+        wall.length = 1200;
+        wall.depth = 200;
+        wall.height1 = wall.height2 = 1150;
     }
 
     host::db::Database& db() { return *host::db::workingDatabase(); }
@@ -100,4 +136,7 @@ protected:
         EXPECT_TRUE(XData::SetXData(id, wall.partsXData));
         return id;
     }
+
+private:
+    std::string m_shown;
 };

@@ -1,0 +1,328 @@
+// The pre-wall's neighour search: what its back and ends meet in the drawing, the body behind it,
+// the mitres of its ends, its flags and the tolerance it leaves as it found it.
+#include "tests/bathsuite/walls/WallTestDrawing.h"
+
+#include "bathsuite/walls/CVorwand.h"
+
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/app/UiDriver.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/geom/Tol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace bathsuite::walls;
+using host::db::ObjectId;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+class PreWallNeighbours : public WallTestDrawing {
+protected:
+    PreWallNeighbours() : WallTestDrawing("bathsuite_prewall_neighbours") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WallTestDrawing::SetUp());
+        // The building's layer components, which the framework's configuration brings in a
+        // user's drawing.
+        for (const char* component : {"WÄNDE", "LWÄNDE", "FENSTER"})
+            FrameworkHelpers::appendKomponente(component, component, component, 7, 25);
+        keepShownMessages();
+    }
+    void TearDown() override
+    {
+        montaroModeRef() = 0;
+        WallTestDrawing::TearDown();
+    }
+
+    // Along world X from `start`, the room towards -Y (local X = world -Y): 1200 long, 200 deep,
+    // 1150 high.
+    static void placeWall(CVorwand& wall, Point3d start, double length = 1200.0,
+                          double depth = 200.0, double height = 1150.0)
+    {
+        placeTestWall(wall);
+        wall.startPoint = start;
+        wall.endPoint = start + Vector3d(length, 0, 0);
+        wall.length = length;
+        wall.depth = depth;
+        wall.height1 = wall.height2 = height;
+    }
+
+    // A drawn wall starting at (1000, 2000), loaded back from its body without neighbours.
+    void drawnWall(CVorwand& wall, double depth = 200.0)
+    {
+        CVorwand drawn;
+        placeWall(drawn, Point3d(1000, 2000, 0), 1200.0, depth);
+        drawn.assignNewNumber();
+        ASSERT_TRUE(drawn.draw());
+        m_added.push_back(drawn.bodyId);
+        ASSERT_TRUE(wall.loadFromBody(drawn.bodyId, 0));
+    }
+
+    // Erases what the last case drew, so that the next starts from an empty drawing.
+    void eraseAdded()
+    {
+        for (const ObjectId id : std::exchange(m_added, {}))
+            ElementLoeschen(id);
+    }
+
+    // A plan line on the layers of trade "A" with the component.
+    ObjectId addLine(const char* component, Point3d from, Point3d to)
+    {
+        CVorwand layerSource;
+        layerSource.wallNumber = 99;
+        CString layer;
+        layerSource.getLayerName(layer, "A", component, true);
+        const ObjectId id = *db().appendToModelSpace(std::make_unique<host::db::Line>(from, to));
+        EXPECT_TRUE(tvxLayerUtil::setLayername(id, layer));
+        m_added.push_back(id);
+        return id;
+    }
+
+    // A point `length` from `at` in the wall's local direction at `theta` from local X towards
+    // local Y (world: X is -Y, Y is +X).
+    static Point3d alongLocal(Point3d at, double theta, double length)
+    {
+        return at + Vector3d(std::sin(theta), -std::cos(theta), 0) * length;
+    }
+
+    std::vector<ObjectId> m_added;
+};
+
+TEST_F(PreWallNeighbours, BackDecidesBetweenPreWallAndPartition)
+{
+    const struct {
+        const char* name;
+        const char* component; // none: nothing drawn behind
+        InstWall::EWallType kind;
+        int backCondition;
+    } rows[] = {
+        {"building wall", "WÄNDE", InstWall::VORWAND, 3},
+        {"light wall", "LWÄNDE", InstWall::VORWAND, 2},
+        {"nothing", nullptr, InstWall::TRENNWAND, 3},
+        {"a wall of another trade's layers", "FENSTER", InstWall::TRENNWAND, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        eraseAdded();
+        if (row.component != nullptr)
+            addLine(row.component, Point3d(500, 2000, 0), Point3d(3000, 2000, 0));
+        CVorwand wall;
+        ASSERT_NO_FATAL_FAILURE(drawnWall(wall));
+        wall.wallKind = InstWall::VORWAND;
+        ASSERT_TRUE(wall.connectNeighbours());
+        EXPECT_EQ(wall.wallKind, row.kind);
+        EXPECT_EQ(wall.backCondition, row.backCondition);
+        EXPECT_EQ(wall.startCondition, 0);
+        EXPECT_EQ(wall.endCondition, 0);
+    }
+}
+
+TEST_F(PreWallNeighbours, EndFacesAlongWallsAreAdjoined)
+{
+    // A building wall behind and across the start (along local X); a light wall across the end.
+    addLine("WÄNDE", Point3d(0, 2000, 0), Point3d(2200, 2000, 0));
+    addLine("WÄNDE", Point3d(1000, 2000, 0), Point3d(1000, 500, 0));
+    addLine("LWÄNDE", Point3d(2200, 1500, 0), Point3d(2200, 2000, 0));
+    CVorwand wall;
+    ASSERT_NO_FATAL_FAILURE(drawnWall(wall));
+    ASSERT_TRUE(wall.connectNeighbours());
+    EXPECT_EQ(wall.wallKind, InstWall::VORWAND);
+    EXPECT_EQ(wall.startCondition, 1);
+    EXPECT_EQ(wall.endAdjoined[0], 1);
+    EXPECT_EQ(wall.endCondition, 3);
+    EXPECT_EQ(wall.endAdjoined[1], 1);
+    EXPECT_EQ(wall.startExtension, 0.0);
+    EXPECT_EQ(wall.endExtension, 0.0);
+}
+
+TEST_F(PreWallNeighbours, WallsMeetingAtAnAngleGiveTheMitre)
+{
+    // theta: the building wall leaving the end, from local X towards local Y (away from the wall
+    // at the end, into it at the start). Start: extension = -tan(theta) * depth; end: +tan.
+    const struct {
+        const char* name;
+        bool atStart;
+        double theta;
+        double extension;
+    } rows[] = {
+        {"start, obtuse corner of 120 degrees", true, -30 * kDeg, 200 * std::tan(30 * kDeg)},
+        {"start, acute corner of 70 degrees", true, 20 * kDeg, -200 * std::tan(20 * kDeg)},
+        {"start, corner of 30 degrees, the limit", true, 60 * kDeg, -200 * std::tan(60 * kDeg)},
+        {"end, obtuse corner", false, 30 * kDeg, 200 * std::tan(30 * kDeg)},
+        {"end, acute corner", false, -40 * kDeg, -200 * std::tan(40 * kDeg)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        eraseAdded();
+        addLine("WÄNDE", Point3d(0, 2000, 0), Point3d(3000, 2000, 0));
+        const Point3d corner = row.atStart ? Point3d(1000, 2000, 0) : Point3d(2200, 2000, 0);
+        addLine("WÄNDE", corner, alongLocal(corner, row.theta, 1500));
+        CVorwand wall;
+        ASSERT_NO_FATAL_FAILURE(drawnWall(wall));
+        ASSERT_TRUE(wall.connectNeighbours());
+        EXPECT_EQ(wall.wallKind, InstWall::VORWAND);
+        const double extension = row.atStart ? wall.startExtension : wall.endExtension;
+        const double angle = row.atStart ? wall.startAngle : wall.endAngle;
+        const double other = row.atStart ? wall.endExtension : wall.startExtension;
+        EXPECT_NEAR(extension, row.extension, 1e-6);
+        EXPECT_NEAR(angle, std::atan2(row.extension, 200.0), 1e-9);
+        EXPECT_EQ(other, 0.0);
+    }
+}
+
+TEST_F(PreWallNeighbours, CornerTooSharpAtTheStartIsRefused)
+{
+    addLine("WÄNDE", Point3d(0, 2000, 0), Point3d(3000, 2000, 0));
+    const Point3d start(1000, 2000, 0);
+    addLine("WÄNDE", start, alongLocal(start, 70 * kDeg, 1500));
+    CVorwand wall;
+    ASSERT_NO_FATAL_FAILURE(drawnWall(wall));
+    const host::geom::Tol before = host::geom::Tol::global();
+    takeShown();
+    EXPECT_FALSE(wall.connectNeighbours());
+    EXPECT_NE(takeShown().find(
+                  "Inneneck-Verbindungen sind nur im Winkelbereich >=30° und <= 150° möglich!"),
+              std::string::npos);
+    // The search's own tolerance is gone again.
+    EXPECT_EQ(host::geom::Tol::global().equalPoint(), before.equalPoint());
+    EXPECT_EQ(host::geom::Tol::global().equalVector(), before.equalVector());
+}
+
+TEST_F(PreWallNeighbours, ToleranceGuardWritesBackWhatItFound)
+{
+    const host::geom::Tol before = host::geom::Tol::global();
+    {
+        const ToleranceGuard keep;
+        host::geom::Tol::global() = host::geom::Tol(1.1, 0.01);
+        EXPECT_EQ(host::geom::Tol::global().equalPoint(), 1.1);
+    }
+    EXPECT_EQ(host::geom::Tol::global().equalPoint(), before.equalPoint());
+    EXPECT_EQ(host::geom::Tol::global().equalVector(), before.equalVector());
+}
+
+TEST_F(PreWallNeighbours, TallerPreWallBehindIsTheContact)
+{
+    // Behind: a pre-wall 1500 high whose front face lies on this wall's back line. Stavik looks
+    // at the middle of the back line; Montaro at 5, 50 and 95 %, and a wall backed at its start
+    // only keeps the body aside.
+    const struct {
+        const char* name;
+        int montaro;
+        double behindLength;
+        bool contact;
+        bool movedAside;
+    } rows[] = {
+        {"Stavik, backed all along", 0, 1200, true, false},
+        {"Montaro, backed all along", 1, 1200, true, false},
+        {"Montaro, backed for the first 500 mm", 1, 500, false, true},
+        {"Stavik, backed short of the middle", 0, 500, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        eraseAdded();
+        montaroModeRef() = row.montaro;
+        CVorwand behind;
+        placeWall(behind, Point3d(1000, 2200, 0), row.behindLength, 200.0, 1500.0);
+        behind.assignNewNumber();
+        ASSERT_TRUE(behind.draw());
+        m_added.push_back(behind.bodyId);
+
+        CVorwand wall;
+        ASSERT_NO_FATAL_FAILURE(drawnWall(wall));
+        ASSERT_TRUE(wall.connectNeighbours());
+        EXPECT_EQ(wall.startContactId == behind.bodyId, row.contact);
+        EXPECT_EQ(wall.contactIdMoved == behind.bodyId, row.movedAside);
+        EXPECT_TRUE(wall.endContactId.isNull());
+        // Its floor edge runs along the back line from the start: another pre-wall's body.
+        EXPECT_EQ(wall.wallKind, InstWall::VORWAND);
+        EXPECT_EQ(wall.backCondition, 0);
+    }
+}
+
+TEST_F(PreWallNeighbours, ShallowWallsGetNoIntermediateStiffening)
+{
+    // Inner depth = depth - cladding (12): 144 or less is shallow.
+    const struct {
+        const char* name;
+        double depth;
+        int prefabricated;
+        int shallow;
+        int stiffening;
+    } rows[] = {
+        {"inner depth 138", 150, 0, 1, 0},
+        {"inner depth 144", 156, 0, 1, 0},
+        {"inner depth 145", 157, 0, 0, 1},
+        {"prefabricated", 200, 1, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CVorwand wall;
+        placeWall(wall, Point3d(1000, 2000, 0), 1200.0, row.depth);
+        wall.prefabricated = row.prefabricated;
+        ASSERT_TRUE(wall.computeGeometry(true));
+        ASSERT_TRUE(wall.connectNeighbours());
+        // Free standing: a partition, clad on both faces.
+        EXPECT_EQ(wall.wallKind, InstWall::TRENNWAND);
+        wall.wallKind = InstWall::VORWAND;
+        wall.shallow = wall.intermediateStiffening = 0;
+        wall.legacyDefinition = std::make_unique<tIwLegacyDefinition>();
+        wall.legacyDefinition->backingKind = 1;
+        ASSERT_TRUE(wall.connectNeighbours());
+        EXPECT_EQ(wall.shallow, row.shallow);
+        EXPECT_EQ(wall.intermediateStiffening, row.stiffening);
+    }
+}
+
+TEST_F(PreWallNeighbours, LegacyDefinitionGivesKindAndEnds)
+{
+    CVorwand wall;
+    placeWall(wall, Point3d(1000, 2000, 0));
+    ASSERT_TRUE(wall.computeGeometry(true));
+    wall.legacyDefinition = std::make_unique<tIwLegacyDefinition>();
+    wall.legacyDefinition->backingKind = 2;
+    wall.legacyDefinition->formCode = 1;
+    wall.legacyDefinition->startValue = 1;
+    wall.legacyDefinition->endFlag = true;
+    ASSERT_TRUE(wall.connectNeighbours());
+    EXPECT_EQ(wall.wallKind, InstWall::VORWAND);
+    EXPECT_EQ(wall.endAdjoined[0], 1);
+    EXPECT_EQ(wall.endAdjoined[1], 0);
+    EXPECT_EQ(wall.endCladded[0], 0);
+    EXPECT_EQ(wall.endCladded[1], 1);
+    EXPECT_EQ(wall.startCondition, 3);
+    EXPECT_EQ(wall.endCondition, 0);
+
+    // A backed wall of a corner form is no pre-wall the search can place.
+    wall.legacyDefinition->formCode = 5;
+    EXPECT_FALSE(wall.connectNeighbours());
+}
+
+TEST_F(PreWallNeighbours, LoadedWithNeighboursAPreWallInFrontOfABuildingWall)
+{
+    addLine("WÄNDE", Point3d(500, 2000, 0), Point3d(3000, 2000, 0));
+    CVorwand drawn;
+    placeWall(drawn, Point3d(1000, 2000, 0));
+    drawn.assignNewNumber();
+    ASSERT_TRUE(drawn.draw());
+    CVorwand wall;
+    ASSERT_TRUE(wall.loadFromBody(drawn.bodyId, 1));
+    EXPECT_EQ(wall.wallKind, InstWall::VORWAND);
+    CVorwand alone;
+    ASSERT_TRUE(alone.loadFromBody(drawn.bodyId, 0));
+    EXPECT_EQ(alone.wallKind, InstWall::TRENNWAND) << "a partition until its neighbours are known";
+}
+
+} // namespace

@@ -1,10 +1,16 @@
 // cadhost starting the suite with bathsuite: its command group, desktop page and settings as the
-// user sees them, and nothing of it left after the suite's modules are unloaded.
+// user sees them, and nothing of it left after the suite's modules are unloaded; a window drawn
+// into a pre-wall of a drawing.
 #include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +88,46 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
     EXPECT_TRUE(groupCommands(after, "TARVEX_BADPLANUNG").empty()) << after;
     EXPECT_EQ(after.find("bnVorwand"), std::string::npos) << after;
     EXPECT_NE(after.find("Unknown command \"BP_INSTALLWALL\""), std::string::npos) << after;
+}
+
+TEST(BathsuiteSuite, WindowDrawnIntoAPreWallIsAHoleInItsSavedBody)
+{
+    TempFolder folder;
+    const std::filesystem::path input =
+        std::filesystem::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf";
+    const std::filesystem::path output = folder / "fenster.dxf";
+    const CadhostResult result = runCadhost(folder, readText(scriptPath("bathsuite_opening.scr")),
+                                            {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+
+    const auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    ASSERT_TRUE(space.ok());
+    std::vector<host::geom::Point3d> vertices;
+    int bodies = 0;
+    for (const host::db::ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+        if (!mesh.ok())
+            continue;
+        ++bodies;
+        vertices = mesh->vertexPositions();
+    }
+    ASSERT_EQ(bodies, 1) << "the old body is replaced by one with the hole";
+    // The hole's four corners on the front face (200 in front of the back line, world y 1800)
+    // and on the back face (y 2000): 300 to 900 along the wall from its start at x 1000, 300 to
+    // 900 above the floor.
+    for (const double y : {1800.0, 2000.0})
+        for (const double x : {1300.0, 1900.0})
+            for (const double z : {300.0, 900.0}) {
+                SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+                const host::geom::Point3d corner(x, y, z);
+                EXPECT_NE(
+                    std::find_if(vertices.begin(), vertices.end(),
+                                 [&](const host::geom::Point3d& v) { return v.isEqualTo(corner); }),
+                    vertices.end());
+            }
 }
 
 } // namespace

@@ -124,7 +124,9 @@ std::vector<ObjectId> entitiesOf(Group group)
 }
 
 // The section of a polyface mesh with the level plane at z: the edges lying in it and the
-// pieces of the faces it cuts.
+// pieces of the faces it cuts. The edges of faces lying wholly in the plane come first, in the
+// sense of their rings, so that a body standing on the plane gives its floor outline as its
+// floor face runs: a pre-wall's end face from the back to the front.
 std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
 {
     const double tol = Tol::global().equalPoint();
@@ -139,7 +141,7 @@ std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
                 return;
         lines.emplace_back(a, b);
     };
-    for (int f = 1; f <= mesh.faceCount(); ++f) {
+    auto ringOf = [&](int f) {
         std::vector<int> ring;
         for (const int v : mesh.face(f)) {
             const int index = std::abs(v);
@@ -147,24 +149,33 @@ std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
                 std::find(ring.begin(), ring.end(), index) == ring.end())
                 ring.push_back(index);
         }
-        std::vector<Point3d> crossings;
-        bool edgeInPlane = false;
-        for (std::size_t k = 0; k < ring.size(); ++k) {
-            const Point3d& a = mesh.vertex(ring[k]);
-            const Point3d& b = mesh.vertex(ring[(k + 1) % ring.size()]);
-            const double za = a.z - z;
-            const double zb = b.z - z;
-            if (std::abs(za) <= tol && std::abs(zb) <= tol) {
-                add(a, b);
-                edgeInPlane = true;
-            } else if (std::abs(za) <= tol) {
-                crossings.push_back(a);
-            } else if ((za < 0.0) != (zb < 0.0) && std::abs(zb) > tol) {
-                crossings.push_back(a + (b - a) * (za / (za - zb)));
+        return ring;
+    };
+    auto inPlane = [&](int v) { return std::abs(mesh.vertex(v).z - z) <= tol; };
+    for (const bool flatFaces : {true, false}) {
+        for (int f = 1; f <= mesh.faceCount(); ++f) {
+            const std::vector<int> ring = ringOf(f);
+            if (ring.size() < 3 || std::all_of(ring.begin(), ring.end(), inPlane) != flatFaces)
+                continue;
+            std::vector<Point3d> crossings;
+            bool edgeInPlane = false;
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const Point3d& a = mesh.vertex(ring[k]);
+                const Point3d& b = mesh.vertex(ring[(k + 1) % ring.size()]);
+                const double za = a.z - z;
+                const double zb = b.z - z;
+                if (std::abs(za) <= tol && std::abs(zb) <= tol) {
+                    add(a, b);
+                    edgeInPlane = true;
+                } else if (std::abs(za) <= tol) {
+                    crossings.push_back(a);
+                } else if ((za < 0.0) != (zb < 0.0) && std::abs(zb) > tol) {
+                    crossings.push_back(a + (b - a) * (za / (za - zb)));
+                }
             }
+            if (!edgeInPlane && crossings.size() == 2)
+                add(crossings[0], crossings[1]);
         }
-        if (!edgeInPlane && crossings.size() == 2)
-            add(crossings[0], crossings[1]);
     }
     return lines;
 }

@@ -183,6 +183,39 @@ TEST_F(PreWallNeighbours, WallsMeetingAtAnAngleGiveTheMitre)
     }
 }
 
+TEST_F(PreWallNeighbours, PreWallOfTheSameDepthAtAnAngleSharesTheMitre)
+{
+    // The other wall ends at this wall's start, its back line coming from the south-west at 45
+    // degrees, its room side to the south-east: its end face leaves the start 45 degrees from
+    // local X towards local Y, and both walls take half the angle: each front is shortened by
+    // 200 * tan(22.5 degrees).
+    const double s = std::sqrt(0.5);
+    CVorwand other;
+    placeTestWall(other);
+    other.endPoint = Point3d(1000, 2000, 0);
+    other.startPoint = other.endPoint - Vector3d(s, s, 0) * 1000.0;
+    other.yAxis = Vector3d(s, s, 0);
+    other.xAxis = Vector3d(s, -s, 0);
+    other.length = 1000;
+    other.assignNewNumber();
+    ASSERT_TRUE(other.draw());
+    m_added.push_back(other.bodyId);
+
+    CVorwand wall;
+    ASSERT_NO_FATAL_FAILURE(drawnWall(wall));
+    ASSERT_TRUE(wall.connectNeighbours());
+    const double mitre = -200.0 * std::tan(22.5 * kDeg);
+    EXPECT_NEAR(wall.startExtension, mitre, 1e-6);
+    EXPECT_NEAR(wall.startAngle, -22.5 * kDeg, 1e-9);
+    EXPECT_EQ(wall.endExtension, 0.0);
+
+    // The other wall was redrawn with the same mitre at its end.
+    CVorwand redrawn;
+    ASSERT_TRUE(redrawn.loadFromBody(other.bodyId, 0));
+    EXPECT_NEAR(redrawn.endExtension, mitre, 1e-6);
+    EXPECT_NEAR(redrawn.startExtension, 0.0, 1e-9);
+}
+
 TEST_F(PreWallNeighbours, CornerTooSharpAtTheStartIsRefused)
 {
     addLine("WÄNDE", Point3d(0, 2000, 0), Point3d(3000, 2000, 0));

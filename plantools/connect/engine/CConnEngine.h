@@ -165,6 +165,12 @@ public:
     bool isRunEndBlock(host::db::ObjectId blockReferenceId) const;
     void findOpenPipeEnds(const std::vector<host::db::ObjectId>& layerIds,
                           std::vector<host::geom::Point3d>& points) const;
+    // Takes the device's connection routes away and reports, per connection point of mask 8447,
+    // the pipe the route met and where; `joined` 1 where that pipe is a piece of a straight
+    // pipe the route had split. False when the device has no such point or no readable
+    // connection settings.
+    bool tracePipesFromObject(host::db::ObjectId deviceId, std::vector<ConnTypes::tPipeData>& pipes,
+                              std::vector<int>& joined);
     // Cuts the pipe under a block placed on it between the block's outer points; 1 when cut.
     int insertBlockIntoPipe(host::db::ObjectId blockId, host::db::ObjectId pipeId,
                             host::db::ObjectId& newId);

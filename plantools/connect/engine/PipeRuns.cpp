@@ -2,15 +2,20 @@
 #include "plantools/connect/engine/PipeRuns.h"
 
 #include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/CConnSettings.h"
+#include "plantools/connect/engine/ConnEngineServices.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Polyline2d.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Vertex.h"
 #include "platform/host/geom/Matrix3d.h"
@@ -18,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -441,4 +447,289 @@ bool isPointInsideExtents(const host::geom::Extents3d& extents, const Point3d& p
         return false;
     constexpr double kFlat = 1e-10;
     return point.z >= lo.z - kFlat && point.z <= hi.z + kFlat;
+}
+
+namespace {
+
+// What the re-tracing of a device looks at: lines, polylines, block references and circles.
+struct TraceSelection {
+    std::vector<ObjectId> ids;
+
+    // The selected objects at the point: curves passing through it, block references standing
+    // on it and circles round it.
+    std::vector<ObjectId> at(const Point3d& point, double tolerance) const
+    {
+        std::vector<ObjectId> found;
+        for (ObjectId id : ids) {
+            ObjectPtr<host::db::Entity> entity(id);
+            if (!entity)
+                continue;
+            bool hit = false;
+            if (const auto* circle = dynamic_cast<const host::db::Circle*>(entity.get()))
+                hit = circle->center().distanceTo(point) <= tolerance ||
+                      circle->getClosestPointTo(point).distanceTo(point) <= tolerance;
+            else if (const auto* curve = dynamic_cast<const host::db::Curve*>(entity.get()))
+                hit = curve->getClosestPointTo(point).distanceTo(point) <= tolerance;
+            else if (const auto* reference =
+                         dynamic_cast<const host::db::BlockReference*>(entity.get()))
+                hit = reference->position().distanceTo(point) <= tolerance;
+            if (hit)
+                found.push_back(id);
+        }
+        return found;
+    }
+};
+
+template <typename T> std::vector<ObjectId> ofKind(const std::vector<ObjectId>& ids)
+{
+    std::vector<ObjectId> kept;
+    for (ObjectId id : ids)
+        if (ObjectPtr<T>(id))
+            kept.push_back(id);
+    return kept;
+}
+
+std::string blockNameOf(ObjectId id)
+{
+    ObjectPtr<host::db::BlockReference> reference(id);
+    return reference ? reference->blockName() : std::string();
+}
+
+bool isJumpSymbolName(const std::string& name)
+{
+    return name == "SOben" || name == "Sprung";
+}
+
+// The end of a line opposite the point; nothing when the id is no line.
+std::optional<Point3d> otherEnd(ObjectId lineId, const Point3d& point)
+{
+    ObjectPtr<host::db::Line> line(lineId);
+    if (!line)
+        return std::nullopt;
+    return line->start().distanceTo(point) <= line->end().distanceTo(point) ? line->end()
+                                                                            : line->start();
+}
+
+bool isLineEnd(ObjectId lineId, const Point3d& point, double tolerance)
+{
+    ObjectPtr<host::db::Line> line(lineId);
+    return line && (line->start().distanceTo(point) <= tolerance ||
+                    line->end().distanceTo(point) <= tolerance);
+}
+
+} // namespace
+
+bool CConnEngine::tracePipesFromObject(ObjectId deviceId, std::vector<tPipeData>& pipes,
+                                       std::vector<int>& joined)
+{
+    pipes.clear();
+    joined.clear();
+    AttrArray points;
+    const int count = getConnections(deviceId, 8447, false, points);
+    if (count < 0)
+        return true; // no component: nothing to trace
+    if (count == 0)
+        return false;
+    pipes.assign(points.size(), tPipeData());
+    joined.assign(points.size(), 0);
+
+    TARVEXVARS* settings = m_services ? m_services->settings() : nullptr;
+    if (!settings)
+        return false;
+    CConnSettings connection;
+    if (!connection.load(*settings, deviceId)) {
+        if (connectionSettingsUnreadable() != 1)
+            return false;
+        connection.readDefaults(*settings);
+    }
+    int segments = 1;
+    if (connection.m_drawingType == 2) {
+        segments = connection.m_jump != 0 ? 3 : 2;
+        if (connection.m_directionMode == 0 && connection.m_back != 0)
+            ++segments;
+    }
+
+    const double tolerance = 0.1 * m_drawingUnit;
+    TraceSelection selection;
+    {
+        host::db::Database* db = host::db::workingDatabase();
+        ObjectPtr<host::db::BlockTableRecord> space(db ? db->modelSpaceId() : ObjectId());
+        if (!space)
+            return false;
+        for (ObjectId id : space->entityIds()) {
+            host::db::DbObject* object = id.object();
+            if (dynamic_cast<host::db::Line*>(object) ||
+                dynamic_cast<host::db::Polyline2d*>(object) ||
+                dynamic_cast<host::db::LwPolyline*>(object) ||
+                dynamic_cast<host::db::BlockReference*>(object) ||
+                dynamic_cast<host::db::Circle*>(object))
+                selection.ids.push_back(id);
+        }
+    }
+
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const tAttrData& point = points[k];
+        Point3d position = point.position;
+        ObjectId current;
+        std::vector<ObjectId> erase;
+
+        if (point.viaBox) {
+            const auto blocks = ofKind<host::db::BlockReference>(selection.at(position, tolerance));
+            if (blocks.size() == 2) {
+                const ObjectId box = blocks[0] == deviceId ? blocks[1] : blocks[0];
+                erase.push_back(box);
+                AttrArray boxPoints;
+                getConnections(box, 127, point.medium == kWasteWater, boxPoints);
+                for (const tAttrData& boxPoint : boxPoints) {
+                    const auto lines =
+                        ofKind<host::db::Line>(selection.at(boxPoint.position, tolerance));
+                    if (!lines.empty()) {
+                        current = lines.front();
+                        position = boxPoint.position;
+                        erase.push_back(current);
+                        break;
+                    }
+                }
+            }
+        }
+        pipes[k].medium = point.medium;
+        if (current.isNull()) {
+            const auto here = selection.at(position, tolerance);
+            auto lines = ofKind<host::db::Line>(here);
+            if (lines.empty())
+                lines = ofKind<host::db::LwPolyline>(here);
+            if (!lines.empty()) {
+                current = lines.front();
+                erase.push_back(current);
+            }
+        }
+
+        for (int step = 1; step < segments && !current.isNull(); ++step) {
+            const auto next = otherEnd(current, position);
+            if (!next)
+                break;
+            position = *next;
+            const auto here = selection.at(position, tolerance);
+            const auto lines = ofKind<host::db::Line>(here);
+            const auto blocks = ofKind<host::db::BlockReference>(here);
+            if (lines.size() == 2) {
+                const ObjectId other = lines[0] == current ? lines[1] : lines[0];
+                if (isLineEnd(other, position, tolerance)) {
+                    current = other;
+                    erase.push_back(other);
+                }
+                if (blocks.size() == 1 && isJumpSymbolName(blockNameOf(blocks[0])))
+                    erase.push_back(blocks[0]);
+            } else if (blocks.size() == 1) {
+                const std::string name = blockNameOf(blocks[0]);
+                AttrArray generic;
+                getConnections(blocks[0], kGenericPoint, false, generic);
+                if (name.rfind("FIT_R", 0) == 0 && generic.size() == 2) {
+                    for (ObjectId circle : ofKind<host::db::Circle>(here))
+                        erase.push_back(circle);
+                    bool moved = false;
+                    for (const tAttrData& leg : generic) {
+                        for (ObjectId line :
+                             ofKind<host::db::Line>(selection.at(leg.position, tolerance))) {
+                            if (line == current)
+                                continue;
+                            current = line;
+                            position = leg.position;
+                            erase.push_back(line);
+                            moved = true;
+                            break;
+                        }
+                        if (moved)
+                            break;
+                    }
+                    erase.push_back(blocks[0]);
+                    Point3d centre;
+                    if (ObjectPtr<host::db::BlockReference> bend(blocks[0]); bend)
+                        centre = bend->position();
+                    const auto atCentre =
+                        ofKind<host::db::BlockReference>(selection.at(centre, tolerance));
+                    for (ObjectId other : atCentre)
+                        if (other != blocks[0] && atCentre.size() == 2 &&
+                            isJumpSymbolName(blockNameOf(other)))
+                            erase.push_back(other);
+                } else if (name.rfind("FIT_T", 0) == 0) {
+                    if (const auto back = otherEnd(current, position))
+                        position = *back;
+                    break;
+                }
+            } else {
+                break;
+            }
+        }
+
+        if (!current.isNull()) {
+            const auto far = otherEnd(current, position);
+            ObjectId currentLayer;
+            if (ObjectPtr<host::db::Entity> pipe(current); pipe)
+                currentLayer = pipe->layerId();
+            if (far) {
+                const Point3d q = *far;
+                auto here = selection.at(q, tolerance);
+                const auto circles = ofKind<host::db::Circle>(here);
+                if (circles.size() == 1)
+                    erase.push_back(circles.front());
+                std::erase_if(here, [&](ObjectId id) {
+                    ObjectPtr<host::db::Entity> entity(id);
+                    return !entity || entity->layerId() != currentLayer;
+                });
+                auto lines = ofKind<host::db::Line>(here);
+                const auto blocks = ofKind<host::db::BlockReference>(here);
+                if (lines.size() > 1) {
+                    std::erase(lines, current);
+                    pipes[k].pipeId = lines.front();
+                    pipes[k].layerId = currentLayer;
+                    pipes[k].point = q;
+                    if (lines.size() == 1 && isLineEnd(lines.front(), q, tolerance))
+                        joined[k] = 1;
+                } else if (blocks.size() == 1) {
+                    const ObjectId fitting = blocks.front();
+                    Point3d centre;
+                    if (ObjectPtr<host::db::BlockReference> block(fitting); block)
+                        centre = block->position();
+                    AttrArray generic;
+                    getConnections(fitting, kGenericPoint, false, generic);
+                    for (const tAttrData& leg : generic) {
+                        for (ObjectId lineId :
+                             ofKind<host::db::Line>(selection.at(leg.position, tolerance))) {
+                            ObjectPtr<host::db::Line> line(lineId, OpenMode::ForWrite);
+                            if (!line)
+                                continue;
+                            // The leg's pipe reaches to the fitting's centre again.
+                            if (line->start().distanceTo(leg.position) <= tolerance)
+                                line->setStartPoint(centre);
+                            else if (line->end().distanceTo(leg.position) <= tolerance)
+                                line->setEndPoint(centre);
+                            if (lineId != current) {
+                                pipes[k].pipeId = lineId;
+                                pipes[k].layerId = currentLayer;
+                                pipes[k].point = centre;
+                            }
+                        }
+                    }
+                    if (generic.size() == 2)
+                        joined[k] = 1;
+                    for (ObjectId id : ofKind<host::db::LwPolyline>(selection.ids)) {
+                        ObjectPtr<host::db::LwPolyline> polyline(id);
+                        if (polyline && polyline->getClosestPointTo(centre).distanceTo(centre) <=
+                                            20.0 * m_drawingUnit)
+                            erase.push_back(id);
+                    }
+                    erase.push_back(fitting);
+                }
+            }
+        }
+        std::sort(erase.begin(), erase.end());
+        erase.erase(std::unique(erase.begin(), erase.end()), erase.end());
+        for (ObjectId id : erase) {
+            if (ObjectPtr<host::db::Entity> entity(id, OpenMode::ForWrite); entity)
+                (void)entity->erase();
+            std::erase(selection.ids, id);
+        }
+    }
+    return true;
 }

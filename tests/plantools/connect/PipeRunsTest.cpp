@@ -1,6 +1,7 @@
 // Tests of pipe runs traced through bends and fittings, open pipe ends and blocks cut into pipes.
 #include "plantools/connect/engine/PipeRuns.h"
 #include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/CConnSettings.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/host/db/BlockReference.h"
@@ -273,4 +274,45 @@ TEST(PipeRuns, SegmentOfAPolylineNearestToThePoint)
     EXPECT_TRUE(segment.start.isEqualTo({0, 0, 0})) << "the zero-length segment is skipped";
     const ObjectId block = drawing.addComponent("V", {});
     EXPECT_FALSE(getPipeSegmentAtPoint(block, {0, 0, 0}, segment));
+}
+
+TEST(PipeRuns, RetracingADeviceTakesItsRoutesAwayAndNamesThePipesTheyMet)
+{
+    ConnTestDrawing drawing;
+    FakeConnServices services(drawing.database);
+    CConnEngine engine;
+    engine.setServices(&services);
+    const ObjectId radiator =
+        drawing.addComponent("HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {100, 0, 0}}});
+    const ObjectId flowRoute = drawing.addLine({0, 0, 0}, {0, -100, 0});
+    const ObjectId flowMain = drawing.addLine({-500, -100, 0}, {500, -100, 0});
+    const ObjectId returnRoute = drawing.addLine({100, 0, 0}, {100, -200, 0});
+    // The return pipe is the piece of a straight pipe that the route had split.
+    const ObjectId returnPiece = drawing.addLine({100, -200, 0}, {500, -200, 0});
+    const ObjectId bare = drawing.addComponent("NICHTS", {{"XX", "", {900, 0, 0}}});
+
+    std::vector<ConnTypes::tPipeData> pipes;
+    std::vector<int> joined;
+    EXPECT_FALSE(engine.tracePipesFromObject(radiator, pipes, joined))
+        << "no connection settings on the device";
+    CConnSettings settings;
+    settings.m_drawingType = 0;
+    ASSERT_TRUE(settings.store(services.store, radiator));
+
+    ASSERT_TRUE(engine.tracePipesFromObject(radiator, pipes, joined));
+    ASSERT_EQ(pipes.size(), 2u);
+    EXPECT_EQ(pipes[0].pipeId, flowMain);
+    EXPECT_TRUE(pipes[0].point.isEqualTo({0, -100, 0}));
+    EXPECT_EQ(joined[0], 0);
+    EXPECT_EQ(pipes[1].pipeId, returnPiece);
+    EXPECT_TRUE(pipes[1].point.isEqualTo({100, -200, 0}));
+    EXPECT_EQ(joined[1], 1);
+    EXPECT_FALSE(ObjectPtr<Line>(flowRoute));
+    EXPECT_FALSE(ObjectPtr<Line>(returnRoute));
+    EXPECT_TRUE(ObjectPtr<Line>(flowMain));
+
+    EXPECT_FALSE(engine.tracePipesFromObject(bare, pipes, joined)) << "no point of its media";
+    EXPECT_TRUE(ObjectPtr<BlockReference>(bare));
+    EXPECT_TRUE(engine.tracePipesFromObject(flowMain, pipes, joined)) << "no component";
+    EXPECT_TRUE(pipes.empty());
 }

@@ -239,7 +239,9 @@ int CConnEngine::tracePipeRun(tPipeRun& run)
 void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
                                    std::vector<Point3d>& points) const
 {
-    for (const auto& [point, pipeId] : m_pipeEnds) {
+    for (const auto& entry : m_pipeEnds) {
+        const Point3d& point = entry.first;
+        const ObjectId pipeId = entry.second;
         if (m_attributesAt.count(point))
             continue;
         {
@@ -248,17 +250,17 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
                 continue;
         }
         const bool atAttribute =
-            std::any_of(m_attributesAt.begin(), m_attributesAt.end(), [&](const auto& entry) {
-                return entry.first.isEqualTo(point, pointTolerance());
+            std::any_of(m_attributesAt.begin(), m_attributesAt.end(), [&](const auto& other) {
+                return other.first.isEqualTo(point, pointTolerance());
             });
         if (atAttribute)
             continue;
         // The index keeps one pipe per point: another line may end here as well.
         const bool joined =
-            std::any_of(m_pipeEnds.begin(), m_pipeEnds.end(), [&](const auto& entry) {
-                if (entry.second == pipeId)
+            std::any_of(m_pipeEnds.begin(), m_pipeEnds.end(), [&](const auto& other) {
+                if (other.second == pipeId)
                     return false;
-                ObjectPtr<host::db::Line> line(entry.second);
+                ObjectPtr<host::db::Line> line(other.second);
                 return line && (line->start().isEqualTo(point, pointTolerance()) ||
                                 line->end().isEqualTo(point, pointTolerance()));
             });

@@ -309,7 +309,7 @@ int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double
         const double rotation = 0.0;
         const ObjectId block =
             inserter.insert(CString(filePath.c_str()), noZPart, CString(layer.c_str()), &foot,
-                            &rotation, host::geom::Scale3d(scale, scale, scale));
+                            &rotation, host::geom::Scale3d{scale, scale, scale});
         if (block.isNull())
             continue;
         Vector3d dir = Vector3d::kXAxis;
@@ -441,7 +441,7 @@ void insertSymbolCommand()
             const ObjectId block = inserter.insert(
                 CString(source.filePath.c_str()), options.noZPart, CString(symbolLayer.c_str()),
                 nullptr, options.askRotation ? nullptr : &noRotation,
-                host::geom::Scale3d(mirror ? -s : s, s, s));
+                host::geom::Scale3d{mirror ? -s : s, s, s});
             if (block.isNull())
                 break;
             applyAxisStyle(source.blockName);

@@ -200,7 +200,7 @@ basekit::CNode* insertBlockToPipeHandler(basekit::CNode* request)
     const CString layer = FrameworkHelpers::GetLayerNameFor("S", "SYMBOLE", "$OHNE$", true);
     CTarvexInsert inserter;
     const ObjectId block =
-        inserter.insert(file, false, layer, nullptr, nullptr, host::geom::Scale3d(s, s, s));
+        inserter.insert(file, false, layer, nullptr, nullptr, host::geom::Scale3d{s, s, s});
     if (block.isNull())
         return nullptr;
     const ObjectId pipe = inserter.pipeId();
@@ -281,7 +281,7 @@ void insPairCommand()
             blocks[k] = inserter.insert(CString(paths[k].c_str()), options.noZPart,
                                         CString(symbolLayer.c_str()), nullptr,
                                         options.askRotation ? nullptr : &noRotation,
-                                        host::geom::Scale3d(options.mirror ? -s : s, s, s));
+                                        host::geom::Scale3d{options.mirror ? -s : s, s, s});
             if (blocks[k].isNull()) {
                 // The pair begun is taken back; finished pairs stay.
                 plantools::app::endUndoGroup();

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <numbers>
 
@@ -251,4 +252,58 @@ TEST(SymbolAlignment, BlocksTurnAlongTheLineUnlessAlreadyAlong)
     EXPECT_DOUBLE_EQ(ref->rotation(), 0.0) << "either sense counts as along";
     const ObjectId without = drawing.addComponent("X", {{"P1", "", {0, 0, 0}}});
     EXPECT_EQ(alignBlockToLine(without, line), 0);
+}
+
+TEST_F(SymbolInsertTest, HelpLinePlacesOneSymbolOnEveryCrossedPipeOfThePickedLayers)
+{
+    m_store->make_set("SYMBOLE_USE_HELPLINE", 1, 2);
+    writeBlockFile("HVENTIL", {"0"});
+    for (const char* layer : {"HZ_VL", "HZ_RL", "ANDERE"}) {
+        ObjectPtr<host::db::SymbolTable> table(m_db->layerTableId(), OpenMode::ForWrite);
+        (void)table->add(std::make_unique<host::db::LayerTableRecord>(layer));
+    }
+    const std::pair<double, const char*> pipes[] = {
+        {0, "HZ_VL"}, {200, "HZ_VL"}, {400, "HZ_RL"}, {600, "HZ_VL"}, {800, "ANDERE"}};
+    for (const auto& [y, layer] : pipes) {
+        const ObjectId id = *m_db->appendToModelSpace(
+            std::make_unique<Line>(Point3d(0, y, 0), Point3d(1000, y, 0)));
+        ObjectPtr<Line>(id, OpenMode::ForWrite)->setLayer(m_db->findLayer(layer));
+    }
+    choose("HVENTIL", "");
+    // Two pipes picked (one of each heating layer), Enter, then the help line across all five.
+    runAsCommand(&plantools::connect::insertSymbolCommand,
+                 {"100,0", "100,400", "", "500,-100", "500,900"});
+
+    std::vector<Point3d> symbols;
+    std::vector<std::pair<Point3d, Point3d>> lines;
+    for (ObjectId id : modelSpace()) {
+        if (ObjectPtr<BlockReference> ref(id); ref) {
+            symbols.push_back(ref->position());
+            EXPECT_NEAR(ref->rotation(), 0.0, 1e-9) << "along its pipe, Y towards the end point";
+        } else if (ObjectPtr<Line> line(id); line) {
+            lines.emplace_back(line->start(), line->end());
+        }
+    }
+    ASSERT_EQ(symbols.size(), 4u);
+    for (double y : {0.0, 200.0, 400.0, 600.0}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(std::count_if(symbols.begin(), symbols.end(),
+                                [&](const Point3d& p) {
+                                    return p.isEqualTo({500, y, 0});
+                                }),
+                  1);
+        // The pipe is cut at the symbol's points 2 either side.
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [&](const auto& l) {
+                          return l.first.isEqualTo({0, y, 0}) && l.second.isEqualTo({498, y, 0});
+                      }),
+                  1);
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& l) {
+                                return l.second.isEqualTo({1000, 800, 0});
+                            }),
+              1)
+        << "the pipe of another layer stays whole";
 }

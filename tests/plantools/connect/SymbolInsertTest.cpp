@@ -3,6 +3,9 @@
 // and the block-into-pipe service's refusals and alignment.
 #include "plantools/connect/symbols/SymbolInsert.h"
 #include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/symbols/SymbolOps.h"
+#include "platform/cadkitarx/TvxUcs.h"
+#include "platform/host/db/Attribute.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 #include "tests/platform/win/TempDir.h"
@@ -306,4 +309,37 @@ TEST_F(SymbolInsertTest, HelpLinePlacesOneSymbolOnEveryCrossedPipeOfThePickedLay
                             }),
               1)
         << "the pipe of another layer stays whole";
+}
+
+TEST_F(SymbolInsertTest, ThreeDimensionalDrawingsPlaceAtTheConstructionHeight)
+{
+    m_store->make_set("FR3D_ZEICHNUNGSTYP", 2, 2);
+    m_store->make_set("KONSTRUKTIONSHOEHE", 2.5, 2);
+    m_store->make_set("ZEICHNUNGSEINHEIT", 1000.0, 2);
+    writeBlockFile("HVENTIL", {"0"});
+    choose("HVENTIL", "");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
+    EXPECT_DOUBLE_EQ(getUCSOrigin().z, 2500.0);
+    for (ObjectId id : modelSpace()) {
+        if (ObjectPtr<BlockReference> ref(id); ref) {
+            EXPECT_DOUBLE_EQ(ref->position().z, 2500.0);
+        }
+    }
+}
+
+TEST(SymbolSwap, OnlyPairsOfColdAndHotPointsThroughBoxesChangePlaces)
+{
+    ConnTestDrawing drawing;
+    std::vector<ObjectId> ids;
+    const ObjectId block = drawing.addComponent(
+        "WT", {{"KWA1", "", {-10, 0, 0}}, {"KWA2", "", {-20, 0, 0}}, {"WWA1", "", {10, 0, 0}}},
+        &ids);
+    swapColdHotConnections(block);
+    const auto at = [](ObjectId id) {
+        ObjectPtr<host::db::Attribute> attribute(id);
+        return attribute->position();
+    };
+    EXPECT_TRUE(at(ids[0]).isEqualTo({10, 0, 0}));
+    EXPECT_TRUE(at(ids[2]).isEqualTo({-10, 0, 0}));
+    EXPECT_TRUE(at(ids[1]).isEqualTo({-20, 0, 0})) << "the second cold point has no partner";
 }

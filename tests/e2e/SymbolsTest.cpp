@@ -200,13 +200,14 @@ TEST(SymbolsSuite, SymbolsBreakPipesPairsLinkAndTheServicePlacesABlockInAPipe)
 
     // The service: the caller got eOk and the handle of the valve, which was turned along the
     // pipe and cut into it.
-    const Placed* served = drawing.block("S_VALVE", {10000, -1000, 0});
+    const Placed* served = drawing.block("S_VALVE", {2000, -1000, 0});
     ASSERT_TRUE(served) << result.transcript;
     EXPECT_TRUE(result.hasLine("RetCode eOk BlockRefId " + served->handle)) << result.transcript;
     EXPECT_NEAR(std::fmod(served->rotation + 2 * M_PI, M_PI), 0.0, 1e-9);
-    EXPECT_TRUE(served->points.at("P1").isEqualTo({5000, -1000, 0}));
-    EXPECT_TRUE(drawing.line({0, -1000, 0}, {5000, -1000, 0}));
-    EXPECT_TRUE(drawing.line({15000, -1000, 0}, {20000, -1000, 0}));
+    EXPECT_DOUBLE_EQ(served->scale, 1.0);
+    EXPECT_TRUE(served->points.at("P1").isEqualTo({1800, -1000, 0}));
+    EXPECT_TRUE(drawing.line({0, -1000, 0}, {1800, -1000, 0}));
+    EXPECT_TRUE(drawing.line({2200, -1000, 0}, {4000, -1000, 0}));
 
     EXPECT_EQ(independentCheck(out), "");
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";

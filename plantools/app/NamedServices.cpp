@@ -44,8 +44,16 @@ void unregisterNamedServices()
     CTvxArx::removeHandlersOfModule(own);
 }
 
-basekit::CNode* insertBlockToPipeService(basekit::CNode* /*request*/)
+hostlink::WrapperHandler& blockToPipeHandler()
 {
+    static hostlink::WrapperHandler handler = nullptr;
+    return handler;
+}
+
+basekit::CNode* insertBlockToPipeService(basekit::CNode* request)
+{
+    if (hostlink::WrapperHandler handler = blockToPipeHandler())
+        return handler(request);
     return serviceNotAvailable("QXInsertBlockToPipe");
 }
 

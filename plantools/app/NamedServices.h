@@ -21,6 +21,10 @@ void registerNamedServices();
 // module's code is gone.
 void unregisterNamedServices();
 
+// The tool that places blocks into pipes lends its handler here; null leaves the service
+// answering that it is not available.
+hostlink::WrapperHandler& blockToPipeHandler();
+
 basekit::CNode* insertBlockToPipeService(basekit::CNode* request);
 basekit::CNode* drawSchemeService(basekit::CNode* request);
 

@@ -4,12 +4,39 @@
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Database.h"
 
+#include <cctype>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
+namespace {
+
+int findFileAsNamed(const CString& name, CString& found);
+
+} // namespace
+
+// Block files the suite names ".dwg" ship as DXF under the same base name.
 int acedFindFile(const CString& name, CString& found)
+{
+    if (findFileAsNamed(name, found) == 5100)
+        return 5100;
+    const std::string text = name.str();
+    if (text.size() > 4) {
+        std::string ext = text.substr(text.size() - 4);
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".dwg")
+            return findFileAsNamed(CString((text.substr(0, text.size() - 4) + ".dxf").c_str()),
+                                   found);
+    }
+    return -5001;
+}
+
+namespace {
+
+int findFileAsNamed(const CString& name, CString& found)
 {
     found.Empty();
     if (name.IsEmpty())
@@ -38,3 +65,5 @@ int acedFindFile(const CString& name, CString& found)
     }
     return -5001;
 }
+
+} // namespace

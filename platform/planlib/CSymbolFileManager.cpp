@@ -82,6 +82,15 @@ const basekit::CNode* CSymbolFileManager::LookupSymbol(const CString& blockName)
     return nullptr;
 }
 
+const basekit::CNode* CSymbolFileManager::LookupSymbolByName(const CString& name) const
+{
+    for (const basekit::CNode* symbol : m_symbols)
+        if (const CLeaf* leaf = symbol->GetLeaf("SymbolName");
+            leaf && leaf->GetValue().CompareNoCase(name) == 0)
+            return symbol;
+    return LookupSymbol(name);
+}
+
 int CSymbolFileManager::GetFilesForTrade(const CString& tradeKey,
                                          std::vector<const basekit::CNode*>& files,
                                          const CString& generatorName, int) const

@@ -28,6 +28,8 @@ public:
     // The description of the symbol whose block has this name (without regard to case);
     // null when no symbol file knows it. The manager keeps the tree.
     const basekit::CNode* LookupSymbol(const CString& blockName) const;
+    // The symbol a toolbar button names: its leaf "SymbolName" (any case), else its block name.
+    const basekit::CNode* LookupSymbolByName(const CString& name) const;
     int GetSymbolCount() const { return static_cast<int>(m_symbols.size()); }
     // Appends the files of the trade (in file-name order) that serve every generator or the one
     // named; returns how many were appended.

@@ -6,6 +6,7 @@
 #include "platform/mfc/CString.h"
 
 class CWnd;
+class CDesktopButton;
 
 namespace planlib {
 
@@ -25,6 +26,12 @@ public:
     static int CreateWnd(CWnd*& page, CWnd* parent);
 
     BOOL OnInitDialog() override;
+
+    // "Symbol" chooses the symbol of that block name, as a click on its toolbar button does.
+    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+    // "Einfügen" starts the insertion of the chosen symbol: "InsPair" for a pair, else
+    // "InsertSymbol".
+    tvx::Status pressButton(const std::string& name) override;
 };
 
 } // namespace planlib
@@ -37,9 +44,20 @@ void SetTarvexPasteToCommandLineFunc(planlib::PasteToCommandLineFunc fn);
 planlib::ShowSymbolOptionsFunc GetShowSymbolOptionsFunc();
 planlib::PasteToCommandLineFunc GetTarvexPasteToCommandLineFunc();
 
+// Chooses the symbol of this name or block name (any case) from the symbol files; a relative
+// "SymbolsDir" is taken from the data folder above the symbol files. False when no symbol file
+// knows the name (the choice stays as it was).
+bool SelectSymbol(const CString& name);
+// Forgets the choice.
+void ClearSymbol();
+
 // The description of the symbol chosen last, as a new tree the caller owns; null while none
-// is chosen (the page offers no symbols yet, so always null for now).
+// is chosen.
 basekit::CNode* GetSymbolProps();
+// The toolbar button of the chosen symbol; null where no toolbar window shows it.
+CDesktopButton* GetSymbolButton();
+// A value of the chosen symbol ("Osnap"); empty when none is chosen or it has none.
+CString GetValue(const CString& key);
 
 } // namespace DlgSymbols
 

@@ -10,6 +10,8 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
+#include "platform/planlib/CSymbolToolbarManager.h"
+#include "platform/planlib/DlgSymbols.h"
 
 #include <iterator>
 
@@ -83,6 +85,10 @@ void addConnectionDesktopItems()
     addButton({"bnLeitungStarr", "Starre Leitung zeichnen <", "LEITUNG"}, &onPipeLineItem);
     for (std::size_t i = 2; i < std::size(kItems); ++i)
         addButton(kItems[i], &onConnectionItem);
+    // The symbol page chooses symbols and starts their insertion through the host's paste.
+    DlgSymbols::SetTarvexPasteToCommandLineFunc(&TarvexPasteToCommandLine);
+    desktop->AddExpandWnd("DlgSymbols", nullptr, placement, translate("Symbole ..."), nullptr,
+                          &SymbolToolbars::OnOpenToolbar, &CDlgSymbols::CreateWnd, 0);
 }
 
 } // namespace plantools::connect

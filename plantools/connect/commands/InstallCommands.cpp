@@ -8,6 +8,7 @@
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/lines/LineCommands.h"
 #include "plantools/connect/lines/PipeLine.h"
+#include "plantools/connect/symbols/SymbolInsert.h"
 
 namespace plantools::connect {
 
@@ -27,6 +28,7 @@ void installConnectCommands()
     setCommandHandler("ULINIE", &uLineCommand);
     setCommandHandler("LINIENAUSRICHTEN", &alignLinesCommand);
     setCommandHandler("LEITUNG", &pipeLineCommand);
+    installSymbolCommands();
     plantools::app::toolDesktopItems() = &addConnectionDesktopItems;
     // The markers of fittings follow their layers in every drawing the module meets.
     plantools::app::DrawingToolHooks& hooks = plantools::app::drawingToolHooks();

@@ -14,6 +14,7 @@
 
 class ConnEngineServices;
 struct FrameworkConnection;
+struct tPipeRun;
 
 namespace RigidConn {
 class tConnection;
@@ -151,6 +152,28 @@ public:
                             ConnTypes::tAttrData& point);
     // The loop-through route through a connector box; 1 when drawn.
     int planRigidRoute(const ConnTypes::tAttrData& point, RigidConn::tConnection& target, int trim);
+
+    // Pipe runs over the point index (built first by the caller): the pipes of a run from
+    // component to component, the open pipe ends, and a block cut into a pipe.
+    int tracePipeRun(tPipeRun& run);
+    int followPipeRun(const host::geom::Point3d& point, tPipeRun& run, bool atEnd);
+    // Where a run that arrived at the attribute leaves the component; false when it does not.
+    bool findPassThroughConnection(host::db::ObjectId componentId,
+                                   host::db::ObjectId arrivalAttributeId, const tPipeRun& run,
+                                   host::geom::Point3d& point);
+    // Boilers, manifolds, pumps, valves, meters, tees, boxes and the like end a run.
+    bool isRunEndBlock(host::db::ObjectId blockReferenceId) const;
+    void findOpenPipeEnds(const std::vector<host::db::ObjectId>& layerIds,
+                          std::vector<host::geom::Point3d>& points) const;
+    // Takes the device's connection routes away and reports, per connection point of mask 8447,
+    // the pipe the route met and where; `joined` 1 where that pipe is a piece of a straight
+    // pipe the route had split. False when the device has no such point or no readable
+    // connection settings.
+    bool tracePipesFromObject(host::db::ObjectId deviceId, std::vector<ConnTypes::tPipeData>& pipes,
+                              std::vector<int>& joined);
+    // Cuts the pipe under a block placed on it between the block's outer points; 1 when cut.
+    int insertBlockIntoPipe(host::db::ObjectId blockId, host::db::ObjectId pipeId,
+                            host::db::ObjectId& newId);
 
     int mode() const { return m_mode; }
     int drawingType() const { return m_drawingType; }

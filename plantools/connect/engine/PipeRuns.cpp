@@ -1,0 +1,737 @@
+// Pipe runs traced over the point index, open pipe ends, and blocks cut into pipes.
+#include "plantools/connect/engine/PipeRuns.h"
+
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/CConnSettings.h"
+#include "plantools/connect/engine/ConnEngineServices.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Curve.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Polyline2d.h"
+#include "platform/host/db/Polyline3d.h"
+#include "platform/host/db/Vertex.h"
+#include "platform/host/geom/Matrix3d.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+using namespace ConnTypes;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+
+namespace {
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The names of blocks at which a run ends, whatever stands behind them.
+bool isRunEndBlockName(const std::string& name)
+{
+    for (const char* prefix : {"FIT_T", "FIT_KT", "V_HK_", "FBHVVL"})
+        if (startsWith(name, prefix))
+            return true;
+    const std::string big = upper(name);
+    for (const char* prefix : {"X_THERME", "X_KESSEL", "VV_"})
+        if (startsWith(big, prefix))
+            return true;
+    static constexpr std::array<const char*, 22> kExact = {
+        "H_1105",      "H_WTe",       "H_PUMPE",     "H_PUMP2",     "H_1320",      "H_STRV",
+        "H_DIFFREG_A", "H_DIFFREG_B", "H_MISCHER_A", "H_MISCHER_B", "S_VALVE_HAE", "S_460",
+        "S_12",        "G_GZE",       "G_GZZ",       "G_GS",        "G_AH_GS",     "G_AEH_GS",
+        "G_DRG",       "G_DRG_GS",    "G_HAE_TRF",   "FIT_DA45"};
+    for (const char* exact : kExact)
+        if (name == exact)
+            return true;
+    for (const char* anyCase : {"DOSE", "PEX_STARR", "H_426", "G_NWW", "S_491", "S_4212"})
+        if (big == anyCase)
+            return true;
+    return false;
+}
+
+// The answer per block name lasts as long as the module: block names keep their meaning.
+std::unordered_map<std::string, bool>& runEndCache()
+{
+    static std::unordered_map<std::string, bool> cache;
+    return cache;
+}
+
+bool contains(const std::vector<ObjectId>& ids, ObjectId id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The first line of model space, other than `except`, that starts or ends at the point.
+ObjectId lineEndingAt(const Point3d& point, ObjectId except)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return {};
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    if (!space)
+        return {};
+    for (ObjectId id : space->entityIds()) {
+        if (id == except)
+            continue;
+        ObjectPtr<host::db::Line> line(id);
+        if (line && (line->start().isEqualTo(point) || line->end().isEqualTo(point)))
+            return id;
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<ObjectId>* tPipeRun::appendObjectId(ObjectId id, bool atEnd)
+{
+    if (id.isNull())
+        return nullptr;
+    if (atEnd)
+        ids.push_back(id);
+    else
+        ids.insert(ids.begin(), id);
+    return &ids;
+}
+
+bool CConnEngine::isRunEndBlock(ObjectId blockReferenceId) const
+{
+    const std::string name = indexedBlockName(blockReferenceId);
+    // Heating circuits mark their own distributor blocks: only those end a run.
+    if (name == "H_701") {
+        ObjectPtr<host::db::BlockReference> reference(blockReferenceId);
+        return reference && reference->hasXData("TARVEX");
+    }
+    auto& cache = runEndCache();
+    auto found = cache.find(name);
+    if (found != cache.end())
+        return found->second;
+    const bool ends = isRunEndBlockName(name);
+    cache.emplace(name, ends);
+    return ends;
+}
+
+bool CConnEngine::findPassThroughConnection(ObjectId componentId, ObjectId arrivalAttributeId,
+                                            const tPipeRun& run, Point3d& point)
+{
+    AttrArray generic;
+    getConnections(componentId, kGenericPoint, false, generic);
+    if (generic.size() == 2) {
+        if (generic[0].attributeId == arrivalAttributeId) {
+            point = generic[1].position;
+            return true;
+        }
+        if (generic[1].attributeId == arrivalAttributeId) {
+            point = generic[0].position;
+            return true;
+        }
+        return false;
+    }
+    if (generic.size() < 3) {
+        if (run.kind != 1)
+            return false;
+        AttrArray flow;
+        AttrArray back;
+        getConnections(componentId, kFlow, false, flow);
+        getConnections(componentId, kReturn, false, back);
+        if (flow.empty() || back.empty())
+            return false;
+        point = back.front().position;
+        return true;
+    }
+    for (const tAttrData& candidate : generic) {
+        ObjectId pipe;
+        if (candidate.attributeId != arrivalAttributeId &&
+            findPipeEndAtPoint(candidate.position, pipe)) {
+            point = candidate.position;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CConnEngine::followPipeRun(const Point3d& point, tPipeRun& run, bool atEnd)
+{
+    ObjectId pipeId;
+    if (!findPipeEndAtPoint(point, pipeId))
+        return 0;
+    // A closed loop of pipes and components would lead back into the run without end.
+    if (contains(run.ids, pipeId))
+        return 0;
+    Point3d farPoint;
+    {
+        ObjectPtr<host::db::Curve> curve(pipeId);
+        if (!curve)
+            return 0;
+        const Point3d start = curve->startPoint();
+        const Point3d end = curve->endPoint();
+        if (start.isEqualTo(point, pointTolerance()))
+            farPoint = end;
+        else if (end.isEqualTo(point, pointTolerance()))
+            farPoint = start;
+        else
+            return 0;
+    }
+    run.appendObjectId(pipeId, atEnd);
+
+    ObjectId attributeId;
+    ObjectId ownerId;
+    if (!findAttributeAtPoint(farPoint, attributeId, ownerId)) {
+        const ObjectId next = lineEndingAt(farPoint, pipeId);
+        if (next.isNull() || contains(run.ids, next))
+            return 0;
+        run.appendObjectId(next, atEnd);
+        return 1;
+    }
+    if (ObjectPtr<host::db::Attribute> attribute(attributeId); !attribute)
+        return 0;
+    Point3d passThrough;
+    if (isRunEndBlock(ownerId) ||
+        !findPassThroughConnection(ownerId, attributeId, run, passThrough))
+        return 1;
+    return followPipeRun(passThrough, run, atEnd);
+}
+
+int CConnEngine::tracePipeRun(tPipeRun& run)
+{
+    Point3d ends[2];
+    {
+        ObjectPtr<host::db::Curve> curve(run.startPipe);
+        if (!curve)
+            return 0;
+        ends[0] = curve->startPoint();
+        ends[1] = curve->endPoint();
+    }
+    run.appendObjectId(run.startPipe, true);
+    for (int side = 0; side < 2; ++side) {
+        ObjectId attributeId;
+        ObjectId ownerId;
+        if (!findAttributeAtPoint(ends[side], attributeId, ownerId) || isRunEndBlock(ownerId))
+            continue;
+        Point3d passThrough;
+        if (findPassThroughConnection(ownerId, attributeId, run, passThrough))
+            followPipeRun(passThrough, run, side == 1);
+    }
+    return 1;
+}
+
+void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
+                                   std::vector<Point3d>& points) const
+{
+    for (const auto& entry : m_pipeEnds) {
+        const Point3d& point = entry.first;
+        const ObjectId pipeId = entry.second;
+        if (m_attributesAt.count(point))
+            continue;
+        {
+            ObjectPtr<host::db::Entity> pipe(pipeId);
+            if (!pipe || !contains(layerIds, pipe->layerId()))
+                continue;
+        }
+        const bool atAttribute =
+            std::any_of(m_attributesAt.begin(), m_attributesAt.end(), [&](const auto& other) {
+                return other.first.isEqualTo(point, pointTolerance());
+            });
+        if (atAttribute)
+            continue;
+        // The index keeps one pipe per point: another line may end here as well.
+        const bool joined =
+            std::any_of(m_pipeEnds.begin(), m_pipeEnds.end(), [&](const auto& other) {
+                if (other.second == pipeId)
+                    return false;
+                ObjectPtr<host::db::Line> line(other.second);
+                return line && (line->start().isEqualTo(point, pointTolerance()) ||
+                                line->end().isEqualTo(point, pointTolerance()));
+            });
+        if (!joined)
+            points.push_back(point);
+    }
+}
+
+int CConnEngine::insertBlockIntoPipe(ObjectId blockId, ObjectId pipeId, ObjectId& newId)
+{
+    Point3d s;
+    Point3d e;
+    bool isLine = false;
+    {
+        ObjectPtr<host::db::Curve> curve(pipeId);
+        if (!curve)
+            return 0;
+        s = curve->startPoint();
+        e = curve->endPoint();
+        isLine = curve->isKindOf<host::db::Line>();
+    }
+    AttrArray points;
+    if (getConnections(blockId, kAnyMedium, true, points) < 2)
+        return 0;
+    Point3d reference;
+    {
+        ObjectPtr<host::db::BlockReference> block(blockId);
+        if (!block)
+            return 0;
+        reference = block->position();
+    }
+    if (ObjectPtr<host::db::LwPolyline> polyline(pipeId); polyline) {
+        polyline.close();
+        tPipeSegment segment;
+        if (getPipeSegmentAtPoint(pipeId, reference, segment)) {
+            s = segment.start;
+            e = segment.end;
+        }
+    }
+
+    int i = findNearestConnection(points, s);
+    int j = findNearestConnection(points, e);
+    if (i == j) {
+        ObjectPtr<host::db::BlockReference> block(blockId);
+        auto extents = block ? block->getGeomExtents()
+                             : tvx::Result<host::geom::Extents3d>(tvx::Error{1, "no block"});
+        if (!extents || (!isPointInsideExtents(*extents, s) && !isPointInsideExtents(*extents, e)))
+            return 0;
+    }
+    Point3d a = points[static_cast<std::size_t>(i)].position;
+    Point3d b = points[static_cast<std::size_t>(j)].position;
+    const double d = a.distanceTo(b);
+    const double length = s.distanceTo(e);
+    // A block nearly as long as the pipe piece would swallow it: it shrinks to leave pipe on
+    // both sides.
+    if (d > 0.0 && length / d < 1.25) {
+        {
+            ObjectPtr<host::db::BlockReference> block(blockId, OpenMode::ForWrite);
+            if (!block || !block->transformBy(
+                              host::geom::Matrix3d::scaling(0.65 * length / d, block->position())))
+                return 0;
+        }
+        if (getConnections(blockId, kAnyMedium, true, points) < 2)
+            return 0;
+        i = findNearestConnection(points, s);
+        j = findNearestConnection(points, e);
+        a = points[static_cast<std::size_t>(i)].position;
+        b = points[static_cast<std::size_t>(j)].position;
+    }
+
+    if (!isLine)
+        return cutCurveBetween(pipeId, a, b, newId) ? 1 : 0;
+    ObjectPtr<host::db::Line> pipe(pipeId, OpenMode::ForWrite);
+    if (!pipe)
+        return 0;
+    if (length > s.distanceTo(b)) {
+        auto piece = std::make_unique<host::db::Line>(b, e);
+        piece->setPropertiesFrom(*pipe);
+        host::db::Database* db = host::db::workingDatabase();
+        auto added = db ? db->appendToModelSpace(std::move(piece))
+                        : tvx::Result<ObjectId>(tvx::Error{1, "no drawing"});
+        if (added) {
+            newId = *added;
+            recordCreated(newId);
+        }
+    }
+    pipe->setEndPoint(a);
+    return 1;
+}
+
+bool cutCurveBetween(ObjectId curveId, const Point3d& first, const Point3d& second, ObjectId& newId)
+{
+    ObjectPtr<host::db::Curve> curve(curveId, OpenMode::ForWrite);
+    if (!curve)
+        return false;
+    auto p1 = curve->getParamAtPoint(first);
+    auto p2 = curve->getParamAtPoint(second);
+    if (!p1 || !p2)
+        return false;
+    auto pieces = curve->getSplitCurves({std::min(*p1, *p2), std::max(*p1, *p2)});
+    if (!pieces || pieces->empty())
+        return false;
+    auto& list = *pieces;
+    if (list.size() == 3)
+        list.erase(list.begin() + 1);
+    // The curve keeps its identity with the geometry of the first piece.
+    host::db::Entity* head = list.front().get();
+    if (auto* line = dynamic_cast<host::db::Line*>(curve.get())) {
+        auto* piece = dynamic_cast<host::db::Line*>(head);
+        if (!piece)
+            return false;
+        line->setStartPoint(piece->start());
+        line->setEndPoint(piece->end());
+    } else if (auto* polyline = dynamic_cast<host::db::LwPolyline*>(curve.get())) {
+        auto* piece = dynamic_cast<host::db::LwPolyline*>(head);
+        if (!piece)
+            return false;
+        while (polyline->numVerts() > 0)
+            (void)polyline->removeVertexAt(polyline->numVerts() - 1);
+        for (const auto& vertex : piece->vertices())
+            polyline->appendVertex(vertex);
+        polyline->setClosed(false);
+    } else if (auto* arc = dynamic_cast<host::db::Arc*>(curve.get())) {
+        auto* piece = dynamic_cast<host::db::Arc*>(head);
+        if (!piece)
+            return false;
+        arc->setStartAngle(piece->startAngle());
+        arc->setEndAngle(piece->endAngle());
+    } else {
+        return false;
+    }
+    host::db::Entity& original = *curve;
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return false;
+    for (std::size_t k = 1; k < list.size(); ++k) {
+        list[k]->setPropertiesFrom(original);
+        auto added = db->appendToModelSpace(std::move(list[k]));
+        if (added)
+            newId = *added;
+    }
+    return true;
+}
+
+bool getPipeSegmentAtPoint(ObjectId pipeId, const Point3d& point, tPipeSegment& segment)
+{
+    if (ObjectPtr<host::db::Line> line(pipeId); line) {
+        segment = {line->start(), line->end()};
+        return true;
+    }
+    std::vector<Point3d> vertices;
+    if (ObjectPtr<host::db::LwPolyline> polyline(pipeId); polyline) {
+        for (unsigned k = 0; k < polyline->numVerts(); ++k)
+            vertices.push_back(polyline->getPoint3dAt(k));
+    } else if (ObjectPtr<host::db::Polyline3d> polyline3d(pipeId); polyline3d) {
+        for (ObjectId vertexId : polyline3d->vertexIds())
+            if (ObjectPtr<host::db::Vertex> vertex(vertexId); vertex)
+                vertices.push_back(vertex->position());
+    } else {
+        return false;
+    }
+    double best = -1.0;
+    for (std::size_t k = 0; k + 1 < vertices.size(); ++k) {
+        const Point3d& a = vertices[k];
+        const Point3d& b = vertices[k + 1];
+        if (a.distanceTo(b) <= 1e-10)
+            continue;
+        const host::geom::Vector3d dir = b - a;
+        const double t = std::clamp((point - a).dotProduct(dir) / dir.dotProduct(dir), 0.0, 1.0);
+        const double distance = (a + dir * t).distanceTo(point);
+        if (best < 0.0 || distance < best) {
+            best = distance;
+            segment = {a, b};
+        }
+        if (distance <= 1e-10)
+            break;
+    }
+    return best >= 0.0;
+}
+
+bool isPointInsideExtents(const host::geom::Extents3d& extents, const Point3d& point)
+{
+    const Point3d& lo = extents.minPoint();
+    const Point3d& hi = extents.maxPoint();
+    if (!(point.x > lo.x && point.x < hi.x && point.y > lo.y && point.y < hi.y))
+        return false;
+    constexpr double kFlat = 1e-10;
+    return point.z >= lo.z - kFlat && point.z <= hi.z + kFlat;
+}
+
+namespace {
+
+// What the re-tracing of a device looks at: lines, polylines, block references and circles.
+struct TraceSelection {
+    std::vector<ObjectId> ids;
+
+    // The selected objects at the point: curves passing through it, block references standing
+    // on it and circles round it.
+    std::vector<ObjectId> at(const Point3d& point, double tolerance) const
+    {
+        std::vector<ObjectId> found;
+        for (ObjectId id : ids) {
+            ObjectPtr<host::db::Entity> entity(id);
+            if (!entity)
+                continue;
+            bool hit = false;
+            if (const auto* circle = dynamic_cast<const host::db::Circle*>(entity.get()))
+                hit = circle->center().distanceTo(point) <= tolerance ||
+                      circle->getClosestPointTo(point).distanceTo(point) <= tolerance;
+            else if (const auto* curve = dynamic_cast<const host::db::Curve*>(entity.get()))
+                hit = curve->getClosestPointTo(point).distanceTo(point) <= tolerance;
+            else if (const auto* reference =
+                         dynamic_cast<const host::db::BlockReference*>(entity.get()))
+                hit = reference->position().distanceTo(point) <= tolerance;
+            if (hit)
+                found.push_back(id);
+        }
+        return found;
+    }
+};
+
+template <typename T> std::vector<ObjectId> ofKind(const std::vector<ObjectId>& ids)
+{
+    std::vector<ObjectId> kept;
+    for (ObjectId id : ids)
+        if (ObjectPtr<T>(id))
+            kept.push_back(id);
+    return kept;
+}
+
+std::string blockNameOf(ObjectId id)
+{
+    ObjectPtr<host::db::BlockReference> reference(id);
+    return reference ? reference->blockName() : std::string();
+}
+
+bool isJumpSymbolName(const std::string& name)
+{
+    return name == "SOben" || name == "Sprung";
+}
+
+// The end of a line opposite the point; nothing when the id is no line.
+std::optional<Point3d> otherEnd(ObjectId lineId, const Point3d& point)
+{
+    ObjectPtr<host::db::Line> line(lineId);
+    if (!line)
+        return std::nullopt;
+    return line->start().distanceTo(point) <= line->end().distanceTo(point) ? line->end()
+                                                                            : line->start();
+}
+
+bool isLineEnd(ObjectId lineId, const Point3d& point, double tolerance)
+{
+    ObjectPtr<host::db::Line> line(lineId);
+    return line && (line->start().distanceTo(point) <= tolerance ||
+                    line->end().distanceTo(point) <= tolerance);
+}
+
+} // namespace
+
+bool CConnEngine::tracePipesFromObject(ObjectId deviceId, std::vector<tPipeData>& pipes,
+                                       std::vector<int>& joined)
+{
+    pipes.clear();
+    joined.clear();
+    AttrArray points;
+    const int count = getConnections(deviceId, 8447, false, points);
+    if (count < 0)
+        return true; // no component: nothing to trace
+    if (count == 0)
+        return false;
+    pipes.assign(points.size(), tPipeData());
+    joined.assign(points.size(), 0);
+
+    TARVEXVARS* settings = m_services ? m_services->settings() : nullptr;
+    if (!settings)
+        return false;
+    CConnSettings connection;
+    if (!connection.load(*settings, deviceId)) {
+        if (connectionSettingsUnreadable() != 1)
+            return false;
+        connection.readDefaults(*settings);
+    }
+    int segments = 1;
+    if (connection.m_drawingType == 2) {
+        segments = connection.m_jump != 0 ? 3 : 2;
+        if (connection.m_directionMode == 0 && connection.m_back != 0)
+            ++segments;
+    }
+
+    const double tolerance = 0.1 * m_drawingUnit;
+    TraceSelection selection;
+    {
+        host::db::Database* db = host::db::workingDatabase();
+        ObjectPtr<host::db::BlockTableRecord> space(db ? db->modelSpaceId() : ObjectId());
+        if (!space)
+            return false;
+        for (ObjectId id : space->entityIds()) {
+            host::db::DbObject* object = id.object();
+            if (dynamic_cast<host::db::Line*>(object) ||
+                dynamic_cast<host::db::Polyline2d*>(object) ||
+                dynamic_cast<host::db::LwPolyline*>(object) ||
+                dynamic_cast<host::db::BlockReference*>(object) ||
+                dynamic_cast<host::db::Circle*>(object))
+                selection.ids.push_back(id);
+        }
+    }
+
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const tAttrData& point = points[k];
+        Point3d position = point.position;
+        ObjectId current;
+        std::vector<ObjectId> erase;
+
+        if (point.viaBox) {
+            const auto blocks = ofKind<host::db::BlockReference>(selection.at(position, tolerance));
+            if (blocks.size() == 2) {
+                const ObjectId box = blocks[0] == deviceId ? blocks[1] : blocks[0];
+                erase.push_back(box);
+                AttrArray boxPoints;
+                getConnections(box, 127, point.medium == kWasteWater, boxPoints);
+                for (const tAttrData& boxPoint : boxPoints) {
+                    const auto lines =
+                        ofKind<host::db::Line>(selection.at(boxPoint.position, tolerance));
+                    if (!lines.empty()) {
+                        current = lines.front();
+                        position = boxPoint.position;
+                        erase.push_back(current);
+                        break;
+                    }
+                }
+            }
+        }
+        pipes[k].medium = point.medium;
+        if (current.isNull()) {
+            const auto here = selection.at(position, tolerance);
+            auto lines = ofKind<host::db::Line>(here);
+            if (lines.empty())
+                lines = ofKind<host::db::LwPolyline>(here);
+            if (!lines.empty()) {
+                current = lines.front();
+                erase.push_back(current);
+            }
+        }
+
+        for (int step = 1; step < segments && !current.isNull(); ++step) {
+            const auto next = otherEnd(current, position);
+            if (!next)
+                break;
+            position = *next;
+            const auto here = selection.at(position, tolerance);
+            const auto lines = ofKind<host::db::Line>(here);
+            const auto blocks = ofKind<host::db::BlockReference>(here);
+            if (lines.size() == 2) {
+                const ObjectId other = lines[0] == current ? lines[1] : lines[0];
+                if (isLineEnd(other, position, tolerance)) {
+                    current = other;
+                    erase.push_back(other);
+                }
+                if (blocks.size() == 1 && isJumpSymbolName(blockNameOf(blocks[0])))
+                    erase.push_back(blocks[0]);
+            } else if (blocks.size() == 1) {
+                const std::string name = blockNameOf(blocks[0]);
+                AttrArray generic;
+                getConnections(blocks[0], kGenericPoint, false, generic);
+                if (name.rfind("FIT_R", 0) == 0 && generic.size() == 2) {
+                    for (ObjectId circle : ofKind<host::db::Circle>(here))
+                        erase.push_back(circle);
+                    bool moved = false;
+                    for (const tAttrData& leg : generic) {
+                        for (ObjectId line :
+                             ofKind<host::db::Line>(selection.at(leg.position, tolerance))) {
+                            if (line == current)
+                                continue;
+                            current = line;
+                            position = leg.position;
+                            erase.push_back(line);
+                            moved = true;
+                            break;
+                        }
+                        if (moved)
+                            break;
+                    }
+                    erase.push_back(blocks[0]);
+                    Point3d centre;
+                    if (ObjectPtr<host::db::BlockReference> bend(blocks[0]); bend)
+                        centre = bend->position();
+                    const auto atCentre =
+                        ofKind<host::db::BlockReference>(selection.at(centre, tolerance));
+                    for (ObjectId other : atCentre)
+                        if (other != blocks[0] && atCentre.size() == 2 &&
+                            isJumpSymbolName(blockNameOf(other)))
+                            erase.push_back(other);
+                } else if (name.rfind("FIT_T", 0) == 0) {
+                    if (const auto back = otherEnd(current, position))
+                        position = *back;
+                    break;
+                }
+            } else {
+                break;
+            }
+        }
+
+        if (!current.isNull()) {
+            const auto far = otherEnd(current, position);
+            ObjectId currentLayer;
+            if (ObjectPtr<host::db::Entity> pipe(current); pipe)
+                currentLayer = pipe->layerId();
+            if (far) {
+                const Point3d q = *far;
+                auto here = selection.at(q, tolerance);
+                const auto circles = ofKind<host::db::Circle>(here);
+                if (circles.size() == 1)
+                    erase.push_back(circles.front());
+                std::erase_if(here, [&](ObjectId id) {
+                    ObjectPtr<host::db::Entity> entity(id);
+                    return !entity || entity->layerId() != currentLayer;
+                });
+                auto lines = ofKind<host::db::Line>(here);
+                const auto blocks = ofKind<host::db::BlockReference>(here);
+                if (lines.size() > 1) {
+                    std::erase(lines, current);
+                    pipes[k].pipeId = lines.front();
+                    pipes[k].layerId = currentLayer;
+                    pipes[k].point = q;
+                    if (lines.size() == 1 && isLineEnd(lines.front(), q, tolerance))
+                        joined[k] = 1;
+                } else if (blocks.size() == 1) {
+                    const ObjectId fitting = blocks.front();
+                    Point3d centre;
+                    if (ObjectPtr<host::db::BlockReference> block(fitting); block)
+                        centre = block->position();
+                    AttrArray generic;
+                    getConnections(fitting, kGenericPoint, false, generic);
+                    for (const tAttrData& leg : generic) {
+                        for (ObjectId lineId :
+                             ofKind<host::db::Line>(selection.at(leg.position, tolerance))) {
+                            ObjectPtr<host::db::Line> line(lineId, OpenMode::ForWrite);
+                            if (!line)
+                                continue;
+                            // The leg's pipe reaches to the fitting's centre again.
+                            if (line->start().distanceTo(leg.position) <= tolerance)
+                                line->setStartPoint(centre);
+                            else if (line->end().distanceTo(leg.position) <= tolerance)
+                                line->setEndPoint(centre);
+                            if (lineId != current) {
+                                pipes[k].pipeId = lineId;
+                                pipes[k].layerId = currentLayer;
+                                pipes[k].point = centre;
+                            }
+                        }
+                    }
+                    if (generic.size() == 2)
+                        joined[k] = 1;
+                    for (ObjectId id : ofKind<host::db::LwPolyline>(selection.ids)) {
+                        ObjectPtr<host::db::LwPolyline> polyline(id);
+                        if (polyline && polyline->getClosestPointTo(centre).distanceTo(centre) <=
+                                            20.0 * m_drawingUnit)
+                            erase.push_back(id);
+                    }
+                    erase.push_back(fitting);
+                }
+            }
+        }
+        std::sort(erase.begin(), erase.end());
+        erase.erase(std::unique(erase.begin(), erase.end()), erase.end());
+        for (ObjectId id : erase) {
+            if (ObjectPtr<host::db::Entity> entity(id, OpenMode::ForWrite); entity)
+                (void)entity->erase();
+            std::erase(selection.ids, id);
+        }
+    }
+    return true;
+}

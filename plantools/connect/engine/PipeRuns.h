@@ -1,0 +1,40 @@
+// Pipe runs: the record a run is traced into, and the curve operations that cut pipes for blocks.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <cstdint>
+#include <vector>
+
+// The pipes of one run from component to component; the caller owns it.
+struct tPipeRun {
+    // 1 lets the run pass a component from its flow point to its return point.
+    std::uint32_t kind = 0;
+    // From the far end of the start side to the far end of the end side.
+    std::vector<host::db::ObjectId> ids;
+    host::db::ObjectId startPipe;
+
+    // Appends the id (atEnd) or puts it in front; a null id is ignored and gives null.
+    std::vector<host::db::ObjectId>* appendObjectId(host::db::ObjectId id, bool atEnd);
+};
+
+// One straight piece of a pipe.
+struct tPipeSegment {
+    host::geom::Point3d start;
+    host::geom::Point3d end;
+};
+
+// Cuts the piece between the two points out of the curve: the curve keeps the first piece, the
+// last further piece is added to the drawing and named by `newId`. True when cut.
+bool cutCurveBetween(host::db::ObjectId curveId, const host::geom::Point3d& first,
+                     const host::geom::Point3d& second, host::db::ObjectId& newId);
+
+// The segment of a line, or of a lightweight or 3D polyline the one nearest to the point.
+bool getPipeSegmentAtPoint(host::db::ObjectId pipeId, const host::geom::Point3d& point,
+                           tPipeSegment& segment);
+
+// Whether the point lies strictly inside the extents in x and y and within them in z. Extents
+// without height (a flat block) hold every point of their plane's height.
+bool isPointInsideExtents(const host::geom::Extents3d& extents, const host::geom::Point3d& point);

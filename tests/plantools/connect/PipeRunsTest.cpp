@@ -1,0 +1,318 @@
+// Tests of pipe runs traced through bends and fittings, open pipe ends and blocks cut into pipes.
+#include "plantools/connect/engine/PipeRuns.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/CConnSettings.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using host::db::BlockReference;
+using host::db::Line;
+using host::db::LwPolyline;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+
+namespace {
+
+// A radiator whose flow leaves downwards to a bend, a straight pipe through a two-way fitting to
+// an open end; its return has a pipe of its own.
+struct RunDrawing {
+    ConnTestDrawing drawing;
+    CConnEngine engine;
+    ObjectId flowPipe, returnPipe, afterBend, afterFitting;
+    ObjectId fitting;
+
+    explicit RunDrawing(const char* fittingName = "Absperrventil")
+    {
+        drawing.addComponent("Heizkoerper", {{"VL", "", {0, 0, 0}}, {"RL", "", {100, 0, 0}}});
+        flowPipe = drawing.addLine({0, 0, 0}, {0, -500, 0});
+        returnPipe = drawing.addLine({100, 0, 0}, {100, -300, 0});
+        drawing.addComponent("FIT_R90", {{"P1", "", {0, -500, 0}}, {"P2", "", {50, -550, 0}}});
+        afterBend = drawing.addLine({50, -550, 0}, {1000, -550, 0});
+        fitting = drawing.addComponent(fittingName,
+                                       {{"P1", "", {1000, -550, 0}}, {"P2", "", {1100, -550, 0}}});
+        afterFitting = drawing.addLine({1100, -550, 0}, {2000, -550, 0});
+        engine.reset(0, 1);
+        engine.indexDrawingPoints();
+    }
+
+    std::vector<ObjectId> trace(ObjectId start, unsigned kind)
+    {
+        tPipeRun run;
+        run.kind = kind;
+        run.startPipe = start;
+        EXPECT_EQ(engine.tracePipeRun(run), 1);
+        return run.ids;
+    }
+};
+
+} // namespace
+
+TEST(PipeRuns, RunFromARadiatorPassesTheBendAndTheFittingToTheOpenEnd)
+{
+    RunDrawing d;
+    EXPECT_EQ(d.trace(d.flowPipe, 0),
+              (std::vector<ObjectId>{d.flowPipe, d.afterBend, d.afterFitting}));
+    // A run of kind 1 also crosses the radiator from its flow to its return point, in front.
+    EXPECT_EQ(d.trace(d.flowPipe, 1),
+              (std::vector<ObjectId>{d.returnPipe, d.flowPipe, d.afterBend, d.afterFitting}));
+    // Traced from the far pipe the run is the same, reversed.
+    EXPECT_EQ(d.trace(d.afterFitting, 0),
+              (std::vector<ObjectId>{d.flowPipe, d.afterBend, d.afterFitting}));
+}
+
+TEST(PipeRuns, RunEndBlocksStopTheRun)
+{
+    for (const char* name : {"FIT_TF", "H_PUMPE", "vv_a05", "Dose", "S_VALVE_HAE"}) {
+        SCOPED_TRACE(name);
+        RunDrawing d(name);
+        EXPECT_TRUE(d.engine.isRunEndBlock(d.fitting));
+        EXPECT_EQ(d.trace(d.flowPipe, 0), (std::vector<ObjectId>{d.flowPipe, d.afterBend}));
+    }
+    // Case matters for the exact names and the first prefixes; "H_701" ends a run only when it
+    // carries the suite's own data.
+    for (const char* name : {"h_pumpe", "fit_t", "H_701", "FIT_R90"}) {
+        SCOPED_TRACE(name);
+        RunDrawing d(name);
+        EXPECT_FALSE(d.engine.isRunEndBlock(d.fitting));
+    }
+}
+
+TEST(PipeRuns, StartPipeBetweenPlainPipesIsARunOfItsOwn)
+{
+    ConnTestDrawing drawing;
+    const ObjectId a = drawing.addLine({0, 0, 0}, {100, 0, 0});
+    drawing.addLine({100, 0, 0}, {200, 0, 0});
+    CConnEngine engine;
+    engine.indexDrawingPoints();
+    tPipeRun run;
+    run.startPipe = a;
+    ASSERT_EQ(engine.tracePipeRun(run), 1);
+    EXPECT_EQ(run.ids, std::vector<ObjectId>{a});
+    tPipeRun unreadable;
+    EXPECT_EQ(engine.tracePipeRun(unreadable), 0);
+}
+
+TEST(PipeRuns, PassThroughPointsByKindOfComponent)
+{
+    ConnTestDrawing drawing;
+    std::vector<ObjectId> twoWay;
+    const ObjectId bend = drawing.addComponent(
+        "B", {{"P1", "", {0, 0, 0}}, {"P2", "", {10, 0, 0}}, {"VL", "", {5, 5, 0}}}, &twoWay);
+    std::vector<ObjectId> branchPoints;
+    const ObjectId branch = drawing.addComponent(
+        "T", {{"P1", "", {0, 100, 0}}, {"P2", "", {10, 100, 0}}, {"P3", "", {5, 110, 0}}},
+        &branchPoints);
+    drawing.addLine({5, 110, 0}, {5, 200, 0}); // only the third point has a pipe
+    CConnEngine engine;
+    engine.indexDrawingPoints();
+    tPipeRun run;
+    Point3d out;
+    ASSERT_TRUE(engine.findPassThroughConnection(bend, twoWay[0], run, out));
+    EXPECT_TRUE(out.isEqualTo({10, 0, 0}));
+    // Arriving at neither generic point of a two-way block ends the run.
+    EXPECT_FALSE(engine.findPassThroughConnection(bend, twoWay[2], run, out));
+    ASSERT_TRUE(engine.findPassThroughConnection(branch, branchPoints[0], run, out));
+    EXPECT_TRUE(out.isEqualTo({5, 110, 0}));
+}
+
+TEST(PipeRuns, AppendObjectIdAddsAtEitherEndAndIgnoresNull)
+{
+    tPipeRun run;
+    ConnTestDrawing drawing;
+    const ObjectId a = drawing.addLine({0, 0, 0}, {1, 0, 0});
+    const ObjectId b = drawing.addLine({1, 0, 0}, {2, 0, 0});
+    EXPECT_EQ(run.appendObjectId(ObjectId(), true), nullptr);
+    EXPECT_EQ(run.appendObjectId(a, true), &run.ids);
+    run.appendObjectId(b, false);
+    EXPECT_EQ(run.ids, (std::vector<ObjectId>{b, a}));
+}
+
+TEST(PipeRuns, OpenPipeEndsLeaveOutJointsAndConnectionPoints)
+{
+    RunDrawing d;
+    ObjectId layer;
+    {
+        ObjectPtr<Line> line(d.flowPipe);
+        layer = line->layerId();
+    }
+    // A pipe that joins another end to end is no open end at the joint.
+    d.drawing.addLine({2000, -550, 0}, {2000, 0, 0});
+    d.engine.indexDrawingPoints();
+    std::vector<Point3d> ends;
+    d.engine.findOpenPipeEnds({layer}, ends);
+    auto has = [&](const Point3d& p) {
+        return std::any_of(ends.begin(), ends.end(),
+                           [&](const Point3d& e) { return e.isEqualTo(p); });
+    };
+    EXPECT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(has({100, -300, 0}));
+    EXPECT_TRUE(has({2000, 0, 0}));
+    std::vector<Point3d> none;
+    d.engine.findOpenPipeEnds({}, none);
+    EXPECT_TRUE(none.empty()) << "no layer of the list";
+}
+
+TEST(PipeRuns, BlockCutIntoALineLeavesPipeOnBothSides)
+{
+    ConnTestDrawing drawing;
+    const ObjectId pipe = drawing.addLine({0, 0, 0}, {1000, 0, 0});
+    const ObjectId valve =
+        drawing.addComponent("V", {{"P1", "", {450, 0, 0}}, {"P2", "", {550, 0, 0}}});
+    CConnEngine engine;
+    ObjectId piece;
+    ASSERT_EQ(engine.insertBlockIntoPipe(valve, pipe, piece), 1);
+    ObjectPtr<Line> first(pipe);
+    ObjectPtr<Line> second(piece);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->start().isEqualTo({0, 0, 0}));
+    EXPECT_TRUE(first->end().isEqualTo({450, 0, 0}));
+    EXPECT_TRUE(second->start().isEqualTo({550, 0, 0}));
+    EXPECT_TRUE(second->end().isEqualTo({1000, 0, 0}));
+    EXPECT_EQ(second->layerId(), first->layerId());
+}
+
+TEST(PipeRuns, BlockNearlyAsLongAsThePipeShrinksBeforeTheCut)
+{
+    ConnTestDrawing drawing;
+    // e / d = 120 / 100 = 1.2 < 1.25: the block shrinks to 0.65 x 1.2 = 0.78 about its origin.
+    const ObjectId pipe = drawing.addLine({-60, 0, 0}, {60, 0, 0});
+    const ObjectId valve =
+        drawing.addComponent("V", {{"P1", "", {-50, 0, 0}}, {"P2", "", {50, 0, 0}}});
+    CConnEngine engine;
+    ObjectId piece;
+    ASSERT_EQ(engine.insertBlockIntoPipe(valve, pipe, piece), 1);
+    {
+        ObjectPtr<BlockReference> block(valve);
+        EXPECT_NEAR(block->scaleFactors().sx, 0.78, 1e-12);
+    }
+    ObjectPtr<Line> first(pipe);
+    ObjectPtr<Line> second(piece);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->end().isEqualTo({-39, 0, 0}));
+    EXPECT_TRUE(second->start().isEqualTo({39, 0, 0}));
+    EXPECT_TRUE(second->end().isEqualTo({60, 0, 0}));
+}
+
+TEST(PipeRuns, BlockCutIntoAPolylineSegment)
+{
+    ConnTestDrawing drawing;
+    const ObjectId pipe = drawing.addPolyline({{0, 0}, {1000, 0}, {1000, 1000}});
+    const ObjectId valve =
+        drawing.addComponent("V", {{"P1", "", {450, 0, 0}}, {"P2", "", {550, 0, 0}}});
+    CConnEngine engine;
+    ObjectId piece;
+    ASSERT_EQ(engine.insertBlockIntoPipe(valve, pipe, piece), 1);
+    ObjectPtr<LwPolyline> first(pipe);
+    ObjectPtr<LwPolyline> rest(piece);
+    ASSERT_TRUE(first && rest);
+    ASSERT_EQ(first->numVerts(), 2u);
+    EXPECT_TRUE(first->getPoint3dAt(1).isEqualTo({450, 0, 0}));
+    ASSERT_EQ(rest->numVerts(), 3u);
+    EXPECT_TRUE(rest->getPoint3dAt(0).isEqualTo({550, 0, 0}));
+    EXPECT_TRUE(rest->getPoint3dAt(2).isEqualTo({1000, 1000, 0}));
+}
+
+TEST(PipeRuns, BlockWhoseNearestPointsCoincideAndHoldNeitherEndIsNotCut)
+{
+    ConnTestDrawing drawing;
+    const ObjectId pipe = drawing.addLine({0, 0, 0}, {1000, 0, 0});
+    const ObjectId block =
+        drawing.addComponent("V", {{"P1", "", {500, 0, 0}}, {"P2", "", {500, 10, 0}}});
+    const ObjectId single = drawing.addComponent("W", {{"P1", "", {500, 0, 0}}});
+    CConnEngine engine;
+    ObjectId piece;
+    EXPECT_EQ(engine.insertBlockIntoPipe(block, pipe, piece), 0);
+    EXPECT_EQ(engine.insertBlockIntoPipe(single, pipe, piece), 0) << "fewer than two points";
+    ObjectPtr<Line> line(pipe);
+    EXPECT_TRUE(line->end().isEqualTo({1000, 0, 0}));
+}
+
+TEST(PipeRuns, PointsInsideExtentsAlsoForFlatExtents)
+{
+    struct Row {
+        const char* name;
+        host::geom::Extents3d extents;
+        Point3d point;
+        bool inside;
+    };
+    const host::geom::Extents3d flat({0, 0, 0}, {10, 10, 0});
+    const host::geom::Extents3d box({0, 0, 0}, {10, 10, 5});
+    const Row rows[] = {
+        {"flat, in its plane", flat, {5, 5, 0}, true},
+        {"flat, above", flat, {5, 5, 1}, false},
+        {"flat, on the x border", flat, {0, 5, 0}, false},
+        {"box, at the bottom", box, {5, 5, 0}, true},
+        {"box, inside", box, {5, 5, 2.5}, true},
+        {"box, above", box, {5, 5, 6}, false},
+        {"box, beside in y", box, {5, 10.5, 1}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(isPointInsideExtents(row.extents, row.point), row.inside);
+    }
+}
+
+TEST(PipeRuns, SegmentOfAPolylineNearestToThePoint)
+{
+    ConnTestDrawing drawing;
+    const ObjectId polyline = drawing.addPolyline({{0, 0}, {0, 0}, {100, 0}, {100, 100}});
+    tPipeSegment segment;
+    ASSERT_TRUE(getPipeSegmentAtPoint(polyline, {90, 60, 0}, segment));
+    EXPECT_TRUE(segment.start.isEqualTo({100, 0, 0}));
+    EXPECT_TRUE(segment.end.isEqualTo({100, 100, 0}));
+    ASSERT_TRUE(getPipeSegmentAtPoint(polyline, {50, 1, 0}, segment));
+    EXPECT_TRUE(segment.start.isEqualTo({0, 0, 0})) << "the zero-length segment is skipped";
+    const ObjectId block = drawing.addComponent("V", {});
+    EXPECT_FALSE(getPipeSegmentAtPoint(block, {0, 0, 0}, segment));
+}
+
+TEST(PipeRuns, RetracingADeviceTakesItsRoutesAwayAndNamesThePipesTheyMet)
+{
+    ConnTestDrawing drawing;
+    FakeConnServices services(drawing.database);
+    CConnEngine engine;
+    engine.setServices(&services);
+    const ObjectId radiator =
+        drawing.addComponent("HK", {{"VL", "", {0, 0, 0}}, {"RL", "", {100, 0, 0}}});
+    const ObjectId flowRoute = drawing.addLine({0, 0, 0}, {0, -100, 0});
+    const ObjectId flowMain = drawing.addLine({-500, -100, 0}, {500, -100, 0});
+    const ObjectId returnRoute = drawing.addLine({100, 0, 0}, {100, -200, 0});
+    // The return pipe is the piece of a straight pipe that the route had split.
+    const ObjectId returnPiece = drawing.addLine({100, -200, 0}, {500, -200, 0});
+    const ObjectId bare = drawing.addComponent("NICHTS", {{"XX", "", {900, 0, 0}}});
+
+    std::vector<ConnTypes::tPipeData> pipes;
+    std::vector<int> joined;
+    EXPECT_FALSE(engine.tracePipesFromObject(radiator, pipes, joined))
+        << "no connection settings on the device";
+    CConnSettings settings;
+    settings.m_drawingType = 0;
+    ASSERT_TRUE(settings.store(services.store, radiator));
+
+    ASSERT_TRUE(engine.tracePipesFromObject(radiator, pipes, joined));
+    ASSERT_EQ(pipes.size(), 2u);
+    EXPECT_EQ(pipes[0].pipeId, flowMain);
+    EXPECT_TRUE(pipes[0].point.isEqualTo({0, -100, 0}));
+    EXPECT_EQ(joined[0], 0);
+    EXPECT_EQ(pipes[1].pipeId, returnPiece);
+    EXPECT_TRUE(pipes[1].point.isEqualTo({100, -200, 0}));
+    EXPECT_EQ(joined[1], 1);
+    EXPECT_FALSE(ObjectPtr<Line>(flowRoute));
+    EXPECT_FALSE(ObjectPtr<Line>(returnRoute));
+    EXPECT_TRUE(ObjectPtr<Line>(flowMain));
+
+    EXPECT_FALSE(engine.tracePipesFromObject(bare, pipes, joined)) << "no point of its media";
+    EXPECT_TRUE(ObjectPtr<BlockReference>(bare));
+    EXPECT_TRUE(engine.tracePipesFromObject(flowMain, pipes, joined)) << "no component";
+    EXPECT_TRUE(pipes.empty());
+}

@@ -1,0 +1,345 @@
+// Tests of symbol insertion from chosen symbols: block definitions kept or replaced when exploding,
+// trade layers left by a loaded block, mirror exceptions, missing files, the pair link record
+// and the block-into-pipe service's refusals and alignment.
+#include "plantools/connect/symbols/SymbolInsert.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/symbols/SymbolOps.h"
+#include "platform/cadkitarx/TvxUcs.h"
+#include "platform/host/db/Attribute.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/platform/win/TempDir.h"
+
+#include "platform/basekit/CNode.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/host/app/UiDriver.h"
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/planlib/CSymbolFileManager.h"
+#include "platform/planlib/DlgSymbols.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <numbers>
+
+using host::db::BlockReference;
+using host::db::Line;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SymbolInsertTest : public StoreHostFixture {
+protected:
+    SymbolInsertTest() : StoreHostFixture("tvx_symbolinsert") {}
+
+    void TearDown() override
+    {
+        DlgSymbols::ClearSymbol();
+        CSymbolFileManager::GetInstance().Reset();
+        StoreHostFixture::TearDown();
+    }
+
+    // A block file whose model space holds a line on each layer and the points P1 and P2.
+    void writeBlockFile(const std::string& name, const std::vector<std::string>& layers)
+    {
+        host::db::Database file;
+        double y = 0;
+        for (const std::string& layer : layers) {
+            if (layer != "0") {
+                ObjectPtr<host::db::SymbolTable> table(file.layerTableId(), OpenMode::ForWrite);
+                (void)table->add(std::make_unique<host::db::LayerTableRecord>(layer));
+            }
+            const ObjectId id = *file.appendToModelSpace(
+                std::make_unique<Line>(Point3d(-2, y, 0), Point3d(2, y, 0)));
+            ObjectPtr<Line> line(id, OpenMode::ForWrite);
+            line->setLayer(file.findLayer(layer));
+            y += 1;
+        }
+        for (const auto& [tag, x] : {std::pair{"P1", -2.0}, {"P2", 2.0}}) {
+            auto definition = std::make_unique<host::db::AttributeDefinition>();
+            definition->setTag(tag);
+            definition->setPosition({x, 0, 0});
+            (void)file.appendToModelSpace(std::move(definition));
+        }
+        ASSERT_TRUE(host::dxf::writeDxfFile(file, m_files.path() / (name + ".dxf")).ok());
+    }
+
+    // Chooses a symbol of the block with the leaves given, from a symbol file of its own.
+    void choose(const std::string& block, const std::string& leaves)
+    {
+        std::ofstream(m_files.path() / "test.sym")
+            << "<Test>\n\t<Symbol>\n\t\tSymbolsDir=" << m_files.path().string()
+            << "\n\t\tBlockName=" << block << "\n"
+            << leaves << "\t</Symbol>\n</Test>\n";
+        ASSERT_GT(CSymbolFileManager::GetInstance().CollectFiles(m_files.path().string()), 0);
+        ASSERT_TRUE(DlgSymbols::SelectSymbol(block.c_str()));
+    }
+
+    ObjectId defineBlock(const std::string& name)
+    {
+        ObjectPtr<host::db::SymbolTable> blocks(m_db->blockTableId(), OpenMode::ForWrite);
+        const ObjectId id = *blocks->add(std::make_unique<host::db::BlockTableRecord>(name));
+        ObjectPtr<host::db::BlockTableRecord> record(id, OpenMode::ForWrite);
+        (void)record->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(7, 7, 0)));
+        return id;
+    }
+
+    std::vector<ObjectId> modelSpace() const
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(m_db->modelSpaceId());
+        return space->entityIds();
+    }
+
+    win::test::TempDir m_files;
+};
+
+} // namespace
+
+TEST_F(SymbolInsertTest, ExplodeKeepsADefinitionThatPlacedSymbolsStillUse)
+{
+    writeBlockFile("EVENTIL", {"0"});
+    const ObjectId old = defineBlock("EVENTIL");
+    const ObjectId placed =
+        *m_db->appendToModelSpace(std::make_unique<BlockReference>(Point3d(-500, 0, 0), old));
+    choose("EVENTIL", "\t\tExplode=1\n");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
+
+    EXPECT_EQ(m_db->findBlock("EVENTIL"), old);
+    EXPECT_TRUE(ObjectPtr<BlockReference>(placed));
+    // The new symbol came from the kept definition and was exploded into its line.
+    int exploded = 0;
+    for (ObjectId id : modelSpace())
+        if (ObjectPtr<Line> line(id);
+            line && line->start().isEqualTo({100, 100, 0}) && line->end().isEqualTo({107, 107, 0}))
+            ++exploded;
+    EXPECT_EQ(exploded, 1);
+}
+
+TEST_F(SymbolInsertTest, ExplodeReloadsAnUnusedDefinitionAndKeepsItWhenTheFileIsGone)
+{
+    writeBlockFile("EVENTIL", {"0"});
+    const ObjectId old = defineBlock("EVENTIL");
+    choose("EVENTIL", "\t\tExplode=1\n");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
+    // The fresh definition from the file: its line runs from -2,0 to 2,0.
+    int fromFile = 0;
+    for (ObjectId id : modelSpace())
+        if (ObjectPtr<Line> line(id); line && line->start().isEqualTo({98, 100, 0}))
+            ++fromFile;
+    EXPECT_EQ(fromFile, 1);
+    EXPECT_NE(m_db->findBlock("EVENTIL"), old);
+
+    // Without the file the definition the drawing has stays and serves.
+    fs::remove(m_files.path() / "EVENTIL.dxf");
+    const ObjectId current = m_db->findBlock("EVENTIL");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"300,100"});
+    EXPECT_EQ(m_db->findBlock("EVENTIL"), current);
+}
+
+TEST_F(SymbolInsertTest, LayersLeftByALoadedBlockGoOnlyWhenNothingStandsOnThem)
+{
+    writeBlockFile("HVENTIL", {"VL", "RL"});
+    // Something of the drawing still stands on "VL"; nothing on "RL".
+    {
+        ObjectPtr<host::db::SymbolTable> table(m_db->layerTableId(), OpenMode::ForWrite);
+        (void)table->add(std::make_unique<host::db::LayerTableRecord>("VL"));
+    }
+    auto pipe = std::make_unique<Line>(Point3d(0, 500, 0), Point3d(100, 500, 0));
+    (void)pipe->setLayer("VL");
+    (void)m_db->appendToModelSpace(std::move(pipe));
+    choose("HVENTIL", "");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
+    EXPECT_FALSE(m_db->findLayer("VL").isNull());
+    EXPECT_TRUE(m_db->findLayer("RL").isNull());
+    ObjectPtr<host::db::BlockTableRecord> block(m_db->findBlock("HVENTIL"));
+    ASSERT_TRUE(block);
+    for (ObjectId id : block->entityIds()) {
+        if (ObjectPtr<Line> line(id); line) {
+            EXPECT_NE(line->layer().find("_H_"), std::string::npos) << line->layer();
+        }
+    }
+}
+
+TEST_F(SymbolInsertTest, MirroredSymbolsExceptValvesWithAFlowDirection)
+{
+    m_store->make_set("SYMBOLE_MIRROR", 1, 2);
+    writeBlockFile("VDD_12", {"0"});
+    writeBlockFile("XVDD_12", {"0"});
+    struct Row {
+        const char* block;
+        double sx;
+    };
+    for (const Row& row : {Row{"VDD_12", 1.0}, Row{"XVDD_12", -1.0}}) {
+        SCOPED_TRACE(row.block);
+        choose(row.block, "");
+        runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
+        ObjectId placed;
+        for (ObjectId id : modelSpace())
+            if (ObjectPtr<BlockReference> ref(id); ref && ref->blockName() == row.block)
+                placed = id;
+        ObjectPtr<BlockReference> ref(placed);
+        ASSERT_TRUE(ref);
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sx, row.sx);
+    }
+}
+
+TEST_F(SymbolInsertTest, MissingBlockFileIsReportedAndNothingPlaced)
+{
+    choose("FEHLT", "");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
+    EXPECT_NE(host::app::uiDriver().lastMessageBoxText().find("FEHLT.dwg"), std::string::npos)
+        << host::app::uiDriver().lastMessageBoxText();
+    EXPECT_TRUE(modelSpace().empty());
+}
+
+TEST_F(SymbolInsertTest, PairLinkRecordNamesTheOtherBlock)
+{
+    const ObjectId a =
+        *m_db->appendToModelSpace(std::make_unique<BlockReference>(Point3d(), defineBlock("A")));
+    ASSERT_TRUE(writePairLink(a, "1F"));
+    ObjectPtr<BlockReference> ref(a);
+    const host::db::ResultBuffer groups = ref->xData("TARVEX");
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1001, "TARVEX"}, {1002, "{"}, {1000, ""}, {1000, "Standard Bauteile"},
+        {1000, ""},       {1002, "}"}};
+    ASSERT_EQ(groups.size(), expected.size() + 1);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(groups[k].code(), expected[k].first);
+        EXPECT_EQ(groups[k].asString(), expected[k].second);
+    }
+    EXPECT_EQ(groups.back().code(), 1005);
+    EXPECT_EQ(groups.back().asHandle().toString(), "1F");
+}
+
+TEST_F(SymbolInsertTest, ServiceRefusesRequestsWithoutABlockInItsFolder)
+{
+    EXPECT_EQ(insertBlockToPipeHandler(nullptr), nullptr);
+    basekit::CNode empty("Request");
+    EXPECT_EQ(insertBlockToPipeHandler(&empty), nullptr);
+    basekit::CNode climbing("Request");
+    climbing.AddLeaf("BlockName", "..\\..\\Fremd\\Block");
+    EXPECT_EQ(insertBlockToPipeHandler(&climbing), nullptr);
+    EXPECT_TRUE(modelSpace().empty());
+}
+
+TEST(SymbolAlignment, BlocksTurnAlongTheLineUnlessAlreadyAlong)
+{
+    ConnTestDrawing drawing;
+    const ObjectId line = drawing.addLine({0, 0, 0}, {0, 1000, 0});
+    const ObjectId across =
+        drawing.addComponent("V", {{"P1", "", {-50, 0, 0}}, {"P2", "", {50, 0, 0}}});
+    ASSERT_EQ(alignBlockToLine(across, line), 1);
+    CConnEngine* engine = CConnEngine::getInstance();
+    ConnTypes::tAttrData p1, p2;
+    ASSERT_TRUE(engine->findConnectionByTag(across, "P1", p1));
+    ASSERT_TRUE(engine->findConnectionByTag(across, "P2", p2));
+    EXPECT_TRUE((p2.position - p1.position).isParallelTo({0, 1, 0}));
+    EXPECT_NEAR(p1.position.x, 0.0, 1e-9);
+
+    const ObjectId along =
+        drawing.addComponent("W", {{"P1", "", {0, 50, 0}}, {"P2", "", {0, -50, 0}}});
+    ASSERT_EQ(alignBlockToLine(along, line), 1);
+    ObjectPtr<BlockReference> ref(along);
+    EXPECT_DOUBLE_EQ(ref->rotation(), 0.0) << "either sense counts as along";
+    const ObjectId without = drawing.addComponent("X", {{"P1", "", {0, 0, 0}}});
+    EXPECT_EQ(alignBlockToLine(without, line), 0);
+}
+
+TEST_F(SymbolInsertTest, HelpLinePlacesOneSymbolOnEveryCrossedPipeOfThePickedLayers)
+{
+    m_store->make_set("SYMBOLE_USE_HELPLINE", 1, 2);
+    writeBlockFile("HVENTIL", {"0"});
+    for (const char* layer : {"HZ_VL", "HZ_RL", "ANDERE"}) {
+        ObjectPtr<host::db::SymbolTable> table(m_db->layerTableId(), OpenMode::ForWrite);
+        (void)table->add(std::make_unique<host::db::LayerTableRecord>(layer));
+    }
+    const std::pair<double, const char*> pipes[] = {
+        {0, "HZ_VL"}, {200, "HZ_VL"}, {400, "HZ_RL"}, {600, "HZ_VL"}, {800, "ANDERE"}};
+    for (const auto& [y, layer] : pipes) {
+        const ObjectId id = *m_db->appendToModelSpace(
+            std::make_unique<Line>(Point3d(0, y, 0), Point3d(1000, y, 0)));
+        ObjectPtr<Line>(id, OpenMode::ForWrite)->setLayer(m_db->findLayer(layer));
+    }
+    choose("HVENTIL", "");
+    // Two pipes picked (one of each heating layer), Enter, then the help line across all five.
+    runAsCommand(&plantools::connect::insertSymbolCommand,
+                 {"100,0", "100,400", "", "500,-100", "500,900"});
+
+    std::vector<Point3d> symbols;
+    std::vector<std::pair<Point3d, Point3d>> lines;
+    for (ObjectId id : modelSpace()) {
+        if (ObjectPtr<BlockReference> ref(id); ref) {
+            symbols.push_back(ref->position());
+            EXPECT_NEAR(ref->rotation(), 0.0, 1e-9) << "along its pipe, Y towards the end point";
+        } else if (ObjectPtr<Line> line(id); line) {
+            lines.emplace_back(line->start(), line->end());
+        }
+    }
+    ASSERT_EQ(symbols.size(), 4u);
+    for (double y : {0.0, 200.0, 400.0, 600.0}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(std::count_if(symbols.begin(), symbols.end(),
+                                [&](const Point3d& p) {
+                                    return p.isEqualTo({500, y, 0});
+                                }),
+                  1);
+        // The pipe is cut at the symbol's points 2 either side.
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [&](const auto& l) {
+                          return l.first.isEqualTo({0, y, 0}) && l.second.isEqualTo({498, y, 0});
+                      }),
+                  1);
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& l) {
+                                return l.second.isEqualTo({1000, 800, 0});
+                            }),
+              1)
+        << "the pipe of another layer stays whole";
+}
+
+TEST_F(SymbolInsertTest, ThreeDimensionalDrawingsPlaceAtTheConstructionHeight)
+{
+    m_store->make_set("FR3D_ZEICHNUNGSTYP", 2, 2);
+    m_store->make_set("KONSTRUKTIONSHOEHE", 2.5, 2);
+    m_store->make_set("ZEICHNUNGSEINHEIT", 1000.0, 2);
+    writeBlockFile("HVENTIL", {"0"});
+    choose("HVENTIL", "");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
+    EXPECT_DOUBLE_EQ(getUCSOrigin().z, 2500.0);
+    for (ObjectId id : modelSpace()) {
+        if (ObjectPtr<BlockReference> ref(id); ref) {
+            EXPECT_DOUBLE_EQ(ref->position().z, 2500.0);
+        }
+    }
+}
+
+TEST(SymbolSwap, OnlyPairsOfColdAndHotPointsThroughBoxesChangePlaces)
+{
+    ConnTestDrawing drawing;
+    std::vector<ObjectId> ids;
+    const ObjectId block = drawing.addComponent(
+        "WT", {{"KWA1", "", {-10, 0, 0}}, {"KWA2", "", {-20, 0, 0}}, {"WWA1", "", {10, 0, 0}}},
+        &ids);
+    swapColdHotConnections(block);
+    const auto at = [](ObjectId id) {
+        ObjectPtr<host::db::Attribute> attribute(id);
+        return attribute->position();
+    };
+    EXPECT_TRUE(at(ids[0]).isEqualTo({10, 0, 0}));
+    EXPECT_TRUE(at(ids[2]).isEqualTo({-10, 0, 0}));
+    EXPECT_TRUE(at(ids[1]).isEqualTo({-20, 0, 0})) << "the second cold point has no partner";
+}

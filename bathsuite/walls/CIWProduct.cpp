@@ -71,7 +71,8 @@ bool loadExtensionFile(const CString& folder)
         return found->second == 1;
     const std::filesystem::path dir(key);
     const std::string own = dir.parent_path().filename().string();
-    const CString file = CString(key) + "Mmd/ExtData" + (own == "Talvo Montaro" ? ".prd" : ".prdx");
+    const CString file = catalogkit::resolveCatalogPath(
+        CString(key), own == "Talvo Montaro" ? "Mmd\\ExtData.prd" : "Mmd\\ExtData.prdx");
     std::unique_ptr<basekit::CNode> tree(basekit::CNode::ReadFromFile(file));
     if (!tree) {
         data.folders[key] = 0;

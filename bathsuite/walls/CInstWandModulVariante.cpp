@@ -214,16 +214,18 @@ bool loadModulVarianten(bool force)
         mode ? "TALVO_MONTARO" : "TALV_STAV");
     if (!catalog)
         return s.loadedFor != -1;
-    const CString folder = CDirPath(catalog->getStrRootPath()).Get() + "MMD/";
+    const CString root = catalog->getStrRootPath();
     s.list.clear();
     if (std::unique_ptr<basekit::CNode> tree(basekit::CNode::ReadFromFile(
-            folder + (mode ? "ModulVarianten.prd" : "StavikModulVarianten.prd")));
+            catalogkit::resolveCatalogPath(root, mode ? "MMD\\ModulVarianten.prd"
+                                                      : "MMD\\StavikModulVarianten.prd")));
         tree) {
         s.list = readModulVarianten(*tree);
         s.loadedFor = mode;
     }
     if (mode) {
-        s.dimensions.reset(basekit::CNode::ReadFromFile(folder + "ModulEinbaumasse.prd"));
+        s.dimensions.reset(basekit::CNode::ReadFromFile(
+            catalogkit::resolveCatalogPath(root, "MMD\\ModulEinbaumasse.prd")));
     }
     return s.loadedFor != -1;
 }

@@ -35,6 +35,34 @@ CString leafText(const basekit::CNode& node, const char* name)
 
 } // namespace
 
+CString resolveCatalogPath(const CString& folder, const CString& relative)
+{
+    std::string rel = relative.str();
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    const CString asWritten = CDirPath(folder).Get() + rel;
+    fs::path at(CDirPath(folder).Get().str());
+    std::error_code ec;
+    for (const fs::path& part : fs::path(rel)) {
+        if (part.empty() || part == "/")
+            continue;
+        fs::path next = at / part;
+        if (!fs::exists(next, ec)) {
+            bool found = false;
+            for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec))
+                if (upper(CString(it->path().filename().string())) ==
+                    upper(CString(part.string()))) {
+                    next = it->path();
+                    found = true;
+                    break;
+                }
+            if (!found)
+                return asWritten;
+        }
+        at = next;
+    }
+    return CString(at.string());
+}
+
 const tvxCatalogItem* tvxCatalogItem::getRootItem() const
 {
     const tvxCatalogItem* item = this;

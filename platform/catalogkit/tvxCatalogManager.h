@@ -85,6 +85,11 @@ private:
     CString m_drawingText;
 };
 
+// The file under a catalogue folder named by a relative path ("Mmd\ExtData.prd"; either
+// separator): each part is matched without regard to case, as on the system the catalogues come
+// from. The path as written when no file matches.
+CString resolveCatalogPath(const CString& folder, const CString& relative);
+
 // A product class as the catalogue creates it by run time: its name and a factory.
 struct CatalogRuntimeClass {
     const char* className;

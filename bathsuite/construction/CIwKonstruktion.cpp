@@ -119,25 +119,32 @@ std::unique_ptr<CIwKonstruktion> CIwKonstruktion::create(walls::CInstwand* wall,
     } else {
         return nullptr;
     }
-    construction->init(interactive);
+    if (!run(*construction, interactive))
+        return nullptr;
+    return construction;
+}
+
+bool CIwKonstruktion::run(CIwKonstruktion& construction, bool interactive)
+{
+    construction.init(interactive);
     if (interactive) {
         int rounds = 0;
-        while (!construction->checkModules()) {
+        while (!construction.checkModules()) {
             if (++rounds > kMaxModuleCheckRounds) {
                 host::editor::acutPrintf(
                     "\n%s\n",
                     walls::translate("Die Module der Installationswand lassen sich nicht "
                                      "festlegen; die Wand kann nicht konstruiert werden.")
                         .GetString());
-                return nullptr;
+                return false;
             }
-            construction->init(interactive);
+            construction.init(interactive);
         }
     }
-    construction->calculate();
+    construction.calculate();
     if (interactive)
-        construction->insert();
-    return construction;
+        construction.insert();
+    return true;
 }
 
 void addProfile(std::unique_ptr<CIwKonsProfil> profile, ProfileList& list, const char* routine,

@@ -47,6 +47,10 @@ public:
     // and insertion); null for a wall of no known kind, or (with a message) when its modules
     // never settle.
     static std::unique_ptr<CIwKonstruktion> create(walls::CInstwand* wall, bool interactive);
+    // The fixed sequence on a construction: init, (checkModules, init)* when interactive,
+    // calculate, and insert when interactive. False (with a message, nothing calculated) when
+    // the module check has not settled after kMaxModuleCheckRounds repeats.
+    static bool run(CIwKonstruktion& construction, bool interactive);
 
     // Transforms the element to the drawing, inserts it with the wall's link data and brings it
     // back; `id` gets the reference's id, null for a null element.

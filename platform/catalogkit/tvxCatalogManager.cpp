@@ -160,6 +160,8 @@ void tvxCatalogManager::setHandlerClassForNode(const CString& catalog, const CSt
     if (!handler)
         return;
     m_handlers[{upper(catalog), upper(node)}] = handler;
+    // Catalogues read before hold products of the previous class.
+    reset();
 }
 
 bool tvxCatalogManager::removeHandlerClassForNode(const CString& catalog, const CString& node,

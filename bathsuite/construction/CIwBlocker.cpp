@@ -58,13 +58,13 @@ host::geom::Point3d CIwBlocker::getCenter(double y) const
 double CIwBlocker::getLeft() const
 {
     return (m_holdingProfiles & kHoldingLeft) && !m_noHoldingProfiles ? m_left - kProfileWidth
-                                                                       : m_left;
+                                                                      : m_left;
 }
 
 double CIwBlocker::getRight() const
 {
     return (m_holdingProfiles & kHoldingRight) && !m_noHoldingProfiles ? m_right + kProfileWidth
-                                                                        : m_right;
+                                                                       : m_right;
 }
 
 double CIwBlocker::getEdge(int side) const

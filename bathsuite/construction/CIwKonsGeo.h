@@ -118,8 +118,7 @@ class CIwKonsDoubleConnector : public CIwKonsGeo {
 public:
     CIwKonsDoubleConnector(const host::geom::Point3d& position,
                            const host::geom::Vector3d& direction,
-                           const host::geom::Vector3d& normal, double clampOffset,
-                           double distance);
+                           const host::geom::Vector3d& normal, double clampOffset, double distance);
 
     void insert(host::db::ObjectId& id, const RESBUFCLASS* xdata) override;
     double getWeight() const override { return m_active ? 0.127 : 0.0; }

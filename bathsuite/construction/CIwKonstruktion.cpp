@@ -83,8 +83,8 @@ void CIwKonstruktion::eraseOldFrame()
     using host::db::RTDXF0;
     host::db::resbuf* filter = host::db::acutBuildList(
         RTDXF0, "INSERT", -4, "<OR", 2, "_Verbinder*", 2, "_Stavverbinder_*", 2, "_Profil", 2,
-        "_Winkel", 2, "Verbinder*", 2, "Doppelverbinder", 2, "Parallelverbinder*", 2, "Klammer",
-        2, "Stavverbinder_*", 2, "Profil", 2, "Winkel", 2, "Winkel2", -4, "OR>", 0);
+        "_Winkel", 2, "Verbinder*", 2, "Doppelverbinder", 2, "Parallelverbinder*", 2, "Klammer", 2,
+        "Stavverbinder_*", 2, "Profil", 2, "Winkel", 2, "Winkel2", -4, "OR>", 0);
     const std::vector<ObjectId> references = walls::selectEntities(filter);
     host::db::acutRelRb(filter);
     for (ObjectId id : references) {
@@ -132,10 +132,9 @@ bool CIwKonstruktion::run(CIwKonstruktion& construction, bool interactive)
         while (!construction.checkModules()) {
             if (++rounds > kMaxModuleCheckRounds) {
                 host::editor::acutPrintf(
-                    "\n%s\n",
-                    walls::translate("Die Module der Installationswand lassen sich nicht "
-                                     "festlegen; die Wand kann nicht konstruiert werden.")
-                        .GetString());
+                    "\n%s\n", walls::translate("Die Module der Installationswand lassen sich nicht "
+                                               "festlegen; die Wand kann nicht konstruiert werden.")
+                                  .GetString());
                 return false;
             }
             construction.init(interactive);

@@ -122,14 +122,13 @@ int holdingProfileBits(const std::array<bool, 5>& values, bool backModule)
 CVwKonstruktion::CVwKonstruktion(walls::CInstwand* wall)
     : m_vorwand(wall ? wall->asVorwand() : nullptr)
 {
-    m_profileArrays = {&m_rails[0][0],       &m_rails[1][0],       &m_rails[0][1],
-                       &m_rails[1][1],       &m_vProfs[0],         &m_vProfs[1],
-                       &m_zwHProfs[0],       &m_zwHProfs[1],       &m_elementHProfs[0],
-                       &m_elementHProfs[1],  &m_zwaOnVProfs,       &m_zwaRoofSide,
-                       &m_zwaEnds[0],        &m_zwaEnds[1],        &m_zwaProfs,
-                       &m_zwProfs,           &m_openingFill[0][1], &m_openingFill[0][0],
-                       &m_openingFill[1][0], &m_openingBackRail[0], &m_openingBackRail[1],
-                       &m_openingBack[0],    &m_openingBack[1]};
+    m_profileArrays = {
+        &m_rails[0][0],        &m_rails[1][0],       &m_rails[0][1],       &m_rails[1][1],
+        &m_vProfs[0],          &m_vProfs[1],         &m_zwHProfs[0],       &m_zwHProfs[1],
+        &m_elementHProfs[0],   &m_elementHProfs[1],  &m_zwaOnVProfs,       &m_zwaRoofSide,
+        &m_zwaEnds[0],         &m_zwaEnds[1],        &m_zwaProfs,          &m_zwProfs,
+        &m_openingFill[0][1],  &m_openingFill[0][0], &m_openingFill[1][0], &m_openingBackRail[0],
+        &m_openingBackRail[1], &m_openingBack[0],    &m_openingBack[1]};
 }
 
 CVwKonstruktion::~CVwKonstruktion() = default;
@@ -177,9 +176,8 @@ void CVwKonstruktion::init(bool interactive)
     m_distInstwand /= 2;
 
     const walls::CVorwand& wall = *m_vorwand;
-    m_toWorld.setToAlignCoordSys(m_bottom[2], Vector3d::kXAxis, Vector3d::kYAxis,
-                                 Vector3d::kZAxis, wall.startPoint, wall.yAxis, -wall.xAxis,
-                                 wall.zAxis);
+    m_toWorld.setToAlignCoordSys(m_bottom[2], Vector3d::kXAxis, Vector3d::kYAxis, Vector3d::kZAxis,
+                                 wall.startPoint, wall.yAxis, -wall.xAxis, wall.zAxis);
     m_toWall = m_toWorld.inverse().value_or(Matrix3d());
     m_sondermassnahme = wall.wallType == 0 && wall.wallKind == walls::InstWall::TRENNWAND &&
                                 wall.topBounded[0] == 0 &&
@@ -445,9 +443,8 @@ bool CVwKonstruktion::needsLeftEndProfile() const
 {
     if (!m_vorwand)
         return false;
-    return endNeedsProfile(m_vorwand->startCondition, m_startUnlinked.get(),
-                           m_startNeighbour.get(), m_vorwand->depth, m_top[2].z,
-                           m_vorwand->startNeighbour);
+    return endNeedsProfile(m_vorwand->startCondition, m_startUnlinked.get(), m_startNeighbour.get(),
+                           m_vorwand->depth, m_top[2].z, m_vorwand->startNeighbour);
 }
 
 bool CVwKonstruktion::needsRightEndProfile() const

@@ -117,7 +117,8 @@ CIwBlocker* CVwKonstruktion::findModuleNear(const Point3d& point, double toleran
 {
     for (auto& side : m_elements)
         for (CIwBlocker& r : side) {
-            if (!(r.m_left - tolerance - 1e-10 < point.x && point.x < r.m_right + tolerance + 1e-10))
+            if (!(r.m_left - tolerance - 1e-10 < point.x &&
+                  point.x < r.m_right + tolerance + 1e-10))
                 continue;
             const bool aboveBottom = point.z > r.m_bottom || std::fabs(point.z - r.m_bottom) <= 1.0;
             const double topLimit = r.m_top + 40.0;
@@ -157,9 +158,11 @@ bool CVwKonstruktion::shiftOffVProfs(const Point3d& p, double& x, bool towardsLe
                 right += kConnectorReach;
             else if (d > 0.0)
                 left -= kConnectorReach;
-            const bool inEndZone = (x > 0.0 && x < kEndClearance) || (x > L - kEndClearance && x < L);
-            if (inEndZone && lineCrossesSegment(q->getStartAxisPoint(), q->getEndAxisPoint(),
-                                                Point3d(left, p.y, p.z), Point3d(right, p.y, p.z))) {
+            const bool inEndZone =
+                (x > 0.0 && x < kEndClearance) || (x > L - kEndClearance && x < L);
+            if (inEndZone &&
+                lineCrossesSegment(q->getStartAxisPoint(), q->getEndAxisPoint(),
+                                   Point3d(left, p.y, p.z), Point3d(right, p.y, p.z))) {
                 x += towardsLeft ? -kHalfFootprint : kHalfFootprint;
                 moved = true;
                 break;

@@ -167,8 +167,7 @@ ObjectId ensureAngleConnectorBlock(double angle)
     if (first) {
         const Point3d at = first->position();
         transform(first.get(), Matrix3d::rotation(std::numbers::pi, Vector3d::kXAxis, at));
-        transform(second.get(), Matrix3d::rotation(angle + std::numbers::pi / 2,
-                                                   -Vector3d::kYAxis,
+        transform(second.get(), Matrix3d::rotation(angle + std::numbers::pi / 2, -Vector3d::kYAxis,
                                                    at + Vector3d(kJointOffset, 0.0, 0.0)));
     }
     transform(screw.get(), Matrix3d::translation(Vector3d(kJointOffset, 0.0, 0.0)));
@@ -205,8 +204,8 @@ ObjectId ensureParallelConnectorBlock(double distance, double clampOffset, const
 ObjectId insertOnPlane(const CIwKonsGeo& element, const CString& block, const CString& layer,
                        const Scale3d& scale, const RESBUFCLASS* xdata)
 {
-    return BlockRefEinfuegen(block, element.m_position, element.m_direction, element.m_yAxis,
-                             layer, scale, xdata);
+    return BlockRefEinfuegen(block, element.m_position, element.m_direction, element.m_yAxis, layer,
+                             scale, xdata);
 }
 
 void CIwKonsProfil::insert(ObjectId& id, const RESBUFCLASS* xdata)
@@ -252,8 +251,7 @@ void CIwKonsDoubleConnector::insert(ObjectId& id, const RESBUFCLASS* xdata)
         return;
     if (ensureParallelConnectorBlock(m_distance, m_clampOffset, m_name).isNull())
         return;
-    id = insertOnPlane(*this, blockName(), elementBlocks().doubleConnectorLayer, Scale3d{},
-                       xdata);
+    id = insertOnPlane(*this, blockName(), elementBlocks().doubleConnectorLayer, Scale3d{}, xdata);
 }
 
 void CIwKonsWinkel::insert(ObjectId& id, const RESBUFCLASS* xdata)
@@ -261,8 +259,8 @@ void CIwKonsWinkel::insert(ObjectId& id, const RESBUFCLASS* xdata)
     id = ObjectId();
     if (!m_active)
         return;
-    id = insertOnPlane(*this, dataFile(m_name.GetString()), elementBlocks().bracketLayer,
-                       Scale3d{}, xdata);
+    id = insertOnPlane(*this, dataFile(m_name.GetString()), elementBlocks().bracketLayer, Scale3d{},
+                       xdata);
 }
 
 } // namespace bathsuite::construction

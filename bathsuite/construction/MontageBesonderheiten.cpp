@@ -35,8 +35,7 @@ bool within(const CLeaf* leaf, double value)
     const double minimum = std::atof(leaf->GetField(1).GetString());
     const double maximum = std::atof(leaf->GetField(2).GetString());
     const bool aboveMin = value > minimum || std::fabs(value - minimum) <= 1e-10;
-    const bool belowMax =
-        maximum > value || std::fabs(value - maximum) <= 1e-10 || maximum == -1.0;
+    const bool belowMax = maximum > value || std::fabs(value - maximum) <= 1e-10 || maximum == -1.0;
     return aboveMin && belowMax;
 }
 
@@ -66,8 +65,8 @@ bool loadMontageBesonderheiten(bool reload)
     }
     s.tree.reset();
     s.loadedFor = -1;
-    const tvxCatalogInfo* catalog = tvxCatalogManager::instance().findCatalogInfo(
-        line ? "TALVO_MONTARO" : "TALV_STAV");
+    const tvxCatalogInfo* catalog =
+        tvxCatalogManager::instance().findCatalogInfo(line ? "TALVO_MONTARO" : "TALV_STAV");
     if (!catalog)
         return false;
     const CString file = catalogkit::resolveCatalogPath(

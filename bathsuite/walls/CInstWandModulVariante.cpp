@@ -210,15 +210,15 @@ bool loadModulVarianten(bool force)
         return true;
     if (force)
         s.loadedFor = -1;
-    const tvxCatalogInfo* catalog = tvxCatalogManager::instance().findCatalogInfo(
-        mode ? "TALVO_MONTARO" : "TALV_STAV");
+    const tvxCatalogInfo* catalog =
+        tvxCatalogManager::instance().findCatalogInfo(mode ? "TALVO_MONTARO" : "TALV_STAV");
     if (!catalog)
         return s.loadedFor != -1;
     const CString root = catalog->getStrRootPath();
     s.list.clear();
-    if (std::unique_ptr<basekit::CNode> tree(basekit::CNode::ReadFromFile(
-            catalogkit::resolveCatalogPath(root, mode ? "MMD\\ModulVarianten.prd"
-                                                      : "MMD\\StavikModulVarianten.prd")));
+    if (std::unique_ptr<basekit::CNode> tree(
+            basekit::CNode::ReadFromFile(catalogkit::resolveCatalogPath(
+                root, mode ? "MMD\\ModulVarianten.prd" : "MMD\\StavikModulVarianten.prd")));
         tree) {
         s.list = readModulVarianten(*tree);
         s.loadedFor = mode;

@@ -373,9 +373,10 @@ BlockRefErstellen(const CString& block, const host::geom::Point3d& origin,
     host::geom::Point3d blockOrigin;
     if (ObjectPtr<db::BlockTableRecord> record(def); record)
         blockOrigin = record->origin();
-    const host::geom::Matrix3d transform = host::geom::Matrix3d::alignCoordSys(origin, x, y, z) *
-                                           host::geom::Matrix3d::scaling(scale) *
-                                           host::geom::Matrix3d::translation(-blockOrigin.asVector());
+    const host::geom::Matrix3d transform =
+        host::geom::Matrix3d::alignCoordSys(origin, x, y, z) *
+        host::geom::Matrix3d::scaling(scale) *
+        host::geom::Matrix3d::translation(-blockOrigin.asVector());
     auto ref = std::make_unique<db::BlockReference>(origin, def);
     ref->setDatabaseDefaults(*target);
     if (!ref->setBlockTransform(transform))

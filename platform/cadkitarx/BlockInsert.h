@@ -13,7 +13,7 @@ class RESBUFCLASS;
 namespace host::db {
 class BlockReference;
 class Database;
-}
+} // namespace host::db
 
 // Loads the block file (a ".dwg" name is looked for as ".dxf"; a relative name in the current
 // folder) as a block definition of `database` (the working one when null): named `name`, the

@@ -294,8 +294,8 @@ std::unique_ptr<tvxCatalogInfo> tvxCatalogManager::readCatalog(const CString& fo
         catalog->m_root.setScanned(true);
         std::vector<fs::path> files;
         std::error_code ec;
-        for (fs::directory_iterator it(fs::path((dir + scanDir).str()), ec), end;
-             !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(fs::path((dir + scanDir).str()), ec), end; !ec && it != end;
+             it.increment(ec)) {
             std::string ext = it->path().extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

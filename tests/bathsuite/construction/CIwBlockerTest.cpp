@@ -70,8 +70,8 @@ TEST(CIwBlocker, ModuleWeightAndHoldingRailHeight)
         int height;
     };
     // The module's top is its mounting height plus its third geometry value.
-    const Row rows[] = {{800, true, 0}, {800.5, true, 800}, {1000.7, true, 1000},
-                        {1399.9, true, 1399}, {1400, true, 0}, {1000, false, 0}};
+    const Row rows[] = {{800, true, 0},       {800.5, true, 800}, {1000.7, true, 1000},
+                        {1399.9, true, 1399}, {1400, true, 0},    {1000, false, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.top);
         module.geometry[2] = row.top;

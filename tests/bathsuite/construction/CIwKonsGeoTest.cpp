@@ -61,12 +61,10 @@ TEST(CIwKonsProfil, SplitLeavesNoPieceShorterThan65)
 TEST(CIwKonsProfil, SplitHandsTheFarEndElementToTheNewPiece)
 {
     CIwKonsProfil profile(0, Point3d(100, 0, 0), Point3d(1100, 0, 0), Vector3d(0, 1, 0));
-    ASSERT_TRUE(profile.attach(std::make_unique<CIwKonsWinkel>(Point3d(100, 0, 0),
-                                                               Vector3d(1, 0, 0),
-                                                               Vector3d(0, 1, 0))));
-    ASSERT_TRUE(profile.attach(std::make_unique<CIwKonsWinkel>(Point3d(1100, 0, 0),
-                                                               Vector3d(1, 0, 0),
-                                                               Vector3d(0, 1, 0))));
+    ASSERT_TRUE(profile.attach(
+        std::make_unique<CIwKonsWinkel>(Point3d(100, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0))));
+    ASSERT_TRUE(profile.attach(std::make_unique<CIwKonsWinkel>(
+        Point3d(1100, 0, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0))));
     CIwKonsGeo* farElement = profile.attached(1);
     // splitAtX measures from the start's x.
     auto far = profile.splitAtX(500, 600);
@@ -83,8 +81,8 @@ TEST(CIwKonsProfil, AFifthAttachedElementIsDropped)
 {
     CIwKonsProfil profile = profileOf(500);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(profile.attach(std::make_unique<CIwKonsWinkel>(
-            Point3d(), Vector3d(1, 0, 0), Vector3d(0, 1, 0))));
+        EXPECT_TRUE(profile.attach(
+            std::make_unique<CIwKonsWinkel>(Point3d(), Vector3d(1, 0, 0), Vector3d(0, 1, 0))));
     EXPECT_FALSE(profile.attach(
         std::make_unique<CIwKonsWinkel>(Point3d(), Vector3d(1, 0, 0), Vector3d(0, 1, 0))));
     // 500 mm of rail and four brackets.

@@ -105,9 +105,9 @@ protected:
         addProfile(std::make_unique<CIwKonsProfil>(0, Point3d(0, 0, 1200), Point3d(2000, 0, 1200),
                                                    Vector3d(0, 0, -1)),
                    c.m_rails[0][1], "CVwKonstruktion::calcRoofs", 20);
-        c.addParallelverbinder(std::make_unique<CIwKonsDoubleConnector>(
-                                   Point3d(1000, 0, 600), Vector3d(1, 0, 0), Vector3d(0, 1, 0),
-                                   30, 100),
+        c.addParallelverbinder(std::make_unique<CIwKonsDoubleConnector>(Point3d(1000, 0, 600),
+                                                                        Vector3d(1, 0, 0),
+                                                                        Vector3d(0, 1, 0), 30, 100),
                                30);
         c.addWinkel(std::make_unique<CIwKonsWinkel>(Point3d(500, 0, 0), Vector3d(1, 0, 0),
                                                     Vector3d(0, 0, 1)),
@@ -165,7 +165,8 @@ TEST_F(PreWallConstruction, ReadsCornersOpeningsAndModulesIntoItsCoordinates)
     // Back-start corner on the wall's start point, front-start on the front face.
     EXPECT_TRUE(Point3d(0, 200, 0).transformedBy(c.m_toWorld).isEqualTo(Point3d(1000, 2000, 0)));
     EXPECT_TRUE(Point3d(0, 0, 0).transformedBy(c.m_toWorld).isEqualTo(Point3d(1000, 1800, 0)));
-    EXPECT_TRUE(Point3d(2800, 1800, 500).transformedBy(c.m_toWall).isEqualTo(Point3d(1800, 0, 500)));
+    EXPECT_TRUE(
+        Point3d(2800, 1800, 500).transformedBy(c.m_toWall).isEqualTo(Point3d(1800, 0, 500)));
 
     // Openings sorted by left edge, widened by the cladding.
     ASSERT_EQ(c.m_openings.size(), 2u);
@@ -217,7 +218,8 @@ TEST_F(PreWallConstruction, EndProfilesFrameArticlesAndTopBounds)
         int condition;
         bool needs;
     };
-    for (const Row& row : {Row{0, true}, Row{1, false}, Row{2, false}, Row{3, false}, Row{4, true}}) {
+    for (const Row& row :
+         {Row{0, true}, Row{1, false}, Row{2, false}, Row{3, false}, Row{4, true}}) {
         SCOPED_TRACE(row.condition);
         wall.startCondition = row.condition;
         wall.endCondition = row.condition;

@@ -92,8 +92,8 @@ TEST_F(ElementBlockDrawing, ConnectorBlocksByAngle)
         const char* block;
     };
     const Row rows[] = {
-        {0.005, false, "Verbinder"},       {-0.005, false, "Verbinder"},
-        {pi / 4, true, "Verbinder45"},     {pi / 4, false, "Stavverbinder_7853"},
+        {0.005, false, "Verbinder"},           {-0.005, false, "Verbinder"},
+        {pi / 4, true, "Verbinder45"},         {pi / 4, false, "Stavverbinder_7853"},
         {pi / 4, false, "Stavverbinder_7853"}, {pi / 6, true, "Stavverbinder_5235"},
     };
     for (const Row& row : rows) {
@@ -123,8 +123,8 @@ TEST_F(ElementBlockDrawing, ConnectorBlocksByAngle)
     // (61 - 61 cos t, 0, lift - 61 sin t) with t = 3 pi / 4.
     const double turn = pi / 4 + pi / 2;
     const Point3d expected(61 - 61 * std::cos(turn), 0, lift - 61 * std::sin(turn));
-    EXPECT_TRUE(parts[1].position.isEqualTo(expected)) << parts[1].position.x << " "
-                                                       << parts[1].position.z;
+    EXPECT_TRUE(parts[1].position.isEqualTo(expected))
+        << parts[1].position.x << " " << parts[1].position.z;
 }
 
 TEST_F(ElementBlockDrawing, ParallelConnectorBlocksByDistance)
@@ -134,12 +134,13 @@ TEST_F(ElementBlockDrawing, ParallelConnectorBlocksByDistance)
         const char* block;
         double bodyScale;
     };
-    const Row rows[] = {{100, "Parallelverbinder_100", 100.0 / 133}, {133, "Parallelverbinder_133", 1},
+    const Row rows[] = {{100, "Parallelverbinder_100", 100.0 / 133},
+                        {133, "Parallelverbinder_133", 1},
                         {200, "Parallelverbinder_200", 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.block);
-        CIwKonsDoubleConnector connector(Point3d(500, 0, 300), Vector3d(1, 0, 0),
-                                         Vector3d(0, 1, 0), 30, row.distance);
+        CIwKonsDoubleConnector connector(Point3d(500, 0, 300), Vector3d(1, 0, 0), Vector3d(0, 1, 0),
+                                         30, row.distance);
         ObjectId id;
         connector.insert(id, nullptr);
         ASSERT_FALSE(id.isNull());

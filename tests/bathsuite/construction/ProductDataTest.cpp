@@ -1,8 +1,14 @@
 // Products, module variants and mounting specialities: the readers on small trees and the
 // look-ups in the shipped files of both product lines.
 #include "tests/bathsuite/construction/ShippedCatalogues.h"
+#include "tests/bathsuite/walls/WallTestDrawing.h"
+#include "tests/platform/win/TempDir.h"
 
 #include "platform/basekit/CNode.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +177,7 @@ TEST(ModulVarianten, FiltersAreInheritedAndMatchOncePerPair)
     ASSERT_EQ(list.size(), 3u);
     const auto& outer = *list[0];
     EXPECT_EQ(outer.name, CString("Aussen\r\n"));
-    EXPECT_EQ(outer.articleFilter,
-              (std::vector<CString>{"KAT\\100", "KAT\\100", "KAT\\200"}));
+    EXPECT_EQ(outer.articleFilter, (std::vector<CString>{"KAT\\100", "KAT\\100", "KAT\\200"}));
     ASSERT_EQ(outer.wallTypeFilter.size(), 2u);
     EXPECT_EQ(outer.wallTypeFilter[0], walls::InstWall::VORWAND);
     EXPECT_EQ(outer.wallTypeFilter[1], walls::InstWall::TRENNWAND);
@@ -205,8 +210,8 @@ TEST(ModulVarianten, ShippedVariantsOfBothLines)
     EXPECT_EQ(found[0]->modules.size(), 2u);
     EXPECT_EQ(found[0]->defaultReferenceHeight, 1000);
     found.clear();
-    EXPECT_EQ(walls::findModulVarianten(found, "TALVO_MONTARO\\910710",
-                                        walls::InstWall::TRENNWAND, 1300, -1),
+    EXPECT_EQ(walls::findModulVarianten(found, "TALVO_MONTARO\\910710", walls::InstWall::TRENNWAND,
+                                        1300, -1),
               2);
     EXPECT_EQ(found[1]->name, CString("WC-Element barrierefrei\r\nmit Stützgriffen\r\n"));
     found.clear();
@@ -241,8 +246,8 @@ TEST(ModulVarianten, ShippedVariantsOfBothLines)
     walls::montaroModeRef() = 0;
     ASSERT_TRUE(walls::loadModulVarianten(true));
     found.clear();
-    EXPECT_EQ(walls::findModulVarianten(found, "TALV_STAV\\4504120",
-                                        walls::InstWall::STAENDERWAND, 2000, 150),
+    EXPECT_EQ(walls::findModulVarianten(found, "TALV_STAV\\4504120", walls::InstWall::STAENDERWAND,
+                                        2000, 150),
               1);
     EXPECT_EQ(found[0]->name, CString("Dusch-Modul mit Wandablauf\r\n"));
 }
@@ -285,21 +290,65 @@ TEST(MontageBesonderheiten, ShippedFilesFollowTheProductLine)
 {
     ShippedCatalogues catalogues(1);
     construction::HoldingValues values{};
-    EXPECT_TRUE(construction::getMontageBesonderheiten(values, "TALVO_MONTARO\\910720", 0, 1200,
-                                                       150));
+    EXPECT_TRUE(
+        construction::getMontageBesonderheiten(values, "TALVO_MONTARO\\910720", 0, 1200, 150));
     EXPECT_EQ(values, (construction::HoldingValues{true, true, false, false, true}));
-    EXPECT_TRUE(construction::getMontageBesonderheiten(values, "TALVO_MONTARO\\910720", 4, 1200,
-                                                       150));
+    EXPECT_TRUE(
+        construction::getMontageBesonderheiten(values, "TALVO_MONTARO\\910720", 4, 1200, 150));
     EXPECT_EQ(values, (construction::HoldingValues{true, true, true, false, false}));
     EXPECT_FALSE(
         construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 150));
 
     walls::montaroModeRef() = 0;
-    EXPECT_TRUE(
-        construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 150));
+    EXPECT_TRUE(construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 150));
     EXPECT_EQ(values, (construction::HoldingValues{true, true, false, false, true}));
-    EXPECT_FALSE(
-        construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 250))
+    EXPECT_FALSE(construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 250))
         << "deeper than the node allows";
     EXPECT_EQ(values, construction::kDefaultHoldingValues);
+}
+
+namespace {
+
+class ProductDrawing : public WallTestDrawing {
+protected:
+    ProductDrawing() : WallTestDrawing("bathsuite_product_drawing") {}
+};
+
+} // namespace
+
+TEST_F(ProductDrawing, ValuesComeFromTheSettingsKeptInTheProductsDrawing)
+{
+    const win::test::TempDir temp;
+    const auto path = temp.path() / "Haenge-WC.dxf";
+    {
+        host::db::Database side;
+        TARVEXVARS store(&side);
+        store.make_set("BAUTEIL_FLAGS", 0x14, 0);
+        store.make_set("BAUTEIL_MONTAGE_HOEHE", 450.0, 0);
+        ASSERT_TRUE(host::dxf::writeDxfFile(side, path).ok());
+    }
+    CIWProduct product;
+    ASSERT_EQ(product.setFromFile(CString(path.string())), 1);
+    EXPECT_EQ(product.getArtNr(), CString("Haenge-WC"));
+    EXPECT_EQ(product.mountingHeight, -1.0);
+    product.fromFinishedFloor = 1;
+    ASSERT_TRUE(product.readDrawingValues());
+    EXPECT_EQ(product.flags, 0x14 | walls::kProductFromDrawing);
+    EXPECT_EQ(product.mountingHeight, 450.0);
+    EXPECT_EQ(product.fromFinishedFloor, 1) << "not in the drawing: unchanged";
+    EXPECT_EQ(product.mountingPosition, 3);
+
+    // A drawing that does not read leaves the product as it was and says so.
+    std::filesystem::remove(path);
+    CIWProduct gone;
+    gone.drawingFile = CString(path.string());
+    gone.mountingHeight = -1;
+    EXPECT_FALSE(gone.readDrawingValues());
+    host::editor::acutPrintf("\n");
+    EXPECT_EQ(gone.mountingHeight, -1.0);
+    EXPECT_EQ(gone.flags, 0);
+    bool told = false;
+    for (const std::string& line : host::editor::editor().commandLine().transcript())
+        told = told || line.find("kann nicht gelesen werden") != std::string::npos;
+    EXPECT_TRUE(told);
 }

@@ -13,8 +13,7 @@ using host::geom::Point3d;
 using host::geom::Vector3d;
 
 constexpr double kPieceLength = 5000.0;
-constexpr double kLongestProfile = 50000.0;
-// Rail weight per piece length.
+// The weight of one rail bar of kPieceLength, kg.
 constexpr double kKgPerPiece = 6.67;
 // The shortest piece a split leaves.
 constexpr double kShortestPiece = 65.0;

@@ -291,7 +291,6 @@ void unregisterProductHandlers()
     for (const char* node : kProductNodes)
         tvxCatalogManager::instance().removeHandlerClassForNode(kWallCatalog, node,
                                                                 &CIWProduct::runtimeClass);
-    clearProductExtensions();
 }
 
 } // namespace bathsuite::walls

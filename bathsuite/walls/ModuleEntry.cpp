@@ -1,8 +1,6 @@
 // The library entry of bathsuite and its exports to the host.
 #include "bathsuite/construction/CIwKonstruktion.h"
-#include "bathsuite/construction/MontageBesonderheiten.h"
 #include "bathsuite/walls/CApp.h"
-#include "bathsuite/walls/CInstWandModulVariante.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CommandTable.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -74,8 +72,6 @@ struct StaticEnd {
         if (TARVEXVARS* store = settingsStore())
             store->RemoveDwgInitFunc(&defineBathsuiteVariables2);
         CNumString::RemoveMacro(kCladdingMacro);
-        clearModulVarianten();
-        construction::clearMontageBesonderheiten();
         unregisterWallServices();
         bathsuiteDllMain(moduleInstance(), 0);
     }

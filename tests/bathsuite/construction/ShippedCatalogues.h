@@ -23,6 +23,7 @@ public:
     ~ShippedCatalogues()
     {
         bathsuite::walls::unregisterProductHandlers();
+        bathsuite::walls::clearProductExtensions();
         bathsuite::walls::clearModulVarianten();
         bathsuite::construction::clearMontageBesonderheiten();
         tvxCatalogManager::instance().setCatalogFolder(CString());

@@ -1,6 +1,8 @@
 // The application object of bathsuite.
 #include "bathsuite/walls/CApp.h"
 
+#include "bathsuite/walls/CIWProduct.h"
+#include "bathsuite/walls/CInstWandModulVariante.h"
 #include "bathsuite/walls/CommandTable.h"
 #include "bathsuite/walls/DesktopPage.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -64,6 +66,9 @@ int CApp::registerServices()
 int CApp::unRegisterServices()
 {
     unregisterWallServices();
+    // The product data read from the catalogues go with the product class.
+    clearProductExtensions();
+    clearModulVarianten();
     return TvxReactorAppArx::unRegisterServices();
 }
 

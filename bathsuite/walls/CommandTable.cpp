@@ -14,6 +14,8 @@
 namespace bathsuite::walls {
 namespace {
 
+CommandHandler g_constructHandler = nullptr;
+
 constexpr int kModal = 0;
 constexpr int kUsePickSet = 2;
 
@@ -22,7 +24,7 @@ const std::array<CommandEntry, 21> kCommands{{
     {"BP_CutWall", kModal, &commandNotAvailable},
     {"BP_InsertComponent", kModal, &commandNotAvailable},
     {"BP_RemoveComponent", kModal, &commandNotAvailable},
-    {"BP_Construct", kModal, &commandNotAvailable},
+    {"BP_Construct", kModal, &constructCommand},
     {"BP_DrawProfile", kModal, &commandNotAvailable},
     {"BP_DrawConnector", kModal, &commandNotAvailable},
     {"BP_DrawDoubleConnector", kModal, &commandNotAvailable},
@@ -60,6 +62,19 @@ void commandNotAvailable()
     const std::string name = host::editor::editor().activeCommandName();
     const CString text = translate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
     host::editor::acutPrintf("\n%s %s\n", text.GetString(), name.c_str());
+}
+
+void constructCommand()
+{
+    if (g_constructHandler)
+        g_constructHandler();
+    else
+        commandNotAvailable();
+}
+
+void setConstructHandler(CommandHandler handler)
+{
+    g_constructHandler = handler;
 }
 
 void insertIwFromFileCommand()

@@ -31,6 +31,11 @@ void addCommandTable(host::editor::CommandStack& stack, const CString& group);
 
 // A command whose tool is not part of this build: says so and changes nothing.
 void commandNotAvailable();
+// BP_Construct: runs the frame construction's command that the module installed, else says that it
+// is not available. The wall base cannot name the construction, which builds on it.
+void constructCommand();
+void setConstructHandler(CommandHandler handler);
+
 // The import of walls from a drawing file: takes the oldest parked request of the named service;
 // the import itself is not part of this build.
 void insertIwFromFileCommand();

@@ -1,6 +1,8 @@
 // The library entry of bathsuite and its exports to the host.
+#include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/walls/CApp.h"
 #include "bathsuite/walls/CInstwand.h"
+#include "bathsuite/walls/CommandTable.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallService.h"
@@ -31,6 +33,7 @@ BOOL attach(HINSTANCE instance)
     resourceInstance() = instance;
     montaroModeRef() = defaultMontaroMode(CRegUtil::getRegCompany());
     application() = new (std::nothrow) CApp(instance);
+    setConstructHandler(&construction::constructCommand);
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }

@@ -1,6 +1,8 @@
 // Block definitions copied from block files, and block references with their attributes.
 #include "platform/cadkitarx/BlockInsert.h"
 
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/XData.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
@@ -327,6 +329,87 @@ ObjectId TarvexInsert(ObjectId blockDef, const host::geom::Point3d& point, doubl
     if (!added)
         return {};
     spaceRecord.close();
+    AttributeEinfuegen(*added);
+    return *added;
+}
+
+namespace {
+
+// The definition of a block name or file: the drawing's block, else the file loaded.
+ObjectId resolveBlock(db::Database& target, const CString& block)
+{
+    if (block.IsEmpty())
+        return {};
+    ObjectId def = target.findBlock(block.str());
+    if (def.isNull()) {
+        const std::string base = baseNameOf(block.str());
+        if (!base.empty())
+            def = target.findBlock(base);
+    }
+    if (def.isNull())
+        def = BlockDefLoad(&target, block, CString());
+    return def;
+}
+
+} // namespace
+
+std::unique_ptr<db::BlockReference>
+BlockRefErstellen(const CString& block, const host::geom::Point3d& origin,
+                  const host::geom::Vector3d& xAxis, const host::geom::Vector3d& yAxis,
+                  const CString& layer, const host::geom::Scale3d& scale, const RESBUFCLASS* xdata)
+{
+    db::Database* target = db::workingDatabase();
+    if (!target || scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0)
+        return nullptr;
+    const host::geom::Vector3d normal = xAxis.crossProduct(yAxis);
+    if (xAxis.isZeroLength() || yAxis.isZeroLength() || normal.isZeroLength())
+        return nullptr;
+    const ObjectId def = resolveBlock(*target, block);
+    if (def.isNull())
+        return nullptr;
+    const host::geom::Vector3d x = xAxis.normal();
+    const host::geom::Vector3d z = normal.normal();
+    const host::geom::Vector3d y = z.crossProduct(x);
+    host::geom::Point3d blockOrigin;
+    if (ObjectPtr<db::BlockTableRecord> record(def); record)
+        blockOrigin = record->origin();
+    const host::geom::Matrix3d transform =
+        host::geom::Matrix3d::alignCoordSys(origin, x, y, z) *
+        host::geom::Matrix3d::scaling(scale) *
+        host::geom::Matrix3d::translation(-blockOrigin.asVector());
+    auto ref = std::make_unique<db::BlockReference>(origin, def);
+    ref->setDatabaseDefaults(*target);
+    if (!ref->setBlockTransform(transform))
+        return nullptr;
+    const CString layerName = layer.IsEmpty() ? CString("0") : layer;
+    const ObjectId layerId = tvxLayerUtil::addLayer(layerName, CString(), -3, 7, 0, 0, target);
+    if (layerId.isNull())
+        return nullptr;
+    ref->setLayer(layerId);
+    if (xdata && !xdata->IsEmpty()) {
+        for (const auto& item : xdata->Items())
+            if (item.code == 1001)
+                if (const auto* name = std::get_if<std::string>(&item.value))
+                    (void)target->registerApp(*name);
+        if (!ref->setXData(xdata->ToResultBuffer()))
+            return nullptr;
+    }
+    return ref;
+}
+
+ObjectId BlockRefEinfuegen(const CString& block, const host::geom::Point3d& origin,
+                           const host::geom::Vector3d& xAxis, const host::geom::Vector3d& yAxis,
+                           const CString& layer, const host::geom::Scale3d& scale,
+                           const RESBUFCLASS* xdata)
+{
+    std::unique_ptr<db::BlockReference> ref =
+        BlockRefErstellen(block, origin, xAxis, yAxis, layer, scale, xdata);
+    db::Database* target = db::workingDatabase();
+    if (!ref || !target)
+        return {};
+    auto added = target->appendToModelSpace(std::move(ref));
+    if (!added)
+        return {};
     AttributeEinfuegen(*added);
     return *added;
 }

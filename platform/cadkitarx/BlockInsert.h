@@ -6,9 +6,14 @@
 #include "platform/host/geom/Vector3d.h"
 #include "platform/mfc/CString.h"
 
+#include <memory>
+
+class RESBUFCLASS;
+
 namespace host::db {
+class BlockReference;
 class Database;
-}
+} // namespace host::db
 
 // Loads the block file (a ".dwg" name is looked for as ".dxf"; a relative name in the current
 // folder) as a block definition of `database` (the working one when null): named `name`, the
@@ -35,6 +40,23 @@ host::db::ObjectId TarvexInsert(host::db::ObjectId blockDef, const host::geom::P
                                 const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis,
                                 const CString& layer = CString(),
                                 const CString& space = "*Model_Space");
+
+// A reference to the block (a block name of the drawing, else a block file loaded with
+// BlockDefLoad) on the plane through `origin` with the axes `xAxis` and `yAxis` (the normal is
+// their cross product), scaled along those axes, on the layer ("0" when empty; a missing layer is
+// made), carrying the extended data when given. BlockRefErstellen leaves it out of the drawing
+// (the caller owns it); BlockRefEinfuegen appends it to model space and answers its id. Null on
+// failure: unknown block, axes that span no plane, a zero scale.
+std::unique_ptr<host::db::BlockReference>
+BlockRefErstellen(const CString& block, const host::geom::Point3d& origin,
+                  const host::geom::Vector3d& xAxis, const host::geom::Vector3d& yAxis,
+                  const CString& layer, const host::geom::Scale3d& scale = {},
+                  const RESBUFCLASS* xdata = nullptr);
+host::db::ObjectId BlockRefEinfuegen(const CString& block, const host::geom::Point3d& origin,
+                                     const host::geom::Vector3d& xAxis,
+                                     const host::geom::Vector3d& yAxis, const CString& layer,
+                                     const host::geom::Scale3d& scale = {},
+                                     const RESBUFCLASS* xdata = nullptr);
 
 // Gives a block reference an attribute for each non-constant attribute definition of its block
 // that it lacks; the number added.

@@ -1,0 +1,191 @@
+// The construction framework: the factory, the base initialisation with the erasing of the old
+// frame, element insertion, profile bookkeeping and the command BP_Construct.
+#include "bathsuite/construction/CIwKonstruktion.h"
+
+#include "bathsuite/construction/CVwKonstruktion.h"
+#include "bathsuite/walls/CInstwand.h"
+#include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/XData.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
+
+#include <string>
+
+namespace bathsuite::construction {
+namespace {
+
+using host::db::ObjectId;
+
+constexpr int kCodeHandle = 1005;
+
+// The handle text of the first 1005 group; empty without one.
+CString linkHandle(const RESBUFCLASS& data)
+{
+    for (const auto& item : data.Items())
+        if (item.code == kCodeHandle)
+            if (const auto* text = std::get_if<std::string>(&item.value))
+                return CString(*text);
+    return CString();
+}
+
+} // namespace
+
+CIwKonstruktion::~CIwKonstruktion() = default;
+
+void CIwKonstruktion::adoptWall(std::unique_ptr<walls::CInstwand> wall)
+{
+    m_ownedWall = std::move(wall);
+}
+
+CVwKonstruktion* CIwKonstruktion::asVwKonstruktion()
+{
+    walls::CInstwand* wall = getInstwand();
+    return wall && wall->asVorwand() ? dynamic_cast<CVwKonstruktion*>(this) : nullptr;
+}
+
+void CIwKonstruktion::init(bool interactive)
+{
+    updateElementBlockFiles();
+    walls::CInstwand* wall = getInstwand();
+    if (!wall)
+        return;
+    CString layer;
+    wall->getLayerName(layer, "S", "BEFEST", true);
+    setElementLayers(layer);
+
+    m_floorBuildUp = 0.0;
+    auto& storeys = tvxGeschossManager::instance();
+    if (!wall->storeyId.IsEmpty()) {
+        if (const auto points = storeys.getGeschossPunkte(wall->storeyId))
+            m_floorBuildUp = (*points)[1].z - (*points)[0].z;
+    } else if (const auto levels = storeys.getCurGeschossHoehenMM()) {
+        m_floorBuildUp = (*levels)[1] - (*levels)[0];
+    }
+    m_prefabricated = wall->prefabricated != 0;
+    if (interactive)
+        eraseOldFrame();
+}
+
+void CIwKonstruktion::eraseOldFrame()
+{
+    walls::CInstwand* wall = getInstwand();
+    const CString own = wall ? linkHandle(wall->partsXData) : CString();
+    if (own.IsEmpty())
+        return;
+    using host::db::RTDXF0;
+    host::db::resbuf* filter = host::db::acutBuildList(
+        RTDXF0, "INSERT", -4, "<OR", 2, "_Verbinder*", 2, "_Stavverbinder_*", 2, "_Profil", 2,
+        "_Winkel", 2, "Verbinder*", 2, "Doppelverbinder", 2, "Parallelverbinder*", 2, "Klammer", 2,
+        "Stavverbinder_*", 2, "Profil", 2, "Winkel", 2, "Winkel2", -4, "OR>", 0);
+    const std::vector<ObjectId> references = walls::selectEntities(filter);
+    host::db::acutRelRb(filter);
+    for (ObjectId id : references) {
+        host::db::ObjectPtr<host::db::Entity> reference(id, host::db::OpenMode::ForWrite);
+        if (!reference)
+            continue;
+        RESBUFCLASS data;
+        data.FromResultBuffer(reference->xData(walls::kAppIwEinricht));
+        if (linkHandle(data) == own)
+            (void)reference->erase();
+    }
+}
+
+void CIwKonstruktion::insertElement(ObjectId& id, CIwKonsGeo* element)
+{
+    id = ObjectId();
+    if (!element)
+        return;
+    walls::CInstwand* wall = getInstwand();
+    element->transformBy(m_toWorld);
+    element->insert(id, wall ? &wall->partsXData : nullptr);
+    element->transformBy(m_toWall);
+}
+
+std::unique_ptr<CIwKonstruktion> CIwKonstruktion::create(walls::CInstwand* wall, bool interactive)
+{
+    if (!wall)
+        return nullptr;
+    std::unique_ptr<CIwKonstruktion> construction;
+    if (wall->asVorwand()) {
+        construction = std::make_unique<CVwKonstruktion>(wall);
+    } else {
+        return nullptr;
+    }
+    if (!run(*construction, interactive))
+        return nullptr;
+    return construction;
+}
+
+bool CIwKonstruktion::run(CIwKonstruktion& construction, bool interactive)
+{
+    construction.init(interactive);
+    if (interactive) {
+        int rounds = 0;
+        while (!construction.checkModules()) {
+            if (++rounds > kMaxModuleCheckRounds) {
+                host::editor::acutPrintf(
+                    "\n%s\n", walls::translate("Die Module der Installationswand lassen sich nicht "
+                                               "festlegen; die Wand kann nicht konstruiert werden.")
+                                  .GetString());
+                return false;
+            }
+            construction.init(interactive);
+        }
+    }
+    construction.calculate();
+    if (interactive)
+        construction.insert();
+    return true;
+}
+
+void addProfile(std::unique_ptr<CIwKonsProfil> profile, ProfileList& list, const char* routine,
+                int line)
+{
+    if (!profile)
+        return;
+    const bool hasRoutine = routine != nullptr && *routine != '\0';
+    if (hasRoutine || line >= 1)
+        profile->appendOrigin("AddProfile", routine, line);
+    list.push_back(std::move(profile));
+}
+
+std::unique_ptr<CIwKonstruktion> getKonstruktionOfEntity(ObjectId entity, bool interactive)
+{
+    std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(entity, true, 1);
+    if (!wall)
+        return nullptr;
+    std::unique_ptr<CIwKonstruktion> construction =
+        CIwKonstruktion::create(wall.get(), interactive);
+    if (construction)
+        construction->adoptWall(std::move(wall));
+    return construction;
+}
+
+void constructWallOfEntity(ObjectId entity, bool interactive)
+{
+    (void)getKonstruktionOfEntity(entity, interactive);
+}
+
+void constructCommand()
+{
+    std::unique_ptr<walls::CInstwand> wall = walls::selectInstwand(1);
+    if (!wall)
+        return;
+    std::unique_ptr<CIwKonstruktion> construction = CIwKonstruktion::create(wall.get(), true);
+    if (!construction)
+        return;
+    CString text;
+    text.Format(walls::translate("\nGewicht der Installationswand: %.1f kg\n").GetString(),
+                construction->getWeight());
+    host::editor::acutPrintf("%s", text.GetString());
+}
+
+} // namespace bathsuite::construction

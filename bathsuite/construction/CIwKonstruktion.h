@@ -1,0 +1,93 @@
+// CIwKonstruktion: the frame construction of one installation wall: the factory that drives a
+// construction through initialisation, module checks, calculation and insertion, the erasing of a
+// wall's previous frame, the insertion of one element and the bookkeeping of added profiles.
+#pragma once
+
+#include "bathsuite/construction/CIwKonsGeo.h"
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Matrix3d.h"
+
+#include <memory>
+#include <vector>
+
+namespace bathsuite::walls {
+class CInstwand;
+}
+
+namespace bathsuite::construction {
+
+class CVwKonstruktion;
+
+using ProfileList = std::vector<std::unique_ptr<CIwKonsProfil>>;
+
+// How often the factory initialises a wall again after its module check changed something, before
+// it gives the wall up: a check whose changes never settle must not hold the user forever.
+inline constexpr int kMaxModuleCheckRounds = 20;
+
+class CIwKonstruktion {
+public:
+    virtual ~CIwKonstruktion();
+    CIwKonstruktion(const CIwKonstruktion&) = delete;
+    CIwKonstruktion& operator=(const CIwKonstruktion&) = delete;
+
+    // The frame and modules, kg.
+    virtual double getWeight() = 0;
+    virtual walls::CInstwand* getInstwand() = 0;
+    virtual bool isSimpleForm() = 0;
+    // Reads the wall; interactively it first erases the wall's previous frame.
+    virtual void init(bool interactive);
+    // True when the modules can be built as they stand; false when something changed and the
+    // construction must be initialised again.
+    virtual bool checkModules() = 0;
+    virtual bool calculate() = 0;
+    virtual void insert() = 0;
+
+    // The construction of the wall, run through its fixed sequence (interactively with checks
+    // and insertion); null for a wall of no known kind, or (with a message) when its modules
+    // never settle.
+    static std::unique_ptr<CIwKonstruktion> create(walls::CInstwand* wall, bool interactive);
+    // The fixed sequence on a construction: init, (checkModules, init)* when interactive,
+    // calculate, and insert when interactive. False (with a message, nothing calculated) when
+    // the module check has not settled after kMaxModuleCheckRounds repeats.
+    static bool run(CIwKonstruktion& construction, bool interactive);
+
+    // Transforms the element to the drawing, inserts it with the wall's link data and brings it
+    // back; `id` gets the reference's id, null for a null element.
+    void insertElement(host::db::ObjectId& id, CIwKonsGeo* element);
+    CVwKonstruktion* asVwKonstruktion();
+    bool isVorfertigung() const { return m_prefabricated; }
+    // The construction keeps the wall it was built for alive (a wall built from an entity).
+    void adoptWall(std::unique_ptr<walls::CInstwand> wall);
+
+    host::geom::Matrix3d m_toWall;
+    host::geom::Matrix3d m_toWorld;
+    double m_floorBuildUp = 0.0;
+    bool m_prefabricated = false;
+
+protected:
+    CIwKonstruktion() = default;
+    // Erases the block references of frame elements that are linked to the wall.
+    void eraseOldFrame();
+
+private:
+    std::unique_ptr<walls::CInstwand> m_ownedWall;
+};
+
+// Appends the profile to the list, noting the step that made it in its origin (nothing for a
+// null profile).
+void addProfile(std::unique_ptr<CIwKonsProfil> profile, ProfileList& list, const char* routine,
+                int line);
+
+// The construction of the wall an entity belongs to; it owns that wall. Null when the entity
+// belongs to no wall.
+std::unique_ptr<CIwKonstruktion> getKonstruktionOfEntity(host::db::ObjectId entity,
+                                                         bool interactive);
+// Builds the frame of the wall an entity belongs to; interactively the frame is replaced.
+void constructWallOfEntity(host::db::ObjectId entity, bool interactive);
+
+// The command BP_Construct: picks a wall and replaces its frame; the weight goes to the command
+// line.
+void constructCommand();
+
+} // namespace bathsuite::construction

@@ -1,0 +1,132 @@
+// CVwKonstruktion: the frame construction of a pre-wall: its data and record lists, the reading
+// of the wall with its openings, modules and neighbours, the order of the calculation steps, the
+// insertion and weight of the frame and the queries its steps ask.
+#pragma once
+
+#include "bathsuite/construction/CIwBlocker.h"
+#include "bathsuite/construction/CIwKonstruktion.h"
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace bathsuite::walls {
+class CVorwand;
+}
+
+namespace bathsuite::construction {
+
+class CVwKonstruktion : public CIwKonstruktion {
+public:
+    explicit CVwKonstruktion(walls::CInstwand* wall);
+    ~CVwKonstruktion() override;
+
+    double getWeight() override;
+    walls::CInstwand* getInstwand() override;
+    bool isSimpleForm() override { return true; }
+    void init(bool interactive) override;
+    // The modules as they stand are accepted: the rules that move or leave out modules come with
+    // their own check.
+    bool checkModules() override;
+    bool calculate() override;
+    void insert() override;
+
+    void addParallelverbinder(std::unique_ptr<CIwKonsDoubleConnector> connector, int line);
+    void addWinkel(std::unique_ptr<CIwKonsWinkel> bracket, int line);
+
+    bool needsLeftEndProfile() const;
+    bool needsRightEndProfile() const;
+    // 0 the left end, 1 the right end; any other false.
+    bool needsEndProfile(int end) const;
+    // A frame module of the product line; mode 1 also wants the article to end in '1' or '3'.
+    static bool isFrameModuleArticle(const CString& article, int mode, int montaroMode);
+    bool isFrameModuleArticle(const CString& article, int mode) const;
+    bool isTopBoundAt(double x) const;
+
+    // The first module of the side around x (1 mm tolerance) that carries no holding rail and is
+    // not the excluded one.
+    CIwBlocker* findModuleAt(int side, double x, const CIwBlocker* excluded);
+    CIwBlocker* findModuleNear(const host::geom::Point3d& point, double tolerance);
+    CIwBlocker* findOpeningAt(const host::geom::Point3d& point);
+    // Moves a stiffener position off the front verticals near the ends; false when the position
+    // is out of range or collides with a module at the top.
+    bool shiftOffVProfs(const host::geom::Point3d& point, double& x, bool towardsLeft, double lo,
+                        double hi);
+    bool fitStiffenerPosition(const host::geom::Point3d& point, double& x, double shift);
+
+    walls::CVorwand* m_vorwand = nullptr;
+    std::array<host::geom::Point3d, 4> m_bottom{};
+    std::array<host::geom::Point3d, 8> m_top{};
+    double m_startOffset = 0.0;
+    double m_endOffset = 0.0;
+    double m_innerDepth = 0.0;
+    double m_halfInnerDepth = 0.0;
+    double m_distMassiv = 0.0;
+    double m_distBoden = 0.0;
+    double m_distInstwand = 0.0;
+    int m_barrierefrei = 0;
+    int m_sondermassnahme = 0;
+    std::vector<CIwBlocker> m_openings;
+    std::array<std::vector<CIwBlocker>, 2> m_elements;
+    std::map<host::db::ObjectId, host::db::ObjectId> m_idMap;
+    std::array<std::unique_ptr<CIwBlocker>, 4> m_faceWalls;
+    std::unique_ptr<CIwBlocker> m_startNeighbour;
+    std::unique_ptr<CIwBlocker> m_endNeighbour;
+    std::unique_ptr<CIwBlocker> m_startUnlinked;
+    std::unique_ptr<CIwBlocker> m_endUnlinked;
+    std::vector<CIwBlocker> m_frontWalls;
+    std::vector<CIwBlocker> m_backWalls;
+    std::array<std::array<ProfileList, 2>, 2> m_rails;
+    std::array<std::array<std::unique_ptr<CIwKonsProfil>, 2>, 2> m_endProfiles;
+    std::array<ProfileList, 2> m_vProfs;
+    std::array<ProfileList, 2> m_zwHProfs;
+    std::array<ProfileList, 2> m_elementHProfs;
+    std::array<std::array<ProfileList, 2>, 2> m_openingFill;
+    std::array<ProfileList, 2> m_openingBack;
+    std::array<ProfileList, 2> m_openingBackRail;
+    std::array<std::unique_ptr<CIwKonsProfil>, 2> m_zwaFloorSide;
+    ProfileList m_zwaOnVProfs;
+    ProfileList m_zwaRoofSide;
+    std::array<ProfileList, 2> m_zwaEnds;
+    ProfileList m_zwaProfs;
+    ProfileList m_zwProfs;
+    std::vector<std::unique_ptr<CIwKonsDoubleConnector>> m_doubleConnectors;
+    std::vector<std::unique_ptr<CIwKonsWinkel>> m_winkel;
+    CIwKonsProfil* m_zwaPending = nullptr;
+    // The profile lists in the order insertion and weight walk them.
+    std::vector<ProfileList*> m_profileArrays;
+
+private:
+    void readCorners();
+    void readOpenings();
+    void readModules();
+    void readNeighbours();
+    // A record of another wall's end that touches this wall; null when it touches by neither.
+    std::unique_ptr<CIwBlocker> wallEndRecord(const walls::CVorwand& other, int row) const;
+    // The elements in insertion order, null ones included.
+    template <typename Visit> void forEachElement(Visit visit);
+
+    // The calculation steps in their fixed order.
+    void calcFrontFloor();
+    void calcBackFloor();
+    void calcRoofs();
+    void calcEndProfiles();
+    void calcOpeningProfiles();
+    void calcElementProfiles();
+    void calcConnectingWallProfiles();
+    void calcInsides();
+    void calcZwAussteifung();
+    void calcVorfertigung();
+    void calcSondermassnahmen();
+    void trimAtAdjoiningWalls();
+};
+
+// The holding flags of a module record from the five speciality values; a back module sees its
+// left and right from the back.
+int holdingProfileBits(const std::array<bool, 5>& values, bool backModule);
+
+} // namespace bathsuite::construction

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Writes the frame element blocks of the installation walls as DXF (R2000, millimetres).
+
+Usage: /usr/bin/python3 scripts/make-frame-blocks.py data/Data/bathsuite
+
+Each block is drawn in its element's plane: x along the element, y its plane's y axis and z its
+normal (away from the reference face). A profile is drawn 1 mm long and scaled by its length.
+The files whose names start with "_" are the simplified drawings.
+"""
+import math
+import os
+import sys
+
+import ezdxf
+
+
+def box(msp, x0, x1, y0, y1, z0, z1):
+    """The twelve edges of a box."""
+    c = [(x, y, z) for x in (x0, x1) for y in (y0, y1) for z in (z0, z1)]
+    for i, a in enumerate(c):
+        for b in c[i + 1:]:
+            if sum(1 for k in range(3) if a[k] != b[k]) == 1:
+                msp.add_line(a, b)
+
+
+def rectangle(msp, points):
+    for a, b in zip(points, points[1:] + points[:1]):
+        msp.add_line(a, b)
+
+
+def profile(msp):
+    # A C-rail 40 x 40: web on the reference face, two flanges, lips towards the axis.
+    box(msp, 0, 1, 0, 40, 0, 2)
+    box(msp, 0, 1, 0, 2, 0, 40)
+    box(msp, 0, 1, 38, 40, 0, 40)
+
+
+def simple_profile(msp):
+    rectangle(msp, [(0, 0, 20), (1, 0, 20), (1, 40, 20), (0, 40, 20)])
+
+
+def connector(msp):
+    # A straight joint plate 120 long across the butt joint at x = 0.
+    box(msp, -60, 60, 5, 35, 40, 43)
+
+
+def connector_half(msp):
+    # One half of a hinged connector: a plate from the hinge at x = 61 back to x = 0.
+    box(msp, 0, 61, 5, 35, -3, 0)
+
+
+def connector45(msp):
+    a = math.pi / 4
+    for x0, x1 in ((0, 61),):
+        box(msp, x0, x1, 5, 35, -3, 0)
+    # The second leg turned by 45 degrees about the hinge at x = 61.
+    pts = [(61 + t * math.cos(a), y, t * math.sin(a)) for t in (0, 61) for y in (5, 35)]
+    rectangle(msp, [pts[0], pts[2], pts[3], pts[1]])
+
+
+def joint_screw(msp):
+    msp.add_circle((0, 0), 6)
+    msp.add_circle((0, 0), 6, dxfattribs={"elevation": 40})
+    msp.add_line((0, 0, -5), (0, 0, 45))
+
+
+def simple_line(length):
+    def draw(msp):
+        msp.add_line((0, 20, 0), (length, 20, 0))
+    return draw
+
+
+def double_connector(msp):
+    # The body spans 133 mm between the two clamps (scaled for shorter distances).
+    box(msp, -20, 20, 0, 40, -66.5, 66.5)
+
+
+def clamp(msp):
+    box(msp, -25, 25, -5, 45, -4, 4)
+
+
+def bracket(msp):
+    # An angle bracket 50 x 50, 40 wide, 3 thick.
+    box(msp, 0, 50, 0, 40, 0, 3)
+    box(msp, 0, 3, 0, 40, 0, 50)
+
+
+BLOCKS = {
+    "Profil": profile,
+    "Verbinder": connector,
+    "Verbinder2": connector_half,
+    "Verbinder45": connector45,
+    "GelenkSchraube": joint_screw,
+    "Doppelverbinder": double_connector,
+    "Klammer": clamp,
+    "Winkel": bracket,
+    "_Profil": simple_profile,
+    "_Verbinder": simple_line(120),
+    "_Verbinder2": simple_line(61),
+    "_Verbinder45": simple_line(61),
+    "_GelenkSchraube": lambda msp: msp.add_circle((0, 0), 6),
+}
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, draw in BLOCKS.items():
+        doc = ezdxf.new("R2000")
+        doc.header["$INSUNITS"] = 4
+        draw(doc.modelspace())
+        doc.saveas(os.path.join(folder, name + ".dxf"))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -2,6 +2,7 @@
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/walls/CApp.h"
 #include "bathsuite/walls/CInstwand.h"
+#include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CommandTable.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
@@ -15,7 +16,9 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/mfc/CDynLinkLibrary.h"
 
+#include <memory>
 #include <new>
+#include <optional>
 
 namespace bathsuite::walls {
 namespace {
@@ -34,6 +37,14 @@ BOOL attach(HINSTANCE instance)
     montaroModeRef() = defaultMontaroMode(CRegUtil::getRegCompany());
     application() = new (std::nothrow) CApp(instance);
     setConstructHandler(&construction::constructCommand);
+    // A wall that gained an opening gets a new frame; its weight decides the overweight warning.
+    setWallFrameBuilder([](host::db::ObjectId body) -> std::optional<double> {
+        std::unique_ptr<construction::CIwKonstruktion> frame =
+            construction::getKonstruktionOfEntity(body, true);
+        if (!frame)
+            return std::nullopt;
+        return frame->getWeight();
+    });
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }
@@ -73,6 +84,7 @@ struct StaticEnd {
             store->RemoveDwgInitFunc(&defineBathsuiteVariables2);
         CNumString::RemoveMacro(kCladdingMacro);
         unregisterWallServices();
+        setWallFrameBuilder(nullptr);
         bathsuiteDllMain(moduleInstance(), 0);
     }
 };

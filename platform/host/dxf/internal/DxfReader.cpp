@@ -160,7 +160,9 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             h.xdata = parseValues(groups, i, n);
             break;
         }
-        if ((g.code == 5 || g.code == 105) && subclass.empty() && h.handle.isNull()) {
+        // A dimension style's handle is 105: its 5 names an arrow block in files before R13.
+        if ((g.code == 105 || (g.code == 5 && h.type != "DIMSTYLE")) && subclass.empty() &&
+            h.handle.isNull()) {
             h.handle = db::Handle(g.handle());
             continue;
         }
@@ -346,7 +348,15 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (!sawEof)
         warn(m_reader.line(), "the file has no EOF mark");
     if (m_warnings)
-        m_warnings->insert(m_warnings->end(), m_reader.notes().begin(), m_reader.notes().end());
+        for (const std::string& note : m_reader.notes()) {
+            // Arrow names of old dimension styles stand under 5 by right, not as handles.
+            const bool arrowName =
+                std::any_of(m_arrowNameLines.begin(), m_arrowNameLines.end(), [&note](size_t line) {
+                    return note.rfind("line " + std::to_string(line) + ":", 0) == 0;
+                });
+            if (!arrowName)
+                m_warnings->push_back(note);
+        }
     for (const std::string& comment : m_reader.commentTexts())
         m_db->keptFileData().comments.push_back(decode(comment));
 
@@ -550,6 +560,10 @@ void DxfReader::readTable(std::string_view tableName)
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false);
+        if (name == "DIMSTYLE")
+            for (const Item& it : items)
+                if (it.group->code == 5 && it.subclass.empty())
+                    m_arrowNameLines.push_back(it.group->line + 1);
         std::string recordName;
         for (const Item& it : items)
             if (it.group->code == 2) {

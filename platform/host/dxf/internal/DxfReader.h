@@ -119,6 +119,8 @@ private:
     };
     std::vector<Reference> m_references;
     std::vector<db::ObjectId> m_blocksWithoutMarks;
+    // Value lines of arrow block names (5) in dimension styles of files before R13.
+    std::vector<size_t> m_arrowNameLines;
     bool m_inTables = false;
     // Whether an object after the first of the OBJECTS section had no owner.
     bool m_ownerless = false;

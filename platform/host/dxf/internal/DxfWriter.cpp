@@ -2,6 +2,7 @@
 #include "platform/host/dxf/internal/DxfWriter.h"
 
 #include "platform/host/dxf/internal/EntityTables.h"
+#include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,12 @@ bool isOwnHeaderVariable(const std::string& name)
         if (name == own)
             return true;
     return false;
+}
+
+// Links to erased objects are not written: the objects themselves are not.
+bool isLive(db::ObjectId id)
+{
+    return id.isValid() && !id.isErased();
 }
 
 // Cuts UTF-8 text into pieces of at most `limit` bytes without splitting a character.
@@ -254,10 +261,34 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
             if (!subclass.empty())
                 m_w.writeString(100, subclass);
         }
-        writeRawGroups(groups);
+        if (!marked && table.name == "DIMSTYLE")
+            writeOldDimstyleGroups(groups);
+        else
+            writeRawGroups(groups);
         writeXData(*r);
     }
     m_w.writeRaw(0, "ENDTAB");
+}
+
+void DxfWriter::writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups)
+{
+    // Before R13 the arrow blocks (5, 6, 7) are named; later releases link their block records
+    // (342, 343, 344). A named arrow the drawing has no block for (a built-in one) stays named.
+    for (const db::RawGroup& g : groups) {
+        if (g.code < 5 || g.code > 7) {
+            m_w.writeString(g.code, g.text);
+            continue;
+        }
+        if (g.text.empty())
+            continue;
+        db::ObjectId block = m_db.findBlock(g.text);
+        if (block.isNull())
+            block = m_db.findBlock("_" + g.text);
+        if (isLive(block))
+            m_w.writeHandle(337 + g.code, block.handle().value);
+        else
+            m_w.writeString(g.code, g.text);
+    }
 }
 
 void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count)
@@ -519,16 +550,6 @@ void DxfWriter::writeEntities()
     m_w.writeRaw(0, "ENDSEC");
 }
 
-namespace {
-
-// Links to erased objects are not written: the objects themselves are not.
-bool isLive(db::ObjectId id)
-{
-    return id.isValid() && !id.isErased();
-}
-
-} // namespace
-
 void DxfWriter::writeOwnership(const db::DbObject& object)
 {
     const auto& reactors = object.persistentReactors();
@@ -710,13 +731,19 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
     } else if (const auto* insert = as(Kind::Insert, static_cast<const BlockReference*>(nullptr))) {
         writeEntityHead(e, "INSERT", paperSpace);
         const bool hasAttributes = !insert->attributeIds().empty();
+        // An array of references (its counts and spacings kept as read) has a part of its own.
+        const auto& kept = insert->keptGroups();
+        const bool array = std::any_of(kept.begin(), kept.end(), [](const KeptGroup& g) {
+            return !g.common && (g.group.code == 70 || g.group.code == 71);
+        });
+        const TypeTable<BlockReference>& table = array ? minsertTable() : insertTable();
         if (hasAttributes) {
             // The flag is part of the reference's own subclass; write the marker first.
-            m_w.writeRaw(100, "AcDbBlockReference");
+            m_w.writeRaw(100, table.subclasses[0]);
             m_w.writeInt(66, 1);
-            writeFields(m_w, insertTable(), *insert, 1);
+            writeFields(m_w, table, *insert, 1);
         } else {
-            writeFields(m_w, insertTable(), *insert);
+            writeFields(m_w, table, *insert);
         }
         writeXData(e);
         if (hasAttributes)
@@ -835,9 +862,14 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
             m_w.writePoint2d(10, seed.x, seed.y);
         writeXData(e);
     } else if (const auto* proxy = as(Kind::Proxy, static_cast<const ProxyEntity*>(nullptr))) {
-        writeEntityHead(e, proxy->originalDxfName().c_str(), paperSpace);
-        for (const RawGroup& g : proxy->groups())
-            m_w.writeString(g.code, g.text);
+        const std::string& type = proxy->originalDxfName();
+        writeEntityHead(e, type.c_str(), paperSpace);
+        // Entities of files before R13 come without subclass markers, which this release needs.
+        writeRawGroups(withSubclassMarkers(type, proxy->groups(), m_keptPolyline));
+        if (type == "POLYLINE")
+            m_keptPolyline = keptPolylineKind(proxy->groups());
+        else if (type == "SEQEND")
+            m_keptPolyline = KeptPolyline::None;
         writeXData(e);
     } else if (as(Kind::SeqEnd, static_cast<const SequenceEnd*>(nullptr))) {
         // Written with the entity that owns it.

@@ -3,6 +3,7 @@
 
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/GroupWriter.h"
+#include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include <string>
 #include <unordered_set>
@@ -38,6 +39,7 @@ private:
     void writeRawGroups(const std::vector<db::RawGroup>& groups);
     const db::KeptTable* keptTable(std::string_view name) const;
     void writeKeptTable(const db::KeptTable& table);
+    void writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups);
     void writeDefaultViewport();
     void writeDefaultDimstyles();
     void writeRecordHead(const char* type, const db::DbObject& record, const char* subclass);
@@ -67,6 +69,8 @@ private:
     std::vector<std::pair<std::string, db::Handle>> m_extraHandles;
     std::vector<db::ObjectId> m_extensionDictionaries;
     std::unordered_set<std::uint64_t> m_writtenObjects;
+    // The kind of the kept polyline whose vertices are being written.
+    KeptPolyline m_keptPolyline = KeptPolyline::None;
 };
 
 } // namespace host::dxf::detail

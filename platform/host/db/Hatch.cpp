@@ -10,10 +10,13 @@
 namespace host::db {
 namespace {
 
-// The kept gradient turns with the hatch: its angle (460, radians) is one about the normal.
+// The kept gradient turns with the hatch: its angle (460, radians) is one about the normal. The
+// pixel size (47) is a length.
 internal::KeptKind keptKind(int code, bool)
 {
-    return code == 460 ? internal::KeptKind::Radians : internal::KeptKind::Other;
+    if (code == 460)
+        return internal::KeptKind::Radians;
+    return code == 47 ? internal::KeptKind::Length : internal::KeptKind::Other;
 }
 
 } // namespace

@@ -401,11 +401,12 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             return proxyEntity(head, items);
         }
         e->setPatternDefinition(std::move(pattern));
-        // Gradient fill and pattern colours follow the seed points; kept as read.
+        // Gradient fill and pattern colours follow the seed points, the pixel size (47) comes
+        // before them; kept as read.
         std::vector<db::KeptGroup> kept;
         for (const Item& it : own) {
             const int c = it.group->code;
-            if ((c >= 450 && c <= 470) || c == 421 || c == 63)
+            if ((c >= 450 && c <= 470) || c == 421 || c == 63 || c == 47)
                 kept.push_back({false, {c, dec(it.group->value)}});
         }
         e->setKeptGroups(std::move(kept));

@@ -166,7 +166,11 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             h.handle = db::Handle(g.handle());
             continue;
         }
-        if (g.code == 102 && !g.value.empty() && g.value.front() == '{') {
+        // The extension dictionary and reactors; a block's list of its references, which is
+        // derived and may name references since gone, is dropped. Other application groups
+        // (an XRECORD's attribute records) are data and stay with the rest.
+        if (g.code == 102 && (g.value == "{ACAD_XDICTIONARY" || g.value == "{ACAD_REACTORS" ||
+                              g.value == "{BLKREFS")) {
             const std::string_view tag = g.value;
             size_t j = i + 1;
             for (; j < n && groups[j].code != 102; ++j) {
@@ -529,6 +533,9 @@ void DxfReader::readTable(std::string_view tableName)
             const db::Handle h = freeHandle(tableHead.handle, tableHead.line, name + " table");
             auto id = m_db->addObject(std::make_unique<db::SymbolTable>(*kind), db::ObjectId(), h);
             table = id ? db::cast<db::SymbolTable>(id->object()) : nullptr;
+            // The head's extension dictionary and reactors.
+            if (table)
+                m_deferredRecords.emplace_back(*id, tableHead);
         }
     }
     // Tables without a model here are kept as read: head and records become proxy objects.

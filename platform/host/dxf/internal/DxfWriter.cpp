@@ -291,14 +291,20 @@ void DxfWriter::writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups)
     }
 }
 
-void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count)
+void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count,
+                           const db::DbObject* head)
 {
     m_w.writeRaw(0, "TABLE");
     m_w.writeRaw(2, name);
     m_w.writeHandle(5, handle.value);
-    m_w.writeHandle(330, 0);
+    if (head)
+        writeOwnership(*head);
+    else
+        m_w.writeHandle(330, 0);
     m_w.writeRaw(100, "AcDbSymbolTable");
     m_w.writeInt(70, static_cast<std::int64_t>(count));
+    if (head)
+        writeXData(*head);
 }
 
 void DxfWriter::writeRecordHead(const char* type, const db::DbObject& record, const char* subclass)
@@ -421,21 +427,21 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* linetypes = tableOf(db::TableKind::Linetype);
     auto records = liveRecords(linetypes);
-    beginTable("LTYPE", linetypes ? linetypes->handle() : db::Handle(), records.size());
+    beginTable("LTYPE", linetypes ? linetypes->handle() : db::Handle(), records.size(), linetypes);
     for (const db::DbObject* r : records)
         writeLinetype(static_cast<const db::LinetypeTableRecord&>(*r));
     m_w.writeRaw(0, "ENDTAB");
 
     const db::SymbolTable* layers = tableOf(db::TableKind::Layer);
     records = liveRecords(layers);
-    beginTable("LAYER", layers ? layers->handle() : db::Handle(), records.size());
+    beginTable("LAYER", layers ? layers->handle() : db::Handle(), records.size(), layers);
     for (const db::DbObject* r : records)
         writeLayer(static_cast<const db::LayerTableRecord&>(*r));
     m_w.writeRaw(0, "ENDTAB");
 
     const db::SymbolTable* styles = tableOf(db::TableKind::TextStyle);
     records = liveRecords(styles);
-    beginTable("STYLE", styles ? styles->handle() : db::Handle(), records.size());
+    beginTable("STYLE", styles ? styles->handle() : db::Handle(), records.size(), styles);
     for (const db::DbObject* r : records)
         writeTextStyle(static_cast<const db::TextStyleTableRecord&>(*r));
     m_w.writeRaw(0, "ENDTAB");
@@ -452,7 +458,7 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* apps = tableOf(db::TableKind::RegApp);
     records = liveRecords(apps);
-    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size());
+    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size(), apps);
     for (const db::DbObject* r : records) {
         writeRecordHead("APPID", *r, "AcDbRegAppTableRecord");
         m_w.writeInt(70, static_cast<const db::SymbolTableRecord*>(r)->flags());
@@ -467,7 +473,7 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* blocks = tableOf(db::TableKind::Block);
     records = liveRecords(blocks);
-    beginTable("BLOCK_RECORD", blocks ? blocks->handle() : db::Handle(), records.size());
+    beginTable("BLOCK_RECORD", blocks ? blocks->handle() : db::Handle(), records.size(), blocks);
     for (const db::DbObject* r : records) {
         const auto& btr = static_cast<const db::BlockTableRecord&>(*r);
         writeRecordHead("BLOCK_RECORD", btr, "AcDbBlockTableRecord");
@@ -495,7 +501,9 @@ void DxfWriter::writeBlocks()
         const auto* btr = db::cast<db::BlockTableRecord>(id.object());
         if (!btr || btr->isErased())
             continue;
-        const bool isPaper = id == paper;
+        // Every paper-space layout block ("*Paper_Space0" ...), not only the active one, holds
+        // paper-space entities.
+        const bool isPaper = id == paper || db::upperKey(btr->name()).starts_with("*PAPER_SPACE");
         m_w.writeRaw(0, "BLOCK");
         m_w.writeHandle(5, btr->beginHandle().value);
         m_w.writeHandle(330, btr->handle().value);
@@ -521,7 +529,7 @@ void DxfWriter::writeBlocks()
             for (db::ObjectId e : btr->allEntityIds())
                 if (const auto* entity = db::cast<db::Entity>(e.object());
                     entity && !entity->isErased())
-                    writeEntity(*entity, false);
+                    writeEntity(*entity, isPaper);
         m_w.writeRaw(0, "ENDBLK");
         m_w.writeHandle(5, btr->endHandle().value);
         m_w.writeHandle(330, btr->handle().value);

@@ -34,7 +34,9 @@ private:
     void writeEntities();
     void writeObjects();
 
-    void beginTable(const char* name, db::Handle handle, size_t count);
+    // The head of a table; `head` is its object where the database has one.
+    void beginTable(const char* name, db::Handle handle, size_t count,
+                    const db::DbObject* head = nullptr);
     void writeKeptSections();
     void writeRawGroups(const std::vector<db::RawGroup>& groups);
     const db::KeptTable* keptTable(std::string_view name) const;

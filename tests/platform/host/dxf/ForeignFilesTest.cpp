@@ -322,8 +322,9 @@ const std::string kSourcedGradientHatch =
          {70, "1"},           {71, "1"},  {91, "1"},           {92, "3"},    {72, "0"},
          {73, "1"},           {93, "3"},  {10, "0"},           {20, "0"},    {10, "4"},
          {20, "0"},           {10, "0"},  {20, "3"},           {97, "1"},    {330, "60"},
-         {75, "1"},           {76, "1"},  {98, "0"},           {450, "1"},   {451, "0"},
-         {452, "0"},          {453, "2"}, {460, "0"},          {461, "0"},   {470, "LINEAR"}});
+         {75, "1"},           {76, "1"},  {47, "0.25"},        {98, "0"},    {450, "1"},
+         {451, "0"},          {452, "0"}, {453, "2"},          {460, "0"},   {461, "0"},
+         {470, "LINEAR"}});
 
 // An empty block "CELL" (40, its end 41).
 const std::string kCellBlock = dxf({{0, "SECTION"},
@@ -492,6 +493,7 @@ TEST(DxfForeignFiles, KeptPlacesAndSizesFollowATransformation)
         EXPECT_NEAR(keptValues(*text, 46, true)[0], 30 * row.scale, 1e-12);
         EXPECT_EQ(keptValues(*text, 71, true), std::vector<double>{2});
         EXPECT_NEAR(keptValues(*hatch, 460)[0], row.gradientAngle, 1e-12);
+        EXPECT_NEAR(keptValues(*hatch, 47)[0], 0.25 * row.scale, 1e-12);
     }
 }
 
@@ -615,6 +617,61 @@ TEST(DxfForeignFiles, ObjectDataAfterAnIntegerGroupOfTheXDataRangeAreKept)
     ASSERT_TRUE(xrec);
     const ResultBuffer expected = {{1070, 7}, {1000, "after"}, {40, 2.5}};
     EXPECT_EQ(xrec->data(), expected);
+}
+
+TEST(DxfForeignFiles, ApplicationGroupsOfObjectDataAndTableHeadLinksAreKept)
+{
+    // An XRECORD whose data hold application groups (closed by "NAME}"), a layer table with an
+    // extension dictionary.
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"},
+                                                {2, "TABLES"},
+                                                {0, "TABLE"},
+                                                {2, "LAYER"},
+                                                {5, "2"},
+                                                {102, "{ACAD_XDICTIONARY"},
+                                                {360, "E"},
+                                                {102, "}"},
+                                                {330, "0"},
+                                                {100, "AcDbSymbolTable"},
+                                                {70, "0"},
+                                                {0, "ENDTAB"},
+                                                {0, "ENDSEC"},
+                                                {0, "SECTION"},
+                                                {2, "OBJECTS"},
+                                                {0, "DICTIONARY"},
+                                                {5, "C"},
+                                                {330, "0"},
+                                                {100, "AcDbDictionary"},
+                                                {3, "DATA"},
+                                                {350, "D"},
+                                                {0, "XRECORD"},
+                                                {5, "D"},
+                                                {330, "C"},
+                                                {100, "AcDbXrecord"},
+                                                {280, "1"},
+                                                {1, "Schema"},
+                                                {102, "{ATTRRECORD"},
+                                                {2, "AcDbDs::Legacy"},
+                                                {291, "1"},
+                                                {102, "ATTRRECORD}"},
+                                                {90, "8"},
+                                                {0, "DICTIONARY"},
+                                                {5, "E"},
+                                                {330, "2"},
+                                                {100, "AcDbDictionary"},
+                                                {281, "1"},
+                                                {0, "ENDSEC"},
+                                                {0, "EOF"}});
+    std::vector<std::string> warnings;
+    auto db = readOrFail(text, &warnings);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
+    const std::string saved = saveTwice(*db);
+    EXPECT_TRUE(contains(saved, "  1\nSchema\n102\n{ATTRRECORD\n  2\nAcDbDs::Legacy\n291\n1\n"
+                                "102\nATTRRECORD}\n 90\n8\n"));
+    EXPECT_TRUE(contains(saved, "  2\nLAYER\n  5\n2\n102\n{ACAD_XDICTIONARY\n360\nE\n102\n}\n"))
+        << saved.substr(saved.find("LAYER"), 120);
+    EXPECT_TRUE(contains(saved, "  0\nDICTIONARY\n  5\nE\n330\n2\n"));
 }
 
 TEST(DxfForeignFiles, OldReleaseIsSavedWithHandlesAndMarkers)

@@ -101,7 +101,10 @@ std::string DxfWriter::write()
         extraHandle(kViewTable);
     if (!keptTable("UCS"))
         extraHandle(kUcsTable);
-    if (!keptTable("DIMSTYLE")) {
+    if (const db::KeptTable* dimstyles = keptTable("DIMSTYLE")) {
+        if (!hasStandardRecord(*dimstyles))
+            extraHandle(kStandardDimstyle);
+    } else {
         extraHandle(kDimstyleTable);
         extraHandle(kStandardDimstyle);
     }
@@ -240,8 +243,10 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
         m_w.writeHandle(5, 0);
         m_w.writeHandle(330, 0);
     }
+    // Dimensions without a style of their own use "Standard", which a file may lack.
+    const bool addStandard = table.name == "DIMSTYLE" && !hasStandardRecord(table);
     m_w.writeRaw(100, "AcDbSymbolTable");
-    m_w.writeInt(70, static_cast<std::int64_t>(records.size()));
+    m_w.writeInt(70, static_cast<std::int64_t>(records.size() + (addStandard ? 1 : 0)));
     // Whatever else the head holds (the dimension-style table's own subclass and list).
     if (head)
         for (const db::RawGroup& g : head->groups())
@@ -267,7 +272,33 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
             writeRawGroups(groups);
         writeXData(*r);
     }
+    if (addStandard)
+        writeStandardDimstyle(head ? head->handle() : db::Handle());
     m_w.writeRaw(0, "ENDTAB");
+}
+
+bool DxfWriter::hasStandardRecord(const db::KeptTable& table) const
+{
+    for (db::ObjectId id : table.records)
+        if (const auto* r = db::cast<db::ProxyObject>(id.object()); r && !r->isErased())
+            for (const db::RawGroup& g : r->groups())
+                if (g.code == 2) {
+                    if (db::upperKey(g.text) == "STANDARD")
+                        return true;
+                    break;
+                }
+    return false;
+}
+
+void DxfWriter::writeStandardDimstyle(db::Handle owner)
+{
+    m_w.writeRaw(0, "DIMSTYLE");
+    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
+    m_w.writeHandle(330, owner.value);
+    m_w.writeRaw(100, "AcDbSymbolTableRecord");
+    m_w.writeRaw(100, "AcDbDimStyleTableRecord");
+    m_w.writeRaw(2, "Standard");
+    m_w.writeInt(70, 0);
 }
 
 void DxfWriter::writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups)
@@ -392,13 +423,7 @@ void DxfWriter::writeDefaultDimstyles()
 {
     beginTable("DIMSTYLE", extraHandle(kDimstyleTable), 1);
     m_w.writeRaw(100, "AcDbDimStyleTable");
-    m_w.writeRaw(0, "DIMSTYLE");
-    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
-    m_w.writeHandle(330, extraHandle(kDimstyleTable).value);
-    m_w.writeRaw(100, "AcDbSymbolTableRecord");
-    m_w.writeRaw(100, "AcDbDimStyleTableRecord");
-    m_w.writeRaw(2, "Standard");
-    m_w.writeInt(70, 0);
+    writeStandardDimstyle(extraHandle(kDimstyleTable));
     m_w.writeRaw(0, "ENDTAB");
 }
 

@@ -44,6 +44,8 @@ private:
     void writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups);
     void writeDefaultViewport();
     void writeDefaultDimstyles();
+    bool hasStandardRecord(const db::KeptTable& table) const;
+    void writeStandardDimstyle(db::Handle owner);
     void writeRecordHead(const char* type, const db::DbObject& record, const char* subclass);
     void writeLinetype(const db::LinetypeTableRecord& lt);
     void writeLayer(const db::LayerTableRecord& layer);

@@ -155,5 +155,35 @@ TEST(DxfOldRelease, KeptEntitiesGetTheSubclassMarkersOfTheReleaseSaved)
         fs::remove_all(dir);
 }
 
+TEST(DxfOldRelease, DimensionStylesGainTheStandardStyleDimensionsFallBackTo)
+{
+    // The only style is "ISO"; the dimension names none, so it uses "Standard".
+    const std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+                             "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nDIMSTYLE\n 70\n1\n"
+                             "  0\nDIMSTYLE\n  2\nISO\n 70\n0\n 41\n2.5\n  0\nENDTAB\n  0\nENDSEC\n"
+                             "  0\nSECTION\n  2\nBLOCKS\n" +
+                             block("*D1") +
+                             "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+                             "  0\nDIMENSION\n  8\n0\n  2\n*D1\n 10\n0.0\n 20\n5.0\n 30\n0.0\n"
+                             " 70\n1\n 13\n0.0\n 23\n0.0\n 33\n0.0\n 14\n3.0\n 24\n0.0\n 34\n0.0\n"
+                             "  0\nENDSEC\n  0\nEOF\n";
+    auto db = readDxfString(text);
+    ASSERT_TRUE(db) << db.error().message;
+    const std::string saved = writeDxfString(**db);
+    EXPECT_TRUE(contains(saved, "  2\nDIMSTYLE\n"));
+    EXPECT_TRUE(contains(saved, " 70\n2\n"));
+    EXPECT_TRUE(contains(saved, "100\nAcDbDimStyleTableRecord\n  2\nISO\n"));
+    EXPECT_TRUE(contains(saved, "100\nAcDbDimStyleTableRecord\n  2\nStandard\n 70\n0\n"));
+    auto again = readDxfString(saved);
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(writeDxfString(**again), saved);
+    const fs::path path =
+        fs::temp_directory_path() / ("tvx_old_standard_" + std::to_string(::getpid()) + ".dxf");
+    std::ofstream(path) << saved;
+    test::expectIndependentCheckPasses(path);
+    if (!HasFailure())
+        fs::remove(path);
+}
+
 } // namespace
 } // namespace host::dxf

@@ -964,6 +964,8 @@ void DxfReader::readBlocks()
             if (!description.empty())
                 btr->setComments(description);
             btr->setMarkHandles(head.handle, btr->endHandle());
+            if (!head.xdata.empty())
+                takeBlockMarkXData(*btr, head);
         }
         while (true) {
             std::optional<Group> e = m_reader.next();
@@ -1000,6 +1002,26 @@ void DxfReader::readBlocks()
         if (btr && (btr->endHandle() == btr->handle() || btr->endHandle().isNull()))
             btr->setMarkHandles(btr->beginHandle(), m_db->allocateHandle());
     }
+}
+
+void DxfReader::takeBlockMarkXData(db::BlockTableRecord& block, const Head& mark)
+{
+    // The block's extended data live on its record; files before R13, which have no records,
+    // put them on the BLOCK mark. The record's own sections win over the mark's.
+    Head merged;
+    merged.type = "BLOCK";
+    merged.line = mark.line;
+    merged.xdataLine = mark.xdataLine;
+    merged.xdata = block.allXData();
+    bool taking = false;
+    for (const db::TypedValue& v : mark.xdata) {
+        if (v.code() == 1001)
+            taking = !block.hasXData(v.asString());
+        if (taking)
+            merged.xdata.push_back(v);
+    }
+    if (merged.xdata.size() > block.allXData().size())
+        finishObject(block, merged);
 }
 
 void DxfReader::readEntitiesSection()

@@ -79,6 +79,7 @@ private:
     db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,
                         const Head& head);
     void finishObject(db::DbObject& object, Head& head);
+    void takeBlockMarkXData(db::BlockTableRecord& block, const Head& mark);
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
 
     void ensureTables();

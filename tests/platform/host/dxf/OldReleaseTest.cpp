@@ -58,6 +58,7 @@ std::string oldDrawing()
         text += block("*D" + std::to_string(i));
     text += block("ARROW") + block("CELL");
     text += "  0\nBLOCK\n  8\n0\n  2\nTAGGED\n 70\n2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+            "1001\nACAD\n1000\nnote\n"
             "  0\nATTDEF\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.5\n  1\n\n  3\nNumber\n"
             "  2\nNR\n 70\n0\n  0\nENDBLK\n  8\n0\n"
             "  0\nENDSEC\n"
@@ -134,6 +135,8 @@ TEST(DxfOldRelease, KeptEntitiesGetTheSubclassMarkersOfTheReleaseSaved)
                                 " 20\n1.0\n 30\n0.5\n 70\n64\n"));
     EXPECT_TRUE(contains(saved, "100\nAcDbViewport\n 10\n1.0\n"));
     EXPECT_TRUE(contains(saved, "100\nAcDbMInsertBlock\n  2\nCELL\n"));
+    // The block mark's extended data go to the block's record, where later releases keep them.
+    EXPECT_TRUE(contains(saved, "  2\nTAGGED\n 70\n0\n280\n1\n1001\nACAD\n1000\nnote\n"));
 
     // The dimension style links its arrow block; the empty name goes, the built-in one stays.
     const std::string arrow = (*db)->findBlock("ARROW").handle().toString();

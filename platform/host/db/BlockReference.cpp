@@ -4,9 +4,11 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/internal/EntityGeometry.h"
+#include "platform/host/db/internal/KeptGeometry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace host::db {
@@ -38,11 +40,18 @@ geom::Matrix3d BlockReference::blockTransform() const
            geom::Matrix3d::scaling(m_scale) * geom::Matrix3d::translation(-origin.asVector());
 }
 
-tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
+namespace {
+
+// A reference's place read off a block transform: position, plane, rotation and scale.
+struct Placement {
+    geom::Point3d position;
+    geom::Vector3d normal;
+    double rotation = 0.0;
+    geom::Scale3d scale;
+};
+
+tvx::Result<Placement> placementOf(const geom::Matrix3d& m, const geom::Point3d& origin)
 {
-    geom::Point3d origin;
-    if (const auto* block = cast<BlockTableRecord>(m_block.object()))
-        origin = block->origin();
     // Undo the block-origin shift, then read the axes of the remaining linear part.
     geom::Matrix3d t = m * geom::Matrix3d::translation(origin.asVector());
     geom::Point3d position;
@@ -58,18 +67,79 @@ tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
     double rotation = internal::normalizeAngle(std::atan2(u.y, u.x));
     // The Y scale carries the sign of a reflection.
     double sy = v.dotProduct(geom::Vector3d(-std::sin(rotation), std::cos(rotation), 0.0));
+    return Placement{position, normal, rotation, geom::Scale3d{x.length(), sy, z.length()}};
+}
+
+// Proxy graphics are all a reference keeps that a transformation makes stale.
+internal::KeptKind keptKind(int, bool)
+{
+    return internal::KeptKind::Other;
+}
+
+// The spacing (44 columns, 45 rows) of an array of references after m: the offsets run along the
+// reference's own X and Y axes at its rotation, unscaled by its scale factors, so they follow the
+// linear part of m onto the new axes. Nothing when an offset leaves its axis (a shear).
+std::optional<std::vector<KeptGroup>>
+arraySpacing(std::vector<KeptGroup> kept, const geom::Matrix3d& m, const geom::Vector3d& oldX,
+             const geom::Vector3d& oldY, const geom::Vector3d& newX, const geom::Vector3d& newY)
+{
+    for (KeptGroup& g : kept) {
+        if (g.common || (g.group.code != 44 && g.group.code != 45))
+            continue;
+        const bool column = g.group.code == 44;
+        const double spacing = internal::realValue(g.group.text);
+        const geom::Vector3d offset = ((column ? oldX : oldY) * spacing).transformedBy(m);
+        const geom::Vector3d& axis = column ? newX : newY;
+        const double along = offset.dotProduct(axis);
+        if ((offset - axis * along).length() > 1e-9 * std::max(1.0, offset.length()))
+            return std::nullopt;
+        g.group.text = internal::realText(along);
+    }
+    return kept;
+}
+
+} // namespace
+
+tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
+{
+    geom::Point3d origin;
+    if (const auto* block = cast<BlockTableRecord>(m_block.object()))
+        origin = block->origin();
+    tvx::Result<Placement> placed = placementOf(m, origin);
+    if (!placed)
+        return placed.error();
     assertWriteEnabled();
-    m_position = position;
-    m_normal = normal;
-    m_rotation = rotation;
-    m_scale = geom::Scale3d{x.length(), sy, z.length()};
+    m_position = placed->position;
+    m_normal = placed->normal;
+    m_rotation = placed->rotation;
+    m_scale = placed->scale;
     return tvx::success();
 }
 
 tvx::Status BlockReference::transformBy(const geom::Matrix3d& m)
 {
-    if (tvx::Status s = setBlockTransform(m * blockTransform()); !s)
-        return s;
+    geom::Point3d origin;
+    if (const auto* block = cast<BlockTableRecord>(m_block.object()))
+        origin = block->origin();
+    tvx::Result<Placement> placed = placementOf(m * blockTransform(), origin);
+    if (!placed)
+        return placed.error();
+    const geom::Vector3d oldX = internal::directionInPlane(m_rotation, m_normal);
+    const geom::Vector3d newX = internal::directionInPlane(placed->rotation, placed->normal);
+    std::optional<std::vector<KeptGroup>> kept =
+        arraySpacing(keptGroups(), m, oldX, m_normal.crossProduct(oldX), newX,
+                     placed->normal.crossProduct(newX));
+    if (!kept)
+        return dbError(ErrorStatus::CannotScaleNonUniformly,
+                       "the rows and columns of an array of block references cannot be sheared");
+    const geom::Vector3d oldNormal = m_normal;
+    assertWriteEnabled();
+    m_position = placed->position;
+    m_normal = placed->normal;
+    m_rotation = placed->rotation;
+    m_scale = placed->scale;
+    setKeptGroups(std::move(*kept));
+    internal::transformKeptGroups(*this, m, keptKind, oldNormal, m_normal);
     for (ObjectId id : subEntityIds()) {
         auto* attribute = cast<Attribute>(id.object());
         if (!attribute)

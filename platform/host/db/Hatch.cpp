@@ -3,10 +3,23 @@
 
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/internal/EntityGeometry.h"
+#include "platform/host/db/internal/KeptGeometry.h"
 
 #include <cmath>
 
 namespace host::db {
+namespace {
+
+// The kept gradient turns with the hatch: its angle (460, radians) is one about the normal. The
+// pixel size (47) is a length.
+internal::KeptKind keptKind(int code, bool)
+{
+    if (code == 460)
+        return internal::KeptKind::Radians;
+    return code == 47 ? internal::KeptKind::Length : internal::KeptKind::Other;
+}
+
+} // namespace
 
 void Hatch::setPattern(PatternType type, std::string name)
 {
@@ -72,9 +85,11 @@ tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
     double scale = internal::uniformScale(m);
     geom::Vector3d patternDirection =
         internal::directionInPlane(m_angle, m_normal).transformedBy(m);
+    const geom::Vector3d oldNormal = m_normal;
     m_normal = normal;
     m_elevation = elevation;
     m_angle = internal::angleInPlane(patternDirection, m_normal);
+    internal::transformKeptGroups(*this, m, keptKind, oldNormal, m_normal);
     if (!m_solid)
         m_scale *= scale;
     return tvx::success();

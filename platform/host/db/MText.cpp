@@ -4,11 +4,30 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/internal/EntityGeometry.h"
+#include "platform/host/db/internal/KeptGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace host::db {
+namespace {
+
+// The text's own part keeps its defined height, reference box and column sizes; the column part
+// after it ("Embedded Object") its direction (10), place (11) and box and column sizes (40-46).
+internal::KeptKind keptKind(int code, bool embedded)
+{
+    using internal::KeptKind;
+    if (!embedded)
+        return code == 42 || code == 43 || code == 46 || code == 48 || code == 49 ? KeptKind::Length
+                                                                                  : KeptKind::Other;
+    if (code == 10)
+        return KeptKind::Direction;
+    if (code == 11)
+        return KeptKind::Point;
+    return code >= 40 && code <= 46 ? KeptKind::Length : KeptKind::Other;
+}
+
+} // namespace
 
 void MText::onAppended()
 {
@@ -40,9 +59,11 @@ tvx::Status MText::transformBy(const geom::Matrix3d& m)
     double scale = internal::uniformScale(m);
     m_location.transformBy(m);
     m_direction = m_direction.transformedBy(m).normal();
+    const geom::Vector3d normal = m_normal;
     m_normal = internal::transformNormal(m, m_normal);
     m_height *= scale;
     m_width *= scale;
+    internal::transformKeptGroups(*this, m, keptKind, normal, m_normal);
     return tvx::success();
 }
 

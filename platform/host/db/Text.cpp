@@ -4,10 +4,40 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/internal/EntityGeometry.h"
+#include "platform/host/db/internal/KeptGeometry.h"
 
 #include <cmath>
 
 namespace host::db {
+namespace {
+
+// A multi-line attribute (or its definition) keeps its text as a text part of its own after
+// "Embedded Object": place (10), direction (11), height, widths and box (40-43, 46), rotation.
+internal::KeptKind keptKind(int code, bool embedded)
+{
+    using internal::KeptKind;
+    // Before it, the attribute part repeats the alignment point (11) for the multi-line form.
+    if (!embedded)
+        return code == 11 ? KeptKind::Point : KeptKind::Other;
+    switch (code) {
+    case 10:
+        return KeptKind::Point;
+    case 11:
+        return KeptKind::Direction;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 46:
+        return KeptKind::Length;
+    case 50:
+        return KeptKind::Degrees;
+    default:
+        return KeptKind::Other;
+    }
+}
+
+} // namespace
 
 std::string Text::textStyleName() const
 {
@@ -53,8 +83,10 @@ tvx::Status Text::transformBy(const geom::Matrix3d& m)
     m_position.transformBy(m);
     m_alignmentPoint.transformBy(m);
     m_height *= internal::uniformScale(m);
+    const geom::Vector3d normal = m_normal;
     m_normal = internal::transformNormal(m, m_normal);
     m_rotation = internal::angleInPlane(direction, m_normal);
+    internal::transformKeptGroups(*this, m, keptKind, normal, m_normal);
     // A reflection turns the text's writing direction round.
     if (m.det() < 0.0)
         m_generation = static_cast<std::int16_t>(m_generation ^ 2);

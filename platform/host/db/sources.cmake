@@ -37,5 +37,6 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Vertex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/EntityGeometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/KeptGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/XDataCodec.cpp
 )

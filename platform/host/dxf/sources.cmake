@@ -10,6 +10,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DxfFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/FieldTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/EntityTables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/SubclassMarkers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/DxfWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/DxfReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/DxfEntityReader.cpp

@@ -235,6 +235,16 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
                {r.majorAxis.x, r.majorAxis.y, r.majorAxis.z}, r.ratio, r.startParam, r.endParam);
         return e;
     }
+    // The groups from `from` on close the entity's kept groups.
+    auto keepFrom = [this](Entity& e, std::vector<Item>::const_iterator from,
+                           std::vector<Item>::const_iterator to) {
+        if (from == to)
+            return;
+        std::vector<db::KeptGroup> kept = e.keptGroups();
+        for (auto it = from; it != to; ++it)
+            kept.push_back({false, {it->group->code, decode(it->group->value)}});
+        e.setKeptGroups(std::move(kept));
+    };
     std::string style;
     auto styleOf = [&style, this](const Group& g, std::string_view) {
         if (g.code != 7)
@@ -252,16 +262,21 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         readFields(textTable(), *e, dec, styleOf, items);
         return withStyle(std::move(e));
     }
-    if (type == "ATTDEF") {
-        auto e = std::make_unique<AttributeDefinition>();
-        readFields(attdefTable(), *e, dec, styleOf, items);
+    // A multi-line attribute (or definition) follows its own fields with its text as a text part
+    // of its own ("Embedded Object", 101) under the same codes: kept as read, never read as the
+    // attribute's fields.
+    auto attribute = [&]<typename T>(const TypeTable<T>& table) -> std::unique_ptr<Entity> {
+        auto e = std::make_unique<T>();
+        const auto embedded = std::find_if(items.begin(), items.end(),
+                                           [](const Item& it) { return it.group->code == 101; });
+        readFields(table, *e, dec, styleOf, std::vector<Item>(items.begin(), embedded));
+        keepFrom(*e, embedded, items.end());
         return withStyle(std::move(e));
-    }
-    if (type == "ATTRIB") {
-        auto e = std::make_unique<Attribute>();
-        readFields(attribTable(), *e, dec, styleOf, items);
-        return withStyle(std::move(e));
-    }
+    };
+    if (type == "ATTDEF")
+        return attribute(attdefTable());
+    if (type == "ATTRIB")
+        return attribute(attribTable());
     if (type == "MTEXT") {
         auto e = std::make_unique<MText>();
         std::string contents;
@@ -287,12 +302,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             return styleOf(g, {});
         };
         readFields(mtextTable(), *e, dec, extra, textItems);
-        if (embedded != items.end()) {
-            std::vector<db::KeptGroup> kept = e->keptGroups();
-            for (auto it = embedded; it != items.end(); ++it)
-                kept.push_back({false, {it->group->code, decode(it->group->value)}});
-            e->setKeptGroups(std::move(kept));
-        }
+        keepFrom(*e, embedded, items.end());
         e->setContents(decode(contents));
         if (rotation && !direction)
             e->setRotation(*rotation);
@@ -391,11 +401,12 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             return proxyEntity(head, items);
         }
         e->setPatternDefinition(std::move(pattern));
-        // Gradient fill and pattern colours follow the seed points; kept as read.
+        // Gradient fill and pattern colours follow the seed points, the pixel size (47) comes
+        // before them; kept as read.
         std::vector<db::KeptGroup> kept;
         for (const Item& it : own) {
             const int c = it.group->code;
-            if ((c >= 450 && c <= 470) || c == 421 || c == 63)
+            if ((c >= 450 && c <= 470) || c == 421 || c == 63 || c == 47)
                 kept.push_back({false, {c, dec(it.group->value)}});
         }
         e->setKeptGroups(std::move(kept));

@@ -160,11 +160,17 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             h.xdata = parseValues(groups, i, n);
             break;
         }
-        if ((g.code == 5 || g.code == 105) && subclass.empty() && h.handle.isNull()) {
+        // A dimension style's handle is 105: its 5 names an arrow block in files before R13.
+        if ((g.code == 105 || (g.code == 5 && h.type != "DIMSTYLE")) && subclass.empty() &&
+            h.handle.isNull()) {
             h.handle = db::Handle(g.handle());
             continue;
         }
-        if (g.code == 102 && !g.value.empty() && g.value.front() == '{') {
+        // The extension dictionary and reactors; a block's list of its references, which is
+        // derived and may name references since gone, is dropped. Other application groups
+        // (an XRECORD's attribute records) are data and stay with the rest.
+        if (g.code == 102 && (g.value == "{ACAD_XDICTIONARY" || g.value == "{ACAD_REACTORS" ||
+                              g.value == "{BLKREFS")) {
             const std::string_view tag = g.value;
             size_t j = i + 1;
             for (; j < n && groups[j].code != 102; ++j) {
@@ -346,7 +352,15 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (!sawEof)
         warn(m_reader.line(), "the file has no EOF mark");
     if (m_warnings)
-        m_warnings->insert(m_warnings->end(), m_reader.notes().begin(), m_reader.notes().end());
+        for (const std::string& note : m_reader.notes()) {
+            // Arrow names of old dimension styles stand under 5 by right, not as handles.
+            const bool arrowName =
+                std::any_of(m_arrowNameLines.begin(), m_arrowNameLines.end(), [&note](size_t line) {
+                    return note.rfind("line " + std::to_string(line) + ":", 0) == 0;
+                });
+            if (!arrowName)
+                m_warnings->push_back(note);
+        }
     for (const std::string& comment : m_reader.commentTexts())
         m_db->keptFileData().comments.push_back(decode(comment));
 
@@ -519,6 +533,9 @@ void DxfReader::readTable(std::string_view tableName)
             const db::Handle h = freeHandle(tableHead.handle, tableHead.line, name + " table");
             auto id = m_db->addObject(std::make_unique<db::SymbolTable>(*kind), db::ObjectId(), h);
             table = id ? db::cast<db::SymbolTable>(id->object()) : nullptr;
+            // The head's extension dictionary and reactors.
+            if (table)
+                m_deferredRecords.emplace_back(*id, tableHead);
         }
     }
     // Tables without a model here are kept as read: head and records become proxy objects.
@@ -550,6 +567,10 @@ void DxfReader::readTable(std::string_view tableName)
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false);
+        if (name == "DIMSTYLE")
+            for (const Item& it : items)
+                if (it.group->code == 5 && it.subclass.empty())
+                    m_arrowNameLines.push_back(it.group->line + 1);
         std::string recordName;
         for (const Item& it : items)
             if (it.group->code == 2) {
@@ -943,6 +964,8 @@ void DxfReader::readBlocks()
             if (!description.empty())
                 btr->setComments(description);
             btr->setMarkHandles(head.handle, btr->endHandle());
+            if (!head.xdata.empty())
+                takeBlockMarkXData(*btr, head);
         }
         while (true) {
             std::optional<Group> e = m_reader.next();
@@ -979,6 +1002,26 @@ void DxfReader::readBlocks()
         if (btr && (btr->endHandle() == btr->handle() || btr->endHandle().isNull()))
             btr->setMarkHandles(btr->beginHandle(), m_db->allocateHandle());
     }
+}
+
+void DxfReader::takeBlockMarkXData(db::BlockTableRecord& block, const Head& mark)
+{
+    // The block's extended data live on its record; files before R13, which have no records,
+    // put them on the BLOCK mark. The record's own sections win over the mark's.
+    Head merged;
+    merged.type = "BLOCK";
+    merged.line = mark.line;
+    merged.xdataLine = mark.xdataLine;
+    merged.xdata = block.allXData();
+    bool taking = false;
+    for (const db::TypedValue& v : mark.xdata) {
+        if (v.code() == 1001)
+            taking = !block.hasXData(v.asString());
+        if (taking)
+            merged.xdata.push_back(v);
+    }
+    if (merged.xdata.size() > block.allXData().size())
+        finishObject(block, merged);
 }
 
 void DxfReader::readEntitiesSection()

@@ -79,6 +79,7 @@ private:
     db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,
                         const Head& head);
     void finishObject(db::DbObject& object, Head& head);
+    void takeBlockMarkXData(db::BlockTableRecord& block, const Head& mark);
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
 
     void ensureTables();
@@ -119,6 +120,8 @@ private:
     };
     std::vector<Reference> m_references;
     std::vector<db::ObjectId> m_blocksWithoutMarks;
+    // Value lines of arrow block names (5) in dimension styles of files before R13.
+    std::vector<size_t> m_arrowNameLines;
     bool m_inTables = false;
     // Whether an object after the first of the OBJECTS section had no owner.
     bool m_ownerless = false;

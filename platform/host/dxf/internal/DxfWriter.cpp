@@ -2,6 +2,7 @@
 #include "platform/host/dxf/internal/DxfWriter.h"
 
 #include "platform/host/dxf/internal/EntityTables.h"
+#include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,12 @@ bool isOwnHeaderVariable(const std::string& name)
         if (name == own)
             return true;
     return false;
+}
+
+// Links to erased objects are not written: the objects themselves are not.
+bool isLive(db::ObjectId id)
+{
+    return id.isValid() && !id.isErased();
 }
 
 // Cuts UTF-8 text into pieces of at most `limit` bytes without splitting a character.
@@ -94,7 +101,10 @@ std::string DxfWriter::write()
         extraHandle(kViewTable);
     if (!keptTable("UCS"))
         extraHandle(kUcsTable);
-    if (!keptTable("DIMSTYLE")) {
+    if (const db::KeptTable* dimstyles = keptTable("DIMSTYLE")) {
+        if (!hasStandardRecord(*dimstyles))
+            extraHandle(kStandardDimstyle);
+    } else {
         extraHandle(kDimstyleTable);
         extraHandle(kStandardDimstyle);
     }
@@ -233,8 +243,10 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
         m_w.writeHandle(5, 0);
         m_w.writeHandle(330, 0);
     }
+    // Dimensions without a style of their own use "Standard", which a file may lack.
+    const bool addStandard = table.name == "DIMSTYLE" && !hasStandardRecord(table);
     m_w.writeRaw(100, "AcDbSymbolTable");
-    m_w.writeInt(70, static_cast<std::int64_t>(records.size()));
+    m_w.writeInt(70, static_cast<std::int64_t>(records.size() + (addStandard ? 1 : 0)));
     // Whatever else the head holds (the dimension-style table's own subclass and list).
     if (head)
         for (const db::RawGroup& g : head->groups())
@@ -254,20 +266,76 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
             if (!subclass.empty())
                 m_w.writeString(100, subclass);
         }
-        writeRawGroups(groups);
+        if (!marked && table.name == "DIMSTYLE")
+            writeOldDimstyleGroups(groups);
+        else
+            writeRawGroups(groups);
         writeXData(*r);
     }
+    if (addStandard)
+        writeStandardDimstyle(head ? head->handle() : db::Handle());
     m_w.writeRaw(0, "ENDTAB");
 }
 
-void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count)
+bool DxfWriter::hasStandardRecord(const db::KeptTable& table) const
+{
+    for (db::ObjectId id : table.records)
+        if (const auto* r = db::cast<db::ProxyObject>(id.object()); r && !r->isErased())
+            for (const db::RawGroup& g : r->groups())
+                if (g.code == 2) {
+                    if (db::upperKey(g.text) == "STANDARD")
+                        return true;
+                    break;
+                }
+    return false;
+}
+
+void DxfWriter::writeStandardDimstyle(db::Handle owner)
+{
+    m_w.writeRaw(0, "DIMSTYLE");
+    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
+    m_w.writeHandle(330, owner.value);
+    m_w.writeRaw(100, "AcDbSymbolTableRecord");
+    m_w.writeRaw(100, "AcDbDimStyleTableRecord");
+    m_w.writeRaw(2, "Standard");
+    m_w.writeInt(70, 0);
+}
+
+void DxfWriter::writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups)
+{
+    // Before R13 the arrow blocks (5, 6, 7) are named; later releases link their block records
+    // (342, 343, 344). A named arrow the drawing has no block for (a built-in one) stays named.
+    for (const db::RawGroup& g : groups) {
+        if (g.code < 5 || g.code > 7) {
+            m_w.writeString(g.code, g.text);
+            continue;
+        }
+        if (g.text.empty())
+            continue;
+        db::ObjectId block = m_db.findBlock(g.text);
+        if (block.isNull())
+            block = m_db.findBlock("_" + g.text);
+        if (isLive(block))
+            m_w.writeHandle(337 + g.code, block.handle().value);
+        else
+            m_w.writeString(g.code, g.text);
+    }
+}
+
+void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count,
+                           const db::DbObject* head)
 {
     m_w.writeRaw(0, "TABLE");
     m_w.writeRaw(2, name);
     m_w.writeHandle(5, handle.value);
-    m_w.writeHandle(330, 0);
+    if (head)
+        writeOwnership(*head);
+    else
+        m_w.writeHandle(330, 0);
     m_w.writeRaw(100, "AcDbSymbolTable");
     m_w.writeInt(70, static_cast<std::int64_t>(count));
+    if (head)
+        writeXData(*head);
 }
 
 void DxfWriter::writeRecordHead(const char* type, const db::DbObject& record, const char* subclass)
@@ -355,13 +423,7 @@ void DxfWriter::writeDefaultDimstyles()
 {
     beginTable("DIMSTYLE", extraHandle(kDimstyleTable), 1);
     m_w.writeRaw(100, "AcDbDimStyleTable");
-    m_w.writeRaw(0, "DIMSTYLE");
-    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
-    m_w.writeHandle(330, extraHandle(kDimstyleTable).value);
-    m_w.writeRaw(100, "AcDbSymbolTableRecord");
-    m_w.writeRaw(100, "AcDbDimStyleTableRecord");
-    m_w.writeRaw(2, "Standard");
-    m_w.writeInt(70, 0);
+    writeStandardDimstyle(extraHandle(kDimstyleTable));
     m_w.writeRaw(0, "ENDTAB");
 }
 
@@ -390,21 +452,21 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* linetypes = tableOf(db::TableKind::Linetype);
     auto records = liveRecords(linetypes);
-    beginTable("LTYPE", linetypes ? linetypes->handle() : db::Handle(), records.size());
+    beginTable("LTYPE", linetypes ? linetypes->handle() : db::Handle(), records.size(), linetypes);
     for (const db::DbObject* r : records)
         writeLinetype(static_cast<const db::LinetypeTableRecord&>(*r));
     m_w.writeRaw(0, "ENDTAB");
 
     const db::SymbolTable* layers = tableOf(db::TableKind::Layer);
     records = liveRecords(layers);
-    beginTable("LAYER", layers ? layers->handle() : db::Handle(), records.size());
+    beginTable("LAYER", layers ? layers->handle() : db::Handle(), records.size(), layers);
     for (const db::DbObject* r : records)
         writeLayer(static_cast<const db::LayerTableRecord&>(*r));
     m_w.writeRaw(0, "ENDTAB");
 
     const db::SymbolTable* styles = tableOf(db::TableKind::TextStyle);
     records = liveRecords(styles);
-    beginTable("STYLE", styles ? styles->handle() : db::Handle(), records.size());
+    beginTable("STYLE", styles ? styles->handle() : db::Handle(), records.size(), styles);
     for (const db::DbObject* r : records)
         writeTextStyle(static_cast<const db::TextStyleTableRecord&>(*r));
     m_w.writeRaw(0, "ENDTAB");
@@ -421,7 +483,7 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* apps = tableOf(db::TableKind::RegApp);
     records = liveRecords(apps);
-    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size());
+    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size(), apps);
     for (const db::DbObject* r : records) {
         writeRecordHead("APPID", *r, "AcDbRegAppTableRecord");
         m_w.writeInt(70, static_cast<const db::SymbolTableRecord*>(r)->flags());
@@ -436,7 +498,7 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* blocks = tableOf(db::TableKind::Block);
     records = liveRecords(blocks);
-    beginTable("BLOCK_RECORD", blocks ? blocks->handle() : db::Handle(), records.size());
+    beginTable("BLOCK_RECORD", blocks ? blocks->handle() : db::Handle(), records.size(), blocks);
     for (const db::DbObject* r : records) {
         const auto& btr = static_cast<const db::BlockTableRecord&>(*r);
         writeRecordHead("BLOCK_RECORD", btr, "AcDbBlockTableRecord");
@@ -464,7 +526,9 @@ void DxfWriter::writeBlocks()
         const auto* btr = db::cast<db::BlockTableRecord>(id.object());
         if (!btr || btr->isErased())
             continue;
-        const bool isPaper = id == paper;
+        // Every paper-space layout block ("*Paper_Space0" ...), not only the active one, holds
+        // paper-space entities.
+        const bool isPaper = id == paper || db::upperKey(btr->name()).starts_with("*PAPER_SPACE");
         m_w.writeRaw(0, "BLOCK");
         m_w.writeHandle(5, btr->beginHandle().value);
         m_w.writeHandle(330, btr->handle().value);
@@ -490,7 +554,7 @@ void DxfWriter::writeBlocks()
             for (db::ObjectId e : btr->allEntityIds())
                 if (const auto* entity = db::cast<db::Entity>(e.object());
                     entity && !entity->isErased())
-                    writeEntity(*entity, false);
+                    writeEntity(*entity, isPaper);
         m_w.writeRaw(0, "ENDBLK");
         m_w.writeHandle(5, btr->endHandle().value);
         m_w.writeHandle(330, btr->handle().value);
@@ -518,16 +582,6 @@ void DxfWriter::writeEntities()
     }
     m_w.writeRaw(0, "ENDSEC");
 }
-
-namespace {
-
-// Links to erased objects are not written: the objects themselves are not.
-bool isLive(db::ObjectId id)
-{
-    return id.isValid() && !id.isErased();
-}
-
-} // namespace
 
 void DxfWriter::writeOwnership(const db::DbObject& object)
 {
@@ -710,13 +764,19 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
     } else if (const auto* insert = as(Kind::Insert, static_cast<const BlockReference*>(nullptr))) {
         writeEntityHead(e, "INSERT", paperSpace);
         const bool hasAttributes = !insert->attributeIds().empty();
+        // An array of references (its counts and spacings kept as read) has a part of its own.
+        const auto& kept = insert->keptGroups();
+        const bool array = std::any_of(kept.begin(), kept.end(), [](const KeptGroup& g) {
+            return !g.common && (g.group.code == 70 || g.group.code == 71);
+        });
+        const TypeTable<BlockReference>& table = array ? minsertTable() : insertTable();
         if (hasAttributes) {
             // The flag is part of the reference's own subclass; write the marker first.
-            m_w.writeRaw(100, "AcDbBlockReference");
+            m_w.writeRaw(100, table.subclasses[0]);
             m_w.writeInt(66, 1);
-            writeFields(m_w, insertTable(), *insert, 1);
+            writeFields(m_w, table, *insert, 1);
         } else {
-            writeFields(m_w, insertTable(), *insert);
+            writeFields(m_w, table, *insert);
         }
         writeXData(e);
         if (hasAttributes)
@@ -835,9 +895,14 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
             m_w.writePoint2d(10, seed.x, seed.y);
         writeXData(e);
     } else if (const auto* proxy = as(Kind::Proxy, static_cast<const ProxyEntity*>(nullptr))) {
-        writeEntityHead(e, proxy->originalDxfName().c_str(), paperSpace);
-        for (const RawGroup& g : proxy->groups())
-            m_w.writeString(g.code, g.text);
+        const std::string& type = proxy->originalDxfName();
+        writeEntityHead(e, type.c_str(), paperSpace);
+        // Entities of files before R13 come without subclass markers, which this release needs.
+        writeRawGroups(withSubclassMarkers(type, proxy->groups(), m_keptPolyline));
+        if (type == "POLYLINE")
+            m_keptPolyline = keptPolylineKind(proxy->groups());
+        else if (type == "SEQEND")
+            m_keptPolyline = KeptPolyline::None;
         writeXData(e);
     } else if (as(Kind::SeqEnd, static_cast<const SequenceEnd*>(nullptr))) {
         // Written with the entity that owns it.

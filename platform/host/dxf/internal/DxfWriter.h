@@ -3,6 +3,7 @@
 
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/GroupWriter.h"
+#include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include <string>
 #include <unordered_set>
@@ -33,13 +34,18 @@ private:
     void writeEntities();
     void writeObjects();
 
-    void beginTable(const char* name, db::Handle handle, size_t count);
+    // The head of a table; `head` is its object where the database has one.
+    void beginTable(const char* name, db::Handle handle, size_t count,
+                    const db::DbObject* head = nullptr);
     void writeKeptSections();
     void writeRawGroups(const std::vector<db::RawGroup>& groups);
     const db::KeptTable* keptTable(std::string_view name) const;
     void writeKeptTable(const db::KeptTable& table);
+    void writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups);
     void writeDefaultViewport();
     void writeDefaultDimstyles();
+    bool hasStandardRecord(const db::KeptTable& table) const;
+    void writeStandardDimstyle(db::Handle owner);
     void writeRecordHead(const char* type, const db::DbObject& record, const char* subclass);
     void writeLinetype(const db::LinetypeTableRecord& lt);
     void writeLayer(const db::LayerTableRecord& layer);
@@ -67,6 +73,8 @@ private:
     std::vector<std::pair<std::string, db::Handle>> m_extraHandles;
     std::vector<db::ObjectId> m_extensionDictionaries;
     std::unordered_set<std::uint64_t> m_writtenObjects;
+    // The kind of the kept polyline whose vertices are being written.
+    KeptPolyline m_keptPolyline = KeptPolyline::None;
 };
 
 } // namespace host::dxf::detail

@@ -344,7 +344,9 @@ const TypeTable<db::MText>& mtextTable()
     return table.view;
 }
 
-const TypeTable<db::BlockReference>& insertTable()
+namespace {
+
+std::vector<Field<db::BlockReference>> insertFields()
 {
     using T = db::BlockReference;
     auto scale = [](int code) {
@@ -381,7 +383,20 @@ const TypeTable<db::BlockReference>& insertTable()
         s.sz = v.real;
         (void)o.setScaleFactors(s);
     };
-    static const Table<T> table("INSERT", {"AcDbBlockReference"}, std::move(fields));
+    return fields;
+}
+
+} // namespace
+
+const TypeTable<db::BlockReference>& insertTable()
+{
+    static const Table<db::BlockReference> table("INSERT", {"AcDbBlockReference"}, insertFields());
+    return table.view;
+}
+
+const TypeTable<db::BlockReference>& minsertTable()
+{
+    static const Table<db::BlockReference> table("INSERT", {"AcDbMInsertBlock"}, insertFields());
     return table.view;
 }
 

@@ -27,6 +27,8 @@ const TypeTable<db::AttributeDefinition>& attdefTable();
 const TypeTable<db::Attribute>& attribTable();
 const TypeTable<db::MText>& mtextTable();
 const TypeTable<db::BlockReference>& insertTable();
+// The same fields under the part name of an array of references.
+const TypeTable<db::BlockReference>& minsertTable();
 const TypeTable<db::LwPolyline>& lwpolylineTable();
 const TypeTable<db::Polyline2d>& polyline2dTable();
 const TypeTable<db::Polyline3d>& polyline3dTable();

@@ -3,6 +3,7 @@
 
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/dxf/GroupReader.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,23 @@ inline void expectIndependentCheckPasses(const std::filesystem::path& path)
     if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
         EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
     }
+}
+
+// The saved drawing opens in the independent reader's strict mode, audits clean and holds the
+// entities, names, texts and extended data of the original (where the machine has that reader).
+inline void expectSameInIndependentReader(const std::filesystem::path& original,
+                                          const std::filesystem::path& saved)
+{
+    const std::filesystem::path compare =
+        std::filesystem::path(TVX_SOURCE_DIR) / "tests/platform/host/dxf/compare_dxf.py";
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+        return;
+    const std::filesystem::path out = saved.string() + ".compare.txt";
+    const std::string cmd = "/usr/bin/python3 " + compare.string() + " '" + original.string() +
+                            "' '" + saved.string() + "' > '" + out.string() + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    auto text = readWholeFile(out);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << (text ? *text : std::string());
 }
 
 // Saves `db` to `path` and reads it back; reader warnings fail the test, and so does the

@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/BinaryDxf.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/geom/Plane.h"
 
 #include <gtest/gtest.h>
 
@@ -311,62 +312,273 @@ TEST(DxfForeignFiles, UninterpretedGroupsOfKnownTypesAreKept)
     EXPECT_TRUE(contains(saved, "101\nEmbedded Object\n 70\n1\n"));
 }
 
+// A hatch with its boundary polyline (60) as its source and a gradient fill.
+const std::string kSourcedGradientHatch =
+    dxf({{0, "LWPOLYLINE"},   {5, "60"},  {100, "AcDbEntity"}, {8, "0"},     {100, "AcDbPolyline"},
+         {90, "3"},           {70, "1"},  {10, "0"},           {20, "0"},    {10, "4"},
+         {20, "0"},           {10, "0"},  {20, "3"},           {0, "HATCH"}, {5, "61"},
+         {100, "AcDbEntity"}, {8, "0"},   {100, "AcDbHatch"},  {10, "0"},    {20, "0"},
+         {30, "0"},           {210, "0"}, {220, "0"},          {230, "1"},   {2, "SOLID"},
+         {70, "1"},           {71, "1"},  {91, "1"},           {92, "3"},    {72, "0"},
+         {73, "1"},           {93, "3"},  {10, "0"},           {20, "0"},    {10, "4"},
+         {20, "0"},           {10, "0"},  {20, "3"},           {97, "1"},    {330, "60"},
+         {75, "1"},           {76, "1"},  {47, "0.25"},        {98, "0"},    {450, "1"},
+         {451, "0"},          {452, "0"}, {453, "2"},          {460, "0"},   {461, "0"},
+         {470, "LINEAR"}});
+
+// An empty block "CELL" (40, its end 41).
+const std::string kCellBlock = dxf({{0, "SECTION"},
+                                    {2, "BLOCKS"},
+                                    {0, "BLOCK"},
+                                    {5, "40"},
+                                    {8, "0"},
+                                    {2, "CELL"},
+                                    {70, "0"},
+                                    {10, "0"},
+                                    {20, "0"},
+                                    {30, "0"},
+                                    {0, "ENDBLK"},
+                                    {5, "41"},
+                                    {8, "0"},
+                                    {0, "ENDSEC"}});
+
+// An array of references, a text with a defined height and column data, a gradient hatch: what
+// they keep beyond the model is placed, so it moves with them.
+const std::string kPlacedKeptData = kHeader2000 + kCellBlock +
+                                    dxf({
+                                        {0, "SECTION"},
+                                        {2, "ENTITIES"},
+                                        {0, "INSERT"},
+                                        {5, "50"},
+                                        {100, "AcDbEntity"},
+                                        {8, "0"},
+                                        {100, "AcDbMInsertBlock"},
+                                        {2, "CELL"},
+                                        {10, "7"},
+                                        {20, "8"},
+                                        {30, "0"},
+                                        {70, "3"},
+                                        {71, "2"},
+                                        {44, "10"},
+                                        {45, "5"},
+                                        {0, "MTEXT"},
+                                        {5, "51"},
+                                        {100, "AcDbEntity"},
+                                        {8, "0"},
+                                        {100, "AcDbMText"},
+                                        {10, "1"},
+                                        {20, "2"},
+                                        {30, "0"},
+                                        {40, "2.5"},
+                                        {41, "100"},
+                                        {46, "50"},
+                                        {71, "1"},
+                                        {72, "1"},
+                                        {1, "Text"},
+                                        {101, "Embedded Object"},
+                                        {70, "1"},
+                                        {10, "1"},
+                                        {20, "0"},
+                                        {30, "0"},
+                                        {11, "1"},
+                                        {21, "2"},
+                                        {31, "0"},
+                                        {40, "77"},
+                                        {71, "2"},
+                                        {72, "1"},
+                                        {44, "20"},
+                                        {45, "12.5"},
+                                        {46, "30"},
+                                    }) +
+                                    kSourcedGradientHatch + dxf({{0, "ENDSEC"}, {0, "EOF"}});
+
+// The values of the kept groups of `code`, after the column mark (101) or before it.
+std::vector<double> keptValues(const DbObject& object, int code, bool embedded = false)
+{
+    std::vector<double> values;
+    bool after = false;
+    for (const KeptGroup& g : object.keptGroups()) {
+        after = after || g.group.code == 101;
+        if (g.group.code == code && after == embedded)
+            values.push_back(std::stod(g.group.text));
+    }
+    return values;
+}
+
+TEST(DxfForeignFiles, KeptPlacesAndSizesFollowATransformation)
+{
+    using geom::Matrix3d;
+    using geom::Point3d;
+    using geom::Vector3d;
+    const double pi = 3.14159265358979323846;
+    struct Row {
+        const char* name;
+        Matrix3d m;
+        Point3d arrayAt;
+        double arrayRotation;
+        double columns, rows; // spacing
+        Point3d textColumnsAt;
+        Vector3d textColumnsDirection;
+        double scale;
+        double gradientAngle;
+    };
+    const Row rows[] = {
+        {"move",
+         Matrix3d::translation({10, 20, 0}),
+         {17, 28, 0},
+         0.0,
+         10,
+         5,
+         {11, 22, 0},
+         {1, 0, 0},
+         1.0,
+         0.0},
+        // Turned a quarter about the origin, then doubled.
+        {"rotate and scale",
+         Matrix3d::scaling(2.0) * Matrix3d::rotation(pi / 2, Vector3d::kZAxis),
+         {-16, 14, 0},
+         pi / 2,
+         20,
+         10,
+         {-4, 2, 0},
+         {0, 1, 0},
+         2.0,
+         pi / 2},
+        // x -> -x: the array's X axis turns round (rotation 180 degrees), its rows then run
+        // against the new Y axis; the hatch keeps its normal, so the gradient runs the other way.
+        {"mirror",
+         Matrix3d::mirroring(geom::Plane({0, 0, 0}, {1, 0, 0})),
+         {-7, 8, 0},
+         pi,
+         10,
+         -5,
+         {-1, 2, 0},
+         {-1, 0, 0},
+         1.0,
+         pi},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto db = readOrFail(kPlacedKeptData);
+        ASSERT_TRUE(db);
+        for (std::uint64_t h : {0x50u, 0x51u, 0x61u}) {
+            auto* e = cast<Entity>(db->getObjectId(Handle(h)).object());
+            ASSERT_TRUE(e);
+            ASSERT_TRUE(e->transformBy(row.m).ok()) << h;
+        }
+        // Saved and read again: the kept groups went out as they were transformed.
+        auto again = readOrFail(saveTwice(*db));
+        ASSERT_TRUE(again);
+        const auto* array = cast<BlockReference>(again->getObjectId(Handle(0x50)).object());
+        const auto* text = cast<MText>(again->getObjectId(Handle(0x51)).object());
+        const auto* hatch = cast<Hatch>(again->getObjectId(Handle(0x61)).object());
+        ASSERT_TRUE(array && text && hatch);
+        EXPECT_TRUE(array->position().isEqualTo(row.arrayAt)) << array->position().x;
+        EXPECT_NEAR(array->rotation(), row.arrayRotation, 1e-12);
+        ASSERT_EQ(keptValues(*array, 44).size(), 1u);
+        EXPECT_NEAR(keptValues(*array, 44)[0], row.columns, 1e-12);
+        EXPECT_NEAR(keptValues(*array, 45)[0], row.rows, 1e-12);
+        EXPECT_EQ(keptValues(*array, 70), std::vector<double>{3});
+
+        EXPECT_NEAR(keptValues(*text, 46)[0], 50 * row.scale, 1e-12);
+        const std::vector<double> at = {keptValues(*text, 11, true)[0],
+                                        keptValues(*text, 21, true)[0]};
+        EXPECT_NEAR(at[0], row.textColumnsAt.x, 1e-12);
+        EXPECT_NEAR(at[1], row.textColumnsAt.y, 1e-12);
+        EXPECT_NEAR(keptValues(*text, 10, true)[0], row.textColumnsDirection.x, 1e-12);
+        EXPECT_NEAR(keptValues(*text, 20, true)[0], row.textColumnsDirection.y, 1e-12);
+        EXPECT_NEAR(keptValues(*text, 40, true)[0], 77 * row.scale, 1e-12);
+        EXPECT_NEAR(keptValues(*text, 44, true)[0], 20 * row.scale, 1e-12);
+        EXPECT_NEAR(keptValues(*text, 45, true)[0], 12.5 * row.scale, 1e-12);
+        EXPECT_NEAR(keptValues(*text, 46, true)[0], 30 * row.scale, 1e-12);
+        EXPECT_EQ(keptValues(*text, 71, true), std::vector<double>{2});
+        EXPECT_NEAR(keptValues(*hatch, 460)[0], row.gradientAngle, 1e-12);
+        EXPECT_NEAR(keptValues(*hatch, 47)[0], 0.25 * row.scale, 1e-12);
+    }
+}
+
+TEST(DxfForeignFiles, MultiLineAttributeKeepsItsTextPartApartAndMovesIt)
+{
+    // The text part after "Embedded Object" repeats codes of the attribute's own fields (73).
+    const std::string text = kHeader2000 + kCellBlock +
+                             dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "INSERT"},
+                                  {5, "60"},
+                                  {100, "AcDbEntity"},
+                                  {8, "0"},
+                                  {100, "AcDbBlockReference"},
+                                  {66, "1"},
+                                  {2, "CELL"},
+                                  {10, "0"},
+                                  {20, "0"},
+                                  {30, "0"},
+                                  {0, "ATTRIB"},
+                                  {5, "61"},
+                                  {100, "AcDbEntity"},
+                                  {8, "0"},
+                                  {100, "AcDbText"},
+                                  {10, "1"},
+                                  {20, "2"},
+                                  {30, "0"},
+                                  {40, "2.5"},
+                                  {1, "one"},
+                                  {100, "AcDbAttribute"},
+                                  {2, "TAG"},
+                                  {70, "0"},
+                                  {74, "2"},
+                                  {280, "0"},
+                                  {71, "2"},
+                                  {72, "0"},
+                                  {11, "1"},
+                                  {21, "2"},
+                                  {31, "0"},
+                                  {101, "Embedded Object"},
+                                  {10, "1"},
+                                  {20, "2"},
+                                  {30, "0"},
+                                  {40, "2.5"},
+                                  {41, "50"},
+                                  {71, "1"},
+                                  {72, "5"},
+                                  {1, "one\\Ptwo"},
+                                  {73, "1"},
+                                  {11, "1"},
+                                  {21, "0"},
+                                  {31, "0"},
+                                  {0, "SEQEND"},
+                                  {5, "62"},
+                                  {100, "AcDbEntity"},
+                                  {8, "0"},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}});
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    auto* attribute = cast<Attribute>(db->getObjectId(Handle(0x61)).object());
+    ASSERT_TRUE(attribute);
+    EXPECT_EQ(attribute->fieldLength(), 0);
+    EXPECT_EQ(static_cast<int>(attribute->verticalMode()), 2);
+    EXPECT_EQ(attribute->textString(), "one");
+    auto* insert = cast<BlockReference>(db->getObjectId(Handle(0x60)).object());
+    ASSERT_TRUE(insert->transformBy(geom::Matrix3d::translation({10, 20, 0})).ok());
+    auto again = readOrFail(saveTwice(*db));
+    ASSERT_TRUE(again);
+    const auto* moved = cast<Attribute>(again->getObjectId(Handle(0x61)).object());
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(keptValues(*moved, 11), std::vector<double>{11});
+    EXPECT_EQ(keptValues(*moved, 21), std::vector<double>{22});
+    EXPECT_EQ(keptValues(*moved, 10, true), std::vector<double>{11});
+    EXPECT_EQ(keptValues(*moved, 20, true), std::vector<double>{22});
+    // The text part's direction and sizes stay under a move.
+    EXPECT_EQ(keptValues(*moved, 11, true), std::vector<double>{1});
+    EXPECT_EQ(keptValues(*moved, 41, true), std::vector<double>{50});
+    EXPECT_EQ(keptValues(*moved, 73, true), std::vector<double>{1});
+}
+
 TEST(DxfForeignFiles, HatchKeepsItsBoundarySourcesAndGradient)
 {
-    const std::string text = kHeader2000 + dxf({{0, "SECTION"},
-                                                {2, "ENTITIES"},
-                                                {0, "LWPOLYLINE"},
-                                                {5, "60"},
-                                                {100, "AcDbEntity"},
-                                                {8, "0"},
-                                                {100, "AcDbPolyline"},
-                                                {90, "3"},
-                                                {70, "1"},
-                                                {10, "0"},
-                                                {20, "0"},
-                                                {10, "4"},
-                                                {20, "0"},
-                                                {10, "0"},
-                                                {20, "3"},
-                                                {0, "HATCH"},
-                                                {5, "61"},
-                                                {100, "AcDbEntity"},
-                                                {8, "0"},
-                                                {100, "AcDbHatch"},
-                                                {10, "0"},
-                                                {20, "0"},
-                                                {30, "0"},
-                                                {210, "0"},
-                                                {220, "0"},
-                                                {230, "1"},
-                                                {2, "SOLID"},
-                                                {70, "1"},
-                                                {71, "1"},
-                                                {91, "1"},
-                                                {92, "3"},
-                                                {72, "0"},
-                                                {73, "1"},
-                                                {93, "3"},
-                                                {10, "0"},
-                                                {20, "0"},
-                                                {10, "4"},
-                                                {20, "0"},
-                                                {10, "0"},
-                                                {20, "3"},
-                                                {97, "1"},
-                                                {330, "60"},
-                                                {75, "1"},
-                                                {76, "1"},
-                                                {98, "0"},
-                                                {450, "1"},
-                                                {451, "0"},
-                                                {452, "0"},
-                                                {453, "2"},
-                                                {460, "0"},
-                                                {461, "0"},
-                                                {470, "LINEAR"},
-                                                {0, "ENDSEC"},
-                                                {0, "EOF"}});
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"}, {2, "ENTITIES"}}) +
+                             kSourcedGradientHatch + dxf({{0, "ENDSEC"}, {0, "EOF"}});
     auto db = readOrFail(text);
     ASSERT_TRUE(db);
     const auto* hatch = cast<Hatch>(db->getObjectId(Handle(0x61)).object());
@@ -405,6 +617,61 @@ TEST(DxfForeignFiles, ObjectDataAfterAnIntegerGroupOfTheXDataRangeAreKept)
     ASSERT_TRUE(xrec);
     const ResultBuffer expected = {{1070, 7}, {1000, "after"}, {40, 2.5}};
     EXPECT_EQ(xrec->data(), expected);
+}
+
+TEST(DxfForeignFiles, ApplicationGroupsOfObjectDataAndTableHeadLinksAreKept)
+{
+    // An XRECORD whose data hold application groups (closed by "NAME}"), a layer table with an
+    // extension dictionary.
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"},
+                                                {2, "TABLES"},
+                                                {0, "TABLE"},
+                                                {2, "LAYER"},
+                                                {5, "2"},
+                                                {102, "{ACAD_XDICTIONARY"},
+                                                {360, "E"},
+                                                {102, "}"},
+                                                {330, "0"},
+                                                {100, "AcDbSymbolTable"},
+                                                {70, "0"},
+                                                {0, "ENDTAB"},
+                                                {0, "ENDSEC"},
+                                                {0, "SECTION"},
+                                                {2, "OBJECTS"},
+                                                {0, "DICTIONARY"},
+                                                {5, "C"},
+                                                {330, "0"},
+                                                {100, "AcDbDictionary"},
+                                                {3, "DATA"},
+                                                {350, "D"},
+                                                {0, "XRECORD"},
+                                                {5, "D"},
+                                                {330, "C"},
+                                                {100, "AcDbXrecord"},
+                                                {280, "1"},
+                                                {1, "Schema"},
+                                                {102, "{ATTRRECORD"},
+                                                {2, "AcDbDs::Legacy"},
+                                                {291, "1"},
+                                                {102, "ATTRRECORD}"},
+                                                {90, "8"},
+                                                {0, "DICTIONARY"},
+                                                {5, "E"},
+                                                {330, "2"},
+                                                {100, "AcDbDictionary"},
+                                                {281, "1"},
+                                                {0, "ENDSEC"},
+                                                {0, "EOF"}});
+    std::vector<std::string> warnings;
+    auto db = readOrFail(text, &warnings);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
+    const std::string saved = saveTwice(*db);
+    EXPECT_TRUE(contains(saved, "  1\nSchema\n102\n{ATTRRECORD\n  2\nAcDbDs::Legacy\n291\n1\n"
+                                "102\nATTRRECORD}\n 90\n8\n"));
+    EXPECT_TRUE(contains(saved, "  2\nLAYER\n  5\n2\n102\n{ACAD_XDICTIONARY\n360\nE\n102\n}\n"))
+        << saved.substr(saved.find("LAYER"), 120);
+    EXPECT_TRUE(contains(saved, "  0\nDICTIONARY\n  5\nE\n330\n2\n"));
 }
 
 TEST(DxfForeignFiles, OldReleaseIsSavedWithHandlesAndMarkers)

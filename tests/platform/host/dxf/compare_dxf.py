@@ -43,11 +43,17 @@ if sorted(set(blocks_a) - set(blocks_b)):
     problems.append(f"blocks missing: {sorted(set(blocks_a) - set(blocks_b))[:8]}")
 
 
+OLD_RELEASE = original.dxfversion <= "AC1009"
+
+
 def xdata_of(e):
     if not e.xdata:
         return []
     out = []
     for app, tags in sorted(e.xdata.data.items()):
+        # ezdxf turns the viewport data of files before R13 into attributes on loading.
+        if OLD_RELEASE and e.dxftype() == "VIEWPORT" and app.upper() == "ACAD":
+            continue
         out.append((app.upper(), [(t.code, str(t.value)) for t in tags]))
     return out
 

@@ -7,6 +7,7 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HostileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealCorpusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ForeignFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OldReleaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityKindsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OcsEntitiesTest.cpp

@@ -26,7 +26,8 @@ using host::geom::Point3d;
 namespace {
 
 // A material of round figures: DN 100 of 114.3 with a bend radius of 150, a cap of height 60,
-// a tee 100 x 50 whose outlet reaches 100 from the main axis, DN 50 of 60.3.
+// a tee 100 x 50 whose outlet reaches 100 from the main axis, DN 50 of 60.3, a flange of length
+// 80 and a reducer 100 x 50 of length 102.
 constexpr const char* kMaterial = "Tarvex - Rohrmaterialdatei\r\n"
                                   "BEZEICHNUNG:Test:\r\n"
                                   "INHALT:\r\n6:50:100:\r\nENDE\r\n"
@@ -36,7 +37,11 @@ constexpr const char* kMaterial = "Tarvex - Rohrmaterialdatei\r\n"
                                   "BOGEN:\r\n50:3D:60.3:2.9:76:0:0:0:\r\n"
                                   "100:3D:114.3:3.6:150:0:0:0:\r\nENDE\r\n"
                                   "KAPPEN:\r\n50:60.3:2.9:38:0:\r\n100:114.3:3.6:60:0:\r\nENDE\r\n"
-                                  "TSTUECKE:\r\n100:50:114.3:3.6:0:0:60.3:100:0:\r\nENDE\r\n";
+                                  "TSTUECKE:\r\n100:50:114.3:3.6:0:0:60.3:100:0:\r\nENDE\r\n"
+                                  "FLANSCHE:\r\n100:6:114.3:210:16:170:80:120:3.6:0:10:148:2:4:16:"
+                                  "18:0:\r\nENDE\r\n"
+                                  "REDUZIERUNGEN:\r\n100:50:114.3:3.6:60.3:2.9:102:102:0:\r\n"
+                                  "ENDE\r\n";
 
 class PipeRun : public PipeTestHost {
 protected:
@@ -145,6 +150,83 @@ TEST_F(PipeRun, CornersGetBendsAndEachPassIsOneUndoStep)
     EXPECT_EQ(edges(), 2);
     ASSERT_EQ(run({"U"}), 0);
     EXPECT_EQ(edges(), 0);
+}
+
+TEST_F(PipeRun, APointOnTheStraightsExtensionMakesNoBend)
+{
+    // 2000,0 continues the straight: the next point makes the bend at 1000,0 towards itself, a
+    // turn of 45 degrees: tangent 150 / tan 67.5 = 62.132, centre 150 beside the entry.
+    ASSERT_EQ(run({"ROHR", "0,0", "1000,0", "2000,0", "2000,1000", "ROhr"}), 0);
+    std::vector<Point3d> centres;
+    for (ObjectId id : all<Arc>())
+        if (ObjectPtr<Arc> arc(id); std::fabs(arc->radius() - 150) < 1e-9)
+            centres.push_back(arc->center());
+    ASSERT_EQ(centres.size(), 1u);
+    EXPECT_NEAR(centres[0].x, 1000 - 150 / std::tan(67.5 * 3.14159265358979323846 / 180), 1e-6);
+    EXPECT_NEAR(centres[0].y, 150, 1e-6);
+    EXPECT_EQ(edges(), 4);
+}
+
+TEST_F(PipeRun, EndTreatmentsThatDoNotFitSayWhy)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> script;
+        const char* message;
+    } rows[] = {
+        {"bend down shorter than its radius",
+         {"ROHR", "BUnten", "0,0", "100,0"},
+         "Bogen paßt nicht!"},
+        {"flange at the end longer than the last straight",
+         {"ROHR", "0,0", "50,0", "FSeitlich"},
+         "Flansch paßt nicht!"},
+        {"reducer longer than its segment",
+         {"ROHR", "RKonz", "0,0", "100,0"},
+         "Länge für Reduzierung nicht ausreichend.\nMindestlänge: 102 mm!"},
+    };
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // A run's start writes its sizes back: each row starts from 100 to 50 again.
+        define("ROHR_DNOUT", 50, 3);
+        m_messages.clear();
+        EXPECT_EQ(run(r.script), 0);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], r.message);
+        EXPECT_TRUE(all<BlockReference>().empty());
+    }
+}
+
+TEST_F(PipeRun, FlangeFromTheSideStartsTheStraightBehindIt)
+{
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    ASSERT_EQ(run({"ROHR", "FSeitlich", "0,0", "1000,0", "ROhr"}), 0);
+    EXPECT_TRUE(hasEdge({80, 57.15, 0}, {1000, 57.15, 0}));
+    const auto refs = all<BlockReference>();
+    ASSERT_EQ(refs.size(), 1u);
+    ObjectPtr<BlockReference> flange(refs[0]);
+    EXPECT_EQ(flange->blockName(), "S_FL100_6");
+    EXPECT_TRUE(flange->position().isEqualTo({0, 0, 0}));
+    EXPECT_NEAR(flange->rotation(), 3.14159265358979323846 / 2, 1e-9);
+}
+
+TEST_F(PipeRun, EccentricReducerToTheRightShiftsTheRun)
+{
+    // DN 100 to 50 with the flat side right: mirrored, and the run goes on (114.3 - 60.3) / 2 =
+    // 27 to the right of the clicked points, in DN 50 from the reducer's end at 102.
+    define("ROHR_DNOUT", 50, 3);
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    ASSERT_EQ(run({"ROHR", "RExz", "0,0", "1000,0", "Rechts", "ROhr"}), 0);
+    const auto refs = all<BlockReference>();
+    ASSERT_EQ(refs.size(), 1u);
+    ObjectPtr<BlockReference> reducer(refs[0]);
+    EXPECT_EQ(reducer->blockName(), "S_REDE100_50");
+    EXPECT_TRUE(reducer->position().isEqualTo({0, 0, 0}));
+    EXPECT_DOUBLE_EQ(reducer->scaleFactors().sx, -1.0);
+    reducer.close();
+    EXPECT_TRUE(hasEdge({102, -27 + 30.15, 0}, {1000, -27 + 30.15, 0}));
+    EXPECT_TRUE(hasEdge({102, -27 - 30.15, 0}, {1000, -27 - 30.15, 0}));
+    EXPECT_EQ(m_store->getInt("ROHR_DNIN"), 50) << "the run goes on in the reducer's small size";
 }
 
 TEST_F(PipeRun, ACancelInAPassLeavesNoGroupOpenAndKeepsEarlierPasses)

@@ -7,6 +7,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
+#include "plantools/pipes2d/PipeRun.h"
 
 #include "shared/ModulePath.h"
 
@@ -40,6 +41,7 @@ BOOL attach(HINSTANCE instance)
     application() = new (std::nothrow) CApp(instance);
     CConnEngine::setModuleServices(&connServices());
     plantools::connect::installConnectCommands();
+    plantools::pipes2d::installPipeCommands();
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }

@@ -22,6 +22,12 @@ inline constexpr const char* kReducerDataError = "Fehler beim Lesen der Reduzier
 inline constexpr const char* kPipeDataError = "Fehler beim Lesen der Rohrdaten!";
 inline constexpr const char* kInstallLengthsError = "Fehler beim Lesen der Höhe-/Abstandsdaten!";
 inline constexpr const char* kMaterialFileError = "Fehler beim Lesen der Rohrmaterialdatei '%s'!";
+inline constexpr const char* kBendDoesNotFit = "Bogen paßt nicht!";
+inline constexpr const char* kFlangeDoesNotFit = "Flansch paßt nicht!";
+inline constexpr const char* kReducerTooLong =
+    "Länge für Reduzierung nicht ausreichend.\nMindestlänge: %d mm!";
+inline constexpr const char* kNoAxisForBranch = "Keine Rohrachse für Anschluss gefunden!";
+inline constexpr const char* kHeaderTooShort = "Länge für Verteiler mit Kappen unzureichend!";
 
 class CPipeContext {
 public:
@@ -78,6 +84,37 @@ public:
     // its flags (0x20 break at p, 0x10 break at q, 0x1/0x2 end line at q/p only a fill bound).
     int drawPipeBody(const host::geom::Point3d& p, const host::geom::Point3d& q,
                      const tRohrDaten& pipe, double value);
+
+    // --- the pipe run and its ends ----------------------------------------------------------
+    // The ROHR command's loop: points and keywords until the user ends the run. The material
+    // file must be open.
+    void drawPipeRun();
+    // The treatment of a run's first point a towards the second point b (drawRunStart), or of
+    // its last point a with b where the last straight begins (drawRunEnd): kinds 0 to 13 of
+    // the run. `out` is where the straight begins or ends. 1 when drawn, 0 when refused (the
+    // user was told). An eccentric reducer moves a (and at the start b) sideways; a T-piece
+    // moves a onto the pipe it branches from.
+    int drawRunStart(int kind, host::geom::Point3d& a, host::geom::Point3d& b,
+                     const tRohrDaten& pipe, host::geom::Point3d& out);
+    int drawRunEnd(int kind, host::geom::Point3d& a, host::geom::Point3d& b, const tRohrDaten& pipe,
+                   host::geom::Point3d& out);
+    // A cap with its apex at a, its axis from b to a, while the run flag is 1; otherwise at a
+    // prompted point and angle. `base` is where the pipe meets it. 1 when drawn.
+    int drawCap(const host::geom::Point3d& a, const host::geom::Point3d& b,
+                host::geom::Point3d& base);
+    // A reducer (kind 12 concentric, 13 eccentric) from a towards b, at the run's start
+    // (place 1) or end (place 2); `out` is its other end. 1 when drawn.
+    int drawReducer(int kind, host::geom::Point3d& a, host::geom::Point3d& b,
+                    host::geom::Point3d& out, int place);
+    // The header pipe of a manifold: a straight between two caps, by two points or a length
+    // and an angle. 1 when drawn.
+    int drawHeaderPipe();
+    // A T-piece where the run at a (on an existing pipe's axis, moved onto it) leaves towards
+    // b: type 5 outlet up, 4 in the plan, 3 down. `out` is where the run's straight goes on.
+    // 1 when drawn, 0 when there is no line at a, its edge is not known or (types 3 and 5) the
+    // branch meets no edge line.
+    int drawBranchTee(host::geom::Point3d& a, const host::geom::Point3d& b, int type,
+                      host::geom::Point3d& out);
 
     // The fitting block builders: 1 when the definition exists or was made.
     int defineFlangeSideBlock(const CString& name, const tFlanschDaten& flange, int flat);
@@ -139,6 +176,8 @@ private:
     // The first entry of the section whose first fields are the key; false when none.
     bool findEntry(const char* section, const std::vector<std::string>& key,
                    std::vector<std::string>& fields);
+    int drawRunTreatment(int kind, host::geom::Point3d& a, host::geom::Point3d& b,
+                         const tRohrDaten& pipe, host::geom::Point3d& out, bool atEnd);
     int defineBlock(const CString& name, const plantools::pipes2d::BlockGeometry& geometry,
                     bool worldOsnapOff);
 

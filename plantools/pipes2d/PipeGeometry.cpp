@@ -98,6 +98,34 @@ std::optional<CornerBend> cornerBendGeometry(const Point3d& a, const Point3d& b,
     return bend;
 }
 
+bool isPointWithinTol(const Point3d& a, const Point3d& b, double tolerance)
+{
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+           std::fabs(a.z - b.z) <= tolerance;
+}
+
+std::optional<TeeFootprint> teeFootprint(const Point3d& hp, double edgeAngle, double branchAngle,
+                                         double branchDiameter, double unit)
+{
+    const double c = angleDelta(edgeAngle, branchAngle);
+    const double cPrime = c > kPi / 2 ? kPi - c : c;
+    const double sine = std::sin(cPrime);
+    if (std::fabs(sine) <= 1e-10)
+        return std::nullopt;
+    TeeFootprint t;
+    t.k = branchDiameter * unit * 0.5 / sine;
+    t.f1 = polarPoint(hp, edgeAngle, t.k);
+    t.f2 = polarPoint(hp, edgeAngle, -t.k);
+    return t;
+}
+
+double teeSideOutletLength(double branchHeight, double mainDiameter, double halfWidth, double unit)
+{
+    if (branchHeight > 0)
+        return (branchHeight - mainDiameter / 2) * unit;
+    return halfWidth;
+}
+
 double saddleDepth(double saddleDiameter, int dn, double unit)
 {
     const double rm = saddleDiameter / 2;

@@ -50,6 +50,28 @@ double saddleDepth(double saddleDiameter, int dn, double unit);
 std::array<host::geom::Point3d, 12> straightPoints(const host::geom::Point3d& p,
                                                    const host::geom::Point3d& q, double r);
 
+// Whether each coordinate of the two points differs by at most the tolerance (a box, not a
+// sphere: the duct tools and the pipe run compare picked points this way).
+bool isPointWithinTol(const host::geom::Point3d& a, const host::geom::Point3d& b, double tolerance);
+
+// Where a branch leaves the edge of the pipe it starts on: the edge meets the branch axis at hp,
+// the edge line runs in the direction edgeAngle and the branch in branchAngle (radians). k is
+// D u / 2 / sin c' (c the turn from the edge to the branch, c' = pi - c beyond a right angle),
+// negative when c' is, so that f1 = hp moved along the edge by k always lies on the right of the
+// branch and f2 = hp moved against it on the left. Nothing when the branch runs along the edge.
+struct TeeFootprint {
+    double k = 0.0;
+    host::geom::Point3d f1;
+    host::geom::Point3d f2;
+};
+std::optional<TeeFootprint> teeFootprint(const host::geom::Point3d& hp, double edgeAngle,
+                                         double branchAngle, double branchDiameter, double unit);
+
+// How far a T-piece outlet in the plan reaches beyond the edge of the pipe it leaves:
+// (Hb - Dm / 2) u with the tee's branch height Hb and main diameter Dm, else (no height given)
+// the pipe's half width h, which is in drawing units already.
+double teeSideOutletLength(double branchHeight, double mainDiameter, double halfWidth, double unit);
+
 // A point moved from `from` towards `to` by a distance.
 host::geom::Point3d movedTowards(const host::geom::Point3d& from, const host::geom::Point3d& to,
                                  double distance);

@@ -2,6 +2,8 @@
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 
 #include "plantools/pipes2d/PipeDrawingOps.h"
+#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/pipes2d/PipeGeometry.h"
 #include "platform/cadkitdb/Groups.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/Database.h"
@@ -43,6 +45,22 @@ ObjectId hostArc(const host::geom::Point3d& a, const host::geom::Point3d& b,
         return {};
     made.Collect();
     return made.GetIds().empty() ? ObjectId() : made.GetIds().back();
+}
+
+void showError(const char* text)
+{
+    pipeErrorBox(pipeTranslate(text));
+}
+
+double degrees(double radians)
+{
+    return radians * 180.0 / kPi;
+}
+
+ADS_LINECLASS lineAcross(const host::geom::Point3d& at, double direction, double halfLength)
+{
+    return ADS_LINECLASS(polarPoint(at, direction + kPi / 2, halfLength),
+                         polarPoint(at, direction - kPi / 2, halfLength));
 }
 
 PieceDrawing::PieceDrawing(CPipeContext& context) : m_context(context), m_osmode("OSMODE", 5003)
@@ -97,6 +115,8 @@ void PieceDrawing::fill()
 ObjectId PieceDrawing::group()
 {
     m_collect.Collect();
+    if (m_collect.GetIds().empty())
+        return {};
     return CreateGroup(m_collect.GetIds(), makePipeGroupName());
 }
 

@@ -25,6 +25,14 @@ bool runHostCommand(const std::vector<std::string>& texts);
 host::db::ObjectId hostArc(const host::geom::Point3d& a, const host::geom::Point3d& b,
                            const host::geom::Point3d& c);
 
+// The source text, translated, in an exclamation box.
+void showError(const char* text);
+// Radians as degrees, for the host's commands.
+double degrees(double radians);
+// A line across a straight at a point: from the distance on one side to the same on the other,
+// the straight running in the direction.
+ADS_LINECLASS lineAcross(const host::geom::Point3d& at, double direction, double halfLength);
+
 class PieceDrawing {
 public:
     explicit PieceDrawing(CPipeContext& context);
@@ -45,7 +53,7 @@ public:
     }
     // One hatch of the boundaries when the fill switch is set.
     void fill();
-    // Everything collected becomes one pipe group; its id.
+    // Everything collected becomes one pipe group; its id (null when nothing was drawn).
     host::db::ObjectId group();
 
 private:

@@ -36,6 +36,7 @@ void CommandUndo::beginCommand()
     m_db->beginUndoGroup();
     ++m_levels;
     m_changesAtCommandStart = m_changes;
+    m_changesOutsideGroups = 0;
 }
 
 void CommandUndo::endCommand()
@@ -67,7 +68,18 @@ void CommandUndo::beginUserGroup()
         return;
     if (m_userGroup)
         endUserGroup();
-    m_db->beginUndoGroup();
+    // A command that has changed nothing outside groups of its own hands its undo steps to
+    // them: a command that loops (one group per pass) is taken back a pass at a time. A
+    // command that changed the drawing first keeps its groups inside its one step.
+    m_ownStep = m_levels > 0 && m_changesOutsideGroups == 0;
+    if (m_ownStep) {
+        withLevelsClosed([&] {
+            m_db->beginUndoGroup();
+            return 0;
+        });
+    } else {
+        m_db->beginUndoGroup();
+    }
     ++m_levels;
     m_userGroup = true;
 }
@@ -76,9 +88,19 @@ void CommandUndo::endUserGroup()
 {
     if (!m_db || !m_userGroup)
         return;
-    m_db->endUndoGroup();
-    --m_levels;
+    if (m_ownStep) {
+        // The group's step ends; the command's own levels open again after it.
+        for (int i = 0; i < m_levels; ++i)
+            m_db->endUndoGroup();
+        --m_levels;
+        for (int i = 0; i < m_levels; ++i)
+            m_db->beginUndoGroup();
+    } else {
+        m_db->endUndoGroup();
+        --m_levels;
+    }
     m_userGroup = false;
+    m_ownStep = false;
 }
 
 void CommandUndo::mark()

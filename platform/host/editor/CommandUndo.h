@@ -19,7 +19,8 @@ public:
     // Takes back what the running command changed (a failed command).
     void rollbackCommand();
 
-    // UNDO _GROUP / _END: the commands in between make one step.
+    // UNDO _GROUP / _END: the commands in between make one step. Inside a command that has not
+    // changed the drawing outside such groups yet, each group is a step of its own.
     void beginUserGroup();
     void endUserGroup();
     bool userGroupOpen() const { return m_userGroup; }
@@ -35,26 +36,35 @@ public:
 
     void objectAppended(const host::db::Database&, const host::db::DbObject&) override
     {
-        ++m_changes;
+        noteChange();
     }
     void objectModified(const host::db::Database&, const host::db::DbObject&) override
     {
-        ++m_changes;
+        noteChange();
     }
     void objectErased(const host::db::Database&, const host::db::DbObject&, bool) override
     {
-        ++m_changes;
+        noteChange();
     }
 
 private:
     template <typename Fn> auto withLevelsClosed(Fn fn);
+    void noteChange()
+    {
+        ++m_changes;
+        if (!m_userGroup)
+            ++m_changesOutsideGroups;
+    }
 
     host::db::Database* m_db = nullptr;
     int m_levels = 0;
     bool m_userGroup = false;
+    // The open user group is a step of its own rather than a part of the command's.
+    bool m_ownStep = false;
     bool m_auto = true;
     long m_changes = 0;
     long m_changesAtCommandStart = 0;
+    long m_changesOutsideGroups = 0;
 };
 
 CommandUndo& commandUndo();

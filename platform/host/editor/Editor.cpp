@@ -713,8 +713,14 @@ Point3d Editor::worldToUcs(const Point3d& p) const
 
 double Editor::pickTolerance() const
 {
-    // A pick box of a hundredth of the view height: three pixels on a 300-pixel-high view.
-    return m_sysVars.getReal("VIEWSIZE").value_or(297.0) / 100.0;
+    // The pick box (PICKBOX pixels) of a view VIEWSIZE units and SCREENSIZE pixels high: three
+    // pixels on a 300-pixel-high view by default, a hundredth of the view height.
+    const double viewSize = m_sysVars.getReal("VIEWSIZE").value_or(297.0);
+    const double pixels = m_sysVars.getPoint("SCREENSIZE").value_or(Point3d(400, 300, 0)).y;
+    const int pickBox = m_sysVars.getInt("PICKBOX").value_or(3);
+    if (pixels <= 0 || pickBox <= 0)
+        return viewSize / 100.0;
+    return viewSize * pickBox / pixels;
 }
 
 std::optional<Point3d> Editor::osnap(const Point3d& pointUcs, int mode) const

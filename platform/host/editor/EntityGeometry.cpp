@@ -5,6 +5,7 @@
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/geom/Tol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +192,11 @@ bool chainsInsideBox(const std::vector<PointChain>& chains, const Box2& box)
 
 bool chainsCrossBox(const std::vector<PointChain>& chains, const Box2& box)
 {
+    // A window of both corners at one point takes what runs through that point; its outline
+    // has no sides for a segment to cross.
+    if (box.maxX <= box.minX && box.maxY <= box.minY)
+        return chainsDistance2d(chains, Point3d(box.minX, box.minY, 0)) <=
+               host::geom::Tol::global().equalPoint();
     const std::vector<Point3d> outline = {
         Point3d(box.minX, box.minY, 0), Point3d(box.maxX, box.minY, 0),
         Point3d(box.maxX, box.maxY, 0), Point3d(box.minX, box.maxY, 0)};

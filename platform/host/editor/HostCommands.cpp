@@ -12,6 +12,7 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/CommandUndo.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
@@ -915,6 +916,8 @@ void registerHostCommands(Editor& editor)
     add("UCS", kCmdModal, ucsCommand);
     add("-LAYER", kCmdModal, layerCommand);
     add("ZOOM", kCmdTransparent, zoomCommand);
+    // Repaints the screen, which takes away the temporary vectors drawn on it.
+    add("REDRAW", kCmdTransparent, [](Editor&) { acedRedraw(nullptr, 0); });
     add("REGEN", kCmdModal, [](Editor& e) { e.commandLine().printLine("Regenerating model."); });
     // Ends the host after this command, as closing its window does; the run then saves and exits.
     add("QUIT", kCmdModal, [](Editor&) { host::app::application().closeWindow(); });

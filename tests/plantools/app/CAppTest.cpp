@@ -135,8 +135,8 @@ TEST_F(CAppInHost, ACommandOfAToolNotBuiltSaysSoAndChangesNothing)
     app.registerCommands();
     host::db::Database* db = host::app::documentManager().curDocument()->database();
     db->setDbmod(0);
-    host::editor::editor().runCommandLine("ROHR");
-    EXPECT_TRUE(printed("nicht verfügbar: ROHR"));
+    host::editor::editor().runCommandLine("WINKEL");
+    EXPECT_TRUE(printed("nicht verfügbar: WINKEL"));
     EXPECT_EQ(db->dbmod(), 0);
     host::editor::editor().runCommandLine("EntwAusgabe");
     EXPECT_FALSE(printed("nicht verfügbar: ENTWAUSGABE"));

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace host::db;
 using host::geom::Point3d;
@@ -253,6 +254,50 @@ TEST_F(PipeBody, GapCutShortensAndSplitsWithTheMark)
     EXPECT_EQ(cutGapInLine(id, {0, 0, 0}, {5, 0, 0}), 0);
     ObjectPtr<Line> shortened(id);
     EXPECT_TRUE(shortened->end().isEqualTo({20, 0, 0}));
+}
+
+TEST_F(PipeBody, GapCutCases)
+{
+    // A marked line from (0,0) to (100,0); each row cuts a fresh copy.
+    struct Row {
+        const char* name;
+        Point3d p1, p2;
+        int result;
+        Point3d end;                     // the line's end afterwards
+        std::optional<Point3d> restFrom; // where a new line carries on to (100,0)
+    } rows[] = {
+        {"gap inside", {40, 0, 0}, {60, 0, 0}, 1, {40, 0, 0}, Point3d(60, 0, 0)},
+        {"gap given backwards", {60, 0, 0}, {40, 0, 0}, 1, {40, 0, 0}, Point3d(60, 0, 0)},
+        {"second point beyond the end", {70, 0, 0}, {130, 0, 0}, 1, {70, 0, 0}, std::nullopt},
+        {"second point on the end", {70, 0, 0}, {100, 0, 0}, 1, {70, 0, 0}, std::nullopt},
+        {"first point on the start", {0, 0, 0}, {20, 0, 0}, 0, {100, 0, 0}, std::nullopt},
+        {"first point beside the line", {40, 1, 0}, {60, 1, 0}, 0, {100, 0, 0}, std::nullopt},
+        {"first point beyond the end", {120, 0, 0}, {140, 0, 0}, 0, {100, 0, 0}, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ADS_LINECLASS line({0, 0, 0}, {100, 0, 0});
+        const ObjectId id = line.Make(plantools::pipes2d::pipeEntityXdata());
+        ObjectPtr<BlockTableRecord> space(m_db->modelSpaceId());
+        const std::size_t before = space->entityIds().size();
+        space.close();
+        EXPECT_EQ(plantools::pipes2d::cutGapInLine(id, r.p1, r.p2), r.result);
+        ObjectPtr<Line> cut(id);
+        EXPECT_TRUE(cut->start().isEqualTo({0, 0, 0}));
+        EXPECT_TRUE(cut->end().isEqualTo(r.end));
+        cut.close();
+        ObjectPtr<BlockTableRecord> after(m_db->modelSpaceId());
+        const std::vector<ObjectId> ids = after->entityIds();
+        after.close();
+        ASSERT_EQ(ids.size(), before + (r.restFrom ? 1 : 0));
+        if (r.restFrom) {
+            ObjectPtr<Line> rest(ids.back());
+            ASSERT_TRUE(rest);
+            EXPECT_TRUE(rest->start().isEqualTo(*r.restFrom));
+            EXPECT_TRUE(rest->end().isEqualTo({100, 0, 0}));
+            EXPECT_TRUE(rest->hasXData("TARVEX"));
+        }
+    }
 }
 
 TEST_F(PipeBody, CornerBendFollowsARotatedUcs)

@@ -1,5 +1,6 @@
 // Tests of the plane geometry of 2D pipes: angles, bisectors, corner bends, saddles, straights.
 #include "plantools/pipes2d/PipeGeometry.h"
+#include "plantools/pipes2d/PipeRun.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,104 @@ TEST(PipeGeometry, StraightTemplateTurnsOntoThePipe)
     const auto east = straightPoints({0, 0, 0}, {50, 0, 0}, 10);
     EXPECT_TRUE(east[1].isEqualTo({0, -10, 0}, host::geom::Tol(1e-9, 1e-9)));
     EXPECT_TRUE(east[10].isEqualTo({52.5, -5, 0}, host::geom::Tol(1e-9, 1e-9)));
+}
+
+TEST(PipeGeometry, TeeFootprintLiesAroundTheEdgePointRightThenLeft)
+{
+    // A branch of 60.3 leaving a pipe whose edge line runs either way; F1 on the right of the
+    // branch, F2 on the left, each D / 2 / |sin c'| from the edge point.
+    const double s45 = std::sqrt(0.5);
+    struct Row {
+        const char* name;
+        double edge, branch, unit;
+        double k;
+        Point3d f1, f2;
+    } rows[] = {
+        {"edge north, branch east", kPi / 2, 0, 1, -30.15, {100, -30.15, 0}, {100, 30.15, 0}},
+        {"edge south, branch east", 3 * kPi / 2, 0, 1, 30.15, {100, -30.15, 0}, {100, 30.15, 0}},
+        {"edge north, branch west", kPi / 2, kPi, 1, 30.15, {100, 30.15, 0}, {100, -30.15, 0}},
+        {"unit 0.001", kPi / 2, 0, 0.001, -0.03015, {100, -0.03015, 0}, {100, 0.03015, 0}},
+        // 45 degrees: 30.15 / sin 45 = 42.64 along the edge.
+        {"branch at 45 degrees",
+         3 * kPi / 4,
+         0,
+         1,
+         -30.15 / s45,
+         {100 + 30.15, -30.15, 0},
+         {100 - 30.15, 30.15, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto t = teeFootprint({100, 0, 0}, r.edge, r.branch, 60.3, r.unit);
+        ASSERT_TRUE(t);
+        EXPECT_NEAR(t->k, r.k, 1e-9);
+        EXPECT_NEAR(t->f1.x, r.f1.x, 1e-9);
+        EXPECT_NEAR(t->f1.y, r.f1.y, 1e-9);
+        EXPECT_NEAR(t->f2.x, r.f2.x, 1e-9);
+        EXPECT_NEAR(t->f2.y, r.f2.y, 1e-9);
+    }
+    EXPECT_NEAR(std::fabs(teeFootprint({}, 3 * kPi / 4, 0, 60.3, 1)->k), 42.64, 0.005);
+    // A branch along the edge never leaves it.
+    EXPECT_FALSE(teeFootprint({}, 0, 0, 60.3, 1));
+    EXPECT_FALSE(teeFootprint({}, 0, kPi, 60.3, 1));
+}
+
+TEST(PipeGeometry, TeeOutletInThePlanReachesToTheBranchHeight)
+{
+    struct Row {
+        double height, mainDiameter, halfWidth, unit, expected;
+    } rows[] = {
+        {100, 114.3, 57.15, 1, 42.85},
+        {100, 114.3, 57.15, 0.001, 0.04285},
+        {0, 114.3, 57.15, 1, 57.15}, // no height given: the pipe's half width
+        {0, 0, 30.15, 1, 30.15},     // no tee record at all
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.height << " " << r.unit);
+        EXPECT_NEAR(teeSideOutletLength(r.height, r.mainDiameter, r.halfWidth, r.unit), r.expected,
+                    1e-9);
+    }
+}
+
+TEST(PipeGeometry, PointsWithinToleranceCompareEachCoordinate)
+{
+    struct Row {
+        Point3d a, b;
+        double tolerance;
+        bool expected;
+    } rows[] = {
+        {{0, 0, 0}, {0, 0, 0}, 0, true},
+        {{0, 0, 0}, {1e-10, -1e-10, 1e-10}, 1e-10, true},
+        {{0, 0, 0}, {0, 2e-10, 0}, 1e-10, false},
+        {{0, 0, 0}, {0.9, 0.9, 0.9}, 1, true}, // a box: 1.56 apart, yet each within 1
+        {{5, 5, 5}, {5, 5, 6.5}, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.b.x << "," << r.b.y << "," << r.b.z);
+        EXPECT_EQ(isPointWithinTol(r.a, r.b, r.tolerance), r.expected);
+    }
+}
+
+TEST(PipeRunPrompt, RemovesOneKeywordDefinitionAndKeepsTheShownText)
+{
+    struct Row {
+        const char* prompt;
+        const char* keyword;
+        const char* expected;
+    } rows[] = {
+        {"A/B: |CMD|<A|A|a><B|B|b>", "B", "A/B: |CMD|<A|A|a>"},
+        {"A/B: |CMD|<A|A|a><B|B|b>", "A", "A/B: |CMD|<B|B|b>"},
+        {"A/B: |CMD|<A|A|a>", "C", "A/B: |CMD|<A|A|a>"},
+        {"A/B: |CMD|<A|A|a", "A", "A/B: |CMD|<A|A|a"}, // no closing bracket: unchanged
+        // The first definition that begins with the text goes.
+        {"x |CMD|<TSeite|TSeite|t><TOben|TOben|o>", "TOben", "x |CMD|<TSeite|TSeite|t>"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.prompt);
+        std::string prompt = r.prompt;
+        removePromptKeyword(prompt, r.keyword);
+        EXPECT_EQ(prompt, r.expected);
+    }
 }
 
 } // namespace

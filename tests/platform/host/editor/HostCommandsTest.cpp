@@ -193,6 +193,35 @@ TEST_F(HostCommands, UndoGroupsMarksAndBack)
     EXPECT_TRUE(said("Everything has been undone"));
 }
 
+TEST_F(HostCommands, GroupsOfACommandThatChangesNothingElseAreStepsOfTheirOwn)
+{
+    // A command drawing in passes, each pass a group of the user's: U takes back a pass.
+    ed().commandStack().addCommand("TVXTEST", "PASSES", "PASSES", 0, [this] {
+        for (int pass = 0; pass < 2; ++pass) {
+            ed().commandS({{"_UNDO", {}}, {"_GROUP", {}}});
+            for (int i = 0; i < 2; ++i)
+                add(std::make_unique<host::db::Line>(Point3d(0, pass, 0), Point3d(1, i, 0)));
+            ed().commandS({{"_UNDO", {}}, {"_END", {}}});
+        }
+    });
+    ASSERT_EQ(run({"PASSES"}), 0);
+    ed().commandStack().removeGroup("TVXTEST");
+    EXPECT_EQ(modelSpace().size(), 4u);
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_EQ(modelSpace().size(), 2u);
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_TRUE(modelSpace().empty());
+}
+
+TEST_F(HostCommands, PickBoxFollowsPickboxViewAndScreenSize)
+{
+    // Three pixels of a 300-pixel-high view 297 units high; then 6 pixels of a 148.5 high view.
+    EXPECT_NEAR(ed().pickTolerance(), 2.97, 1e-12);
+    ASSERT_EQ(run({"PICKBOX", "6", "ZOOM", "C", "0,0", "148.5"}), 0);
+    EXPECT_NEAR(ed().pickTolerance(), 148.5 * 6 / 300, 1e-12);
+    EXPECT_EQ(*ed().sysVars().getInt("PICKBOX"), 6);
+}
+
 TEST_F(HostCommands, QuitSentFromCodeEndsTheInput)
 {
     ed().sendStringToExecute("_quit\r");

@@ -1,0 +1,213 @@
+// cadhost drawing 2D steel pipe runs with ROHR: bends at the corners, a cap, a T-piece into a
+// drawn straight and a reducer, each pass one undo step, and a run cancelled in a pass.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+using namespace host::db;
+using host::geom::Point3d;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An empty drawing whose active medium is the heating flow.
+void writeStartDrawing(const fs::path& path)
+{
+    Database db;
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", &db).ok());
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+}
+
+struct Seg {
+    Point3d a, b;
+};
+struct Ref {
+    std::string name;
+    Point3d at;
+    double rotation;
+};
+
+struct Contents {
+    std::vector<Seg> edges; // lines with the pipe mark
+    std::vector<Seg> lines; // other lines
+    std::vector<std::pair<Point3d, double>> arcs;
+    std::vector<Ref> blocks;
+
+    bool hasEdge(const Point3d& a, const Point3d& b) const { return has(edges, a, b); }
+    bool hasLine(const Point3d& a, const Point3d& b) const { return has(lines, a, b); }
+    bool hasArc(const Point3d& centre, double radius) const
+    {
+        for (const auto& [c, r] : arcs)
+            if (c.distanceTo(centre) < 1e-6 && std::fabs(r - radius) < 1e-6)
+                return true;
+        return false;
+    }
+    const Ref* block(const std::string& name) const
+    {
+        for (const Ref& r : blocks)
+            if (r.name == name)
+                return &r;
+        return nullptr;
+    }
+
+private:
+    static bool has(const std::vector<Seg>& segs, const Point3d& a, const Point3d& b)
+    {
+        for (const Seg& s : segs)
+            if ((s.a.distanceTo(a) < 1e-6 && s.b.distanceTo(b) < 1e-6) ||
+                (s.a.distanceTo(b) < 1e-6 && s.b.distanceTo(a) < 1e-6))
+                return true;
+        return false;
+    }
+};
+
+Contents contents(const fs::path& path)
+{
+    Contents c;
+    auto db = readDrawing(path);
+    EXPECT_TRUE(db) << path;
+    if (!db)
+        return c;
+    ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+    for (ObjectId id : model->entityIds()) {
+        if (ObjectPtr<Line> line(id); line)
+            (line->hasXData("TARVEX") ? c.edges : c.lines).push_back({line->start(), line->end()});
+        else if (ObjectPtr<Arc> arc(id); arc)
+            c.arcs.emplace_back(arc->center(), arc->radius());
+        else if (ObjectPtr<BlockReference> ref(id); ref)
+            c.blocks.push_back({ref->blockName(), ref->position(), ref->rotation()});
+    }
+    return c;
+}
+
+// Runs the script on an empty drawing with an active medium into folder/out.dxf; "@DIR@" in the
+// script stands for the folder.
+CadhostResult runOnStartDrawing(const TempFolder& folder, const std::string& scriptName)
+{
+    const auto start = folder / "start.dxf";
+    writeStartDrawing(start);
+    std::string script = readText(scriptPath(scriptName));
+    for (std::size_t at = script.find("@DIR@"); at != std::string::npos;
+         at = script.find("@DIR@", at))
+        script.replace(at, 5, folder.path().string());
+    return runCadhost(folder, script, {"-i", start.string(), "-o", (folder / "out.dxf").string()});
+}
+
+double normalised(double angle)
+{
+    const double full = 2 * std::numbers::pi;
+    return std::fmod(std::fmod(angle, full) + full, full);
+}
+
+// DN 50: outer diameter 60.3 (edges 30.15 beside the axis), bend radius 76, cap height 38.
+// DN 32: outer diameter 42.4 (edges 21.2 beside the axis).
+constexpr double kR50 = 30.15;
+constexpr double kR32 = 21.2;
+
+TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
+{
+    TempFolder folder;
+    const auto out = folder / "out.dxf";
+    const CadhostResult result = runOnStartDrawing(folder, "pipe_run.scr");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("Rohrkante")) << "the drawn pipe's edge is found by the ray";
+
+    const Contents full = contents(folder / "full.dxf");
+    // The bends round (1924,76) and (2076,1424): axis, inner and outer arcs.
+    for (const Point3d& centre : {Point3d(1924, 76, 0), Point3d(2076, 1424, 0)})
+        for (double radius : {76.0, 76 - kR50, 76 + kR50}) {
+            SCOPED_TRACE(testing::Message() << centre.x << " r " << radius);
+            EXPECT_TRUE(full.hasArc(centre, radius));
+        }
+    // The straights between start, bends and cap; the first one's lower edge is open where the
+    // branch leaves it.
+    EXPECT_TRUE(full.hasEdge({0, kR50, 0}, {1924, kR50, 0}));
+    EXPECT_TRUE(full.hasEdge({0, -kR50, 0}, {1000 - kR32, -kR50, 0}));
+    EXPECT_TRUE(full.hasEdge({1000 + kR32, -kR50, 0}, {1924, -kR50, 0}));
+    EXPECT_TRUE(full.hasEdge({2000 - kR50, 76, 0}, {2000 - kR50, 1424, 0}));
+    EXPECT_TRUE(full.hasEdge({2000 + kR50, 76, 0}, {2000 + kR50, 1424, 0}));
+    EXPECT_TRUE(full.hasEdge({2076, 1500 + kR50, 0}, {3962, 1500 + kR50, 0}));
+    EXPECT_TRUE(full.hasEdge({2076, 1500 - kR50, 0}, {3962, 1500 - kR50, 0}));
+    // The cap: its base 38 before the last point, facing along the run.
+    const Ref* cap = full.block("S_KA50");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_TRUE(cap->at.isEqualTo({3962, 1500, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_NEAR(normalised(cap->rotation), 0.0, 1e-9);
+    // The T-piece: without a tee entry for 50 x 32 its outlet reaches the half width (30.15)
+    // beyond the edge, to y = -60.3; the run's straight goes on from there to its end point.
+    for (double x : {1000 - kR32, 1000 + kR32}) {
+        EXPECT_TRUE(full.hasEdge({x, -kR50, 0}, {x, -2 * kR50, 0})) << x;
+        EXPECT_TRUE(full.hasEdge({x, -2 * kR50, 0}, {x, -800, 0})) << x;
+    }
+    // The concentric reducer 50 x 32 (length 76) at the run's start, turned onto the run; the
+    // DN 32 straight follows from its small end.
+    const Ref* reducer = full.block("S_REDK50_32");
+    ASSERT_NE(reducer, nullptr);
+    EXPECT_TRUE(reducer->at.isEqualTo({3000, -1000, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_NEAR(normalised(reducer->rotation), 1.5 * std::numbers::pi, 1e-9);
+    EXPECT_TRUE(full.hasEdge({3076, -1000 + kR32, 0}, {4000, -1000 + kR32, 0}));
+    EXPECT_TRUE(full.hasEdge({3076, -1000 - kR32, 0}, {4000, -1000 - kR32, 0}));
+    EXPECT_EQ(independentCheck(folder / "full.dxf"), "");
+
+    // U takes back the last pass (the reducer run's straight), then the one before (the
+    // reducer), and leaves the earlier runs.
+    const Contents once = contents(folder / "undo1.dxf");
+    EXPECT_FALSE(once.hasEdge({3076, -1000 + kR32, 0}, {4000, -1000 + kR32, 0}));
+    EXPECT_NE(once.block("S_REDK50_32"), nullptr);
+    EXPECT_EQ(once.edges.size() + 2, full.edges.size());
+    const Contents twice = contents(out);
+    EXPECT_EQ(twice.block("S_REDK50_32"), nullptr);
+    EXPECT_EQ(twice.edges.size(), once.edges.size());
+    EXPECT_NE(twice.block("S_KA50"), nullptr);
+    EXPECT_TRUE(twice.hasEdge({1000 - kR32, -2 * kR50, 0}, {1000 - kR32, -800, 0}));
+    EXPECT_EQ(independentCheck(out), "");
+
+    // The independent reader draws the run with its bends, tee and cap.
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
+        const fs::path png = folder / "pipe_run.png";
+        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" +
+                                    (folder / "full.dxf").string() + "' '" + png.string() +
+                                    "' > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(fs::exists(png));
+        EXPECT_GT(fs::file_size(png), 0u);
+    }
+}
+
+TEST(PipeRunSuite, ACancelledPassLeavesNoUndoGroupOpen)
+{
+    TempFolder folder;
+    const auto out = folder / "out.dxf";
+    const CadhostResult result = runOnStartDrawing(folder, "pipe_run_cancel.scr");
+    EXPECT_EQ(result.status, 1) << "the cancel counts as a failed command";
+    EXPECT_TRUE(result.hasLine("*Cancel*")) << result.transcript;
+
+    const Contents c = contents(out);
+    // The first bend and the straight before it stay; the cancelled pass drew nothing.
+    EXPECT_TRUE(c.hasArc({1924, 76, 0}, 76));
+    EXPECT_TRUE(c.hasEdge({0, kR50, 0}, {1924, kR50, 0}));
+    EXPECT_EQ(c.edges.size(), 2u);
+    // U took back the second line only: the lines were steps of their own.
+    EXPECT_TRUE(c.hasLine({0, -500, 0}, {100, -500, 0}));
+    EXPECT_FALSE(c.hasLine({0, -600, 0}, {100, -600, 0}));
+    EXPECT_EQ(independentCheck(out), "");
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// Tests of the pipe run: passes as undo steps, ends and caps, the header pipe, branches into a
+// drawn pipe and the ways a run ends early.
+#include "plantools/pipes2d/PipeRun.h"
+#include "plantools/pipes2d/CPipeContext.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/CommandUndo.h"
+#include "platform/host/editor/Editor.h"
+#include "tests/plantools/pipes2d/PipeTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace host::db;
+using host::geom::Point3d;
+
+namespace {
+
+// A material of round figures: DN 100 of 114.3 with a bend radius of 150, a cap of height 60,
+// a tee 100 x 50 whose outlet reaches 100 from the main axis, DN 50 of 60.3, a flange of length
+// 80 and a reducer 100 x 50 of length 102.
+constexpr const char* kMaterial = "Tarvex - Rohrmaterialdatei\r\n"
+                                  "BEZEICHNUNG:Test:\r\n"
+                                  "INHALT:\r\n6:50:100:\r\nENDE\r\n"
+                                  "BOGENTYPEN:\r\n3D:\r\nENDE\r\n"
+                                  "ROHRE:\r\n50:0:60.3:2.9:4.11:25:50:\r\n"
+                                  "100:0:114.3:3.6:9.83:50:100:\r\nENDE\r\n"
+                                  "BOGEN:\r\n50:3D:60.3:2.9:76:0:0:0:\r\n"
+                                  "100:3D:114.3:3.6:150:0:0:0:\r\nENDE\r\n"
+                                  "KAPPEN:\r\n50:60.3:2.9:38:0:\r\n100:114.3:3.6:60:0:\r\nENDE\r\n"
+                                  "TSTUECKE:\r\n100:50:114.3:3.6:0:0:60.3:100:0:\r\nENDE\r\n"
+                                  "FLANSCHE:\r\n100:6:114.3:210:16:170:80:120:3.6:0:10:148:2:4:16:"
+                                  "18:0:\r\nENDE\r\n"
+                                  "REDUZIERUNGEN:\r\n100:50:114.3:3.6:60.3:2.9:102:102:0:\r\n"
+                                  "ENDE\r\n";
+
+class PipeRun : public PipeTestHost {
+protected:
+    PipeRun() : PipeTestHost("pipes2d_run") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PipeTestHost::SetUp());
+        writeMaterial("DIN2448.rmd", kMaterial);
+        define("ROHR_BOGENTYP", CString("3D"), 3);
+        define("ROHR_ISO", 0.0, 3);
+        define("ROHR_MODUS", 0, 3);
+        m_db = workingDatabase();
+        ed().commandStack().addCommand("TVXPIPETEST", "ROHR", "ROHR", 0,
+                                       [] { plantools::pipes2d::rohrCommand(); });
+    }
+    void TearDown() override
+    {
+        ed().commandStack().removeGroup("TVXPIPETEST");
+        PipeTestHost::TearDown();
+    }
+
+    host::editor::Editor& ed() { return host::editor::editor(); }
+
+    int run(const std::vector<std::string>& lines)
+    {
+        const int before = ed().failedCommands();
+        ed().commandLine().appendScript(lines, "test");
+        ed().runInput();
+        return ed().failedCommands() - before;
+    }
+
+    template <typename T> std::vector<ObjectId> all()
+    {
+        std::vector<ObjectId> out;
+        ObjectPtr<BlockTableRecord> space(m_db->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<T>(id))
+                out.push_back(id);
+        return out;
+    }
+
+    // The pipe edges: lines with the pipe mark.
+    int edges()
+    {
+        int n = 0;
+        for (ObjectId id : all<Line>())
+            n += ObjectPtr<Line>(id)->hasXData("TARVEX");
+        return n;
+    }
+
+    bool hasEdge(const Point3d& a, const Point3d& b)
+    {
+        for (ObjectId id : all<Line>()) {
+            ObjectPtr<Line> l(id);
+            if (!l->hasXData("TARVEX"))
+                continue;
+            if ((l->start().distanceTo(a) < 1e-6 && l->end().distanceTo(b) < 1e-6) ||
+                (l->start().distanceTo(b) < 1e-6 && l->end().distanceTo(a) < 1e-6))
+                return true;
+        }
+        return false;
+    }
+
+    Database* m_db = nullptr;
+};
+
+TEST_F(PipeRun, CornersGetBendsAndEachPassIsOneUndoStep)
+{
+    // DN 100, bend radius 150: at the right angle at (1000,0) the bend runs from (850,0) to
+    // (1000,150) round (850,150); the cap of height 60 sits 60 before the last point.
+    ASSERT_EQ(run({"ROHR", "0,0", "1000,0", "1000,1000", "0,1000", "KAppe"}), 0);
+    std::vector<Point3d> centres;
+    for (ObjectId id : all<Arc>()) {
+        ObjectPtr<Arc> arc(id);
+        if (std::fabs(arc->radius() - 150) < 1e-9)
+            centres.push_back(arc->center());
+    }
+    ASSERT_EQ(centres.size(), 2u) << "one axis arc per bend";
+    EXPECT_TRUE(centres[0].isEqualTo({850, 150, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_TRUE(centres[1].isEqualTo({850, 850, 0}, host::geom::Tol(1e-6, 1e-6)));
+    // The straights between the ends and the bends, edges 57.15 beside the axis.
+    EXPECT_TRUE(hasEdge({0, 57.15, 0}, {850, 57.15, 0}));
+    EXPECT_TRUE(hasEdge({1057.15, 150, 0}, {1057.15, 850, 0}));
+    EXPECT_TRUE(hasEdge({60, 1057.15, 0}, {850, 1057.15, 0}));
+    const auto caps = all<BlockReference>();
+    ASSERT_EQ(caps.size(), 1u);
+    ObjectPtr<BlockReference> cap(caps[0]);
+    EXPECT_EQ(cap->blockName(), "S_KA100");
+    EXPECT_TRUE(cap->position().isEqualTo({60, 1000, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_NEAR(std::fmod(cap->rotation() + 2 * 3.14159265358979323846, 2 * 3.14159265358979),
+                3.14159265358979, 1e-6);
+    cap.close();
+    EXPECT_FALSE(host::editor::commandUndo().userGroupOpen());
+    EXPECT_TRUE(host::editor::commandUndo().autoMode());
+    EXPECT_EQ(m_store->getInt("ROHR_MODUS"), 0);
+
+    // Three passes drew something: the last (cap and last straight), the second bend with the
+    // straight before it, the first bend with the first straight.
+    EXPECT_EQ(edges(), 6);
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_TRUE(all<BlockReference>().empty());
+    EXPECT_EQ(edges(), 4) << "the cap's pass went alone";
+    EXPECT_EQ(all<Arc>().size(), 6u) << "both bends stay";
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_EQ(edges(), 2);
+    ASSERT_EQ(run({"U"}), 0);
+    EXPECT_EQ(edges(), 0);
+}
+
+TEST_F(PipeRun, APointOnTheStraightsExtensionMakesNoBend)
+{
+    // 2000,0 continues the straight: the next point makes the bend at 1000,0 towards itself, a
+    // turn of 45 degrees: tangent 150 / tan 67.5 = 62.132, centre 150 beside the entry.
+    ASSERT_EQ(run({"ROHR", "0,0", "1000,0", "2000,0", "2000,1000", "ROhr"}), 0);
+    std::vector<Point3d> centres;
+    for (ObjectId id : all<Arc>())
+        if (ObjectPtr<Arc> arc(id); std::fabs(arc->radius() - 150) < 1e-9)
+            centres.push_back(arc->center());
+    ASSERT_EQ(centres.size(), 1u);
+    EXPECT_NEAR(centres[0].x, 1000 - 150 / std::tan(67.5 * 3.14159265358979323846 / 180), 1e-6);
+    EXPECT_NEAR(centres[0].y, 150, 1e-6);
+    EXPECT_EQ(edges(), 4);
+}
+
+TEST_F(PipeRun, EndTreatmentsThatDoNotFitSayWhy)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> script;
+        const char* message;
+    } rows[] = {
+        {"bend down shorter than its radius",
+         {"ROHR", "BUnten", "0,0", "100,0"},
+         "Bogen paßt nicht!"},
+        {"flange at the end longer than the last straight",
+         {"ROHR", "0,0", "50,0", "FSeitlich"},
+         "Flansch paßt nicht!"},
+        {"reducer longer than its segment",
+         {"ROHR", "RKonz", "0,0", "100,0"},
+         "Länge für Reduzierung nicht ausreichend.\nMindestlänge: 102 mm!"},
+    };
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // A run's start writes its sizes back: each row starts from 100 to 50 again.
+        define("ROHR_DNOUT", 50, 3);
+        m_messages.clear();
+        EXPECT_EQ(run(r.script), 0);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], r.message);
+        EXPECT_TRUE(all<BlockReference>().empty());
+    }
+}
+
+TEST_F(PipeRun, FlangeFromTheSideStartsTheStraightBehindIt)
+{
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    ASSERT_EQ(run({"ROHR", "FSeitlich", "0,0", "1000,0", "ROhr"}), 0);
+    EXPECT_TRUE(hasEdge({80, 57.15, 0}, {1000, 57.15, 0}));
+    const auto refs = all<BlockReference>();
+    ASSERT_EQ(refs.size(), 1u);
+    ObjectPtr<BlockReference> flange(refs[0]);
+    EXPECT_EQ(flange->blockName(), "S_FL100_6");
+    EXPECT_TRUE(flange->position().isEqualTo({0, 0, 0}));
+    EXPECT_NEAR(flange->rotation(), 3.14159265358979323846 / 2, 1e-9);
+}
+
+TEST_F(PipeRun, EccentricReducerToTheRightShiftsTheRun)
+{
+    // DN 100 to 50 with the flat side right: mirrored, and the run goes on (114.3 - 60.3) / 2 =
+    // 27 to the right of the clicked points, in DN 50 from the reducer's end at 102.
+    define("ROHR_DNOUT", 50, 3);
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    ASSERT_EQ(run({"ROHR", "RExz", "0,0", "1000,0", "Rechts", "ROhr"}), 0);
+    const auto refs = all<BlockReference>();
+    ASSERT_EQ(refs.size(), 1u);
+    ObjectPtr<BlockReference> reducer(refs[0]);
+    EXPECT_EQ(reducer->blockName(), "S_REDE100_50");
+    EXPECT_TRUE(reducer->position().isEqualTo({0, 0, 0}));
+    EXPECT_DOUBLE_EQ(reducer->scaleFactors().sx, -1.0);
+    reducer.close();
+    EXPECT_TRUE(hasEdge({102, -27 + 30.15, 0}, {1000, -27 + 30.15, 0}));
+    EXPECT_TRUE(hasEdge({102, -27 - 30.15, 0}, {1000, -27 - 30.15, 0}));
+    EXPECT_EQ(m_store->getInt("ROHR_DNIN"), 50) << "the run goes on in the reducer's small size";
+}
+
+TEST_F(PipeRun, ACancelInAPassLeavesNoGroupOpenAndKeepsEarlierPasses)
+{
+    // The script ends at the prompt of the fourth point: the run is cancelled there.
+    EXPECT_EQ(run({"ROHR", "0,0", "1000,0", "1000,1000"}), 1);
+    EXPECT_FALSE(host::editor::commandUndo().userGroupOpen());
+    EXPECT_TRUE(host::editor::commandUndo().autoMode());
+    EXPECT_EQ(edges(), 2) << "the first bend and the straight before it stay";
+    EXPECT_EQ(m_store->getInt("ROHR_MODUS"), 0);
+    // Lines drawn afterwards are steps of their own: had a group stayed open, one U would take
+    // back both.
+    ASSERT_EQ(run({"LINE", "0,-500", "100,-500", "", "LINE", "0,-600", "100,-600", "", "U"}), 0);
+    EXPECT_EQ(edges(), 2);
+    int plain = 0;
+    for (ObjectId id : all<Line>())
+        plain += ObjectPtr<Line>(id)->start().y < -400;
+    EXPECT_EQ(plain, 1);
+    ASSERT_EQ(run({"U", "U"}), 0);
+    EXPECT_EQ(edges(), 0);
+}
+
+TEST_F(PipeRun, HeaderPipeByLengthHasTwoCapsAndTheStraightBetween)
+{
+    // 500 long with caps of 60: the straight between the caps' bases is 380.
+    ASSERT_EQ(run({"ROHR", "VErteiler", "0,0", "Länge", "500", "0"}), 0);
+    std::vector<Point3d> bases;
+    for (ObjectId id : all<BlockReference>())
+        bases.push_back(ObjectPtr<BlockReference>(id)->position());
+    ASSERT_EQ(bases.size(), 2u);
+    EXPECT_TRUE(bases[0].isEqualTo({60, 0, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_TRUE(bases[1].isEqualTo({440, 0, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_TRUE(hasEdge({60, 57.15, 0}, {440, 57.15, 0}));
+    EXPECT_EQ(edges(), 2);
+
+    // Shorter than its two caps: nothing is drawn.
+    ASSERT_EQ(run({"ROHR", "VErteiler", "0,500", "100,500"}), 0);
+    EXPECT_EQ(all<BlockReference>().size(), 2u);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Länge für Verteiler mit Kappen unzureichend!");
+}
+
+// An existing DN 100 pipe along the x axis from (0,0) to (2000,0), drawn as the run draws it.
+class PipeBranch : public PipeRun {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PipeRun::SetUp());
+        // The edge search steps by the pick box: 297 / (300 / 3) = 2.97 units.
+        m_ctx = std::make_unique<CPipeContext>();
+        ASSERT_EQ(m_ctx->openMaterialFile(), 1);
+        m_ctx->m_dnIn = 100;
+        m_ctx->m_bendType = "3D";
+        m_main.dn = 100;
+        m_main.outerDiameter = 114.3;
+        ASSERT_EQ(m_ctx->drawPipeBody({0, 0, 0}, {2000, 0, 0}, m_main, 0), 1);
+        m_ctx->m_dnIn = 50;
+    }
+    void TearDown() override
+    {
+        m_ctx.reset();
+        PipeRun::TearDown();
+    }
+
+    std::unique_ptr<CPipeContext> m_ctx;
+    tRohrDaten m_main;
+};
+
+TEST_F(PipeBranch, OutletInThePlanReachesTheTeesBranchHeight)
+{
+    // The tee 100 x 50 has a branch height of 100: the outlet ends 100 from the main axis,
+    // 42.85 beyond the edge; the existing edge opens between the outlet's edges.
+    Point3d a(1000, 0, 0), out;
+    ASSERT_EQ(m_ctx->drawBranchTee(a, {1000, 800, 0}, 4, out), 1);
+    EXPECT_TRUE(out.isEqualTo({1000, 100, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_TRUE(hasEdge({1000 - 30.15, 57.15, 0}, {1000 - 30.15, 100, 0}));
+    EXPECT_TRUE(hasEdge({0, 57.15, 0}, {1000 - 30.15, 57.15, 0})) << "the edge is broken";
+    EXPECT_TRUE(hasEdge({1000 + 30.15, 57.15, 0}, {2000, 57.15, 0}));
+
+    // Without a tee record (DN 100 on DN 100) the outlet reaches the half width beyond.
+    m_ctx->m_dnIn = 100;
+    Point3d b(1500, 0, 0);
+    ASSERT_EQ(m_ctx->drawBranchTee(b, {1500, -800, 0}, 4, out), 1);
+    EXPECT_TRUE(out.isEqualTo({1500, -114.3, 0}, host::geom::Tol(1e-6, 1e-6)));
+}
+
+TEST_F(PipeBranch, OutletsOutOfThePlanNeedTheEdgeTheBranchCrosses)
+{
+    // The run's neighbour lies inside the pipe: neither edge is met on the way, the user gives
+    // the half width, and still no edge line lies along the branch.
+    const std::size_t before = all<Entity>().size();
+    for (int type : {3, 5}) {
+        SCOPED_TRACE(type);
+        ed().commandLine().appendScript({"57.15"}, "test");
+        Point3d a(1000, 0, 0), out(7, 7, 7);
+        EXPECT_EQ(m_ctx->drawBranchTee(a, {1000, 20, 0}, type, out), 0);
+        EXPECT_TRUE(out.isEqualTo({7, 7, 7}));
+        EXPECT_EQ(all<Entity>().size(), before) << "nothing is drawn";
+    }
+    // With the edge on its way the outlet going up opens the edge between F1 and F2.
+    Point3d a(1000, 0, 0), out;
+    ASSERT_EQ(m_ctx->drawBranchTee(a, {1000, 800, 0}, 5, out), 1);
+    EXPECT_TRUE(out.isEqualTo({1000, 76, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_TRUE(hasEdge({0, 57.15, 0}, {1000 - 30.15, 57.15, 0}));
+    EXPECT_TRUE(hasEdge({1000 + 30.15, 57.15, 0}, {2000, 57.15, 0}));
+}
+
+TEST_F(PipeRun, AFailedStartEndsTheRun)
+{
+    // A T-piece at the start on a plain line, whose edge the user does not give: the run ends
+    // there instead of going on from a point the T-piece never gave.
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    ADS_LINECLASS axis({0, 0, 0}, {1000, 0, 0});
+    axis.Make();
+    ASSERT_EQ(run({"ROHR", "TSeite", "500,0", "", "500,800", ""}), 0);
+    EXPECT_EQ(all<Entity>().size(), 1u);
+    // A reducer without a record for its sizes does the same.
+    define("ROHR_DNOUT", 100, 3);
+    m_messages.clear();
+    EXPECT_EQ(run({"ROHR", "RKonz", "0,500", "1000,500"}), 0);
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_EQ(m_messages[0], "Fehler beim Lesen der Reduzierungsdaten!");
+    EXPECT_EQ(edges(), 0);
+}
+
+} // namespace

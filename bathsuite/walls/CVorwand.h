@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,14 @@ public:
     // The base groups and the openings: per opening the vertices of its four front corners, its
     // kind and its recess depth.
     bool storeXData() override;
+    // Couples this wall with the pre-walls and corner walls its ends, front and back meet: fills
+    // the neighbour pointers and lists of both walls; with mode above 0 holds every coupling
+    // against the rail system's rules. Without partner the candidates are the drawing's other
+    // pre-wall bodies, kept by this wall as long as it lives. False after a refused coupling.
+    bool updateCouplings(CVorwand* partner, int mode);
+
+    // The body's floor vertex 1 to 4 or top vertex 5 to 12 in world coordinates.
+    host::geom::Point3d worldVertex(int n) const;
 
     bool checkKinks();
     bool checkLength();
@@ -155,6 +164,9 @@ public:
     CVorwand* contactWall = nullptr;
     std::vector<CVorwand*> frontWalls;
     std::vector<CVorwand*> backWalls;
+    // The walls that the coupling search loaded and linked to this one; the neighbour pointers
+    // above point into them.
+    std::vector<std::unique_ptr<CInstwand>> couplingCandidates;
     host::geom::Plane floorPlane;
     host::geom::Plane frontPlane;
     host::geom::Plane backPlane;
@@ -213,6 +225,8 @@ private:
     void deriveTopOfType(double z0);
 
     struct NeighbourSearch;
+    // Moves the candidates that are linked to this wall into couplingCandidates.
+    void keepLinked(std::vector<std::unique_ptr<CInstwand>>& candidates);
     void searchBacking();
     bool followLine(NeighbourSearch& search, const host::geom::Point3d& S,
                     const host::geom::Point3d& E, int group, host::geom::LineSeg3d line);
@@ -280,5 +294,11 @@ void mapPlanPoint(const CVorwand& from, const host::geom::Point3d& point, const 
 // its weight in kg; none when no construction was built.
 using WallFrameBuilder = std::function<std::optional<double>(host::db::ObjectId body)>;
 void setWallFrameBuilder(WallFrameBuilder builder);
+
+// Whether the rail system allows wall W coupled with wall A: side 0 when W stands against A's
+// front, 1 against its back, -1 otherwise; end 0 when A's start meets W, 1 its end, -1 otherwise.
+// Records how the walls compare in depth, height and length; rules of mode 2 and above are those
+// of the frame construction. A refusal is shown at the vertex it concerns.
+bool checkCoupling(CVorwand& a, CVorwand& w, int side, int end, int mode);
 
 } // namespace bathsuite::walls

@@ -71,6 +71,12 @@ public:
     // against the rail system's rules. Without partner the candidates are the drawing's other
     // pre-wall bodies, kept by this wall as long as it lives. False after a refused coupling.
     bool updateCouplings(CVorwand* partner, int mode);
+    // Asks on the command line for every value still open (-1; a length of -2 reaches the next
+    // wall): the back line or a wall line with the distance from its corner, the length, the
+    // kinks, the depth, the heights and the side the wall is built on; then computes the
+    // geometry. `partition` 1 for a partition wall, 0 for a pre-wall against a building wall.
+    // False when a prompt was cancelled.
+    bool placeInteractively(int partition);
 
     // The body's floor vertex 1 to 4 or top vertex 5 to 12 in world coordinates.
     host::geom::Point3d worldVertex(int n) const;

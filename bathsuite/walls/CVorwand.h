@@ -96,6 +96,10 @@ public:
     int addOpening(double x, double z, double width, double height, bool redraw, double recessDepth,
                    int kind);
 
+    // Moves the wall's fixings and accessories of one half (by the old depth) with a change of
+    // depth: the front half by the change, the back half against it.
+    void moveAttachedParts(double change, bool frontHalf);
+
     // Mode 1 rebuilds this wall's frame, mode 2 also those of the walls coupled with it, and
     // reports the weight; any other mode does nothing.
     void rebuildAndCheckWeight(int mode);

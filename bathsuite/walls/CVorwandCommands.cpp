@@ -99,6 +99,8 @@ void CVorwand::rebuildAndCheckWeight(int mode)
     if (build)
         weight = build(bodyId);
     if (mode == 2 && build) {
+        // The walls coupled now, not those of the last look.
+        updateCouplings(nullptr, 0);
         std::vector<CVorwand*> coupled{startNeighbour, endNeighbour,    frontWallAtStart,
                                        frontWallAtEnd, backWallAtStart, backWallAtEnd};
         coupled.insert(coupled.end(), frontWalls.begin(), frontWalls.end());

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,6 +226,24 @@ TEST_F(PreWallCouplings, KnownPartnerAndFormFourNeedNoSearch)
     a.wallType = 4;
     EXPECT_TRUE(a.updateCouplings(nullptr, 3));
     EXPECT_EQ(a.endNeighbour, nullptr);
+}
+
+TEST_F(PreWallCouplings, RebuildWithCouplingsFindsTheCoupledWalls)
+{
+    // A and B in line, C apart: AUTO_KOMPLETT 2 rebuilds A and then B, found by the search.
+    const ObjectId bodyA = drawWall({.start = Point3d(1000, 2000, 0)});
+    const ObjectId bodyB = drawWall({.start = Point3d(2200, 2000, 0)});
+    drawWall({.start = Point3d(1000, 5000, 0)});
+    std::vector<ObjectId> built;
+    setWallFrameBuilder([&](ObjectId body) -> std::optional<double> {
+        built.push_back(body);
+        return 10.0;
+    });
+    CVorwand a;
+    ASSERT_TRUE(a.loadFromBody(bodyA, 0));
+    a.rebuildAndCheckWeight(2);
+    setWallFrameBuilder(nullptr);
+    EXPECT_EQ(built, (std::vector<ObjectId>{bodyA, bodyB}));
 }
 
 } // namespace

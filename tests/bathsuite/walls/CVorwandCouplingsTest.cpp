@@ -228,6 +228,23 @@ TEST_F(PreWallCouplings, KnownPartnerAndFormFourNeedNoSearch)
     EXPECT_EQ(a.endNeighbour, nullptr);
 }
 
+TEST_F(PreWallCouplings, EndAgainstACornerWallIsNotCoupled)
+{
+    // The corner wall's body: a box from x 0 to 1000, y 0 to 150; its connecting face (vertices
+    // 2 to 3) lies at x 1000. A runs towards -X from (2200, 0) and ends on that face.
+    const auto corner = addWall(5);
+    const ObjectId bodyA =
+        drawWall({.start = Point3d(2200, 0, 0), .directionDeg = 180.0, .depth = 150.0});
+    CVorwand a;
+    ASSERT_TRUE(a.loadFromBody(bodyA, 0));
+    ASSERT_NE(a.endCondition, 3);
+    ASSERT_TRUE(a.updateCouplings(nullptr, 3));
+    EXPECT_EQ(a.endCondition, 3);
+    EXPECT_EQ(a.endNeighbour, nullptr);
+    EXPECT_EQ(a.startNeighbour, nullptr);
+    EXPECT_TRUE(a.couplingCandidates.empty());
+}
+
 TEST_F(PreWallCouplings, RebuildWithCouplingsFindsTheCoupledWalls)
 {
     // A and B in line, C apart: AUTO_KOMPLETT 2 rebuilds A and then B, found by the search.

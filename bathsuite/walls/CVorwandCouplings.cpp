@@ -417,7 +417,11 @@ bool CVorwand::updateCouplings(CVorwand* partner, int mode)
             CVorwand*& atStart = front ? frontWallAtStart : backWallAtStart;
             CVorwand*& atEnd = front ? frontWallAtEnd : backWallAtEnd;
             std::vector<CVorwand*>& list = front ? frontWalls : backWalls;
-            if (atStart == w || atEnd == w || contains(list, w))
+            // By body: a later search loads the same wall as a new object.
+            auto same = [&](const CVorwand* known) {
+                return known != nullptr && known->bodyId == w->bodyId;
+            };
+            if (same(atStart) || same(atEnd) || std::any_of(list.begin(), list.end(), same))
                 return 0;
             const LineSeg3d& side = front ? mine.front : mine.back;
             for (const int theirFace : {0, 1}) {

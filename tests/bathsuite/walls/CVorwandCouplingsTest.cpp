@@ -148,6 +148,11 @@ TEST_F(PreWallCouplings, WallsStandingAgainstTheFrontAreListedOnBothSides)
     EXPECT_EQ(a.startNeighbour, nullptr);
     EXPECT_EQ(a.endNeighbour, nullptr);
     EXPECT_EQ(a.couplingCandidates.size(), 3u);
+
+    // A second search finds the same walls and lists none of them twice.
+    ASSERT_TRUE(a.updateCouplings(nullptr, 0));
+    EXPECT_EQ(a.frontWalls.size(), 2u);
+    EXPECT_EQ(a.couplingCandidates.size(), 3u);
 }
 
 TEST_F(PreWallCouplings, RailRulesRefuseWhatTheFrameCannotBuild)

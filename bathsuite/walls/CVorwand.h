@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,20 @@ public:
     // The base groups and the openings: per opening the vertices of its four front corners, its
     // kind and its recess depth.
     bool storeXData() override;
+    // Couples this wall with the pre-walls and corner walls its ends, front and back meet: fills
+    // the neighbour pointers and lists of both walls; with mode above 0 holds every coupling
+    // against the rail system's rules. Without partner the candidates are the drawing's other
+    // pre-wall bodies, kept by this wall as long as it lives. False after a refused coupling.
+    bool updateCouplings(CVorwand* partner, int mode);
+    // Asks on the command line for every value still open (-1; a length of -2 reaches the next
+    // wall): the back line or a wall line with the distance from its corner, the length, the
+    // kinks, the depth, the heights and the side the wall is built on; then computes the
+    // geometry. `partition` 1 for a partition wall, 0 for a pre-wall against a building wall.
+    // False when a prompt was cancelled.
+    bool placeInteractively(int partition);
+
+    // The body's floor vertex 1 to 4 or top vertex 5 to 12 in world coordinates.
+    host::geom::Point3d worldVertex(int n) const;
 
     bool checkKinks();
     bool checkLength();
@@ -80,6 +95,10 @@ public:
     // Appends the opening and checks the openings; with redraw, draws the wall. 1 on success.
     int addOpening(double x, double z, double width, double height, bool redraw, double recessDepth,
                    int kind);
+
+    // Moves the wall's fixings and accessories of one half (by the old depth) with a change of
+    // depth: the front half by the change, the back half against it.
+    void moveAttachedParts(double change, bool frontHalf);
 
     // Mode 1 rebuilds this wall's frame, mode 2 also those of the walls coupled with it, and
     // reports the weight; any other mode does nothing.
@@ -155,6 +174,9 @@ public:
     CVorwand* contactWall = nullptr;
     std::vector<CVorwand*> frontWalls;
     std::vector<CVorwand*> backWalls;
+    // The walls that the coupling search loaded and linked to this one; the neighbour pointers
+    // above point into them.
+    std::vector<std::unique_ptr<CInstwand>> couplingCandidates;
     host::geom::Plane floorPlane;
     host::geom::Plane frontPlane;
     host::geom::Plane backPlane;
@@ -213,6 +235,8 @@ private:
     void deriveTopOfType(double z0);
 
     struct NeighbourSearch;
+    // Moves the candidates that are linked to this wall into couplingCandidates.
+    void keepLinked(std::vector<std::unique_ptr<CInstwand>>& candidates);
     void searchBacking();
     bool followLine(NeighbourSearch& search, const host::geom::Point3d& S,
                     const host::geom::Point3d& E, int group, host::geom::LineSeg3d line);
@@ -280,5 +304,11 @@ void mapPlanPoint(const CVorwand& from, const host::geom::Point3d& point, const 
 // its weight in kg; none when no construction was built.
 using WallFrameBuilder = std::function<std::optional<double>(host::db::ObjectId body)>;
 void setWallFrameBuilder(WallFrameBuilder builder);
+
+// Whether the rail system allows wall W coupled with wall A: side 0 when W stands against A's
+// front, 1 against its back, -1 otherwise; end 0 when A's start meets W, 1 its end, -1 otherwise.
+// Records how the walls compare in depth, height and length; rules of mode 2 and above are those
+// of the frame construction. A refusal is shown at the vertex it concerns.
+bool checkCoupling(CVorwand& a, CVorwand& w, int side, int end, int mode);
 
 } // namespace bathsuite::walls

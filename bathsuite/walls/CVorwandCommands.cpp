@@ -6,6 +6,10 @@
 #include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -59,6 +63,33 @@ void setWallFrameBuilder(WallFrameBuilder builder)
     frameBuilder() = std::move(builder);
 }
 
+void CVorwand::moveAttachedParts(double change, bool frontHalf)
+{
+    const CString fixings = FrameworkHelpers::ComposeLayerMaskFor("S", "BEFEST", "");
+    const CString accessories = FrameworkHelpers::ComposeLayerMaskFor("S", "BTZUB", "");
+    host::db::resbuf* filter = host::db::acutBuildList(
+        -4, "<AND", host::db::RTDXF0, "INSERT", -4, "<OR", 8, fixings.GetString(), 8,
+        accessories.GetString(), -4, "OR>", -4, "AND>", 0);
+    std::vector<host::db::ObjectId> parts;
+    collectParts(filter, parts, false);
+    host::db::acutRelRb(filter);
+    // The half is decided by the old depth: a part in front of its middle stays on the front.
+    const double oldMiddle = (depth - change) / 2.0;
+    for (const host::db::ObjectId id : parts) {
+        const host::geom::Point3d point = getMaterialPoint(id);
+        const host::geom::Point3d local = point.transformedBy(toWall);
+        if ((local.x > oldMiddle) != frontHalf)
+            continue;
+        host::db::ObjectPtr<host::db::BlockReference> reference(id, host::db::OpenMode::ForWrite);
+        if (!reference.ok())
+            continue;
+        const host::geom::Point3d moved =
+            (local + host::geom::Vector3d(frontHalf ? change : -change, 0, 0))
+                .transformedBy(toWorld);
+        (void)reference->transformBy(host::geom::Matrix3d::translation(moved - point));
+    }
+}
+
 void CVorwand::rebuildAndCheckWeight(int mode)
 {
     if (mode != 1 && mode != 2)
@@ -68,6 +99,8 @@ void CVorwand::rebuildAndCheckWeight(int mode)
     if (build)
         weight = build(bodyId);
     if (mode == 2 && build) {
+        // The walls coupled now, not those of the last look.
+        updateCouplings(nullptr, 0);
         std::vector<CVorwand*> coupled{startNeighbour, endNeighbour,    frontWallAtStart,
                                        frontWallAtEnd, backWallAtStart, backWallAtEnd};
         coupled.insert(coupled.end(), frontWalls.begin(), frontWalls.end());

@@ -1,0 +1,36 @@
+// archlink: queries of the building's wall lines in the plan. The building's walls are drawn as
+// plan lines ("LINE") on wall layers, one line per wall face; a wall's two faces are parallel
+// lines at most `kMaxWallThickness` apart.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/mfc/CString.h"
+
+#include <optional>
+#include <vector>
+
+namespace archlink {
+
+inline constexpr double kMaxWallThickness = 1000.0;
+
+// The wall line under the picked point (within the pick distance): its end nearer to the pick as
+// start, its other end as end; false when no wall line lies there. Architecture objects are not
+// kept by this host, so `useArchObjects` adds nothing.
+bool getConnPoints(const host::geom::Point3d& pick, const std::vector<CString>& layerMasks,
+                   bool useArchObjects, host::geom::Point3d& start, host::geom::Point3d& end);
+
+// The first crossing of the way from `from` to `far` with a wall line not parallel to it and not
+// among `skip`, beyond the start itself; `far` when the way crosses none.
+host::geom::Point3d getNextConn(const host::geom::Point3d& from, const host::geom::Point3d& far,
+                                const std::vector<CString>& layerMasks,
+                                const std::vector<host::db::ObjectId>& skip);
+
+// The wall line lying along the line from `start` to `end`; null when none. `wallPoint` becomes
+// a point of the same wall off that line (the middle of the wall's other face) when the wall has
+// one, and stays empty otherwise.
+host::db::ObjectId FindWallLines(const host::geom::Point3d& start, const host::geom::Point3d& end,
+                                 const std::vector<CString>& layerMasks,
+                                 std::optional<host::geom::Point3d>& wallPoint);
+
+} // namespace archlink

@@ -114,8 +114,12 @@ std::unique_ptr<CIwKonstruktion> CIwKonstruktion::create(walls::CInstwand* wall,
     if (!wall)
         return nullptr;
     std::unique_ptr<CIwKonstruktion> construction;
-    if (wall->asVorwand()) {
+    if (walls::CVorwand* preWall = wall->asVorwand()) {
         construction = std::make_unique<CVwKonstruktion>(wall);
+        // The frame's rails follow the walls it is coupled with; a wall drawn by profiles keeps
+        // the couplings it was given.
+        if (preWall->noCouplingUpdate == 0)
+            (void)preWall->updateCouplings(nullptr, 3);
     } else {
         return nullptr;
     }

@@ -212,6 +212,10 @@ void CSgDrawing::resetDrawing()
     for (tChainList& list : chainLists)
         list.clear();
     extraChains.clear();
+    connectionPipes.clear();
+    noFittings.clear();
+    sidePipes.clear();
+    pipeRunStarts.clear();
     drawnStrands.clear();
     strandWidths.clear();
     layoutExtents = Extents3d();

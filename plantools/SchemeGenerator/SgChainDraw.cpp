@@ -335,8 +335,9 @@ ObjectId CSgDrawing::insertArmatureBlock(SG::tSymbol& symbol, const CString& blo
     CString layer;
     if (host::db::ObjectPtr<host::db::SymbolTableRecord> record(symbol.drawState.layerId); record)
         layer = record->name().c_str();
-    const host::geom::Scale3d scale{halfSymbolScale.sx * factor, halfSymbolScale.sy * factor,
-                                    halfSymbolScale.sz * factor};
+    // Sized like the symbol's own block, so that the library's blocks fit either use.
+    const host::geom::Scale3d base = getSymbolScale(props.UseSymbolFactor, 0);
+    const host::geom::Scale3d scale{base.sx * factor, base.sy * factor, base.sz * factor};
     const ObjectId id = TarvexInsert(block, at, rotation, scale, Vector3d::kZAxis, layer);
     if (id.isNull())
         return {};
@@ -421,7 +422,11 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                         at.x = left ? box.minPoint().x - 120 * unit : box.maxPoint().x + 120 * unit;
                     }
                 }
-                const ObjectId id = insertArmatureBlock(v, name, at, 0.0, factor, medium);
+                const double turn =
+                    v.isType(SG::eWaterMeter) && !isWaterMeterMeasuredUpright(v.BlockName)
+                        ? std::numbers::pi / 2
+                        : 0.0;
+                const ObjectId id = insertArmatureBlock(v, name, at, turn, factor, medium);
                 if (document->getTrade() == CSgFiler::kGas)
                     v.drawState.entityId = id;
             }
@@ -480,10 +485,14 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
             return Point3d(getRiserX(e.strang->getPos().strand, medium), towards.y, 0);
         SG::tSymbol& s = *e.symbol;
         if (s.isType(SG::eWaterMeter) && currentLevel != DBL_MAX) {
+            // At the meter's stub; for a meter drawn across the riser that is its own x.
+            double x = s.drawState.insertionPoint.x;
             if (auto* a = dynamic_cast<SgDraw::tArmature*>(s.drawState.drawData.get()))
-                if (auto* r = a->findMedium(medium))
+                if (auto* r = a->findMedium(medium); r && r->current) {
                     used = r->current;
-            return Point3d(s.drawState.insertionPoint.x, currentLevel, 0);
+                    x = used->data.position.x;
+                }
+            return Point3d(x, currentLevel, 0);
         }
         if (s.hasBlockClass(SG::kClassHeaterConn))
             if (auto* conn = dynamic_cast<SgDraw::tHeaterConn*>(s.drawState.drawData.get())) {
@@ -769,7 +778,9 @@ int CSgDrawing::reportOpenPipeEnds()
     std::string folder = getModuleFolder().GetString();
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '/';
-    const ObjectId block = BlockDefLoad(CString((folder + "Error.dwg").c_str()), "Error");
+    ObjectId block = getBlockDefId("Error", db);
+    if (block.isNull())
+        block = BlockDefLoad(CString((folder + "Error.dwg").c_str()), "Error");
     if (block.isNull()) {
         CLogger::Write("Scheme", "%d open pipe ends, but no error block",
                        static_cast<int>(ends.size()));

@@ -367,5 +367,8 @@ class CSgDrawingHeating;
 class CSgDrawingGas;
 class CSgDrawingSewerage;
 
+// Water meter blocks drawn upright as they are; the others are turned a quarter.
+bool isWaterMeterMeasuredUpright(const CString& name);
+
 // The extents of a block reference; false for anything else or when it has none.
 bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::Extents3d& extents);

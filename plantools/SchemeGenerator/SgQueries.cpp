@@ -176,6 +176,9 @@ int CSgDrawing::getConnections(const ObjectId& block, int medium, int mode,
     for (const ConnTypes::tAttrData& point : points) {
         auto conn = std::make_unique<SG::tAttrConn>();
         conn->data = point;
+        // Collected for one medium, an armature's generic points carry that medium from now on.
+        if (mode == 1 && (point.medium & 0x400) != 0 && medium != 0)
+            conn->data.medium = static_cast<ConnTypes::EPipeType>(medium);
         conn->points[0] = conn->points[1] = point.position;
         list.push_back(std::move(conn));
     }

@@ -218,6 +218,7 @@ void CSgDrawing::resetDrawing()
     extraChains.clear();
     connectionPipes.clear();
     noFittings.clear();
+    valveBlocks.clear();
     sidePipes.clear();
     pipeRunStarts.clear();
     drawnStrands.clear();

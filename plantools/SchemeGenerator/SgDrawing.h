@@ -302,6 +302,19 @@ public:
     void drawDistributionLine(SG::tSymbolChain& chain);
     void drawDeviceChain(SG::tSymbolChain& chain);
     void drawBranchStrand(SG::tSymbolChain& chain);
+    // Strand valves where the side pipes of the list's chains leave their risers; the list
+    // shares one remembered pipe per lane.
+    void drawStrandValves(tChainList& list);
+    void drawStrandValve(SG::tSymbolChain& chain, std::array<host::db::ObjectId, 3>& remembered);
+    // Sets a block into a pipe line, cutting out the part between its points; the piece beyond
+    // is given out. False when the block does not sit on the pipe.
+    bool insertBlockIntoPipe(const host::db::ObjectId& block, const host::db::ObjectId& pipe,
+                             host::db::ObjectId& newPiece);
+    // A new piece of a split pipe keeps the old one's section dimensions and run.
+    void registerPipeSplit(const host::db::ObjectId& oldPipe, const host::db::ObjectId& newPiece);
+    const tDrawnSection* findDrawnSection(const host::db::ObjectId& pipe) const;
+    // The strand valve block per (strand, lane), for one draw.
+    std::map<std::pair<int, int>, host::db::ObjectId> valveBlocks;
     // The pipe layer ids of the trade's media of the error report.
     std::vector<host::db::ObjectId> getReportLayers();
     // Every open pipe end on the trade's pipe layers gets an error block; their count.

@@ -63,8 +63,11 @@ public:
             if (lane.positions.empty())
                 continue;
             const double x = getRiserX(j, 8);
-            addLineOnLayer(Point3d(x, run.m_start.y, 0), Point3d(x, run.m_end.y, 0), lane.layerId);
+            getDocument()->getStrangData(j).lanes[0].run.front().m_id = addLineOnLayer(
+                Point3d(x, run.m_start.y, 0), Point3d(x, run.m_end.y, 0), lane.layerId);
         }
+        if (strandValves)
+            drawStrandValves(getChainList(8));
         // What the chains drew, before the fittings pass trims and splits it.
         drawnLines.clear();
         if (host::db::Database* db = host::db::workingDatabase())
@@ -77,6 +80,7 @@ public:
     using CSgDrawing::chainLists;
     using CSgDrawing::extraChains;
     bool buildChains = true;
+    bool strandValves = false;
     std::vector<std::pair<Point3d, Point3d>> drawnLines;
 };
 
@@ -135,7 +139,7 @@ protected:
         for (const char* name : {"FIT_R90", "FIT_T", "FIT_KT", "FIT_R90K"})
             ASSERT_FALSE(
                 BlockDefLoad(CString((data / "Fittings" / name).string().c_str()), name).isNull());
-        for (const char* name : {"S_4102", "S_461"})
+        for (const char* name : {"S_4102", "S_461", "S_VALVE"})
             ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "Sanitaer" / "Symbols" /
                                                (std::string(name) + ".dxf"))
                                                   .string()
@@ -367,4 +371,64 @@ TEST_F(SgChainDrawTest, OpenPipeEndsGetAnErrorBlockTurnedAwayFromItsNeighbour)
     EXPECT_TRUE(marks[2].first.isEqualTo({0, 10, 0}));
     EXPECT_DOUBLE_EQ(marks[2].second.sy, -100.0) << "on one vertical: turned upside down";
     EXPECT_DOUBLE_EQ(marks[2].second.sx, 100.0);
+}
+
+TEST_F(SgChainDrawTest, StrandValvesSitInTheSidePipesNearTheirRisers)
+{
+    RiserSchemeDrawing drawing(&m_doc);
+    drawing.strandValves = true;
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing.Draw(options));
+
+    // The valve is c = 6.25 * 25 * 0.75 = 117.1875 wide and sits d = 53 + c / 2 = 111.59375
+    // from the riser, S_VALVE scaled down to that width; its two points cut the pipe.
+    const double c = 6.25 * 25 * 0.75;
+    const double d = 53 + c / 2;
+    struct Valve {
+        Point3d at, p1, p2;
+    };
+    std::vector<Valve> valves;
+    for (host::db::ObjectId id : modelSpace()) {
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref)
+            continue;
+        host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+        if (block->name() != "S_VALVE")
+            continue;
+        Valve valve{ref->position(), {}, {}};
+        for (host::db::ObjectId a : ref->attributeIds())
+            if (host::db::ObjectPtr<host::db::Attribute> point(a); point)
+                (point->tag() == "P1" ? valve.p1 : valve.p2) = point->position();
+        valves.push_back(valve);
+    }
+    ASSERT_EQ(valves.size(), 6u) << "one per strand link of the cold-water chains";
+    auto valveAt = [&](const Point3d& p) -> const Valve* {
+        for (const Valve& v : valves)
+            if (v.at.isEqualTo(p))
+                return &v;
+        return nullptr;
+    };
+    auto drawn = [&](const Point3d& a, const Point3d& b) {
+        return std::any_of(drawing.drawnLines.begin(), drawing.drawnLines.end(),
+                           [&](const auto& l) { return sameLine(l, a, b); });
+    };
+    auto cutsAt = [&](const Valve& v, double from, double to) {
+        const double y = v.at.y;
+        EXPECT_LT(v.p2.x - v.p1.x, c);
+        EXPECT_GT(v.p2.x - v.p1.x, c * 0.9);
+        EXPECT_TRUE(drawn({from, y, 0}, {v.p1.x, y, 0})) << y;
+        EXPECT_TRUE(drawn({v.p2.x, y, 0}, {to, y, 0})) << y;
+    };
+    for (double level : {1575.0, 4575.0, 7575.0}) {
+        // Strand 0: the pipe on the left, turned to run left to right, ends at the riser.
+        const Valve* v = valveAt({3912.5 - d, level, 0});
+        ASSERT_NE(v, nullptr) << level;
+        cutsAt(*v, 3107.5, 3912.5);
+    }
+    for (double level : {1400.0, 4575.0, 7575.0}) {
+        // Strand 1: the pipe on the right starts at the riser.
+        const Valve* v = valveAt({4912.5 + d, level, 0});
+        ASSERT_NE(v, nullptr) << level;
+        cutsAt(*v, 4912.5, level == 1400.0 ? 5512.5 : 5607.5);
+    }
 }

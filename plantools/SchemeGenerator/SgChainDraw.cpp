@@ -883,6 +883,7 @@ void CSgDrawing::insertSchemeFittings()
             context.refreshFittingMarkers(true);
         g_fitting = nullptr;
     }
+    assignRiserSections();
 }
 
 std::vector<ObjectId> CSgDrawing::getPipeLayersOfMedium(int medium)

@@ -313,6 +313,8 @@ public:
     // A new piece of a split pipe keeps the old one's section dimensions and run.
     void registerPipeSplit(const host::db::ObjectId& oldPipe, const host::db::ObjectId& newPiece);
     const tDrawnSection* findDrawnSection(const host::db::ObjectId& pipe) const;
+    // The riser pipes of every drawn strand and lane take the sections of the storeys they span.
+    void assignRiserSections();
     // The strand valve block per (strand, lane), for one draw.
     std::map<std::pair<int, int>, host::db::ObjectId> valveBlocks;
     // The pipe layer ids of the trade's media of the error report.

@@ -301,3 +301,104 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
         }
     }
 }
+
+void CSgDrawing::assignRiserSections()
+{
+    CConnEngine::getInstance()->indexDrawingPoints();
+    for (int j : drawnStrands) {
+        SG::tStrangData& data = document->getStrangData(j);
+        for (int lane = 0; lane < 3; ++lane) {
+            const SG::tStrangLane& riser = data.lanes[lane];
+            if (riser.medium == 0 || riser.run.empty())
+                continue;
+            const int group = findEntityGroup(riser.run.front().m_id);
+            if (group < 0)
+                continue;
+            std::vector<tLineSeg> lines;
+            for (const ObjectId& id : entityGroups[static_cast<std::size_t>(group)]) {
+                tLineSeg line;
+                if (!line.Read(id))
+                    continue;
+                if (line.m_start.y > line.m_end.y)
+                    line.Reverse();
+                lines.push_back(line);
+            }
+            std::sort(lines.begin(), lines.end(), [](const tLineSeg& a, const tLineSeg& b) {
+                return a.m_start.y < b.m_start.y;
+            });
+
+            // A valve with two points set into the riser leaves a short stub: it goes to the
+            // longer neighbour.
+            auto valve = valveBlocks.find({j, lane});
+            if (valve != valveBlocks.end()) {
+                ConnTypes::AttrArray points;
+                CConnEngine::getInstance()->getConnections(valve->second, 1024, true, points);
+                if (points.size() == 2)
+                    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+                        tLineSeg& lower = lines[i];
+                        tLineSeg& upper = lines[i + 1];
+                        auto meets = [&](const Point3d& p) {
+                            return p.isEqualTo(points[0].position, tolerance) ||
+                                   p.isEqualTo(points[1].position, tolerance);
+                        };
+                        if (!meets(lower.m_end) || !meets(upper.m_start))
+                            continue;
+                        const double shorter = std::min(lower.m_end.y - lower.m_start.y,
+                                                        upper.m_end.y - upper.m_start.y);
+                        if (shorter >= 200 * unit)
+                            continue;
+                        tLineSeg& longer =
+                            lower.m_end.y - lower.m_start.y >= upper.m_end.y - upper.m_start.y
+                                ? lower
+                                : upper;
+                        longer.m_start.y = lower.m_start.y;
+                        longer.m_end.y = upper.m_end.y;
+                        lines.erase(lines.begin() +
+                                    static_cast<std::ptrdiff_t>(&longer == &lower ? i + 1 : i));
+                        break;
+                    }
+            }
+
+            // The storeys a line spans decide the piece it becomes.
+            struct Piece {
+                tLineSeg line;
+                SG::tSection section;
+                bool used = false;
+            };
+            std::vector<std::array<Piece, 2>> storeys(static_cast<std::size_t>(storeyCount));
+            auto storeyOf = [&](double y) {
+                for (int i = storeyCount - 1; i >= 0; --i)
+                    if (y >= document->getStorey(i).runtime[kBaseLevel] - tolerance.equalPoint())
+                        return i;
+                return 0;
+            };
+            for (const tLineSeg& line : lines) {
+                const int low = storeyOf(line.m_start.y + tolerance.equalPoint());
+                const int high = storeyOf(line.m_end.y - tolerance.equalPoint());
+                if (low == high) {
+                    if (low == 0 || low == storeyCount - 1)
+                        continue;
+                    storeys[static_cast<std::size_t>(low)][0] = {line, {}, true};
+                } else {
+                    storeys[static_cast<std::size_t>(low)][1] = {line, {}, true};
+                }
+            }
+            for (int i = 0; i < storeyCount; ++i)
+                for (Piece& piece : storeys[static_cast<std::size_t>(i)]) {
+                    if (!piece.used || piece.line.m_id.isNull())
+                        continue;
+                    const int from = storeyOf(piece.line.m_start.y + tolerance.equalPoint());
+                    const int to = storeyOf(piece.line.m_end.y - tolerance.equalPoint());
+                    for (int k = from; k <= to && k < storeyCount; ++k) {
+                        const SG::tSection& own = document->getStorey(k).strands[j].Section;
+                        if (k == from)
+                            piece.section = own;
+                        else
+                            piece.section.accumulate(own);
+                    }
+                    writeComponentValue(riser.medium, piece.section.Length, piece.line.m_id);
+                    recordSection(riser.medium, piece.section, piece.line.m_id, false);
+                }
+        }
+    }
+}

@@ -63,8 +63,10 @@ public:
             if (lane.positions.empty())
                 continue;
             const double x = getRiserX(j, 8);
-            getDocument()->getStrangData(j).lanes[0].run.front().m_id = addLineOnLayer(
+            const host::db::ObjectId riser = addLineOnLayer(
                 Point3d(x, run.m_start.y, 0), Point3d(x, run.m_end.y, 0), lane.layerId);
+            getDocument()->getStrangData(j).lanes[0].run.front().m_id = riser;
+            registerEntityGroup(riser);
         }
         if (strandValves)
             drawStrandValves(getChainList(8));
@@ -227,6 +229,8 @@ protected:
 
 TEST_F(SgChainDrawTest, ADrinkingWaterSchemeIsPipedAlongItsChains)
 {
+    for (int i = 0; i < 3; ++i)
+        m_doc.getStrang(i, 0).Section.Length = i + 1.0;
     RiserSchemeDrawing drawing(&m_doc);
     SG::tDrawOptions options;
     ASSERT_TRUE(drawing.Draw(options));
@@ -283,6 +287,14 @@ TEST_F(SgChainDrawTest, ADrinkingWaterSchemeIsPipedAlongItsChains)
     EXPECT_EQ(m_doc.getStrangData(0).lanes[0].positions, (std::vector<double>{1575, 4575, 7575}));
     EXPECT_EQ(m_doc.getStrangData(1).lanes[0].positions, (std::vector<double>{1400, 4575, 7575}));
     EXPECT_EQ(countBlocks("S_4102"), 1) << "the meter is drawn once, as the riser's armature";
+
+    // The fittings split strand 0's riser at the tee of storey 1: its first piece runs from
+    // storey 0 into storey 1 and carries both storeys' riser sections (1 m + 2 m).
+    const host::db::ObjectId riser = m_doc.getStrangData(0).lanes[0].run.front().m_id;
+    const tDrawnSection* section = drawing.findDrawnSection(riser);
+    ASSERT_NE(section, nullptr);
+    EXPECT_DOUBLE_EQ(section->section.Length, 3.0);
+    EXPECT_EQ(section->medium, 8);
     EXPECT_EQ(countBlocks("Error"), 0) << "every pipe end meets a pipe or a connection";
 
     // Every pipe lies on the cold-water pipe layer.

@@ -79,6 +79,8 @@ struct tSymbolChain {
     void setTypeActive(int type, int v);
     // +1 when the first two active symbols run left to right, -1 otherwise, 0 with fewer.
     int getDirection() const;
+    // A chain that a side strand feeds: its strand link and its meters and valves stay out.
+    void prepareSideStrandChain();
 
     bool isMedium(int m) const { return medium == m; }
     bool isKind(int k) const { return kind == k; }

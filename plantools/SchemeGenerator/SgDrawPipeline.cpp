@@ -417,6 +417,8 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     layoutScheme();
     placeSymbols();
     drawScheme();
+    insertSchemeFittings();
+    reportOpenPipeEnds();
 
     schemeExtents.handle = handleStringFromObjId(lastEntity());
     storeSchemeExtents();

@@ -34,10 +34,14 @@ CString standardDataFolder(int kind)
     return {};
 }
 
+} // namespace
+
 bool isWaterMeterMeasuredUpright(const CString& name)
 {
     return name == "S_4102" || name == "EN806_6_10_8" || name == "S_Wasserzaehler_CHE";
 }
+
+namespace {
 
 // Widens the box symmetrically in x to at least `width`.
 void widenTo(Extents3d& box, double width)
@@ -212,6 +216,11 @@ void CSgDrawing::resetDrawing()
     for (tChainList& list : chainLists)
         list.clear();
     extraChains.clear();
+    connectionPipes.clear();
+    noFittings.clear();
+    valveBlocks.clear();
+    sidePipes.clear();
+    pipeRunStarts.clear();
     drawnStrands.clear();
     strandWidths.clear();
     layoutExtents = Extents3d();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "plantools/SchemeGenerator/SgChain.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgSymbolProps.h"
+#include "platform/cadkitdb/tLineSeg.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Point3d.h"
@@ -191,6 +193,149 @@ public:
     static bool extentsFitSideBySide(const host::geom::Extents3d& a,
                                      const host::geom::Extents3d& b);
 
+    // ---- Chains of every kind, the chain queries and the chain drawing ----
+
+    // The chain that feeds one consumer through the strands its supplier serves.
+    std::unique_ptr<SG::tSymbolChain> buildConsumerChain(SG::tSymbol& symbol, int medium,
+                                                         std::initializer_list<int> excluded = {});
+    // The symbol's local group as a chain: across the strand or out from it on one side.
+    std::unique_ptr<SG::tSymbolChain> buildSymbolChain(SG::tStrangSide& side, int medium,
+                                                       SG::tSymbol& symbol,
+                                                       std::initializer_list<int> excluded = {});
+    // Whether the symbol's chain runs through the strand to the opposite side.
+    bool chainSpansStrand(const SG::tSymbol& symbol, int medium);
+    // The armatures of a side on the riser; the consumer beside them becomes the sub-chain.
+    std::unique_ptr<SG::tSymbolChain> buildRiserChain(SG::tStrangSide& side, int medium,
+                                                      SG::tSymbol& symbol,
+                                                      SG::tSymbol* drawnSymbol);
+    // The riser chain of a side with a sub-chain for every symbol of the given one's type.
+    std::unique_ptr<SG::tSymbolChain> buildTypeChains(SG::tStrangSide& side, int medium,
+                                                      SG::tSymbol& symbol);
+    // The second risers between pipe-run starts and ends of one strand side.
+    void buildSideStrands();
+    // False when the type's armature stands alone in the chain.
+    bool checkChainType(SG::tSymbolChain& chain, int type);
+    // The section a drawn stretch of the chain carries, from its parts.
+    void mergeSections(const SG::tSymbolChain& chain, int from, int to, SG::tSection& section,
+                       const SG::tSymbol* symbol) const;
+    void mergeLinkSections(const SG::tSymbolChain& chain, int from, int to,
+                           SG::tSection& section) const;
+    // Work lists ordered by medium (stable), with the armature sub-chains after their chains.
+    static void collectChainsByMedium(std::vector<SG::tSymbolChain*>& sorted,
+                                      const tChainList& chains);
+    static void insertByMedium(std::vector<SG::tSymbolChain*>& sorted, SG::tSymbolChain* chain);
+    // The armature's lane record takes the chain as its sub-chain and owns it.
+    static void setSubChain(SgDraw::tArmature::tMedium& record,
+                            std::unique_ptr<SG::tSymbolChain>& chain);
+
+    // The chain across the symbol's storey strand reduced to the symbols that belong to it.
+    std::unique_ptr<SG::tSymbolChain> buildLocalChain(SG::tStrangSide& side, SG::tSymbol& symbol,
+                                                      int grouped);
+    // The check every trade's chain acceptance starts with; a refused chain with content is
+    // deleted (the pointer becomes null).
+    bool acceptChainCommon(SG::tSymbolChain*& chain);
+    static void deleteChain(SG::tSymbolChain*& chain);
+    SG::tSymbol* findSupplierOfStrand(int strand, int medium);
+    bool activateStrandEntry(int strand, int medium);
+    bool activateStrandEntryOfChain(const SG::tSymbolChain& chain);
+    static SG::tSymbolChain* findChainByStart(const SG::tSymbol* symbol, const tChainList& list,
+                                              int medium);
+    static SG::tSymbolChain* findChainWithSymbol(const tChainList& list, int& index,
+                                                 const SG::tSymbol* symbol, int mediumBits);
+    int getLoopFlag(const SG::tSymbol& symbol, int medium, int defaultFlag) const;
+    const SG::tSection* entitySection(const SG::tSymbolEntity& entity) const;
+    // The connection points a chain connects at: an armature's lane record for armatures,
+    // floor and pipe-run manifolds, else the symbol's own.
+    std::vector<std::unique_ptr<SG::tAttrConn>>& getConnectionList(SG::tSymbol& symbol, int medium);
+    // The riser's x of a strand lane: its run once placed, else its place beside the axis.
+    double getRiserX(int strand, int medium) const;
+    // The point of an entry at height y: its connection's x or its own, a riser's x for a link.
+    void getElementPoint(host::geom::Point3d& point, const SG::tSymbolEntity& entity, double y,
+                         int medium);
+    // A block's connection points of the medium added to a list; their count.
+    int getConnections(const host::db::ObjectId& block, int medium, int mode,
+                       std::vector<std::unique_ptr<SG::tAttrConn>>& list);
+    // The pipes that leave a strand side in a lane: the first for open chains, the second for
+    // finished ones.
+    host::db::ObjectId& getLaneId(const SG::tStrangSide& side, int medium, int which);
+    // Moves the symbol's insertion point and what is drawn of it.
+    void moveSymbol(SG::tSymbol& symbol, const host::geom::Vector3d& by);
+    // The pipe-run starts whose ends the side strands look for; the trades fill it.
+    std::vector<SG::tSymbol*> pipeRunStarts;
+
+    // Chain dispatch: every list in order, a failing chain ends its list.
+    void drawAllChains();
+    void drawChainList(tChainList& list);
+    void DrawSymbolChain(SG::tSymbolChain& chain);
+    bool drawRiserChain(SG::tSymbolChain& chain);
+    int drawVerticalChain(SG::tSymbolChain& chain);
+    host::db::ObjectId connectChainEntities(SG::tSymbolChain& chain, int a, int b, double level)
+    {
+        return connectChainEntitiesWith(chain, a, b, level, 0.0, 0.0);
+    }
+    host::db::ObjectId connectChainEntitiesWith(SG::tSymbolChain& chain, int a, int b, double level,
+                                                double jogX, double jogY);
+    host::db::ObjectId drawArmatureOnLine(SG::tSymbol& symbol, int medium, tLineSeg& line, int end);
+    void DrawArmatureSubChain(SG::tSymbol& symbol, int medium);
+    bool connectArmatureToRiser(SG::tSymbol& waterMeter, const host::geom::Point3d& point,
+                                double& startX);
+    bool insertChainEndSymbol(SG::tSymbol& symbol, const SG::tSymbolChain& chain, double level);
+    // An armature block of the symbol on its storey; null when it cannot be inserted.
+    host::db::ObjectId insertArmatureBlock(SG::tSymbol& symbol, const CString& blockName,
+                                           const host::geom::Point3d& at, double rotation,
+                                           double factor, int medium);
+    // The level of the horizontal pipes of a medium in a storey.
+    double getPipeLevel(int storey, int medium) const;
+    // Records the merged section of the stretch from `from` to `to` for the pipe.
+    void registerStretch(const SG::tSymbolChain& chain, int from, int to,
+                         const host::db::ObjectId& pipe, const SG::tSymbol* symbol);
+    // The pipe layers of a medium: its layer for storey 0, and for every storey when layers
+    // are kept per storey.
+    std::vector<host::db::ObjectId> getPipeLayersOfMedium(int medium);
+    // Fittings on the drawn pipes, one medium's layers after the other.
+    void insertSchemeFittings();
+    // Pipe ends on the layers that touch neither another line end nor a connection point.
+    std::vector<host::geom::Point3d>
+    findOpenPipeEnds(const std::vector<host::db::ObjectId>& layers) const;
+    // The distribution drawers the dispatch hands horizontal, device and side-strand chains to.
+    void prepareChainConnections(SG::tSymbolChain& chain, int loopFlag);
+    void drawDistributionLine(SG::tSymbolChain& chain);
+    void drawDeviceChain(SG::tSymbolChain& chain);
+    void drawBranchStrand(SG::tSymbolChain& chain);
+    // Strand valves where the side pipes of the list's chains leave their risers; the list
+    // shares one remembered pipe per lane.
+    void drawStrandValves(tChainList& list);
+    void drawStrandValve(SG::tSymbolChain& chain, std::array<host::db::ObjectId, 3>& remembered);
+    // Sets a block into a pipe line, cutting out the part between its points; the piece beyond
+    // is given out. False when the block does not sit on the pipe.
+    bool insertBlockIntoPipe(const host::db::ObjectId& block, const host::db::ObjectId& pipe,
+                             host::db::ObjectId& newPiece);
+    // A new piece of a split pipe keeps the old one's section dimensions and run.
+    void registerPipeSplit(const host::db::ObjectId& oldPipe, const host::db::ObjectId& newPiece);
+    const tDrawnSection* findDrawnSection(const host::db::ObjectId& pipe) const;
+    // The riser pipes of every drawn strand and lane take the sections of the storeys they span.
+    void assignRiserSections();
+    // The strand valve block per (strand, lane), for one draw.
+    std::map<std::pair<int, int>, host::db::ObjectId> valveBlocks;
+    // The pipe layer ids of the trade's media of the error report.
+    std::vector<host::db::ObjectId> getReportLayers();
+    // Every open pipe end on the trade's pipe layers gets an error block; their count.
+    int reportOpenPipeEnds();
+    // The horizontal pipes drawn for the distribution and the offset of a lane's riser.
+    double getLaneOffset(int medium) const;
+    int currentMedium = 0;
+    int effectiveMedium = 0;
+    int defaultLoopFlag = 0;
+    host::db::ObjectId currentPipeLayer;
+    // Pipe ids per strand side and lane (first, second), for one draw.
+    std::map<std::pair<const SG::tStrangSide*, int>, std::array<host::db::ObjectId, 2>> sidePipes;
+    // The pipe drawn to each connection point, for one draw.
+    std::map<const SG::tAttrConn*, host::db::ObjectId> connectionPipes;
+    // Pipes the fittings leave alone (those drawn from a main manifold).
+    std::vector<host::db::ObjectId> noFittings;
+    // Error blocks of the last open-end report, to turn close neighbours apart.
+    std::vector<host::geom::Extents3d> reportBoxes;
+
     // Units and scales of the last preparation.
     double unit = 1.0;
     double metreFactor = 0.001;
@@ -236,6 +381,9 @@ class CSgDrawingSanitary;
 class CSgDrawingHeating;
 class CSgDrawingGas;
 class CSgDrawingSewerage;
+
+// Water meter blocks drawn upright as they are; the others are turned a quarter.
+bool isWaterMeterMeasuredUpright(const CString& name);
 
 // The extents of a block reference; false for anything else or when it has none.
 bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::Extents3d& extents);

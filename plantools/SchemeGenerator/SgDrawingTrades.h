@@ -11,7 +11,11 @@ public:
     void reset() override { resetDrawing(); }
     bool validate(CString& /*message*/, SG::tSymbolPos& /*position*/) override { return true; }
     int drawSymbol(SG::tSymbol& symbol, int flag) override { return drawPlainSymbol(symbol, flag); }
-    int drawScheme() override { return 0; }
+    int drawScheme() override
+    {
+        drawAllChains();
+        return 1;
+    }
     bool writeComponentValue(int /*medium*/, double /*length*/,
                              const host::db::ObjectId& /*pipe*/) override
     {

@@ -20,6 +20,7 @@ void tSymbolDrawState::reset()
     insertionPoint = host::geom::Point3d();
     drawData.reset();
     attrConns.reset();
+    mediumMask = 0;
 }
 
 tSymbolDrawData* tSymbolDrawState::getBaseDrawData(bool create)

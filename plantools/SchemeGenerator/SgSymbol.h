@@ -186,6 +186,8 @@ struct tStrangSide {
     int countOfType(int type) const;
     tSidePos getSidePos() const;
     void clear();
+    // The slot after the first symbol whose successor is more than one slot away; -1 without.
+    int firstSlotGap() const;
 };
 
 } // namespace SG

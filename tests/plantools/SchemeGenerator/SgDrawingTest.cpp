@@ -4,6 +4,7 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "tests/plantools/SchemeGenerator/ChainText.h"
 
 #include "plantools/app/FrameworkComponents.h"
 #include "plantools/app/ModuleGlobals.h"
@@ -853,21 +854,6 @@ struct ChainScheme {
     CSgFiler doc;
     CSgDrawing* drawing = nullptr;
 };
-
-// The chain as "B" (block name, '-' when inactive) and "|" for a strand link ('!' inactive).
-std::string describe(const SG::tSymbolChain& chain)
-{
-    std::string out;
-    for (const SG::tSymbolEntity& e : chain.entities) {
-        if (!out.empty())
-            out += ' ';
-        if (e.kind == SG::tSymbolEntity::kStrang)
-            out += e.isActive() ? "|" : "!";
-        else
-            out += (e.isActive() ? "" : "-") + e.symbol->BlockName.str();
-    }
-    return out;
-}
 
 } // namespace
 

@@ -215,6 +215,7 @@ void CSgDrawing::placeSymbols()
                         if (getBlockReferenceExtents(state.entityId, drawn))
                             schemeExtents.extents.addExt(drawn);
                     }
+                    writeSymbolXData(symbol);
                 }
             }
         }
@@ -390,9 +391,7 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     plantools::app::TimingTrace trace("Draw", "Draw");
     if (!prepare())
         return false;
-    CString message;
-    failedPosition.reset();
-    if (!validate(message, failedPosition))
+    if (!checkCombinations(options.mode))
         return false;
 
     const bool found = loadSchemeExtents(document->getTrade(), schemeExtents);
@@ -417,6 +416,13 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     layoutScheme();
     placeSymbols();
     drawScheme();
+    if (options.drawLabels == 1)
+        drawLabels();
+    drawStoreySection();
+    if (document->settings.DrawSheetFormat != 0 && options.mode == 0)
+        if (const tSheetHook& sheet = sheetHook())
+            sheet(*this, options);
+    linkUsageUnits();
 
     schemeExtents.handle = handleStringFromObjId(lastEntity());
     storeSchemeExtents();

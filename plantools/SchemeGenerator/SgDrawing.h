@@ -11,6 +11,7 @@
 #include "platform/host/geom/Tol.h"
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -18,6 +19,9 @@
 #include <vector>
 
 class CSgFiler;
+namespace SgDraw {
+struct tHeaterConn;
+}
 
 // Where a storey's levels lie once the scheme is laid out (its three runtime values).
 enum EStoreyLevel { kBaseLevel = 0, kFloorLevel = 1, kTopLevel = 2 };
@@ -190,6 +194,55 @@ public:
                            double& scale) const;
     static bool extentsFitSideBySide(const host::geom::Extents3d& a,
                                      const host::geom::Extents3d& b);
+
+    // ---- Symbol blocks, labels, symbol extended data and the closing steps of a draw.
+    // The label block file of that name in the labels folder, its language variant with
+    // `localise`; the shipped label when the user keeps no copy of his own.
+    CString getLabelBlockPath(const CString& name, bool localise) const;
+    // The layer of the scheme's texts (component "TEXTE").
+    host::db::ObjectId getTextLayer();
+    // Explodes an inserted symbol block into model space; its connection lines and points go
+    // into the heater connection's slots and a nested block with connection points into
+    // `nested` (while that is null). 1 when exploded, 0 when the block could not be.
+    int explodeSymbolBlock(const host::db::ObjectId& reference, SgDraw::tHeaterConn& connection,
+                           host::db::ObjectId& nested);
+    // Every drawn pipe of a section gets the section's colour from the trade's palette.
+    void colourSections();
+    // Whether a symbol may take warm water or circulation.
+    bool takesWarmMedia(const SG::tSymbol& symbol, int medium);
+    // The trade's check of the symbol combinations; with mode 0 a refused scheme may still be
+    // drawn when the user says so.
+    bool checkCombinations(int mode);
+    // The symbol's text record (and each sub-element's) as extended data of its entity.
+    void writeSymbolXData(SG::tSymbol& symbol);
+    // The sub-elements of a composite symbol take the entities of its drawn group by block
+    // name; false when one stayed unmatched or the symbol is no drawn composite.
+    bool linkSubElements(SG::tSymbol& symbol);
+    // Every drawn symbol gets its label block, on the text layer, in the print language.
+    void drawLabels();
+    host::db::ObjectId insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight, bool above);
+    host::db::ObjectId insertConsumerLabel(SG::tSymbol& symbol, double baseHeight);
+    host::db::ObjectId insertGasMeterLabel(SG::tSymbol& symbol, bool above);
+    // The storey levels along the foot of the laid-out scheme.
+    void drawStoreySection();
+    // Steps that other parts of the generator supply; nothing happens while none is set.
+    using tSheetHook = std::function<void(CSgDrawing&, const SG::tDrawOptions&)>;
+    using tStepHook = std::function<void(CSgDrawing&)>;
+    static tSheetHook& sheetHook();
+    // The flag that asks a trade's drawSymbol to draw a symbol for measuring.
+    static constexpr int kMeasureFlag = 1;
+    int measureRadiator(SG::tSymbol& symbol);
+    int measureConnType(SG::tSymbol& symbol);
+    // The manifold blocks of a distribution symbol into its armature, one per lane; the manifold
+    // drawing supplies them.
+    virtual int drawConnTypeBlocks(SG::tSymbol& symbol);
+    // Erases the symbol's temporary entity of measuring; 1.
+    static int eraseMeasuredEntity(SG::tSymbol& symbol);
+    static tStepHook& usageUnitsHook();
+    // The usage units go to the drinking-water calculation (sanitary documents only).
+    void linkUsageUnits();
+    host::db::ObjectId sheetBlock;
+    host::db::ObjectId auxId;
 
     // Units and scales of the last preparation.
     double unit = 1.0;

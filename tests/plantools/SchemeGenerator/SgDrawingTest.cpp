@@ -17,6 +17,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/mfc/CException.h"
+#include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
 #include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
@@ -376,22 +377,10 @@ protected:
     void SetUp() override
     {
         SgDrawingTest::SetUp();
-        plantools::app::defineFrameworkComponents();
         // A user's drawing works in a chosen system and plan type.
-        tvxAnlageRecord system;
-        system.dictKey = system.layerKey = system.designation = "A";
-        ASSERT_TRUE(tvxAnlagenManager::instance().appendRec(system).ok());
-        ASSERT_TRUE(tvxAnlagenManager::instance().setActSelection("A").ok());
-        tvxPlanartRecord plan;
-        plan.dictKey = plan.layerKey = plan.designation = "S";
-        ASSERT_TRUE(tvxPlanartenManager::instance().appendRec(plan).ok());
-        ASSERT_TRUE(tvxPlanartenManager::instance().setActSelection("S").ok());
-        tvxGewerkRecord trade;
-        trade.dictKey = trade.layerKey = trade.designation = "S";
-        ASSERT_TRUE(tvxGewerkeManager::instance().appendRec(trade).ok());
-        ASSERT_TRUE(
-            FrameworkHelpers::appendMedium("ohne Medium", "$OHNE$", "X", 256, -1, "Continuous")
-                .ok());
+        defineSchemeFramework();
+        if (HasFatalFailure())
+            return;
         // The drawing takes the block definitions it holds; these come from the shipped library.
         for (const char* name : {"S_4102", "S_461", "S_87", "S_VALVE"})
             ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "Sanitaer" / "Symbols" /

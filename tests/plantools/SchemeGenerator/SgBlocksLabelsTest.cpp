@@ -1,0 +1,407 @@
+// Symbol blocks and labels of the scheme drawing: text records as extended data, the explode of
+// symbol blocks into connection lines, radiators measured, consumer labels placed and squeezed,
+// composite symbols linked, section colours and the combination question.
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "plantools/SchemeGenerator/SgSymbolXData.h"
+
+#include "plantools/app/FrameworkComponents.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/app/UiDriver.h"
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/SymbolTableRecord.h"
+#include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
+#include "tests/platform/host/editor/HostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using host::db::ObjectId;
+using host::geom::Extents3d;
+using host::geom::Point3d;
+
+TEST(SgSymbolXData, TextRecordsBecomeTheGroupsOfTheirApplications)
+{
+    RESBUFCLASS list;
+    std::vector<CString> apps;
+    EXPECT_FALSE(symbolXDataFromText("", list, apps));
+    EXPECT_FALSE(symbolXDataFromText("<<< not a tree", list, apps));
+    EXPECT_FALSE(symbolXDataFromText("<xData>\n</xData>\n", list, apps)) << "no application";
+
+    // Every kind of group extended data carries; codes it cannot carry and values that do not
+    // convert or do not fit are left out.
+    ASSERT_TRUE(symbolXDataFromText("<xData>\n"
+                                    "\t<APP_A>\n"
+                                    "\t\t1000=text\n"
+                                    "\t\t1002={\n"
+                                    "\t\t1002=x\n"
+                                    "\t\t1010=1:2:3\n"
+                                    "\t\t1010=1:b:3\n"
+                                    "\t\t1040=2.5\n"
+                                    "\t\t1070=-5\n"
+                                    "\t\t1070=70000\n"
+                                    "\t\t1071=70000\n"
+                                    "\t\t1004=0aff\n"
+                                    "\t\t1004=0af\n"
+                                    "\t\t1002=}\n"
+                                    "\t\t1001=APP_C\n"
+                                    "\t\tname=1\n"
+                                    "\t</APP_A>\n"
+                                    "\t<APP_B>\n"
+                                    "\t\t1071=7\n"
+                                    "\t</APP_B>\n"
+                                    "</xData>\n",
+                                    list, apps));
+    EXPECT_EQ(apps, (std::vector<CString>{"APP_A", "APP_B"}));
+    std::vector<cadkitdb::ResbufItem> expected;
+    expected.push_back({1001, std::string("APP_A")});
+    expected.push_back({1000, std::string("text")});
+    expected.push_back({1002, std::string("{")});
+    expected.push_back({1010, Point3d(1, 2, 3)});
+    expected.push_back({1040, 2.5});
+    expected.push_back({1070, -5});
+    expected.push_back({1071, 70000});
+    expected.push_back({1004, std::vector<std::uint8_t>{0x0a, 0xff}});
+    expected.push_back({1002, std::string("}")});
+    expected.push_back({1001, std::string("APP_B")});
+    expected.push_back({1071, 7});
+    ASSERT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+    list.Rewind();
+    for (const cadkitdb::ResbufItem& item : expected) {
+        ASSERT_NE(list.Current(), nullptr);
+        EXPECT_EQ(list.Current()->code, item.code);
+        EXPECT_TRUE(*list.Current() == item) << item.code;
+        list.Next();
+    }
+}
+
+namespace {
+
+class SgBlocksTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        m_store = std::make_unique<TARVEXVARS>(&db());
+        m_previousStore = plantools::app::settingsStore();
+        plantools::app::settingsStore() = m_store.get();
+        m_doc.newScheme(CSgFiler::kSanitary);
+        m_doc.insertStorey(0);
+        m_doc.insertStrang(0);
+    }
+    void TearDown() override
+    {
+        plantools::app::settingsStore() = m_previousStore;
+        m_store.reset();
+        HostFixture::TearDown();
+    }
+
+    // A block definition of the given parts, inserted at `at`; the insert's id.
+    ObjectId insertBlock(const char* name, std::vector<std::unique_ptr<host::db::Entity>> parts,
+                         const Point3d& at = Point3d())
+    {
+        defineBlock(name, std::move(parts));
+        return TarvexInsert(name, at);
+    }
+
+    static std::unique_ptr<host::db::Entity> line(Point3d a, Point3d b,
+                                                  const std::string& layer = "0")
+    {
+        auto entity = std::make_unique<host::db::Line>(a, b);
+        entity->setLayer(layer);
+        return entity;
+    }
+
+    static std::unique_ptr<host::db::Entity> attdef(Point3d at, const char* tag)
+    {
+        return std::make_unique<host::db::AttributeDefinition>(at, "", tag, tag, 10.0);
+    }
+
+    std::unique_ptr<TARVEXVARS> m_store;
+    TARVEXVARS* m_previousStore = nullptr;
+    CSgFiler m_doc;
+};
+
+std::vector<std::unique_ptr<host::db::Entity>>
+parts(std::initializer_list<std::unique_ptr<host::db::Entity>*> list)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> out;
+    for (auto* p : list)
+        out.push_back(std::move(*p));
+    return out;
+}
+
+} // namespace
+
+TEST_F(SgBlocksTest, ConnectionAttributesNameTheirLinesWhenExploded)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    // Flow ends at a line; the return attribute has none at its place and stays.
+    auto flowLine = line({-50, 0, 0}, {-50, -100, 0});
+    auto flow = attdef({-50, -100, 0}, "VL1");
+    auto back = attdef({50, -100, 0}, "RL1");
+    auto body = line({-100, 0, 0}, {100, 0, 0});
+    const ObjectId ref =
+        insertBlock("HK_TEST", parts({&body, &flowLine, &flow, &back}), Point3d(1000, 500, 0));
+    SgDraw::tHeaterConn connection;
+    ObjectId nested;
+    ASSERT_EQ(drawing->explodeSymbolBlock(ref, connection, nested), 1);
+    EXPECT_TRUE(nested.isNull());
+    ASSERT_FALSE(connection.lines[3].isNull());
+    host::db::ObjectPtr<host::db::Line> taken(connection.lines[3]);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->end(), Point3d(950, 400, 0));
+    EXPECT_EQ(connection.points[3], Point3d(950, 400, 0));
+    EXPECT_TRUE(connection.lines[4].isNull()) << "no line at the return attribute";
+    EXPECT_EQ(connection.points[4], Point3d());
+    EXPECT_EQ(connection.getConnLine(1), connection.lines[3]);
+    // The flow attribute went, the return attribute and both lines stay in the entity list.
+    EXPECT_EQ(connection.ids.size(), 3u);
+    int definitions = 0;
+    for (const ObjectId& id : connection.ids)
+        if (host::db::ObjectPtr<host::db::AttributeDefinition> d(id); d) {
+            ++definitions;
+            EXPECT_EQ(d->tag(), "RL1");
+        }
+    EXPECT_EQ(definitions, 1);
+
+    // A reference that cannot be exploded leaves the record empty.
+    SgDraw::tHeaterConn none;
+    EXPECT_EQ(drawing->explodeSymbolBlock(ObjectId(), none, nested), 0);
+    EXPECT_TRUE(none.ids.empty());
+}
+
+TEST_F(SgBlocksTest, BlocksWithoutAttributesTakeTheirLinesFromThePipeLayers)
+{
+    defineSchemeFramework();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* medium : {"TWK", "TWW"})
+        ASSERT_TRUE(
+            FrameworkHelpers::appendMedium(medium, medium, medium, 3, -1, "Continuous").ok());
+    const CString trade = m_doc.getTradeKey();
+    const CString cold = FrameworkHelpers::GetLayerNameFor(trade, "ZEICHNEN", "TWK", true);
+    const CString warm = FrameworkHelpers::GetLayerNameFor(trade, "ZEICHNEN", "TWW", true);
+    ASSERT_FALSE(cold.IsEmpty());
+    ASSERT_FALSE(warm.IsEmpty());
+
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    // Cold water leaves at the top, warm water at the bottom; a vertical line in the middle
+    // and a line on layer 0 are no connections.
+    auto box0 = line({-100, 0, 0}, {100, 0, 0});
+    auto box1 = line({100, 0, 0}, {100, 300, 0});
+    auto box2 = line({100, 300, 0}, {-100, 300, 0});
+    auto coldLine = line({-50, 200, 0}, {-50, 300, 0}, cold.str());
+    auto warmLine = line({50, 100, 0}, {50, 0, 0}, warm.str());
+    auto middle = line({0, 100, 0}, {0, 200, 0}, cold.str());
+    auto plain = line({-100, 0, 0}, {-100, 300, 0});
+    const ObjectId ref =
+        insertBlock("WH_TEST", parts({&box0, &box1, &box2, &coldLine, &warmLine, &middle, &plain}),
+                    Point3d(0, 1000, 0));
+    SgDraw::tHeaterConn connection;
+    ObjectId nested;
+    ASSERT_EQ(drawing->explodeSymbolBlock(ref, connection, nested), 1);
+    EXPECT_EQ(connection.points[0], Point3d(-50, 1300, 0));
+    EXPECT_EQ(connection.points[1], Point3d(50, 1000, 0));
+    EXPECT_FALSE(connection.lines[0].isNull());
+    EXPECT_FALSE(connection.lines[1].isNull());
+    EXPECT_TRUE(connection.lines[2].isNull());
+    EXPECT_EQ(connection.ids.size(), 7u);
+}
+
+TEST_F(SgBlocksTest, RadiatorsAreMeasuredByTheirSizeAndAtLeast700Wide)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    SG::tSymbol& narrow = m_doc.getSymbol({0, 0, 0, 0});
+    narrow.setBlockName("Radiator");
+    ASSERT_EQ(narrow.getType(), SG::eRadiator);
+    EXPECT_EQ(drawing->measureSymbol(narrow), 0) << "no radiator data";
+
+    narrow.getRadiatorData()->height = 600;
+    narrow.getRadiatorData()->length = 400;
+    ASSERT_EQ(drawing->measureSymbol(narrow), 1);
+    EXPECT_EQ(narrow.drawState.extents, Extents3d(Point3d(-350, 0, 0), Point3d(350, 600, 0)));
+    EXPECT_TRUE(narrow.drawState.entityId.isNull());
+    EXPECT_TRUE(modelSpace().empty()) << "the radiator drawn for measuring is gone";
+
+    SG::tSymbol& wide = m_doc.getSymbol({0, 0, 1, 0});
+    wide.setBlockName("Radiator");
+    wide.getRadiatorData()->height = 500;
+    wide.getRadiatorData()->length = 1200;
+    ASSERT_EQ(drawing->measureSymbol(wide), 1);
+    EXPECT_EQ(wide.drawState.extents, Extents3d(Point3d(-600, 0, 0), Point3d(600, 500, 0)));
+
+    // A radiator of a size measured before takes the kept extents.
+    SG::tSymbol& same = m_doc.getSymbol({0, 0, 1, 1});
+    same.setBlockName("Radiator");
+    *same.getRadiatorData() = *narrow.getRadiatorData();
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(getBlockDefId("HK_600_400"),
+                                                          host::db::OpenMode::ForWrite);
+    ASSERT_TRUE(block);
+    block->appendEntity(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(0, 5000, 0)));
+    block.close();
+    ASSERT_EQ(drawing->measureSymbol(same), 1);
+    EXPECT_EQ(same.drawState.extents, narrow.drawState.extents);
+}
+
+TEST_F(SgBlocksTest, ConsumerLabelsStandAboveTheFloorAndAreSqueezedToTheirRoom)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> label;
+    label.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(6, 0, 0)));
+    label.push_back(std::make_unique<host::db::Line>(Point3d(6, 0, 0), Point3d(6, 1.6, 0)));
+    defineBlock("Trinkwasser_Verbraucher_Handwerker", std::move(label));
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    drawing->symbolDistance = 0;
+    SG::tSymbol& consumer = m_doc.getSymbol({0, 0, 0, 0});
+    consumer.setBlockName("S_461");
+    EXPECT_TRUE(drawing->insertConsumerLabel(consumer, 0).isNull()) << "not drawn";
+    consumer.drawState.entityId =
+        add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 1, 0)));
+
+    // Label 6 x 1.6 at 125u: 750u wide in a room of 200u, squeezed by 200 / 775 across.
+    const double squeeze = 200.0 / 775.0;
+    const double width = 750 * squeeze;
+    struct Case {
+        double symbolTop;
+        double insertionY;
+        double labelY;
+    };
+    const Case cases[] = {
+        {200, 0, 1000 + 1400},                        // the label floor height above the base
+        {200, 3000, 3000 - 40 - 1.6 * 125 * squeeze}, // a symbol above it: the label below
+        {1500, 100, 1500 + 100 + 40},                 // a symbol taller than it: on top
+    };
+    for (const Case& c : cases) {
+        consumer.drawState.extents = Extents3d(Point3d(-100, 0, 0), Point3d(100, c.symbolTop, 0));
+        consumer.drawState.insertionPoint = Point3d(5000, c.insertionY, 0);
+        const ObjectId id = drawing->insertConsumerLabel(consumer, 1000);
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        ASSERT_TRUE(ref);
+        EXPECT_NEAR(ref->position().x, 5000 - width / 2, 1e-9);
+        EXPECT_NEAR(ref->position().y, c.labelY, 1e-9) << c.symbolTop << " " << c.insertionY;
+        EXPECT_NEAR(ref->scaleFactors().sx, 125 * squeeze, 1e-9);
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sy, 125);
+    }
+}
+
+TEST_F(SgBlocksTest, LabelFilesComeFromTheUsersFolderElseFromTheProgram)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "tvx-sg-labels-test";
+    std::filesystem::create_directories(folder);
+    drawing->labelFolder = CString((folder.string() + "/").c_str());
+    std::ofstream(folder / "Mine.dwg") << "x";
+    EXPECT_EQ(drawing->getLabelBlockPath("Mine", false), drawing->labelFolder + "Mine.dwg");
+    const CString shipped = drawing->getLabelBlockPath("Other", false);
+    EXPECT_NE(shipped, drawing->labelFolder + "Other.dwg");
+    EXPECT_TRUE(shipped.str().ends_with("Data/Labels/Other.dwg")) << shipped.str();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SgBlocksTest, CompositeSymbolsHandTheirEntitiesToTheirParts)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tSymbol& composite = m_doc.getSymbol({0, 0, 0, 0});
+    composite.setBlockName("S_45_Manifold");
+    EXPECT_FALSE(drawing->linkSubElements(composite)) << "not composite";
+    for (const char* name : {"PART_A", "PART_B", "PART_R"}) {
+        SG::tSymbol part;
+        part.setBlockName(name);
+        composite.appendSubElement(part);
+    }
+    EXPECT_FALSE(drawing->linkSubElements(composite)) << "nothing drawn";
+
+    for (const char* name : {"PART_A", "PART_B", "PART_L", "OTHER"})
+        defineBlock(name, {});
+    SG::tSymbolDrawData* group = composite.drawState.getBaseDrawData(true);
+    const ObjectId b = TarvexInsert("PART_B", Point3d());
+    const ObjectId a = TarvexInsert("PART_A", Point3d());
+    const ObjectId mirrored = TarvexInsert("PART_L", Point3d());
+    const ObjectId plain = add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 0, 0)));
+    group->ids = {b, a, plain, mirrored};
+    EXPECT_TRUE(drawing->linkSubElements(composite));
+    const SG::tStrangSide& parts = *composite.getSubElements();
+    EXPECT_EQ(parts.symbols[0].drawState.entityId, a);
+    EXPECT_EQ(parts.symbols[1].drawState.entityId, b);
+    EXPECT_EQ(parts.symbols[2].drawState.entityId, mirrored);
+
+    group->ids.push_back(TarvexInsert("OTHER", Point3d()));
+    EXPECT_FALSE(drawing->linkSubElements(composite)) << "a block no part has";
+}
+
+TEST_F(SgBlocksTest, DrawnSectionsAreColouredFromTheTradesPalette)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tSection section;
+    section.Length = 2.5;
+    std::vector<ObjectId> pipes;
+    for (int i = 0; i < 6; ++i) {
+        pipes.push_back(add(std::make_unique<host::db::Line>(Point3d(0, i, 0), Point3d(1, i, 0))));
+        drawing->recordSection(8, section, pipes.back(), false);
+    }
+    drawing->colourSections();
+    const int palette[] = {4, 5, 140, 200, 150, 4};
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        host::db::ObjectPtr<host::db::Entity> pipe(pipes[i]);
+        EXPECT_EQ(pipe->colorIndex(), palette[i]) << i;
+    }
+}
+
+namespace {
+
+// A drawing whose check refuses every scheme without saying why.
+class RefusingDrawing : public CSgDrawingSanitary {
+public:
+    using CSgDrawingSanitary::CSgDrawingSanitary;
+    bool validate(CString& /*message*/, SG::tSymbolPos& position) override
+    {
+        position = {0, 0, 1, 2};
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(SgBlocksTest, RefusedCombinationsAreDrawnOnlyWhenTheUserSaysSo)
+{
+    RefusingDrawing drawing(&m_doc);
+    auto& ui = host::app::uiDriver();
+    ui.queueMessageBoxAnswer(host::app::kIdNo);
+    EXPECT_FALSE(drawing.checkCombinations(0));
+    EXPECT_EQ(ui.lastMessageBoxText(),
+              "Diese Kombination der Symbole wird nicht unterstützt.\n\nDas wird zu einem nicht "
+              "berechenbaren Netz führen.\nSoll das Schema trotzdem gezeichnet werden?");
+    EXPECT_EQ(drawing.failedPosition.side, 1);
+    EXPECT_EQ(drawing.failedPosition.slot, 2);
+    ui.queueMessageBoxAnswer(host::app::kIdYes);
+    EXPECT_TRUE(drawing.checkCombinations(0));
+
+    // Other modes answer without asking.
+    ui.queueMessageBoxAnswer(host::app::kIdYes);
+    EXPECT_FALSE(drawing.checkCombinations(1));
+    EXPECT_EQ(ui.pendingMessageBoxAnswers(), 1u);
+    ui.reset();
+
+    // The scheme itself stays undrawn when the user says No.
+    m_doc.getSymbol({0, 0, 0, 0}).setBlockName("S_461");
+    ui.queueMessageBoxAnswer(host::app::kIdNo);
+    EXPECT_FALSE(drawing.Draw(SG::tDrawOptions()));
+    EXPECT_TRUE(modelSpace().empty());
+}

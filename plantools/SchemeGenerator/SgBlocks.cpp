@@ -273,3 +273,64 @@ bool CSgDrawing::takesWarmMedia(const SG::tSymbol& symbol, int medium)
         return true;
     return (getSymbolProps(symbol).mediaMask & 0x10) != 0;
 }
+
+const ObjectId& SG::tSymbolDrawData::findBlockRef(int type, const CString& name) const
+{
+    static const ObjectId none;
+    for (const ObjectId& id : ids) {
+        host::db::ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            continue;
+        const CString blockName(reference->blockName().c_str());
+        if (!name.IsEmpty() && blockName.CompareNoCase(name) == 0)
+            return id;
+        if (type != 0 && SG::tBlockNameTable::instance().getSymbolType(blockName) == type)
+            return id;
+    }
+    return none;
+}
+
+bool CSgDrawing::getNestedBlockExtents(const CString& name, Extents3d& extents)
+{
+    extents = Extents3d();
+    const ObjectId insert =
+        TarvexInsert(name, Point3d(), 0.0, {}, host::geom::Vector3d::kZAxis, "0");
+    if (insert.isNull())
+        return false;
+    std::vector<ObjectId> parts;
+    if (explodeBlockRef(insert, parts) == 0) {
+        ElementLoeschen(insert);
+        return false;
+    }
+    for (const ObjectId& id : parts) {
+        host::db::ObjectPtr<host::db::BlockReference> nested(id);
+        if (!nested)
+            continue;
+        if (auto box = nested->getGeomExtents())
+            extents.addExt(*box);
+    }
+    ElementLoeschen(insert);
+    ElementeLoeschen(parts);
+    return true;
+}
+
+bool CSgDrawing::readSubElements(SG::tSymbol& symbol)
+{
+    if (symbol.hasSubElements() && linkSubElements(symbol))
+        return true;
+    if (SG::tStrangSide* parts = symbol.getSubElements())
+        parts->clear();
+    const SG::tSymbolDrawData* group = symbol.drawState.drawData.get();
+    if (!group)
+        return false;
+    for (const ObjectId& id : group->ids) {
+        host::db::ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            continue;
+        SG::tSymbol part;
+        part.setBlockName(reference->blockName().c_str());
+        part.drawState.entityId = id;
+        symbol.appendSubElement(part);
+    }
+    return symbol.hasSubElements();
+}

@@ -2,14 +2,17 @@
 // question, the storey section along the foot of the scheme, and the hand-over points for the
 // sheet and the usage units that other parts of the generator fill in.
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgStoreySection.h"
 
 #include "plantools/app/ModuleGlobals.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/Text.h"
 #include "platform/mfc/CWnd.h"
@@ -124,4 +127,48 @@ void CSgDrawing::linkUsageUnits()
         return;
     if (tStepHook& hook = usageUnitsHook())
         hook(*this);
+}
+
+bool CSgDrawing::drawSingleSymbol(SG::tSymbol& symbol, const SG::tSymbolPos& position)
+{
+    if (extentsKey.IsEmpty() && !prepare())
+        return false;
+    SG::tSymbolDrawState& state = symbol.drawState;
+    const CString layer = getSymbolLayer(0, false, position.storey, "SYMBOLE");
+    host::db::Database* db = host::db::workingDatabase();
+    state.layerId = db && !layer.IsEmpty() ? db->findLayer(layer.str()) : ObjectId();
+    const Point3d at(100, 100, 0);
+    state.insertionPoint = at;
+    state.pos = position;
+
+    if (drawSymbol(symbol, 0) != 0) {
+        // Multi-meters are shown by one meter of their kind.
+        const char* representative = symbol.isType(SG::eMultiWaterCounter) ? "S_WWZ"
+                                     : symbol.isType(53)                   ? "G_GZE"
+                                                                           : nullptr;
+        if (!representative)
+            return !state.entityId.isNull();
+        const ObjectId block = getSymbolBlock(representative, false);
+        state.entityId =
+            block.isNull() ? ObjectId()
+                           : TarvexInsert(block, at, 0.0, {}, host::geom::Vector3d::kZAxis, layer);
+        return !state.entityId.isNull();
+    }
+    const SG::tSymbolProps props = getSymbolProps(symbol);
+    CString name = symbol.BlockName;
+    host::geom::Scale3d scale = getSymbolScale(props.UseSymbolFactor, 0);
+    Point3d where = at;
+    if (symbol.isType(SG::eConnType)) {
+        // A row of connections is drawn with the plastic manifold.
+        name = getConnTypeIndex(symbol.BlockName) == 1 ? "pex_starr" : "VV_L01";
+        scale = unitScale;
+        where = Point3d();
+    } else if (name.IsEmpty()) {
+        return false;
+    }
+    const ObjectId block = getSymbolBlock(name, props.Explode != 0);
+    state.entityId = block.isNull() ? ObjectId()
+                                    : TarvexInsert(block, where, 0.0, scale,
+                                                   host::geom::Vector3d::kZAxis, layer);
+    return !state.entityId.isNull();
 }

@@ -418,8 +418,11 @@ int CSgDrawing::measureSymbol(SG::tSymbol& symbol)
         return eraseMeasuredEntity(symbol);
     }
     if (symbol.isOneOfTypes({10, 13, 18, 22, 30, 50, 51, 52, 53})) {
-        // Their drawers set the extents themselves; what they drew goes again.
+        // Their drawers set the extents themselves; what they drew goes again. A drawer that
+        // drew a plain block leaves them to that block's extents.
         drawSymbol(symbol, kMeasureFlag);
+        if (state.extents.isEmpty() && !getBlockReferenceExtents(state.entityId, state.extents))
+            state.extents = Extents3d();
         if (SG::tSymbolDrawData* data = state.drawData.get())
             ElementeLoeschen(data->ids);
         state.drawData.reset();

@@ -206,6 +206,14 @@ public:
     // `nested` (while that is null). 1 when exploded, 0 when the block could not be.
     int explodeSymbolBlock(const host::db::ObjectId& reference, SgDraw::tHeaterConn& connection,
                            host::db::ObjectId& nested);
+    // The union of the block references nested in the named block; false when it cannot be
+    // exploded.
+    static bool getNestedBlockExtents(const CString& name, host::geom::Extents3d& extents);
+    // The symbol drawn alone at (100, 100) for editing its properties; false when it has no
+    // entity afterwards.
+    bool drawSingleSymbol(SG::tSymbol& symbol, const SG::tSymbolPos& position);
+    // The symbol's parts from what was drawn for it; whether it has parts afterwards.
+    bool readSubElements(SG::tSymbol& symbol);
     // Every drawn pipe of a section gets the section's colour from the trade's palette.
     void colourSections();
     // Whether a symbol may take warm water or circulation.

@@ -405,3 +405,98 @@ TEST_F(SgBlocksTest, RefusedCombinationsAreDrawnOnlyWhenTheUserSaysSo)
     EXPECT_FALSE(drawing.Draw(SG::tDrawOptions()));
     EXPECT_TRUE(modelSpace().empty());
 }
+
+TEST_F(SgBlocksTest, SymbolsDrawnAloneStandAtTheirEditingPlace)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> body;
+    body.push_back(std::make_unique<host::db::Line>(Point3d(-20, 0, 0), Point3d(20, 40, 0)));
+    defineBlock("S_461", std::move(body));
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tSymbol& symbol = m_doc.getSymbol({0, 0, 1, 0});
+    symbol.setBlockName("S_461");
+    // Never prepared: the single symbol prepares the drawing first.
+    ASSERT_TRUE(drawing->drawSingleSymbol(symbol, {0, 0, 1, 0}));
+    host::db::ObjectPtr<host::db::BlockReference> ref(symbol.drawState.entityId);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->position(), Point3d(100, 100, 0));
+    EXPECT_EQ(ref->blockName(), "S_461");
+    ref.close();
+    EXPECT_EQ(symbol.drawState.pos.side, 1);
+
+    SG::tSymbol missing;
+    missing.setBlockName("NOT_IN_THE_LIBRARY");
+    EXPECT_FALSE(drawing->drawSingleSymbol(missing, {0, 0, 0, 0}));
+    EXPECT_TRUE(missing.drawState.entityId.isNull());
+    SG::tSymbol empty;
+    EXPECT_FALSE(drawing->drawSingleSymbol(empty, {0, 0, 0, 0}));
+}
+
+TEST_F(SgBlocksTest, DrawnGroupsGiveTheirBlocksAndParts)
+{
+    for (const char* name : {"WWB_Direkt", "S_4715D", "S_461"})
+        defineBlock(name, {});
+    SG::tSymbol symbol;
+    symbol.setBlockName("S_45_Manifold");
+    EXPECT_FALSE(symbol.drawState.getBaseDrawData(false));
+    CSgDrawing* drawing = m_doc.getDrawing();
+    EXPECT_FALSE(drawing->readSubElements(symbol)) << "nothing drawn";
+
+    SG::tSymbolDrawData* group = symbol.drawState.getBaseDrawData(true);
+    const ObjectId line = add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 0, 0)));
+    const ObjectId heater = TarvexInsert("WWB_Direkt", Point3d());
+    const ObjectId valve = TarvexInsert("S_4715D", Point3d());
+    group->ids = {line, heater, valve};
+    EXPECT_EQ(group->findBlockRef(SG::eWaterHeater, ""), heater);
+    EXPECT_EQ(group->findBlockRef(0, "s_4715d"), valve) << "names in any case";
+    EXPECT_TRUE(group->findBlockRef(0, "S_461").isNull());
+    EXPECT_TRUE(group->findBlockRef(0, "").isNull());
+
+    // The parts come from the drawn block references, in their order.
+    ASSERT_TRUE(drawing->readSubElements(symbol));
+    const SG::tStrangSide& parts = *symbol.getSubElements();
+    ASSERT_EQ(parts.symbols.GetSize(), 2);
+    EXPECT_EQ(parts.symbols[0].BlockName, "WWB_Direkt");
+    EXPECT_EQ(parts.symbols[0].getType(), SG::eWaterHeater);
+    EXPECT_EQ(parts.symbols[0].drawState.entityId, heater);
+    EXPECT_EQ(parts.symbols[1].drawState.entityId, valve);
+    // Read again they match the drawn group as they are.
+    EXPECT_TRUE(drawing->readSubElements(symbol));
+    EXPECT_EQ(symbol.getSubElements()->symbols.GetSize(), 2);
+}
+
+TEST_F(SgBlocksTest, NestedBlocksAreMeasuredWithoutLeavingAnything)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> inner;
+    inner.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 20, 0)));
+    defineBlock("INNER", std::move(inner));
+    std::vector<std::unique_ptr<host::db::Entity>> outer;
+    outer.push_back(std::make_unique<host::db::Line>(Point3d(-500, 0, 0), Point3d(500, 0, 0)));
+    auto first =
+        std::make_unique<host::db::BlockReference>(Point3d(100, 0, 0), getBlockDefId("INNER"));
+    auto second =
+        std::make_unique<host::db::BlockReference>(Point3d(-50, 30, 0), getBlockDefId("INNER"));
+    outer.push_back(std::move(first));
+    outer.push_back(std::move(second));
+    defineBlock("OUTER", std::move(outer));
+    Extents3d box;
+    ASSERT_TRUE(CSgDrawing::getNestedBlockExtents("OUTER", box));
+    EXPECT_EQ(box, Extents3d(Point3d(-50, 0, 0), Point3d(110, 50, 0)));
+    EXPECT_TRUE(modelSpace().empty());
+    EXPECT_FALSE(CSgDrawing::getNestedBlockExtents("NO_SUCH_BLOCK", box));
+    EXPECT_TRUE(modelSpace().empty());
+}
+
+TEST_F(SgBlocksTest, WaterHeatersAreMeasuredByWhatTheirDrawerDrew)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> body;
+    body.push_back(std::make_unique<host::db::Line>(Point3d(-200, 0, 0), Point3d(200, 900, 0)));
+    defineBlock("WWB_Direkt", std::move(body));
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    SG::tSymbol& heater = m_doc.getSymbol({0, 0, 0, 0});
+    heater.setBlockName("WWB_Direkt");
+    ASSERT_EQ(drawing->measureSymbol(heater), 1);
+    EXPECT_EQ(heater.drawState.extents, Extents3d(Point3d(-200, 0, 0), Point3d(200, 900, 0)));
+    EXPECT_TRUE(heater.drawState.entityId.isNull());
+    EXPECT_TRUE(modelSpace().empty());
+}

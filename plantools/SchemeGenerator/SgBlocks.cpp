@@ -3,6 +3,7 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/basekit/CDllModule.h"
@@ -333,4 +334,117 @@ bool CSgDrawing::readSubElements(SG::tSymbol& symbol)
         symbol.appendSubElement(part);
     }
     return symbol.hasSubElements();
+}
+
+namespace {
+
+SG::tAttrConn& addGasPoint(SgDraw::tArmature::tMedium& record)
+{
+    auto point = std::make_unique<SG::tAttrConn>();
+    point->data.medium = ConnTypes::kGas;
+    record.connections.push_back(std::move(point));
+    return *record.connections.back();
+}
+
+// Erases an exploded attribute definition and takes it out of the list; false when it stays.
+bool eraseFromList(std::vector<ObjectId>& ids, std::size_t index)
+{
+    {
+        host::db::ObjectPtr<host::db::Entity> entity(ids[index], host::db::OpenMode::ForWrite);
+        if (!entity)
+            return false;
+    }
+    ElementLoeschen(ids[index]);
+    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+std::string blockNameOf(const ObjectId& id)
+{
+    host::db::ObjectPtr<host::db::BlockReference> reference(id);
+    return reference ? reference->blockName() : std::string();
+}
+
+// The first block reference of the list whose name contains one of the texts, in their order.
+ObjectId findBlockRefByNames(const std::vector<ObjectId>& ids,
+                             std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts)
+        for (const ObjectId& id : ids)
+            if (blockNameOf(id).find(text) != std::string::npos)
+                return id;
+    return {};
+}
+
+} // namespace
+
+int CSgDrawing::explodeGasMeterBlock(const ObjectId& reference, SgDraw::tArmature& armature,
+                                     ObjectId& meterBody)
+{
+    std::vector<ObjectId>& ids = armature.ids;
+    if (explodeBlockRef(reference, ids) == 0)
+        return 0;
+    SgDraw::tArmature::tMedium& gas = *armature.getMedium(ConnTypes::kGas, true);
+    SG::tAttrConn& inlet = addGasPoint(gas);
+    SG::tAttrConn& outlet = addGasPoint(gas);
+    bool attributePoints = false;
+    for (std::size_t i = 0; i < ids.size();) {
+        std::string tag;
+        Point3d at;
+        if (host::db::ObjectPtr<host::db::AttributeDefinition> definition(ids[i]); definition) {
+            tag = definition->tag();
+            at = definition->position();
+        } else {
+            ++i;
+            continue;
+        }
+        (tag == "P1" ? inlet : outlet).data.position = at;
+        attributePoints = true;
+        if (!eraseFromList(ids, i))
+            ++i;
+    }
+    meterBody = findBlockRefByNames(ids, {"G_GZE", "G_GZZ"});
+    gas.blockId = meterBody;
+    if (attributePoints)
+        return 1;
+
+    CConnEngine* engine = CConnEngine::getInstance();
+    ConnTypes::AttrArray points;
+    if (!meterBody.isNull() &&
+        engine->getConnections(meterBody, ConnTypes::kGenericPoint, true, points) > 1)
+        outlet.data.position = points[1].position;
+    for (const ObjectId& id : ids) {
+        const std::string name = blockNameOf(id);
+        if (!startsWith(name, "G_AH") && !startsWith(name, "G_AEH"))
+            continue;
+        ConnTypes::AttrArray shutOff;
+        if (engine->getConnections(id, ConnTypes::kGenericPoint, true, shutOff) > 0)
+            inlet.data.position = shutOff[0].position;
+    }
+    return 1;
+}
+
+int CSgDrawingGas::explodeGasSymbol(const ObjectId& reference, SgDraw::tArmature& armature,
+                                    ObjectId& shutOff)
+{
+    std::vector<ObjectId>& ids = armature.ids;
+    if (explodeBlockRef(reference, ids) == 0)
+        return 0;
+    SgDraw::tArmature::tMedium& gas = *armature.getMedium(ConnTypes::kGas, true);
+    for (std::size_t n = ids.size(); n-- > 0;) {
+        Point3d at;
+        bool definition = false;
+        if (host::db::ObjectPtr<host::db::AttributeDefinition> d(ids[n]); d) {
+            at = d->position();
+            definition = true;
+        }
+        if (definition) {
+            addGasPoint(gas).data.position = at;
+            eraseFromList(ids, n);
+        } else if (shutOff.isNull() && startsWith(blockNameOf(ids[n]), "G_HAE")) {
+            shutOff = ids[n];
+            gas.blockId = shutOff;
+        }
+    }
+    return 1;
 }

@@ -20,8 +20,9 @@
 
 class CSgFiler;
 namespace SgDraw {
+struct tArmature;
 struct tHeaterConn;
-}
+} // namespace SgDraw
 
 // Where a storey's levels lie once the scheme is laid out (its three runtime values).
 enum EStoreyLevel { kBaseLevel = 0, kFloorLevel = 1, kTopLevel = 2 };
@@ -214,6 +215,11 @@ public:
     bool drawSingleSymbol(SG::tSymbol& symbol, const SG::tSymbolPos& position);
     // The symbol's parts from what was drawn for it; whether it has parts afterwards.
     bool readSubElements(SG::tSymbol& symbol);
+    // Explodes a gas meter block into the armature: its inlet and outlet become the gas lane's
+    // two connection points, its meter body the lane's block and `meterBody`. 0 when it cannot
+    // be exploded.
+    static int explodeGasMeterBlock(const host::db::ObjectId& reference,
+                                    SgDraw::tArmature& armature, host::db::ObjectId& meterBody);
     // Every drawn pipe of a section gets the section's colour from the trade's palette.
     void colourSections();
     // Whether a symbol may take warm water or circulation.

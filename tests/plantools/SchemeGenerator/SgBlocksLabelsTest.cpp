@@ -500,3 +500,48 @@ TEST_F(SgBlocksTest, WaterHeatersAreMeasuredByWhatTheirDrawerDrew)
     EXPECT_TRUE(heater.drawState.entityId.isNull());
     EXPECT_TRUE(modelSpace().empty());
 }
+
+TEST_F(SgBlocksTest, GasBlocksGiveTheirPointsAndBodiesWhenExploded)
+{
+    defineBlock("G_GZE_BODY", {});
+    defineBlock("G_HAE_VALVE", {});
+    auto in = attdef({-100, 0, 0}, "P1");
+    auto out = attdef({100, 50, 0}, "P2");
+    auto body = std::unique_ptr<host::db::Entity>(
+        std::make_unique<host::db::BlockReference>(Point3d(), getBlockDefId("G_GZE_BODY")));
+    const ObjectId meter = insertBlock("METER", parts({&out, &body, &in}), Point3d(1000, 0, 0));
+    SgDraw::tArmature armature;
+    ObjectId meterBody;
+    ASSERT_EQ(CSgDrawing::explodeGasMeterBlock(meter, armature, meterBody), 1);
+    SgDraw::tArmature::tMedium* gas = armature.findMedium(8192);
+    ASSERT_NE(gas, nullptr);
+    ASSERT_EQ(gas->connections.size(), 2u);
+    EXPECT_EQ(gas->connections[0]->data.position, Point3d(900, 0, 0)) << "P1 is the inlet";
+    EXPECT_EQ(gas->connections[1]->data.position, Point3d(1100, 50, 0));
+    EXPECT_EQ(gas->connections[0]->data.medium, ConnTypes::kGas);
+    EXPECT_FALSE(meterBody.isNull());
+    EXPECT_EQ(gas->blockId, meterBody);
+    EXPECT_EQ(armature.ids, std::vector<ObjectId>{meterBody}) << "the attributes are gone";
+
+    auto a = attdef({0, 0, 0}, "G1");
+    auto b = attdef({0, 200, 0}, "G2");
+    auto valve = std::unique_ptr<host::db::Entity>(
+        std::make_unique<host::db::BlockReference>(Point3d(), getBlockDefId("G_HAE_VALVE")));
+    const ObjectId symbol = insertBlock("GASSYM", parts({&a, &valve, &b}));
+    SgDraw::tArmature gasArmature;
+    ObjectId shutOff;
+    ASSERT_EQ(CSgDrawingGas::explodeGasSymbol(symbol, gasArmature, shutOff), 1);
+    gas = gasArmature.findMedium(8192);
+    ASSERT_NE(gas, nullptr);
+    ASSERT_EQ(gas->connections.size(), 2u);
+    EXPECT_EQ(gas->connections[0]->data.position, Point3d(0, 200, 0)) << "walked from the end";
+    EXPECT_EQ(gas->connections[1]->data.position, Point3d(0, 0, 0));
+    EXPECT_FALSE(shutOff.isNull());
+    EXPECT_EQ(gas->blockId, shutOff);
+    EXPECT_EQ(gasArmature.ids.size(), 1u);
+
+    SgDraw::tArmature nothing;
+    EXPECT_EQ(CSgDrawingGas::explodeGasSymbol(ObjectId(), nothing, shutOff), 0);
+    EXPECT_EQ(CSgDrawing::explodeGasMeterBlock(ObjectId(), nothing, meterBody), 0);
+    EXPECT_EQ(nothing.findMedium(8192), nullptr);
+}

@@ -19,6 +19,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/win/WinModule.h"
 
@@ -62,6 +63,12 @@ std::string layerName(const ObjectId& layer)
     return record ? record->name() : std::string();
 }
 
+std::vector<ObjectId> layerIds(const host::db::Database& db)
+{
+    host::db::ObjectPtr<host::db::SymbolTable> table(db.layerTableId());
+    return table ? table->recordIds() : std::vector<ObjectId>();
+}
+
 } // namespace
 
 CString CSgDrawing::getLabelBlockPath(const CString& name, bool localise) const
@@ -88,8 +95,11 @@ ObjectId CSgDrawing::getSymbolBlock(const CString& name, bool adaptLayers)
         return {};
     ObjectId block = db->findBlock(name.str());
     const bool loaded = block.isNull();
-    if (loaded)
+    std::vector<ObjectId> layersBefore;
+    if (loaded) {
+        layersBefore = layerIds(*db);
         block = BlockDefLoad(symbolFolder + name + ".dwg", name);
+    }
     if (block.isNull() || !adaptLayers)
         return block;
 
@@ -108,13 +118,16 @@ ObjectId CSgDrawing::getSymbolBlock(const CString& name, bool adaptLayers)
         if (loaded && isMediumLayerName(current)) {
             // A freshly loaded block brings its media's plain layers: its content moves onto
             // the trade's framework layers of those media.
-            host::db::ObjectPtr<host::db::BlockReference> nested(id);
+            const bool nested = std::string(entity->className()) == "AcDbBlockReference";
             const char* component = nested ? "ZEICHNEN" : "SYMBOLE";
             target = FrameworkHelpers::GetLayerNameFor(document->getTradeKey(), component,
                                                        current.c_str(), true);
-            if (!target.IsEmpty() && std::find(leftLayers.begin(), leftLayers.end(),
-                                               entity->layerId()) == leftLayers.end())
-                leftLayers.push_back(entity->layerId());
+            // Only a layer the block brought goes again; one the drawing had keeps its own.
+            const ObjectId layer = entity->layerId();
+            if (!target.IsEmpty() &&
+                std::find(layersBefore.begin(), layersBefore.end(), layer) == layersBefore.end() &&
+                std::find(leftLayers.begin(), leftLayers.end(), layer) == leftLayers.end())
+                leftLayers.push_back(layer);
         } else if (!loaded) {
             // A block the drawing holds already follows the active storey and plan type.
             const CString trade = FrameworkHelpers::DecomposeLayerPart(current.c_str(), 3);

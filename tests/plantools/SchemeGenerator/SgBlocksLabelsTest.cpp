@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using host::db::ObjectId;
 using host::geom::Extents3d;
@@ -544,4 +545,62 @@ TEST_F(SgBlocksTest, GasBlocksGiveTheirPointsAndBodiesWhenExploded)
     EXPECT_EQ(CSgDrawingGas::explodeGasSymbol(ObjectId(), nothing, shutOff), 0);
     EXPECT_EQ(CSgDrawing::explodeGasMeterBlock(ObjectId(), nothing, meterBody), 0);
     EXPECT_EQ(nothing.findMedium(8192), nullptr);
+}
+
+TEST_F(SgBlocksTest, LoadedSymbolBlocksMoveOntoTheTradesLayers)
+{
+    defineSchemeFramework();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* medium : {"TWK", "TWW"})
+        ASSERT_TRUE(
+            FrameworkHelpers::appendMedium(medium, medium, medium, 3, -1, "Continuous").ok());
+    // A symbol file whose first line lies on the plain cold-water layer.
+    std::ifstream source(std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                         "Symbol Toolbars" / "Sanitaer" / "Symbols" / "S_87.dxf");
+    std::string text((std::istreambuf_iterator<char>(source)), {});
+    const std::size_t entities = text.find("ENTITIES");
+    const std::size_t layer = text.find("  8\n0\n100\nAcDbLine", entities);
+    ASSERT_NE(layer, std::string::npos);
+    text.replace(layer, 5, "  8\nTWK");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "tvx-sg-adapt-test";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "ADAPT.dxf") << text;
+
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    drawing->symbolFolder = CString((folder.string() + "/").c_str());
+    // The drawing keeps a layer of the same name of its own, with an entity on it.
+    ensureLayer("TWW");
+    const ObjectId own = add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 1, 0)), "TWW");
+    std::ofstream(folder / "ADAPT2.dxf") << std::string(text).replace(layer, 7, "  8\nTWW");
+
+    const ObjectId block = drawing->getSymbolBlock("ADAPT", true);
+    ASSERT_FALSE(block.isNull());
+    const CString target =
+        FrameworkHelpers::GetLayerNameFor(m_doc.getTradeKey(), "SYMBOLE", "TWK", false);
+    ASSERT_FALSE(target.IsEmpty());
+    host::db::ObjectPtr<host::db::BlockTableRecord> record(block);
+    ASSERT_TRUE(record);
+    const std::vector<ObjectId> content = record->entityIds();
+    record.close();
+    std::map<std::string, int> layers;
+    for (const ObjectId& id : content) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        host::db::ObjectPtr<host::db::SymbolTableRecord> onLayer(entity->layerId());
+        ++layers[onLayer->name()];
+    }
+    EXPECT_EQ(layers[target.str()], 1);
+    EXPECT_EQ(layers.count("TWK"), 0u);
+    EXPECT_TRUE(db().findLayer("TWK").isNull()) << "the layer the block brought is gone";
+
+    // A layer the drawing had before stays with what lies on it.
+    ASSERT_FALSE(drawing->getSymbolBlock("ADAPT2", true).isNull());
+    EXPECT_FALSE(db().findLayer("TWW").isNull());
+    EXPECT_FALSE(
+        FrameworkHelpers::GetLayerNameFor(m_doc.getTradeKey(), "SYMBOLE", "TWW", false).IsEmpty())
+        << "its block content moved all the same";
+    host::db::ObjectPtr<host::db::Entity> stays(own);
+    EXPECT_TRUE(stays);
+    std::filesystem::remove_all(folder);
 }

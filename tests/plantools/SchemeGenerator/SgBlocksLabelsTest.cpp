@@ -604,3 +604,67 @@ TEST_F(SgBlocksTest, LoadedSymbolBlocksMoveOntoTheTradesLayers)
     EXPECT_TRUE(stays);
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(SgBlocksTest, GasMeterLabelsStandAboveOrBelowTheMeter)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> label;
+    label.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(4, 2, 0)));
+    defineBlock("tvxGasZaehler", std::move(label));
+    std::vector<std::unique_ptr<host::db::Entity>> body;
+    body.push_back(std::make_unique<host::db::Line>(Point3d(-100, 0, 0), Point3d(100, 300, 0)));
+    defineBlock("METER_BODY", std::move(body));
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    SG::tSymbol meter;
+    meter.type = SG::eGasMeter;
+    meter.drawState.entityId = TarvexInsert("METER_BODY", Point3d(1000, 2000, 0));
+    // Centred on the meter, 50u above its top or 50u plus its own height (2 x 125u) below.
+    host::db::ObjectPtr<host::db::BlockReference> above(drawing->insertGasMeterLabel(meter, true));
+    ASSERT_TRUE(above);
+    EXPECT_EQ(above->position(), Point3d(1000, 2350, 0));
+    host::db::ObjectPtr<host::db::BlockReference> below(drawing->insertGasMeterLabel(meter, false));
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->position(), Point3d(1000, 2000 - 50 - 250, 0));
+    EXPECT_DOUBLE_EQ(below->scaleFactors().sx, 125);
+
+    SG::tSymbol other;
+    other.type = 52;
+    other.drawState.entityId = meter.drawState.entityId;
+    EXPECT_TRUE(drawing->insertGasMeterLabel(other, true).isNull()) << "a house connection";
+}
+
+TEST_F(SgBlocksTest, TheSheetAndTheUsageUnitsAreHandedOnWhenAsked)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> body;
+    body.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(100, 100, 0)));
+    defineBlock("S_461", std::move(body));
+    m_doc.getStorey(0).Height = 3000;
+    m_doc.getSymbol({0, 0, 1, 0}).setBlockName("S_461");
+    int sheets = 0;
+    int units = 0;
+    // The hooks outlive the test: they are taken back on every way out.
+    struct TakeBack {
+        ~TakeBack()
+        {
+            CSgDrawing::sheetHook() = nullptr;
+            CSgDrawing::usageUnitsHook() = nullptr;
+        }
+    } takeBack;
+    CSgDrawing::sheetHook() = [&](CSgDrawing&, const SG::tDrawOptions&) { ++sheets; };
+    CSgDrawing::usageUnitsHook() = [&](CSgDrawing&) { ++units; };
+    CSgDrawing* drawing = m_doc.getDrawing();
+    EXPECT_TRUE(drawing->Draw(SG::tDrawOptions()));
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(units, 1);
+    // No sheet in another mode or when the document asks for none.
+    EXPECT_TRUE(drawing->Draw(SG::tDrawOptions(1)));
+    m_doc.settings.DrawSheetFormat = 0;
+    EXPECT_TRUE(drawing->Draw(SG::tDrawOptions()));
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(units, 3);
+    // Usage units belong to drinking water only.
+    CSgFiler heating;
+    heating.newScheme(CSgFiler::kHeating);
+    heating.getDrawing()->linkUsageUnits();
+    EXPECT_EQ(units, 3);
+}

@@ -217,6 +217,8 @@ void CSgDrawing::resetDrawing()
     drawnStrands.clear();
     strandWidths.clear();
     layoutExtents = Extents3d();
+    sheetBlock = ObjectId();
+    auxId = ObjectId();
 }
 
 bool CSgDrawing::prepareDrawing()

@@ -430,8 +430,9 @@ int CSgDrawing::measureSymbol(SG::tSymbol& symbol)
         state.drawData.reset();
         return eraseMeasuredEntity(symbol);
     }
-    if (type == SG::eConnType)
-        return measureConnType(symbol);
+    // A distribution without manifold blocks of its own is measured by its plain block.
+    if (type == SG::eConnType && measureConnType(symbol) == 1)
+        return 1;
     if (!symbol.hasBlockName())
         return 0;
 
@@ -501,8 +502,8 @@ int CSgDrawing::measureConnType(SG::tSymbol& symbol)
     SG::tSymbolDrawState& state = symbol.drawState;
     drawConnTypeBlocks(symbol);
     auto* armature = dynamic_cast<SgDraw::tArmature*>(state.drawData.get());
-    if (!armature)
-        return eraseMeasuredEntity(symbol);
+    if (!armature || armature->media.empty())
+        return 0;
     host::geom::Vector3d widen;
     if (getConnTypeIndex(symbol.BlockName) == 0) {
         // Single connections spread along the side with the number of its symbols.

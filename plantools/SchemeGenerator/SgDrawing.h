@@ -246,6 +246,7 @@ public:
     // The flag that asks a trade's drawSymbol to draw a symbol for measuring.
     static constexpr int kMeasureFlag = 1;
     int measureRadiator(SG::tSymbol& symbol);
+    // 0 when the distribution has no manifold blocks to measure.
     int measureConnType(SG::tSymbol& symbol);
     // The manifold blocks of a distribution symbol into its armature, one per lane; the manifold
     // drawing supplies them.

@@ -668,3 +668,51 @@ TEST_F(SgBlocksTest, TheSheetAndTheUsageUnitsAreHandedOnWhenAsked)
     heating.getDrawing()->linkUsageUnits();
     EXPECT_EQ(units, 3);
 }
+
+namespace {
+
+// A drawing whose distributions get one manifold block per lane, 300u apart.
+class ManifoldDrawing : public CSgDrawingSanitary {
+public:
+    using CSgDrawingSanitary::CSgDrawingSanitary;
+    int drawConnTypeBlocks(SG::tSymbol& symbol) override
+    {
+        auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(symbol);
+        const int media[] = {8, 16, 32};
+        for (int i = 0; i < 3; ++i)
+            armature->getMedium(media[i], true)->blockId =
+                TarvexInsert("LANE", Point3d(300.0 * i, 0, 0));
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST_F(SgBlocksTest, DistributionsAreMeasuredByTheirLaneBlocks)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> lane;
+    lane.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(100, 200, 0)));
+    defineBlock("LANE", std::move(lane));
+    ManifoldDrawing drawing(&m_doc);
+    ASSERT_TRUE(drawing.prepare());
+    for (int slot = 1; slot < 4; ++slot)
+        m_doc.getSymbol({0, 0, 1, slot}).setBlockName("S_461");
+    // Single connections on the right side with four symbols: the first two lanes reach 100u
+    // further towards the strand.
+    SG::tSymbol& single = m_doc.getSymbol({0, 0, 1, 0});
+    single.setBlockName("ConnType_Einzel");
+    drawing.getSymbols(true);
+    ASSERT_EQ(drawing.measureSymbol(single), 1);
+    EXPECT_EQ(single.drawState.extents, Extents3d(Point3d(-100, 0, 0), Point3d(700, 200, 0)));
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(single.drawState.drawData.get());
+    ASSERT_NE(armature, nullptr);
+    for (const auto& record : armature->media)
+        EXPECT_TRUE(record->blockId.isNull());
+    EXPECT_TRUE(modelSpace().empty());
+
+    SG::tSymbol& row = m_doc.getSymbol({0, 0, 0, 0});
+    row.setBlockName("ConnType_Reihe");
+    drawing.getSymbols(true);
+    ASSERT_EQ(drawing.measureSymbol(row), 1);
+    EXPECT_EQ(row.drawState.extents, Extents3d(Point3d(0, 0, 0), Point3d(700, 200, 0)));
+}

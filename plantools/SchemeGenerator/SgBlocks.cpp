@@ -461,3 +461,9 @@ int CSgDrawingGas::explodeGasSymbol(const ObjectId& reference, SgDraw::tArmature
     }
     return 1;
 }
+
+void translateExtents(Extents3d& extents, const host::geom::Vector3d& by)
+{
+    if (!extents.isEmpty())
+        extents = Extents3d(extents.minPoint() + by, extents.maxPoint() + by);
+}

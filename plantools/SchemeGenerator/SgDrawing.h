@@ -307,3 +307,5 @@ class CSgDrawingSewerage;
 
 // The extents of a block reference; false for anything else or when it has none.
 bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::Extents3d& extents);
+// Moves both corners of the box by the vector.
+void translateExtents(host::geom::Extents3d& extents, const host::geom::Vector3d& by);

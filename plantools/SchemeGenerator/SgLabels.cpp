@@ -6,6 +6,7 @@
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
 
@@ -100,7 +101,7 @@ ObjectId CSgDrawing::insertConsumerLabel(SG::tSymbol& symbol, double baseHeight)
         return {};
     }
     const SG::tSymbolDrawState& state = symbol.drawState;
-    if (state.entityId.isNull())
+    if (state.entityId.isNull() || state.extents.isEmpty())
         return {};
     const ObjectId block = labelBlock(*this, name, true);
     Extents3d label;
@@ -172,8 +173,17 @@ void CSgDrawing::drawLabels()
                 if (part.BlockName.Find(wanted) >= 0 && !part.drawState.entityId.isNull()) {
                     scratch.clear();
                     scratch.setBlockName(part.BlockName);
-                    scratch.drawState.entityId = part.drawState.entityId;
-                    scratch.drawState.pos = symbol.drawState.pos;
+                    SG::tSymbolDrawState& state = scratch.drawState;
+                    state.entityId = part.drawState.entityId;
+                    state.pos = symbol.drawState.pos;
+                    // The part is measured as drawn, relative to its own insertion point.
+                    host::db::ObjectPtr<host::db::BlockReference> ref(state.entityId);
+                    if (ref) {
+                        state.insertionPoint = ref->position();
+                        ref.close();
+                        if (getBlockReferenceExtents(state.entityId, state.extents))
+                            translateExtents(state.extents, Point3d() - state.insertionPoint);
+                    }
                     addToExtents(insertCraftsmanLabel(scratch, floor, false));
                     return;
                 }

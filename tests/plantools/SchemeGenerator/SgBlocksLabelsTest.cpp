@@ -273,6 +273,7 @@ TEST_F(SgBlocksTest, ConsumerLabelsStandAboveTheFloorAndAreSqueezedToTheirRoom)
     EXPECT_TRUE(drawing->insertConsumerLabel(consumer, 0).isNull()) << "not drawn";
     consumer.drawState.entityId =
         add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 1, 0)));
+    EXPECT_TRUE(drawing->insertConsumerLabel(consumer, 0).isNull()) << "never measured";
 
     // Label 6 x 1.6 at 125u: 750u wide in a room of 200u, squeezed by 200 / 775 across.
     const double squeeze = 200.0 / 775.0;

@@ -17,6 +17,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@
 using host::db::ObjectId;
 
 namespace {
+
+constexpr std::size_t kMaxXDataBytes = 16383;
 
 bool parseInt(const std::string& text, long long& value)
 {
@@ -123,6 +126,7 @@ bool symbolXDataFromText(const CString& text, RESBUFCLASS& list, std::vector<CSt
 {
     list.Empty();
     applications.clear();
+    std::size_t bytes = 0;
     if (text.IsEmpty())
         return false;
     std::unique_ptr<basekit::CNode> tree(basekit::CNode::ReadFromString(text));
@@ -136,12 +140,19 @@ bool symbolXDataFromText(const CString& text, RESBUFCLASS& list, std::vector<CSt
             continue;
         list.Add(1001, name.str());
         applications.push_back(name);
+        bytes += 2 + name.GetLength();
         for (int k = 0; k < app.GetLeafCount(); ++k) {
             const basekit::CLeaf& leaf = *app.GetLeaf(k);
             long long code = 0;
-            if (parseInt(leaf.GetName().str(), code))
-                addGroup(list, static_cast<int>(code), leaf);
+            if (parseInt(leaf.GetName().str(), code) &&
+                addGroup(list, static_cast<int>(code), leaf))
+                bytes += 2 + std::max<std::size_t>(8, leaf.value().size());
         }
+    }
+    // An entity carries at most 16 KB of extended data; other programs refuse more.
+    if (bytes > kMaxXDataBytes) {
+        list.Empty();
+        applications.clear();
     }
     return !applications.empty();
 }

@@ -79,6 +79,7 @@ TEST(SgSymbolXData, TextRecordsBecomeTheGroupsOfTheirApplications)
     expected.push_back({1001, std::string("APP_B")});
     expected.push_back({1071, 7});
     ASSERT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+    ASSERT_EQ(apps.size(), 2u);
     list.Rewind();
     for (const cadkitdb::ResbufItem& item : expected) {
         ASSERT_NE(list.Current(), nullptr);
@@ -86,6 +87,19 @@ TEST(SgSymbolXData, TextRecordsBecomeTheGroupsOfTheirApplications)
         EXPECT_TRUE(*list.Current() == item) << item.code;
         list.Next();
     }
+}
+
+TEST(SgSymbolXData, RecordsBeyondWhatAnEntityCarriesAreRefused)
+{
+    std::string text = "<xData>\n\t<APP>\n";
+    for (int i = 0; i < 100; ++i)
+        text += "\t\t1000=" + std::string(200, 'x') + "\n";
+    text += "\t</APP>\n</xData>\n";
+    RESBUFCLASS list;
+    std::vector<CString> apps;
+    EXPECT_FALSE(symbolXDataFromText(text.c_str(), list, apps));
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_TRUE(apps.empty());
 }
 
 namespace {

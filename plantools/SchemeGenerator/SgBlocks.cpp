@@ -12,6 +12,7 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
@@ -466,4 +467,23 @@ void translateExtents(Extents3d& extents, const host::geom::Vector3d& by)
 {
     if (!extents.isEmpty())
         extents = Extents3d(extents.minPoint() + by, extents.maxPoint() + by);
+}
+
+int ensureSymbolComponent(const CString& key, host::db::Database* db)
+{
+    const tvxKomponentenManager& manager = tvxKomponentenManager::instance();
+    if (key.IsEmpty())
+        return 0;
+    if (manager.getAtDictkuerzel(key, db))
+        return 1;
+    // A symbol file may name a component of its own: it is made like the symbol component.
+    std::optional<tvxKomponenteRecord> record = manager.getAtDictkuerzel("SYMBOLE", db);
+    if (!record)
+        return 0;
+    const CString designation = record->designation;
+    record->dictKey = key;
+    record->layerKey = key;
+    record->designation.Format("%s (%s)", designation.GetString(), key.GetString());
+    record->inUse = false;
+    return manager.appendRec(*record, db).ok() ? 1 : 0;
 }

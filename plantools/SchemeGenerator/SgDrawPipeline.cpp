@@ -106,6 +106,8 @@ CString CSgDrawing::getSymbolLayer(int medium, bool useMediumName, int /*storey*
                                    const CString& component)
 {
     CString part = component;
+    if (!part.IsEmpty())
+        ensureSymbolComponent(part);
     if (part.IsEmpty()) {
         if (medium == 8 || medium == 16 || medium == 32)
             part = "SYT";

@@ -309,3 +309,5 @@ class CSgDrawingSewerage;
 bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::Extents3d& extents);
 // Moves both corners of the box by the vector.
 void translateExtents(host::geom::Extents3d& extents, const host::geom::Vector3d& by);
+// 1 when the layer component exists or was made as a copy of "SYMBOLE".
+int ensureSymbolComponent(const CString& key, host::db::Database* db = nullptr);

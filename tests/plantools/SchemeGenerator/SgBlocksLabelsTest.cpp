@@ -731,3 +731,20 @@ TEST_F(SgBlocksTest, DistributionsAreMeasuredByTheirLaneBlocks)
     ASSERT_EQ(drawing.measureSymbol(row), 1);
     EXPECT_EQ(row.drawState.extents, Extents3d(Point3d(0, 0, 0), Point3d(700, 200, 0)));
 }
+
+TEST_F(SgBlocksTest, SymbolComponentsOfTheSymbolFilesAreMadeLikeTheSymbolComponent)
+{
+    defineSchemeFramework();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto symbols = tvxKomponentenManager::instance().getAtDictkuerzel("SYMBOLE");
+    ASSERT_TRUE(symbols);
+    EXPECT_EQ(ensureSymbolComponent("SYMBOLE"), 1);
+    EXPECT_FALSE(tvxKomponentenManager::instance().getAtDictkuerzel("SYOWN"));
+    const CString layer = m_doc.getDrawing()->getSymbolLayer(0, false, 0, "SYOWN");
+    EXPECT_FALSE(layer.IsEmpty());
+    const auto made = tvxKomponentenManager::instance().getAtDictkuerzel("SYOWN");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->designation, symbols->designation + " (SYOWN)");
+    EXPECT_EQ(made->colour, symbols->colour);
+    EXPECT_EQ(ensureSymbolComponent(""), 0);
+}

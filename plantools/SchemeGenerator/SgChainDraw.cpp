@@ -4,6 +4,7 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/SgSymbolXData.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/CFittingsContext.h"
@@ -453,6 +454,8 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                     record->current = conn;
                 }
             }
+            // The calculation reads the symbol's record from its armature block.
+            writeXDataText(record->blockId, v.xData);
         }
         if (v.hasBlockClass(SG::kClassHeaterConn)) {
             if (auto* conn = dynamic_cast<SgDraw::tHeaterConn*>(v.drawState.drawData.get())) {
@@ -690,6 +693,7 @@ bool CSgDrawing::insertChainEndSymbol(SG::tSymbol& symbol, const SG::tSymbolChai
         return false;
     ConnList& own = getConnectionList(symbol, currentMedium);
     getConnections(symbol.drawState.entityId, currentMedium, 1, own);
+    writeSymbolXData(symbol);
     return true;
 }
 

@@ -159,3 +159,8 @@ bool getBlockContentExtents(const host::db::ObjectId& block, host::geom::Extents
     }
     return !extents.isEmpty();
 }
+
+void SgDraw::initTeeRecord(tTeePlacement& record)
+{
+    record = tTeePlacement();
+}

@@ -8,6 +8,7 @@
 #include "platform/host/geom/Point3d.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,21 @@ struct tTPeace : SG::tSymbolDrawData {
 
     std::vector<std::unique_ptr<tMedium>> media;
 };
+
+// Where a tee was placed and its two connection ends, for the scheme's converter.
+struct tTeePlacement {
+    struct tEnd {
+        ConnTypes::tAttrData connection;
+        host::geom::Point3d points[2];
+        std::int64_t link = 0;
+        int flag = 0;
+    };
+    host::db::ObjectId entity;
+    int orientation = 0;
+    tEnd ends[2];
+};
+// Empties the record: no entity, orientation 0, both ends empty at the origin.
+void initTeeRecord(tTeePlacement& record);
 
 // The draw data of a kind, made on first request; null when the symbol holds another kind.
 template <class T> T* getDrawData(SG::tSymbol& symbol)

@@ -106,6 +106,8 @@ CString CSgDrawing::getSymbolLayer(int medium, bool useMediumName, int /*storey*
                                    const CString& component)
 {
     CString part = component;
+    if (!part.IsEmpty())
+        ensureSymbolComponent(part);
     if (part.IsEmpty()) {
         if (medium == 8 || medium == 16 || medium == 32)
             part = "SYT";
@@ -215,6 +217,7 @@ void CSgDrawing::placeSymbols()
                         if (getBlockReferenceExtents(state.entityId, drawn))
                             schemeExtents.extents.addExt(drawn);
                     }
+                    writeSymbolXData(symbol);
                 }
             }
         }
@@ -390,9 +393,7 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     plantools::app::TimingTrace trace("Draw", "Draw");
     if (!prepare())
         return false;
-    CString message;
-    failedPosition.reset();
-    if (!validate(message, failedPosition))
+    if (!checkCombinations(options.mode))
         return false;
 
     const bool found = loadSchemeExtents(document->getTrade(), schemeExtents);
@@ -418,7 +419,14 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     placeSymbols();
     drawScheme();
     insertSchemeFittings();
+    if (options.drawLabels == 1)
+        drawLabels();
+    drawStoreySection();
     reportOpenPipeEnds();
+    if (document->settings.DrawSheetFormat != 0 && options.mode == 0)
+        if (const tSheetHook& sheet = sheetHook())
+            sheet(*this, options);
+    linkUsageUnits();
 
     schemeExtents.handle = handleStringFromObjId(lastEntity());
     storeSchemeExtents();

@@ -2,6 +2,7 @@
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/SchemeGenerator/SgRadiatorDraw.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/basekit/CDllModule.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 using host::db::ObjectId;
@@ -224,6 +226,8 @@ void CSgDrawing::resetDrawing()
     drawnStrands.clear();
     strandWidths.clear();
     layoutExtents = Extents3d();
+    sheetBlock = ObjectId();
+    auxId = ObjectId();
 }
 
 bool CSgDrawing::prepareDrawing()
@@ -399,17 +403,6 @@ host::geom::Scale3d CSgDrawing::getSymbolScale(int flag, int mirror) const
     return scale;
 }
 
-ObjectId CSgDrawing::getSymbolBlock(const CString& name, bool /*adaptLayers*/)
-{
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db || name.IsEmpty())
-        return {};
-    ObjectId found = db->findBlock(name.str());
-    if (!found.isNull())
-        return found;
-    return BlockDefLoad(symbolFolder + name + ".dwg", name);
-}
-
 int CSgDrawing::measureSymbol(SG::tSymbol& symbol)
 {
     SG::tSymbolDrawState& state = symbol.drawState;
@@ -426,6 +419,29 @@ int CSgDrawing::measureSymbol(SG::tSymbol& symbol)
         state.extents = Extents3d(Point3d(), Point3d());
         return 1;
     }
+    if (type == SG::eRadiator)
+        return measureRadiator(symbol);
+    if (symbol.isOneOfTypes({19, 33, 36, 37, 45, 46, 58})) {
+        // Drawn for real, measured as drawn.
+        drawSymbol(symbol, kMeasureFlag);
+        if (!getBlockReferenceExtents(state.entityId, state.extents))
+            state.extents = Extents3d();
+        return eraseMeasuredEntity(symbol);
+    }
+    if (symbol.isOneOfTypes({10, 13, 18, 22, 30, 50, 51, 52, 53})) {
+        // Their drawers set the extents themselves; what they drew goes again. A drawer that
+        // drew a plain block leaves them to that block's extents.
+        drawSymbol(symbol, kMeasureFlag);
+        if (state.extents.isEmpty() && !getBlockReferenceExtents(state.entityId, state.extents))
+            state.extents = Extents3d();
+        if (SG::tSymbolDrawData* data = state.drawData.get())
+            ElementeLoeschen(data->ids);
+        state.drawData.reset();
+        return eraseMeasuredEntity(symbol);
+    }
+    // A distribution without manifold blocks of its own is measured by its plain block.
+    if (type == SG::eConnType && measureConnType(symbol) == 1)
+        return 1;
     if (!symbol.hasBlockName())
         return 0;
 
@@ -453,6 +469,85 @@ int CSgDrawing::measureSymbol(SG::tSymbol& symbol)
     blockExtents[symbol.BlockName] = box;
     state.extents = box;
     return 1;
+}
+
+int CSgDrawing::eraseMeasuredEntity(SG::tSymbol& symbol)
+{
+    if (!symbol.drawState.entityId.isNull()) {
+        ElementLoeschen(symbol.drawState.entityId);
+        symbol.drawState.entityId = ObjectId();
+    }
+    return 1;
+}
+
+int CSgDrawing::measureRadiator(SG::tSymbol& symbol)
+{
+    if (symbol.getDataLength() != static_cast<int>(sizeof(tRadiatorData)))
+        return 0;
+    SG::tSymbolDrawState& state = symbol.drawState;
+    Heizkoerper::tDrawData record;
+    record.mode = 1;
+    std::memcpy(&record.data, symbol.getRadiatorData(), sizeof record.data);
+    const CString name = record.getBlockName();
+    if (auto cached = blockExtents.find(name); !name.IsEmpty() && cached != blockExtents.end()) {
+        state.extents = cached->second;
+        return 1;
+    }
+    host::db::Database* db = host::db::workingDatabase();
+    const ObjectId layerZero = db ? db->findLayer("0") : ObjectId();
+    record.drawRadiator(state.entityId, Point3d(), 0.0, symbol.ConnSetName, layerZero, unit);
+    Extents3d box;
+    if (getBlockReferenceExtents(state.entityId, box)) {
+        // Radiators stand at least 700u apart, whatever their size.
+        widenTo(box, 700 * unit);
+        blockExtents[name] = box;
+        state.extents = box;
+    }
+    return eraseMeasuredEntity(symbol);
+}
+
+int CSgDrawing::measureConnType(SG::tSymbol& symbol)
+{
+    SG::tSymbolDrawState& state = symbol.drawState;
+    drawConnTypeBlocks(symbol);
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(state.drawData.get());
+    if (!armature || armature->media.empty())
+        return 0;
+    host::geom::Vector3d widen;
+    if (getConnTypeIndex(symbol.BlockName) == 0) {
+        // Single connections spread along the side with the number of its symbols.
+        const int direction = state.pos.side == 0 ? -1 : 1;
+        int count = 0;
+        if (state.pos.isValid()) {
+            const SG::tStorey& storey = document->getStorey(state.pos.storey);
+            if (state.pos.strand < storey.strands.GetSize())
+                count = storey.strands[state.pos.strand]
+                            .sides[state.pos.side == 0 ? 0 : 1]
+                            .symbols.GetSize();
+        }
+        widen.x = direction * -50 * unit * (count - 2);
+    }
+    Extents3d result;
+    for (std::size_t lane = 0; lane < armature->media.size(); ++lane) {
+        SgDraw::tArmature::tMedium* record = armature->media[lane].get();
+        if (!record)
+            continue;
+        Extents3d box;
+        if (getBlockReferenceExtents(record->blockId, box)) {
+            if (lane < 2)
+                box.expandBy(widen);
+            result.addExt(box);
+        }
+        ElementLoeschen(record->blockId);
+        record->blockId = ObjectId();
+    }
+    state.extents = result;
+    return eraseMeasuredEntity(symbol);
+}
+
+int CSgDrawing::drawConnTypeBlocks(SG::tSymbol& /*symbol*/)
+{
+    return 0;
 }
 
 const std::vector<SG::tSymbol*>& CSgDrawing::getSupplierList(int /*medium*/)

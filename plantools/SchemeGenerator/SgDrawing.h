@@ -13,6 +13,7 @@
 #include "platform/host/geom/Tol.h"
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -20,6 +21,10 @@
 #include <vector>
 
 class CSgFiler;
+namespace SgDraw {
+struct tArmature;
+struct tHeaterConn;
+} // namespace SgDraw
 
 // Where a storey's levels lie once the scheme is laid out (its three runtime values).
 enum EStoreyLevel { kBaseLevel = 0, kFloorLevel = 1, kTopLevel = 2 };
@@ -336,6 +341,69 @@ public:
     // Error blocks of the last open-end report, to turn close neighbours apart.
     std::vector<host::geom::Extents3d> reportBoxes;
 
+    // ---- Symbol blocks, labels, symbol extended data and the closing steps of a draw.
+    // The label block file of that name in the labels folder, its language variant with
+    // `localise`; the shipped label when the user keeps no copy of his own.
+    CString getLabelBlockPath(const CString& name, bool localise) const;
+    // The layer of the scheme's texts (component "TEXTE").
+    host::db::ObjectId getTextLayer();
+    // Explodes an inserted symbol block into model space; its connection lines and points go
+    // into the heater connection's slots and a nested block with connection points into
+    // `nested` (while that is null). 1 when exploded, 0 when the block could not be.
+    int explodeSymbolBlock(const host::db::ObjectId& reference, SgDraw::tHeaterConn& connection,
+                           host::db::ObjectId& nested);
+    // The union of the block references nested in the named block; false when it cannot be
+    // exploded.
+    static bool getNestedBlockExtents(const CString& name, host::geom::Extents3d& extents);
+    // The symbol drawn alone at (100, 100) for editing its properties; false when it has no
+    // entity afterwards.
+    bool drawSingleSymbol(SG::tSymbol& symbol, const SG::tSymbolPos& position);
+    // The symbol's parts from what was drawn for it; whether it has parts afterwards.
+    bool readSubElements(SG::tSymbol& symbol);
+    // Explodes a gas meter block into the armature: its inlet and outlet become the gas lane's
+    // two connection points, its meter body the lane's block and `meterBody`. 0 when it cannot
+    // be exploded.
+    static int explodeGasMeterBlock(const host::db::ObjectId& reference,
+                                    SgDraw::tArmature& armature, host::db::ObjectId& meterBody);
+    // Every drawn pipe of a section gets the section's colour from the trade's palette.
+    void colourSections();
+    // Whether a symbol may take warm water or circulation.
+    bool takesWarmMedia(const SG::tSymbol& symbol, int medium);
+    // The trade's check of the symbol combinations; with mode 0 a refused scheme may still be
+    // drawn when the user says so.
+    bool checkCombinations(int mode);
+    // The symbol's text record (and each sub-element's) as extended data of its entity.
+    void writeSymbolXData(SG::tSymbol& symbol);
+    // The sub-elements of a composite symbol take the entities of its drawn group by block
+    // name; false when one stayed unmatched or the symbol is no drawn composite.
+    bool linkSubElements(SG::tSymbol& symbol);
+    // Every drawn symbol gets its label block, on the text layer, in the print language.
+    void drawLabels();
+    host::db::ObjectId insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight, bool above);
+    host::db::ObjectId insertConsumerLabel(SG::tSymbol& symbol, double baseHeight);
+    host::db::ObjectId insertGasMeterLabel(SG::tSymbol& symbol, bool above);
+    // The storey levels along the foot of the laid-out scheme.
+    void drawStoreySection();
+    // Steps that other parts of the generator supply; nothing happens while none is set.
+    using tSheetHook = std::function<void(CSgDrawing&, const SG::tDrawOptions&)>;
+    using tStepHook = std::function<void(CSgDrawing&)>;
+    static tSheetHook& sheetHook();
+    // The flag that asks a trade's drawSymbol to draw a symbol for measuring.
+    static constexpr int kMeasureFlag = 1;
+    int measureRadiator(SG::tSymbol& symbol);
+    // 0 when the distribution has no manifold blocks to measure.
+    int measureConnType(SG::tSymbol& symbol);
+    // The manifold blocks of a distribution symbol into its armature, one per lane; the manifold
+    // drawing supplies them.
+    virtual int drawConnTypeBlocks(SG::tSymbol& symbol);
+    // Erases the symbol's temporary entity of measuring; 1.
+    static int eraseMeasuredEntity(SG::tSymbol& symbol);
+    static tStepHook& usageUnitsHook();
+    // The usage units go to the drinking-water calculation (sanitary documents only).
+    void linkUsageUnits();
+    host::db::ObjectId sheetBlock;
+    host::db::ObjectId auxId;
+
     // Units and scales of the last preparation.
     double unit = 1.0;
     double metreFactor = 0.001;
@@ -387,3 +455,7 @@ bool isWaterMeterMeasuredUpright(const CString& name);
 
 // The extents of a block reference; false for anything else or when it has none.
 bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::Extents3d& extents);
+// Moves both corners of the box by the vector.
+void translateExtents(host::geom::Extents3d& extents, const host::geom::Vector3d& by);
+// 1 when the layer component exists or was made as a copy of "SYMBOLE".
+int ensureSymbolComponent(const CString& key, host::db::Database* db = nullptr);

@@ -41,6 +41,10 @@ public:
 class CSgDrawingGas : public CSgDrawingTrade {
 public:
     using CSgDrawingTrade::CSgDrawingTrade;
+    // Explodes a gas symbol into the armature: each connection attribute becomes a gas point and
+    // the shut-off block the gas lane's block and `shutOff`. 0 when it cannot be exploded.
+    static int explodeGasSymbol(const host::db::ObjectId& reference, SgDraw::tArmature& armature,
+                                host::db::ObjectId& shutOff);
 };
 class CSgDrawingSewerage : public CSgDrawingTrade {
 public:

@@ -24,6 +24,10 @@ struct tStrangSide;
 struct tSymbolDrawData {
     virtual ~tSymbolDrawData() = default;
     std::vector<host::db::ObjectId> ids;
+
+    // The first drawn block reference of that name (any case; none given: any name) or of that
+    // symbol type (0: any type); the null id when none.
+    const host::db::ObjectId& findBlockRef(int type, const CString& name) const;
 };
 
 // One connection point of a drawn symbol.

@@ -203,11 +203,14 @@ protected:
         return n;
     }
 
+    // The storey section's level lines (colour 25) are no pipes.
+    static bool isPipe(const host::db::Line& line) { return line.colorIndex() != 25; }
+
     std::vector<std::pair<Point3d, Point3d>> lines()
     {
         std::vector<std::pair<Point3d, Point3d>> out;
         for (host::db::ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Line> line(id); line)
+            if (host::db::ObjectPtr<host::db::Line> line(id); line && isPipe(*line))
                 out.emplace_back(line->start(), line->end());
         return out;
     }
@@ -301,7 +304,7 @@ TEST_F(SgChainDrawTest, ADrinkingWaterSchemeIsPipedAlongItsChains)
     const host::db::ObjectId layer = drawing.getPipeLayer(8, 0, false);
     ASSERT_FALSE(layer.isNull());
     for (host::db::ObjectId id : modelSpace()) {
-        if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+        if (host::db::ObjectPtr<host::db::Line> line(id); line && isPipe(*line)) {
             EXPECT_EQ(line->layerId(), layer);
         }
     }

@@ -15,8 +15,11 @@
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/Text.h"
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/mfc/CException.h"
+#include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
+#include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -375,22 +378,10 @@ protected:
     void SetUp() override
     {
         SgDrawingTest::SetUp();
-        plantools::app::defineFrameworkComponents();
         // A user's drawing works in a chosen system and plan type.
-        tvxAnlageRecord system;
-        system.dictKey = system.layerKey = system.designation = "A";
-        ASSERT_TRUE(tvxAnlagenManager::instance().appendRec(system).ok());
-        ASSERT_TRUE(tvxAnlagenManager::instance().setActSelection("A").ok());
-        tvxPlanartRecord plan;
-        plan.dictKey = plan.layerKey = plan.designation = "S";
-        ASSERT_TRUE(tvxPlanartenManager::instance().appendRec(plan).ok());
-        ASSERT_TRUE(tvxPlanartenManager::instance().setActSelection("S").ok());
-        tvxGewerkRecord trade;
-        trade.dictKey = trade.layerKey = trade.designation = "S";
-        ASSERT_TRUE(tvxGewerkeManager::instance().appendRec(trade).ok());
-        ASSERT_TRUE(
-            FrameworkHelpers::appendMedium("ohne Medium", "$OHNE$", "X", 256, -1, "Continuous")
-                .ok());
+        defineSchemeFramework();
+        if (HasFatalFailure())
+            return;
         // The drawing takes the block definitions it holds; these come from the shipped library.
         for (const char* name : {"S_4102", "S_461", "S_87", "S_VALVE"})
             ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "Sanitaer" / "Symbols" /
@@ -551,6 +542,89 @@ TEST_F(SgDrawPipelineTest, ADocumentWithoutStoreysDrawsNothing)
     SG::tDrawOptions options;
     EXPECT_FALSE(empty.getDrawing()->Draw(options));
     EXPECT_TRUE(modelSpace().empty());
+}
+
+// Labels, symbol records and the storey section of the drawn scheme, and the file they make.
+TEST_F(SgDrawPipelineTest, LabelsRecordsAndStoreySectionGoIntoTheSavedDrawing)
+{
+    ASSERT_FALSE(BlockDefLoad(CString((kSymbols.parent_path() / "Labels" /
+                                       "Trinkwasser_Verbraucher_Handwerker.dxf")
+                                          .string()
+                                          .c_str()),
+                              "Trinkwasser_Verbraucher_Handwerker")
+                     .isNull());
+    SG::tSymbol& consumer = m_doc.getSymbol({1, 0, 1, 0});
+    consumer.xData = "<xData>\n\t<TVX_TW_BT>\n\t\t1071=1\n\t\t1071=0\n\t\t1040=0.25\n"
+                     "\t\t1000=WC Bad\n\t\t9999=dropped\n\t</TVX_TW_BT>\n</xData>\n";
+    ed().commandStack().addCommand("T", "SGDRAWLABELS", "", 0, [this] {
+        SG::tDrawOptions options;
+        options.drawLabels = 1;
+        m_result = m_doc.getDrawing()->Draw(options);
+    });
+    m_result = false;
+    run({"SGDRAWLABELS"});
+    ASSERT_TRUE(m_result);
+
+    // Hand-computed: the label (6 x 1.6 text heights at 125u) is 750u wide; S_461's room is its
+    // 500u plus the 300u symbol distance, so it is not squeezed. It is centred on the symbol's
+    // middle (insertion x + 55u) and stands 1400u above the storey's floor.
+    std::vector<Point3d> labels;
+    for (host::db::ObjectId id : modelSpace()) {
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        if (ref && ref->blockName() == "Trinkwasser_Verbraucher_Handwerker") {
+            labels.push_back(ref->position());
+            EXPECT_DOUBLE_EQ(ref->scaleFactors().sx, 125.0);
+        }
+    }
+    std::sort(labels.begin(), labels.end(), [](auto& a, auto& b) { return a.x < b.x; });
+    const std::vector<Point3d> expected = {
+        {3107.5 + 55 - 375, 1600 + 1400, 0},
+        {5607.5 + 55 - 375, 4600 + 1400, 0},
+        {8007.5 + 55 - 375, 7600 + 1400, 0},
+    };
+    ASSERT_EQ(labels.size(), expected.size()) << "S_87 is no drinking-water consumer";
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        EXPECT_TRUE(labels[i].isEqualTo(expected[i])) << labels[i].x << ", " << labels[i].y;
+
+    // The storey section: a level line across the laid-out scheme at each storey's base and
+    // at the top, with its height in metres.
+    std::vector<double> levels;
+    std::vector<std::string> heights;
+    for (host::db::ObjectId id : modelSpace()) {
+        if (host::db::ObjectPtr<host::db::Line> line(id); line && line->colorIndex() == 25) {
+            EXPECT_DOUBLE_EQ(line->start().x, 2000);
+            EXPECT_DOUBLE_EQ(line->end().x, 9225);
+            levels.push_back(line->start().y);
+        } else if (host::db::ObjectPtr<host::db::Text> text(id); text && text->colorIndex() == 25) {
+            heights.push_back(text->textString());
+        }
+    }
+    EXPECT_EQ(levels, (std::vector<double>{1500, 4500, 7500, 10500}));
+    EXPECT_EQ(heights, (std::vector<std::string>{"0.00 m", "3.00 m", "6.00 m", "9.00 m"}));
+
+    // Drawn again, everything is replaced, not doubled.
+    const std::size_t count = modelSpace().size();
+    run({"SGDRAWLABELS"});
+    ASSERT_TRUE(m_result);
+    EXPECT_EQ(modelSpace().size(), count);
+
+    const host::db::Handle handle = consumer.drawState.entityId.handle();
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "tvx-scheme-labels-test.dxf";
+    std::unique_ptr<host::db::Database> back = host::dxf::test::saveAndReopen(db(), path);
+    ASSERT_TRUE(back);
+    host::db::ObjectPtr<host::db::DbObject> reopened(back->getObjectId(handle));
+    ASSERT_TRUE(reopened);
+    const host::db::ResultBuffer groups = reopened->xData("TVX_TW_BT");
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_EQ(groups[0].asString(), "TVX_TW_BT");
+    EXPECT_EQ(groups[1].code(), 1071);
+    EXPECT_EQ(groups[1].asInt(), 1);
+    EXPECT_EQ(groups[2].asInt(), 0);
+    EXPECT_EQ(groups[3].code(), 1040);
+    EXPECT_DOUBLE_EQ(groups[3].asDouble(), 0.25);
+    EXPECT_EQ(groups[4].asString(), "WC Bad");
+    std::filesystem::remove(path);
 }
 
 TEST(SgDrawData, ArmatureLanesAreMadeOnRequest)

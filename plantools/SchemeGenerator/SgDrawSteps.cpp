@@ -1,0 +1,174 @@
+// Steps of a draw around the scheme itself: the check of the symbol combinations with its
+// question, the storey section along the foot of the scheme, and the hand-over points for the
+// sheet and the usage units that other parts of the generator fill in.
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/SgStoreySection.h"
+
+#include "plantools/app/ModuleGlobals.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/Text.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
+
+#include <cmath>
+#include <memory>
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+// The colour of the storey section's lines and texts.
+constexpr int kSectionColour = 25;
+
+int drawGeschossSchnitt(const Point3d& start, double length, int /*options*/)
+{
+    TARVEXVARS* store = plantools::app::settingsStore();
+    double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
+    if (!(unit > 0) || unit == DBL_MAX)
+        unit = 1.0;
+    double scale = store ? store->getDouble("MASSSTAB", 2, 50.0) : 50.0;
+    if (!(scale > 0) || scale == DBL_MAX)
+        scale = 50.0;
+    const ObjectId layer = FrameworkHelpers::GetLayerId("", "GSCHNITT", "$OHNE$", true);
+    const tvxGeschossManager& manager = tvxGeschossManager::instance();
+    const CString unitText = plantools::app::translate("@Meter@m");
+    const double textHeight = 2.5 * scale * unit;
+
+    double level = 0; // millimetres above the lowest storey's base
+    int drawn = 0;
+    auto drawLevel = [&](double heightMm) {
+        const double y = start.y + heightMm * unit;
+        auto line = std::make_unique<host::db::Line>(Point3d(start.x, y, start.z),
+                                                     Point3d(start.x + length, y, start.z));
+        line->setColorIndex(kSectionColour);
+        if (!layer.isNull())
+            line->setLayer(layer);
+        ObjektEinfuegen(line.release());
+        CString value;
+        value.Format("%.2f %s", heightMm / 1000.0, unitText.GetString());
+        auto text = std::make_unique<host::db::Text>(Point3d(start.x, y + textHeight / 4, start.z),
+                                                     value.str(), textHeight);
+        text->setColorIndex(kSectionColour);
+        if (!layer.isNull())
+            text->setLayer(layer);
+        ObjektEinfuegen(text.release());
+        ++drawn;
+    };
+    const int count = manager.getCount();
+    for (int i = 0; i < count; ++i) {
+        std::optional<tvxGeschossRecord> record = manager.getAtNummer(i);
+        if (!record)
+            continue;
+        drawLevel(level);
+        level += std::abs(record->height);
+    }
+    if (drawn > 0)
+        drawLevel(level);
+    return drawn;
+}
+
+void CSgDrawing::drawStoreySection()
+{
+    if (layoutExtents.isEmpty())
+        return;
+    Point3d from = layoutExtents.minPoint();
+    Point3d to = layoutExtents.maxPoint();
+    for (int i = 0; i < storeyCount; ++i) {
+        const SG::tStorey& storey = document->getStorey(i);
+        if (storey.Height > 0) {
+            from.y = to.y = storey.runtime[kBaseLevel];
+            break;
+        }
+    }
+    drawGeschossSchnitt(from, from.distanceTo(to), 0);
+}
+
+bool CSgDrawing::checkCombinations(int mode)
+{
+    failedPosition.reset();
+    CString message;
+    if (validate(message, failedPosition))
+        return true;
+    if (mode != 0)
+        return false;
+    CString text = message.IsEmpty()
+                       ? plantools::app::translate("Diese Kombination der Symbole wird nicht "
+                                                   "unterstützt.")
+                       : message;
+    text += "\n\n";
+    text += plantools::app::translate("Das wird zu einem nicht berechenbaren Netz führen.");
+    text += "\n";
+    text += plantools::app::translate("Soll das Schema trotzdem gezeichnet werden?");
+    return AfxMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDNO;
+}
+
+CSgDrawing::tSheetHook& CSgDrawing::sheetHook()
+{
+    static tSheetHook hook;
+    return hook;
+}
+
+CSgDrawing::tStepHook& CSgDrawing::usageUnitsHook()
+{
+    static tStepHook hook;
+    return hook;
+}
+
+void CSgDrawing::linkUsageUnits()
+{
+    if (document->getTrade() != CSgFiler::kSanitary)
+        return;
+    if (tStepHook& hook = usageUnitsHook())
+        hook(*this);
+}
+
+bool CSgDrawing::drawSingleSymbol(SG::tSymbol& symbol, const SG::tSymbolPos& position)
+{
+    if (extentsKey.IsEmpty() && !prepare())
+        return false;
+    SG::tSymbolDrawState& state = symbol.drawState;
+    const CString layer = getSymbolLayer(0, false, position.storey, "SYMBOLE");
+    host::db::Database* db = host::db::workingDatabase();
+    state.layerId = db && !layer.IsEmpty() ? db->findLayer(layer.str()) : ObjectId();
+    const Point3d at(100, 100, 0);
+    state.insertionPoint = at;
+    state.pos = position;
+
+    if (drawSymbol(symbol, 0) != 0) {
+        // Multi-meters are shown by one meter of their kind.
+        const char* representative = symbol.isType(SG::eMultiWaterCounter) ? "S_WWZ"
+                                     : symbol.isType(53)                   ? "G_GZE"
+                                                                           : nullptr;
+        if (!representative)
+            return !state.entityId.isNull();
+        const ObjectId block = getSymbolBlock(representative, false);
+        state.entityId =
+            block.isNull() ? ObjectId()
+                           : TarvexInsert(block, at, 0.0, {}, host::geom::Vector3d::kZAxis, layer);
+        return !state.entityId.isNull();
+    }
+    const SG::tSymbolProps props = getSymbolProps(symbol);
+    CString name = symbol.BlockName;
+    host::geom::Scale3d scale = getSymbolScale(props.UseSymbolFactor, 0);
+    Point3d where = at;
+    if (symbol.isType(SG::eConnType)) {
+        // A row of connections is drawn with the plastic manifold.
+        name = getConnTypeIndex(symbol.BlockName) == 1 ? "pex_starr" : "VV_L01";
+        scale = unitScale;
+        where = Point3d();
+    } else if (name.IsEmpty()) {
+        return false;
+    }
+    const ObjectId block = getSymbolBlock(name, props.Explode != 0);
+    state.entityId = block.isNull() ? ObjectId()
+                                    : TarvexInsert(block, where, 0.0, scale,
+                                                   host::geom::Vector3d::kZAxis, layer);
+    return !state.entityId.isNull();
+}

@@ -1,0 +1,63 @@
+#include "plantools/SchemeGenerator/SgRadiatorDraw.h"
+
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTableRecord.h"
+
+#include <cstring>
+#include <memory>
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace Heizkoerper {
+
+tDrawData::tDrawData()
+{
+    std::memset(&data, 0, sizeof data);
+}
+
+CString tDrawData::getBlockName(int /*flags*/) const
+{
+    if (data.height <= 0 || data.length <= 0)
+        return {};
+    CString name;
+    name.Format("HK_%d_%d", data.height, data.length);
+    return name;
+}
+
+ObjectId tDrawData::drawRadiator(ObjectId& out, const Point3d& point, double rotation,
+                                 const CString& /*text*/, const ObjectId& layer, double unit)
+{
+    out = ObjectId();
+    const CString name = getBlockName();
+    if (name.IsEmpty())
+        return {};
+    ObjectId block = getBlockDefId(name);
+    if (block.isNull()) {
+        block = BlockDefEinfuegen(new host::db::BlockTableRecord(name.str()));
+        host::db::ObjectPtr<host::db::BlockTableRecord> record(block, host::db::OpenMode::ForWrite);
+        if (!record)
+            return {};
+        // Front view: the body from its bottom centre, and the panel's middle line.
+        const double half = data.length / 2.0;
+        const double top = data.height;
+        const Point3d corners[4] = {{-half, 0, 0}, {half, 0, 0}, {half, top, 0}, {-half, top, 0}};
+        for (int i = 0; i < 4; ++i)
+            record->appendEntity(
+                std::make_unique<host::db::Line>(corners[i], corners[(i + 1) % 4]));
+        record->appendEntity(std::make_unique<host::db::Line>(Point3d(-half, top / 2, 0),
+                                                              Point3d(half, top / 2, 0)));
+    }
+    CString layerName;
+    if (host::db::ObjectPtr<host::db::SymbolTableRecord> record(layer); record)
+        layerName = record->name().c_str();
+    out = TarvexInsert(block, point, rotation, {unit, unit, unit}, host::geom::Vector3d::kZAxis,
+                       layerName);
+    return out;
+}
+
+} // namespace Heizkoerper

@@ -5,7 +5,11 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "platform/cadkitarx/TvxUcs.h"
+#include "platform/cadkitdb/Groups.h"
 #include "platform/host/db/Attribute.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/editor/Editor.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 #include "tests/platform/win/TempDir.h"
@@ -513,4 +517,47 @@ TEST_F(SymbolInsertTest, HelpLineDrawsSymbolsOnPipesUpwardsInTheViewInTheirIsome
     EXPECT_TRUE(near(symbols[2].at, {300, 550, 0}));
     EXPECT_EQ(symbols[1].block, "HVENTIL") << "a pipe across the view keeps the plain symbol";
     EXPECT_TRUE(near(symbols[1].at, {200, 500, 0}));
+}
+
+TEST_F(SymbolInsertTest, VentilationSymbolsGetTheirOutlineFilledAndTheDrawingRegenerated)
+{
+    // A duct grille: a closed 4 by 2 outline.
+    fs::create_directories(m_files.path() / "Lueftung");
+    {
+        host::db::Database file;
+        auto outline = std::make_unique<host::db::LwPolyline>();
+        for (const auto& [x, y] : {std::pair{-2.0, -1.0}, {2.0, -1.0}, {2.0, 1.0}, {-2.0, 1.0}})
+            outline->addVertexAt(outline->numVerts(), host::geom::Point2d(x, y));
+        outline->setClosed(true);
+        (void)file.appendToModelSpace(std::move(outline));
+        ASSERT_TRUE(host::dxf::writeDxfFile(file, m_files.path() / "Lueftung" / "GITTER.dxf").ok());
+    }
+    m_store->make_set("SYMBOLE_MULTIPLE", 0, 2);
+    m_store->make_set("KANAL2D_REGENAUTO", 1, 2);
+    choose("Lueftung/GITTER", "");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"50,60"});
+
+    ObjectId block, hatch;
+    for (ObjectId id : modelSpace()) {
+        if (ObjectPtr<BlockReference>(id))
+            block = id;
+        if (ObjectPtr<host::db::Hatch>(id))
+            hatch = id;
+    }
+    ASSERT_FALSE(block.isNull());
+    ASSERT_FALSE(hatch.isNull());
+    ObjectPtr<host::db::Hatch> fill(hatch);
+    ASSERT_EQ(fill->loops().size(), 1u);
+    std::vector<host::geom::Point2d> corners = fill->loops()[0].vertices;
+    std::sort(corners.begin(), corners.end(),
+              [](const auto& a, const auto& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_TRUE(corners[0].isEqualTo({48, 59}));
+    EXPECT_TRUE(corners[3].isEqualTo({52, 61}));
+    EXPECT_EQ(GetFirstGroupOfEntity(hatch), GetFirstGroupOfEntity(block));
+    // The regeneration ran as the next command.
+    int regens = 0;
+    for (const std::string& line : host::editor::editor().commandLine().transcript())
+        regens += line.find("_regen") != std::string::npos;
+    EXPECT_EQ(regens, 1);
 }

@@ -17,6 +17,7 @@
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PointEnt.h"
+#include "platform/host/db/Solid.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/AcEd.h"
@@ -314,6 +315,12 @@ int tTransform::transformEntity(std::unique_ptr<Entity>& entity) const
         mtext->setNormal(Vector3d::kZAxis);
         mtext->setLocation(at);
         mtext->setRotation(std::atan2(mapped.y, mapped.x));
+        return 1;
+    }
+    if (auto* quad = dynamic_cast<host::db::PlanarQuad*>(e)) {
+        // Traces and 2D solids: every corner.
+        for (int k = 0; k < 4; ++k)
+            quad->setPointAt(k, transformPoint(quad->pointAt(k)));
         return 1;
     }
     if (auto* hatch = dynamic_cast<host::db::Hatch*>(e)) {

@@ -16,6 +16,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Solid.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/Editor.h"
@@ -253,6 +254,23 @@ TEST_F(IsoViewsTest, LinesMoveCurvesBecomePolylinesWhereTheViewSkews)
     ASSERT_TRUE(sampled);
     EXPECT_TRUE(near(sampled->getPoint3dAt(0), {kR, kR, 0}));
     EXPECT_TRUE(near(sampled->getPoint3dAt(9), {0, 1, 0}));
+}
+
+TEST_F(IsoViewsTest, SolidsAndTracesMoveEveryCorner)
+{
+    for (bool trace : {false, true}) {
+        const Point3d p1(0, 0, 0), p2(1, 0, 0), p3(0, 1, 0), p4(1, 1, 0);
+        std::unique_ptr<Entity> quad;
+        if (trace)
+            quad = std::make_unique<host::db::Trace>(p1, p2, p3, p4);
+        else
+            quad = std::make_unique<host::db::Solid>(p1, p2, p3, p4);
+        ASSERT_EQ(transform(45, 90).transformEntity(quad), 1);
+        auto* q = dynamic_cast<host::db::PlanarQuad*>(quad.get());
+        ASSERT_TRUE(q);
+        EXPECT_TRUE(near(q->pointAt(1), {kR, kR, 0})) << trace;
+        EXPECT_TRUE(near(q->pointAt(3), {kR, kR + 1, 0})) << trace;
+    }
 }
 
 TEST_F(IsoViewsTest, TextsTurnWithTheirBaseLine)

@@ -8,9 +8,12 @@
 #include "plantools/connect/fittings/BlocksInPipes.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/connect/symbols/internal/SymbolSupport.h"
+#include "plantools/drafting/BlockHatch.h"
+#include "plantools/drafting/IsoViews.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
+#include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -149,12 +152,62 @@ bool isLayerUsed(host::db::Database& db, ObjectId layer)
                      [layer](const host::db::Entity& entity) { return entity.layerId() == layer; });
 }
 
+// Duct symbols come from the ventilation folder and get their outline filled.
+bool isVentilationPath(const std::string& path)
+{
+    return path.find("\\Lueftung\\") != std::string::npos ||
+           path.find("/Lueftung/") != std::string::npos;
+}
+
 bool decomposes(const std::string& layer, bool needMedium)
 {
     LayerNameParts parts;
     if (!tvxFrameworkManager::instance().deComposeLayername(layer.c_str(), parts))
         return false;
     return !needMedium || !frame3d::partOf(parts, frame3d::LayerPart::Medium).IsEmpty();
+}
+
+// How a placed symbol is drawn in the isometric view: due or not, the angle the block's X axis
+// turns to, and the point that stays.
+struct IsoForm {
+    bool due = false;
+    double angle = 0.0;
+    Point3d at;
+};
+
+// A symbol on a line takes the line's direction in the view, turning its rotation into the
+// oblique form; one on a line along the axes keeps its rotation and is drawn at 45 degrees.
+IsoForm isoFormOf(ObjectId block, const std::string& blockName, bool lineFound, double lineAngle)
+{
+    IsoForm form;
+    if (blockName.find("_ISO") != std::string::npos || !isIsometricDrawing() ||
+        (!lineFound && isIsoLeftView()))
+        return form;
+    ObjectPtr<host::db::BlockReference> reference(block, OpenMode::ForWrite);
+    if (!reference)
+        return form;
+    const double quarter = M_PI / 2;
+    if (lineFound) {
+        double r = normalizeAngle(reference->rotation());
+        if (!anglesParallel(r, lineAngle, 1e-10))
+            r = std::fabs(lineAngle);
+        const double turns = r / quarter;
+        if (std::fabs(turns - std::round(turns)) <= 1e-10) {
+            form.angle = M_PI / 4;
+        } else if (r < M_PI) {
+            reference->setRotation(0.0);
+            form.angle = r;
+        } else {
+            reference->setRotation(M_PI);
+            form.angle = r - M_PI;
+        }
+        form.due = std::fabs(r) > 1e-10 && std::fabs(r - M_PI) > 1e-10;
+    } else {
+        form.angle = M_PI / 4;
+        form.due = true;
+    }
+    form.at = reference->position();
+    return form;
 }
 
 } // namespace
@@ -307,7 +360,7 @@ int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double
         CTarvexInsert inserter;
         inserter.setAcadInsertMode(true);
         const double rotation = 0.0;
-        const ObjectId block =
+        ObjectId block =
             inserter.insert(CString(filePath.c_str()), noZPart, CString(layer.c_str()), &foot,
                             &rotation, host::geom::Scale3d{scale, scale, scale});
         if (block.isNull())
@@ -349,6 +402,9 @@ int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double
         const Point3d at = reference->position();
         (void)reference->transformBy(alignFrames(at, dir, dy, normal, at, x, y, z));
         reference.close();
+        // A pipe that runs upwards in the view gets the symbol in its isometric form.
+        if (isIsometricDrawing() && anglesParallel(std::atan2(x.y, x.x), M_PI / 2, 1e-10))
+            (void)Iso::transformBlockReference(block);
         ObjectId piece;
         if (!engine->insertBlockIntoPipe(block, lineId, piece)) {
             std::string pipeLayer;
@@ -372,6 +428,8 @@ void insertSymbolCommand()
 
     SymbolSource source = resolveSymbolSource(getSymbolPropText(tree.get(), "SymbolsDir").str(),
                                               getSymbolPropText(tree.get(), "BlockName").str());
+    if (isIsometricDrawing())
+        useIsoBlockVariant(source.blockName, source.filePath);
     ObjectId definition = db->findBlock(source.blockName);
     if (definition.isNull() && !blockFileExists(source.filePath)) {
         showFileNotFound(source.filePath);
@@ -432,6 +490,7 @@ void insertSymbolCommand()
         if (mirror)
             mirrtext.set(1);
         const bool layerManager = FrameworkHelpers::IsLayerMgrActive();
+        bool hatched = false;
         for (;;) {
             if (options.osnap > 0)
                 osmode.set(options.osnap);
@@ -445,6 +504,9 @@ void insertSymbolCommand()
             if (block.isNull())
                 break;
             applyAxisStyle(source.blockName);
+            double lineAngle = 0.0;
+            const bool lineFound =
+                isIsometricDrawing() && getLineAngleUnderBlock(block, lineAngle) == 1;
             const int savedOsnap = osmode.getInt();
             osmode.set(0);
             std::string pipeLayer;
@@ -467,6 +529,8 @@ void insertSymbolCommand()
                     break;
                 }
             }
+            if (isVentilationPath(source.filePath) && hatchBlockOutline(block))
+                hatched = true;
             if (mirror)
                 swapColdHotConnections(block);
             if (!explode && useMedium && !pipeLayer.empty()) {
@@ -475,6 +539,8 @@ void insertSymbolCommand()
             }
             if (options.askAttributes && ed.commandStack().lookupTyped("._DDATTE"))
                 ed.commandS({{"._DDATTE", {}}, {"", block}});
+            const IsoForm iso = isoFormOf(block, source.blockName, lineFound, lineAngle);
+            std::vector<ObjectId> placed{block};
             if (explode) {
                 std::vector<ObjectId> pieces;
                 if (explodeBlockWithoutAttDefs(block, pieces)) {
@@ -482,7 +548,16 @@ void insertSymbolCommand()
                         (void)gone->erase();
                     if (options.adjustLayer)
                         moveEntitiesFromLayerZero(pieces, db->findLayer(symbolLayer));
+                    placed = pieces;
                 }
+            }
+            if (iso.due) {
+                Iso::tTransform transform;
+                transform.setPoints(iso.at, iso.at);
+                transform.setAngles(iso.angle, M_PI / 2);
+                transform.prepare();
+                (void)transform.transformEntities(placed);
+                ElementeLoeschen(placed);
             }
             if (!options.multiple)
                 break;
@@ -498,6 +573,8 @@ void insertSymbolCommand()
                     unused.push_back(layer);
             ElementeLoeschen(unused);
         }
+        if (hatched && settingInt("KANAL2D_REGENAUTO", 0) != 0)
+            TarvexPasteToCommandLine("._regen\r", 0, 1);
     }
     plantools::app::endUndoGroup();
 }

@@ -5,7 +5,11 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "platform/cadkitarx/TvxUcs.h"
+#include "platform/cadkitdb/Groups.h"
 #include "platform/host/db/Attribute.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/editor/Editor.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 #include "tests/platform/win/TempDir.h"
@@ -27,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 
@@ -94,6 +100,23 @@ protected:
         ObjectPtr<host::db::BlockTableRecord> record(id, OpenMode::ForWrite);
         (void)record->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(7, 7, 0)));
         return id;
+    }
+
+    // Saved, and checked by the independent reader where the machine has one.
+    void saveAndCheck(const std::string& name)
+    {
+        const fs::path path = m_files.path() / name;
+        auto saved = host::dxf::writeDxfFile(*m_db, path);
+        ASSERT_TRUE(saved.ok()) << saved.error().message;
+        const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+        if (!fs::exists(checker) || !fs::exists("/usr/bin/python3"))
+            return;
+        const std::string cmd = "/usr/bin/python3 " + checker.string() + " '" + path.string() +
+                                "' > '" + path.string() + ".txt' 2>&1";
+        const int rc = std::system(cmd.c_str());
+        std::ifstream out(path.string() + ".txt");
+        const std::string report((std::istreambuf_iterator<char>(out)), {});
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
     }
 
     std::vector<ObjectId> modelSpace() const
@@ -342,4 +365,199 @@ TEST(SymbolSwap, OnlyPairsOfColdAndHotPointsThroughBoxesChangePlaces)
     EXPECT_TRUE(at(ids[0]).isEqualTo({10, 0, 0}));
     EXPECT_TRUE(at(ids[2]).isEqualTo({-10, 0, 0}));
     EXPECT_TRUE(at(ids[1]).isEqualTo({-20, 0, 0})) << "the second cold point has no partner";
+}
+
+namespace {
+
+struct PlacedSymbol {
+    std::string block;
+    Point3d at;
+    double rotation = 0.0;
+    // The line of the symbol's definition, placed where the reference puts it.
+    Point3d lineStart, lineEnd;
+};
+
+std::vector<PlacedSymbol> placedSymbols(host::db::Database& db)
+{
+    std::vector<PlacedSymbol> found;
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<BlockReference> ref(id);
+        if (!ref)
+            continue;
+        PlacedSymbol symbol{ref->blockName(), ref->position(), ref->rotation(), {}, {}};
+        ObjectPtr<host::db::BlockTableRecord> def(ref->blockTableRecord());
+        for (ObjectId part : def->entityIds())
+            if (ObjectPtr<Line> line(part); line) {
+                symbol.lineStart = line->start().transformedBy(ref->blockTransform());
+                symbol.lineEnd = line->end().transformedBy(ref->blockTransform());
+            }
+        found.push_back(symbol);
+    }
+    return found;
+}
+
+bool near(const Point3d& a, const Point3d& b)
+{
+    return a.distanceTo(b) < 1e-6;
+}
+
+} // namespace
+
+TEST_F(SymbolInsertTest, IsometricDrawingsDrawSymbolsInTheViewAlongTheirLine)
+{
+    const double c30 = std::cos(std::numbers::pi / 6), r2 = std::sqrt(2.0);
+    struct Row {
+        int drawingType;
+        const char* block;
+        Point3d lineFrom, lineTo, at;
+        const char* expectedBlock;
+        Point3d expectedStart, expectedEnd; // relative to the insertion point
+    };
+    // The block's line runs from (-2, 0) to (2, 0). On a line at 30 degrees it is turned into
+    // the view at 30 degrees; on a vertical line drawn at 45 degrees; on a line along X it
+    // already lies in the view.
+    const Row rows[] = {
+        {4,
+         "EVENTIL",
+         {100, 100, 0},
+         {100 + 200 * c30, 200, 0},
+         {100 + 100 * c30, 150, 0},
+         "EVENTIL_ISO30",
+         {-2 * c30, -1, 0},
+         {2 * c30, 1, 0}},
+        {4, "EVENTIL", {0, 300, 0}, {400, 300, 0}, {200, 300, 0}, "EVENTIL", {-2, 0, 0}, {2, 0, 0}},
+        {4,
+         "EVENTIL",
+         {500, 0, 0},
+         {500, 400, 0},
+         {500, 200, 0},
+         "EVENTIL_ISO45",
+         {-r2, -r2, 0},
+         {r2, r2, 0}},
+        {4,
+         "EVENTIL_ISO45",
+         {100, 100, 0},
+         {100 + 200 * c30, 200, 0},
+         {100 + 100 * c30, 150, 0},
+         "EVENTIL_ISO45",
+         {-2, 0, 0},
+         {2, 0, 0}},
+        {0,
+         "EVENTIL",
+         {100, 100, 0},
+         {100 + 200 * c30, 200, 0},
+         {100 + 100 * c30, 150, 0},
+         "EVENTIL",
+         {-2, 0, 0},
+         {2, 0, 0}},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.block) + " type " + std::to_string(row.drawingType) + " run " +
+                     std::to_string(run++));
+        ASSERT_NO_FATAL_FAILURE(TearDown());
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        m_store->make_set("FR3D_ZEICHNUNGSTYP", row.drawingType, 2);
+        m_store->make_set("SYMBOLE_MULTIPLE", 0, 2);
+        writeBlockFile(row.block, {"0"});
+        (void)m_db->appendToModelSpace(std::make_unique<Line>(row.lineFrom, row.lineTo));
+        choose(row.block, "");
+        char answer[64];
+        std::snprintf(answer, sizeof answer, "%.10f,%.10f", row.at.x, row.at.y);
+        runAsCommand(&plantools::connect::insertSymbolCommand, {answer});
+
+        const auto symbols = placedSymbols(*m_db);
+        ASSERT_EQ(symbols.size(), 1u) << "the flat reference gives way to its isometric form";
+        EXPECT_EQ(symbols[0].block, row.expectedBlock);
+        EXPECT_TRUE(near(symbols[0].at, row.at));
+        EXPECT_DOUBLE_EQ(symbols[0].rotation, 0.0);
+        EXPECT_TRUE(near(symbols[0].lineStart, row.at + (row.expectedStart - Point3d())))
+            << symbols[0].lineStart.x << "," << symbols[0].lineStart.y;
+        EXPECT_TRUE(near(symbols[0].lineEnd, row.at + (row.expectedEnd - Point3d())))
+            << symbols[0].lineEnd.x << "," << symbols[0].lineEnd.y;
+        // A drawing with a generated isometric definition is one that other readers open.
+        if (run == 1)
+            saveAndCheck("iso.dxf");
+    }
+}
+
+TEST_F(SymbolInsertTest, HelpLineDrawsSymbolsOnPipesUpwardsInTheViewInTheirIsometricForm)
+{
+    m_store->make_set("FR3D_ZEICHNUNGSTYP", 4, 2);
+    m_store->make_set("SYMBOLE_USE_HELPLINE", 1, 2);
+    writeBlockFile("HVENTIL", {"0"});
+    {
+        ObjectPtr<host::db::SymbolTable> table(m_db->layerTableId(), OpenMode::ForWrite);
+        (void)table->add(std::make_unique<host::db::LayerTableRecord>("HZ_VL"));
+    }
+    const std::pair<Point3d, Point3d> pipes[] = {{{100, 0, 0}, {100, 1000, 0}},
+                                                 {{300, 0, 0}, {300, 1000, 0}},
+                                                 {{150, 500, 0}, {250, 500, 0}}};
+    for (const auto& [from, to] : pipes) {
+        const ObjectId id = *m_db->appendToModelSpace(std::make_unique<Line>(from, to));
+        ObjectPtr<Line>(id, OpenMode::ForWrite)->setLayer(m_db->findLayer("HZ_VL"));
+    }
+    choose("HVENTIL", "");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100", "", "0,400", "400,600"});
+
+    auto symbols = placedSymbols(*m_db);
+    std::sort(symbols.begin(), symbols.end(),
+              [](const auto& a, const auto& b) { return a.at.x < b.at.x; });
+    ASSERT_EQ(symbols.size(), 3u);
+    // On the upright pipes the symbol, turned by 90 degrees along the pipe, becomes a
+    // reference without rotation to a definition drawn upwards in the view.
+    for (const std::size_t k : {0u, 2u}) {
+        EXPECT_EQ(symbols[k].block, "HVENTIL_ISO45R90");
+        EXPECT_DOUBLE_EQ(symbols[k].rotation, 0.0);
+        EXPECT_NEAR(symbols[k].lineStart.x, symbols[k].at.x, 1e-9);
+        EXPECT_NEAR(std::fabs(symbols[k].lineEnd.y - symbols[k].lineStart.y), 4.0, 1e-9);
+    }
+    EXPECT_TRUE(near(symbols[0].at, {100, 450, 0}));
+    EXPECT_TRUE(near(symbols[2].at, {300, 550, 0}));
+    EXPECT_EQ(symbols[1].block, "HVENTIL") << "a pipe across the view keeps the plain symbol";
+    EXPECT_TRUE(near(symbols[1].at, {200, 500, 0}));
+}
+
+TEST_F(SymbolInsertTest, VentilationSymbolsGetTheirOutlineFilledAndTheDrawingRegenerated)
+{
+    // A duct grille: a closed 4 by 2 outline.
+    fs::create_directories(m_files.path() / "Lueftung");
+    {
+        host::db::Database file;
+        auto outline = std::make_unique<host::db::LwPolyline>();
+        for (const auto& [x, y] : {std::pair{-2.0, -1.0}, {2.0, -1.0}, {2.0, 1.0}, {-2.0, 1.0}})
+            outline->addVertexAt(outline->numVerts(), host::geom::Point2d(x, y));
+        outline->setClosed(true);
+        (void)file.appendToModelSpace(std::move(outline));
+        ASSERT_TRUE(host::dxf::writeDxfFile(file, m_files.path() / "Lueftung" / "GITTER.dxf").ok());
+    }
+    m_store->make_set("SYMBOLE_MULTIPLE", 0, 2);
+    m_store->make_set("KANAL2D_REGENAUTO", 1, 2);
+    choose("Lueftung/GITTER", "");
+    runAsCommand(&plantools::connect::insertSymbolCommand, {"50,60"});
+
+    ObjectId block, hatch;
+    for (ObjectId id : modelSpace()) {
+        if (ObjectPtr<BlockReference>(id))
+            block = id;
+        if (ObjectPtr<host::db::Hatch>(id))
+            hatch = id;
+    }
+    ASSERT_FALSE(block.isNull());
+    ASSERT_FALSE(hatch.isNull());
+    ObjectPtr<host::db::Hatch> fill(hatch);
+    ASSERT_EQ(fill->loops().size(), 1u);
+    std::vector<host::geom::Point2d> corners = fill->loops()[0].vertices;
+    std::sort(corners.begin(), corners.end(),
+              [](const auto& a, const auto& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_TRUE(corners[0].isEqualTo({48, 59}));
+    EXPECT_TRUE(corners[3].isEqualTo({52, 61}));
+    EXPECT_EQ(GetFirstGroupOfEntity(hatch), GetFirstGroupOfEntity(block));
+    // The regeneration ran as the next command.
+    int regens = 0;
+    for (const std::string& line : host::editor::editor().commandLine().transcript())
+        regens += line.find("_regen") != std::string::npos;
+    EXPECT_EQ(regens, 1);
 }

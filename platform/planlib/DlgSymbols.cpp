@@ -130,7 +130,7 @@ basekit::CNode* GetSymbolProps()
     return chosen ? new basekit::CNode(*chosen) : nullptr;
 }
 
-CDesktopButton* GetSymbolButton()
+deskshell::CDesktopButton* GetSymbolButton()
 {
     return nullptr;
 }

@@ -6,7 +6,9 @@
 #include "platform/mfc/CString.h"
 
 class CWnd;
+namespace deskshell {
 class CDesktopButton;
+}
 
 namespace planlib {
 
@@ -55,7 +57,7 @@ void ClearSymbol();
 // is chosen.
 basekit::CNode* GetSymbolProps();
 // The toolbar button of the chosen symbol; null where no toolbar window shows it.
-CDesktopButton* GetSymbolButton();
+deskshell::CDesktopButton* GetSymbolButton();
 // A value of the chosen symbol ("Osnap"); empty when none is chosen or it has none.
 CString GetValue(const CString& key);
 

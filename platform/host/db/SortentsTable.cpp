@@ -77,13 +77,13 @@ tvx::Status SortentsTable::move(const std::vector<ObjectId>& ids, ObjectId targe
     std::vector<ObjectId> order = drawOrder();
     if (order.empty())
         return dbError(ErrorStatus::InvalidInput, "the draw-order table has no block");
+    const std::set<ObjectId> ordered(order.begin(), order.end());
     const std::set<ObjectId> moving(ids.begin(), ids.end());
     for (ObjectId id : moving)
-        if (std::find(order.begin(), order.end(), id) == order.end())
+        if (ordered.count(id) == 0)
             return dbError(ErrorStatus::InvalidInput, "entity is not in the table's block");
     const bool relative = place == Place::Above || place == Place::Below;
-    if (relative &&
-        (moving.count(target) > 0 || std::find(order.begin(), order.end(), target) == order.end()))
+    if (relative && (moving.count(target) > 0 || ordered.count(target) == 0))
         return dbError(ErrorStatus::InvalidInput, "invalid target of the draw order");
 
     std::vector<ObjectId> moved, rest;
@@ -106,9 +106,7 @@ tvx::Status SortentsTable::move(const std::vector<ObjectId>& ids, ObjectId targe
     assertWriteEnabled();
     // Entries of entities not ordered now (erased ones) are kept, so that undoing the erase
     // brings them back where they were.
-    std::erase_if(m_entries, [&](const auto& e) {
-        return std::find(rest.begin(), rest.end(), e.first) != rest.end();
-    });
+    std::erase_if(m_entries, [&](const auto& e) { return ordered.count(e.first) > 0; });
     for (size_t i = 0; i < rest.size(); ++i)
         if (rest[i].handle() != handles[i])
             m_entries.emplace_back(rest[i], handles[i]);

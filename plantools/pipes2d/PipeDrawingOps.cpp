@@ -16,6 +16,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Region.h"
+#include "platform/host/db/SortentsTable.h"
 #include "platform/win/WinUi.h"
 
 #include <cmath>
@@ -124,6 +125,27 @@ bool setBlockDefInsertUnits(const CString& blockName, int units)
     return true;
 }
 
+bool moveAboveFill(const std::vector<ObjectId>& ids, ObjectId hatch)
+{
+    if (!configureSortents())
+        return false;
+    ObjectPtr<Entity> fill(hatch);
+    if (!fill)
+        return false;
+    const ObjectId block = fill->ownerId();
+    fill.close();
+    std::vector<ObjectId> above;
+    for (ObjectId id : ids) {
+        ObjectPtr<Entity> e(id);
+        if (e && id != hatch && e->ownerId() == block)
+            above.push_back(id);
+    }
+    if (above.empty())
+        return true;
+    ObjectPtr<host::db::SortentsTable> table(get_sortents_table_of(hatch), OpenMode::ForWrite);
+    return table && table->moveAbove(above, hatch).ok();
+}
+
 bool fillBlockRegions(ObjectId insert, const CString& layer, const CString& pattern, double scale,
                       double angle, std::vector<ObjectId>& hatches)
 {
@@ -171,8 +193,11 @@ bool fillBlockRegions(ObjectId insert, const CString& layer, const CString& patt
         if (!layer.IsEmpty() && !hatch->setLayer(layer.str()).ok())
             continue;
         auto added = db->appendToModelSpace(std::move(hatch));
-        if (added)
-            hatches.push_back(*added);
+        if (!added)
+            continue;
+        // The insert's outlines are to be seen over the fill.
+        moveAboveFill({insert}, *added);
+        hatches.push_back(*added);
     }
     return true;
 }
@@ -198,11 +223,14 @@ bool fillPipeEdgePairs(ObjectId group, const CString& layer, const CString& patt
     if (!GetGroupObjects(group, "AcDbLine", lines))
         return false;
     // Only pipe edges carry extended data; axes and end lines do not.
+    std::vector<ObjectId> others;
     for (auto it = lines.end(); it != lines.begin();) {
         --it;
         ObjectPtr<Entity> e(*it);
-        if (!e || !e->hasAnyXData())
+        if (!e || !e->hasAnyXData()) {
+            others.push_back(*it);
             it = lines.erase(it);
+        }
     }
     if (lines.size() % 2 != 0)
         return false;
@@ -238,8 +266,12 @@ bool fillPipeEdgePairs(ObjectId group, const CString& layer, const CString& patt
                 if (!id.isNull())
                     fill.AddHatchElementId(id);
             ObjectId hatch;
-            if (fill.FillRegion(hatch, 1, 1, 0))
+            if (fill.FillRegion(hatch, 1, 1, 0)) {
+                // Only the fills of the first straights lift the axes and end lines over them.
+                if (j < 4)
+                    moveAboveFill(others, hatch);
                 AppendToGroup(group, hatch);
+            }
             segs.erase(segs.begin() + static_cast<std::ptrdiff_t>(j));
             break;
         }

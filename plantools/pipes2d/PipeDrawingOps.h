@@ -42,6 +42,10 @@ int createRegionsFromCurves(const std::vector<host::db::ObjectId>& curves,
 // The named definition's insertion units (4 millimetres); false when it cannot be opened.
 bool setBlockDefInsertUnits(const CString& blockName, int units);
 
+// Puts the entities above the fill in the draw order of the fill's block, so that the fill lies
+// behind them; those of another block stay as they are. False when the order could not be had.
+bool moveAboveFill(const std::vector<host::db::ObjectId>& ids, host::db::ObjectId hatch);
+
 // Fills every region of an inserted block's definition with one hatch where the insert shows
 // it, on the layer; the hatches' ids are appended. False when insert or definition cannot be
 // opened.

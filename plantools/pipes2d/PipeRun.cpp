@@ -7,11 +7,13 @@
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/EdgeSearch.h"
+#include "plantools/pipes2d/PipeDrawingOps.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "plantools/pipes2d/internal/StepUndo.h"
 #include "platform/basekit/CLocalizer.h"
+#include "platform/cadkitarx/CAdsCollect.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/cadkitarx/TvxUcs.h"
@@ -22,6 +24,8 @@
 #include "platform/deskshell/DesktopUtils.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Tol.h"
@@ -81,6 +85,20 @@ int settingInt(const char* key, int fallback)
     if (TARVEXVARS* store = pp::pipeSettings(); store && store->get(key, value, 2))
         return value;
     return fallback;
+}
+
+// Every fill the command made goes behind everything else the command made: a straight's fill
+// would otherwise hide the edges and axes of the bends and ends drawn after it.
+void liftOutlinesOverFills(const std::vector<host::db::ObjectId>& made)
+{
+    std::vector<host::db::ObjectId> hatches, others;
+    for (host::db::ObjectId id : made) {
+        host::db::ObjectPtr<host::db::Entity> e(id);
+        if (e)
+            (host::db::cast<host::db::Hatch>(e.get()) ? hatches : others).push_back(id);
+    }
+    for (host::db::ObjectId hatch : hatches)
+        pp::moveAboveFill(others, hatch);
 }
 
 void redrawScreen()
@@ -230,6 +248,7 @@ void CPipeContext::drawPipeRun()
     };
 
     bool finishedByKind = false;
+    CAdsCollect commandCollector(1);
     for (bool running = true; running;) {
         pass.open();
         std::string prompt = pp::pipeTranslate(kRunPrompt);
@@ -431,8 +450,13 @@ void CPipeContext::drawPipeRun()
         pass.close();
     }
 
-    if (finishedByKind)
+    if (finishedByKind) {
+        if (m_fillSwitch != 0) {
+            commandCollector.Collect();
+            liftOutlinesOverFills(commandCollector.GetIds());
+        }
         redrawScreen();
+    }
     marker.restore();
     modus.set(0);
     // The last pass's step closes after what the end of the command did to the drawing.

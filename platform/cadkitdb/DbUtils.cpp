@@ -8,6 +8,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/SymbolTable.h"
 
 #include <cstdio>
@@ -62,6 +63,22 @@ int ElementLoeschen(ObjectId id)
         return object.status().error().code;
     auto status = object->erase();
     return status ? 0 : status.error().code;
+}
+
+bool configureSortents()
+{
+    return true;
+}
+
+ObjectId get_sortents_table_of(ObjectId entity)
+{
+    host::db::ObjectPtr<host::db::Entity> e(entity);
+    if (!e)
+        return {};
+    const ObjectId block = e->ownerId();
+    e.close();
+    tvx::Result<ObjectId> table = host::db::sortentsTableOf(block, true);
+    return table ? *table : ObjectId();
 }
 
 int ElementeLoeschen(const std::vector<ObjectId>& ids)

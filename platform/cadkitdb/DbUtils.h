@@ -33,6 +33,13 @@ host::db::ObjectId getBlockDefId(const CString& name, host::db::Database* databa
 int ElementLoeschen(host::db::ObjectId id);
 int ElementeLoeschen(const std::vector<host::db::ObjectId>& ids);
 
+// Readies the host for draw-order tables. The host stand-in always selects and shows by draw
+// order, so there is nothing to switch on; true.
+bool configureSortents();
+// The draw-order table of the block that owns the entity, made when the block has none; null
+// when the entity is in no block or the table cannot be had.
+host::db::ObjectId get_sortents_table_of(host::db::ObjectId entity);
+
 // Appends an entity made by the caller to the model space of the working database, which takes
 // it over; the new id, or null (the entity is then deleted). The flag is accepted as callers
 // pass it (0).

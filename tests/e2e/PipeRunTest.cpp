@@ -7,9 +7,12 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/Selection.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,42 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
     EXPECT_TRUE(full.hasEdge({3076, -1000 + kR32, 0}, {4000, -1000 + kR32, 0}));
     EXPECT_TRUE(full.hasEdge({3076, -1000 - kR32, 0}, {4000, -1000 - kR32, 0}));
     EXPECT_EQ(independentCheck(folder / "full.dxf"), "");
+
+    // The fills are shown, and lie behind the outlines: a pick on an edge or a bend's arc, read
+    // back from the file, finds the outline and not the fill drawn over it.
+    {
+        auto db = readDrawing(folder / "full.dxf");
+        ASSERT_TRUE(db);
+        ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+        int shownFills = 0;
+        for (ObjectId id : model->entityIds())
+            if (ObjectPtr<Hatch> hatch(id); hatch) {
+                ObjectPtr<LayerTableRecord> layer(hatch->layerId());
+                shownFills += layer && !layer->isFrozen() && !layer->isOff() ? 1 : 0;
+            }
+        EXPECT_GT(shownFills, 4);
+        const double diagonal = (76 + kR50) * std::numbers::sqrt2 / 2;
+        const struct {
+            Point3d at;
+            const char* kind;
+        } picks[] = {
+            {{500, kR50, 0}, "AcDbLine"},
+            {{500, -kR50, 0}, "AcDbLine"},
+            {{2000 - kR50, 700, 0}, "AcDbLine"},
+            {{3000, 1500 - kR50, 0}, "AcDbLine"},
+            {{1000 - kR32, -400, 0}, "AcDbLine"},
+            {{3500, -1000 + kR32, 0}, "AcDbLine"},
+            {{1924 + diagonal, 76 - diagonal, 0}, "AcDbArc"},
+        };
+        for (const auto& pick : picks) {
+            SCOPED_TRACE(testing::Message() << pick.at.x << "," << pick.at.y);
+            const auto found = host::editor::entityAtPoint(*db, pick.at, 1e-3, nullptr);
+            ASSERT_TRUE(found.has_value());
+            ObjectPtr<Entity> e(*found);
+            ASSERT_TRUE(e);
+            EXPECT_STREQ(e->className(), pick.kind);
+        }
+    }
 
     // U takes back the last pass (the reducer run's straight), then the one before (the
     // reducer), and leaves the earlier runs.

@@ -27,6 +27,7 @@
 #include "platform/host/db/RegAppTableRecord.h"
 #include "platform/host/db/SequenceEnd.h"
 #include "platform/host/db/Solid.h"
+#include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/TextStyleTableRecord.h"
 #include "platform/host/db/XRecord.h"

@@ -7,9 +7,12 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SortentsTable.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/internal/Text.h"
+#include "platform/host/geom/Tol.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -270,7 +273,8 @@ template <typename Fn> void forEachEntity(const host::db::Database& db, bool all
         host::db::ObjectPtr<host::db::BlockTableRecord> space(spaceId);
         if (!space)
             continue;
-        const std::vector<ObjectId> ids = space->entityIds();
+        // Bottom first, so that a pick among equally near entities takes the topmost.
+        const std::vector<ObjectId> ids = host::db::entitiesInDrawOrder(*space);
         for (ObjectId id : ids) {
             host::db::ObjectPtr<host::db::Entity> e(id);
             if (e && !e->isErased())
@@ -350,9 +354,11 @@ std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3
     forEachEntity(db, false, [&](ObjectId id, const host::db::Entity& e) {
         if (layerHidden(e) || (filter && !filter->matches(e)))
             return;
+        // Entities as near as one another within the point tolerance (an outline and the fill
+        // along it) count as equally near: the topmost in draw order, met last, wins.
         const double d = chainsDistance2d(entityChains(e), point);
-        if (d <= tolerance && d <= bestDistance) {
-            bestDistance = d;
+        if (d <= tolerance && d <= bestDistance + host::geom::Tol::global().equalPoint()) {
+            bestDistance = std::min(bestDistance, d);
             best = id;
         }
     });

@@ -139,6 +139,13 @@ TEST_F(PipeBody, NozzleOpensTheOtherPipeAndSitsInItsSaddle)
     main.outerDiameter = 219.1;
     ASSERT_EQ(m_ctx->drawPipeBody({-500, 0, 0}, {500, 0, 0}, main, 0.0), 1);
     const auto mainGroup = lastGroup();
+    // As the run that drew it left it: its fill behind its outlines, so a pick on the edge
+    // finds the edge.
+    for (ObjectId id : mainGroup) {
+        if (ObjectPtr<Hatch>(id)) {
+            ASSERT_TRUE(plantools::pipes2d::moveAboveFill(mainGroup, id));
+        }
+    }
     ASSERT_EQ(m_ctx->drawPipeBody({0, 109.55, 0}, {0, 600, 0}, m_pipe, 219.1), 1);
     const auto nozzle = lastGroup();
 

@@ -1174,6 +1174,23 @@ void DxfReader::readObjects()
             }
             xrec->setDataAsRead(parseValues(data, 0, data.size()));
             object = std::move(xrec);
+        } else if (head.type == "SORTENTSTABLE") {
+            auto table = std::make_unique<db::SortentsTable>();
+            std::vector<std::pair<db::ObjectId, db::Handle>> sorted;
+            bool blockSeen = false;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Group& v = *items[i].group;
+                if (v.code == 330 && !blockSeen) {
+                    table->setBlockId(refer(db::Handle(v.handle()), head.line, "sorted block"));
+                    blockSeen = true;
+                } else if (v.code == 331 && i + 1 < items.size() && items[i + 1].group->code == 5) {
+                    sorted.emplace_back(refer(db::Handle(v.handle()), head.line, "sorted entity"),
+                                        db::Handle(items[i + 1].group->handle()));
+                    ++i;
+                }
+            }
+            table->setEntriesAsRead(std::move(sorted));
+            object = std::move(table);
         } else if (head.type == "GROUP") {
             auto group = std::make_unique<db::Group>();
             for (const Item& it : items) {

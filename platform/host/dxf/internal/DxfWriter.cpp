@@ -195,9 +195,26 @@ void DxfWriter::writeClasses()
 {
     m_w.writeRaw(0, "SECTION");
     m_w.writeRaw(2, "CLASSES");
+    bool sortentsClass = false;
     for (const db::KeptSection& section : m_db.keptFileData().sections)
-        if (section.name == "CLASSES")
+        if (section.name == "CLASSES") {
             writeRawGroups(section.groups);
+            for (const db::RawGroup& g : section.groups)
+                sortentsClass = sortentsClass || (g.code == 1 && g.text == "SORTENTSTABLE");
+        }
+    // A draw-order table is a class object: other programs look its class up here.
+    const std::vector<db::ObjectId> ids = m_db.objectIds();
+    if (!sortentsClass && std::any_of(ids.begin(), ids.end(), [](db::ObjectId id) {
+            return db::cast<db::SortentsTable>(id.object()) && isLive(id);
+        })) {
+        m_w.writeRaw(0, "CLASS");
+        m_w.writeRaw(1, "SORTENTSTABLE");
+        m_w.writeRaw(2, "AcDbSortentsTable");
+        m_w.writeRaw(3, "ObjectDBX Classes");
+        m_w.writeInt(90, 0);
+        m_w.writeInt(280, 0);
+        m_w.writeInt(281, 0);
+    }
     m_w.writeRaw(0, "ENDSEC");
 }
 
@@ -980,6 +997,17 @@ void DxfWriter::writeObject(const db::DbObject& object)
         for (ObjectId member : group->memberIds())
             if (isLive(member))
                 m_w.writeHandle(340, member.handle().value);
+    } else if (const auto* table = cast<SortentsTable>(&object)) {
+        writeObjectHead(object, "SORTENTSTABLE");
+        m_w.writeRaw(100, "AcDbSortentsTable");
+        m_w.writeHandle(330, table->blockId().handle().value);
+        // Erased entities and references a foreign file left dangling go, so that every 331
+        // names an entity of the drawing.
+        for (const auto& [entity, sort] : table->entries())
+            if (isLive(entity) && entity.object()->ownerId() == table->blockId()) {
+                m_w.writeHandle(331, entity.handle().value);
+                m_w.writeHandle(5, sort.value);
+            }
     } else if (const auto* proxy = cast<ProxyObject>(&object)) {
         writeObjectHead(object, proxy->originalDxfName().c_str());
         for (const RawGroup& g : proxy->groups())

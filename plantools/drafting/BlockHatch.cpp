@@ -4,6 +4,7 @@
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/AcDbDrawContext.h"
 #include "platform/cadkitarx/TvxUcs.h"
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/Groups.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -14,6 +15,7 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline2d.h"
+#include "platform/host/db/SortentsTable.h"
 
 #include <cfloat>
 #include <climits>
@@ -121,5 +123,11 @@ bool hatchBlockOutline(ObjectId blockReferenceId)
     if (!filled)
         return false;
     (void)CreateGroup({blockReferenceId, hatch}, freeGroupName(db), db);
+    // The fill is made after the symbol; behind it, the symbol's outline stays visible.
+    if (configureSortents())
+        if (ObjectPtr<host::db::SortentsTable> order(get_sortents_table_of(hatch),
+                                                     OpenMode::ForWrite);
+            order)
+            (void)order->moveBelow({hatch}, blockReferenceId);
     return true;
 }

@@ -11,7 +11,11 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 
+#include "platform/host/db/SortentsTable.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using host::db::ObjectId;
 using host::db::ObjectPtr;
@@ -94,6 +98,11 @@ TEST_F(BlockHatchTest, OutlineIsHatchedWhereTheBlockPlacesIt)
         ASSERT_TRUE(GetGroupObjects(group, "", members));
         EXPECT_EQ(members, (std::vector<ObjectId>{block, after.back()}));
         ObjectPtr<host::db::BlockTableRecord> space(m_db->modelSpaceId());
+        // The fill lies directly behind its symbol.
+        const std::vector<ObjectId> order = host::db::entitiesInDrawOrder(*space);
+        const auto at = [&](ObjectId id) { return std::find(order.begin(), order.end(), id); };
+        ASSERT_NE(at(block), order.end());
+        EXPECT_EQ(at(after.back()) + 1, at(block)) << c.bulged;
         int others = 0;
         for (ObjectId id : space->entityIds())
             others += !ObjectPtr<host::db::Hatch>(id).ok() &&

@@ -305,6 +305,11 @@ void TARVEXVARS::erase()
     GetTarvexVarsPtr()->eraseValues();
 }
 
+void TARVEXVARS::eraseConfig()
+{
+    GetTarvexVarsPtr()->eraseConfigValues();
+}
+
 int TARVEXVARS::listVars(const CString& pattern, int mode, const CString& output)
 {
     return VarStore::listVars(pattern.str(), mode, output.str());

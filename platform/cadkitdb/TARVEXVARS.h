@@ -113,6 +113,9 @@ public:
     static void newInit();
     // Resets the current drawing's and the memory values to their definitions.
     static void erase();
+    // Resets the configuration values to their definitions; the configuration file is kept.
+    // Definitions of modules no longer loaded go with them.
+    static void eraseConfig();
     // Lists the variables matching the pattern ("*" all) on the command line when output is
     // empty or "Bildschirm", else into the file named by output. The mode is accepted as
     // callers pass it; every mode lists the same.

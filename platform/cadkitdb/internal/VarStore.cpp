@@ -386,6 +386,12 @@ void VarStore::eraseValues()
         runHooks(kDwgHook);
 }
 
+void VarStore::eraseConfigValues()
+{
+    m_shared->config.clear();
+    runHooks(kCfgHook);
+}
+
 int VarStore::listVars(const std::string& pattern, int /*mode*/, const std::string& output)
 {
     std::string wanted = pattern.empty() ? "*" : pattern;

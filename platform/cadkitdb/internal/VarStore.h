@@ -73,6 +73,9 @@ public:
     // Drops the memory values and the current drawing's values, then defines them again with
     // their defaults. The configuration is kept.
     void eraseValues();
+    // Drops the configuration values (the file is left as it is), then defines them again with
+    // their defaults.
+    void eraseConfigValues();
     int listVars(const std::string& pattern, int mode, const std::string& output);
 
     void print(const std::string& text) const;

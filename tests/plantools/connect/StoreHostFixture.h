@@ -16,8 +16,10 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
         m_db = host::db::workingDatabase();
-        // Memory settings live as long as the process: none of an earlier test may count here.
+        // Memory and configuration settings live as long as the process: none of an earlier
+        // test may count here, nor the definitions of a module an earlier test loaded.
         TARVEXVARS::erase();
+        TARVEXVARS::eraseConfig();
         m_store = std::make_unique<TARVEXVARS>();
         plantools::app::settingsStore() = m_store.get();
     }
@@ -26,6 +28,7 @@ protected:
         plantools::app::settingsStore() = nullptr;
         m_store.reset();
         TARVEXVARS::erase();
+        TARVEXVARS::eraseConfig();
         PrivateHostFixture::TearDown();
     }
 

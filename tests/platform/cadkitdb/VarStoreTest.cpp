@@ -311,6 +311,33 @@ TEST(VarStore, EraseResetsDrawingAndMemoryToTheirDefinitionsAndKeepsTheConfigura
     VarStore::removeHook(VarStore::kMemHook, 3);
 }
 
+TEST(VarStore, EraseConfigResetsTheConfigurationToItsDefinitionsAndKeepsTheRest)
+{
+    VarHook cfg = [](VarStore& s) { s.make("FITWARNING", 1, kSaveConfig); };
+    Fixture f;
+    VarStore::addHook(VarStore::kCfgHook, 4, cfg, &f.store);
+    f.store.make("FITSTATE", 1, kSaveDrawing);
+    f.store.make("LAST_PROPAGE", 0, kSaveMemory);
+    f.store.make("FITWARNING", 1, kSaveConfig);
+    f.store.set("FITWARNING", 0, 2);
+    // Defined by no hook: a definition whose owner is gone.
+    f.store.make("SYMBOLE_USE_HELPLINE", 0, kSaveConfig);
+    f.store.set("SYMBOLE_USE_HELPLINE", 1, 2);
+    f.store.set("FITSTATE", 0, 2);
+    f.store.set("LAST_PROPAGE", 5, 2);
+
+    f.store.eraseConfigValues();
+    EXPECT_EQ(getInt(f.store, "FITWARNING", 2), 1);
+    EXPECT_EQ(getInt(f.store, "SYMBOLE_USE_HELPLINE", 2), std::nullopt);
+    EXPECT_EQ(getInt(f.store, "FITSTATE", 2), 0);
+    EXPECT_EQ(getInt(f.store, "LAST_PROPAGE", 2), 5);
+    // Written "where defined" again, the variable is memory only and goes with the memory.
+    EXPECT_EQ(f.store.makeSet("SYMBOLE_USE_HELPLINE", 1, 2), 2);
+    f.store.eraseValues();
+    EXPECT_EQ(getInt(f.store, "SYMBOLE_USE_HELPLINE", 2), std::nullopt);
+    VarStore::removeHook(VarStore::kCfgHook, 4);
+}
+
 TEST(VarStore, ListsMatchingVariablesToTheScreenOrAFile)
 {
     Fixture f;

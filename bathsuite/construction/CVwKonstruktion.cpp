@@ -138,11 +138,6 @@ walls::CInstwand* CVwKonstruktion::getInstwand()
     return m_vorwand;
 }
 
-bool CVwKonstruktion::checkModules()
-{
-    return true;
-}
-
 void CVwKonstruktion::addParallelverbinder(std::unique_ptr<CIwKonsDoubleConnector> connector,
                                            int line)
 {

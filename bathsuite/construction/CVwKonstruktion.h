@@ -29,8 +29,9 @@ public:
     walls::CInstwand* getInstwand() override;
     bool isSimpleForm() override { return true; }
     void init(bool interactive) override;
-    // The modules as they stand are accepted: the rules that move or leave out modules come with
-    // their own check.
+    // Holds the modules against the frame's rules with the user: false after a module was moved
+    // in the drawing (initialise again), true when the remaining modules are accepted (some may
+    // have been left out).
     bool checkModules() override;
     bool calculate() override;
     void insert() override;
@@ -57,6 +58,26 @@ public:
     bool shiftOffVProfs(const host::geom::Point3d& point, double& x, bool towardsLeft, double lo,
                         double hi);
     bool fitStiffenerPosition(const host::geom::Point3d& point, double& x, double shift);
+
+    // How far a rail on the side (0 front, 1 back) stops short of the wall end (0 start, 1 end),
+    // mm along the wall; mode 1 for the front roof rail of a wall of type 0 or 3, 0 for the front
+    // floor rail, -1 for all others.
+    double floorEndOffset(int side, int end, int mode) const;
+    // The height of the underside of the top rail at x and the rail's slope there (0 where the
+    // top is level); z is left alone for a side other than 0 or 1 and for walls without roof.
+    void roofRailHeightAt(double x, int side, double& z, double& angle) const;
+    // One vertical with its end connectors, cut around openings in the Stavik line. End code 1
+    // puts it left of x (facing +x), 0 right of x (facing -x). A start override above the
+    // smallest positive double replaces the start height. Null when a vertical already stands
+    // within 1 mm.
+    CIwKonsProfil* makeVProf(ProfileList& list, int side, int endCode, double x, int kind,
+                             double startOverride);
+    // Fills the stretch from `from` to `to` with verticals no further apart than `maxSpacing`,
+    // keeping clear of modules.
+    void distributeVProfs(ProfileList& list, int side, double from, double to, double maxSpacing);
+    // The intermediate horizontal rails of the bay between the verticals a and b (Montaro).
+    void makeZwHProfile(ProfileList& list, int side, CIwKonsProfil* a, CIwKonsProfil* b,
+                        bool lastBay, double zB, double zT, double spacing);
 
     walls::CVorwand* m_vorwand = nullptr;
     std::array<host::geom::Point3d, 4> m_bottom{};
@@ -109,6 +130,41 @@ private:
     std::unique_ptr<CIwBlocker> wallEndRecord(const walls::CVorwand& other, int row) const;
     // The elements in insertion order, null ones included.
     template <typename Visit> void forEachElement(Visit visit);
+
+    // The axis of the front plane's rails and of the back plane's rails.
+    double frontAxisY() const;
+    double backAxisY() const;
+    // The floor offset of rails and verticals: a pre-assembled wall keeps a gap to the floor.
+    double floorOffset() const;
+    // How far the roof rail of a top segment lies below the top line.
+    double topOffset(int segment) const;
+    // Cuts openings out of a rail, each from the piece left by the previous cut: every opening,
+    // or those reaching the floor (minTop -DBL_MAX), or those whose top reaches minTop.
+    void cutOpeningsFromRail(ProfileList& list, CIwKonsProfil* rail, bool everyOpening,
+                             double minTop, const char* routine, int line);
+    // The floor rail of a side between the end offsets, cut at the openings.
+    void layFloorRail(int side, double e0, double e1, const char* routine);
+    void addBackRoofConnectors(CIwKonsProfil& rail, double r0, double r1);
+    std::unique_ptr<CIwKonsConnector> topConnector(const CIwKonsProfil& profile, int endCode,
+                                                   double angle, bool montaro) const;
+    CIwKonsProfil* makeOneZwHRail(ProfileList& list, int side, CIwKonsProfil* a, CIwKonsProfil* b,
+                                  bool lastBay, const host::geom::Point3d& s,
+                                  const host::geom::Point3d& e, double z, double angleA,
+                                  double angleB, const char* routine);
+    static bool isZeroDepth(const CIwBlocker& opening);
+    // Fits the holding profiles of the modules in the bay from x0 to x1 to its rails.
+    void fitHoldingProfiles(int side, CIwKonsProfil* a, const std::vector<CIwKonsProfil*>& rails,
+                            double x0, double x1);
+    // Lintel and sill of an opening on the front (0) or the back of a partition wall (1).
+    void frameOpeningStavik(const CIwBlocker& opening, int side);
+
+    // Module checks: a marker at the module, moves along the wall (always with its group) and
+    // up or down.
+    void markModule(const CIwBlocker& record, int side) const;
+    void moveAlongWall(const CIwBlocker& record, double distance) const;
+    void moveUp(const CIwBlocker& record, double distance, bool withGroup) const;
+    // The rules for the frame elements of the Montaro system on one side; false after a move.
+    bool checkMontaroElements(int side, std::size_t startCount);
 
     // The calculation steps in their fixed order.
     void calcFrontFloor();

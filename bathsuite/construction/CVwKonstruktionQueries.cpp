@@ -247,14 +247,7 @@ bool CVwKonstruktion::fitStiffenerPosition(const Point3d& p, double& x, double s
 
 // The steps of the frame. Each one adds the elements of its own rules to the construction's
 // lists; a step whose rules this build does not carry adds nothing.
-void CVwKonstruktion::calcFrontFloor() {}
-void CVwKonstruktion::calcBackFloor() {}
-void CVwKonstruktion::calcRoofs() {}
-void CVwKonstruktion::calcEndProfiles() {}
-void CVwKonstruktion::calcOpeningProfiles() {}
-void CVwKonstruktion::calcElementProfiles() {}
 void CVwKonstruktion::calcConnectingWallProfiles() {}
-void CVwKonstruktion::calcInsides() {}
 void CVwKonstruktion::calcZwAussteifung() {}
 void CVwKonstruktion::calcVorfertigung() {}
 void CVwKonstruktion::calcSondermassnahmen() {}

@@ -31,48 +31,6 @@ class PreWallConstruction : public ConstructionTestDrawing {
 protected:
     PreWallConstruction() : ConstructionTestDrawing("bathsuite_prewall_construction") {}
 
-    // 2000 long, 1200 high, 200 deep along world X from (1000, 2000), the room towards -Y: the
-    // front face lies at y = 1800.
-    void drawWall(walls::CVorwand& wall, double x0 = 1000)
-    {
-        wall.wallType = 0;
-        wall.wallKind = walls::InstWall::VORWAND;
-        wall.claddingThickness = 12.5;
-        wall.startPoint = Point3d(x0, 2000, 0);
-        wall.endPoint = Point3d(x0 + 2000, 2000, 0);
-        wall.yAxis = Vector3d(1, 0, 0);
-        wall.xAxis = Vector3d(0, -1, 0);
-        wall.length = 2000;
-        wall.depth = 200;
-        wall.height1 = wall.height2 = 1200;
-        wall.assignNewNumber();
-        ASSERT_TRUE(wall.draw());
-    }
-
-    // A module of the product at a point of the drawing, linked to the wall.
-    ObjectId addModule(walls::CInstwand& wall, const Point3d& at, const char* catalogue,
-                       const char* article, bool complete = true)
-    {
-        const std::string blockName = std::string("M_") + article;
-        ObjectId block = db().findBlock(blockName);
-        if (block.isNull()) {
-            host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
-                                                              host::db::OpenMode::ForWrite);
-            block = *blocks->add(std::make_unique<host::db::BlockTableRecord>(blockName));
-        }
-        const ObjectId id =
-            *db().appendToModelSpace(std::make_unique<host::db::BlockReference>(at, block));
-        RESBUFCLASS product;
-        product.Add(1001, walls::kAppProduct);
-        product.Add(1071, 1);
-        product.Add(1000, catalogue);
-        if (complete)
-            product.Add(1000, article);
-        EXPECT_TRUE(XData::SetXData(id, product));
-        EXPECT_TRUE(XData::SetXData(id, wall.partsXData));
-        return id;
-    }
-
     static CString linkOf(ObjectId id)
     {
         RESBUFCLASS data;
@@ -386,8 +344,9 @@ TEST_F(PreWallConstruction, TheFrameIsInsertedLinkedToTheWallAndReplacedOnTheNex
 TEST_F(PreWallConstruction, BP_ConstructRunsTheSequenceOnThePickedWall)
 {
     walls::CVorwand wall;
-    drawWall(wall);
-    addModule(wall, Point3d(1800, 1800, 0), "TALVO_MONTARO", "910710");
+    drawWall(wall, 1000, 2000, 1400);
+    // The WC stands 40 above the floor, clear of the floor rail's band.
+    addModule(wall, Point3d(1800, 1800, 40), "TALVO_MONTARO", "910710");
     {
         CVwKonstruktion old(&wall);
         old.init(true);
@@ -398,10 +357,13 @@ TEST_F(PreWallConstruction, BP_ConstructRunsTheSequenceOnThePickedWall)
 
     host::editor::editor().commandLine().appendScript({"1500,1800"}, "test");
     constructCommand();
-    // The steps of this build add no frame of their own: the old one is gone, the WC stays.
-    EXPECT_TRUE(referencesOf("Profil").empty());
+    // The old frame is replaced by the computed one; the WC stays.
+    EXPECT_GT(referencesOf("Profil").size(), 2u);
     EXPECT_EQ(referencesOf("M_910710").size(), 1u);
-    EXPECT_TRUE(told("Gewicht der Installationswand: 11.5 kg"));
+    // The weight told is that of the elements drawn and the WC.
+    CString told;
+    told.Format("Gewicht der Installationswand: %.1f kg", drawnWeight() + 11.5);
+    EXPECT_TRUE(this->told(told.GetString())) << told.GetString();
 
     // A pick of nothing changes nothing.
     host::editor::editor().commandLine().appendScript({""}, "test");
@@ -414,6 +376,6 @@ TEST_F(PreWallConstruction, BP_ConstructRunsTheSequenceOnThePickedWall)
     ASSERT_NE(owned->getInstwand(), nullptr);
     EXPECT_EQ(owned->getInstwand()->bodyId, wall.bodyId);
     EXPECT_NE(owned->asVwKonstruktion(), nullptr);
-    EXPECT_NEAR(owned->getWeight(), 11.5, 1e-12);
+    EXPECT_NEAR(owned->getWeight(), drawnWeight() + 11.5, 1e-9);
     EXPECT_EQ(getKonstruktionOfEntity(ObjectId(), false), nullptr);
 }

@@ -1,0 +1,581 @@
+// The frame of a pre-wall computed step by step in construction coordinates: rails, end
+// verticals, module and opening profiles, the inside fill and the intermediate rails, in both
+// product lines, against hand-computed positions.
+#include "tests/bathsuite/construction/ConstructionTestDrawing.h"
+
+#include "bathsuite/construction/CVwKonstruktion.h"
+#include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+
+#include "platform/host/editor/Editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+using namespace bathsuite;
+using namespace bathsuite::construction;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+// Rail bar weight per mm and connector weight.
+constexpr double kKgPerMm = 6.67 / 5000;
+constexpr double kConnector = 0.137;
+// The profile length of the 1200 mm wall's rails and end verticals (3 x 1175, 2 x 1107.5 and
+// 2 x 1147.5).
+constexpr double kRailsAndEnds = 3 * 1175 + 2 * 1107.5 + 2 * 1147.5;
+constexpr double kPlainFrame = kRailsAndEnds + 2 * 1107.5;
+
+struct ProfileRow {
+    const char* name;
+    const CIwKonsProfil* profile;
+    Point3d start;
+    Point3d end;
+    const char* routine;
+    bool active = true;
+};
+
+void expectProfiles(std::initializer_list<ProfileRow> rows)
+{
+    for (const ProfileRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.profile, nullptr);
+        EXPECT_LE(row.profile->getStartPoint().distanceTo(row.start), 1.0)
+            << row.profile->getStartPoint().x << ", " << row.profile->getStartPoint().y << ", "
+            << row.profile->getStartPoint().z;
+        EXPECT_LE(row.profile->getEndPoint().distanceTo(row.end), 1.0)
+            << row.profile->getEndPoint().x << ", " << row.profile->getEndPoint().y << ", "
+            << row.profile->getEndPoint().z;
+        const std::string origin = row.profile->m_origin.GetString();
+        EXPECT_EQ(origin.rfind("Profil", 0), 0u) << origin;
+        EXPECT_NE(origin.find(std::string(", AddProfile, ") + row.routine), std::string::npos)
+            << origin;
+        EXPECT_EQ(row.profile->m_active, row.active);
+    }
+}
+
+// The connector attached to a profile at a slot.
+const CIwKonsConnector* connectorAt(const CIwKonsProfil* profile, int slot)
+{
+    return profile ? dynamic_cast<const CIwKonsConnector*>(profile->attached(slot)) : nullptr;
+}
+
+void expectConnector(const CIwKonsConnector* c, const Point3d& at, const Vector3d& direction)
+{
+    ASSERT_NE(c, nullptr);
+    EXPECT_LE(c->getStartPoint().distanceTo(at), 1.0)
+        << c->getStartPoint().x << ", " << c->getStartPoint().y << ", " << c->getStartPoint().z;
+    EXPECT_TRUE(c->m_direction.isEqualTo(direction));
+}
+
+class PreWallFrame : public ConstructionTestDrawing {
+protected:
+    PreWallFrame() : ConstructionTestDrawing("bathsuite_prewall_frame") {}
+
+    void line(int montaro) { walls::montaroModeRef() = montaro; }
+
+    // A construction computed without touching the drawing.
+    std::unique_ptr<CVwKonstruktion> computed(walls::CVorwand& wall)
+    {
+        auto c = std::make_unique<CVwKonstruktion>(&wall);
+        c->init(false);
+        c->calculate();
+        return c;
+    }
+
+    bool told(const char* text)
+    {
+        for (const std::string& l : host::editor::editor().commandLine().transcript())
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(PreWallFrame, APlainWallGetsRailsEndVerticalsAndIntermediateVerticals)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 1200);
+    auto c = computed(wall);
+    // Both ends and the top free: every rail stops the cladding (12.5) short of the ends and
+    // lies the cladding below the top; the front axis lies at 12.5 + 20, the back one 20 inside
+    // the back line. The rails' undersides are at 1147.5.
+    ASSERT_EQ(wall.topBounded[0], 0);
+    ASSERT_EQ(c->m_rails[0][0].size(), 1u);
+    ASSERT_EQ(c->m_rails[0][1].size(), 1u);
+    EXPECT_TRUE(c->m_rails[1][0].empty()) << "a pre-wall has no back floor rail";
+    ASSERT_EQ(c->m_rails[1][1].size(), 1u) << "a free top has a back roof rail";
+    // Stretch 32.5 .. 1167.5 (1135) at 500: one at 532.5, then the rest 635 halved: 850.
+    ASSERT_EQ(c->m_vProfs[0].size(), 2u);
+    expectProfiles({
+        {"front floor",
+         c->m_rails[0][0][0].get(),
+         {12.5, 32.5, 0},
+         {1187.5, 32.5, 0},
+         "CVwKonstruktion::calcFrontFloor"},
+        {"front roof",
+         c->m_rails[0][1][0].get(),
+         {12.5, 32.5, 1187.5},
+         {1187.5, 32.5, 1187.5},
+         "CVwKonstruktion::calcRoofs"},
+        // Turned by -90 degrees about its axis (y 180, z 1167.5) onto the back line.
+        {"back roof",
+         c->m_rails[1][1][0].get(),
+         {12.5, 200, 1167.5},
+         {1187.5, 200, 1167.5},
+         "CVwKonstruktion::calcRoofs"},
+        {"front start",
+         c->m_endProfiles[0][0].get(),
+         {12.5, 32.5, 40},
+         {12.5, 32.5, 1147.5},
+         "CVwKonstruktion::calcEndProfiles"},
+        {"front end",
+         c->m_endProfiles[0][1].get(),
+         {1187.5, 32.5, 40},
+         {1187.5, 32.5, 1147.5},
+         "CVwKonstruktion::calcEndProfiles"},
+        {"back start",
+         c->m_endProfiles[1][0].get(),
+         {32.5, 200, 0},
+         {32.5, 200, 1147.5},
+         "CVwKonstruktion::calcEndProfiles"},
+        {"back end",
+         c->m_endProfiles[1][1].get(),
+         {1167.5, 200, 0},
+         {1167.5, 200, 1147.5},
+         "CVwKonstruktion::calcEndProfiles"},
+        {"vertical 1",
+         c->m_vProfs[0][0].get(),
+         {552.5, 32.5, 40},
+         {552.5, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"vertical 2",
+         c->m_vProfs[0][1].get(),
+         {870, 32.5, 40},
+         {870, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+    });
+    EXPECT_TRUE(c->m_rails[1][1][0]->getNormal().isEqualTo(Vector3d(0, -1, 0)));
+    EXPECT_DOUBLE_EQ(c->m_vProfs[0][0]->getStartAxisPoint().x, 532.5);
+    expectConnector(connectorAt(c->m_endProfiles[0][0].get(), 0), {52.5, 32.5, 40}, {1, 0, 0});
+    expectConnector(connectorAt(c->m_endProfiles[0][0].get(), 1), {52.5, 32.5, 1147.5}, {1, 0, 0});
+    expectConnector(connectorAt(c->m_endProfiles[0][1].get(), 0), {1147.5, 32.5, 40}, {-1, 0, 0});
+    expectConnector(connectorAt(c->m_vProfs[0][0].get(), 0), {512.5, 32.5, 40}, {-1, 0, 0});
+    expectConnector(connectorAt(c->m_vProfs[0][0].get(), 1), {512.5, 32.5, 1147.5}, {-1, 0, 0});
+    EXPECT_EQ(c->m_endProfiles[1][0]->attached(0), nullptr)
+        << "the back of a pre-wall that is not pre-assembled takes no connectors";
+    // 3 x 1175 rails, 2 x 1107.5 + 2 x 1147.5 end verticals, 2 x 1107.5 verticals; 8
+    // connectors.
+    EXPECT_NEAR(c->getWeight(), kPlainFrame * kKgPerMm + 8 * kConnector, 1e-9);
+    EXPECT_TRUE(c->m_zwHProfs[0].empty()) << "intermediate rails are the Montaro line's";
+}
+
+TEST_F(PreWallFrame, APlainMontaroWallGetsOneIntermediateRailInstead)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 1200);
+    auto c = computed(wall);
+    EXPECT_TRUE(c->m_vProfs[0].empty()) << "1135 between the end verticals is under 2000";
+    // Floor rail axis 20, roof rail axis 1167.5: 1147.5 is halved to one rail at 593.75.
+    ASSERT_EQ(c->m_zwHProfs[0].size(), 1u);
+    const CIwKonsProfil* rail = c->m_zwHProfs[0][0].get();
+    expectProfiles({{"intermediate rail",
+                     rail,
+                     {52.5, 32.5, 613.75},
+                     {1147.5, 32.5, 613.75},
+                     "CVwKonstruktion::makeZwHProfile"}});
+    EXPECT_DOUBLE_EQ(rail->getStartAxisPoint().z, 593.75);
+    const CIwKonsConnector* left = connectorAt(rail, 0);
+    expectConnector(left, {52.5, 32.5, 573.75}, {0, 0, -1});
+    EXPECT_TRUE(left->connectsTo(c->m_endProfiles[0][0].get()));
+    const CIwKonsConnector* right = connectorAt(rail, 1);
+    expectConnector(right, {1147.5, 32.5, 573.75}, {0, 0, -1});
+    EXPECT_TRUE(right->connectsTo(c->m_endProfiles[0][1].get()));
+    EXPECT_NE(c->m_endProfiles[0][0]->m_origin.Find("CVwKonstruktion::calcInsides"), -1);
+    EXPECT_NEAR(c->getWeight(), (kRailsAndEnds + 1095) * kKgPerMm + 6 * kConnector, 1e-9);
+}
+
+TEST_F(PreWallFrame, AWcModuleIsHeldByVerticalsAtBothEdges)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 1200);
+    // The WC (500 wide, 1120 high) in the middle of the front: 350 .. 850.
+    addModule(wall, Point3d(1600, 1800, 0), "TALV_STAV", "4501120");
+    auto c = computed(wall);
+    ASSERT_EQ(c->m_elements[0].size(), 1u);
+    // Holding verticals with their axes 20 outside the module; the stretch between them (540)
+    // would be halved into the module and stays empty.
+    ASSERT_EQ(c->m_vProfs[0].size(), 2u);
+    expectProfiles({
+        {"left holding",
+         c->m_vProfs[0][0].get(),
+         {310, 32.5, 40},
+         {310, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"right holding",
+         c->m_vProfs[0][1].get(),
+         {890, 32.5, 40},
+         {890, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+    });
+    EXPECT_EQ(c->m_vProfs[0][0]->m_type, 1);
+    EXPECT_EQ(c->m_vProfs[0][1]->m_type, 2);
+    expectConnector(connectorAt(c->m_vProfs[0][0].get(), 0), {350, 32.5, 40}, {1, 0, 0});
+    expectConnector(connectorAt(c->m_vProfs[0][1].get(), 1), {850, 32.5, 1147.5}, {-1, 0, 0});
+    EXPECT_NEAR(c->getWeight(), kPlainFrame * kKgPerMm + 8 * kConnector + 12.0, 1e-9);
+}
+
+TEST_F(PreWallFrame, AMontaroWcModuleHasItsOwnProfilesAndSplitsTheRail)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 1200);
+    addModule(wall, Point3d(1600, 1800, 0), "TALVO_MONTARO", "910710");
+    auto c = computed(wall);
+    ASSERT_EQ(c->m_elements[0].size(), 1u);
+    const CIwBlocker& wc = c->m_elements[0][0];
+    const auto* left = dynamic_cast<const CIwKonsProfil*>(wc.m_elements[2].get());
+    const auto* right = dynamic_cast<const CIwKonsProfil*>(wc.m_elements[3].get());
+    // Made up to the module's top (1120) and fitted to the bay's top under the roof rail.
+    expectProfiles({
+        {"left holding",
+         left,
+         {310, 32.5, 40},
+         {310, 32.5, 1147.5},
+         "CVwKonstruktion::calcElementProfiles"},
+        {"right holding",
+         right,
+         {890, 32.5, 40},
+         {890, 32.5, 1147.5},
+         "CVwKonstruktion::calcElementProfiles"},
+    });
+    expectConnector(connectorAt(left, 0), {350, 32.5, 40}, {1, 0, 0});
+    expectConnector(connectorAt(left, 1), {310, 32.5, 1147.5}, {-1, 0, 0});
+    expectConnector(connectorAt(right, 1), {890, 32.5, 1147.5}, {1, 0, 0});
+    // The intermediate rail at 593.75 is cut at the module's profiles; its inner ends join them.
+    ASSERT_EQ(c->m_zwHProfs[0].size(), 2u);
+    const CIwKonsProfil* a = c->m_zwHProfs[0][0].get();
+    const CIwKonsProfil* b = c->m_zwHProfs[0][1].get();
+    expectProfiles({
+        {"rail left of the WC",
+         a,
+         {52.5, 32.5, 613.75},
+         {310, 32.5, 613.75},
+         "CVwKonstruktion::makeZwHProfile"},
+        {"rail right of the WC",
+         b,
+         {890, 32.5, 613.75},
+         {1147.5, 32.5, 613.75},
+         "CVwKonstruktion::makeZwHProfile"},
+    });
+    expectConnector(connectorAt(a, 1), {310, 32.5, 573.75}, {0, 0, -1});
+    EXPECT_TRUE(connectorAt(a, 1)->connectsTo(left));
+    expectConnector(connectorAt(b, 0), {890, 32.5, 573.75}, {0, 0, -1});
+    EXPECT_TRUE(connectorAt(b, 0)->connectsTo(right));
+    // Rail pieces 2 x 257.5, holding profiles 2 x 1107.5; 12 connectors.
+    EXPECT_NEAR(c->getWeight(),
+                (kRailsAndEnds + 515 + 2 * 1107.5) * kKgPerMm + 12 * kConnector + 11.5, 1e-9);
+}
+
+TEST_F(PreWallFrame, AWashbasinAndADoorInTheStavikLine)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    addModule(wall, Point3d(1600, 1800, 0), "TALV_STAV", "4502120");
+    // A door 600 wide and 900 high at 1200, reaching the floor: 1187.5 .. 1812.5 up to 912.5
+    // with the cladding.
+    wall.openings = {{1200, 0, 600, 900, 0, 0, 4}};
+    auto c = computed(wall);
+    ASSERT_EQ(c->m_openings.size(), 1u);
+    // The door cuts the floor rail; the roof rails stay whole (the door ends far below them).
+    ASSERT_EQ(c->m_rails[0][0].size(), 2u);
+    ASSERT_EQ(c->m_rails[0][1].size(), 1u);
+    ASSERT_EQ(c->m_rails[1][1].size(), 1u);
+    ASSERT_EQ(c->m_vProfs[0].size(), 5u);
+    ASSERT_EQ(c->m_elementHProfs[0].size(), 1u);
+    ASSERT_EQ(c->m_vProfs[1].size(), 2u);
+    ASSERT_EQ(c->m_openingBackRail[1].size(), 1u);
+    EXPECT_TRUE(c->m_openingBackRail[0].empty()) << "no sill";
+    ASSERT_EQ(c->m_zwProfs.size(), 4u);
+    const char* openings = "CVwKonstruktion::calcOpeningProfiles";
+    expectProfiles({
+        {"floor before the door",
+         c->m_rails[0][0][0].get(),
+         {12.5, 32.5, 0},
+         {1187.5, 32.5, 0},
+         "CVwKonstruktion::calcFrontFloor"},
+        {"floor after the door",
+         c->m_rails[0][0][1].get(),
+         {1812.5, 32.5, 0},
+         {1987.5, 32.5, 0},
+         "CVwKonstruktion::calcFrontFloor"},
+        {"roof",
+         c->m_rails[0][1][0].get(),
+         {12.5, 32.5, 1187.5},
+         {1987.5, 32.5, 1187.5},
+         "CVwKonstruktion::calcRoofs"},
+        // Sorted by x: the washbasin's holding verticals, the door's verticals and the one
+        // halved into the door's stretch, which keeps only its piece above the lintel.
+        {"basin left",
+         c->m_vProfs[0][0].get(),
+         {310, 32.5, 40},
+         {310, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"basin right",
+         c->m_vProfs[0][1].get(),
+         {890, 32.5, 40},
+         {890, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"door left",
+         c->m_vProfs[0][2].get(),
+         {1187.5, 32.5, 40},
+         {1187.5, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"over the door",
+         c->m_vProfs[0][3].get(),
+         {1520, 32.5, 952.5},
+         {1520, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"door right",
+         c->m_vProfs[0][4].get(),
+         {1812.5, 32.5, 40},
+         {1812.5, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"lintel",
+         c->m_elementHProfs[0][0].get(),
+         {1187.5, 32.5, 912.5},
+         {1812.5, 32.5, 912.5},
+         openings},
+        {"back left of the door",
+         c->m_vProfs[1][0].get(),
+         {1167.5, 200, 0},
+         {1167.5, 200, 912.5},
+         openings},
+        {"back right of the door",
+         c->m_vProfs[1][1].get(),
+         {1832.5, 200, 0},
+         {1832.5, 200, 912.5},
+         openings},
+        // Inner depth 187.5 > 144: cross profiles 107.5 long at both ends of both verticals.
+        {"cross, left bottom",
+         c->m_zwProfs[0].get(),
+         {1187.5, 160, 20},
+         {1187.5, 52.5, 20},
+         openings},
+        {"cross, left top",
+         c->m_zwProfs[1].get(),
+         {1187.5, 160, 892.5},
+         {1187.5, 52.5, 892.5},
+         openings},
+        {"cross, right bottom",
+         c->m_zwProfs[2].get(),
+         {1812.5, 160, 20},
+         {1812.5, 52.5, 20},
+         openings},
+        {"back rail above",
+         c->m_openingBackRail[1][0].get(),
+         {1082.5, 200, 932.5},
+         {1917.5, 200, 932.5},
+         openings},
+    });
+    expectConnector(connectorAt(c->m_elementHProfs[0][0].get(), 0), {1187.5, 32.5, 952.5},
+                    {1, 0, 0});
+    expectConnector(connectorAt(c->m_elementHProfs[0][0].get(), 1), {1812.5, 32.5, 952.5},
+                    {-1, 0, 0});
+    // The piece above the door starts anew with its bottom connector.
+    expectConnector(connectorAt(c->m_vProfs[0][3].get(), 0), {1480, 32.5, 952.5}, {-1, 0, 0});
+    const double length = 1350 + 2 * 1975 + 2 * 1107.5 + 2 * 1147.5 + 4 * 1107.5 + 195 + 625 +
+                          2 * 912.5 + 4 * 107.5 + 835;
+    // The washbasin weighs 8.1 kg by its extension data.
+    EXPECT_NEAR(c->getWeight(), length * kKgPerMm + 26 * kConnector + 8.1, 1e-9);
+}
+
+TEST_F(PreWallFrame, AWashbasinAndADoorInTheMontaroLine)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    addModule(wall, Point3d(1600, 1800, 0), "TALVO_MONTARO", "910720");
+    wall.openings = {{1200, 0, 600, 900, 0, 0, 4}};
+    auto c = computed(wall);
+    ASSERT_EQ(c->m_elements[0].size(), 1u);
+    EXPECT_TRUE(c->m_elements[0][0].m_holdingRail);
+    // The door's verticals in front and behind, marked as made beside an opening.
+    ASSERT_EQ(c->m_vProfs[0].size(), 2u);
+    ASSERT_EQ(c->m_vProfs[1].size(), 2u);
+    for (const auto& v : c->m_vProfs[0])
+        EXPECT_NE(v->m_origin.Find("ZwVProfAtOpening"), -1);
+    // The back verticals of a pre-wall stop 105 above the door's upper horizontal.
+    expectProfiles({
+        {"door left",
+         c->m_vProfs[0][0].get(),
+         {1187.5, 32.5, 40},
+         {1187.5, 32.5, 1147.5},
+         "CVwKonstruktion::makeVProf"},
+        {"back left",
+         c->m_vProfs[1][0].get(),
+         {1187.5, 180, 0},
+         {1187.5, 180, 1017.5},
+         "CVwKonstruktion::makeVProf"},
+    });
+    // The washbasin's holding rail (top 1120 + 20) forces the bay's rails to 1140 - 650 and
+    // 1140; the lower one is cut at the module's profiles.
+    std::vector<const CIwKonsProfil*> bay;
+    for (const auto& r : c->m_zwHProfs[0])
+        if (r->getStartPoint().x < 1180)
+            bay.push_back(r.get());
+    ASSERT_EQ(bay.size(), 3u);
+    expectProfiles({
+        {"lower, left of the basin",
+         bay[0],
+         {52.5, 32.5, 510},
+         {310, 32.5, 510},
+         "CVwKonstruktion::makeZwHProfile"},
+        {"lower, right of the basin",
+         bay[1],
+         {890, 32.5, 510},
+         {1147.5, 32.5, 510},
+         "CVwKonstruktion::makeZwHProfile"},
+        {"upper",
+         bay[2],
+         {52.5, 32.5, 1160},
+         {1147.5, 32.5, 1160},
+         "CVwKonstruktion::makeZwHProfile"},
+    });
+    // In the door's bay the lower rail runs through the door and is not built.
+    std::vector<const CIwKonsProfil*> door;
+    for (const auto& r : c->m_zwHProfs[0])
+        if (std::fabs(r->getStartPoint().x - 1187.5) < 1)
+            door.push_back(r.get());
+    ASSERT_EQ(door.size(), 2u);
+    EXPECT_FALSE(door[0]->m_active);
+    EXPECT_NE(door[0]->m_origin.Find("ZwHProfInOpening"), -1);
+    EXPECT_TRUE(door[1]->m_active);
+    EXPECT_DOUBLE_EQ(door[1]->getStartAxisPoint().z, 1140);
+    // Everything that is drawn is weighed: the weight changes with the frame's elements.
+    EXPECT_GT(c->getWeight(), 8.2);
+}
+
+TEST_F(PreWallFrame, RoofHeightsAndEndOffsets)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    CVwKonstruktion c(&wall);
+    c.init(false);
+    struct Row {
+        const char* name;
+        int topBounded;
+        int side;
+        double z;
+    };
+    // Bound under the ceiling the rail lies right under it; free it lies under the cladding;
+    // the back of a free pre-wall lies under its own cladding too.
+    for (const Row& row : {Row{"bound front", 1, 0, 1160}, Row{"bound back", 1, 1, 1200},
+                           Row{"free front", 0, 0, 1147.5}, Row{"free back", 0, 1, 1147.5}}) {
+        SCOPED_TRACE(row.name);
+        wall.topBounded[0] = row.topBounded;
+        double z = -1;
+        double angle = 1;
+        c.roofRailHeightAt(700, row.side, z, angle);
+        EXPECT_DOUBLE_EQ(z, row.z);
+        EXPECT_EQ(angle, 0);
+    }
+    double z = -7;
+    double angle = 0;
+    c.roofRailHeightAt(700, 2, z, angle);
+    EXPECT_EQ(z, -7) << "no side 2";
+
+    // End offsets: a free end keeps the cladding, a building wall's end none.
+    struct OffsetRow {
+        int condition;
+        double offset;
+    };
+    for (const OffsetRow& row : {OffsetRow{0, 12.5}, OffsetRow{1, 0}}) {
+        SCOPED_TRACE(row.condition);
+        wall.startCondition = wall.endCondition = row.condition;
+        EXPECT_DOUBLE_EQ(c.floorEndOffset(0, 0, 0), row.offset);
+        EXPECT_DOUBLE_EQ(c.floorEndOffset(1, 1, -1), row.offset);
+    }
+    c.m_prefabricated = true;
+    c.m_distMassiv = 10;
+    EXPECT_DOUBLE_EQ(c.floorEndOffset(0, 0, 0), 10) << "a pre-assembled wall keeps its gap";
+    EXPECT_DOUBLE_EQ(c.floorEndOffset(0, 0, 0) + c.floorEndOffset(2, 0, 0), 10);
+}
+
+TEST_F(PreWallFrame, VerticalsAreDistributedWithoutCollisions)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    CVwKonstruktion c(&wall);
+    c.init(false);
+    // 1600 at 500: 500, 1000, then the remaining 600 halved: 1300.
+    c.distributeVProfs(c.m_vProfs[0], 0, 0, 1600, 500);
+    ASSERT_EQ(c.m_vProfs[0].size(), 3u);
+    const double expected[] = {500, 1000, 1300};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(c.m_vProfs[0][i]->getStartAxisPoint().x, expected[i]);
+
+    // A vertical where one stands (within 1 mm) is not made; one 30 mm off is made and the
+    // collision reported.
+    EXPECT_EQ(c.makeVProf(c.m_vProfs[0], 0, 0, 1000.5, 0, -1), nullptr);
+    EXPECT_EQ(c.m_vProfs[0].size(), 3u);
+    EXPECT_FALSE(told("Kollision zweier Vertikalstäbe"));
+    EXPECT_NE(c.makeVProf(c.m_vProfs[0], 0, 0, 1030, 0, -1), nullptr);
+    EXPECT_TRUE(told("Kollision zweier Vertikalstäbe"));
+
+    // A window splits a vertical into two pieces 40 clear of it, each with both connectors; a
+    // start override starts a vertical above a module.
+    c.m_openings.resize(1);
+    c.m_openings[0].m_left = 1400;
+    c.m_openings[0].m_right = 1700;
+    c.m_openings[0].m_bottom = 400;
+    c.m_openings[0].m_top = 800;
+    ProfileList pieces;
+    CIwKonsProfil* lower = c.makeVProf(pieces, 0, 0, 1530, 0, -1);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_DOUBLE_EQ(lower->getEndPoint().z, 360);
+    EXPECT_DOUBLE_EQ(pieces[1]->getStartPoint().z, 840);
+    EXPECT_DOUBLE_EQ(pieces[1]->getEndPoint().z, 1147.5);
+    expectConnector(connectorAt(lower, 1), {1510, 32.5, 360}, {-1, 0, 0});
+    expectConnector(connectorAt(pieces[1].get(), 0), {1510, 32.5, 840}, {-1, 0, 0});
+    expectConnector(connectorAt(pieces[1].get(), 1), {1510, 32.5, 1147.5}, {-1, 0, 0});
+    CIwKonsProfil* above = c.makeVProf(pieces, 0, 1, 200, 0, 900);
+    ASSERT_NE(above, nullptr);
+    EXPECT_DOUBLE_EQ(above->getStartPoint().z, 900);
+    EXPECT_TRUE(above->originContains("VProfAboveElement"));
+}
+
+TEST_F(PreWallFrame, LongFreeEndsOfAStiffenedWallAreTiedFrontToBack)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000, 2900);
+    wall.intermediateStiffening = 1;
+    wall.topBounded[0] = 1;
+    auto c = computed(wall);
+    // Back end verticals from 300 (raised for the stiffening) to 2900: 2600 at 1200 spacing
+    // (the top is bound): n = ceil(2600 / 1200) - 1 = 2, 866.7 apart from the top down.
+    ASSERT_NE(c->m_endProfiles[1][0], nullptr);
+    EXPECT_DOUBLE_EQ(c->m_endProfiles[1][0]->length(), 2600);
+    ASSERT_EQ(c->m_doubleConnectors.size(), 4u);
+    EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().z, 2900 - 2600.0 / 3, 1e-9);
+    EXPECT_NEAR(c->m_doubleConnectors[1]->getStartPoint().z, 2900 - 2 * 2600.0 / 3, 1e-9);
+    // In front of the start vertical's face, half the inner depth into the wall.
+    EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().x, 52.5, 1e-9);
+    EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().y, 32.5 + 73.75, 1e-9);
+    EXPECT_DOUBLE_EQ(c->m_doubleConnectors[0]->m_distance, 187.5);
+}

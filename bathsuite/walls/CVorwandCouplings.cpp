@@ -9,7 +9,10 @@
 #include "platform/cadkitdb/tNetGeometry.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/geom/Extents3d.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
@@ -269,6 +272,35 @@ bool checkCoupling(CVorwand& a, CVorwand& w, int side, int end, int mode)
     return true;
 }
 
+namespace {
+
+// The box of a body grown by `margin` on every side; none when it has no extents.
+std::optional<host::geom::Extents3d> bodyExtents(ObjectId id, double margin)
+{
+    host::db::ObjectPtr<host::db::Entity> body(id);
+    if (!body)
+        return std::nullopt;
+    auto extents = body->getGeomExtents();
+    if (!extents.ok() || extents->isEmpty())
+        return std::nullopt;
+    host::geom::Extents3d grown = *extents;
+    grown.expandBy(host::geom::Vector3d(margin, margin, margin));
+    grown.expandBy(host::geom::Vector3d(-margin, -margin, -margin));
+    return grown;
+}
+
+bool overlap(const host::geom::Extents3d& a, const host::geom::Extents3d& b)
+{
+    const auto& a0 = a.minPoint();
+    const auto& a1 = a.maxPoint();
+    const auto& b0 = b.minPoint();
+    const auto& b1 = b.maxPoint();
+    return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y && a0.z <= b1.z &&
+           b0.z <= a1.z;
+}
+
+} // namespace
+
 bool CVorwand::updateCouplings(CVorwand* partner, int mode)
 {
     const double t = 2.0 * drawingUnit;
@@ -288,9 +320,17 @@ bool CVorwand::updateCouplings(CVorwand* partner, int mode)
         const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
         host::db::resbuf* filter =
             host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0);
+        // Only a body that reaches this one can be coupled with it: the others are not loaded,
+        // so that a long row of walls costs each wall its neighbours, not the whole row.
+        const std::optional<host::geom::Extents3d> reach = bodyExtents(bodyId, 10.0 * t);
         for (const ObjectId id : selectEntities(filter)) {
             if (id == bodyId || id == startContactId || id == endContactId)
                 continue;
+            if (reach && id != contactIdMoved) {
+                const std::optional<host::geom::Extents3d> other = bodyExtents(id, 0.0);
+                if (other && !overlap(*reach, *other))
+                    continue;
+            }
             if (std::unique_ptr<CInstwand> wall = getInstwandFromEntity(id, true, 1))
                 candidates.push_back(std::move(wall));
         }

@@ -1,0 +1,132 @@
+// A row of 10 to 100 pre-walls standing end to end, each constructed as BP_Construct does it:
+// couplings with its neighbours found, the previous frame erased, the modules read and checked,
+// the frame computed and inserted. The time per wall should stay flat as the row grows.
+#include "bathsuite/construction/CIwKonsGeo.h"
+#include "bathsuite/construction/CIwKonstruktion.h"
+#include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/DesktopPage.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/host/app/Application.h"
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/app/HostSession.h"
+#include "platform/host/app/ModuleManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using bathsuite::walls::CVorwand;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+// A host of its own in a private folder, as a new user starts it.
+class Host {
+public:
+    Host() : m_dir(fs::temp_directory_path() / ("bathsuite_bench_" + std::to_string(::getpid())))
+    {
+        for (const char* sub : {"config", "data", "home"})
+            fs::create_directories(m_dir / sub);
+        host::app::HostOptions options;
+        options.stageDir = TVX_STAGE_DIR;
+        options.registryFile = (m_dir / "registry.txt").string();
+        options.configHome = (m_dir / "config").string();
+        options.dataHome = (m_dir / "data").string();
+        options.homeDir = (m_dir / "home").string();
+        options.echo = false;
+        host::app::startHost(options, nullptr, nullptr);
+        bathsuite::construction::setElementDataFolder(TVX_SOURCE_DIR "/data/Data/bathsuite/");
+    }
+    ~Host()
+    {
+        bathsuite::construction::setElementDataFolder(CString());
+        host::app::moduleManager().unloadAll();
+        host::app::stopHost();
+        host::app::application().reset();
+        fs::remove_all(m_dir);
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // A fresh drawing with the module's settings and layers.
+    void newDrawing()
+    {
+        auto document = host::app::documentManager().newDocument();
+        m_document = document.ok() ? *document : nullptr;
+        bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
+        bathsuite::walls::defineLayerComponents();
+    }
+
+    void closeDrawing()
+    {
+        if (m_document)
+            (void)host::app::documentManager().closeDocument(m_document);
+        m_document = nullptr;
+    }
+
+private:
+    fs::path m_dir;
+    host::app::Document* m_document = nullptr;
+};
+
+// `count` pre-walls of 1200 x 1200 x 200 end to end along world X.
+std::vector<std::unique_ptr<CVorwand>> drawRow(int count)
+{
+    std::vector<std::unique_ptr<CVorwand>> walls;
+    for (int i = 0; i < count; ++i) {
+        auto wall = std::make_unique<CVorwand>();
+        const double x0 = 1000.0 + 1200.0 * i;
+        wall->wallType = 0;
+        wall->wallKind = bathsuite::walls::InstWall::VORWAND;
+        wall->claddingThickness = 12.5;
+        wall->startPoint = Point3d(x0, 2000, 0);
+        wall->endPoint = Point3d(x0 + 1200, 2000, 0);
+        wall->yAxis = Vector3d(1, 0, 0);
+        wall->xAxis = Vector3d(0, -1, 0);
+        wall->length = 1200;
+        wall->depth = 200;
+        wall->height1 = wall->height2 = 1200;
+        wall->assignNewNumber();
+        (void)wall->draw();
+        walls.push_back(std::move(wall));
+    }
+    return walls;
+}
+
+void BM_ConstructRow(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Host session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.newDrawing();
+        std::vector<std::unique_ptr<CVorwand>> walls = drawRow(count);
+        state.ResumeTiming();
+        for (auto& wall : walls) {
+            auto construction = bathsuite::construction::CIwKonstruktion::create(wall.get(), true);
+            benchmark::DoNotOptimize(construction.get());
+        }
+        state.PauseTiming();
+        walls.clear();
+        session.closeDrawing();
+        state.ResumeTiming();
+    }
+    state.counters["walls"] = count;
+    // Seconds per wall: the iteration's time shared by its walls.
+    state.counters["per_wall"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_ConstructRow)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

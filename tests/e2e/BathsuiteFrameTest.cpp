@@ -35,7 +35,7 @@ struct Block {
 
 // The shipped free-standing pre-wall (1200 long, 200 deep along world X from 1000,2000, no
 // cladding set in its drawing) raised to 1400, with a Stavik WC (500 wide, 1120 high) standing
-// 105 above the floor, its middle at `wcX`.
+// 105 above the floor, its middle at `wcX`, unless that is 0.
 void writeInput(const fs::path& path, double wcX, std::string& wallHandle)
 {
     const fs::path fixture = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf";
@@ -59,6 +59,10 @@ void writeInput(const fs::path& path, double wcX, std::string& wallHandle)
         ASSERT_TRUE(wall->setGeometry(vertices, wall->faces()).ok());
         mesh = wall->handle();
         wallHandle = mesh.toString();
+    }
+    if (wcX == 0) {
+        ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, path).ok());
+        return;
     }
     ObjectId block;
     {
@@ -99,6 +103,31 @@ std::vector<Block> blocksOf(const fs::path& path)
     return found;
 }
 
+// The weight of the frame blocks linked to the wall: profiles by their length, connectors.
+double frameWeight(const std::vector<Block>& blocks, const std::string& wall, int& profiles)
+{
+    double weight = 0;
+    profiles = 0;
+    for (const Block& b : blocks) {
+        if (b.link != wall)
+            continue;
+        if (b.name == "Profil") {
+            ++profiles;
+            weight += b.length * kKgPerMm;
+        } else if (b.name.find("Verbinder") != std::string::npos) {
+            weight += 0.137;
+        }
+    }
+    return weight;
+}
+
+bool told(const CadhostResult& result, double weight)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Gewicht der Installationswand: %.1f kg", weight);
+    return result.hasLine(text);
+}
+
 TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooCloseToTheEnd)
 {
     TempFolder folder;
@@ -126,24 +155,12 @@ TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooClo
     EXPECT_NEAR(wc->position.x, 1000 + 40 + 105 + 250, 1e-6);
 
     // Every frame block is linked to the wall; the weight told is the blocks' and the WC's.
-    double weight = 12.0;
-    int profiles = 0;
-    std::vector<double> verticals;
-    for (const Block& b : blocks) {
-        if (b.name == "STV_WC112")
-            continue;
+    for (const Block& b : blocks)
         EXPECT_EQ(b.link, wall) << b.name;
-        if (b.name == "Profil") {
-            ++profiles;
-            weight += b.length * kKgPerMm;
-        } else if (b.name.find("Verbinder") != std::string::npos) {
-            weight += 0.137;
-        }
-    }
+    int profiles = 0;
+    const double weight = frameWeight(blocks, wall, profiles) + 12.0;
     EXPECT_GT(profiles, 6);
-    char told[64];
-    std::snprintf(told, sizeof told, "Gewicht der Installationswand: %.1f kg", weight);
-    EXPECT_TRUE(result.hasLine(told)) << told << "\n" << result.transcript;
+    EXPECT_TRUE(told(result, weight)) << weight << "\n" << result.transcript;
 
     // The WC's holding verticals stand on the front axis (20 behind the front face) with their
     // axes 20 outside its edges: the left one's face (its insertion point) 40 left of the WC's
@@ -171,6 +188,47 @@ TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooClo
         if (const char* keep = std::getenv("TVX_KEEP_PNG"))
             fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
     }
+}
+
+TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
+{
+    TempFolder folder;
+    const fs::path input = folder / "vorwand.dxf";
+    std::string wall;
+    ASSERT_NO_FATAL_FAILURE(writeInput(input, 0, wall));
+    const fs::path output = folder / "fenster.dxf";
+    // The window of the opening example (300 .. 900 along the wall, 300 .. 900 high), then the
+    // frame.
+    const CadhostResult result = runCadhost(
+        folder, readText(scriptPath("bathsuite_opening.scr")) + "BP_Construct\n1600,1800\n",
+        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::vector<Block> blocks = blocksOf(output);
+    ASSERT_FALSE(blocks.empty());
+    // Drawing the window replaced the wall's body: the frame is linked to the new one.
+    const std::string body = blocks.front().link;
+    EXPECT_NE(body, wall);
+    for (const Block& b : blocks)
+        EXPECT_EQ(b.link, body) << b.name;
+    int profiles = 0;
+    EXPECT_TRUE(told(result, frameWeight(blocks, body, profiles))) << result.transcript;
+
+    // The free-standing wall is framed front (axis 20 behind the front face) and back (20 in
+    // front of the back face): a lintel over and a sill under the window on each side, 600 long
+    // from the window's left edge (world x 1300).
+    auto has = [&](double y, double z) {
+        for (const Block& b : blocks)
+            if (b.name == "Profil" && b.position.isEqualTo(Point3d(1300, y, z)) &&
+                std::abs(b.length - 600) < 1e-6)
+                return true;
+        return false;
+    };
+    for (const double y : {1820.0, 1980.0})
+        for (const double z : {300.0, 900.0}) {
+            SCOPED_TRACE(std::to_string(y) + " " + std::to_string(z));
+            EXPECT_TRUE(has(y, z));
+        }
 }
 
 } // namespace

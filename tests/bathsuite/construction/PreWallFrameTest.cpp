@@ -497,6 +497,27 @@ TEST_F(PreWallFrame, RoofHeightsAndEndOffsets)
     c.roofRailHeightAt(700, 2, z, angle);
     EXPECT_EQ(z, -7) << "no side 2";
 
+    // A top rising 300 over the 2000 of the wall: the rail's underside 40 / cos(a) below the top
+    // line, measured 20 before x, where the vertical's connector meets it.
+    wall.topBounded[0] = 1;
+    wall.slope1 = std::atan(300.0 / 2000);
+    c.m_top[1].z = 1500;
+    c.roofRailHeightAt(1000, 0, z, angle);
+    EXPECT_NEAR(angle, std::atan(0.15), 1e-12);
+    EXPECT_NEAR(z, 0.15 * 980 + 1200 - 40 / std::cos(std::atan(0.15)), 1e-9);
+    // A Stavik vertical under it takes an angle connector of that angle at its top, 40 back
+    // from its face for a vertical right of x.
+    ProfileList verticals;
+    CIwKonsProfil* v = c.makeVProf(verticals, 0, 0, 1000, 0, -1);
+    ASSERT_NE(v, nullptr);
+    const auto* top = dynamic_cast<const CIwKonsConnector*>(v->attached(1));
+    ASSERT_NE(top, nullptr);
+    EXPECT_NEAR(top->m_angle, std::atan(0.15), 1e-12);
+    EXPECT_NEAR(top->getStartPoint().x, 1020 - 40, 1e-9);
+    EXPECT_TRUE(top->m_direction.isEqualTo(Vector3d(-1, 0, 0)));
+    wall.slope1 = 0;
+    c.m_top[1].z = 1200;
+
     // End offsets: a free end keeps the cladding, a building wall's end none.
     struct OffsetRow {
         int condition;

@@ -195,3 +195,27 @@ TEST_F(PreWallModuleChecks, TheFactoryRepeatsUntilTheModulesSettle)
     ASSERT_NE(vw, nullptr);
     EXPECT_EQ(vw->m_elements[0].size(), 1u);
 }
+
+TEST_F(PreWallModuleChecks, AMontaroElementAboveTheMiddleRailIsLowered)
+{
+    walls::montaroModeRef() = 1;
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 1200, 1600);
+    // The washbasin element (holding rail height 1120) with its top at 1350: 50 above the limit
+    // of 1300 between the floor rail and the middle rail.
+    const ObjectId basin = addModule(wall, Point3d(1600, 1800, 230), "TALVO_MONTARO", "910720");
+    CVwKonstruktion c(&wall);
+    c.init(false);
+    ASSERT_EQ(c.m_elements[0].size(), 1u);
+    ASSERT_EQ(c.m_elements[0][0].getHoldingRailHeight(), 1120);
+    takeShown();
+    EXPECT_FALSE(c.checkModules());
+    EXPECT_NE(takeShown().find("Das Modul sitzt 50 mm zu hoch. Der maximale Abstand zwischen der "
+                               "Bodenschiene\nund der mittleren Horizontalschiene ist "
+                               "überschritten (max. 650 mm)."),
+              std::string::npos);
+    EXPECT_NEAR(positionOf(basin).z, 180, 1e-9);
+    CVwKonstruktion d(&wall);
+    d.init(false);
+    EXPECT_TRUE(d.checkModules());
+}

@@ -4,6 +4,7 @@
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -132,6 +133,16 @@ bool CSgDrawingSanitary::validate(CString& /*message*/, SG::tSymbolPos& /*positi
 bool CSgDrawingSanitary::acceptChain(SG::tSymbolChain*& chain)
 {
     return acceptChainCommon(chain);
+}
+
+bool CSgDrawingSanitary::connectsToMedium(const SG::tSymbol& symbol, int medium)
+{
+    // Armatures are drawn with their chains, so anything not drawn yet may take part.
+    const ObjectId entity = symbol.drawState.entityId;
+    if (symbol.hasBlockClass(SG::kClassArmature) || entity.isNull() || medium == 0)
+        return true;
+    ConnTypes::AttrArray points;
+    return CConnEngine::getInstance()->getConnections(entity, medium, false, points) > 0;
 }
 
 const std::vector<SG::tSymbol*>& CSgDrawingSanitary::getSupplierList(int medium)

@@ -21,6 +21,8 @@ public:
     bool validate(CString& message, SG::tSymbolPos& position) override;
     int drawScheme() override;
     bool acceptChain(SG::tSymbolChain*& chain) override;
+    // A drawn consumer takes the media it has connection points for.
+    bool connectsToMedium(const SG::tSymbol& symbol, int medium) override;
     const std::vector<SG::tSymbol*>& getSupplierList(int medium) override;
 
     void buildChains();

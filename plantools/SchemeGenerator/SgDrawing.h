@@ -221,6 +221,12 @@ public:
     void writePipeComponentValue(int medium, const host::db::ObjectId& pipe);
     void writeTinyComponentValue(int medium, const host::db::ObjectId& entity);
     static bool hasAppXData(const host::db::ObjectId& entity, const CString& application);
+    // Every line of the symbol's drawn group takes the symbol's section under its layer's
+    // medium.
+    void recordSymbolLines(SG::tSymbol& symbol);
+    // With a stored edition name: the symbol's lines and its heater connection lines carry the
+    // short component value.
+    void markSymbolLines(SG::tSymbol& symbol, const SgDraw::tHeaterConn* connection);
     // Runs cut at these pipes when their sections are merged.
     std::vector<host::db::ObjectId> chainIds;
 

@@ -355,6 +355,11 @@ void CSgDrawing::moveSymbol(SG::tSymbol& symbol, const host::geom::Vector3d& by)
         for (const ObjectId& id : state.drawData->ids)
             if (id != state.entityId)
                 move(id);
+    // A consumer's stored connection ends move with it; unset ones stay at the origin.
+    if (auto* heater = dynamic_cast<SgDraw::tHeaterConn*>(state.drawData.get()))
+        for (Point3d& point : heater->points)
+            if (point != Point3d())
+                point = point + by;
 }
 
 int CSgDrawing::getElementConnections(SG::tSymbolEntity& entity, int medium, int flags,

@@ -248,6 +248,60 @@ bool CSgDrawing::hasAppXData(const ObjectId& entity, const CString& application)
     return object && object->hasXData(application.str());
 }
 
+void CSgDrawing::recordSymbolLines(SG::tSymbol& symbol)
+{
+    const SG::tSymbolDrawData* group = symbol.drawState.drawData.get();
+    if (!group)
+        return;
+    const SG::tSection& basement = document->settings.KellerMaterial;
+    const SG::tSection* section = nullptr;
+    if (symbol.drawState.pos.storey == 0 && basement.hasValue(0))
+        section = &basement;
+    else if (symbol.Section0.hasValue(0))
+        section = &symbol.Section0;
+    else if (symbol.Section1.hasValue(0))
+        section = &symbol.Section1;
+    if (!section)
+        return;
+    std::map<ObjectId, int> mediumOfLayer;
+    for (const ObjectId& id : group->ids) {
+        host::db::ObjectPtr<host::db::Line> line(id);
+        if (!line)
+            continue;
+        const ObjectId layer = line->layerId();
+        auto known = mediumOfLayer.find(layer);
+        if (known == mediumOfLayer.end()) {
+            const CString key = FrameworkHelpers::DecomposeLayerPart(line->layer().c_str(), 6);
+            int medium = 0;
+            for (int bit : {8, 16, 32, 1, 2, 128, 4096, 8192, 0x10000, 0x20000})
+                if (!key.IsEmpty() && CConnEngine::getInstance()->getMediumName(
+                                          static_cast<ConnTypes::EPipeType>(bit)) == key.str())
+                    medium = bit;
+            known = mediumOfLayer.emplace(layer, medium).first;
+        }
+        line.close();
+        recordSectionDims(known->second, *section, id);
+    }
+}
+
+void CSgDrawing::markSymbolLines(SG::tSymbol& symbol, const SgDraw::tHeaterConn* connection)
+{
+    if (!document->hasEditionName())
+        return;
+    if (const SG::tSymbolDrawData* group = symbol.drawState.drawData.get())
+        for (const ObjectId& id : group->ids)
+            if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+                line.close();
+                writeTinyComponentValue(0, id);
+            }
+    if (connection)
+        for (int medium : media) {
+            const ObjectId line = connection->getConnLine(medium);
+            if (!line.isNull())
+                writeTinyComponentValue(0, line);
+        }
+}
+
 void CSgDrawing::finishSections()
 {
     CConnEngine* engine = CConnEngine::getInstance();

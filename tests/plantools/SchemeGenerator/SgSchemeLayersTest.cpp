@@ -399,3 +399,30 @@ TEST_F(SgSchemeLayersTest, BranchesLeavingARiserAtOneHeightAreJogged)
     EXPECT_EQ(lane.positions, (std::vector<double>{1000, 2070, 3000}))
         << "the left branch's level moves up to the jog";
 }
+
+TEST_F(SgSchemeLayersTest, SectionsOfOnePipeAreMergedAndColoured)
+{
+    scheme(1, 1);
+    NotingDrawing d(&m_doc);
+    ASSERT_TRUE(d.prepare());
+    const ObjectId pipe = addLineOnLayer(Point3d(0, 0, 0), Point3d(500, 0, 0), ObjectId());
+    SG::tSection first;
+    first.Length = 1.0;
+    first.AddBend90Count = 1;
+    SG::tSection second;
+    second.Length = 2.0;
+    second.AddBend90Count = 2;
+    second.Dim[0] = 32;
+    d.registerPipeSection(8, first, pipe, -1);
+    d.registerPipeSection(8, second, pipe, -1);
+    d.finishSections();
+    const auto& sections = d.getDrawnSections();
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].section.AddBend90Count, 3) << "the bends of both";
+    EXPECT_EQ(sections[0].section.Dim[0], 32) << "the larger size";
+    EXPECT_DOUBLE_EQ(sections[0].section.Length, 1.0);
+    EXPECT_DOUBLE_EQ(sections[1].section.Length, 0.0) << "the merged section is emptied";
+    host::db::ObjectPtr<host::db::Line> line(pipe);
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->colorIndex(), 256) << "the section's colour";
+}

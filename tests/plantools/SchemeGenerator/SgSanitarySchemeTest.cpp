@@ -15,8 +15,8 @@
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
 #include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
-#include "tests/platform/host/editor/HostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +38,11 @@ struct Segment {
     std::string layer;
 };
 
-class SgSanitarySchemeTest : public HostFixture {
+class SgSanitarySchemeTest : public SchemeStoreFixture {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
-        m_store = std::make_unique<TARVEXVARS>(&db());
-        m_previous = plantools::app::settingsStore();
-        plantools::app::settingsStore() = m_store.get();
+        SchemeStoreFixture::SetUp();
         defineSchemeFramework();
         setupSchemeDrawing();
         for (const char* name :
@@ -79,12 +76,6 @@ protected:
             m_doc.getSymbol({i, 1, 1, 0}).setBlockName("S_Dusche");
         }
         m_doc.settings.DrawSheetFormat = 0;
-    }
-    void TearDown() override
-    {
-        plantools::app::settingsStore() = m_previous;
-        m_store.reset();
-        HostFixture::TearDown();
     }
 
     std::vector<Segment> segments()
@@ -148,8 +139,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TARVEXVARS> m_store;
-    TARVEXVARS* m_previous = nullptr;
     CSgFiler m_doc;
 };
 

@@ -13,7 +13,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 #include "platform/mfc/CException.h"
-#include "tests/platform/host/editor/HostFixture.h"
+#include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,22 +44,8 @@ public:
     using CSgDrawing::sidePipes;
 };
 
-class SgSchemeLayersTest : public HostFixture {
+class SgSchemeLayersTest : public SchemeStoreFixture {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        m_store = std::make_unique<TARVEXVARS>(&db());
-        m_previous = plantools::app::settingsStore();
-        plantools::app::settingsStore() = m_store.get();
-    }
-    void TearDown() override
-    {
-        plantools::app::settingsStore() = m_previous;
-        m_store.reset();
-        HostFixture::TearDown();
-    }
-
     // Storeys of 3000 with a floor build-up of 100 and a ceiling of 200, laid out from y 1500:
     // storey i has B = 1500 + 3000 i, F = B + 100, T = B + 2800.
     void scheme(int storeys, int strands)
@@ -79,8 +65,6 @@ protected:
             m_doc.insertStrang(j);
     }
 
-    std::unique_ptr<TARVEXVARS> m_store;
-    TARVEXVARS* m_previous = nullptr;
     CSgFiler m_doc;
 };
 

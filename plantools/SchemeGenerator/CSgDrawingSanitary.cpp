@@ -368,6 +368,79 @@ void CSgDrawingSanitary::buildChains()
         activateStrandEntryOfChain(*chain);
 }
 
+void CSgDrawingSanitary::buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater)
+{
+    const bool listed = std::find(heaters.begin(), heaters.end(), &heater) != heaters.end();
+    const SG::tStrang* cell = side.owner;
+    const bool optimised = cell && cell->PipesPos[0] == 2;
+    auto build = [&](int medium) {
+        return listed ? buildConsumerChain(heater, medium, kHeaterExcluded)
+                      : buildSymbolChain(side, medium, heater, kHeaterExcluded);
+    };
+    auto chain = build(16);
+    if (chain) {
+        chain->setSkipOfFirstStrang(0);
+        const int second = chain->entities.GetSize() > 1 ? 1 : -1;
+        if (second > 0 && chain->entities[second].isActive() && chain->entities[second].symbol &&
+            chain->entities[second].symbol->isType(SG::eTPeace))
+            chain->setTypeActive(SG::eTPeace, 0);
+        const SG::tSymbol* distribution = nullptr;
+        for (const SG::tSymbolEntity& e : chain->entities)
+            if (!distribution && e.symbol && e.symbol->isType(SG::eConnType))
+                distribution = e.symbol;
+        const SG::tSymbolPos& at = heater.drawState.pos;
+        if (distribution && distribution->drawState.pos.sameSide(at)) {
+            // The heater feeds its floor distribution: drawn upright beside the riser.
+            chain->drawingMode = 1;
+            addExtraChain(chain, CString(), true);
+        } else {
+            if (!distribution && optimised) {
+                chain->setRouting(1);
+                chain->setName("Temperaturoptimiert");
+            }
+            if (listed)
+                finishChain(chain, CString());
+            else
+                addExtraChain(chain, CString(), true);
+        }
+    }
+    // A heater without a circulation point is done with circulation.
+    ConnTypes::AttrArray points;
+    const bool circulates = !heater.drawState.entityId.isNull() &&
+                            CConnEngine::getInstance()->getConnections(heater.drawState.entityId,
+                                                                       32, false, points) > 0;
+    if (!circulates || !carries(side, 32)) {
+        heater.drawState.setMedium(32, true);
+        return;
+    }
+    if (!listed) {
+        auto loop = buildSymbolChain(side, 32, heater, kHeaterExcluded);
+        if (loop) {
+            loop->setSkipOfFirstStrang(0);
+            if (optimised) {
+                loop->setRouting(1);
+                loop->setName("Temperaturoptimiert");
+            }
+            addExtraChain(loop, CString(), true);
+        }
+        return;
+    }
+    const SG::tSymbolChain* warm = findChainByStart(&heater, getChainList(16), 16);
+    if (warm && warm->findSymbolEntity(SG::eControlValve, false, 1, 0, false) >= 0 && cell) {
+        auto loop = std::make_unique<SG::tSymbolChain>(32);
+        loop->addStrang(const_cast<SG::tStrang*>(cell), true);
+        loop->addSymbol(&heater, true);
+        heater.drawState.setMedium(32, true);
+        addExtraChain(loop, CString(), false);
+    }
+}
+
+bool CSgDrawingSanitary::carries(const SG::tStrangSide& side, int medium) const
+{
+    const SG::tStrang* cell = side.owner;
+    return cell && cell->strangData && cell->strangData->isLaneInUse(medium);
+}
+
 void CSgDrawingSanitary::buildStrandSideChains()
 {
     for (int strand : drawnStrands) {
@@ -399,15 +472,9 @@ void CSgDrawingSanitary::buildStrandSideChains()
                     }
             for (int type : {11, 21, 45, 25})
                 for (SG::tSymbol* heater = side->findSymbol(type); heater;
-                     heater = side->findSymbol(type, heater)) {
-                    if (heater->drawState.hasMedium(16) || !carries(16))
-                        continue;
-                    auto chain = buildSymbolChain(*side, 16, *heater, kHeaterExcluded);
-                    if (!chain)
-                        continue;
-                    chain->setSkipOfFirstStrang(0);
-                    addExtraChain(chain, CString(), true);
-                }
+                     heater = side->findSymbol(type, heater))
+                    if (!heater->drawState.hasMedium(16) && carries(16))
+                        buildHeaterChains(*side, *heater);
             if (SG::tSymbol* meter = side->findSymbol(SG::eWaterMeter)) {
                 const SG::tStrang* cell = side->owner;
                 const bool heated = cell && (const_cast<SG::tStrang*>(cell)->findSymbolOfType(11) ||

@@ -47,6 +47,9 @@ public:
 
 private:
     void buildStrandSideChains();
+    // The warm and circulation chains of a flow heater, station or decentral heater.
+    void buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater);
+    bool carries(const SG::tStrangSide& side, int medium) const;
     void drawRisers();
     void drawVents();
     void drawCirculationConnections();

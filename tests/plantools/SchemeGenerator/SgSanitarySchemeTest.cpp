@@ -261,3 +261,35 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
     EXPECT_TRUE(std::filesystem::exists(png));
 }
+
+TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
+{
+    ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "S_87.dxf").string().c_str()), "S_87").isNull());
+    // The top storey's washbasin side gets its own flow heater between riser and washbasin.
+    SG::tStrangSide& side = m_doc.getStrang(3, 0).sides[1];
+    side.insertSlot(0);
+    m_doc.getSymbol({3, 0, 1, 0}).setBlockName("S_87");
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+    const std::vector<Point3d> heaters = blocks("S_87");
+    ASSERT_EQ(heaters.size(), 1u);
+    const Point3d h = heaters[0];
+    const std::vector<Point3d> basins = blocks("S_Waschtisch");
+    ASSERT_EQ(basins.size(), 3u);
+    const Point3d b = basins[2];
+    // S_87 has its cold point at (-75, -100) and its warm one at (75, -100). Cold water comes
+    // from the riser along the cold branch (F - 125) into the heater; the heater's warm water
+    // runs up to the warm level (F - 25) and along it to the washbasin's warm point (+50).
+    const double f = 10600;
+    const double cold0 = 3832.5, warm0 = 3712.5;
+    EXPECT_TRUE(covered({cold0, f - 125, 0}, {h.x - 75, f - 125, 0}, "TWK"));
+    EXPECT_TRUE(covered({h.x - 75, f - 100, 0}, {h.x - 75, f - 125, 0}, "TWK"));
+    EXPECT_TRUE(covered({h.x + 75, f - 100, 0}, {h.x + 75, f - 25, 0}, "TWW"));
+    EXPECT_TRUE(covered({h.x + 75, f - 25, 0}, {b.x + 50, f - 25, 0}, "TWW"));
+    EXPECT_FALSE(covered({warm0, f - 25, 0}, {h.x + 75, f - 25, 0}, "TWW"))
+        << "no warm water from the riser on this side";
+    EXPECT_TRUE(covered({warm0, 3950, 0}, {warm0, 7575, 0}, "TWW"));
+    EXPECT_FALSE(covered({warm0, 7575, 0}, {warm0, f - 25, 0}, "TWW"))
+        << "the warm riser ends at the storey below";
+}

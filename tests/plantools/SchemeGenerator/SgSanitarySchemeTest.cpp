@@ -10,11 +10,14 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
+#include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
 #include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
 
@@ -292,4 +295,45 @@ TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
     EXPECT_TRUE(covered({warm0, 3950, 0}, {warm0, 7575, 0}, "TWW"));
     EXPECT_FALSE(covered({warm0, 7575, 0}, {warm0, f - 25, 0}, "TWW"))
         << "the warm riser ends at the storey below";
+}
+
+namespace {
+
+// The potable-water calculation module as the installation hands it out.
+class FakeTrinkw : public CQxRnTrinkw {
+public:
+    explicit FakeTrinkw(bool answer) : m_answer(answer) {}
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool circulationColourQuestion() override { return m_answer; }
+    bool getEntityMedia(const CString&, float&, float&) override { return false; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+
+private:
+    bool m_answer;
+};
+
+} // namespace
+
+TEST_F(SgSanitarySchemeTest, TheCalculationModuleChoosesTheCirculationColour)
+{
+    auto colours = [] {
+        const auto medium = tvxMedienManager::instance().getAtDictkuerzel("TWZ");
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(
+            FrameworkHelpers::GetLayerId("S", "ZEICHNEN", "TWZ", true));
+        return std::make_pair(medium ? medium->colour : -1, layer ? layer->colorIndex() : -1);
+    };
+    const auto before = colours();
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare()) << "without the module nothing is coloured";
+    EXPECT_EQ(colours(), before);
+    for (const auto& [answer, colour] : {std::pair(true, 190), std::pair(false, 40)}) {
+        FakeTrinkw module(answer);
+        NamedValueStore::instance().setPointer("QXRNTRINKW_PTR",
+                                               static_cast<CQxRnModuleExports*>(&module));
+        EXPECT_TRUE(drawing->prepare());
+        NamedValueStore::instance().setPointer("QXRNTRINKW_PTR", nullptr);
+        EXPECT_EQ(colours(), std::make_pair(colour, colour)) << answer;
+    }
 }

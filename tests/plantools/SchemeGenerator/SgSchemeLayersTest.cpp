@@ -8,6 +8,7 @@
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <optional>
 
 using host::db::ObjectId;
 using host::geom::Extents3d;
@@ -409,4 +411,60 @@ TEST_F(SgSchemeLayersTest, SectionsOfOnePipeAreMergedAndColoured)
     host::db::ObjectPtr<host::db::Line> line(pipe);
     ASSERT_TRUE(line);
     EXPECT_NE(line->colorIndex(), 256) << "the section's colour";
+}
+
+TEST_F(SgSchemeLayersTest, TransitionFittingsWhereMaterialOrSizeChanges)
+{
+    scheme(1, 1);
+    NotingDrawing d(&m_doc);
+    ASSERT_TRUE(d.prepare());
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(std::make_unique<host::db::Line>(Point3d(-1, 0, 0), Point3d(1, 0, 0)));
+    defineBlock("H_426", std::move(parts));
+    auto section = [](int lane, int dim) {
+        SG::tSection s;
+        s.Length = 1.0;
+        s.Dim[lane] = dim;
+        return s;
+    };
+    struct Row {
+        const char* name;
+        int medium1;
+        std::optional<SG::tSection> first;
+        std::optional<SG::tSection> second;
+        double secondLength;
+        std::optional<Point3d> at;
+    };
+    SG::tSection otherLane = section(0, 20);
+    otherLane.Dim[1] = 15;
+    const Row rows[] = {
+        {"same size", 8, section(0, 20), section(0, 20), 300, std::nullopt},
+        {"another lane's size differs", 8, section(0, 20), otherLane, 300, std::nullopt},
+        {"a larger size", 8, section(0, 20), section(0, 25), 300, Point3d(550, 0, 0)},
+        {"into a piece without section", 8, section(0, 20), std::nullopt, 120, Point3d(550, 0, 0)},
+        {"circulation into a short piece", 32, section(2, 20), std::nullopt, 120, std::nullopt},
+        {"circulation into a long piece", 32, section(2, 20), std::nullopt, 150,
+         Point3d(550, 0, 0)},
+        {"a piece under 100 takes its middle", 8, section(0, 20), section(0, 25), 80,
+         Point3d(540, 0, 0)},
+        {"no sections at all", 8, std::nullopt, std::nullopt, 300, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ObjectId l1 = addLineOnLayer(Point3d(0, 0, 0), Point3d(500, 0, 0), ObjectId());
+        const ObjectId l2 =
+            addLineOnLayer(Point3d(500, 0, 0), Point3d(500 + row.secondLength, 0, 0), ObjectId());
+        if (row.first)
+            d.registerPipeSection(row.medium1, *row.first, l1, -1);
+        if (row.second)
+            d.registerPipeSection(row.medium1, *row.second, l2, -1);
+        const ObjectId fitting = d.insertTransitionFitting(l1, l2);
+        ASSERT_EQ(fitting.isNull(), !row.at.has_value());
+        if (row.at) {
+            host::db::ObjectPtr<host::db::BlockReference> ref(fitting);
+            ASSERT_TRUE(ref);
+            EXPECT_TRUE(ref->position().isEqualTo(*row.at));
+            EXPECT_DOUBLE_EQ(ref->scaleFactors().sx, 12.5);
+        }
+    }
 }

@@ -114,7 +114,7 @@ std::unique_ptr<CSgDrawing> CSgFiler::createDrawing()
     default:
         return nullptr;
     }
-    drawing->loadBlockProps(getTradeKey(), getGeneratorName());
+    drawing->initAfterCreate();
     return drawing;
 }
 

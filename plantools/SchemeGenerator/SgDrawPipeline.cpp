@@ -419,6 +419,7 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
     placeSymbols();
     drawScheme();
     insertSchemeFittings();
+    finishSections();
     if (options.drawLabels == 1)
         drawLabels();
     drawStoreySection();

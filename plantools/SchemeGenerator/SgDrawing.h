@@ -198,6 +198,78 @@ public:
     static bool extentsFitSideBySide(const host::geom::Extents3d& a,
                                      const host::geom::Extents3d& b);
 
+    // ---- Scheme media, drawn pipe sections and their records ----
+    // The trade's pipe media in drawing order.
+    void fillMediaList();
+    // Right after creation: the media and the trade's block properties.
+    void initAfterCreate();
+    // Whether the consumer connection of the symbol takes its armatures on the medium.
+    bool hasConsumerArmatures(const SG::tSymbol& symbol, int medium) const;
+    // The sheet's page lines: erased (flag not 0) or brought back (flag 0).
+    void eraseHelperLines(int flag);
+    std::vector<host::db::ObjectId> lineRecords;
+    // Merges the sections of each pipe run, colours them and writes their records.
+    void finishSections();
+    // A drawn pipe with its section: its component value and its section (storey 0 takes the
+    // basement section in; -1 when the storey does not matter).
+    void registerPipeSection(int medium, const SG::tSection& section,
+                             const host::db::ObjectId& pipe, int storey);
+    // The section of a pipe between two chain entries (with `between`, the sections of the
+    // entries between them) plus both symbols' second sections.
+    void registerChainSection(const SG::tSymbolChain& chain, int from, int to,
+                              const host::db::ObjectId& pipe, int between);
+    void writePipeComponentValue(int medium, const host::db::ObjectId& pipe);
+    void writeTinyComponentValue(int medium, const host::db::ObjectId& entity);
+    static bool hasAppXData(const host::db::ObjectId& entity, const CString& application);
+    // Every line of the symbol's drawn group takes the symbol's section under its layer's
+    // medium.
+    void recordSymbolLines(SG::tSymbol& symbol);
+    // With a stored edition name: the symbol's lines and its heater connection lines carry the
+    // short component value.
+    void markSymbolLines(SG::tSymbol& symbol, const SgDraw::tHeaterConn* connection);
+    // Runs cut at these pipes when their sections are merged.
+    std::vector<host::db::ObjectId> chainIds;
+
+    // ---- Pipe levels, transition fittings, riser jogs and strand labels ----
+    // The horizontal offset of a medium's riser from the strand's first riser.
+    double getRiserLaneOffset(int strandData, int medium) const;
+    // The y of a strand's horizontal branch in a storey; 0 when its pipe positions give none.
+    double getBranchLevel(int storey, int strand, const SG::tStrang& record, int medium) const;
+    double getSymbolBranchLevel(const SG::tSymbolDrawState& state, const SG::tStrang& record,
+                                int medium) const
+    {
+        return getBranchLevel(state.pos.storey, state.pos.strand, record, medium);
+    }
+    // The fitting where the second line changes material or size against the first; null when
+    // none is needed or none can be placed.
+    host::db::ObjectId insertTransitionFitting(const host::db::ObjectId& first,
+                                               const host::db::ObjectId& second);
+    void drawRiserJogs();
+    void drawStrangLabels();
+
+    // ---- Further drawing queries ----
+    // The connections of a chain entry's symbol for the medium, added to the list; their count.
+    int getElementConnections(SG::tSymbolEntity& entity, int medium, int flags,
+                              std::vector<std::unique_ptr<SG::tAttrConn>>& list);
+    // The pipe positions (routing, ceiling) that apply to a chain entry.
+    const std::int32_t* getBranchPosition(const SG::tSymbolChain& chain,
+                                          const SG::tSymbolEntity& entity);
+    SgDraw::tHeaterConn* getHeaterConnData(SG::tSymbol& symbol);
+    // The branch level for explicit pipe positions (routing p, ceiling q).
+    double getBranchLevelAt(int storey, int strand, int p, int q, int medium) const;
+
+    // ---- Distribution lines and consumer connections ----
+    // The stretch between two consecutive active entries of a distribution line; `line` comes
+    // with its start and level set. False when a connection cannot be made.
+    bool drawLineSegment(SG::tSymbolChain& chain, int a, int b, const std::int32_t* position,
+                         tLineSeg& line, double laneOffset);
+    // The vertical line from the consumer's connection nearest to `point` to the pipe at
+    // point.y; x is the connection's x on the pipe. With `noLine` it is prepared, not drawn.
+    bool connectConsumer(SG::tSymbol& symbol, const host::geom::Point3d& point, double& x,
+                         int noLine);
+    // The tee's stub on the line at its start (edge 0) or end (1), then its branch chains.
+    bool drawTeeBranches(SG::tSymbol& tee, int medium, tLineSeg& line, int edge);
+
     // ---- Chains of every kind, the chain queries and the chain drawing ----
 
     // The chain that feeds one consumer through the strands its supplier serves.
@@ -459,3 +531,11 @@ bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::E
 void translateExtents(host::geom::Extents3d& extents, const host::geom::Vector3d& by);
 // 1 when the layer component exists or was made as a copy of "SYMBOLE".
 int ensureSymbolComponent(const CString& key, host::db::Database* db = nullptr);
+
+// Turns the current drawing into a scheme drawing: settings, line-type scale and layer parts.
+void setupSchemeDrawing();
+// Strictly inside the box in x and y; z does not count.
+bool isInsideExtents2d(const host::geom::Extents3d& extents, const host::geom::Point3d& point);
+// The standard-component record that links the entity to the target, with optional data bytes.
+bool writeStandardXData(const host::db::ObjectId& entity, const host::db::ObjectId& target,
+                        const std::uint8_t* data, int length);

@@ -30,10 +30,6 @@ public:
     bool acceptChain(SG::tSymbolChain*& chain) override { return chain != nullptr; }
 };
 
-class CSgDrawingSanitary : public CSgDrawingTrade {
-public:
-    using CSgDrawingTrade::CSgDrawingTrade;
-};
 class CSgDrawingHeating : public CSgDrawingTrade {
 public:
     using CSgDrawingTrade::CSgDrawingTrade;
@@ -50,3 +46,6 @@ class CSgDrawingSewerage : public CSgDrawingTrade {
 public:
     using CSgDrawingTrade::CSgDrawingTrade;
 };
+
+// The drinking-water trade has a header of its own; it builds on the common trade above.
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"

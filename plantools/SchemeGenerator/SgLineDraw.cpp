@@ -1,6 +1,6 @@
 // The horizontal drawers the chain dispatch hands its chains to: the connection points of a
-// chain's symbols and the distribution line through them at the storey's pipe level. Device
-// chains and side strands belong to the distribution drawing proper and are only logged here.
+// chain's symbols, the distribution line at the branch level of its first entry with each
+// stretch between two entries, the side strands between storeys and the device chains.
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
@@ -9,98 +9,358 @@
 #include "platform/basekit/CLogger.h"
 #include "platform/mfc/CException.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+bool isLink(const SG::tSymbolEntity& e)
+{
+    return e.kind == SG::tSymbolEntity::kStrang;
+}
+
+// +1 for pipes routed below, -1 above, 0 otherwise.
+int routingDirection(const std::int32_t* position)
+{
+    return position[0] == 0 ? 1 : (position[0] == 1 ? -1 : 0);
+}
+
+} // namespace
 
 void CSgDrawing::prepareChainConnections(SG::tSymbolChain& chain, int /*loopFlag*/)
 {
+    const int flags = chain.medium == 128 ? 1 : 0;
     for (SG::tSymbolEntity& e : chain.entities) {
         if (!e.isActive() || !e.symbol)
             continue;
         SG::tSymbol& symbol = *e.symbol;
-        ObjectId entity = symbol.drawState.entityId;
-        if (symbol.hasBlockClass(SG::kClassArmature))
-            if (auto* armature = dynamic_cast<SgDraw::tArmature*>(symbol.drawState.drawData.get()))
-                if (auto* record = armature->findMedium(chain.medium))
-                    entity = record->blockId;
-        if (entity.isNull())
+        if (symbol.hasBlockClass(SG::kClassArmature)) {
+            // Armatures keep their points in their lane record, read from their own block.
+            auto* armature = dynamic_cast<SgDraw::tArmature*>(symbol.drawState.drawData.get());
+            auto* record = armature ? armature->findMedium(chain.medium) : nullptr;
+            auto& list = getConnectionList(symbol, chain.medium);
+            if (record && !record->blockId.isNull() && list.empty())
+                getConnections(record->blockId, effectiveMedium, 0, list);
             continue;
-        auto& list = getConnectionList(symbol, chain.medium);
-        bool known = false;
-        for (const auto& conn : list)
-            known = known || matchPipeType(conn->data.medium, effectiveMedium, false);
-        if (!known)
-            getConnections(entity, effectiveMedium, 0, list);
+        }
+        std::vector<std::unique_ptr<SG::tAttrConn>> found;
+        getElementConnections(e, chain.medium, flags, found);
+        int seen = 0;
+        for (auto& k : found) {
+            const int medium = static_cast<int>(k->data.medium);
+            const bool generic = (medium & 0x400) != 0;
+            if ((medium & seen) != 0 && k->data.viaBox && !(chain.medium == 128 && generic))
+                continue;
+            if (symbol.isType(SG::eFlatStation) && found.size() == 3 &&
+                chain.name != "FHManifoldAtWoSt") {
+                const std::string tag = k->data.GetTag();
+                if (tag == "HSW_FM" || tag == "HRW_FM")
+                    continue;
+            }
+            SG::tAttrConn* added = symbol.drawState.addAttrData(k->data);
+            added->points[0] = added->points[1] = k->data.position;
+            seen |= medium;
+            if (k->data.viaBox && chain.medium == 128)
+                addCircleOnLayer(k->data.position, 50 * unit, currentPipeLayer);
+        }
     }
 }
 
 void CSgDrawing::drawDistributionLine(SG::tSymbolChain& chain)
 {
-    const int first = chain.findEntity(0, 0, 0, false);
-    if (first < 0)
+    int i = -1;
+    for (int k = 0; k < chain.entities.GetSize() && i < 0; ++k)
+        if (chain.entities[k].isActive())
+            i = k;
+    if (i < 0)
         return;
-    const int medium = chain.medium;
-    const double level = getPipeLevel(chain.entities[first].getPos().storey, medium);
-    int previous = first;
-    for (int next = first + 1; next < chain.entities.GetSize(); ++next) {
-        SG::tSymbolEntity& b = chain.entities[next];
-        if (!b.isActive())
+    const int m = chain.medium;
+    const SG::tStrangPos first = chain.entities[i].getPos();
+    const int s0 = first.storey;
+    const std::int32_t* r = getBranchPosition(chain, chain.entities[i]);
+    const int dir = routingDirection(r);
+    const double o = getLaneOffset(m);
+    double y = getBranchLevelAt(s0, first.strand, r[0], r[1], m) - o;
+    Point3d p;
+    getElementPoint(p, chain.entities[i], y, m);
+
+    if (chain.subChain && first.strand >= 0) {
+        const auto& levels = document->getStrangData(first.strand).getLane(m).positions;
+        if (std::find(levels.begin(), levels.end(), y) != levels.end())
+            y += 35 * unit * dir;
+    }
+    if (chain.branchDepth > 0) {
+        SG::tSymbol* tee = chain.entities[i].symbol;
+        if (tee && tee->isType(SG::eTPeace)) {
+            SG::tAttrConn* conn = tee->drawState.getAttrConn(m, true);
+            p = conn->points[1];
+            y = p.y;
+        } else if (chain.name == "LoopLastSymbol") {
+            y += 40 * unit * dir;
+        } else if (chain.name == "FHManifoldAtWoSt") {
+            y += dir * chain.branchDepth * document->settings.HorTraceDist * unit;
+        }
+    }
+    if (chain.finished && !document->useSwissVariants() && r[0] == 1)
+        y -= 325 * unit;
+    if (chain.sortLevel != DBL_MAX)
+        y = chain.sortLevel;
+    tLineSeg line(p, p);
+    for (int j = i + 1; j < chain.entities.GetSize(); ++j) {
+        if (!chain.entities[j].isActive())
             continue;
-        SG::tSymbolEntity& a = chain.entities[previous];
-        ObjectId pipe;
-        if (a.symbol && b.symbol) {
-            pipe = connectChainEntities(chain, previous, next, level);
-        } else if (a.symbol || b.symbol) {
-            // A link to the strand: the pipe leaves the riser at the level.
-            SG::tSymbolEntity& link = a.symbol ? b : a;
-            SG::tSymbol& symbol = a.symbol ? *a.symbol : *b.symbol;
-            const int strand = link.strang->getPos().strand;
-            const Point3d riser(getRiserX(strand, medium), level, 0);
-            auto& list = getConnectionList(symbol, medium);
-            SG::tAttrConn* conn = nullptr;
-            double best = DBL_MAX;
-            for (auto& c : list)
-                if (!c->used && matchPipeType(c->data.medium, effectiveMedium, false) &&
-                    c->data.position.distanceTo(riser) < best) {
-                    best = c->data.position.distanceTo(riser);
-                    conn = c.get();
-                }
-            if (conn) {
-                std::vector<ObjectId> drawn;
-                const Point3d to = conn->data.position;
-                const Point3d bend(to.x, level, to.z);
-                pipe = addLineOnLayer(riser, bend, currentPipeLayer);
-                const ObjectId rise = addLineOnLayer(bend, to, currentPipeLayer);
-                if (pipe.isNull())
-                    pipe = rise;
-                if (!pipe.isNull()) {
-                    conn->used = 1;
-                    CConnEngine::getInstance()->setConnectionUsed(conn->data, 1);
-                    connectionPipes[conn] = rise.isNull() ? pipe : rise;
-                    const SG::tStrangSide& side = link.strang->sides[symbol.drawState.pos.side];
-                    getLaneId(side, medium, chain.finished ? 1 : 0) = pipe;
-                    addRiserLevel(link.strang, medium, level);
-                    addCreatedId(pipe);
-                }
+        SG::tSymbolEntity& a = chain.entities[i];
+        SG::tSymbolEntity& b = chain.entities[j];
+        line.m_start = Point3d(line.m_end.x, y, line.m_end.z);
+        line.m_end.y = y;
+        line.m_id = ObjectId();
+        if (!drawLineSegment(chain, i, j, r, line, o))
+            return;
+        const double segmentY = line.m_start.y;
+        SG::tSection merged;
+        if (isLink(a) && isLink(b))
+            mergeLinkSections(chain, i, j, merged);
+        else
+            mergeSections(chain, i, j, merged, nullptr);
+        registerPipeSection(m, merged, line.m_id, s0);
+        if (isLink(a) || isLink(b)) {
+            SG::tStrang* cell = isLink(b) ? b.strang : a.strang;
+            int side = 1;
+            if (isLink(b))
+                side = 0;
+            else if (b.symbol && b.symbol->drawState.pos.strand == a.strang->getPos().strand)
+                side = b.symbol->drawState.pos.side;
+            getLaneId(cell->sides[side], m, chain.finished ? 1 : 0) = line.m_id;
+            if (isLink(a) && isLink(b))
+                getLaneId(a.strang->sides[1], m, chain.finished ? 1 : 0) = line.m_id;
+            // The risers reach the branch; sewer stubs belong to the sewerage drawing.
+            if (isLink(a))
+                addRiserLevel(a.strang, m, segmentY);
+            if (isLink(b))
+                addRiserLevel(b.strang, m, segmentY);
+            addCreatedId(line.m_id);
+            if (chain.finished && s0 == 0) {
+                y = line.m_end.y;
+                chain.sortLevel = y;
             }
         }
-        if (!pipe.isNull())
-            registerStretch(chain, previous, next, pipe, nullptr);
-        previous = next;
+        schemeExtents.widenY(segmentY);
+        i = j;
     }
+}
+
+bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
+                                 const std::int32_t* /*position*/, tLineSeg& s, double o)
+{
+    const int m = chain.medium;
+    SG::tSymbolEntity& a = chain.entities[ia];
+    SG::tSymbolEntity& b = chain.entities[ib];
+    Point3d end;
+    getElementPoint(end, b, s.m_start.y, m);
+    s.m_end = Point3d(end.x, s.m_start.y, s.m_start.z);
+    auto middle = [&] { return s.m_start + (s.m_end - s.m_start) * 0.5; };
+    const bool temperatureOptimised = chain.name == "Temperaturoptimiert";
+
+    if (SG::tSymbol* A = a.symbol) {
+        const Point3d at = A->drawState.insertionPoint;
+        if (A->hasBlockClass(SG::kClassArmature)) {
+            if (temperatureOptimised) {
+                if (drawArmatureOnLine(*A, m, s, 0).isNull())
+                    return false;
+            } else {
+                double x = s.m_start.x;
+                if (connectArmatureToRiser(*A, s.m_start, x)) {
+                    s.m_start.x = x;
+                } else {
+                    if (!A->isOneOfTypes({SG::eFreeFlowValve, SG::eValve, SG::eWaterMeter}))
+                        return false;
+                    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(*A);
+                    auto* record = armature ? armature->getMedium(m, true) : nullptr;
+                    if (!record)
+                        return false;
+                    SG::tAttrConn* conn = record->current;
+                    if (!conn)
+                        for (auto& c : record->connections)
+                            if (!c->used && matchPipeType(c->data.medium, m, true) &&
+                                (!conn || c->data.position.distanceTo(s.m_end) <
+                                              conn->data.position.distanceTo(s.m_end)))
+                                conn = c.get();
+                    if (!conn)
+                        return false;
+                    s.m_start.x = conn->data.position.x;
+                    conn->used = 1;
+                }
+            }
+        } else if (A->isType(SG::eMainManifold)) {
+            CLogger::Write("Scheme", "main manifold %s is drawn by its assembly",
+                           A->BlockName.GetString());
+            return false;
+        } else if (A->isType(SG::eTPeace)) {
+            if (!drawTeeBranches(*A, m, s, 0))
+                return false;
+        } else if (A->isType(SG::ePipeRunEnd) && chain.name == "Gartenventilverteiler") {
+            s.m_start.x = at.x;
+        } else if (A->isOneOfTypes({SG::ePipeRunStart, SG::ePipeRunEnd})) {
+            SG::tAttrConn* conn = A->drawState.getAttrConn(m, true);
+            conn->data.position = Point3d(at.x + o, s.m_start.y, 0);
+            s.m_start.x = at.x + o;
+        } else if (A->isType(SG::eS98)) {
+            s.m_start.x = at.x;
+            s.m_start.y = s.m_end.y = at.y;
+        } else if (A->isType(SG::eGLA)) {
+            if (!insertChainEndSymbol(*A, chain, s.m_start.y))
+                return false;
+            if (A->drawState.insertionPoint.y != s.m_start.y &&
+                !connectConsumer(*A, middle(), s.m_start.x, 0))
+                return false;
+        } else if (!connectConsumer(*A, middle(), s.m_start.x, 0)) {
+            return false;
+        }
+    }
+
+    if (SG::tSymbol* B = b.symbol) {
+        const Point3d at = B->drawState.insertionPoint;
+        if (!B->hasBlockClass(SG::kClassArmature)) {
+            if (B->isType(SG::eMainManifold)) {
+                CLogger::Write("Scheme", "main manifold %s is drawn by its assembly",
+                               B->BlockName.GetString());
+                return false;
+            } else if (B->isType(SG::eTPeace)) {
+                if (!drawTeeBranches(*B, m, s, 1))
+                    return false;
+            } else if (B->isType(SG::ePipeRunEnd) && chain.name == "Gartenventilverteiler") {
+                s.m_end.x = at.x;
+            } else if (B->isOneOfTypes({SG::ePipeRunStart, SG::ePipeRunEnd})) {
+                SG::tAttrConn* conn = B->drawState.getAttrConn(m, true);
+                conn->data.position = Point3d(at.x + o, s.m_end.y, 0);
+                s.m_end.x = at.x + o;
+            } else if (B->isType(SG::eS98)) {
+                s.m_end.x = at.x;
+                s.m_start.y = s.m_end.y = at.y;
+            } else if (B->isType(SG::eGLA)) {
+                if (!insertChainEndSymbol(*B, chain, s.m_end.y))
+                    return false;
+                if (B->drawState.insertionPoint.y != s.m_end.y &&
+                    !connectConsumer(*B, middle(), s.m_end.x, 0))
+                    return false;
+            } else if (m == 32 && temperatureOptimised) {
+                if (!connectConsumer(*B, middle(), s.m_end.x, 1))
+                    return false;
+                const double length = s.m_start.distanceTo(s.m_end);
+                if (length > 0)
+                    s.m_end = s.m_end - (s.m_end - s.m_start) * (120 * unit / length);
+                const double v = !media.empty() && media[0] == 16 ? 1.0 : -1.0;
+                addLineOnLayer(s.m_end,
+                               Point3d(s.m_end.x,
+                                       s.m_end.y + v * document->settings.sanitaryLayoutDist * unit,
+                                       0),
+                               currentPipeLayer);
+            } else {
+                const bool toilet = B->isType(SG::eSBV);
+                if (toilet)
+                    currentPipeLayer = getPipeLayer(4096, B->drawState.pos.storey, false);
+                const bool connected = connectConsumer(*B, middle(), s.m_end.x, 0);
+                if (toilet)
+                    currentPipeLayer = getPipeLayer(currentMedium, B->drawState.pos.storey, false);
+                if (!connected)
+                    return false;
+                if (B->isType(SG::eManifold))
+                    DrawArmatureSubChain(*B, m);
+            }
+        } else if (temperatureOptimised) {
+            if (drawArmatureOnLine(*B, m, s, 1).isNull())
+                return false;
+        } else if (chain.name == "Wassererwärmer") {
+            CLogger::Write("Scheme", "armature %s at the water heater is drawn with the heater",
+                           B->BlockName.GetString());
+            return false;
+        } else {
+            double x = s.m_end.x;
+            if (!connectArmatureToRiser(*B, s.m_end, x)) {
+                auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(*B);
+                SgDraw::tArmature::tMedium* e = armature ? armature->getMedium(m, true) : nullptr;
+                if (!e || !B->isOneOfTypes({SG::eFreeFlowValve, SG::eValve}) ||
+                    !e->blockId.isNull())
+                    return false;
+                const bool small =
+                    B->isType(SG::eFreeFlowValve) || document->getTrade() == CSgFiler::kHeating;
+                if (insertArmatureBlock(*B, CString(), Point3d(at.x, s.m_end.y, 0), 0.0,
+                                        small ? 0.4 : 1.0, m)
+                        .isNull())
+                    return false;
+                getConnections(e->blockId, m, 1, e->connections);
+                SG::tAttrConn* conn = nullptr;
+                for (auto& c : e->connections)
+                    if (!c->used && matchPipeType(c->data.medium, m, true) &&
+                        (!conn || c->data.position.distanceTo(s.m_start) <
+                                      conn->data.position.distanceTo(s.m_start)))
+                        conn = c.get();
+                if (!conn)
+                    return false;
+                s.m_end.x = conn->data.position.x;
+                conn->used = 1;
+            }
+        }
+    }
+
+    if (s.m_id.isNull()) {
+        s.m_id = addLineOnLayer(s.m_start, s.m_end, currentPipeLayer);
+        if (s.m_id.isNull())
+            return false;
+    }
+    if (isLink(a) || isLink(b))
+        setEntityValue(s.m_id, a.getPos().storey);
+    return true;
 }
 
 void CSgDrawing::drawDeviceChain(SG::tSymbolChain& chain)
 {
-    CLogger::Write("Scheme", "device chain \"%s\" of medium %d left to the distribution drawing",
-                   chain.name.GetString(), chain.medium);
+    // The assemblies these chains start at (main manifolds, multi-meters, house connections)
+    // are drawn by their own classes.
+    const SG::tSymbol* start = chain.entities.GetSize() > 0 ? chain.entities[0].symbol : nullptr;
+    CLogger::Write("Scheme", "device chain \"%s\" of %s left to its assembly",
+                   chain.name.GetString(), start ? start->BlockName.GetString() : "");
 }
 
 void CSgDrawing::drawBranchStrand(SG::tSymbolChain& chain)
 {
-    CLogger::Write("Scheme", "side strand of medium %d left to the distribution drawing",
-                   chain.medium);
+    SG::tSymbol* start = nullptr;
+    SG::tSymbol* end = nullptr;
+    for (SG::tSymbolEntity& e : chain.entities) {
+        if (!e.isActive() || !e.symbol)
+            continue;
+        if (!start && e.symbol->isType(SG::ePipeRunStart))
+            start = e.symbol;
+        if (!end && e.symbol->isType(SG::ePipeRunEnd))
+            end = e.symbol;
+    }
+    if (!start || !end)
+        return;
+    SG::tAttrConn* s = start->drawState.getAttrConn(chain.medium, true);
+    SG::tAttrConn* e = end->drawState.getAttrConn(chain.medium, true);
+    const Point3d from = s->data.position;
+    const Point3d to = e->data.position;
+    if (from == Point3d() || to == Point3d())
+        return;
+    if (std::abs(from.x - to.x) <= 40 * unit) {
+        const ObjectId line = addLineOnLayer(from, to, currentPipeLayer);
+        connectionPipes[s] = connectionPipes[e] = line;
+        registerPipeSection(chain.medium, start->Section1, line, -1);
+        registerPipeSection(chain.medium, end->Section1, line, -1);
+        return;
+    }
+    // Two thirds of the way up the side strand crosses over.
+    const double level = from.y + 2.0 / 3.0 * (to.y - from.y);
+    addLineOnLayer(Point3d(from.x, level, 0), Point3d(to.x, level, 0), currentPipeLayer);
+    const ObjectId up = addLineOnLayer(from, Point3d(from.x, level, 0), currentPipeLayer);
+    const ObjectId down = addLineOnLayer(Point3d(to.x, level, 0), to, currentPipeLayer);
+    connectionPipes[s] = up;
+    connectionPipes[e] = down;
+    registerPipeSection(chain.medium, start->Section1, up, -1);
+    registerPipeSection(chain.medium, end->Section1, down, -1);
 }

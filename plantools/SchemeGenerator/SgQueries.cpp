@@ -355,4 +355,53 @@ void CSgDrawing::moveSymbol(SG::tSymbol& symbol, const host::geom::Vector3d& by)
         for (const ObjectId& id : state.drawData->ids)
             if (id != state.entityId)
                 move(id);
+    // A consumer's stored connection ends move with it; unset ones stay at the origin.
+    if (auto* heater = dynamic_cast<SgDraw::tHeaterConn*>(state.drawData.get()))
+        for (Point3d& point : heater->points)
+            if (point != Point3d())
+                point = point + by;
+}
+
+int CSgDrawing::getElementConnections(SG::tSymbolEntity& entity, int medium, int flags,
+                                      std::vector<std::unique_ptr<SG::tAttrConn>>& list)
+{
+    if (!entity.symbol)
+        return 0;
+    SG::tSymbol& symbol = *entity.symbol;
+    // A consumer drawn with its connection lines brings its own points.
+    if (auto* heater = dynamic_cast<SgDraw::tHeaterConn*>(symbol.drawState.drawData.get())) {
+        const int slot = getConnMediumIndex(medium);
+        if (slot >= 0 && !heater->lines[static_cast<std::size_t>(slot)].isNull()) {
+            auto conn = std::make_unique<SG::tAttrConn>();
+            conn->data.medium = static_cast<ConnTypes::EPipeType>(medium);
+            conn->data.position = heater->points[static_cast<std::size_t>(slot)];
+            conn->points[0] = conn->points[1] = conn->data.position;
+            list.push_back(std::move(conn));
+            return 1;
+        }
+    }
+    const ObjectId block = symbol.drawState.entityId;
+    int count = block.isNull() ? 0 : getConnections(block, medium, flags, list);
+    // A sanitary symbol without a circulation point takes the warm one for it.
+    if (count == 0 && medium == 32 && symbol.hasBlockClass(SG::kClassSanitary) && !block.isNull())
+        count = getConnections(block, 16, flags, list);
+    return count;
+}
+
+const std::int32_t* CSgDrawing::getBranchPosition(const SG::tSymbolChain& chain,
+                                                  const SG::tSymbolEntity& entity)
+{
+    static const std::int32_t kDefault[2] = {0, 0};
+    if (chain.routing[0] != -1)
+        return chain.routing;
+    const SG::tStrangPos at = entity.getPos();
+    if (at.storey < 0 || at.strand < 0)
+        return kDefault;
+    const SG::tStrang& cell = document->getStrang(at.storey, at.strand);
+    return cell.PipesPos[0] == 2 ? kDefault : cell.PipesPos;
+}
+
+SgDraw::tHeaterConn* CSgDrawing::getHeaterConnData(SG::tSymbol& symbol)
+{
+    return SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
 }

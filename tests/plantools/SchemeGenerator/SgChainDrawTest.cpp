@@ -53,6 +53,8 @@ public:
                 if (strand && strand->findActiveFrom(0, false) >= 0) {
                     strand->setSkipOfFirstStrang(1);
                     finishChain(strand, CString());
+                    // Routed below the floor, as the storey strands' pipe positions say.
+                    getChainList(8).back()->setRouting(0);
                 }
             }
         drawAllChains();
@@ -246,7 +248,7 @@ TEST_F(SgChainDrawTest, ADrinkingWaterSchemeIsPipedAlongItsChains)
     // 300 + 350 = 5762.5, its points P1/P2 250 either side; the consumer beyond it at 6112.5 +
     // 300 + 195 = 6607.5. Floors at 1600, 4600, 7600; pipe levels 25 below them.
     // The meter's riser chain runs above (no heater): its stub goes from P1 200 down to 1400,
-    // the riser pipe leaves the riser there; its consumer hangs on P2 at the level.
+    // the riser pipe leaves the riser there; its consumer's pipe leaves the stub at the level.
     struct Pipe {
         Point3d a, b;
     };
@@ -259,8 +261,10 @@ TEST_F(SgChainDrawTest, ADrinkingWaterSchemeIsPipedAlongItsChains)
         {{3107.5, 7575, 0}, {3107.5, 7600, 0}},
         {{5512.5, 1600, 0}, {5512.5, 1400, 0}},
         {{4912.5, 1400, 0}, {5512.5, 1400, 0}},
-        {{6012.5, 1600, 0}, {6012.5, 1575, 0}},
-        {{6012.5, 1575, 0}, {6607.5, 1575, 0}},
+        // The meter's consumer chain leaves from the meter's current point, the end of its
+        // riser stub: up to the level and along it to the consumer.
+        {{5512.5, 1400, 0}, {5512.5, 1575, 0}},
+        {{5512.5, 1575, 0}, {6607.5, 1575, 0}},
         {{6607.5, 1575, 0}, {6607.5, 1600, 0}},
         {{4912.5, 4575, 0}, {5607.5, 4575, 0}},
         {{5607.5, 4575, 0}, {5607.5, 4600, 0}},

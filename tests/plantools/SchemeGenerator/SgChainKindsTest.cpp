@@ -287,6 +287,7 @@ TEST(SgChainKinds, LaneOffsetsAndLoopFlags)
 {
     Scheme sanitary(1, 1);
     CSgDrawing& d = sanitary.drawing();
+    d.media = {8, 16, 32};
     EXPECT_DOUBLE_EQ(d.getLaneOffset(8), 0.0);
     EXPECT_DOUBLE_EQ(d.getLaneOffset(16), 50.0);
     EXPECT_DOUBLE_EQ(d.getLaneOffset(32), 100.0);

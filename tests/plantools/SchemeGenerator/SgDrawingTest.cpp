@@ -482,7 +482,8 @@ TEST_F(SgDrawPipelineTest, ASchemeIsDrawnAtItsPositionsAndReplacedWhenDrawnAgain
     ASSERT_TRUE(draw(0));
     expectSchemeAt(0, 0);
     SG::tSchemeExtents record = storedExtents();
-    EXPECT_EQ(record.extents, Extents3d(Point3d(2000, 1400, 0), Point3d(9225, 10500, 0)));
+    // The strand names stand 100 above the layout's top (10500), 125 high.
+    EXPECT_EQ(record.extents, Extents3d(Point3d(2000, 1400, 0), Point3d(9225, 10725, 0)));
     EXPECT_FALSE(record.handle.IsEmpty());
     EXPECT_EQ(m_store->getInt("TW_NEUERFASSEN", 3, 0), 1);
     EXPECT_EQ(m_store->getDouble("MASSSTAB", 2, 0.0), 50.0);
@@ -498,7 +499,7 @@ TEST_F(SgDrawPipelineTest, ASchemeIsDrawnAtItsPositionsAndReplacedWhenDrawnAgain
     // A given corner moves the whole scheme there.
     ASSERT_TRUE(draw(1, {"0,0"}));
     expectSchemeAt(-2000, -1500);
-    EXPECT_EQ(storedExtents().extents, Extents3d(Point3d(0, -100, 0), Point3d(7225, 9000, 0)));
+    EXPECT_EQ(storedExtents().extents, Extents3d(Point3d(0, -100, 0), Point3d(7225, 9225, 0)));
 }
 
 TEST_F(SgDrawPipelineTest, DrawnSymbolsAreFoundByTheirEntityAndErasedAlone)
@@ -517,7 +518,7 @@ TEST_F(SgDrawPipelineTest, DrawnSymbolsAreFoundByTheirEntityAndErasedAlone)
     EXPECT_EQ(references().size(), 3u);
     EXPECT_EQ(drawing->findSymbolByEntity(entity), nullptr);
     // The view shows the scheme with its margin.
-    EXPECT_DOUBLE_EQ(ed().sysVars().getReal("VIEWSIZE").value_or(0), 10500 - 1400 + 200);
+    EXPECT_DOUBLE_EQ(ed().sysVars().getReal("VIEWSIZE").value_or(0), 10725 - 1400 + 200);
 }
 
 TEST_F(SgDrawPipelineTest, AnotherTradesSchemeStaysAndThePositionIsAsked)
@@ -775,7 +776,7 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
                                     [&](const Point3d& p) { return p.isEqualTo(tag); }))
                 << "a point without a line at " << tag.x << "," << tag.y;
     }
-    EXPECT_EQ(files, 16);
+    EXPECT_EQ(files, 19);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)
@@ -1059,7 +1060,10 @@ TEST(SgChains, ListsOwnTheChainsTheyTake)
     ASSERT_EQ(s.drawing->getChainList(2).size(), 1u) << "warm water shares the lane of return";
     EXPECT_EQ(s.drawing->getChainList(16)[0]->name, CString("Warmwasser"));
 
+    auto empty = std::make_unique<SG::tSymbolChain>(8);
+    EXPECT_FALSE(s.drawing->addExtraChain(empty, "Nebenstrang", true)) << "nothing to draw";
     auto extra = std::make_unique<SG::tSymbolChain>(8);
+    extra->addStrang(&s.doc.getStrang(0, 0), true);
     EXPECT_TRUE(s.drawing->addExtraChain(extra, "Nebenstrang", true));
     ASSERT_EQ(s.drawing->getExtraChains().size(), 1u);
     std::unique_ptr<SG::tSymbolChain> none;

@@ -1,0 +1,502 @@
+// The drinking-water scheme: suppliers, the chains of cold water, warm water and circulation in
+// their order, the risers with vents and the connections between warm and circulation risers.
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
+
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/fittings/EntityOps.h"
+#include "platform/basekit/CLogger.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTableRecord.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
+#include "platform/namedvalues/NamedValueStore.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+// The excluded types a heater's consumer chain leaves to chains of their own.
+constexpr std::initializer_list<int> kHeaterExcluded = {SG::eWaterMeter, SG::eFreeFlowValve,
+                                                        SG::eValve, SG::eConnType};
+
+// A riser with a real extent: both ends moved from the values of a reset lane.
+bool hasRealExtent(const SG::tStrangLane& lane)
+{
+    if (lane.medium == 0 || lane.run.empty())
+        return false;
+    return lane.run.front().m_start.y != DBL_MAX && lane.run.back().m_end.y != -DBL_MAX &&
+           lane.run.back().m_end.y != DBL_MIN;
+}
+
+void skipAssembly(const char* what, const SG::tSymbol& symbol)
+{
+    CLogger::Write("Scheme", "%s %s at storey %d, strand %d is drawn by its assembly, not here",
+                   what, symbol.BlockName.GetString(), symbol.drawState.pos.storey,
+                   symbol.drawState.pos.strand);
+}
+
+} // namespace
+
+CQxRnTrinkw* CSgDrawingSanitary::getCalcModule()
+{
+    void* pointer = NamedValueStore::instance().getPointer("QXRNTRINKW_PTR");
+    return pointer ? dynamic_cast<CQxRnTrinkw*>(static_cast<CQxRnModuleExports*>(pointer))
+                   : nullptr;
+}
+
+void CSgDrawingSanitary::reset()
+{
+    resetDrawing();
+    heaters.clear();
+    houseConnections.clear();
+    mainManifolds.clear();
+    multiWaterCounters.clear();
+    gardenValves.clear();
+    basementManifolds.clear();
+    loopSides.clear();
+}
+
+bool CSgDrawingSanitary::prepare()
+{
+    if (!prepareDrawing())
+        return false;
+    CQxRnTrinkw* module = getCalcModule();
+    if (!module)
+        return true;
+    const int colour = module->circulationColourQuestion() ? 190 : 40;
+    const ObjectId layerId = FrameworkHelpers::GetLayerId("S", "ZEICHNEN", "TWZ", false);
+    if (host::db::ObjectPtr<host::db::LayerTableRecord> layer(layerId,
+                                                              host::db::OpenMode::ForWrite);
+        layer && layer->colorIndex() != colour)
+        (void)layer->setColorIndex(colour);
+    const tvxMedienManager& manager = tvxMedienManager::instance();
+    if (std::optional<tvxMediumRecord> record = manager.getAtDictkuerzel("TWZ");
+        record && record->colour != colour) {
+        record->colour = colour;
+        (void)manager.updateRec(*record);
+    }
+    return true;
+}
+
+bool CSgDrawingSanitary::validate(CString& /*message*/, SG::tSymbolPos& /*position*/)
+{
+    std::vector<SG::tSymbol*> decentral;
+    for (SG::tSymbol* symbol : getSymbols(false)) {
+        switch (symbol->getType()) {
+        case SG::eWaterHeater:
+            heaters.push_back(symbol);
+            break;
+        case SG::eDecentralTE:
+            decentral.push_back(symbol);
+            break;
+        case SG::eHouseConnection:
+            houseConnections.push_back(symbol);
+            break;
+        case SG::eMainManifold:
+            mainManifolds.push_back(symbol);
+            break;
+        case SG::eMultiWaterCounter:
+            multiWaterCounters.push_back(symbol);
+            break;
+        case SG::eOutletValve5LU:
+            gardenValves.push_back(symbol);
+            break;
+        case SG::ePipeRunManifold:
+            if (symbol->drawState.pos.storey == 0)
+                basementManifolds.push_back(symbol);
+            break;
+        case SG::ePipeRunStart:
+            pipeRunStarts.push_back(symbol);
+            break;
+        default:
+            break;
+        }
+    }
+    if (heaters.empty() && decentral.size() == 1)
+        heaters.push_back(decentral.front());
+    if (!mainManifolds.empty())
+        multiWaterCounters.clear();
+    // The symbols come in grid order already; garden valves keep it.
+    return true;
+}
+
+bool CSgDrawingSanitary::acceptChain(SG::tSymbolChain*& chain)
+{
+    return acceptChainCommon(chain);
+}
+
+bool CSgDrawingSanitary::connectsToMedium(const SG::tSymbol& symbol, int medium)
+{
+    // Armatures are drawn with their chains, so anything not drawn yet may take part.
+    const ObjectId entity = symbol.drawState.entityId;
+    if (symbol.hasBlockClass(SG::kClassArmature) || entity.isNull() || medium == 0)
+        return true;
+    ConnTypes::AttrArray points;
+    return CConnEngine::getInstance()->getConnections(entity, medium, false, points) > 0;
+}
+
+const std::vector<SG::tSymbol*>& CSgDrawingSanitary::getSupplierList(int medium)
+{
+    if (medium == 8)
+        return houseConnections;
+    if (medium == 16 || medium == 32)
+        return heaters;
+    return CSgDrawing::getSupplierList(medium);
+}
+
+SG::tSymbol* CSgDrawingSanitary::findMainManifold(int /*strand*/)
+{
+    for (SG::tSymbol* manifold : mainManifolds)
+        skipAssembly("main manifold", *manifold);
+    return nullptr;
+}
+
+SG::tSymbol* CSgDrawingSanitary::findMultiWaterCounter(int /*strand*/)
+{
+    for (SG::tSymbol* counter : multiWaterCounters)
+        skipAssembly("multi water counter", *counter);
+    return nullptr;
+}
+
+int CSgDrawingSanitary::topOccupiedStorey(int strand) const
+{
+    for (int i = document->getStoreyCount() - 1; i >= 0; --i) {
+        const SG::tStorey& storey = document->storey(i);
+        if (strand < storey.strands.GetSize() &&
+            (storey.strands[strand].sides[0].symbols.GetSize() > 0 ||
+             storey.strands[strand].sides[1].symbols.GetSize() > 0))
+            return i;
+    }
+    return 0;
+}
+
+int CSgDrawingSanitary::drawScheme()
+{
+    if (drawnStrands.empty())
+        return 0;
+    // Each lane's riser stands beside the strand's first axis by its packed offset.
+    for (int strand : drawnStrands) {
+        SG::tStrangData& data = document->getStrangData(strand);
+        for (SG::tStrangLane& lane : data.lanes) {
+            if (lane.medium == 0 || lane.run.empty())
+                continue;
+            const double x = data.axisX[0] + getRiserLaneOffset(strand, lane.medium);
+            lane.run.front().m_start.x = lane.run.front().m_end.x = x;
+        }
+    }
+    buildChains();
+    drawAllChains();
+    drawRisers();
+    drawVents();
+    drawCirculationConnections();
+    drawRiserJogs();
+    for (int medium : {8, 16, 32})
+        drawStrandValves(getChainList(medium));
+    drawStrangLabels();
+    return 1;
+}
+
+void CSgDrawingSanitary::drawRisers()
+{
+    for (int strand : drawnStrands) {
+        SG::tStrangData& data = document->getStrangData(strand);
+        for (SG::tStrangLane& lane : data.lanes) {
+            if (!hasRealExtent(lane))
+                continue;
+            if (lane.medium == 8 && findMultiWaterCounter(strand))
+                continue;
+            ObjectId previous;
+            for (tLineSeg& segment : lane.run) {
+                segment.m_end.x = segment.m_start.x;
+                segment.m_id = addLineOnLayer(segment.m_start, segment.m_end, lane.layerId);
+                if (segment.m_id.isNull())
+                    continue;
+                addCreatedId(segment.m_id);
+                if (previous.isNull())
+                    registerEntityGroup(segment.m_id);
+                else
+                    registerPipeSplit(previous, segment.m_id);
+                schemeExtents.widenY(segment.m_start.y - 20 * unit);
+                schemeExtents.widenY(segment.m_end.y);
+                recordSectionDims(lane.medium, document->settings.StrangMaterial, segment.m_id);
+                previous = segment.m_id;
+            }
+        }
+    }
+}
+
+void CSgDrawingSanitary::drawVents()
+{
+    for (int strand : drawnStrands) {
+        SG::tStrangData& data = document->getStrangData(strand);
+        if (data.VentBlockName.IsEmpty())
+            continue;
+        for (int medium : {8, 16}) {
+            SG::tStrangLane& lane = data.getLane(medium);
+            if (lane.medium != medium || !hasRealExtent(lane) || lane.run.back().m_id.isNull())
+                continue;
+            const SG::tStorey& top = document->storey(topOccupiedStorey(strand));
+            tLineSeg& last = lane.run.back();
+            last.m_end.y = top.runtime[kBaseLevel] + 2.0 / 3.0 * top.Height * unit;
+            last.Write();
+            const ObjectId block = getSymbolBlock(data.VentBlockName, false);
+            if (block.isNull())
+                continue;
+            TarvexInsert(block, last.m_end, 0.0, halfSymbolScale, host::geom::Vector3d::kZAxis,
+                         getSymbolLayer(medium, false, 0));
+        }
+    }
+}
+
+void CSgDrawingSanitary::drawCirculationConnections()
+{
+    const double layoutDistance = document->settings.sanitaryLayoutDist * unit;
+    for (int strand : drawnStrands) {
+        SG::tStrangData& data = document->getStrangData(strand);
+        SG::tStrangLane& warm = data.getLane(16);
+        SG::tStrangLane& circulation = data.getLane(32);
+        if (warm.medium != 16 || circulation.medium != 32 || !hasRealExtent(warm) ||
+            !hasRealExtent(circulation))
+            continue;
+        SG::tSymbol* supplier = findSupplierOfStrand(strand, 16);
+        if (!supplier)
+            continue;
+        int lowest = -1;
+        int highest = -1;
+        for (const auto& [side, value] : loopSides)
+            if (std::get<1>(side) == strand && value == 1) {
+                const int storey = std::get<0>(side);
+                lowest = lowest < 0 ? storey : std::min(lowest, storey);
+                highest = std::max(highest, storey);
+            }
+        if (lowest < 0)
+            continue;
+        const int supplierStorey = supplier->drawState.pos.storey;
+        lowest = std::min(lowest, supplierStorey);
+        highest = std::max(highest, supplierStorey);
+
+        const tLineSeg warmRun = warm.getRun();
+        const tLineSeg loopRun = circulation.getRun();
+        const double length = warmRun.m_end.y - warmRun.m_start.y;
+        const double offset = length > 350 * unit ? 150 * unit : 0.75 * length;
+        const double startGap = loopRun.m_start.y - warmRun.m_start.y;
+        auto connect = [&](double y, int storey) {
+            warm.addPosition(y);
+            circulation.addPosition(y);
+            const ObjectId line = addLineOnLayer(Point3d(warm.run.front().m_start.x, y, 0),
+                                                 Point3d(circulation.run.front().m_start.x, y, 0),
+                                                 circulation.layerId);
+            setEntityValue(line, storey);
+        };
+        if (supplierStorey != highest)
+            connect(warmRun.m_end.y - offset, highest);
+        bool lower = supplierStorey == highest || startGap > 2 * layoutDistance;
+        if (supplierStorey > 0 && (std::abs(startGap) < 2 * layoutDistance ||
+                                   std::abs(std::abs(startGap) - 2 * layoutDistance) <= unit))
+            lower = false;
+        if (document->useSwissVariants() && supplierStorey == lowest)
+            lower = false;
+        if (lower)
+            connect(warmRun.m_start.y + offset, lowest);
+    }
+}
+
+void CSgDrawingSanitary::buildChains()
+{
+    const CString noName;
+    // House connections: their assemblies with main manifolds and multi water counters are
+    // drawn by those classes; without them the connection feeds its cold chain below.
+    for (SG::tSymbol* house : houseConnections) {
+        const int strand = house->drawState.pos.strand;
+        if (findMainManifold(strand) || findMultiWaterCounter(strand))
+            skipAssembly("house connection", *house);
+    }
+    if (!gardenValves.empty() && document->useSwissVariants())
+        for (SG::tSymbol* valve : gardenValves)
+            skipAssembly("garden valve", *valve);
+
+    buildStrandSideChains();
+
+    for (SG::tSymbol* house : houseConnections) {
+        auto chain = buildConsumerChain(*house, 8, kHeaterExcluded);
+        finishChain(chain, noName);
+    }
+    for (SG::tSymbol* heater : heaters)
+        for (int medium : {16, 32}) {
+            auto chain = buildConsumerChain(*heater, medium, kHeaterExcluded);
+            finishChain(chain, "Wassererwärmer");
+        }
+
+    // The sides again: every medium a side still has open symbols of goes to its strand.
+    for (int strand : drawnStrands) {
+        std::vector<SG::tStrangSide*> sides;
+        collectStrandSides(strand, sides);
+        const SG::tStrangData& data = document->strangData(strand);
+        for (SG::tStrangSide* side : sides) {
+            if (side->symbols.GetSize() == 0)
+                continue;
+            for (const SG::tStrangLane& lane : data.lanes) {
+                if (lane.medium == 0)
+                    continue;
+                auto chain = buildSideChain(*side, lane.medium, true, false, false, false, nullptr);
+                if (!chain)
+                    continue;
+                const SG::tStrang* cell = side->owner;
+                if (cell && cell->PipesPos[0] == 2) {
+                    chain->setRouting(lane.medium == 8 ? 0 : 1);
+                    chain->setName("Temperaturoptimiert");
+                }
+                if (document->settings.ConnectToSupplyChain != 0 && lane.medium == 8 && cell &&
+                    cell->getPos().storey == 0 && data.MaxPipeType >= 16)
+                    chain->setRouting(1);
+                addExtraChain(chain, noName, true);
+            }
+        }
+    }
+    buildSideStrands();
+    for (auto& chain : extraChains)
+        activateStrandEntryOfChain(*chain);
+}
+
+void CSgDrawingSanitary::buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater)
+{
+    const bool listed = std::find(heaters.begin(), heaters.end(), &heater) != heaters.end();
+    const SG::tStrang* cell = side.owner;
+    const bool optimised = cell && cell->PipesPos[0] == 2;
+    auto build = [&](int medium) {
+        return listed ? buildConsumerChain(heater, medium, kHeaterExcluded)
+                      : buildSymbolChain(side, medium, heater, kHeaterExcluded);
+    };
+    auto chain = build(16);
+    if (chain) {
+        chain->setSkipOfFirstStrang(0);
+        const int second = chain->entities.GetSize() > 1 ? 1 : -1;
+        if (second > 0 && chain->entities[second].isActive() && chain->entities[second].symbol &&
+            chain->entities[second].symbol->isType(SG::eTPeace))
+            chain->setTypeActive(SG::eTPeace, 0);
+        const SG::tSymbol* distribution = nullptr;
+        for (const SG::tSymbolEntity& e : chain->entities)
+            if (!distribution && e.symbol && e.symbol->isType(SG::eConnType))
+                distribution = e.symbol;
+        const SG::tSymbolPos& at = heater.drawState.pos;
+        if (distribution && distribution->drawState.pos.sameSide(at)) {
+            // The heater feeds its floor distribution: drawn upright beside the riser.
+            chain->drawingMode = 1;
+            addExtraChain(chain, CString(), true);
+        } else {
+            if (!distribution && optimised) {
+                chain->setRouting(1);
+                chain->setName("Temperaturoptimiert");
+            }
+            if (listed)
+                finishChain(chain, CString());
+            else
+                addExtraChain(chain, CString(), true);
+        }
+    }
+    // A heater without a circulation point is done with circulation.
+    ConnTypes::AttrArray points;
+    const bool circulates = !heater.drawState.entityId.isNull() &&
+                            CConnEngine::getInstance()->getConnections(heater.drawState.entityId,
+                                                                       32, false, points) > 0;
+    if (!circulates || !carries(side, 32)) {
+        heater.drawState.setMedium(32, true);
+        return;
+    }
+    if (!listed) {
+        auto loop = buildSymbolChain(side, 32, heater, kHeaterExcluded);
+        if (loop) {
+            loop->setSkipOfFirstStrang(0);
+            if (optimised) {
+                loop->setRouting(1);
+                loop->setName("Temperaturoptimiert");
+            }
+            addExtraChain(loop, CString(), true);
+        }
+        return;
+    }
+    const SG::tSymbolChain* warm = findChainByStart(&heater, getChainList(16), 16);
+    if (warm && warm->findSymbolEntity(SG::eControlValve, false, 1, 0, false) >= 0 && cell) {
+        auto loop = std::make_unique<SG::tSymbolChain>(32);
+        loop->addStrang(const_cast<SG::tStrang*>(cell), true);
+        loop->addSymbol(&heater, true);
+        heater.drawState.setMedium(32, true);
+        addExtraChain(loop, CString(), false);
+    }
+}
+
+bool CSgDrawingSanitary::carries(const SG::tStrangSide& side, int medium) const
+{
+    const SG::tStrang* cell = side.owner;
+    return cell && cell->strangData && cell->strangData->isLaneInUse(medium);
+}
+
+void CSgDrawingSanitary::buildStrandSideChains()
+{
+    for (int strand : drawnStrands) {
+        std::vector<SG::tStrangSide*> sides;
+        collectStrandSides(strand, sides);
+        const SG::tStrangData& data = document->strangData(strand);
+        auto carries = [&](int medium) { return data.isLaneInUse(medium); };
+        for (SG::tStrangSide* side : sides) {
+            if (side->symbols.GetSize() == 0)
+                continue;
+            // Distributions, floor manifolds and meters feed their groups from the riser.
+            if (SG::tSymbol* distribution = side->findSymbol(SG::eConnType))
+                for (int medium : {8, 16, 32})
+                    if (carries(medium)) {
+                        auto chain = buildTypeChains(*side, medium, *distribution);
+                        if (chain) {
+                            chain->setRouting(0);
+                            addExtraChain(chain, CString(), true);
+                        }
+                    }
+            if (SG::tSymbol* manifold = side->findSymbol(SG::eManifold))
+                for (int medium : {8, 16})
+                    if (carries(medium)) {
+                        auto chain = buildRiserChain(*side, medium, *manifold, nullptr);
+                        if (chain) {
+                            chain->setRouting(0);
+                            addExtraChain(chain, CString(), true);
+                        }
+                    }
+            for (int type : {11, 21, 45, 25})
+                for (SG::tSymbol* heater = side->findSymbol(type); heater;
+                     heater = side->findSymbol(type, heater))
+                    if (!heater->drawState.hasMedium(16) && carries(16))
+                        buildHeaterChains(*side, *heater);
+            if (SG::tSymbol* meter = side->findSymbol(SG::eWaterMeter)) {
+                const SG::tStrang* cell = side->owner;
+                const bool heated = cell && (const_cast<SG::tStrang*>(cell)->findSymbolOfType(11) ||
+                                             const_cast<SG::tStrang*>(cell)->findSymbolOfType(21));
+                for (int medium : {8, 16}) {
+                    if (!carries(medium) || (medium == 16 && heated))
+                        continue;
+                    if (document->useSwissVariants() && meter->drawState.pos.storey == 0)
+                        continue;
+                    auto chain = buildTypeChains(*side, medium, *meter);
+                    addExtraChain(chain, CString(), true);
+                }
+            }
+            if (!side->hasSymbol(SG::eTPeace))
+                if (SG::tSymbol* valve = side->findFirstOfTypes({SG::eFreeFlowValve, SG::eValve}))
+                    for (int medium : {8, 16}) {
+                        if (!carries(medium) ||
+                            (document->useSwissVariants() && valve->drawState.pos.storey == 0))
+                            continue;
+                        auto chain = buildRiserChain(*side, medium, *valve, nullptr);
+                        addExtraChain(chain, CString(), true);
+                    }
+        }
+    }
+}

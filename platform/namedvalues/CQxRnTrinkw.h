@@ -1,0 +1,16 @@
+// CQxRnTrinkw: the potable-water calculation module as the scheme drawing calls it.
+#pragma once
+
+#include "platform/namedvalues/CQxRnModuleExports.h"
+
+// Handed out under "QXRNTRINKW_PTR"; the module outside the suite implements it.
+class CQxRnTrinkw : public CQxRnModuleExports {
+public:
+    // The module's yes/no question that selects the circulation's colour.
+    virtual bool circulationColourQuestion() = 0;
+    // Whether the module knows the entity; its cold and warm values (above 0: the symbol takes
+    // that medium) when it does.
+    virtual bool getEntityMedia(const CString& entityHandle, float& cold, float& warm) = 0;
+    // Links the component entity with the other object; true when linked.
+    virtual bool linkObjects(const CString& componentHandle, const CString& otherHandle) = 0;
+};

@@ -1,0 +1,339 @@
+// A drinking-water scheme drawn by the sanitary drawing from end to end: a house of four
+// storeys with its water heater and house connection in the basement and a washbasin, a WC and
+// a shower on every storey, on two strands with cold and warm water.
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/SgDrawingTrades.h"
+
+#include "plantools/app/ModuleGlobals.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/db/Text.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
+#include "platform/namedvalues/NamedValueStore.h"
+#include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
+#include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+const std::filesystem::path kSymbols = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Symbol Toolbars" / "Sanitaer" / "Symbols";
+
+struct Segment {
+    Point3d a;
+    Point3d b;
+    std::string layer;
+};
+
+class SgSanitarySchemeTest : public SchemeStoreFixture {
+protected:
+    void SetUp() override
+    {
+        SchemeStoreFixture::SetUp();
+        defineSchemeFramework();
+        setupSchemeDrawing();
+        for (const char* name :
+             {"HouseConnection", "WWB_Direkt", "S_Waschtisch", "S_WC", "S_Dusche", "S_VALVE"})
+            ASSERT_FALSE(
+                BlockDefLoad(CString((kSymbols / (std::string(name) + ".dxf")).string().c_str()),
+                             name)
+                    .isNull())
+                << name;
+
+        m_doc.newScheme(CSgFiler::kSanitary);
+        // A document of the editions that draw warm water first: warm, circulation, cold.
+        m_doc.EditionName = "Tarvex Standard";
+        for (int i = 0; i < 4; ++i) {
+            m_doc.insertStorey(i);
+            m_doc.getStorey(i).Height = 3000;
+            m_doc.getStorey(i).Bodenaufbau = 100;
+            m_doc.getStorey(i).Deckendicke = 200;
+        }
+        for (int j = 0; j < 2; ++j) {
+            m_doc.insertStrang(j);
+            m_doc.getStrangData(j).MaxPipeType = 16;
+        }
+        m_doc.getStrangData(0).Name = "Strang 1";
+        m_doc.getStrangData(1).Name = "Strang 2";
+        m_doc.getSymbol({0, 0, 0, 0}).setBlockName("HouseConnection");
+        m_doc.getSymbol({0, 0, 0, 1}).setBlockName("WWB_Direkt");
+        for (int i = 1; i < 4; ++i) {
+            m_doc.getSymbol({i, 0, 1, 0}).setBlockName("S_Waschtisch");
+            m_doc.getSymbol({i, 0, 1, 1}).setBlockName("S_WC");
+            m_doc.getSymbol({i, 1, 1, 0}).setBlockName("S_Dusche");
+        }
+        m_doc.settings.DrawSheetFormat = 0;
+    }
+
+    std::vector<Segment> segments()
+    {
+        std::vector<Segment> out;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Line> line(id); line)
+                out.push_back({line->start(), line->end(), line->layer()});
+        return out;
+    }
+    // A drawn line from a to b (either way) on a layer of the medium key.
+    bool hasLine(const Point3d& a, const Point3d& b, const char* medium)
+    {
+        for (const Segment& s : segments())
+            if (((s.a.isEqualTo(a) && s.b.isEqualTo(b)) ||
+                 (s.a.isEqualTo(b) && s.b.isEqualTo(a))) &&
+                s.layer.find(medium) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Drawn lines of the medium cover the stretch from a to b, but for the gaps that fittings
+    // and strand valves (116.6 long) cut into them.
+    bool covered(const Point3d& a, const Point3d& b, const char* medium)
+    {
+        constexpr double kGap = 120;
+        const host::geom::Vector3d d = b - a;
+        const double length = d.length();
+        double reached = 0;
+        bool any = false;
+        for (bool grew = true; grew && reached < length - 1e-6;) {
+            grew = false;
+            for (const Segment& s : segments()) {
+                if (s.layer.find(medium) == std::string::npos)
+                    continue;
+                double t[2];
+                bool on = true;
+                for (int k = 0; k < 2; ++k) {
+                    const Point3d& p = k == 0 ? s.a : s.b;
+                    t[k] = (p - a).dotProduct(d) / length;
+                    on = on && (a + d * (t[k] / length)).distanceTo(p) < 1e-6;
+                }
+                const double lo = std::min(t[0], t[1]);
+                const double hi = std::max(t[0], t[1]);
+                if (on && lo <= reached + kGap && hi > reached + 1e-9 && lo < length) {
+                    reached = hi;
+                    grew = any = true;
+                }
+            }
+        }
+        return any && reached >= length - kGap;
+    }
+    std::vector<Point3d> blocks(const std::string& name)
+    {
+        std::vector<Point3d> out;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                if (block && block->name() == name)
+                    out.push_back(ref->position());
+            }
+        return out;
+    }
+
+    CSgFiler m_doc;
+};
+
+} // namespace
+
+TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsumers)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->media, (std::vector<int>{16, 32, 8}));
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // Hand-computed. Storeys from y 1500, 3000 high: base B = 1500 + 3000 i, floor
+    // F = B + 100, top T = B + 2800. Media warm, circulation, cold: the warm pipe lies at the
+    // branch level, the cold one 2 x 50 below it. Strand 0 starts at 2000 + 6.25 x 50 = 2312.5;
+    // its left width is 300 (outer) + 500 + 2 x 300 (house connection and heater, measured
+    // without width), so its first axis is at 3712.5 and, carrying warm water, its second 50 to
+    // the right. Its right width is 500 + (300 + 500) x 2 (washbasin and WC, widened to 500);
+    // strand 1's left width is 500: its axes at 6362.5 and 6412.5. The warm riser stands on the
+    // first axis, the cold one 120 (TraceDistTW) right of it.
+    const double warm0 = 3712.5, cold0 = 3832.5, warm1 = 6362.5, cold1 = 6482.5;
+    auto F = [](int i) { return 1600.0 + 3000 * i; };
+
+    // The symbols: house connection 200 + 300 left of the axis, the heater 300 further; the
+    // washbasin 200 + 300 + 250 right of the second axis, the WC 250 + 300 + 250 further; the
+    // shower (-50..190 widened to 500: -180..320) 200 + 300 + 180 right of strand 1's.
+    EXPECT_EQ(blocks("HouseConnection"), (std::vector<Point3d>{{3212.5, 1600, 0}}));
+    EXPECT_EQ(blocks("WWB_Direkt"), (std::vector<Point3d>{{2912.5, 1600, 0}}));
+    const std::vector<Point3d> basins = blocks("S_Waschtisch");
+    const std::vector<Point3d> toilets = blocks("S_WC");
+    const std::vector<Point3d> showers = blocks("S_Dusche");
+    ASSERT_EQ(basins.size(), 3u);
+    ASSERT_EQ(toilets.size(), 3u);
+    ASSERT_EQ(showers.size(), 3u);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "storey " << i);
+        EXPECT_TRUE(basins[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(4512.5, F(i), 0)));
+        EXPECT_TRUE(toilets[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(5312.5, F(i), 0)));
+        EXPECT_TRUE(showers[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(7092.5, F(i), 0)));
+    }
+
+    // The basement mains of the heater's and the house connection's chains run above, under
+    // the ceiling: T0 - 25 - 325 = 3950 for warm water, 100 lower for cold water. They start at
+    // the heater's cold inlet (-100, -100) and warm outlet (100, 900) and reach strand 1's
+    // risers; the house connection's point (+300) joins the cold main.
+    EXPECT_TRUE(covered({2812.5, 3850, 0}, {cold1, 3850, 0}, "TWK"));
+    EXPECT_TRUE(covered({3012.5, 3950, 0}, {warm1, 3950, 0}, "TWW"));
+    EXPECT_TRUE(covered({2812.5, 1500, 0}, {2812.5, 3850, 0}, "TWK"));
+    EXPECT_TRUE(covered({3012.5, 2500, 0}, {3012.5, 3950, 0}, "TWW"));
+    EXPECT_TRUE(covered({3512.5, 1600, 0}, {3512.5, 3850, 0}, "TWK"));
+
+    // The risers from the basement main up to the top storey's branch.
+    EXPECT_TRUE(covered({cold0, 3850, 0}, {cold0, F(3) - 125, 0}, "TWK"));
+    EXPECT_TRUE(covered({warm0, 3950, 0}, {warm0, F(3) - 25, 0}, "TWW"));
+    EXPECT_TRUE(covered({cold1, 3850, 0}, {cold1, F(3) - 125, 0}, "TWK"));
+    EXPECT_TRUE(covered({warm1, 3950, 0}, {warm1, F(3) - 25, 0}, "TWW"));
+
+    // Each storey's branches run below its floor (F - 25 warm, F - 125 cold) from the riser to
+    // the last consumer; each consumer hangs on its pipe by a vertical line from its point.
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "storey " << i);
+        const double w = F(i) - 25;
+        const double c = F(i) - 125;
+        EXPECT_TRUE(covered({cold0, c, 0}, {5312.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({4462.5, F(i), 0}, {4462.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({5312.5, F(i), 0}, {5312.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({warm0, w, 0}, {4562.5, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({4562.5, F(i), 0}, {4562.5, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({cold1, c, 0}, {7042.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({7042.5, F(i), 0}, {7042.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({warm1, w, 0}, {7142.5, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({7142.5, F(i), 0}, {7142.5, w, 0}, "TWW"));
+        EXPECT_FALSE(covered({5312.5, F(i), 0}, {5312.5, w, 0}, "TWW")) << "no warm water at a WC";
+    }
+
+    // Every pipe lies on the pipe layer of its medium; nothing is left open.
+    for (const Segment& s : segments()) {
+        if (s.layer.find("GSCHNITT") != std::string::npos)
+            continue;
+        EXPECT_TRUE(s.layer.find("ZEICHNEN_TWK") != std::string::npos ||
+                    s.layer.find("ZEICHNEN_TWW") != std::string::npos)
+            << s.layer;
+    }
+    EXPECT_TRUE(blocks("Error").empty());
+
+    // The strand names stand 100 above the layout's top (1500 + 4 x 3000), midway between the
+    // strands' axes.
+    std::vector<std::pair<std::string, Point3d>> labels;
+    for (ObjectId id : modelSpace())
+        if (host::db::ObjectPtr<host::db::Text> text(id);
+            text && text->textString().rfind("Strang", 0) == 0)
+            labels.emplace_back(text->textString(), text->alignmentPoint());
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].first, "Strang 1");
+    EXPECT_TRUE(labels[0].second.isEqualTo(Point3d(3737.5, 13600, 0)));
+    EXPECT_EQ(labels[1].first, "Strang 2");
+    EXPECT_TRUE(labels[1].second.isEqualTo(Point3d(6387.5, 13600, 0)));
+
+    // Drawn again, the scheme replaces itself.
+    const std::size_t count = modelSpace().size();
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    EXPECT_EQ(modelSpace().size(), count);
+
+    // Saved, the independent reader reads it and draws it as a picture.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "tvx_sanitary_scheme.dxf";
+    auto saved = host::dxf::writeDxfFile(db(), path);
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    const std::filesystem::path checker =
+        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no independent DXF reader here";
+    const std::filesystem::path png = path.string() + ".png";
+    const std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() +
+                            "' '" + png.string() + "' > '" + path.string() + ".txt' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream out(path.string() + ".txt");
+    const std::string report((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
+{
+    ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "S_87.dxf").string().c_str()), "S_87").isNull());
+    // The top storey's washbasin side gets its own flow heater between riser and washbasin.
+    SG::tStrangSide& side = m_doc.getStrang(3, 0).sides[1];
+    side.insertSlot(0);
+    m_doc.getSymbol({3, 0, 1, 0}).setBlockName("S_87");
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+    const std::vector<Point3d> heaters = blocks("S_87");
+    ASSERT_EQ(heaters.size(), 1u);
+    const Point3d h = heaters[0];
+    const std::vector<Point3d> basins = blocks("S_Waschtisch");
+    ASSERT_EQ(basins.size(), 3u);
+    const Point3d b = basins[2];
+    // S_87 has its cold point at (-75, -100) and its warm one at (75, -100). Cold water comes
+    // from the riser along the cold branch (F - 125) into the heater; the heater's warm water
+    // runs up to the warm level (F - 25) and along it to the washbasin's warm point (+50).
+    const double f = 10600;
+    const double cold0 = 3832.5, warm0 = 3712.5;
+    EXPECT_TRUE(covered({cold0, f - 125, 0}, {h.x - 75, f - 125, 0}, "TWK"));
+    EXPECT_TRUE(covered({h.x - 75, f - 100, 0}, {h.x - 75, f - 125, 0}, "TWK"));
+    EXPECT_TRUE(covered({h.x + 75, f - 100, 0}, {h.x + 75, f - 25, 0}, "TWW"));
+    EXPECT_TRUE(covered({h.x + 75, f - 25, 0}, {b.x + 50, f - 25, 0}, "TWW"));
+    EXPECT_FALSE(covered({warm0, f - 25, 0}, {h.x + 75, f - 25, 0}, "TWW"))
+        << "no warm water from the riser on this side";
+    EXPECT_TRUE(covered({warm0, 3950, 0}, {warm0, 7575, 0}, "TWW"));
+    EXPECT_FALSE(covered({warm0, 7575, 0}, {warm0, f - 25, 0}, "TWW"))
+        << "the warm riser ends at the storey below";
+}
+
+namespace {
+
+// The potable-water calculation module as the installation hands it out.
+class FakeTrinkw : public CQxRnTrinkw {
+public:
+    explicit FakeTrinkw(bool answer) : m_answer(answer) {}
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool circulationColourQuestion() override { return m_answer; }
+    bool getEntityMedia(const CString&, float&, float&) override { return false; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+
+private:
+    bool m_answer;
+};
+
+} // namespace
+
+TEST_F(SgSanitarySchemeTest, TheCalculationModuleChoosesTheCirculationColour)
+{
+    auto colours = [] {
+        const auto medium = tvxMedienManager::instance().getAtDictkuerzel("TWZ");
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(
+            FrameworkHelpers::GetLayerId("S", "ZEICHNEN", "TWZ", true));
+        return std::make_pair(medium ? medium->colour : -1, layer ? layer->colorIndex() : -1);
+    };
+    const auto before = colours();
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare()) << "without the module nothing is coloured";
+    EXPECT_EQ(colours(), before);
+    for (const auto& [answer, colour] : {std::pair(true, 190), std::pair(false, 40)}) {
+        FakeTrinkw module(answer);
+        NamedValueStore::instance().setPointer("QXRNTRINKW_PTR",
+                                               static_cast<CQxRnModuleExports*>(&module));
+        EXPECT_TRUE(drawing->prepare());
+        NamedValueStore::instance().setPointer("QXRNTRINKW_PTR", nullptr);
+        EXPECT_EQ(colours(), std::make_pair(colour, colour)) << answer;
+    }
+}

@@ -81,12 +81,27 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_modal = false;
     m_ended = false;
     createWindow(parent ? parent : m_parent);
+    // What a script does in the open window reaches it at once, as a user's clicks would.
+    host::app::uiDriver().addModelessDialog(
+        this, dialogName(), [this](const host::app::DialogAnswer& answer) {
+            if (!IsWindowVisible()) {
+                host::app::uiDriver().print("Dialog \"" + dialogName() + "\" is not shown.");
+                return;
+            }
+            applyAnswer(answer.controls, answer.button);
+        });
     OnInitDialog();
     return TRUE;
 }
 
+CDialog::~CDialog()
+{
+    host::app::uiDriver().removeModelessDialog(this);
+}
+
 BOOL CDialog::DestroyWindow()
 {
+    host::app::uiDriver().removeModelessDialog(this);
     m_ended = true;
     return CWnd::DestroyWindow();
 }

@@ -81,7 +81,7 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
     EXPECT_NE(before.find("Montagepläne und Listen sind in dieser Version nicht verfügbar."),
               std::string::npos)
         << before;
-    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: BP_InstallWall"),
+    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: BP_CutWall"),
               std::string::npos)
         << before;
 

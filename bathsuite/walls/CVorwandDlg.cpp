@@ -24,10 +24,12 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/win/WinUi.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace bathsuite::walls {
@@ -603,16 +605,30 @@ void CVorwandDlg::onFetch()
     follow(frame3d::tvxPlanartenManager::instance(), wall->planningTypeId, "Installationswände");
     const host::db::ObjectId picked = currentWallId;
     wall.reset();
-    // The wall may have chosen another tab: its page shows the wall's values.
+    // The wall may have chosen another tab: its page shows the wall's values, not the proposals
+    // and last entries that the new page is filled with.
     if (currentTab() != tabBefore) {
+        CVwNumString keptHeights[5];
+        std::copy(std::begin(heights), std::end(heights), std::begin(keptHeights));
+        const std::vector<CVwNumString> kept{length1, length2, length3, crossSlope, depth};
+        const int keptPartition = partitionWall;
+        const int keptPreAssembly = preAssembly;
         onTabChange();
+        std::copy(std::begin(keptHeights), std::end(keptHeights), std::begin(heights));
+        length1 = kept[0];
+        length2 = kept[1];
+        length3 = kept[2];
+        crossSlope = kept[3];
+        depth = kept[4];
+        partitionWall = keptPartition;
+        preAssembly = keptPreAssembly;
         currentWallId = picked;
     }
-    if (CVwFormPage* page = currentPage())
-        if (partitionWall != partitionBefore || !hadWall) {
+    if (CVwFormPage* page = currentPage()) {
+        if (partitionWall != partitionBefore || !hadWall)
             fillDepthList(*page);
-            page->UpdateData(FALSE);
-        }
+        page->UpdateData(FALSE);
+    }
     enableEdit(true);
     updateAll(false);
     SwitchFromACAD();

@@ -5,6 +5,8 @@
 #include "bathsuite/walls/CVorwandDlg.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,65 @@ TEST_F(WallDialog, PreWallTakesItsFormAndMeasuresFromTheDialog)
     EXPECT_EQ(dialog->length1.GetString(), CString("1200"));
     EXPECT_EQ(dialog->length2.GetString(), CString("zeigen"));
     EXPECT_EQ(dialog->partitionWall, 1);
+}
+
+TEST_F(WallDialog, FetchShowsAWallsMeasuresAndDeleteErasesIt)
+{
+    // A roof wall of form 1, drawn: 1200 long, 200 deep.
+    CVorwand drawn;
+    placeTestWall(drawn);
+    drawn.wallType = 1;
+    drawn.kink1Position = 600;
+    drawn.height3 = 1500;
+    drawn.assignNewNumber();
+    ASSERT_TRUE(drawn.draw());
+
+    auto dialog = open();
+    dialog->floorReference = 0;
+    ASSERT_EQ(dialog->currentTab(), CVorwandDlg::kTabVorwand);
+    // Picked on its back edge.
+    host::editor::editor().commandLine().appendScript({"1500,2000"}, "test");
+    ASSERT_TRUE(dialog->pressButton("Holen"));
+    EXPECT_EQ(dialog->currentTab(), CVorwandDlg::kTabDach1);
+    ASSERT_NE(dialog->currentPage(), nullptr);
+    EXPECT_TRUE(dialog->currentPage()->IsWindowVisible());
+    EXPECT_EQ(dialog->currentWallId, drawn.bodyId);
+    EXPECT_EQ(value(*dialog, 1167), "1200");
+    EXPECT_EQ(value(*dialog, 1168), "600");
+    EXPECT_EQ(value(*dialog, 1235), "200");
+    EXPECT_EQ(value(*dialog, 1159), "1500");
+    EXPECT_TRUE(dialog->GetDlgItem(1102)->IsWindowEnabled());
+
+    ASSERT_TRUE(dialog->pressButton("Loeschen"));
+    host::db::ObjectPtr<host::db::Entity> body(drawn.bodyId);
+    EXPECT_FALSE(body.ok());
+    EXPECT_TRUE(dialog->currentWallId.isNull());
+    EXPECT_FALSE(dialog->GetDlgItem(1185)->IsWindowEnabled());
+    // Nothing left to change: the button is off, as a user sees it.
+    EXPECT_FALSE(dialog->pressButton("Aendern"));
+}
+
+TEST_F(WallDialog, SwitchingToTheRawFloorRaisesGivenHeightsOnly)
+{
+    auto dialog = open();
+    ASSERT_EQ(dialog->floorReference, 1);
+    const double buildUp = dialog->floorBuildUp;
+    ASSERT_GT(buildUp, 0.0) << "the test drawing's storey has a floor build-up";
+    ASSERT_TRUE(dialog->setControlValue("Hoehe1", "1000"));
+    ASSERT_TRUE(dialog->setControlValue("Hoehe2", "zeigen"));
+    // Heights above the finished floor reach the wall above the raw floor.
+    EXPECT_DOUBLE_EQ(dialog->getHeight(1), 1000 + buildUp);
+    EXPECT_DOUBLE_EQ(dialog->getHeight(2), -1.0);
+    ASSERT_TRUE(dialog->setControlValue("Rohfussboden", "1"));
+    EXPECT_EQ(dialog->floorReference, 0);
+    EXPECT_DOUBLE_EQ(dialog->heights[1].GetValue(), 1000 + buildUp);
+    EXPECT_EQ(dialog->heights[2].GetString(), CString("zeigen"));
+    EXPECT_DOUBLE_EQ(dialog->getHeight(1), 1000 + buildUp);
+    // The proposals now count the build-up too: 840 + 20 + build-up first.
+    const auto* list = static_cast<const CComboBox*>(dialog->currentPage()->GetDlgItem(1157));
+    CString first;
+    list->GetLBText(0, first);
+    EXPECT_DOUBLE_EQ(std::stod(first.str()), 860 + buildUp);
 }
 
 } // namespace

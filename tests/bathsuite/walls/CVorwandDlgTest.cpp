@@ -32,6 +32,11 @@ protected:
         vars()->set("lastFormTab", 0, kSaveLastValues);
         montaroModeRef() = 0;
     }
+    void TearDown() override
+    {
+        montaroModeRef() = 0;
+        WallTestDrawing::TearDown();
+    }
 
     std::unique_ptr<CVorwandDlg> open()
     {
@@ -227,6 +232,31 @@ TEST_F(WallDialog, SwitchingToTheRawFloorRaisesGivenHeightsOnly)
     CString first;
     list->GetLBText(0, first);
     EXPECT_DOUBLE_EQ(std::stod(first.str()), 860 + buildUp);
+}
+
+TEST_F(WallDialog, ProductLineSwitchSetsCladdingAndForgetsTheLastValues)
+{
+    vars()->set("lastHoehe1", CString("999"), kSaveLastValues);
+    auto dialog = open();
+    EXPECT_EQ(value(*dialog, 1157), "999");
+    dialog->floorReference = 1;
+    ASSERT_TRUE(dialog->setControlValue("Montaro", "1"));
+    EXPECT_EQ(montaroMode(), 1);
+    EXPECT_DOUBLE_EQ(vars()->getDouble("IW_VERKLEIDUNGSDICKE", kSaveDrawing), 18.0);
+    EXPECT_DOUBLE_EQ(vars()->getDouble("IW_VERKLEIDUNGSDICKE_CFG", kSaveConfig), 18.0);
+    // Montaro heights with 18 mm over the finished floor, the second proposed; depths from
+    // 100 + 18 with 150 + 18 proposed.
+    const auto* heights = static_cast<const CComboBox*>(dialog->currentPage()->GetDlgItem(1157));
+    CString first;
+    heights->GetLBText(0, first);
+    EXPECT_EQ(first, CString("1358"));
+    EXPECT_EQ(value(*dialog, 1157), "1178");
+    EXPECT_EQ(value(*dialog, 1235), "168");
+    // Back to Stavik: 20 mm.
+    ASSERT_TRUE(dialog->setControlValue("Montaro", "0"));
+    EXPECT_EQ(montaroMode(), 0);
+    EXPECT_DOUBLE_EQ(vars()->getDouble("IW_VERKLEIDUNGSDICKE", kSaveDrawing), 20.0);
+    EXPECT_EQ(value(*dialog, 1157), "1150");
 }
 
 } // namespace

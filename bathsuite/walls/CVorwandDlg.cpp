@@ -218,7 +218,6 @@ CVorwandDlg::CVorwandDlg() : CModelessDialog(IDD)
     setClickHandler(kIdcRawFloor, [this] { onFloorReference(); });
     setClickHandler(kIdcFinishedFloor, [this] { onFloorReference(); });
     setClickHandler(kIdcMontaro, [this] { onProductLine(); });
-    setClickHandler(IDCANCEL, [this] { OnCancel(); });
 }
 
 CVorwandDlg::~CVorwandDlg()

@@ -60,4 +60,7 @@ protected:
     bool m_modal = false;
     bool m_ended = false;
     int m_result = IDCANCEL;
+
+private:
+    bool m_takesAnswers = false;
 };

@@ -3,6 +3,7 @@
 
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CInstWandModulVariante.h"
+#include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/CommandTable.h"
 #include "bathsuite/walls/DesktopPage.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -100,6 +101,7 @@ void CApp::buildDesktop()
 
 bool CApp::removeDesktop()
 {
+    releaseVorwandDialog();
     return removeBathsuiteDesktop(getAppName());
 }
 

@@ -11,6 +11,9 @@ class CEcke : public CInstwand {
 public:
     CEcke();
     ~CEcke() override;
+
+    // Corner walls cannot be drawn from the dialog yet: says so and leaves `out` at `existing`.
+    void applyDialog(host::db::ObjectId& out, CVorwandDlg* dialog, host::db::ObjectId existing);
 };
 
 } // namespace bathsuite::walls

@@ -63,6 +63,16 @@ public:
     // partition, what its back and ends meet, which body stands behind it and the mitres of its
     // ends; false after an angle the rail system cannot build.
     bool connectNeighbours() override;
+    // The dialog's measures into the wall: the form from the tab, points to pick again, heights
+    // above the raw floor, lengths, kinks, depth and slope.
+    bool getFromDialog(CVorwandDlg* dialog) override;
+    // The wall's measures into the dialog, its tab selected (a wall of type 4 keeps the tab).
+    bool setToDialog(CVorwandDlg* dialog) override;
+    // Draws a new wall from the dialog (null `existing`) or changes the wall of that body: asks
+    // for what the dialog leaves open, finds the neighbours, checks and draws the wall, moves
+    // the parts with a changed depth and rebuilds the frame as AUTO_KOMPLETT says. `out` is the
+    // body afterwards, or `existing` when nothing was made.
+    void applyDialog(host::db::ObjectId& out, CVorwandDlg* dialog, host::db::ObjectId existing);
     // The base groups and the openings: per opening the vertices of its four front corners, its
     // kind and its recess depth.
     bool storeXData() override;

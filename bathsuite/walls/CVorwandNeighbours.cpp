@@ -5,6 +5,7 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 
+#include "platform/archlink/ArchLink.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Ads.h"
@@ -108,16 +109,23 @@ CString maskOf(Group group)
     return {};
 }
 
-std::vector<ObjectId> entitiesOf(Group group)
+// The selection filter of a group's entities; null when the group has no layers.
+host::db::resbuf* filterOf(Group group)
 {
     const CString mask = maskOf(group);
     if (mask.IsEmpty())
+        return nullptr;
+    return group == kPreWalls
+               ? host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0)
+               : host::db::acutBuildList(-4, "<OR", host::db::RTDXF0, "LINE", host::db::RTDXF0,
+                                         "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
+}
+
+std::vector<ObjectId> entitiesOf(Group group)
+{
+    host::db::resbuf* filter = filterOf(group);
+    if (filter == nullptr)
         return {};
-    host::db::resbuf* filter =
-        group == kPreWalls
-            ? host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0)
-            : host::db::acutBuildList(-4, "<OR", host::db::RTDXF0, "LINE", host::db::RTDXF0,
-                                      "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
     std::vector<ObjectId> ids = selectEntities(filter);
     host::db::acutRelRb(filter);
     return ids;
@@ -187,20 +195,21 @@ std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<Obje
                                    bool layDown)
 {
     std::vector<PlanLine> out;
+    if (group != kPreWalls) {
+        // Building and light walls, plan lines or architecture walls, cut by the level plane.
+        host::db::resbuf* filter = filterOf(group);
+        if (filter == nullptr)
+            return out;
+        for (const archlink::EntityLine& l : archlink::getLineSetInPlane(
+                 host::geom::Plane(Point3d(0, 0, z), host::geom::Vector3d(0, 0, 1)), filter,
+                 excluded))
+            out.push_back({l.line, l.id});
+        host::db::acutRelRb(filter);
+        return out;
+    }
     for (const ObjectId id : entitiesOf(group)) {
         if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
             continue;
-        if (group != kPreWalls) {
-            host::db::ObjectPtr<host::db::Line> line(id);
-            if (!line.ok())
-                continue;
-            Point3d a = line->start();
-            Point3d b = line->end();
-            a.z = b.z = z;
-            if (!a.isEqualTo(b))
-                out.push_back({LineSeg3d(a, b), id});
-            continue;
-        }
         tNetGeometry mesh;
         if (!getPNet(id, mesh) || mesh.vertexCount() == 0)
             continue;

@@ -3,6 +3,7 @@
 
 #include "bathsuite/outputs/WallOutputs.h"
 #include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/host/editor/AcEd.h"
@@ -20,7 +21,7 @@ constexpr int kModal = 0;
 constexpr int kUsePickSet = 2;
 
 const std::array<CommandEntry, 21> kCommands{{
-    {"BP_InstallWall", kModal, &commandNotAvailable},
+    {"BP_InstallWall", kModal, &installWallCommand},
     {"BP_CutWall", kModal, &commandNotAvailable},
     {"BP_InsertComponent", kModal, &commandNotAvailable},
     {"BP_RemoveComponent", kModal, &commandNotAvailable},

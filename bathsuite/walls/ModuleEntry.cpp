@@ -3,6 +3,7 @@
 #include "bathsuite/walls/CApp.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/CommandTable.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
@@ -76,6 +77,7 @@ BOOL bathsuiteDllMain(HINSTANCE instance, DWORD reason)
 struct StaticEnd {
     ~StaticEnd()
     {
+        releaseVorwandDialog();
         if (CApp* app = application()) {
             application() = nullptr;
             delete app;

@@ -1,6 +1,8 @@
 // The settings variables of bathsuite.
 #include "bathsuite/walls/SettingsDefinitions.h"
 
+#include "bathsuite/walls/CVorwandDlg.h"
+
 #include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -139,6 +141,9 @@ void defineBathsuiteVariables1(TARVEXVARS* store, int montaroMode)
 
 void defineBathsuiteVariables2(TARVEXVARS* store)
 {
+    // A wall of another drawing cannot be changed or deleted from the dialog.
+    if (CVorwandDlg* dialog = vorwandDialog())
+        dialog->enableEdit(false);
     if (!store)
         return;
     store->make(kDrawingUnitKey, 1.0, kSaveDrawing);

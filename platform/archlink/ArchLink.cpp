@@ -1,6 +1,7 @@
 #include "platform/archlink/ArchLink.h"
 
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
@@ -33,38 +34,59 @@ Point3d plan(Point3d p)
     return p;
 }
 
+// The ids of the entities passing the filter, each once.
+std::vector<ObjectId> select(const host::db::resbuf* filter)
+{
+    std::vector<ObjectId> ids;
+    host::db::ads_name ss{};
+    if (host::editor::acedSSGet("_X", nullptr, nullptr, filter, ss) != host::db::RTNORM)
+        return ids;
+    int length = 0;
+    host::editor::acedSSLength(ss, &length);
+    for (int i = 0; i < length; ++i) {
+        host::db::ads_name name{};
+        ObjectId id;
+        if (host::editor::acedSSName(ss, i, name) == host::db::RTNORM &&
+            host::db::acdbGetObjectId(id, name) == 0 &&
+            std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    host::editor::acedSSFree(ss);
+    return ids;
+}
+
+// The wall lines of an entity in the plan: a plan line, or the two faces of an architecture wall.
+void addWallLines(ObjectId id, std::vector<WallLine>& lines)
+{
+    auto add = [&](const Point3d& a, const Point3d& b) {
+        if (plan(a).distanceTo(plan(b)) > kPickDistance)
+            lines.push_back({id, LineSeg3d(plan(a), plan(b))});
+    };
+    if (host::db::ObjectPtr<host::db::Line> line(id); line.ok()) {
+        add(line->start(), line->end());
+        return;
+    }
+    if (host::db::ObjectPtr<host::db::ArchWall> wall(id); wall.ok())
+        for (const LineSeg3d& face : wall->faces())
+            add(face.startPoint(), face.endPoint());
+}
+
 std::vector<WallLine> wallLines(const std::vector<CString>& layerMasks)
 {
     std::vector<WallLine> lines;
+    std::vector<ObjectId> seen;
     for (const CString& mask : layerMasks) {
         host::db::resbuf* filter =
-            host::db::acutBuildList(host::db::RTDXF0, "LINE", 8, mask.GetString(), 0);
-        host::db::ads_name ss{};
-        const bool ok =
-            host::editor::acedSSGet("_X", nullptr, nullptr, filter, ss) == host::db::RTNORM;
+            host::db::acutBuildList(-4, "<OR", host::db::RTDXF0, "LINE", host::db::RTDXF0,
+                                    "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
+        const std::vector<ObjectId> ids = select(filter);
         host::db::acutRelRb(filter);
-        if (!ok)
-            continue;
-        int length = 0;
-        host::editor::acedSSLength(ss, &length);
-        for (int i = 0; i < length; ++i) {
-            host::db::ads_name name{};
-            ObjectId id;
-            if (host::editor::acedSSName(ss, i, name) != host::db::RTNORM ||
-                host::db::acdbGetObjectId(id, name) != 0)
+        for (const ObjectId id : ids) {
+            if (std::find(seen.begin(), seen.end(), id) != seen.end())
                 continue;
-            if (std::any_of(lines.begin(), lines.end(),
-                            [&](const WallLine& l) { return l.id == id; }))
-                continue;
-            host::db::ObjectPtr<host::db::Line> line(id);
-            if (!line.ok())
-                continue;
-            const Point3d a = plan(line->start());
-            const Point3d b = plan(line->end());
-            if (a.distanceTo(b) > kPickDistance)
-                lines.push_back({id, LineSeg3d(a, b)});
+            seen.push_back(id);
+            addWallLines(id, lines);
         }
-        host::editor::acedSSFree(ss);
     }
     return lines;
 }
@@ -75,6 +97,33 @@ double cross(const Vector3d& a, const Vector3d& b)
 }
 
 } // namespace
+
+std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
+                                          const host::db::resbuf* filter,
+                                          const std::vector<ObjectId>& excluded)
+{
+    std::vector<EntityLine> out;
+    if (!plane.normal().isParallelTo(Vector3d(0, 0, 1)))
+        return out;
+    const double z = plane.pointOnPlane().z;
+    for (const ObjectId id : select(filter)) {
+        if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
+            continue;
+        if (host::db::ObjectPtr<host::db::Line> line(id); line.ok()) {
+            Point3d a = line->start();
+            Point3d b = line->end();
+            a.z = b.z = z;
+            if (!a.isEqualTo(b))
+                out.push_back({LineSeg3d(a, b), id});
+        } else if (host::db::ObjectPtr<host::db::ArchWall> wall(id); wall.ok()) {
+            if (const auto section = wall->sectionAt(z))
+                for (const LineSeg3d& edge : *section)
+                    if (!edge.startPoint().isEqualTo(edge.endPoint()))
+                        out.push_back({edge, id});
+        }
+    }
+    return out;
+}
 
 bool getConnPoints(const Point3d& pick, const std::vector<CString>& layerMasks,
                    bool /*useArchObjects*/, Point3d& start, Point3d& end)

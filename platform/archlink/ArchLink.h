@@ -1,18 +1,39 @@
-// archlink: queries of the building's wall lines in the plan. The building's walls are drawn as
-// plan lines ("LINE") on wall layers, one line per wall face; a wall's two faces are parallel
-// lines at most `kMaxWallThickness` apart.
+// archlink: queries of the building's wall lines in the plan. The building's walls are either
+// architecture walls ("AEC_WALL", each with its two faces) or plan lines ("LINE") on wall layers,
+// one line per wall face; a wall's two faces are parallel lines at most `kMaxWallThickness`
+// apart.
 #pragma once
 
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Plane.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
 #include <optional>
 #include <vector>
 
+namespace host::db {
+struct resbuf;
+}
+
 namespace archlink {
 
 inline constexpr double kMaxWallThickness = 1000.0;
+
+// A line of a section and the entity it comes from.
+struct EntityLine {
+    host::geom::LineSeg3d line;
+    host::db::ObjectId id;
+};
+
+// The entities passing the selection filter (an "_X" selection) cut by a level plane, less the
+// excluded ones: a plan line laid into the plane, an architecture wall by the outline of its
+// section at the plane's height (nothing when the plane passes above or below it). Other
+// entities, and planes that are not level, give no lines.
+std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
+                                          const host::db::resbuf* filter,
+                                          const std::vector<host::db::ObjectId>& excluded);
 
 // The wall line under the picked point (within the pick distance): its end nearer to the pick as
 // start, its other end as end; false when no wall line lies there. Architecture objects are not

@@ -4,6 +4,7 @@
 #include "platform/host/app/UiDriver.h"
 
 #include <cstring>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -81,12 +82,31 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_modal = false;
     m_ended = false;
     createWindow(parent ? parent : m_parent);
+    // What a script does in the open window reaches it at once, as a user's clicks would.
+    m_takesAnswers = true;
+    host::app::uiDriver().addModelessDialog(
+        this, dialogName(), [this](const host::app::DialogAnswer& answer) {
+            if (!IsWindowVisible()) {
+                host::app::uiDriver().print("Dialog \"" + dialogName() + "\" is not shown.");
+                return;
+            }
+            applyAnswer(answer.controls, answer.button);
+        });
     OnInitDialog();
     return TRUE;
 }
 
+CDialog::~CDialog()
+{
+    // Only a window that was opened modeless is known to the driver.
+    if (m_takesAnswers)
+        host::app::uiDriver().removeModelessDialog(this);
+}
+
 BOOL CDialog::DestroyWindow()
 {
+    if (std::exchange(m_takesAnswers, false))
+        host::app::uiDriver().removeModelessDialog(this);
     m_ended = true;
     return CWnd::DestroyWindow();
 }

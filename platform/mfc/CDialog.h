@@ -17,13 +17,15 @@ class CDialog : public CWnd {
 
 public:
     explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
+    ~CDialog() override;
 
     // Runs the dialog: OnInitDialog, then the answers the host's dialog driver has queued
     // for it (controls set, a button pressed) until the dialog ends. A failed data check
     // keeps it open for the next answer. With no answer left the dialog is cancelled and
     // the driver told, as Escape would. Returns the EndDialog result.
     virtual INT_PTR DoModal();
-    // Opens the dialog modeless (a palette): OnInitDialog runs, the window stays.
+    // Opens the dialog modeless (a palette): OnInitDialog runs, the window stays; while it is
+    // open and shown, script answers that name it are applied to it at once.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL DestroyWindow() override;
 
@@ -58,4 +60,7 @@ protected:
     bool m_modal = false;
     bool m_ended = false;
     int m_result = IDCANCEL;
+
+private:
+    bool m_takesAnswers = false;
 };

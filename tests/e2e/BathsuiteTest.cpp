@@ -3,14 +3,22 @@
 // into a pre-wall of a drawing.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/ArchWall.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,7 +89,7 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
     EXPECT_NE(before.find("Montagepläne und Listen sind in dieser Version nicht verfügbar."),
               std::string::npos)
         << before;
-    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: BP_InstallWall"),
+    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: BP_CutWall"),
               std::string::npos)
         << before;
 
@@ -128,6 +136,110 @@ TEST(BathsuiteSuite, WindowDrawnIntoAPreWallIsAHoleInItsSavedBody)
                                  [&](const host::geom::Point3d& v) { return v.isEqualTo(corner); }),
                     vertices.end());
             }
+}
+
+// A drawing made elsewhere with one architecture wall on the building's wall layers: 300 wide
+// about y 150 from x 0 to 4000, so that its room face runs along y 0 and its other face along
+// y 300.
+std::filesystem::path drawingWithArchitectureWall(const std::filesystem::path& folder)
+{
+    host::db::Database db;
+    EXPECT_TRUE(FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25, &db));
+    auto layer = std::make_unique<host::db::LayerTableRecord>("EG_1_A_01_WÄNDE_$OHNE$");
+    host::db::ObjectPtr<host::db::SymbolTable> layers(db.layerTableId(),
+                                                      host::db::OpenMode::ForWrite);
+    const auto layerId = layers->add(std::move(layer));
+    EXPECT_TRUE(layerId.ok());
+    layers.close();
+    auto wall = std::make_unique<host::db::ArchWall>(host::geom::Point3d(500, 150, 0),
+                                                     host::geom::Point3d(4000, 150, 0), 300, 2600);
+    wall->setLayer(*layerId);
+    EXPECT_TRUE(db.appendToModelSpace(std::move(wall)).ok());
+    const std::filesystem::path path = folder / "gebaeude.dxf";
+    EXPECT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+    return path;
+}
+
+// The pre-wall bodies of a drawing by their number of vertices and their vertices.
+std::vector<std::vector<host::geom::Point3d>> preWallBodies(host::db::Database& drawing)
+{
+    std::vector<std::vector<host::geom::Point3d>> bodies;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    if (!space.ok())
+        return bodies;
+    for (const host::db::ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+        if (mesh.ok())
+            bodies.push_back(mesh->vertexPositions());
+    }
+    return bodies;
+}
+
+bool hasVertex(const std::vector<host::geom::Point3d>& vertices, const host::geom::Point3d& p)
+{
+    return std::any_of(vertices.begin(), vertices.end(),
+                       [&](const host::geom::Point3d& v) { return v.distanceTo(p) < 1e-6; });
+}
+
+TEST(BathsuiteSuite, WallsDefinedInTheDialogStandAgainstAnArchitectureWallAndMeetInAMitre)
+{
+    // A new user's machine: nothing but an empty home folder.
+    TempFolder folder;
+    TempFolder home;
+    const std::filesystem::path input = drawingWithArchitectureWall(folder.path());
+    const std::filesystem::path output = folder / "vorwaende.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("bathsuite_walls.scr")),
+                        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    // The open height was asked on the command line; nothing was refused.
+    EXPECT_TRUE(result.hasLine("Höhe rechts: 1150")) << result.transcript;
+    EXPECT_EQ(result.transcript.find("Cancel"), std::string::npos) << result.transcript;
+    EXPECT_EQ(result.transcript.find("Prüfung"), std::string::npos) << result.transcript;
+
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    ASSERT_TRUE(space.ok());
+    std::vector<std::string> bodyLayers;
+    int architectureWalls = 0;
+    for (const host::db::ObjectId id : space->entityIds()) {
+        if (host::db::ObjectPtr<host::db::ArchWall> wall(id); wall.ok()) {
+            // The building's wall came through the session as it was.
+            ++architectureWalls;
+            EXPECT_EQ(wall->start(), host::geom::Point3d(500, 150, 0));
+            EXPECT_EQ(wall->end(), host::geom::Point3d(4000, 150, 0));
+            EXPECT_DOUBLE_EQ(wall->width(), 300);
+        } else if (host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh.ok()) {
+            bodyLayers.push_back(mesh->layer());
+        }
+    }
+    EXPECT_EQ(architectureWalls, 1);
+    // Each wall on the pre-wall layers of its number.
+    EXPECT_EQ(bodyLayers,
+              (std::vector<std::string>{"EG_1_A_01_VWÄNDE_$OHNE$", "EG_1_A_02_VWÄNDE_$OHNE$"}));
+
+    // Both walls 250 deep and 1150 high. Their backs meet at 0,0 at 135 degrees: both ends take
+    // half the angle, the fronts shortened by 250 tan 22.5 = 103.553 to meet at 103.553,-250.
+    // Wall 1 runs at 45 degrees from -565.685,-565.685 (800 = 565.685 * sqrt 2) with its front
+    // 250 to the south-east (176.777 in x and y); wall 2 runs along x with its front at y -250.
+    const double m = 250.0 * std::tan(std::numbers::pi / 8.0);
+    const double a = 800.0 / std::sqrt(2.0);
+    const double d = 250.0 / std::sqrt(2.0);
+    const std::vector<std::vector<host::geom::Point3d>> expected = {
+        {{-a, -a, 0}, {-a + d, -a - d, 0}, {0, 0, 0}, {m, -250, 0}},
+        {{0, 0, 0}, {m, -250, 0}, {1200, 0, 0}, {1200, -250, 0}},
+    };
+    const auto bodies = preWallBodies(*drawing);
+    ASSERT_EQ(bodies.size(), 2u);
+    for (std::size_t w = 0; w < 2; ++w)
+        for (const host::geom::Point3d& floor : expected[w]) {
+            SCOPED_TRACE("wall " + std::to_string(w + 1) + " at " + std::to_string(floor.x) + "," +
+                         std::to_string(floor.y));
+            EXPECT_TRUE(hasVertex(bodies[w], floor));
+            EXPECT_TRUE(hasVertex(bodies[w], floor + host::geom::Vector3d(0, 0, 1150)));
+        }
 }
 
 } // namespace

@@ -7,7 +7,26 @@ namespace host::app {
 
 void UiDriver::queueDialogAnswer(DialogAnswer answer)
 {
+    if (!answer.dialog.empty())
+        for (const Modeless& m : m_modeless)
+            if (m.name == answer.dialog) {
+                // The receiver may open or close windows: it runs on its own copy.
+                const ModelessReceiver receiver = m.receiver;
+                receiver(answer);
+                return;
+            }
     m_dialogs.push_back(std::move(answer));
+}
+
+void UiDriver::addModelessDialog(const void* key, std::string name, ModelessReceiver receiver)
+{
+    removeModelessDialog(key);
+    m_modeless.push_back({key, std::move(name), std::move(receiver)});
+}
+
+void UiDriver::removeModelessDialog(const void* key)
+{
+    std::erase_if(m_modeless, [&](const Modeless& m) { return m.key == key; });
 }
 
 std::optional<DialogAnswer> UiDriver::takeDialogAnswer(std::string_view dialogName)

@@ -35,7 +35,13 @@ enum : int {
 
 class UiDriver {
 public:
+    // An answer that names an open modeless dialog is what a user does in that window now: it is
+    // applied at once instead of waiting for a modal dialog.
     void queueDialogAnswer(DialogAnswer answer);
+    // A modeless dialog takes the answers naming it while it is open; `key` is the window.
+    using ModelessReceiver = std::function<void(const DialogAnswer&)>;
+    void addModelessDialog(const void* key, std::string name, ModelessReceiver receiver);
+    void removeModelessDialog(const void* key);
     // The next queued answer when it names this dialog or names none; else nothing (the queue
     // is left as it is, so an answer meant for a later dialog is not lost).
     std::optional<DialogAnswer> takeDialogAnswer(std::string_view dialogName);
@@ -79,7 +85,13 @@ public:
     void reset();
 
 private:
+    struct Modeless {
+        const void* key;
+        std::string name;
+        ModelessReceiver receiver;
+    };
     std::deque<DialogAnswer> m_dialogs;
+    std::vector<Modeless> m_modeless;
     std::deque<int> m_boxes;
     std::deque<std::string> m_files;
     bool m_cancelRequested = false;

@@ -1,6 +1,7 @@
 # Drawing database: objects, entities, tables, dictionaries, extended data, undo and the ADS layer.
 list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Ads.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArchWall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Arc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Attribute.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockReference.cpp

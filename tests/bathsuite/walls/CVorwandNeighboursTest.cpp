@@ -8,6 +8,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/geom/Tol.h"
 
@@ -91,6 +92,20 @@ protected:
         return id;
     }
 
+    // An architecture wall on the layers of trade "A" with the component.
+    ObjectId addArchWall(const char* component, Point3d from, Point3d to, double width)
+    {
+        const ObjectId id = addLine(component, from, to);
+        const CString layer = tvxLayerUtil::getLayername(id);
+        ElementLoeschen(id);
+        m_added.pop_back();
+        const ObjectId wall =
+            *db().appendToModelSpace(std::make_unique<host::db::ArchWall>(from, to, width, 2600.0));
+        EXPECT_TRUE(tvxLayerUtil::setLayername(wall, layer));
+        m_added.push_back(wall);
+        return wall;
+    }
+
     // A point `length` from `at` in the wall's local direction at `theta` from local X towards
     // local Y (world: X is -Y, Y is +X).
     static Point3d alongLocal(Point3d at, double theta, double length)
@@ -108,16 +123,23 @@ TEST_F(PreWallNeighbours, BackDecidesBetweenPreWallAndPartition)
         const char* component; // none: nothing drawn behind
         InstWall::EWallType kind;
         int backCondition;
+        double archWidth = 0.0; // above 0: an architecture wall of that width
     } rows[] = {
         {"building wall", "WÄNDE", InstWall::VORWAND, 3},
         {"light wall", "LWÄNDE", InstWall::VORWAND, 2},
         {"nothing", nullptr, InstWall::TRENNWAND, 3},
         {"a wall of another trade's layers", "FENSTER", InstWall::TRENNWAND, 3},
+        // 300 wide about y 2150: its right face runs along the back line.
+        {"architecture wall", "WÄNDE", InstWall::VORWAND, 3, 300},
+        {"architecture light wall", "LWÄNDE", InstWall::VORWAND, 2, 300},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         eraseAdded();
-        if (row.component != nullptr)
+        if (row.component != nullptr && row.archWidth > 0)
+            addArchWall(row.component, Point3d(500, 2150, 0), Point3d(3000, 2150, 0),
+                        row.archWidth);
+        else if (row.component != nullptr)
             addLine(row.component, Point3d(500, 2000, 0), Point3d(3000, 2000, 0));
         CVorwand wall;
         ASSERT_NO_FATAL_FAILURE(drawnWall(wall));

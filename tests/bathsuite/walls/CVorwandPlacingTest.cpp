@@ -5,6 +5,7 @@
 #include "bathsuite/walls/CVorwand.h"
 
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/editor/Editor.h"
 
@@ -153,6 +154,29 @@ TEST_F(PreWallPlacing, WallPickedOnAWallLineStandsOnTheRoomSide)
         EXPECT_NEAR(wall.length, last - first, 1e-6);
         expectPoint(wall.worldVertex(2), first, 1800);
     }
+}
+
+TEST_F(PreWallPlacing, ArchitectureWallIsPickedByItsFaceAsAWallLine)
+{
+    // The same building wall as an architecture wall: 300 wide about y 2150, faces at 2000 and
+    // 2300.
+    const ObjectId id = *db().appendToModelSpace(std::make_unique<host::db::ArchWall>(
+        Point3d(0, 2150, 0), Point3d(5000, 2150, 0), 300, 2600));
+    CVorwand layerSource;
+    layerSource.wallNumber = 99;
+    CString layer;
+    layerSource.getLayerName(layer, "A", "WÄNDE", true);
+    ASSERT_TRUE(tvxLayerUtil::setLayername(id, layer));
+
+    CVorwand wall;
+    openWall(wall);
+    wall.depth = 200;
+    wall.height1 = wall.height2 = 1150;
+    ASSERT_TRUE(place(wall, 0, "100,2000\n500\n1200\n")) << m_prompts;
+    EXPECT_EQ(m_prompts.find("Aufbau-Seite"), std::string::npos) << m_prompts;
+    expectPoint(wall.startPoint, 500, 2000);
+    expectPoint(wall.endPoint, 1700, 2000);
+    expectPoint(wall.worldVertex(2), 500, 1800);
 }
 
 TEST_F(PreWallPlacing, LengthUpToTheNextWall)

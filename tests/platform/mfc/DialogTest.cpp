@@ -206,6 +206,33 @@ TEST_F(DialogDriver, CancelKeepsTheMembers)
     EXPECT_FALSE(host::app::uiDriver().cancelRequested());
 }
 
+TEST_F(DialogDriver, OpenModelessDialogTakesItsAnswersAtOnce)
+{
+    auto& driver = host::app::uiDriver();
+    {
+        CDlgRohr palette;
+        ASSERT_TRUE(palette.Create(3004, nullptr));
+        // What the script does in the open window happens now, not when a modal dialog asks.
+        queue({"CDlgRohr", {{"Hoehe", "1500"}}, "Holen"});
+        EXPECT_EQ(palette.clicks, 1);
+        EXPECT_EQ(palette.GetDlgItem(1001)->GetWindowText(), CString("1500"));
+        EXPECT_EQ(driver.pendingDialogAnswers(), 0u);
+        // An answer for any dialog, or another one, waits in the queue as before.
+        queue({"", {}, "OK"});
+        queue({"CDlgAnders", {}, "OK"});
+        EXPECT_EQ(driver.pendingDialogAnswers(), 2u);
+        // A hidden window cannot be used.
+        palette.ShowWindow(SW_HIDE);
+        queue({"CDlgRohr", {}, "Holen"});
+        EXPECT_EQ(palette.clicks, 1);
+        EXPECT_TRUE(printed("is not shown"));
+        driver.reset();
+    }
+    // Gone with its window: a later answer of that name waits for a modal dialog again.
+    queue({"CDlgRohr", {}, "OK"});
+    EXPECT_EQ(driver.pendingDialogAnswers(), 1u);
+}
+
 TEST_F(DialogDriver, ButtonHandlerRunsAndTheDialogStaysOpen)
 {
     CDlgRohr dlg;

@@ -4,6 +4,8 @@
 
 #include "platform/host/dxf/internal/EntityTables.h"
 
+#include "platform/host/db/ArchWall.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -415,6 +417,30 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
     return nullptr;
 }
 
+namespace {
+
+// The architecture wall an outline stands for: its definition, when the outline carries a sound
+// one, is taken out of the extended data (the rest stays with the wall). None otherwise: the
+// outline stays what it is, its data untouched.
+std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata)
+{
+    const auto first = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
+        return v.code() == 1001 && v.asString() == db::kArchWallApp;
+    });
+    if (first == xdata.end())
+        return nullptr;
+    const auto last = std::find_if(std::next(first), xdata.end(),
+                                   [](const db::TypedValue& v) { return v.code() == 1001; });
+    const std::optional<db::ArchWall> wall =
+        db::ArchWall::fromDefinition(db::ResultBuffer(first, last));
+    if (!wall)
+        return nullptr;
+    xdata.erase(first, last);
+    return std::make_unique<db::ArchWall>(*wall);
+}
+
+} // namespace
+
 bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
 {
     readPart(m_main, first);
@@ -516,6 +542,9 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
         entity = buildEntity(main->head, main->items);
         if (!entity)
             entity = proxyEntity(main->head, main->items);
+        else if (type == "LWPOLYLINE")
+            if (std::unique_ptr<db::Entity> wall = archWallOf(main->head.xdata))
+                entity = std::move(wall);
     }
     applyEntityHead(*entity, main->head);
     db::Entity* owner = entity.get();

@@ -4,6 +4,8 @@
 #include "platform/host/dxf/internal/EntityTables.h"
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
+#include "platform/host/db/ArchWall.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -740,6 +742,24 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeFields(m_w, table, object);
         writeXData(e);
     };
+    if (e.className() == std::string_view("AecDbWall")) {
+        // Other programs see the wall's outline standing at its height; this one reads the
+        // definition behind it back into the wall.
+        const auto& wall = static_cast<const ArchWall&>(e);
+        const std::array<geom::Point3d, 4> outline = wall.outline();
+        writeEntityHead(e, "LWPOLYLINE", paperSpace);
+        m_w.writeRaw(100, "AcDbPolyline");
+        m_w.writeInt(90, 4);
+        m_w.writeInt(70, 1);
+        if (wall.start().z != 0.0)
+            m_w.writeDouble(38, wall.start().z);
+        m_w.writeDouble(39, wall.height());
+        for (const geom::Point3d& p : outline)
+            m_w.writePoint2d(10, p.x, p.y);
+        writeTypedValues(wall.definition());
+        writeXData(e);
+        return;
+    }
     // Known classes by their name; anything else (classes derived elsewhere) by dynamic cast.
     const Kind kind = kindOf(e);
     auto as = [&]<typename T>(Kind k, const T*) -> const T* {

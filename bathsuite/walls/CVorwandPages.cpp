@@ -1,0 +1,288 @@
+// The form pages of the wall dialog: controls, bindings and event rules.
+#include "bathsuite/walls/CVorwandPages.h"
+
+#include "bathsuite/walls/CApp.h"
+#include "bathsuite/walls/CVorwandDlg.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/WallProposals.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/mfc/Controls.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace bathsuite::walls {
+
+IMPLEMENT_DYNAMIC(CVwFormPage, CModelessDialog)
+IMPLEMENT_DYNCREATE(CvWEcke1Dlg, CVwFormPage)
+IMPLEMENT_DYNCREATE(CvWEcke2Dlg, CVwFormPage)
+IMPLEMENT_DYNCREATE(CvWForm1Dlg, CVwFormPage)
+IMPLEMENT_DYNCREATE(CvWForm2Dlg, CVwFormPage)
+IMPLEMENT_DYNCREATE(CvWForm3Dlg, CVwFormPage)
+
+namespace {
+
+using mfc::ControlKind;
+
+constexpr double kEps = 1e-10;
+
+// The pages' controls and their members of the dialog.
+struct Binding {
+    int id;
+    CVwNumString CVorwandDlg::*field;
+    bool decimal;
+};
+
+CVwNumString* heightField(CVorwandDlg& dlg, int id)
+{
+    switch (id) {
+    case kIdcHeight1:
+        return &dlg.heights[1];
+    case kIdcHeight2:
+        return &dlg.heights[2];
+    case kIdcHeight3:
+        return &dlg.heights[3];
+    case kIdcHeight4:
+        return &dlg.heights[4];
+    }
+    return nullptr;
+}
+
+constexpr Binding kBindings[] = {
+    {kIdcLength1, &CVorwandDlg::length1, false},
+    {kIdcLength2, &CVorwandDlg::length2, false},
+    {kIdcLength3, &CVorwandDlg::length3, false},
+    {kIdcLegA1, &CVorwandDlg::cornerLengthA, false},
+    {kIdcLegB1, &CVorwandDlg::cornerLengthB, false},
+    {kIdcLegC1, &CVorwandDlg::cornerLengthC, false},
+    {kIdcLegA2, &CVorwandDlg::cornerLengthA, false},
+    {kIdcLegB2, &CVorwandDlg::cornerLengthB, false},
+    {kIdcLegC2, &CVorwandDlg::cornerLengthC, false},
+    {kIdcAngle, &CVorwandDlg::cornerAngle, false},
+    {kIdcDepth, &CVorwandDlg::depth, true},
+};
+
+} // namespace
+
+CVwFormPage::CVwFormPage(UINT templateId, CVorwandDlg* owner)
+    : CModelessDialog(templateId, owner), m_owner(owner)
+{
+    AddControl(kIdcPicture, "Bild", ControlKind::Image);
+}
+
+void CVwFormPage::declareHeight(int id, const char* name)
+{
+    AddControl(id, name, ControlKind::Combo);
+}
+
+void CVwFormPage::declareLength(int id, const char* name)
+{
+    AddControl(id, name, ControlKind::Combo);
+}
+
+void CVwFormPage::declareCheck(int id, const char* name, const char* text)
+{
+    AddControl(id, name, ControlKind::CheckBox, translate(text).GetString());
+}
+
+void CVwFormPage::mirrorCombo(int from, int to)
+{
+    setSelectionHandler(from, [this, from, to] {
+        auto* source = static_cast<CComboBox*>(GetDlgItem(from));
+        auto* target = static_cast<CComboBox*>(GetDlgItem(to));
+        if (source == nullptr || target == nullptr)
+            return;
+        if (source->GetCurSel() >= 0) {
+            target->SetCurSel(source->GetCurSel());
+        } else {
+            target->SetCurSel(-1);
+            target->SetWindowText(source->GetWindowText());
+        }
+    });
+}
+
+BOOL CVwFormPage::OnInitDialog()
+{
+    CModelessDialog::OnInitDialog();
+    if (auto* picture = static_cast<CStatic*>(GetDlgItem(kIdcPicture))) {
+        // A picture that is not there leaves the frame empty.
+        CString folder;
+        if (CApp* app = application())
+            folder = app->Get(6);
+        const std::filesystem::path file = std::filesystem::path(folder.str()) / bitmapName();
+        if (!folder.IsEmpty() && std::filesystem::exists(file))
+            picture->SetImageFile(file.string().c_str());
+    }
+    if (m_owner != nullptr)
+        m_owner->fillPage(*this);
+    return TRUE;
+}
+
+void CVwFormPage::DoDataExchange(CDataExchange* dx)
+{
+    if (m_owner == nullptr)
+        return;
+    CVorwandDlg& dlg = *m_owner;
+    for (const int id : {kIdcHeight1, kIdcHeight2, kIdcHeight3, kIdcHeight4})
+        if (has(id))
+            DDX_CBNumiString(dx, id, *heightField(dlg, id));
+    for (const Binding& b : kBindings)
+        if (has(b.id)) {
+            if (b.decimal)
+                DDX_CBNumfString(dx, b.id, dlg.*b.field);
+            else
+                DDX_CBNumiString(dx, b.id, dlg.*b.field);
+        }
+    if (has(kIdcSlope))
+        DDX_NumiString(dx, kIdcSlope, dlg.crossSlope);
+    if (has(kIdcPickStart))
+        DDX_Check(dx, kIdcPickStart, dlg.pickStartAgain);
+    if (has(kIdcPickEnd))
+        DDX_Check(dx, kIdcPickEnd, dlg.pickEndAgain);
+    if (has(kIdcPartition))
+        DDX_Check(dx, kIdcPartition, dlg.partitionWall);
+    if (has(kIdcPreAssembly))
+        DDX_Check(dx, kIdcPreAssembly, dlg.preAssembly);
+}
+
+tvx::Status CVwFormPage::setControlValue(const std::string& name, const std::string& value)
+{
+    tvx::Status status = CModelessDialog::setControlValue(name, value);
+    if (!status)
+        return status;
+    if (const CWnd* control = findControl(name))
+        onFocusLeft(control->GetDlgCtrlID());
+    return status;
+}
+
+void CVwFormPage::onFocusLeft(int) {}
+
+void CVwFormPage::withMembers(void (*rule)(CVorwandDlg&))
+{
+    if (m_owner == nullptr || !UpdateData(TRUE))
+        return;
+    rule(*m_owner);
+    UpdateData(FALSE);
+}
+
+CvWEcke1Dlg::CvWEcke1Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
+{
+    AddControl(0, "HoeheText", ControlKind::Static, translate("Höhe der Eckwand:").GetString());
+    declareHeight(kIdcHeight1, "Hoehe1");
+    declareLength(kIdcLegA1, "SchenkelA");
+    declareLength(kIdcLegB1, "SchenkelB");
+    declareLength(kIdcLegC1, "SchenkelC");
+    declareCheck(kIdcPreAssembly, "Vormontage", "für Vormontage");
+}
+
+void CvWEcke1Dlg::onFocusLeft(int id)
+{
+    // A leg left after a change is the base's change notice: the members follow the controls.
+    if (id == kIdcLegA1 || id == kIdcLegB1 || id == kIdcLegC1)
+        OnModified();
+}
+
+CvWEcke2Dlg::CvWEcke2Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
+{
+    AddControl(0, "HoeheText", ControlKind::Static, translate("Höhe der Eckwand:").GetString());
+    declareHeight(kIdcHeight1, "Hoehe1");
+    declareLength(kIdcLegA2, "SchenkelA");
+    declareLength(kIdcLegB2, "SchenkelB");
+    declareLength(kIdcLegC2, "SchenkelC");
+    declareLength(kIdcAngle, "Winkel");
+    AddControl(0, "Grad", ControlKind::Static, "°");
+}
+
+void CvWEcke2Dlg::onFocusLeft(int id)
+{
+    if (id != kIdcAngle)
+        return;
+    // An angle with all three legs over-determines the triangle: leg C gives way.
+    withMembers([](CVorwandDlg& dlg) {
+        if (dlg.cornerAngle.GetValue() == kOpenAuto)
+            return;
+        if (dlg.cornerLengthA.GetValue() != kOpenAuto &&
+            dlg.cornerLengthB.GetValue() != kOpenAuto && dlg.cornerLengthC.GetValue() != kOpenAuto)
+            dlg.cornerLengthC.SetString(translate("auto"));
+    });
+}
+
+CvWForm1Dlg::CvWForm1Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
+{
+    declareHeight(kIdcHeight1, "Hoehe1");
+    declareHeight(kIdcHeight2, "Hoehe2");
+    declareLength(kIdcLength1, "Laenge1");
+    AddControl(kIdcDepth, "Tiefe", ControlKind::Combo);
+    AddControl(kIdcSlope, "Neigung", ControlKind::Edit);
+    AddControl(0, "Grad", ControlKind::Static, "°");
+    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen");
+    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen");
+    declareCheck(kIdcPartition, "Trennwand", "als Trennwand");
+    declareCheck(kIdcPreAssembly, "Vormontage", "für Vormontage");
+    mirrorCombo(kIdcHeight1, kIdcHeight2);
+    setClickHandler(kIdcPartition, [this] { onPartition(); });
+}
+
+void CvWForm1Dlg::onFocusLeft(int id)
+{
+    // A sloped wall has two heights or a slope, never both.
+    if (id == kIdcHeight2)
+        withMembers([](CVorwandDlg& dlg) {
+            if (std::abs(dlg.heights[1].GetValue() - dlg.heights[2].GetValue()) > kEps)
+                dlg.crossSlope.SetString("0");
+        });
+    else if (id == kIdcSlope)
+        withMembers([](CVorwandDlg& dlg) {
+            if (std::abs(dlg.crossSlope.GetValue()) > kEps)
+                dlg.heights[2] = dlg.heights[1];
+        });
+}
+
+void CvWForm1Dlg::onPartition()
+{
+    if (m_owner == nullptr)
+        return;
+    if (IsDlgButtonChecked(kIdcPartition) == BST_CHECKED)
+        SetDlgItemText(kIdcSlope, "0");
+    if (!UpdateData(TRUE))
+        return;
+    m_owner->storeLastValues(*this);
+    // The depth falls back to the default of the kind now chosen.
+    vars()->set(m_owner->partitionWall != 0 ? "lastTiefeTrennwand" : "lastTiefeVorwand", CString(),
+                3);
+    m_owner->fillPage(*this);
+}
+
+CvWForm2Dlg::CvWForm2Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
+{
+    declareHeight(kIdcHeight1, "Hoehe1");
+    declareHeight(kIdcHeight2, "Hoehe2");
+    declareHeight(kIdcHeight3, "Hoehe3");
+    declareLength(kIdcLength1, "Laenge1");
+    declareLength(kIdcLength2, "Laenge2");
+    AddControl(kIdcDepth, "Tiefe", ControlKind::Combo);
+    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen");
+    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen");
+    declareCheck(kIdcPartition, "Trennwand", "als Trennwand");
+    mirrorCombo(kIdcHeight1, kIdcHeight2);
+}
+
+CvWForm3Dlg::CvWForm3Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
+{
+    declareHeight(kIdcHeight1, "Hoehe1");
+    declareHeight(kIdcHeight2, "Hoehe2");
+    declareHeight(kIdcHeight3, "Hoehe3");
+    declareHeight(kIdcHeight4, "Hoehe4");
+    declareLength(kIdcLength1, "Laenge1");
+    declareLength(kIdcLength2, "Laenge2");
+    declareLength(kIdcLength3, "Laenge3");
+    AddControl(kIdcDepth, "Tiefe", ControlKind::Combo);
+    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen");
+    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen");
+    declareCheck(kIdcPartition, "Trennwand", "als Trennwand");
+    mirrorCombo(kIdcHeight1, kIdcHeight2);
+    mirrorCombo(kIdcHeight3, kIdcHeight4);
+}
+
+} // namespace bathsuite::walls

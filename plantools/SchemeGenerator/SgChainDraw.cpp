@@ -97,7 +97,70 @@ ObjectId connectPointsAtLevel(const Point3d& a, const Point3d& b, double level,
     return main;
 }
 
+// The extents of the manifold block drawn for the medium; false when it has none.
+bool manifoldBox(const SG::tSymbol& manifold, int medium, Extents3d& box)
+{
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(manifold.drawState.drawData.get());
+    const SgDraw::tArmature::tMedium* record = armature ? armature->findMedium(medium) : nullptr;
+    return record && getBlockReferenceExtents(record->blockId, box);
+}
+
 } // namespace
+
+void CSgDrawing::drawGasMeterStubs(SG::tSymbol& meter, SgDraw::tArmature::tMedium& record,
+                                   double& currentLevel)
+{
+    SG::tAttrConn& inlet = *record.connections[0];
+    SG::tAttrConn& outlet = *record.connections[1];
+    const SG::tSymbolPos& pos = meter.drawState.pos;
+    const SG::tStrangSide& side = document->getStrang(pos.storey, pos.strand).sides[pos.side];
+    const SG::tGasMeterData* data =
+        meter.getDataLength() == sizeof(SG::tGasMeterData) ? meter.getGasMeterData() : nullptr;
+    if (side.countOfType(meter.getType()) > 1 || (data && data->form == 1)) {
+        // The inlet rises to the next 200u step at least 75u above it.
+        const Point3d from = inlet.data.position;
+        const double step = 200 * unit;
+        const Point3d to(from.x, std::ceil((from.y + 75 * unit) / step - 1e-9) * step, from.z);
+        const ObjectId stub = addLineOnLayer(from, to, currentPipeLayer);
+        if (!stub.isNull()) {
+            connectionPipes[&inlet] = stub;
+            if (meter.Section1.Length > 0)
+                writeTinyComponentValue(currentMedium, stub);
+        }
+        inlet.data.position = inlet.points[0] = to;
+    }
+    currentLevel = inlet.data.position.y;
+    const Point3d from = outlet.data.position;
+    const double toward = from.x > inlet.data.position.x ? 1.0 : -1.0;
+    const Point3d to = from + Vector3d(toward * 100 * unit, 0, 0);
+    const ObjectId stub = addLineOnLayer(from, to, currentPipeLayer);
+    if (!stub.isNull())
+        connectionPipes[&outlet] = stub;
+    outlet.data.position = outlet.points[0] = to;
+    record.current = &outlet;
+}
+
+void CSgDrawing::drawCirculationReturn(int strand, int storey, int count, double level,
+                                       const Point3d& end, const SG::tSection& section)
+{
+    const int m = count > 1 ? 32 : currentMedium;
+    const ObjectId layer = count > 1 ? getPipeLayer(32, storey, false) : currentPipeLayer;
+    const double x = getRiserX(strand, m);
+    const double y = level + 100 * unit;
+    const double toward = end.x >= x ? 1.0 : -1.0;
+    const Point3d corner(end.x - toward * 100 * unit, y, end.z);
+    const ObjectId along = addLineOnLayer(Point3d(x, y, end.z), corner, layer);
+    if (!along.isNull()) {
+        writeComponentValue(m, section.Length, along);
+        recordSection(m, section, along, false);
+        document->getStrangData(strand).getLane(m).addPosition(y);
+    }
+    const ObjectId down = addLineOnLayer(corner, Point3d(corner.x, end.y, end.z), layer);
+    if (!down.isNull() && section.Length > 0)
+        writeTinyComponentValue(m, down);
+    if (currentMedium == 16)
+        document->getStrangData(strand).getLane(16).cutGap(level, y);
+}
 
 double CSgDrawing::getLaneOffset(int medium) const
 {
@@ -367,6 +430,10 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
     const bool heating = document->getTrade() == CSgFiler::kHeating;
     SG::tSymbol* manifold = chain.getSymbolOfType(SG::eConnType, 1);
     SG::tSymbol* meter = chain.getSymbolOfType(SG::eWaterMeter, 1);
+    // The Swiss meter stands beside its manifold and is piped at its own connections.
+    const bool swiss =
+        document->useSwissVariants() && manifold && meter && meter->BlockName != "S_WWZ";
+    const bool gasEntry = chain.getSymbolOfType(52, 1) != nullptr;
 
     // Manifolds, meters and armatures with a sub-chain come first, each before the earlier.
     std::vector<int> order;
@@ -400,6 +467,23 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
             if (record->blockId.isNull()) {
                 Point3d at = v.drawState.insertionPoint;
                 at.y -= o;
+                const int next = chain.nextActive(i);
+                SG::tSymbol* following = next >= 0 ? chain.entities[next].symbol : nullptr;
+                if (swiss && v.isType(SG::eWaterMeter)) {
+                    if (currentLevel != DBL_MAX)
+                        at.y = currentLevel;
+                    Extents3d box;
+                    if (following == manifold && manifoldBox(*manifold, medium, box)) {
+                        if (box.minPoint().x > at.x)
+                            at.x = box.minPoint().x - 135 * unit;
+                        else if (box.maxPoint().x < at.x)
+                            at.x = box.maxPoint().x + 135 * unit;
+                    }
+                    if (medium == 16)
+                        at.x += (v.drawState.pos.side == 0 ? -1 : 1) * 200 * unit;
+                }
+                if (v.isType(SG::eConnType) && swiss && medium == 16)
+                    at.y += 160 * unit;
                 double factor = 1.0;
                 if (v.isOneOfTypes({16, 15}) || (heating && v.isType(38)))
                     factor = 0.4;
@@ -407,19 +491,14 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                 if (v.isType(SG::eControlValve))
                     name = document->settings.StoreyCircValveType == 0 ? "S_CONTROLVALVE_THST"
                                                                        : "S_CONTROLVALVE_STAT";
-                const int next = chain.nextActive(i);
-                SG::tSymbol* following = next >= 0 ? chain.entities[next].symbol : nullptr;
                 if (v.isOneOfTypes({16, 38, 15}) && following) {
                     // A valve right before the meter or manifold stands close beside it.
                     Extents3d box;
-                    auto* fa =
-                        dynamic_cast<SgDraw::tArmature*>(following->drawState.drawData.get());
-                    const SgDraw::tArmature::tMedium* fr = fa ? fa->findMedium(medium) : nullptr;
                     const bool left = at.x < following->drawState.insertionPoint.x;
                     if (following == meter) {
-                        at.x = following->drawState.insertionPoint.x + (left ? -140 : 140) * unit;
-                    } else if (following == manifold && fr &&
-                               getBlockReferenceExtents(fr->blockId, box)) {
+                        const double gap = (swiss ? 210 : 140) * unit;
+                        at.x = following->drawState.insertionPoint.x + (left ? -gap : gap);
+                    } else if (following == manifold && manifoldBox(*manifold, medium, box)) {
                         at.x = left ? box.minPoint().x - 120 * unit : box.maxPoint().x + 120 * unit;
                     }
                 }
@@ -435,19 +514,33 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                 getConnections(record->blockId, medium, 1, record->connections);
             if (record->connections.empty())
                 return false;
-            if (v.isType(SG::eWaterMeter) && dir != 0) {
+            if (v.isType(51) && record->connections.size() > 1 && !gasEntry)
+                drawGasMeterStubs(v, *record, currentLevel);
+            if (v.isType(SG::eWaterMeter) && dir != 0 && !swiss) {
                 const Point3d probe = v.drawState.insertionPoint + Vector3d(0, dir * 500 * unit, 0);
                 SG::tAttrConn* conn = nearestConn(record->connections, medium, true, probe, false);
                 if (conn) {
-                    const Point3d from = conn->data.position;
+                    Point3d from = conn->data.position;
+                    // Circulation leaves the meter where its hot water does.
+                    if (medium == 32) {
+                        auto* a = dynamic_cast<SgDraw::tArmature*>(v.drawState.drawData.get());
+                        SgDraw::tArmature::tMedium* hot = a ? a->findMedium(16) : nullptr;
+                        if (SG::tAttrConn* h =
+                                hot ? nearestConn(hot->connections, 16, true, probe, false)
+                                    : nullptr)
+                            from.y = h->data.position.y;
+                    }
                     const double step = 50 * unit;
                     double to = (200 * unit - o) * dir + from.y;
                     to = dir > 0 ? std::ceil(to / step - 1e-9) * step
                                  : std::floor(to / step + 1e-9) * step;
                     const ObjectId stub =
                         addLineOnLayer(from, Point3d(from.x, to, from.z), currentPipeLayer);
-                    if (!stub.isNull())
+                    if (!stub.isNull()) {
                         connectionPipes[conn] = stub;
+                        if (v.Section1.Length > 0)
+                            writeTinyComponentValue(medium, stub);
+                    }
                     conn->data.position.y = to;
                     conn->points[0] = conn->data.position;
                     currentLevel = to;
@@ -487,11 +580,12 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
         if (!e.symbol)
             return Point3d(getRiserX(e.strang->getPos().strand, medium), towards.y, 0);
         SG::tSymbol& s = *e.symbol;
-        if (s.isType(SG::eWaterMeter) && currentLevel != DBL_MAX) {
+        if (((s.isType(SG::eWaterMeter) && !swiss) || (s.isType(51) && !gasEntry)) &&
+            currentLevel != DBL_MAX) {
             // At the meter's stub; for a meter drawn across the riser that is its own x.
             double x = s.drawState.insertionPoint.x;
             if (auto* a = dynamic_cast<SgDraw::tArmature*>(s.drawState.drawData.get()))
-                if (auto* r = a->findMedium(medium); r && r->current) {
+                if (auto* r = a->findMedium(medium); r && r->current && !s.isType(51)) {
                     used = r->current;
                     x = used->data.position.x;
                 }
@@ -553,6 +647,12 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                 getLaneId(side, medium, chain.finished ? 1 : 0) = pipe;
                 addRiserLevel(ew.strang, medium, start.y);
                 addCreatedId(pipe);
+                if (medium == 16 && side.layoutValue != 0) {
+                    SG::tSection merged;
+                    mergeSections(chain, w, n, merged, nullptr);
+                    drawCirculationReturn(ew.strang->getPos().strand, en.getPos().storey,
+                                          side.layoutValue, start.y, end, merged);
+                }
             }
         }
         if (en.symbol && en.symbol->hasBlockClass(SG::kClassInline))

@@ -292,12 +292,31 @@ TEST_F(SgChainDrawTest, ADrinkingWaterSchemeIsPipedAlongItsChains)
     EXPECT_EQ(countBlocks("S_4102"), 1) << "the meter is drawn once, as the riser's armature";
 
     // The fittings split strand 0's riser at the tee of storey 1: its first piece runs from
-    // storey 0 into storey 1 and carries both storeys' riser sections (1 m + 2 m).
+    // storey 0 (base 1500) into storey 1 and carries both storeys' riser sections (1 m + 2 m).
+    // Storey 0 has no piece of its own and the crossing piece, trimmed by the fittings at its
+    // bend and its tee to 1595..4555, is longer than half the storey (1500): it is cut in the
+    // middle at 3075, each half carrying 1.5 m.
     const host::db::ObjectId riser = m_doc.getStrangData(0).lanes[0].run.front().m_id;
     const tDrawnSection* section = drawing.findDrawnSection(riser);
     ASSERT_NE(section, nullptr);
-    EXPECT_DOUBLE_EQ(section->section.Length, 3.0);
+    EXPECT_DOUBLE_EQ(section->section.Length, 1.5);
     EXPECT_EQ(section->medium, 8);
+    tLineSeg firstHalf;
+    ASSERT_TRUE(firstHalf.Read(riser));
+    EXPECT_DOUBLE_EQ(std::min(firstHalf.m_start.y, firstHalf.m_end.y), 1595);
+    EXPECT_DOUBLE_EQ(std::max(firstHalf.m_start.y, firstHalf.m_end.y), 3075);
+    const tDrawnSection* secondHalf = nullptr;
+    for (const tDrawnSection& drawn : drawing.getDrawnSections()) {
+        tLineSeg line;
+        if (line.Read(drawn.pipe) && line.m_start.x == 3912.5 && line.m_end.x == 3912.5 &&
+            std::min(line.m_start.y, line.m_end.y) == 3075 &&
+            std::max(line.m_start.y, line.m_end.y) == 4555)
+            secondHalf = &drawn;
+    }
+    ASSERT_NE(secondHalf, nullptr);
+    EXPECT_DOUBLE_EQ(secondHalf->section.Length, 1.5);
+    EXPECT_EQ(drawing.findEntityGroup(secondHalf->pipe), drawing.findEntityGroup(riser))
+        << "the second half stays in the riser's run";
     EXPECT_EQ(countBlocks("Error"), 0) << "every pipe end meets a pipe or a connection";
 
     // Every pipe lies on the cold-water pipe layer.

@@ -249,10 +249,15 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
             continue;
         tLineSeg riser = riserLane.run.front();
         riser.m_start.x = riser.m_end.x = getRiserX(strand, medium);
-        double b = hasLeft ? left.m_start.y : (hasRight ? right.m_start.y : 0.0);
-        if (medium == 8 && riserLane.positions.size() > 2 &&
-            (cell.sides[0].hasSymbol(0) || cell.sides[1].hasSymbol(0)))
-            b = riserLane.positions[1];
+        // The base level of a side pipe: its height, or on a cold-water riser with plain
+        // symbols beside it and more than two branches, the second branch.
+        auto baseOf = [&](const tLineSeg& pipe) {
+            if (medium == 8 && riserLane.positions.size() > 2 &&
+                (cell.sides[0].hasSymbol(0) || cell.sides[1].hasSymbol(0)))
+                return riserLane.positions[1];
+            return pipe.m_start.y;
+        };
+        double b = hasLeft ? baseOf(left) : (hasRight ? baseOf(right) : 0.0);
 
         Point3d at;
         bool ontoRiser = false;
@@ -268,7 +273,8 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
                 double o = 70 * unit;
                 if ((trade == CSgFiler::kHeating && medium == 2) ||
                     (trade == CSgFiler::kSanitary &&
-                     (medium == 32 || (medium == 8 && isBeforeMainManifold(chain, link)))))
+                     (medium == 32 || (medium == 8 && chain.name == "Kellerverteiler" &&
+                                       isBeforeMainManifold(chain, link)))))
                     o = -o;
                 const Point3d w(riser.m_start.x, y, 0);
                 const Point3d corner(w.x + 250 * unit, y + o, 0);
@@ -347,7 +353,7 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
             if (!drawn)
                 continue;
             if (swiss) {
-                b = right.m_start.y;
+                b = baseOf(right);
                 if (b >= riser.m_end.y)
                     continue;
                 ontoRiser = true;

@@ -10,7 +10,9 @@
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/XData.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Attribute.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 using host::geom::Point3d;
 
@@ -464,5 +467,224 @@ TEST_F(SgChainDrawTest, StrandValvesSitInTheSidePipesNearTheirRisers)
         const Valve* v = valveAt({4912.5 + d, level, 0});
         ASSERT_NE(v, nullptr) << level;
         cutsAt(*v, 4912.5, level == 1400.0 ? 5512.5 : 5607.5);
+    }
+}
+
+TEST_F(SgChainDrawTest, SwissStrandValvesSitOnTheRisersAboveTheirBranches)
+{
+    m_doc.EditionName = "Quelmark";
+    ASSERT_TRUE(m_doc.useSwissVariants());
+    RiserSchemeDrawing drawing(&m_doc);
+    drawing.strandValves = true;
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing.Draw(options));
+
+    // On the riser d = 53 + c / 2 above the base level, turned upright. The base level of a
+    // cold-water riser with more than two branches and plain outlet valves (S_461) beside it
+    // is its second branch (4575) for every strand link, which lies below the risers' upper
+    // ends (7575): three valves on each riser, one per storey, at the same place.
+    const double d = 53 + 6.25 * 25 * 0.75 / 2;
+    std::vector<std::pair<Point3d, double>> valves;
+    for (host::db::ObjectId id : modelSpace())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+            if (block->name() == "S_VALVE")
+                valves.emplace_back(ref->position(), ref->rotation());
+        }
+    ASSERT_EQ(valves.size(), 6u);
+    for (double x : {3912.5, 4912.5}) {
+        const Point3d p(x, 4575 + d, 0);
+        EXPECT_EQ(std::count_if(valves.begin(), valves.end(),
+                                [&](const auto& v) {
+                                    return v.first.isEqualTo(p) &&
+                                           std::abs(v.second - std::numbers::pi / 2) < 1e-12;
+                                }),
+                  3)
+            << x;
+    }
+    // The side pipes stay whole: the valves sit in the risers.
+    EXPECT_TRUE(
+        std::any_of(drawing.drawnLines.begin(), drawing.drawnLines.end(), [](const auto& l) {
+            return sameLine(l, {3912.5, 1575, 0}, {3107.5, 1575, 0});
+        }));
+    saveAndCheck("tvx_scheme_swiss_valves.dxf");
+}
+
+TEST_F(SgChainDrawTest, HeatingStrandValvesOfFlowAndReturnAreLinked)
+{
+    tvxGewerkRecord trade;
+    trade.dictKey = trade.layerKey = trade.designation = "H";
+    ASSERT_TRUE(tvxGewerkeManager::instance().appendRec(trade).ok());
+    ASSERT_TRUE(tvxGewerkeManager::instance().setActSelection("H").ok());
+    ASSERT_TRUE(FrameworkHelpers::appendMedium("Objekt", "OB", "OB", 7, -1, "Continuous").ok());
+    const std::filesystem::path heating = kSymbols / "Heizung" / "Symbols";
+    for (const char* name : {"H_701", "H_STRV", "H_DIFFREG_A", "H_DIFFREG_B"})
+        ASSERT_FALSE(
+            BlockDefLoad(CString((heating / (std::string(name) + ".dxf")).string().c_str()), name)
+                .isNull())
+            << name;
+    struct Case {
+        int valveType;
+        const char* flow;
+        const char* ret;
+        bool line;
+    };
+    const Case cases[] = {{1, "H_701", "H_STRV", false}, {2, "H_DIFFREG_A", "H_DIFFREG_B", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valveType);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kHeating);
+        doc.insertStorey(0);
+        doc.getStorey(0).Height = 3000;
+        doc.insertStrang(0);
+        SG::tStrangData& data = doc.getStrangData(0);
+        data.ValveType = c.valveType;
+        CSgDrawingHeating drawing(&doc);
+        ASSERT_TRUE(drawing.prepare());
+        const host::db::ObjectId layer = drawing.getPipeLayer(1, 0, false);
+        // Flow riser at x 1000, return riser at 1050, both 0..3000; their side pipes leave
+        // them to the left at 1500 and 1400.
+        const double xs[] = {1000, 1050};
+        const double ys[] = {1500, 1400};
+        std::array<host::db::ObjectId, 3> remembered;
+        std::vector<host::db::ObjectId> sidePipes;
+        for (int lane = 0; lane < 2; ++lane) {
+            SG::tStrangLane& riser = data.lanes[lane];
+            riser.medium = lane + 1;
+            tLineSeg run(Point3d(xs[lane], 0, 0), Point3d(xs[lane], 3000, 0));
+            run.m_id = addLineOnLayer(run.m_start, run.m_end, layer);
+            riser.run = {run};
+            sidePipes.push_back(
+                addLineOnLayer(Point3d(0, ys[lane], 0), Point3d(xs[lane], ys[lane], 0), layer));
+            drawing.getLaneId(doc.getStrang(0, 0).sides[0], lane + 1, 1) = sidePipes.back();
+        }
+        for (int medium : {1, 2}) {
+            SG::tSymbolChain chain(medium);
+            chain.addStrang(&doc.getStrang(0, 0), true);
+            drawing.drawStrandValve(chain, remembered);
+        }
+        const host::db::ObjectId flow = drawing.valveBlocks[{0, 0}];
+        const host::db::ObjectId ret = drawing.valveBlocks[{0, 1}];
+        ASSERT_FALSE(flow.isNull());
+        ASSERT_FALSE(ret.isNull());
+        // Set into their side pipes d before the riser, at factor 0.4.
+        const double d = 53 + 6.25 * 25 * 0.75 / 2;
+        host::db::ObjectPtr<host::db::BlockReference> flowRef(flow);
+        host::db::ObjectPtr<host::db::BlockReference> retRef(ret);
+        ASSERT_TRUE(flowRef && retRef);
+        EXPECT_TRUE(flowRef->position().isEqualTo({1000 - d, 1500, 0}));
+        EXPECT_TRUE(retRef->position().isEqualTo({1050 - d, 1400, 0}));
+        host::db::ObjectPtr<host::db::BlockTableRecord> flowBlock(flowRef->blockTableRecord());
+        host::db::ObjectPtr<host::db::BlockTableRecord> retBlock(retRef->blockTableRecord());
+        EXPECT_EQ(flowBlock->name(), c.flow);
+        EXPECT_EQ(retBlock->name(), c.ret);
+        // Each carries the standard-component record pointing at the other.
+        auto pointsAt = [](const host::db::ObjectId& entity, const host::db::ObjectId& target) {
+            RESBUFCLASS list;
+            if (!XData::GetXData(entity, "TARVEX", list))
+                return false;
+            bool standard = false;
+            bool linked = false;
+            for (list.Rewind(); !list.AtEnd(); list.Next()) {
+                const cadkitdb::ResbufItem* item = list.Current();
+                if (item->code == 1000 &&
+                    *item == cadkitdb::ResbufItem{1000, std::string("Standard Bauteile")})
+                    standard = true;
+                if (item->code == 1005 &&
+                    *item == cadkitdb::ResbufItem{1005, target.handle().toString()})
+                    linked = true;
+            }
+            return standard && linked;
+        };
+        EXPECT_TRUE(pointsAt(flow, ret));
+        EXPECT_TRUE(pointsAt(ret, flow));
+        // Only the differential regulators are joined by their impulse line, from the flow
+        // valve's first point to the return valve's first point on the object layer.
+        const host::db::ObjectId objects =
+            FrameworkHelpers::GetLayerId("H", "ZEICHNEN", "OB", false);
+        int joining = 0;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Line> line(id); line && line->layerId() == objects)
+                ++joining;
+        EXPECT_EQ(joining, c.line ? 1 : 0);
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                entity->erase();
+    }
+}
+
+TEST_F(SgChainDrawTest, BranchesFromTheMiddleOfARiserLoopAroundTheirValve)
+{
+    // A riser at x 1000 from 0 to 3000 with side pipes on both sides at 1500: the loop runs
+    // 250u right of the riser and 70u up, or down for a basement distribution's cold water
+    // before its main manifold.
+    struct Case {
+        const char* name;
+        bool manifoldAfter;
+        double offset;
+    };
+    const Case cases[] = {
+        {"Kellerverteiler", true, -70},
+        {"Kellerverteiler", false, 70},
+        {"Strang", true, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.manifoldAfter ? " before" : " after") +
+                     " its manifold");
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kSanitary);
+        doc.insertStorey(0);
+        doc.getStorey(0).Height = 3000;
+        doc.insertStrang(0);
+        doc.insertStrang(1);
+        doc.getSymbol({0, 1, 0, 0}).setBlockName("S_MainManifold");
+        CSgDrawingSanitary drawing(&doc);
+        ASSERT_TRUE(drawing.prepare());
+        const host::db::ObjectId layer = drawing.getPipeLayer(8, 0, false);
+        SG::tStrangLane& riser = doc.getStrangData(0).lanes[0];
+        riser.medium = 8;
+        riser.layerId = layer;
+        tLineSeg run(Point3d(1000, 0, 0), Point3d(1000, 3000, 0));
+        run.m_id = addLineOnLayer(run.m_start, run.m_end, layer);
+        riser.run = {run};
+        SG::tStrang& cell = doc.getStrang(0, 0);
+        const host::db::ObjectId left = addLineOnLayer({0, 1500, 0}, {1000, 1500, 0}, layer);
+        const host::db::ObjectId right = addLineOnLayer({1000, 1500, 0}, {2000, 1500, 0}, layer);
+        drawing.getLaneId(cell.sides[0], 8, 1) = left;
+        drawing.getLaneId(cell.sides[1], 8, 1) = right;
+        SG::tSymbolChain chain(8);
+        chain.name = c.name;
+        SG::tSymbol* manifold = &doc.getSymbol({0, 1, 0, 0});
+        if (!c.manifoldAfter)
+            chain.addSymbol(manifold, true);
+        chain.addStrang(&cell, true);
+        if (c.manifoldAfter)
+            chain.addSymbol(manifold, true);
+        std::array<host::db::ObjectId, 3> remembered;
+        drawing.drawStrandValve(chain, remembered);
+        const double y = 1500 + c.offset;
+        EXPECT_TRUE(hasLine({1250, 1500, 0}, {1250, y, 0}));
+        // The valve (117.1875 wide) sits in the middle of the way back, which it splits.
+        const double half = 6.25 * 25 * 0.75 / 2;
+        bool valve = false;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref)
+                valve = valve || ref->position().isEqualTo({1125, y, 0});
+        EXPECT_TRUE(valve);
+        const auto drawn = lines();
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const auto& l) {
+            return l.first.isEqualTo({1250, y, 0}) && l.second.x > 1125 + half - 10 &&
+                   l.second.x < 1125 + half;
+        }));
+        tLineSeg pipe;
+        ASSERT_TRUE(pipe.Read(left));
+        EXPECT_TRUE(pipe.m_end.isEqualTo({1250, 1500, 0})) << "the branch ends at the loop";
+        ASSERT_TRUE(pipe.Read(right));
+        EXPECT_TRUE(pipe.m_start.isEqualTo({1250, 1500, 0}));
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                entity->erase();
     }
 }

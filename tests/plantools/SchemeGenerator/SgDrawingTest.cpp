@@ -775,7 +775,7 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
                                     [&](const Point3d& p) { return p.isEqualTo(tag); }))
                 << "a point without a line at " << tag.x << "," << tag.y;
     }
-    EXPECT_EQ(files, 16);
+    EXPECT_EQ(files, 18);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

@@ -19,6 +19,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/mfc/CException.h"
@@ -138,6 +139,52 @@ void CSgDrawing::drawGasMeterStubs(SG::tSymbol& meter, SgDraw::tArmature::tMediu
         connectionPipes[&outlet] = stub;
     outlet.data.position = outlet.points[0] = to;
     record.current = &outlet;
+}
+
+double CSgDrawing::placeHeatMeter(SG::tSymbolChain& chain, SG::tSymbol& meter, const Point3d& start,
+                                  const Point3d& end)
+{
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(meter.drawState.drawData.get());
+    SgDraw::tArmature::tMedium* record = armature ? armature->findMedium(chain.medium) : nullptr;
+    if (!record || record->blockId.isNull())
+        return end.x;
+    const double toward = end.x < start.x ? -1.0 : 1.0;
+    ConnTypes::AttrArray generic;
+    CConnEngine::getInstance()->getConnections(record->blockId, 0x400, true, generic);
+    const int nearest =
+        CConnEngine::findNearestConnection(generic, end + Vector3d(toward * 500 * unit, 0, 0));
+    if (nearest < 0)
+        return end.x;
+    const Point3d at = generic[static_cast<std::size_t>(nearest)].position;
+    // Flow and return leave the meter as far apart as their lanes, at least 100u.
+    const double returnOffset = getLaneOffset(2);
+    const double reach = returnOffset < 60 * unit ? 100 * unit : 40 * unit + returnOffset;
+    double x = (reach - getLaneOffset(chain.medium)) * toward + at.x;
+    SG::tSymbol* valve = chain.getSymbolOfType(38, 1);
+    const bool valveFirst = valve && valve->slot < meter.slot;
+    if (valveFirst)
+        x += 100 * unit * toward;
+    if (chain.medium == 1) {
+        // The flow runs through where the meter would stand: only the return shows it.
+        if (host::db::ObjectPtr<host::db::Entity> block(record->blockId,
+                                                        host::db::OpenMode::ForWrite);
+            block)
+            block->erase();
+        record->blockId = ObjectId();
+        return x;
+    }
+    if (chain.medium == 2) {
+        const Point3d to(x, at.y, at.z);
+        const ObjectId line = addLineOnLayer(at, to, currentPipeLayer);
+        if (!line.isNull() && valveFirst) {
+            const ObjectId block =
+                insertArmatureBlock(*valve, CString(), at + (to - at) / 2, 0.0, 0.4, chain.medium);
+            ObjectId piece;
+            if (!block.isNull())
+                insertBlockIntoPipe(block, line, piece);
+        }
+    }
+    return end.x;
 }
 
 void CSgDrawing::drawCirculationReturn(int strand, int storey, int count, double level,
@@ -619,8 +666,10 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                                 en.symbol ? en.symbol->drawState.insertionPoint.y : 0.0, 0);
         SG::tAttrConn* endConn = nullptr;
         SG::tAttrConn* startConn = nullptr;
-        const Point3d end = pointAt(n, wGuess, endConn);
+        Point3d end = pointAt(n, wGuess, endConn);
         Point3d start = pointAt(w, end, startConn);
+        if (en.symbol && en.symbol->isType(34))
+            end.x = placeHeatMeter(chain, *en.symbol, start, end);
         if (std::abs(start.x - end.x) > 10 * unit && std::abs(start.y - end.y) > 1e-9) {
             double x = start.x;
             if (ew.symbol && ew.symbol->isType(SG::eWaterMeter))

@@ -298,6 +298,11 @@ public:
     // 100u to the side; the outlet becomes the record's current connection.
     void drawGasMeterStubs(SG::tSymbol& meter, SgDraw::tArmature::tMedium& record,
                            double& currentLevel);
+    // A heat meter at the end of a riser pipe: the flow's end moves past it (its block goes),
+    // the return gets its line there, with the valve set in when the valve comes first. The
+    // x of the riser pipe's end.
+    double placeHeatMeter(SG::tSymbolChain& chain, SG::tSymbol& meter,
+                          const host::geom::Point3d& start, const host::geom::Point3d& end);
     // The circulation beside a hot-water pipe that leaves a riser at `level` towards `end`:
     // 100u above it, back down 100u before its end.
     void drawCirculationReturn(int strand, int storey, int count, double level,

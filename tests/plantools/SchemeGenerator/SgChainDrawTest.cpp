@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 
 using host::geom::Point3d;
@@ -686,5 +687,153 @@ TEST_F(SgChainDrawTest, BranchesFromTheMiddleOfARiserLoopAroundTheirValve)
             if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
                 entity)
                 entity->erase();
+    }
+}
+
+TEST_F(SgChainDrawTest, GasMetersOnARiserGetTheirStubs)
+{
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kSymbols / "Gas" / "Symbols" / "G_GZE.dxf").string().c_str()),
+                     "G_GZE")
+            .isNull());
+    // A meter whose inlet rises (two meters on its side, or the straight form) and one whose
+    // inlet stays; the outlet always gets 100u towards its side.
+    struct Case {
+        int meters;
+        int form;
+        bool rises;
+    };
+    const Case cases[] = {{2, 0, true}, {1, 1, true}, {1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.meters << " meters, form " << c.form);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kGas);
+        doc.insertStorey(0);
+        doc.getStorey(0).Height = 3000;
+        doc.insertStrang(0);
+        for (int slot = 0; slot < c.meters; ++slot)
+            doc.getSymbol({0, 0, 1, slot}).setBlockName("G_GZE");
+        SG::tSymbol& meter = doc.getSymbol({0, 0, 1, 0});
+        meter.getGasMeterData()->form = c.form;
+        meter.Section1.Length = 2.0;
+        CSgDrawingGas drawing(&doc);
+        ASSERT_TRUE(drawing.prepare());
+        meter.drawState.pos = {0, 0, 1, 0};
+        meter.drawState.insertionPoint = Point3d(2000, 1810, 0);
+        SG::tStrangLane& riser = doc.getStrangData(0).lanes[0];
+        riser.medium = 8192;
+        riser.run = {tLineSeg(Point3d(1000, 0, 0), Point3d(1000, 3000, 0))};
+        SG::tSymbolChain chain(8192);
+        chain.riser = 1;
+        chain.addStrang(&doc.getStrang(0, 0), true);
+        chain.addSymbol(&meter, true);
+        drawing.currentMedium = drawing.effectiveMedium = 8192;
+        ASSERT_TRUE(drawing.drawRiserChain(chain));
+
+        // The meter block and its points as drawn; the stubs follow from them by hand.
+        ASSERT_FALSE(meter.drawState.entityId.isNull()) << "in gas, the block is the entity";
+        Point3d p1;
+        Point3d p2;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref)
+                for (host::db::ObjectId a : ref->attributeIds())
+                    if (host::db::ObjectPtr<host::db::Attribute> point(a); point)
+                        (point->tag() == "P1" ? p1 : p2) = point->position();
+        ASSERT_LT(p1.x, p2.x);
+        ASSERT_DOUBLE_EQ(p1.y, 1810);
+        // Rising: from 1810 to the next 200u step at or above 1885, 2000.
+        const double level = c.rises ? 2000 : 1810;
+        EXPECT_EQ(hasLine(p1, {p1.x, 2000, 0}), c.rises);
+        EXPECT_TRUE(hasLine(p2, {p2.x + 100, p2.y, 0}));
+        // The riser pipe reaches the meter at its insertion x, at the inlet's level.
+        EXPECT_TRUE(hasLine({1000, level, 0}, {2000, level, 0}));
+        EXPECT_EQ(lines().size(), c.rises ? 3u : 2u);
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                entity->erase();
+    }
+}
+
+namespace {
+
+// Keeps the lengths the calculation would be given per pipe.
+class LengthRecordingDrawing : public CSgDrawingSanitary {
+public:
+    using CSgDrawingSanitary::CSgDrawingSanitary;
+    bool writeComponentValue(int medium, double length, const host::db::ObjectId& pipe) override
+    {
+        written.push_back({medium, length, pipe});
+        return true;
+    }
+    struct Written {
+        int medium;
+        double length;
+        host::db::ObjectId pipe;
+    };
+    std::vector<Written> written;
+};
+
+} // namespace
+
+TEST_F(SgChainDrawTest, RiserPiecesTakeTheSectionsOfTheirStoreys)
+{
+    // Storeys of 3000 from 1500 up. Cold water within the lowest storey; hot water from storey
+    // 0 into storey 1; circulation up into storey 2, beyond the hot water.
+    struct Lane {
+        int medium;
+        double from, to;
+    };
+    const Lane lanes[] = {{8, 1600, 1700}, {16, 1600, 5000}, {32, 1600, 7400}};
+    struct Case {
+        double sections[3];
+        std::vector<double> cold, hot, circulation;
+    };
+    const Case cases[] = {
+        // Within the lowest storey, whose section has a length: only the short value. Storey 0
+        // has no piece of its own and the crossing pieces are at least half a storey long: cut
+        // in the middle, each half carrying half of storeys 0 and 1 (3 m); the circulation keeps
+        // to the hot water's storeys (3 m, not 6 m).
+        {{1, 2, 3}, {0.1 * 0.001}, {1.5, 1.5}, {1.5, 1.5}},
+        // Without sections the circulation takes the hot water's drawn length, 3.4 m.
+        {{0, 0, 0}, {}, {0, 0}, {1.7, 1.7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sections[0]);
+        for (int i = 0; i < 3; ++i)
+            m_doc.getStrang(i, 0).Section.Length = c.sections[i];
+        LengthRecordingDrawing drawing(&m_doc);
+        ASSERT_TRUE(drawing.prepare());
+        drawing.layoutScheme();
+        ASSERT_DOUBLE_EQ(m_doc.getStorey(1).runtime[kBaseLevel], 4500);
+        const host::db::ObjectId layer = drawing.getPipeLayer(8, 0, false);
+        std::map<int, host::db::ObjectId> pipes;
+        for (int lane = 0; lane < 3; ++lane) {
+            SG::tStrangLane& riser = m_doc.getStrangData(0).lanes[lane];
+            riser.medium = lanes[lane].medium;
+            tLineSeg run(Point3d(3000 + lane * 50, lanes[lane].from, 0),
+                         Point3d(3000 + lane * 50, lanes[lane].to, 0));
+            run.m_id = addLineOnLayer(run.m_start, run.m_end, layer);
+            riser.run = {run};
+            drawing.registerEntityGroup(run.m_id);
+            pipes[riser.medium] = run.m_id;
+        }
+        drawing.assignRiserSections();
+
+        std::map<int, std::vector<double>> lengths;
+        for (const auto& w : drawing.written)
+            lengths[w.medium].push_back(w.length);
+        EXPECT_EQ(lengths[8], c.cold);
+        ASSERT_EQ(lengths[16].size(), c.hot.size());
+        for (std::size_t k = 0; k < c.hot.size(); ++k)
+            EXPECT_NEAR(lengths[16][k], c.hot[k], 1e-12);
+        ASSERT_EQ(lengths[32].size(), c.circulation.size());
+        for (std::size_t k = 0; k < c.circulation.size(); ++k)
+            EXPECT_NEAR(lengths[32][k], c.circulation[k], 1e-12);
+        tLineSeg half;
+        ASSERT_TRUE(half.Read(pipes[16]));
+        EXPECT_DOUBLE_EQ(std::max(half.m_start.y, half.m_end.y), 3300);
+        ASSERT_TRUE(half.Read(pipes[32]));
+        EXPECT_DOUBLE_EQ(std::max(half.m_start.y, half.m_end.y), 4500);
     }
 }

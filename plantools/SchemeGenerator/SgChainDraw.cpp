@@ -21,6 +21,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/mfc/CException.h"
 
@@ -311,8 +312,9 @@ ObjectId CSgDrawing::connectChainEntitiesWith(SG::tSymbolChain& chain, int a, in
         lb, effectiveMedium, isTwoPointSymbol(*eb.symbol, static_cast<int>(lb.size())), pa, true);
     if (!ca || !cb)
         return {};
+    lastConnectionLines.clear();
     const ObjectId pipe = connectPointsAtLevel(ca->data.position, cb->data.position, level,
-                                               currentPipeLayer, jogX, jogY);
+                                               currentPipeLayer, jogX, jogY, &lastConnectionLines);
     if (pipe.isNull())
         return {};
     ca->used = cb->used = 1;
@@ -413,6 +415,47 @@ int CSgDrawing::drawVerticalChain(SG::tSymbolChain& chain)
     registerStretch(chain, first, last, trunk, nullptr);
     if (chain.medium == 32)
         return 1;
+    // The trunk only shows where the tees go: the ends are connected anew through them. The
+    // connection engine finds a pipe's point at a consumer's x on a polyline.
+    std::vector<ObjectId> trunkLines = lastConnectionLines;
+    const ObjectId drawnTrunk = trunk;
+    if (tLineSeg along; along.Read(trunk)) {
+        auto polyline = std::make_unique<host::db::LwPolyline>();
+        polyline->addVertexAt(0, {along.m_start.x, along.m_start.y});
+        polyline->addVertexAt(1, {along.m_end.x, along.m_end.y});
+        polyline->setLayer(currentPipeLayer);
+        if (host::db::Database* db = host::db::workingDatabase())
+            if (auto added = db->appendToModelSpace(std::move(polyline)); added.ok()) {
+                trunk = *added;
+                trunkLines.push_back(trunk);
+            }
+    }
+    CConnEngine* engine = CConnEngine::getInstance();
+    SG::tSymbol& start = *chain.entities[first].symbol;
+    SG::tSymbol& end = *chain.entities[last].symbol;
+    for (SG::tSymbol* s : {&start, &end}) {
+        // The trunk runs from the connections in pieces: the piece that ends at one frees it.
+        for (const ObjectId& line : lastConnectionLines)
+            engine->freeConnectionAtPipe(s->drawState.entityId, line);
+        for (auto& conn : getConnectionList(*s, chain.medium))
+            if (auto at = connectionPipes.find(conn.get());
+                at != connectionPipes.end() && at->second == drawnTrunk) {
+                conn->used = 0;
+                connectionPipes.erase(at);
+            }
+    }
+    ObjectId previous = start.drawState.entityId;
+    int previousIndex = first;
+    auto registerLink = [&](const ObjectId& pipe, int to, SG::tSymbol& symbol) {
+        SG::tSection section;
+        mergeSections(chain, previousIndex, to, section, nullptr);
+        if (previousIndex == first)
+            section.accumulate(start.Section1);
+        if (&symbol == &end)
+            section.accumulate(end.Section1);
+        writeComponentValue(chain.medium, section.Length, pipe);
+        recordSection(chain.medium, section, pipe, false);
+    };
     for (int t = chain.nextActive(first); t >= 0 && t < last; t = chain.nextActive(t)) {
         SG::tSymbol& symbol = *chain.entities[t].symbol;
         ConnList& list = getConnectionList(symbol, chain.medium);
@@ -420,17 +463,38 @@ int CSgDrawing::drawVerticalChain(SG::tSymbolChain& chain)
             nearestConn(list, effectiveMedium, false, symbol.drawState.insertionPoint, false);
         if (!conn || conn->used)
             continue;
-        const Point3d from = conn->data.position;
-        const ObjectId branch =
-            addLineOnLayer(from, Point3d(from.x, level, from.z), currentPipeLayer);
-        if (branch.isNull())
+        ObjectId branch;
+        engine->connectConnectionToPipe(branch, conn->data, trunk, conn->data.position,
+                                        currentPipeLayer);
+        const std::vector<ObjectId>& created = engine->takeCreatedIds(false);
+        if (branch.isNull() || created.empty())
             continue;
-        conn->used = 1;
-        CConnEngine::getInstance()->setConnectionUsed(conn->data, 1);
-        connectionPipes[conn] = branch;
+        const ObjectId tee = created.back();
+        ObjectId link;
+        engine->connectObjects(link, previous, tee, effectiveMedium, level, currentPipeLayer);
+        if (!link.isNull())
+            registerLink(link, t, symbol);
+        writeComponentValue(chain.medium, symbol.Section1.Length, branch);
         recordSection(chain.medium, symbol.Section1, branch, false);
+        if (tLineSeg line; line.Read(branch)) {
+            conn->points[0] = line.m_start;
+            conn->points[1] = line.m_end;
+        }
+        conn->used = 1;
+        connectionPipes[conn] = branch;
+        previous = tee;
+        previousIndex = t;
         ++drawn;
     }
+    ObjectId closing;
+    engine->connectObjects(closing, previous, end.drawState.entityId, effectiveMedium, level,
+                           currentPipeLayer);
+    if (!closing.isNull())
+        registerLink(closing, last, end);
+    for (const ObjectId& line : trunkLines)
+        if (host::db::ObjectPtr<host::db::Entity> entity(line, host::db::OpenMode::ForWrite);
+            entity)
+            entity->erase();
     return drawn + 1;
 }
 

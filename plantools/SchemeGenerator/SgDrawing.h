@@ -285,6 +285,8 @@ public:
     }
     host::db::ObjectId connectChainEntitiesWith(SG::tSymbolChain& chain, int a, int b, double level,
                                                 double jogX, double jogY);
+    // The lines of the last connection of two chain entities.
+    std::vector<host::db::ObjectId> lastConnectionLines;
     host::db::ObjectId drawArmatureOnLine(SG::tSymbol& symbol, int medium, tLineSeg& line, int end);
     void DrawArmatureSubChain(SG::tSymbol& symbol, int medium);
     bool connectArmatureToRiser(SG::tSymbol& waterMeter, const host::geom::Point3d& point,

@@ -18,6 +18,7 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
@@ -835,5 +836,83 @@ TEST_F(SgChainDrawTest, RiserPiecesTakeTheSectionsOfTheirStoreys)
         EXPECT_DOUBLE_EQ(std::max(half.m_start.y, half.m_end.y), 3300);
         ASSERT_TRUE(half.Read(pipes[32]));
         EXPECT_DOUBLE_EQ(std::max(half.m_start.y, half.m_end.y), 4500);
+    }
+}
+
+TEST_F(SgChainDrawTest, TeeManifoldsBranchTheirConsumersOffWithTees)
+{
+    ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Fittings" / "FIT_TF.dxf")
+                                          .string()
+                                          .c_str()),
+                              "FIT_TF")
+                     .isNull());
+    ASSERT_NE(m_store->make_set("FR3D_ZEICHNUNGSTYP", 1, 2), 0) << "a scheme drawing";
+    RiserSchemeDrawing drawing(&m_doc);
+    ASSERT_TRUE(drawing.prepare());
+    drawing.layoutScheme();
+    // Three outlet valves of storey 0 on a tee distribution, their connections at their
+    // insertion points 1000u apart, 400u above the cold-water level 1575.
+    SG::tSymbol& key = m_doc.getSymbol({0, 0, 0, 0});
+    key.setBlockName("ConnType_TStueck");
+    ASSERT_TRUE(key.isType(SG::eConnType));
+    for (int medium : {8, 32}) {
+        SCOPED_TRACE(medium);
+        SG::tSymbolChain chain(medium);
+        chain.drawingMode = 1;
+        chain.addSymbol(&key, true).setActive(false);
+        std::vector<SG::tSymbol> consumers(3);
+        for (int i = 0; i < 3; ++i) {
+            SG::tSymbol& c = consumers[static_cast<std::size_t>(i)];
+            c.setBlockName("S_461");
+            c.slot = i;
+            c.drawState.pos = {0, 0, 0, i};
+            c.drawState.insertionPoint = Point3d(1000 + 1000 * i, 1975, 0);
+            c.drawState.entityId = TarvexInsert("S_461", c.drawState.insertionPoint);
+            ASSERT_GT(drawing.getConnections(c.drawState.entityId, 8, 1,
+                                             drawing.getConnectionList(c, medium)),
+                      0);
+            chain.addSymbol(&c, true);
+        }
+        drawing.currentMedium = drawing.effectiveMedium = medium == 32 ? 8 : medium;
+        drawing.currentPipeLayer = drawing.getPipeLayer(8, 0, false);
+        ASSERT_GT(drawing.drawVerticalChain(chain), 0);
+        std::vector<Point3d> tees;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                if (block->name() == "FIT_TF")
+                    tees.push_back(ref->position());
+            }
+        const auto drawn = lines();
+        if (medium == 32) {
+            // Circulation keeps only its trunk: down, along its level (100u lower, two lane
+            // spacings of 50u), up.
+            EXPECT_TRUE(tees.empty());
+            EXPECT_TRUE(hasLine({1000, 1975, 0}, {1000, 1475, 0}));
+            EXPECT_TRUE(hasLine({1000, 1475, 0}, {3000, 1475, 0}));
+            EXPECT_TRUE(hasLine({3000, 1475, 0}, {3000, 1975, 0}));
+        } else {
+            // One tee (1u wide at unit scale) where the middle consumer's line meets the level;
+            // the trunk is gone, the outer consumers reach the tee's ends along the level.
+            ASSERT_EQ(tees.size(), 1u);
+            EXPECT_TRUE(tees[0].isEqualTo({2000, 1575, 0}));
+            EXPECT_TRUE(drawn.empty()) << "no trunk lines left";
+            std::vector<std::pair<Point3d, Point3d>> runs;
+            for (host::db::ObjectId id : modelSpace())
+                if (host::db::ObjectPtr<host::db::LwPolyline> run(id); run && run->numVerts() > 1)
+                    runs.emplace_back(run->getPoint3dAt(0), run->getPoint3dAt(run->numVerts() - 1));
+            ASSERT_EQ(runs.size(), 3u);
+            EXPECT_TRUE(runs[0].first.isEqualTo({2000, 1975, 0}));
+            EXPECT_TRUE(runs[0].second.isEqualTo({2000, 1576, 0})) << "onto the tee's branch";
+            EXPECT_TRUE(runs[1].first.isEqualTo({1000, 1975, 0}));
+            EXPECT_TRUE(runs[1].second.isEqualTo({1999, 1575, 0}));
+            EXPECT_TRUE(runs[2].first.isEqualTo({2001, 1575, 0}));
+            EXPECT_TRUE(runs[2].second.isEqualTo({3000, 1975, 0}));
+        }
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                entity->erase();
     }
 }

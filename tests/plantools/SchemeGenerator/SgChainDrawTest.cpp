@@ -916,3 +916,57 @@ TEST_F(SgChainDrawTest, TeeManifoldsBranchTheirConsumersOffWithTees)
                 entity->erase();
     }
 }
+
+TEST_F(SgChainDrawTest, HotWaterBranchesWithCirculationGetItsReturnBesideThem)
+{
+    ASSERT_TRUE(
+        FrameworkHelpers::appendMedium("Warmwasser", "TWW", "TWW", 1, -1, "Continuous").ok());
+    ASSERT_TRUE(
+        FrameworkHelpers::appendMedium("Zirkulation", "TWZ", "TWZ", 6, -1, "Continuous").ok());
+    // A hot-water branch at 1575 from the risers (hot at 3937.5, circulation at 3962.5) to
+    // the consumer's connection at 3107.5: the return runs 100u above it to 100u before the
+    // end and drops to the branch. With a count above 1 it is circulation from its own riser,
+    // else hot water from the hot-water riser.
+    for (int count : {1, 2}) {
+        SCOPED_TRACE(count);
+        LengthRecordingDrawing drawing(&m_doc);
+        ASSERT_TRUE(drawing.prepare());
+        drawing.layoutScheme();
+        SG::tStrangData& data = m_doc.getStrangData(0);
+        data.lanes[1].medium = 16;
+        data.lanes[1].run = {tLineSeg(Point3d(3937.5, 1000, 0), Point3d(3937.5, 9000, 0))};
+        data.lanes[2].medium = 32;
+        data.lanes[2].run = {tLineSeg(Point3d(3962.5, 1000, 0), Point3d(3962.5, 9000, 0))};
+        data.lanes[2].positions.clear();
+        drawing.currentMedium = 16;
+        drawing.currentPipeLayer = drawing.getPipeLayer(16, 0, false);
+        SG::tSection section;
+        section.Length = 4;
+        drawing.drawCirculationReturn(0, 0, count, 1575, Point3d(3107.5, 1575, 0), section);
+
+        EXPECT_TRUE(hasLine({count > 1 ? 3962.5 : 3937.5, 1675, 0}, {3207.5, 1675, 0}));
+        EXPECT_TRUE(hasLine({3207.5, 1675, 0}, {3207.5, 1575, 0}));
+        const host::db::ObjectId layer = drawing.getPipeLayer(count > 1 ? 32 : 16, 0, false);
+        ASSERT_FALSE(layer.isNull());
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+                EXPECT_EQ(line->layerId(), layer);
+            }
+        // The along piece carries the section, the drop the short value.
+        const int m = count > 1 ? 32 : 16;
+        ASSERT_EQ(drawing.written.size(), 2u);
+        EXPECT_EQ(drawing.written[0].medium, m);
+        EXPECT_DOUBLE_EQ(drawing.written[0].length, 4);
+        EXPECT_DOUBLE_EQ(drawing.written[1].length, 0.1 * 0.001);
+        // The return's lane branches at 1675; the hot-water riser is interrupted up to it.
+        EXPECT_EQ(data.getLane(m).positions.back(), 1675);
+        ASSERT_EQ(data.lanes[1].run.size(), 2u);
+        EXPECT_DOUBLE_EQ(data.lanes[1].run[0].m_end.y, 1575);
+        EXPECT_DOUBLE_EQ(data.lanes[1].run[1].m_start.y, 1675);
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                entity->erase();
+        data.lanes[1].positions.clear();
+    }
+}

@@ -16,6 +16,7 @@
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
@@ -968,5 +969,76 @@ TEST_F(SgChainDrawTest, HotWaterBranchesWithCirculationGetItsReturnBesideThem)
                 entity)
                 entity->erase();
         data.lanes[1].positions.clear();
+    }
+}
+
+TEST_F(SgChainDrawTest, SwissWaterMetersStandBesideTheirManifold)
+{
+    m_doc.EditionName = "Quelmark";
+    // A distribution block of our own: 200u wide, points at its ends.
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(std::make_unique<host::db::Line>(Point3d(-100, 0, 0), Point3d(100, 0, 0)));
+    auto p1 =
+        std::make_unique<host::db::AttributeDefinition>(Point3d(-100, 0, 0), "", "P1", "P1", 10.0);
+    auto p2 =
+        std::make_unique<host::db::AttributeDefinition>(Point3d(100, 0, 0), "", "P2", "P2", 10.0);
+    p1->setInvisible(true);
+    p2->setInvisible(true);
+    parts.push_back(std::move(p1));
+    parts.push_back(std::move(p2));
+    defineBlock("ConnType_Reihe", std::move(parts));
+    // Cold water: the meter 135u left of the manifold that follows it; hot water: 200u further
+    // out on the right side, and the manifold raised by 160u.
+    for (int medium : {8, 16}) {
+        SCOPED_TRACE(medium);
+        m_doc.getSymbol({0, 0, 1, 0}).setBlockName("S_4102");
+        m_doc.getSymbol({0, 0, 1, 1}).setBlockName("ConnType_Reihe");
+        SG::tSymbol& meter = m_doc.getSymbol({0, 0, 1, 0});
+        SG::tSymbol& manifold = m_doc.getSymbol({0, 0, 1, 1});
+        RiserSchemeDrawing drawing(&m_doc);
+        ASSERT_TRUE(drawing.prepare());
+        drawing.layoutScheme();
+        meter.drawState.pos = {0, 0, 1, 0};
+        manifold.drawState.pos = {0, 0, 1, 1};
+        meter.drawState.insertionPoint = Point3d(4500, 2000, 0);
+        manifold.drawState.insertionPoint = Point3d(5500, 2000, 0);
+        SG::tStrangLane& riser = m_doc.getStrangData(0).getLane(medium);
+        riser.medium = medium;
+        riser.run = {tLineSeg(Point3d(3912.5, 1000, 0), Point3d(3912.5, 9000, 0))};
+        SG::tSymbolChain chain(medium);
+        chain.riser = 1;
+        chain.addStrang(&m_doc.getStrang(0, 0), true);
+        chain.addSymbol(&meter, true);
+        chain.addSymbol(&manifold, true);
+        drawing.currentMedium = drawing.effectiveMedium = medium;
+        ASSERT_TRUE(drawing.drawRiserChain(chain));
+        const double o = drawing.getLaneOffset(medium);
+        host::geom::Extents3d box;
+        host::db::ObjectId manifoldBlock;
+        host::db::ObjectId meterBlock;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                (block->name() == "S_4102" ? meterBlock : manifoldBlock) = id;
+            }
+        ASSERT_TRUE(getBlockReferenceExtents(manifoldBlock, box));
+        host::db::ObjectPtr<host::db::BlockReference> manifoldRef(manifoldBlock);
+        host::db::ObjectPtr<host::db::BlockReference> meterRef(meterBlock);
+        ASSERT_TRUE(manifoldRef && meterRef);
+        EXPECT_DOUBLE_EQ(manifoldRef->position().y, 2000 - o + (medium == 16 ? 160 : 0));
+        EXPECT_DOUBLE_EQ(meterRef->position().x, box.minPoint().x - 135 + (medium == 16 ? 200 : 0));
+        EXPECT_DOUBLE_EQ(meterRef->position().y, 2000 - o);
+        // No stub below the meter: on cold water, where the manifold is not raised, every pipe
+        // runs level.
+        if (medium == 8) {
+            for (const auto& [a, b] : lines())
+                EXPECT_DOUBLE_EQ(a.y, b.y) << "only horizontal pipes";
+        }
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                entity->erase();
+        meter.drawState.drawData.reset();
+        manifold.drawState.drawData.reset();
     }
 }

@@ -209,6 +209,15 @@ protected:
         return n;
     }
 
+    // Erases what a case drew, for the next case of a table.
+    void clearModelSpace()
+    {
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                entity->erase();
+    }
+
     // The storey section's level lines (colour 25) are no pipes.
     static bool isPipe(const host::db::Line& line) { return line.colorIndex() != 25; }
 
@@ -610,10 +619,7 @@ TEST_F(SgChainDrawTest, HeatingStrandValvesOfFlowAndReturnAreLinked)
             if (host::db::ObjectPtr<host::db::Line> line(id); line && line->layerId() == objects)
                 ++joining;
         EXPECT_EQ(joining, c.line ? 1 : 0);
-        for (host::db::ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
-                entity)
-                entity->erase();
+        clearModelSpace();
     }
 }
 
@@ -685,10 +691,7 @@ TEST_F(SgChainDrawTest, BranchesFromTheMiddleOfARiserLoopAroundTheirValve)
         EXPECT_TRUE(pipe.m_end.isEqualTo({1250, 1500, 0})) << "the branch ends at the loop";
         ASSERT_TRUE(pipe.Read(right));
         EXPECT_TRUE(pipe.m_start.isEqualTo({1250, 1500, 0}));
-        for (host::db::ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
-                entity)
-                entity->erase();
+        clearModelSpace();
     }
 }
 
@@ -750,10 +753,7 @@ TEST_F(SgChainDrawTest, GasMetersOnARiserGetTheirStubs)
         // The riser pipe reaches the meter at its insertion x, at the inlet's level.
         EXPECT_TRUE(hasLine({1000, level, 0}, {2000, level, 0}));
         EXPECT_EQ(lines().size(), c.rises ? 3u : 2u);
-        for (host::db::ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
-                entity)
-                entity->erase();
+        clearModelSpace();
     }
 }
 
@@ -911,10 +911,7 @@ TEST_F(SgChainDrawTest, TeeManifoldsBranchTheirConsumersOffWithTees)
             EXPECT_TRUE(runs[2].first.isEqualTo({2001, 1575, 0}));
             EXPECT_TRUE(runs[2].second.isEqualTo({3000, 1975, 0}));
         }
-        for (host::db::ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
-                entity)
-                entity->erase();
+        clearModelSpace();
     }
 }
 
@@ -964,10 +961,7 @@ TEST_F(SgChainDrawTest, HotWaterBranchesWithCirculationGetItsReturnBesideThem)
         ASSERT_EQ(data.lanes[1].run.size(), 2u);
         EXPECT_DOUBLE_EQ(data.lanes[1].run[0].m_end.y, 1575);
         EXPECT_DOUBLE_EQ(data.lanes[1].run[1].m_start.y, 1675);
-        for (host::db::ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
-                entity)
-                entity->erase();
+        clearModelSpace();
         data.lanes[1].positions.clear();
     }
 }
@@ -1034,11 +1028,78 @@ TEST_F(SgChainDrawTest, SwissWaterMetersStandBesideTheirManifold)
             for (const auto& [a, b] : lines())
                 EXPECT_DOUBLE_EQ(a.y, b.y) << "only horizontal pipes";
         }
-        for (host::db::ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
-                entity)
-                entity->erase();
+        clearModelSpace();
         meter.drawState.drawData.reset();
         manifold.drawState.drawData.reset();
+    }
+}
+
+TEST_F(SgChainDrawTest, HeatMetersLetTheFlowPassAndGiveTheReturnItsLine)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(std::make_unique<host::db::Line>(Point3d(-100, 0, 0), Point3d(100, 0, 0)));
+    for (const char* tag : {"P1", "P2"}) {
+        auto point = std::make_unique<host::db::AttributeDefinition>(
+            Point3d(tag[1] == '1' ? -100 : 100, 0, 0), "", tag, tag, 10.0);
+        point->setInvisible(true);
+        parts.push_back(std::move(point));
+    }
+    defineBlock("H_WMZ", std::move(parts));
+    // Flow risers at 1000, return at 1050; the meter at (2000, 1800), its return block 40u
+    // (the return's lane offset) lower. The return's offset is under 60u: the pipes reach
+    // 100u less the lane's own offset beyond the meter's outer point.
+    // The return comes first: its meter block stays and shows where the points lie.
+    double outerX = 0;
+    for (int medium : {2, 1}) {
+        SCOPED_TRACE(medium);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kHeating);
+        doc.insertStorey(0);
+        doc.getStorey(0).Height = 3000;
+        doc.insertStrang(0);
+        doc.getSymbol({0, 0, 1, 0}).setBlockName("H_WMZ");
+        SG::tSymbol& meter = doc.getSymbol({0, 0, 1, 0});
+        ASSERT_TRUE(meter.isType(SG::eHeatMeter));
+        CSgDrawingHeating drawing(&doc);
+        ASSERT_TRUE(drawing.prepare());
+        meter.drawState.pos = {0, 0, 1, 0};
+        meter.drawState.insertionPoint = Point3d(2000, 1800, 0);
+        SG::tStrangLane& riser = doc.getStrangData(0).getLane(medium);
+        riser.medium = medium;
+        const double riserX = medium == 1 ? 1000 : 1050;
+        riser.run = {tLineSeg(Point3d(riserX, 0, 0), Point3d(riserX, 3000, 0))};
+        SG::tSymbolChain chain(medium);
+        chain.riser = 1;
+        chain.addStrang(&doc.getStrang(0, 0), true);
+        chain.addSymbol(&meter, true);
+        drawing.currentMedium = drawing.effectiveMedium = medium;
+        ASSERT_TRUE(drawing.drawRiserChain(chain));
+        const double o = medium == 1 ? 0 : 40;
+        ASSERT_DOUBLE_EQ(drawing.getLaneOffset(medium), o);
+        // The meter block's points as drawn (its size is the symbol scale's).
+        Point3d inner;
+        Point3d outer;
+        int blocks = 0;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                ++blocks;
+                for (host::db::ObjectId a : ref->attributeIds())
+                    if (host::db::ObjectPtr<host::db::Attribute> point(a); point)
+                        (point->tag() == "P1" ? inner : outer) = point->position();
+            }
+        const double y = 1800 - o;
+        if (medium == 2) {
+            EXPECT_EQ(blocks, 1);
+            EXPECT_DOUBLE_EQ(inner.y, y);
+            EXPECT_GT(outer.x, inner.x);
+            outerX = outer.x;
+            EXPECT_TRUE(hasLine({riserX, y, 0}, inner)) << "the return ends at the meter";
+            EXPECT_TRUE(hasLine(outer, {outer.x + 60, y, 0})) << "and leaves it 60u beyond";
+        } else {
+            EXPECT_EQ(blocks, 0) << "the flow's meter block goes";
+            EXPECT_TRUE(hasLine({riserX, y, 0}, {outerX + 100, y, 0})) << "the flow passes";
+            EXPECT_EQ(lines().size(), 1u);
+        }
+        clearModelSpace();
     }
 }

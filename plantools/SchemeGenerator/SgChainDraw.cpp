@@ -463,11 +463,13 @@ int CSgDrawing::drawVerticalChain(SG::tSymbolChain& chain)
             nearestConn(list, effectiveMedium, false, symbol.drawState.insertionPoint, false);
         if (!conn || conn->used)
             continue;
+        // The tee is the last thing the engine made, when it made one for this branch.
+        const std::size_t madeBefore = engine->takeCreatedIds(false).size();
         ObjectId branch;
         engine->connectConnectionToPipe(branch, conn->data, trunk, conn->data.position,
                                         currentPipeLayer);
         const std::vector<ObjectId>& created = engine->takeCreatedIds(false);
-        if (branch.isNull() || created.empty())
+        if (branch.isNull() || created.size() <= madeBefore)
             continue;
         const ObjectId tee = created.back();
         ObjectId link;

@@ -910,6 +910,7 @@ TEST_F(SgChainDrawTest, TeeManifoldsBranchTheirConsumersOffWithTees)
             EXPECT_TRUE(runs[1].second.isEqualTo({1999, 1575, 0}));
             EXPECT_TRUE(runs[2].first.isEqualTo({2001, 1575, 0}));
             EXPECT_TRUE(runs[2].second.isEqualTo({3000, 1975, 0}));
+            saveAndCheck("tvx_scheme_tee_distribution.dxf");
         }
         clearModelSpace();
     }

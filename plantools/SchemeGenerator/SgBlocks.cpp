@@ -78,8 +78,10 @@ CString CSgDrawing::getLabelBlockPath(const CString& name, bool localise) const
     file.Format("%s.dwg", name.GetString());
     CString path = labelFolder + file;
     // A user who keeps no label of his own takes the one that comes with the program.
+    // Block files are kept as DXF beside their drawing name; either counts as the user's own.
     std::error_code ec;
-    if (!std::filesystem::exists(path.str(), ec))
+    const std::string kept = (labelFolder + name).str() + ".dxf";
+    if (!std::filesystem::exists(path.str(), ec) && !std::filesystem::exists(kept, ec))
         path = dataFolderOfModule(DllModule::eStdData) + "Labels/" + file;
     return localise ? basekit::CLocalizer::GetLocalizedFileEx(path) : path;
 }

@@ -19,7 +19,9 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/mfc/CException.h"
 
@@ -97,7 +99,116 @@ ObjectId connectPointsAtLevel(const Point3d& a, const Point3d& b, double level,
     return main;
 }
 
+// The extents of the manifold block drawn for the medium; false when it has none.
+bool manifoldBox(const SG::tSymbol& manifold, int medium, Extents3d& box)
+{
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(manifold.drawState.drawData.get());
+    const SgDraw::tArmature::tMedium* record = armature ? armature->findMedium(medium) : nullptr;
+    return record && getBlockReferenceExtents(record->blockId, box);
+}
+
 } // namespace
+
+void CSgDrawing::drawGasMeterStubs(SG::tSymbol& meter, SgDraw::tArmature::tMedium& record,
+                                   double& currentLevel)
+{
+    SG::tAttrConn& inlet = *record.connections[0];
+    SG::tAttrConn& outlet = *record.connections[1];
+    const SG::tSymbolPos& pos = meter.drawState.pos;
+    const SG::tStrangSide& side = document->getStrang(pos.storey, pos.strand).sides[pos.side];
+    const SG::tGasMeterData* data =
+        meter.getDataLength() == sizeof(SG::tGasMeterData) ? meter.getGasMeterData() : nullptr;
+    if (side.countOfType(meter.getType()) > 1 || (data && data->form == 1)) {
+        // The inlet rises to the next 200u step at least 75u above it.
+        const Point3d from = inlet.data.position;
+        const double step = 200 * unit;
+        const Point3d to(from.x, std::ceil((from.y + 75 * unit) / step - 1e-9) * step, from.z);
+        const ObjectId stub = addLineOnLayer(from, to, currentPipeLayer);
+        if (!stub.isNull()) {
+            connectionPipes[&inlet] = stub;
+            if (meter.Section1.Length > 0)
+                writeTinyComponentValue(currentMedium, stub);
+        }
+        inlet.data.position = inlet.points[0] = to;
+    }
+    currentLevel = inlet.data.position.y;
+    const Point3d from = outlet.data.position;
+    const double toward = from.x > inlet.data.position.x ? 1.0 : -1.0;
+    const Point3d to = from + Vector3d(toward * 100 * unit, 0, 0);
+    const ObjectId stub = addLineOnLayer(from, to, currentPipeLayer);
+    if (!stub.isNull())
+        connectionPipes[&outlet] = stub;
+    outlet.data.position = outlet.points[0] = to;
+    record.current = &outlet;
+}
+
+double CSgDrawing::placeHeatMeter(SG::tSymbolChain& chain, SG::tSymbol& meter, const Point3d& start,
+                                  const Point3d& end)
+{
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(meter.drawState.drawData.get());
+    SgDraw::tArmature::tMedium* record = armature ? armature->findMedium(chain.medium) : nullptr;
+    if (!record || record->blockId.isNull())
+        return end.x;
+    const double toward = end.x < start.x ? -1.0 : 1.0;
+    ConnTypes::AttrArray generic;
+    CConnEngine::getInstance()->getConnections(record->blockId, 0x400, true, generic);
+    const int nearest =
+        CConnEngine::findNearestConnection(generic, end + Vector3d(toward * 500 * unit, 0, 0));
+    if (nearest < 0)
+        return end.x;
+    const Point3d at = generic[static_cast<std::size_t>(nearest)].position;
+    // Flow and return leave the meter as far apart as their lanes, at least 100u.
+    const double returnOffset = getLaneOffset(2);
+    const double reach = returnOffset < 60 * unit ? 100 * unit : 40 * unit + returnOffset;
+    double x = (reach - getLaneOffset(chain.medium)) * toward + at.x;
+    SG::tSymbol* valve = chain.getSymbolOfType(38, 1);
+    const bool valveFirst = valve && valve->slot < meter.slot;
+    if (valveFirst)
+        x += 100 * unit * toward;
+    if (chain.medium == 1) {
+        // The flow runs through where the meter would stand: only the return shows it.
+        if (host::db::ObjectPtr<host::db::Entity> block(record->blockId,
+                                                        host::db::OpenMode::ForWrite);
+            block)
+            block->erase();
+        record->blockId = ObjectId();
+        return x;
+    }
+    if (chain.medium == 2) {
+        const Point3d to(x, at.y, at.z);
+        const ObjectId line = addLineOnLayer(at, to, currentPipeLayer);
+        if (!line.isNull() && valveFirst) {
+            const ObjectId block =
+                insertArmatureBlock(*valve, CString(), at + (to - at) / 2, 0.0, 0.4, chain.medium);
+            ObjectId piece;
+            if (!block.isNull())
+                insertBlockIntoPipe(block, line, piece);
+        }
+    }
+    return end.x;
+}
+
+void CSgDrawing::drawCirculationReturn(int strand, int storey, int count, double level,
+                                       const Point3d& end, const SG::tSection& section)
+{
+    const int m = count > 1 ? 32 : currentMedium;
+    const ObjectId layer = count > 1 ? getPipeLayer(32, storey, false) : currentPipeLayer;
+    const double x = getRiserX(strand, m);
+    const double y = level + 100 * unit;
+    const double toward = end.x >= x ? 1.0 : -1.0;
+    const Point3d corner(end.x - toward * 100 * unit, y, end.z);
+    const ObjectId along = addLineOnLayer(Point3d(x, y, end.z), corner, layer);
+    if (!along.isNull()) {
+        writeComponentValue(m, section.Length, along);
+        recordSection(m, section, along, false);
+        document->getStrangData(strand).getLane(m).addPosition(y);
+    }
+    const ObjectId down = addLineOnLayer(corner, Point3d(corner.x, end.y, end.z), layer);
+    if (!down.isNull() && section.Length > 0)
+        writeTinyComponentValue(m, down);
+    if (currentMedium == 16)
+        document->getStrangData(strand).getLane(16).cutGap(level, y);
+}
 
 double CSgDrawing::getLaneOffset(int medium) const
 {
@@ -201,8 +312,9 @@ ObjectId CSgDrawing::connectChainEntitiesWith(SG::tSymbolChain& chain, int a, in
         lb, effectiveMedium, isTwoPointSymbol(*eb.symbol, static_cast<int>(lb.size())), pa, true);
     if (!ca || !cb)
         return {};
+    lastConnectionLines.clear();
     const ObjectId pipe = connectPointsAtLevel(ca->data.position, cb->data.position, level,
-                                               currentPipeLayer, jogX, jogY);
+                                               currentPipeLayer, jogX, jogY, &lastConnectionLines);
     if (pipe.isNull())
         return {};
     ca->used = cb->used = 1;
@@ -303,6 +415,47 @@ int CSgDrawing::drawVerticalChain(SG::tSymbolChain& chain)
     registerStretch(chain, first, last, trunk, nullptr);
     if (chain.medium == 32)
         return 1;
+    // The trunk only shows where the tees go: the ends are connected anew through them. The
+    // connection engine finds a pipe's point at a consumer's x on a polyline.
+    std::vector<ObjectId> trunkLines = lastConnectionLines;
+    const ObjectId drawnTrunk = trunk;
+    if (tLineSeg along; along.Read(trunk)) {
+        auto polyline = std::make_unique<host::db::LwPolyline>();
+        polyline->addVertexAt(0, {along.m_start.x, along.m_start.y});
+        polyline->addVertexAt(1, {along.m_end.x, along.m_end.y});
+        polyline->setLayer(currentPipeLayer);
+        if (host::db::Database* db = host::db::workingDatabase())
+            if (auto added = db->appendToModelSpace(std::move(polyline)); added.ok()) {
+                trunk = *added;
+                trunkLines.push_back(trunk);
+            }
+    }
+    CConnEngine* engine = CConnEngine::getInstance();
+    SG::tSymbol& start = *chain.entities[first].symbol;
+    SG::tSymbol& end = *chain.entities[last].symbol;
+    for (SG::tSymbol* s : {&start, &end}) {
+        // The trunk runs from the connections in pieces: the piece that ends at one frees it.
+        for (const ObjectId& line : lastConnectionLines)
+            engine->freeConnectionAtPipe(s->drawState.entityId, line);
+        for (auto& conn : getConnectionList(*s, chain.medium))
+            if (auto at = connectionPipes.find(conn.get());
+                at != connectionPipes.end() && at->second == drawnTrunk) {
+                conn->used = 0;
+                connectionPipes.erase(at);
+            }
+    }
+    ObjectId previous = start.drawState.entityId;
+    int previousIndex = first;
+    auto registerLink = [&](const ObjectId& pipe, int to, SG::tSymbol& symbol) {
+        SG::tSection section;
+        mergeSections(chain, previousIndex, to, section, nullptr);
+        if (previousIndex == first)
+            section.accumulate(start.Section1);
+        if (&symbol == &end)
+            section.accumulate(end.Section1);
+        writeComponentValue(chain.medium, section.Length, pipe);
+        recordSection(chain.medium, section, pipe, false);
+    };
     for (int t = chain.nextActive(first); t >= 0 && t < last; t = chain.nextActive(t)) {
         SG::tSymbol& symbol = *chain.entities[t].symbol;
         ConnList& list = getConnectionList(symbol, chain.medium);
@@ -310,17 +463,40 @@ int CSgDrawing::drawVerticalChain(SG::tSymbolChain& chain)
             nearestConn(list, effectiveMedium, false, symbol.drawState.insertionPoint, false);
         if (!conn || conn->used)
             continue;
-        const Point3d from = conn->data.position;
-        const ObjectId branch =
-            addLineOnLayer(from, Point3d(from.x, level, from.z), currentPipeLayer);
-        if (branch.isNull())
+        // The tee is the last thing the engine made, when it made one for this branch.
+        const std::size_t madeBefore = engine->takeCreatedIds(false).size();
+        ObjectId branch;
+        engine->connectConnectionToPipe(branch, conn->data, trunk, conn->data.position,
+                                        currentPipeLayer);
+        const std::vector<ObjectId>& created = engine->takeCreatedIds(false);
+        if (branch.isNull() || created.size() <= madeBefore)
             continue;
-        conn->used = 1;
-        CConnEngine::getInstance()->setConnectionUsed(conn->data, 1);
-        connectionPipes[conn] = branch;
+        const ObjectId tee = created.back();
+        ObjectId link;
+        engine->connectObjects(link, previous, tee, effectiveMedium, level, currentPipeLayer);
+        if (!link.isNull())
+            registerLink(link, t, symbol);
+        writeComponentValue(chain.medium, symbol.Section1.Length, branch);
         recordSection(chain.medium, symbol.Section1, branch, false);
+        if (tLineSeg line; line.Read(branch)) {
+            conn->points[0] = line.m_start;
+            conn->points[1] = line.m_end;
+        }
+        conn->used = 1;
+        connectionPipes[conn] = branch;
+        previous = tee;
+        previousIndex = t;
         ++drawn;
     }
+    ObjectId closing;
+    engine->connectObjects(closing, previous, end.drawState.entityId, effectiveMedium, level,
+                           currentPipeLayer);
+    if (!closing.isNull())
+        registerLink(closing, last, end);
+    for (const ObjectId& line : trunkLines)
+        if (host::db::ObjectPtr<host::db::Entity> entity(line, host::db::OpenMode::ForWrite);
+            entity)
+            entity->erase();
     return drawn + 1;
 }
 
@@ -367,6 +543,10 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
     const bool heating = document->getTrade() == CSgFiler::kHeating;
     SG::tSymbol* manifold = chain.getSymbolOfType(SG::eConnType, 1);
     SG::tSymbol* meter = chain.getSymbolOfType(SG::eWaterMeter, 1);
+    // The Swiss meter stands beside its manifold and is piped at its own connections.
+    const bool swiss =
+        document->useSwissVariants() && manifold && meter && meter->BlockName != "S_WWZ";
+    const bool gasEntry = chain.getSymbolOfType(52, 1) != nullptr;
 
     // Manifolds, meters and armatures with a sub-chain come first, each before the earlier.
     std::vector<int> order;
@@ -400,6 +580,23 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
             if (record->blockId.isNull()) {
                 Point3d at = v.drawState.insertionPoint;
                 at.y -= o;
+                const int next = chain.nextActive(i);
+                SG::tSymbol* following = next >= 0 ? chain.entities[next].symbol : nullptr;
+                if (swiss && v.isType(SG::eWaterMeter)) {
+                    if (currentLevel != DBL_MAX)
+                        at.y = currentLevel;
+                    Extents3d box;
+                    if (following == manifold && manifoldBox(*manifold, medium, box)) {
+                        if (box.minPoint().x > at.x)
+                            at.x = box.minPoint().x - 135 * unit;
+                        else if (box.maxPoint().x < at.x)
+                            at.x = box.maxPoint().x + 135 * unit;
+                    }
+                    if (medium == 16)
+                        at.x += (v.drawState.pos.side == 0 ? -1 : 1) * 200 * unit;
+                }
+                if (v.isType(SG::eConnType) && swiss && medium == 16)
+                    at.y += 160 * unit;
                 double factor = 1.0;
                 if (v.isOneOfTypes({16, 15}) || (heating && v.isType(38)))
                     factor = 0.4;
@@ -407,19 +604,14 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                 if (v.isType(SG::eControlValve))
                     name = document->settings.StoreyCircValveType == 0 ? "S_CONTROLVALVE_THST"
                                                                        : "S_CONTROLVALVE_STAT";
-                const int next = chain.nextActive(i);
-                SG::tSymbol* following = next >= 0 ? chain.entities[next].symbol : nullptr;
                 if (v.isOneOfTypes({16, 38, 15}) && following) {
                     // A valve right before the meter or manifold stands close beside it.
                     Extents3d box;
-                    auto* fa =
-                        dynamic_cast<SgDraw::tArmature*>(following->drawState.drawData.get());
-                    const SgDraw::tArmature::tMedium* fr = fa ? fa->findMedium(medium) : nullptr;
                     const bool left = at.x < following->drawState.insertionPoint.x;
                     if (following == meter) {
-                        at.x = following->drawState.insertionPoint.x + (left ? -140 : 140) * unit;
-                    } else if (following == manifold && fr &&
-                               getBlockReferenceExtents(fr->blockId, box)) {
+                        const double gap = (swiss ? 210 : 140) * unit;
+                        at.x = following->drawState.insertionPoint.x + (left ? -gap : gap);
+                    } else if (following == manifold && manifoldBox(*manifold, medium, box)) {
                         at.x = left ? box.minPoint().x - 120 * unit : box.maxPoint().x + 120 * unit;
                     }
                 }
@@ -435,19 +627,33 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                 getConnections(record->blockId, medium, 1, record->connections);
             if (record->connections.empty())
                 return false;
-            if (v.isType(SG::eWaterMeter) && dir != 0) {
+            if (v.isType(51) && record->connections.size() > 1 && !gasEntry)
+                drawGasMeterStubs(v, *record, currentLevel);
+            if (v.isType(SG::eWaterMeter) && dir != 0 && !swiss) {
                 const Point3d probe = v.drawState.insertionPoint + Vector3d(0, dir * 500 * unit, 0);
                 SG::tAttrConn* conn = nearestConn(record->connections, medium, true, probe, false);
                 if (conn) {
-                    const Point3d from = conn->data.position;
+                    Point3d from = conn->data.position;
+                    // Circulation leaves the meter where its hot water does.
+                    if (medium == 32) {
+                        auto* a = dynamic_cast<SgDraw::tArmature*>(v.drawState.drawData.get());
+                        SgDraw::tArmature::tMedium* hot = a ? a->findMedium(16) : nullptr;
+                        if (SG::tAttrConn* h =
+                                hot ? nearestConn(hot->connections, 16, true, probe, false)
+                                    : nullptr)
+                            from.y = h->data.position.y;
+                    }
                     const double step = 50 * unit;
                     double to = (200 * unit - o) * dir + from.y;
                     to = dir > 0 ? std::ceil(to / step - 1e-9) * step
                                  : std::floor(to / step + 1e-9) * step;
                     const ObjectId stub =
                         addLineOnLayer(from, Point3d(from.x, to, from.z), currentPipeLayer);
-                    if (!stub.isNull())
+                    if (!stub.isNull()) {
                         connectionPipes[conn] = stub;
+                        if (v.Section1.Length > 0)
+                            writeTinyComponentValue(medium, stub);
+                    }
                     conn->data.position.y = to;
                     conn->points[0] = conn->data.position;
                     currentLevel = to;
@@ -487,11 +693,12 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
         if (!e.symbol)
             return Point3d(getRiserX(e.strang->getPos().strand, medium), towards.y, 0);
         SG::tSymbol& s = *e.symbol;
-        if (s.isType(SG::eWaterMeter) && currentLevel != DBL_MAX) {
+        if (((s.isType(SG::eWaterMeter) && !swiss) || (s.isType(51) && !gasEntry)) &&
+            currentLevel != DBL_MAX) {
             // At the meter's stub; for a meter drawn across the riser that is its own x.
             double x = s.drawState.insertionPoint.x;
             if (auto* a = dynamic_cast<SgDraw::tArmature*>(s.drawState.drawData.get()))
-                if (auto* r = a->findMedium(medium); r && r->current) {
+                if (auto* r = a->findMedium(medium); r && r->current && !s.isType(51)) {
                     used = r->current;
                     x = used->data.position.x;
                 }
@@ -525,8 +732,10 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                                 en.symbol ? en.symbol->drawState.insertionPoint.y : 0.0, 0);
         SG::tAttrConn* endConn = nullptr;
         SG::tAttrConn* startConn = nullptr;
-        const Point3d end = pointAt(n, wGuess, endConn);
+        Point3d end = pointAt(n, wGuess, endConn);
         Point3d start = pointAt(w, end, startConn);
+        if (en.symbol && en.symbol->isType(34))
+            end.x = placeHeatMeter(chain, *en.symbol, start, end);
         if (std::abs(start.x - end.x) > 10 * unit && std::abs(start.y - end.y) > 1e-9) {
             double x = start.x;
             if (ew.symbol && ew.symbol->isType(SG::eWaterMeter))
@@ -553,6 +762,12 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                 getLaneId(side, medium, chain.finished ? 1 : 0) = pipe;
                 addRiserLevel(ew.strang, medium, start.y);
                 addCreatedId(pipe);
+                if (medium == 16 && side.layoutValue != 0) {
+                    SG::tSection merged;
+                    mergeSections(chain, w, n, merged, nullptr);
+                    drawCirculationReturn(ew.strang->getPos().strand, en.getPos().storey,
+                                          side.layoutValue, start.y, end, merged);
+                }
             }
         }
         if (en.symbol && en.symbol->hasBlockClass(SG::kClassInline))

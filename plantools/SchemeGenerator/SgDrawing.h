@@ -13,6 +13,7 @@
 #include "platform/host/geom/Tol.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -352,6 +353,8 @@ public:
     }
     host::db::ObjectId connectChainEntitiesWith(SG::tSymbolChain& chain, int a, int b, double level,
                                                 double jogX, double jogY);
+    // The lines of the last connection of two chain entities.
+    std::vector<host::db::ObjectId> lastConnectionLines;
     host::db::ObjectId drawArmatureOnLine(SG::tSymbol& symbol, int medium, tLineSeg& line, int end);
     void DrawArmatureSubChain(SG::tSymbol& symbol, int medium);
     bool connectArmatureToRiser(SG::tSymbol& waterMeter, const host::geom::Point3d& point,
@@ -361,6 +364,19 @@ public:
     host::db::ObjectId insertArmatureBlock(SG::tSymbol& symbol, const CString& blockName,
                                            const host::geom::Point3d& at, double rotation,
                                            double factor, int medium);
+    // A gas meter's stubs: the inlet up to its pipe level (fixing `currentLevel`), the outlet
+    // 100u to the side; the outlet becomes the record's current connection.
+    void drawGasMeterStubs(SG::tSymbol& meter, SgDraw::tArmature::tMedium& record,
+                           double& currentLevel);
+    // A heat meter at the end of a riser pipe: the flow's end moves past it (its block goes),
+    // the return gets its line there, with the valve set in when the valve comes first. The
+    // x of the riser pipe's end.
+    double placeHeatMeter(SG::tSymbolChain& chain, SG::tSymbol& meter,
+                          const host::geom::Point3d& start, const host::geom::Point3d& end);
+    // The circulation beside a hot-water pipe that leaves a riser at `level` towards `end`:
+    // 100u above it, back down 100u before its end.
+    void drawCirculationReturn(int strand, int storey, int count, double level,
+                               const host::geom::Point3d& end, const SG::tSection& section);
     // The level of the horizontal pipes of a medium in a storey.
     double getPipeLevel(int storey, int medium) const;
     // Records the merged section of the stretch from `from` to `to` for the pipe.
@@ -392,6 +408,10 @@ public:
     const tDrawnSection* findDrawnSection(const host::db::ObjectId& pipe) const;
     // The riser pipes of every drawn strand and lane take the sections of the storeys they span.
     void assignRiserSections();
+    // Links two entities both ways by the standard-component record, the payload riding along;
+    // with `drawLine` a line joins their first connection points. False when a link fails.
+    bool connectEntities(const host::db::ObjectId& a, const host::db::ObjectId& b,
+                         const std::vector<std::uint8_t>* data, bool drawLine);
     // The strand valve block per (strand, lane), for one draw.
     std::map<std::pair<int, int>, host::db::ObjectId> valveBlocks;
     // The pipe layer ids of the trade's media of the error report.
@@ -454,6 +474,12 @@ public:
     host::db::ObjectId insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight, bool above);
     host::db::ObjectId insertConsumerLabel(SG::tSymbol& symbol, double baseHeight);
     host::db::ObjectId insertGasMeterLabel(SG::tSymbol& symbol, bool above);
+    host::db::ObjectId insertBufferTankLabel(SG::tSymbol& symbol);
+    // A flat or fresh-water station's label with the station's name.
+    host::db::ObjectId insertFlatStationLabel(SG::tSymbol& symbol);
+    // The water heater's label on its tank, its text one line per attribute, and the label of
+    // its safety valve group.
+    host::db::ObjectId insertWaterHeaterLabel(SG::tSymbol& symbol);
     // The storey levels along the foot of the laid-out scheme.
     void drawStoreySection();
     // Steps that other parts of the generator supply; nothing happens while none is set.

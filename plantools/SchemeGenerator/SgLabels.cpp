@@ -2,15 +2,23 @@
 // above or below it, scaled by the label text height and linked to the symbol.
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/fittings/EntityOps.h"
 
+#include "platform/basekit/CNode.h"
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
 
 #include "plantools/SchemeGenerator/SgDrawData.h"
+
+#include <cfloat>
+#include <memory>
+#include <string>
 
 using host::db::ObjectId;
 using host::geom::Extents3d;
@@ -52,12 +60,14 @@ CString layerNameOf(const ObjectId& layer)
 
 ObjectId CSgDrawing::insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight, bool above)
 {
-    // Water heaters, stations and buffer tanks have labels of their own kind, drawn with their
-    // equipment; they take no consumer label meanwhile.
-    if (symbol.isOneOfTypes({SG::eWaterHeater, 21, 45, 46}))
-        return {};
     ObjectId label;
-    if (document->isTradeSymbol(symbol))
+    if (symbol.isType(SG::eWaterHeater))
+        label = insertWaterHeaterLabel(symbol);
+    else if (symbol.isOneOfTypes({21, 45}))
+        label = insertFlatStationLabel(symbol);
+    else if (symbol.isType(46))
+        label = insertBufferTankLabel(symbol);
+    else if (document->isTradeSymbol(symbol))
         label = insertConsumerLabel(symbol, baseHeight);
     else
         label = insertGasMeterLabel(symbol, above);
@@ -78,6 +88,121 @@ ObjectId labelBlock(const CSgDrawing& drawing, const CString& name, bool localis
 }
 
 } // namespace
+
+namespace {
+
+host::geom::Scale3d scaled(const host::geom::Scale3d& scale, double factor)
+{
+    return {scale.sx * factor, scale.sy * factor, scale.sz * factor};
+}
+
+// The station's name from the flat-station data kept on its entity, up to its first comma.
+CString stationName(const ObjectId& entity)
+{
+    TARVEXVARS* store = plantools::app::settingsStore();
+    if (!store || entity.isNull())
+        return {};
+    const CString data = store->getString("WOST_DATEN", 4, entity);
+    if (data.IsEmpty())
+        return {};
+    std::unique_ptr<basekit::CNode> tree(basekit::CNode::ReadFromString(data, ':'));
+    const basekit::CLeaf* leaf = tree ? tree->GetLeaf("NAME") : nullptr;
+    if (!leaf)
+        return {};
+    CString name = leaf->GetValue();
+    if (const int comma = name.Find(','); comma >= 0)
+        name = name.Left(comma);
+    return name;
+}
+
+} // namespace
+
+namespace {
+
+// The label block 100u above the middle of the symbol's drawn block, at 0.7 of the label scale.
+ObjectId insertAboveSymbol(CSgDrawing& drawing, const SG::tSymbol& symbol, const CString& name)
+{
+    Extents3d drawn;
+    if (!getBlockReferenceExtents(symbol.drawState.entityId, drawn))
+        return {};
+    const ObjectId block = labelBlock(drawing, name, false);
+    if (block.isNull())
+        return {};
+    const Point3d at((drawn.minPoint().x + drawn.maxPoint().x) / 2,
+                     drawn.maxPoint().y + 100 * drawing.unit, 0);
+    return TarvexInsert(block, at, 0.0, scaled(drawing.labelScale, 0.7),
+                        host::geom::Vector3d::kZAxis, layerNameOf(drawing.auxId));
+}
+
+} // namespace
+
+ObjectId CSgDrawing::insertBufferTankLabel(SG::tSymbol& symbol)
+{
+    return insertAboveSymbol(*this, symbol, "Pufferspeicher_Handwerker");
+}
+
+ObjectId CSgDrawing::insertFlatStationLabel(SG::tSymbol& symbol)
+{
+    const ObjectId label = insertAboveSymbol(*this, symbol, "WoSt_Handwerker");
+    if (label.isNull())
+        return {};
+    CString name = stationName(symbol.drawState.entityId);
+    if (name.IsEmpty())
+        name = plantools::app::translate(symbol.isType(45) ? "Wohnungsstation"
+                                                           : "Frischwasserstation");
+    setAttributeText(label, "NAME", name.str());
+    return label;
+}
+
+ObjectId CSgDrawing::insertWaterHeaterLabel(SG::tSymbol& symbol)
+{
+    auto* heater = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
+    if (!heater)
+        return {};
+    const ObjectId tank = heater->findBlockRef(35, CString());
+    Extents3d box;
+    if (tank.isNull() || !getBlockReferenceExtents(tank, box))
+        return {};
+    const ObjectId block = labelBlock(*this, "Trinkwasser_Wassererwaermer_Handwerker", false);
+    if (block.isNull())
+        return {};
+    const Point3d at((box.minPoint().x + box.maxPoint().x) / 2,
+                     box.minPoint().y + 0.8 * (box.maxPoint().y - box.minPoint().y), 0);
+    const ObjectId label = TarvexInsert(block, at, 0.0, scaled(labelScale, 0.8),
+                                        host::geom::Vector3d::kZAxis, layerNameOf(auxId));
+    if (label.isNull())
+        return {};
+    // One text line per attribute; lines beyond the block's attributes are dropped.
+    const std::string text = symbol.getWaterHeaterText().str();
+    std::size_t from = 0;
+    for (int i = 1; !text.empty() && from <= text.size(); ++i) {
+        std::size_t to = text.find("\r\n", from);
+        const std::string line = text.substr(from, to == std::string::npos ? to : to - from);
+        if (!setAttributeText(label, "TXT" + std::to_string(i), line))
+            break;
+        if (to == std::string::npos)
+            break;
+        from = to + 2;
+    }
+    // The safety valve group beside the tank gets its own label on the heater's side.
+    const ObjectId valve = heater->findBlockRef(0, "s_4715d");
+    if (!valve.isNull()) {
+        const bool right = symbol.drawState.pos.side == 1;
+        const CString name =
+            right ? "Trinkwasser_Sicherheitsarmatur_R" : "Trinkwasser_Sicherheitsarmatur_L";
+        const ObjectId group = BlockDefLoad(getLabelBlockPath(name, false), name);
+        const Point3d point = getConnectedObjectPoint(valve);
+        if (!group.isNull() && point.x != DBL_MAX) {
+            const Point3d where =
+                point + host::geom::Vector3d((right ? 50 : -50) * unit, 120 * unit, 0);
+            const ObjectId valveLabel = TarvexInsert(
+                group, where, 0.0, labelScale, host::geom::Vector3d::kZAxis, layerNameOf(auxId));
+            if (!valveLabel.isNull())
+                linkComponent(valve, valveLabel);
+        }
+    }
+    return label;
+}
 
 ObjectId CSgDrawing::insertConsumerLabel(SG::tSymbol& symbol, double baseHeight)
 {

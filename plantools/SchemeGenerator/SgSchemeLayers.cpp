@@ -114,7 +114,8 @@ bool isInsideExtents2d(const host::geom::Extents3d& extents, const Point3d& poin
 bool writeStandardXData(const ObjectId& entity, const ObjectId& target, const std::uint8_t* data,
                         int length)
 {
-    host::db::Database* db = host::db::workingDatabase();
+    // The entity may stand in a drawing other than the working one.
+    host::db::Database* db = entity.isNull() ? nullptr : entity.database();
     if (!db || !db->registerApp("TARVEX"))
         return false;
     host::db::ObjectPtr<host::db::Entity> object(entity, host::db::OpenMode::ForWrite);

@@ -5,6 +5,10 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/XData.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -18,6 +22,49 @@
 using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;
+
+namespace {
+
+bool contains(const host::geom::Extents3d& box, const Point3d& p)
+{
+    return p.x >= box.minPoint().x && p.x <= box.maxPoint().x && p.y >= box.minPoint().y &&
+           p.y <= box.maxPoint().y;
+}
+
+// Whether the strand link comes before the chain's first active main manifold; a basement
+// distribution's branch ahead of its manifold hangs below the riser.
+bool isBeforeMainManifold(const SG::tSymbolChain& chain, const SG::tSymbolEntity& link)
+{
+    for (const SG::tSymbolEntity& e : chain.entities) {
+        if (&e == &link)
+            return true;
+        if (e.isActive() && e.symbol && e.symbol->isType(18))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CSgDrawing::connectEntities(const ObjectId& a, const ObjectId& b,
+                                 const std::vector<std::uint8_t>* data, bool drawLine)
+{
+    const std::uint8_t* bytes = data ? data->data() : nullptr;
+    const int length = data ? static_cast<int>(data->size()) : 0;
+    if (!writeStandardXData(a, b, bytes, length) || !writeStandardXData(b, a, bytes, length))
+        return false;
+    if (drawLine) {
+        ConnTypes::AttrArray from;
+        ConnTypes::AttrArray to;
+        CConnEngine::getInstance()->getConnections(a, 0xFFFF, true, from);
+        CConnEngine::getInstance()->getConnections(b, 0xFFFF, true, to);
+        if (!from.empty() && !to.empty())
+            addLineOnLayer(
+                from.front().position, to.front().position,
+                FrameworkHelpers::GetLayerId(document->getTradeKey(), "ZEICHNEN", "OB", true));
+    }
+    return true;
+}
 
 const tDrawnSection* CSgDrawing::findDrawnSection(const ObjectId& pipe) const
 {
@@ -183,21 +230,32 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
             continue;
         tLineSeg riser = riserLane.run.front();
         riser.m_start.x = riser.m_end.x = getRiserX(strand, medium);
-        double b = hasLeft ? left.m_start.y : (hasRight ? right.m_start.y : 0.0);
-        if (medium == 8 && riserLane.positions.size() > 2 &&
-            (cell.sides[0].hasSymbol(0) || cell.sides[1].hasSymbol(0)))
-            b = riserLane.positions[1];
+        // The base level of a side pipe: its height, or on a cold-water riser with plain
+        // symbols beside it and more than two branches, the second branch.
+        auto baseOf = [&](const tLineSeg& pipe) {
+            if (medium == 8 && riserLane.positions.size() > 2 &&
+                (cell.sides[0].hasSymbol(0) || cell.sides[1].hasSymbol(0)))
+                return riserLane.positions[1];
+            return pipe.m_start.y;
+        };
+        double b = hasLeft ? baseOf(left) : (hasRight ? baseOf(right) : 0.0);
 
         Point3d at;
         bool ontoRiser = false;
         ObjectId into;
+        // Where the valve sits on the riser instead of in a single side pipe.
+        const bool swiss = trade == CSgFiler::kSanitary && document->useSwissVariants();
+        // Whether the piece cut off joins the section and run of its pipe.
+        bool registerSplit = true;
         if (hasLeft && hasRight) {
             // 4. Both: a branch in the riser's middle gets an offset loop.
             const double y = left.m_start.y;
             if (y > riser.m_start.y && y < riser.m_end.y) {
                 double o = 70 * unit;
                 if ((trade == CSgFiler::kHeating && medium == 2) ||
-                    (trade == CSgFiler::kSanitary && medium == 32))
+                    (trade == CSgFiler::kSanitary &&
+                     (medium == 32 || (medium == 8 && chain.name == "Kellerverteiler" &&
+                                       isBeforeMainManifold(chain, link)))))
                     o = -o;
                 const Point3d w(riser.m_start.x, y, 0);
                 const Point3d corner(w.x + 250 * unit, y + o, 0);
@@ -227,19 +285,42 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
                 else
                     at = Point3d(riser.m_start.x, b + d, 0);
                 fitLabelToSegment(riserLane, at, c, f);
+                // A circulation valve does not cover the hot-water valve beside it.
+                auto hot = valveBlocks.find({strand, SG::getMediumLane(16)});
+                host::geom::Extents3d taken;
+                if (medium == 32 && hot != valveBlocks.end() &&
+                    getBlockReferenceExtents(hot->second, taken) && contains(taken, at)) {
+                    double width = c;
+                    double shift = c;
+                    if (riser.m_end.y - riser.m_start.y < 300 * unit) {
+                        f *= 0.75;
+                        width = 0.75 * c;
+                        shift = 0.6 * c;
+                    }
+                    at.y += riser.m_end.y > left.m_start.y ? shift : -shift;
+                    fitLabelToSegment(riserLane, at, width, f);
+                }
             }
         } else if (hasLeft) {
             // 5. Only the left side pipe.
             if (!drawn || leftId == remembered[static_cast<std::size_t>(lane)])
                 continue;
-            const bool onPipe = trade != CSgFiler::kHeating || (left.m_start.y != riser.m_start.y &&
-                                                                left.m_start.y != riser.m_end.y);
-            if (onPipe) {
+            if (swiss) {
+                if (b >= riser.m_end.y)
+                    continue;
+                ontoRiser = true;
+                at = Point3d(riser.m_start.x, b + d, 0);
+                fitLabelToSegment(riserLane, at, c, f);
+            } else if (trade != CSgFiler::kHeating ||
+                       (left.m_start.y != riser.m_start.y && left.m_start.y != riser.m_end.y)) {
                 if (trade == CSgFiler::kHeating)
                     f = 0.4;
                 const Vector3d along = (left.m_end - left.m_start).normal();
                 at = left.m_end - along * d;
                 into = leftId;
+                registerSplit = trade == CSgFiler::kHeating
+                                    ? data.ValveType == 1 || data.ValveType == 2
+                                    : medium == 32;
             } else {
                 ontoRiser = true;
                 double y = riser.m_end.y > left.m_start.y ? riser.m_start.y + d : riser.m_end.y - d;
@@ -252,9 +333,19 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
             // 6. Only the right side pipe.
             if (!drawn)
                 continue;
-            const Vector3d along = (right.m_end - right.m_start).normal();
-            at = Point3d(mainRiser.m_start.x, right.m_start.y, 0) + along * d;
-            into = rightId;
+            if (swiss) {
+                b = baseOf(right);
+                if (b >= riser.m_end.y)
+                    continue;
+                ontoRiser = true;
+                at = Point3d(riser.m_start.x, b + d, 0);
+                fitLabelToSegment(riserLane, at, c, f);
+            } else {
+                const Vector3d along = (right.m_end - right.m_start).normal();
+                at = Point3d(mainRiser.m_start.x, right.m_start.y, 0) + along * d;
+                into = rightId;
+                registerSplit = false;
+            }
         } else {
             continue;
         }
@@ -277,10 +368,18 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
         if (valve.isNull())
             continue;
         valveBlocks[{strand, lane}] = valve;
+        // The heating's flow and return valves of a strand work as one pair.
+        if (trade == CSgFiler::kHeating && medium == 2 &&
+            (data.ValveType == 1 || data.ValveType == 2)) {
+            auto flow = valveBlocks.find({strand, SG::getMediumLane(1)});
+            if (flow != valveBlocks.end())
+                connectEntities(flow->second, valve, nullptr, data.ValveType == 2);
+        }
         ObjectId piece;
         if (pipe.isNull() || !insertBlockIntoPipe(valve, pipe, piece))
             continue;
-        registerPipeSplit(pipe, piece);
+        if (registerSplit)
+            registerPipeSplit(pipe, piece);
         if (ontoRiser) {
             addCreatedId(piece);
         } else if (into == leftId) {
@@ -296,6 +395,9 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
                 oldLine.Write();
                 newLine.Write();
             }
+            if ((trade == CSgFiler::kSanitary && medium == 32) ||
+                (trade == CSgFiler::kHeating && (data.ValveType == 1 || data.ValveType == 2)))
+                recordSectionDims(medium, data.Section, piece);
             remembered[static_cast<std::size_t>(lane)] = rightId;
             rightId = piece;
         }
@@ -307,6 +409,10 @@ void CSgDrawing::assignRiserSections()
     CConnEngine::getInstance()->indexDrawingPoints();
     for (int j : drawnStrands) {
         SG::tStrangData& data = document->getStrangData(j);
+        // The storeys the hot-water riser spans, and its drawn length per storey (metres): the
+        // circulation beside it keeps to that range and takes those lengths when it has none.
+        std::pair<int, int> hotRange{-1, -1};
+        std::vector<double> hotLength(static_cast<std::size_t>(storeyCount), 0.0);
         for (int lane = 0; lane < 3; ++lane) {
             const SG::tStrangLane& riser = data.lanes[lane];
             if (riser.medium == 0 || riser.run.empty())
@@ -359,11 +465,15 @@ void CSgDrawing::assignRiserSections()
                     }
             }
 
-            // The storeys a line spans decide the piece it becomes.
+            // The storeys a line spans decide the piece it becomes: a storey's own piece, or
+            // the piece that crosses from it into the next storey.
             struct Piece {
                 tLineSeg line;
+                ObjectId secondHalf;
                 SG::tSection section;
                 bool used = false;
+                int from = 0;
+                int to = 0;
             };
             std::vector<std::array<Piece, 2>> storeys(static_cast<std::size_t>(storeyCount));
             auto storeyOf = [&](double y) {
@@ -372,33 +482,90 @@ void CSgDrawing::assignRiserSections()
                         return i;
                 return 0;
             };
+            const bool circulation = riser.medium == 32;
             for (const tLineSeg& line : lines) {
-                const int low = storeyOf(line.m_start.y + tolerance.equalPoint());
-                const int high = storeyOf(line.m_end.y - tolerance.equalPoint());
+                int low = storeyOf(line.m_start.y + tolerance.equalPoint());
+                int high = storeyOf(line.m_end.y - tolerance.equalPoint());
+                if (circulation && hotRange.first >= 0) {
+                    low = std::clamp(low, hotRange.first, hotRange.second);
+                    high = std::clamp(high, hotRange.first, hotRange.second);
+                }
                 if (low == high) {
-                    if (low == 0 || low == storeyCount - 1)
+                    if (low == 0) {
+                        if (document->getStorey(0).strands[j].Section.Length > 0)
+                            writeTinyComponentValue(riser.medium, line.m_id);
                         continue;
-                    storeys[static_cast<std::size_t>(low)][0] = {line, {}, true};
+                    }
+                    if (low == storeyCount - 1)
+                        continue;
+                    storeys[static_cast<std::size_t>(low)][0] = {line, {}, {}, true, low, low};
                 } else {
-                    storeys[static_cast<std::size_t>(low)][1] = {line, {}, true};
+                    storeys[static_cast<std::size_t>(low)][1] = {line, {}, {}, true, low, high};
                 }
             }
-            for (int i = 0; i < storeyCount; ++i)
-                for (Piece& piece : storeys[static_cast<std::size_t>(i)]) {
+            // The hot-water lines' length per storey, for circulation without lengths.
+            for (int i = 0; i < storeyCount; ++i) {
+                std::array<Piece, 2>& pieces = storeys[static_cast<std::size_t>(i)];
+                const SG::tStorey& row = document->getStorey(i);
+                const double height = std::abs(row.Height) * unit;
+                Piece& crossing = pieces[1];
+                // A long crossing piece in a storey without its own piece serves both storeys:
+                // it is cut in the middle, each half carrying half the length.
+                if (!pieces[0].used && crossing.used && !crossing.line.m_id.isNull() &&
+                    crossing.line.m_end.y - crossing.line.m_start.y >= height / 2) {
+                    const Point3d middle =
+                        crossing.line.m_start + (crossing.line.m_end - crossing.line.m_start) / 2;
+                    ObjectId layer;
+                    if (host::db::ObjectPtr<host::db::Entity> entity(crossing.line.m_id); entity)
+                        layer = entity->layerId();
+                    crossing.secondHalf = addLineOnLayer(middle, crossing.line.m_end, layer);
+                    if (!crossing.secondHalf.isNull()) {
+                        tLineSeg firstHalf = crossing.line;
+                        firstHalf.m_end = middle;
+                        if (firstHalf.Write()) {
+                            auto& members = entityGroups[static_cast<std::size_t>(group)];
+                            auto at = std::find(members.begin(), members.end(), firstHalf.m_id);
+                            members.insert(at == members.end() ? at : at + 1, crossing.secondHalf);
+                            entityGroupOf[crossing.secondHalf] = group;
+                        }
+                    }
+                }
+                for (Piece& piece : pieces) {
                     if (!piece.used || piece.line.m_id.isNull())
                         continue;
-                    const int from = storeyOf(piece.line.m_start.y + tolerance.equalPoint());
-                    const int to = storeyOf(piece.line.m_end.y - tolerance.equalPoint());
-                    for (int k = from; k <= to && k < storeyCount; ++k) {
+                    for (int k = piece.from; k <= piece.to && k < storeyCount; ++k) {
                         const SG::tSection& own = document->getStorey(k).strands[j].Section;
-                        if (k == from)
+                        if (k == piece.from)
                             piece.section = own;
                         else
                             piece.section.accumulate(own);
                     }
+                    const double drawnLength =
+                        piece.line.m_start.distanceTo(piece.line.m_end) * metreFactor;
+                    if (riser.medium == 16) {
+                        for (int k = piece.from; k <= piece.to; ++k)
+                            hotLength[static_cast<std::size_t>(k)] +=
+                                drawnLength / (piece.to - piece.from + 1);
+                        hotRange.first =
+                            hotRange.first < 0 ? piece.from : std::min(hotRange.first, piece.from);
+                        hotRange.second = std::max(hotRange.second, piece.to);
+                    } else if (circulation && piece.section.Length <= 0) {
+                        for (int k = piece.from; k <= piece.to; ++k)
+                            piece.section.Length += hotLength[static_cast<std::size_t>(k)];
+                    }
+                    if (!piece.secondHalf.isNull()) {
+                        SG::tSection half = piece.section;
+                        half.Length /= 2;
+                        for (const ObjectId& id : {piece.line.m_id, piece.secondHalf}) {
+                            writeComponentValue(riser.medium, half.Length, id);
+                            recordSection(riser.medium, half, id, false);
+                        }
+                        continue;
+                    }
                     writeComponentValue(riser.medium, piece.section.Length, piece.line.m_id);
                     recordSection(riser.medium, piece.section, piece.line.m_id, false);
                 }
+            }
         }
     }
 }

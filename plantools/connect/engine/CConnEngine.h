@@ -175,6 +175,55 @@ public:
     int insertBlockIntoPipe(host::db::ObjectId blockId, host::db::ObjectId pipeId,
                             host::db::ObjectId& newId);
 
+    // Connecting points, objects, manifolds and pipes with connection lines; each answers the
+    // line drawn (also in `out`), null when it drew nothing. Mode 1 lets the user drag the line;
+    // mode 0 computes it from the heights.
+    host::db::ObjectId connectTwoConnections(host::db::ObjectId& out, const ConnTypes::tAttrData& a,
+                                             const ConnTypes::tAttrData& b, double height,
+                                             host::db::ObjectId layerId, double x2,
+                                             double secondHeight);
+    host::db::ObjectId connectObjects(host::db::ObjectId& out, host::db::ObjectId a,
+                                      host::db::ObjectId b, int mask, double height,
+                                      host::db::ObjectId layerId);
+    host::db::ObjectId connectObjectToManifold(host::db::ObjectId& out, host::db::ObjectId manifold,
+                                               host::db::ObjectId other, bool manifoldFirst,
+                                               int mask, double height, host::db::ObjectId layerId);
+    host::db::ObjectId connectBoxesOfTwoPointBlock(host::db::ObjectId& out,
+                                                   host::db::ObjectId blockId, int mask,
+                                                   double height, host::db::ObjectId layerId);
+    // To a pipe, with a tee placed where the line meets it.
+    host::db::ObjectId connectObjectToPipe(host::db::ObjectId& out, host::db::ObjectId objectId,
+                                           host::db::ObjectId pipeId, int mask,
+                                           const host::geom::Point3d& picked,
+                                           host::db::ObjectId layerId);
+    host::db::ObjectId connectConnectionToPipe(host::db::ObjectId& out,
+                                               const ConnTypes::tAttrData& point,
+                                               host::db::ObjectId pipeId,
+                                               const host::geom::Point3d& picked,
+                                               host::db::ObjectId layerId);
+    host::db::ObjectId drawConnectionToPipe(host::db::ObjectId& out,
+                                            const ConnTypes::tAttrData& point,
+                                            host::db::ObjectId pipeId,
+                                            const host::geom::Point3d& picked,
+                                            host::db::ObjectId layerId);
+    // A row of drainage components standing at right angles to the target pipe gets one
+    // bevelled branch, which becomes the target; true when drawn.
+    bool connectRowToPipe(ConnTypes::tPipeData& target, const std::vector<host::db::ObjectId>& ids);
+    // The flexible connection: object to object or to a pipe, again and again, until the user
+    // ends it.
+    void connectFlexible();
+
+    // The connections in which the user names the pipes: manual (with the hose and
+    // pressure-pipe variants), single-pipe radiators, and the pipe prompts they share.
+    void connectManual();
+    void connectSinglePipe();
+    void connectObjectsRigid(const std::vector<host::db::ObjectId>& ids, host::db::ObjectId lastId,
+                             const ConnTypes::tPipeData& pipe);
+    // The pipes picked, one per medium of the collected mask; 0 when the user cancelled.
+    int choosePipesByMedium(ConnTypes::PipeArray& pipes);
+    // 1 when a pipe was picked, 0 when declined or nothing picked, -1 when cancelled.
+    int askPipeForConnection(ConnTypes::tPipeData& pipe, const char* prompt, bool checkMedium);
+
     int mode() const { return m_mode; }
     int drawingType() const { return m_drawingType; }
     double fittingScale() const { return m_fittingScale; }

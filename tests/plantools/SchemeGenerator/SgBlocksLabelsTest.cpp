@@ -16,8 +16,10 @@
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
@@ -325,6 +327,9 @@ TEST_F(SgBlocksTest, LabelFilesComeFromTheUsersFolderElseFromTheProgram)
     drawing->labelFolder = CString((folder.string() + "/").c_str());
     std::ofstream(folder / "Mine.dwg") << "x";
     EXPECT_EQ(drawing->getLabelBlockPath("Mine", false), drawing->labelFolder + "Mine.dwg");
+    // A label kept as DXF is the user's own too; the loader reads it under the drawing name.
+    std::ofstream(folder / "Kept.dxf") << "x";
+    EXPECT_EQ(drawing->getLabelBlockPath("Kept", false), drawing->labelFolder + "Kept.dwg");
     const CString shipped = drawing->getLabelBlockPath("Other", false);
     EXPECT_NE(shipped, drawing->labelFolder + "Other.dwg");
     EXPECT_TRUE(shipped.str().ends_with("Data/Labels/Other.dwg")) << shipped.str();
@@ -747,4 +752,127 @@ TEST_F(SgBlocksTest, SymbolComponentsOfTheSymbolFilesAreMadeLikeTheSymbolCompone
     EXPECT_EQ(made->designation, symbols->designation + " (SYOWN)");
     EXPECT_EQ(made->colour, symbols->colour);
     EXPECT_EQ(ensureSymbolComponent(""), 0);
+}
+
+namespace {
+
+// The label as shipped, loaded into the drawing under its name.
+void loadShippedLabel(const char* name)
+{
+    const std::filesystem::path file = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Labels" / (std::string(name) + ".dxf");
+    ASSERT_FALSE(BlockDefLoad(CString(file.string().c_str()), name).isNull()) << name;
+}
+
+// The attribute texts of a block reference by tag.
+std::map<std::string, std::string> attributeTexts(const ObjectId& reference)
+{
+    std::map<std::string, std::string> texts;
+    host::db::ObjectPtr<host::db::BlockReference> ref(reference);
+    if (!ref)
+        return texts;
+    for (ObjectId id : ref->attributeIds())
+        if (host::db::ObjectPtr<host::db::Attribute> attribute(id); attribute)
+            texts[attribute->tag()] = attribute->textString();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(SgBlocksTest, EquipmentLabelsStandOnTheirEquipmentWithItsTexts)
+{
+    for (const char* name :
+         {"Trinkwasser_Wassererwaermer_Handwerker", "WoSt_Handwerker", "Pufferspeicher_Handwerker",
+          "Trinkwasser_Sicherheitsarmatur_L", "Trinkwasser_Sicherheitsarmatur_R"})
+        loadShippedLabel(name);
+    std::vector<std::unique_ptr<host::db::Entity>> box;
+    box.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(400, 1000, 0)));
+    defineBlock("X_TE_SIB_V", std::move(box));
+    std::vector<std::unique_ptr<host::db::Entity>> valve;
+    valve.push_back(std::make_unique<host::db::Line>(Point3d(-10, -10, 0), Point3d(10, 10, 0)));
+    defineBlock("S_4715D", std::move(valve));
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    ASSERT_DOUBLE_EQ(drawing->labelScale.sx, 125);
+    // The safety valve labels always come from their files.
+    drawing->labelFolder = CString(
+        ((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Labels").string() + "/")
+            .c_str());
+
+    // Water heater: on its tank (1000..1400 x 2000..3000) at the middle, 0.8 of its height up,
+    // at 0.8 of the label scale; three text lines on a label with two text attributes.
+    SG::tSymbol heater;
+    heater.type = SG::eWaterHeater;
+    EXPECT_TRUE(drawing->insertCraftsmanLabel(heater, 0, true).isNull()) << "no tank drawn";
+    heater.getWaterHeaterText() = "Speicher 300 l\r\nHersteller\r\nDritte Zeile";
+    auto* drawn = SgDraw::getDrawData<SgDraw::tHeaterConn>(heater);
+    ASSERT_NE(drawn, nullptr);
+    drawn->ids.push_back(TarvexInsert("X_TE_SIB_V", Point3d(1000, 2000, 0)));
+    drawn->ids.push_back(TarvexInsert("S_4715D", Point3d(900, 2500, 0)));
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        heater.drawState.pos.side = side;
+        const ObjectId label = drawing->insertCraftsmanLabel(heater, 0, true);
+        host::db::ObjectPtr<host::db::BlockReference> ref(label);
+        ASSERT_TRUE(ref);
+        EXPECT_EQ(ref->position(), Point3d(1200, 2800, 0));
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sx, 100);
+        const auto texts = attributeTexts(label);
+        EXPECT_EQ(texts.at("TXT1"), "Speicher 300 l");
+        EXPECT_EQ(texts.at("TXT2"), "Hersteller");
+        EXPECT_EQ(texts.size(), 2u) << "the third line is dropped";
+        // The safety valve group's label: 50u outwards and 120u above the group's point.
+        const std::string name =
+            side == 0 ? "Trinkwasser_Sicherheitsarmatur_L" : "Trinkwasser_Sicherheitsarmatur_R";
+        bool found = false;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> group(id); group) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> block(group->blockTableRecord());
+                if (block->name() == name) {
+                    found = true;
+                    EXPECT_EQ(group->position(), Point3d(side == 0 ? 850 : 950, 2620, 0));
+                    EXPECT_DOUBLE_EQ(group->scaleFactors().sx, 125);
+                }
+            }
+        EXPECT_TRUE(found) << name;
+    }
+
+    // Stations and buffer tanks: 100u above the middle of the drawn block, at 0.7 of the scale.
+    std::vector<std::unique_ptr<host::db::Entity>> station;
+    station.push_back(std::make_unique<host::db::Line>(Point3d(-200, 0, 0), Point3d(200, 600, 0)));
+    defineBlock("STATION", std::move(station));
+    struct Case {
+        int type;
+        const char* data;
+        const char* label;
+        const char* name;
+    };
+    const Case cases[] = {
+        {45, "<DrawStation>\n\tNAME=Whg 1, links\n</DrawStation>\n", "WoSt_Handwerker", "Whg 1"},
+        {45, nullptr, "WoSt_Handwerker", "Wohnungsstation"},
+        {21, "<DrawStation>\n\tTYP=x\n</DrawStation>\n", "WoSt_Handwerker", "Frischwasserstation"},
+        {21, "<<< garbage", "WoSt_Handwerker", "Frischwasserstation"},
+        {46, nullptr, "Pufferspeicher_Handwerker", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        SG::tSymbol symbol;
+        symbol.type = c.type;
+        EXPECT_TRUE(drawing->insertCraftsmanLabel(symbol, 0, true).isNull()) << "not drawn";
+        symbol.drawState.entityId = TarvexInsert("STATION", Point3d(3000, 1000, 0));
+        if (c.data) {
+            ASSERT_NE(
+                m_store->make_set("WOST_DATEN", CString(c.data), 4, symbol.drawState.entityId), 0);
+        }
+        const ObjectId label = drawing->insertCraftsmanLabel(symbol, 0, true);
+        host::db::ObjectPtr<host::db::BlockReference> ref(label);
+        ASSERT_TRUE(ref);
+        host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+        EXPECT_EQ(block->name(), c.label);
+        EXPECT_EQ(ref->position(), Point3d(3000, 1700, 0));
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sx, 125 * 0.7);
+        if (c.name) {
+            EXPECT_EQ(attributeTexts(label).at("NAME"), c.name);
+        }
+    }
 }

@@ -109,6 +109,27 @@ struct FakeConnServices : FittingsServices {
     std::map<host::db::ObjectId, std::vector<FrameworkConnection>> connected;
 };
 
+// The entities of model space that can be opened (erased ones are not).
+inline std::size_t modelSpaceEntityCount(host::db::Database& database)
+{
+    host::db::ObjectPtr<host::db::BlockTableRecord> model(database.modelSpaceId());
+    std::size_t count = 0;
+    for (host::db::ObjectId id : model->entityIds())
+        if (host::db::ObjectPtr<host::db::Entity> entity(id); entity)
+            ++count;
+    return count;
+}
+
+// The vertices of a lightweight polyline in world coordinates; empty when it is none.
+inline std::vector<host::geom::Point3d> lwPolylinePoints(host::db::ObjectId id)
+{
+    std::vector<host::geom::Point3d> points;
+    host::db::ObjectPtr<host::db::LwPolyline> polyline(id);
+    for (unsigned i = 0; polyline && i < polyline->numVerts(); ++i)
+        points.push_back(polyline->getPoint3dAt(i));
+    return points;
+}
+
 // Runs the body as a host command (with the pick-first flag) whose prompts read the answers, as
 // they would from the command line; the editor cancels a prompt that finds no answer left.
 inline void runAsCommand(const std::function<void()>& body, const std::vector<std::string>& answers)

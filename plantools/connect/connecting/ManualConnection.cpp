@@ -252,6 +252,13 @@ int CConnEngine::askPipeForConnection(tPipeData& pipe, const char* prompt, bool 
 int CConnEngine::choosePipesByMedium(PipeArray& pipes)
 {
     pipes.clear();
+    // The preselection switched on or off here holds for these prompts only; a later run that
+    // does not read the setting again (the single-pipe connection) starts from the same value.
+    struct RestorePreselect {
+        int& flag;
+        int saved;
+        ~RestorePreselect() { flag = saved; }
+    } restore{m_preselectMedium, m_preselectMedium};
     const std::string key = tvxMedienManager::instance().getActDictkuerzel().str();
     const EPipeType active = getMediumType(key);
     EPipeType preselected = active;

@@ -1,6 +1,7 @@
 // The connection example through cadhost: components selected in advance and connected rigidly
 // to the pipes of their media with one command, read back from the saved drawing.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/ConnectionRecords.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -35,22 +36,6 @@ using host::db::OpenMode;
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path examplePath(const std::string& name)
-{
-    return fs::path(TVX_SOURCE_DIR) / "examples" / name;
-}
-
-// A stored record as the store hands it over: its items, uninterpreted.
-struct RawRecord : TarvexVarsContainer {
-    std::vector<cadkitdb::ResbufItem> items;
-    int fromResbuf(RESBUFCLASS& list) override
-    {
-        items = list.Items();
-        return 1;
-    }
-    int toResbuf(RESBUFCLASS&) override { return 1; }
-};
 
 struct Component {
     ObjectId id;
@@ -490,6 +475,7 @@ TEST(ConnectionPage, OnTheDesktopWritingItsSettingsAndPastingItsCommands)
                                             "#desktop DlgAnbindenStarr | Knoten=1\n"
                                             "(tvxgetvar \"ANBINDEN_KNOTENSETZEN\")\n"
                                             "#desktop press bnAnbindenDruck\n"
+                                            "\n"
                                             "#desktop press bnLeitungFlex\n",
                                             {});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;

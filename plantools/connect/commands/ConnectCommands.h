@@ -18,9 +18,7 @@ void anbindenEinrohrCommand();
 void anbindenFlexibelCommand();
 void leitungFlexibelCommand();
 
-// The engine routines the connection commands run around their flags. The rigid one is the
-// engine's own; the manual, single-pipe and flexible connections are not part of this build and
-// say so on the command line until their routines are put here.
+// The engine routines the connection commands run around their flags; tests put their own in.
 struct ConnectionRoutines {
     void (*rigid)(CConnEngine& engine);
     void (*manual)(CConnEngine& engine);

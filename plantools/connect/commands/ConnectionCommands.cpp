@@ -2,7 +2,6 @@
 #include "plantools/connect/commands/ConnectCommands.h"
 
 #include "plantools/app/CStoreyItemsLock.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
@@ -28,11 +27,6 @@ private:
     int& m_flag;
 };
 
-void notAvailable(CConnEngine&)
-{
-    plantools::app::commandNotAvailable();
-}
-
 void runRigid(CConnEngine& engine)
 {
     engine.connectRigid();
@@ -55,11 +49,26 @@ void runManual(CConnEngine& engine)
     connectionRoutines().manual(engine);
 }
 
+void manualRoutine(CConnEngine& engine)
+{
+    engine.connectManual();
+}
+
+void singlePipeRoutine(CConnEngine& engine)
+{
+    engine.connectSinglePipe();
+}
+
+void flexibleRoutine(CConnEngine& engine)
+{
+    engine.connectFlexible();
+}
+
 } // namespace
 
 ConnectionRoutines defaultConnectionRoutines()
 {
-    return {&runRigid, &notAvailable, &notAvailable, &notAvailable};
+    return {&runRigid, &manualRoutine, &singlePipeRoutine, &flexibleRoutine};
 }
 
 ConnectionRoutines& connectionRoutines()
@@ -78,11 +87,13 @@ void anbindenStarrCommand()
 
 void anbindenManuellCommand()
 {
+    plantools::app::UndoGroupGuard undo;
     runManual(*CConnEngine::getInstance());
 }
 
 void anbindenSchlauchCommand()
 {
+    plantools::app::UndoGroupGuard undo;
     CConnEngine& engine = *CConnEngine::getInstance();
     FlagScope hose(engine.m_hose, 1);
     runManual(engine);
@@ -90,6 +101,7 @@ void anbindenSchlauchCommand()
 
 void anbindenDruckrohrCommand()
 {
+    plantools::app::UndoGroupGuard undo;
     CConnEngine& engine = *CConnEngine::getInstance();
     // The routes take their direction from the pipe only in a 3D drawing.
     const int drawingType = settingsOf(engine)->getInt("FR3D_ZEICHNUNGSTYP", 2, INT_MAX);
@@ -99,12 +111,14 @@ void anbindenDruckrohrCommand()
 
 void anbindenEinrohrCommand()
 {
+    plantools::app::UndoGroupGuard undo;
     CConnEngine& engine = *CConnEngine::getInstance();
     connectionRoutines().singlePipe(engine);
 }
 
 void anbindenFlexibelCommand()
 {
+    plantools::app::UndoGroupGuard undo;
     plantools::app::CStoreyItemsLock lock;
     CConnEngine& engine = *CConnEngine::getInstance();
     FlagScope flexibleLine(engine.m_flexibleLine, 0);
@@ -113,6 +127,7 @@ void anbindenFlexibelCommand()
 
 void leitungFlexibelCommand()
 {
+    plantools::app::UndoGroupGuard undo;
     plantools::app::CStoreyItemsLock lock;
     CConnEngine& engine = *CConnEngine::getInstance();
     FlagScope flexibleLine(engine.m_flexibleLine, 1);

@@ -156,6 +156,17 @@ void alignTee(ObjectId teeId, const Point3d& at, const Vector3d& pipeDirection,
     (void)tee->transformBy(align);
 }
 
+// The user's choice of a point of each list, first of the first; false when one is missing.
+bool choosePair(CConnEngine& engine, const AttrArray& first, const AttrArray& second, int& i,
+                int& j)
+{
+    i = engine.chooseConnection(first, kAnyMedium);
+    if (i < 0 || i >= static_cast<int>(first.size()))
+        return false;
+    j = engine.chooseConnection(second, kAnyMedium);
+    return j >= 0 && j < static_cast<int>(second.size());
+}
+
 } // namespace
 
 bool getPolylinePointAtX(ObjectId polylineId, const Point3d& point, Point3d& out)
@@ -273,13 +284,8 @@ ObjectId CConnEngine::connectObjects(ObjectId& out, ObjectId a, ObjectId b, int 
     if (nearest) {
         if (!findNearestConnectionPair(first, second, i, j))
             return out;
-    } else {
-        i = chooseConnection(first, kAnyMedium);
-        if (i < 0 || i >= static_cast<int>(first.size()))
-            return out;
-        j = chooseConnection(second, kAnyMedium);
-        if (j < 0 || j >= static_cast<int>(second.size()))
-            return out;
+    } else if (!choosePair(*this, first, second, i, j)) {
+        return out;
     }
     connectTwoConnections(out, first[static_cast<std::size_t>(i)],
                           second[static_cast<std::size_t>(j)], height, layerId, 0.0, 0.0);
@@ -315,11 +321,7 @@ ObjectId CConnEngine::connectObjectToManifold(ObjectId& out, ObjectId manifold, 
     int i = -1;
     int j = -1;
     if (m_mode != 0 && (!isSchemeLike(m_drawingType) || mask == kRingLine)) {
-        i = chooseConnection(first, kAnyMedium);
-        if (i < 0 || i >= static_cast<int>(first.size()))
-            return out;
-        j = chooseConnection(second, kAnyMedium);
-        if (j < 0 || j >= static_cast<int>(second.size()))
+        if (!choosePair(*this, first, second, i, j))
             return out;
     } else if (!findNearestConnectionPair(first, second, i, j)) {
         return out;

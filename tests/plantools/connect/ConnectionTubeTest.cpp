@@ -1,0 +1,113 @@
+// The connection tube: its block named after the two legs, its ends, and what it replaces.
+#include "plantools/connect/connecting/ConnectionTube.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/engine/PipeRuns.h"
+#include "tests/plantools/connect/ConnTestDrawing.h"
+
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/Circle.h"
+
+#include <gtest/gtest.h>
+
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+
+namespace {
+
+struct ConnectionTubeTest : ::testing::Test {
+    ConnectionTubeTest() : services(drawing.database)
+    {
+        plantools::app::settingsStore() = &services.store;
+        services.store.make("ZEICHNUNGSEINHEIT", 1.0, 0);
+    }
+    ~ConnectionTubeTest() override { plantools::app::settingsStore() = nullptr; }
+
+    std::string blockName(ObjectId id)
+    {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        return reference ? reference->blockName() : std::string();
+    }
+    Point3d attributeAt(ObjectId id, const std::string& tag)
+    {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        for (ObjectId attributeId : reference->attributeIds())
+            if (ObjectPtr<host::db::Attribute> attribute(attributeId);
+                attribute && attribute->tag() == tag)
+                return attribute->position();
+        return {-1e9, -1e9, -1e9};
+    }
+
+    ConnTestDrawing drawing;
+    FakeConnServices services;
+};
+
+TEST_F(ConnectionTubeTest, SecondLegIsCutToTheFirstOrHalved)
+{
+    struct Case {
+        Point3d a;
+        Point3d c;
+        const char* name;
+        Point3d tubeEnd;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {250, 100, 0}, "S_TUBE_100_100", {100, 100, 0}},
+        {{0, -150, 0}, {100, 100, 0}, "S_TUBE_250_50", {50, 100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point3d b(0, 100, 0);
+        tPipeRun run;
+        run.ids = {drawing.addLine(c.a, b), drawing.addLine(b, c.c)};
+        const ObjectId tube = insertConnectionTube(run);
+        ASSERT_FALSE(tube.isNull());
+        EXPECT_EQ(blockName(tube), c.name);
+        EXPECT_LT(attributeAt(tube, "P1").distanceTo(c.a), 1e-6);
+        EXPECT_LT(attributeAt(tube, "P2").distanceTo(c.tubeEnd), 1e-6);
+        EXPECT_FALSE(ObjectPtr<host::db::Line>(run.ids[0]));
+        ObjectPtr<host::db::Line> second(run.ids[1]);
+        ASSERT_TRUE(second);
+        EXPECT_LT(second->start().distanceTo(c.tubeEnd), 1e-9);
+        EXPECT_EQ(second->end(), c.c);
+    }
+}
+
+TEST_F(ConnectionTubeTest, SameLegsReuseTheBlockAndNearEndsAreCleared)
+{
+    // A tilted corner in the XZ plane with a gap: the marker circle and the line at the first
+    // line's near end go with the tube.
+    tPipeRun first;
+    first.ids = {drawing.addLine({0, 0, 0}, {0, 100, 0}),
+                 drawing.addLine({0, 100, 0}, {300, 100, 0})};
+    const ObjectId one = insertConnectionTube(first);
+
+    const Point3d b(1000, 0, 100);
+    tPipeRun second;
+    second.ids = {drawing.addLine({1000, 0, 0}, {1000, 0, 90}), drawing.addLine(b, {1300, 0, 100})};
+    const ObjectId marker = *drawing.database.appendToModelSpace(std::make_unique<host::db::Circle>(
+        Point3d(1000, 0, 90), host::geom::Vector3d::kZAxis, 5.0));
+    const ObjectId two = insertConnectionTube(second);
+    ASSERT_FALSE(one.isNull());
+    ASSERT_FALSE(two.isNull());
+    EXPECT_EQ(blockName(one), "S_TUBE_100_100");
+    EXPECT_EQ(blockName(two), "S_TUBE_100_100");
+    EXPECT_EQ(ObjectPtr<host::db::BlockReference>(one)->blockTableRecord(),
+              ObjectPtr<host::db::BlockReference>(two)->blockTableRecord());
+    EXPECT_LT(attributeAt(two, "P1").distanceTo({1000, 0, 0}), 1e-6);
+    EXPECT_LT(attributeAt(two, "P2").distanceTo({1100, 0, 100}), 1e-6);
+    EXPECT_FALSE(ObjectPtr<host::db::Circle>(marker));
+}
+
+TEST_F(ConnectionTubeTest, ARunOfOneLinePlacesNothing)
+{
+    tPipeRun run;
+    run.ids = {drawing.addLine({0, 0, 0}, {0, 100, 0})};
+    EXPECT_TRUE(insertConnectionTube(run).isNull());
+    tPipeRun parallel;
+    parallel.ids = {drawing.addLine({10, 0, 0}, {10, 100, 0}),
+                    drawing.addLine({20, 0, 0}, {20, 100, 0})};
+    EXPECT_TRUE(insertConnectionTube(parallel).isNull());
+    EXPECT_TRUE(ObjectPtr<host::db::Line>(parallel.ids[0]));
+}
+
+} // namespace

@@ -30,14 +30,19 @@ SpatialGrid::SpatialGrid(double cellSize)
 
 SpatialGrid SpatialGrid::ofPoints(const std::vector<host::geom::Point3d>& points, double distance)
 {
-    // Cells finer than a point's coordinates can tell apart would number beyond what the grid
-    // takes and leave every point to every query.
+    // Cells a few times the distance: a query around a point then mostly touches one to four
+    // of them. Cells finer than a point's coordinates can tell apart would number beyond what
+    // the grid takes and leave every point to every query.
     double farthest = 1.0;
     for (const host::geom::Point3d& p : points)
         for (const double c : {p.x, p.y})
             if (std::isfinite(c))
                 farthest = std::max(farthest, std::fabs(c));
-    SpatialGrid grid(std::max(distance, farthest * 1e-8));
+    SpatialGrid grid(std::max(4.0 * distance, farthest * 1e-8));
+    grid.reserveCells(points.size());
+    grid.m_chunks.reserve(points.size());
+    grid.m_boxes.reserve(points.size());
+    grid.m_state.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         grid.insert(i, PlanBox::around(points[i], 0.0));
     return grid;
@@ -81,7 +86,7 @@ std::size_t SpatialGrid::findCell(std::uint64_t key) const
 std::size_t SpatialGrid::makeCell(std::uint64_t key)
 {
     if (2 * (m_usedCells + 1) > m_cells.size())
-        growCells();
+        reserveCells(2 * (m_usedCells + 1));
     const std::size_t mask = m_cells.size() - 1;
     std::size_t slot = slotOf(key, mask);
     for (; m_cells[slot].used; slot = (slot + 1) & mask)
@@ -92,9 +97,14 @@ std::size_t SpatialGrid::makeCell(std::uint64_t key)
     return slot;
 }
 
-void SpatialGrid::growCells()
+void SpatialGrid::reserveCells(std::size_t cells)
 {
-    std::vector<Cell> old(std::max<std::size_t>(64, 2 * m_cells.size()));
+    std::size_t size = std::max<std::size_t>(64, m_cells.size());
+    while (size < 2 * cells)
+        size *= 2;
+    if (size == m_cells.size())
+        return;
+    std::vector<Cell> old(size);
     old.swap(m_cells);
     const std::size_t mask = m_cells.size() - 1;
     for (const Cell& cell : old) {

@@ -48,8 +48,7 @@ public:
     explicit SpatialGrid(double cellSize = 1.0);
 
     // A grid of the points, item k at point k, for queries that look for points within the
-    // distance: cells no smaller than the distance and no smaller than the coordinates' own
-    // precision allows.
+    // distance.
     static SpatialGrid ofPoints(const std::vector<host::geom::Point3d>& points, double distance);
 
     // Enters the item with its box, or moves it there when it is entered already.
@@ -93,17 +92,22 @@ private:
 
     bool cellRange(const PlanBox& box, CellRange& range) const;
     static std::uint64_t cellKey(std::int64_t x, std::int64_t y);
-    // Neighbouring cells land far apart in the table, so that a row of them makes no long run
-    // of probes.
+    // Every bit of both cell numbers stirs every bit of the slot: cell numbers of a drawing are
+    // often multiples of one step, which a plain product would leave in its low bits.
     static std::size_t slotOf(std::uint64_t key, std::size_t mask)
     {
-        const std::uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(mixed ^ (mixed >> 29)) & mask;
+        key ^= key >> 33;
+        key *= 0xFF51AFD7ED558CCDull;
+        key ^= key >> 33;
+        key *= 0xC4CEB9FE1A85EC53ull;
+        key ^= key >> 33;
+        return static_cast<std::size_t>(key) & mask;
     }
     // The table slot of the cell, or the table's size when it has none.
     std::size_t findCell(std::uint64_t key) const;
     std::size_t makeCell(std::uint64_t key);
-    void growCells();
+    // Makes room for this many cells without growing the table again.
+    void reserveCells(std::size_t cells);
     std::uint32_t newChunk(std::uint32_t next);
     void enterCells(std::uint32_t item, const CellRange& range);
     void leaveCells(std::uint32_t item, const CellRange& range);

@@ -938,55 +938,13 @@ std::vector<ObjectId> CSgDrawing::getReportLayers()
     return layers;
 }
 
-std::vector<Point3d> CSgDrawing::findOpenPipeEnds(const std::vector<ObjectId>& layers) const
-{
-    std::vector<Point3d> open;
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db || layers.empty())
-        return open;
-    // Points are compared on a grid of the drawing's point tolerance.
-    const double grid = std::max(tolerance.equalPoint(), 1e-6);
-    auto key = [grid](const Point3d& p) {
-        return std::make_pair(std::llround(p.x / grid), std::llround(p.y / grid));
-    };
-    std::map<std::pair<long long, long long>, int> ends;
-    std::set<std::pair<long long, long long>> attributes;
-    std::vector<std::pair<Point3d, bool>> candidates;
-    host::db::ObjectPtr<host::db::BlockTableRecord> model(db->modelSpaceId());
-    if (!model)
-        return open;
-    for (ObjectId id : model->entityIds()) {
-        host::db::ObjectPtr<host::db::Entity> entity(id);
-        if (!entity)
-            continue;
-        if (auto* line = dynamic_cast<host::db::Line*>(entity.get())) {
-            const bool ours =
-                std::find(layers.begin(), layers.end(), line->layerId()) != layers.end();
-            for (const Point3d& p : {line->start(), line->end()}) {
-                ++ends[key(p)];
-                if (ours)
-                    candidates.emplace_back(p, true);
-            }
-        } else if (auto* ref = dynamic_cast<host::db::BlockReference*>(entity.get())) {
-            ConnTypes::AttrArray points;
-            CConnEngine::getInstance()->getConnections(id, 0xFFFF, true, points);
-            for (const ConnTypes::tAttrData& point : points)
-                attributes.insert(key(point.position));
-            (void)ref;
-        }
-    }
-    for (const auto& [p, ours] : candidates) {
-        (void)ours;
-        const auto k = key(p);
-        if (ends[k] == 1 && !attributes.count(k))
-            open.push_back(p);
-    }
-    return open;
-}
-
 int CSgDrawing::reportOpenPipeEnds()
 {
-    const std::vector<Point3d> ends = findOpenPipeEnds(getReportLayers());
+    // The point index is built anew: the fittings pass cut pipes after it was last built.
+    CConnEngine* engine = CConnEngine::getInstance();
+    engine->indexDrawingPoints();
+    std::vector<Point3d> ends;
+    engine->findOpenPipeEnds(getReportLayers(), ends);
     if (ends.empty())
         return 0;
     host::db::Database* db = host::db::workingDatabase();

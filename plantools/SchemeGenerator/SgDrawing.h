@@ -387,9 +387,6 @@ public:
     std::vector<host::db::ObjectId> getPipeLayersOfMedium(int medium);
     // Fittings on the drawn pipes, one medium's layers after the other.
     void insertSchemeFittings();
-    // Pipe ends on the layers that touch neither another line end nor a connection point.
-    std::vector<host::geom::Point3d>
-    findOpenPipeEnds(const std::vector<host::db::ObjectId>& layers) const;
     // The distribution drawers the dispatch hands horizontal, device and side-strand chains to.
     void prepareChainConnections(SG::tSymbolChain& chain, int loopFlag);
     void drawDistributionLine(SG::tSymbolChain& chain);

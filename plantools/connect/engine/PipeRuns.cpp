@@ -4,6 +4,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/CConnSettings.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
+#include "plantools/connect/engine/SpatialGrid.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
@@ -26,12 +27,16 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace ConnTypes;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::db::OpenMode;
 using host::geom::Point3d;
+using plantools::connect::PlanBox;
+using plantools::connect::reachFor;
+using plantools::connect::SpatialGrid;
 
 namespace {
 
@@ -239,6 +244,34 @@ int CConnEngine::tracePipeRun(tPipeRun& run)
 void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
                                    std::vector<Point3d>& points) const
 {
+    // The attribute points and the ends of the index's lines are looked up on grids: a walk over
+    // every entry for every pipe end would make the search quadratic in the drawing.
+    const double tolerance = pointTolerance().equalPoint();
+    std::vector<Point3d> attributePoints;
+    attributePoints.reserve(m_attributesAt.size());
+    for (const auto& entry : m_attributesAt)
+        attributePoints.push_back(entry.first);
+    // The index keeps one pipe per point: another line may end at a point as well, so every line
+    // of the index enters both its ends.
+    std::vector<Point3d> lineEnds;
+    std::vector<ObjectId> lineOfEnd;
+    {
+        std::unordered_set<ObjectId> entered;
+        for (const auto& entry : m_pipeEnds) {
+            if (!entered.insert(entry.second).second)
+                continue;
+            ObjectPtr<host::db::Line> line(entry.second);
+            if (!line)
+                continue;
+            lineEnds.push_back(line->start());
+            lineEnds.push_back(line->end());
+            lineOfEnd.insert(lineOfEnd.end(), 2, entry.second);
+        }
+    }
+    const SpatialGrid attributeGrid = SpatialGrid::ofPoints(attributePoints, tolerance);
+    const SpatialGrid endGrid = SpatialGrid::ofPoints(lineEnds, tolerance);
+    const double reach = reachFor(tolerance);
+
     for (const auto& entry : m_pipeEnds) {
         const Point3d& point = entry.first;
         const ObjectId pipeId = entry.second;
@@ -249,21 +282,16 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
             if (!pipe || !contains(layerIds, pipe->layerId()))
                 continue;
         }
-        const bool atAttribute =
-            std::any_of(m_attributesAt.begin(), m_attributesAt.end(), [&](const auto& other) {
-                return other.first.isEqualTo(point, pointTolerance());
-            });
-        if (atAttribute)
+        const PlanBox near = PlanBox::around(point, reach);
+        const auto atAttribute = attributeGrid.query(near);
+        if (std::any_of(atAttribute.begin(), atAttribute.end(), [&](std::size_t k) {
+                return attributePoints[k].isEqualTo(point, pointTolerance());
+            }))
             continue;
-        // The index keeps one pipe per point: another line may end here as well.
-        const bool joined =
-            std::any_of(m_pipeEnds.begin(), m_pipeEnds.end(), [&](const auto& other) {
-                if (other.second == pipeId)
-                    return false;
-                ObjectPtr<host::db::Line> line(other.second);
-                return line && (line->start().isEqualTo(point, pointTolerance()) ||
-                                line->end().isEqualTo(point, pointTolerance()));
-            });
+        const auto atLineEnd = endGrid.query(near);
+        const bool joined = std::any_of(atLineEnd.begin(), atLineEnd.end(), [&](std::size_t k) {
+            return lineOfEnd[k] != pipeId && lineEnds[k].isEqualTo(point, pointTolerance());
+        });
         if (!joined)
             points.push_back(point);
     }

@@ -5,7 +5,6 @@
 #include "plantools/connect/fittings/FittingRules.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace FittingCleanup {
 
@@ -22,19 +21,6 @@ using plantools::connect::PlanBox;
 using plantools::connect::reachFor;
 using plantools::connect::SpatialGrid;
 
-// A grid for points that are tested against the distance d: cells no smaller than d and no
-// smaller than the coordinates' own precision allows.
-SpatialGrid pointGrid(const std::vector<host::geom::Point3d>& points, double d)
-{
-    double farthest = 1.0;
-    for (const host::geom::Point3d& p : points)
-        farthest = std::max({farthest, std::fabs(p.x), std::fabs(p.y)});
-    SpatialGrid grid(std::max(d, farthest * 1e-8));
-    for (std::size_t i = 0; i < points.size(); ++i)
-        grid.insert(i, PlanBox::around(points[i], 0.0));
-    return grid;
-}
-
 // Drops the later of two points closer than d, in the order of the list: a point dropped
 // already drops no other.
 template <typename Record, typename Position>
@@ -45,7 +31,7 @@ void dropCloseLater(std::vector<Record>& records, Position position, double d,
     points.reserve(records.size());
     for (const Record& record : records)
         points.push_back(position(record));
-    const SpatialGrid grid = pointGrid(points, d);
+    const SpatialGrid grid = SpatialGrid::ofPoints(points, d);
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].deleted)
             continue;
@@ -137,7 +123,7 @@ void dropDuplicates(std::vector<CircleRecord>& circles, std::vector<PointRecord>
     centres.reserve(circles.size());
     for (const CircleRecord& circle : circles)
         centres.push_back(circle.centre);
-    const SpatialGrid grid = pointGrid(centres, d);
+    const SpatialGrid grid = SpatialGrid::ofPoints(centres, d);
     for (std::size_t p = 0; p < points.size(); ++p) {
         if (points[p].deleted)
             continue;

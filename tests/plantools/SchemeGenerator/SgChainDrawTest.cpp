@@ -410,20 +410,28 @@ TEST_F(SgChainDrawTest, OpenPipeEndsGetAnErrorBlockTurnedAwayFromItsNeighbour)
     addLineOnLayer({3000, 0, 0}, {4000, 0, 0}, layer);
     addLineOnLayer({4000, 0, 0}, {4000, 1000, 0}, layer);
     addLineOnLayer({8000, 0, 0}, {9000, 0, 0}, host::db::ObjectId());
-    const auto ends = drawing.findOpenPipeEnds(drawing.getReportLayers());
-    EXPECT_EQ(ends.size(), 6u);
     EXPECT_EQ(drawing.reportOpenPipeEnds(), 6);
     std::vector<std::pair<Point3d, host::geom::Scale3d>> marks;
     for (host::db::ObjectId id : modelSpace())
         if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref)
             marks.emplace_back(ref->position(), ref->scaleFactors());
     ASSERT_EQ(marks.size(), 6u);
-    EXPECT_TRUE(marks[0].first.isEqualTo({0, 0, 0}));
-    EXPECT_DOUBLE_EQ(marks[0].second.sx, 100.0);
-    EXPECT_DOUBLE_EQ(marks[0].second.sy, 100.0);
-    EXPECT_TRUE(marks[2].first.isEqualTo({0, 10, 0}));
-    EXPECT_DOUBLE_EQ(marks[2].second.sy, -100.0) << "on one vertical: turned upside down";
-    EXPECT_DOUBLE_EQ(marks[2].second.sx, 100.0);
+    auto markAt = [&](const Point3d& p) {
+        return std::find_if(marks.begin(), marks.end(),
+                            [&](const auto& mark) { return mark.first.isEqualTo(p); });
+    };
+    // The ends come in the order of the connection engine's point index: of the two marks on
+    // one vertical the later one is turned upside down.
+    const auto below = markAt({0, 0, 0});
+    const auto above = markAt({0, 10, 0});
+    ASSERT_NE(below, marks.end());
+    ASSERT_NE(above, marks.end());
+    const auto& later = below < above ? above->second : below->second;
+    const auto& earlier = below < above ? below->second : above->second;
+    EXPECT_DOUBLE_EQ(earlier.sx, 100.0);
+    EXPECT_DOUBLE_EQ(earlier.sy, 100.0);
+    EXPECT_DOUBLE_EQ(later.sy, -100.0) << "on one vertical: turned upside down";
+    EXPECT_DOUBLE_EQ(later.sx, 100.0);
 }
 
 TEST_F(SgChainDrawTest, StrandValvesSitInTheSidePipesNearTheirRisers)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 using host::db::BlockReference;
@@ -160,6 +161,42 @@ TEST(PipeRuns, OpenPipeEndsLeaveOutJointsAndConnectionPoints)
     std::vector<Point3d> none;
     d.engine.findOpenPipeEnds({}, none);
     EXPECT_TRUE(none.empty()) << "no layer of the list";
+}
+
+TEST(PipeRuns, OpenPipeEndsMeetNeighboursWithinThePointTolerance)
+{
+    // The point tolerance is half a drawing unit: an end 0.3 from another line's end or from a
+    // connection point is no open end, one 10 away is, also where the two points round to
+    // different point keys.
+    ConnTestDrawing drawing;
+    const ObjectId first = drawing.addLine({0, 0, 0}, {1000, 0, 0});
+    drawing.addLine({0, 10, 0}, {0, 5000, 0});
+    drawing.addLine({3000, 0, 0}, {4000, 0, 0});
+    drawing.addLine({4000, 0, 0}, {4000, 1000, 0});
+    drawing.addLine({6000, 0, 0}, {7000, 0, 0});
+    drawing.addLine({7000.3, 0, 0}, {7000.3, 500, 0});
+    drawing.addLine({9000, 0, 0}, {9000, 1000, 0});
+    drawing.addComponent("V", {{"P1", "", {9000.2, 1000, 0}}});
+    CConnEngine engine;
+    engine.indexDrawingPoints();
+    ObjectId layer;
+    {
+        ObjectPtr<Line> line(first);
+        layer = line->layerId();
+    }
+    std::vector<Point3d> ends;
+    engine.findOpenPipeEnds({layer}, ends);
+    auto byPlace = [](const Point3d& a, const Point3d& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    };
+    std::sort(ends.begin(), ends.end(), byPlace);
+    std::vector<Point3d> expected = {{0, 0, 0},    {1000, 0, 0},     {0, 10, 0},
+                                     {0, 5000, 0}, {3000, 0, 0},     {4000, 1000, 0},
+                                     {6000, 0, 0}, {7000.3, 500, 0}, {9000, 0, 0}};
+    std::sort(expected.begin(), expected.end(), byPlace);
+    ASSERT_EQ(ends.size(), expected.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        EXPECT_TRUE(ends[k].isEqualTo(expected[k])) << k;
 }
 
 TEST(PipeRuns, BlockCutIntoALineLeavesPipeOnBothSides)

@@ -58,6 +58,49 @@ TEST(SpatialGrid, AnswersWhatAWalkOverEveryBoxAnswers)
     }
 }
 
+TEST(SpatialGrid, CrowdedCellsStayRightThroughMovesAndErases)
+{
+    // Hundreds of small boxes in a few cells, so that a cell holds many items; then rounds of
+    // moves (within a cell and across cells), erases and re-entries in random order.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(0.0, 30.0);
+    std::uniform_int_distribution<int> pick(0, 299);
+    SpatialGrid grid(10.0);
+    std::vector<PlanBox> boxes(300);
+    std::vector<bool> in(300, false);
+    auto somewhere = [&] { return PlanBox::around(Point3d(place(random), place(random), 0), 0.5); };
+    for (int round = 0; round < 2000; ++round) {
+        const auto item = static_cast<std::size_t>(pick(random));
+        if (in[item] && round % 3 == 0) {
+            grid.erase(item);
+            in[item] = false;
+        } else {
+            boxes[item] =
+                round % 2 ? somewhere() : PlanBox::around(Point3d(5, 5, 0), 0.1 * (round % 7));
+            grid.insert(item, boxes[item]);
+            in[item] = true;
+        }
+        if (round % 50 != 0)
+            continue;
+        for (const PlanBox& query :
+             {somewhere(), PlanBox::around(Point3d(5, 5, 0), 1.0), PlanBox{0, 0, 30, 30}})
+            ASSERT_EQ(grid.query(query), meeting(boxes, in, query)) << "round " << round;
+    }
+}
+
+TEST(SpatialGrid, PointsAreFoundWithinTheDistanceFarFromTheOrigin)
+{
+    // Far out, cells as small as the distance would number beyond the grid; the points must
+    // still be told apart and found.
+    const std::vector<Point3d> points = {
+        {1e12, 1e12, 0}, {1e12 + 1, 1e12, 0}, {0.5, 0, 0}, {0, 0, 0}};
+    const SpatialGrid grid = SpatialGrid::ofPoints(points, 0.01);
+    EXPECT_EQ(grid.query(PlanBox::around(Point3d(1e12, 1e12, 0), 0.1)),
+              std::vector<std::size_t>{0});
+    EXPECT_EQ(grid.query(PlanBox::around(Point3d(0.2, 0, 0), 0.4)),
+              (std::vector<std::size_t>{2, 3}));
+}
+
 TEST(SpatialGrid, BoxesBeyondTheCellsAreFoundByEveryQueryThatMeetsThem)
 {
     const double infinity = std::numeric_limits<double>::infinity();

@@ -121,6 +121,10 @@ void toolNotAvailable(const std::string& keyword)
     host::editor::acutPrintf("\n%s ROHR %s\n", text.c_str(), keyword.c_str());
 }
 
+} // namespace
+
+namespace plantools::pipes2d {
+
 CString linetypeFile()
 {
     std::string path = pp::pipeDataFolder();
@@ -130,10 +134,6 @@ CString linetypeFile()
     std::replace(path.begin(), path.end(), '\\', '/');
     return basekit::CLocalizer::GetLocalizedFile(CString(path), 1);
 }
-
-} // namespace
-
-namespace plantools::pipes2d {
 
 void removePromptKeyword(std::string& prompt, const std::string& keyword)
 {
@@ -157,6 +157,7 @@ void rohrCommand()
 void installPipeCommands()
 {
     plantools::app::setCommandHandler("ROHR", &rohrCommand);
+    plantools::app::setCommandHandler("EINBAUTEIL", &einbauteilCommand);
 }
 
 } // namespace plantools::pipes2d
@@ -173,7 +174,7 @@ void CPipeContext::drawPipeRun()
     // The set-up belongs to the first pass's undo step: the layer and the linetypes it may add
     // go with what the pass draws.
     StepUndo pass;
-    const CString linFile = linetypeFile();
+    const CString linFile = pp::linetypeFile();
     if (linFile.IsEmpty() || tvxLineTypeUtil::loadLinetype(m_axisLinetype, linFile).isNull())
         host::editor::acutPrintf(
             "%s",

@@ -2,6 +2,7 @@
 // once, and the flange pair's gap cut.
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/InlinePartGeometry.h"
+#include "plantools/pipes2d/PipeRun.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/Groups.h"
 #include "platform/host/db/BlockReference.h"
@@ -9,6 +10,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/Editor.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +252,71 @@ TEST_F(InlineParts, FlangePairOfTwoPressureStagesUsesBothBlocks)
             names.push_back(getBlockname(id).str());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"S_FL50_16", "S_FL50_6"}));
+}
+
+class InlinePartCommand : public InlineParts {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InlineParts::SetUp());
+        define("ROHRMATERIALDATEN",
+               CString((shippedMaterials() / "2D-Rohr" / "DIN 2448.rmd").string()), 1);
+        // DN 80 PN 16 flanges are 50 long.
+        define("ROHR_DNIN", 80, 3);
+        define("ROHR_PNIN", 16, 3);
+        ed().commandStack().addCommand("TVXINLINETEST", "EINBAUTEIL", "EINBAUTEIL", 0,
+                                       [] { plantools::pipes2d::einbauteilCommand(); });
+        ADS_LINECLASS pipe(Point3d(0, 0, 0), Point3d(400, 0, 0));
+        pipe.Make();
+    }
+    void TearDown() override
+    {
+        ed().commandStack().removeGroup("TVXINLINETEST");
+        InlineParts::TearDown();
+    }
+
+    host::editor::Editor& ed() { return host::editor::editor(); }
+
+    void run(const std::vector<std::string>& lines)
+    {
+        ed().commandLine().appendScript(lines, "test");
+        ed().runInput();
+    }
+
+    std::vector<std::string> inserted()
+    {
+        std::vector<std::string> names;
+        for (ObjectId id : modelEntities())
+            if (ObjectPtr<BlockReference>(id))
+                names.push_back(getBlockname(id).str().substr(0, 7));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(InlinePartCommand, PartMustFitBetweenTheLineEnds)
+{
+    // L 200 and F 50: h = 151 reaches past the start from 150.
+    run({"EINBAUTEIL", "200", "2", "150,0"});
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Einbauteil lässt sich an dieser Position nicht plazieren!");
+    EXPECT_TRUE(inserted().empty());
+
+    const int osmode = ed().sysVars().getInt("OSMODE").value_or(-1);
+    run({"EINBAUTEIL", "200", "2", "200,0", "0"});
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(inserted(), (std::vector<std::string>{"S_FL80_", "S_FL80_", "V_AV180"}));
+    EXPECT_EQ(ed().sysVars().getInt("OSMODE").value_or(-1), osmode);
+}
+
+TEST_F(InlinePartCommand, EmptyFlangePairAndInvalidLength)
+{
+    run({"EINBAUTEIL", "0"});
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Ungültige Einbaulänge!");
+    // Kind 0 draws the flanges alone and asks for no rotation.
+    run({"EINBAUTEIL", "200", "0", "200,0"});
+    EXPECT_EQ(inserted(), (std::vector<std::string>{"S_FL80_", "S_FL80_"}));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The ROHR command: a 2D pipe run drawn point by point, each pass one undo step.
 #include "plantools/pipes2d/PipeRun.h"
 
+#include "plantools/pipes2d/CDlgVerteilerAufbau.h"
+
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/DrawingUtils.h"
@@ -158,6 +160,7 @@ void installPipeCommands()
 {
     plantools::app::setCommandHandler("ROHR", &rohrCommand);
     plantools::app::setCommandHandler("EINBAUTEIL", &einbauteilCommand);
+    plantools::app::setCommandHandler("VERTEILER", &verteilerCommand);
 }
 
 } // namespace plantools::pipes2d

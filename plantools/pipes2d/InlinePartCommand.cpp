@@ -1,5 +1,6 @@
 // The EINBAUTEIL command: asks for length, kind and point, fits the part between two flanges on
 // the picked pipe, cuts the pipe's gap and inserts the part.
+#include "plantools/pipes2d/CDlgEinbauteile.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/InlinePartGeometry.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
@@ -132,6 +133,7 @@ void einbauteilCommand()
     Point3d a = p;
     if (!context.drawFlangePair(a, s, dn, pn, dn, pn, nullptr, 1, 0, 1))
         return;
+    rememberedInlinePartButton() = nullptr;
     if (kind.value == 0)
         return;
     CAdsCollect made(1);

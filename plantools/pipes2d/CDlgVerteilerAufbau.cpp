@@ -4,10 +4,12 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/pipes2d/PipeRun.h"
 #include "plantools/pipes2d/VerteilerDrawing.h"
 #include "plantools/pipes2d/VerteilerSettingsDialogs.h"
 #include "plantools/pipes2d/VerteilerSocketDialogs.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
@@ -324,6 +326,16 @@ void CDlgVerteilerAufbau::OnZeichnen()
     }
     a.context.m_scale = store ? store->getDouble("MASSSTAB", 2, 1.0) : 1.0;
     a.context.m_unit = unit;
+    const CString linFile = pp::linetypeFile();
+    const std::pair<const CString*, const char*> linetypes[] = {
+        {&a.context.m_axisLinetype, "Linientyp für Achslinien konnte nicht geladen werden!"},
+        {&a.context.m_hiddenLinetype,
+         "Linientyp für verdeckte Linien konnte nicht geladen werden!"}};
+    for (const auto& [name, failure] : linetypes)
+        if (linFile.IsEmpty() || tvxLineTypeUtil::loadLinetype(*name, linFile).isNull()) {
+            AfxMessageBox(pp::pipeTranslate(failure).c_str());
+            return;
+        }
     checkVerteilerCapacity(a);
     takeSpindleHeights();
     takeDistances();

@@ -129,4 +129,42 @@ TEST_F(VerteilerDrawing, CompactManifoldWithValvesAndPump)
     EXPECT_EQ(positions, 6);
 }
 
+TEST_F(VerteilerDrawing, LabelListsTheManifoldAndItsSockets)
+{
+    m_a->edgeDistance = 100;
+    for (int i = 0; i < 2; ++i) {
+        tVerteilerStutzen& s = m_a->sockets[i];
+        s.name = i ? "Rücklauf" : "Vorlauf";
+        s.dn = 50;
+        s.pn = 6;
+        s.load = 40.0;
+        s.isReturn = i;
+    }
+    computeVerteilerLayout(*m_a);
+    m_a->load = 40.0;
+    ASSERT_TRUE(labelVerteiler(*m_a, Point3d(0, 0, 0), 0.0));
+    std::vector<std::pair<double, std::string>> lines;
+    for (ObjectId id : modelEntities())
+        if (ObjectPtr<Text> text(id); text)
+            lines.emplace_back(text->position().y, text->textString());
+    // Text height 2.5, lines 1.8 x 2.5 apart; a blank line before the first socket only.
+    const std::vector<std::pair<double, std::string>> expected = {
+        {0.0, "%%UVerteiler-Aufbau%%U"},
+        {-4.5, "Kompaktverteiler 100/100"},
+        {-9.0, "Länge: 390 mm"},
+        {-13.5, "Gesamt-Wärmeleistung: 40 kW"},
+        {-22.5, "Stutzen Vorlauf"},
+        {-27.0, "  Dimension: DN 50"},
+        {-31.5, "  Heizwasserdurchsatz: 0.48 l/s"},
+        {-36.0, "Stutzen Rücklauf"},
+        {-40.5, "  Dimension: DN 50"},
+        {-45.0, "  Heizwasserdurchsatz: 0.48 l/s"}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(expected[i].second);
+        EXPECT_NEAR(lines[i].first, expected[i].first, 1e-9);
+        EXPECT_EQ(lines[i].second, expected[i].second);
+    }
+}
+
 } // namespace

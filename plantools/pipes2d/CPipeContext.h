@@ -12,7 +12,8 @@
 
 namespace plantools::pipes2d {
 struct BlockGeometry;
-}
+struct BlockPrimitive;
+} // namespace plantools::pipes2d
 
 // The messages the drawing tools show when a lookup fails.
 inline constexpr const char* kBendDataError = "Fehler beim Lesen der Bogendaten!";
@@ -127,6 +128,19 @@ public:
     host::db::ObjectId insertFittingBlock(const CString& name, const host::geom::Point3d& point,
                                           double xScale, double rotationDegrees);
 
+    // --- inline parts ------------------------------------------------------------------------
+    // The part of kind 2 to 13 for DN, PN and length (mm) at the point, rotated (radians); its
+    // block is built once per kind, size, length and medium. 1 when inserted, 0 for another
+    // kind, a missing flange entry or a block that could not be built.
+    int insertInlinePart(int kind, int dn, int pn, int length, const host::geom::Point3d& point,
+                         double rotation);
+    // A flange block at a and at b (weld-neck, or flat with `flat`), facing outwards from the
+    // pair with `facing`, else towards each other. With `cut` the pipe lines between the
+    // flanges' outer faces are cut out and their groups filled again. a and b take the
+    // elevation of the pipe (0 without a cut). 1 when placed, 0 when a flange entry is missing.
+    int drawFlangePair(host::geom::Point3d& a, host::geom::Point3d& b, int dnA, int pnA, int dnB,
+                       int pnB, const void* unused, int facing, int flat, int cut);
+
     // --- material members -------------------------------------------------------------------
     std::array<std::array<int, kColumns>, kRows> m_dnPn{};
     std::array<std::array<CString, kColumns>, kRows> m_dnLabels;
@@ -178,8 +192,19 @@ private:
                    std::vector<std::string>& fields);
     int drawRunTreatment(int kind, host::geom::Point3d& a, host::geom::Point3d& b,
                          const tRohrDaten& pipe, host::geom::Point3d& out, bool atEnd);
+    // One entity of a block's geometry on layer "0" in the style it asks for; its id.
+    host::db::ObjectId makeBlockPrimitive(const plantools::pipes2d::BlockPrimitive& e);
     int defineBlock(const CString& name, const plantools::pipes2d::BlockGeometry& geometry,
                     bool worldOsnapOff);
 
+    // Inserts a flange block as one filled pipe group, or plainly while a part block is being
+    // built (its entities then move into the part's definition).
+    void placeFlange(const CString& name, const host::geom::Point3d& point, double rotation);
+    // Cuts the pipe lines between the outer faces of the flange pair; a and b take their
+    // elevation. False when no line was examined.
+    bool cutFlangePairGap(host::geom::Point3d& a, host::geom::Point3d& b, const tFlanschDaten& fa,
+                          const tFlanschDaten& fb);
+
     std::unique_ptr<std::ifstream> m_file;
+    bool m_buildingPart = false;
 };

@@ -24,6 +24,51 @@ using host::geom::Point3d;
 namespace pp = plantools::pipes2d;
 using namespace plantools::pipes2d;
 
+ObjectId CPipeContext::makeBlockPrimitive(const pp::BlockPrimitive& e)
+{
+    std::unique_ptr<ADS_BASECLASS> wrapper;
+    if (e.kind == pp::BlockPrimitive::Kind::Line) {
+        wrapper = std::make_unique<ADS_LINECLASS>(e.start, e.end);
+    } else if (e.kind == pp::BlockPrimitive::Kind::Arc) {
+        auto arc = std::make_unique<ADS_ARCCLASS>();
+        arc->m_center = e.centre;
+        arc->m_radius = e.radius;
+        arc->m_startAngle = e.startAngle;
+        arc->m_endAngle = e.endAngle;
+        wrapper = std::move(arc);
+    } else {
+        auto circle = std::make_unique<ADS_CIRCLECLASS>();
+        circle->m_center = e.centre;
+        circle->m_radius = e.radius;
+        wrapper = std::move(circle);
+    }
+    wrapper->m_layer = "0";
+    switch (e.style) {
+    case pp::BlockStyle::Outline:
+        pp::internal::style(*wrapper, "CONTINUOUS", 0, -1);
+        break;
+    case pp::BlockStyle::OutlineAxisWeight:
+        pp::internal::style(*wrapper, "CONTINUOUS", 0, m_axisLineWeight);
+        break;
+    case pp::BlockStyle::Axis:
+        pp::internal::style(*wrapper, m_axisLinetype, m_axisColor, m_axisLineWeight);
+        break;
+    case pp::BlockStyle::AxisByBlock:
+        pp::internal::style(*wrapper, m_axisLinetype, 0, m_axisLineWeight);
+        break;
+    case pp::BlockStyle::Seam:
+        pp::internal::style(*wrapper, "CONTINUOUS", m_axisColor, m_axisLineWeight);
+        break;
+    case pp::BlockStyle::Hidden:
+        pp::internal::style(*wrapper, m_hiddenLinetype, m_hiddenColor, m_hiddenLineWeight);
+        break;
+    case pp::BlockStyle::SealingFace:
+        pp::internal::style(*wrapper, "CONTINUOUS", m_axisColor, m_hiddenLineWeight);
+        break;
+    }
+    return wrapper->Make();
+}
+
 int CPipeContext::defineBlock(const CString& name, const pp::BlockGeometry& geometry, bool osnapOff)
 {
     if (!getBlockDefId(name).isNull())
@@ -36,49 +81,8 @@ int CPipeContext::defineBlock(const CString& name, const pp::BlockGeometry& geom
         osmode->set(0);
     }
     CAdsCollect collect(1);
-    for (const pp::BlockPrimitive& e : geometry.entities) {
-        std::unique_ptr<ADS_BASECLASS> wrapper;
-        if (e.kind == pp::BlockPrimitive::Kind::Line) {
-            wrapper = std::make_unique<ADS_LINECLASS>(e.start, e.end);
-        } else if (e.kind == pp::BlockPrimitive::Kind::Arc) {
-            auto arc = std::make_unique<ADS_ARCCLASS>();
-            arc->m_center = e.centre;
-            arc->m_radius = e.radius;
-            arc->m_startAngle = e.startAngle;
-            arc->m_endAngle = e.endAngle;
-            wrapper = std::move(arc);
-        } else {
-            auto circle = std::make_unique<ADS_CIRCLECLASS>();
-            circle->m_center = e.centre;
-            circle->m_radius = e.radius;
-            wrapper = std::move(circle);
-        }
-        wrapper->m_layer = "0";
-        switch (e.style) {
-        case pp::BlockStyle::Outline:
-            pp::internal::style(*wrapper, "CONTINUOUS", 0, -1);
-            break;
-        case pp::BlockStyle::OutlineAxisWeight:
-            pp::internal::style(*wrapper, "CONTINUOUS", 0, m_axisLineWeight);
-            break;
-        case pp::BlockStyle::Axis:
-            pp::internal::style(*wrapper, m_axisLinetype, m_axisColor, m_axisLineWeight);
-            break;
-        case pp::BlockStyle::AxisByBlock:
-            pp::internal::style(*wrapper, m_axisLinetype, 0, m_axisLineWeight);
-            break;
-        case pp::BlockStyle::Seam:
-            pp::internal::style(*wrapper, "CONTINUOUS", m_axisColor, m_axisLineWeight);
-            break;
-        case pp::BlockStyle::Hidden:
-            pp::internal::style(*wrapper, m_hiddenLinetype, m_hiddenColor, m_hiddenLineWeight);
-            break;
-        case pp::BlockStyle::SealingFace:
-            pp::internal::style(*wrapper, "CONTINUOUS", m_axisColor, m_hiddenLineWeight);
-            break;
-        }
-        wrapper->Make();
-    }
+    for (const pp::BlockPrimitive& e : geometry.entities)
+        makeBlockPrimitive(e);
     collect.Collect();
     const std::vector<ObjectId>& made = collect.GetIds();
     if (made.size() != geometry.entities.size()) {

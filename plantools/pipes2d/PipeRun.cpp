@@ -1,6 +1,8 @@
 // The ROHR command: a 2D pipe run drawn point by point, each pass one undo step.
 #include "plantools/pipes2d/PipeRun.h"
 
+#include "plantools/pipes2d/CDlgVerteilerAufbau.h"
+
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/DrawingUtils.h"
@@ -121,6 +123,10 @@ void toolNotAvailable(const std::string& keyword)
     host::editor::acutPrintf("\n%s ROHR %s\n", text.c_str(), keyword.c_str());
 }
 
+} // namespace
+
+namespace plantools::pipes2d {
+
 CString linetypeFile()
 {
     std::string path = pp::pipeDataFolder();
@@ -130,10 +136,6 @@ CString linetypeFile()
     std::replace(path.begin(), path.end(), '\\', '/');
     return basekit::CLocalizer::GetLocalizedFile(CString(path), 1);
 }
-
-} // namespace
-
-namespace plantools::pipes2d {
 
 void removePromptKeyword(std::string& prompt, const std::string& keyword)
 {
@@ -157,6 +159,8 @@ void rohrCommand()
 void installPipeCommands()
 {
     plantools::app::setCommandHandler("ROHR", &rohrCommand);
+    plantools::app::setCommandHandler("EINBAUTEIL", &einbauteilCommand);
+    plantools::app::setCommandHandler("VERTEILER", &verteilerCommand);
 }
 
 } // namespace plantools::pipes2d
@@ -173,7 +177,7 @@ void CPipeContext::drawPipeRun()
     // The set-up belongs to the first pass's undo step: the layer and the linetypes it may add
     // go with what the pass draws.
     StepUndo pass;
-    const CString linFile = linetypeFile();
+    const CString linFile = pp::linetypeFile();
     if (linFile.IsEmpty() || tvxLineTypeUtil::loadLinetype(m_axisLinetype, linFile).isNull())
         host::editor::acutPrintf(
             "%s",

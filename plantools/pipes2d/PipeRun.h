@@ -1,6 +1,8 @@
 // The ROHR command: its entry, its registration and the prompt editing of its loop.
 #pragma once
 
+#include "platform/mfc/CString.h"
+
 #include <string>
 
 namespace plantools::pipes2d {
@@ -12,6 +14,12 @@ void removePromptKeyword(std::string& prompt, const std::string& keyword);
 // The command entry: a drawing context of its own with the configured material file, then the
 // run loop; without a readable material file the command ends silently.
 void rohrCommand();
+
+// The module's linetype file "acadiso.lin" in the user's language; empty without a data folder.
+CString linetypeFile();
+
+// The EINBAUTEIL command: an inline part set into a drawn pipe between two flanges.
+void einbauteilCommand();
 
 // Puts the pipe commands into the module's command table.
 void installPipeCommands();

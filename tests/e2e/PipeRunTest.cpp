@@ -250,3 +250,68 @@ TEST(PipeRunSuite, ACancelledPassLeavesNoUndoGroupOpen)
 }
 
 } // namespace
+
+TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
+{
+    TempFolder folder;
+    const auto out = folder / "out.dxf";
+    const CadhostResult result = runOnStartDrawing(folder, "manifold.scr");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const Contents c = contents(out);
+
+    // The valve: along the picked line, which runs from the run's end back to its start, so
+    // the weld-neck flanges stand at 1000 and 1000 - 232, the part from 999; the pipe's edges
+    // end at the flanges' outer faces, 38 beyond them.
+    int flanges = 0;
+    for (const Ref& r : c.blocks)
+        if (r.name == "S_FL50_6" && std::fabs(r.at.y + 1500) < 1e-6) {
+            ++flanges;
+            EXPECT_TRUE(std::fabs(r.at.x - 1000) < 1e-6 || std::fabs(r.at.x - 768) < 1e-6)
+                << r.at.x;
+        }
+    EXPECT_EQ(flanges, 2);
+    const Ref* valve = c.block("V_AV150_6_230_VL");
+    ASSERT_NE(valve, nullptr);
+    EXPECT_TRUE(valve->at.isEqualTo({999, -1500, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_NEAR(normalised(valve->rotation), std::numbers::pi / 2, 1e-9);
+    for (double y : {-1500 + kR50, -1500 - kR50}) {
+        EXPECT_TRUE(c.hasEdge({0, y, 0}, {730, y, 0})) << y;
+        EXPECT_TRUE(c.hasEdge({1038, y, 0}, {2000, y, 0})) << y;
+    }
+    for (const Seg& e : c.edges)
+        EXPECT_FALSE(std::fabs(e.a.y + 1500) < 40 && std::min(e.a.x, e.b.x) < 1000 &&
+                     std::max(e.a.x, e.b.x) > 768)
+            << e.a.x << " " << e.b.x;
+
+    // The manifold: compact 120 x 120 (the first type that carries both circuits' 140 kW), on
+    // consoles 400 high; edge distance 120 and the DN 50 pitch 70 + 150 + 70 = 290, so the
+    // body runs from 1000 to 2110 and the sockets stand at 1120, 1410, 1700 and 1990.
+    EXPECT_TRUE(c.hasLine({1000, 520, 0}, {2110, 520, 0}) ||
+                c.hasLine({2110, 520, 0}, {1000, 520, 0}));
+    EXPECT_TRUE(c.hasLine({1000, 400, 0}, {2110, 400, 0}));
+    // Level 0 at 230 / 2 + 150 + 2 = 267 above the body: the valves from 267 - 115 = 152.
+    int valves = 0, pumps = 0;
+    for (const Ref& r : c.blocks) {
+        if (r.name == "V_AV150_6_230_VL" || r.name == "V_AV150_6_230_RL") {
+            if (std::fabs(r.at.y - 672) < 1e-6)
+                ++valves;
+        } else if (r.name == "V_P__50_6_300_VL") {
+            // Level 1 at 267 + 150 + 115 + 78 + 4 = 614: the pump from 614 - 150 = 464.
+            EXPECT_NEAR(r.at.y, 520 + 464, 1e-6);
+            EXPECT_TRUE(std::fabs(r.at.x - 1120) < 1e-6 || std::fabs(r.at.x - 1700) < 1e-6);
+            ++pumps;
+        }
+    }
+    EXPECT_EQ(valves, 4);
+    EXPECT_EQ(pumps, 2);
+    EXPECT_EQ(independentCheck(out), "");
+
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
+        const fs::path png = folder / "manifold.png";
+        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + out.string() +
+                                    "' '" + png.string() + "' > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(fs::exists(png));
+    }
+}

@@ -1,0 +1,226 @@
+// The manifold's configuration and data dialogs.
+#include "plantools/pipes2d/VerteilerSettingsDialogs.h"
+
+#include "plantools/pipes2d/PipeEnvironment.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/mfc/CDataExchange.h"
+#include "platform/mfc/Controls.h"
+
+#include <cstdio>
+#include <string>
+
+namespace pp = plantools::pipes2d;
+
+namespace {
+
+CString tr(const char* text)
+{
+    return CString(pp::pipeTranslate(text));
+}
+
+template <typename... Args> std::string format(const char* pattern, Args... args)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+const char* const kKindNames[] = {"Rundrohrverteiler", "Kompaktverteiler",
+                                  "Kompaktverteiler mit Zwischenisolierung"};
+
+} // namespace
+
+CDlgVerteilerConfig::CDlgVerteilerConfig(CWnd* parent, tVerteilerAufbau& aufbau)
+    : CDialogExt(kTemplateId, parent), m_aufbau(aufbau)
+{
+    setDialogName("DlgVerteilerConfig");
+    using mfc::ControlKind;
+    AddControl(kRest, "Resthoehe", ControlKind::Edit);
+    AddControl(kClear, "Stutzenabstand", ControlKind::Edit);
+    AddControl(kEdge, "Randabstand", ControlKind::Edit);
+    AddControl(kGasket, "Dichtung", ControlKind::Edit);
+    AddControl(kWeld, "Schweissspalt", ControlKind::Edit);
+    AddControl(kPositions, "Positionsnummern", ControlKind::CheckBox,
+               tr("Positionsnummern").GetString());
+}
+
+CDlgVerteilerConfig::~CDlgVerteilerConfig() = default;
+
+BOOL CDlgVerteilerConfig::OnInitDialog()
+{
+    CDialogExt::OnInitDialog();
+    m_rest = m_aufbau.restHeight;
+    m_clear = m_aufbau.clearDistance;
+    m_edge = m_aufbau.edgeSetting;
+    m_gasket = m_aufbau.gasket;
+    m_weld = m_aufbau.weldGap;
+    m_positions = m_aufbau.positionNumbers ? 1 : 0;
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDlgVerteilerConfig::DoDataExchange(CDataExchange* dx)
+{
+    CDialogExt::DoDataExchange(dx);
+    DDX_Text(dx, kRest, m_rest);
+    DDX_Text(dx, kClear, m_clear);
+    DDX_Text(dx, kEdge, m_edge);
+    DDX_Text(dx, kGasket, m_gasket);
+    DDX_Text(dx, kWeld, m_weld);
+    DDX_Check(dx, kPositions, m_positions);
+}
+
+void CDlgVerteilerConfig::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    m_aufbau.restHeight = m_rest;
+    m_aufbau.clearDistance = m_clear;
+    m_aufbau.edgeSetting = m_edge;
+    m_aufbau.gasket = m_gasket;
+    m_aufbau.weldGap = m_weld;
+    m_aufbau.positionNumbers = m_positions;
+    if (TARVEXVARS* store = pp::pipeSettings()) {
+        store->set("VERTEILER_RESTHOEHE", m_rest, 2);
+        store->set("VERTEILER_STUTZENABSTAND", m_clear, 2);
+        store->set("VERTEILER_RANDABSTAND", m_edge, 2);
+        store->set("VERTEILER_DICHTUNG", m_gasket, 2);
+        store->set("VERTEILER_SCHWEISSSPALT", m_weld, 2);
+        store->set("VERTEILER_POSNUMMERN", m_positions, 2);
+    }
+    EndDialog(IDOK);
+}
+
+CDlgVerteilerDaten::CDlgVerteilerDaten(CWnd* parent, tVerteilerAufbau& aufbau)
+    : CDialogExt(kTemplateId, parent), m_aufbau(aufbau)
+{
+    setDialogName("DlgVerteilerDaten");
+    using mfc::ControlKind;
+    AddControl(kKind, "Verteilertyp", ControlKind::Combo);
+    AddControl(kPn, "Druckstufe", ControlKind::Combo);
+    AddControl(kType, "Typ", ControlKind::Combo);
+    AddControl(kRaster, "Raster", ControlKind::CheckBox, tr("Raster").GetString());
+    AddControl(kRasterText, "RasterWert", ControlKind::Static);
+    AddControl(kLargest, "GroessterStutzen", ControlKind::Static);
+    AddControl(kSpread, "Spreizung", ControlKind::Edit);
+    AddControl(kVelocity, "Geschwindigkeit", ControlKind::Edit);
+    AddControl(kLoad, "Gesamtleistung", ControlKind::Static);
+    AddControl(kFlowM3h, "DurchsatzM3h", ControlKind::Static);
+    AddControl(kFlowLs, "DurchsatzLs", ControlKind::Static);
+    AddControl(kConsoleHeight, "KonsolenHoehe", ControlKind::Edit);
+    AddControl(kConsoleCount, "KonsolenAnzahl", ControlKind::Edit);
+    AddControl(kTotalHeight, "Gesamthoehe", ControlKind::Static);
+    setSelectionHandler(kKind, [this] { onKindChanged(); });
+    setSelectionHandler(kType, [this] { onTypeChanged(); });
+}
+
+CDlgVerteilerDaten::~CDlgVerteilerDaten() = default;
+
+BOOL CDlgVerteilerDaten::OnInitDialog()
+{
+    CDialogExt::OnInitDialog();
+    auto* kinds = dynamic_cast<CComboBox*>(GetDlgItem(kKind));
+    for (const char* name : kKindNames)
+        kinds->AddString(tr(name).GetString());
+    kinds->SetCurSel(kinds->FindStringExact(-1, m_aufbau.kindName.GetString()));
+    auto* pns = dynamic_cast<CComboBox*>(GetDlgItem(kPn));
+    for (const char* pn : {"6", "10", "16"})
+        pns->AddString(pn);
+    pns->SetCurSel(pns->FindStringExact(-1, std::to_string(m_aufbau.pn).c_str()));
+    SetDlgItemText(kLoad, format("%.0f", m_aufbau.load).c_str());
+    SetDlgItemText(kFlowLs, format("%.2f", m_aufbau.flowLs).c_str());
+    SetDlgItemText(kFlowM3h, format("%.2f", m_aufbau.flowM3h).c_str());
+    m_spread = m_aufbau.spread;
+    m_velocity = m_aufbau.velocity;
+    m_consoleHeight = m_aufbau.consoleHeight;
+    m_consoleCount = m_aufbau.consoleCount;
+    m_fixedRaster = m_aufbau.fixedRaster;
+    UpdateData(FALSE);
+    onKindChanged();
+    return TRUE;
+}
+
+void CDlgVerteilerDaten::DoDataExchange(CDataExchange* dx)
+{
+    CDialogExt::DoDataExchange(dx);
+    DDX_Check(dx, kRaster, m_fixedRaster);
+    DDX_Text(dx, kSpread, m_spread);
+    DDX_Text(dx, kVelocity, m_velocity);
+    DDX_Text(dx, kConsoleHeight, m_consoleHeight);
+    DDX_Text(dx, kConsoleCount, m_consoleCount);
+    DDV_MinMaxInt(dx, m_consoleCount, 0, 10);
+}
+
+void CDlgVerteilerDaten::onKindChanged()
+{
+    const int kind = dynamic_cast<CComboBox*>(GetDlgItem(kKind))->GetCurSel();
+    if (kind >= 0)
+        m_aufbau.kind = kind;
+    auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kType));
+    types->ResetContent();
+    const int first = m_aufbau.kind == 0 ? 40 : (m_aufbau.kind == 2 ? 20 : 0);
+    for (int i = first; i < first + 20; ++i) {
+        const auto& row = m_aufbau.typeRows[i].values;
+        if (row[0] <= 0)
+            continue;
+        types->AddString(m_aufbau.kind == 0 ? format("DN%d", row[0]).c_str()
+                                            : format("%dx%d", row[0], row[1]).c_str());
+    }
+    refreshTypeFields(true);
+}
+
+void CDlgVerteilerDaten::onTypeChanged()
+{
+    const int row = dynamic_cast<CComboBox*>(GetDlgItem(kType))->GetCurSel();
+    if (row < 0)
+        return;
+    m_aufbau.typeRow = row;
+    const int first = m_aufbau.kind == 0 ? 40 : (m_aufbau.kind == 2 ? 20 : 0);
+    const auto& values = m_aufbau.typeRows[first + row].values;
+    if (m_aufbau.kind == 0)
+        readRundrohrTypeRow(m_aufbau, values[0]);
+    else
+        readKompaktTypeRow(m_aufbau, m_aufbau.kind, values[0], values[1]);
+    refreshTypeFields(false);
+}
+
+void CDlgVerteilerDaten::refreshTypeFields(bool checkCapacity)
+{
+    if (checkCapacity)
+        checkVerteilerCapacity(m_aufbau);
+    computeVerteilerLayout(m_aufbau);
+    SetDlgItemText(kTotalHeight, format("%.0f", m_aufbau.totalHeight).c_str());
+    auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kType));
+    std::string raster;
+    if (m_aufbau.kind == 0) {
+        types->SetCurSel(types->FindStringExact(-1, format("DN%d", m_aufbau.bodyDn).c_str()));
+    } else {
+        raster = format("%d", m_aufbau.raster);
+        types->SetCurSel(types->FindStringExact(
+            -1, format("%dx%d", m_aufbau.compactWidth, m_aufbau.compactHeight).c_str()));
+    }
+    SetDlgItemText(kLargest, format("DN%d", m_aufbau.largestDn).c_str());
+    const bool noRaster = raster == "-1";
+    SetDlgItemText(kRasterText, raster == "-1" ? "" : raster.c_str());
+    GetDlgItem(kRaster)->EnableWindow(!noRaster);
+    m_consoleCount = m_aufbau.consoleCount;
+    m_consoleHeight = m_aufbau.consoleHeight;
+    SetDlgItemInt(kConsoleCount, static_cast<UINT>(m_consoleCount));
+    SetDlgItemInt(kConsoleHeight, static_cast<UINT>(m_consoleHeight));
+}
+
+void CDlgVerteilerDaten::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    const int kind = m_aufbau.kind;
+    m_aufbau.kindName = tr(kind == 1 ? kKindNames[1] : (kind == 2 ? kKindNames[2] : kKindNames[0]));
+    if (const int pn = dynamic_cast<CComboBox*>(GetDlgItem(kPn))->GetCurSel(); pn >= 0)
+        m_aufbau.pn = pn == 0 ? 6 : (pn == 1 ? 10 : 16);
+    m_aufbau.consoleCount = m_consoleCount;
+    m_aufbau.consoleHeight = m_consoleHeight;
+    m_aufbau.fixedRaster = m_fixedRaster;
+    m_aufbau.velocity = m_velocity;
+    m_aufbau.spread = m_spread;
+    EndDialog(IDOK);
+}

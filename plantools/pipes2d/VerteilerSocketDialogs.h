@@ -1,0 +1,100 @@
+// The dialogs of one socket of the manifold composition: its data (name, flow or return, load,
+// DN, PN) and the component of one of its levels.
+#pragma once
+
+#include "plantools/pipes2d/VerteilerAufbau.h"
+#include "platform/basekit/CDialogExt.h"
+
+#include <string>
+
+// "Stutzen - Daten" (dialog 3063).
+class CDlgVerteilerStutzen : public CDialogExt {
+public:
+    enum : int {
+        kTemplateId = 3063,
+        kName = 1854,
+        kVorlauf = 1908,
+        kRuecklauf = 1814,
+        kLoad = 1696,
+        kFlowM3h = 1747,
+        kFlowLs = 1723,
+        kPn = 1764,
+        kDn = 1583,
+    };
+
+    CDlgVerteilerStutzen(CWnd* parent, tVerteilerAufbau& aufbau, tVerteilerStutzen& socket,
+                         int index);
+    ~CDlgVerteilerStutzen() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    // The flows from the load, or the load and the other flow from one flow; then the DN the
+    // load needs.
+    void onFlowEdited(int control);
+    void onReturnClicked(bool isReturn);
+
+    tVerteilerAufbau& m_aufbau;
+    tVerteilerStutzen& m_socket;
+    int m_index;
+    CString m_name;
+    int m_return = 0;
+    double m_load = 0.0;
+    double m_flowM3h = 0.0;
+    double m_flowLs = 0.0;
+};
+
+// "Bauteil - Daten" (dialog 3061).
+class CDlgVerteilerBauteil : public CDialogExt {
+public:
+    enum : int {
+        kTemplateId = 3061,
+        kKind = 1718,
+        kSocketName = 1854,
+        kSocketType = 1855,
+        kLevel = 1405,
+        kDn = 1583,
+        kPn = 1764,
+        kLength = 1615,
+        kNoFitting = 1525,
+    };
+
+    CDlgVerteilerBauteil(CWnd* parent, tVerteilerAufbau& aufbau, tVerteilerStutzen& socket,
+                         tStutzenBauteil& slot, int socketIndex, int level);
+    ~CDlgVerteilerBauteil() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    void onKindChanged();
+    void onDnChanged();
+    void fillDnList();
+    // The installation-length table of the selected row: 0 F1, 1 F4, 2 KL, -1 none.
+    int lengthTable() const;
+    void placeConnection();
+
+    tVerteilerAufbau& m_aufbau;
+    tVerteilerStutzen& m_socket;
+    tStutzenBauteil& m_slot;
+    int m_socketIndex;
+    int m_level;
+    int m_row = -1;
+    UINT m_length = 0;
+    int m_noFitting = 0;
+};
+
+// The partner of a socket that got a mixer's connection piece: size, load and name follow the
+// source socket, its gaps are filled with pipe pieces.
+void pairReturnSocket(tVerteilerAufbau& aufbau, int source, int partner);
+// The DN for a socket of that load from the material's pipe rows (DN 400 at most, with a
+// message beyond); the row's index, -1 when none.
+int selectStutzenDN(tVerteilerAufbau& aufbau, double load, int& dn);

@@ -11,6 +11,7 @@
 #include "plantools/connect/fittings/BlocksInPipes.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/lines/LineCommands.h"
+#include "plantools/connect/symbols/SymbolEditCommands.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/connect/symbols/internal/SymbolSupport.h"
 #include "platform/basekit/CNode.h"
@@ -335,6 +336,8 @@ void installSymbolCommands()
 {
     plantools::app::setCommandHandler("InsertSymbol", &insertSymbolCommand);
     plantools::app::setCommandHandler("InsPair", &insPairCommand);
+    plantools::app::setCommandHandler("SymbolFaktor", &symbolFaktorCommand);
+    plantools::app::setCommandHandler("SymbolSpiegeln", &symbolSpiegelnCommand);
     plantools::app::blockToPipeHandler() = &insertBlockToPipeHandler;
 }
 

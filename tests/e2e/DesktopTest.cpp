@@ -1,0 +1,216 @@
+// The planning tools' desktop in cadhost: every item in order, buttons pasting their commands, a
+// page writing a setting, and the symbol edit commands on placed symbols.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace e2e;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The desktop of plantools as a fresh installation of the standard edition shows it (no
+// converter folders, not the Kelvorn edition).
+const char* const kDesktop = R"(  page DlgZeichnen
+  expandable DlgRohrleitung "Rohrkonstruktion <"
+  expandable DlgEinbauteile "Einbauteile <"
+  button bnVerteiler "Verteiler ..."
+  button bnSchemaAssistentS "Schemagenerator, Trinkwasser ..."
+  button bnSchemaAssistentA "Schemagenerator, Abwasser ..."
+  button bnSchemaAssistentH "Schemagenerator, Heizung ..."
+  button bnSchemaAssistentG "Schemagenerator, Gas ..."
+  expandable DlgGeschossSchnitt "Geschossschnitt <"
+  expandable DlgSymbolFuncs "Symbole-Funktionen"
+  expandable DlgSymbols "Symbole ..."
+  button bnSymbolToolbar "Symbole ..."
+  button bnUserToolbar "USER_SYMBOLS ..."
+  expandable DlgLeitung "Leitung <"
+  expandable DlgTrasse "Trasse <"
+  expandable DlgAnbindenStarr "Starr anbinden <"
+  button DlgAnbindenFlex "Flexibel anbinden <"
+  expandable DlgFittings "Fittings <"
+  expandable DlgKnoten "Knoten <"
+  expandable DlgKreuzung "Kreuzung <"
+  button bnLeitungenVerbinden "Leitungen verbinden <"
+  button bnHeizkoerper "Heizkörper ..."
+  expandable DlgKanal "Kanal <"
+  expandable DlgStrompfad "Strompfad <"
+  expandable DlgNummerierung "Nummerierung <"
+  button bnGaszaehler "Gaszähler ..."
+  expandable DlgGrundelemente "Grundelemente"
+  button bnBlockEinfuegen "Block einfügen <"
+  button bnTextstilAendern "Textstil ändern <"
+  button bnMText "M-Text <"
+  expandable DlgStandardTexte "Standard-Texte"
+  expandable DlgBezugsLinie "Bezugslinie <"
+  button bnRaumnummer "Raumnummer <"
+  expandable DlgLegende "Legende <"
+  button bnLTBuchstabe "LT-Buchstabe <"
+  button bnEditieren "Editieren <"
+  expandable DlgSearchAndReplace "Suchen und Ersetzen <"
+  button bnTranslation "Übersetzung ..."
+  button bnLeitungsHoehe "Leitungshöhe ..."
+  button bnRemoveMarker "Report-Layer löschen"
+  button bnLIK "Layerinhalt kopieren <"
+  button bnLIV "Layerinhalt verschieben <"
+  expandable DlgEditierBefehle "Erweiterte Editierbefehle"
+  page DlgSymbolEdit
+  expandable DlgTeilAendern "Teiländern <"
+  expandable DlgEigenschaften "Eigenschaften übertragen <"
+  button bnFarbenAendern "Farben ändern <"
+  button bnTextstilAendern "Textstil ändern <"
+  button bnMultiDwgEdit "Multi-DWG Editor ..."
+  button bnLVW "Layer-Verwaltung ..."
+  expandable DlgELayer "ELayer <"
+  expandable DlgEinstellungen "Einstellungen"
+  expandable DlgAbfragen "Abfragen"
+  button bnZeichnungshilfen "Zeichnungshilfen ..."
+  button bnPlot "Plotten ..."
+  button bnFMAttributeBearbeiten "Bauteildaten bearbeiten ..."
+  button bnFMAttributeDatenschema "Bauteilgruppen bearbeiten ..."
+  button bnFMAttribute2Blockattribute "Bauteildaten -> Blockattribute"
+  expandable DlgFMBeschriften "Bauteildaten beschriften"
+  expandable DlgFmDbMatch "Bauteildatenbank"
+  page DlgEinbauart
+  page DlgFasenFaktor
+  expandable DlgDrawUtils "Zeichnen-Funktionen"
+  button bnLeitungStarr "Starre Leitung zeichnen <"
+  button bnLeitungFlex "Flexible Leitung zeichnen <"
+  button bnDachAssistent "Dachassistent ..."
+  button bnDachAblauf "Dachablauf ..."
+  button bnBefestigungen "Befestigungen ..."
+  button bnAnbindenDruck "Starr anbinden 45° <"
+  button bnAnbindenSchlauch "Anbinden mit Schlauch <"
+  button bnAnbindenEinrohr "Einrohranbindung <"
+  button bnSprinklerRoomAssistent "Raumkontur ..."
+  button bnSprinklerAssistent "Sprinkler ..."
+  button bnSprinklerBefestigungen "Befestigungen ..."
+  label labEntwStep1 "Schritt 1"
+  label labEntwStep2 "Schritt 2"
+  label labEntwStep3 "Schritt 3"
+  label labEntwStep4 "Schritt 4"
+  label labEntwStep5 "Schritt 5"
+  label labEntwStep6 "Schritt 6"
+  button bnEntwGenerator "Netzgenerator ..."
+  button bnEntwAusgabe "Ausgabe ..."
+  button bnFreispiegelAblauf "Dachablauf (Freispiegel) ..."
+  button bnHygieneSettings
+  button bnHydraulics "Hydraulische Schaltungen ..."
+  button bnWohnungsstation "Wohnungsstation ..."
+  button bnHygieneAssistent "Hygiene-Assistent ..."
+  button bnKelvornCompose "Schema-Composer ...")";
+
+TEST(PlantoolsDesktop, ListsEveryItemInOrderAndItsButtonsPasteTheirCommands)
+{
+    TempFolder folder;
+    const CadhostResult result = runCadhost(folder,
+                                            "#desktop list\n"
+                                            "#desktop press bnLIK\n"
+                                            "#desktop press bnVerteiler\n"
+                                            "#desktop press bnSchemaAssistentH\n"
+                                            "#desktop press DlgGeschossSchnitt\n"
+                                            "#desktop press bnLIV\n"
+                                            "#desktop press bnRemoveMarker\n"
+                                            "#desktop press bnEditieren\n"
+                                            "#desktop press bnTranslation\n"
+                                            "#desktop press bnLeitungenVerbinden\n"
+                                            "#desktop DlgSymbolEdit | Kopieren\n"
+                                            "#desktop DlgSymbolFuncs | Faktor=0.75\n"
+                                            "(tvxgetvar \"SYMBOLE_FAKTOR\")\n"
+                                            "#desktop DlgSymbolFuncs | Mehrfach=0\n"
+                                            "(tvxgetvar \"SYMBOLE_MULTIPLE\")\n",
+                                            {});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::string& out = result.transcript;
+    // The module's items follow those of the modules loaded before it, in one block.
+    const std::size_t first = out.find("  page DlgZeichnen\n");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.substr(first, std::string(kDesktop).size()), kDesktop);
+    for (const char* line :
+         {"Command: COPYLAYER\n", "Command: VERTEILER\n", "Command: SchemeGenerator\n",
+          "Command: GESCHOSSSCHNITT\n", "Command: MOVELAYER\n", "Command: RemoveMarker\n",
+          "Command: TVXDEDIT\n", "Command: UEBERSETZUNG\n", "Command: AutoConnectLines\n",
+          "Command: COPYBLOCK\n", "(tvxgetvar \"SYMBOLE_FAKTOR\")\n0.75\n",
+          "(tvxgetvar \"SYMBOLE_MULTIPLE\")\n0\n"})
+        EXPECT_TRUE(result.hasLine(line)) << line << out;
+    EXPECT_TRUE(result.hasLine("nicht verfügbar: VERTEILER")) << out;
+}
+
+// Two flag symbols: a staff from (0,-5) to (0,5) with a flag to (8,5), and a foot along x to
+// (10,0); one at 100,100 and one at 300,100, both unturned.
+void writeFlags(const fs::path& path)
+{
+    host::db::Database db;
+    ObjectId block;
+    {
+        ObjectPtr<host::db::SymbolTable> blocks(db.blockTableId(), OpenMode::ForWrite);
+        block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("FLAGGE"));
+        ObjectPtr<host::db::BlockTableRecord> record(block, OpenMode::ForWrite);
+        (void)record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, -5, 0), Point3d(0, 5, 0)));
+        (void)record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 5, 0), Point3d(8, 5, 0)));
+        (void)record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
+    }
+    for (double x : {100.0, 300.0})
+        (void)db.appendToModelSpace(
+            std::make_unique<host::db::BlockReference>(Point3d(x, 100, 0), block));
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+}
+
+// Where the flag's tip (8,5 in the block) lies in the drawing.
+std::vector<Point3d> flagTips(host::db::Database& db)
+{
+    std::vector<Point3d> tips;
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (reference)
+            tips.push_back(Point3d(8, 5, 0).transformBy(reference->blockTransform()));
+    }
+    return tips;
+}
+
+TEST(PlantoolsDesktop, SymbolsAreMirroredAboutTheAxisBesideThePickAndTheFactorIsAsked)
+{
+    TempFolder folder;
+    const fs::path start = folder / "flags.dxf";
+    const fs::path out = folder / "out.dxf";
+    writeFlags(start);
+    const CadhostResult result = runCadhost(folder,
+                                            "SymbolSpiegeln\n100,101\n"
+                                            "SymbolSpiegeln\n305,100\n"
+                                            "SymbolFaktor\n0.25\n"
+                                            "(tvxgetvar \"SYMBOLE_FAKTOR\")\n",
+                                            {"-i", start.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Faktor für die Symbolgröße <0.5000>: ")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("(tvxgetvar \"SYMBOLE_FAKTOR\")\n0.25\n")) << result.transcript;
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    const std::vector<Point3d> tips = flagTips(*db);
+    ASSERT_EQ(tips.size(), 2u) << "the mirrored symbols replace the originals";
+    // Picked above: top and bottom swap (108,105 -> 108,95). Picked to the right: left and
+    // right swap (308,105 -> 292,105).
+    EXPECT_TRUE(tips[0].isEqualTo(Point3d(108, 95, 0))) << tips[0].x << "," << tips[0].y;
+    EXPECT_TRUE(tips[1].isEqualTo(Point3d(292, 105, 0))) << tips[1].x << "," << tips[1].y;
+    EXPECT_EQ(independentCheck(out), "");
+}
+
+} // namespace

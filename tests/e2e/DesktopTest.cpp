@@ -214,3 +214,67 @@ TEST(PlantoolsDesktop, SymbolsAreMirroredAboutTheAxisBesideThePickAndTheFactorIs
 }
 
 } // namespace
+
+namespace {
+
+// Symbols of the shipped symbol file and others, each block a short line: three valves, one pump,
+// two radiators (heating), a washbasin (sanitary only), an anonymous block and a block that is
+// no symbol.
+void writeSymbolDrawing(const fs::path& path)
+{
+    host::db::Database db;
+    const auto defineBlock = [&db](const std::string& name) {
+        ObjectPtr<host::db::SymbolTable> blocks(db.blockTableId(), OpenMode::ForWrite);
+        const ObjectId block = *blocks->add(std::make_unique<host::db::BlockTableRecord>(name));
+        ObjectPtr<host::db::BlockTableRecord> record(block, OpenMode::ForWrite);
+        (void)record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
+        return block;
+    };
+    double x = 0.0;
+    for (const auto& [name, count] : std::vector<std::pair<std::string, int>>{{"ABSPERRVENTIL", 3},
+                                                                              {"Pumpe", 1},
+                                                                              {"HEIZKOERPER", 2},
+                                                                              {"WASCHTISCH", 1},
+                                                                              {"*U7", 1},
+                                                                              {"UNBEKANNT", 1}}) {
+        const ObjectId block = defineBlock(name);
+        for (int i = 0; i < count; ++i, x += 100.0)
+            (void)db.appendToModelSpace(
+                std::make_unique<host::db::BlockReference>(Point3d(x, 0, 0), block));
+    }
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+}
+
+std::string openedFile(const std::string& transcript)
+{
+    const std::string mark = "Öffnen: ";
+    const std::size_t at = transcript.rfind(mark);
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t end = transcript.find('\n', at);
+    return transcript.substr(at + mark.size(), end - at - mark.size());
+}
+
+} // namespace
+
+TEST(PlantoolsDesktop, PartsListCountsTheTradesSymbolsByTextAndOpensTheList)
+{
+    TempFolder folder;
+    const fs::path start = folder / "symbols.dxf";
+    writeSymbolDrawing(start);
+    const CadhostResult result =
+        runCadhost(folder, "#select W -50,-50 1000,50\nSymbolPartsList\n", {"-i", start.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::string list = openedFile(result.transcript);
+    ASSERT_FALSE(list.empty()) << result.transcript;
+    // The heating trade: the washbasin is left out, the radiators have no description and are
+    // listed under their display name, the anonymous block and the unknown one are not counted.
+    EXPECT_EQ(readText(list), "Stückliste - Planung\n"
+                              "Zeichnung: symbols.dxf\n"
+                              "\n"
+                              " Anzahl  Bezeichnung\n"
+                              "      3  Absperrventil DN 20\n"
+                              "      2  Heizkörper\n"
+                              "      1  Umwälzpumpe\n");
+}

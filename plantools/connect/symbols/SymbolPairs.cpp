@@ -13,6 +13,7 @@
 #include "plantools/connect/lines/LineCommands.h"
 #include "plantools/connect/symbols/SymbolEditCommands.h"
 #include "plantools/connect/symbols/SymbolOps.h"
+#include "plantools/connect/symbols/SymbolPartsList.h"
 #include "plantools/connect/symbols/internal/SymbolSupport.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
@@ -338,6 +339,10 @@ void installSymbolCommands()
     plantools::app::setCommandHandler("InsPair", &insPairCommand);
     plantools::app::setCommandHandler("SymbolFaktor", &symbolFaktorCommand);
     plantools::app::setCommandHandler("SymbolSpiegeln", &symbolSpiegelnCommand);
+    plantools::app::setCommandHandler("LabelSymbol", &labelSymbolCommand);
+    plantools::app::setCommandHandler("SymbolInfo", &symbolInfoCommand);
+    plantools::app::setCommandHandler("SymbolPartsList", &symbolPartsListCommand);
+    installPartsListPrinting();
     plantools::app::blockToPipeHandler() = &insertBlockToPipeHandler;
 }
 

@@ -4,6 +4,7 @@
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
 #include "plantools/connect/symbols/SymbolEditCommands.h"
+#include "plantools/connect/symbols/SymbolPartsList.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/UiDriver.h"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace plantools::connect;
 
@@ -167,6 +170,40 @@ TEST_F(SymbolPagesTest, OptionsDialogShowsTheStoredColour)
     EXPECT_EQ(CWnd::controlValue(*dialog.findControl("Farbe")), "220,220,255");
     EXPECT_EQ(CWnd::controlValue(*dialog.findControl("Symbolfaktor")), "0.5");
     EXPECT_EQ(store.getInt("SYMBOLE_BUTTON_COLOR", 1), 16768220) << "cancel writes nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SymbolPartsList, SymbolsAreCountedByTextAndSortedWithoutCase)
+{
+    const std::map<std::string, CString> texts = {
+        {"VALVE_A", "ventil"}, {"VALVE_B", "ventil"}, {"PUMP", "Pumpe"}, {"ZULAUF", "Zulauf"}};
+    const auto textOf = [&texts](const std::string& block) -> std::optional<CString> {
+        const auto found = texts.find(block);
+        if (found == texts.end())
+            return std::nullopt;
+        return found->second;
+    };
+    const std::vector<std::string> blocks = {"VALVE_A", "valve_a", "VALVE_A", "VALVE_B", "Valve_B",
+                                             "PUMP",    "*U12",    "*u3",     "FREMD",   "ZULAUF"};
+    const std::vector<PartsListRow> rows = partsListRows(blocks, textOf);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].text, CString("Pumpe"));
+    EXPECT_EQ(rows[0].quantity, 1.0);
+    EXPECT_EQ(rows[1].text, CString("ventil")) << "sorted without case";
+    EXPECT_EQ(rows[1].quantity, 5.0);
+    EXPECT_EQ(rows[2].text, CString("Zulauf"));
+    EXPECT_TRUE(partsListRows({}, textOf).empty());
+}
+
+TEST(SymbolPartsList, LabelKindChoosesTheValue)
+{
+    EXPECT_STREQ(labelValueName(1), "Text");
+    EXPECT_STREQ(labelValueName(2), "Abbreviation");
+    EXPECT_STREQ(labelValueName(0), "DisplayName");
+    EXPECT_STREQ(labelValueName(7), "DisplayName");
 }
 
 } // namespace

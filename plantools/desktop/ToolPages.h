@@ -11,11 +11,11 @@
 namespace plantools::desktop {
 
 struct ToolPageSpec {
-    const char* item;      // the desktop item, also the page's name
-    UINT templateId;       // its dialog resource
-    const char* title;     // German source text
-    const char* command;   // pasted by the page's button; null when the page starts none
-    const char* option;    // the command's option; null for none
+    const char* item;    // the desktop item, also the page's name
+    UINT templateId;     // its dialog resource
+    const char* title;   // German source text
+    const char* command; // pasted by the page's button; null when the page starts none
+    const char* option;  // the command's option; null for none
 };
 std::span<const ToolPageSpec> toolPageSpecs();
 const ToolPageSpec* findToolPageSpec(const char* item);

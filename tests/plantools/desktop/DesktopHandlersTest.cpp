@@ -60,9 +60,8 @@ protected:
 TEST(DesktopHandlerOptions, OptionsFollowTheirSettings)
 {
     const std::pair<int, const char*> layerModes[] = {
-        {0, "_Aus"},      {1, "_Frieren"},  {2, "_Sperren"}, {3, "_Entsperren"},
-        {4, "_Löschen"},  {5, "_AKtuell"},  {6, ""},         {-1, ""},
-        {INT_MAX, ""},
+        {0, "_Aus"},     {1, "_Frieren"}, {2, "_Sperren"}, {3, "_Entsperren"}, {4, "_Löschen"},
+        {5, "_AKtuell"}, {6, ""},         {-1, ""},        {INT_MAX, ""},
     };
     for (const auto& [mode, option] : layerModes)
         EXPECT_EQ(elayerOption(mode), CString(option)) << mode;
@@ -74,10 +73,11 @@ TEST(DesktopHandlerOptions, OptionsFollowTheirSettings)
     };
     const LegendRow legends[] = {
         {"SP", "H", "_SChlitzplanung"}, // the slot planning wins over every trade
-        {"GR", "H", "_Heizung"},        {"GR", "L", "_Lüftung"},   {"GR", "E", "_ELektro"},
-        {"GR", "S", "_SAnitär"},        {"GR", "A", "_Architektur"}, {"GR", "G", "_Gas"},
-        {"GR", "K", "_Kälte"},          {"GR", "B", "_Brandschutz"}, {"GR", "h", "_EIgene"},
-        {"", "", "_EIgene"},
+        {"GR", "H", "_Heizung"},        {"GR", "L", "_Lüftung"},
+        {"GR", "E", "_ELektro"},        {"GR", "S", "_SAnitär"},
+        {"GR", "A", "_Architektur"},    {"GR", "G", "_Gas"},
+        {"GR", "K", "_Kälte"},          {"GR", "B", "_Brandschutz"},
+        {"GR", "h", "_EIgene"},         {"", "", "_EIgene"},
     };
     for (const LegendRow& row : legends)
         EXPECT_EQ(legendOption(row.planningType, row.trade), CString(row.option))
@@ -87,12 +87,9 @@ TEST(DesktopHandlerOptions, OptionsFollowTheirSettings)
     EXPECT_EQ(colourSetting(0), CString("BYBLOCK"));
     EXPECT_EQ(colourSetting(7), CString("7"));
 
-    const std::pair<const char*, int> schemes[] = {{"bnSchemaAssistentS", 0},
-                                                   {"bnSchemaAssistentH", 1},
-                                                   {"bnSchemaAssistentG", 2},
-                                                   {"bnSchemaAssistentA", 3},
-                                                   {"bnSchemaAssistentX", -1},
-                                                   {"", -1}};
+    const std::pair<const char*, int> schemes[] = {
+        {"bnSchemaAssistentS", 0}, {"bnSchemaAssistentH", 1},  {"bnSchemaAssistentG", 2},
+        {"bnSchemaAssistentA", 3}, {"bnSchemaAssistentX", -1}, {"", -1}};
     for (const auto& [item, netType] : schemes)
         EXPECT_EQ(schemeNetTypeOfItem(item), netType) << item;
 }
@@ -151,7 +148,7 @@ TEST_F(DesktopHandlersTest, MTextPreparesTheHostForTheTextItPastes)
     store.make("TEXTFARBE", 256, 0);
     {
         host::db::ObjectPtr<host::db::TextStyleTableRecord> style(database.textstyle(),
-                                                                 host::db::OpenMode::ForWrite);
+                                                                  host::db::OpenMode::ForWrite);
         ASSERT_TRUE(style.status().ok());
         style->setTextSize(3.0);
     }

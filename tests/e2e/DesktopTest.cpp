@@ -2,6 +2,8 @@
 // page writing a setting, and the symbol edit commands on placed symbols.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -277,4 +279,108 @@ TEST(PlantoolsDesktop, PartsListCountsTheTradesSymbolsByTextAndOpensTheList)
                               "      3  Absperrventil DN 20\n"
                               "      2  Heizkörper\n"
                               "      1  Umwälzpumpe\n");
+}
+
+namespace {
+
+// A tag block with a constant attribute and two others, "NR" 5 above and "TYP" 5 below the
+// insertion point: one reference at 100,100 whose "NR" was moved, turned and enlarged, and one
+// at 300,100 scaled 2 in x whose attributes stand at its insertion point.
+void writeTags(const fs::path& path)
+{
+    host::db::Database db;
+    ObjectId block;
+    {
+        ObjectPtr<host::db::SymbolTable> blocks(db.blockTableId(), OpenMode::ForWrite);
+        block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("TAG"));
+        ObjectPtr<host::db::BlockTableRecord> record(block, OpenMode::ForWrite);
+        auto fixed =
+            std::make_unique<host::db::AttributeDefinition>(Point3d(0, 0, 0), "K", "FEST", "", 1.0);
+        fixed->setFlags(host::db::kAttributeConstant);
+        (void)record->appendEntity(std::move(fixed));
+        (void)record->appendEntity(std::make_unique<host::db::AttributeDefinition>(
+            Point3d(0, 5, 0), "1", "NR", "Nummer", 2.5));
+        (void)record->appendEntity(std::make_unique<host::db::AttributeDefinition>(
+            Point3d(0, -5, 0), "A", "TYP", "Typ", 2.0));
+    }
+    const auto place = [&](const Point3d& at, const host::geom::Scale3d& scale, const Point3d& nr,
+                           double nrHeight, const Point3d& typ) {
+        auto reference = std::make_unique<host::db::BlockReference>(at, block);
+        (void)reference->setScaleFactors(scale);
+        const ObjectId id = *db.appendToModelSpace(std::move(reference));
+        ObjectPtr<host::db::BlockReference> placed(id, OpenMode::ForWrite);
+        auto number = std::make_unique<host::db::Attribute>(nr, "7", "NR", nrHeight);
+        number->setRotation(0.3);
+        (void)placed->appendAttribute(std::move(number));
+        (void)placed->appendAttribute(std::make_unique<host::db::Attribute>(typ, "B", "TYP", 2.0));
+    };
+    place(Point3d(100, 100, 0), {1, 1, 1}, Point3d(130, 130, 0), 5.0, Point3d(100, 95, 0));
+    place(Point3d(300, 100, 0), {2, 1, 1}, Point3d(300, 100, 0), 2.5, Point3d(300, 100, 0));
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+}
+
+struct AttributeState {
+    std::string tag;
+    Point3d position;
+    double height;
+    double rotation;
+    std::string layer;
+};
+
+std::vector<AttributeState> attributesOf(host::db::Database& db)
+{
+    std::vector<AttributeState> states;
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            continue;
+        for (ObjectId attributeId : reference->attributeIds()) {
+            ObjectPtr<host::db::Attribute> attribute(attributeId);
+            states.push_back({attribute->tag(), attribute->position(), attribute->height(),
+                              attribute->rotation(), attribute->layer()});
+        }
+    }
+    return states;
+}
+
+} // namespace
+
+TEST(PlantoolsDesktop, RapPutsMovedAttributesBackToTheirDefinitions)
+{
+    TempFolder folder;
+    const fs::path start = folder / "tags.dxf";
+    const fs::path out = folder / "out.dxf";
+    writeTags(start);
+    const CadhostResult result =
+        runCadhost(folder, "RAP\n\n\n", {"-i", start.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Attribut von 130,130,0 an 100,105,0 korrigiert!"))
+        << result.transcript;
+    EXPECT_FALSE(result.hasLine("Attribut von 100,95,0")) << "an attribute in place is quiet";
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    const std::vector<AttributeState> states = attributesOf(*db);
+    ASSERT_EQ(states.size(), 4u);
+    struct Expected {
+        const char* tag;
+        Point3d position;
+        double height;
+    };
+    // The constant definition has no place: the references' attributes pair with NR and TYP.
+    // The reference scaled 2 in x takes its attributes piece by piece, their heights doubled.
+    const Expected expected[] = {{"NR", Point3d(100, 105, 0), 2.5},
+                                 {"TYP", Point3d(100, 95, 0), 2.0},
+                                 {"NR", Point3d(300, 105, 0), 5.0},
+                                 {"TYP", Point3d(300, 95, 0), 4.0}};
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(states[i].tag, expected[i].tag);
+        EXPECT_TRUE(states[i].position.isEqualTo(expected[i].position))
+            << states[i].position.x << "," << states[i].position.y;
+        EXPECT_DOUBLE_EQ(states[i].height, expected[i].height);
+        EXPECT_NEAR(states[i].rotation, 0.0, 1e-12);
+        EXPECT_EQ(states[i].layer, "0");
+    }
+    EXPECT_EQ(independentCheck(out), "");
 }

@@ -11,6 +11,7 @@
 #include "plantools/connect/fittings/BlocksInPipes.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/lines/LineCommands.h"
+#include "plantools/connect/symbols/SymbolBlockCommands.h"
 #include "plantools/connect/symbols/SymbolEditCommands.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/connect/symbols/SymbolPartsList.h"
@@ -343,6 +344,9 @@ void installSymbolCommands()
     plantools::app::setCommandHandler("SymbolInfo", &symbolInfoCommand);
     plantools::app::setCommandHandler("SymbolPartsList", &symbolPartsListCommand);
     installPartsListPrinting();
+    plantools::app::setCommandHandler("CreateSymbolBlock", &createSymbolBlockCommand);
+    plantools::app::setCommandHandler("CreateSymbolSlide", &createSymbolSlideCommand);
+    plantools::app::setCommandHandler("RAP", &rapCommand);
     plantools::app::blockToPipeHandler() = &insertBlockToPipeHandler;
 }
 

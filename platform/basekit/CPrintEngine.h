@@ -40,6 +40,8 @@ public:
     // Writes the laid-out pages into a text file (UTF-8), pages apart by a form feed. False
     // when the file cannot be written; nothing is written without pages.
     bool OutputToTextFile(const CString& path, int flags);
+    // The module that translates the layout's texts for the print language.
+    const CTranslationModule* GetTranslationModule() const { return m_module; }
     // The last problem (a mask that cannot be read); empty when none.
     const CString& LastError() const { return m_error; }
 

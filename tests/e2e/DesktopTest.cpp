@@ -8,6 +8,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
@@ -382,5 +383,38 @@ TEST(PlantoolsDesktop, RapPutsMovedAttributesBackToTheirDefinitions)
         EXPECT_NEAR(states[i].rotation, 0.0, 1e-12);
         EXPECT_EQ(states[i].layer, "0");
     }
+    EXPECT_EQ(independentCheck(out), "");
+}
+
+TEST(PlantoolsDesktop, SymbolsAreLabelledAndTheirInformationShown)
+{
+    TempFolder folder;
+    const fs::path start = folder / "symbols.dxf";
+    const fs::path out = folder / "out.dxf";
+    writeSymbolDrawing(start);
+    // The first valve (0,0 to 10,0) labelled with its display name, then with its description;
+    // then the information of the pump and of the block that is no symbol, asked for one after
+    // the other (several symbols are the new user's setting) until Enter.
+    const CadhostResult result = runCadhost(folder,
+                                            "LabelSymbol\n5,0\n0,50\n"
+                                            "(tvxsetvar \"SYMBOLE_BESCHRIFTEN\" 1)\n"
+                                            "LabelSymbol\n5,0\n0,80\n"
+                                            "SymbolInfo\n305,0\n805,0\n\n",
+                                            {"-i", start.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::string shown = result.transcript + result.errors;
+    EXPECT_NE(shown.find("(64) Pumpe"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(48) Kein Text vorhanden!\nUNBEKANNT"), std::string::npos) << shown;
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    std::vector<std::pair<std::string, Point3d>> texts;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::MText> text(id); text)
+            texts.emplace_back(text->contents(), text->location());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].first, "Absperrventil");
+    EXPECT_TRUE(texts[0].second.isEqualTo(Point3d(0, 50, 0)));
+    EXPECT_EQ(texts[1].first, "Absperrventil DN 20:Ventil");
     EXPECT_EQ(independentCheck(out), "");
 }

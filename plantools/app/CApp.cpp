@@ -3,6 +3,7 @@
 
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/CommandTable.h"
+#include "plantools/app/FrameworkComponents.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/NamedServices.h"
 #include "plantools/app/SettingsDefinitions.h"
@@ -12,13 +13,38 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/CHmWrapper.h"
+#include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/app/AcRx.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/mfc/CDynLinkLibrary.h"
+#include "platform/planlib/CSymbolFileManager.h"
+#include "platform/planlib/CSymbolToolbarManager.h"
+#include "platform/planlib/DlgSymbols.h"
 
 namespace plantools::app {
 namespace {
+
+// The planning areas the module serves, as the framework's command-group keys.
+constexpr const char* kSupportedCommandGroups[] = {
+    "Planung Heizung 2D",
+    "Planung Heizung 3D",
+    "Planung Lueftung 2D",
+    "Planung Lueftung 3D",
+    "Planung Sanitaer 2D",
+    "Planung Sanitaer 3D",
+    "Planung Elektro 2D",
+    "Planung Elektro 3D",
+    "Planung Gas 2D",
+    "Planung Gas 3D",
+    "Planung Kaelte 2D",
+    "Planung Kaelte 3D",
+    "Konstruktion Luftkanal 2D",
+    "Konstruktion Rohrleitungen 2D",
+};
+
+constexpr const char* kPartsListTopic = "@Druckthema@Stückliste";
 
 host::editor::Editor* hostEditor()
 {
@@ -153,14 +179,46 @@ void CApp::removeCommands()
 
 void CApp::buildDesktop()
 {
+    const HINSTANCE previous = AfxGetResourceHandle();
+    if (HINSTANCE own = moduleInstance())
+        AfxSetResourceHandle(own);
+    // The handle goes back also when a tool's items throw.
+    struct RestoreResource {
+        HINSTANCE handle;
+        ~RestoreResource()
+        {
+            if (handle)
+                AfxSetResourceHandle(handle);
+        }
+    } restore{previous};
+
     if (DesktopItemsFunc addItems = toolDesktopItems())
         addItems();
+
+    tvxApplicationManager& manager = tvxApplicationManager::instance();
+    manager.appendAppInfo(getAppName(), translate("Planungs-Modul"), 8.01, 0, nullptr,
+                          &defineFrameworkComponents, nullptr, nullptr);
+    for (const char* key : kSupportedCommandGroups)
+        manager.addSupportedCmdGroup(getAppName(), key, AppMan::GetDisplayString(key));
+    const PartsListPrinting& printing = partsListPrinting();
+    manager.appendPrintthema(getAppName(), translate("Planung"), translate(kPartsListTopic), 0, 1,
+                             translate("@Ausgabe-Format@TXT|ASCII-Ausgabe"), printing.prepare,
+                             printing.printPages, printing.endPrint, printing.output, 0);
+    CSymbolFileManager::GetInstance().CollectFiles();
+    CSymbolToolbarManager::GetInstance().RestoreToolbars();
 }
 
 bool CApp::removeDesktop()
 {
+    CSymbolToolbarManager& toolbars = CSymbolToolbarManager::GetInstance();
+    toolbars.StoreToolbars();
+    toolbars.ShowToolbars(0);
+    CSymbolFileManager::GetInstance().Reset();
+    DlgSymbols::SetShowSymbolOptionsFunc(nullptr);
     CDesktopManager::GetDesktopManager()->RemoveControls(moduleInstance());
-    return true;
+    tvxApplicationManager& manager = tvxApplicationManager::instance();
+    manager.removePrintthema(getAppName(), translate(kPartsListTopic));
+    return manager.removeAppInfo(getAppName());
 }
 
 void CApp::defineVariables1(TARVEXVARS* store)

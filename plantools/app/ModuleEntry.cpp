@@ -7,6 +7,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
+#include "plantools/desktop/DesktopBuild.h"
 #include "plantools/pipes2d/PipeRun.h"
 
 #include "shared/ModulePath.h"
@@ -42,6 +43,7 @@ BOOL attach(HINSTANCE instance)
     CConnEngine::setModuleServices(&connServices());
     plantools::connect::installConnectCommands();
     plantools::pipes2d::installPipeCommands();
+    plantools::desktop::installDesktop();
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }

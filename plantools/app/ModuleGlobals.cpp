@@ -45,6 +45,18 @@ DesktopItemsFunc& toolDesktopItems()
     return g_toolDesktopItems;
 }
 
+PartsListPrinting& partsListPrinting()
+{
+    static PartsListPrinting printing;
+    return printing;
+}
+
+int& requestedSchemeNetType()
+{
+    static int netType = -1;
+    return netType;
+}
+
 DrawingToolHooks& drawingToolHooks()
 {
     static DrawingToolHooks hooks;

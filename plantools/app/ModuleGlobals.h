@@ -2,6 +2,7 @@
 // translation module, which every tool of the module reads.
 #pragma once
 
+#include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/WinTypes.h"
 
@@ -34,6 +35,20 @@ CString translate(const char* text);
 // runs it after its own items. Null takes it back.
 using DesktopItemsFunc = void (*)();
 DesktopItemsFunc& toolDesktopItems();
+
+// The print callbacks of the symbol parts list, lent by the symbol tools for the print topic the
+// desktop build registers; null members while no tool lent them.
+struct PartsListPrinting {
+    frame3dui::PrintPrepareFunc prepare = nullptr;
+    frame3dui::PrintPagesFunc printPages = nullptr;
+    frame3dui::PrintEndFunc endPrint = nullptr;
+    frame3dui::PrintOutputFunc output = nullptr;
+};
+PartsListPrinting& partsListPrinting();
+
+// The scheme net type a desktop button asks the SchemeGenerator command for: -1 none, 0 sanitary,
+// 1 heating, 2 gas, 3 sewerage. The command sets it back to -1 once it used it.
+int& requestedSchemeNetType();
 
 // What tools above the spine do for each drawing: set up the drawing that has just become
 // current, clean up a document's drawing before it closes or the module unloads, and let go of

@@ -1,6 +1,11 @@
 // The application manager's lists of applications, command groups and print topics.
 #include "platform/frame3dui/tvxApplicationManager.h"
 
+#include "platform/basekit/CDataTree.h"
+#include "platform/host/app/DocumentManager.h"
+
+#include <filesystem>
+
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Database.h"
 
@@ -116,3 +121,18 @@ CString GetDisplayString(const CString& key)
 }
 
 } // namespace AppMan
+
+namespace ApplicationManager {
+
+void FillPrintMaskHeadData(basekit::CDataTree* head, const CString& topic)
+{
+    if (!head)
+        return;
+    head->AddValue("THEMA", topic);
+    std::string drawing;
+    if (const host::app::Document* document = host::app::documentManager().curDocument())
+        drawing = std::filesystem::path(document->fileName()).filename().string();
+    head->AddValue("ZEICHNUNG", CString(drawing));
+}
+
+} // namespace ApplicationManager

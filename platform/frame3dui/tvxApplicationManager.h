@@ -113,4 +113,14 @@ namespace AppMan {
 CString GetDisplayString(const CString& key);
 }
 
+namespace basekit {
+class CDataTree;
+}
+
+// The head data of a printed list: "THEMA" the topic and "ZEICHNUNG" the current drawing's file
+// name (empty for a drawing never saved).
+namespace ApplicationManager {
+void FillPrintMaskHeadData(basekit::CDataTree* head, const CString& topic);
+}
+
 using frame3dui::tvxApplicationManager;

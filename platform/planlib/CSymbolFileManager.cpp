@@ -122,3 +122,62 @@ CString CSymbolFile::GetSymbolValue(const basekit::CNode* file, const basekit::C
 }
 
 } // namespace planlib
+
+namespace planlib {
+namespace {
+
+std::string upperBlockName(const basekit::CNode* symbol)
+{
+    if (!symbol)
+        return std::string();
+    const CLeaf* leaf = symbol->GetLeaf("BlockName");
+    std::string name = leaf ? leaf->GetValue().str() : std::string();
+    if (const std::size_t slash = name.find_last_of("\\/"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
+        name.resize(dot);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+bool listsTrade(const std::string& trades, const std::string& key)
+{
+    std::size_t at = 0;
+    while (at <= trades.size()) {
+        const std::size_t comma = std::min(trades.find(',', at), trades.size());
+        if (trades.compare(at, comma - at, key) == 0 && comma - at == key.size())
+            return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+CString CSymbolFileManager::GetSymbolBlockName(const basekit::CNode* symbol)
+{
+    return CString(upperBlockName(symbol));
+}
+
+int CSymbolFileManager::GetSymbolsForTrade(const CString& tradeKey,
+                                           std::map<CString, const basekit::CNode*>& symbols) const
+{
+    if (tradeKey.IsEmpty())
+        return 0;
+    int added = 0;
+    for (const basekit::CNode* symbol : m_symbols) {
+        const basekit::CNode* file = symbol;
+        while (file->GetParent())
+            file = file->GetParent();
+        if (!listsTrade(CSymbolFile::GetSymbolValue(file, symbol, "Trade").str(), tradeKey.str()))
+            continue;
+        const std::string name = upperBlockName(symbol);
+        if (!name.empty() && symbols.emplace(CString(name), symbol).second)
+            ++added;
+    }
+    return added;
+}
+
+} // namespace planlib

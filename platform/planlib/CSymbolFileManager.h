@@ -4,6 +4,7 @@
 #include "platform/basekit/CNode.h"
 #include "platform/mfc/CString.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,16 @@ public:
     int GetFilesForTrade(const CString& tradeKey, std::vector<const basekit::CNode*>& files,
                          const CString& generatorName, int flags) const;
     const std::vector<CString>& LastErrors() const { return m_errors; }
+    // Every symbol of the files read, in file order.
+    const std::vector<const basekit::CNode*>& Symbols() const { return m_symbols; }
+    // Adds the symbols of the trade to the map under the upper-case name of the block they
+    // place (the file name of "BlockName" without folder and extension). A symbol belongs to the
+    // trades its "Trade" (its own, else that of its page or file) lists, ","-separated; the
+    // user's own symbols list "USER". Returns how many were added.
+    // The upper-case name of the block a symbol places.
+    static CString GetSymbolBlockName(const basekit::CNode* symbol);
+    int GetSymbolsForTrade(const CString& tradeKey,
+                           std::map<CString, const basekit::CNode*>& symbols) const;
 
     // <root>/Data/planlib/
     static CString DefaultFolder();

@@ -65,30 +65,4 @@ void onPipeLineItem(CString /*itemName*/)
     pasteCommand("LEITUNG");
 }
 
-void addConnectionDesktopItems()
-{
-    using plantools::app::translate;
-    CDesktopManager* desktop = CDesktopManager::GetDesktopManager();
-    const _PlacementInfo placement(3, "", 1, 0);
-    const auto addButton = [&](const ConnectionItem& item, deskshell::ItemHandler handler) {
-        desktop->AddButton(item.name, nullptr, placement, translate(item.caption).GetString(),
-                           nullptr, handler);
-    };
-    desktop->AddExpandWnd("DlgLeitung", nullptr, placement, translate("Leitung <"), nullptr,
-                          &onPipeLineItem, &CDlgLeitung::CreateWnd, 0);
-    const ConnectionItem& page = kItems[0];
-    desktop->AddExpandWnd(page.name, nullptr, placement, translate(page.caption), nullptr,
-                          &onConnectionItem, &CDlgAnbinden::CreateWnd, 0);
-    addButton(kItems[1], &onConnectionItem);
-    desktop->AddExpandWnd("DlgFittings", nullptr, placement, translate("Fittings <"), nullptr,
-                          &onFittingsPageHeader, &CDlgFittings::CreateWnd, 0);
-    addButton({"bnLeitungStarr", "Starre Leitung zeichnen <", "LEITUNG"}, &onPipeLineItem);
-    for (std::size_t i = 2; i < std::size(kItems); ++i)
-        addButton(kItems[i], &onConnectionItem);
-    // The symbol page chooses symbols and starts their insertion through the host's paste.
-    DlgSymbols::SetTarvexPasteToCommandLineFunc(&TarvexPasteToCommandLine);
-    desktop->AddExpandWnd("DlgSymbols", nullptr, placement, translate("Symbole ..."), nullptr,
-                          &SymbolToolbars::OnOpenToolbar, &CDlgSymbols::CreateWnd, 0);
-}
-
 } // namespace plantools::connect

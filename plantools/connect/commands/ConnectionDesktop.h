@@ -20,8 +20,4 @@ const char* connectionItemCommand(const CString& itemName);
 // symbols.
 void onPipeLineItem(CString itemName);
 
-// Adds the pipe-line page, the rigid-connection page (header pastes ANBINDEN_STARR), the fittings
-// page and the connection buttons to the desktop, in the order the desktop shows them.
-void addConnectionDesktopItems();
-
 } // namespace plantools::connect

@@ -29,7 +29,6 @@ void installConnectCommands()
     setCommandHandler("LINIENAUSRICHTEN", &alignLinesCommand);
     setCommandHandler("LEITUNG", &pipeLineCommand);
     installSymbolCommands();
-    plantools::app::toolDesktopItems() = &addConnectionDesktopItems;
     // The markers of fittings follow their layers in every drawing the module meets.
     plantools::app::DrawingToolHooks& hooks = plantools::app::drawingToolHooks();
     hooks.initDrawing = [] { installFittingsLayerReactor(); };

@@ -11,7 +11,10 @@
 #include "plantools/connect/fittings/BlocksInPipes.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/lines/LineCommands.h"
+#include "plantools/connect/symbols/SymbolBlockCommands.h"
+#include "plantools/connect/symbols/SymbolEditCommands.h"
 #include "plantools/connect/symbols/SymbolOps.h"
+#include "plantools/connect/symbols/SymbolPartsList.h"
 #include "plantools/connect/symbols/internal/SymbolSupport.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
@@ -335,6 +338,15 @@ void installSymbolCommands()
 {
     plantools::app::setCommandHandler("InsertSymbol", &insertSymbolCommand);
     plantools::app::setCommandHandler("InsPair", &insPairCommand);
+    plantools::app::setCommandHandler("SymbolFaktor", &symbolFaktorCommand);
+    plantools::app::setCommandHandler("SymbolSpiegeln", &symbolSpiegelnCommand);
+    plantools::app::setCommandHandler("LabelSymbol", &labelSymbolCommand);
+    plantools::app::setCommandHandler("SymbolInfo", &symbolInfoCommand);
+    plantools::app::setCommandHandler("SymbolPartsList", &symbolPartsListCommand);
+    installPartsListPrinting();
+    plantools::app::setCommandHandler("CreateSymbolBlock", &createSymbolBlockCommand);
+    plantools::app::setCommandHandler("CreateSymbolSlide", &createSymbolSlideCommand);
+    plantools::app::setCommandHandler("RAP", &rapCommand);
     plantools::app::blockToPipeHandler() = &insertBlockToPipeHandler;
 }
 

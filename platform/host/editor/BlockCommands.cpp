@@ -1,6 +1,8 @@
 // INSERT and WBLOCK: blocks between the drawing, block files and new drawing files.
 #include "platform/host/editor/BlockCommands.h"
 
+#include "platform/host/editor/SlideCommand.h"
+
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
@@ -363,6 +365,8 @@ void registerBlockCommands(Editor& editor)
                                      [ed] { insertCommand(*ed); });
     editor.commandStack().addCommand(kHostCommandGroup, "WBLOCK", "WBLOCK", kCmdModal,
                                      [ed] { wblockCommand(*ed); });
+    // A symbol's slide is made next to its block file.
+    registerSlideCommand(editor);
 }
 
 } // namespace host::editor

@@ -15,6 +15,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Osnap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Selection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionPrompt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SlideCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SysVars.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TempGraphics.cpp
 )

@@ -1,0 +1,46 @@
+// CCommandButtonsDialog: the palette base whose buttons each stand for one command.
+#pragma once
+
+#include "platform/basekit/CModelessDialog.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Controls.h"
+
+#include <memory>
+#include <vector>
+
+namespace plantools::drafting {
+
+class CCommandButtonsDialog : public CModelessDialog {
+public:
+    // One button of the palette: its control, its picture in the palette's image list, its
+    // tooltip and the command text it stands for.
+    struct tCommandButton {
+        int controlId = 0;
+        int imageIndex = 0;
+        CString tooltip;
+        CString command;
+        std::unique_ptr<CButton> button; // bound to the control by the data exchange
+    };
+
+    CCommandButtonsDialog(UINT templateId, CWnd* parent);
+    ~CCommandButtonsDialog() override;
+
+    // Declares the button's control (`name` addresses it in scripts) and its entry.
+    void AddCommandButton(int controlId, const char* name, int imageIndex, const CString& tooltip,
+                          const CString& command);
+    const std::vector<tCommandButton>& commandButtons() const { return m_buttons; }
+
+    // A click on a button of the palette. Pastes the command text onto the command line.
+    virtual void OnCommandButton(int controlId, const CString& command);
+
+protected:
+    // Binds every button entry to its control.
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    std::vector<tCommandButton> m_buttons;
+};
+
+} // namespace plantools::drafting
+
+using plantools::drafting::CCommandButtonsDialog;

@@ -1,0 +1,177 @@
+// The print engine: a text layout filled with a data tree.
+#include "platform/basekit/CPrintEngine.h"
+
+#include "platform/mfc/CDC.h"
+#include "platform/win/WinPaths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace basekit {
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const std::size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return std::string();
+    const std::size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+// Characters of a UTF-8 text, for alignment.
+std::size_t displayLength(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+} // namespace
+
+std::string fillLayoutLine(const std::string& line, const CDataTree& values)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t open = line.find('{', at);
+        const std::size_t close = open == std::string::npos ? open : line.find('}', open);
+        if (close == std::string::npos) {
+            out += line.substr(at);
+            break;
+        }
+        out += line.substr(at, open - at);
+        std::string name = line.substr(open + 1, close - open - 1);
+        std::size_t width = 0;
+        if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
+            width = static_cast<std::size_t>(std::strtoul(name.c_str() + colon + 1, nullptr, 10));
+            name.resize(colon);
+        }
+        const std::string value = values.GetValue(CString(name)).str();
+        const std::size_t length = displayLength(value);
+        if (width > length)
+            out.append(width - length, ' ');
+        out += value;
+        at = close + 1;
+    }
+    return out;
+}
+
+std::unique_ptr<CPrintEngine> CPrintEngine::newInstance(const CTranslationModule* module)
+{
+    return std::unique_ptr<CPrintEngine>(new CPrintEngine(module));
+}
+
+void CPrintEngine::SetMaskFilePath(const CString& path)
+{
+    m_maskPath = path;
+}
+
+void CPrintEngine::SetDataPtr(CDataTree* data)
+{
+    m_data = data;
+}
+
+void CPrintEngine::SetCurPage(int page)
+{
+    m_curPage = page;
+}
+
+void CPrintEngine::SetEngineDC(CDC* dc)
+{
+    m_dc = dc;
+}
+
+bool CPrintEngine::readMask()
+{
+    m_head.clear();
+    m_row.clear();
+    m_rowsPerPage = 50;
+    std::ifstream in(win::toNativePath(m_maskPath.str()), std::ios::binary);
+    if (m_maskPath.IsEmpty() || !in) {
+        m_error = "Die Drucklayout-Datei kann nicht gelesen werden: " + m_maskPath;
+        return false;
+    }
+    std::string section;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string bare = trimmed(line);
+        // An empty line of the head is a gap the layout wants.
+        if (bare.empty() && section == "Kopf")
+            m_head.emplace_back();
+        if (bare.empty() || bare[0] == ';')
+            continue;
+        if (bare.front() == '[' && bare.back() == ']') {
+            section = bare.substr(1, bare.size() - 2);
+            continue;
+        }
+        if (section == "Kopf") {
+            m_head.push_back(line);
+        } else if (section == "Zeile") {
+            m_row = line;
+        } else if (section == "ZeilenProSeite") {
+            const int rows = std::atoi(bare.c_str());
+            if (rows > 0)
+                m_rowsPerPage = rows;
+        }
+    }
+    m_error.Empty();
+    return true;
+}
+
+int CPrintEngine::WriteTempFile(int)
+{
+    m_pages.clear();
+    if (!m_data || !readMask())
+        return 0;
+    const CDataTree* head = m_data->GetChild(0);
+    const CDataTree* rows = head ? head->GetChild(0) : nullptr;
+    const CDataTree empty;
+    std::vector<std::string> headLines;
+    for (const std::string& line : m_head)
+        headLines.push_back(fillLayoutLine(line, head ? *head : empty));
+    const int count = rows ? rows->GetChildCount() : 0;
+    for (int first = 0; first == 0 || first < count; first += m_rowsPerPage) {
+        std::vector<std::string> page = headLines;
+        for (int i = first; i < std::min(count, first + m_rowsPerPage); ++i)
+            page.push_back(fillLayoutLine(m_row, *rows->GetChild(i)));
+        m_pages.push_back(std::move(page));
+    }
+    return GetPageCount();
+}
+
+int CPrintEngine::RenderPage(int, int count)
+{
+    if (!m_dc)
+        return 0;
+    int printed = 0;
+    for (int page = m_curPage; page < GetPageCount() && printed < count; ++page, ++printed) {
+        int y = 0;
+        for (const std::string& line : m_pages[static_cast<std::size_t>(page)]) {
+            m_dc->TextOut(0, y, CString(line));
+            y += 20;
+        }
+    }
+    return printed;
+}
+
+bool CPrintEngine::OutputToTextFile(const CString& path, int)
+{
+    if (m_pages.empty())
+        return false;
+    std::ostringstream text;
+    for (std::size_t page = 0; page < m_pages.size(); ++page) {
+        if (page > 0)
+            text << '\f';
+        for (const std::string& line : m_pages[page])
+            text << line << '\n';
+    }
+    std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
+    out << text.str();
+    return static_cast<bool>(out);
+}
+
+} // namespace basekit

@@ -1,0 +1,128 @@
+// MSLIDE: the model space seen in the current view, as an SVG picture.
+#include "platform/host/editor/SlideCommand.h"
+
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/CommandStack.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/HostCommands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace host::editor {
+namespace {
+
+using host::db::Entity;
+using host::geom::Point3d;
+namespace fs = std::filesystem;
+
+// The view is as wide as a landscape sheet, as ZOOM lays it out.
+constexpr double kAspect = 420.0 / 297.0;
+// Nested blocks deeper than this are not drawn (a block that holds itself).
+constexpr int kMaxDepth = 16;
+
+struct View {
+    double left, bottom, width, height;
+    // SVG's y runs downwards.
+    std::string x(double value) const { return number(value - left); }
+    std::string y(double value) const { return number(bottom + height - value); }
+    static std::string number(double value)
+    {
+        std::ostringstream text;
+        text << std::round(value * 1000.0) / 1000.0;
+        return text.str();
+    }
+};
+
+void draw(const Entity& entity, const View& view, std::ostringstream& svg, int depth)
+{
+    if (const auto* line = dynamic_cast<const host::db::Line*>(&entity)) {
+        svg << "<line x1=\"" << view.x(line->start().x) << "\" y1=\"" << view.y(line->start().y)
+            << "\" x2=\"" << view.x(line->end().x) << "\" y2=\"" << view.y(line->end().y)
+            << "\"/>\n";
+    } else if (const auto* arc = dynamic_cast<const host::db::Arc*>(&entity)) {
+        const Point3d& c = arc->center();
+        const double r = arc->radius();
+        double sweep = arc->endAngle() - arc->startAngle();
+        while (sweep <= 0.0)
+            sweep += 2.0 * M_PI;
+        svg << "<path d=\"M " << view.x(c.x + r * std::cos(arc->startAngle())) << " "
+            << view.y(c.y + r * std::sin(arc->startAngle())) << " A " << View::number(r) << " "
+            << View::number(r) << " 0 " << (sweep > M_PI ? 1 : 0) << " 0 "
+            << view.x(c.x + r * std::cos(arc->endAngle())) << " "
+            << view.y(c.y + r * std::sin(arc->endAngle())) << "\"/>\n";
+    } else if (const auto* circle = dynamic_cast<const host::db::Circle*>(&entity)) {
+        svg << "<circle cx=\"" << view.x(circle->center().x) << "\" cy=\""
+            << view.y(circle->center().y) << "\" r=\"" << View::number(circle->radius())
+            << "\"/>\n";
+    } else if (const auto* polyline = dynamic_cast<const host::db::LwPolyline*>(&entity)) {
+        svg << (polyline->isClosed() ? "<polygon" : "<polyline") << " points=\"";
+        for (unsigned i = 0; i < polyline->numVerts(); ++i) {
+            const Point3d p = polyline->getPoint3dAt(i);
+            svg << (i ? " " : "") << view.x(p.x) << "," << view.y(p.y);
+        }
+        svg << "\"/>\n";
+    } else if (dynamic_cast<const host::db::BlockReference*>(&entity) && depth < kMaxDepth) {
+        if (auto parts = entity.explode())
+            for (const auto& part : *parts)
+                draw(*part, view, svg, depth + 1);
+    }
+}
+
+void slideCommand(Editor& ed)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db) {
+        ed.failCommand("No drawing is open.");
+        return;
+    }
+    auto file = ed.getString("Enter slide file name: ", true);
+    if (!file.ok() || file.value.empty())
+        return;
+    std::string path = file.value;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    // A slide is a picture: it is written as SVG whatever extension was asked for.
+    path = fs::path(path).replace_extension(".svg").string();
+
+    const double height = ed.sysVars().getReal("VIEWSIZE").value_or(297.0);
+    const Point3d centre = ed.sysVars().getPoint("VIEWCTR").value_or(Point3d());
+    const View view{centre.x - height * kAspect / 2.0, centre.y - height / 2.0, height * kAspect,
+                    height};
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << View::number(view.width)
+        << " " << View::number(view.height) << "\">\n"
+        << "<g fill=\"none\" stroke=\"black\" stroke-width=\"" << View::number(height / 300.0)
+        << "\">\n";
+    host::db::ObjectPtr<host::db::BlockTableRecord> model(db->modelSpaceId());
+    for (host::db::ObjectId id : model ? model->entityIds() : std::vector<host::db::ObjectId>{}) {
+        host::db::ObjectPtr<Entity> entity(id);
+        if (entity)
+            draw(*entity, view, svg, 0);
+    }
+    svg << "</g>\n</svg>\n";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << svg.str();
+    if (!out)
+        ed.failCommand("Cannot write " + path + ".");
+}
+
+} // namespace
+
+void registerSlideCommand(Editor& editor)
+{
+    Editor* ed = &editor;
+    editor.commandStack().addCommand(kHostCommandGroup, "MSLIDE", "MSLIDE", kCmdModal,
+                                     [ed] { slideCommand(*ed); });
+}
+
+} // namespace host::editor

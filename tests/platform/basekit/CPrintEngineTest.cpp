@@ -1,0 +1,103 @@
+// The print engine: layouts filled with data, laid out in pages and written as text.
+#include "platform/basekit/CPrintEngine.h"
+
+#include "tests/platform/win/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PrintLayoutLine, PlaceholdersAreFilledAndAligned)
+{
+    CDataTree values;
+    values.AddValue("QUANTITY", 12.0, "%.f");
+    values.AddValue("TEXT", CString("Kugelhahn"));
+    struct Row {
+        const char* line;
+        const char* filled;
+    };
+    const Row rows[] = {
+        {"{QUANTITY:5} {TEXT}", "   12 Kugelhahn"},
+        {"{TEXT:3}", "Kugelhahn"}, // too long for its width: kept whole
+        {"{UNBEKANNT}|", "|"},
+        {"offen {TEXT", "offen {TEXT"},
+        {"", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(basekit::fillLayoutLine(row.line, values), row.filled) << row.line;
+    CDataTree umlaut;
+    umlaut.AddValue("TEXT", CString("Größe"));
+    EXPECT_EQ(basekit::fillLayoutLine("{TEXT:6}", umlaut), " Größe") << "characters, not bytes";
+    CDataTree number;
+    number.AddValue("N", 2.5, "%.f");
+    EXPECT_EQ(number.GetValue("N"), CString("2"));
+}
+
+class PrintEngineTest : public ::testing::Test {
+protected:
+    void writeMask(const std::string& text) { std::ofstream(mask) << text; }
+    // A head and `rows` rows under it.
+    void fill(int rows)
+    {
+        CDataTree* head = data.AddChild("Head");
+        head->AddValue("THEMA", CString("Planung"));
+        CDataTree* parent = head->AddChild("Rows");
+        for (int i = 1; i <= rows; ++i)
+            parent->AddChild("Row")->AddValue("N", i, "%.f");
+    }
+
+    win::test::TempDir folder;
+    std::filesystem::path mask = folder.path() / "list.prx";
+    std::filesystem::path out = folder.path() / "list.txt";
+    CDataTree data;
+    std::unique_ptr<CPrintEngine> engine = CPrintEngine::newInstance(nullptr);
+};
+
+TEST_F(PrintEngineTest, RowsAreLaidOutInPagesWithTheHeadOnEach)
+{
+    writeMask("; a comment\n[Kopf]\nListe {THEMA}\n\n[Zeile]\n{N:3}\n[ZeilenProSeite]\n2\n");
+    fill(3);
+    engine->SetMaskFilePath(CString(mask.string()));
+    engine->SetDataPtr(&data);
+    EXPECT_EQ(engine->WriteTempFile(-1), 2);
+    ASSERT_TRUE(engine->OutputToTextFile(CString(out.string()), 0));
+    EXPECT_EQ(readFile(out), "Liste Planung\n\n  1\n  2\n\fListe Planung\n\n  3\n");
+}
+
+TEST_F(PrintEngineTest, WithoutALayoutNothingIsWritten)
+{
+    fill(1);
+    engine->SetMaskFilePath(CString((folder.path() / "fehlt.prx").string()));
+    engine->SetDataPtr(&data);
+    EXPECT_EQ(engine->WriteTempFile(-1), 0);
+    EXPECT_FALSE(engine->LastError().IsEmpty());
+    EXPECT_FALSE(engine->OutputToTextFile(CString(out.string()), 0));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(PrintEngineTest, AnEmptyListIsOnePageWithItsHead)
+{
+    writeMask("[Kopf]\nListe\n[Zeile]\n{N}\n");
+    fill(0);
+    engine->SetMaskFilePath(CString(mask.string()));
+    engine->SetDataPtr(&data);
+    EXPECT_EQ(engine->WriteTempFile(-1), 1);
+    ASSERT_TRUE(engine->OutputToTextFile(CString(out.string()), 0));
+    EXPECT_EQ(readFile(out), "Liste\n");
+    data.RemoveAll();
+    EXPECT_EQ(data.GetChildCount(), 0);
+}
+
+} // namespace

@@ -600,3 +600,77 @@ TEST_F(PreWallFrame, LongFreeEndsOfAStiffenedWallAreTiedFrontToBack)
     EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().y, 32.5 + 73.75, 1e-9);
     EXPECT_DOUBLE_EQ(c->m_doubleConnectors[0]->m_distance, 187.5);
 }
+
+// A module hung above the bay's lower rails: its holding profiles are made anew from the rail
+// below it, and reach further down when a module stands under it.
+TEST_F(PreWallFrame, HoldingProfilesOfAHighModuleStartAtTheRailBelowIt)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 1200, 2600);
+    CVwKonstruktion c(&wall);
+    c.init(false);
+    // Verticals with their axes at 100 and 1100, 2600 high: rails at 650, 1300 and 1950.
+    CIwKonsProfil a(__LINE__, {120, 32.5, 40}, {120, 32.5, 2600}, {-1, 0, 0});
+    CIwKonsProfil b(__LINE__, {1120, 32.5, 40}, {1120, 32.5, 2600}, {-1, 0, 0});
+    struct Row {
+        const char* name;
+        double bottom;      // of the high module
+        double lowerBottom; // of a module under it; none when negative
+        double lowerTop;
+        double start; // of the holding profiles afterwards
+    };
+    for (const Row& row : {
+             // Band 1930 to 2600: made from 1930 + 40 up to the bay's top.
+             Row{"alone", 2000, -1, 0, 1970},
+             // Its bottom within 20 of the band's rail: it keeps its length from the floor.
+             Row{"close above the rail", 1940, -1, 0, 40},
+             // A module's middle (1600) under the third rail + 120: from the second rail.
+             Row{"over a middle module", 2000, 1400, 1800, 1320},
+             // A module's middle (250) under the second rail + 120: from the floor band.
+             Row{"over a low module", 2000, 0, 500, 40},
+         }) {
+        SCOPED_TRACE(row.name);
+        c.m_elements[0].clear();
+        if (row.lowerBottom >= 0) {
+            CIwBlocker lower;
+            lower.m_left = 400;
+            lower.m_right = 700;
+            lower.m_bottom = row.lowerBottom;
+            lower.m_top = row.lowerTop;
+            c.m_elements[0].push_back(std::move(lower));
+        }
+        CIwBlocker m;
+        m.m_left = 400;
+        m.m_right = 700;
+        m.m_bottom = row.bottom;
+        m.m_top = 2300;
+        m.m_holdingProfiles = kHoldingLeft | kHoldingRight;
+        for (int k = 0; k < 2; ++k) {
+            const double x = k == 0 ? 380 : 720;
+            auto p = std::make_unique<CIwKonsProfil>(__LINE__, Point3d(x, 32.5, 40),
+                                                     Point3d(x, 32.5, 2300), Vector3d(-1, 0, 0));
+            p->attach(std::make_unique<CIwKonsConnector>(
+                __LINE__, Point3d(x, 32.5, 40), Vector3d(1, 0, 0), Vector3d(0, 0, 1), 0.0, false));
+            m.m_elements[2 + k] = std::move(p);
+        }
+        c.m_elements[0].push_back(std::move(m));
+        ProfileList rails;
+        c.makeZwHProfile(rails, 0, &a, &b, true, 0, 2600, 650);
+        ASSERT_GE(rails.size(), 3u);
+        EXPECT_DOUBLE_EQ(rails[0]->getStartAxisPoint().z, 650);
+        const CIwBlocker& held = c.m_elements[0].back();
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            const auto* p = dynamic_cast<const CIwKonsProfil*>(held.m_elements[2 + k].get());
+            ASSERT_NE(p, nullptr);
+            EXPECT_NEAR(p->getStartPoint().z, row.start, 1e-9);
+            EXPECT_NEAR(p->getEndPoint().z, 2600, 1e-9) << "up to the bay's top";
+            // The foot connector moves with the profile's start; the top one sits at the end.
+            ASSERT_NE(p->attached(0), nullptr);
+            EXPECT_NEAR(p->attached(0)->getStartPoint().z, row.start, 1e-9);
+            expectConnector(connectorAt(p, 1), {k == 0 ? 340.0 : 720.0, 32.5, 2600},
+                            k == 0 ? Vector3d(-1, 0, 0) : Vector3d(1, 0, 0));
+        }
+    }
+}

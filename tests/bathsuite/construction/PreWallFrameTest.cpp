@@ -674,3 +674,77 @@ TEST_F(PreWallFrame, HoldingProfilesOfAHighModuleStartAtTheRailBelowIt)
         }
     }
 }
+
+// Under a sloped top a holding profile is cut back to the top rail and takes a sloped connector;
+// one too close to the wall's end profile is reported with the shortfall.
+TEST_F(PreWallFrame, AHoldingProfileUnderASlopedTopGetsASlopedConnector)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    CVwKonstruktion c(&wall);
+    c.init(false);
+    // The top rising 300 over the 2000 of the wall, as the roof heights above.
+    wall.topBounded[0] = 1;
+    wall.slope1 = std::atan(300.0 / 2000);
+    c.m_top[1].z = 1500;
+    const double slope = std::atan(0.15);
+    auto roofAt = [&](double x) { return 0.15 * (x - 20) + 1200 - 40 / std::cos(slope); };
+    // A taller left vertical (axis 100, up to 1600) and a shorter right one (axis 1100, 1250):
+    // rails at 650 and 1300; the upper reaches between their tops and takes the slope.
+    CIwKonsProfil a(__LINE__, {120, 32.5, 40}, {120, 32.5, 1600}, {-1, 0, 0});
+    CIwKonsProfil b(__LINE__, {1120, 32.5, 40}, {1120, 32.5, 1250}, {-1, 0, 0});
+    struct Row {
+        const char* name;
+        double endProfileAxis; // of the wall's right end profile; none when 0
+        const char* told;
+    };
+    for (const Row& row : {Row{"far from the end", 0, nullptr},
+                           // Its inner face at 1040: the connector at 970 is 70 away, 60 short.
+                           Row{"close to the end", 1060,
+                               "Das Modul liegt 60 mm zu nah am Rand der Installationswand. Es "
+                               "gibt nicht ausreichend Platz für einen Gelenkverbinder."}}) {
+        SCOPED_TRACE(row.name);
+        c.m_endProfiles[0][1].reset();
+        if (row.endProfileAxis > 0)
+            c.m_endProfiles[0][1] = std::make_unique<CIwKonsProfil>(
+                __LINE__, Point3d(row.endProfileAxis + 20, 32.5, 40),
+                Point3d(row.endProfileAxis + 20, 32.5, 1250), Vector3d(-1, 0, 0));
+        c.m_elements[0].clear();
+        // Standing on the upper rail (its bottom within 20 of it), profiles at 830 and 970.
+        CIwBlocker m;
+        m.m_left = 850;
+        m.m_right = 950;
+        m.m_bottom = 1285;
+        m.m_top = 1500;
+        m.m_holdingProfiles = kHoldingLeft | kHoldingRight;
+        for (int k = 0; k < 2; ++k) {
+            const double x = k == 0 ? 830 : 970;
+            m.m_elements[2 + k] = std::make_unique<CIwKonsProfil>(
+                __LINE__, Point3d(x, 32.5, 40), Point3d(x, 32.5, 1500), Vector3d(-1, 0, 0));
+        }
+        c.m_elements[0].push_back(std::move(m));
+        keepShownMessages();
+        takeShown();
+        ProfileList rails;
+        c.makeZwHProfile(rails, 0, &a, &b, true, 0, 1950, 650);
+        ASSERT_GE(rails.size(), 2u);
+        const CIwBlocker& held = c.m_elements[0].back();
+        const auto* left = dynamic_cast<const CIwKonsProfil*>(held.m_elements[2].get());
+        const auto* right = dynamic_cast<const CIwKonsProfil*>(held.m_elements[3].get());
+        ASSERT_TRUE(left && right);
+        // The left end has no slope: up to the left vertical's top with a flat connector.
+        EXPECT_NEAR(left->getEndPoint().z, 1600, 1e-9);
+        expectConnector(connectorAt(left, 0), {790, 32.5, 1600}, {-1, 0, 0});
+        EXPECT_NEAR(connectorAt(left, 0)->m_angle, 0, 1e-12);
+        // The right one ends at the top rail over its axis (950) under a sloped connector.
+        EXPECT_NEAR(right->getEndPoint().z, roofAt(950), 1e-9);
+        expectConnector(connectorAt(right, 0), {970, 32.5, roofAt(950)}, {1, 0, 0});
+        EXPECT_NEAR(connectorAt(right, 0)->m_angle, -slope, 1e-12);
+        const std::string shown = takeShown();
+        if (row.told)
+            EXPECT_NE(shown.find(row.told), std::string::npos) << shown;
+        else
+            EXPECT_EQ(shown, "");
+    }
+}

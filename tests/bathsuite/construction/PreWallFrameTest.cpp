@@ -73,6 +73,28 @@ void expectConnector(const CIwKonsConnector* c, const Point3d& at, const Vector3
     EXPECT_TRUE(c->m_direction.isEqualTo(direction));
 }
 
+// A module record from left to right and bottom to top with both holding profiles, each 20
+// outside its edge from 40 up to the module's top, their feet optionally with connectors.
+CIwBlocker heldModule(double left, double right, double bottom, double top, bool feet = false)
+{
+    CIwBlocker m;
+    m.m_left = left;
+    m.m_right = right;
+    m.m_bottom = bottom;
+    m.m_top = top;
+    m.m_holdingProfiles = kHoldingLeft | kHoldingRight;
+    for (int k = 0; k < 2; ++k) {
+        const double x = k == 0 ? left - 20 : right + 20;
+        auto p = std::make_unique<CIwKonsProfil>(__LINE__, Point3d(x, 32.5, 40),
+                                                 Point3d(x, 32.5, top), Vector3d(-1, 0, 0));
+        if (feet)
+            p->attach(std::make_unique<CIwKonsConnector>(
+                __LINE__, Point3d(x, 32.5, 40), Vector3d(1, 0, 0), Vector3d(0, 0, 1), 0.0, false));
+        m.m_elements[2 + k] = std::move(p);
+    }
+    return m;
+}
+
 class PreWallFrame : public ConstructionTestDrawing {
 protected:
     PreWallFrame() : ConstructionTestDrawing("bathsuite_prewall_frame") {}
@@ -640,20 +662,7 @@ TEST_F(PreWallFrame, HoldingProfilesOfAHighModuleStartAtTheRailBelowIt)
             lower.m_top = row.lowerTop;
             c.m_elements[0].push_back(std::move(lower));
         }
-        CIwBlocker m;
-        m.m_left = 400;
-        m.m_right = 700;
-        m.m_bottom = row.bottom;
-        m.m_top = 2300;
-        m.m_holdingProfiles = kHoldingLeft | kHoldingRight;
-        for (int k = 0; k < 2; ++k) {
-            const double x = k == 0 ? 380 : 720;
-            auto p = std::make_unique<CIwKonsProfil>(__LINE__, Point3d(x, 32.5, 40),
-                                                     Point3d(x, 32.5, 2300), Vector3d(-1, 0, 0));
-            p->attach(std::make_unique<CIwKonsConnector>(
-                __LINE__, Point3d(x, 32.5, 40), Vector3d(1, 0, 0), Vector3d(0, 0, 1), 0.0, false));
-            m.m_elements[2 + k] = std::move(p);
-        }
+        CIwBlocker m = heldModule(400, 700, row.bottom, 2300, true);
         c.m_elements[0].push_back(std::move(m));
         ProfileList rails;
         c.makeZwHProfile(rails, 0, &a, &b, true, 0, 2600, 650);
@@ -712,17 +721,7 @@ TEST_F(PreWallFrame, AHoldingProfileUnderASlopedTopGetsASlopedConnector)
                 Point3d(row.endProfileAxis + 20, 32.5, 1250), Vector3d(-1, 0, 0));
         c.m_elements[0].clear();
         // Standing on the upper rail (its bottom within 20 of it), profiles at 830 and 970.
-        CIwBlocker m;
-        m.m_left = 850;
-        m.m_right = 950;
-        m.m_bottom = 1285;
-        m.m_top = 1500;
-        m.m_holdingProfiles = kHoldingLeft | kHoldingRight;
-        for (int k = 0; k < 2; ++k) {
-            const double x = k == 0 ? 830 : 970;
-            m.m_elements[2 + k] = std::make_unique<CIwKonsProfil>(
-                __LINE__, Point3d(x, 32.5, 40), Point3d(x, 32.5, 1500), Vector3d(-1, 0, 0));
-        }
+        CIwBlocker m = heldModule(850, 950, 1285, 1500);
         c.m_elements[0].push_back(std::move(m));
         keepShownMessages();
         takeShown();

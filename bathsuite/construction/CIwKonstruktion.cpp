@@ -3,6 +3,7 @@
 #include "bathsuite/construction/CIwKonstruktion.h"
 
 #include "bathsuite/construction/CVwKonstruktion.h"
+#include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -80,13 +81,24 @@ void CIwKonstruktion::eraseOldFrame()
     const CString own = wall ? linkHandle(wall->partsXData) : CString();
     if (own.IsEmpty())
         return;
-    using host::db::RTDXF0;
-    host::db::resbuf* filter = host::db::acutBuildList(
-        RTDXF0, "INSERT", -4, "<OR", 2, "_Verbinder*", 2, "_Stavverbinder_*", 2, "_Profil", 2,
-        "_Winkel", 2, "Verbinder*", 2, "Doppelverbinder", 2, "Parallelverbinder*", 2, "Klammer", 2,
-        "Stavverbinder_*", 2, "Profil", 2, "Winkel", 2, "Winkel2", -4, "OR>", 0);
-    const std::vector<ObjectId> references = walls::selectEntities(filter);
-    host::db::acutRelRb(filter);
+    // Only what is linked to the wall is looked at: a row of walls costs each wall its own frame.
+    using host::db::TypedValue;
+    const host::db::ResultBuffer filter{TypedValue(0, "INSERT"),
+                                        TypedValue(-4, "<OR"),
+                                        TypedValue(2, "_Verbinder*"),
+                                        TypedValue(2, "_Stavverbinder_*"),
+                                        TypedValue(2, "_Profil"),
+                                        TypedValue(2, "_Winkel"),
+                                        TypedValue(2, "Verbinder*"),
+                                        TypedValue(2, "Doppelverbinder"),
+                                        TypedValue(2, "Parallelverbinder*"),
+                                        TypedValue(2, "Klammer"),
+                                        TypedValue(2, "Stavverbinder_*"),
+                                        TypedValue(2, "Profil"),
+                                        TypedValue(2, "Winkel"),
+                                        TypedValue(2, "Winkel2"),
+                                        TypedValue(-4, "OR>")};
+    const std::vector<ObjectId> references = frame::linkedEntities(own, filter);
     for (ObjectId id : references) {
         host::db::ObjectPtr<host::db::Entity> reference(id, host::db::OpenMode::ForWrite);
         if (!reference)

@@ -4,6 +4,7 @@
 #include "bathsuite/construction/CVwKonstruktion.h"
 
 #include "bathsuite/construction/MontageBesonderheiten.h"
+#include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -236,9 +237,9 @@ void CVwKonstruktion::readModules()
     const CString own = handleOf(wall.partsXData);
     if (own.IsEmpty())
         return;
-    host::db::resbuf* filter = host::db::acutBuildList(host::db::RTDXF0, "INSERT", 0);
-    const std::vector<ObjectId> references = walls::selectEntities(filter);
-    host::db::acutRelRb(filter);
+    // The wall's own modules are those linked to it.
+    const std::vector<ObjectId> references =
+        frame::linkedEntities(own, {host::db::TypedValue(0, "INSERT")});
     const bool montaro = walls::montaroMode() != 0;
     const char* lineCatalogue = montaro ? "TALVO_MONTARO" : "TALV_STAV";
     TARVEXVARS* store = walls::vars();

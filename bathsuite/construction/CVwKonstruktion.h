@@ -154,7 +154,13 @@ private:
     static bool isZeroDepth(const CIwBlocker& opening);
     // Fits the holding profiles of the modules in the bay from x0 to x1 to its rails.
     void fitHoldingProfiles(int side, CIwKonsProfil* a, const std::vector<CIwKonsProfil*>& rails,
-                            double x0, double x1);
+                            double x0, double x1, double angleA, double angleB);
+    // The band's lower bound for a module standing above another one in the bay.
+    double lowerBandBelow(int side, const CIwBlocker& m, const std::vector<CIwKonsProfil*>& rails,
+                          double lo, double hi);
+    // Tells the user when a sloped connector at a holding profile's top lies too close to the
+    // wall's end profile on that side.
+    void warnIfTooCloseToEnd(int side, int k, const host::geom::Point3d& at) const;
     // Lintel and sill of an opening on the front (0) or the back of a partition wall (1).
     void frameOpeningStavik(const CIwBlocker& opening, int side);
 

@@ -5,8 +5,12 @@
 
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/host/geom/Line3d.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,6 +25,8 @@ using host::geom::Vector3d;
 constexpr double kShortestRail = 135.0;
 constexpr double kSpecialRailHeight = 1480.0;
 constexpr double kPi = std::numbers::pi;
+// The room a hinged connector needs beside the end profile of the wall.
+constexpr double kConnectorRoom = 130.0;
 
 // Where the rail line (through s along x) meets the line through p along the x axis turned by the
 // angle about -y; the x of the meeting point, or none when they are parallel.
@@ -172,7 +178,7 @@ void CVwKonstruktion::makeZwHProfile(ProfileList& list, int side, CIwKonsProfil*
     }
     if (bayRails.empty())
         return;
-    fitHoldingProfiles(side, A, bayRails, p1.x, p2.x);
+    fitHoldingProfiles(side, A, bayRails, p1.x, p2.x, angleA, angleB);
 }
 
 CIwKonsProfil* CVwKonstruktion::makeOneZwHRail(ProfileList& list, int side, CIwKonsProfil* A,
@@ -350,16 +356,17 @@ bool CVwKonstruktion::isZeroDepth(const CIwBlocker& opening)
 
 void CVwKonstruktion::fitHoldingProfiles(int side, CIwKonsProfil* A,
                                          const std::vector<CIwKonsProfil*>& rails, double x0,
-                                         double x1)
+                                         double x1, double angleA, double angleB)
 {
     for (std::size_t i = 0; i < rails.size(); ++i) {
         const double railZ = rails[i]->getStartAxisPoint().z;
-        const double lo = i == 0 ? kRail : railZ - kHalfRail;
+        const double bandLo = i == 0 ? kRail : railZ - kHalfRail;
         const double hi = i + 1 < rails.size() ? rails[i + 1]->getStartAxisPoint().z - kHalfRail
                                                : A->getEndPoint().z;
         auto& records = m_elements[side];
         for (std::size_t mi = 0; mi < records.size(); ++mi) {
             CIwBlocker& m = records[mi];
+            double lo = bandLo;
             for (int k = 0; k < 2; ++k) {
                 auto* P = dynamic_cast<CIwKonsProfil*>(m.m_elements[2 + k].get());
                 if (!P)
@@ -371,18 +378,56 @@ void CVwKonstruktion::fitHoldingProfiles(int side, CIwKonsProfil* A,
                 const double endZ = P->getEndPoint().z;
                 if (endZ > lo && endZ < hi)
                     P->m_length = hi - P->getStartPoint().z;
+                // A module standing on a lower one is held from the rail above that one's middle.
+                if (k == 0 && !m.m_holdingRail)
+                    lo = lowerBandBelow(side, m, rails, lo, hi);
+                const double angle = k == 0 ? angleA : angleB;
+                double roofZ = 0.0;
+                if (!isZero(angle)) {
+                    double roofAngle = 0.0;
+                    roofRailHeightAt(P->getStartAxisPoint().x, side, roofZ, roofAngle);
+                }
+                const double base =
+                    lo + kHalfRail + ((m.m_holdingProfiles & kProfileBelow) ? 170.0 : 0.0);
+                if (!m.m_holdingRail && i > 0 && m.m_bottom >= lo && m.m_bottom <= hi) {
+                    if (m.m_bottom <= base) {
+                        if (!isZero(angle) && P->getEndPoint().z > roofZ)
+                            P->m_length = roofZ - P->getStartPoint().z;
+                    } else {
+                        // Made anew from the rail below the module, its foot moving along.
+                        const double oldEnd = P->getEndPoint().z;
+                        const double newStart = lo + kRail;
+                        double newEnd = oldEnd;
+                        if (m.m_top <= hi + 1.0)
+                            newEnd = hi;
+                        else if (!isZero(angle) && roofZ < oldEnd)
+                            newEnd = roofZ;
+                        const double shift = newStart - P->getStartPoint().z;
+                        P->m_position.z = newStart;
+                        P->m_length = newEnd - newStart;
+                        if (CIwKonsGeo* foot = P->attached(0))
+                            foot->m_position.z += shift;
+                    }
+                }
                 const CIwBlocker* neighbour =
                     k == 0 ? (mi > 0 ? &records[mi - 1] : nullptr)
                            : (mi + 1 < records.size() ? &records[mi + 1] : nullptr);
                 const bool free =
                     !neighbour || neighbour->hasHoldingProfile(1 - k) || !neighbour->m_holdingRail;
-                if (m.hasHoldingProfile(k) && free && std::fabs(P->getEndPoint().z - hi) <= 1.0) {
-                    const Point3d at = P->getEndAxisPoint() + (k == 0 ? -kX : kX) * kHalfRail;
+                if (!m.hasHoldingProfile(k) || !free)
+                    continue;
+                const double top = P->getEndPoint().z;
+                const Point3d at = P->getEndAxisPoint() + (k == 0 ? -kX : kX) * kHalfRail;
+                if (std::fabs(top - hi) <= 1.0) {
                     auto c = std::make_unique<CIwKonsConnector>(__LINE__, at, k == 0 ? -kX : kX,
                                                                 -kZ, 0.0, false);
                     if (i + 1 < rails.size())
                         c->setProfile(rails[i + 1]);
                     P->attach(std::move(c));
+                } else if (top > lo && top < hi && !isZero(angle)) {
+                    P->attach(std::make_unique<CIwKonsConnector>(
+                        __LINE__, at, k == 0 ? -kX : kX, -kZ, k == 0 ? angle : -angle, false));
+                    warnIfTooCloseToEnd(side, k, at);
                 }
             }
             // The rail takes the place of a profile just above the module.
@@ -391,6 +436,42 @@ void CVwKonstruktion::fitHoldingProfiles(int side, CIwKonsProfil* A,
                     m.m_elements[1].reset();
         }
     }
+}
+
+double CVwKonstruktion::lowerBandBelow(int side, const CIwBlocker& m,
+                                       const std::vector<CIwKonsProfil*>& rails, double lo,
+                                       double hi)
+{
+    const double middle = (m.m_bottom + m.m_top) / 2;
+    if (middle < lo || middle > hi)
+        return lo;
+    const CIwBlocker* below = findModuleAt(side, (m.m_left + m.m_right) / 2, &m);
+    if (!below || below->m_top >= m.m_bottom)
+        return lo;
+    const double q = (below->m_bottom + below->m_top) / 2;
+    // The second to the fourth rail: the band whose upper rail clears the lower module's middle.
+    for (std::size_t r = 1; r <= 3 && r < rails.size(); ++r)
+        if (q < rails[r]->getStartAxisPoint().z + 120.0)
+            return r == 1 ? 0.0 : rails[r - 1]->getStartAxisPoint().z - kHalfRail;
+    return lo;
+}
+
+void CVwKonstruktion::warnIfTooCloseToEnd(int side, int k, const Point3d& at) const
+{
+    const CIwKonsProfil* end = m_endProfiles[side][k].get();
+    if (!end)
+        return;
+    const double edge = end->getStartAxisPoint().x + (k == 0 ? kHalfRail : -kHalfRail);
+    const double shortfall = kConnectorRoom - std::fabs(at.x - edge);
+    if (shortfall <= 1.0)
+        return;
+    walls::flashPointMarker(at.transformedBy(m_toWorld), 1, 2, 5);
+    CString text;
+    text.Format(walls::translate("Das Modul liegt %.0f mm zu nah am Rand der Installationswand. "
+                                 "Es gibt nicht ausreichend Platz für einen Gelenkverbinder.")
+                    .GetString(),
+                shortfall);
+    AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
 }
 
 } // namespace bathsuite::construction

@@ -1,4 +1,4 @@
-// A row of 10 to 100 pre-walls standing end to end, each constructed as BP_Construct does it:
+// A row of 10 to 200 pre-walls standing end to end, each constructed as BP_Construct does it:
 // couplings with its neighbours found, the previous frame erased, the modules read and checked,
 // the frame computed and inserted. The time per wall should stay flat as the row grows.
 #include "bathsuite/construction/CIwKonsGeo.h"
@@ -127,6 +127,6 @@ void BM_ConstructRow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ConstructRow)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructRow)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "platform/host/db/ErrorStatus.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/LinetypeTableRecord.h"
+#include "platform/host/db/LinkIndex.h"
 #include "platform/host/db/RegAppTableRecord.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/TextStyleTableRecord.h"
@@ -66,6 +67,7 @@ Database::Database(bool buildDefaultObjects) : m_serial(++gDatabaseSerial)
 
 Database::~Database()
 {
+    internal::forgetLinkIndex(m_serial);
     if (gWorkingDatabase == this)
         gWorkingDatabase = nullptr;
     m_undo.clear();

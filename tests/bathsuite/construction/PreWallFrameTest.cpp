@@ -73,6 +73,28 @@ void expectConnector(const CIwKonsConnector* c, const Point3d& at, const Vector3
     EXPECT_TRUE(c->m_direction.isEqualTo(direction));
 }
 
+// A module record from left to right and bottom to top with both holding profiles, each 20
+// outside its edge from 40 up to the module's top, their feet optionally with connectors.
+CIwBlocker heldModule(double left, double right, double bottom, double top, bool feet = false)
+{
+    CIwBlocker m;
+    m.m_left = left;
+    m.m_right = right;
+    m.m_bottom = bottom;
+    m.m_top = top;
+    m.m_holdingProfiles = kHoldingLeft | kHoldingRight;
+    for (int k = 0; k < 2; ++k) {
+        const double x = k == 0 ? left - 20 : right + 20;
+        auto p = std::make_unique<CIwKonsProfil>(__LINE__, Point3d(x, 32.5, 40),
+                                                 Point3d(x, 32.5, top), Vector3d(-1, 0, 0));
+        if (feet)
+            p->attach(std::make_unique<CIwKonsConnector>(
+                __LINE__, Point3d(x, 32.5, 40), Vector3d(1, 0, 0), Vector3d(0, 0, 1), 0.0, false));
+        m.m_elements[2 + k] = std::move(p);
+    }
+    return m;
+}
+
 class PreWallFrame : public ConstructionTestDrawing {
 protected:
     PreWallFrame() : ConstructionTestDrawing("bathsuite_prewall_frame") {}
@@ -599,4 +621,129 @@ TEST_F(PreWallFrame, LongFreeEndsOfAStiffenedWallAreTiedFrontToBack)
     EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().x, 52.5, 1e-9);
     EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().y, 32.5 + 73.75, 1e-9);
     EXPECT_DOUBLE_EQ(c->m_doubleConnectors[0]->m_distance, 187.5);
+}
+
+// A module hung above the bay's lower rails: its holding profiles are made anew from the rail
+// below it, and reach further down when a module stands under it.
+TEST_F(PreWallFrame, HoldingProfilesOfAHighModuleStartAtTheRailBelowIt)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 1200, 2600);
+    CVwKonstruktion c(&wall);
+    c.init(false);
+    // Verticals with their axes at 100 and 1100, 2600 high: rails at 650, 1300 and 1950.
+    CIwKonsProfil a(__LINE__, {120, 32.5, 40}, {120, 32.5, 2600}, {-1, 0, 0});
+    CIwKonsProfil b(__LINE__, {1120, 32.5, 40}, {1120, 32.5, 2600}, {-1, 0, 0});
+    struct Row {
+        const char* name;
+        double bottom;      // of the high module
+        double lowerBottom; // of a module under it; none when negative
+        double lowerTop;
+        double start; // of the holding profiles afterwards
+    };
+    for (const Row& row : {
+             // Band 1930 to 2600: made from 1930 + 40 up to the bay's top.
+             Row{"alone", 2000, -1, 0, 1970},
+             // Its bottom within 20 of the band's rail: it keeps its length from the floor.
+             Row{"close above the rail", 1940, -1, 0, 40},
+             // A module's middle (1600) under the third rail + 120: from the second rail.
+             Row{"over a middle module", 2000, 1400, 1800, 1320},
+             // A module's middle (250) under the second rail + 120: from the floor band.
+             Row{"over a low module", 2000, 0, 500, 40},
+         }) {
+        SCOPED_TRACE(row.name);
+        c.m_elements[0].clear();
+        if (row.lowerBottom >= 0) {
+            CIwBlocker lower;
+            lower.m_left = 400;
+            lower.m_right = 700;
+            lower.m_bottom = row.lowerBottom;
+            lower.m_top = row.lowerTop;
+            c.m_elements[0].push_back(std::move(lower));
+        }
+        CIwBlocker m = heldModule(400, 700, row.bottom, 2300, true);
+        c.m_elements[0].push_back(std::move(m));
+        ProfileList rails;
+        c.makeZwHProfile(rails, 0, &a, &b, true, 0, 2600, 650);
+        ASSERT_GE(rails.size(), 3u);
+        EXPECT_DOUBLE_EQ(rails[0]->getStartAxisPoint().z, 650);
+        const CIwBlocker& held = c.m_elements[0].back();
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            const auto* p = dynamic_cast<const CIwKonsProfil*>(held.m_elements[2 + k].get());
+            ASSERT_NE(p, nullptr);
+            EXPECT_NEAR(p->getStartPoint().z, row.start, 1e-9);
+            EXPECT_NEAR(p->getEndPoint().z, 2600, 1e-9) << "up to the bay's top";
+            // The foot connector moves with the profile's start; the top one sits at the end.
+            ASSERT_NE(p->attached(0), nullptr);
+            EXPECT_NEAR(p->attached(0)->getStartPoint().z, row.start, 1e-9);
+            expectConnector(connectorAt(p, 1), {k == 0 ? 340.0 : 720.0, 32.5, 2600},
+                            k == 0 ? Vector3d(-1, 0, 0) : Vector3d(1, 0, 0));
+        }
+    }
+}
+
+// Under a sloped top a holding profile is cut back to the top rail and takes a sloped connector;
+// one too close to the wall's end profile is reported with the shortfall.
+TEST_F(PreWallFrame, AHoldingProfileUnderASlopedTopGetsASlopedConnector)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    CVwKonstruktion c(&wall);
+    c.init(false);
+    // The top rising 300 over the 2000 of the wall, as the roof heights above.
+    wall.topBounded[0] = 1;
+    wall.slope1 = std::atan(300.0 / 2000);
+    c.m_top[1].z = 1500;
+    const double slope = std::atan(0.15);
+    auto roofAt = [&](double x) { return 0.15 * (x - 20) + 1200 - 40 / std::cos(slope); };
+    // A taller left vertical (axis 100, up to 1600) and a shorter right one (axis 1100, 1250):
+    // rails at 650 and 1300; the upper reaches between their tops and takes the slope.
+    CIwKonsProfil a(__LINE__, {120, 32.5, 40}, {120, 32.5, 1600}, {-1, 0, 0});
+    CIwKonsProfil b(__LINE__, {1120, 32.5, 40}, {1120, 32.5, 1250}, {-1, 0, 0});
+    struct Row {
+        const char* name;
+        double endProfileAxis; // of the wall's right end profile; none when 0
+        const char* told;
+    };
+    for (const Row& row : {Row{"far from the end", 0, nullptr},
+                           // Its inner face at 1040: the connector at 970 is 70 away, 60 short.
+                           Row{"close to the end", 1060,
+                               "Das Modul liegt 60 mm zu nah am Rand der Installationswand. Es "
+                               "gibt nicht ausreichend Platz für einen Gelenkverbinder."}}) {
+        SCOPED_TRACE(row.name);
+        c.m_endProfiles[0][1].reset();
+        if (row.endProfileAxis > 0)
+            c.m_endProfiles[0][1] = std::make_unique<CIwKonsProfil>(
+                __LINE__, Point3d(row.endProfileAxis + 20, 32.5, 40),
+                Point3d(row.endProfileAxis + 20, 32.5, 1250), Vector3d(-1, 0, 0));
+        c.m_elements[0].clear();
+        // Standing on the upper rail (its bottom within 20 of it), profiles at 830 and 970.
+        CIwBlocker m = heldModule(850, 950, 1285, 1500);
+        c.m_elements[0].push_back(std::move(m));
+        keepShownMessages();
+        takeShown();
+        ProfileList rails;
+        c.makeZwHProfile(rails, 0, &a, &b, true, 0, 1950, 650);
+        ASSERT_GE(rails.size(), 2u);
+        const CIwBlocker& held = c.m_elements[0].back();
+        const auto* left = dynamic_cast<const CIwKonsProfil*>(held.m_elements[2].get());
+        const auto* right = dynamic_cast<const CIwKonsProfil*>(held.m_elements[3].get());
+        ASSERT_TRUE(left && right);
+        // The left end has no slope: up to the left vertical's top with a flat connector.
+        EXPECT_NEAR(left->getEndPoint().z, 1600, 1e-9);
+        expectConnector(connectorAt(left, 0), {790, 32.5, 1600}, {-1, 0, 0});
+        EXPECT_NEAR(connectorAt(left, 0)->m_angle, 0, 1e-12);
+        // The right one ends at the top rail over its axis (950) under a sloped connector.
+        EXPECT_NEAR(right->getEndPoint().z, roofAt(950), 1e-9);
+        expectConnector(connectorAt(right, 0), {970, 32.5, roofAt(950)}, {1, 0, 0});
+        EXPECT_NEAR(connectorAt(right, 0)->m_angle, -slope, 1e-12);
+        const std::string shown = takeShown();
+        if (row.told)
+            EXPECT_NE(shown.find(row.told), std::string::npos) << shown;
+        else
+            EXPECT_EQ(shown, "");
+    }
 }

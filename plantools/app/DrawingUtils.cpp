@@ -180,6 +180,20 @@ IdArray getSelectionIds(const host::db::ads_name selection, const int* indexList
     return ids;
 }
 
+std::vector<host::db::ObjectId> selectObjectIds(const char* mode, host::db::resbuf* filter)
+{
+    std::vector<host::db::ObjectId> ids;
+    host::db::ads_name set = {0, 0};
+    if (host::editor::acedSSGet(mode, nullptr, nullptr, filter, set) == host::db::RTNORM) {
+        for (const host::db::ObjectId id : getSelectionIds(set))
+            if (!id.isNull())
+                ids.push_back(id);
+        host::editor::acedSSFree(set);
+    }
+    host::db::acutRelRb(filter);
+    return ids;
+}
+
 int getHostReleaseNumber()
 {
     const host::app::Application& app = host::app::application();

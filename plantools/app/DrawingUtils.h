@@ -7,6 +7,8 @@
 #include "platform/mfc/CString.h"
 #include "shared/CArrayEx.h"
 
+#include <vector>
+
 namespace basekit {
 class CTranslationModule;
 }
@@ -47,6 +49,9 @@ host::db::ObjectId getObjectIdFromName(const host::db::ads_name name);
 IdArray& collectSelectionIds(IdArray& ids, const host::db::ads_name selection,
                              const int* indexList = nullptr);
 IdArray getSelectionIds(const host::db::ads_name selection, const int* indexList = nullptr);
+// Asks for a selection in the mode (null: the user picks) through the filter, which is released
+// here; the ids chosen, in set order, without the places whose entity cannot be taken.
+std::vector<host::db::ObjectId> selectObjectIds(const char* mode, host::db::resbuf* filter);
 
 // The host's release as major version times 10 plus minor version.
 int getHostReleaseNumber();

@@ -70,16 +70,7 @@ TARVEXVARS* storeOf(const CConnEngine& engine)
 
 std::vector<ObjectId> selectComponents(host::db::resbuf* filter)
 {
-    std::vector<ObjectId> ids;
-    host::db::ads_name set = {0, 0};
-    if (host::editor::acedSSGet(nullptr, nullptr, nullptr, filter, set) == host::db::RTNORM) {
-        for (const ObjectId id : plantools::app::getSelectionIds(set))
-            if (!id.isNull())
-                ids.push_back(id);
-        host::editor::acedSSFree(set);
-    }
-    host::db::acutRelRb(filter);
-    return ids;
+    return plantools::app::selectObjectIds(nullptr, filter);
 }
 
 // The last element the user names moves to the end; nothing when the prompt was cancelled.

@@ -229,16 +229,7 @@ std::vector<ObjectId> RigidRun::pickFirstSet()
     host::db::resbuf* filter = host::db::acutBuildList(
         -4, "<AND", -4, "<OR", RTDXF0, "INSERT", RTDXF0, "TVXDB*", -4, "OR>", -4, "<NOT", -4, "<OR",
         2, "DOSE", 2, "FIT_*", -4, "OR>", -4, "NOT>", -4, "AND>", 0);
-    host::db::ads_name set = {0, 0};
-    std::vector<ObjectId> ids;
-    if (host::editor::acedSSGet("_I", nullptr, nullptr, filter, set) == host::db::RTNORM) {
-        for (const ObjectId id : plantools::app::getSelectionIds(set))
-            if (!id.isNull())
-                ids.push_back(id);
-        host::editor::acedSSFree(set);
-    }
-    host::db::acutRelRb(filter);
-    return ids;
+    return plantools::app::selectObjectIds("_I", filter);
 }
 
 std::optional<ObjectId> RigidRun::promptForObject()

@@ -120,17 +120,8 @@ CString partsListText(const basekit::CNode* symbol, const std::string& blockName
 
 std::vector<ObjectId> selectBlocks(const char* mode)
 {
-    std::vector<ObjectId> ids;
     host::db::resbuf* filter = host::db::acutBuildList(0, "INSERT", host::db::RTNONE);
-    host::db::ads_name set = {0, 0};
-    if (host::editor::acedSSGet(mode, nullptr, nullptr, filter, set) == host::db::RTNORM) {
-        for (const ObjectId id : plantools::app::getSelectionIds(set))
-            if (!id.isNull())
-                ids.push_back(id);
-        host::editor::acedSSFree(set);
-    }
-    host::db::acutRelRb(filter);
-    return ids;
+    return plantools::app::selectObjectIds(mode, filter);
 }
 
 int messageBox(const CString& text, UINT icon)

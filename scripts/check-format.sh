@@ -3,9 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "clang-format not installed; format not checked"; exit 0; }
-bad=$(git ls-files '*.cpp' '*.h' | while read -r f; do
-    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
-done)
+# Files are checked in batches on every core: one at a time takes minutes of the CI run.
+bad=$(git ls-files -z '*.cpp' '*.h' | xargs -0 -P "$(nproc)" -n 25 sh -c '
+    for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh | sort)
 if [ -n "$bad" ]; then
     echo "Not formatted (run clang-format -i on them):"
     echo "$bad"

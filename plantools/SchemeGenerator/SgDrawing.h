@@ -434,6 +434,8 @@ public:
     // The label block file of that name in the labels folder, its language variant with
     // `localise`; the shipped label when the user keeps no copy of his own.
     CString getLabelBlockPath(const CString& name, bool localise) const;
+    // The drinking-water calculation's name of a potable-water consumer above it.
+    void addPotableWaterText(const SG::tSymbol& symbol);
     // The layer of the scheme's texts (component "TEXTE").
     host::db::ObjectId getTextLayer();
     // Explodes an inserted symbol block into model space; its connection lines and points go

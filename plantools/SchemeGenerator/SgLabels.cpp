@@ -1,7 +1,10 @@
 // Labels of a drawn scheme: every labelled symbol gets a label block from the labels folder
 // above or below it, scaled by the label text height and linked to the symbol.
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/SgEquipmentLabels.h"
+#include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/EntityOps.h"
 
@@ -13,6 +16,8 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/db/Text.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
 
 #include "plantools/SchemeGenerator/SgDrawData.h"
 
@@ -71,8 +76,13 @@ ObjectId CSgDrawing::insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight
         label = insertConsumerLabel(symbol, baseHeight);
     else
         label = insertGasMeterLabel(symbol, above);
-    if (!label.isNull() && !symbol.drawState.entityId.isNull())
+    if (!label.isNull() && !symbol.drawState.entityId.isNull()) {
         linkComponent(symbol.drawState.entityId, label);
+        if (symbol.isType(31))
+            updateRadiatorLabel(symbol.drawState.entityId, label);
+        else if (symbol.isType(36))
+            getFbhVerteilerLabelText(symbol.drawState.entityId, label);
+    }
     return label;
 }
 
@@ -228,12 +238,22 @@ ObjectId CSgDrawing::insertConsumerLabel(SG::tSymbol& symbol, double baseHeight)
     const SG::tSymbolDrawState& state = symbol.drawState;
     if (state.entityId.isNull() || state.extents.isEmpty())
         return {};
-    const ObjectId block = labelBlock(*this, name, true);
+    host::geom::Scale3d scale = labelScale;
+    ObjectId block = getBlockDefId(name);
+    // A radiator without the drawing's own label takes the label the user chose for radiators.
+    if (block.isNull() && symbol.isType(31)) {
+        block = loadRadiatorLabelBlock();
+        if (!block.isNull()) {
+            const double k = getLabelBlockScale();
+            scale = {k, k, k};
+        }
+    }
+    if (block.isNull())
+        block = BlockDefLoad(getLabelBlockPath(name, true), name);
     Extents3d label;
     if (block.isNull() || !getBlockContentExtents(block, label))
         return {};
 
-    host::geom::Scale3d scale = labelScale;
     const Extents3d& measured = state.extents;
     const Point3d& at = state.insertionPoint;
     const double room = measured.maxPoint().x - measured.minPoint().x + symbolDistance;
@@ -252,8 +272,36 @@ ObjectId CSgDrawing::insertConsumerLabel(SG::tSymbol& symbol, double baseHeight)
         y = unit * measured.maxPoint().y + at.y + 40 * unit;
     else if (at.y > y)
         y = at.y - 40 * unit - (label.maxPoint().y - label.minPoint().y) * scale.sx;
-    return TarvexInsert(block, Point3d(x, y, 0), 0.0, scale, host::geom::Vector3d::kZAxis,
-                        layerNameOf(auxId));
+    const ObjectId inserted = TarvexInsert(block, Point3d(x, y, 0), 0.0, scale,
+                                           host::geom::Vector3d::kZAxis, layerNameOf(auxId));
+    if (!inserted.isNull() && document->getTrade() == CSgFiler::kSanitary &&
+        symbol.isType(SG::ePotableWaterConsumer))
+        addPotableWaterText(symbol);
+    return inserted;
+}
+
+void CSgDrawing::addPotableWaterText(const SG::tSymbol& symbol)
+{
+    // The drinking-water calculation names the consumer; without it there is nothing to add.
+    CQxRnTrinkw* module = CSgDrawingSanitary::getCalcModule();
+    if (!module)
+        return;
+    CString text = module->getLabelText(plantools::app::getHandleString(symbol.drawState.entityId));
+    if (const int comma = text.Find(','); comma >= 0)
+        text = text.Left(comma);
+    if (text.IsEmpty())
+        return;
+    const Point3d& at = symbol.drawState.insertionPoint;
+    const Point3d where(at.x, symbol.drawState.extents.maxPoint().y + at.y + 70 * unit, 0);
+    auto entity = std::make_unique<host::db::Text>();
+    entity->setHeight(labelScale.sy);
+    entity->setTextString(text.str());
+    entity->setPosition(where);
+    entity->setHorizontalMode(host::db::TextHorzMode::Center);
+    entity->setAlignmentPoint(where);
+    entity->setWidthFactor(0.8);
+    entity->setLayer(auxId);
+    ObjektEinfuegen(entity.release());
 }
 
 ObjectId CSgDrawing::insertGasMeterLabel(SG::tSymbol& symbol, bool above)

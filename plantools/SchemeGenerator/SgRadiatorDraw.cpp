@@ -1,5 +1,6 @@
 #include "plantools/SchemeGenerator/SgRadiatorDraw.h"
 
+#include "plantools/SchemeGenerator/SgEquipmentLabels.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -57,6 +58,9 @@ ObjectId tDrawData::drawRadiator(ObjectId& out, const Point3d& point, double rot
         layerName = record->name().c_str();
     out = TarvexInsert(block, point, rotation, {unit, unit, unit}, host::geom::Vector3d::kZAxis,
                        layerName);
+    // The radiator's label reads its texts from the data the radiator carries.
+    if (!out.isNull())
+        writeEquipmentData(out, &data, sizeof data);
     return out;
 }
 

@@ -13,4 +13,6 @@ public:
     virtual bool getEntityMedia(const CString& entityHandle, float& cold, float& warm) = 0;
     // Links the component entity with the other object; true when linked.
     virtual bool linkObjects(const CString& componentHandle, const CString& otherHandle) = 0;
+    // The module's label text of the component entity; empty when it has none.
+    virtual CString getLabelText(const CString& componentHandle) = 0;
 };

@@ -5,8 +5,11 @@
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "plantools/SchemeGenerator/SgEquipmentLabels.h"
+#include "plantools/SchemeGenerator/SgRadiatorDraw.h"
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
 
+#include "plantools/app/DrawingUtils.h"
 #include "plantools/app/FrameworkComponents.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -22,6 +25,9 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/db/Text.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
+#include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
@@ -874,5 +880,241 @@ TEST_F(SgBlocksTest, EquipmentLabelsStandOnTheirEquipmentWithItsTexts)
         if (c.name) {
             EXPECT_EQ(attributeTexts(label).at("NAME"), c.name);
         }
+    }
+}
+
+namespace {
+
+// The name of a label block reference's definition.
+std::string blockNameOf(const ObjectId& reference)
+{
+    host::db::ObjectPtr<host::db::BlockReference> ref(reference);
+    if (!ref)
+        return {};
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+    return block ? block->name() : std::string();
+}
+
+} // namespace
+
+TEST_F(SgBlocksTest, RadiatorLabelsAreScaledToTheLabelTextHeight)
+{
+    struct Case {
+        const char* label;
+        double unit;
+        double scale;
+        double textHeight;
+        double expected;
+    };
+    const Case cases[] = {
+        {"Heizung_Heizkoerper3", 1, 50, 2.5, 50},                    // texts 2.5 high
+        {"Heizung_Heizkoerper3", 2, 20, 3.5, 2 * 20 * 3.5 / 2.5},    //
+        {"Trinkwasser_Wassererwaermer_Handwerker", 1, 50, 2.5, 125}, // texts 1 high
+        {"Kein_Label", 2, 50, 2.5, 250},                             // no label drawing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NE(m_store->make_set("HK_LAST_USED_LABEL", c.label, 1), 0);
+        ASSERT_NE(m_store->make_set("ZEICHNUNGSEINHEIT", c.unit, 2), 0);
+        ASSERT_NE(m_store->make_set("MASSSTAB", c.scale, 2), 0);
+        ASSERT_NE(m_store->make_set("RN_LABEL_TEXTHEIGHT", c.textHeight, 0), 0);
+        EXPECT_DOUBLE_EQ(getLabelBlockScale(), c.expected);
+        EXPECT_EQ(loadRadiatorLabelBlock().isNull(), std::string(c.label) == "Kein_Label");
+    }
+}
+
+TEST_F(SgBlocksTest, RadiatorAndManifoldLabelsShowTheirEquipmentsData)
+{
+    m_doc.setTrade(CSgFiler::kHeating);
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    ASSERT_DOUBLE_EQ(drawing->labelScale.sx, 125);
+    drawing->symbolDistance = 2000;
+    drawing->labelFolder = CString(
+        ((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Labels").string() + "/")
+            .c_str());
+
+    // A radiator drawn from its record carries the record's data for its label.
+    Heizkoerper::tDrawData record;
+    setRadiatorText(record.data.roomNumber, 16, "0.12");
+    setRadiatorText(record.data.roomName, 64, "Küche");
+    record.data.heatOutput = 850;
+    setRadiatorText(record.data.manufacturer, 64, "Kermi");
+    setRadiatorText(record.data.type, 64, "22");
+    setRadiatorText(record.data.model, 64, "FKO");
+    record.data.height = 600;
+    record.data.length = 1000;
+    ObjectId radiatorId;
+    record.drawRadiator(radiatorId, Point3d(5000, 0, 0), 0.0, "", ObjectId());
+    ASSERT_FALSE(radiatorId.isNull());
+
+    SG::tSymbol radiator;
+    radiator.setBlockName("H_1105");
+    radiator.type = 31;
+    ASSERT_TRUE(m_doc.isTradeSymbol(radiator));
+    radiator.drawState.entityId = radiatorId;
+    radiator.drawState.insertionPoint = Point3d(5000, 0, 0);
+    radiator.drawState.extents = Extents3d(Point3d(-350, 0, 0), Point3d(350, 600, 0));
+
+    // Without the drawing's own radiator label: the label the user chose last, at its own
+    // scale (50 x 2.5 / 2.5); a chosen label that cannot be loaded gives the shipped craftsman
+    // label at the label scale, which the drawing then keeps. The chosen label is 40 wide.
+    struct Case {
+        const char* chosen;
+        const char* label;
+        double scale;
+        double x;
+    };
+    const Case cases[] = {
+        {"Heizung_Heizkoerper3", "Heizung_Heizkoerper3", 50, 5000 - 40 * 50 / 2.0},
+        {"Kein_Label", "Heizung_Heizkoerper_Handwerker", 125, 5000 - 6 * 125 / 2.0},
+        {"Heizung_Heizkoerper3", "Heizung_Heizkoerper_Handwerker", 125, 5000 - 6 * 125 / 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ASSERT_NE(m_store->make_set("HK_LAST_USED_LABEL", c.chosen, 1), 0);
+        if (std::string(c.label) == "Heizung_Heizkoerper3") {
+            ASSERT_TRUE(getBlockDefId("Heizung_Heizkoerper_Handwerker").isNull());
+        }
+        const ObjectId label = drawing->insertCraftsmanLabel(radiator, 1000, true);
+        host::db::ObjectPtr<host::db::BlockReference> ref(label);
+        ASSERT_TRUE(ref);
+        EXPECT_EQ(blockNameOf(label), c.label);
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sx, c.scale);
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sy, c.scale);
+        EXPECT_NEAR(ref->position().x, c.x, 1e-9);
+        EXPECT_NEAR(ref->position().y, 1400 + 1000, 1e-9);
+        if (std::string(c.label) == "Heizung_Heizkoerper3") {
+            const std::map<std::string, std::string> expected = {
+                {"RAUMNR", "0.12"},         {"RAUMNAME", "Küche"}, {"LEISTUNG", "850 W"},
+                {"HERSTELLER", "Kermi"},    {"TYP", "22"},         {"MODELL", "FKO"},
+                {"ABMESSUNG", "600 x 1000"}};
+            EXPECT_EQ(attributeTexts(label), expected);
+        }
+    }
+
+    // A label without a radiator's data, or no label at all, is left as it is.
+    const ObjectId bare = add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 1, 0)));
+    const ObjectId chosen = TarvexInsert("Heizung_Heizkoerper3", Point3d());
+    EXPECT_EQ(updateRadiatorLabel(bare, chosen), 0);
+    EXPECT_EQ(updateRadiatorLabel(radiatorId, ObjectId()), 0);
+    EXPECT_EQ(attributeTexts(chosen).at("RAUMNR"), "");
+    EXPECT_EQ(updateRadiatorLabel(radiatorId, chosen), 1);
+    EXPECT_EQ(attributeTexts(chosen).at("RAUMNR"), "0.12");
+
+    // The floor-heating manifold's label: number, name, heat output, mass flow, pressure loss
+    // and circuits of the data block the manifold carries.
+    tFbhVerteilerData data{};
+    setFixedFieldText(data.number, sizeof data.number, "3");
+    data.SetName("Verteiler OG");
+    data.heatOutput = 4520.4;
+    data.massFlow = 194.36;
+    data.pressureLoss = 12500;
+    data.circuits = 6;
+    SG::tSymbol manifold;
+    manifold.setBlockName("H_1105");
+    manifold.type = 36;
+    manifold.drawState.entityId = bare;
+    manifold.drawState.insertionPoint = Point3d(9000, 0, 0);
+    manifold.drawState.extents = Extents3d(Point3d(-350, 0, 0), Point3d(350, 600, 0));
+    const ObjectId empty = drawing->insertCraftsmanLabel(manifold, 1000, true);
+    EXPECT_EQ(blockNameOf(empty), "Heizung_FBH-Verteiler_Handwerker");
+    EXPECT_EQ(attributeTexts(empty).at("NAME"), "") << "no data on the manifold";
+    EXPECT_EQ(getFbhVerteilerLabelText(bare, empty), 0);
+    ASSERT_TRUE(writeEquipmentData(bare, &data, sizeof data));
+    const ObjectId label = drawing->insertCraftsmanLabel(manifold, 1000, true);
+    const std::map<std::string, std::string> expected = {{"NUMMER", "3"},
+                                                         {"NAME", "Verteiler OG"},
+                                                         {"LEISTUNG", "4520 W"},
+                                                         {"MASSENSTROM", "194.4 kg/h"},
+                                                         {"DRUCKVERLUST", "12500 Pa"},
+                                                         {"KREISE", "6"}};
+    EXPECT_EQ(attributeTexts(label), expected);
+}
+
+namespace {
+
+class LabellingTrinkw : public CQxRnTrinkw {
+public:
+    explicit LabellingTrinkw(const char* answer) : m_answer(answer) {}
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool circulationColourQuestion() override { return false; }
+    bool getEntityMedia(const CString&, float&, float&) override { return false; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+    CString getLabelText(const CString& handle) override
+    {
+        asked.push_back(handle);
+        return m_answer;
+    }
+    std::vector<CString> asked;
+
+private:
+    CString m_answer;
+};
+
+} // namespace
+
+TEST_F(SgBlocksTest, PotableWaterConsumersAreNamedByTheDrinkingWaterCalculation)
+{
+    loadShippedLabel("Trinkwasser_Verbraucher_Handwerker");
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    drawing->symbolDistance = 2000;
+    drawing->auxId = drawing->getTextLayer();
+    ASSERT_FALSE(drawing->auxId.isNull());
+    SG::tSymbol consumer;
+    consumer.setBlockName("S_461");
+    consumer.drawState.entityId =
+        add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 1, 0)));
+    consumer.drawState.insertionPoint = Point3d(5000, 100, 0);
+    consumer.drawState.extents = Extents3d(Point3d(-100, 0, 0), Point3d(100, 600, 0));
+    auto texts = [&] {
+        std::vector<ObjectId> found;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Text> text(id); text)
+                found.push_back(id);
+        return found;
+    };
+
+    struct Case {
+        int type;
+        const char* answer; // nullptr: no drinking-water calculation
+        const char* text;   // nullptr: no text
+    };
+    const Case cases[] = {
+        {23, "Text A, rest", "Text A"}, {23, "Waschtisch", "Waschtisch"}, {23, "", nullptr},
+        {23, ", nur Rest", nullptr},    {23, nullptr, nullptr},           {22, "Text A", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "no module");
+        consumer.type = c.type;
+        std::unique_ptr<LabellingTrinkw> module;
+        if (c.answer) {
+            module = std::make_unique<LabellingTrinkw>(c.answer);
+            NamedValueStore::instance().setPointer("QXRNTRINKW_PTR",
+                                                   static_cast<CQxRnModuleExports*>(module.get()));
+        }
+        const std::vector<ObjectId> before = texts();
+        const ObjectId label = drawing->insertCraftsmanLabel(consumer, 0, true);
+        NamedValueStore::instance().setPointer("QXRNTRINKW_PTR", nullptr);
+        EXPECT_FALSE(label.isNull());
+        std::vector<ObjectId> added = texts();
+        ASSERT_EQ(added.size(), before.size() + (c.text ? 1 : 0));
+        if (module && c.type == 23) {
+            EXPECT_EQ(module->asked, std::vector<CString>{plantools::app::getHandleString(
+                                         consumer.drawState.entityId)});
+        }
+        if (!c.text)
+            continue;
+        host::db::ObjectPtr<host::db::Text> text(added.back());
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->textString(), c.text);
+        EXPECT_EQ(text->alignmentPoint(), Point3d(5000, 600 + 100 + 70, 0));
+        EXPECT_EQ(text->horizontalMode(), host::db::TextHorzMode::Center);
+        EXPECT_DOUBLE_EQ(text->height(), 125);
+        EXPECT_DOUBLE_EQ(text->widthFactor(), 0.8);
+        EXPECT_EQ(text->layerId(), drawing->auxId);
     }
 }

@@ -309,6 +309,7 @@ public:
     bool circulationColourQuestion() override { return m_answer; }
     bool getEntityMedia(const CString&, float&, float&) override { return false; }
     bool linkObjects(const CString&, const CString&) override { return false; }
+    CString getLabelText(const CString&) override { return {}; }
 
 private:
     bool m_answer;

@@ -390,7 +390,18 @@ public:
     // The distribution drawers the dispatch hands horizontal, device and side-strand chains to.
     void prepareChainConnections(SG::tSymbolChain& chain, int loopFlag);
     void drawDistributionLine(SG::tSymbolChain& chain);
-    void drawDeviceChain(SG::tSymbolChain& chain);
+    // A two-entity chain that starts at an assembly goes to the trade that draws the assembly;
+    // the trade's result, 0 for any other chain or a trade without that assembly.
+    int drawDeviceChain(SG::tSymbolChain& chain);
+    // The assemblies that draw their own device chains.
+    enum class EDeviceKind { kMainManifold, kMultiWaterCounter, kHouseConnection, kMultiGasMeter };
+    // The trade's drawing of a device chain part (the chain, its start and its second entity);
+    // the assemblies' draw data override it, nothing is drawn until then.
+    virtual int drawDevicePart(EDeviceKind /*kind*/, SG::tSymbolChain& /*chain*/,
+                               SG::tSymbol& /*start*/, SG::tSymbolEntity& /*second*/)
+    {
+        return 0;
+    }
     void drawBranchStrand(SG::tSymbolChain& chain);
     // Strand valves where the side pipes of the list's chains leave their risers; the list
     // shares one remembered pipe per lane.

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CSgFiler;
+struct tPipeRun;
 namespace SgDraw {
 struct tArmature;
 struct tHeaterConn;
@@ -338,6 +339,10 @@ public:
     host::db::ObjectId& getLaneId(const SG::tStrangSide& side, int medium, int which);
     // Moves the symbol's insertion point and what is drawn of it.
     void moveSymbol(SG::tSymbol& symbol, const host::geom::Vector3d& by);
+    // The storeys at the lower and the upper end of a riser segment: the storey an entity at
+    // the end was drawn for, else the storey whose levels span the end.
+    void findSegmentStoreys(const CArrayEx<SG::tStorey>& storeys, const tLineSeg& segment,
+                            std::pair<int, int>& result);
     // The pipe-run starts whose ends the side strands look for; the trades fill it.
     std::vector<SG::tSymbol*> pipeRunStarts;
 
@@ -390,7 +395,18 @@ public:
     // The distribution drawers the dispatch hands horizontal, device and side-strand chains to.
     void prepareChainConnections(SG::tSymbolChain& chain, int loopFlag);
     void drawDistributionLine(SG::tSymbolChain& chain);
-    void drawDeviceChain(SG::tSymbolChain& chain);
+    // A two-entity chain that starts at an assembly goes to the trade that draws the assembly;
+    // the trade's result, 0 for any other chain or a trade without that assembly.
+    int drawDeviceChain(SG::tSymbolChain& chain);
+    // The assemblies that draw their own device chains.
+    enum class EDeviceKind { kMainManifold, kMultiWaterCounter, kHouseConnection, kMultiGasMeter };
+    // The trade's drawing of a device chain part (the chain, its start and its second entity);
+    // the assemblies' draw data override it, nothing is drawn until then.
+    virtual int drawDevicePart(EDeviceKind /*kind*/, SG::tSymbolChain& /*chain*/,
+                               SG::tSymbol& /*start*/, SG::tSymbolEntity& /*second*/)
+    {
+        return 0;
+    }
     void drawBranchStrand(SG::tSymbolChain& chain);
     // Strand valves where the side pipes of the list's chains leave their risers; the list
     // shares one remembered pipe per lane.
@@ -564,3 +580,26 @@ bool isInsideExtents2d(const host::geom::Extents3d& extents, const host::geom::P
 // The standard-component record that links the entity to the target, with optional data bytes.
 bool writeStandardXData(const host::db::ObjectId& entity, const host::db::ObjectId& target,
                         const std::uint8_t* data, int length);
+// A grid position as the key of maps keyed by position: storey, strand, side and slot as
+// decimal places.
+inline int gridPositionHash(const SG::tSymbolPos& pos)
+{
+    return pos.storey * 1000 + pos.strand * 100 + pos.side * 10 + pos.slot;
+}
+// The value a map keyed by grid position holds for the position; null when none.
+template <class Map>
+auto findByGridPosition(Map& map, const SG::tSymbolPos& pos) -> decltype(&map.begin()->second)
+{
+    auto found = map.find(gridPositionHash(pos));
+    return found == map.end() ? nullptr : &found->second;
+}
+// Strand keys are equal when storey and strand are.
+inline bool comparePositionKey(const SG::tStrangPos& a, const SG::tStrangPos& b)
+{
+    return a.storey == b.storey && a.strand == b.strand;
+}
+// The index the map gives the entity; false (index unchanged) when it has none.
+bool lookupEntityIndex(const std::map<host::db::ObjectId, int>& map, const host::db::ObjectId& id,
+                       int& index);
+// The run's lines as records running upwards; the start y of the last, 0 without lines.
+double readRunSegmentsUpward(const tPipeRun& run, std::vector<tLineSeg>& lines);

@@ -318,13 +318,29 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
     return true;
 }
 
-void CSgDrawing::drawDeviceChain(SG::tSymbolChain& chain)
+int CSgDrawing::drawDeviceChain(SG::tSymbolChain& chain)
 {
-    // The assemblies these chains start at (main manifolds, multi-meters, house connections)
-    // are drawn by their own classes.
-    const SG::tSymbol* start = chain.entities.GetSize() > 0 ? chain.entities[0].symbol : nullptr;
-    CLogger::Write("Scheme", "device chain \"%s\" of %s left to its assembly",
-                   chain.name.GetString(), start ? start->BlockName.GetString() : "");
+    if (chain.entities.GetSize() != 2 || !chain.entities[0].symbol)
+        return 0;
+    SG::tSymbol& start = *chain.entities[0].symbol;
+    SG::tSymbolEntity& second = chain.entities[1];
+    const int trade = document->getTrade();
+    const bool sanitary = trade == CSgFiler::kSanitary;
+    // Each assembly belongs to the trades whose drawings know it.
+    if (start.isType(SG::eMainManifold)) {
+        if (sanitary || trade == CSgFiler::kHeating)
+            return drawDevicePart(EDeviceKind::kMainManifold, chain, start, second);
+    } else if (start.isType(SG::eMultiWaterCounter)) {
+        if (sanitary)
+            return drawDevicePart(EDeviceKind::kMultiWaterCounter, chain, start, second);
+    } else if (start.isType(SG::eHouseConnection)) {
+        if (sanitary)
+            return drawDevicePart(EDeviceKind::kHouseConnection, chain, start, second);
+    } else if (start.isType(SG::eMultiGasMeter)) {
+        if (trade == CSgFiler::kGas)
+            return drawDevicePart(EDeviceKind::kMultiGasMeter, chain, start, second);
+    }
+    return 0;
 }
 
 void CSgDrawing::drawBranchStrand(SG::tSymbolChain& chain)

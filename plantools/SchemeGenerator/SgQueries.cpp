@@ -4,6 +4,7 @@
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/engine/PipeRuns.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/geom/Matrix3d.h"
@@ -404,4 +405,70 @@ const std::int32_t* CSgDrawing::getBranchPosition(const SG::tSymbolChain& chain,
 SgDraw::tHeaterConn* CSgDrawing::getHeaterConnData(SG::tSymbol& symbol)
 {
     return SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
+}
+
+void CSgDrawing::findSegmentStoreys(const CArrayEx<SG::tStorey>& storeys, const tLineSeg& segment,
+                                    std::pair<int, int>& result)
+{
+    CConnEngine* engine = CConnEngine::getInstance();
+    // The storey a block at the point was drawn for, or that of a pipe leaving one of its other
+    // connections (the block then keeps it too).
+    auto drawnStorey = [&](const Point3d& at, int& storey) {
+        ObjectId attribute;
+        ObjectId block;
+        if (!engine->findAttributeAtPoint(at, attribute, block))
+            return false;
+        if (lookupEntityIndex(entityValue, block, storey))
+            return true;
+        ConnTypes::AttrArray points;
+        if (engine->getConnections(block, ConnTypes::kAnyMedium, true, points) <= 1)
+            return false;
+        for (const ConnTypes::tAttrData& point : points) {
+            ObjectId pipe;
+            if (point.position.isEqualTo(at) || !engine->findPipeEndAtPoint(point.position, pipe))
+                continue;
+            if (lookupEntityIndex(entityValue, pipe, storey)) {
+                entityValue[block] = storey;
+                return true;
+            }
+        }
+        return false;
+    };
+    const int count = storeys.GetSize();
+    if (!drawnStorey(segment.m_start, result.first)) {
+        int i = 0;
+        while (i < count - 1 && storeys[i].runtime[kTopLevel] <= segment.m_start.y)
+            ++i;
+        result.first = i;
+    }
+    if (!drawnStorey(segment.m_end, result.second)) {
+        int i = count - 1;
+        while (i > 0 && storeys[i].runtime[kBaseLevel] >= segment.m_end.y)
+            --i;
+        result.second = i;
+    }
+}
+
+bool lookupEntityIndex(const std::map<ObjectId, int>& map, const ObjectId& id, int& index)
+{
+    auto found = map.find(id);
+    if (found == map.end())
+        return false;
+    index = found->second;
+    return true;
+}
+
+double readRunSegmentsUpward(const tPipeRun& run, std::vector<tLineSeg>& lines)
+{
+    double lastStart = 0.0;
+    for (const ObjectId& id : run.ids) {
+        tLineSeg line;
+        if (!line.Read(id))
+            continue;
+        if (line.m_start.y > line.m_end.y)
+            line.Reverse();
+        lastStart = line.m_start.y;
+        lines.push_back(line);
+    }
+    return lastStart;
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using host::db::ObjectId;
 using host::geom::Point3d;
 
@@ -181,4 +183,87 @@ TEST_F(SgDistributionTest, ATeeStandsOnItsLaneAndMovesTheSegmentsEnd)
         EXPECT_TRUE(d.drawTeeBranches(tee, row.medium, segment, row.edge));
         EXPECT_EQ(lines().size(), 1u);
     }
+}
+
+namespace {
+
+// Records which assembly a device chain reaches and answers with a marker result.
+class DevicePartProbe : public CSgDrawingTrade {
+public:
+    using CSgDrawingTrade::CSgDrawingTrade;
+    int drawDevicePart(EDeviceKind kind, SG::tSymbolChain& /*chain*/, SG::tSymbol& start,
+                       SG::tSymbolEntity& second) override
+    {
+        calls.push_back({kind, &start, &second});
+        return 7;
+    }
+    struct Call {
+        EDeviceKind kind;
+        SG::tSymbol* start;
+        SG::tSymbolEntity* second;
+    };
+    std::vector<Call> calls;
+};
+
+} // namespace
+
+TEST(SgDeviceChainTest, ReachesTheTradeOfTheAssemblyOnlyForTwoEntityChains)
+{
+    using Kind = CSgDrawing::EDeviceKind;
+    struct Row {
+        int trade;
+        int type;
+        int entities;
+        int result;
+        Kind kind;
+    } rows[] = {
+        {CSgFiler::kSanitary, SG::eMainManifold, 2, 7, Kind::kMainManifold},
+        {CSgFiler::kHeating, SG::eMainManifold, 2, 7, Kind::kMainManifold},
+        {CSgFiler::kGas, SG::eMainManifold, 2, 0, {}},
+        {CSgFiler::kSewerage, SG::eMainManifold, 2, 0, {}},
+        {CSgFiler::kSanitary, SG::eMultiWaterCounter, 2, 7, Kind::kMultiWaterCounter},
+        {CSgFiler::kHeating, SG::eMultiWaterCounter, 2, 0, {}},
+        {CSgFiler::kSanitary, SG::eHouseConnection, 2, 7, Kind::kHouseConnection},
+        {CSgFiler::kGas, SG::eHouseConnection, 2, 0, {}},
+        {CSgFiler::kGas, SG::eMultiGasMeter, 2, 7, Kind::kMultiGasMeter},
+        {CSgFiler::kSanitary, SG::eMultiGasMeter, 2, 0, {}},
+        {CSgFiler::kSanitary, SG::eMainManifold, 3, 0, {}},
+        {CSgFiler::kSanitary, SG::eMainManifold, 1, 0, {}},
+        {CSgFiler::kSanitary, SG::ePipeRunStart, 2, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.trade << "/" << row.type << "/" << row.entities);
+        CSgFiler doc;
+        doc.setTrade(row.trade);
+        DevicePartProbe probe(&doc);
+        SG::tSymbol start;
+        start.type = row.type;
+        SG::tSymbol other;
+        SG::tSymbolChain chain(8);
+        chain.addSymbol(&start, true);
+        for (int i = 1; i < row.entities; ++i)
+            chain.addSymbol(&other, true);
+        EXPECT_EQ(probe.drawDeviceChain(chain), row.result);
+        ASSERT_EQ(probe.calls.size(), row.result ? 1u : 0u);
+        if (row.result) {
+            EXPECT_EQ(probe.calls[0].kind, row.kind);
+            EXPECT_EQ(probe.calls[0].start, &start);
+            EXPECT_EQ(probe.calls[0].second, &chain.entities[1]);
+        }
+    }
+}
+
+TEST(SgDeviceChainTest, AChainWithoutAStartSymbolDrawsNothing)
+{
+    CSgFiler doc;
+    doc.setTrade(CSgFiler::kSanitary);
+    DevicePartProbe probe(&doc);
+    SG::tStrang strand;
+    SG::tSymbol counter;
+    counter.type = SG::eMultiWaterCounter;
+    SG::tSymbolChain chain(8);
+    chain.addStrang(&strand, true);
+    chain.addSymbol(&counter, true);
+    EXPECT_EQ(probe.drawDeviceChain(chain), 0);
+    EXPECT_TRUE(probe.calls.empty());
 }

@@ -1,5 +1,6 @@
 #include "plantools/SchemeGenerator/SgEquipmentLabels.h"
 
+#include "plantools/app/BinaryChunks.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/basekit/CDllModule.h"
@@ -20,8 +21,6 @@
 using host::db::ObjectId;
 
 namespace {
-
-constexpr std::size_t kChunk = 127;
 
 CString moduleFolder(int kind)
 {
@@ -152,10 +151,11 @@ bool writeEquipmentData(const ObjectId& entity, const void* data, std::size_t si
     if (!object)
         return false;
     // A binary group holds at most 127 bytes: the block is stored in consecutive chunks.
+    constexpr auto chunk = static_cast<std::size_t>(plantools::app::kBinaryChunkBytes);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     host::db::ResultBuffer groups = {{1001, "TARVEX"}};
-    for (std::size_t from = 0; from < size; from += kChunk) {
-        const std::size_t to = std::min(size, from + kChunk);
+    for (std::size_t from = 0; from < size; from += chunk) {
+        const std::size_t to = std::min(size, from + chunk);
         groups.emplace_back(1004, host::db::BinaryChunk(bytes + from, bytes + to));
     }
     return object->setXData(groups).ok();

@@ -7,6 +7,7 @@
 #include "plantools/connect/commands/CDlgFittings.h"
 #include "plantools/connect/commands/ConnectionDesktop.h"
 #include "plantools/connect/lines/CDlgLeitung.h"
+#include "plantools/connect/routes/CDlgTrasse.h"
 #include "plantools/connect/symbols/CDlgSymbolEdit.h"
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
@@ -73,7 +74,8 @@ constexpr DesktopItemSpec kItems[] = {
      &SymbolToolbars::OnOpenUserToolbar, nullptr, 0, kAlways},
     {"DlgLeitung", kExpand, "Leitung <", kText, &onPipeLineItem,
      &plantools::connect::CDlgLeitung::CreateWnd, 0, kAlways},
-    {"DlgTrasse", kExpand, "Trasse <", kText, kPlain, page<ToolPageId::Trasse>(), 0, kAlways},
+    {"DlgTrasse", kExpand, "Trasse <", kText, kPlain, &plantools::connect::CDlgTrasse::CreateWnd, 0,
+     kAlways},
     {"DlgAnbindenStarr", kExpand, "Starr anbinden <", kText, &onConnectionItem,
      &plantools::connect::CDlgAnbinden::CreateWnd, 0, kAlways},
     {"DlgAnbindenFlex", kButton, "Flexibel anbinden <", kText, &onConnectionItem, nullptr, 0,

@@ -20,7 +20,6 @@ constexpr ToolPageSpec kPages[] = {
     {"DlgZeichnen", 3070, "Zeichnen", nullptr, nullptr},
     {"DlgRohrleitung", 3000, "Rohrkonstruktion", "ROHR", "_ROhr"},
     {"DlgGeschossSchnitt", 3076, "Geschossschnitt", "GESCHOSSSCHNITT", nullptr},
-    {"DlgTrasse", 3060, "Trasse", "TRASSE", nullptr},
     {"DlgKnoten", 3036, "Knoten", "KNOTEN", nullptr},
     {"DlgKreuzung", 3037, "Kreuzung", "KREUZUNG", nullptr},
     {"DlgKanal", 3031, "Kanal", "KANAL", "_Gerader"},

@@ -41,7 +41,6 @@ enum class ToolPageId : std::size_t {
     Zeichnen,
     Rohrleitung,
     GeschossSchnitt,
-    Trasse,
     Knoten,
     Kreuzung,
     Kanal,

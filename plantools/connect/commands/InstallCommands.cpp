@@ -8,6 +8,7 @@
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/lines/LineCommands.h"
 #include "plantools/connect/lines/PipeLine.h"
+#include "plantools/connect/routes/CTraceDrawer.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 
 namespace plantools::connect {
@@ -28,6 +29,7 @@ void installConnectCommands()
     setCommandHandler("ULINIE", &uLineCommand);
     setCommandHandler("LINIENAUSRICHTEN", &alignLinesCommand);
     setCommandHandler("LEITUNG", &pipeLineCommand);
+    setCommandHandler("TRASSE", &Trasse::routeCommand);
     installSymbolCommands();
     // The markers of fittings follow their layers in every drawing the module meets.
     plantools::app::DrawingToolHooks& hooks = plantools::app::drawingToolHooks();

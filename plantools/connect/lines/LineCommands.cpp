@@ -47,23 +47,6 @@ Point3d g_inputStart;
 Point3d g_inputEnd;
 bool g_inputStarted = false;
 
-Point3d toWorld(const Point3d& ucs)
-{
-    return editor().ucsToWorld(ucs);
-}
-
-Point3d toUcs(const Point3d& world)
-{
-    return editor().worldToUcs(world);
-}
-
-void fromPoint(const Point3d& p, ads_point out)
-{
-    out[0] = p.x;
-    out[1] = p.y;
-    out[2] = p.z;
-}
-
 double setting(const char* name, double fallback)
 {
     TARVEXVARS* settings = plantools::app::settingsStore();
@@ -149,7 +132,7 @@ public:
         host::db::Database* db = host::db::workingDatabase();
         if (!db)
             return;
-        auto point = std::make_unique<host::db::PointEnt>(toWorld(ucsPoint));
+        auto point = std::make_unique<host::db::PointEnt>(ucsToWorldPoint(ucsPoint));
         point->setDatabaseDefaults(*db);
         point->setColorIndex(7);
         auto added = db->appendToModelSpace(std::move(point));
@@ -199,6 +182,23 @@ void drawThrough(const std::vector<Point3d>& points, bool polyline)
 
 } // namespace
 
+Point3d ucsToWorldPoint(const Point3d& ucs)
+{
+    return editor().ucsToWorld(ucs);
+}
+
+Point3d worldToUcsPoint(const Point3d& world)
+{
+    return editor().worldToUcs(world);
+}
+
+void toAdsPoint(const Point3d& p, ads_point out)
+{
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
 Point3d lastLineInputStart()
 {
     return g_inputStart;
@@ -217,7 +217,7 @@ bool lastLineInputStarted()
 void moveUcsToPoint(const Point3d& point, int mode, double angle)
 {
     ads_point at;
-    fromPoint(toUcs(point), at);
+    toAdsPoint(worldToUcsPoint(point), at);
     acedCommandS(RTSTR, "._UCS", RTSTR, "_ORIGIN", RT3DPOINT, at, RTNONE);
     if (mode == 1)
         runUcs("_X", 90.0);
@@ -237,8 +237,8 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
 {
     // The angle of the user X axis in the world XY plane, in degrees.
     ads_point origin, xPoint;
-    fromPoint(toWorld(Point3d(0, 0, 0)), origin);
-    fromPoint(toWorld(Point3d(1, 0, 0)), xPoint);
+    toAdsPoint(ucsToWorldPoint(Point3d(0, 0, 0)), origin);
+    toAdsPoint(ucsToWorldPoint(Point3d(1, 0, 0)), xPoint);
     const double ucsAngle = acutAngle(origin, xPoint) * 180.0 / kPi;
 
     const double height =
@@ -261,7 +261,7 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
         filter.Add(0, "POLYLINE");
         filter.Add(0, "LWPOLYLINE");
         filter.Add(-4, "OR>");
-        const auto found = CollectObjectsAtPoint(toWorld(current), 1, 0.0, &filter);
+        const auto found = CollectObjectsAtPoint(ucsToWorldPoint(current), 1, 0.0, &filter);
         if (!found.empty()) {
             host::db::ObjectPtr<host::db::Entity> entity(found.front());
             if (entity) {
@@ -270,7 +270,7 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
             }
         }
     }
-    g_inputStart = g_inputEnd = toWorld(current);
+    g_inputStart = g_inputEnd = ucsToWorldPoint(current);
 
     int mode = 0;
     double angles[3] = {0.0, 0.0, 0.0};
@@ -282,15 +282,15 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
         keyWords.init(linePrompt(is3D, mode, !starts.empty()));
         acedInitGet(0, keyWords.getKeyWordList().GetString());
         ads_point base;
-        fromPoint(current, base);
+        toAdsPoint(current, base);
         const int status = acedGetPoint(base, keyWords.getPrompt().GetString(), picked);
         if (status == RTNORM) {
             const Point3d next(picked[0], picked[1], picked[2]);
             makeLineFromUcsPoints(current, next)->Make();
-            starts.push_back(toWorld(current));
-            const Point3d nextWorld = toWorld(next);
+            starts.push_back(ucsToWorldPoint(current));
+            const Point3d nextWorld = ucsToWorldPoint(next);
             moveUcsToPoint(nextWorld, mode, 0.0);
-            current = toUcs(nextWorld);
+            current = worldToUcsPoint(nextWorld);
             continue;
         }
         if (status != kKeyword)
@@ -300,7 +300,7 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
         const CString keyWord = keyWords.getInternalKeyWord(input);
         if (keyWord == "Horizontal" || keyWord == "Links" || keyWord == "Rechts") {
             mode = keyWord == "Horizontal" ? 0 : keyWord == "Links" ? 1 : 2;
-            moveUcsToPoint(toWorld(current), mode, angles[mode]);
+            moveUcsToPoint(ucsToWorldPoint(current), mode, angles[mode]);
             current = Point3d(0, 0, 0);
         } else if (keyWord == "Winkel") {
             char prompt[128];
@@ -316,7 +316,7 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
                 current = Point3d(0, 0, 0);
             }
         } else if (keyWord == "Höhe") {
-            const Point3d currentWorld = toWorld(current);
+            const Point3d currentWorld = ucsToWorldPoint(current);
             host::geom::Plane plane;
             Point3d above;
             if (getPunktVertikal(plane, above, currentWorld, 3) &&
@@ -328,8 +328,8 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
                 }
                 const Point3d next(currentWorld.x, currentWorld.y, above.z);
                 moveUcsToPoint(next, 0, angles[0]);
-                makeLineFromUcsPoints(toUcs(currentWorld), toUcs(next))->Make();
-                current = toUcs(next);
+                makeLineFromUcsPoints(worldToUcsPoint(currentWorld), worldToUcsPoint(next))->Make();
+                current = worldToUcsPoint(next);
             }
             mode = 0;
         } else if (keyWord == "Zurück") {
@@ -340,11 +340,11 @@ bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
                 const Point3d back = starts.back();
                 starts.pop_back();
                 moveUcsToPoint(back, mode, 0.0);
-                current = toUcs(back);
+                current = worldToUcsPoint(back);
             }
         }
     }
-    g_inputEnd = toWorld(current);
+    g_inputEnd = ucsToWorldPoint(current);
     return !starts.empty();
 }
 
@@ -381,8 +381,8 @@ int drawULine(const Point3d& p1, const Point3d& p2, bool polyline)
     Vector3d x, y, z;
     editor().ucs().getCoordSystem(origin, x, y, z);
     setUCS(origin + z * (p1 - origin).dotProduct(z), x, y);
-    const Point3d q1 = toUcs(p1);
-    const Point3d q2 = toUcs(p2);
+    const Point3d q1 = worldToUcsPoint(p1);
+    const Point3d q2 = worldToUcsPoint(p2);
 
     LineDragState& state = lineDragState();
     TARVEXVARS* settings = plantools::app::settingsStore();
@@ -467,7 +467,7 @@ int inputVertexPoints(const Point3d& start, const Point3d& end, RESBUFCLASS& poi
             state.current = vertices.back();
         } else if (keyWord == "Fangwinkel") {
             ads_point base;
-            fromPoint(state.current, base);
+            toAdsPoint(state.current, base);
             double angle = 0.0;
             if (acedGetAngle(base, translate("\nneuer Fangwinkel: ").GetString(), &angle) == RTNORM)
                 snapAngle.set(angle);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/cadkitarx/ADS_BASECLASS.h"
+#include "platform/host/db/Ads.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
@@ -48,5 +49,10 @@ int drawULine(const host::geom::Point3d& p1, const host::geom::Point3d& p2, bool
 // Enter; -5002 (nothing appended beyond what was given) on cancel.
 int inputVertexPoints(const host::geom::Point3d& start, const host::geom::Point3d& end,
                       RESBUFCLASS& points, bool flat);
+
+// Points between the current user coordinate system and the world, and into the host's form.
+host::geom::Point3d ucsToWorldPoint(const host::geom::Point3d& ucs);
+host::geom::Point3d worldToUcsPoint(const host::geom::Point3d& world);
+void toAdsPoint(const host::geom::Point3d& p, host::db::ads_point out);
 
 } // namespace plantools::connect

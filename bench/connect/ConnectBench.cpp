@@ -2,8 +2,9 @@
 // connection (ANBINDEN_STARR over everything selected) on 100 to 10,000 components, copies of
 // the connection example spaced out of each other's reach, and the fittings run (FITTINGS) on
 // networks of 1,000 to 100,000 lines, copies of a heating network with bends, tees and a
-// crossing. Only the command is timed; opening the drawing is not. Reports the time per
-// component or per line and the peak memory of the process.
+// crossing, and a route (TRASSE) along 250 to 4,000 picked points. Only the command is timed;
+// opening the drawing is not. Reports the time per component, line or point and the peak memory
+// of the process.
 #include "examples/ConnectExample.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/app/DocumentManager.h"
@@ -257,6 +258,27 @@ BENCHMARK(BM_RigidConnection)
 BENCHMARK(BM_Fittings)->Arg(1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fittings)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fittings)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// TRASSE with the heating definition (flow and return 100 apart) along a staircase of picked
+// points in an empty ground plan: every point turns by 90 degrees, so every corner of both lines
+// is chamfered. Reports the time per picked point.
+void BM_Route(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const fs::path drawing = makeDrawing("route", [](host::db::Database&) { return true; });
+    std::vector<std::string> script{"TRASSE", "0,0"};
+    for (int k = 1; k < points; ++k) {
+        char point[64];
+        std::snprintf(point, sizeof point, "%d,%d", 1000 * ((k + 1) / 2), 1000 * (k / 2));
+        script.emplace_back(point);
+    }
+    script.emplace_back("");
+    measure(state, drawing, script, 1, points, "ms_per_point");
+}
+
+BENCHMARK(BM_Route)->Arg(250)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Route)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Route)->Arg(4000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The host with the suite from the build's stage, its user folders in a temporary folder.
 bool startSuite()

@@ -220,7 +220,8 @@ void CDlgTrasse::onGridNotify(GridNotification& n)
         return;
     case GN_CANLEAVEROW:
         n.answer = 1;
-        if (n.row == count - 1 && (items.back().trade.IsEmpty() || items.back().medium.IsEmpty()))
+        if (valid && n.row == count - 1 &&
+            (items.back().trade.IsEmpty() || items.back().medium.IsEmpty()))
             n.answer = 0;
         return;
     case GN_INSERTROW: {

@@ -424,7 +424,7 @@ void CTraceDrawer::commitSegment()
         const Point3d yPoint = m_o.isZeroLength() ? m_w - d.perpVector() : m_w - m_o;
         setUcsThreePoints(m_w, m_w + d, yPoint);
         if (!g_isometric) {
-            GETSETVAR snapAngle("SNAPANG", 5001);
+            GETSETVAR snapAngle("SNAPANG", 5001, 1, 0);
             snapAngle.set(0.0);
         }
     }
@@ -731,7 +731,7 @@ bool CTraceDrawer::handleKeyword(const CString& keyWord)
         keeper.restore();
         updatePlaneFromUcs();
         m_w = worldToUcsPoint(e);
-        GETSETVAR ortho("ORTHOMODE", 5003);
+        GETSETVAR ortho("ORTHOMODE", 5003, 1, 0);
         if (!m_orthoByHeight) {
             m_orthoBefore = ortho.getInt();
             m_orthoByHeight = true;
@@ -740,7 +740,7 @@ bool CTraceDrawer::handleKeyword(const CString& keyWord)
     } else if (keyWord == "Zurück") {
         takeBack();
     } else if (keyWord == "eBene") {
-        GETSETVAR snapAngle("SNAPANG", 5001);
+        GETSETVAR snapAngle("SNAPANG", 5001, 1, 0);
         snapAngle.set(snapAngle.getDouble() == 0.0 ? kPi / 4 : 0.0);
     } else if (keyWord == "Ende") {
         return false;
@@ -774,7 +774,7 @@ void CTraceDrawer::drawRoute()
     const Point3d d = ucsToWorldPoint(start);
     m_w = ucsToWorldPoint(Point3d(start.x, start.y, 0.0));
     m_pickUp = pickUpExistingRoute(d);
-    if (m_pickUp == 1) {
+    if (m_pickUp == 1 && !traceItems().empty()) {
         if (auto source = readLine(traceItems().front().sourceLine)) {
             const auto [nearEnd, farEnd] = endsByNearness(*source, d);
             m_w = farEnd;
@@ -802,14 +802,20 @@ void CTraceDrawer::drawRoute()
         commitSegment();
     }
 
-    GETSETVAR snapAngle("SNAPANG", 5001);
-    GETSETVAR ortho("ORTHOMODE", 5003);
-    if (!g_isometric) {
-        if (g_previousIsometric && snapAngle.getDouble() != 0.0)
-            snapAngle.set(0.0);
-    } else if (ortho.getInt() == 0) {
-        ortho.set(1);
+    // A plan run after an isometric one starts square again and keeps that; any other plan run
+    // gives the snap angle back at the end. An isometric run keeps what "eBene" chose.
+    double snapBefore = 0.0;
+    {
+        GETSETVAR current("SNAPANG", 5001, 1, 0);
+        snapBefore = current.getDouble();
     }
+    const bool squareAgain = !g_isometric && g_previousIsometric && snapBefore != 0.0;
+    GETSETVAR snapAngle("SNAPANG", 5001, 1, g_isometric || squareAgain ? 0 : 1);
+    if (squareAgain)
+        snapAngle.set(0.0);
+    GETSETVAR ortho("ORTHOMODE", 5003, 1, 0);
+    if (g_isometric && ortho.getInt() == 0)
+        ortho.set(1);
     g_previousIsometric = g_isometric;
 
     for (;;) {

@@ -4,6 +4,7 @@
 #include "plantools/connect/routes/CDlgTrasse.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/editor/Editor.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,20 @@ TEST_F(RoutePage, LoadRefusesADamagedFileAndKeepsTheRows)
     ui.queueFileAnswer((m_folder / "saved.trd").string());
     ASSERT_TRUE(m_page->pressButton("Speichern"));
     EXPECT_EQ(read("saved.trd"), read("good.trd"));
+}
+
+TEST_F(RoutePage, MediumMenuOffersTheTradesMedia)
+{
+    auto& commandLine = host::editor::editor().commandLine();
+    commandLine.paste("RL\n");
+    ASSERT_TRUE(m_page->setControlValue("Grid", "MENU 0,2"));
+    commandLine.flush();
+    EXPECT_EQ(rows(), "0 | H | Rücklauf\n100 | H | Rücklauf");
+    // A menu left without a choice changes nothing.
+    commandLine.paste("\n");
+    ASSERT_TRUE(m_page->setControlValue("Grid", "MENU 1,2"));
+    commandLine.flush();
+    EXPECT_EQ(formatRouteDefinition(), "0:H:RL;100:H:RL;");
 }
 
 } // namespace

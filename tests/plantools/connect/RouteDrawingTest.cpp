@@ -8,12 +8,14 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,77 @@ TEST_F(RouteDrawing, NoLinesWithoutASecondPoint)
     EXPECT_TRUE(lines().empty());
     run("\n");
     EXPECT_TRUE(lines().empty());
+}
+
+class RouteDrawing3d : public RouteDrawing {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RouteDrawing::SetUp());
+        ASSERT_NE(m_store->set("FR3D_ZEICHNUNGSTYP", 2, 0), 0);
+    }
+    bool transcriptHas(const std::string& text)
+    {
+        for (const std::string& line : host::editor::editor().commandLine().transcript())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(RouteDrawing3d, SlopeIsCheckedAndRemembered)
+{
+    // 150 % is refused; 2 % tilts the plane so that the route falls by atan(0.02) and is offered
+    // again the next time.
+    run("0,0\nGefälle\n150\nGefälle\n2\nGefälle\n\n1000,0\n\n");
+    EXPECT_TRUE(transcriptHas("Ungültiges Gefälle.") ||
+                host::app::uiDriver().lastMessageBoxText() == "Ungültiges Gefälle.");
+    EXPECT_TRUE(transcriptHas("Gefälle in % <2.00>"));
+    const std::string vl = layerOf("VL");
+    const double fall = 1000.0 * std::sin(std::atan(0.02));
+    const double run = 1000.0 * std::cos(std::atan(0.02));
+    int found = 0;
+    for (const Segment& s : lines())
+        if (s.layer == vl) {
+            ++found;
+            EXPECT_TRUE(s.start.isEqualTo({0, 0, 0}, m_tol));
+            EXPECT_NEAR(s.end.x, run, 1e-6);
+            EXPECT_NEAR(s.end.y, 0.0, 1e-6);
+            EXPECT_NEAR(s.end.z, -fall, 1e-6);
+        }
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(RouteDrawing3d, RiserAndARefusedHeight)
+{
+    // The height of the current point changes nothing; 500 draws a riser with chamfered ends.
+    run("0,0\n1000,0\nHöhe\n0\nHöhe\n500\n1000,0\n\n");
+    EXPECT_TRUE(transcriptHas("Höhe ist bereits vorhanden.") ||
+                host::app::uiDriver().lastMessageBoxText() == "Höhe ist bereits vorhanden.");
+    const std::string vl = layerOf("VL");
+    const std::string rl = layerOf("RL");
+    expectLines({{{0, 0, 0}, {990, 0, 0}, vl},
+                 {{990, 0, 0}, {1000, 0, 10}, vl},
+                 {{1000, 0, 10}, {1000, 0, 490}, vl},
+                 {{1000, 0, 490}, {1010, 0, 500}, vl},
+                 {{1010, 0, 500}, {2000, 0, 500}, vl},
+                 {{0, -100, 0}, {990, -100, 0}, rl},
+                 {{990, -100, 0}, {1000, -100, 10}, rl},
+                 {{1000, -100, 10}, {1000, -100, 490}, rl},
+                 {{1000, -100, 490}, {1010, -100, 500}, rl},
+                 {{1010, -100, 500}, {2000, -100, 500}, rl}});
+}
+
+TEST_F(RouteDrawing, IsometricPlaneTogglesTheSnapAngle)
+{
+    ASSERT_NE(m_store->set("FR3D_ZEICHNUNGSTYP", 3, 0), 0);
+    run("0,0\neBene\n\n");
+    resbuf value{};
+    ASSERT_EQ(host::editor::acedGetVar("SNAPANG", &value), RTNORM);
+    EXPECT_NEAR(value.resval.rreal, std::atan(1.0), 1e-12);
+    run("0,0\neBene\n\n");
+    ASSERT_EQ(host::editor::acedGetVar("SNAPANG", &value), RTNORM);
+    EXPECT_EQ(value.resval.rreal, 0.0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "plantools/connect/routes/CTraceDrawer.h"
 #include "plantools/connect/routes/RouteDefinitions.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -234,6 +235,27 @@ TEST_F(RouteDrawing, IsometricPlaneTogglesTheSnapAngle)
     run("0,0\neBene\n\n");
     ASSERT_EQ(host::editor::acedGetVar("SNAPANG", &value), RTNORM);
     EXPECT_EQ(value.resval.rreal, 0.0);
+}
+
+TEST_F(RouteDrawing, WithoutLayerManagerLinesTakeTheMediaColoursOnTheCurrentLayer)
+{
+    ASSERT_TRUE(frame3d::tvxFrameworkManager::instance().setLayerMgrActive(false).ok());
+    run("0,0\n1000,0\n\n");
+    // A start on the drawn flow line picks nothing up: the definition is drawn again.
+    run("500,0\n500,800\n\n");
+    std::vector<int> colours;
+    ObjectPtr<BlockTableRecord> model(m_db->modelSpaceId());
+    for (ObjectId id : model->entityIds())
+        if (ObjectPtr<Line> line(id); line) {
+            EXPECT_EQ(line->layer(), "0");
+            colours.push_back(line->colorIndex());
+        }
+    // Flow red (1), return blue (5), for each route.
+    EXPECT_EQ(colours, (std::vector<int>{1, 5, 1, 5}));
+    const std::vector<Segment> drawn = lines();
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_TRUE(drawn[3].start.isEqualTo({600, 0, 0}, m_tol));
+    EXPECT_TRUE(drawn[3].end.isEqualTo({600, 800, 0}, m_tol));
 }
 
 } // namespace

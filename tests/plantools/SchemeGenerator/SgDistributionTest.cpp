@@ -1,17 +1,29 @@
 // The distribution drawers on their own: side strands between storeys, the vertical connection
 // of a consumer with the sewerage slant, and the stub of a tee on its lane.
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/fittings/EntityOps.h"
+#include "plantools/connect/fittings/ModuleConnServices.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <numbers>
 #include <vector>
 
 using host::db::ObjectId;
@@ -36,6 +48,51 @@ protected:
             if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
                 entity)
                 (void)entity->erase();
+    }
+    // A placed component with one attribute per connection point (tag, position).
+    ObjectId addComponent(const std::vector<std::pair<std::string, Point3d>>& points)
+    {
+        ObjectId block = db().findBlock("COMPONENT");
+        if (block.isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
+                                                              host::db::OpenMode::ForWrite);
+            block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("COMPONENT"));
+        }
+        const ObjectId id =
+            *db().appendToModelSpace(std::make_unique<host::db::BlockReference>(Point3d(), block));
+        host::db::ObjectPtr<host::db::BlockReference> reference(id, host::db::OpenMode::ForWrite);
+        for (const auto& [tag, at] : points)
+            (void)reference->appendAttribute(std::make_unique<host::db::Attribute>(at, "", tag));
+        return id;
+    }
+    std::vector<std::pair<Point3d, double>> blockRefs(const std::string& name)
+    {
+        std::vector<std::pair<Point3d, double>> out;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> def(ref->blockTableRecord());
+                if (def && def->name() == name)
+                    out.emplace_back(ref->position(), ref->rotation());
+            }
+        return out;
+    }
+    bool hasLine(const Point3d& a, const Point3d& b)
+    {
+        for (const auto& [from, to] : lines())
+            if ((from.isEqualTo(a) && to.isEqualTo(b)) || (from.isEqualTo(b) && to.isEqualTo(a)))
+                return true;
+        return false;
+    }
+    // Storey 0's cell of strand 0 bound to its strand data, with a riser of the medium at x.
+    SG::tStrang& cellWithRiser(int medium, double x)
+    {
+        SG::tStrang& cell = m_doc.getStrang(0, 0);
+        SG::tStrangData& data = m_doc.getStrangData(0);
+        cell.strangData = &data;
+        data.strandIndex = 0;
+        data.getLane(medium).run = {tLineSeg(Point3d(x, 0, 0), Point3d(x, 5000, 0))};
+        data.getLane(medium).positions.clear();
+        return cell;
     }
     static ConnTypes::tAttrData point(int medium, const Point3d& at)
     {
@@ -266,4 +323,392 @@ TEST(SgDeviceChainTest, AChainWithoutAStartSymbolDrawsNothing)
     chain.addSymbol(&counter, true);
     EXPECT_EQ(probe.drawDeviceChain(chain), 0);
     EXPECT_TRUE(probe.calls.empty());
+}
+
+namespace {
+
+const std::filesystem::path kData = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
+
+} // namespace
+
+TEST_F(SgDistributionTest, BoxedPointsGetAConnectorBoxWhoseEndsTheConsumerLinesLeaveFrom)
+{
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kData / "Fittings" / "Dose.dxf").string().c_str()), "Dose").isNull());
+    // The box is 20 long (the engine's default connector size): turned along the pipe for a
+    // looped point (cold loop flag, or the loop-end mark on circulation), across it otherwise.
+    struct Row {
+        const char* tag;
+        int medium;
+        int loopMode;
+        int mask;
+        double rotation;
+        Point3d secondEnd;
+        double firstX;
+    } rows[] = {
+        {"KWA1", 8, 1, 0, 0.0, {1020, 1600, 0}, 1020},
+        {"KWA1", 8, -1, 0, std::numbers::pi / 2, {1000, 1620, 0}, 1000},
+        {"ZWA1", 32, -1, 0x8000, 0.0, {1020, 1600, 0}, 1020},
+        {"ZWA1", 32, -1, 0, std::numbers::pi / 2, {1000, 1620, 0}, 1000},
+    };
+    // The engine places its boxes through the module's services; a fresh engine afterwards.
+    ModuleConnServices services;
+    struct EngineGuard {
+        ~EngineGuard() { CConnEngine::destroyInstance(); }
+    } guard;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.tag << " " << row.loopMode << " " << row.mask);
+        clearModelSpace();
+        CSgDrawing& d = drawing(CSgFiler::kSanitary);
+        CConnEngine::getInstance()->setServices(&services);
+        CConnEngine::getInstance()->resetDefaults();
+        CConnEngine::getInstance()->setInstallationType("WHA");
+        d.currentMedium = d.effectiveMedium = row.medium;
+        SG::tSymbol basin;
+        basin.setBlockName("S_Waschtisch");
+        basin.LoopMode[0] = row.loopMode;
+        basin.drawState.mediumMask = row.mask;
+        basin.drawState.entityId = addComponent({{row.tag, {1000, 1600, 0}}});
+        SG::tSymbolChain chain(row.medium);
+        chain.addSymbol(&basin, true);
+        d.prepareChainConnections(chain, 0);
+
+        const auto boxes = blockRefs("Dose");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].first.isEqualTo(Point3d(1000, 1600, 0)));
+        EXPECT_NEAR(boxes[0].second, row.rotation, 1e-9);
+        SG::tAttrConn* point = basin.drawState.getAttrConn(row.medium, false);
+        ASSERT_NE(point, nullptr);
+        ASSERT_NE(point->connector, nullptr);
+        const SgDraw::tTeePlacement& record = *point->connector;
+        EXPECT_EQ(record.orientation, row.rotation == 0.0 ? 1 : 0);
+        EXPECT_TRUE(record.ends[0].data.position.isEqualTo(Point3d(1000, 1600, 0)));
+        EXPECT_TRUE(record.ends[1].data.position.isEqualTo(row.secondEnd));
+        EXPECT_EQ(record.ends[0].data.GetTag(), "XW1");
+        EXPECT_EQ(record.ends[1].data.GetTag(), "XW2");
+
+        // The consumer line leaves from the end nearest to the pipe.
+        double x = 0;
+        ASSERT_TRUE(d.connectConsumer(basin, Point3d(1500, 1475, 0), x, 0));
+        EXPECT_DOUBLE_EQ(x, row.firstX);
+        const Point3d first = row.firstX == 1020 ? row.secondEnd : Point3d(1000, 1600, 0);
+        EXPECT_TRUE(hasLine(first, Point3d(first.x, 1475, 0)));
+        EXPECT_EQ(record.ends[row.firstX == 1020 ? 1 : 0].used, 1);
+        if (row.medium == 32) {
+            // Circulation takes only free ends: a second line leaves from the other one.
+            ASSERT_TRUE(d.connectConsumer(basin, Point3d(1500, 1475, 0), x, 0));
+            const Point3d other = row.firstX == 1020 ? Point3d(1000, 1600, 0) : row.secondEnd;
+            EXPECT_DOUBLE_EQ(x, other.x);
+            EXPECT_TRUE(hasLine(other, Point3d(other.x, 1475, 0)));
+            EXPECT_FALSE(d.connectConsumer(basin, Point3d(1500, 1475, 0), x, 0))
+                << "both ends are taken";
+        }
+    }
+    // The water point's box carries the scheme's installation type.
+    const auto boxes = blockRefs("Dose");
+    ASSERT_EQ(boxes.size(), 1u);
+    bool typed = false;
+    for (ObjectId id : modelSpace())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref)
+            for (ObjectId a : ref->attributeIds())
+                if (host::db::ObjectPtr<host::db::Attribute> attribute(a);
+                    attribute && attribute->tag() == "TYP")
+                    typed = typed || attribute->textString() == "WHA";
+    EXPECT_TRUE(typed);
+}
+
+TEST_F(SgDistributionTest, APointWithoutBoxIsItsOwnConnectorWhileTheFilterAdmitsIt)
+{
+    SG::tAttrConn conn;
+    conn.data = point(8, Point3d(10, 0, 0));
+    const Point3d near(0, 0, 0);
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, -1), &conn);
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, 1), &conn);
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, 0), nullptr);
+    conn.used = 1;
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, 1), nullptr);
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, 0), &conn);
+    // With a box only its ends answer, nearest first, filtered by their own marks.
+    conn.connector = std::make_unique<SgDraw::tTeePlacement>();
+    conn.connector->ends[0].data.position = Point3d(0, 5, 0);
+    conn.connector->ends[1].data.position = Point3d(0, 1, 0);
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, -1), &conn.connector->ends[1]);
+    conn.connector->ends[1].used = 1;
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, 1), &conn.connector->ends[0]);
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, 0), &conn.connector->ends[1]);
+    conn.connector->ends[0].used = 1;
+    EXPECT_EQ(SG::tSymbolDrawState::findNextFreeConn(conn, near, 1), nullptr);
+}
+
+TEST_F(SgDistributionTest, AFloorManifoldGetsItsCirculationLineOnTheLaneItsSideCounts)
+{
+    // Warm riser at x 500, circulation riser at 600; the warm branch leaves at 1000 towards a
+    // floor manifold at 3000: the circulation line runs 70 above it from the counted lane's
+    // riser to the branch's end.
+    struct Row {
+        int count;
+        double fromX;
+        int lane;
+    } rows[] = {{0, 0, 0}, {1, 500, 16}, {2, 600, 32}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.count);
+        clearModelSpace();
+        CSgDrawing& d = drawing(CSgFiler::kSanitary);
+        cellWithRiser(16, 500);
+        SG::tStrang& cell = cellWithRiser(32, 600);
+        SG::tStrangData& data = m_doc.getStrangData(0);
+        SG::tSymbol manifold;
+        manifold.setBlockName("S_45_Manifold");
+        manifold.drawState.pos.side = 1;
+        cell.sides[1].layoutValue = row.count;
+        SG::tSection section;
+        d.drawManifoldCirculation(cell, manifold, 0, 1000, 3000, section);
+        if (row.lane == 0) {
+            EXPECT_TRUE(lines().empty());
+            continue;
+        }
+        ASSERT_EQ(lines().size(), 1u);
+        EXPECT_TRUE(hasLine(Point3d(row.fromX, 1070, 0), Point3d(3000, 1070, 0)));
+        const auto& levels = data.getLane(row.lane).positions;
+        EXPECT_NE(std::find(levels.begin(), levels.end(), 1070.0), levels.end());
+        // The warm riser is interrupted where the circulation line crosses back into it.
+        EXPECT_EQ(data.getLane(16).run.size(), row.lane == 16 ? 2u : 1u);
+        if (row.lane == 16) {
+            EXPECT_DOUBLE_EQ(data.getLane(16).run[0].m_end.y, 1000);
+            EXPECT_DOUBLE_EQ(data.getLane(16).run[1].m_start.y, 1070);
+        }
+    }
+}
+
+TEST_F(SgDistributionTest, AWaterHeatersArmatureHangsBelowItsPipeAndMeetsItBesideTheRiser)
+{
+    CSgDrawing& d = drawing(CSgFiler::kSanitary);
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kData / "Symbol Toolbars" / "Sanitaer" / "Symbols" / "S_VALVE.dxf")
+                                 .string()
+                                 .c_str()),
+                     "S_VALVE")
+            .isNull());
+    d.currentMedium = d.effectiveMedium = 16;
+    SG::tStrang& cell = cellWithRiser(16, 500);
+    // A valve (points 200 either side of its insertion) right of the warm riser.
+    SG::tSymbol valve;
+    valve.setBlockName("S_VALVE");
+    valve.drawState.pos.strand = 0;
+    valve.drawState.pos.side = 1;
+    valve.drawState.insertionPoint = Point3d(1500, 0, 0);
+    SG::tSymbolChain chain(16);
+    chain.addStrang(&cell, true);
+    chain.addSymbol(&valve, true);
+    chain.name = "Wassererwärmer";
+    const std::int32_t position[2] = {0, 0};
+    tLineSeg s(Point3d(500, 1000, 0), Point3d(500, 1000, 0));
+    ASSERT_TRUE(d.drawLineSegment(chain, 0, 1, position, s, 0));
+
+    // 310 below the pipe: the block at (1500, 690), its points at 1300 and 1700. The one
+    // nearer the riser leads 100 towards it and up to the pipe, where the pipe ends.
+    const auto valves = blockRefs("S_VALVE");
+    ASSERT_EQ(valves.size(), 1u);
+    EXPECT_TRUE(valves[0].first.isEqualTo(Point3d(1500, 690, 0)));
+    EXPECT_TRUE(hasLine(Point3d(1300, 690, 0), Point3d(1200, 690, 0)));
+    EXPECT_TRUE(hasLine(Point3d(1200, 690, 0), Point3d(1200, 1000, 0)));
+    EXPECT_TRUE(hasLine(Point3d(500, 1000, 0), Point3d(1200, 1000, 0)));
+    EXPECT_TRUE(s.m_end.isEqualTo(Point3d(1200, 1000, 0)));
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(valve);
+    ASSERT_NE(armature, nullptr);
+    SgDraw::tArmature::tMedium* record = armature->findMedium(16);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->current, nullptr);
+    EXPECT_TRUE(record->current->data.position.isEqualTo(Point3d(1200, 1000, 0)));
+    EXPECT_EQ(record->current->used, 0) << "free for the armature's own branch";
+
+    // Without a link to the armature's strand the chain cannot find its riser.
+    SG::tSymbol other;
+    other.setBlockName("S_VALVE");
+    other.drawState.pos.strand = 0;
+    SG::tSymbolChain lone(16);
+    lone.addSymbol(&valve, true);
+    lone.addSymbol(&other, true);
+    lone.name = "Wassererwärmer";
+    tLineSeg t(Point3d(500, 2000, 0), Point3d(500, 2000, 0));
+    EXPECT_ANY_THROW(d.drawLineSegment(lone, 0, 1, position, t, 0));
+}
+
+TEST_F(SgDistributionTest, SewerStubsFollowTheBranchSettingAndTheSide)
+{
+    // A sewerage segment from its strand (riser at 800) at level 500 towards a consumer at
+    // 2000. k x 100 long stubs drop from k x 100 along the segment to k x 100 below its start.
+    struct Row {
+        int branch;
+        int side;
+        bool ownS77;
+        bool leftS77;
+        double k; // 0: no stub
+    } rows[] = {
+        {0, 0, false, false, 1}, {0, 1, false, false, 2}, {1, 1, false, false, 1},
+        {2, 0, false, false, 0}, {2, 1, true, false, 1},  {2, 1, true, true, 2},
+        {3, 1, true, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.branch << "/" << row.side << "/" << row.ownS77 << row.leftS77);
+        clearModelSpace();
+        CSgDrawing& d = drawing(CSgFiler::kSewerage);
+        m_doc.settings.SewerBranch = row.branch;
+        d.currentMedium = d.effectiveMedium = 128;
+        SG::tStrang& cell = cellWithRiser(128, 800);
+        SG::tStrangData& data = m_doc.getStrangData(0);
+        cell.sides[0].symbols.SetSize(0);
+        cell.sides[1].symbols.SetSize(0);
+        SG::tSymbol drain;
+        drain.setBlockName("S_77");
+        if (row.ownS77)
+            cell.sides[row.side].appendSymbol(drain);
+        if (row.leftS77 && row.side == 1)
+            cell.sides[0].appendSymbol(drain);
+        cell.sides[row.side].side = row.side;
+        SG::tSymbol sink;
+        sink.setBlockName("S_28");
+        SG::tSymbolChain chain(128);
+        chain.addStrang(&cell, true);
+        chain.addSymbol(&sink, true);
+        tLineSeg line(Point3d(800, 500, 0), Point3d(2000, 500, 0));
+        line.m_id = addLineOnLayer(line.m_start, line.m_end, ObjectId());
+        d.drawSewerStub(chain, 0, 1, nullptr, cell.sides[row.side], line, 500);
+        const auto& levels = data.getLane(128).positions;
+        ASSERT_EQ(levels.size(), 1u);
+        if (row.k == 0) {
+            EXPECT_EQ(lines().size(), 1u);
+            EXPECT_DOUBLE_EQ(levels[0], 500) << "the riser reaches the segment";
+            continue;
+        }
+        const double step = row.k * 100;
+        EXPECT_TRUE(hasLine(Point3d(800 + step, 500, 0), Point3d(800, 500 - step, 0)));
+        EXPECT_TRUE(hasLine(Point3d(800 + step, 500, 0), Point3d(2000, 500, 0)))
+            << "the segment starts where the stub does";
+        EXPECT_DOUBLE_EQ(levels[0], 500 - step);
+    }
+
+    // With a sewer connection on the right the stub rises from 100 beside the riser.
+    clearModelSpace();
+    CSgDrawing& d = drawing(CSgFiler::kSewerage);
+    d.currentMedium = d.effectiveMedium = 128;
+    SG::tStrang& cell = cellWithRiser(128, 800);
+    SG::tStrangData& data = m_doc.getStrangData(0);
+    SG::tSymbol sewer;
+    sewer.setBlockName("S_98");
+    sewer.drawState.pos.side = 1;
+    SG::tSymbolChain chain(128);
+    chain.addStrang(&cell, true);
+    chain.addSymbol(&sewer, true);
+    tLineSeg line(Point3d(800, 500, 0), Point3d(2000, 500, 0));
+    line.m_id = addLineOnLayer(line.m_start, line.m_end, ObjectId());
+    d.drawSewerStub(chain, 0, 1, &sewer, cell.sides[1], line, 500);
+    EXPECT_TRUE(hasLine(Point3d(900, 500, 0), Point3d(800, 600, 0)));
+    EXPECT_TRUE(hasLine(Point3d(900, 500, 0), Point3d(2000, 500, 0)));
+    EXPECT_EQ(data.getLane(128).positions, std::vector<double>{600});
+}
+
+TEST_F(SgDistributionTest, SidesWithALoopedDistributionCountTheirCirculation)
+{
+    // Two storeys of one strand with warm water and circulation; storey 1 is the top one.
+    enum { kNone, kMeter, kDistribution, kLoopedDistribution };
+    struct Row {
+        const char* name;
+        int storey;
+        int side;
+        int own;     // what else the counted side holds
+        int partner; // what the other side holds
+        bool floorManifold;
+        int count;
+    } rows[] = {
+        {"top, left, no meters, partner empty", 1, 0, kNone, kNone, false, 2},
+        {"top, right, partner looped too", 1, 1, kNone, kLoopedDistribution, false, 1},
+        {"top, right, partner not looped", 1, 1, kNone, kDistribution, false, 2},
+        {"top, left, partner looped too", 1, 0, kNone, kLoopedDistribution, false, 2},
+        {"top, both meters, left", 1, 0, kMeter, kMeter, false, 2},
+        {"top, both meters, right", 1, 1, kMeter, kMeter, false, 1},
+        {"top, own meter only", 1, 1, kMeter, kNone, false, 2},
+        {"top, partner meter only", 1, 0, kNone, kMeter, false, 1},
+        {"basement below the top", 0, 0, kNone, kNone, false, 0},
+        {"floor manifold, partner distribution", 1, 1, kNone, kDistribution, true, 1},
+        {"floor manifold, partner empty", 1, 1, kNone, kNone, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kSanitary);
+        doc.insertStorey(0);
+        doc.insertStorey(1);
+        doc.insertStrang(0);
+        doc.getStrangData(0).MaxPipeType = 32;
+        const char* looped = row.floorManifold ? "S_45_Manifold" : "ConnType_Reihe";
+        auto place = [&](int side, int what, int slot) {
+            SG::tSymbol& symbol = doc.getSymbol({row.storey, 0, side, slot});
+            if (what == kMeter)
+                symbol.setBlockName("S_4102");
+            else if (what == kDistribution || what == kLoopedDistribution)
+                symbol.setBlockName(what == kDistribution && row.floorManifold ? "ConnType_Reihe"
+                                                                               : looped);
+            if (what == kLoopedDistribution)
+                symbol.LoopMode[1] = 1;
+        };
+        doc.getSymbol({row.storey, 0, row.side, 0}).setBlockName(looped);
+        if (row.own != kNone)
+            place(row.side, row.own, 1);
+        if (row.partner != kNone)
+            place(1 - row.side, row.partner, 0);
+        // Something in the top storey, so that storey 1 is the strand's top.
+        if (row.storey == 0)
+            doc.getSymbol({1, 0, 0, 0}).setBlockName("S_Waschtisch");
+        SG::tSymbol& counted = doc.getSymbol({row.storey, 0, row.side, 0});
+        counted.LoopMode[1] = 1;
+        auto* d = dynamic_cast<CSgDrawingSanitary*>(doc.getDrawing());
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->prepare());
+        d->assignStrandMedia();
+        d->getSymbols(true);
+        SG::tStrangSide& side = doc.getStrang(row.storey, 0).sides[row.side];
+        ASSERT_NE(side.owner, nullptr);
+        d->countCirculation(side, counted, row.floorManifold);
+        EXPECT_EQ(side.layoutValue, row.count);
+    }
+}
+
+TEST_F(SgDistributionTest, LoopedWaterMetersCountTheirCirculation)
+{
+    struct Row {
+        int storey;
+        int side;
+        bool partnerMeter;
+        int loopMode;
+        int count;
+    } rows[] = {
+        {1, 0, true, 1, 2},  {1, 1, true, 1, 1},  {1, 1, false, 1, 2},
+        {0, 0, false, 1, 1}, {1, 0, false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.storey << "/" << row.side << "/"
+                                          << row.partnerMeter << "/" << row.loopMode);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kSanitary);
+        doc.insertStorey(0);
+        doc.insertStorey(1);
+        doc.insertStrang(0);
+        doc.getStrangData(0).MaxPipeType = 32;
+        doc.getSymbol({1, 0, 0, 3}).setBlockName("S_Waschtisch");
+        SG::tSymbol& meter = doc.getSymbol({row.storey, 0, row.side, 0});
+        meter.setBlockName("S_4102");
+        meter.LoopMode[1] = row.loopMode;
+        if (row.partnerMeter)
+            doc.getSymbol({row.storey, 0, 1 - row.side, 0}).setBlockName("S_4102");
+        auto* d = dynamic_cast<CSgDrawingSanitary*>(doc.getDrawing());
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->prepare());
+        d->assignStrandMedia();
+        d->getSymbols(true);
+        SG::tStrangSide& side = doc.getStrang(row.storey, 0).sides[row.side];
+        d->countMeterCirculation(side, meter);
+        EXPECT_EQ(side.layoutValue, row.count);
+    }
 }

@@ -338,8 +338,10 @@ void CSgDrawingSanitary::buildChains()
             auto chain = buildConsumerChain(*heater, medium, kHeaterExcluded);
             SG::tSymbolChain* warm = medium == 16 ? chain.get() : nullptr;
             finishChain(chain, "Wassererwärmer");
-            if (warm)
-                hangSetApartChains(*warm);
+            if (warm) {
+                hangSetApartChains(*warm, setApart);
+                setApart.clear();
+            }
         }
     setApart.clear();
 
@@ -497,9 +499,10 @@ void CSgDrawingSanitary::countMeterCirculation(SG::tStrangSide& side, const SG::
     side.layoutValue = count;
 }
 
-void CSgDrawingSanitary::hangSetApartChains(SG::tSymbolChain& heaterChain)
+void CSgDrawingSanitary::hangSetApartChains(SG::tSymbolChain& heaterChain,
+                                            std::vector<std::unique_ptr<SG::tSymbolChain>>& chains)
 {
-    for (auto& chain : setApart) {
+    for (auto& chain : chains) {
         if (chain->entities.GetSize() > 0)
             chain->entities.RemoveAt(0);
         trimChain(*chain, 0);

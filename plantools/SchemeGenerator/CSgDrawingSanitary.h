@@ -52,10 +52,13 @@ public:
     void countCirculation(SG::tStrangSide& side, const SG::tSymbol& symbol, bool floorManifold);
     void countMeterCirculation(SG::tStrangSide& side, const SG::tSymbol& meter);
 
+    // The basement meters' warm chains of a Swiss scheme hang under the heater's warm chain:
+    // each armature without a warm branch takes that of the armature after it.
+    void hangSetApartChains(SG::tSymbolChain& heaterChain,
+                            std::vector<std::unique_ptr<SG::tSymbolChain>>& chains);
+
 private:
     static SG::tStrangSide& partnerOf(SG::tStrangSide& side);
-    // The basement meters' warm chains of a Swiss scheme hang under the heater's warm chain.
-    void hangSetApartChains(SG::tSymbolChain& heaterChain);
     std::vector<std::unique_ptr<SG::tSymbolChain>> setApart;
     void buildStrandSideChains();
     // The warm and circulation chains of a flow heater, station or decentral heater.

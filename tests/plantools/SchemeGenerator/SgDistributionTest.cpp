@@ -712,3 +712,101 @@ TEST_F(SgDistributionTest, LoopedWaterMetersCountTheirCirculation)
         EXPECT_EQ(side.layoutValue, row.count);
     }
 }
+
+TEST_F(SgDistributionTest, GasConsumersGetTheirShutOffSetIntoTheirLine)
+{
+    // A gas appliance 500 above its pipe: the shut-off stands 78 + 50 down its line, turned a
+    // quarter; a line of 256 or less has it in its middle. Only the gas drawing sets it in.
+    struct Row {
+        int trade;
+        double above;
+        double y; // of the shut-off; 0: none
+    } rows[] = {
+        {CSgFiler::kGas, 500, 1872},
+        {CSgFiler::kGas, 257, 1629},
+        {CSgFiler::kGas, 256, 1628},
+        {CSgFiler::kSanitary, 500, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.trade << " " << row.above);
+        clearModelSpace();
+        CSgDrawing& d = drawing(row.trade);
+        if (db().findBlock("G_AH_TAE").isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
+                                                              host::db::OpenMode::ForWrite);
+            (void)blocks->add(std::make_unique<host::db::BlockTableRecord>("G_AH_TAE"));
+        }
+        d.currentMedium = d.effectiveMedium = 8192;
+        SG::tSymbol boiler;
+        boiler.setBlockName("G_Therme");
+        const double top = 1500 + row.above;
+        boiler.drawState.addAttrData(point(8192, Point3d(1000, top, 0)));
+        double x = 0;
+        ASSERT_TRUE(d.connectConsumer(boiler, Point3d(1500, 1500, 0), x, 0));
+        const auto shutoffs = blockRefs("G_AH_TAE");
+        if (row.y == 0) {
+            EXPECT_TRUE(shutoffs.empty());
+            continue;
+        }
+        ASSERT_EQ(shutoffs.size(), 1u);
+        const double y = row.y;
+        EXPECT_TRUE(shutoffs[0].first.isEqualTo(Point3d(1000, y, 0)));
+        EXPECT_NEAR(shutoffs[0].second, std::numbers::pi / 2, 1e-9);
+        auto* own = SgDraw::getDrawData<SgDraw::tArmature>(boiler);
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own->findMedium(8192), nullptr);
+        ASSERT_FALSE(own->ids.empty());
+        host::db::ObjectPtr<host::db::BlockReference> ref(own->ids.back());
+        ASSERT_TRUE(ref);
+        EXPECT_TRUE(ref->position().isEqualTo(Point3d(1000, y, 0)));
+    }
+}
+
+TEST_F(SgDistributionTest, SetApartMeterChainsHandTheirBranchesToTheArmaturesBeforeThem)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    auto* d = dynamic_cast<CSgDrawingSanitary*>(doc.getDrawing());
+    ASSERT_NE(d, nullptr);
+    // A set-apart chain [meter, valve A, valve B]: B carries the branch, A does not.
+    SG::tSymbol meter;
+    meter.setBlockName("S_4102");
+    SG::tSymbol a;
+    a.setBlockName("S_VALVE");
+    SG::tSymbol b;
+    b.setBlockName("S_VALVE");
+    auto branch = std::make_unique<SG::tSymbolChain>(16);
+    branch->addSymbol(&a, false);
+    branch->addSymbol(&b, true);
+    SG::tSymbolChain* branchChain = branch.get();
+    SgDraw::getDrawData<SgDraw::tArmature>(b)->getMedium(16, true)->subChain = std::move(branch);
+    std::vector<std::unique_ptr<SG::tSymbolChain>> setApart;
+    setApart.push_back(std::make_unique<SG::tSymbolChain>(16));
+    setApart[0]->addSymbol(&meter, true);
+    setApart[0]->addSymbol(&a, true);
+    setApart[0]->addSymbol(&b, true);
+    SG::tSymbolChain heater(16);
+    heater.addSymbol(&a, false);
+
+    d->hangSetApartChains(heater, setApart);
+    EXPECT_EQ(setApart[0]->entities.GetSize(), 2) << "the meter leaves the chain";
+    EXPECT_EQ(SgDraw::getDrawData<SgDraw::tArmature>(b)->findMedium(16)->subChain, nullptr);
+    SgDraw::tArmature::tMedium* taken = SgDraw::getDrawData<SgDraw::tArmature>(a)->findMedium(16);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->subChain.get(), branchChain);
+    EXPECT_TRUE(branchChain->entities[0].isActive()) << "A stands in the branch it took";
+    EXPECT_TRUE(heater.entities[0].isActive()) << "and in the heater's chain as its first";
+
+    // An armature without a branch at the end stops the walk.
+    SG::tSymbol c;
+    c.setBlockName("S_VALVE");
+    setApart.clear();
+    setApart.push_back(std::make_unique<SG::tSymbolChain>(16));
+    setApart[0]->addSymbol(&meter, true);
+    setApart[0]->addSymbol(&a, true);
+    setApart[0]->addSymbol(&c, true);
+    d->hangSetApartChains(heater, setApart);
+    EXPECT_EQ(SgDraw::getDrawData<SgDraw::tArmature>(a)->findMedium(16)->subChain.get(),
+              branchChain);
+    EXPECT_EQ(SgDraw::getDrawData<SgDraw::tArmature>(c)->findMedium(16)->subChain, nullptr);
+}

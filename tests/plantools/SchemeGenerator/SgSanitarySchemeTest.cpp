@@ -6,6 +6,7 @@
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/engine/CConnEngine.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockReference.h"
@@ -152,8 +153,11 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     CSgDrawing* drawing = m_doc.getDrawing();
     ASSERT_NE(drawing, nullptr);
     ASSERT_EQ(drawing->media, (std::vector<int>{16, 32, 8}));
+    m_doc.settings.Einbauart = "WHA";
     SG::tDrawOptions options;
     ASSERT_TRUE(drawing->Draw(options));
+    EXPECT_EQ(CConnEngine::getInstance()->installationType(), "WHA")
+        << "the connector boxes of the scheme carry its installation type";
 
     // Hand-computed. Storeys from y 1500, 3000 high: base B = 1500 + 3000 i, floor
     // F = B + 100, top T = B + 2800. Media warm, circulation, cold: the warm pipe lies at the

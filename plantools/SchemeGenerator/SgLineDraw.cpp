@@ -104,7 +104,8 @@ void CSgDrawing::prepareChainConnections(SG::tSymbolChain& chain, int loopFlag)
             if (!k->data.viaBox)
                 continue;
             if (chain.medium == 128)
-                addCircleOnLayer(k->data.position, 50 * unit, currentPipeLayer);
+                addCircleOnLayer(k->data.position, CConnEngine::getInstance()->fittingScale(),
+                                 currentPipeLayer);
             else if (!added->connector)
                 placeConnectorBox(symbol, *added, chain.medium, loopFlag);
         }

@@ -15,6 +15,7 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
@@ -404,6 +405,36 @@ TEST_F(SgDistributionTest, BoxedPointsGetAConnectorBoxWhoseEndsTheConsumerLinesL
                 << "both ends are taken";
         }
     }
+    // A sewerage point through a box is marked by a circle of the connector size instead.
+    clearModelSpace();
+    CSgDrawing& d = drawing(CSgFiler::kSewerage);
+    d.currentMedium = d.effectiveMedium = 128;
+    SG::tSymbol sink;
+    sink.setBlockName("S_28");
+    sink.drawState.entityId = addComponent({{"SWA1", {1000, 1600, 0}}});
+    SG::tSymbolChain sewer(128);
+    sewer.addSymbol(&sink, true);
+    d.prepareChainConnections(sewer, 0);
+    EXPECT_TRUE(blockRefs("Dose").empty());
+    int circles = 0;
+    for (ObjectId id : modelSpace())
+        if (host::db::ObjectPtr<host::db::Circle> circle(id); circle) {
+            ++circles;
+            EXPECT_TRUE(circle->center().isEqualTo(Point3d(1000, 1600, 0)));
+            EXPECT_DOUBLE_EQ(circle->radius(), 20);
+        }
+    EXPECT_EQ(circles, 1);
+    ASSERT_NE(sink.drawState.getAttrConn(128, false), nullptr);
+    EXPECT_EQ(sink.drawState.getAttrConn(128, false)->connector, nullptr);
+    clearModelSpace();
+    d.currentMedium = d.effectiveMedium = 8;
+    SG::tSymbol basin;
+    basin.setBlockName("S_Waschtisch");
+    basin.drawState.entityId = addComponent({{"KWA1", {1000, 1600, 0}}});
+    SG::tSymbolChain chain(8);
+    chain.addSymbol(&basin, true);
+    d.prepareChainConnections(chain, 0);
+
     // The water point's box carries the scheme's installation type.
     const auto boxes = blockRefs("Dose");
     ASSERT_EQ(boxes.size(), 1u);
@@ -809,4 +840,44 @@ TEST_F(SgDistributionTest, SetApartMeterChainsHandTheirBranchesToTheArmaturesBef
     EXPECT_EQ(SgDraw::getDrawData<SgDraw::tArmature>(a)->findMedium(16)->subChain.get(),
               branchChain);
     EXPECT_EQ(SgDraw::getDrawData<SgDraw::tArmature>(c)->findMedium(16)->subChain, nullptr);
+}
+
+TEST_F(SgDistributionTest, AWarmBranchToALeftFloorManifoldRisesForItsCirculation)
+{
+    // A warm branch from the strand (riser 500) to a floor manifold on the left side (point at
+    // 3000): with circulation counted on both sides and no meter, the branch lies 70 higher and
+    // the circulation line (count 1: on the warm lane) another 70 above it.
+    std::vector<double> levels;
+    for (bool counted : {false, true}) {
+        SCOPED_TRACE(counted);
+        clearModelSpace();
+        CSgDrawing& d = drawing(CSgFiler::kSanitary);
+        d.currentMedium = d.effectiveMedium = 16;
+        SG::tStrang& cell = cellWithRiser(16, 500);
+        SG::tStorey& storey = m_doc.getStorey(0);
+        storey.index = 0;
+        cell.storey = &storey;
+        SG::tSymbol manifold;
+        manifold.setBlockName("S_45_Manifold");
+        manifold.drawState.pos.side = 0;
+        manifold.drawState.addAttrData(point(16, Point3d(3000, 1500, 0)));
+        cell.sides[0].layoutValue = counted ? 1 : 0;
+        cell.sides[1].layoutValue = counted ? 2 : 0;
+        SG::tSymbolChain chain(16);
+        chain.addStrang(&cell, true);
+        chain.addSymbol(&manifold, true);
+        d.drawDistributionLine(chain);
+        // The branch is the lower of the horizontal lines from the riser to the manifold.
+        double branch = 1e9;
+        for (const auto& [a, b] : lines())
+            if (a.y == b.y && a.x == 500 && b.x == 3000)
+                branch = std::min(branch, a.y);
+        ASSERT_LT(branch, 1e9);
+        levels.push_back(branch);
+        EXPECT_EQ(hasLine(Point3d(500, branch + 70, 0), Point3d(3000, branch + 70, 0)), counted);
+        EXPECT_TRUE(hasLine(Point3d(3000, 1500, 0), Point3d(3000, branch, 0)))
+            << "the manifold hangs on its branch";
+    }
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_DOUBLE_EQ(levels[1] - levels[0], 70);
 }

@@ -95,6 +95,18 @@ protected:
         data.getLane(medium).positions.clear();
         return cell;
     }
+    // A symbol placed with one connection point (tag at 1000,1600) whose chain of the medium
+    // gets its connection points prepared.
+    void prepareBoxed(CSgDrawing& d, SG::tSymbol& symbol, const char* block, const char* tag,
+                      int medium)
+    {
+        d.currentMedium = d.effectiveMedium = medium;
+        symbol.setBlockName(block);
+        symbol.drawState.entityId = addComponent({{tag, {1000, 1600, 0}}});
+        SG::tSymbolChain chain(medium);
+        chain.addSymbol(&symbol, true);
+        d.prepareChainConnections(chain, 0);
+    }
     static ConnTypes::tAttrData point(int medium, const Point3d& at)
     {
         ConnTypes::tAttrData data;
@@ -364,15 +376,10 @@ TEST_F(SgDistributionTest, BoxedPointsGetAConnectorBoxWhoseEndsTheConsumerLinesL
         CConnEngine::getInstance()->setServices(&services);
         CConnEngine::getInstance()->resetDefaults();
         CConnEngine::getInstance()->setInstallationType("WHA");
-        d.currentMedium = d.effectiveMedium = row.medium;
         SG::tSymbol basin;
-        basin.setBlockName("S_Waschtisch");
         basin.LoopMode[0] = row.loopMode;
         basin.drawState.mediumMask = row.mask;
-        basin.drawState.entityId = addComponent({{row.tag, {1000, 1600, 0}}});
-        SG::tSymbolChain chain(row.medium);
-        chain.addSymbol(&basin, true);
-        d.prepareChainConnections(chain, 0);
+        prepareBoxed(d, basin, "S_Waschtisch", row.tag, row.medium);
 
         const auto boxes = blockRefs("Dose");
         ASSERT_EQ(boxes.size(), 1u);
@@ -408,13 +415,8 @@ TEST_F(SgDistributionTest, BoxedPointsGetAConnectorBoxWhoseEndsTheConsumerLinesL
     // A sewerage point through a box is marked by a circle of the connector size instead.
     clearModelSpace();
     CSgDrawing& d = drawing(CSgFiler::kSewerage);
-    d.currentMedium = d.effectiveMedium = 128;
     SG::tSymbol sink;
-    sink.setBlockName("S_28");
-    sink.drawState.entityId = addComponent({{"SWA1", {1000, 1600, 0}}});
-    SG::tSymbolChain sewer(128);
-    sewer.addSymbol(&sink, true);
-    d.prepareChainConnections(sewer, 0);
+    prepareBoxed(d, sink, "S_28", "SWA1", 128);
     EXPECT_TRUE(blockRefs("Dose").empty());
     int circles = 0;
     for (ObjectId id : modelSpace())
@@ -427,13 +429,8 @@ TEST_F(SgDistributionTest, BoxedPointsGetAConnectorBoxWhoseEndsTheConsumerLinesL
     ASSERT_NE(sink.drawState.getAttrConn(128, false), nullptr);
     EXPECT_EQ(sink.drawState.getAttrConn(128, false)->connector, nullptr);
     clearModelSpace();
-    d.currentMedium = d.effectiveMedium = 8;
     SG::tSymbol basin;
-    basin.setBlockName("S_Waschtisch");
-    basin.drawState.entityId = addComponent({{"KWA1", {1000, 1600, 0}}});
-    SG::tSymbolChain chain(8);
-    chain.addSymbol(&basin, true);
-    d.prepareChainConnections(chain, 0);
+    prepareBoxed(d, basin, "S_Waschtisch", "KWA1", 8);
 
     // The water point's box carries the scheme's installation type.
     const auto boxes = blockRefs("Dose");

@@ -475,10 +475,14 @@ bool CSgDrawing::drawHeaterArmatureEnd(SG::tSymbolChain& chain, SG::tSymbol& arm
     // The heater's armatures hang 310u below its pipe.
     SG::tSymbolDrawState& state = armature.drawState;
     state.insertionPoint.y = s.m_start.y - 310 * unit;
-    if (armature.isOneOfTypes({SG::eFreeFlowValve, SG::eValve}))
+    if (armature.isOneOfTypes({SG::eFreeFlowValve, SG::eValve})) {
         insertArmatureBlock(armature, CString(), state.insertionPoint, 0.0, 1.0, m);
-    else if (armature.isType(SG::eWaterMeter) && document->getTrade() == CSgFiler::kSanitary)
-        insertArmatureBlock(armature, CString(), state.insertionPoint, 0.0, 1.0, m);
+    } else if (armature.isType(SG::eWaterMeter) && document->getTrade() == CSgFiler::kSanitary) {
+        // Turned as the riser drawer turns its meters.
+        const double turn =
+            isWaterMeterMeasuredUpright(armature.BlockName) ? 0.0 : std::numbers::pi / 2;
+        insertArmatureBlock(armature, CString(), state.insertionPoint, turn, 1.0, m);
+    }
     if (!e->blockId.isNull() && e->connections.empty())
         getConnections(e->blockId, m, 1, e->connections);
 

@@ -510,53 +510,66 @@ TEST_F(SgDistributionTest, AFloorManifoldGetsItsCirculationLineOnTheLaneItsSideC
 
 TEST_F(SgDistributionTest, AWaterHeatersArmatureHangsBelowItsPipeAndMeetsItBesideTheRiser)
 {
-    CSgDrawing& d = drawing(CSgFiler::kSanitary);
-    ASSERT_FALSE(
-        BlockDefLoad(CString((kData / "Symbol Toolbars" / "Sanitaer" / "Symbols" / "S_VALVE.dxf")
-                                 .string()
-                                 .c_str()),
-                     "S_VALVE")
-            .isNull());
-    d.currentMedium = d.effectiveMedium = 16;
-    SG::tStrang& cell = cellWithRiser(16, 500);
-    // A valve (points 200 either side of its insertion) right of the warm riser.
-    SG::tSymbol valve;
-    valve.setBlockName("S_VALVE");
-    valve.drawState.pos.strand = 0;
-    valve.drawState.pos.side = 1;
-    valve.drawState.insertionPoint = Point3d(1500, 0, 0);
-    SG::tSymbolChain chain(16);
-    chain.addStrang(&cell, true);
-    chain.addSymbol(&valve, true);
-    chain.name = "Wassererwärmer";
+    // A valve (points 200 either side) or an upright water meter (250) right of the warm riser
+    // at 500, on the heater's pipe at 1000: 310 below the pipe, the block at (1500, 690); its
+    // point nearer the riser leads 100 towards it and up to the pipe, where the pipe ends.
+    struct Row {
+        const char* block;
+        double half;
+    } rows[] = {{"S_VALVE", 200}, {"S_4102", 250}};
     const std::int32_t position[2] = {0, 0};
-    tLineSeg s(Point3d(500, 1000, 0), Point3d(500, 1000, 0));
-    ASSERT_TRUE(d.drawLineSegment(chain, 0, 1, position, s, 0));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.block);
+        clearModelSpace();
+        CSgDrawing& d = drawing(CSgFiler::kSanitary);
+        ASSERT_FALSE(BlockDefLoad(CString((kData / "Symbol Toolbars" / "Sanitaer" / "Symbols" /
+                                           (std::string(row.block) + ".dxf"))
+                                              .string()
+                                              .c_str()),
+                                  row.block)
+                         .isNull());
+        d.currentMedium = d.effectiveMedium = 16;
+        SG::tStrang& cell = cellWithRiser(16, 500);
+        SG::tSymbol armature;
+        armature.setBlockName(row.block);
+        armature.drawState.pos.strand = 0;
+        armature.drawState.pos.side = 1;
+        armature.drawState.insertionPoint = Point3d(1500, 0, 0);
+        SG::tSymbolChain chain(16);
+        chain.addStrang(&cell, true);
+        chain.addSymbol(&armature, true);
+        chain.name = "Wassererwärmer";
+        tLineSeg s(Point3d(500, 1000, 0), Point3d(500, 1000, 0));
+        ASSERT_TRUE(d.drawLineSegment(chain, 0, 1, position, s, 0));
 
-    // 310 below the pipe: the block at (1500, 690), its points at 1300 and 1700. The one
-    // nearer the riser leads 100 towards it and up to the pipe, where the pipe ends.
-    const auto valves = blockRefs("S_VALVE");
-    ASSERT_EQ(valves.size(), 1u);
-    EXPECT_TRUE(valves[0].first.isEqualTo(Point3d(1500, 690, 0)));
-    EXPECT_TRUE(hasLine(Point3d(1300, 690, 0), Point3d(1200, 690, 0)));
-    EXPECT_TRUE(hasLine(Point3d(1200, 690, 0), Point3d(1200, 1000, 0)));
-    EXPECT_TRUE(hasLine(Point3d(500, 1000, 0), Point3d(1200, 1000, 0)));
-    EXPECT_TRUE(s.m_end.isEqualTo(Point3d(1200, 1000, 0)));
-    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(valve);
-    ASSERT_NE(armature, nullptr);
-    SgDraw::tArmature::tMedium* record = armature->findMedium(16);
-    ASSERT_NE(record, nullptr);
-    ASSERT_NE(record->current, nullptr);
-    EXPECT_TRUE(record->current->data.position.isEqualTo(Point3d(1200, 1000, 0)));
-    EXPECT_EQ(record->current->used, 0) << "free for the armature's own branch";
+        const double inner = 1500 - row.half;
+        const auto placed = blockRefs(row.block);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_TRUE(placed[0].first.isEqualTo(Point3d(1500, 690, 0)));
+        EXPECT_DOUBLE_EQ(placed[0].second, 0.0);
+        EXPECT_TRUE(hasLine(Point3d(inner, 690, 0), Point3d(inner - 100, 690, 0)));
+        EXPECT_TRUE(hasLine(Point3d(inner - 100, 690, 0), Point3d(inner - 100, 1000, 0)));
+        EXPECT_TRUE(hasLine(Point3d(500, 1000, 0), Point3d(inner - 100, 1000, 0)));
+        EXPECT_TRUE(s.m_end.isEqualTo(Point3d(inner - 100, 1000, 0)));
+        auto* own = SgDraw::getDrawData<SgDraw::tArmature>(armature);
+        ASSERT_NE(own, nullptr);
+        SgDraw::tArmature::tMedium* record = own->findMedium(16);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->current, nullptr);
+        EXPECT_TRUE(record->current->data.position.isEqualTo(Point3d(inner - 100, 1000, 0)));
+        EXPECT_EQ(record->current->used, 0) << "free for the armature's own branch";
+    }
 
     // Without a link to the armature's strand the chain cannot find its riser.
-    SG::tSymbol other;
-    other.setBlockName("S_VALVE");
-    other.drawState.pos.strand = 0;
+    CSgDrawing& d = drawing(CSgFiler::kSanitary);
+    d.currentMedium = d.effectiveMedium = 16;
+    SG::tStrang& cell = cellWithRiser(16, 500);
+    SG::tSymbol valve;
+    valve.setBlockName("S_VALVE");
+    valve.drawState.pos.strand = 1;
     SG::tSymbolChain lone(16);
+    lone.addStrang(&cell, true);
     lone.addSymbol(&valve, true);
-    lone.addSymbol(&other, true);
     lone.name = "Wassererwärmer";
     tLineSeg t(Point3d(500, 2000, 0), Point3d(500, 2000, 0));
     EXPECT_ANY_THROW(d.drawLineSegment(lone, 0, 1, position, t, 0));

@@ -182,8 +182,10 @@ int CSgDrawingSanitary::topOccupiedStorey(int strand) const
 
 int CSgDrawingSanitary::drawScheme()
 {
-    if (drawnStrands.empty())
+    if (!beginChainDrawing())
         return 0;
+    // Connector boxes of the water points carry the scheme's installation type.
+    CConnEngine::getInstance()->setInstallationType(document->settings.Einbauart.GetString());
     // Each lane's riser stands beside the strand's first axis by its packed offset.
     for (int strand : drawnStrands) {
         SG::tStrangData& data = document->getStrangData(strand);
@@ -334,8 +336,14 @@ void CSgDrawingSanitary::buildChains()
     for (SG::tSymbol* heater : heaters)
         for (int medium : {16, 32}) {
             auto chain = buildConsumerChain(*heater, medium, kHeaterExcluded);
+            SG::tSymbolChain* warm = medium == 16 ? chain.get() : nullptr;
             finishChain(chain, "Wassererwärmer");
+            if (warm) {
+                hangSetApartChains(*warm, setApart);
+                setApart.clear();
+            }
         }
+    setApart.clear();
 
     // The sides again: every medium a side still has open symbols of goes to its strand.
     for (int strand : drawnStrands) {
@@ -441,6 +449,92 @@ bool CSgDrawingSanitary::carries(const SG::tStrangSide& side, int medium) const
     return cell && cell->strangData && cell->strangData->isLaneInUse(medium);
 }
 
+SG::tStrangSide& CSgDrawingSanitary::partnerOf(SG::tStrangSide& side)
+{
+    return side.owner->sides[side.side == 0 ? 1 : 0];
+}
+
+void CSgDrawingSanitary::countCirculation(SG::tStrangSide& side, const SG::tSymbol& symbol,
+                                          bool floorManifold)
+{
+    if (getLoopFlag(symbol, 16, 0) != 1 || !carries(side, 32) || !side.owner)
+        return;
+    SG::tStrangSide& partner = partnerOf(side);
+    const int strand = symbol.drawState.pos.strand;
+    const int storey = symbol.drawState.pos.storey;
+    const int top = topOccupiedStorey(strand);
+    // A floor manifold also counts a partner's floor distribution as a meter.
+    auto holdsMeter = [&](const SG::tStrangSide& s) {
+        return s.hasSymbol(SG::eWaterMeter) || (floorManifold && s.hasSymbol(SG::eConnType));
+    };
+    int count = 1;
+    if (storey == top) {
+        const bool own = holdsMeter(side);
+        const bool other = holdsMeter(partner);
+        const bool left = side.side == 0;
+        if (own && other) {
+            count += left ? 1 : 0;
+        } else if (own) {
+            ++count;
+        } else if (!other) {
+            const SG::tSymbol* twin = partner.findSymbol(symbol.getType());
+            if (!twin || left || getLoopFlag(*twin, 16, 0) != 1)
+                ++count;
+        }
+    } else if (storey == 0) {
+        count = 0;
+    }
+    side.layoutValue = count;
+}
+
+void CSgDrawingSanitary::countMeterCirculation(SG::tStrangSide& side, const SG::tSymbol& meter)
+{
+    if (getLoopFlag(meter, 16, 0) != 1 || !carries(side, 32) || !side.owner)
+        return;
+    const bool twin = partnerOf(side).hasSymbol(SG::eWaterMeter);
+    int count = 1;
+    if (meter.drawState.pos.storey == topOccupiedStorey(meter.drawState.pos.strand) &&
+        ((side.side == 0 && twin) || !twin))
+        ++count;
+    side.layoutValue = count;
+}
+
+void CSgDrawingSanitary::hangSetApartChains(SG::tSymbolChain& heaterChain,
+                                            std::vector<std::unique_ptr<SG::tSymbolChain>>& chains)
+{
+    for (auto& chain : chains) {
+        if (chain->entities.GetSize() > 0)
+            chain->entities.RemoveAt(0);
+        trimChain(*chain, 0);
+        // From the last entity back, each armature without a warm branch of its own takes the
+        // branch of the armature met before it.
+        SgDraw::tArmature::tMedium* previous = nullptr;
+        for (int i = chain->entities.GetSize() - 1; i >= 0; --i) {
+            SG::tSymbol* symbol = chain->entities[i].symbol;
+            if (!symbol || !symbol->hasBlockClass(SG::kClassArmature))
+                continue;
+            auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(*symbol);
+            SgDraw::tArmature::tMedium* record = armature ? armature->getMedium(16, true) : nullptr;
+            if (!record)
+                continue;
+            if (!record->subChain) {
+                if (!previous)
+                    break;
+                record->subChain = std::move(previous->subChain);
+                if (record->subChain)
+                    for (SG::tSymbolEntity& e : record->subChain->entities)
+                        if (e.symbol == symbol)
+                            e.skip = 0;
+            }
+            previous = record;
+            if (i == 0)
+                for (SG::tSymbolEntity& e : heaterChain.entities)
+                    if (e.symbol == symbol)
+                        e.skip = 0;
+        }
+    }
+}
+
 void CSgDrawingSanitary::buildStrandSideChains()
 {
     for (int strand : drawnStrands) {
@@ -452,7 +546,7 @@ void CSgDrawingSanitary::buildStrandSideChains()
             if (side->symbols.GetSize() == 0)
                 continue;
             // Distributions, floor manifolds and meters feed their groups from the riser.
-            if (SG::tSymbol* distribution = side->findSymbol(SG::eConnType))
+            if (SG::tSymbol* distribution = side->findSymbol(SG::eConnType)) {
                 for (int medium : {8, 16, 32})
                     if (carries(medium)) {
                         auto chain = buildTypeChains(*side, medium, *distribution);
@@ -461,7 +555,10 @@ void CSgDrawingSanitary::buildStrandSideChains()
                             addExtraChain(chain, CString(), true);
                         }
                     }
-            if (SG::tSymbol* manifold = side->findSymbol(SG::eManifold))
+                if (carries(16))
+                    countCirculation(*side, *distribution, false);
+            }
+            if (SG::tSymbol* manifold = side->findSymbol(SG::eManifold)) {
                 for (int medium : {8, 16})
                     if (carries(medium)) {
                         auto chain = buildRiserChain(*side, medium, *manifold, nullptr);
@@ -470,6 +567,9 @@ void CSgDrawingSanitary::buildStrandSideChains()
                             addExtraChain(chain, CString(), true);
                         }
                     }
+                if (carries(16))
+                    countCirculation(*side, *manifold, true);
+            }
             for (int type : {11, 21, 45, 25})
                 for (SG::tSymbol* heater = side->findSymbol(type); heater;
                      heater = side->findSymbol(type, heater))
@@ -479,13 +579,23 @@ void CSgDrawingSanitary::buildStrandSideChains()
                 const SG::tStrang* cell = side->owner;
                 const bool heated = cell && (const_cast<SG::tStrang*>(cell)->findSymbolOfType(11) ||
                                              const_cast<SG::tStrang*>(cell)->findSymbolOfType(21));
+                const bool swissBasement =
+                    document->useSwissVariants() && meter->drawState.pos.storey == 0;
                 for (int medium : {8, 16}) {
                     if (!carries(medium) || (medium == 16 && heated))
                         continue;
-                    if (document->useSwissVariants() && meter->drawState.pos.storey == 0)
+                    if (swissBasement && medium == 8)
                         continue;
                     auto chain = buildTypeChains(*side, medium, *meter);
-                    addExtraChain(chain, CString(), true);
+                    if (swissBasement) {
+                        // Hung under the heater's own warm chain later.
+                        if (chain)
+                            setApart.push_back(std::move(chain));
+                    } else {
+                        addExtraChain(chain, CString(), true);
+                    }
+                    if (medium == 16)
+                        countMeterCirculation(*side, *meter);
                 }
             }
             if (!side->hasSymbol(SG::eTPeace))

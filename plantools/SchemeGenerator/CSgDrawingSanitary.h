@@ -6,6 +6,7 @@
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -45,7 +46,20 @@ public:
     // heater, 0 where a circulation loop was split.
     std::map<std::tuple<int, int, int>, int> loopSides;
 
+    // The circulation count of a side with a looped floor distribution or floor manifold on
+    // warm water: 1, one more where the loop turns back at the top of the strand, 0 below it
+    // in the basement.
+    void countCirculation(SG::tStrangSide& side, const SG::tSymbol& symbol, bool floorManifold);
+    void countMeterCirculation(SG::tStrangSide& side, const SG::tSymbol& meter);
+
+    // The basement meters' warm chains of a Swiss scheme hang under the heater's warm chain:
+    // each armature without a warm branch takes that of the armature after it.
+    void hangSetApartChains(SG::tSymbolChain& heaterChain,
+                            std::vector<std::unique_ptr<SG::tSymbolChain>>& chains);
+
 private:
+    static SG::tStrangSide& partnerOf(SG::tStrangSide& side);
+    std::vector<std::unique_ptr<SG::tSymbolChain>> setApart;
     void buildStrandSideChains();
     // The warm and circulation chains of a flow heater, station or decentral heater.
     void buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater);

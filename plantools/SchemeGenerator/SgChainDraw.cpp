@@ -242,6 +242,14 @@ double CSgDrawing::getLaneOffset(int medium) const
     AfxThrowInvalidArgException();
 }
 
+bool CSgDrawing::beginChainDrawing()
+{
+    if (drawnStrands.empty())
+        return false;
+    CConnEngine::getInstance()->resetDefaults();
+    return true;
+}
+
 void CSgDrawing::drawAllChains()
 {
     for (tChainList& list : chainLists)

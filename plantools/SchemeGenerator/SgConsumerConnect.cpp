@@ -6,7 +6,7 @@
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
-#include "platform/basekit/CLogger.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 
@@ -35,9 +35,17 @@ bool CSgDrawing::connectConsumer(SG::tSymbol& symbol, const Point3d& point, doub
 {
     SG::tSymbolDrawState& state = symbol.drawState;
     const int used = symbol.isType(SG::eFlatStation) && (currentMedium & 0x30003) != 0 ? 1 : -1;
-    SG::tAttrConn* k = state.findNearestAttrConn(currentMedium, false, point, used);
-    if (!k)
-        k = state.findNearestAttrConn(effectiveMedium, true, point, -1);
+    SG::tAttrConn* c = state.findNearestAttrConn(currentMedium, false, point, used);
+    if (!c)
+        c = state.findNearestAttrConn(effectiveMedium, true, point, -1);
+    if (!c)
+        return false;
+    // A point through a connector box is left from the box's free end nearest to the pipe.
+    int side = -1;
+    if ((currentMedium == 32 && c->data.viaBox) ||
+        (currentMedium == 8 && (state.mediumMask & 0x7000) != 0))
+        side = 1;
+    SG::tAttrConn* k = SG::tSymbolDrawState::findNextFreeConn(*c, point, side);
     if (!k || k->data.medium == 0)
         return false;
 
@@ -154,9 +162,15 @@ bool CSgDrawing::connectConsumer(SG::tSymbol& symbol, const Point3d& point, doub
                 at.x = line.m_start.x;
                 armature = insertArmatureBlock(symbol, name, at, turn, 0.4, currentMedium);
             }
-        } else if (currentMedium == 8192) {
-            CLogger::Write("Scheme", "gas shut-off of %s is drawn with the gas consumers",
-                           symbol.BlockName.GetString());
+        } else if (currentMedium == 8192 && document->getTrade() == CSgFiler::kGas) {
+            // A gas appliance is shut off by a straight valve with thermal release.
+            insertGasShutoffBlock(armature, armaturePoint(line, 50 * unit, unit),
+                                  std::numbers::pi / 2, 1, 1, state.pos.side);
+            if (!armature.isNull() && !dynamic_cast<SgDraw::tHeaterConn*>(state.drawData.get()))
+                if (auto* own = SgDraw::getDrawData<SgDraw::tArmature>(symbol)) {
+                    own->getMedium(currentMedium, true);
+                    own->ids.push_back(armature);
+                }
         }
     }
     if (!armature.isNull()) {
@@ -174,6 +188,22 @@ bool CSgDrawing::connectConsumer(SG::tSymbol& symbol, const Point3d& point, doub
     connectionPipes[k] = line.m_id;
     registerPipeSection(currentMedium, symbol.Section1, line.m_id, state.pos.storey);
     return true;
+}
+
+void CSgDrawing::insertGasShutoffBlock(ObjectId& id, const Point3d& at, double rotation, int form,
+                                       int shutoff, int sideFlag)
+{
+    CString name = "G_";
+    name += form == 0 ? "AEH" : (form == 1 ? "AH" : "");
+    name += shutoff == 1 ? "_TAE" : (shutoff == 2 ? "_GS" : "");
+    id = ObjectId();
+    const ObjectId block = getSymbolBlock(name, false);
+    if (block.isNull())
+        return;
+    host::geom::Scale3d scale = halfSymbolScale;
+    if (form == 0 && sideFlag == 0)
+        scale.sx = -scale.sx;
+    id = TarvexInsert(block, at, rotation, scale, Vector3d::kZAxis, getSymbolLayer(8192, true, 0));
 }
 
 bool CSgDrawing::drawTeeBranches(SG::tSymbol& tee, int medium, tLineSeg& s, int edge)

@@ -58,18 +58,21 @@ struct tTPeace : SG::tSymbolDrawData {
     std::vector<std::unique_ptr<tMedium>> media;
 };
 
-// Where a tee was placed and its two connection ends, for the scheme's converter.
+// Where a connector box was placed for a connection point, and its two connection ends, which
+// the consumer line and the scheme's converter use in place of the point.
 struct tTeePlacement {
-    struct tEnd {
-        ConnTypes::tAttrData connection;
-        host::geom::Point3d points[2];
+    // An end: its connection, the line drawn from it and its used mark, as for a point.
+    struct tEnd : SG::tAttrConn {
         std::int64_t link = 0;
-        int flag = 0;
     };
     host::db::ObjectId entity;
     int orientation = 0;
     tEnd ends[2];
 };
+// The end of the pair nearest to the point; `side` -1 any, 1 only ends not used, 0 only used
+// ones; null when none qualifies.
+SG::tAttrConn* findNearestConnector(tTeePlacement& pair, const host::geom::Point3d& point,
+                                    int side);
 // Empties the record: no entity, orientation 0, both ends empty at the origin.
 void initTeeRecord(tTeePlacement& record);
 

@@ -269,6 +269,10 @@ public:
     // point.y; x is the connection's x on the pipe. With `noLine` it is prepared, not drawn.
     bool connectConsumer(SG::tSymbol& symbol, const host::geom::Point3d& point, double& x,
                          int noLine);
+    // The gas shut-off block "G_" + "AEH" (form 0) or "AH" (form 1) + "_TAE" (shut-off 1) or
+    // "_GS" (2) at the point, mirrored for form 0 on side flag 0; null when it has no block.
+    void insertGasShutoffBlock(host::db::ObjectId& id, const host::geom::Point3d& at,
+                               double rotation, int form, int shutoff, int sideFlag);
     // The tee's stub on the line at its start (edge 0) or end (1), then its branch chains.
     bool drawTeeBranches(SG::tSymbol& tee, int medium, tLineSeg& line, int edge);
 
@@ -346,6 +350,9 @@ public:
     // The pipe-run starts whose ends the side strands look for; the trades fill it.
     std::vector<SG::tSymbol*> pipeRunStarts;
 
+    // The start of every trade's chain drawing: false without drawn strands; otherwise the
+    // connection engine starts from its defaults.
+    bool beginChainDrawing();
     // Chain dispatch: every list in order, a failing chain ends its list.
     void drawAllChains();
     void drawChainList(tChainList& list);
@@ -394,6 +401,18 @@ public:
     void insertSchemeFittings();
     // The distribution drawers the dispatch hands horizontal, device and side-strand chains to.
     void prepareChainConnections(SG::tSymbolChain& chain, int loopFlag);
+    void placeConnectorBox(SG::tSymbol& symbol, SG::tAttrConn& point, int medium, int loopFlag);
+    // The end of a heater's distribution line at one of its armatures: the armature hangs
+    // below the line, its connection nearest to the riser is led 100u towards it and down to
+    // the line, and that point becomes the armature's current connection.
+    bool drawHeaterArmatureEnd(SG::tSymbolChain& chain, SG::tSymbol& armature, tLineSeg& line);
+    // The sewer stub where a sewerage segment meets its strand; the riser reaches the stub.
+    void drawSewerStub(SG::tSymbolChain& chain, int a, int b, SG::tSymbol* sewer,
+                       const SG::tStrangSide& side, tLineSeg& line, double level);
+    // The circulation line above a floor manifold's branch, on the warm or circulation lane as
+    // the side's circulation count asks.
+    void drawManifoldCirculation(SG::tStrang& cell, const SG::tSymbol& manifold, int storey,
+                                 double level, double endX, const SG::tSection& section);
     void drawDistributionLine(SG::tSymbolChain& chain);
     // A two-entity chain that starts at an assembly goes to the trade that draws the assembly;
     // the trade's result, 0 for any other chain or a trade without that assembly.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -32,7 +33,42 @@ int routingDirection(const std::int32_t* position)
 
 } // namespace
 
-void CSgDrawing::prepareChainConnections(SG::tSymbolChain& chain, int /*loopFlag*/)
+// The connector box of a point connected through one: turned along the pipe for a looped
+// connection, across it otherwise; its two ends are where consumer lines may leave.
+void CSgDrawing::placeConnectorBox(SG::tSymbol& symbol, SG::tAttrConn& point, int medium,
+                                   int loopFlag)
+{
+    int orientation = symbol.isType(SG::eManifold) ? 0 : getLoopFlag(symbol, medium, loopFlag);
+    if (orientation == 0 && (medium == 16 || medium == 32) &&
+        (symbol.drawState.mediumMask & 0x8000) != 0)
+        orientation = 1;
+    if (symbol.isType(SG::eFreshWaterStation) && medium == 16 &&
+        document->getTrade() == CSgFiler::kSanitary && !symbol.drawState.entityId.isNull()) {
+        ConnTypes::AttrArray circulation;
+        if (CConnEngine::getInstance()->getConnections(symbol.drawState.entityId, 32, false,
+                                                       circulation) > 0)
+            orientation = 0;
+    }
+    point.connector = std::make_unique<SgDraw::tTeePlacement>();
+    SgDraw::tTeePlacement& record = *point.connector;
+    record.orientation = orientation;
+    CConnEngine* engine = CConnEngine::getInstance();
+    ObjectId box;
+    engine->getConnectorBox(box, point.data, orientation == 1 ? 0.0 : std::numbers::pi / 2,
+                            currentPipeLayer);
+    record.entity = box;
+    if (box.isNull())
+        return;
+    ConnTypes::AttrArray ends;
+    if (engine->getConnections(box, effectiveMedium, false, ends) != 2)
+        return;
+    for (std::size_t i = 0; i < 2; ++i) {
+        record.ends[i].data = ends[i];
+        record.ends[i].points[0] = record.ends[i].points[1] = ends[i].position;
+    }
+}
+
+void CSgDrawing::prepareChainConnections(SG::tSymbolChain& chain, int loopFlag)
 {
     const int flags = chain.medium == 128 ? 1 : 0;
     for (SG::tSymbolEntity& e : chain.entities) {
@@ -65,8 +101,13 @@ void CSgDrawing::prepareChainConnections(SG::tSymbolChain& chain, int /*loopFlag
             SG::tAttrConn* added = symbol.drawState.addAttrData(k->data);
             added->points[0] = added->points[1] = k->data.position;
             seen |= medium;
-            if (k->data.viaBox && chain.medium == 128)
-                addCircleOnLayer(k->data.position, 50 * unit, currentPipeLayer);
+            if (!k->data.viaBox)
+                continue;
+            if (chain.medium == 128)
+                addCircleOnLayer(k->data.position, CConnEngine::getInstance()->fittingScale(),
+                                 currentPipeLayer);
+            else if (!added->connector)
+                placeConnectorBox(symbol, *added, chain.medium, loopFlag);
         }
     }
 }
@@ -110,12 +151,23 @@ void CSgDrawing::drawDistributionLine(SG::tSymbolChain& chain)
         y -= 325 * unit;
     if (chain.sortLevel != DBL_MAX)
         y = chain.sortLevel;
+    // A sewerage chain with a sewer connection takes its stubs from it.
+    int sewerAt = -1;
+    if (m == 128)
+        for (int k = 0; k < chain.entities.GetSize() && sewerAt < 0; ++k)
+            if (chain.entities[k].isActive() && chain.entities[k].symbol &&
+                chain.entities[k].symbol->isType(SG::eS98))
+                sewerAt = k;
     tLineSeg line(p, p);
     for (int j = i + 1; j < chain.entities.GetSize(); ++j) {
         if (!chain.entities[j].isActive())
             continue;
         SG::tSymbolEntity& a = chain.entities[i];
         SG::tSymbolEntity& b = chain.entities[j];
+        if (m == 16 && isLink(a) && b.symbol && b.symbol->isType(SG::eManifold) &&
+            b.symbol->drawState.pos.side == 0 && a.strang->sides[0].layoutValue != 0 &&
+            a.strang->sides[1].layoutValue != 0 && !a.strang->sides[0].hasSymbol(SG::eWaterMeter))
+            y += 70 * unit; // room for the circulation line under the left floor manifold
         line.m_start = Point3d(line.m_end.x, y, line.m_end.z);
         line.m_end.y = y;
         line.m_id = ObjectId();
@@ -138,20 +190,116 @@ void CSgDrawing::drawDistributionLine(SG::tSymbolChain& chain)
             getLaneId(cell->sides[side], m, chain.finished ? 1 : 0) = line.m_id;
             if (isLink(a) && isLink(b))
                 getLaneId(a.strang->sides[1], m, chain.finished ? 1 : 0) = line.m_id;
-            // The risers reach the branch; sewer stubs belong to the sewerage drawing.
-            if (isLink(a))
-                addRiserLevel(a.strang, m, segmentY);
-            if (isLink(b))
-                addRiserLevel(b.strang, m, segmentY);
+            if (m == 128) {
+                SG::tSymbol* sewer = sewerAt >= 0 ? chain.entities[sewerAt].symbol : nullptr;
+                drawSewerStub(chain, i, j, sewer, cell->sides[side], line, y);
+            } else {
+                if (isLink(a))
+                    addRiserLevel(a.strang, m, segmentY);
+                if (isLink(b))
+                    addRiserLevel(b.strang, m, segmentY);
+            }
+            if (isLink(a) && b.symbol && b.symbol->isType(SG::eManifold) && m == 16)
+                drawManifoldCirculation(*a.strang, *b.symbol, s0, segmentY, line.m_end.x, merged);
             addCreatedId(line.m_id);
             if (chain.finished && s0 == 0) {
                 y = line.m_end.y;
                 chain.sortLevel = y;
             }
+        } else if (chain.finished && s0 == 0 && a.symbol && b.symbol &&
+                   (b.symbol->isType(SG::ePipeRunManifold) ||
+                    a.symbol->isType(SG::ePipeRunManifold))) {
+            y = line.m_end.y;
+            chain.sortLevel = y;
         }
         schemeExtents.widenY(segmentY);
         i = j;
     }
+}
+
+void CSgDrawing::drawSewerStub(SG::tSymbolChain& chain, int ia, int ib, SG::tSymbol* sewer,
+                               const SG::tStrangSide& side, tLineSeg& line, double y)
+{
+    SG::tSymbolEntity& a = chain.entities[ia];
+    SG::tSymbolEntity& b = chain.entities[ib];
+    const double step = 100 * unit;
+    const double segmentY = line.m_start.y;
+    if (sewer) {
+        const double g = SG::getSideDirection(sewer->drawState.pos.side);
+        int firstSewer = -1;
+        for (int k = 0; k < chain.entities.GetSize() && firstSewer < 0; ++k)
+            if (chain.entities[k].symbol && chain.entities[k].symbol->isType(SG::eS98))
+                firstSewer = k;
+        if (isLink(a) && ia < firstSewer) {
+            Point3d q;
+            getElementPoint(q, a, y, chain.medium);
+            const Point3d from(q.x + g * step, q.y, q.z);
+            chainIds.push_back(
+                addLineOnLayer(from, Point3d(q.x, q.y + step, q.z), currentPipeLayer));
+            if (isLink(b)) {
+                Point3d e;
+                getElementPoint(e, b, y, chain.medium);
+                line.m_end = Point3d(e.x + g * step, e.y, e.z);
+            }
+            line.m_start.x = from.x;
+            line.Write();
+            addRiserLevel(a.strang, chain.medium, q.y + step);
+        } else if (isLink(b)) {
+            const Point3d from(line.m_end.x + g * step, line.m_end.y, line.m_end.z);
+            const Point3d top(line.m_end.x, line.m_end.y + step, line.m_end.z);
+            chainIds.push_back(addLineOnLayer(from, top, currentPipeLayer));
+            line.m_end.x = from.x;
+            line.Write();
+            addRiserLevel(b.strang, chain.medium, top.y);
+        }
+        return;
+    }
+    if (!isLink(a))
+        return;
+    const int branch = document->settings.SewerBranch;
+    bool stub = branch == 0 || branch == 1;
+    if (branch == 2)
+        stub = side.hasSymbol(SG::eS77);
+    if (!stub) {
+        addRiserLevel(a.strang, chain.medium, segmentY);
+        return;
+    }
+    // A stub on the right side reaches further when the branch has no double tee.
+    double k = 1;
+    if (side.side == 1 && branch != 1) {
+        if (branch == 0 || a.strang->sides[0].hasSymbol(SG::eS77))
+            k = 2;
+    }
+    const double length = line.m_start.distanceTo(line.m_end);
+    const Vector3d along = length > 0 ? (line.m_end - line.m_start) / length : Vector3d(1, 0, 0);
+    const Point3d from = line.m_start + along * (k * step);
+    const Point3d low(line.m_start.x, line.m_start.y - k * step, line.m_start.z);
+    const ObjectId id = addLineOnLayer(from, low, currentPipeLayer);
+    if (branch == 1)
+        addCreatedId(id);
+    line.m_start.x = from.x;
+    line.Write();
+    addRiserLevel(a.strang, chain.medium, low.y);
+}
+
+void CSgDrawing::drawManifoldCirculation(SG::tStrang& cell, const SG::tSymbol& manifold, int storey,
+                                         double y, double endX, const SG::tSection& section)
+{
+    const int count = cell.sides[manifold.drawState.pos.side].layoutValue;
+    if (count < 1)
+        return;
+    const int lane = count == 1 ? 16 : 32;
+    const ObjectId layer = count == 1 ? currentPipeLayer : getPipeLayer(32, storey, false);
+    SG::tStrangLane& riser = document->getStrangData(cell.getPos().strand).getLane(lane);
+    if (riser.run.empty())
+        AfxThrowInvalidArgException();
+    const double level = y + 70 * unit;
+    const ObjectId id = addLineOnLayer(Point3d(riser.run.front().m_start.x, level, 0),
+                                       Point3d(endX, level, 0), layer);
+    registerPipeSection(lane, section, id, storey);
+    addRiserLevel(&cell, lane, level);
+    if (lane == 16)
+        document->getStrangData(cell.getPos().strand).getLane(16).cutGap(y, level);
 }
 
 bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
@@ -276,9 +424,8 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
             if (drawArmatureOnLine(*B, m, s, 1).isNull())
                 return false;
         } else if (chain.name == "Wassererwärmer") {
-            CLogger::Write("Scheme", "armature %s at the water heater is drawn with the heater",
-                           B->BlockName.GetString());
-            return false;
+            if (!drawHeaterArmatureEnd(chain, *B, s))
+                return false;
         } else {
             double x = s.m_end.x;
             if (!connectArmatureToRiser(*B, s.m_end, x)) {
@@ -315,6 +462,76 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
     }
     if (isLink(a) || isLink(b))
         setEntityValue(s.m_id, a.getPos().storey);
+    return true;
+}
+
+bool CSgDrawing::drawHeaterArmatureEnd(SG::tSymbolChain& chain, SG::tSymbol& armature, tLineSeg& s)
+{
+    const int m = chain.medium;
+    auto* data = SgDraw::getDrawData<SgDraw::tArmature>(armature);
+    SgDraw::tArmature::tMedium* e = data ? data->getMedium(m, true) : nullptr;
+    if (!e)
+        return false;
+    // The heater's armatures hang 310u below its pipe.
+    SG::tSymbolDrawState& state = armature.drawState;
+    state.insertionPoint.y = s.m_start.y - 310 * unit;
+    if (armature.isOneOfTypes({SG::eFreeFlowValve, SG::eValve})) {
+        insertArmatureBlock(armature, CString(), state.insertionPoint, 0.0, 1.0, m);
+    } else if (armature.isType(SG::eWaterMeter) && document->getTrade() == CSgFiler::kSanitary) {
+        // Turned as the riser drawer turns its meters.
+        const double turn =
+            isWaterMeterMeasuredUpright(armature.BlockName) ? 0.0 : std::numbers::pi / 2;
+        insertArmatureBlock(armature, CString(), state.insertionPoint, turn, 1.0, m);
+    }
+    if (!e->blockId.isNull() && e->connections.empty())
+        getConnections(e->blockId, m, 1, e->connections);
+
+    const SG::tSymbolEntity* link = nullptr;
+    for (const SG::tSymbolEntity& entity : chain.entities)
+        if (!link && isLink(entity) && entity.strang &&
+            entity.strang->getPos().strand == state.pos.strand)
+            link = &entity;
+    if (!link)
+        AfxThrowInvalidArgException();
+    const SG::tStrangLane& lane = document->getStrangData(state.pos.strand).getLane(m);
+    if (lane.run.empty())
+        AfxThrowInvalidArgException();
+    const double riserX = lane.run.front().m_start.x;
+
+    SG::tAttrConn* k = nullptr;
+    for (auto& c : e->connections)
+        if (c->used == 0 && matchPipeType(c->data.medium, m, true) &&
+            (!k || c->data.position.distanceTo(Point3d(riserX, s.m_start.y, 0)) <
+                       k->data.position.distanceTo(Point3d(riserX, s.m_start.y, 0))))
+            k = c.get();
+    if (!k)
+        return true;
+    const Point3d from = k->data.position;
+    const double toward = riserX >= from.x ? 1.0 : -1.0;
+    const Point3d corner(from.x + toward * 100 * unit, from.y, from.z);
+    const ObjectId stub = addLineOnLayer(from, corner, currentPipeLayer);
+    connectionPipes[k] = stub;
+    k->used = 1;
+    const Point3d down(corner.x, s.m_start.y, corner.z);
+    writeTinyComponentValue(m, addLineOnLayer(corner, down, currentPipeLayer));
+    if (e->subChain) {
+        const double length = s.m_start.distanceTo(s.m_end);
+        const Vector3d along = length > 0 ? (s.m_end - s.m_start) / length : Vector3d(1, 0, 0);
+        const Point3d beyond = from + along * (1000 * unit);
+        SG::tAttrConn* next = nullptr;
+        for (auto& c : e->connections)
+            if (!next ||
+                c->data.position.distanceTo(beyond) < next->data.position.distanceTo(beyond))
+                next = c.get();
+        e->current = next;
+        e->subChain->sortLevel = state.insertionPoint.y;
+        DrawArmatureSubChain(armature, m);
+    }
+    // The heater's pipe meets the armature where the drop reaches it.
+    k->used = 0;
+    k->data.position = down;
+    e->current = k;
+    s.m_end.x = down.x;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Symbols, their data blocks and draw state, and the slot operations of a strand side.
 #include "plantools/SchemeGenerator/SgSymbol.h"
 
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "platform/planlib/CSymbolFileManager.h"
 
@@ -90,6 +91,19 @@ tAttrConn* tSymbolDrawState::findNearestAttrConn(int medium, bool allowGeneric,
         }
     }
     return best;
+}
+
+tAttrConn::tAttrConn() = default;
+tAttrConn::~tAttrConn() = default;
+
+tAttrConn* tSymbolDrawState::findNextFreeConn(tAttrConn& conn, const host::geom::Point3d& point,
+                                              int side)
+{
+    if (conn.connector)
+        return SgDraw::findNearestConnector(*conn.connector, point, side);
+    if (side == -1 || side == (conn.used == 0 ? 1 : 0))
+        return &conn;
+    return nullptr;
 }
 
 tAttrConn* tSymbolDrawState::findAttrConnByTag(const CString& tag)

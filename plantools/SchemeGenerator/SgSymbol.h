@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+namespace SgDraw {
+struct tTeePlacement;
+}
+
 namespace SG {
 
 struct tStrang;
@@ -32,11 +36,16 @@ struct tSymbolDrawData {
 
 // One connection point of a drawn symbol.
 struct tAttrConn {
-    virtual ~tAttrConn() = default;
+    tAttrConn();
+    tAttrConn(const tAttrConn&) = delete;
+    tAttrConn& operator=(const tAttrConn&) = delete;
+    virtual ~tAttrConn();
     ConnTypes::tAttrData data;
     host::geom::Point3d points[2];
     std::int32_t value = 0;
     std::int32_t used = 0;
+    // The connector box placed at the point, whose two ends the consumer line may leave from.
+    std::unique_ptr<SgDraw::tTeePlacement> connector;
 };
 
 // The working data of one symbol while a scheme is drawn; rebuilt for every drawing.
@@ -64,6 +73,9 @@ struct tSymbolDrawState {
     tAttrConn* findNearestAttrConn(int medium, bool allowGeneric, const host::geom::Point3d& point,
                                    int used);
     tAttrConn* findAttrConnByTag(const CString& tag);
+    // The end of the point's connector nearest to `point` (`side` -1 any, 1 only free ends, 0
+    // only used ones); without a connector the point itself when `side` admits it; else null.
+    static tAttrConn* findNextFreeConn(tAttrConn& conn, const host::geom::Point3d& point, int side);
     bool hasMedium(int bits) const { return (mediumMask & bits) != 0; }
     void setMedium(int bits, bool on);
 };

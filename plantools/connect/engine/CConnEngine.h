@@ -229,6 +229,9 @@ public:
     double fittingScale() const { return m_fittingScale; }
     double drawingUnit() const { return m_drawingUnit; }
     const std::string& installationType() const { return m_installationType; }
+    // The installation type written into the water connector boxes the engine places; the
+    // scheme drawing sets its own after the defaults were read.
+    void setInstallationType(const std::string& text) { m_installationType = text; }
     int collectedMediumMask() const { return m_collectedMask; }
     // The cached medium of an attribute; nothing when it is not cached.
     std::optional<ConnTypes::EPipeType> cachedAttributeMedium(host::db::ObjectId id) const;

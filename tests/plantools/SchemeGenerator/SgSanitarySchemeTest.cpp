@@ -6,8 +6,12 @@
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/fittings/ModuleConnServices.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -23,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -142,6 +148,26 @@ protected:
         return out;
     }
 
+    // Saved, read by the independent reader and drawn as a picture beside the file.
+    void saveAndCheck(const char* name)
+    {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+        auto saved = host::dxf::writeDxfFile(db(), path);
+        ASSERT_TRUE(saved.ok()) << saved.error().message;
+        const std::filesystem::path checker =
+            std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+        if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
+            GTEST_SKIP() << "no independent DXF reader here";
+        const std::filesystem::path png = path.string() + ".png";
+        const std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() +
+                                "' '" + png.string() + "' > '" + path.string() + ".txt' 2>&1";
+        const int rc = std::system(cmd.c_str());
+        std::ifstream out(path.string() + ".txt");
+        const std::string report((std::istreambuf_iterator<char>(out)), {});
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
+        EXPECT_TRUE(std::filesystem::exists(png));
+    }
+
     CSgFiler m_doc;
 };
 
@@ -152,8 +178,11 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     CSgDrawing* drawing = m_doc.getDrawing();
     ASSERT_NE(drawing, nullptr);
     ASSERT_EQ(drawing->media, (std::vector<int>{16, 32, 8}));
+    m_doc.settings.Einbauart = "WHA";
     SG::tDrawOptions options;
     ASSERT_TRUE(drawing->Draw(options));
+    EXPECT_EQ(CConnEngine::getInstance()->installationType(), "WHA")
+        << "the connector boxes of the scheme carry its installation type";
 
     // Hand-computed. Storeys from y 1500, 3000 high: base B = 1500 + 3000 i, floor
     // F = B + 100, top T = B + 2800. Media warm, circulation, cold: the warm pipe lies at the
@@ -247,22 +276,7 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     EXPECT_EQ(modelSpace().size(), count);
 
     // Saved, the independent reader reads it and draws it as a picture.
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "tvx_sanitary_scheme.dxf";
-    auto saved = host::dxf::writeDxfFile(db(), path);
-    ASSERT_TRUE(saved.ok()) << saved.error().message;
-    const std::filesystem::path checker =
-        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
-        GTEST_SKIP() << "no independent DXF reader here";
-    const std::filesystem::path png = path.string() + ".png";
-    const std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() +
-                            "' '" + png.string() + "' > '" + path.string() + ".txt' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::ifstream out(path.string() + ".txt");
-    const std::string report((std::istreambuf_iterator<char>(out)), {});
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
-    EXPECT_TRUE(std::filesystem::exists(png));
+    saveAndCheck("tvx_sanitary_scheme.dxf");
 }
 
 TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
@@ -337,4 +351,72 @@ TEST_F(SgSanitarySchemeTest, TheCalculationModuleChoosesTheCirculationColour)
         NamedValueStore::instance().setPointer("QXRNTRINKW_PTR", nullptr);
         EXPECT_EQ(colours(), std::make_pair(colour, colour)) << answer;
     }
+}
+
+TEST_F(SgSanitarySchemeTest, WashbasinsConnectedThroughBoxesGetTheirBoxesAtTheirPoints)
+{
+    // The washbasins of this drawing connect through connector boxes ("KWA1", "WWA1").
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> basin(db().findBlock("S_Waschtisch"));
+        ASSERT_TRUE(basin);
+        for (ObjectId id : basin->entityIds())
+            if (host::db::ObjectPtr<host::db::AttributeDefinition> def(
+                    id, host::db::OpenMode::ForWrite);
+                def)
+                def->setTag(def->tag().substr(0, 2) + "A" + def->tag().substr(2));
+    }
+    ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Fittings" / "Dose.dxf")
+                                          .string()
+                                          .c_str()),
+                              "Dose")
+                     .isNull());
+    // The engine places its boxes through the module's services.
+    ModuleConnServices services;
+    struct EngineGuard {
+        ~EngineGuard() { CConnEngine::destroyInstance(); }
+    } guard;
+    CConnEngine::getInstance()->setServices(&services);
+    m_doc.settings.Einbauart = "WHA";
+    SG::tDrawOptions options;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+
+    // Each washbasin (at 4512.5, F) has a box at its cold (-50) and warm (+50) point, turned
+    // across its pipe, 20 long: the consumer lines leave from the boxes' lower ends, at the
+    // points, down to the cold (F - 125) and warm (F - 25) branches.
+    std::vector<std::pair<Point3d, double>> boxes;
+    std::size_t typed = 0;
+    for (ObjectId id : modelSpace())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+            if (!block || block->name() != "Dose")
+                continue;
+            boxes.emplace_back(ref->position(), ref->rotation());
+            for (ObjectId a : ref->attributeIds())
+                if (host::db::ObjectPtr<host::db::Attribute> attribute(a);
+                    attribute && attribute->tag() == "TYP" && attribute->textString() == "WHA")
+                    ++typed;
+        }
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(typed, 6u) << "every box carries the scheme's installation type";
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "storey " << i);
+        const double f = 1600.0 + 3000 * i;
+        for (double x : {4462.5, 4562.5}) {
+            const auto found = std::find_if(boxes.begin(), boxes.end(), [&](const auto& box) {
+                return box.first.isEqualTo(Point3d(x, f, 0));
+            });
+            ASSERT_NE(found, boxes.end()) << x;
+            EXPECT_NEAR(found->second, std::numbers::pi / 2, 1e-9);
+        }
+        EXPECT_TRUE(covered({4462.5, f, 0}, {4462.5, f - 125, 0}, "TWK"));
+        EXPECT_TRUE(covered({4562.5, f, 0}, {4562.5, f - 25, 0}, "TWW"));
+        for (const Segment& s : segments())
+            for (double x : {4462.5, 4562.5})
+                EXPECT_FALSE(s.a.isEqualTo(Point3d(x, f + 20, 0)) ||
+                             s.b.isEqualTo(Point3d(x, f + 20, 0)))
+                    << "no line from a box's far end";
+    }
+    EXPECT_TRUE(blocks("Error").empty());
+    saveAndCheck("tvx_sanitary_boxes.dxf");
 }

@@ -101,6 +101,13 @@ public:
     std::unique_ptr<CIwKonsProfil> makeRailUnderConnectingWallTop(const CIwBlocker& wall, int side,
                                                                   int endCode);
 
+    // The later calculation steps, open so that each can be run on lists set up by hand.
+    void calcConnectingWallProfiles();
+    void calcZwAussteifung();
+    void calcVorfertigung();
+    void calcSondermassnahmen();
+    void trimAtAdjoiningWalls();
+
     walls::CVorwand* m_vorwand = nullptr;
     std::array<host::geom::Point3d, 4> m_bottom{};
     std::array<host::geom::Point3d, 8> m_top{};
@@ -227,12 +234,7 @@ private:
     void calcEndProfiles();
     void calcOpeningProfiles();
     void calcElementProfiles();
-    void calcConnectingWallProfiles();
     void calcInsides();
-    void calcZwAussteifung();
-    void calcVorfertigung();
-    void calcSondermassnahmen();
-    void trimAtAdjoiningWalls();
 };
 
 // Attaches a straight connector to the profile.

@@ -90,6 +90,16 @@ protected:
         c->calculate();
         return c;
     }
+
+    // The wall 2400 x 1150 with two WC modules of the product line, 350..850 and 1450..1950.
+    std::unique_ptr<CVwKonstruktion> twoWcWall(walls::CVorwand& wall, const char* catalogue,
+                                               const char* article)
+    {
+        drawWall(wall, 1000, 2400, 1150);
+        addModule(wall, Point3d(1600, 1800, 0), catalogue, article);
+        addModule(wall, Point3d(2700, 1800, 0), catalogue, article);
+        return computed(wall);
+    }
 };
 
 } // namespace
@@ -343,10 +353,7 @@ TEST_F(PreWallStiffening, AStavikWallWithTwoWcModules)
 {
     line(0);
     walls::CVorwand wall;
-    drawWall(wall, 1000, 2400, 1150);
-    addModule(wall, Point3d(1600, 1800, 0), "TALV_STAV", "4501120");
-    addModule(wall, Point3d(2700, 1800, 0), "TALV_STAV", "4501120");
-    auto c = computed(wall);
+    auto c = twoWcWall(wall, "TALV_STAV", "4501120");
     ASSERT_EQ(c->m_elements[0].size(), 2u);
     // Holding verticals at 330 / 870 and 1430 / 1970 (axes), one halved between the modules.
     const double axes[] = {330, 870, 1150, 1430, 1970};
@@ -389,10 +396,7 @@ TEST_F(PreWallStiffening, AMontaroWallWithTwoWcModules)
 {
     line(1);
     walls::CVorwand wall;
-    drawWall(wall, 1000, 2400, 1150);
-    addModule(wall, Point3d(1600, 1800, 0), "TALVO_MONTARO", "910710");
-    addModule(wall, Point3d(2700, 1800, 0), "TALVO_MONTARO", "910710");
-    auto c = computed(wall);
+    auto c = twoWcWall(wall, "TALVO_MONTARO", "910710");
     ASSERT_EQ(c->m_vProfs[0].size(), 1u);
     ASSERT_EQ(c->m_zwaEnds[0].size(), 1u);
     ASSERT_EQ(c->m_zwaEnds[1].size(), 1u);

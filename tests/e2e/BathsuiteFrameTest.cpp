@@ -103,7 +103,8 @@ std::vector<Block> blocksOf(const fs::path& path)
     return found;
 }
 
-// The weight of the frame blocks linked to the wall: profiles by their length, connectors.
+// The weight of the frame blocks linked to the wall: profiles by their length, connectors,
+// parallel connectors and brackets.
 double frameWeight(const std::vector<Block>& blocks, const std::string& wall, int& profiles)
 {
     double weight = 0;
@@ -114,8 +115,14 @@ double frameWeight(const std::vector<Block>& blocks, const std::string& wall, in
         if (b.name == "Profil") {
             ++profiles;
             weight += b.length * kKgPerMm;
+        } else if (b.name.rfind("Parallelverbinder_", 0) == 0) {
+            weight += 0.127;
+        } else if (b.name.rfind("Stavverbinder_", 0) == 0) {
+            weight += 1.164;
         } else if (b.name.find("Verbinder") != std::string::npos) {
             weight += 0.137;
+        } else if (b.name.rfind("Winkel", 0) == 0) {
+            weight += 0.435;
         }
     }
     return weight;

@@ -60,10 +60,23 @@ CIwKonsProfil* firstOf(const ProfileList& list)
     return list.empty() ? nullptr : list.front().get();
 }
 
-// The connector at a slot of a profile.
-const CIwKonsConnector* connectorAt(const CIwKonsProfil& profile, int slot)
+// Whether the rail's element at its start (end 0) or its end (1) joins the profile. A rail keeps
+// its elements in the order they were attached, which leaves a slot free where one end has
+// none: the end an element belongs to is the one it lies nearer to.
+bool joinsAt(const CIwKonsProfil& rail, const CIwKonsProfil* profile, int end)
 {
-    return dynamic_cast<const CIwKonsConnector*>(profile.attached(slot));
+    const double xs = rail.getStartPoint().x;
+    const double xe = rail.getEndPoint().x;
+    for (int i = 0; i < 4; ++i) {
+        const auto* c = dynamic_cast<const CIwKonsConnector*>(rail.attached(i));
+        if (!c || !c->connectsTo(profile))
+            continue;
+        const double x = c->getStartPoint().x;
+        const bool nearStart = std::fabs(x - xs) <= std::fabs(x - xe);
+        if (nearStart == (end == 0))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -241,8 +254,7 @@ void CVwKonstruktion::stiffenEndsMontaro(const std::array<bool, 2>& marked)
         const Vector3d side = end == 0 ? kX : -kX;
         std::vector<double> heights;
         for (const auto& rail : m_zwHProfs[0]) {
-            const CIwKonsConnector* c = connectorAt(*rail, end == 0 ? 0 : 1);
-            if (c && c->connectsTo(frontEnd))
+            if (joinsAt(*rail, frontEnd, end))
                 heights.push_back(rail->getStartAxisPoint().z);
         }
         if (!stiff) {
@@ -450,8 +462,7 @@ void CVwKonstruktion::stiffenRailsAndModulesMontaro()
         const Point3d va = v->getStartAxisPoint();
         std::vector<std::pair<double, const CIwKonsProfil*>> rails;
         for (const auto& rail : m_zwHProfs[0]) {
-            const CIwKonsConnector* c = connectorAt(*rail, 1);
-            if (!c || !c->connectsTo(v))
+            if (!joinsAt(*rail, v, 1))
                 continue;
             const double z = rail->getStartAxisPoint().z;
             if (!partition && atOpening && !findOpeningAt(Point3d(vs.x, vs.y, z)))
@@ -556,8 +567,7 @@ void CVwKonstruktion::stiffenModulesMontaro(int side)
             const double sx = edge == 0 ? 1.0 : -1.0;
             const CIwKonsProfil* r = nullptr;
             for (const auto& rail : m_zwHProfs[side]) {
-                const CIwKonsConnector* c = connectorAt(*rail, edge == 0 ? 1 : 0);
-                if (c && c->connectsTo(p))
+                if (joinsAt(*rail, p, edge == 0 ? 1 : 0))
                     r = rail.get();
             }
             const Point3d E = p->getEndAxisPoint();

@@ -696,3 +696,37 @@ TEST_F(PreWallStiffening, APartitionWallIsTiedAtItsEnds)
         }
     }
 }
+
+// A Montaro partition wall with intermediate stiffening: a parallel connector above each edge
+// profile of a frame module with a holding rail, 105 from the profile's top axis point towards
+// the outside, half the inner depth (175) behind the cladding.
+TEST_F(PreWallStiffening, AFrameModuleOfAStiffenedMontaroPartitionIsClampedAboveItsEdges)
+{
+    line(1);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    wall.wallKind = walls::InstWall::TRENNWAND;
+    wall.intermediateStiffening = 1;
+    auto c = initialised(wall);
+    CIwBlocker m;
+    m.m_left = 400;
+    m.m_right = 900;
+    m.m_top = 1200;
+    m.m_holdingRail = true;
+    m.m_holdingProfiles = kHoldingLeft | kHoldingRight;
+    // The edge profiles face -x: their axes lie 20 before their start points, at 360 and 900.
+    m.m_elements[2] = std::make_unique<CIwKonsProfil>(__LINE__, Point3d(380, 32.5, 40),
+                                                      Point3d(380, 32.5, 1200), -kX);
+    m.m_elements[3] = std::make_unique<CIwKonsProfil>(__LINE__, Point3d(920, 32.5, 40),
+                                                      Point3d(920, 32.5, 1200), -kX);
+    c->m_elements[0].push_back(std::move(m));
+    c->calcZwAussteifung();
+    std::vector<const CIwKonsDoubleConnector*> above;
+    for (const auto& d : c->m_doubleConnectors)
+        if (d->originContains("DoubleConnAboveFrameModule"))
+            above.push_back(d.get());
+    ASSERT_EQ(above.size(), 2u);
+    expectElement(above[0], {255, 100, 1200}, -kZ, kY);
+    expectElement(above[1], {1005, 100, 1200}, -kZ, kY);
+    EXPECT_DOUBLE_EQ(above[0]->m_distance, 175);
+}

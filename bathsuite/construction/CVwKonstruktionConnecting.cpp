@@ -80,7 +80,9 @@ CVwKonstruktion::makeRailUnderConnectingWallTop(const CIwBlocker& other, int sid
     double xs = 0.0;
     double xe = 0.0;
     double y = 0.0;
-    if (!connectingRailSpan(other, side, endCode, xs, xe, y))
+    // However short, the rail must run forwards: a wall narrower than the end's offset leaves
+    // no room for it.
+    if (!connectingRailSpan(other, side, endCode, xs, xe, y) || xe - xs <= kEps)
         return nullptr;
     const double z = other.m_top - wall.claddingThickness - kHalfRail;
     const Vector3d inward = side == 0 ? kY : -kY;

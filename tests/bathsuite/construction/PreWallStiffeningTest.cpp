@@ -437,6 +437,8 @@ TEST_F(PreWallStiffening, AWallAgainstTheFrontAtTheStartIsFramedInTheStavikLineO
         // The rail over it spans from 12.5 + 40 to the right edge.
         {"span 160", 0, 212.5, 1100, true, true, true},
         {"span 159", 0, 211.5, 1100, true, true, false},
+        // A wall no wider than the end's offset and the rail's reach leaves no rail at all.
+        {"no span", 0, 52.5, 1100, true, false, false},
         {"Montaro line", 1, 300, 1100, false, false, false},
     };
     for (const Row& row : rows) {

@@ -732,3 +732,29 @@ TEST_F(PreWallStiffening, AFrameModuleOfAStiffenedMontaroPartitionIsClampedAbove
     expectElement(above[1], {1005, 100, 1200}, -kZ, kY);
     EXPECT_DOUBLE_EQ(above[0]->m_distance, 175);
 }
+
+// The pieces around openings of a pre-assembled wall are fixed only when the wall has a front
+// floor: each piece 200 inside its axis ends, however short (here the two cross), and the
+// floor row 200 inside the rail's ends with floor(2000 / 800) = 2 between.
+TEST_F(PreWallStiffening, OpeningPiecesAreFixedAlongAFrontFloorOnly)
+{
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2400);
+    auto c = initialised(wall);
+    addProfile(std::make_unique<CIwKonsProfil>(__LINE__, Point3d(1000, 32.5, 0),
+                                               Point3d(1300, 32.5, 0), kZ),
+               c->m_openingFill[0][0], "test", __LINE__);
+    c->calcVorfertigung();
+    EXPECT_TRUE(c->m_winkel.empty());
+
+    addProfile(
+        std::make_unique<CIwKonsProfil>(__LINE__, Point3d(0, 32.5, 0), Point3d(2400, 32.5, 0), kZ),
+        c->m_rails[0][0], "test", __LINE__);
+    c->calcVorfertigung();
+    ASSERT_EQ(c->m_winkel.size(), 6u);
+    expectElement(c->m_winkel[0].get(), {1200, 32.5, 20}, -kY, kZ);
+    expectElement(c->m_winkel[1].get(), {1100, 32.5, 20}, -kY, kZ);
+    const double xs[] = {200, 200 + 2000.0 / 3, 200 + 4000.0 / 3, 2200};
+    for (int i = 0; i < 4; ++i)
+        expectElement(c->m_winkel[2 + i].get(), {xs[i], 32.5, 20}, -kY, kZ);
+}

@@ -85,6 +85,13 @@ def bracket(msp):
     box(msp, 0, 3, 0, 40, 0, 50)
 
 
+def bracket2(msp):
+    # The small bracket that holds a stiffener where it cannot reach the back: 40 x 40, 30 wide,
+    # 2 thick.
+    box(msp, 0, 40, 5, 35, 0, 2)
+    box(msp, 0, 2, 5, 35, 0, 40)
+
+
 BLOCKS = {
     "Profil": profile,
     "Verbinder": connector,
@@ -94,6 +101,7 @@ BLOCKS = {
     "Doppelverbinder": double_connector,
     "Klammer": clamp,
     "Winkel": bracket,
+    "Winkel2": bracket2,
     "_Profil": simple_profile,
     "_Verbinder": simple_line(120),
     "_Verbinder2": simple_line(61),

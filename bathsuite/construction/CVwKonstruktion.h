@@ -79,6 +79,35 @@ public:
     void makeZwHProfile(ProfileList& list, int side, CIwKonsProfil* a, CIwKonsProfil* b,
                         bool lastBay, double zB, double zT, double spacing);
 
+    // A cross profile from the front plane towards the back at x and height z, facing `side`;
+    // with the back clearance (when checked) it stops before the back face and is connected
+    // there, the end variant connecting it from above.
+    std::unique_ptr<CIwKonsProfil> makeCrossProfile(double x, double z,
+                                                    const host::geom::Vector3d& side,
+                                                    bool endVariant, bool checkBack);
+    // The stiffener across the floor at a wall end (0 left, 1 right); null without a floor rail
+    // or end profile there. A shallow pre-assembled wall also files a second one (m_zwaPending).
+    std::unique_ptr<CIwKonsProfil> makeZwaFloorSideProf(int end);
+    // The stiffener under the top at a wall end; a pre-assembled wall of small inner depth files
+    // its profiles itself and gets null.
+    std::unique_ptr<CIwKonsProfil> makeZwaRoofSideProf(int end);
+    // The cross profiles above and below a vertical profile, into the list.
+    void makeZwasOnVProfs(ProfileList& target, CIwKonsProfil* vertical);
+    // A rail just above, or just below the top of, another wall standing against a face (side 0
+    // front, 1 back); end code -1 at this wall's start, 1 at its end, 0 between. Null where the
+    // rail would be too short or the other wall's end is not square.
+    std::unique_ptr<CIwKonsProfil> makeRailOverConnectingWall(const CIwBlocker& wall, int side,
+                                                              int endCode);
+    std::unique_ptr<CIwKonsProfil> makeRailUnderConnectingWallTop(const CIwBlocker& wall, int side,
+                                                                  int endCode);
+
+    // The later calculation steps, open so that each can be run on lists set up by hand.
+    void calcConnectingWallProfiles();
+    void calcZwAussteifung();
+    void calcVorfertigung();
+    void calcSondermassnahmen();
+    void trimAtAdjoiningWalls();
+
     walls::CVorwand* m_vorwand = nullptr;
     std::array<host::geom::Point3d, 4> m_bottom{};
     std::array<host::geom::Point3d, 8> m_top{};
@@ -172,6 +201,32 @@ private:
     // The rules for the frame elements of the Montaro system on one side; false after a move.
     bool checkMontaroElements(int side, std::size_t startCount);
 
+    // A "Winkel2" bracket of the stiffeners.
+    void addBracket2(const host::geom::Point3d& at, const host::geom::Vector3d& direction,
+                     const host::geom::Vector3d& normal, int line);
+    // Where a cross profile ends at the back: before the back cladding of a partition wall,
+    // 40 mm before the back face with the back clearance, else at the back face.
+    double crossBackY(bool back) const;
+    // The span of a rail along a connecting wall on a face, and its axis height.
+    bool connectingRailSpan(const CIwBlocker& wall, int side, int endCode, double& xs, double& xe,
+                            double& y) const;
+    // Intermediate stiffening, by product line.
+    void stiffenEndsStavik(const std::array<CIwKonsProfil*, 2>& floorExtra,
+                           const std::array<CIwKonsProfil*, 2>& roofExtra, double& lastSpacing);
+    void stiffenEndsMontaro(const std::array<bool, 2>& marked);
+    // The levels along the wall; false when the wall takes no back stiffening (top stiffening
+    // is then left out too).
+    bool stiffenLevelsStavik(double spacing, double lastSpacing, bool backFlag);
+    void stiffenRailsAndModulesMontaro();
+    void stiffenModulesMontaro(int side);
+    void stiffenTop();
+    // A parallel connector of the stiffening: clamp offset and distance on the two frame planes
+    // unless given.
+    void addStiffeningConnector(const host::geom::Point3d& at,
+                                const host::geom::Vector3d& direction,
+                                const host::geom::Vector3d& normal, int line,
+                                double clampOffset = -1.0, double distance = -1.0);
+
     // The calculation steps in their fixed order.
     void calcFrontFloor();
     void calcBackFloor();
@@ -179,13 +234,15 @@ private:
     void calcEndProfiles();
     void calcOpeningProfiles();
     void calcElementProfiles();
-    void calcConnectingWallProfiles();
     void calcInsides();
-    void calcZwAussteifung();
-    void calcVorfertigung();
-    void calcSondermassnahmen();
-    void trimAtAdjoiningWalls();
 };
+
+// Attaches a straight connector to the profile.
+void attachConnector(CIwKonsProfil& profile, int line, const host::geom::Point3d& at,
+                     const host::geom::Vector3d& direction, const host::geom::Vector3d& normal);
+// Lays the profile anew from one point to another, keeping its normal.
+void relayProfile(CIwKonsProfil& profile, const host::geom::Point3d& from,
+                  const host::geom::Point3d& to);
 
 // The holding flags of a module record from the five speciality values; a back module sees its
 // left and right from the back.

@@ -245,12 +245,4 @@ bool CVwKonstruktion::fitStiffenerPosition(const Point3d& p, double& x, double s
     return true;
 }
 
-// The steps of the frame. Each one adds the elements of its own rules to the construction's
-// lists; a step whose rules this build does not carry adds nothing.
-void CVwKonstruktion::calcConnectingWallProfiles() {}
-void CVwKonstruktion::calcZwAussteifung() {}
-void CVwKonstruktion::calcVorfertigung() {}
-void CVwKonstruktion::calcSondermassnahmen() {}
-void CVwKonstruktion::trimAtAdjoiningWalls() {}
-
 } // namespace bathsuite::construction

@@ -1,6 +1,8 @@
 // BP_Construct in cadhost: the frame of a pre-wall with a WC module is drawn linked to the wall,
 // the module that stands too close to the wall's end is reported and moved as the script
-// answers, and the weight told is that of the blocks drawn.
+// answers, and the weight told is that of the blocks drawn; a long wall with two WCs is tied
+// front to back and a pre-assembled wall gets its brackets, every profile inside the wall body
+// and none running through another.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/db/BlockReference.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,28 +24,36 @@ using namespace e2e;
 namespace fs = std::filesystem;
 using host::db::ObjectId;
 using host::geom::Point3d;
+using host::geom::Vector3d;
 
 namespace {
 
 constexpr double kKgPerMm = 6.67 / 5000;
+// The shipped pre-wall: along world X from 1000,2000, 1200 long, 200 deep, the front face at
+// y 1800, no cladding.
+constexpr double kX0 = 1000;
+constexpr double kFront = 1800;
+constexpr double kBack = 2000;
 
 struct Block {
     std::string name;
     Point3d position;
     double length;
     std::string link;
+    // Of a profile: its centre line (the block runs 1 along its x, scaled by the length, and
+    // 40 x 40 in y and z).
+    Point3d axisStart;
+    Point3d axisEnd;
 };
 
-// The shipped free-standing pre-wall (1200 long, 200 deep along world X from 1000,2000, no
-// cladding set in its drawing) raised to 1400, with a Stavik WC (500 wide, 1120 high) standing
-// 105 above the floor, its middle at `wcX`, unless that is 0.
-void writeInput(const fs::path& path, double wcX, std::string& wallHandle)
+// The shipped wall stretched to the length and height, optionally pre-assembled, with Stavik
+// WCs (500 wide, 1120 high, standing 105 above the floor) centred at the given x.
+void writeWall(const fs::path& path, double length, double height, bool prefabricated,
+               const std::vector<double>& wcs, std::string& wallHandle)
 {
-    const fs::path fixture = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf";
-    auto drawing = readDrawing(fixture);
+    auto drawing = readDrawing(fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf");
     ASSERT_NE(drawing, nullptr);
     ObjectId body;
-    host::db::Handle mesh;
     {
         host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
         for (ObjectId id : space->entityIds())
@@ -50,29 +61,38 @@ void writeInput(const fs::path& path, double wcX, std::string& wallHandle)
                 body = id;
     }
     ASSERT_FALSE(body.isNull());
+    host::db::Handle mesh;
     {
         host::db::ObjectPtr<host::db::PolyFaceMesh> wall(body, host::db::OpenMode::ForWrite);
         std::vector<Point3d> vertices = wall->vertexPositions();
-        for (Point3d& v : vertices)
+        for (Point3d& v : vertices) {
+            if (v.x > kX0 + 600)
+                v.x += length - 1200;
             if (v.z > 1000)
-                v.z = 1400;
+                v.z = height;
+        }
         ASSERT_TRUE(wall->setGeometry(vertices, wall->faces()).ok());
+        if (prefabricated) {
+            host::db::ResultBuffer groups = wall->xData("TARVEX_Iwand");
+            auto flag =
+                std::find_if(groups.begin(), groups.end(),
+                             [](const host::db::TypedValue& g) { return g.code() == 1070; });
+            ASSERT_NE(flag, groups.end());
+            *flag = host::db::TypedValue(1070, 1);
+            ASSERT_TRUE(wall->setXData(groups).ok());
+        }
         mesh = wall->handle();
         wallHandle = mesh.toString();
     }
-    if (wcX == 0) {
-        ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, path).ok());
-        return;
-    }
     ObjectId block;
-    {
+    if (!wcs.empty()) {
         host::db::ObjectPtr<host::db::SymbolTable> blocks(drawing->blockTableId(),
                                                           host::db::OpenMode::ForWrite);
         block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("STV_WC112"));
     }
-    const ObjectId wc = *drawing->appendToModelSpace(
-        std::make_unique<host::db::BlockReference>(Point3d(wcX, 1800, 105), block));
-    {
+    for (double x : wcs) {
+        const ObjectId wc = *drawing->appendToModelSpace(
+            std::make_unique<host::db::BlockReference>(Point3d(x, kFront, 105), block));
         host::db::ObjectPtr<host::db::BlockReference> ref(wc, host::db::OpenMode::ForWrite);
         using host::db::TypedValue;
         ASSERT_TRUE(ref->setXData({TypedValue(1001, "TARVEX_PRODUCT"), TypedValue(1071, 1),
@@ -81,6 +101,15 @@ void writeInput(const fs::path& path, double wcX, std::string& wallHandle)
                         .ok());
     }
     ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, path).ok());
+}
+
+// The shipped free-standing pre-wall (1200 long, 200 deep along world X from 1000,2000, no
+// cladding set in its drawing) raised to 1400, with a Stavik WC (500 wide, 1120 high) standing
+// 105 above the floor, its middle at `wcX`, unless that is 0.
+void writeInput(const fs::path& path, double wcX, std::string& wallHandle)
+{
+    writeWall(path, 1200, 1400, false, wcX == 0 ? std::vector<double>{} : std::vector<double>{wcX},
+              wallHandle);
 }
 
 std::vector<Block> blocksOf(const fs::path& path)
@@ -98,12 +127,15 @@ std::vector<Block> blocksOf(const fs::path& path)
         for (const auto& item : ref->xData("TARVEX_IwEinricht"))
             if (item.code() == 1005)
                 link = item.asHandle().toString();
-        found.push_back({ref->blockName(), ref->position(), ref->scaleFactors().sx, link});
+        const host::geom::Matrix3d m = ref->blockTransform();
+        found.push_back({ref->blockName(), ref->position(), ref->scaleFactors().sx, link,
+                         Point3d(0, 20, 20).transformedBy(m), Point3d(1, 20, 20).transformedBy(m)});
     }
     return found;
 }
 
-// The weight of the frame blocks linked to the wall: profiles by their length, connectors.
+// The weight of the frame blocks linked to the wall: profiles by their length, connectors,
+// parallel connectors and brackets.
 double frameWeight(const std::vector<Block>& blocks, const std::string& wall, int& profiles)
 {
     double weight = 0;
@@ -114,8 +146,14 @@ double frameWeight(const std::vector<Block>& blocks, const std::string& wall, in
         if (b.name == "Profil") {
             ++profiles;
             weight += b.length * kKgPerMm;
+        } else if (b.name.rfind("Parallelverbinder_", 0) == 0) {
+            weight += 0.127;
+        } else if (b.name.rfind("Stavverbinder_", 0) == 0) {
+            weight += 1.164;
         } else if (b.name.find("Verbinder") != std::string::npos) {
             weight += 0.137;
+        } else if (b.name.rfind("Winkel", 0) == 0) {
+            weight += 0.435;
         }
     }
     return weight;
@@ -128,6 +166,83 @@ bool told(const CadhostResult& result, double weight)
     return result.hasLine(text);
 }
 
+// The closest points of two segments, as parameters along each.
+void closest(const Point3d& a0, const Point3d& a1, const Point3d& b0, const Point3d& b1, double& s,
+             double& t)
+{
+    const Vector3d d1 = a1 - a0;
+    const Vector3d d2 = b1 - b0;
+    const Vector3d r = a0 - b0;
+    const double a = d1.dotProduct(d1);
+    const double e = d2.dotProduct(d2);
+    const double f = d2.dotProduct(r);
+    const double c = d1.dotProduct(r);
+    const double b = d1.dotProduct(d2);
+    const double denominator = a * e - b * b;
+    s = denominator > 1e-9 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+    t = std::clamp((b * s + f) / e, 0.0, 1.0);
+    s = std::clamp((b * t - c) / a, 0.0, 1.0);
+}
+
+// Every profile lies inside the wall body, and no two profiles run through each other: their
+// centre lines do not meet where both are more than a profile width from their ends.
+void expectSoundFrame(const std::vector<Block>& elements, double length, double height)
+{
+    std::vector<const Block*> profiles;
+    for (const Block& e : elements)
+        if (e.name == "Profil" && e.length > 0)
+            profiles.push_back(&e);
+    ASSERT_FALSE(profiles.empty());
+    for (const Block* p : profiles)
+        for (const Point3d& q : {p->axisStart, p->axisEnd}) {
+            EXPECT_GE(q.x, kX0 - 1e-6) << p->position.x;
+            EXPECT_LE(q.x, kX0 + length + 1e-6) << p->position.x;
+            EXPECT_GE(q.y, kFront - 1e-6) << p->position.x;
+            EXPECT_LE(q.y, kBack + 1e-6) << p->position.x;
+            EXPECT_GE(q.z, -1e-6) << p->position.x;
+            EXPECT_LE(q.z, height + 1e-6) << p->position.x;
+        }
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+        for (std::size_t j = i + 1; j < profiles.size(); ++j) {
+            const Block& a = *profiles[i];
+            const Block& b = *profiles[j];
+            double s = 0;
+            double t = 0;
+            closest(a.axisStart, a.axisEnd, b.axisStart, b.axisEnd, s, t);
+            const Point3d pa = a.axisStart + (a.axisEnd - a.axisStart) * s;
+            const Point3d pb = b.axisStart + (b.axisEnd - b.axisStart) * t;
+            const bool insideA = s * a.length > 40 && (1 - s) * a.length > 40;
+            const bool insideB = t * b.length > 40 && (1 - t) * b.length > 40;
+            EXPECT_FALSE(pa.distanceTo(pb) < 1.0 && insideA && insideB)
+                << "profiles at " << a.position.x << "," << a.position.y << "," << a.position.z
+                << " and " << b.position.x << "," << b.position.y << "," << b.position.z;
+        }
+}
+
+void render(const TempFolder& folder, const fs::path& drawing, const char* name)
+{
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
+        return;
+    const fs::path png = folder / name;
+    const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + drawing.string() +
+                                "' '" + png.string() + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(png));
+    if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
+        fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+}
+
+bool hasParallelConnector(const std::vector<Block>& elements, const Point3d& at)
+{
+    for (const Block& e : elements)
+        if (e.name == "Parallelverbinder_200" && e.position.distanceTo(at) < 1e-6)
+            return true;
+    return false;
+}
+
+// The shipped wall stands free: a partition wall of type 0, which its neighbour search gives
+// intermediate stiffening. Stretched to 2400 x 1400 (the WCs need 1330) with two WCs.
 TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooCloseToTheEnd)
 {
     TempFolder folder;
@@ -178,16 +293,7 @@ TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooClo
     EXPECT_TRUE(right);
 
     // The independent reader draws the frame.
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "rahmen.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" +
-                                    output.string() + "' '" + png.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    render(folder, output, "rahmen.png");
 }
 
 TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
@@ -229,6 +335,72 @@ TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
             SCOPED_TRACE(std::to_string(y) + " " + std::to_string(z));
             EXPECT_TRUE(has(y, z));
         }
+}
+
+TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = folder / "vorwand.dxf";
+    std::string wall;
+    ASSERT_NO_FATAL_FAILURE(writeWall(input, 2400, 1400, false, {kX0 + 600, kX0 + 1700}, wall));
+    const fs::path output = folder / "rahmen.dxf";
+    const CadhostResult result = runCadhostFresh(folder, home.path(), "BP_Construct\n1600,1800\n",
+                                                 {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(result.transcript.find("zu niedrig"), std::string::npos) << result.transcript;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::vector<Block> elements = blocksOf(output);
+    int profiles = 0;
+    for (const Block& e : elements)
+        EXPECT_TRUE(e.name == "STV_WC112" || e.link == wall) << e.name;
+    EXPECT_TRUE(told(result, frameWeight(elements, wall, profiles) + 2 * 12.0))
+        << result.transcript;
+    ASSERT_NO_FATAL_FAILURE(expectSoundFrame(elements, 2400, 1400));
+
+    // Without cladding the inner depth is 200: the connectors sit 80 behind the front axis
+    // (y 1820), their clamps 200 apart. Along the ends, 40 inside the end verticals' faces, the
+    // front top 1300 above the floor build-up (100) is divided by ceil(1300 / 370) = 4.
+    for (double x : {40.0, 2360.0})
+        for (double z : {425.0, 750.0, 1075.0}) {
+            SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+            EXPECT_TRUE(hasParallelConnector(elements, Point3d(kX0 + x, 1900, z)));
+        }
+    // Under the free top (the end verticals' top axis at 1360), every 200 from each end
+    // towards the middle: ceil(1200 / 200) - 1 = 5 from each side.
+    for (double x : {200.0, 400.0, 600.0, 800.0, 1000.0, 1400.0, 1600.0, 1800.0, 2000.0, 2200.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(hasParallelConnector(elements, Point3d(kX0 + x, 1900, 1360)));
+    }
+    render(folder, output, "stiffened.png");
+}
+
+TEST(BathsuiteFrame, APreAssembledWallIsFixedByBrackets)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = folder / "vorwand.dxf";
+    std::string wall;
+    ASSERT_NO_FATAL_FAILURE(writeWall(input, 1200, 1400, true, {}, wall));
+    const fs::path output = folder / "vormontage.dxf";
+    const CadhostResult result = runCadhostFresh(folder, home.path(), "BP_Construct\n1600,1800\n",
+                                                 {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::vector<Block> elements = blocksOf(output);
+    int profiles = 0;
+    EXPECT_TRUE(told(result, frameWeight(elements, wall, profiles))) << result.transcript;
+    ASSERT_NO_FATAL_FAILURE(expectSoundFrame(elements, 1200, 1400));
+
+    // The front floor rail runs from 0 to 1200: brackets 200 inside its ends and, 800 apart,
+    // one in the middle.
+    std::vector<double> floor;
+    for (const Block& e : elements)
+        if (e.name == "Winkel" && e.position.z < 41 && e.position.y < kFront + 100)
+            floor.push_back(e.position.x - kX0);
+    std::sort(floor.begin(), floor.end());
+    EXPECT_EQ(floor, (std::vector<double>{200, 600, 1000}));
+    render(folder, output, "prefabricated.png");
 }
 
 } // namespace

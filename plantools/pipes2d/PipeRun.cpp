@@ -114,15 +114,6 @@ void tempVector(const Point3d& a, const Point3d& b)
     host::editor::acedGrDraw(from, to, -1, 0);
 }
 
-// The one-shot tools of the prompt that this module does not offer: the command says so and
-// ends, as it ends after any one-shot tool.
-void toolNotAvailable(const std::string& keyword)
-{
-    const std::string text =
-        pp::pipeTranslate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
-    host::editor::acutPrintf("\n%s ROHR %s\n", text.c_str(), keyword.c_str());
-}
-
 } // namespace
 
 namespace plantools::pipes2d {
@@ -243,9 +234,17 @@ void CPipeContext::drawPipeRun()
             drawHeaderPipe();
             return true;
         }
-        for (const char* tool : {"ANschluss", "BEschriften", "STutzen", "PStutzen", "RStutzen"})
+        const std::pair<const char*, int (CPipeContext::*)()> tools[] = {
+            {"ANschluss", &CPipeContext::takeOverFromDrawing},
+            {"BEschriften", &CPipeContext::labelPipes},
+            {"STutzen", &CPipeContext::drawNozzle},
+            {"PStutzen", &CPipeContext::drawFlangedSpool},
+            {"RStutzen", &CPipeContext::drawReducingSpool}};
+        for (const auto& [tool, run] : tools)
             if (keyword == tool) {
-                toolNotAvailable(keyword);
+                // Each tool is one step of its own, not part of the pass that asked for it.
+                pass.close();
+                (this->*run)();
                 return true;
             }
         return false;

@@ -9,6 +9,7 @@
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/EdgeSearch.h"
+#include "plantools/pipes2d/ModalDialogWait.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
@@ -144,7 +145,9 @@ void rohrCommand()
     CPipeContext context;
     if (!context.openMaterialFile())
         return;
+    ModalDialogWait wait(rememberedPipeButton());
     context.drawPipeRun();
+    rememberedPipeButton() = nullptr;
 }
 
 void installPipeCommands()

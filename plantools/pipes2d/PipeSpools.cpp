@@ -93,6 +93,20 @@ void insulationAcross(CPipeContext& c, const Point3d& at, double direction, doub
     iso.Make();
 }
 
+// The flange and the pipe of the start size; the user is told which one is missing.
+bool startRecords(CPipeContext& c, tFlanschDaten& flange, tRohrDaten& pipe)
+{
+    if (!c.readFlangeData(c.m_dnIn, c.m_pnIn, flange)) {
+        showError(kFlangeDataError);
+        return false;
+    }
+    if (!c.readPipeData(c.m_dnIn, pipe)) {
+        showError(kPipeDataError);
+        return false;
+    }
+    return true;
+}
+
 // Two prompted points; false for any other answer.
 bool twoPoints(Point3d& p, Point3d& q)
 {
@@ -182,15 +196,9 @@ CString dnLabelText(const CPipeContext& c, int dn, int pn)
 int CPipeContext::drawFlangedSpool()
 {
     tFlanschDaten flange;
-    if (!readFlangeData(m_dnIn, m_pnIn, flange)) {
-        showError(kFlangeDataError);
-        return 0;
-    }
     tRohrDaten pipe;
-    if (!readPipeData(m_dnIn, pipe)) {
-        showError(kPipeDataError);
+    if (!startRecords(*this, flange, pipe))
         return 0;
-    }
     Point3d p, q;
     if (!twoPoints(p, q))
         return 0;
@@ -281,15 +289,9 @@ int CPipeContext::drawReducingSpool()
 int CPipeContext::drawNozzle()
 {
     tFlanschDaten flange;
-    if (!readFlangeData(m_dnIn, m_pnIn, flange)) {
-        showError(kFlangeDataError);
-        return 0;
-    }
     tRohrDaten pipe;
-    if (!readPipeData(m_dnIn, pipe)) {
-        showError(kPipeDataError);
+    if (!startRecords(*this, flange, pipe))
         return 0;
-    }
     const CString name("S_FL" + std::to_string(m_dnIn) + "_" + std::to_string(m_pnIn));
     defineFlangeSideBlock(name, flange, 0);
 

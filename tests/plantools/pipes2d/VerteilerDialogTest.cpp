@@ -5,8 +5,18 @@
 #include "plantools/pipes2d/ModalDialogWait.h"
 #include "plantools/pipes2d/VerteilerSettingsDialogs.h"
 #include "plantools/pipes2d/VerteilerSocketDialogs.h"
+#include "platform/cadkitdb/Groups.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/Controls.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
@@ -422,6 +432,49 @@ TEST_F(PipePalette, InsulationAndBendTypeFollowTheMaterial)
     ASSERT_TRUE(palette.pressButton("gerades Rohrende"));
     EXPECT_EQ(palette.context().m_bendType, "3D");
     EXPECT_EQ(m_store->getString("ROHR_BOGENTYP", 2, CString()), "3D");
+    palette.DestroyWindow();
+}
+
+TEST_F(PipePalette, FilledDisplayRecoloursPipesAndDropsLeftoverFills)
+{
+    using namespace host::db;
+    Database* db = workingDatabase();
+    ASSERT_TRUE(tvxFrameworkManager::instance().setLayerMgrActive(true).ok());
+    ASSERT_FALSE(tvxLayerUtil::getLayerId("FUELLUNG", 7).isNull());
+    auto hatchOn = [&](const char* layer) {
+        auto hatch = std::make_unique<Hatch>();
+        HatchLoop loop;
+        loop.type = kHatchLoopPolyline | kHatchLoopExternal;
+        loop.vertices = {{0, 0}, {100, 0}, {100, 10}, {0, 10}};
+        loop.bulges = {0.0, 0.0, 0.0, 0.0};
+        (void)hatch->appendLoop(loop);
+        EXPECT_TRUE(hatch->setLayer(layer).ok());
+        return *db->appendToModelSpace(std::move(hatch));
+    };
+    ObjectId block;
+    {
+        ObjectPtr<SymbolTable> blocks(db->blockTableId(), OpenMode::ForWrite);
+        block = *blocks->add(std::make_unique<BlockTableRecord>("S_KA100"));
+    }
+    const ObjectId cap =
+        *db->appendToModelSpace(std::make_unique<BlockReference>(host::geom::Point3d(), block));
+    const ObjectId fill = hatchOn("FUELLUNG");
+    const ObjectId leftover = hatchOn("FUELLUNG");
+    ASSERT_FALSE(CreateGroup({cap, fill}, "vxd_pipe_1").isNull());
+    ASSERT_FALSE(CreateGroup({leftover}, "vxd_pipe_2").isNull());
+
+    CDlgRohrleitung palette;
+    ASSERT_TRUE(palette.Create(CDlgRohrleitung::kTemplateId));
+    ASSERT_TRUE(palette.setControlValue("Fuellen", "0"));
+    EXPECT_EQ(ObjectPtr<Entity>(cap)->colorIndex(), 256);
+    EXPECT_TRUE(ObjectPtr<LayerTableRecord>(tvxLayerUtil::getLayerId("FUELLUNG"))->isOff());
+    // The group of fills alone was what was left of an erased pipe.
+    EXPECT_FALSE(ObjectPtr<Entity>(leftover));
+    EXPECT_FALSE(GroupExists("vxd_pipe_2"));
+    EXPECT_TRUE(GroupExists("vxd_pipe_1"));
+    ASSERT_TRUE(palette.setControlValue("Fuellen", "1"));
+    EXPECT_EQ(ObjectPtr<Entity>(cap)->colorIndex(), 7);
+    EXPECT_FALSE(ObjectPtr<LayerTableRecord>(tvxLayerUtil::getLayerId("FUELLUNG"))->isOff());
     palette.DestroyWindow();
 }
 

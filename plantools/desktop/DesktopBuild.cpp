@@ -14,6 +14,7 @@
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
 #include "plantools/pipes2d/CDlgEinbauteile.h"
+#include "plantools/pipes2d/CDlgRohrleitung.h"
 
 #include "platform/basekit/StringTools.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
@@ -50,7 +51,7 @@ constexpr DesktopItemSpec kItems[] = {
     {"DlgZeichnen", kFixed, "", CaptionKind::None, nullptr, page<ToolPageId::Zeichnen>(), 0,
      kAlways},
     {"DlgRohrleitung", kExpand, "Rohrkonstruktion <", kText, &onPipeConstructionHeader,
-     page<ToolPageId::Rohrleitung>(), 1, kAlways},
+     &CDlgRohrleitung::CreateWnd, 1, kAlways},
     {"DlgEinbauteile", kExpand, "Einbauteile <", kText, &onInlinePartsHeader,
      &CDlgEinbauteile::CreateWnd, 0, kAlways},
     {"bnVerteiler", kButton, "Verteiler ...", kText, kPlain, nullptr, 0, kAlways},

@@ -6,6 +6,8 @@
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeRun.h"
 #include "plantools/pipes2d/VerteilerDrawing.h"
+#include "plantools/pipes2d/VerteilerFiles.h"
+#include "plantools/pipes2d/VerteilerPartsList.h"
 #include "plantools/pipes2d/VerteilerSettingsDialogs.h"
 #include "plantools/pipes2d/VerteilerSocketDialogs.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -14,9 +16,13 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDataExchange.h"
+#include "platform/mfc/CFileDialog.h"
 #include "platform/mfc/Controls.h"
+#include "platform/win/WinPaths.h"
+#include "platform/win/WinShell.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using host::editor::PromptStatus;
@@ -84,6 +90,20 @@ CDlgVerteilerAufbau::CDlgVerteilerAufbau(CWnd* parent)
         CDlgVerteilerConfig dialog(this, *m_aufbau);
         dialog.DoModal();
     });
+    const std::pair<int, const char*> fileButtons[] = {
+        {kLaden, "Laden"},       {kSpeichern, "Speichern"}, {kDrucken, "Drucken"},
+        {kKopieren, "Kopieren"}, {kLoeschen, "Loeschen"},   {kEinfuegen, "Einfuegen"}};
+    const char* const fileTexts[] = {"Laden...",    "Speichern...", "Drucken...",
+                                     "Kopieren...", "Löschen...",   "Einfügen..."};
+    for (std::size_t i = 0; i < std::size(fileButtons); ++i)
+        AddControl(fileButtons[i].first, fileButtons[i].second, ControlKind::Button,
+                   tr(fileTexts[i]).GetString());
+    setClickHandler(kLaden, [this] { OnLaden(); });
+    setClickHandler(kSpeichern, [this] { OnSpeichern(); });
+    setClickHandler(kDrucken, [this] { OnDrucken(); });
+    setClickHandler(kKopieren, [this] { OnKopieren(); });
+    setClickHandler(kLoeschen, [this] { OnLoeschen(); });
+    setClickHandler(kEinfuegen, [this] { OnEinfuegen(); });
     setClickHandler(kNeu, [this] { onNeu(); });
     setClickHandler(kZeichnen, [this] { OnZeichnen(); });
     setClickHandler(kBeschriften, [this] { OnBeschriften(); });
@@ -366,6 +386,165 @@ void CDlgVerteilerAufbau::OnBeschriften()
     if (angle.status != PromptStatus::Normal)
         return;
     labelVerteiler(a, start.value, angle.value);
+}
+
+CString CDlgVerteilerAufbau::verFilter() const
+{
+    return CString(tr("Verteiler-Aufbau").str() + " (*.ver)|*.ver|");
+}
+
+CString CDlgVerteilerAufbau::userDataFile(const char* name) const
+{
+    std::string folder;
+    if (plantools::app::CApp* app = plantools::app::application())
+        folder = app->getUserDataFolder().str();
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    return CString(folder + name);
+}
+
+void CDlgVerteilerAufbau::OnLaden()
+{
+    const CString initial = m_path.IsEmpty() ? userDataFile("*.ver") : m_path;
+    const CString filter = verFilter();
+    const CString title = tr("Verteiler-Aufbau laden");
+    CFileDialog chooser(TRUE, "ver", initial.GetString(), OFN_HIDEREADONLY, filter.GetString(),
+                        this);
+    chooser.m_ofn.lpstrTitle = title.GetString();
+    if (chooser.DoModal() != IDOK)
+        return;
+    const CString chosen = chooser.GetPathName();
+    std::string refusal;
+    if (!readVerFile(*m_aufbau, chosen, &refusal)) {
+        // A file that cannot be opened is passed over; one whose contents are refused is named.
+        if (!refusal.empty())
+            pp::pipeErrorBox(refusal + "\n" + chosen.str());
+        return;
+    }
+    m_path = chosen;
+    m_first = 0;
+    refreshColumns();
+    computeVerteilerLayout(*m_aufbau);
+    showDistances();
+    showSpindleHeights();
+    updateTitle();
+}
+
+bool CDlgVerteilerAufbau::OnSpeichern()
+{
+    if (!UpdateData(TRUE))
+        return false;
+    takeSpindleHeights();
+    takeDistances();
+    const CString initial = m_path.IsEmpty() ? userDataFile("Test.ver") : m_path;
+    const CString filter = verFilter();
+    const CString title = tr("Verteiler-Aufbau speichern");
+    CFileDialog chooser(FALSE, "VER", initial.GetString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                        filter.GetString(), this);
+    chooser.m_ofn.lpstrTitle = title.GetString();
+    if (chooser.DoModal() != IDOK)
+        return false;
+    const CString chosen = chooser.GetPathName();
+    if (!writeVerFile(*m_aufbau, chosen)) {
+        stopBox(pp::pipeTranslate("Datei konnte nicht gespeichert werden."));
+        return false;
+    }
+    m_path = chosen;
+    if (TARVEXVARS* store = pp::pipeSettings())
+        store->set("VERTEILERNAME", m_path, 2);
+    updateTitle();
+    return true;
+}
+
+void CDlgVerteilerAufbau::OnOK()
+{
+    if (hasEditedComponents(*m_aufbau)) {
+        if (m_path.IsEmpty()) {
+            const int answer = AfxMessageBox(pp::pipeTranslate("Verteileraufbau sichern?").c_str(),
+                                             MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL)
+                return;
+            // A composition the user wanted kept and that was not written stays open.
+            if (answer == IDYES && !OnSpeichern())
+                return;
+        } else if (!writeVerFile(*m_aufbau, m_path)) {
+            stopBox(pp::pipeTranslate("Datei konnte nicht gespeichert werden."));
+            return;
+        }
+    }
+    if (TARVEXVARS* store = pp::pipeSettings())
+        store->set("VERTEILERNAME", m_path, 2);
+    CDialogExt::OnOK();
+}
+
+void CDlgVerteilerAufbau::OnDrucken()
+{
+    if (!UpdateData(TRUE))
+        return;
+    tVerteilerAufbau& a = *m_aufbau;
+    if (countUsedStutzen(a) == 0) {
+        pp::pipeErrorBox(pp::pipeTranslate("Keine Verteilerdaten vorhanden!"));
+        return;
+    }
+    takeSpindleHeights();
+    takeDistances();
+    computeVerteilerLayout(a);
+    showDistances();
+    showSpindleHeights();
+    const std::string path = win::tempFolder() + pp::pipeTranslate("Verteiler.txt");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return;
+        writeVerteilerPartsList(a, out);
+    }
+    ShellExecuteW(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CDlgVerteilerAufbau::afterSocketMove()
+{
+    refreshColumns();
+    checkVerteilerCapacity(*m_aufbau);
+    computeVerteilerLayout(*m_aufbau);
+    showDistances();
+    showSpindleHeights();
+}
+
+void CDlgVerteilerAufbau::OnKopieren()
+{
+    CDlgVerteilerStutzenCopy dialog(this, *m_aufbau);
+    if (dialog.DoModal() != IDOK)
+        return;
+    copyVerteilerStutzen(*m_aufbau, dialog.m_from, dialog.m_to, dialog.m_withReturn != 0);
+    afterSocketMove();
+}
+
+void CDlgVerteilerAufbau::OnLoeschen()
+{
+    CDlgVerteilerStutzenDelete dialog(this, *m_aufbau);
+    if (dialog.DoModal() == IDOK) {
+        deleteVerteilerStutzen(*m_aufbau, dialog.m_number, dialog.m_withReturn != 0);
+        afterSocketMove();
+    }
+    refreshColumns();
+}
+
+void CDlgVerteilerAufbau::OnEinfuegen()
+{
+    CDlgVerteilerStutzenInsert dialog(this, *m_aufbau);
+    if (dialog.DoModal() == IDOK) {
+        int lost = 0;
+        if (insertVerteilerStutzen(*m_aufbau, dialog.m_number, dialog.m_withReturn != 0, &lost)) {
+            afterSocketMove();
+        } else {
+            std::string text =
+                pp::pipeTranslate("Stutzen %d würde verloren gehen: es wird nichts eingefügt.");
+            if (const std::size_t at = text.find("%d"); at != std::string::npos)
+                text.replace(at, 2, std::to_string(lost));
+            pp::pipeErrorBox(text);
+        }
+    }
+    refreshColumns();
 }
 
 void verteilerCommand()

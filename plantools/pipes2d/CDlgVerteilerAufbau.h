@@ -25,6 +25,12 @@ public:
         kNeu = 1757,
         kZeichnen = 1917,
         kBeschriften = 1410,
+        kLaden = 1719,
+        kSpeichern = 1816,
+        kDrucken = 1771,
+        kKopieren = 1851,
+        kLoeschen = 1852,
+        kEinfuegen = 1853,
     };
     static constexpr int kVisible = 8;
     static constexpr int kLastFirstVisible = kVerteilerStutzen - kVisible;
@@ -47,6 +53,16 @@ public:
 
     void OnZeichnen();
     void OnBeschriften();
+    void OnLaden();
+    // True when the composition was written.
+    bool OnSpeichern();
+    void OnDrucken();
+    void OnKopieren();
+    void OnLoeschen();
+    void OnEinfuegen();
+    // "Beenden": edited components are saved first; a failed save keeps the dialog open.
+    void OnOK() override;
+    const CString& path() const { return m_path; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -56,6 +72,11 @@ private:
     void onNeu();
     void onStutzen(int head);
     void onBauteil(int button);
+    // After sockets were moved: capacity, layout and the fields.
+    void afterSocketMove();
+    CString verFilter() const;
+    // A file name in the module's user data folder.
+    CString userDataFile(const char* name) const;
 
     std::unique_ptr<tVerteilerAufbau> m_aufbau;
     CString m_path;

@@ -29,6 +29,7 @@ inline constexpr const char* kReducerTooLong =
     "Länge für Reduzierung nicht ausreichend.\nMindestlänge: %d mm!";
 inline constexpr const char* kNoAxisForBranch = "Keine Rohrachse für Anschluss gefunden!";
 inline constexpr const char* kHeaderTooShort = "Länge für Verteiler mit Kappen unzureichend!";
+inline constexpr const char* kSpoolTooShort = "Länge für Flanschenpaßstück unzureichend!";
 
 class CPipeContext {
 public:
@@ -127,6 +128,20 @@ public:
     // regions filled, as one pipe group; the insert's id, null when it could not be inserted.
     host::db::ObjectId insertFittingBlock(const CString& name, const host::geom::Point3d& point,
                                           double xScale, double rotationDegrees);
+
+    // --- the one-shot tools of the pipe run -------------------------------------------------
+    // A straight between two prompted points with a flange at each end; 1 when drawn.
+    int drawFlangedSpool();
+    // Flange, straight and reducer of the larger DN, flange of the smaller; 1 when drawn.
+    int drawReducingSpool();
+    // A flanged stub set onto a pipe with its saddle line: 1 when drawn, 0 when a later prompt
+    // was not answered, RTERROR when the first one was not.
+    int drawNozzle();
+    // DN, PN and medium of a picked fitting block or pipe axis into the settings and palettes;
+    // 1 when something was picked and taken.
+    int takeOverFromDrawing();
+    // DN labels of picked pipes, one after the other, until a prompt is not answered; 0.
+    int labelPipes();
 
     // --- inline parts ------------------------------------------------------------------------
     // The part of kind 2 to 13 for DN, PN and length (mm) at the point, rotated (radians); its

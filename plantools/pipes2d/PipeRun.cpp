@@ -9,6 +9,7 @@
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/EdgeSearch.h"
+#include "plantools/pipes2d/ModalDialogWait.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
@@ -114,15 +115,6 @@ void tempVector(const Point3d& a, const Point3d& b)
     host::editor::acedGrDraw(from, to, -1, 0);
 }
 
-// The one-shot tools of the prompt that this module does not offer: the command says so and
-// ends, as it ends after any one-shot tool.
-void toolNotAvailable(const std::string& keyword)
-{
-    const std::string text =
-        pp::pipeTranslate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
-    host::editor::acutPrintf("\n%s ROHR %s\n", text.c_str(), keyword.c_str());
-}
-
 } // namespace
 
 namespace plantools::pipes2d {
@@ -153,7 +145,9 @@ void rohrCommand()
     CPipeContext context;
     if (!context.openMaterialFile())
         return;
+    ModalDialogWait wait(rememberedPipeButton());
     context.drawPipeRun();
+    rememberedPipeButton() = nullptr;
 }
 
 void installPipeCommands()
@@ -243,9 +237,17 @@ void CPipeContext::drawPipeRun()
             drawHeaderPipe();
             return true;
         }
-        for (const char* tool : {"ANschluss", "BEschriften", "STutzen", "PStutzen", "RStutzen"})
+        const std::pair<const char*, int (CPipeContext::*)()> tools[] = {
+            {"ANschluss", &CPipeContext::takeOverFromDrawing},
+            {"BEschriften", &CPipeContext::labelPipes},
+            {"STutzen", &CPipeContext::drawNozzle},
+            {"PStutzen", &CPipeContext::drawFlangedSpool},
+            {"RStutzen", &CPipeContext::drawReducingSpool}};
+        for (const auto& [tool, run] : tools)
             if (keyword == tool) {
-                toolNotAvailable(keyword);
+                // Each tool is one step of its own, not part of the pass that asked for it.
+                pass.close();
+                (this->*run)();
                 return true;
             }
         return false;

@@ -285,14 +285,17 @@ bool fillStutzenGaps(tVerteilerStutzen& socket, int top)
     return true;
 }
 
+bool isStutzenFree(const tVerteilerStutzen& socket)
+{
+    tVerteilerStutzen probe = socket;
+    return probe.name == unbenannt() && !fillStutzenGaps(probe, -1);
+}
+
 int countUsedStutzen(const tVerteilerAufbau& aufbau)
 {
-    const CString free = unbenannt();
-    for (int i = 0; i < kVerteilerStutzen; ++i) {
-        tVerteilerStutzen probe = aufbau.sockets[i];
-        if (probe.name == free && !fillStutzenGaps(probe, -1))
+    for (int i = 0; i < kVerteilerStutzen; ++i)
+        if (isStutzenFree(aufbau.sockets[i]))
             return i;
-    }
     return kVerteilerStutzen;
 }
 

@@ -138,6 +138,8 @@ void copyStutzenBauteil(tStutzenBauteil& target, const tStutzenBauteil& source);
 // The translated name of a socket or slot without one.
 CString unbenannt();
 
+// A socket with its default name and nothing above level 0.
+bool isStutzenFree(const tVerteilerStutzen& socket);
 // The index of the first free socket (32 when none is).
 int countUsedStutzen(const tVerteilerAufbau& aufbau);
 // Fills the empty slots below `top` (-1: the highest filled level 1 to 7) with pipe pieces of

@@ -5,6 +5,7 @@
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -225,6 +226,12 @@ void CDlgVerteilerStutzen::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
+    // ':' separates the fields of a manifold file: such a name would come back cut.
+    if (contains(m_name, ":")) {
+        pp::pipeErrorBox(
+            pp::pipeTranslate("Die Bezeichnung darf keinen Doppelpunkt (':') enthalten."));
+        return;
+    }
     m_socket.name = m_name;
     if (const int dn = selectedNumber(*this, kDn))
         m_socket.dn = dn;
@@ -398,4 +405,171 @@ void CDlgVerteilerBauteil::OnOK()
         pp::pipeErrorBox(pp::pipeTranslate(
             "Beachten Sie bitte die Einbaubreite der Doppelpumpe bei den Stutzenabständen!"));
     EndDialog(IDOK);
+}
+
+namespace {
+
+void clearLayout(tVerteilerAufbau& aufbau)
+{
+    aufbau.levelHeights.fill(0.0);
+    aufbau.distances.fill(0);
+}
+
+// The moves of an insertion, given as copy (to, from) and clear (index) steps, so that they can
+// be tried on socket origins before they are made on the sockets.
+template <typename Copy, typename Clear>
+void insertMoves(int k, bool withReturn, Copy copy, Clear clear)
+{
+    if (withReturn) {
+        if (k <= 29)
+            for (int i = 29; i >= k; i -= 2) {
+                copy(i + 1, i - 1);
+                copy(i + 2, i);
+            }
+        clear(k - 1);
+        if (k <= 31)
+            clear(k);
+    } else {
+        for (int j = 30; j >= k - 1; --j)
+            copy(j + 1, j);
+        clear(k - 1);
+    }
+}
+
+} // namespace
+
+void copyVerteilerStutzen(tVerteilerAufbau& aufbau, int from, int to, bool withReturn)
+{
+    if (from < 1 || from > kVerteilerStutzen || to < 1 || to > kVerteilerStutzen)
+        return;
+    copyStutzen(aufbau.sockets[to - 1], aufbau.sockets[from - 1]);
+    if (withReturn && from % 2 == 1 && to + 1 <= kVerteilerStutzen)
+        copyStutzen(aufbau.sockets[to], aufbau.sockets[from]);
+    clearLayout(aufbau);
+}
+
+void deleteVerteilerStutzen(tVerteilerAufbau& aufbau, int number, bool withReturn)
+{
+    if (number < 1 || number > kVerteilerStutzen)
+        return;
+    auto& s = aufbau.sockets;
+    const int k = number - 1;
+    if (withReturn) {
+        if (k <= 29) {
+            for (int j = k; j <= 29; j += 2) {
+                copyStutzen(s[j], s[j + 2]);
+                if (j + 3 <= 31)
+                    copyStutzen(s[j + 1], s[j + 3]);
+            }
+            // Two places were freed at the end whichever socket the pair began with: leaving
+            // socket 30 would show it twice.
+            clearStutzen(s[30]);
+            clearStutzen(s[31]);
+        } else {
+            clearStutzen(s[k]);
+            if (k + 1 < kVerteilerStutzen)
+                clearStutzen(s[k + 1]);
+        }
+    } else {
+        for (int j = k; j <= 30; ++j)
+            copyStutzen(s[j], s[j + 1]);
+        clearStutzen(s[31]);
+    }
+    clearLayout(aufbau);
+}
+
+bool insertVerteilerStutzen(tVerteilerAufbau& aufbau, int number, bool withReturn, int* lost)
+{
+    if (number < 1 || number > kVerteilerStutzen)
+        return false;
+    std::array<int, kVerteilerStutzen> origin{};
+    for (int i = 0; i < kVerteilerStutzen; ++i)
+        origin[i] = i;
+    insertMoves(
+        number, withReturn, [&](int to, int from) { origin[to] = origin[from]; },
+        [&](int i) { origin[i] = -1; });
+    for (int i = 0; i < kVerteilerStutzen; ++i)
+        if (!isStutzenFree(aufbau.sockets[i]) &&
+            std::find(origin.begin(), origin.end(), i) == origin.end()) {
+            if (lost)
+                *lost = i + 1;
+            return false;
+        }
+    auto& s = aufbau.sockets;
+    insertMoves(
+        number, withReturn, [&](int to, int from) { copyStutzen(s[to], s[from]); },
+        [&](int i) { clearStutzen(s[i]); });
+    clearLayout(aufbau);
+    return true;
+}
+
+CDlgVerteilerStutzenCopy::CDlgVerteilerStutzenCopy(CWnd* parent, const tVerteilerAufbau& aufbau)
+    : CDialogExt(kTemplateId, parent), m_compact(aufbau.kind == 1 || aufbau.kind == 2)
+{
+    setDialogName("DlgVerteilerStutzenCopy");
+    using mfc::ControlKind;
+    AddControl(kFrom, "VonStutzen", ControlKind::Edit);
+    AddControl(kTo, "NachStutzen", ControlKind::Edit);
+    AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox,
+               tr("Rücklaufstutzen mitkopieren").GetString());
+}
+
+BOOL CDlgVerteilerStutzenCopy::OnInitDialog()
+{
+    CDialogExt::OnInitDialog();
+    m_withReturn = m_compact ? 1 : 0;
+    GetDlgItem(kWithReturn)->EnableWindow(m_compact);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDlgVerteilerStutzenCopy::DoDataExchange(CDataExchange* dx)
+{
+    CDialogExt::DoDataExchange(dx);
+    DDX_Text(dx, kFrom, m_from);
+    DDV_MinMaxInt(dx, m_from, 1, kVerteilerStutzen);
+    DDX_Text(dx, kTo, m_to);
+    DDV_MinMaxInt(dx, m_to, 1, kVerteilerStutzen);
+    DDX_Check(dx, kWithReturn, m_withReturn);
+}
+
+CDlgVerteilerStutzenNumber::CDlgVerteilerStutzenNumber(int templateId, const char* dialogName,
+                                                       const char* numberLabel,
+                                                       const char* returnLabel, CWnd* parent,
+                                                       const tVerteilerAufbau& aufbau)
+    : CDialogExt(templateId, parent), m_compact(aufbau.kind == 1 || aufbau.kind == 2)
+{
+    setDialogName(dialogName);
+    using mfc::ControlKind;
+    AddControl(kNumber, numberLabel, ControlKind::Edit);
+    AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox, tr(returnLabel).GetString());
+}
+
+BOOL CDlgVerteilerStutzenNumber::OnInitDialog()
+{
+    CDialogExt::OnInitDialog();
+    m_withReturn = m_compact ? 1 : 0;
+    GetDlgItem(kWithReturn)->EnableWindow(m_compact);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDlgVerteilerStutzenNumber::DoDataExchange(CDataExchange* dx)
+{
+    CDialogExt::DoDataExchange(dx);
+    DDX_Text(dx, kNumber, m_number);
+    DDV_MinMaxInt(dx, m_number, 1, kVerteilerStutzen);
+    DDX_Check(dx, kWithReturn, m_withReturn);
+}
+
+CDlgVerteilerStutzenDelete::CDlgVerteilerStutzenDelete(CWnd* parent, const tVerteilerAufbau& aufbau)
+    : CDlgVerteilerStutzenNumber(kTemplateId, "DlgVerteilerStutzenDelete", "StutzenNr",
+                                 "Rücklaufstutzen mitlöschen", parent, aufbau)
+{
+}
+
+CDlgVerteilerStutzenInsert::CDlgVerteilerStutzenInsert(CWnd* parent, const tVerteilerAufbau& aufbau)
+    : CDlgVerteilerStutzenNumber(kTemplateId, "DlgVerteilerStutzenInsert", "StutzenNr",
+                                 "Rücklaufstutzen miteinfügen", parent, aufbau)
+{
 }

@@ -98,3 +98,63 @@ void pairReturnSocket(tVerteilerAufbau& aufbau, int source, int partner);
 // The DN for a socket of that load from the material's pipe rows (DN 400 at most, with a
 // message beyond); the row's index, -1 when none.
 int selectStutzenDN(tVerteilerAufbau& aufbau, double load, int& dn);
+
+// Socket moves of the copy, delete and insert dialogs; numbers count from 1. With `withReturn`
+// the return socket follows its flow socket. Each sets all level heights and socket distances to
+// 0 when it changed the composition.
+void copyVerteilerStutzen(tVerteilerAufbau& aufbau, int from, int to, bool withReturn);
+void deleteVerteilerStutzen(tVerteilerAufbau& aufbau, int number, bool withReturn);
+// False, with nothing changed, when a used socket would be pushed out of the 32 or dropped; the
+// number of the first such socket in `lost` then.
+bool insertVerteilerStutzen(tVerteilerAufbau& aufbau, int number, bool withReturn,
+                            int* lost = nullptr);
+
+// "Stutzen kopieren" (dialog 3066).
+class CDlgVerteilerStutzenCopy : public CDialogExt {
+public:
+    enum : int { kTemplateId = 3066, kFrom = 1638, kTo = 1884, kWithReturn = 1510 };
+    CDlgVerteilerStutzenCopy(CWnd* parent, const tVerteilerAufbau& aufbau);
+    BOOL OnInitDialog() override;
+
+    int m_from = 1;
+    int m_to = 1;
+    int m_withReturn = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    bool m_compact;
+};
+
+// "Stutzen löschen" (dialog 3067) and "Stutzen einfügen" (dialog 3068): one socket number and
+// whether the return socket goes with it.
+class CDlgVerteilerStutzenNumber : public CDialogExt {
+public:
+    enum : int { kNumber = 1849, kWithReturn = 1511 };
+    BOOL OnInitDialog() override;
+
+    int m_number = 1;
+    int m_withReturn = 0;
+
+protected:
+    CDlgVerteilerStutzenNumber(int templateId, const char* dialogName, const char* numberLabel,
+                               const char* returnLabel, CWnd* parent,
+                               const tVerteilerAufbau& aufbau);
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    bool m_compact;
+};
+
+class CDlgVerteilerStutzenDelete : public CDlgVerteilerStutzenNumber {
+public:
+    enum : int { kTemplateId = 3067 };
+    CDlgVerteilerStutzenDelete(CWnd* parent, const tVerteilerAufbau& aufbau);
+};
+
+class CDlgVerteilerStutzenInsert : public CDlgVerteilerStutzenNumber {
+public:
+    enum : int { kTemplateId = 3068 };
+    CDlgVerteilerStutzenInsert(CWnd* parent, const tVerteilerAufbau& aufbau);
+};

@@ -8,4 +8,9 @@ IMPLEMENT_DYNAMIC(CDesktopButton, CButton)
 CDesktopButton::CDesktopButton() = default;
 CDesktopButton::~CDesktopButton() = default;
 
+void CDesktopButton::WaitForModalDialog(int wait, int)
+{
+    m_waiting = wait != 0;
+}
+
 } // namespace deskshell

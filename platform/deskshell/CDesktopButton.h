@@ -13,6 +13,17 @@ class CDesktopButton : public CButton {
 public:
     CDesktopButton();
     ~CDesktopButton() override;
+
+    // Shows the button's command as running (wait 1) until it is called with 0; a running
+    // command longer than the timeout (ms) no longer shows. Headless the state is kept only.
+    void WaitForModalDialog(int wait, int timeoutMs);
+    bool IsWaiting() const { return m_waiting; }
+    void SetDrawRoundCorners(BOOL round) { m_roundCorners = round != FALSE; }
+    bool DrawsRoundCorners() const { return m_roundCorners; }
+
+private:
+    bool m_waiting = false;
+    bool m_roundCorners = true;
 };
 
 } // namespace deskshell

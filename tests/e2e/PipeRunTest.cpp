@@ -11,6 +11,7 @@
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Selection.h"
 
@@ -255,7 +256,15 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
 {
     TempFolder folder;
     const auto out = folder / "out.dxf";
+    // The parts list goes to the temporary folder: this test's own.
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    ::setenv("TMPDIR", folder.path().c_str(), 1);
     const CadhostResult result = runOnStartDrawing(folder, "manifold.scr");
+    if (oldTemp)
+        ::setenv("TMPDIR", savedTemp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     const Contents c = contents(out);
 
@@ -269,7 +278,8 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
             EXPECT_TRUE(std::fabs(r.at.x - 1000) < 1e-6 || std::fabs(r.at.x - 768) < 1e-6)
                 << r.at.x;
         }
-    EXPECT_EQ(flanges, 2);
+    EXPECT_EQ(flanges, 2) << result.transcript;
+
     const Ref* valve = c.block("V_AV150_6_230_VL");
     ASSERT_NE(valve, nullptr);
     EXPECT_TRUE(valve->at.isEqualTo({999, -1500, 0}, host::geom::Tol(1e-6, 1e-6)));
@@ -306,6 +316,45 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
     EXPECT_EQ(pumps, 2);
     EXPECT_EQ(independentCheck(out), "");
 
+    // The file holds the composition as saved, before the rename; the setting names it. The
+    // type 120 x 120 carries 250 kW and sockets up to DN 80; the larger side, the flow, has
+    // 40 + 30 kW; the spindle is 267 + 347 + 352 high.
+    const std::string ver = readText(folder / "heizung.ver");
+    EXPECT_EQ(ver.rfind("VERTEILER:\nKompaktverteiler:1:0:0:6:120:120:80:70.00:250.00:20.00:1.00:"
+                        "400:966.00:0:2\n",
+                        0),
+              0u)
+        << ver;
+    EXPECT_NE(ver.find("STUTZENABST\xC4NDE:120:290:290:290:120:0:\n"), std::string::npos) << ver;
+    EXPECT_NE(
+        ver.find("Heizkreis 2 Vorlauf:50:6:30.00:0\nBAUTEILE:\nAbsperrventil F1:50:6:230:0:0\n"
+                 "Pumpe:50:6:300:0:0\nENDE_BAUTEILE:\n"),
+        std::string::npos)
+        << ver;
+    EXPECT_EQ(ver.find("Heizkreis 3"), std::string::npos);
+    EXPECT_TRUE(result.hasLine((folder / "heizung.ver").string())) << result.transcript;
+
+    // The parts list, written after the reload: level 0 at 267 and 1 at 614 with a top of 352
+    // give a spindle of 966; the valves stand from 150 to 384, the pumps from 462 to 766; DN 50
+    // flanges are 38 long, welds 2.
+    const std::string list = readText(folder / "Verteiler.txt");
+    for (const char* line :
+         {"\n          1 Kompaktverteiler 120/120\n            L\xE4nge: 990 mm\n",
+          "\n            Stutzenaufbau Heizkreis 2 Vorlauf\n",
+          "\n       1  1 Verteilerstutzen 150 mm, bestehend aus:"
+          "\n            110 mm nahtloses Stahlrohr DN50",
+          "\n       2  1 Flanschenpa\xDFst\xFC"
+          "ck 78 mm, bestehend aus:",
+          "\n       3  1 glattes Rohrende 200 mm, bestehend aus:",
+          "\n       5  1 glattes Rohrende 582 mm, bestehend aus:"
+          "\n            1 Vorschwei\xDF"
+          "flansch DN50, PN6"
+          "\n            542 mm nahtloses Stahlrohr DN50\n"})
+        EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
+    EXPECT_EQ(list.find("Heizkreis 3"), std::string::npos);
+    EXPECT_TRUE(result.hasLine("Öffnen: " + (folder / "Verteiler.txt").string()))
+        << result.transcript;
+
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
         const fs::path png = folder / "manifold.png";
@@ -313,5 +362,66 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
                                     "' '" + png.string() + "' > /dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(fs::exists(png));
+    }
+}
+
+TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
+{
+    TempFolder folder;
+    const auto out = folder / "out.dxf";
+    const CadhostResult result = runOnStartDrawing(folder, "pipe_palette.scr");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const Contents c = contents(out);
+    // DN 80 (outer diameter 88.9, edges 44.45 beside the axis) with 80 of insulation: its outline
+    // 124.45 beside the axis, closed across at the ends.
+    for (double y : {3000 - 44.45, 3000 + 44.45})
+        EXPECT_TRUE(c.hasEdge({0, y, 0}, {1000, y, 0})) << y;
+    for (double y : {3000 - 124.45, 3000 + 124.45})
+        EXPECT_TRUE(c.hasLine({0, y, 0}, {1000, y, 0})) << y;
+    EXPECT_TRUE(c.hasLine({1000, 3000 - 124.45, 0}, {1000, 3000 + 124.45, 0}));
+    // The spool: flanges facing outwards at both points, the straight from 42 to 958 between
+    // their necks, the insulation closed across at its ends.
+    std::vector<const Ref*> flanges;
+    for (const Ref& r : c.blocks)
+        if (r.name == "S_FL80_6")
+            flanges.push_back(&r);
+    ASSERT_EQ(flanges.size(), 2u);
+    EXPECT_TRUE(flanges[0]->at.isEqualTo({0, 4000, 0}));
+    EXPECT_NEAR(normalised(flanges[0]->rotation), std::numbers::pi / 2, 1e-9);
+    EXPECT_TRUE(flanges[1]->at.isEqualTo({1000, 4000, 0}));
+    EXPECT_NEAR(normalised(flanges[1]->rotation), 3 * std::numbers::pi / 2, 1e-9);
+    for (double y : {4000 - 44.45, 4000 + 44.45})
+        EXPECT_TRUE(c.hasEdge({42, y, 0}, {958, y, 0})) << y;
+    for (double y : {4000 - 124.45, 4000 + 124.45})
+        EXPECT_TRUE(c.hasLine({42, y, 0}, {958, y, 0})) << y;
+    for (double x : {42.0, 958.0})
+        EXPECT_TRUE(c.hasLine({x, 4000 - 124.45, 0}, {x, 4000 + 124.45, 0})) << x;
+
+    // The label: the flange's DN from its name, 2.5 high at the drawing scale 1, lineweight 25;
+    // the pipes are filled.
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    int labels = 0, hatches = 0;
+    ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+    for (ObjectId id : model->entityIds()) {
+        hatches += ObjectPtr<Hatch>(id) ? 1 : 0;
+        if (ObjectPtr<Text> text(id); text) {
+            ++labels;
+            EXPECT_EQ(text->textString(), "DN80");
+            EXPECT_TRUE(text->position().isEqualTo({500, 4300, 0}));
+            EXPECT_DOUBLE_EQ(text->height(), 2.5);
+            EXPECT_DOUBLE_EQ(text->rotation(), 0.0);
+            EXPECT_EQ(text->lineWeight(), 25);
+        }
+    }
+    EXPECT_EQ(labels, 1);
+    EXPECT_GT(hatches, 0);
+    EXPECT_TRUE(result.hasLine("80.0")) << result.transcript;
+    EXPECT_EQ(independentCheck(out), "");
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
+        const std::string command =
+            "/usr/bin/python3 '" + checker.string() + "' '" + out.string() + "' > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 }

@@ -2,6 +2,7 @@
 // drawn pipe and the ways a run ends early.
 #include "plantools/pipes2d/PipeRun.h"
 #include "plantools/pipes2d/CPipeContext.h"
+#include "plantools/pipes2d/PipeSpools.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
@@ -10,6 +11,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
 #include "platform/host/editor/CommandUndo.h"
 #include "platform/host/editor/Editor.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -350,6 +355,146 @@ TEST_F(PipeRun, AFailedStartEndsTheRun)
     ASSERT_FALSE(m_messages.empty());
     EXPECT_EQ(m_messages[0], "Fehler beim Lesen der Reduzierungsdaten!");
     EXPECT_EQ(edges(), 0);
+}
+
+TEST_F(PipeRun, FlangedSpoolNeedsRoomForBothFlanges)
+{
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    // Flanges of length 80 at both points, the straight between them.
+    ASSERT_EQ(run({"ROHR", "PStutzen", "0,0", "500,0"}), 0);
+    std::vector<Point3d> flanges;
+    for (ObjectId id : all<BlockReference>()) {
+        ObjectPtr<BlockReference> flange(id);
+        EXPECT_EQ(flange->blockName(), "S_FL100_6");
+        flanges.push_back(flange->position());
+    }
+    ASSERT_EQ(flanges.size(), 2u);
+    EXPECT_TRUE(hasEdge({80, 57.15, 0}, {420, 57.15, 0}));
+    EXPECT_TRUE(hasEdge({80, -57.15, 0}, {420, -57.15, 0}));
+    // 2 x 80 is enough, 159 is not.
+    EXPECT_EQ(run({"ROHR", "PStutzen", "0,1000", "160,1000"}), 0);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(all<BlockReference>().size(), 4u);
+    EXPECT_EQ(run({"ROHR", "PStutzen", "0,2000", "159,2000"}), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Länge für Flanschenpaßstück unzureichend!");
+    EXPECT_EQ(all<BlockReference>().size(), 4u);
+}
+
+TEST_F(PipeRun, ReducingSpoolPutsTheLargerFlangeFirst)
+{
+    // The shipped material: DN 80 flanges are 42 long, DN 100 ones 45, the reducer 100/80 102.
+    std::ifstream shipped(shippedMaterials() / "2D-Rohr" / "DIN 2448.rmd", std::ios::binary);
+    std::ostringstream material;
+    material << shipped.rdbuf();
+    writeMaterial("DIN2448.rmd", material.str());
+    define("ROHR_DNIN", 80, 3);
+    define("ROHR_DNOUT", 100, 3);
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    // The end DN is the larger: the DN 100 flange goes to the "nach Punkt" point, the straight
+    // runs from 1000 - 45 to 42 + 102 and the reducer stands at 144, turned to point at 0.
+    ASSERT_EQ(run({"ROHR", "RStutzen", "0,0", "1000,0"}), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    std::map<std::string, std::vector<Point3d>> blocks;
+    double reducerRotation = -1;
+    for (ObjectId id : all<BlockReference>()) {
+        ObjectPtr<BlockReference> reference(id);
+        blocks[reference->blockName()].push_back(reference->position());
+        if (reference->blockName() == "S_REDK80_100")
+            reducerRotation = reference->rotation();
+    }
+    ASSERT_EQ(blocks["S_FL100_6"].size(), 1u);
+    EXPECT_TRUE(blocks["S_FL100_6"][0].isEqualTo({1000, 0, 0}));
+    ASSERT_EQ(blocks["S_FL80_6"].size(), 1u);
+    EXPECT_TRUE(blocks["S_FL80_6"][0].isEqualTo({0, 0, 0}));
+    ASSERT_EQ(blocks["S_REDK80_100"].size(), 1u);
+    EXPECT_TRUE(blocks["S_REDK80_100"][0].isEqualTo({144, 0, 0}, host::geom::Tol(1e-6, 1e-6)));
+    EXPECT_NEAR(reducerRotation, 3.14159265358979323846 / 2, 1e-9);
+    EXPECT_TRUE(hasEdge({955, 57.15, 0}, {144, 57.15, 0}));
+    // 188 is shorter than 102 + 42 + 45.
+    m_messages.clear();
+    EXPECT_EQ(run({"ROHR", "RStutzen", "0,500", "188,500"}), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Länge für Flanschenpaßstück unzureichend!");
+}
+
+TEST_F(PipeRun, NozzleGivesTheUsersSnapsBackBeforeItDraws)
+{
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    ASSERT_TRUE(ed().sysVars().set("OSMODE", 33).ok());
+    // End point first, then the start and the saddle diameter 0: a plain stub whose flange
+    // (length 80) stands at the end point.
+    ASSERT_EQ(run({"ROHR", "STutzen", "Vertauschen", "0,500", "0,0", "0"}), 0);
+    const auto refs = all<BlockReference>();
+    ASSERT_EQ(refs.size(), 1u);
+    ObjectPtr<BlockReference> flange(refs[0]);
+    EXPECT_TRUE(flange->position().isEqualTo({0, 500, 0}));
+    EXPECT_NEAR(flange->rotation(), 0.0, 1e-9);
+    flange.close();
+    EXPECT_TRUE(hasEdge({57.15, 0, 0}, {57.15, 420, 0}));
+    EXPECT_EQ(ed().sysVars().getInt("OSMODE").value_or(-1), 33);
+}
+
+TEST(PipeTakeOver, BlockNamesGiveTheirSizes)
+{
+    struct Row {
+        const char* name;
+        int dnIn, dnOut, pn;
+    } rows[] = {
+        {"S_FLT100_16", 100, 100, 16},
+        {"S_FL50_6", 50, 50, 6},
+        {"s_fl65_10", 65, 65, 10},
+        {"S_KA150", 150, 150, 0},
+        {"S_REDK100_80", 100, 80, 0},
+        {"S_REDE125_65", 125, 65, 0},
+        {"V_AV1100_16_250_VL", 100, 100, 0},
+        {"V_P__50_6_300_VL", 50, 50, 0},
+        {"V_WMZ32_10_200_RL", 32, 32, 0},
+        {"FLAGGE", -1, -1, 0},
+        {"S_FL", -1, -1, 0},
+        {"", -1, -1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto sizes = plantools::pipes2d::sizesFromBlockName(r.name);
+        EXPECT_EQ(sizes.dnIn, r.dnIn);
+        EXPECT_EQ(sizes.dnOut, r.dnOut);
+        EXPECT_EQ(sizes.pn, r.pn);
+    }
+}
+
+TEST_F(PipeRun, LabelsTakeTheSizeOfThePickedPartAndTheTableLabel)
+{
+    writeMaterial("DIN2448.rmd",
+                  std::string(kMaterial).replace(std::string(kMaterial).find("6:50:100:"), 9,
+                                                 "6:20_3/4\":25:50:100:"));
+    define("TEXTHOEHE", 2.5, 3);
+    define("TEXTFARBE", 3, 3);
+    define("MASSSTAB", 50.0, 0);
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    ASSERT_EQ(run({"ROHR", "FSeitlich", "0,0", "1000,0", "ROhr"}), 0);
+    CPipeContext context;
+    ASSERT_EQ(context.openMaterialFile(), 1);
+    EXPECT_EQ(plantools::pipes2d::dnLabelText(context, 20, 6), "3/4\"");
+    EXPECT_EQ(plantools::pipes2d::dnLabelText(context, 25, 6), "DN25");
+    EXPECT_EQ(plantools::pipes2d::dnLabelText(context, 25, 16), "");
+
+    // Picking the flange at 0,0 takes DN 100 and PN 6; the label goes to 100,200 unturned, then
+    // the script ends the labelling.
+    define("ROHR_DNIN", 50, 3);
+    define("ROHR_PNIN", 10, 3);
+    run({"ROHR", "BEschriften", "0,0", "100,200", ""});
+    EXPECT_EQ(m_store->getInt("ROHR_DNIN"), 100);
+    EXPECT_EQ(m_store->getInt("ROHR_PNIN"), 6);
+    const auto texts = all<Text>();
+    ASSERT_EQ(texts.size(), 1u);
+    ObjectPtr<Text> label(texts[0]);
+    EXPECT_EQ(label->textString(), "DN100");
+    EXPECT_TRUE(label->position().isEqualTo({100, 200, 0}));
+    EXPECT_DOUBLE_EQ(label->height(), 125.0);
+    EXPECT_EQ(label->lineWeight(), 25);
+    EXPECT_EQ(label->colorIndex(), 3);
+    EXPECT_DOUBLE_EQ(label->rotation(), 0.0);
 }
 
 } // namespace

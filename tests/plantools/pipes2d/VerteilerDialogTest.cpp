@@ -1,14 +1,30 @@
 // Tests of the manifold dialogs and the inline-part palette, run headless with queued answers.
 #include "plantools/pipes2d/CDlgEinbauteile.h"
+#include "plantools/pipes2d/CDlgRohrleitung.h"
 #include "plantools/pipes2d/CDlgVerteilerAufbau.h"
+#include "plantools/pipes2d/ModalDialogWait.h"
 #include "plantools/pipes2d/VerteilerSettingsDialogs.h"
 #include "plantools/pipes2d/VerteilerSocketDialogs.h"
+#include "platform/cadkitdb/Groups.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/Controls.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using host::app::DialogAnswer;
 
@@ -217,6 +233,248 @@ TEST_F(VerteilerDialogs, PalettePastesEinbauteilWithLengthAndKind)
     EXPECT_EQ(line.nextInput(""), "2");
     EXPECT_EQ(m_store->getInt("ROHR_PNIN", 2, 0), 16);
     EXPECT_EQ(rememberedInlinePartButton(), palette.GetDlgItem(1489));
+    palette.DestroyWindow();
+}
+
+TEST_F(VerteilerDialogs, AFailedSaveKeepsTheCompositionDialogOpen)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = m_dir / "verteiler";
+    fs::create_directories(folder);
+    const std::string good = (folder / "heizung.ver").string();
+    define("VERTEILERNAME", CString(), 3);
+    auto& ui = host::app::uiDriver();
+    // A pump edited, saved to a folder that does not exist: told, the path stays empty.
+    answer("DlgVerteilerAufbau", "Bauteil1_1");
+    answer(
+        "DlgVerteilerBauteil", "OK",
+        {{"Bauteil", "Pumpe"}, {"Dimension", "50"}, {"Druckstufe", "6"}, {"Einbaulaenge", "300"}});
+    answer("DlgVerteilerAufbau", "Speichern");
+    ui.queueMessageBoxAnswer(IDOK);
+    ui.queueFileAnswer((m_dir / "fehlt" / "x.ver").string());
+    // Closing without a path asks; Yes saves, here where it works.
+    answer("DlgVerteilerAufbau", "OK");
+    ui.queueMessageBoxAnswer(IDYES);
+    ui.queueFileAnswer(good);
+    {
+        CDlgVerteilerAufbau dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.path(), CString(good));
+    }
+    EXPECT_TRUE(fs::exists(good));
+    EXPECT_EQ(m_store->getString("VERTEILERNAME", 2, CString()), CString(good));
+
+    // With a current path the close saves without asking; when that fails the user is told
+    // and the composition stays open to be saved elsewhere.
+    define("VERTEILERNAME", CString(good), 3);
+    answer("DlgVerteilerAufbau", "Bauteil2_1");
+    answer(
+        "DlgVerteilerBauteil", "OK",
+        {{"Bauteil", "Pumpe"}, {"Dimension", "50"}, {"Druckstufe", "6"}, {"Einbaulaenge", "300"}});
+    answer("DlgVerteilerAufbau", "OK");
+    answer("DlgVerteilerAufbau", "Cancel");
+    fs::remove_all(folder);
+    CDlgVerteilerAufbau dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(ui.lastMessageBoxText(), "Datei konnte nicht gespeichert werden.");
+}
+
+TEST_F(VerteilerDialogs, RefusedFilesAndNamesAreToldAndChangeNothing)
+{
+    namespace fs = std::filesystem;
+    const fs::path full = m_dir / "voll.ver";
+    const fs::path bad = m_dir / "zuviel.ver";
+    {
+        std::ofstream good(full, std::ios::binary);
+        std::ofstream out(bad, std::ios::binary);
+        good << "STUTZEN:\n";
+        out << "STUTZEN:\n";
+        for (int i = 0; i < 33; ++i) {
+            out << 'S' << i + 1 << ":50:6:10.00:0\nBAUTEILE:\nENDE_BAUTEILE:\n";
+            if (i < 32)
+                good << 'S' << i + 1 << ":50:6:10.00:0\nBAUTEILE:\nENDE_BAUTEILE:\n";
+        }
+        good << "ENDE_STUTZEN:\n";
+        out << "ENDE_STUTZEN:\n";
+    }
+    auto& ui = host::app::uiDriver();
+    answer("DlgVerteilerAufbau", "Stutzen1");
+    // A name with ':' is refused; the dialog stays open for another.
+    answer("DlgVerteilerStutzen", "OK", {{"Bezeichnung", "Nord:Vorlauf"}});
+    answer("DlgVerteilerStutzen", "OK", {{"Bezeichnung", "Nord Vorlauf"}});
+    // 32 sockets loaded; a file with 33 is refused and the 32 stay.
+    answer("DlgVerteilerAufbau", "Laden");
+    ui.queueFileAnswer(full.string());
+    answer("DlgVerteilerAufbau", "Laden");
+    ui.queueFileAnswer(bad.string());
+    // Inserting at 32 would push the used socket 32 out.
+    answer("DlgVerteilerAufbau", "Einfuegen");
+    answer("DlgVerteilerStutzenInsert", "OK", {{"StutzenNr", "32"}});
+    answer("DlgVerteilerAufbau", "Cancel");
+    CDlgVerteilerAufbau dialog;
+    dialog.DoModal();
+    ASSERT_EQ(m_messages.size(), 3u) << ::testing::PrintToString(m_messages);
+    EXPECT_EQ(m_messages[0], "Die Bezeichnung darf keinen Doppelpunkt (':') enthalten.");
+    std::string refusal = "Die Verteilerdatei enthält mehr als 32 Stutzen.\n";
+    refusal += bad.string();
+    EXPECT_EQ(m_messages[1], refusal);
+    EXPECT_EQ(m_messages[2], "Stutzen 32 würde verloren gehen: es wird nichts eingefügt.");
+    EXPECT_EQ(dialog.aufbau().sockets[0].name, "S1");
+    EXPECT_EQ(dialog.aufbau().sockets[31].name, "S32");
+    EXPECT_EQ(dialog.path(), CString(full.string()));
+}
+
+TEST_F(VerteilerDialogs, SocketNumbersOutsideTheManifoldAreRefused)
+{
+    tVerteilerAufbau a;
+    a.init();
+    answer("DlgVerteilerStutzenCopy", "OK", {{"VonStutzen", "0"}, {"NachStutzen", "3"}});
+    answer("DlgVerteilerStutzenCopy", "OK", {{"VonStutzen", "1"}, {"NachStutzen", "33"}});
+    answer("DlgVerteilerStutzenCopy", "Cancel");
+    CDlgVerteilerStutzenCopy copy(nullptr, a);
+    EXPECT_EQ(copy.DoModal(), IDCANCEL);
+    // A compact manifold offers the return socket, a round-pipe one does not.
+    EXPECT_TRUE(copy.GetDlgItem(CDlgVerteilerStutzenCopy::kWithReturn)->IsWindowEnabled());
+    EXPECT_EQ(copy.m_withReturn, 1);
+    a.kind = 0;
+    answer("DlgVerteilerStutzenDelete", "OK", {{"StutzenNr", "5"}});
+    CDlgVerteilerStutzenDelete erase(nullptr, a);
+    EXPECT_EQ(erase.DoModal(), IDOK);
+    EXPECT_EQ(erase.m_number, 5);
+    EXPECT_EQ(erase.m_withReturn, 0);
+    EXPECT_FALSE(erase.GetDlgItem(CDlgVerteilerStutzenDelete::kWithReturn)->IsWindowEnabled());
+}
+
+class PipePalette : public VerteilerDialogs {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(VerteilerDialogs::SetUp());
+        define("ROHR_MODUS", 0, 3);
+        define("ROHR_ISO", 0.0, 3);
+        define("ROHR_BOGENTYP", CString("3D"), 3);
+        ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL").ok());
+    }
+    std::vector<std::string> pasted()
+    {
+        std::vector<std::string> lines;
+        auto& line = host::editor::editor().commandLine();
+        while (line.hasInput())
+            lines.push_back(line.nextInput("").value_or(""));
+        return lines;
+    }
+};
+
+TEST_F(PipePalette, ButtonsStartTheRunOrChooseItsEnd)
+{
+    define("ROHR_DNIN", 50, 3);
+    define("ROHR_DNOUT", 50, 3);
+    auto palette = std::make_unique<CDlgRohrleitung>();
+    ASSERT_TRUE(palette->Create(CDlgRohrleitung::kTemplateId));
+    palette->OnTimer(CDlgRohrleitung::kTimer);
+    // Opening the palette keeps the configured size.
+    EXPECT_EQ(m_store->getInt("ROHR_DNIN", 2, 0), 50);
+    EXPECT_EQ(palette->GetDlgItem(CDlgRohrleitung::kDnIn)->GetWindowText(), "50");
+
+    // Equal sizes have no reducer.
+    EXPECT_FALSE(palette->GetDlgItem(1497)->IsWindowEnabled());
+    ASSERT_TRUE(palette->setControlValue("DNAusgang", "32"));
+    EXPECT_TRUE(palette->GetDlgItem(1497)->IsWindowEnabled());
+    EXPECT_EQ(m_store->getInt("ROHR_DNOUT", 2, 0), 32);
+    ASSERT_TRUE(palette->pressButton("Reduzierung, konzentrisch"));
+    EXPECT_EQ(pasted(), (std::vector<std::string>{"ROHR", "_RKonz"}));
+    EXPECT_EQ(m_store->getInt("ROHR_MODUS", 2, 0), 1);
+    EXPECT_EQ(palette->GetDlgItem(CDlgRohrleitung::kSymbolPlace)->GetWindowText(),
+              "Symbol am Leitungsende");
+    ASSERT_NE(rememberedPipeButton(), nullptr);
+    EXPECT_EQ(rememberedPipeButton()->GetDlgCtrlID(), 1497);
+
+    // While the pipe is drawn a button gives only its keyword; a socket starts anew.
+    ASSERT_TRUE(palette->pressButton("Kappe"));
+    EXPECT_EQ(pasted(), (std::vector<std::string>{"_KAppe"}));
+    EXPECT_EQ(m_store->getInt("ROHR_MODUS", 2, -1), 0);
+    define("ROHR_MODUS", 1, 3);
+    ASSERT_TRUE(palette->pressButton("Stutzen"));
+    EXPECT_EQ(pasted(), (std::vector<std::string>{"ROHR", "_STutzen"}));
+    EXPECT_EQ(m_store->getInt("ROHR_MODUS", 2, -1), 0);
+    palette->DestroyWindow();
+    // A page that goes leaves no button behind for a command to reach.
+    palette.reset();
+    EXPECT_EQ(rememberedPipeButton(), nullptr);
+}
+
+TEST_F(PipePalette, InsulationAndBendTypeFollowTheMaterial)
+{
+    // DN 100 has no 50 % thickness: that choice is not offered, a free one is.
+    plantools::pipes2d::pipeEnvironment().standardDataFolder = [this] {
+        return m_materials.string() + "/";
+    };
+    writeMaterial("DIN2448.rmd", "Tarvex - Rohrmaterialdatei\r\nBEZEICHNUNG:Test:\r\n"
+                                 "INHALT:\r\n6:50:100:\r\nENDE\r\n"
+                                 "BOGENTYPEN:\r\n10D:\r\n3D:\r\nENDE\r\n"
+                                 "ROHRE:\r\n50:0:60.3:2.9:4.11:25:50:\r\n"
+                                 "100:0:114.3:3.6:9.83:0:100:\r\nENDE\r\n");
+    define("ROHR_BOGENTYP", CString("10D"), 3);
+    CDlgRohrleitung palette;
+    ASSERT_TRUE(palette.Create(CDlgRohrleitung::kTemplateId));
+    palette.OnTimer(CDlgRohrleitung::kTimer);
+    EXPECT_FALSE(palette.GetDlgItem(CDlgRohrleitung::kIsoHalf)->IsWindowEnabled());
+    ASSERT_TRUE(palette.setControlValue("Iso100", "1"));
+    EXPECT_DOUBLE_EQ(m_store->getDouble("ROHR_ISO", 2, 0.0), 100.0);
+    ASSERT_TRUE(palette.setControlValue("IsoFrei", "1"));
+    EXPECT_EQ(palette.insulationChoice(), 3);
+    EXPECT_DOUBLE_EQ(palette.insulationThickness(), 100.0);
+    ASSERT_TRUE(palette.setControlValue("Isolierdicke", "35"));
+    EXPECT_DOUBLE_EQ(m_store->getDouble("ROHR_ISO", 2, 0.0), 35.0);
+
+    EXPECT_EQ(palette.GetDlgItem(CDlgRohrleitung::kBendType)->GetWindowText(), "10D");
+    ASSERT_TRUE(palette.setControlValue("Bogentyp", "3D"));
+    ASSERT_TRUE(palette.pressButton("gerades Rohrende"));
+    EXPECT_EQ(palette.context().m_bendType, "3D");
+    EXPECT_EQ(m_store->getString("ROHR_BOGENTYP", 2, CString()), "3D");
+    palette.DestroyWindow();
+}
+
+TEST_F(PipePalette, FilledDisplayRecoloursPipesAndDropsLeftoverFills)
+{
+    using namespace host::db;
+    Database* db = workingDatabase();
+    ASSERT_TRUE(tvxFrameworkManager::instance().setLayerMgrActive(true).ok());
+    ASSERT_FALSE(tvxLayerUtil::getLayerId("FUELLUNG", 7).isNull());
+    auto hatchOn = [&](const char* layer) {
+        auto hatch = std::make_unique<Hatch>();
+        HatchLoop loop;
+        loop.type = kHatchLoopPolyline | kHatchLoopExternal;
+        loop.vertices = {{0, 0}, {100, 0}, {100, 10}, {0, 10}};
+        loop.bulges = {0.0, 0.0, 0.0, 0.0};
+        (void)hatch->appendLoop(loop);
+        EXPECT_TRUE(hatch->setLayer(layer).ok());
+        return *db->appendToModelSpace(std::move(hatch));
+    };
+    ObjectId block;
+    {
+        ObjectPtr<SymbolTable> blocks(db->blockTableId(), OpenMode::ForWrite);
+        block = *blocks->add(std::make_unique<BlockTableRecord>("S_KA100"));
+    }
+    const ObjectId cap =
+        *db->appendToModelSpace(std::make_unique<BlockReference>(host::geom::Point3d(), block));
+    const ObjectId fill = hatchOn("FUELLUNG");
+    const ObjectId leftover = hatchOn("FUELLUNG");
+    ASSERT_FALSE(CreateGroup({cap, fill}, "vxd_pipe_1").isNull());
+    ASSERT_FALSE(CreateGroup({leftover}, "vxd_pipe_2").isNull());
+
+    CDlgRohrleitung palette;
+    ASSERT_TRUE(palette.Create(CDlgRohrleitung::kTemplateId));
+    ASSERT_TRUE(palette.setControlValue("Fuellen", "0"));
+    EXPECT_EQ(ObjectPtr<Entity>(cap)->colorIndex(), 256);
+    EXPECT_TRUE(ObjectPtr<LayerTableRecord>(tvxLayerUtil::getLayerId("FUELLUNG"))->isOff());
+    // The group of fills alone was what was left of an erased pipe.
+    EXPECT_FALSE(ObjectPtr<Entity>(leftover));
+    EXPECT_FALSE(GroupExists("vxd_pipe_2"));
+    EXPECT_TRUE(GroupExists("vxd_pipe_1"));
+    ASSERT_TRUE(palette.setControlValue("Fuellen", "1"));
+    EXPECT_EQ(ObjectPtr<Entity>(cap)->colorIndex(), 7);
+    EXPECT_FALSE(ObjectPtr<LayerTableRecord>(tvxLayerUtil::getLayerId("FUELLUNG"))->isOff());
     palette.DestroyWindow();
 }
 

@@ -1,0 +1,337 @@
+// Manifold files: the writer and the reader agree field by field.
+#include "plantools/pipes2d/VerteilerFiles.h"
+
+#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/pipes2d/internal/CodePageText.h"
+#include "platform/win/WinPaths.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace pp = plantools::pipes2d;
+using pp::internal::fromCodePage;
+using pp::internal::toCodePage;
+
+namespace {
+
+// A line is read in pieces of at most this many characters, line break included.
+constexpr std::size_t kMaxLine = 259;
+constexpr std::size_t kMaxName = 79;
+constexpr int kManifoldFields = 16;
+constexpr int kSocketFields = 5;
+constexpr int kSlotFields = 6;
+
+template <typename... Args> std::string format(const char* pattern, Args... args)
+{
+    const int size = std::snprintf(nullptr, 0, pattern, args...);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    std::snprintf(out.data(), out.size() + 1, pattern, args...);
+    return out;
+}
+
+bool hasColon(const CString& name)
+{
+    return name.str().find(':') != std::string::npos;
+}
+
+// The lines of a file as the C runtime's line reader gives them: each with its line break, a
+// longer line in pieces.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : m_in(in) {}
+
+    std::optional<std::string> next()
+    {
+        std::string line;
+        char c = 0;
+        while (line.size() < kMaxLine && m_in.get(c)) {
+            line += c;
+            if (c == '\n')
+                break;
+        }
+        if (line.empty())
+            return std::nullopt;
+        return line;
+    }
+
+private:
+    std::istream& m_in;
+};
+
+std::string withoutLineBreak(const std::string& line)
+{
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    return text;
+}
+
+bool isLine(const std::string& line, const char* text)
+{
+    return line.size() > withoutLineBreak(line).size() && withoutLineBreak(line) == text;
+}
+
+bool isLineNoCase(const std::string& line, const char* text)
+{
+    std::string a = withoutLineBreak(line), b = text;
+    if (line.size() == a.size() || a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The ':' separated fields of a line (UTF-8), counted from 0 here; the empty rest after a final
+// ':' is no field.
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    const std::string text = fromCodePage(withoutLineBreak(line));
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = text.find(':', start);
+        if (colon == std::string::npos) {
+            if (start < text.size())
+                fields.push_back(text.substr(start));
+            return fields;
+        }
+        fields.push_back(text.substr(start, colon - start));
+        start = colon + 1;
+    }
+}
+
+struct ParsedSocket {
+    std::vector<std::string> fields;
+    std::vector<std::vector<std::string>> slots;
+};
+
+struct ParsedFile {
+    std::vector<std::vector<std::string>> manifoldLines;
+    std::vector<std::vector<std::string>> distanceLines;
+    std::vector<std::vector<std::string>> heightLines;
+    std::vector<ParsedSocket> sockets;
+};
+
+std::string refusalText(const char* reason)
+{
+    return pp::pipeTranslate(reason);
+}
+
+// The socket blocks after "STUTZEN:"; nullopt with the reason when the list is refused.
+std::optional<std::string> parseSockets(LineReader& reader, ParsedFile& file)
+{
+    for (;;) {
+        const auto head = reader.next();
+        if (!head)
+            return refusalText("Die Verteilerdatei ist unvollständig.");
+        if (isLineNoCase(*head, "ENDE_STUTZEN:"))
+            return std::nullopt;
+        if (static_cast<int>(file.sockets.size()) == kVerteilerStutzen)
+            return refusalText("Die Verteilerdatei enthält mehr als 32 Stutzen.");
+        ParsedSocket socket;
+        socket.fields = fieldsOf(*head);
+        if (static_cast<int>(socket.fields.size()) > kSocketFields)
+            return refusalText("Ein Name in der Verteilerdatei enthält ':'.");
+        const auto list = reader.next();
+        if (!list || !isLine(*list, "BAUTEILE:")) {
+            // A socket without its component list ends the sockets; it keeps its own line.
+            file.sockets.push_back(std::move(socket));
+            return list ? std::nullopt
+                        : std::optional(refusalText("Die Verteilerdatei ist unvollständig."));
+        }
+        for (;;) {
+            const auto line = reader.next();
+            if (!line)
+                return refusalText("Die Verteilerdatei ist unvollständig.");
+            if (isLineNoCase(*line, "ENDE_BAUTEILE:"))
+                break;
+            if (static_cast<int>(socket.slots.size()) == kStutzenLevels)
+                return refusalText("Ein Stutzen der Verteilerdatei hat mehr als 8 Bauteile.");
+            auto fields = fieldsOf(*line);
+            if (static_cast<int>(fields.size()) > kSlotFields)
+                return refusalText("Ein Name in der Verteilerdatei enthält ':'.");
+            socket.slots.push_back(std::move(fields));
+        }
+        file.sockets.push_back(std::move(socket));
+    }
+}
+
+std::optional<std::string> parse(std::istream& in, ParsedFile& file)
+{
+    LineReader reader(in);
+    while (const auto line = reader.next()) {
+        if (isLine(*line, "VERTEILER:")) {
+            const auto manifold = reader.next();
+            if (!manifold)
+                return refusalText("Die Verteilerdatei ist unvollständig.");
+            auto fields = fieldsOf(*manifold);
+            if (static_cast<int>(fields.size()) > kManifoldFields)
+                return refusalText("Ein Name in der Verteilerdatei enthält ':'.");
+            file.manifoldLines.push_back(std::move(fields));
+        } else if (line->rfind("STUTZENABST\xC4NDE", 0) == 0) {
+            file.distanceLines.push_back(fieldsOf(*line));
+        } else if (line->rfind("SPINDELH\xD6HEN", 0) == 0) {
+            file.heightLines.push_back(fieldsOf(*line));
+        } else if (isLine(*line, "STUTZEN:")) {
+            return parseSockets(reader, file);
+        }
+    }
+    return refusalText("Die Verteilerdatei enthält keine Stutzenliste.");
+}
+
+int toInt(const std::string& field)
+{
+    return std::atoi(field.c_str());
+}
+
+double toDouble(const std::string& field)
+{
+    std::istringstream in(field);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    return in.fail() ? 0.0 : value;
+}
+
+CString toName(const std::string& field)
+{
+    std::string name = field.substr(0, kMaxName);
+    return CString(name);
+}
+
+// Field k (from 1) into the value when the line has it.
+template <typename T, typename Convert>
+void take(const std::vector<std::string>& fields, std::size_t k, T& value, Convert convert)
+{
+    if (k >= 1 && k <= fields.size())
+        value = convert(fields[k - 1]);
+}
+
+void applyManifoldLine(tVerteilerAufbau& a, const std::vector<std::string>& f)
+{
+    take(f, 1, a.kindName, toName);
+    take(f, 2, a.kind, toInt);
+    take(f, 3, a.typeRow, toInt);
+    take(f, 4, a.bodyDn, toInt);
+    take(f, 5, a.pn, toInt);
+    take(f, 6, a.compactWidth, toInt);
+    take(f, 7, a.compactHeight, toInt);
+    take(f, 8, a.largestDn, toInt);
+    take(f, 9, a.load, toDouble);
+    take(f, 10, a.capacity, toDouble);
+    take(f, 11, a.spread, toDouble);
+    take(f, 12, a.velocity, toDouble);
+    take(f, 13, a.consoleHeight, toInt);
+    take(f, 14, a.spindleHeight, toDouble);
+    take(f, 15, a.fixedRaster, toInt);
+    take(f, 16, a.consoleCount, toInt);
+}
+
+void applySocket(tVerteilerStutzen& socket, const ParsedSocket& parsed)
+{
+    const auto& f = parsed.fields;
+    take(f, 1, socket.name, toName);
+    take(f, 2, socket.dn, toInt);
+    take(f, 3, socket.pn, toInt);
+    take(f, 4, socket.load, toDouble);
+    take(f, 5, socket.isReturn, toInt);
+    const auto& kinds = initVerteilerBauteile();
+    for (std::size_t level = 0; level < parsed.slots.size(); ++level) {
+        tStutzenBauteil& slot = socket.slots[level];
+        const auto& s = parsed.slots[level];
+        take(s, 1, slot.name, toName);
+        for (const tVerteilerBauteilDaten& row : kinds)
+            if (row.name == slot.name) {
+                slot.kind = row.kind;
+                break;
+            }
+        take(s, 2, slot.dn, toInt);
+        take(s, 3, slot.pn, toInt);
+        take(s, 4, slot.length, toInt);
+        take(s, 5, slot.reserved, toInt);
+        take(s, 6, slot.noFitting, toInt);
+    }
+    fillStutzenGaps(socket, static_cast<int>(parsed.slots.size()));
+}
+
+} // namespace
+
+bool writeVerFile(tVerteilerAufbau& a, const CString& path)
+{
+    const CString free = unbenannt();
+    for (const tVerteilerStutzen& socket : a.sockets)
+        if (!isStutzenFree(socket) && hasColon(socket.name))
+            return false;
+    if (hasColon(a.kindName))
+        return false;
+
+    std::string text = "VERTEILER:\n";
+    text += format("%s:%d:%d:%d:%d:%d:%d:%d:%.2f:%.2f:%.2f:%.2f:%d:%.2f:%d:%d\n",
+                   a.kindName.str().c_str(), a.kind, a.typeRow, a.bodyDn, a.pn, a.compactWidth,
+                   a.compactHeight, a.largestDn, a.load, a.capacity, a.spread, a.velocity,
+                   a.consoleHeight, a.spindleHeight, a.fixedRaster, a.consoleCount);
+    text += "STUTZENABSTÄNDE:";
+    const int n = countUsedStutzen(a);
+    for (int i = 0; i < n + 2 && i < static_cast<int>(a.distances.size()); ++i)
+        text += format("%d:", a.distances[i]);
+    text += "\nSPINDELHÖHEN:";
+    for (double height : a.levelHeights)
+        text += format("%.2f:", height);
+    text += "\nSTUTZEN:\n";
+    for (tVerteilerStutzen& socket : a.sockets) {
+        if (isStutzenFree(socket))
+            continue;
+        fillStutzenGaps(socket, -1);
+        text += format("%s:%d:%d:%.2f:%d\n", socket.name.str().c_str(), socket.dn, socket.pn,
+                       socket.load, socket.isReturn);
+        text += "BAUTEILE:\n";
+        for (const tStutzenBauteil& slot : socket.slots)
+            if (slot.name != free)
+                text += format("%s:%d:%d:%d:%d:%d\n", slot.name.str().c_str(), slot.dn, slot.pn,
+                               slot.length, slot.reserved, slot.noFitting);
+        text += "ENDE_BAUTEILE:\n";
+    }
+    text += "ENDE_STUTZEN:\nENDE_VERTEILER:\n";
+
+    std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out << toCodePage(text);
+    out.close();
+    return !out.fail();
+}
+
+bool readVerFile(tVerteilerAufbau& a, const CString& path, std::string* refusal)
+{
+    std::ifstream in(win::toNativePath(path.str()), std::ios::binary);
+    if (!in)
+        return false;
+    // The whole file is read before anything is taken: a refused file changes nothing.
+    ParsedFile file;
+    if (const auto reason = parse(in, file)) {
+        if (refusal)
+            *refusal = *reason;
+        return false;
+    }
+    resetVerteilerAufbau(a);
+    for (const auto& line : file.manifoldLines)
+        applyManifoldLine(a, line);
+    for (const auto& line : file.distanceLines)
+        for (std::size_t k = 1; k < line.size() && k <= a.distances.size(); ++k)
+            a.distances[k - 1] = toInt(line[k]);
+    for (const auto& line : file.heightLines)
+        for (std::size_t k = 1; k < line.size() && k <= a.levelHeights.size(); ++k)
+            a.levelHeights[k - 1] = toDouble(line[k]);
+    for (std::size_t i = 0; i < file.sockets.size(); ++i)
+        applySocket(a.sockets[i], file.sockets[i]);
+    return true;
+}

@@ -56,7 +56,8 @@ public:
     virtual int drawSymbol(SG::tSymbol& symbol, int flag) = 0;
     virtual int drawScheme() = 0;
     virtual bool writeComponentValue(int medium, double length, const host::db::ObjectId& pipe) = 0;
-    virtual void writeSectionXData(const SG::tSection& section) = 0;
+    // The records of a drawn section of the medium on its pipes.
+    virtual void writeSectionXData(int medium, const SG::tSection& section) = 0;
     virtual bool linkComponent(const host::db::ObjectId& entity,
                                const host::db::ObjectId& target) = 0;
     virtual bool connectsToMedium(const SG::tSymbol& symbol, int medium);
@@ -539,6 +540,44 @@ public:
     CString labelFolder;
     CString fittingsFolder;
 
+    // ---- Manifold, bend and gas blocks ----
+    // False when no strand is drawn; otherwise the connection engine starts from its defaults.
+    bool beginChainDrawing();
+    // The outlets a manifold feeds in the chain: a consumer behind a looped one shares its
+    // outlet.
+    int countManifoldOutlets(const SG::tSymbolChain& chain, const SG::tSymbol& manifold,
+                             int medium) const;
+    // The manifold's outlet block for the medium below the symbol (lowered by `drop`); null
+    // when it cannot be drawn.
+    host::db::ObjectId insertManifoldBlock(SG::tSymbol& manifold, int medium, double rotation,
+                                           double drop);
+    // The floor manifold's outlet block beside its connection; null without outlets or for a
+    // medium other than cold and warm water.
+    host::db::ObjectId insertFloorManifoldBlock(SG::tSymbol& floorManifold, int medium);
+    // Bends where storey strands ask for them on the risers; their count.
+    int insertRiserBends();
+    host::db::ObjectId insertGasShutoffBlock(const host::geom::Point3d& at, double rotation,
+                                             int form, int shutOff, int sideFlag);
+
+    // ---- What the heating, gas and sewerage drawings share ----
+    // Whether the lane's first riser segment was stretched by the layout.
+    static bool hasRealRiser(const SG::tStrangLane& lane);
+    // The lane's first riser segment drawn on its layer as a run of its own, its section the
+    // settings' strand material; the scheme extents take it in. Null when nothing was drawn.
+    host::db::ObjectId drawTradeRiser(SG::tStrangLane& lane);
+    // False with the message when the list holds a symbol on the symbol's strand.
+    bool checkDuplicateOnStrand(const std::vector<SG::tSymbol*>& list, const SG::tSymbol& symbol,
+                                CString& message) const;
+    // The first riser segment of each lane stands on the strand's first axis, by the lane's
+    // offset.
+    void placeRisersOnAxes(std::initializer_list<int> lanes);
+    // Every side of every drawn strand gets its side chain of each medium (none given: the
+    // strand's first lane), joined to the strand.
+    void addStrandSideChains(std::initializer_list<int> laneMedia);
+    // Exploded entities left on layer "0" go to the layer.
+    static void moveFromLayerZero(const std::vector<host::db::ObjectId>& ids,
+                                  const host::db::ObjectId& layer);
+
 protected:
     std::vector<int> drawnStrands;
     std::map<host::db::ObjectId, int> entityValue;
@@ -572,6 +611,14 @@ bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::E
 void translateExtents(host::geom::Extents3d& extents, const host::geom::Vector3d& by);
 // 1 when the layer component exists or was made as a copy of "SYMBOLE".
 int ensureSymbolComponent(const CString& key, host::db::Database* db = nullptr);
+
+// The name of the layer; empty when it cannot be opened.
+CString layerNameOf(const host::db::ObjectId& layer);
+// The module's standard data folder of the kind, with its trailing separator; empty when unknown.
+CString schemeDataFolder(int kind);
+// The gas meter block built from the meter data, from the gas meter folder; null when it
+// cannot be loaded.
+host::db::ObjectId loadGasMeterBlock(const SG::tGasMeterData& data, bool vertical);
 
 // Turns the current drawing into a scheme drawing: settings, line-type scale and layer parts.
 void setupSchemeDrawing();

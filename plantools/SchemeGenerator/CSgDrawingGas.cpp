@@ -191,7 +191,7 @@ int CSgDrawingGas::drawScheme()
             continue;
         if (findMultiGasMeter(strand)) {
             schemeExtents.widenY(lane.run.front().m_start.y - 20 * unit);
-            schemeExtents.widenY(lane.run.front().m_end.y);
+            schemeExtents.widenY(lane.run.back().m_end.y);
             continue;
         }
         drawTradeRiser(lane);

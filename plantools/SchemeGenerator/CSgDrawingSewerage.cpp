@@ -128,7 +128,7 @@ int CSgDrawingSewerage::drawScheme()
         if (drawTradeRiser(lane).isNull())
             continue;
         if (lane.medium == kWasteWater)
-            drawVent(lane.run.front());
+            drawVent(lane.run.back());
     }
     drawStrangLabels();
     return 1;

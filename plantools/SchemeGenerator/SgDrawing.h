@@ -560,10 +560,10 @@ public:
                                              int form, int shutOff, int sideFlag);
 
     // ---- What the heating, gas and sewerage drawings share ----
-    // Whether the lane's first riser segment was stretched by the layout.
+    // Whether the lane's riser was stretched by the layout.
     static bool hasRealRiser(const SG::tStrangLane& lane);
-    // The lane's first riser segment drawn on its layer as a run of its own, its section the
-    // settings' strand material; the scheme extents take it in. Null when nothing was drawn.
+    // The lane's riser drawn on its layer as a run of its own, its pieces the settings' strand
+    // material; the scheme extents take it in. The first piece; null when nothing was drawn.
     host::db::ObjectId drawTradeRiser(SG::tStrangLane& lane);
     // False with the message when the list holds a symbol on the symbol's strand.
     bool checkDuplicateOnStrand(const std::vector<SG::tSymbol*>& list, const SG::tSymbol& symbol,

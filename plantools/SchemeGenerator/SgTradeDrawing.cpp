@@ -18,25 +18,35 @@ bool CSgDrawing::hasRealRiser(const SG::tStrangLane& lane)
     if (lane.medium == 0 || lane.run.empty())
         return false;
     // A reset lane spans every y; an untouched end keeps its reset value.
-    const tLineSeg& first = lane.run.front();
-    return first.m_start.y != DBL_MAX && first.m_end.y != DBL_MIN && first.m_end.y != -DBL_MAX;
+    return lane.run.front().m_start.y != DBL_MAX && lane.run.back().m_end.y != DBL_MIN &&
+           lane.run.back().m_end.y != -DBL_MAX;
 }
 
 ObjectId CSgDrawing::drawTradeRiser(SG::tStrangLane& lane)
 {
     if (!hasRealRiser(lane))
         return {};
-    tLineSeg& segment = lane.run.front();
-    segment.m_end.x = segment.m_start.x;
-    schemeExtents.widenY(segment.m_start.y - 20 * unit);
-    schemeExtents.widenY(segment.m_end.y);
-    segment.m_id = addLineOnLayer(segment.m_start, segment.m_end, lane.layerId);
-    if (segment.m_id.isNull())
-        return {};
-    registerEntityGroup(segment.m_id);
-    addCreatedId(segment.m_id);
-    recordSectionDims(lane.medium, document->settings.StrangMaterial, segment.m_id);
-    return segment.m_id;
+    // The riser's pieces between the gaps its branches left form one run.
+    ObjectId first;
+    ObjectId previous;
+    for (tLineSeg& segment : lane.run) {
+        segment.m_end.x = segment.m_start.x;
+        schemeExtents.widenY(segment.m_start.y - 20 * unit);
+        schemeExtents.widenY(segment.m_end.y);
+        segment.m_id = addLineOnLayer(segment.m_start, segment.m_end, lane.layerId);
+        if (segment.m_id.isNull())
+            continue;
+        addCreatedId(segment.m_id);
+        if (previous.isNull())
+            registerEntityGroup(segment.m_id);
+        else
+            registerPipeSplit(previous, segment.m_id);
+        recordSectionDims(lane.medium, document->settings.StrangMaterial, segment.m_id);
+        previous = segment.m_id;
+        if (first.isNull())
+            first = segment.m_id;
+    }
+    return first;
 }
 
 bool CSgDrawing::checkDuplicateOnStrand(const std::vector<SG::tSymbol*>& list,

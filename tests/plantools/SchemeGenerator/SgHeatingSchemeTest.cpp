@@ -258,3 +258,23 @@ TEST_F(SgHeatingSchemeTest, AnExplodedBoilersPumpIsTakenOutOfItsConnectionLine)
     EXPECT_TRUE(joined->end().isEqualTo({500, 600, 0}));
     EXPECT_TRUE(blocks("H_PUMPE").empty());
 }
+
+TEST_F(SgHeatingSchemeTest, AStoreyStrandAskingForBendsGetsThemOnBothRisers)
+{
+    defineSymbol("H_R90", 1, 1, {});
+    m_doc.getStrang(1, 0).DrawR90 = 1;
+    SG::tDrawOptions options;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    // 87.5 (half of ten bend sizes of 17.5) below the top of storey 1, on flow and return.
+    const double y = 4500 + 2800 - 87.5;
+    std::vector<Point3d> bends;
+    for (const Reference& r : blocks("H_R90"))
+        bends.push_back(r.at);
+    ASSERT_EQ(bends.size(), 2u);
+    EXPECT_TRUE(bends[0].isEqualTo({3812.5, y, 0}));
+    EXPECT_TRUE(bends[1].isEqualTo({3912.5, y, 0}));
+    host::db::ObjectPtr<host::db::BlockReference> bend(blocks("H_R90")[0].id);
+    // A quarter turn, at 17.5 units.
+    EXPECT_NEAR(bend->rotation(), 1.5707963267948966, 1e-12);
+    EXPECT_NEAR(bend->scaleFactors().sx, 17.5, 1e-9);
+}

@@ -540,11 +540,6 @@ int CSgDrawing::measureConnType(SG::tSymbol& symbol)
     return eraseMeasuredEntity(symbol);
 }
 
-int CSgDrawing::drawConnTypeBlocks(SG::tSymbol& /*symbol*/)
-{
-    return 0;
-}
-
 const std::vector<SG::tSymbol*>& CSgDrawing::getSupplierList(int /*medium*/)
 {
     static const std::vector<SG::tSymbol*> none;

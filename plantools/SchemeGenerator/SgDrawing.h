@@ -507,8 +507,7 @@ public:
     int measureRadiator(SG::tSymbol& symbol);
     // 0 when the distribution has no manifold blocks to measure.
     int measureConnType(SG::tSymbol& symbol);
-    // The manifold blocks of a distribution symbol into its armature, one per lane; the manifold
-    // drawing supplies them.
+    // The manifold blocks of a distribution symbol into its armature, one per lane.
     virtual int drawConnTypeBlocks(SG::tSymbol& symbol);
     // Erases the symbol's temporary entity of measuring; 1.
     static int eraseMeasuredEntity(SG::tSymbol& symbol);
@@ -551,6 +550,9 @@ public:
     // when it cannot be drawn.
     host::db::ObjectId insertManifoldBlock(SG::tSymbol& manifold, int medium, double rotation,
                                            double drop);
+    // One outlet block per medium lane of the symbol's strand below a distribution symbol, the
+    // plastic one where its connection type takes it; how many were inserted.
+    int insertManifoldLaneBlocks(SG::tSymbol& symbol);
     // The floor manifold's outlet block beside its connection; null without outlets or for a
     // medium other than cold and warm water.
     host::db::ObjectId insertFloorManifoldBlock(SG::tSymbol& floorManifold, int medium);

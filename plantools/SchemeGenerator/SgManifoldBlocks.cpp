@@ -121,6 +121,53 @@ ObjectId CSgDrawing::insertManifoldBlock(SG::tSymbol& manifold, int medium, doub
     return id;
 }
 
+int CSgDrawing::insertManifoldLaneBlocks(SG::tSymbol& symbol)
+{
+    const SG::tSymbolPos& pos = symbol.drawState.pos;
+    if (pos.strand < 0 || pos.strand >= document->getStrangCount())
+        return 0;
+    const int connType = getConnTypeIndex(symbol.BlockName);
+    const int side = pos.side == 1 ? 1 : 0;
+    const double direction = side == 0 ? -1.0 : 1.0;
+    const CString standardName = manifoldOutletBlockName(side, 1);
+    const ObjectId standard = BlockDefLoad(fittingsFolder + standardName + ".dwg", standardName);
+    const ObjectId plastic = getSymbolBlock("pex_starr", false);
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(symbol);
+    if (!armature)
+        return 0;
+    int inserted = 0;
+    const SG::tStrangData& data = document->strangData(pos.strand);
+    for (int lane = 0; lane < 3; ++lane) {
+        const int medium = data.lanes[lane].medium;
+        if (medium != 1 && medium != 2 && !(medium >= 8 && medium <= 32))
+            continue;
+        const bool usePlastic = usesPlasticManifold(connType, medium);
+        const ObjectId block = usePlastic ? plastic : standard;
+        if (block.isNull())
+            continue;
+        const double offset = getLaneOffset(medium);
+        Point3d at = symbol.drawState.insertionPoint;
+        at.x -= direction * offset;
+        at.y -= offset;
+        if (!usePlastic && lane == 1)
+            at.x -= 30 * unit * direction;
+        if (document->getTrade() == CSgFiler::kHeating && lane > 0)
+            at.y -= 30 * unit;
+        const ObjectId id = TarvexInsert(block, at, 0.0, unitScale, Vector3d::kZAxis,
+                                         getSymbolLayer(medium, false, pos.storey));
+        if (id.isNull())
+            continue;
+        armature->getMedium(medium, true)->blockId = id;
+        ++inserted;
+    }
+    return inserted;
+}
+
+int CSgDrawing::drawConnTypeBlocks(SG::tSymbol& symbol)
+{
+    return insertManifoldLaneBlocks(symbol);
+}
+
 ObjectId CSgDrawing::insertFloorManifoldBlock(SG::tSymbol& floorManifold, int medium)
 {
     auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(floorManifold);

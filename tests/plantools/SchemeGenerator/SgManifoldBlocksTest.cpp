@@ -32,7 +32,7 @@ protected:
         // Outlet block files of every count, all drawn alike.
         m_folder = std::filesystem::temp_directory_path() / "tvx-sg-outlets";
         std::filesystem::create_directories(m_folder);
-        for (const char* name : {"VV_R02", "VV_R03", "VV_L03", "VV_R16", "VV_L16"})
+        for (const char* name : {"VV_R01", "VV_R02", "VV_R03", "VV_L03", "VV_R16", "VV_L16"})
             std::filesystem::copy_file(kValve, m_folder / (std::string(name) + ".dxf"),
                                        std::filesystem::copy_options::overwrite_existing);
         m_drawing->fittingsFolder = CString((m_folder.string() + "/").c_str());
@@ -150,6 +150,33 @@ TEST_F(SgManifoldBlocksTest, ManifoldBlocksFollowTheConnectionType)
         EXPECT_EQ(block->name(), row.block);
         EXPECT_EQ(armature->findMedium(row.medium)->blockId, id);
     }
+}
+
+TEST_F(SgManifoldBlocksTest, ARingDistributionGetsOneBlockPerLane)
+{
+    defineSymbol("pex_starr", 10, 10, {});
+    // The editions that draw warm water first: the lane offsets are warm 0, circulation 50 and
+    // cold water 100 (twice the layout distance).
+    m_doc.EditionName = "Tarvex Standard";
+    m_drawing->fillMediaList();
+    m_drawing->assignStrandMedia();
+    SG::tSymbol& ring = m_doc.getSymbol({1, 0, 0, 0});
+    ring.setBlockName("ConnType_Ring");
+    ring.drawState.pos = SG::tSymbolPos(1, 0, 0, 0);
+    ring.drawState.insertionPoint = Point3d(1000, 2000, 0);
+    EXPECT_EQ(m_drawing->insertManifoldLaneBlocks(ring), 3);
+    // On the left side the blocks step right by their offset and down by it; cold water takes
+    // the standard block, warm water and circulation the plastic one.
+    const std::vector<Reference> standard = blocks("VV_R01");
+    const std::vector<Reference> plastic = blocks("pex_starr");
+    ASSERT_EQ(standard.size(), 1u);
+    ASSERT_EQ(plastic.size(), 2u);
+    EXPECT_TRUE(standard[0].at.isEqualTo({1100, 1900, 0}));
+    EXPECT_TRUE(plastic[0].at.isEqualTo({1000, 2000, 0}));
+    EXPECT_TRUE(plastic[1].at.isEqualTo({1050, 1950, 0}));
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(ring.drawState.drawData.get());
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(armature->findMedium(8)->blockId, standard[0].id);
 }
 
 TEST_F(SgManifoldBlocksTest, AWaterHeaterLeavesTheMirroredTextSettingAsItFoundIt)

@@ -36,6 +36,17 @@ public:
     // The potable-water calculation module; null when none is loaded.
     static CQxRnTrinkw* getCalcModule();
 
+    // Drinking-water records on pipes and symbols.
+    bool writeComponentValue(int medium, double length, const host::db::ObjectId& pipe) override;
+    void writeSectionXData(int medium, const SG::tSection& section) override;
+    bool linkComponent(const host::db::ObjectId& entity, const host::db::ObjectId& target) override;
+    // The heater's component block, with circulation when a strand it serves has one, exploded
+    // into its connection data; false when the heater has no component or none could be drawn.
+    bool drawWaterHeaterBlock(SG::tSymbol& symbol, int flag);
+    bool drawDecentralHeaterBlock(SG::tSymbol& symbol, int flag);
+    // Whether a strand the heater serves carries circulation.
+    bool servesCirculation(const SG::tSymbol& heater);
+
     std::vector<SG::tSymbol*> heaters;
     std::vector<SG::tSymbol*> houseConnections;
     std::vector<SG::tSymbol*> mainManifolds;
@@ -60,6 +71,10 @@ public:
 private:
     static SG::tStrangSide& partnerOf(SG::tStrangSide& side);
     std::vector<std::unique_ptr<SG::tSymbolChain>> setApart;
+    // Inserts the component scaled down to the free height (when it is given and too small),
+    // texts mirrored with a right-side heater, and explodes it.
+    bool insertHeaterComponent(SG::tSymbol& symbol, const CString& name, host::geom::Scale3d scale,
+                               double freeHeight, double margin, int flag);
     void buildStrandSideChains();
     // The warm and circulation chains of a flow heater, station or decentral heater.
     void buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater);

@@ -242,14 +242,6 @@ double CSgDrawing::getLaneOffset(int medium) const
     AfxThrowInvalidArgException();
 }
 
-bool CSgDrawing::beginChainDrawing()
-{
-    if (drawnStrands.empty())
-        return false;
-    CConnEngine::getInstance()->resetDefaults();
-    return true;
-}
-
 void CSgDrawing::drawAllChains()
 {
     for (tChainList& list : chainLists)

@@ -164,8 +164,8 @@ bool CSgDrawing::connectConsumer(SG::tSymbol& symbol, const Point3d& point, doub
             }
         } else if (currentMedium == 8192 && document->getTrade() == CSgFiler::kGas) {
             // A gas appliance is shut off by a straight valve with thermal release.
-            insertGasShutoffBlock(armature, armaturePoint(line, 50 * unit, unit),
-                                  std::numbers::pi / 2, 1, 1, state.pos.side);
+            armature = insertGasShutoffBlock(armaturePoint(line, 50 * unit, unit),
+                                             std::numbers::pi / 2, 1, 1, state.pos.side);
             if (!armature.isNull() && !dynamic_cast<SgDraw::tHeaterConn*>(state.drawData.get()))
                 if (auto* own = SgDraw::getDrawData<SgDraw::tArmature>(symbol)) {
                     own->getMedium(currentMedium, true);
@@ -188,22 +188,6 @@ bool CSgDrawing::connectConsumer(SG::tSymbol& symbol, const Point3d& point, doub
     connectionPipes[k] = line.m_id;
     registerPipeSection(currentMedium, symbol.Section1, line.m_id, state.pos.storey);
     return true;
-}
-
-void CSgDrawing::insertGasShutoffBlock(ObjectId& id, const Point3d& at, double rotation, int form,
-                                       int shutoff, int sideFlag)
-{
-    CString name = "G_";
-    name += form == 0 ? "AEH" : (form == 1 ? "AH" : "");
-    name += shutoff == 1 ? "_TAE" : (shutoff == 2 ? "_GS" : "");
-    id = ObjectId();
-    const ObjectId block = getSymbolBlock(name, false);
-    if (block.isNull())
-        return;
-    host::geom::Scale3d scale = halfSymbolScale;
-    if (form == 0 && sideFlag == 0)
-        scale.sx = -scale.sx;
-    id = TarvexInsert(block, at, rotation, scale, Vector3d::kZAxis, getSymbolLayer(8192, true, 0));
 }
 
 bool CSgDrawing::drawTeeBranches(SG::tSymbol& tee, int medium, tLineSeg& s, int edge)

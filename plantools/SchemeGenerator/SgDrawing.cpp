@@ -25,18 +25,13 @@ using host::db::ObjectId;
 using host::geom::Extents3d;
 using host::geom::Point3d;
 
-namespace {
-
-// The standard data folder of this module, with its trailing separator; empty when unknown.
-CString standardDataFolder(int kind)
+CString schemeDataFolder(int kind)
 {
     CDllModule self;
-    if (self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&standardDataFolder))))
+    if (self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&schemeDataFolder))))
         return self.Get(kind);
     return {};
 }
-
-} // namespace
 
 bool isWaterMeterMeasuredUpright(const CString& name)
 {
@@ -253,9 +248,9 @@ bool CSgDrawing::prepareDrawing()
     standardOffset = 100 * unit;
     symbolDistance = document->settings.SymbolDist / metreFactor;
 
-    const CString data = standardDataFolder(DllModule::eStdData);
+    const CString data = schemeDataFolder(DllModule::eStdData);
     symbolFolder = data + "Symbol Toolbars/" + getNetSymbolFolder(*document) + "/Symbols/";
-    labelFolder = standardDataFolder(DllModule::eUserData) + "Labels/";
+    labelFolder = schemeDataFolder(DllModule::eUserData) + "Labels/";
     fittingsFolder = data + "Fittings/";
     extentsKey = getSchemeExtentsKey(document->getTrade());
 
@@ -543,11 +538,6 @@ int CSgDrawing::measureConnType(SG::tSymbol& symbol)
     }
     state.extents = result;
     return eraseMeasuredEntity(symbol);
-}
-
-int CSgDrawing::drawConnTypeBlocks(SG::tSymbol& /*symbol*/)
-{
-    return 0;
 }
 
 const std::vector<SG::tSymbol*>& CSgDrawing::getSupplierList(int /*medium*/)

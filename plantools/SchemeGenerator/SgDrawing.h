@@ -56,7 +56,8 @@ public:
     virtual int drawSymbol(SG::tSymbol& symbol, int flag) = 0;
     virtual int drawScheme() = 0;
     virtual bool writeComponentValue(int medium, double length, const host::db::ObjectId& pipe) = 0;
-    virtual void writeSectionXData(const SG::tSection& section) = 0;
+    // The records of a drawn section of the medium on its pipes.
+    virtual void writeSectionXData(int medium, const SG::tSection& section) = 0;
     virtual bool linkComponent(const host::db::ObjectId& entity,
                                const host::db::ObjectId& target) = 0;
     virtual bool connectsToMedium(const SG::tSymbol& symbol, int medium);
@@ -269,10 +270,6 @@ public:
     // point.y; x is the connection's x on the pipe. With `noLine` it is prepared, not drawn.
     bool connectConsumer(SG::tSymbol& symbol, const host::geom::Point3d& point, double& x,
                          int noLine);
-    // The gas shut-off block "G_" + "AEH" (form 0) or "AH" (form 1) + "_TAE" (shut-off 1) or
-    // "_GS" (2) at the point, mirrored for form 0 on side flag 0; null when it has no block.
-    void insertGasShutoffBlock(host::db::ObjectId& id, const host::geom::Point3d& at,
-                               double rotation, int form, int shutoff, int sideFlag);
     // The tee's stub on the line at its start (edge 0) or end (1), then its branch chains.
     bool drawTeeBranches(SG::tSymbol& tee, int medium, tLineSeg& line, int edge);
 
@@ -350,9 +347,6 @@ public:
     // The pipe-run starts whose ends the side strands look for; the trades fill it.
     std::vector<SG::tSymbol*> pipeRunStarts;
 
-    // The start of every trade's chain drawing: false without drawn strands; otherwise the
-    // connection engine starts from its defaults.
-    bool beginChainDrawing();
     // Chain dispatch: every list in order, a failing chain ends its list.
     void drawAllChains();
     void drawChainList(tChainList& list);
@@ -525,8 +519,7 @@ public:
     int measureRadiator(SG::tSymbol& symbol);
     // 0 when the distribution has no manifold blocks to measure.
     int measureConnType(SG::tSymbol& symbol);
-    // The manifold blocks of a distribution symbol into its armature, one per lane; the manifold
-    // drawing supplies them.
+    // The manifold blocks of a distribution symbol into its armature, one per lane.
     virtual int drawConnTypeBlocks(SG::tSymbol& symbol);
     // Erases the symbol's temporary entity of measuring; 1.
     static int eraseMeasuredEntity(SG::tSymbol& symbol);
@@ -557,6 +550,49 @@ public:
     CString symbolFolder;
     CString labelFolder;
     CString fittingsFolder;
+
+    // ---- Manifold, bend and gas blocks ----
+    // False when no strand is drawn; otherwise the connection engine starts from its defaults.
+    bool beginChainDrawing();
+    // The outlets a manifold feeds in the chain: a consumer behind a looped one shares its
+    // outlet.
+    int countManifoldOutlets(const SG::tSymbolChain& chain, const SG::tSymbol& manifold,
+                             int medium) const;
+    // The manifold's outlet block for the medium below the symbol (lowered by `drop`); null
+    // when it cannot be drawn.
+    host::db::ObjectId insertManifoldBlock(SG::tSymbol& manifold, int medium, double rotation,
+                                           double drop);
+    // One outlet block per medium lane of the symbol's strand below a distribution symbol, the
+    // plastic one where its connection type takes it; how many were inserted.
+    int insertManifoldLaneBlocks(SG::tSymbol& symbol);
+    // The floor manifold's outlet block beside its connection; null without outlets or for a
+    // medium other than cold and warm water.
+    host::db::ObjectId insertFloorManifoldBlock(SG::tSymbol& floorManifold, int medium);
+    // Bends where storey strands ask for them on the risers; their count.
+    int insertRiserBends();
+    // The gas shut-off block "G_" + "AEH" (form 0) or "AH" (form 1) + "_TAE" (shut-off 1) or
+    // "_GS" (2) at the point, mirrored for form 0 on side flag 0; null when it has no block.
+    host::db::ObjectId insertGasShutoffBlock(const host::geom::Point3d& at, double rotation,
+                                             int form, int shutOff, int sideFlag);
+
+    // ---- What the heating, gas and sewerage drawings share ----
+    // Whether the lane's riser was stretched by the layout.
+    static bool hasRealRiser(const SG::tStrangLane& lane);
+    // The lane's riser drawn on its layer as a run of its own, its pieces the settings' strand
+    // material; the scheme extents take it in. The first piece; null when nothing was drawn.
+    host::db::ObjectId drawTradeRiser(SG::tStrangLane& lane);
+    // False with the message when the list holds a symbol on the symbol's strand.
+    bool checkDuplicateOnStrand(const std::vector<SG::tSymbol*>& list, const SG::tSymbol& symbol,
+                                CString& message) const;
+    // The first riser segment of each lane stands on the strand's first axis, by the lane's
+    // offset.
+    void placeRisersOnAxes(std::initializer_list<int> lanes);
+    // Every side of every drawn strand gets its side chain of each medium (none given: the
+    // strand's first lane), joined to the strand.
+    void addStrandSideChains(std::initializer_list<int> laneMedia);
+    // Exploded entities left on layer "0" go to the layer.
+    static void moveFromLayerZero(const std::vector<host::db::ObjectId>& ids,
+                                  const host::db::ObjectId& layer);
 
 protected:
     std::vector<int> drawnStrands;
@@ -591,6 +627,14 @@ bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::E
 void translateExtents(host::geom::Extents3d& extents, const host::geom::Vector3d& by);
 // 1 when the layer component exists or was made as a copy of "SYMBOLE".
 int ensureSymbolComponent(const CString& key, host::db::Database* db = nullptr);
+
+// The name of the layer; empty when it cannot be opened.
+CString layerNameOf(const host::db::ObjectId& layer);
+// The module's standard data folder of the kind, with its trailing separator; empty when unknown.
+CString schemeDataFolder(int kind);
+// The gas meter block built from the meter data, from the gas meter folder; null when it
+// cannot be loaded.
+host::db::ObjectId loadGasMeterBlock(const SG::tGasMeterData& data, bool vertical);
 
 // Turns the current drawing into a scheme drawing: settings, line-type scale and layer parts.
 void setupSchemeDrawing();

@@ -21,7 +21,7 @@ public:
     {
         return false;
     }
-    void writeSectionXData(const SG::tSection& /*section*/) override {}
+    void writeSectionXData(int /*medium*/, const SG::tSection& /*section*/) override {}
     bool linkComponent(const host::db::ObjectId& /*entity*/,
                        const host::db::ObjectId& /*target*/) override
     {
@@ -30,22 +30,9 @@ public:
     bool acceptChain(SG::tSymbolChain*& chain) override { return chain != nullptr; }
 };
 
-class CSgDrawingHeating : public CSgDrawingTrade {
-public:
-    using CSgDrawingTrade::CSgDrawingTrade;
-};
-class CSgDrawingGas : public CSgDrawingTrade {
-public:
-    using CSgDrawingTrade::CSgDrawingTrade;
-    // Explodes a gas symbol into the armature: each connection attribute becomes a gas point and
-    // the shut-off block the gas lane's block and `shutOff`. 0 when it cannot be exploded.
-    static int explodeGasSymbol(const host::db::ObjectId& reference, SgDraw::tArmature& armature,
-                                host::db::ObjectId& shutOff);
-};
-class CSgDrawingSewerage : public CSgDrawingTrade {
-public:
-    using CSgDrawingTrade::CSgDrawingTrade;
-};
-
 // The drinking-water trade has a header of its own; it builds on the common trade above.
 #include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
+// So do the heating, gas and sewerage trades.
+#include "plantools/SchemeGenerator/CSgDrawingGas.h"
+#include "plantools/SchemeGenerator/CSgDrawingHeating.h"
+#include "plantools/SchemeGenerator/CSgDrawingSewerage.h"

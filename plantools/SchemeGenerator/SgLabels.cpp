@@ -55,12 +55,6 @@ private:
     bool m_switched = false;
 };
 
-CString layerNameOf(const ObjectId& layer)
-{
-    host::db::ObjectPtr<host::db::SymbolTableRecord> record(layer);
-    return record ? CString(record->name().c_str()) : CString();
-}
-
 } // namespace
 
 ObjectId CSgDrawing::insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight, bool above)

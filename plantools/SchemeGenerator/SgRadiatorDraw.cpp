@@ -3,6 +3,7 @@
 #include "plantools/SchemeGenerator/SgEquipmentLabels.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -52,6 +54,11 @@ ObjectId tDrawData::drawRadiator(ObjectId& out, const Point3d& point, double rot
                 std::make_unique<host::db::Line>(corners[i], corners[(i + 1) % 4]));
         record->appendEntity(std::make_unique<host::db::Line>(Point3d(-half, top / 2, 0),
                                                               Point3d(half, top / 2, 0)));
+        // Flow and return are connected at the bottom, 50 in from either end, so that the
+        // scheme's pipes reach the radiator.
+        for (const auto& [tag, x] : {std::pair("VL1", -half + 50), std::pair("RL1", half - 50)})
+            record->appendEntity(std::make_unique<host::db::AttributeDefinition>(
+                Point3d(x, 0, 0), "", tag, tag, 10.0));
     }
     CString layerName;
     if (host::db::ObjectPtr<host::db::SymbolTableRecord> record(layer); record)

@@ -342,6 +342,8 @@ void CSgDrawing::finishSections()
         }
         for (const ObjectId& pipe : pipes)
             sectionOfPipe.emplace(pipe, s);
+        // The section's records go onto every pipe of its run.
+        drawn.section.drawnIds.ids = pipes;
         runs[s] = pipes;
     }
     colourSections();
@@ -380,5 +382,5 @@ void CSgDrawing::finishSections()
         }
     }
     for (const tDrawnSection& drawn : drawnSections)
-        writeSectionXData(drawn.section);
+        writeSectionXData(drawn.medium, drawn.section);
 }

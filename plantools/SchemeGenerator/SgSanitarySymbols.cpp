@@ -1,0 +1,150 @@
+// The drinking-water symbols' blocks and records: the water heater and decentral heater
+// components, and the component, section and link records of drinking-water pipes.
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
+
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgBlockNames.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/SchemeGenerator/SgTradeXData.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTableRecord.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+// The drawing's mirrored-text setting for the time a heater block is inserted; the user's
+// setting comes back afterwards.
+class MirroredTextScope {
+public:
+    explicit MirroredTextScope(bool mirror) : m_db(host::db::workingDatabase())
+    {
+        if (!m_db)
+            return;
+        m_saved = m_db->mirrtext();
+        m_db->setMirrtext(mirror);
+    }
+    ~MirroredTextScope()
+    {
+        if (m_db)
+            m_db->setMirrtext(m_saved);
+    }
+    MirroredTextScope(const MirroredTextScope&) = delete;
+    MirroredTextScope& operator=(const MirroredTextScope&) = delete;
+
+private:
+    host::db::Database* m_db;
+    bool m_saved = false;
+};
+
+} // namespace
+
+bool CSgDrawingSanitary::servesCirculation(const SG::tSymbol& heater)
+{
+    const auto [first, last] = getStrandRange(heater.drawState.pos.strand, 16);
+    for (int strand : drawnStrands)
+        if (strand >= first && strand <= last && document->strangData(strand).MaxPipeType == 32)
+            return true;
+    return false;
+}
+
+bool CSgDrawingSanitary::drawWaterHeaterBlock(SG::tSymbol& symbol, int flag)
+{
+    const CString name = waterHeaterComponentName(symbol.BlockName, servesCirculation(symbol),
+                                                  document->useSwissVariants());
+    if (name.IsEmpty())
+        return false;
+    const SG::tSymbolPos& pos = symbol.drawState.pos;
+    host::geom::Scale3d scale =
+        getSymbolScale(getSymbolProps(symbol).UseSymbolFactor, pos.side == 1 ? 1 : 0);
+    double freeHeight = 0;
+    if (pos.isValid()) {
+        const SG::tStorey& storey = document->getStorey(pos.storey);
+        const double limit =
+            storey.runtime[kTopLevel] - (storey.Abhangdecke == 300 ? 350 : 300) * unit;
+        freeHeight = limit - 2 * document->settings.sanitaryLayoutDist * unit -
+                     symbol.drawState.insertionPoint.y;
+    }
+    return insertHeaterComponent(symbol, name, scale, freeHeight, 150 * unit, flag);
+}
+
+bool CSgDrawingSanitary::drawDecentralHeaterBlock(SG::tSymbol& symbol, int flag)
+{
+    const host::geom::Scale3d scale = getSymbolScale(getSymbolProps(symbol).UseSymbolFactor, 0);
+    return insertHeaterComponent(symbol, symbol.BlockName, scale, 0, 0, flag);
+}
+
+bool CSgDrawingSanitary::insertHeaterComponent(SG::tSymbol& symbol, const CString& name,
+                                               host::geom::Scale3d scale, double freeHeight,
+                                               double margin, int flag)
+{
+    SG::tSymbolDrawState& state = symbol.drawState;
+    const ObjectId block = getSymbolBlock(name, getSymbolProps(symbol).Explode != 0);
+    host::geom::Extents3d nested;
+    if (block.isNull() || !getNestedBlockExtents(name, nested))
+        return false;
+    state.extents = nested;
+    // A heater taller than the room under the ceiling is scaled down to fit.
+    const double needed = nested.maxPoint().y * scale.sy + margin;
+    if (freeHeight > 0 && freeHeight < needed) {
+        const double f = freeHeight / needed;
+        scale = {scale.sx * f, scale.sy * f, scale.sz * f};
+    }
+    ObjectId reference;
+    {
+        const MirroredTextScope mirrored(state.pos.side == 1);
+        reference = TarvexInsert(block, state.insertionPoint, 0.0, scale, Vector3d::kZAxis,
+                                 layerNameOf(symbol.drawState.layerId));
+    }
+    if (reference.isNull())
+        return false;
+    host::geom::Extents3d box;
+    if (getBlockReferenceExtents(reference, box)) {
+        translateExtents(box, Point3d() - state.insertionPoint);
+        state.extents = box;
+    }
+    state.entityId = reference;
+    auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
+    ObjectId inner;
+    if (connection && explodeSymbolBlock(reference, *connection, inner)) {
+        moveFromLayerZero(connection->ids, state.layerId);
+        ElementLoeschen(reference);
+        state.entityId = ObjectId();
+    }
+    if (flag != kMeasureFlag) {
+        recordSymbolLines(symbol);
+        markSymbolLines(symbol, connection);
+    }
+    return true;
+}
+
+bool CSgDrawingSanitary::writeComponentValue(int /*medium*/, double length, const ObjectId& pipe)
+{
+    return length > 0 && SgXData::writeRecord(pipe, SgXData::sanitaryComponent(length));
+}
+
+void CSgDrawingSanitary::writeSectionXData(int medium, const SG::tSection& section)
+{
+    SgXData::writeSectionRecords(SgXData::sectionRecords(CSgFiler::kSanitary, medium, section),
+                                 section);
+}
+
+bool CSgDrawingSanitary::linkComponent(const ObjectId& entity, const ObjectId& target)
+{
+    if (!host::db::ObjectPtr<host::db::Entity>(entity))
+        return false;
+    SgXData::ResultBuffer record = SgXData::readRecord(entity, "TVX_TW_BT");
+    if (record.empty())
+        return SgXData::writeRecord(entity, SgXData::sanitaryLink(target.handle()));
+    if (CQxRnTrinkw* module = getCalcModule())
+        return module->linkObjects(entity.handle().toString().c_str(),
+                                   target.handle().toString().c_str());
+    return SgXData::writeRecord(entity, record);
+}

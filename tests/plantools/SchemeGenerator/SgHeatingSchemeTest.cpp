@@ -1,0 +1,280 @@
+// A heating scheme drawn by the heating drawing from end to end: a boiler in the basement and two
+// radiators on each of three storeys above, on one strand with flow and return; and the checks
+// of the heat generation.
+#include "plantools/SchemeGenerator/CSgDrawingHeating.h"
+#include "plantools/SchemeGenerator/SgDataBlocks.h"
+#include "plantools/SchemeGenerator/SgTradeXData.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
+
+#include <bit>
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+class SgHeatingSchemeTest : public TradeSchemeFixture {
+protected:
+    void SetUp() override
+    {
+        TradeSchemeFixture::SetUp();
+        // Flow leaves the boiler top right, return comes in top left.
+        defineSymbol("X_KESSELKomponente_V", 200, 600,
+                     {{"VL1", {100, 600, 0}}, {"RL1", {-100, 600, 0}}});
+        m_doc.newScheme(CSgFiler::kHeating);
+        for (int i = 0; i < 4; ++i) {
+            m_doc.insertStorey(i);
+            m_doc.getStorey(i).Height = 3000;
+            m_doc.getStorey(i).Bodenaufbau = 100;
+            m_doc.getStorey(i).Deckendicke = 200;
+        }
+        m_doc.insertStrang(0);
+        m_doc.getStrangData(0).Name = "Strang 1";
+        m_doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+        for (int i = 1; i < 4; ++i)
+            for (int slot = 0; slot < 2; ++slot) {
+                SG::tSymbol& radiator = m_doc.getSymbol({i, 0, 1, slot});
+                radiator.setBlockName("Radiator");
+                radiator.getRadiatorData()->height = 600;
+                radiator.getRadiatorData()->length = 1000 + 200 * slot;
+                radiator.Section1.Length = 1.5 + slot;
+                radiator.Section1.Dim[0] = 15;
+                radiator.Section1.AddBend90Count = 3;
+            }
+        m_doc.settings.StrangMaterial.Dim[0] = 28;
+        m_doc.settings.StrangMaterial.UseDefaultMat = 0;
+        m_doc.settings.StrangMaterial.MatInd = 2;
+        m_doc.settings.DrawSheetFormat = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(SgHeatingSchemeTest, ABoilerFeedsSixRadiatorsOnThreeStoreys)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_NE(dynamic_cast<CSgDrawingHeating*>(drawing), nullptr);
+    ASSERT_EQ(drawing->media, (std::vector<int>{1, 2}));
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // Hand-computed. Storeys from y 1500, 3000 high: base B = 1500 + 3000 i, floor F = B + 100,
+    // top T = B + 2800. The strand starts at 2000 + 6.25 x 50 = 2312.5; its left width is 300
+    // (outer) + 500 + 300 + 400 (the boiler, 400 wide), so the flow axis is at 3812.5 and the
+    // return axis 100 (the heating layout distance) right of it. The boiler stands 200 + 300 +
+    // 200 left of the flow axis; the radiators (1000 and 1200 long) 200 + 300 + 500 right of
+    // the return axis and 500 + 300 + 600 further, 100 (HK_BODENABSTAND) above the floor.
+    const double flow = 3812.5, back = 3912.5;
+    auto F = [](int i) { return 1600.0 + 3000 * i; };
+    const std::vector<Reference> boilers = blocks("X_KESSELKomponente_V");
+    ASSERT_EQ(boilers.size(), 1u);
+    EXPECT_TRUE(boilers[0].at.isEqualTo({3112.5, 1600, 0}));
+    const std::vector<Reference> small = blocks("HK_600_1000");
+    const std::vector<Reference> large = blocks("HK_600_1200");
+    ASSERT_EQ(small.size(), 3u);
+    ASSERT_EQ(large.size(), 3u);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "storey " << i);
+        EXPECT_TRUE(small[static_cast<std::size_t>(i - 1)].at.isEqualTo({4912.5, F(i) + 100, 0}));
+        EXPECT_TRUE(large[static_cast<std::size_t>(i - 1)].at.isEqualTo({6312.5, F(i) + 100, 0}));
+        EXPECT_NE(small[static_cast<std::size_t>(i - 1)].layer.find("HEIZKP"), std::string::npos);
+    }
+
+    // The basement mains run under the ceiling, flow at T0 - 25 - 325 = 3950 and return 40
+    // (the horizontal trace distance) lower, from the boiler's points (+-100, 600) to the axes.
+    EXPECT_TRUE(covered({3212.5, 2200, 0}, {3212.5, 3950, 0}, "_VL"));
+    EXPECT_TRUE(covered({3212.5, 3950, 0}, {flow, 3950, 0}, "_VL"));
+    EXPECT_TRUE(covered({3012.5, 2200, 0}, {3012.5, 3910, 0}, "_RL"));
+    EXPECT_TRUE(covered({3012.5, 3910, 0}, {back, 3910, 0}, "_RL"));
+    // The risers up to the top storey's branches, which lie 25 and 65 below the floor.
+    EXPECT_TRUE(covered({flow, 3950, 0}, {flow, F(3) - 25, 0}, "_VL"));
+    EXPECT_TRUE(covered({back, 3910, 0}, {back, F(3) - 65, 0}, "_RL"));
+    EXPECT_FALSE(covered({flow, F(3) - 25, 0}, {flow, F(3) + 500, 0}, "_VL"));
+    // Each storey's branches reach the radiators' flow (50 in from the left end) and return
+    // (50 in from the right end) points.
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "storey " << i);
+        const double f = F(i) - 25, r = F(i) - 65, at = F(i) + 100;
+        EXPECT_TRUE(covered({flow, f, 0}, {5762.5, f, 0}, "_VL"));
+        EXPECT_TRUE(covered({back, r, 0}, {6862.5, r, 0}, "_RL"));
+        EXPECT_TRUE(covered({4462.5, at, 0}, {4462.5, f, 0}, "_VL"));
+        EXPECT_TRUE(covered({5762.5, at, 0}, {5762.5, f, 0}, "_VL"));
+        EXPECT_TRUE(covered({5362.5, at, 0}, {5362.5, r, 0}, "_RL"));
+        EXPECT_TRUE(covered({6862.5, at, 0}, {6862.5, r, 0}, "_RL"));
+        EXPECT_FALSE(covered({6862.5, at, 0}, {6862.5, f, 0}, "_VL")) << "no flow at a return";
+    }
+
+    // The radiators' connections carry their sections: length, dimension and the tagged bends.
+    const ObjectId stub = lineAt({4462.5, F(1) + 100, 0}, "_VL");
+    ASSERT_FALSE(stub.isNull());
+    const host::db::ResultBuffer component = xdata(stub, "TVX_HZ_BT");
+    ASSERT_EQ(component.size(), 12u);
+    EXPECT_EQ(component[7].asDouble(), 1.5);
+    EXPECT_EQ(component[11].asInt(), 2);
+    const host::db::ResultBuffer dimension = xdata(stub, "TVX_HZ_ANS");
+    ASSERT_EQ(dimension.size(), 4u);
+    EXPECT_EQ(dimension[2].asInt(), 15);
+    const host::db::ResultBuffer bends = xdata(stub, "TVX_HZ_TS");
+    ASSERT_EQ(bends.size(), 5u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(bends[4].asDouble())), 0x55AA0300u);
+    EXPECT_EQ(xdata(lineAt({5762.5, F(1) + 100, 0}, "_VL"), "TVX_HZ_BT").at(7).asDouble(), 2.5);
+    // The risers carry the strand material.
+    const ObjectId riser = lineAt({flow, 3970, 0}, "_VL");
+    ASSERT_FALSE(riser.isNull());
+    EXPECT_EQ(xdata(riser, "TVX_HZ_ANS").at(2).asInt(), 28);
+    const host::db::ResultBuffer material = xdata(riser, "TVX_HZ_MAT");
+    ASSERT_EQ(material.size(), 8u);
+    EXPECT_EQ(material[7].asInt(), 2);
+    EXPECT_TRUE(blocks("Error").empty());
+
+    // Drawn again, the scheme replaces itself.
+    const std::size_t count = modelSpace().size();
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    EXPECT_EQ(modelSpace().size(), count);
+    EXPECT_EQ(blocks("HK_600_1000").size(), 3u);
+    checkWithIndependentReader("tvx_heating_scheme.dxf");
+}
+
+TEST_F(SgHeatingSchemeTest, TheHeatGenerationIsChecked)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<SG::tSymbolPos, const char*>> symbols;
+        const char* message;
+        SG::tSymbolPos position;
+    };
+    const SG::tSymbolPos unchanged(9, 9, 9, 9);
+    const Row rows[] = {
+        {"one boiler", {}, "", unchanged},
+        {"two boilers",
+         {{{1, 0, 0, 0}, "X_WP_V"}},
+         "Es wird nur eine Kesselanlage unterstützt.",
+         {1, 0, 0, 0}},
+        {"boiler and gas heater",
+         {{{1, 0, 0, 0}, "X_KWH_V"}},
+         "Es wird entweder eine Kesselanlage oder eine Gastherme unterstützt.",
+         {1, 0, 0, 0}},
+        {"hot-water tank without manifold",
+         {{{1, 0, 0, 0}, "X_TE_SIB_V"}},
+         "Warmwasserspeicher erfordert ein Symbol für die Kellerverteilung.",
+         {1, 0, 0, 0}},
+        {"buffer tank without manifold",
+         {{{1, 0, 0, 0}, "H_PUFFERSPEICHER"}},
+         "Pufferspeicher erfordert ein Symbol für die Kellerverteilung.",
+         {1, 0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kHeating);
+        for (int i = 0; i < 2; ++i) {
+            doc.insertStorey(i);
+            doc.getStorey(i).Height = 3000;
+        }
+        doc.insertStrang(0);
+        doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+        for (const auto& [pos, name] : row.symbols)
+            doc.getSymbol(pos).setBlockName(name);
+        CSgDrawing* drawing = doc.getDrawing();
+        ASSERT_TRUE(drawing->prepare());
+        drawing->getSymbols(true);
+        CString message;
+        SG::tSymbolPos position = unchanged;
+        EXPECT_EQ(drawing->validate(message, position), *row.message == 0);
+        EXPECT_EQ(message, row.message);
+        EXPECT_EQ(position, row.position);
+    }
+}
+
+TEST_F(SgHeatingSchemeTest, StrandsThatDifferWithoutAManifoldAreRefused)
+{
+    CSgDrawing* drawing = m_doc.getDrawing();
+    m_doc.insertStrang(1);
+    m_doc.getStrangData(1).Name = "Strang 2";
+    m_doc.getSymbol({1, 1, 1, 0}).setBlockName("Radiator");
+    for (const auto& [vl, mixed, message] :
+         {std::tuple(55.0, 0, ""),
+          std::tuple(70.0, 0,
+                     "Unterschiedliche Auslegungs-Temperaturen erfordern ein Symbol für die "
+                     "Kellerverteilung."),
+          std::tuple(55.0, 1,
+                     "Strangoption 'Separater Abgang am Hauptverteiler' erfordert ein Symbol für "
+                     "die Kellerverteilung.")}) {
+        m_doc.getStrangData(0).VLTemp = 55;
+        m_doc.getStrangData(1).VLTemp = vl;
+        m_doc.getStrangData(1).SingleMixed = mixed;
+        ASSERT_TRUE(drawing->prepare());
+        drawing->getSymbols(true);
+        CString text;
+        SG::tSymbolPos position;
+        EXPECT_EQ(drawing->validate(text, position), *message == 0) << vl << " " << mixed;
+        EXPECT_EQ(text, message);
+    }
+}
+
+TEST_F(SgHeatingSchemeTest, SeventeenConsumersOnASingleConnectionDistributionAreTooMany)
+{
+    m_doc.insertStrang(0);
+    CSgDrawing* drawing = m_doc.getDrawing();
+    for (int count : {16, 17}) {
+        SG::tStrangSide& side = m_doc.getStrang(2, 0).sides[0];
+        side.clear();
+        m_doc.getSymbol({2, 0, 0, 0}).setBlockName("ConnType_Einzel");
+        for (int k = 1; k <= count; ++k)
+            m_doc.getSymbol({2, 0, 0, k}).setBlockName("H_1105");
+        ASSERT_TRUE(drawing->prepare());
+        drawing->getSymbols(true);
+        CString text;
+        SG::tSymbolPos position;
+        EXPECT_EQ(drawing->validate(text, position), count == 16) << count;
+        if (count == 17) {
+            EXPECT_EQ(text, "Es dürfen maximal 16 Einrichtungsgegenstände an einem Verteiler "
+                            "angeschlossen werden.");
+            EXPECT_EQ(position, SG::tSymbolPos(2, 0, 0, 0));
+        }
+    }
+}
+
+TEST_F(SgHeatingSchemeTest, AnExplodedBoilersPumpIsTakenOutOfItsConnectionLine)
+{
+    CSgDrawingHeating* drawing = dynamic_cast<CSgDrawingHeating*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->prepare());
+    // A pump between two vertical line pieces; a third line elsewhere stays.
+    defineSymbol("H_PUMPE", 50, 100, {{"P1", {0, 0, 0}}, {"P2", {0, 100, 0}}});
+    std::vector<ObjectId> ids = {
+        add(std::make_unique<host::db::Line>(Point3d(500, 0, 0), Point3d(500, 200, 0))),
+        TarvexInsert("H_PUMPE", Point3d(500, 200, 0)),
+        add(std::make_unique<host::db::Line>(Point3d(500, 300, 0), Point3d(500, 600, 0))),
+        add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(100, 0, 0))),
+    };
+    ASSERT_FALSE(ids[1].isNull());
+    drawing->removePumpBlock(ids);
+    ASSERT_EQ(ids.size(), 2u);
+    host::db::ObjectPtr<host::db::Line> joined(ids[0]);
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(joined->start().isEqualTo({500, 0, 0}));
+    EXPECT_TRUE(joined->end().isEqualTo({500, 600, 0}));
+    EXPECT_TRUE(blocks("H_PUMPE").empty());
+}
+
+TEST_F(SgHeatingSchemeTest, AStoreyStrandAskingForBendsGetsThemOnBothRisers)
+{
+    defineSymbol("H_R90", 1, 1, {});
+    m_doc.getStrang(1, 0).DrawR90 = 1;
+    SG::tDrawOptions options;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    // 87.5 (half of ten bend sizes of 17.5) below the top of storey 1, on flow and return.
+    const double y = 4500 + 2800 - 87.5;
+    std::vector<Point3d> bends;
+    for (const Reference& r : blocks("H_R90"))
+        bends.push_back(r.at);
+    ASSERT_EQ(bends.size(), 2u);
+    EXPECT_TRUE(bends[0].isEqualTo({3812.5, y, 0}));
+    EXPECT_TRUE(bends[1].isEqualTo({3912.5, y, 0}));
+    host::db::ObjectPtr<host::db::BlockReference> bend(blocks("H_R90")[0].id);
+    // A quarter turn, at 17.5 units.
+    EXPECT_NEAR(bend->rotation(), 1.5707963267948966, 1e-12);
+    EXPECT_NEAR(bend->scaleFactors().sx, 17.5, 1e-9);
+}

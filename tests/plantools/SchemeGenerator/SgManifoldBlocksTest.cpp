@@ -1,0 +1,207 @@
+// The outlet blocks of manifolds and floor manifolds, and the drinking-water heater component
+// with the drawing's mirrored-text setting.
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
+#include "platform/host/db/Database.h"
+#include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
+
+#include <filesystem>
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+const std::filesystem::path kValve = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                     "Symbol Toolbars" / "Sanitaer" / "Symbols" / "S_VALVE.dxf";
+
+class SgManifoldBlocksTest : public TradeSchemeFixture {
+protected:
+    void SetUp() override
+    {
+        TradeSchemeFixture::SetUp();
+        m_doc.newScheme(CSgFiler::kSanitary);
+        for (int i = 0; i < 2; ++i) {
+            m_doc.insertStorey(i);
+            m_doc.getStorey(i).Height = 3000;
+        }
+        m_doc.insertStrang(0);
+        m_doc.getStrangData(0).MaxPipeType = 32;
+        m_drawing = m_doc.getDrawing();
+        ASSERT_TRUE(m_drawing->prepare());
+        // Outlet block files of every count, all drawn alike.
+        m_folder = std::filesystem::temp_directory_path() / "tvx-sg-outlets";
+        std::filesystem::create_directories(m_folder);
+        for (const char* name : {"VV_R01", "VV_R02", "VV_R03", "VV_L03", "VV_R16", "VV_L16"})
+            std::filesystem::copy_file(kValve, m_folder / (std::string(name) + ".dxf"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        m_drawing->fittingsFolder = CString((m_folder.string() + "/").c_str());
+    }
+
+    // A chain of the medium: the given symbol first, then `count` consumers; consumers whose
+    // index is in `looped` have their loop flag set.
+    std::unique_ptr<SG::tSymbolChain> chainOf(SG::tSymbol* first, int count, int medium,
+                                              std::vector<int> looped = {})
+    {
+        auto chain = std::make_unique<SG::tSymbolChain>(medium);
+        if (first)
+            chain->addSymbol(first, true);
+        m_consumers.resize(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            SG::tSymbol& consumer = m_consumers[static_cast<std::size_t>(k)];
+            consumer.setBlockName("S_WC");
+            consumer.drawState.pos = SG::tSymbolPos(1, 0, 1, k);
+            const bool loop = std::find(looped.begin(), looped.end(), k) != looped.end();
+            consumer.LoopMode[0] = consumer.LoopMode[1] = loop ? 1 : 0;
+            chain->addSymbol(&consumer, true);
+        }
+        return chain;
+    }
+
+    CSgDrawing* m_drawing = nullptr;
+    std::filesystem::path m_folder;
+    std::vector<SG::tSymbol> m_consumers;
+};
+
+} // namespace
+
+TEST_F(SgManifoldBlocksTest, OutletsAreCountedWithoutTheConsumersBehindALoop)
+{
+    SG::tSymbol manifold;
+    manifold.setBlockName("S_45_Manifold");
+    struct Row {
+        const char* name;
+        bool inChain;
+        int consumers;
+        std::vector<int> looped;
+        int outlets;
+    };
+    const Row rows[] = {
+        {"twenty in a row, none looped", false, 20, {}, 20},
+        {"from the manifold, none looped", true, 3, {}, 3},
+        // The second hangs on the looped first; the third has its own outlet again.
+        {"from the manifold, the first looped", true, 3, {0}, 2},
+        {"from the manifold, two looped in series", true, 3, {0, 1}, 1},
+        {"nothing fed", true, 0, {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto chain = chainOf(row.inChain ? &manifold : nullptr, row.consumers, 8, row.looped);
+        EXPECT_EQ(m_drawing->countManifoldOutlets(*chain, manifold, 8), row.outlets);
+    }
+}
+
+TEST_F(SgManifoldBlocksTest, FloorManifoldsGetAnOutletBlockForColdAndWarmWaterOnly)
+{
+    SG::tSymbol& floor = m_doc.getSymbol({1, 0, 1, 0});
+    floor.setBlockName("S_45_Manifold");
+    floor.drawState.pos = SG::tSymbolPos(1, 0, 1, 0);
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(floor);
+    ASSERT_NE(armature, nullptr);
+    for (int medium : {8, 16, 32}) {
+        SgDraw::tArmature::tMedium* record = armature->getMedium(medium, true);
+        auto chain = chainOf(&floor, 3, medium);
+        CSgDrawing::setSubChain(*record, chain);
+        auto point = std::make_unique<SG::tAttrConn>();
+        point->points[0] = Point3d(1000, 2000, 0);
+        record->connections.push_back(std::move(point));
+    }
+    const ObjectId cold = m_drawing->insertFloorManifoldBlock(floor, 8);
+    const ObjectId warm = m_drawing->insertFloorManifoldBlock(floor, 16);
+    // Circulation has no outlet letter: nothing is loaded or drawn.
+    EXPECT_TRUE(m_drawing->insertFloorManifoldBlock(floor, 32).isNull());
+    ASSERT_EQ(blocks("VV_R03").size(), 1u);
+    ASSERT_EQ(blocks("VV_L03").size(), 1u);
+    EXPECT_EQ(blocks("VV_R03")[0].id, cold);
+    EXPECT_EQ(blocks("VV_L03")[0].id, warm);
+    // Cold water 100 right of its point, warm water 100 left, both 100 below.
+    EXPECT_TRUE(blocks("VV_R03")[0].at.isEqualTo({1100, 1900, 0}));
+    EXPECT_TRUE(blocks("VV_L03")[0].at.isEqualTo({900, 1900, 0}));
+    EXPECT_EQ(modelSpace().size(), 2u);
+}
+
+TEST_F(SgManifoldBlocksTest, ManifoldBlocksFollowTheConnectionType)
+{
+    defineSymbol("pex_starr", 10, 10, {});
+    struct Row {
+        const char* type;
+        int medium;
+        int consumers;
+        const char* block;
+    };
+    const Row rows[] = {
+        {"ConnType_Ring", 8, 5, "VV_R02"},     {"ConnType_Ring", 16, 5, "pex_starr"},
+        {"ConnType_Reihe", 8, 5, "pex_starr"}, {"ConnType_Einzel", 8, 3, "VV_R03"},
+        {"ConnType_Einzel", 8, 20, "VV_R16"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.type << " " << row.medium);
+        SG::tSymbol manifold;
+        manifold.setBlockName(row.type);
+        manifold.drawState.pos = SG::tSymbolPos(1, 0, 0, 0);
+        manifold.drawState.insertionPoint = Point3d(3000, 4000, 0);
+        auto chain = chainOf(&manifold, row.consumers, row.medium);
+        auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(manifold);
+        CSgDrawing::setSubChain(*armature->getMedium(row.medium, true), chain);
+        const ObjectId id = m_drawing->insertManifoldBlock(manifold, row.medium, 0.0, 0.0);
+        ASSERT_FALSE(id.isNull());
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+        EXPECT_EQ(block->name(), row.block);
+        EXPECT_EQ(armature->findMedium(row.medium)->blockId, id);
+    }
+}
+
+TEST_F(SgManifoldBlocksTest, ARingDistributionGetsOneBlockPerLane)
+{
+    defineSymbol("pex_starr", 10, 10, {});
+    // The editions that draw warm water first: the lane offsets are warm 0, circulation 50 and
+    // cold water 100 (twice the layout distance).
+    m_doc.EditionName = "Tarvex Standard";
+    m_drawing->fillMediaList();
+    m_drawing->assignStrandMedia();
+    SG::tSymbol& ring = m_doc.getSymbol({1, 0, 0, 0});
+    ring.setBlockName("ConnType_Ring");
+    ring.drawState.pos = SG::tSymbolPos(1, 0, 0, 0);
+    ring.drawState.insertionPoint = Point3d(1000, 2000, 0);
+    EXPECT_EQ(m_drawing->insertManifoldLaneBlocks(ring), 3);
+    // On the left side the blocks step right by their offset and down by it; cold water takes
+    // the standard block, warm water and circulation the plastic one.
+    const std::vector<Reference> standard = blocks("VV_R01");
+    const std::vector<Reference> plastic = blocks("pex_starr");
+    ASSERT_EQ(standard.size(), 1u);
+    ASSERT_EQ(plastic.size(), 2u);
+    EXPECT_TRUE(standard[0].at.isEqualTo({1100, 1900, 0}));
+    EXPECT_TRUE(plastic[0].at.isEqualTo({1000, 2000, 0}));
+    EXPECT_TRUE(plastic[1].at.isEqualTo({1050, 1950, 0}));
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(ring.drawState.drawData.get());
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(armature->findMedium(8)->blockId, standard[0].id);
+}
+
+TEST_F(SgManifoldBlocksTest, AWaterHeaterLeavesTheMirroredTextSettingAsItFoundIt)
+{
+    // The component holds a nested tank block, which gives its extents.
+    defineSymbol("TANK", 100, 600, {});
+    for (const char* name : {"X_TEKomponenteN_V2", "X_TEZKomponenteN_V2"}) {
+        std::vector<std::unique_ptr<host::db::Entity>> parts;
+        parts.push_back(
+            std::make_unique<host::db::BlockReference>(Point3d(), db().findBlock("TANK")));
+        defineBlock(name, std::move(parts));
+    }
+    auto* sanitary = dynamic_cast<CSgDrawingSanitary*>(m_drawing);
+    ASSERT_NE(sanitary, nullptr);
+    for (bool setting : {false, true}) {
+        SCOPED_TRACE(setting);
+        db().setMirrtext(setting);
+        SG::tSymbol& heater = m_doc.getSymbol({0, 0, 1, 0});
+        heater.setBlockName("WWB_Direkt");
+        heater.drawState.pos = SG::tSymbolPos(0, 0, 1, 0);
+        heater.drawState.insertionPoint = Point3d(500, 100, 0);
+        ASSERT_TRUE(sanitary->drawWaterHeaterBlock(heater, CSgDrawing::kMeasureFlag));
+        EXPECT_EQ(db().mirrtext(), setting);
+    }
+    SG::tSymbol other;
+    other.setBlockName("S_WC");
+    EXPECT_FALSE(sanitary->drawWaterHeaterBlock(other, 0)) << "no component for it";
+}

@@ -6,9 +6,6 @@
 #include "plantools/SchemeGenerator/CSgManifoldBase.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "platform/cadkitdb/tLineSeg.h"
-#include <vector>
-
-#include <memory>
 
 class CSgDrawing;
 
@@ -33,33 +30,21 @@ struct CSgMultiWaterCounterSocket {
                                       double rotation, const CString& blockName, double factor);
 };
 
-// Strand ascending, within one strand the upper storey first.
-bool compareMeterSockets(const CSgMultiWaterCounterSocket& a, const CSgMultiWaterCounterSocket& b);
-
-class CSgMultiWaterCounter : public CSgManifoldBase {
+class CSgMultiWaterCounter : public CSgMultiMeter<CSgMultiWaterCounterSocket> {
 public:
+    CSgMultiWaterCounter() : CSgMultiMeter(8) {}
     ~CSgMultiWaterCounter() override = default;
 
     // Keeps the drawing and the strands the counter serves; with `build` the sockets are found
     // in the scheme, and the result is whether there are any.
-    bool prepare(CSgDrawing* drawing, SG::tSymbol& symbol, bool build);
-    bool hasSockets() const { return drawing != nullptr && !sockets.empty(); }
-    bool isPrepared() const { return drawing != nullptr; }
-    bool serves(int strand) const { return served.contains(strand); }
-    // A socket for a storey of a strand; a position that has one already keeps it.
-    void addSocket(const SG::tStrangPos& position);
+    bool prepare(CSgDrawing* owner, SG::tSymbol& symbol, bool build)
+    {
+        return prepareMeter(owner, symbol, build, SG::eWaterMeter);
+    }
     // Sorts the sockets and draws the header between them; false without sockets.
     bool layout(SG::tSymbol& counter);
-    // The socket of the position (or of the symbol); every socket visited gets its index.
-    CSgMultiWaterCounterSocket* findSocket(const SG::tStrangPos& position,
-                                           const SG::tSymbol* symbol);
     // Connects a chain part that begins at the house connection or at a strand entry.
     bool connectChain(SG::tSymbolChain& chain, SG::tSymbol& counter, SG::tSymbolEntity& part);
-
-    int medium = 8;
-    CSgDrawing* drawing = nullptr;
-    std::vector<std::unique_ptr<CSgMultiWaterCounterSocket>> sockets;
-    SG::tRange served;
 
 private:
     bool connectHouseConnection(SG::tSymbol& counter, SG::tSymbol& house);

@@ -1,5 +1,7 @@
 // Device chains: a chain part that begins at an assembly is connected by the assembly's draw
 // data.
+#include "plantools/SchemeGenerator/CSgGasMeter.h"
+#include "plantools/SchemeGenerator/CSgMultiGasMeter.h"
 #include "plantools/SchemeGenerator/CSgMultiWaterCounter.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 
@@ -15,7 +17,25 @@ int CSgDrawing::drawDevicePart(EDeviceKind kind, SG::tSymbolChain& chain, SG::tS
             counter->prepare(this, start, false);
         return counter->connectChain(chain, start, second) ? 1 : 0;
     }
+    case EDeviceKind::kMultiGasMeter: {
+        CSgMultiGasMeter* meter = getMultiGasMeterDrawData(start);
+        if (!meter)
+            return 0;
+        if (!meter->drawing)
+            meter->prepare(this, start, false);
+        return meter->connectChain(chain, start, second) ? 1 : 0;
+    }
     default:
         return 0;
     }
+}
+
+CSgGasMeter* CSgDrawing::getGasMeterDrawData(SG::tSymbol& symbol)
+{
+    return SgDraw::getDrawData<CSgGasMeter>(symbol);
+}
+
+CSgMultiGasMeter* CSgDrawing::getMultiGasMeterDrawData(SG::tSymbol& symbol)
+{
+    return SgDraw::getDrawData<CSgMultiGasMeter>(symbol);
 }

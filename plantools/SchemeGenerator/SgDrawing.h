@@ -22,6 +22,8 @@
 #include <vector>
 
 class CSgFiler;
+class CSgGasMeter;
+class CSgMultiGasMeter;
 struct tPipeRun;
 namespace SgDraw {
 struct tArmature;
@@ -404,6 +406,10 @@ public:
     // the assembly's draw data connects it; 1 when it did.
     virtual int drawDevicePart(EDeviceKind kind, SG::tSymbolChain& chain, SG::tSymbol& start,
                                SG::tSymbolEntity& second);
+    // The gas meter and multi gas meter draw data of a symbol, made on first request; null
+    // when the symbol holds draw data of another kind.
+    CSgGasMeter* getGasMeterDrawData(SG::tSymbol& symbol);
+    CSgMultiGasMeter* getMultiGasMeterDrawData(SG::tSymbol& symbol);
     void drawBranchStrand(SG::tSymbolChain& chain);
     // Strand valves where the side pipes of the list's chains leave their risers; the list
     // shares one remembered pipe per lane.

@@ -10,7 +10,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
+#include "tests/plantools/SchemeGenerator/AssemblyFixture.h"
 #include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ using host::geom::Point3d;
 
 namespace {
 
-class CSgHouseConnectionTest : public SchemeStoreFixture {
+class CSgHouseConnectionTest : public AssemblyFixture {
 protected:
     void SetUp() override
     {
@@ -32,11 +32,7 @@ protected:
         for (const char* name :
              {"S_VALVE", "S_FILTER", "S_NONRETURN_VALVE_COMB", "S_HWZ_L", "S_HWZ_R"})
             ASSERT_TRUE(loadSanitaryBlock(name)) << name;
-        m_doc.newScheme(CSgFiler::kSanitary);
-        m_doc.insertStorey(0);
-        m_doc.insertStrang(0);
-        m_drawing = m_doc.getDrawing();
-        ASSERT_TRUE(m_drawing->prepare());
+        setUpScheme(CSgFiler::kSanitary);
     }
     void place(SG::tSymbol& house, const char* block, int side, int slot)
     {
@@ -55,9 +51,6 @@ protected:
             }
         return out;
     }
-
-    CSgFiler m_doc;
-    CSgDrawing* m_drawing = nullptr;
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
+#include "tests/plantools/SchemeGenerator/AssemblyFixture.h"
 #include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +24,13 @@ using host::geom::Point3d;
 
 namespace {
 
-class CSgMultiWaterCounterTest : public SchemeStoreFixture {
+class CSgMultiWaterCounterTest : public AssemblyFixture {
 protected:
     void SetUp() override
     {
         SchemeStoreFixture::SetUp();
         ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
-        m_doc.newScheme(CSgFiler::kSanitary);
-        for (int i = 0; i < 3; ++i)
-            m_doc.insertStorey(i);
-        for (int j = 0; j < 2; ++j)
-            m_doc.insertStrang(j);
-        m_drawing = m_doc.getDrawing();
-        ASSERT_TRUE(m_drawing->prepare());
+        setUpScheme(CSgFiler::kSanitary);
         m_counter.setBlockName("MultiWaterCounter");
         m_counter.type = SG::eMultiWaterCounter;
         m_counter.drawState.pos = {0, 0, 0, 0};
@@ -44,13 +38,6 @@ protected:
         m_data = SgDraw::getDrawData<CSgMultiWaterCounter>(m_counter);
         ASSERT_NE(m_data, nullptr);
         ASSERT_TRUE(m_data->prepare(m_drawing, m_counter, false));
-    }
-    bool hasLine(const Point3d& a, const Point3d& b)
-    {
-        for (const auto& [s, e] : lines())
-            if ((s.isEqualTo(a) && e.isEqualTo(b)) || (s.isEqualTo(b) && e.isEqualTo(a)))
-                return true;
-        return false;
     }
     std::vector<std::pair<Point3d, double>> meters()
     {
@@ -64,8 +51,6 @@ protected:
         return out;
     }
 
-    CSgFiler m_doc;
-    CSgDrawing* m_drawing = nullptr;
     SG::tSymbol m_counter;
     CSgMultiWaterCounter* m_data = nullptr;
 };

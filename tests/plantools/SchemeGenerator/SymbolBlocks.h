@@ -1,4 +1,4 @@
-// Test helper: symbol blocks of the shipped sanitary symbol library, loaded into the drawing.
+// Test helper: symbol blocks of the shipped symbol library, loaded into the drawing.
 #pragma once
 
 #include "platform/cadkitarx/BlockInsert.h"
@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <string>
 
-inline const std::filesystem::path kSanitarySymbols = std::filesystem::path(TVX_SOURCE_DIR) /
-                                                      "data" / "Data" / "Symbol Toolbars" /
-                                                      "Sanitaer" / "Symbols";
+// False when the block file of the trade folder ("Sanitaer", "Gas", ...) is missing or
+// unreadable.
+inline bool loadLibraryBlock(const char* trade, const std::string& name)
+{
+    const std::filesystem::path file = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Symbol Toolbars" / trade / "Symbols" / (name + ".dxf");
+    return !BlockDefLoad(CString(file.string().c_str()), CString(name.c_str())).isNull();
+}
 
-// False when the block file is missing or unreadable.
 inline bool loadSanitaryBlock(const std::string& name)
 {
-    const std::filesystem::path file = kSanitarySymbols / (name + ".dxf");
-    return !BlockDefLoad(CString(file.string().c_str()), CString(name.c_str())).isNull();
+    return loadLibraryBlock("Sanitaer", name);
 }

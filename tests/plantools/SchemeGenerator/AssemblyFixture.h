@@ -1,4 +1,4 @@
-// Test helper: a prepared scheme drawing of three storeys and two strands in which the
+// Test helper: a prepared scheme drawing of three storeys and (two) strands in which the
 // assembly draw data are tried on their own, with a look-up of the drawn lines.
 #pragma once
 
@@ -10,12 +10,12 @@
 
 class AssemblyFixture : public SchemeStoreFixture {
 protected:
-    void setUpScheme(int trade)
+    void setUpScheme(int trade, int strands = 2)
     {
         m_doc.newScheme(trade);
         for (int i = 0; i < 3; ++i)
             m_doc.insertStorey(i);
-        for (int j = 0; j < 2; ++j)
+        for (int j = 0; j < strands; ++j)
             m_doc.insertStrang(j);
         m_drawing = m_doc.getDrawing();
         ASSERT_NE(m_drawing, nullptr);

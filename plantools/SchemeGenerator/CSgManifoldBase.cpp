@@ -3,7 +3,9 @@
 #include "plantools/SchemeGenerator/CSgManifoldBase.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
 
 #include <algorithm>
@@ -97,4 +99,74 @@ void CSgManifoldBase::riseToBranches(CSgDrawing& drawing, const SG::tStrangPos& 
     riser = tLineSeg(end, Point3d(end.x, level, end.z));
     addLineOnLayer(riser.m_start, riser.m_end, drawing.currentPipeLayer);
     riser.m_id = ObjectId();
+}
+
+bool CSgManifoldBase::chainsReach(CSgDrawing& drawing, int medium,
+                                  const std::function<bool(const SG::tSymbolEntity&)>& match)
+{
+    auto reaches = [&](const SG::tSymbolChain& chain) {
+        if (chain.medium != medium)
+            return false;
+        for (const SG::tSymbolEntity& e : chain.entities)
+            if (e.isActive() && match(e))
+                return true;
+        return false;
+    };
+    for (const auto& chain : drawing.getChainList(medium))
+        if (chain && reaches(*chain))
+            return true;
+    for (const auto& chain : drawing.getExtraChains())
+        if (chain && reaches(*chain))
+            return true;
+    return false;
+}
+
+ObjectId CSgManifoldBase::insertSocketArmature(CSgDrawing& drawing, SG::tSymbol& manifold,
+                                               std::vector<std::unique_ptr<SG::tSymbol>>& armatures,
+                                               int medium, const tLineSeg& pipe,
+                                               SG::tAttrConn*& current, const Point3d& point,
+                                               double rotation, const CString& blockName,
+                                               double factor, const SG::tSection* section)
+{
+    auto record = std::make_unique<SG::tSymbol>();
+    record->setBlockName(blockName);
+    record->drawState.insertionPoint = point;
+    record->drawState.layerId = manifold.drawState.layerId;
+    SG::tSymbol& armature = *record;
+    armatures.push_back(std::move(record));
+    const ObjectId block =
+        drawing.insertArmatureBlock(armature, blockName, point, rotation, factor, medium);
+    if (block.isNull())
+        return {};
+    armature.drawState.entityId = block;
+    std::vector<std::unique_ptr<SG::tAttrConn>> points;
+    drawing.getConnections(block, medium, 1, points);
+    armature.drawState.attrConns =
+        std::make_unique<std::vector<std::unique_ptr<SG::tAttrConn>>>(std::move(points));
+    auto& list = *armature.drawState.attrConns;
+
+    const Point3d bottom = pipe.m_start;
+    SG::tAttrConn* inlet = nearestFreeConnection(list, bottom);
+    if (!inlet)
+        return block;
+    const Point3d from = current ? current->data.position : bottom;
+    // A block whose inlet sits on the point before needs no pipe to it.
+    if (!from.isEqualTo(inlet->data.position)) {
+        const ObjectId line = addLineOnLayer(from, inlet->data.position, drawing.currentPipeLayer);
+        drawing.connectionPipes[inlet] = line;
+        if (section)
+            drawing.recordSection(medium, *section, line, false);
+    }
+    inlet->used = 1;
+    CConnEngine::getInstance()->setConnectionUsed(inlet->data, 1);
+    host::geom::Vector3d up = pipe.m_end - bottom;
+    up = up.length() > 0 ? up / up.length() : host::geom::Vector3d(0, 1, 0);
+    SG::tAttrConn* outlet =
+        nearestFreeConnection(list, inlet->data.position + up * (500 * drawing.unit));
+    if (outlet) {
+        outlet->points[0] = outlet->data.position;
+        outlet->points[1] = pipe.m_end;
+        current = outlet;
+    }
+    return block;
 }

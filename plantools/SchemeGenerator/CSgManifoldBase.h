@@ -3,10 +3,12 @@
 // and running a place's pipe across to its strand and up to the flat's branches.
 #pragma once
 
+#include "plantools/SchemeGenerator/SgChain.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "platform/cadkitdb/tLineSeg.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +38,20 @@ public:
     // branches to `fallback`), drawn as a pipe of its own.
     static void riseToBranches(CSgDrawing& drawing, const SG::tStrangPos& at, int medium,
                                const host::geom::Point3d& end, double fallback);
+    // Whether an active entry of a chain of the medium (the lane lists and the further chains)
+    // matches.
+    static bool chainsReach(CSgDrawing& drawing, int medium,
+                            const std::function<bool(const SG::tSymbolEntity&)>& match);
+    // One armature block of a socket at the point: a record of it joins `armatures`; it is
+    // piped from `current` (the pipe's start when there is none) to its inlet, the pipe
+    // recorded with the section when one is given, and its outlet towards the pipe's end
+    // becomes `current`. The block's id, null when it is missing.
+    static host::db::ObjectId
+    insertSocketArmature(CSgDrawing& drawing, SG::tSymbol& manifold,
+                         std::vector<std::unique_ptr<SG::tSymbol>>& armatures, int medium,
+                         const tLineSeg& pipe, SG::tAttrConn*& current,
+                         const host::geom::Point3d& point, double rotation,
+                         const CString& blockName, double factor, const SG::tSection* section);
 };
 
 // What both multi-meters keep: the drawing, their sockets (one per flat, a record with a

@@ -24,77 +24,15 @@ Vector3d unitTowards(const Point3d& from, const Point3d& to)
     return length > 0 ? d / length : Vector3d(0, 1, 0);
 }
 
-// Whether an active strand entry of a chain of the medium belongs to the strand data, or an
-// active entry is that strand's pipe-run manifold.
-bool reachesStrand(CSgDrawing& drawing, int medium, const SG::tStrangData* strand)
-{
-    auto check = [&](const SG::tSymbolChain& chain) {
-        if (chain.medium != medium)
-            return false;
-        for (const SG::tSymbolEntity& e : chain.entities) {
-            if (!e.isActive())
-                continue;
-            if (e.strang && e.strang->strangData == strand)
-                return true;
-            if (e.symbol && e.symbol->isType(SG::ePipeRunManifold) &&
-                e.symbol->drawState.pos.strand == strand->strandIndex)
-                return true;
-        }
-        return false;
-    };
-    for (const auto& chain : drawing.getChainList(medium))
-        if (chain && check(*chain))
-            return true;
-    for (const auto& chain : drawing.getExtraChains())
-        if (chain && check(*chain))
-            return true;
-    return false;
-}
-
 } // namespace
 
 ObjectId CSgManifoldSocketSanitary::insertArmature(SG::tSymbol& manifold, const Point3d& point,
                                                    double rotation, const CString& blockName,
                                                    double factor)
 {
-    auto record = std::make_unique<SG::tSymbol>();
-    record->setBlockName(blockName);
-    record->drawState.insertionPoint = point;
-    record->drawState.layerId = manifold.drawState.layerId;
-    SG::tSymbol& armature = *record;
-    armatures.push_back(std::move(record));
-    const int m = laneChain.medium;
-    const ObjectId block =
-        drawing->insertArmatureBlock(armature, blockName, point, rotation, factor, m);
-    if (block.isNull())
-        return {};
-    armature.drawState.entityId = block;
-    std::vector<std::unique_ptr<SG::tAttrConn>> points;
-    drawing->getConnections(block, m, 1, points);
-    armature.drawState.attrConns =
-        std::make_unique<std::vector<std::unique_ptr<SG::tAttrConn>>>(std::move(points));
-    auto& list = *armature.drawState.attrConns;
-
-    const Point3d bottom = socketPipe.m_start;
-    SG::tAttrConn* inlet = nearestFreeConnection(list, bottom);
-    if (!inlet)
-        return block;
-    const Point3d from = current ? current->data.position : bottom;
-    if (!from.isEqualTo(inlet->data.position)) {
-        const ObjectId pipe = addLineOnLayer(from, inlet->data.position, drawing->currentPipeLayer);
-        drawing->connectionPipes[inlet] = pipe;
-    }
-    inlet->used = 1;
-    CConnEngine::getInstance()->setConnectionUsed(inlet->data, 1);
-    const Vector3d up = unitTowards(bottom, socketPipe.m_end);
-    SG::tAttrConn* outlet =
-        nearestFreeConnection(list, inlet->data.position + up * (500 * drawing->unit));
-    if (outlet) {
-        outlet->points[0] = outlet->data.position;
-        outlet->points[1] = socketPipe.m_end;
-        current = outlet;
-    }
-    return block;
+    return CSgManifoldBase::insertSocketArmature(*drawing, manifold, armatures, laneChain.medium,
+                                                 socketPipe, current, point, rotation, blockName,
+                                                 factor, nullptr);
 }
 
 void CSgManifoldSocketSanitary::drawArmature(SG::tSymbol& manifold)
@@ -119,7 +57,15 @@ bool CSgManifoldSocketSanitary::isDrawn() const
 {
     if (heater)
         return true;
-    return !strands.empty() && reachesStrand(*drawing, laneChain.medium, strands.front());
+    if (strands.empty())
+        return false;
+    const SG::tStrangData* first = strands.front();
+    return CSgManifoldBase::chainsReach(
+        *drawing, laneChain.medium, [first](const SG::tSymbolEntity& e) {
+            return (e.strang && e.strang->strangData == first) ||
+                   (e.symbol && e.symbol->isType(SG::ePipeRunManifold) &&
+                    e.symbol->drawState.pos.strand == first->strandIndex);
+        });
 }
 
 void CSgManifoldSanitary::collectSockets(CSgDrawing* owner, SG::tSymbol& manifold, bool refresh)

@@ -1,6 +1,9 @@
 // Device chains: a chain part that begins at an assembly is connected by the assembly's draw
 // data.
+#include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/CSgGasMeter.h"
+#include "plantools/SchemeGenerator/CSgManifoldHeating.h"
+#include "plantools/SchemeGenerator/CSgManifoldSanitary.h"
 #include "plantools/SchemeGenerator/CSgMultiGasMeter.h"
 #include "plantools/SchemeGenerator/CSgMultiWaterCounter.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
@@ -9,6 +12,13 @@ int CSgDrawing::drawDevicePart(EDeviceKind kind, SG::tSymbolChain& chain, SG::tS
                                SG::tSymbolEntity& second)
 {
     switch (kind) {
+    case EDeviceKind::kMainManifold:
+        // The manifold's chains are drawn through its sockets; the part only makes its data.
+        if (document->getTrade() == CSgFiler::kHeating)
+            SgDraw::getDrawData<CSgManifoldHeating>(start);
+        else
+            SgDraw::getDrawData<CSgManifoldSanitary>(start);
+        return 0;
     case EDeviceKind::kMultiWaterCounter: {
         auto* counter = SgDraw::getDrawData<CSgMultiWaterCounter>(start);
         if (!counter)

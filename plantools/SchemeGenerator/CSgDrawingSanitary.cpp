@@ -3,6 +3,7 @@
 #include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgMultiWaterCounter.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
@@ -161,11 +162,31 @@ SG::tSymbol* CSgDrawingSanitary::findMainManifold(int /*strand*/)
     return nullptr;
 }
 
-SG::tSymbol* CSgDrawingSanitary::findMultiWaterCounter(int /*strand*/)
+SG::tSymbol* CSgDrawingSanitary::findMultiWaterCounter(int strand)
 {
-    for (SG::tSymbol* counter : multiWaterCounters)
-        skipAssembly("multi water counter", *counter);
+    for (SG::tSymbol* counter : multiWaterCounters) {
+        auto* data = SgDraw::getDrawData<CSgMultiWaterCounter>(*counter);
+        if (data && !data->isPrepared())
+            data->prepare(this, *counter, false);
+        if (data && data->serves(strand))
+            return counter;
+    }
     return nullptr;
+}
+
+int CSgDrawingSanitary::drawSymbol(SG::tSymbol& symbol, int flag)
+{
+    if (!symbol.isType(SG::eMultiWaterCounter))
+        return drawPlainSymbol(symbol, flag);
+    // The meters are drawn with the chains to their strands; a measure lays them out at once.
+    auto* data = SgDraw::getDrawData<CSgMultiWaterCounter>(symbol);
+    if (!data)
+        return 0;
+    const bool measure = flag == kMeasureFlag;
+    data->prepare(this, symbol, measure);
+    if (measure)
+        data->layout(symbol);
+    return 1;
 }
 
 int CSgDrawingSanitary::topOccupiedStorey(int strand) const
@@ -318,10 +339,20 @@ void CSgDrawingSanitary::buildChains()
     const CString noName;
     // House connections: their assemblies with main manifolds and multi water counters are
     // drawn by those classes; without them the connection feeds its cold chain below.
+    std::vector<SG::tSymbol*> fedByAssembly;
     for (SG::tSymbol* house : houseConnections) {
         const int strand = house->drawState.pos.strand;
-        if (findMainManifold(strand) || findMultiWaterCounter(strand))
+        if (findMainManifold(strand)) {
             skipAssembly("house connection", *house);
+        } else if (SG::tSymbol* counter = findMultiWaterCounter(strand)) {
+            auto chain = std::make_unique<SG::tSymbolChain>(8);
+            chain->addSymbol(counter, true);
+            chain->addSymbol(house, true);
+            counter->drawState.setMedium(8, true);
+            house->drawState.setMedium(8, true);
+            addExtraChain(chain, noName, true);
+            fedByAssembly.push_back(house);
+        }
     }
     if (!gardenValves.empty() && document->useSwissVariants())
         for (SG::tSymbol* valve : gardenValves)
@@ -330,6 +361,8 @@ void CSgDrawingSanitary::buildChains()
     buildStrandSideChains();
 
     for (SG::tSymbol* house : houseConnections) {
+        if (std::find(fedByAssembly.begin(), fedByAssembly.end(), house) != fedByAssembly.end())
+            continue;
         auto chain = buildConsumerChain(*house, 8, kHeaterExcluded);
         finishChain(chain, noName);
     }
@@ -372,8 +405,43 @@ void CSgDrawingSanitary::buildChains()
         }
     }
     buildSideStrands();
+    if (!multiWaterCounters.empty())
+        connectMultiWaterCounters();
     for (auto& chain : extraChains)
         activateStrandEntryOfChain(*chain);
+}
+
+void CSgDrawingSanitary::connectMultiWaterCounters()
+{
+    // Every flat (storey of a strand) that takes cold water from a strand gets its own meter.
+    std::vector<std::unique_ptr<SG::tSymbolChain>> added;
+    std::vector<std::pair<int, int>> seen;
+    for (const auto& chain : extraChains) {
+        if (!chain || chain->medium != 8)
+            continue;
+        SG::tStrang* link = nullptr;
+        for (SG::tSymbolEntity& e : chain->entities)
+            if (!link && e.kind == SG::tSymbolEntity::kStrang)
+                link = e.strang;
+        if (!link)
+            continue;
+        const SG::tStrangPos at = link->getPos();
+        if (std::find(seen.begin(), seen.end(), std::make_pair(at.storey, at.strand)) != seen.end())
+            continue;
+        SG::tSymbol* counter = findMultiWaterCounter(at.strand);
+        if (!counter)
+            continue;
+        seen.emplace_back(at.storey, at.strand);
+        SgDraw::getDrawData<CSgMultiWaterCounter>(*counter)->addSocket(at);
+        auto feed = std::make_unique<SG::tSymbolChain>(chain->medium);
+        feed->addSymbol(counter, true);
+        feed->addStrang(link, true);
+        added.push_back(std::move(feed));
+    }
+    for (auto& feed : added)
+        addExtraChain(feed, CString(), true);
+    for (SG::tSymbol* counter : multiWaterCounters)
+        SgDraw::getDrawData<CSgMultiWaterCounter>(*counter)->layout(*counter);
 }
 
 void CSgDrawingSanitary::buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater)

@@ -22,6 +22,8 @@ public:
     bool validate(CString& message, SG::tSymbolPos& position) override;
     int drawScheme() override;
     bool acceptChain(SG::tSymbolChain*& chain) override;
+    // Multi water counters are drawn by their draw data; every other symbol as the trade's.
+    int drawSymbol(SG::tSymbol& symbol, int flag) override;
     // A drawn consumer takes the media it has connection points for.
     bool connectsToMedium(const SG::tSymbol& symbol, int medium) override;
     const std::vector<SG::tSymbol*>& getSupplierList(int medium) override;
@@ -76,6 +78,8 @@ private:
     bool insertHeaterComponent(SG::tSymbol& symbol, const CString& name, host::geom::Scale3d scale,
                                double freeHeight, double margin, int flag);
     void buildStrandSideChains();
+    // The chains from the multi water counters to the flats they serve, then their layout.
+    void connectMultiWaterCounters();
     // The warm and circulation chains of a flow heater, station or decentral heater.
     void buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater);
     bool carries(const SG::tStrangSide& side, int medium) const;

@@ -33,8 +33,6 @@ using host::db::ObjectId;
 using host::geom::Extents3d;
 using host::geom::Point3d;
 
-namespace {
-
 CString dataFolderOfModule(int kind)
 {
     CDllModule self;
@@ -42,6 +40,8 @@ CString dataFolderOfModule(int kind)
         return self.Get(kind);
     return {};
 }
+
+namespace {
 
 bool startsWith(const std::string& text, const char* prefix)
 {

@@ -83,6 +83,17 @@ tTPeace::tMedium* tTPeace::getMedium(int medium)
 
 } // namespace SgDraw
 
+SG::tAttrConn* nearestFreeConnection(std::vector<std::unique_ptr<SG::tAttrConn>>& list,
+                                     const host::geom::Point3d& point)
+{
+    SG::tAttrConn* best = nullptr;
+    for (const auto& conn : list)
+        if (conn->used == 0 && (!best || conn->data.position.distanceTo(point) <
+                                             best->data.position.distanceTo(point)))
+            best = conn.get();
+    return best;
+}
+
 int getConnMediumIndex(int medium)
 {
     switch (medium) {

@@ -22,6 +22,8 @@
 #include <vector>
 
 class CSgFiler;
+class CSgGasMeter;
+class CSgMultiGasMeter;
 struct tPipeRun;
 namespace SgDraw {
 struct tArmature;
@@ -413,13 +415,14 @@ public:
     int drawDeviceChain(SG::tSymbolChain& chain);
     // The assemblies that draw their own device chains.
     enum class EDeviceKind { kMainManifold, kMultiWaterCounter, kHouseConnection, kMultiGasMeter };
-    // The trade's drawing of a device chain part (the chain, its start and its second entity);
-    // the assemblies' draw data override it, nothing is drawn until then.
-    virtual int drawDevicePart(EDeviceKind /*kind*/, SG::tSymbolChain& /*chain*/,
-                               SG::tSymbol& /*start*/, SG::tSymbolEntity& /*second*/)
-    {
-        return 0;
-    }
+    // The trade's drawing of a device chain part (the chain, its start and its second entity):
+    // the assembly's draw data connects it; 1 when it did.
+    virtual int drawDevicePart(EDeviceKind kind, SG::tSymbolChain& chain, SG::tSymbol& start,
+                               SG::tSymbolEntity& second);
+    // The gas meter and multi gas meter draw data of a symbol, made on first request; null
+    // when the symbol holds draw data of another kind.
+    CSgGasMeter* getGasMeterDrawData(SG::tSymbol& symbol);
+    CSgMultiGasMeter* getMultiGasMeterDrawData(SG::tSymbol& symbol);
     void drawBranchStrand(SG::tSymbolChain& chain);
     // Strand valves where the side pipes of the list's chains leave their risers; the list
     // shares one remembered pipe per lane.

@@ -21,6 +21,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/plantools/SchemeGenerator/IndependentReader.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -183,22 +184,7 @@ protected:
     }
 
     // Saved, read back and checked by the independent reader.
-    void saveAndCheck(const char* name)
-    {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-        auto saved = host::dxf::writeDxfFile(db(), path);
-        ASSERT_TRUE(saved.ok()) << saved.error().message;
-        const std::filesystem::path checker =
-            std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-        if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
-            GTEST_SKIP() << "no independent DXF reader here";
-        const std::string cmd = "/usr/bin/python3 " + checker.string() + " '" + path.string() +
-                                "' > '" + path.string() + ".txt' 2>&1";
-        const int rc = std::system(cmd.c_str());
-        std::ifstream out(path.string() + ".txt");
-        const std::string report((std::istreambuf_iterator<char>(out)), {});
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
-    }
+    void saveAndCheck(const char* name) { checkWithIndependentReader(db(), name, false); }
 
     int countBlocks(const std::string& name)
     {

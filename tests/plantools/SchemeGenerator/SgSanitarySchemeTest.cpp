@@ -22,8 +22,10 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
 #include "platform/namedvalues/NamedValueStore.h"
+#include "tests/plantools/SchemeGenerator/IndependentReader.h"
 #include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
 #include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
+#include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -148,26 +150,6 @@ protected:
         return out;
     }
 
-    // Saved, read by the independent reader and drawn as a picture beside the file.
-    void saveAndCheck(const char* name)
-    {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-        auto saved = host::dxf::writeDxfFile(db(), path);
-        ASSERT_TRUE(saved.ok()) << saved.error().message;
-        const std::filesystem::path checker =
-            std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-        if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
-            GTEST_SKIP() << "no independent DXF reader here";
-        const std::filesystem::path png = path.string() + ".png";
-        const std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() +
-                                "' '" + png.string() + "' > '" + path.string() + ".txt' 2>&1";
-        const int rc = std::system(cmd.c_str());
-        std::ifstream out(path.string() + ".txt");
-        const std::string report((std::istreambuf_iterator<char>(out)), {});
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
-        EXPECT_TRUE(std::filesystem::exists(png));
-    }
-
     CSgFiler m_doc;
 };
 
@@ -276,7 +258,7 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     EXPECT_EQ(modelSpace().size(), count);
 
     // Saved, the independent reader reads it and draws it as a picture.
-    saveAndCheck("tvx_sanitary_scheme.dxf");
+    checkWithIndependentReader(db(), "tvx_sanitary_scheme.dxf", true);
 }
 
 TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
@@ -418,5 +400,61 @@ TEST_F(SgSanitarySchemeTest, WashbasinsConnectedThroughBoxesGetTheirBoxesAtTheir
                     << "no line from a box's far end";
     }
     EXPECT_TRUE(blocks("Error").empty());
-    saveAndCheck("tvx_sanitary_boxes.dxf");
+    checkWithIndependentReader(db(), "tvx_sanitary_boxes.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AMultiWaterCounterFeedsEveryFlatThroughItsOwnMeter)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
+    // Flats with cold water only; the basement holds the multi water counter where the heater
+    // stood, further out than the house connection.
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("MultiWaterCounter");
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 8;
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // Hand-computed. Measured, the counter finds seven places (every storey cell with a
+    // symbol: strand 0 in storeys 0 to 3, strand 1 in 1 to 3), a header 6 x 200 wide. Strand
+    // 0's left width is 300 + 500 + (300 + 300) for the house connection + (1200 + 300) for the
+    // counter: its axis, with the cold riser on it, at 2312.5 + 2600 = 4912.5. Its right width
+    // 500 + (300 + 500) x 2 and strand 1's left width 500 put strand 1's axis at 7512.5.
+    const double axis0 = 4912.5, axis1 = 7512.5, floor0 = 1600;
+    EXPECT_EQ(blocks("HouseConnection"), (std::vector<Point3d>{{4412.5, floor0, 0}}));
+    auto F = [](int i) { return 1600.0 + 3000 * i; };
+
+    // Drawn, the counter has six places, one per flat (storey 1 to 3 of each strand), ordered
+    // strand by strand from the top storey down, 200 apart from its point (2912.5, 1600).
+    // Each place's pipe rises to 1600 + 500 + 70 x 6 = 2520, lowered by 70 per place before
+    // it, and runs across to its strand; the second and third flat of a strand run 70 and 140
+    // further along and rise from there to their storey's cold branch (F - 125).
+    std::vector<Point3d> meters = blocks("S_WWZ");
+    ASSERT_EQ(meters.size(), 6u);
+    std::sort(meters.begin(), meters.end(),
+              [](const Point3d& a, const Point3d& b) { return a.x < b.x; });
+    EXPECT_TRUE(covered({2912.5, floor0, 0}, {3912.5, floor0, 0}, "TWK")) << "the header";
+    struct Flat {
+        int storey;
+        double riser;
+    } flats[] = {{3, axis0}, {2, axis0 + 70}, {1, axis0 + 140},
+                 {3, axis1}, {2, axis1 + 70}, {1, axis1 + 140}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(testing::Message() << "place " << i);
+        const double x = 2912.5 + 200 * i;
+        const double top = 2520 - 70 * i;
+        const Flat& flat = flats[i];
+        // The meter stands 200 up the place's pipe: its inlet 50 and its outlet 350 above.
+        EXPECT_TRUE(meters[static_cast<std::size_t>(i)].isEqualTo(Point3d(x, 1800, 0)));
+        EXPECT_TRUE(covered({x, floor0, 0}, {x, 1650, 0}, "TWK"));
+        EXPECT_TRUE(covered({x, 1950, 0}, {x, top, 0}, "TWK"));
+        EXPECT_TRUE(covered({x, top, 0}, {flat.riser, top, 0}, "TWK"));
+        EXPECT_TRUE(covered({flat.riser, top, 0}, {flat.riser, F(flat.storey) - 125, 0}, "TWK"));
+        // The flat's branch leaves from its own pipe.
+        const double far = flat.riser < axis1 ? 6462.5 : 8142.5;
+        EXPECT_TRUE(
+            covered({flat.riser, F(flat.storey) - 125, 0}, {far, F(flat.storey) - 125, 0}, "TWK"));
+    }
+
+    checkWithIndependentReader(db(), "tvx_sanitary_counter.dxf", true);
 }

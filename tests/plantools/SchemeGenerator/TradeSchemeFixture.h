@@ -10,6 +10,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/plantools/SchemeGenerator/IndependentReader.h"
 #include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
 #include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
 
@@ -138,22 +139,9 @@ protected:
     // Saves the drawing and has the independent reader read it and draw it as a picture.
     void checkWithIndependentReader(const char* name)
     {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-        auto saved = host::dxf::writeDxfFile(db(), path);
-        ASSERT_TRUE(saved.ok()) << saved.error().message;
-        const std::filesystem::path checker =
-            std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-        if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
-            GTEST_SKIP() << "no independent DXF reader here";
-        const std::filesystem::path png = path.string() + ".png";
-        std::filesystem::remove(png);
-        const std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() +
-                                "' '" + png.string() + "' > '" + path.string() + ".txt' 2>&1";
-        const int rc = std::system(cmd.c_str());
-        std::ifstream out(path.string() + ".txt");
-        const std::string report((std::istreambuf_iterator<char>(out)), {});
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
-        EXPECT_TRUE(std::filesystem::exists(png));
+        std::filesystem::remove(std::filesystem::temp_directory_path() /
+                                (std::string(name) + ".png"));
+        ::checkWithIndependentReader(db(), name, true);
     }
 
     CSgFiler m_doc;

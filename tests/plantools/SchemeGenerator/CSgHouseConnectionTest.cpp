@@ -1,0 +1,154 @@
+// The house connection row on its own: which side it runs to, where each armature of the row
+// stands and how the pipes join them.
+#include "plantools/SchemeGenerator/CSgHouseConnection.h"
+
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/SgDrawingTrades.h"
+
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "tests/plantools/SchemeGenerator/AssemblyFixture.h"
+#include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+class CSgHouseConnectionTest : public AssemblyFixture {
+protected:
+    void SetUp() override
+    {
+        SchemeStoreFixture::SetUp();
+        for (const char* name :
+             {"S_VALVE", "S_FILTER", "S_NONRETURN_VALVE_COMB", "S_HWZ_L", "S_HWZ_R"})
+            ASSERT_TRUE(loadSanitaryBlock(name)) << name;
+        setUpScheme(CSgFiler::kSanitary);
+    }
+    void place(SG::tSymbol& house, const char* block, int side, int slot)
+    {
+        house.setBlockName(block);
+        house.type = SG::eHouseConnection;
+        house.drawState.pos = {0, 0, side, slot};
+        house.drawState.insertionPoint = Point3d(1000, 500, 0);
+    }
+    std::vector<std::pair<std::string, double>> row()
+    {
+        std::vector<std::pair<std::string, double>> out;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                out.emplace_back(block ? block->name() : "", ref->position().x);
+            }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(CSgHouseConnectionTest, TheSideIsTheSymbolsOwnOrAwayFromWhatItFeeds)
+{
+    EXPECT_EQ(pickBySide(0, "L", "R"), "L");
+    EXPECT_EQ(pickBySide(1, "L", "R"), "R");
+    EXPECT_EQ(pickBySide(-1, "L", "R"), "");
+    struct Row {
+        int side, slot;
+        bool withReference;
+        int expected;
+    } rows[] = {
+        {0, 0, false, 0}, {1, 0, false, 1},
+        {0, 1, true, 0}, // further out on the left than the counter in slot 0: before it
+        {0, 0, true, 1}, // the same place counts as not before
+        {1, 1, true, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.side << "/" << r.slot << "/" << r.withReference);
+        SG::tSymbol house;
+        place(house, "HouseConnection", r.side, r.slot);
+        SG::tSymbol counter;
+        counter.drawState.pos = {0, 0, 0, 0};
+        CSgHouseConnection data;
+        EXPECT_FALSE(data.isPrepared());
+        EXPECT_FALSE(data.draw(house, true)) << "not prepared";
+        ASSERT_TRUE(data.prepare(m_drawing, house, r.withReference ? &counter : nullptr));
+        EXPECT_EQ(data.side, r.expected);
+        house.drawState.pos.side = 1 - r.side;
+        EXPECT_TRUE(data.prepare(m_drawing, house, nullptr));
+        EXPECT_EQ(data.side, r.expected) << "prepared once";
+    }
+}
+
+TEST_F(CSgHouseConnectionTest, TheStandardRowStandsAtItsDistancesAwayFromTheStrand)
+{
+    // S_VALVE reaches 200 either side of its point, the other armatures 100. Each distance is
+    // taken from the outlet of the armature before: valve 200 from the point (inlet on it),
+    // filter 256 on, non-return valve 178 on, meter 150 on.
+    struct Row {
+        int side;
+        std::vector<std::pair<std::string, double>> blocks;
+    } rows[] = {
+        {1,
+         {{"S_VALVE", 1200},
+          {"S_FILTER", 1656},
+          {"S_NONRETURN_VALVE_COMB", 1934},
+          {"S_HWZ_R", 2184}}},
+        {0,
+         {{"S_VALVE", 800}, {"S_FILTER", 344}, {"S_NONRETURN_VALVE_COMB", 66}, {"S_HWZ_L", -184}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.side);
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> e(id, host::db::OpenMode::ForWrite); e)
+                (void)e->erase();
+        SG::tSymbol house;
+        place(house, "HouseConnection", r.side, 0);
+        auto* data = SgDraw::getDrawData<CSgHouseConnection>(house);
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(data->prepare(m_drawing, house, nullptr));
+        ASSERT_TRUE(data->draw(house, true));
+        const auto drawn = row();
+        ASSERT_EQ(drawn.size(), r.blocks.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].first, r.blocks[i].first);
+            EXPECT_DOUBLE_EQ(drawn[i].second, r.blocks[i].second) << drawn[i].first;
+        }
+        // Pipes join each outlet to the next inlet: the distance less the next armature's
+        // half length.
+        const double s = r.side == 1 ? 1 : -1;
+        const std::vector<std::pair<double, double>> pipes = {
+            {1400, 1556}, {1756, 1834}, {2034, 2084}};
+        ASSERT_EQ(lines().size(), pipes.size());
+        for (std::size_t i = 0; i < pipes.size(); ++i) {
+            const double a = 1000 + s * (pipes[i].first - 1000);
+            const double b = 1000 + s * (pipes[i].second - 1000);
+            EXPECT_TRUE(lines()[i].first.isEqualTo(Point3d(a, 500, 0))) << i;
+            EXPECT_TRUE(lines()[i].second.isEqualTo(Point3d(b, 500, 0))) << i;
+        }
+        // The meter is the symbol's entity; the extents run from the point to the meter's end.
+        EXPECT_EQ(house.drawState.entityId, data->armatures.back()->findMedium(8)->blockId);
+        EXPECT_DOUBLE_EQ(r.side == 1 ? house.drawState.extents.maxPoint().x
+                                     : -house.drawState.extents.minPoint().x,
+                         1284);
+        EXPECT_EQ(data->armatures.size(), 4u);
+    }
+}
+
+TEST_F(CSgHouseConnectionTest, AnUnknownHouseConnectionBlockDrawsNothing)
+{
+    SG::tSymbol house;
+    place(house, "S_VALVE", 1, 0);
+    CSgHouseConnection data;
+    ASSERT_TRUE(data.prepare(m_drawing, house, nullptr));
+    EXPECT_FALSE(data.draw(house, false));
+    EXPECT_TRUE(row().empty());
+    EXPECT_TRUE(lines().empty());
+}

@@ -1,0 +1,38 @@
+// Test helper: a drawing saved as DXF and read by the independent reader, which also draws it as
+// a picture beside the file when asked to.
+#pragma once
+
+#include "platform/host/db/Database.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+inline void checkWithIndependentReader(host::db::Database& db, const char* name, bool picture)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    auto saved = host::dxf::writeDxfFile(db, path);
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    const std::filesystem::path checker =
+        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no independent DXF reader here";
+    const std::string png = path.string() + ".png";
+    std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() + "'";
+    if (picture)
+        cmd += " '" + png + "'";
+    cmd += " > '" + path.string() + ".txt' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream out(path.string() + ".txt");
+    const std::string report((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
+    if (picture) {
+        EXPECT_TRUE(std::filesystem::exists(png));
+    }
+}

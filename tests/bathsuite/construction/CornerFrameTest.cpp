@@ -6,6 +6,10 @@
 #include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/walls/CEcke.h"
 
+#include "platform/host/app/UiDriver.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +18,7 @@
 
 using namespace bathsuite::construction;
 using bathsuite::walls::CEcke;
+using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
@@ -69,17 +74,17 @@ protected:
         m_catalogues = std::make_unique<ShippedCatalogues>(montaro);
     }
 
-    // A right-angled corner wall, legs a = b = `leg`, 1200 high, cladding 20: the corner at the
-    // origin, side b along +X to (leg, 0), side a along -Y to (0, -leg). The legs stand against
-    // building walls, the front is free.
-    void drawCorner(CEcke& wall, double leg = 1500.0)
+    // A right-angled corner wall, legs a = b = `leg`, 1200 high unless told, cladding 20: the
+    // corner at the origin (raised to the floor given), side b along +X to (leg, 0), side a along
+    // -Y to (0, -leg). The legs stand against building walls, the front is free.
+    void drawCorner(CEcke& wall, double leg = 1500.0, double floor = 0.0, double height = 1200.0)
     {
         wall.wallType = 5;
-        wall.cornerPoint = Point3d(0, 0, 0);
+        wall.cornerPoint = Point3d(0, 0, floor);
         wall.dirB = Vector3d(1, 0, 0);
         wall.a = wall.b = leg;
         wall.c = leg * kRoot2;
-        wall.height = 1200;
+        wall.height = height;
         wall.claddingThickness = 20;
         wall.assignNewNumber();
         ASSERT_TRUE(wall.computeGeometry(true));
@@ -260,6 +265,202 @@ TEST_F(CornerConstruction, MontaroFrameWithAWcAtTheFront)
     // The top strut stands at the front's middle.
     ASSERT_EQ(frame.m_stiffeners1.size(), 1u);
     EXPECT_NEAR(along(frame.m_stiffeners1[0]->getStartPoint()), half, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+class CornerModuleChecks : public CornerConstruction {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CornerConstruction::SetUp());
+        keepShownMessages();
+    }
+
+    Point3d positionOf(ObjectId id)
+    {
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        return ref ? ref->position() : Point3d();
+    }
+};
+
+TEST_F(CornerModuleChecks, EachRuleTellsTheUserAndFollowsTheAnswer)
+{
+    // The free front of legs 1500 runs from (0, -1500) along D = (1, 1)/sqrt 2; its rails stop
+    // 60 from its corners. The wall is 1400 high: the corner profile cannot hold a module, so a
+    // module's holding profile needs 105 more room; the top rail leaves modules up to 1275.
+    const Vector3d D = Vector3d(1, 1, 0) / kRoot2;
+    const struct {
+        const char* name;
+        double along;
+        double z;
+        double floor;
+        int button;
+        bool accepted;
+        const char* message;
+        Vector3d moved;
+    } rows[] = {
+        {"fits", 1060, 105, 0, 0, true, "", {}},
+        {"left edge outside, moved in", 400, 105, 0, IDYES, false,
+         "Das Modul liegt 55 mm links außerhalb der Installationswand.", D * 55},
+        {"left edge outside, left out",
+         400,
+         105,
+         0,
+         IDNO,
+         true,
+         "Das Modul liegt 55 mm links außerhalb der Installationswand.",
+         {}},
+        {"right edge outside, moved in", 1900, 105, 0, IDYES, false,
+         "Das Modul liegt 234 mm rechts außerhalb der Installationswand.",
+         D * (2 * 1500 / kRoot2 - 60 - 2150 - 40 - 105)},
+        {"on the floor, raised with its ceramic",
+         1060,
+         0,
+         0,
+         1,
+         false,
+         "Das Modul sitzt 105 mm zu niedrig in der Installationswand.",
+         {0, 0, 105}},
+        {"reaching over the top rail, lowered without ceramic",
+         1060,
+         200,
+         0,
+         2,
+         false,
+         "Die Vorwandhöhe ist für dieses Modul 45 mm zu niedrig.",
+         {0, 0, -45}},
+        {"on the floor of the upper storey",
+         1060,
+         2750,
+         2750,
+         1,
+         false,
+         "Das Modul sitzt 105 mm zu niedrig in der Installationswand.",
+         {0, 0, 105}},
+        {"on a raised floor of the upper storey", 1060, 2855, 2750, 0, true, "", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CEcke wall;
+        ASSERT_NO_FATAL_FAILURE(drawCorner(wall, 1500.0, row.floor, 1400.0));
+        const Point3d at = Point3d(0, -1500, row.z) + D * row.along;
+        const ObjectId wc = addModule(wall, at, "TALV_STAV", "4501120");
+        CEwKonstruktion frame(&wall);
+        frame.init(false);
+        EXPECT_NEAR(frame.m_storeyElevation, row.floor, 1e-9);
+        ASSERT_EQ(frame.m_modules[2].size(), 1u);
+        takeShown();
+        if (row.button != 0)
+            host::app::uiDriver().queueMessageBoxAnswer(row.button);
+        EXPECT_EQ(frame.checkModules(), row.accepted);
+        const std::string shown = takeShown();
+        if (*row.message == '\0')
+            EXPECT_EQ(shown, "");
+        else
+            EXPECT_NE(shown.find(row.message), std::string::npos) << shown;
+        const Point3d moved = positionOf(wc);
+        EXPECT_TRUE(moved.isEqualTo(at + row.moved)) << moved.x << "," << moved.y << "," << moved.z;
+        // A module left out is no longer part of this construction.
+        EXPECT_EQ(frame.m_modules[2].empty(), row.accepted && row.button == IDNO);
+    }
+}
+
+TEST_F(CornerModuleChecks, MontaroHoldingRailsAtDifferentHeightsAreReported)
+{
+    useProductLine(1);
+    CEcke wall;
+    ASSERT_NO_FATAL_FAILURE(drawCorner(wall));
+    CEwKonstruktion frame(&wall);
+    frame.init(false);
+    takeShown();
+    // Two modules with holding rails on the legs whose tops differ by 1.5 mm.
+    for (int side : {0, 1}) {
+        CIwBlocker module;
+        module.m_left = 600;
+        module.m_right = 1000;
+        module.m_bottom = 105;
+        module.m_top = 1000 + 1.5 * side;
+        module.m_holdingRail = true;
+        frame.m_modules[static_cast<std::size_t>(side)].push_back(module);
+    }
+    EXPECT_TRUE(frame.checkModules());
+    EXPECT_NE(takeShown().find("Module haben unterschiedliche Höhen."), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CornerConstruction, AFreeSideBInARightCornerWithoutSideAKeepsItsOwnEndVertical)
+{
+    // Side a stands against a wall, so there is no corner vertical of side a to hold side b's
+    // rails: side b gets its own end vertical in the corner.
+    CEcke wall;
+    ASSERT_NO_FATAL_FAILURE(drawCorner(wall));
+    wall.sideConditions[0] = 1;
+    wall.sideConditions[1] = 0;
+    wall.sideConditions[2] = 1;
+    CEwKonstruktion frame(&wall);
+    frame.init(false);
+    frame.calculate();
+    EXPECT_FALSE(frame.m_startProf[0]);
+    ASSERT_TRUE(frame.m_startProf[1] && frame.m_endProf[1]);
+    // 20 before side b's rail end in the corner (40 from the corner), on its cladding (y -20).
+    expectPoint(frame.m_endProf[1]->getStartPoint(), 60, -20, 40);
+
+    // With side a free too, side a's corner vertical holds side b's rails instead.
+    wall.sideConditions[0] = 0;
+    CEwKonstruktion both(&wall);
+    both.init(false);
+    both.calculate();
+    ASSERT_TRUE(both.m_startProf[0]);
+    EXPECT_FALSE(both.m_endProf[1]);
+    EXPECT_NE(both.m_startProf[0]->attached(3), nullptr);
+}
+
+TEST_F(CornerConstruction, Form2StiffenersFromTheLegsToTheFront)
+{
+    // A free front between two free legs is beyond what the frame computes: the user is told,
+    // and nothing is stiffened.
+    CEcke open;
+    ASSERT_NO_FATAL_FAILURE(drawCorner(open));
+    open.wallType = 6;
+    open.sideConditions[0] = open.sideConditions[1] = open.sideConditions[2] = 0;
+    keepShownMessages();
+    CEwKonstruktion unstiffened(&open);
+    unstiffened.init(false);
+    unstiffened.calculate();
+    EXPECT_NE(takeShown().find("benötigt die Eckkonstruktion eine Aussteifung"), std::string::npos);
+    EXPECT_TRUE(unstiffened.m_stiffeners1.empty() && unstiffened.m_stiffeners2.empty());
+
+    // Legs of 1000 at a right angle with the front on a wall: a simple form, stiffened under the
+    // top cladding from each leg vertical to the plane 40 inside the front.
+    CEcke simple;
+    ASSERT_NO_FATAL_FAILURE(drawCorner(simple, 1000.0));
+    simple.wallType = 6;
+    simple.sideConditions[0] = simple.sideConditions[1] = 0;
+    simple.sideConditions[2] = 1;
+    CEwKonstruktion frame(&simple);
+    frame.init(false);
+    EXPECT_TRUE(frame.isSimpleForm());
+    frame.calculate();
+    EXPECT_EQ(takeShown(), "");
+    ASSERT_FALSE(frame.m_stiffeners1.empty());
+    const Vector3d N2 = Vector3d(-1, 1, 0) / kRoot2;
+    for (const auto& strut : frame.m_stiffeners1) {
+        EXPECT_NEAR(strut->getStartPoint().z, 1180, 1e-9);
+        // Side a's struts run along +X, side b's along -Y; the line 20 further towards the leg's
+        // end at the front ends on the front plane.
+        const bool sideA = std::abs(strut->m_direction.x - 1) < 1e-9;
+        const Vector3d along = sideA ? Vector3d(0, -1, 0) : Vector3d(1, 0, 0);
+        const Point3d onPlane = strut->getEndPoint() + along * 20;
+        EXPECT_NEAR((onPlane - Point3d(0, -1000, onPlane.z)).dotProduct(N2), 40, 1e-6);
+    }
+    // The only level is the one under the top cladding: no member along the front.
+    EXPECT_TRUE(frame.m_stiffeners2.empty());
 }
 
 } // namespace

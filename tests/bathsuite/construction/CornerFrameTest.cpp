@@ -464,3 +464,35 @@ TEST_F(CornerConstruction, Form2StiffenersFromTheLegsToTheFront)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CornerConstruction, Form1StrutsAtTheStiffeningLevelAreTiedAlongTheLegs)
+{
+    // Legs of 1500 against walls, 1400 high: one stiffening level at 1200. The free front gets
+    // verticals at 580, 1080 and 1560.66 along it; the height's foot lies at 1060.66.
+    CEcke wall;
+    ASSERT_NO_FATAL_FAILURE(drawCorner(wall, 1500.0, 0.0, 1400.0));
+    CEwKonstruktion frame(&wall);
+    frame.init(false);
+    frame.calculate();
+    ASSERT_EQ(frame.m_vProfs[2].size(), 3u);
+    ASSERT_EQ(frame.m_stiffeners2.size(), 3u);
+    for (const auto& strut : frame.m_stiffeners2)
+        EXPECT_NEAR(strut->getStartPoint().z, 1220, 1e-9);
+    // The members lie on the legs at the level. At 45 degrees each runs 100 past the strut
+    // nearest to the front's end: side a from where the strut at 560 meets it, side b from
+    // where the strut at 1100 meets it to 100 past the one at 1580.66.
+    const double atA = -1500 + 560 * kRoot2;
+    const double fromB = 1100 * kRoot2 - 1500;
+    const double toB = (1560.66 + 20) * kRoot2 - 1500 + 100;
+    ASSERT_EQ(frame.m_extraProfs.size(), 2u);
+    const CIwKonsProfil& alongA = *frame.m_extraProfs[0];
+    const CIwKonsProfil& alongB = *frame.m_extraProfs[1];
+    expectPoint(alongA.getStartPoint(), 0, atA, 1200);
+    expectPoint(alongA.getEndPoint(), 0, atA - 100, 1200);
+    expectPoint(alongB.getStartPoint(), fromB, 0, 1200);
+    EXPECT_NEAR(alongB.getEndPoint().x, toB, 1e-2);
+}
+
+} // namespace

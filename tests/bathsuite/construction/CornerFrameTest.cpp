@@ -496,3 +496,25 @@ TEST_F(CornerConstruction, Form1StrutsAtTheStiffeningLevelAreTiedAlongTheLegs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CornerConstruction, AStrutStopsAtTheRailOfTheLegItMeets)
+{
+    // Side a free (its rail's inner face 60 from its line: cladding 20 and the rail), side b
+    // against a wall: a strut near the end of a stops at side a's rail, whatever side b is.
+    CEcke wall;
+    ASSERT_NO_FATAL_FAILURE(drawCorner(wall));
+    wall.sideConditions[0] = 0;
+    wall.sideConditions[1] = 1;
+    wall.sideConditions[2] = 0;
+    CEwKonstruktion frame(&wall);
+    frame.init(false);
+    frame.calculate();
+    ASSERT_FALSE(frame.m_stiffeners1.empty());
+    const CIwKonsProfil& strut = *frame.m_stiffeners1.front();
+    const Point3d onRail = strut.getEndPoint() - Vector3d(1, 1, 0) / kRoot2 * 20;
+    EXPECT_NEAR(onRail.x, 60, 1e-6);
+}
+
+} // namespace

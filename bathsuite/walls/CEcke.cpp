@@ -400,7 +400,10 @@ bool CEcke::draw()
     body.addFace(3, 2, 5, 6);
     body.addFace(4, 6, 5, 4);
     net = body;
-    if (!bodyId.isNull() && modifyPNet(bodyId, net)) {
+    if (!bodyId.isNull()) {
+        // The body keeps its identity: the frame and the modules are linked to it.
+        if (!modifyPNet(bodyId, net))
+            return false;
         tvxLayerUtil::setLayername(bodyId, layer);
     } else {
         const ObjectId made = makePNet(net, layer, 256);

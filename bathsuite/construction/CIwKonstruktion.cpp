@@ -2,6 +2,7 @@
 // frame, element insertion, profile bookkeeping and the command BP_Construct.
 #include "bathsuite/construction/CIwKonstruktion.h"
 
+#include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
 #include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CInstwand.h"
@@ -24,18 +25,6 @@ namespace bathsuite::construction {
 namespace {
 
 using host::db::ObjectId;
-
-constexpr int kCodeHandle = 1005;
-
-// The handle text of the first 1005 group; empty without one.
-CString linkHandle(const RESBUFCLASS& data)
-{
-    for (const auto& item : data.Items())
-        if (item.code == kCodeHandle)
-            if (const auto* text = std::get_if<std::string>(&item.value))
-                return CString(*text);
-    return CString();
-}
 
 } // namespace
 
@@ -78,7 +67,7 @@ void CIwKonstruktion::init(bool interactive)
 void CIwKonstruktion::eraseOldFrame()
 {
     walls::CInstwand* wall = getInstwand();
-    const CString own = wall ? linkHandle(wall->partsXData) : CString();
+    const CString own = wall ? frame::linkHandle(wall->partsXData) : CString();
     if (own.IsEmpty())
         return;
     // Only what is linked to the wall is looked at: a row of walls costs each wall its own frame.
@@ -105,7 +94,7 @@ void CIwKonstruktion::eraseOldFrame()
             continue;
         RESBUFCLASS data;
         data.FromResultBuffer(reference->xData(walls::kAppIwEinricht));
-        if (linkHandle(data) == own)
+        if (frame::linkHandle(data) == own)
             (void)reference->erase();
     }
 }
@@ -132,6 +121,8 @@ std::unique_ptr<CIwKonstruktion> CIwKonstruktion::create(walls::CInstwand* wall,
         // the couplings it was given.
         if (preWall->noCouplingUpdate == 0)
             (void)preWall->updateCouplings(nullptr, 3);
+    } else if (wall->asEcke()) {
+        construction = std::make_unique<CEwKonstruktion>(wall);
     } else {
         return nullptr;
     }

@@ -32,57 +32,6 @@ using host::geom::Matrix3d;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr int kCodeText = 1000;
-constexpr int kCodeHandle = 1005;
-constexpr int kCodeLong = 1071;
-
-// The exchange sort by left edge: an element moves ahead only for a strictly smaller edge.
-void sortByLeft(std::vector<CIwBlocker>& records)
-{
-    for (std::size_t i = 0; i < records.size(); ++i)
-        for (std::size_t j = i + 1; j < records.size(); ++j)
-            if (records[j].m_left < records[i].m_left)
-                std::swap(records[i], records[j]);
-}
-
-CString handleOf(const RESBUFCLASS& data)
-{
-    for (const auto& item : data.Items())
-        if (item.code == kCodeHandle)
-            if (const auto* text = std::get_if<std::string>(&item.value))
-                return CString(*text);
-    return CString();
-}
-
-// Catalogue key and article of a module's product record: the two texts after a count of at
-// least 1. False when the record names none; `shortRecord` tells a record that has the count but
-// ends before its texts.
-bool productOf(const RESBUFCLASS& data, CString& catalogue, CString& article, bool& shortRecord)
-{
-    shortRecord = false;
-    const auto& items = data.Items();
-    std::size_t i = 0;
-    while (i < items.size() && items[i].code != kCodeLong)
-        ++i;
-    if (i == items.size())
-        return false;
-    const auto* count = std::get_if<int>(&items[i].value);
-    if (!count || *count < 1)
-        return false;
-    std::vector<CString> texts;
-    for (++i; i < items.size() && texts.size() < 2; ++i)
-        if (items[i].code == kCodeText)
-            if (const auto* text = std::get_if<std::string>(&items[i].value))
-                texts.emplace_back(*text);
-    if (texts.size() < 2) {
-        shortRecord = true;
-        return false;
-    }
-    catalogue = texts[0];
-    article = texts[1];
-    return true;
-}
-
 // The vertex numbers (left, right, top) of another wall's end by the record's row, and whether its
 // angle is negated, for the other wall linked by its start [0] or end [1].
 struct EndRow {
@@ -226,7 +175,7 @@ void CVwKonstruktion::readOpenings()
         record.m_openingKind = opening.kind > 0 ? opening.kind : 0;
         m_openings.push_back(record);
     }
-    sortByLeft(m_openings);
+    frame::sortByLeft(m_openings);
 }
 
 void CVwKonstruktion::readModules()
@@ -234,7 +183,7 @@ void CVwKonstruktion::readModules()
     const walls::CVorwand& wall = *m_vorwand;
     m_elements[0].clear();
     m_elements[1].clear();
-    const CString own = handleOf(wall.partsXData);
+    const CString own = frame::linkHandle(wall.partsXData);
     if (own.IsEmpty())
         return;
     // The wall's own modules are those linked to it.
@@ -244,29 +193,8 @@ void CVwKonstruktion::readModules()
     const char* lineCatalogue = montaro ? "TALVO_MONTARO" : "TALV_STAV";
     TARVEXVARS* store = walls::vars();
     for (ObjectId id : references) {
-        RESBUFCLASS product;
-        RESBUFCLASS link;
-        if (!XData::GetXData(id, walls::kAppProduct, product) ||
-            !XData::GetXData(id, walls::kAppIwEinricht, link) || handleOf(link) != own)
-            continue;
-        CString catalogue;
-        CString article;
-        bool shortRecord = false;
-        if (!productOf(product, catalogue, article, shortRecord)) {
-            if (shortRecord) {
-                CString text;
-                text.Format(walls::translate("\nDie Produktdaten des Moduls %s sind "
-                                             "unvollständig; es wird übergangen.\n")
-                                .GetString(),
-                            handleStringFromObjId(id).GetString());
-                host::editor::acutPrintf("%s", text.GetString());
-            }
-            continue;
-        }
-        const auto* module = dynamic_cast<const walls::CIWProduct*>(
-            tvxCatalogManager::instance().findProduct(catalogue, article));
-        if (!module || module->getRootItem()->getName() != lineCatalogue ||
-            std::fabs(module->geometry[0] + module->geometry[1]) <= 1e-10)
+        const walls::CIWProduct* module = frame::linkedModuleProduct(id, own, lineCatalogue);
+        if (!module || std::fabs(module->geometry[0] + module->geometry[1]) <= 1e-10)
             continue;
         Point3d position;
         {
@@ -305,8 +233,8 @@ void CVwKonstruktion::readModules()
             record.m_noHoldingProfiles = true;
         m_elements[back ? 1 : 0].push_back(record);
     }
-    sortByLeft(m_elements[0]);
-    sortByLeft(m_elements[1]);
+    frame::sortByLeft(m_elements[0]);
+    frame::sortByLeft(m_elements[1]);
 }
 
 std::unique_ptr<CIwBlocker> CVwKonstruktion::wallEndRecord(const walls::CVorwand& other,

@@ -1,5 +1,16 @@
 #include "bathsuite/construction/internal/LinkedEntities.h"
 
+#include "bathsuite/construction/CIwBlocker.h"
+#include "bathsuite/walls/CIWProduct.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/SettingsDefinitions.h"
+
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/XData.h"
+#include "platform/catalogkit/tvxCatalogManager.h"
+#include "platform/host/editor/AcEd.h"
+
+#include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LinkIndex.h"
@@ -8,6 +19,7 @@
 #include "platform/mfc/CString.h"
 
 #include <optional>
+#include <string>
 
 namespace bathsuite::construction::frame {
 
@@ -29,6 +41,80 @@ std::vector<host::db::ObjectId> linkedEntities(const CString& handle,
             out.push_back(id);
     }
     return out;
+}
+
+CString linkHandle(const RESBUFCLASS& data)
+{
+    for (const auto& item : data.Items())
+        if (item.code == 1005)
+            if (const auto* text = std::get_if<std::string>(&item.value))
+                return CString(*text);
+    return CString();
+}
+
+bool productOf(const RESBUFCLASS& data, CString& catalogue, CString& article, bool& shortRecord)
+{
+    constexpr int kCodeText = 1000;
+    constexpr int kCodeLong = 1071;
+    shortRecord = false;
+    const auto& items = data.Items();
+    std::size_t i = 0;
+    while (i < items.size() && items[i].code != kCodeLong)
+        ++i;
+    if (i == items.size())
+        return false;
+    const auto* count = std::get_if<int>(&items[i].value);
+    if (!count || *count < 1)
+        return false;
+    std::vector<CString> texts;
+    for (++i; i < items.size() && texts.size() < 2; ++i)
+        if (items[i].code == kCodeText)
+            if (const auto* text = std::get_if<std::string>(&items[i].value))
+                texts.emplace_back(*text);
+    if (texts.size() < 2) {
+        shortRecord = true;
+        return false;
+    }
+    catalogue = texts[0];
+    article = texts[1];
+    return true;
+}
+
+const walls::CIWProduct* linkedModuleProduct(host::db::ObjectId id, const CString& handle,
+                                             const char* lineCatalogue)
+{
+    RESBUFCLASS product;
+    RESBUFCLASS link;
+    if (!XData::GetXData(id, walls::kAppIwEinricht, link) || linkHandle(link) != handle ||
+        !XData::GetXData(id, walls::kAppProduct, product))
+        return nullptr;
+    CString catalogue;
+    CString article;
+    bool shortRecord = false;
+    if (!productOf(product, catalogue, article, shortRecord)) {
+        if (shortRecord) {
+            CString text;
+            text.Format(walls::translate("\nDie Produktdaten des Moduls %s sind unvollständig; es "
+                                         "wird übergangen.\n")
+                            .GetString(),
+                        handleStringFromObjId(id).GetString());
+            host::editor::acutPrintf("%s", text.GetString());
+        }
+        return nullptr;
+    }
+    const auto* module = dynamic_cast<const walls::CIWProduct*>(
+        tvxCatalogManager::instance().findProduct(catalogue, article));
+    if (!module || module->getRootItem()->getName() != lineCatalogue)
+        return nullptr;
+    return module;
+}
+
+void sortByLeft(std::vector<CIwBlocker>& records)
+{
+    for (std::size_t i = 0; i < records.size(); ++i)
+        for (std::size_t j = i + 1; j < records.size(); ++j)
+            if (records[j].m_left < records[i].m_left)
+                std::swap(records[i], records[j]);
 }
 
 } // namespace bathsuite::construction::frame

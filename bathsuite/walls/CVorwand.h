@@ -4,6 +4,8 @@
 
 #include "bathsuite/walls/CInstwand.h"
 
+#include "platform/archlink/ArchLink.h"
+
 #include "platform/cadkitdb/CNet.h"
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Plane.h"
@@ -314,6 +316,13 @@ void mapPlanPoint(const CVorwand& from, const host::geom::Point3d& point, const 
 // its weight in kg; none when no construction was built.
 using WallFrameBuilder = std::function<std::optional<double>(host::db::ObjectId body)>;
 void setWallFrameBuilder(WallFrameBuilder builder);
+// Builds the body's frame through the builder set; none without a builder or a frame.
+std::optional<double> buildWallFrame(host::db::ObjectId body);
+
+// The plan lines of the building walls (group 1), light walls (2) or installation-wall bodies
+// (3) in the level plane at z, less the excluded entities.
+std::vector<archlink::EntityLine> wallLinesInPlane(int group, double z,
+                                                   const std::vector<host::db::ObjectId>& excluded);
 
 // Whether the rail system allows wall W coupled with wall A: side 0 when W stands against A's
 // front, 1 against its back, -1 otherwise; end 0 when A's start meets W, 1 its end, -1 otherwise.

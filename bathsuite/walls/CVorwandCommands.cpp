@@ -63,6 +63,14 @@ void setWallFrameBuilder(WallFrameBuilder builder)
     frameBuilder() = std::move(builder);
 }
 
+std::optional<double> buildWallFrame(host::db::ObjectId body)
+{
+    const WallFrameBuilder& build = frameBuilder();
+    if (!build)
+        return std::nullopt;
+    return build(body);
+}
+
 void CVorwand::moveAttachedParts(double change, bool frontHalf)
 {
     const CString fixings = FrameworkHelpers::ComposeLayerMaskFor("S", "BEFEST", "");

@@ -232,6 +232,21 @@ std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<Obje
     return out;
 }
 
+} // namespace
+
+std::vector<archlink::EntityLine> wallLinesInPlane(int group, double z,
+                                                   const std::vector<ObjectId>& excluded)
+{
+    std::vector<archlink::EntityLine> out;
+    if (group < kBuildingWalls || group > kPreWalls)
+        return out;
+    for (const PlanLine& l : linesInPlane(static_cast<Group>(group), z, excluded, false))
+        out.push_back({l.line, l.entity});
+    return out;
+}
+
+namespace {
+
 void warn(const char* text)
 {
     AfxMessageBox(translate(text).GetString(), MB_ICONEXCLAMATION);

@@ -45,31 +45,6 @@ void toAds(const Point3d& p, host::db::ads_point out)
     out[2] = p.z;
 }
 
-// A point from the command line (the UCS is the world's meanwhile); none when cancelled or left
-// empty.
-std::optional<Point3d> askPoint(const Point3d* base, const char* prompt)
-{
-    host::db::ads_point from{};
-    if (base != nullptr)
-        toAds(*base, from);
-    host::db::ads_point result{};
-    if (host::editor::acedGetPoint(base != nullptr ? from : nullptr, translate(prompt).GetString(),
-                                   result) != host::db::RTNORM)
-        return std::nullopt;
-    return Point3d(result[0], result[1], result[2]);
-}
-
-// A distance from the command line: RTNORM with the value, RTNONE when left empty, else the
-// host's code of a cancel.
-int askDistance(const Point3d* base, const char* prompt, double& value)
-{
-    host::db::ads_point from{};
-    if (base != nullptr)
-        toAds(*base, from);
-    return host::editor::acedGetDist(base != nullptr ? from : nullptr,
-                                     translate(prompt).GetString(), &value);
-}
-
 bool rightOf(const Point3d& point, const Point3d& from, const Point3d& to)
 {
     const Vector3d along = to - from;

@@ -280,4 +280,36 @@ bool getStoreyElevations(const CString& storey, double& rawFloor, double& finish
     return true;
 }
 
+namespace {
+
+void toAdsPoint(const host::geom::Point3d& p, host::db::ads_point out)
+{
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
+} // namespace
+
+std::optional<host::geom::Point3d> askPoint(const host::geom::Point3d* base, const char* prompt)
+{
+    host::db::ads_point from{};
+    if (base != nullptr)
+        toAdsPoint(*base, from);
+    host::db::ads_point result{};
+    if (host::editor::acedGetPoint(base != nullptr ? from : nullptr, translate(prompt).GetString(),
+                                   result) != host::db::RTNORM)
+        return std::nullopt;
+    return host::geom::Point3d(result[0], result[1], result[2]);
+}
+
+int askDistance(const host::geom::Point3d* base, const char* prompt, double& value)
+{
+    host::db::ads_point from{};
+    if (base != nullptr)
+        toAdsPoint(*base, from);
+    return host::editor::acedGetDist(base != nullptr ? from : nullptr,
+                                     translate(prompt).GetString(), &value);
+}
+
 } // namespace bathsuite::walls

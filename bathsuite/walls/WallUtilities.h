@@ -8,6 +8,8 @@
 #include "platform/host/geom/Vector3d.h"
 #include "platform/mfc/CString.h"
 
+#include <optional>
+
 namespace bathsuite::walls {
 
 // The block of frame feet, which stay on the floor when their group moves up or down.
@@ -62,5 +64,12 @@ void runQuedel();
 // The raw-floor and finished-floor levels of the storey (its dictionary key); in a plan drawing
 // relative to the raw floor. False when the storey has no points.
 bool getStoreyElevations(const CString& storey, double& rawFloor, double& finishedFloor);
+
+// A point from the command line, rubber-banded from the base when one is given (the UCS is the
+// world's while walls are placed); none for any other answer.
+std::optional<host::geom::Point3d> askPoint(const host::geom::Point3d* base, const char* prompt);
+// A distance from the command line: RTNORM with the value, RTNONE when left empty, else the
+// host's code of a cancel.
+int askDistance(const host::geom::Point3d* base, const char* prompt, double& value);
 
 } // namespace bathsuite::walls

@@ -96,6 +96,30 @@ double cross(const Vector3d& a, const Vector3d& b)
     return a.x * b.y - a.y * b.x;
 }
 
+// The line nearest to the plan point within the pick distance, with its end nearer to the point
+// as start; null when none lies there.
+const WallLine* pickedLine(const std::vector<WallLine>& lines, const Point3d& at, Point3d& start,
+                           Point3d& end)
+{
+    const WallLine* best = nullptr;
+    double nearest = kPickDistance;
+    for (const WallLine& l : lines) {
+        const double d = l.line.distanceTo(at);
+        if (d <= nearest) {
+            nearest = d;
+            best = &l;
+        }
+    }
+    if (best == nullptr)
+        return nullptr;
+    const Point3d a = best->line.startPoint();
+    const Point3d b = best->line.endPoint();
+    const bool fromStart = a.distanceTo(at) <= b.distanceTo(at);
+    start = fromStart ? a : b;
+    end = fromStart ? b : a;
+    return best;
+}
+
 } // namespace
 
 std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
@@ -128,24 +152,8 @@ std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
 bool getConnPoints(const Point3d& pick, const std::vector<CString>& layerMasks,
                    bool /*useArchObjects*/, Point3d& start, Point3d& end)
 {
-    const Point3d at = plan(pick);
-    const WallLine* best = nullptr;
-    double nearest = kPickDistance;
-    const std::vector<WallLine> lines = wallLines(layerMasks);
-    for (const WallLine& l : lines) {
-        const double d = l.line.distanceTo(at);
-        if (d <= nearest) {
-            nearest = d;
-            best = &l;
-        }
-    }
-    if (best == nullptr)
+    if (pickedLine(wallLines(layerMasks), plan(pick), start, end) == nullptr)
         return false;
-    const Point3d a = best->line.startPoint();
-    const Point3d b = best->line.endPoint();
-    const bool fromStart = a.distanceTo(at) <= b.distanceTo(at);
-    start = fromStart ? a : b;
-    end = fromStart ? b : a;
     start.z = end.z = pick.z;
     return true;
 }
@@ -216,6 +224,45 @@ ObjectId FindWallLines(const Point3d& start, const Point3d& end,
         wallPoint = Point3d(middle.x, middle.y, start.z);
     }
     return found->id;
+}
+
+bool getWallFaceWithConnectingWalls(ObjectId wall, const Point3d& pick,
+                                    const host::geom::Matrix3d& transform,
+                                    const std::vector<CString>& layerMasks, bool /*useArchObjects*/,
+                                    Point3d& faceStart, Point3d& faceEnd, double& thickness,
+                                    host::geom::Plane& facePlane)
+{
+    const Point3d at = plan(pick.transformedBy(transform));
+    std::vector<WallLine> lines = wallLines(layerMasks);
+    if (!wall.isNull())
+        std::erase_if(lines, [&](const WallLine& l) { return l.id != wall; });
+    const WallLine* best = pickedLine(lines, at, faceStart, faceEnd);
+    if (best == nullptr)
+        return false;
+    const Vector3d along = (faceEnd - faceStart).normal();
+    const Vector3d left(-along.y, along.x, 0.0);
+    Vector3d normal = left;
+    // The wall's other face: the nearest parallel line beside this one that shares a piece of it.
+    thickness = 0.0;
+    double closest = kMaxWallThickness;
+    for (const WallLine& l : lines) {
+        if (&l == best)
+            continue;
+        const Vector3d other = l.line.endPoint() - l.line.startPoint();
+        if (std::abs(cross(along, other)) > kParallel * other.length())
+            continue;
+        const double gap = best->line.line().distanceTo(l.line.startPoint());
+        const double share = best->line.paramOf(l.line.closestPointTo(best->line.midPoint()));
+        if (gap <= kPickDistance || gap > closest || share < 0.0 || share > 1.0)
+            continue;
+        closest = gap;
+        thickness = gap;
+        const Vector3d towards = l.line.startPoint() - faceStart;
+        normal = towards.dotProduct(left) > 0.0 ? -left : left;
+    }
+    faceStart.z = faceEnd.z = pick.z;
+    facePlane = host::geom::Plane(faceStart, normal);
+    return true;
 }
 
 } // namespace archlink

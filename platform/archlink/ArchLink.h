@@ -6,6 +6,7 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Plane.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
@@ -53,5 +54,17 @@ host::geom::Point3d getNextConn(const host::geom::Point3d& from, const host::geo
 host::db::ObjectId FindWallLines(const host::geom::Point3d& start, const host::geom::Point3d& end,
                                  const std::vector<CString>& layerMasks,
                                  std::optional<host::geom::Point3d>& wallPoint);
+
+// The wall face under the picked point (carried by `transform` first), within the pick distance:
+// `faceStart` its end nearer to the pick, `faceEnd` its other end (a wall drawn face by face ends
+// its faces where the connecting walls meet them), `thickness` the distance to the wall's other
+// face (0 when the wall has none), `facePlane` the vertical plane of the face with its normal
+// pointing away from the wall's other face (without one: left of the way from start to end).
+// Only `wall`'s lines are looked at when it is given. False when no face lies there.
+bool getWallFaceWithConnectingWalls(host::db::ObjectId wall, const host::geom::Point3d& pick,
+                                    const host::geom::Matrix3d& transform,
+                                    const std::vector<CString>& layerMasks, bool useArchObjects,
+                                    host::geom::Point3d& faceStart, host::geom::Point3d& faceEnd,
+                                    double& thickness, host::geom::Plane& facePlane);
 
 } // namespace archlink

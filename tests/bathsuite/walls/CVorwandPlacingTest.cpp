@@ -45,17 +45,7 @@ protected:
     // Places the wall with the typed answers, one per line; the prompts shown meanwhile.
     bool place(CVorwand& wall, int partition, const std::string& input)
     {
-        auto& commandLine = host::editor::editor().commandLine();
-        commandLine.flush();
-        const std::size_t from = commandLine.transcript().size();
-        commandLine.paste(input);
-        const bool placed = wall.placeInteractively(partition);
-        commandLine.flush();
-        m_prompts.clear();
-        const auto& lines = commandLine.transcript();
-        for (std::size_t i = from; i < lines.size(); ++i)
-            m_prompts += lines[i] + "\n";
-        return placed;
+        return withTypedInput(input, m_prompts, [&] { return wall.placeInteractively(partition); });
     }
 
     // A building wall 300 thick along world X from x 0 to 5000: the room face at y = 2000, the

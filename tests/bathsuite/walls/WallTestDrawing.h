@@ -20,6 +20,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/editor/Editor.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +89,24 @@ protected:
     }
 
     host::db::Database& db() { return *host::db::workingDatabase(); }
+
+    // Runs the step with the answers typed on the command line, one per line; `prompts` gets the
+    // lines shown meanwhile.
+    template <class Step>
+    static bool withTypedInput(const std::string& input, std::string& prompts, Step step)
+    {
+        auto& commandLine = host::editor::editor().commandLine();
+        commandLine.flush();
+        const std::size_t from = commandLine.transcript().size();
+        commandLine.paste(input);
+        const bool result = step();
+        commandLine.flush();
+        prompts.clear();
+        const auto& lines = commandLine.transcript();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            prompts += lines[i] + "\n";
+        return result;
+    }
 
     // A box 1000 long, 150 deep and 1200 high at x0: 8 vertices, 6 faces.
     static tNetGeometry boxNet(double x0)

@@ -160,6 +160,14 @@ BOOL CDlgDesktopConfiguration::OnInitDialog()
     return TRUE;
 }
 
+BOOL CDlgDesktopConfiguration::DestroyWindow()
+{
+    // The check box is a view on the page's control: its pending focus goes with the page.
+    m_valveCheck.KillTimer(decltype(m_valveCheck)::kFocusTimer);
+    m_valveCheck.m_focusId = 0;
+    return CPropertyPage::DestroyWindow();
+}
+
 void CDlgDesktopConfiguration::changed()
 {
     SetModified(TRUE);

@@ -48,6 +48,7 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnApply() override;
+    BOOL DestroyWindow() override;
 
     // The settings as the page holds them.
     int m_fillColour = 0;

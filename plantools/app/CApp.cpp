@@ -196,7 +196,7 @@ void CApp::buildDesktop()
         addItems();
 
     tvxApplicationManager& manager = tvxApplicationManager::instance();
-    manager.appendAppInfo(getAppName(), translate("Planungs-Modul"), 8.01, 0, nullptr,
+    manager.appendAppInfo(getAppName(), translate("Planungs-Modul"), 8.01, 0, configPageFactory(),
                           &defineFrameworkComponents, nullptr, nullptr);
     for (const char* key : kSupportedCommandGroups)
         manager.addSupportedCmdGroup(getAppName(), key, AppMan::GetDisplayString(key));

@@ -45,6 +45,12 @@ DesktopItemsFunc& toolDesktopItems()
     return g_toolDesktopItems;
 }
 
+frame3dui::PageFactory& configPageFactory()
+{
+    static frame3dui::PageFactory factory = nullptr;
+    return factory;
+}
+
 PartsListPrinting& partsListPrinting()
 {
     static PartsListPrinting printing;

@@ -36,6 +36,10 @@ CString translate(const char* text);
 using DesktopItemsFunc = void (*)();
 DesktopItemsFunc& toolDesktopItems();
 
+// The factory of the module's page in the framework's configuration dialog, lent by the desktop
+// for the application information the desktop build registers; null while none was lent.
+frame3dui::PageFactory& configPageFactory();
+
 // The print callbacks of the symbol parts list, lent by the symbol tools for the print topic the
 // desktop build registers; null members while no tool lent them.
 struct PartsListPrinting {

@@ -11,6 +11,7 @@
 #include "plantools/connect/symbols/CDlgSymbolEdit.h"
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
+#include "plantools/desktop/CDlgDesktopConfiguration.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
 #include "plantools/pipes2d/CDlgEinbauteile.h"
@@ -281,6 +282,7 @@ void addDesktopItems()
 void installDesktop()
 {
     plantools::app::toolDesktopItems() = &addDesktopItems;
+    plantools::app::configPageFactory() = &CDlgDesktopConfiguration::CreatePage;
 }
 
 } // namespace plantools::desktop

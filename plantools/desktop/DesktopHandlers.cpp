@@ -1,5 +1,6 @@
 // The handlers of the desktop's buttons and page headers.
 #include "plantools/desktop/DesktopHandlers.h"
+#include "plantools/desktop/ConverterLaunchers.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/app/Conversions.h"
@@ -99,13 +100,6 @@ void paste(const char* command, const char* option, int flag)
     TarvexPasteToCommandLine(FmtCmd(command, option), flag, 1);
 }
 
-// A tool of a later part of the module: says so, as its command would.
-void reportNotAvailable(const char* tool)
-{
-    const CString text = translate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
-    host::editor::acutPrintf("\n%s %s\n", text.GetString(), translate(tool).GetString());
-}
-
 } // namespace
 
 std::span<const PlainCommandItem> plainCommandItems()
@@ -190,12 +184,12 @@ void onPlotButton(CString itemName)
 void onDwgConverterButton(CString itemName)
 {
     DesktopUtils::WaitForModalDialog(itemName);
-    reportNotAvailable("DWG-Konverter");
+    startDwgConverter();
 }
 
 void onDxfConverterButton(CString)
 {
-    reportNotAvailable("DXF-Konverter");
+    startDxfConverter();
 }
 
 void onPropertiesHeader(CString)

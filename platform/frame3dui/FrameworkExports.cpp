@@ -1,13 +1,17 @@
 // The exports of the framework's user-interface library: host entry and start-up notice.
+#include "platform/frame3dui/ConfigurationDialog.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 
 #include "platform/host/app/ModuleManager.h"
 
 extern "C" {
 
-// The library itself has no hooks: the modules' application objects do the framework's work.
-int acrxEntryPoint(int /*msg*/, void* /*pkt*/)
+// The modules' application objects do the framework's work; the library itself only offers its
+// configuration dialog when the host's options dialog starts.
+int acrxEntryPoint(int msg, void* /*pkt*/)
 {
+    if (msg == static_cast<int>(host::app::AppMsg::InitDialog))
+        frame3dui::onHostOptionsDialog();
     return static_cast<int>(host::app::AppRet::Ok);
 }
 

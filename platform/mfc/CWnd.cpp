@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace mfc {
 
@@ -89,8 +90,30 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 CWnd::CWnd() : m_state(std::make_shared<mfc::ControlState>()) {}
 
+namespace {
+
+CWnd*& focusWindow()
+{
+    static CWnd* focus = nullptr;
+    return focus;
+}
+
+} // namespace
+
+CWnd* CWnd::SetFocus()
+{
+    return std::exchange(focusWindow(), this);
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return focusWindow();
+}
+
 CWnd::~CWnd()
 {
+    if (focusWindow() == this)
+        focusWindow() = nullptr;
     for (UINT_PTR id : m_timers)
         ::KillTimer(reinterpret_cast<HWND>(this), id);
 }
@@ -344,6 +367,7 @@ void CWnd::runSelectionHandler(int id)
 void CWnd::attach(const CWnd& control)
 {
     m_state = control.m_state;
+    m_parent = control.m_parent;
 }
 
 tvx::Status CWnd::setControlValue(const std::string& name, const std::string& value)

@@ -147,8 +147,13 @@ public:
 
     mfc::ControlState& state() { return *m_state; }
     const mfc::ControlState& state() const { return *m_state; }
-    // Makes this object a view on another control's state (what DDX_Control does).
+    // Makes this object a view on another control's state (what DDX_Control does); it then has
+    // that control's parent, as a subclassed window has.
     void attach(const CWnd& control);
+
+    // The one window that has the keyboard focus; SetFocus returns the one that had it.
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
 
     HWND m_hWnd = nullptr;
 

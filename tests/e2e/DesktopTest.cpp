@@ -133,6 +133,7 @@ TEST(PlantoolsDesktop, ListsEveryItemInOrderAndItsButtonsPasteTheirCommands)
                                             "#desktop press bnEditieren\n"
                                             "#desktop press bnTranslation\n"
                                             "#desktop press bnLeitungenVerbinden\n"
+                                            "\n"
                                             "#desktop DlgSymbolEdit | Kopieren\n"
                                             "#desktop DlgSymbolFuncs | Faktor=0.75\n"
                                             "(tvxgetvar \"SYMBOLE_FAKTOR\")\n"

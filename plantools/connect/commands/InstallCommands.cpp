@@ -6,6 +6,7 @@
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/commands/ConnectionDesktop.h"
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
+#include "plantools/connect/lines/AutoConnectLines.h"
 #include "plantools/connect/lines/LineCommands.h"
 #include "plantools/connect/lines/PipeLine.h"
 #include "plantools/connect/routes/CTraceDrawer.h"
@@ -30,6 +31,7 @@ void installConnectCommands()
     setCommandHandler("LINIENAUSRICHTEN", &alignLinesCommand);
     setCommandHandler("LEITUNG", &pipeLineCommand);
     setCommandHandler("TRASSE", &Trasse::routeCommand);
+    setCommandHandler("AutoConnectLines", &autoConnectLinesCommand);
     installSymbolCommands();
     // The markers of fittings follow their layers in every drawing the module meets.
     plantools::app::DrawingToolHooks& hooks = plantools::app::drawingToolHooks();

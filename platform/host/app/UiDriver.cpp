@@ -43,6 +43,13 @@ std::optional<DialogAnswer> UiDriver::takeDialogAnswer(std::string_view dialogNa
     return answer;
 }
 
+bool UiDriver::nextAnswerNames(std::string_view dialogName)
+{
+    if (m_dialogs.empty() && m_answerSource)
+        m_answerSource();
+    return !m_dialogs.empty() && m_dialogs.front().dialog == dialogName;
+}
+
 void UiDriver::queueMessageBoxAnswer(int result)
 {
     m_boxes.push_back(result);

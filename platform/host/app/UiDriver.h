@@ -45,6 +45,9 @@ public:
     // The next queued answer when it names this dialog or names none; else nothing (the queue
     // is left as it is, so an answer meant for a later dialog is not lost).
     std::optional<DialogAnswer> takeDialogAnswer(std::string_view dialogName);
+    // Whether the next queued answer names exactly this dialog (an answer naming none does not
+    // count); nothing is taken.
+    bool nextAnswerNames(std::string_view dialogName);
 
     void queueMessageBoxAnswer(int result);
     // Prints caption, icon code (16, 32, 48, 64) and text to the command line; returns the

@@ -10,7 +10,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Matrix3d.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/connect/CommandRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,60 +23,22 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Segment {
-    Point3d start;
-    Point3d end;
-};
-
-class LineCommands : public StoreHostFixture {
+class LineCommands : public CommandRunFixture {
 protected:
-    LineCommands() : StoreHostFixture("line_commands") {}
+    LineCommands() : CommandRunFixture("line_commands") {}
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(StoreHostFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(CommandRunFixture::SetUp());
         for (const char* name : {"ZEICHNUNGSEINHEIT", "KONSTRUKTIONSHOEHE"})
             ASSERT_NE(m_store->make(name, name[0] == 'Z' ? 1.0 : 0.0, 0), 0);
         ASSERT_NE(m_store->make("FR3D_ZEICHNUNGSTYP", 0, 0), 0);
     }
 
-    // Runs the command with the typed answers, one per line.
-    void run(void (*command)(), const std::string& input)
-    {
-        auto& commandLine = host::editor::editor().commandLine();
-        commandLine.flush();
-        m_from = commandLine.transcript().size();
-        commandLine.paste(input);
-        command();
-        commandLine.flush();
-    }
-    std::string shown() const
-    {
-        std::string text;
-        const auto& lines = host::editor::editor().commandLine().transcript();
-        for (std::size_t i = m_from; i < lines.size(); ++i)
-            text += lines[i] + "\n";
-        return text;
-    }
-    std::vector<Segment> lines()
-    {
-        std::vector<Segment> found;
-        ObjectPtr<BlockTableRecord> model(m_db->modelSpaceId());
-        for (ObjectId id : model->entityIds())
-            if (ObjectPtr<Line> line(id); line)
-                found.push_back({line->start(), line->end()});
-        return found;
-    }
-    ObjectId addLine(const Point3d& a, const Point3d& b)
-    {
-        return *m_db->appendToModelSpace(std::make_unique<Line>(a, b));
-    }
     static void expectSegment(const Segment& s, const Point3d& a, const Point3d& b)
     {
         EXPECT_LT(s.start.distanceTo(a), 1e-9) << s.start.x << "," << s.start.y << "," << s.start.z;
         EXPECT_LT(s.end.distanceTo(b), 1e-9) << s.end.x << "," << s.end.y << "," << s.end.z;
     }
-
-    std::size_t m_from = 0;
 };
 
 TEST_F(LineCommands, LLineRunsUpFromTheFirstPointAndAcrossToTheSecond)

@@ -32,7 +32,6 @@ using host::geom::Vector3d;
 
 constexpr double kEps = 1e-10;
 constexpr double kPi = std::numbers::pi;
-constexpr double kOpen = -1.0;
 constexpr double kMinSide = 500.0;
 constexpr double kMaxSide = 2500.0;
 constexpr double kMaxGammaDegrees = 120.0;

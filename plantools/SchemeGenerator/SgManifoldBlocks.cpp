@@ -250,7 +250,11 @@ ObjectId CSgDrawing::insertGasShutoffBlock(const Point3d& at, double rotation, i
     const ObjectId block = getSymbolBlock(gasShutoffBlockName(form, shutOff), false);
     if (block.isNull())
         return {};
-    host::geom::Scale3d scale = halfSymbolScale;
+    // As wide as the room an armature takes in a pipe (6.25 symbol units at half the symbol
+    // scale), whatever units the library draws the block in: at full drawing size it would
+    // reach far beyond the scheme.
+    const double k = scaleToWidth(block, 6.25 * halfSymbolScale.sx, halfSymbolScale.sx);
+    host::geom::Scale3d scale{k, k, k};
     if (form == 0 && sideFlag == 0)
         scale.sx = -scale.sx;
     return TarvexInsert(block, at, rotation, scale, Vector3d::kZAxis,

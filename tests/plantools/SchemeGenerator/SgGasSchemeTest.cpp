@@ -87,6 +87,23 @@ TEST_F(SgGasSchemeTest, TheMainShutoffFeedsTwoStoreysThroughMetersAndValves)
             covered({riser, floor + 8, 0}, {meters[k].at.x - 3, floor + 8, 0}, "ZEICHNEN_GAS"));
         EXPECT_FALSE(lineAt(heaters[k].at, "ZEICHNEN_GAS").isNull());
     }
+    // The heaters' own shut-offs with thermal release sit in their connection lines, turned
+    // upright and as long as an armature takes (6.25 * 25 = 156.25) whatever the block's size.
+    const std::vector<Reference> own = blocks("G_AH_TAE");
+    ASSERT_EQ(own.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(own[k].at.x, heaters[k].at.x);
+        EXPECT_LT(own[k].at.y, heaters[k].at.y);
+        EXPECT_GT(own[k].at.y, heaters[k].at.y - 50);
+        host::db::ObjectPtr<host::db::BlockReference> ref(own[k].id);
+        ASSERT_TRUE(ref);
+        const auto box = ref->getGeomExtents();
+        ASSERT_TRUE(box);
+        // Its attribute texts count into the width fitted, not into the drawn lines.
+        EXPECT_LE(box->maxPoint().y - box->minPoint().y, 156.25);
+        EXPECT_GT(box->maxPoint().y - box->minPoint().y, 150);
+    }
 
     // The heater's connection carries its section.
     const ObjectId stub = lineAt(heaters[0].at, "ZEICHNEN_GAS");
@@ -106,6 +123,7 @@ TEST_F(SgGasSchemeTest, TheMainShutoffFeedsTwoStoreysThroughMetersAndValves)
     ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
     EXPECT_EQ(modelSpace().size(), count);
     EXPECT_EQ(blocks("G_HAE").size(), 1u);
+    EXPECT_EQ(blocks("G_AH_TAE").size(), 2u);
     checkWithIndependentReader("tvx_gas_scheme.dxf");
 }
 
@@ -162,8 +180,10 @@ TEST_F(SgGasSchemeTest, ShutoffBlocksAreChosenByFormAndShutoff)
 {
     CSgDrawing* drawing = m_doc.getDrawing();
     ASSERT_TRUE(drawing->prepare());
-    defineSymbol("G_AH_TAE", 4, 4, {});
-    defineSymbol("G_AEH", 4, 4, {});
+    // G_AH_TAE drawn in symbol units (6.25 wide); G_AEH at full drawing size, as the shipped
+    // library draws its blocks.
+    defineSymbol("G_AH_TAE", 3.125, 4, {});
+    defineSymbol("G_AEH", 200, 75, {});
     const ObjectId straight = drawing->insertGasShutoffBlock({100, 200, 0}, 0.5, 1, 1, 0);
     const ObjectId angle = drawing->insertGasShutoffBlock({300, 200, 0}, 0.0, 0, 0, 0);
     EXPECT_TRUE(drawing->insertGasShutoffBlock({0, 0, 0}, 0.0, 1, 2, 0).isNull())
@@ -174,8 +194,11 @@ TEST_F(SgGasSchemeTest, ShutoffBlocksAreChosenByFormAndShutoff)
     host::db::ObjectPtr<host::db::BlockReference> b(angle);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->rotation(), 0.5);
-    // Half the symbol scale, the angle form mirrored on the left side.
+    // Both 6.25 * 25 = 156.25 wide: half the symbol scale for the block in symbol units,
+    // 156.25 / 400 for the other; the angle form mirrored on the left side.
     EXPECT_EQ(a->scaleFactors().sx, 25);
-    EXPECT_EQ(b->scaleFactors().sx, -25);
+    EXPECT_EQ(a->scaleFactors().sy, 25);
+    EXPECT_EQ(b->scaleFactors().sx, -0.390625);
+    EXPECT_EQ(b->scaleFactors().sy, 0.390625);
     EXPECT_NE(a->layer().find("GAS"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/XData.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
@@ -264,6 +265,9 @@ ObjectId CSgDrawing::insertGasShutoffBlock(const Point3d& at, double rotation, i
 ObjectId loadGasMeterBlock(const SG::tGasMeterData& data, bool vertical)
 {
     const CString file = gasMeterFileName(data, vertical);
-    return BlockDefLoad(schemeDataFolder(DllModule::eStdData) + "GasMeter/" + file,
-                        file.Left(file.GetLength() - 4));
+    const CString name = file.Left(file.GetLength() - 4);
+    // A meter block the drawing already holds is used as it is.
+    if (const ObjectId known = getBlockDefId(name); !known.isNull())
+        return known;
+    return BlockDefLoad(schemeDataFolder(DllModule::eStdData) + "GasMeter/" + file, name);
 }

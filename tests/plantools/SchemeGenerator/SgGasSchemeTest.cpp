@@ -18,15 +18,7 @@ protected:
         defineSymbol("G_AH", 4, 4, {{"G_1", {-4, 0, 0}}, {"G_2", {4, 0, 0}}});
         defineSymbol("G_GZE", 8, 8, {{"G_1", {-4, 8, 0}}, {"G_2", {4, 8, 0}}});
         defineSymbol("X_KWH_V", 200, 500, {{"G_1", {0, 0, 0}}});
-        m_doc.newScheme(CSgFiler::kGas);
-        for (int i = 0; i < 3; ++i) {
-            m_doc.insertStorey(i);
-            m_doc.getStorey(i).Height = 3000;
-            m_doc.getStorey(i).Bodenaufbau = 100;
-            m_doc.getStorey(i).Deckendicke = 200;
-        }
-        m_doc.insertStrang(0);
-        m_doc.getStrangData(0).Name = "Strang 1";
+        newScheme(3);
         m_doc.getSymbol({0, 0, 0, 0}).setBlockName("G_HAE");
         for (int i = 1; i < 3; ++i) {
             m_doc.getSymbol({i, 0, 1, 0}).setBlockName("G_GZE");
@@ -38,6 +30,19 @@ protected:
             heater.Section1.AddBend90Count = 2;
         }
         m_doc.settings.DrawSheetFormat = 0;
+    }
+    // A gas scheme of storeys 3000 high from the basement and one strand.
+    void newScheme(int storeys)
+    {
+        m_doc.newScheme(CSgFiler::kGas);
+        for (int i = 0; i < storeys; ++i) {
+            m_doc.insertStorey(i);
+            m_doc.getStorey(i).Height = 3000;
+            m_doc.getStorey(i).Bodenaufbau = 100;
+            m_doc.getStorey(i).Deckendicke = 200;
+        }
+        m_doc.insertStrang(0);
+        m_doc.getStrangData(0).Name = "Strang 1";
     }
 };
 
@@ -223,15 +228,7 @@ TEST_F(SgGasSchemeTest, AMultiGasMeterRowFeedsEachStoreyThroughItsOwnMeter)
     defineBlock("EINROHR_ECK_VERT", std::move(parts));
     // The house entry in the basement behind the main shut-off, then the multi gas meter; a gas
     // heater on each of three storeys.
-    m_doc.newScheme(CSgFiler::kGas);
-    for (int i = 0; i < 4; ++i) {
-        m_doc.insertStorey(i);
-        m_doc.getStorey(i).Height = 3000;
-        m_doc.getStorey(i).Bodenaufbau = 100;
-        m_doc.getStorey(i).Deckendicke = 200;
-    }
-    m_doc.insertStrang(0);
-    m_doc.getStrangData(0).Name = "Strang 1";
+    newScheme(4);
     m_doc.getSymbol({0, 0, 0, 0}).setBlockName("G_HAE");
     m_doc.getSymbol({0, 0, 0, 1}).setBlockName("MultiGasMeter");
     for (int i = 1; i < 4; ++i)

@@ -3,6 +3,7 @@
 #include "plantools/SchemeGenerator/CSgDrawingGas.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgMultiGasMeter.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgTradeXData.h"
 #include "plantools/app/ModuleGlobals.h"
@@ -17,6 +18,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -53,11 +56,15 @@ const std::vector<SG::tSymbol*>& CSgDrawingGas::getSupplierList(int /*medium*/)
 
 SG::tSymbol* CSgDrawingGas::findMultiGasMeter(int strand)
 {
-    for (SG::tSymbol* meter : multiGasMeters)
-        CLogger::Write("Scheme",
-                       "multi gas meter %s: its sockets come with its assembly, strand "
-                       "%d is served directly",
-                       meter->BlockName.GetString(), strand);
+    for (SG::tSymbol* meter : multiGasMeters) {
+        CSgMultiGasMeter* data = getMultiGasMeterDrawData(*meter);
+        if (!data)
+            continue;
+        if (!data->isPrepared())
+            data->prepare(this, *meter, false);
+        if (data->serves(strand))
+            return meter;
+    }
     return nullptr;
 }
 
@@ -138,9 +145,23 @@ bool CSgDrawingGas::validate(CString& message, SG::tSymbolPos& position)
 void CSgDrawingGas::buildChains()
 {
     const CString noName;
-    for (SG::tSymbol* shutoff : mainShutoffs)
-        if (findMultiGasMeter(shutoff->drawState.pos.strand))
-            CLogger::Write("Scheme", "the multi gas meter's chain comes with its assembly");
+    for (SG::tSymbol* shutoff : mainShutoffs) {
+        SG::tSymbol* meter = findMultiGasMeter(shutoff->drawState.pos.strand);
+        if (!meter)
+            continue;
+        auto chain = std::make_unique<SG::tSymbolChain>(kGas);
+        chain->addSymbol(meter, true);
+        chain->addSymbol(shutoff, true);
+        addExtraChain(chain, "Mehrfacher Gaszähler", true);
+        if (SG::tStrangSide& side = document->getStrangSide(shutoff->drawState.pos);
+            side.hasSymbol(SG::eLpgTank)) {
+            auto tank = buildSideChain(side, kGas, false, false, false, true, nullptr);
+            if (tank)
+                addExtraChain(tank, "Flüssiggasbehälter", true);
+        }
+        shutoff->drawState.setMedium(kGas, true);
+        meter->drawState.setMedium(kGas, true);
+    }
     for (int strand : drawnStrands) {
         std::vector<SG::tStrangSide*> sides;
         collectStrandSides(strand, sides);
@@ -174,8 +195,43 @@ void CSgDrawingGas::buildChains()
     }
     addStrandSideChains({});
     buildSideStrands();
+    if (!multiGasMeters.empty())
+        connectMultiGasMeters();
     for (auto& chain : extraChains)
         activateStrandEntryOfChain(*chain);
+}
+
+void CSgDrawingGas::connectMultiGasMeters()
+{
+    // Each storey of a strand that a multi gas meter serves gets one meter of the row, fed
+    // from the row; a flat behind its own main shut-off keeps its own.
+    std::set<std::pair<int, int>> handled;
+    std::vector<std::unique_ptr<SG::tSymbolChain>> added;
+    for (const auto& chain : extraChains) {
+        const int first = chain->findEntity(0, SG::tSymbolEntity::kStrang, 0, false);
+        if (first < 0 || chain->getSymbolOfType(SG::eGasHouseEntry, -1))
+            continue;
+        SG::tSymbolEntity& link = chain->entities[first];
+        if (!link.strang)
+            continue;
+        const SG::tStrangPos at = link.getPos();
+        if (handled.count({at.storey, at.strand}))
+            continue;
+        SG::tSymbol* meter = findMultiGasMeter(at.strand);
+        if (!meter)
+            continue;
+        auto feed = std::make_unique<SG::tSymbolChain>(chain->medium);
+        feed->addSymbol(meter, true);
+        feed->addStrang(link.strang, true);
+        added.push_back(std::move(feed));
+        getMultiGasMeterDrawData(*meter)->addSocket(at);
+        handled.insert({at.storey, at.strand});
+    }
+    for (auto& chain : added)
+        addExtraChain(chain, CString(), true);
+    for (SG::tSymbol* meter : multiGasMeters)
+        if (CSgMultiGasMeter* data = getMultiGasMeterDrawData(*meter))
+            data->draw(*meter, 0);
 }
 
 int CSgDrawingGas::drawScheme()
@@ -238,8 +294,12 @@ int CSgDrawingGas::drawSymbol(SG::tSymbol& symbol, int flag)
     case SG::eGasHouseEntry:
         return drawShutoffDevice(symbol);
     case SG::eMultiGasMeter:
-        CLogger::Write("Scheme", "multi gas meter %s is laid out by its assembly",
-                       symbol.BlockName.GetString());
+        if (CSgMultiGasMeter* meter = getMultiGasMeterDrawData(symbol)) {
+            const bool measure = flag == kMeasureFlag;
+            meter->prepare(this, symbol, measure);
+            if (measure)
+                meter->draw(symbol, flag);
+        }
         return 1;
     case SG::eOutsideBuilding:
     case SG::eGLA:

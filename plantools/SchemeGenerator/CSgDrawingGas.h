@@ -37,6 +37,9 @@ public:
 
 private:
     int drawShutoffDevice(SG::tSymbol& symbol);
+    // Feeds each storey of a strand a multi gas meter serves from the meter's row, then draws
+    // the rows.
+    void connectMultiGasMeters();
     // The message for the side of an outside-building symbol; empty when its order is right.
     CString checkEntryOrder(const SG::tStrangSide& side) const;
     CString checkTankOrder(const SG::tStrangSide& side) const;

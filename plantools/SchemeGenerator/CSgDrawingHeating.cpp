@@ -3,6 +3,7 @@
 #include "plantools/SchemeGenerator/CSgDrawingHeating.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgManifoldHeating.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgRadiatorDraw.h"
@@ -78,12 +79,75 @@ const std::vector<SG::tSymbol*>& CSgDrawingHeating::getSupplierList(int /*medium
 
 SG::tSymbol* CSgDrawingHeating::findMainManifold(int strand)
 {
-    for (SG::tSymbol* manifold : heatingManifolds)
-        CLogger::Write("Scheme",
-                       "main manifold %s at strand %d: its sockets come with its assembly, strand "
-                       "%d is served directly",
-                       manifold->BlockName.GetString(), manifold->drawState.pos.strand, strand);
+    for (SG::tSymbol* manifold : heatingManifolds) {
+        auto* data = SgDraw::getDrawData<CSgManifoldHeating>(*manifold);
+        if (!data)
+            continue;
+        if (!data->hasSockets())
+            data->buildSockets(this, *manifold);
+        if (data->hasSocketForStrand(strand))
+            return manifold;
+    }
     return nullptr;
+}
+
+bool CSgDrawingHeating::drawTradeConnection(SG::tSymbolChain& chain, SG::tSymbol& manifold,
+                                            SG::tSymbolEntity& part, tLineSeg& line, int edge)
+{
+    auto* data = SgDraw::getDrawData<CSgManifoldHeating>(manifold);
+    return data && data->connectChain(chain, manifold, part, line, edge);
+}
+
+void CSgDrawingHeating::buildManifoldChains(SG::tSymbol& manifold, SG::tSymbol& generator)
+{
+    auto* data = SgDraw::getDrawData<CSgManifoldHeating>(manifold);
+    if (!data)
+        return;
+    const SG::tSymbolPos& at = manifold.drawState.pos;
+    for (int medium : {1, 2}) {
+        const std::size_t lane = medium == 2 ? 1 : 0;
+        for (const auto& socket : data->sockets) {
+            if (socket->symbol || !socket->range.isValid())
+                continue;
+            auto chain = std::make_unique<SG::tSymbolChain>(medium);
+            chain->setRouting(1);
+            chain->sortLevel = socket->lanes[lane].lanePipe.m_end.y;
+            for (int strand : drawnStrands) {
+                if (!socket->range.contains(strand))
+                    continue;
+                if (SG::tSymbolPos::compareOrder(at, SG::tSymbolPos(at.storey, strand, 0, -1)) <
+                        0 &&
+                    !chain->getSymbolOfType(SG::eMainManifold, 1))
+                    chain->addSymbol(&manifold, true);
+                chain->addStrang(&document->getStrang(at.storey, strand), true).setActive(false);
+            }
+            if (!chain->getSymbolOfType(SG::eMainManifold, 1))
+                chain->addSymbol(&manifold, true);
+            if (socket->range.min == socket->range.max) {
+                const SG::tSection& own =
+                    document->getStrangData(socket->range.min).ManifoldSection;
+                for (SG::tSymbolEntity& entity : chain->entities)
+                    entity.section = std::make_unique<SG::tSection>(own);
+            }
+            finishChain(chain, CString());
+        }
+        for (SG::tSymbol* attached : {hotWaterTank, &generator}) {
+            if (!attached)
+                continue;
+            CSgManifoldSocketHeating* socket = data->findSocket(-1, attached);
+            auto chain = std::make_unique<SG::tSymbolChain>(medium);
+            chain->addSymbol(&manifold, true);
+            chain->addSymbol(attached, true);
+            chain->setRouting(1);
+            if (socket)
+                chain->sortLevel = socket->lanes[lane].lanePipe.m_end.y;
+            attached->drawState.setMedium(medium, true);
+            addExtraChain(chain, CString(), true);
+        }
+        if (bufferTank)
+            bufferTank->drawState.setMedium(medium, true);
+        manifold.drawState.setMedium(medium, true);
+    }
 }
 
 int CSgDrawingHeating::checkStrandOptions() const
@@ -225,9 +289,8 @@ void CSgDrawingHeating::buildChains()
 {
     const CString noName;
     for (SG::tSymbol* generator : heatGenerators)
-        if (findMainManifold(generator->drawState.pos.strand))
-            CLogger::Write("Scheme", "the heat generator's manifold chains come with the "
-                                     "manifold's assembly");
+        if (SG::tSymbol* manifold = findMainManifold(generator->drawState.pos.strand))
+            buildManifoldChains(*manifold, *generator);
 
     for (int strand : drawnStrands) {
         std::vector<SG::tStrangSide*> sides;
@@ -327,10 +390,16 @@ int CSgDrawingHeating::drawSymbol(SG::tSymbol& symbol, int flag)
     const SG::tSymbolProps props = getSymbolProps(symbol);
     const int side = symbol.drawState.pos.side;
     switch (symbol.getType()) {
-    case SG::eMainManifold:
-        CLogger::Write("Scheme", "main manifold %s is laid out by its assembly",
-                       symbol.BlockName.GetString());
+    case SG::eMainManifold: {
+        // Only the listed manifold is drawn: its sockets and lanes make its shape.
+        if (std::find(heatingManifolds.begin(), heatingManifolds.end(), &symbol) ==
+            heatingManifolds.end())
+            return 0;
+        auto* data = SgDraw::getDrawData<CSgManifoldHeating>(symbol);
+        if (data && data->buildSockets(this, symbol))
+            data->layout(symbol);
         return 1;
+    }
     case SG::eHeatGenerator:
     case SG::eGasHeater:
         return drawHeatGenerator(symbol, flag);

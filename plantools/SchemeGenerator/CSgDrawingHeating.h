@@ -27,6 +27,11 @@ public:
     // The main manifold whose sockets hold the strand; the manifold assembly decides, and none
     // serves a strand until it is drawn here.
     SG::tSymbol* findMainManifold(int strand);
+    bool drawTradeConnection(SG::tSymbolChain& chain, SG::tSymbol& manifold,
+                             SG::tSymbolEntity& part, tLineSeg& line, int edge) override;
+    // The flow and return chains of the manifold's sockets: one per run of strands, and the
+    // hot water tank's and the generator's.
+    void buildManifoldChains(SG::tSymbol& manifold, SG::tSymbol& generator);
     // 1 when a strand asks for its own manifold outlet, 2 when neighbouring strands differ in
     // their design temperatures, else 0.
     int checkStrandOptions() const;

@@ -21,30 +21,6 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-CString gasMeterBlockFileName(const SG::tGasMeterData& data, bool vertical)
-{
-    CString name;
-    if (data.meterKind == 0)
-        name = "EINROHR";
-    else if (data.meterKind == 1)
-        name = "ZWEIROHR";
-    if (data.form == 0 || vertical)
-        name += "_ECK";
-    else if (data.form == 1)
-        name += "_DG";
-    if (data.shutOff == 1)
-        name += "_TAE";
-    else if (data.shutOff == 2)
-        name += "_GS";
-    if (data.regulator != 0)
-        name += data.regulatorGs != 0 ? "_DRG_GS" : "_DRG";
-    if (data.outletValve != 0)
-        name += "_2V";
-    if (vertical)
-        name += "_VERT";
-    return name + ".dwg";
-}
-
 void CSgMultiGasMeterSocket::drawRiserPipe(SG::tSymbol& /*meter*/)
 {
     if (riserPipe.m_start.isEqualTo(riserPipe.m_end))
@@ -62,11 +38,7 @@ bool CSgMultiGasMeter::draw(SG::tSymbol& symbol, int /*flag*/)
     SG::tGasMeterData data;
     if (symbol.getDataLength() == static_cast<int>(sizeof(SG::tGasMeterData)))
         data = *symbol.getGasMeterData();
-    const CString file = gasMeterBlockFileName(data, true);
-    const CString name = file.Left(file.GetLength() - 4);
-    ObjectId block = getBlockDefId(name);
-    if (block.isNull())
-        block = BlockDefLoad(dataFolderOfModule(DllModule::eStdData) + "GasMeter/" + file, name);
+    const ObjectId block = loadGasMeterBlock(data, true);
     if (block.isNull())
         return false;
 

@@ -26,9 +26,6 @@ struct CSgMultiGasMeterSocket {
     void drawRiserPipe(SG::tSymbol& meter);
 };
 
-// The file name of the gas meter block for the meter data, drawn upright with `vertical`.
-CString gasMeterBlockFileName(const SG::tGasMeterData& data, bool vertical);
-
 class CSgMultiGasMeter : public CSgMultiMeter<CSgMultiGasMeterSocket> {
 public:
     CSgMultiGasMeter() : CSgMultiMeter(8192) {}

@@ -171,6 +171,15 @@ bool getBlockContentExtents(const host::db::ObjectId& block, host::geom::Extents
     return !extents.isEmpty();
 }
 
+double scaleToWidth(const host::db::ObjectId& block, double width, double fallback)
+{
+    host::geom::Extents3d content;
+    if (!getBlockContentExtents(block, content))
+        return fallback;
+    const double own = content.maxPoint().x - content.minPoint().x;
+    return own > 1e-9 ? width / own : fallback;
+}
+
 void SgDraw::initTeeRecord(tTeePlacement& record)
 {
     record.entity = host::db::ObjectId();

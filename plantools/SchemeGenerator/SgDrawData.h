@@ -104,3 +104,6 @@ int getConnTypeIndex(const CString& blockName);
 bool mirrorBlockName(CString& name);
 // The extents of a block definition's content; false when nothing contributed.
 bool getBlockContentExtents(const host::db::ObjectId& block, host::geom::Extents3d& extents);
+// The scale that draws a block's content `width` wide, whatever units the block is drawn in;
+// `fallback` when its width cannot be measured.
+double scaleToWidth(const host::db::ObjectId& block, double width, double fallback);

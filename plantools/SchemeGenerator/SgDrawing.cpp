@@ -80,6 +80,12 @@ CSgDrawing::CSgDrawing(CSgFiler* document)
 
 CSgDrawing::~CSgDrawing() = default;
 
+bool CSgDrawing::drawTradeConnection(SG::tSymbolChain& /*chain*/, SG::tSymbol& /*manifold*/,
+                                     SG::tSymbolEntity& /*part*/, tLineSeg& /*line*/, int /*edge*/)
+{
+    return false;
+}
+
 bool CSgDrawing::connectsToMedium(const SG::tSymbol& /*symbol*/, int /*medium*/)
 {
     return true;

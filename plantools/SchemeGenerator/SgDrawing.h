@@ -64,6 +64,10 @@ public:
                                const host::db::ObjectId& target) = 0;
     virtual bool connectsToMedium(const SG::tSymbol& symbol, int medium);
     virtual bool acceptChain(SG::tSymbolChain*& chain) = 0;
+    // Connects a chain part at a manifold of the trade, moving the pipe's end at `edge` onto
+    // it; false in trades without one.
+    virtual bool drawTradeConnection(SG::tSymbolChain& chain, SG::tSymbol& manifold,
+                                     SG::tSymbolEntity& part, tLineSeg& line, int edge);
 
     CSgFiler* getDocument() const { return document; }
     // The block properties of the trade's symbol files for the generator.

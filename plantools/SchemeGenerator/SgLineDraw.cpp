@@ -313,6 +313,7 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
     s.m_end = Point3d(end.x, s.m_start.y, s.m_start.z);
     auto middle = [&] { return s.m_start + (s.m_end - s.m_start) * 0.5; };
     const bool temperatureOptimised = chain.name == "Temperaturoptimiert";
+    bool atManifold = false;
 
     if (SG::tSymbol* A = a.symbol) {
         const Point3d at = A->drawState.insertionPoint;
@@ -345,9 +346,9 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
                 }
             }
         } else if (A->isType(SG::eMainManifold)) {
-            CLogger::Write("Scheme", "main manifold %s is drawn by its assembly",
-                           A->BlockName.GetString());
-            return false;
+            if (!drawTradeConnection(chain, *A, b, s, 0))
+                return false;
+            atManifold = true;
         } else if (A->isType(SG::eTPeace)) {
             if (!drawTeeBranches(*A, m, s, 0))
                 return false;
@@ -375,9 +376,9 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
         const Point3d at = B->drawState.insertionPoint;
         if (!B->hasBlockClass(SG::kClassArmature)) {
             if (B->isType(SG::eMainManifold)) {
-                CLogger::Write("Scheme", "main manifold %s is drawn by its assembly",
-                               B->BlockName.GetString());
-                return false;
+                if (!drawTradeConnection(chain, *B, a, s, 1))
+                    return false;
+                atManifold = true;
             } else if (B->isType(SG::eTPeace)) {
                 if (!drawTeeBranches(*B, m, s, 1))
                     return false;
@@ -460,6 +461,9 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
         if (s.m_id.isNull())
             return false;
     }
+    // The manifold's own armatures sit where the pipe meets it.
+    if (atManifold)
+        noFittings.push_back(s.m_id);
     if (isLink(a) || isLink(b))
         setEntityValue(s.m_id, a.getPos().storey);
     return true;

@@ -10,6 +10,7 @@
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/XData.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
@@ -250,7 +251,11 @@ ObjectId CSgDrawing::insertGasShutoffBlock(const Point3d& at, double rotation, i
     const ObjectId block = getSymbolBlock(gasShutoffBlockName(form, shutOff), false);
     if (block.isNull())
         return {};
-    host::geom::Scale3d scale = halfSymbolScale;
+    // As wide as the room an armature takes in a pipe (6.25 symbol units at half the symbol
+    // scale), whatever units the library draws the block in: at full drawing size it would
+    // reach far beyond the scheme.
+    const double k = scaleToWidth(block, 6.25 * halfSymbolScale.sx, halfSymbolScale.sx);
+    host::geom::Scale3d scale{k, k, k};
     if (form == 0 && sideFlag == 0)
         scale.sx = -scale.sx;
     return TarvexInsert(block, at, rotation, scale, Vector3d::kZAxis,
@@ -260,6 +265,9 @@ ObjectId CSgDrawing::insertGasShutoffBlock(const Point3d& at, double rotation, i
 ObjectId loadGasMeterBlock(const SG::tGasMeterData& data, bool vertical)
 {
     const CString file = gasMeterFileName(data, vertical);
-    return BlockDefLoad(schemeDataFolder(DllModule::eStdData) + "GasMeter/" + file,
-                        file.Left(file.GetLength() - 4));
+    const CString name = file.Left(file.GetLength() - 4);
+    // A meter block the drawing already holds is used as it is.
+    if (const ObjectId known = getBlockDefId(name); !known.isNull())
+        return known;
+    return BlockDefLoad(schemeDataFolder(DllModule::eStdData) + "GasMeter/" + file, name);
 }

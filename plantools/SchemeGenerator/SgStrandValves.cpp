@@ -357,11 +357,7 @@ void CSgDrawing::drawStrandValve(SG::tSymbolChain& chain, std::array<ObjectId, 3
         if (definition.isNull())
             continue;
         // The valve is drawn c wide (times the fit), whatever size its block is drawn in.
-        host::geom::Extents3d content;
-        double k = halfSymbolScale.sx * f;
-        if (getBlockContentExtents(definition, content) &&
-            content.maxPoint().x - content.minPoint().x > 1e-9)
-            k = c / 0.75 * f / (content.maxPoint().x - content.minPoint().x);
+        const double k = scaleToWidth(definition, c / 0.75 * f, halfSymbolScale.sx * f);
         const host::geom::Scale3d scale{k, k, k};
         const ObjectId valve = TarvexInsert(definition, at, rotation, scale, Vector3d::kZAxis,
                                             getSymbolLayer(medium, false, 0));

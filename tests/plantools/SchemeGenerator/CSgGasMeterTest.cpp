@@ -5,6 +5,7 @@
 #include "plantools/SchemeGenerator/CSgMultiGasMeter.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
@@ -203,7 +204,7 @@ TEST(CSgMultiGasMeterFile, TheMeterBlockFileFollowsTheMeterData)
         {{0, 2, 1, 0, 1, 0}, false, "EINROHR_DG_GS_DRG.dwg"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(gasMeterBlockFileName(row.data, row.vertical), row.file);
+        EXPECT_EQ(gasMeterFileName(row.data, row.vertical), row.file);
 }
 
 TEST_F(CSgGasMeterTest, AMultiGasMeterSetsItsMetersSideBySideWithRisersToTheirLevels)

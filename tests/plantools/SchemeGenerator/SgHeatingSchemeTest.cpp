@@ -163,6 +163,14 @@ TEST_F(SgHeatingSchemeTest, TheHeatGenerationIsChecked)
          {{{1, 0, 0, 0}, "H_PUFFERSPEICHER"}},
          "Pufferspeicher erfordert ein Symbol für die Kellerverteilung.",
          {1, 0, 0, 0}},
+        {"buffer tank between boiler and manifold",
+         {{{0, 0, 0, 1}, "H_PUFFERSPEICHER"}, {{0, 0, 0, 2}, "H_MainManifold"}},
+         "",
+         unchanged},
+        {"hot-water tank with manifold",
+         {{{0, 0, 0, 1}, "H_MainManifold"}, {{1, 0, 0, 0}, "X_TE_SIB_V"}},
+         "",
+         unchanged},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -277,4 +285,55 @@ TEST_F(SgHeatingSchemeTest, AStoreyStrandAskingForBendsGetsThemOnBothRisers)
     // A quarter turn, at 17.5 units.
     EXPECT_NEAR(bend->rotation(), 1.5707963267948966, 1e-12);
     EXPECT_NEAR(bend->scaleFactors().sx, 17.5, 1e-9);
+}
+
+TEST_F(SgHeatingSchemeTest, AMainManifoldFeedsStrandsOfTwoTemperaturesFromTwoSockets)
+{
+    // Beside the boiler a main manifold; a second strand with a lower flow temperature and a
+    // radiator on the first storey gets a socket of its own.
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("H_MainManifold");
+    m_doc.insertStrang(1);
+    m_doc.getStrangData(1).Name = "Strang 2";
+    m_doc.getStrangData(1).VLTemp = 55;
+    SG::tSymbol& radiator = m_doc.getSymbol({1, 1, 1, 0});
+    radiator.setBlockName("Radiator");
+    radiator.getRadiatorData()->height = 600;
+    radiator.getRadiatorData()->length = 1000;
+    SG::tDrawOptions options;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+
+    // Hand-computed from the manifold's point M (its sockets start 500 right of it, as it is
+    // not the side's first symbol): socket k's flow lane stands at M.x + 500 + 500 k and rises
+    // from M.y to M.y + 1625 + 100 k, its return lane 200 further right from M.y + 100 to
+    // 100 + 40 (the return's lane offset) lower than the flow's top. From each lane top the
+    // main runs to its strand's axis, and the strand rises from there.
+    const Point3d m = m_doc.getSymbol({0, 0, 0, 1}).drawState.insertionPoint;
+    EXPECT_EQ(m.y, 1600);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const SG::tStrangData& strand = m_doc.getStrangData(k);
+        const double flowLane = m.x + 500 + 500 * k, returnLane = flowLane + 200;
+        const double flowTop = m.y + 1625 + 100 * k, returnTop = flowTop - 40;
+        // Each lane carries its two valves, 1900 and 2950 up from the storey's floor.
+        for (double x : {flowLane, returnLane}) {
+            std::size_t valves = 0;
+            for (const Reference& r : blocks("H_701"))
+                valves += r.at.x == x && (r.at.y == 1900 || r.at.y == 2950) ? 1 : 0;
+            EXPECT_EQ(valves, 2u) << x;
+        }
+        EXPECT_TRUE(covered({flowLane, flowTop, 0}, {strand.axisX[0], flowTop, 0}, "_VL"));
+        EXPECT_TRUE(covered({returnLane, returnTop, 0}, {strand.axisX[1], returnTop, 0}, "_RL"));
+        EXPECT_TRUE(
+            covered({strand.axisX[0], flowTop + 130, 0}, {strand.axisX[0], 4555, 0}, "_VL"));
+        EXPECT_TRUE(
+            covered({strand.axisX[1], returnTop + 170, 0}, {strand.axisX[1], 4515, 0}, "_RL"));
+    }
+    // The header joins the two sockets' lane bottoms.
+    EXPECT_TRUE(covered({m.x + 500, m.y, 0}, {m.x + 1000, m.y, 0}, "_VL"));
+    EXPECT_TRUE(covered({m.x + 700, m.y + 100, 0}, {m.x + 1200, m.y + 100, 0}, "_RL"));
+    // The radiator of the second strand is fed from its riser.
+    const std::vector<Reference> second = blocks("HK_600_1000");
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_TRUE(blocks("Error").empty());
+    checkWithIndependentReader("tvx_heating_manifold_scheme.dxf");
 }

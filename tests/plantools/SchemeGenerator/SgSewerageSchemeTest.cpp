@@ -82,16 +82,21 @@ TEST_F(SgSewerageSchemeTest, TwoStacksDrainIntoASewerConnectionBesideTheBasement
         EXPECT_TRUE(basins[k].at.isEqualTo({5162.5 + dx, y, 0}));
     }
 
-    // The collecting main runs at the connection's level to the second stack; both stacks rise
-    // from it to the top storey's branch (25 below its floor) and go on as vent lines to 500
-    // above the top of the highest storey, where the roof vents sit.
-    EXPECT_TRUE(covered({1800, 900, 0}, {stack1, 900, 0}, "_SW"));
+    // The collecting main runs at the connection's level to 100 short of the second stack (the
+    // connection stands on the left: the stubs lean in from the left); each stack takes a 45
+    // degree stub from 100 left of it on the main to 100 above the main, rises from there to
+    // the top storey's branch (25 below its floor) and goes on as a vent line to 500 above the
+    // top of the highest storey, where the roof vents sit.
+    EXPECT_TRUE(covered({1800, 900, 0}, {stack1 - 100, 900, 0}, "_SW"));
+    EXPECT_FALSE(covered({stack1 - 100, 900, 0}, {stack1, 900, 0}, "_SW"));
     const double top = 1500 + 2 * 3000 + 2800 + 500;
     for (double x : {stack0, stack1}) {
         SCOPED_TRACE(x);
-        EXPECT_TRUE(covered({x, 900, 0}, {x, F(2) - 25, 0}, "ZEICHNEN_SW"));
+        EXPECT_TRUE(covered({x - 100, 900, 0}, {x, 1000, 0}, "ZEICHNEN_SW"));
+        EXPECT_TRUE(covered({x, 1000, 0}, {x, F(2) - 25, 0}, "ZEICHNEN_SW"));
+        EXPECT_FALSE(covered({x, 900, 0}, {x, 1000, 0}, "ZEICHNEN_SW"));
         EXPECT_TRUE(covered({x, F(2) - 25, 0}, {x, top, 0}, "ZEICHNEN_SWL"));
-        EXPECT_FALSE(covered({x, 900, 0}, {x, F(2) - 25, 0}, "ZEICHNEN_SWL"));
+        EXPECT_FALSE(covered({x, 1000, 0}, {x, F(2) - 25, 0}, "ZEICHNEN_SWL"));
         // Each storey's branch runs 25 below the floor out to the washbasin.
         for (int i = 1; i < 3; ++i)
             EXPECT_TRUE(covered({x, F(i) - 25, 0}, {x + 1550, F(i) - 25, 0}, "_SW"));

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 namespace bathsuite::construction {
 
@@ -43,7 +44,12 @@ void CVwKonstruktion::trimAtAdjoiningWalls()
         const double a = other->m_endAngle;
         if (CIwKonsProfil* ep = m_endProfiles[0][end].get()) {
             ep->splitAtZ(0.0, other->getHeight());
-            ep->m_attached[0].reset();
+            // The foot connector goes with the cut-away part. An end profile at a building wall
+            // may have none, and then its top connector took the first slot: it stays with the
+            // piece above the other wall.
+            std::unique_ptr<CIwKonsGeo>& first = ep->m_attached[0];
+            if (first && (!ep->m_active || first->getStartPoint().z < other->getHeight()))
+                first.reset();
             if (!ep->m_active)
                 ep->m_attached[1].reset();
         }

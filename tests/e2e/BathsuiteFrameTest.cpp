@@ -5,8 +5,12 @@
 // and none running through another.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -184,9 +189,9 @@ void closest(const Point3d& a0, const Point3d& a1, const Point3d& b0, const Poin
     s = std::clamp((b * t - c) / a, 0.0, 1.0);
 }
 
-// Every profile lies inside the wall body, and no two profiles run through each other: their
-// centre lines do not meet where both are more than a profile width from their ends.
-void expectSoundFrame(const std::vector<Block>& elements, double length, double height)
+// Every profile lies inside the wall body's box, and no two profiles run through each other:
+// their centre lines do not meet where both are more than a profile width from their ends.
+void expectSoundFrame(const std::vector<Block>& elements, const Point3d& low, const Point3d& high)
 {
     std::vector<const Block*> profiles;
     for (const Block& e : elements)
@@ -195,12 +200,12 @@ void expectSoundFrame(const std::vector<Block>& elements, double length, double 
     ASSERT_FALSE(profiles.empty());
     for (const Block* p : profiles)
         for (const Point3d& q : {p->axisStart, p->axisEnd}) {
-            EXPECT_GE(q.x, kX0 - 1e-6) << p->position.x;
-            EXPECT_LE(q.x, kX0 + length + 1e-6) << p->position.x;
-            EXPECT_GE(q.y, kFront - 1e-6) << p->position.x;
-            EXPECT_LE(q.y, kBack + 1e-6) << p->position.x;
-            EXPECT_GE(q.z, -1e-6) << p->position.x;
-            EXPECT_LE(q.z, height + 1e-6) << p->position.x;
+            EXPECT_GE(q.x, low.x - 1e-6) << p->position.x;
+            EXPECT_LE(q.x, high.x + 1e-6) << p->position.x;
+            EXPECT_GE(q.y, low.y - 1e-6) << p->position.x;
+            EXPECT_LE(q.y, high.y + 1e-6) << p->position.x;
+            EXPECT_GE(q.z, low.z - 1e-6) << p->position.x;
+            EXPECT_LE(q.z, high.z + 1e-6) << p->position.x;
         }
     for (std::size_t i = 0; i < profiles.size(); ++i)
         for (std::size_t j = i + 1; j < profiles.size(); ++j) {
@@ -217,6 +222,12 @@ void expectSoundFrame(const std::vector<Block>& elements, double length, double 
                 << "profiles at " << a.position.x << "," << a.position.y << "," << a.position.z
                 << " and " << b.position.x << "," << b.position.y << "," << b.position.z;
         }
+}
+
+// The shipped wall's body stretched to the length and height.
+void expectSoundFrame(const std::vector<Block>& elements, double length, double height)
+{
+    expectSoundFrame(elements, Point3d(kX0, kFront, 0), Point3d(kX0 + length, kBack, height));
 }
 
 void render(const TempFolder& folder, const fs::path& drawing, const char* name)
@@ -401,6 +412,168 @@ TEST(BathsuiteFrame, APreAssembledWallIsFixedByBrackets)
     std::sort(floor.begin(), floor.end());
     EXPECT_EQ(floor, (std::vector<double>{200, 600, 1000}));
     render(folder, output, "prefabricated.png");
+}
+
+// A drawing with building walls drawn face by face, as plan lines on the building's wall layer.
+fs::path buildingWalls(const fs::path& folder,
+                       const std::vector<std::pair<Point3d, Point3d>>& faces)
+{
+    host::db::Database db;
+    EXPECT_TRUE(FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25, &db));
+    host::db::ObjectPtr<host::db::SymbolTable> layers(db.layerTableId(),
+                                                      host::db::OpenMode::ForWrite);
+    const auto layerId =
+        layers->add(std::make_unique<host::db::LayerTableRecord>("EG_1_A_01_WÄNDE_$OHNE$"));
+    EXPECT_TRUE(layerId.ok());
+    layers.close();
+    for (const auto& [from, to] : faces) {
+        auto line = std::make_unique<host::db::Line>(from, to);
+        line->setLayer(*layerId);
+        EXPECT_TRUE(db.appendToModelSpace(std::move(line)).ok());
+    }
+    const fs::path path = folder / "gebaeude.dxf";
+    EXPECT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+    return path;
+}
+
+// The body handles of a drawing's pre-walls, in drawing order.
+std::vector<std::string> wallBodies(const fs::path& path)
+{
+    std::vector<std::string> bodies;
+    auto drawing = readDrawing(path);
+    if (!drawing)
+        return bodies;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh.ok())
+            bodies.push_back(mesh->handle().toString());
+    return bodies;
+}
+
+// The blocks linked to one wall body.
+std::vector<Block> linkedTo(const std::vector<Block>& blocks, const std::string& body)
+{
+    std::vector<Block> linked;
+    for (const Block& b : blocks)
+        if (b.link == body)
+            linked.push_back(b);
+    return linked;
+}
+
+// The block of that name inserted at the point, or null.
+const Block* blockAt(const std::vector<Block>& blocks, const char* name, const Point3d& at)
+{
+    for (const Block& b : blocks)
+        if (b.name == name && b.position.distanceTo(at) < 1e-6)
+            return &b;
+    return nullptr;
+}
+
+// A profile inserted at the point with that length.
+void expectProfile(const std::vector<Block>& blocks, const Point3d& at, double length)
+{
+    const Block* p = blockAt(blocks, "Profil", at);
+    ASSERT_NE(p, nullptr) << "no profile at " << at.x << "," << at.y << "," << at.z;
+    EXPECT_NEAR(p->length, length, 1e-6) << "profile at " << at.x << "," << at.y << "," << at.z;
+}
+
+// A new user's Stavik wall (cladding 20) 2400 long, 1400 high and 200 deep on a building wall,
+// its front face along y -200: its front profiles lie 20 behind it, their axes at y -160. A lower
+// pre-wall (1000 high) stands with its start against that front from x 1000 to 1200.
+TEST(BathsuiteFrame, ALowerWallStandingAgainstTheFrontGetsARailUnderAndOverItsTop)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input =
+        buildingWalls(folder.path(), {{Point3d(-600, 0, 0), Point3d(3000, 0, 0)},
+                                      {Point3d(-600, 300, 0), Point3d(3000, 300, 0)}});
+    const fs::path output = folder / "anschluss.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(),
+        readText(scriptPath("bathsuite_connecting_wall.scr")) + "BP_Construct\n1800,-200\n",
+        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::vector<std::string> bodies = wallBodies(output);
+    ASSERT_EQ(bodies.size(), 2u) << result.transcript;
+    const std::vector<Block> frame = linkedTo(blocksOf(output), bodies[0]);
+    int profiles = 0;
+    EXPECT_TRUE(told(result, frameWeight(frame, bodies[0], profiles))) << result.transcript;
+    ASSERT_NO_FATAL_FAILURE(expectSoundFrame(frame, Point3d(0, -200, 0), Point3d(2400, 0, 1400)));
+
+    // Beside the other wall, verticals from 40 to the front top (1340) with their axes 20
+    // outside its edges (980 and 1220), inserted at the edges.
+    for (const double x : {1000.0, 1200.0}) {
+        SCOPED_TRACE(x);
+        ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(x, -160, 40), 1300));
+        EXPECT_NEAR(blockAt(frame, "Profil", Point3d(x, -160, 40))->axisStart.x,
+                    x == 1000 ? 980 : 1220, 1e-6);
+    }
+    // Over its width, on the inside of the front cladding (y -180): a rail under its top at
+    // 1000 - 20 - 20 and one over it at 1000 + 20, each with a connector at both ends 20
+    // inside and 20 towards the rail's other side.
+    ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(1000, -180, 960), 200));
+    ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(1000, -180, 1020), 200));
+    for (const double x : {1000.0, 1200.0})
+        for (const double z : {940.0, 1040.0}) {
+            SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+            EXPECT_NE(blockAt(frame, "Verbinder", Point3d(x, -160, z)), nullptr);
+        }
+    render(folder, output, "anschluss.png");
+}
+
+// A new user's Stavik wall (cladding 20) 2400 long, 1400 high and 200 deep in a niche, its ends
+// against the building's side walls and its front face along y -200. Along each side wall a lower
+// pre-wall (1000 high, 200 deep) stands with its start against that front: x 0 to 200 and 2200 to
+// 2400.
+TEST(BathsuiteFrame, AWallBetweenTwoAdjoiningWallsIsTrimmedAtBothEnds)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input =
+        buildingWalls(folder.path(), {{Point3d(0, 0, 0), Point3d(2400, 0, 0)},
+                                      {Point3d(0, 0, 0), Point3d(0, -3000, 0)},
+                                      {Point3d(2400, 0, 0), Point3d(2400, -3000, 0)},
+                                      {Point3d(-300, 300, 0), Point3d(2700, 300, 0)},
+                                      {Point3d(-300, 300, 0), Point3d(-300, -3000, 0)},
+                                      {Point3d(2700, 300, 0), Point3d(2700, -3000, 0)}});
+    const fs::path output = folder / "nische.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(),
+                        readText(scriptPath("bathsuite_niche.scr")) + "BP_Construct\n1200,-200\n",
+                        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::vector<std::string> bodies = wallBodies(output);
+    ASSERT_EQ(bodies.size(), 3u) << result.transcript;
+    const std::vector<Block> frame = linkedTo(blocksOf(output), bodies[0]);
+    int profiles = 0;
+    EXPECT_TRUE(told(result, frameWeight(frame, bodies[0], profiles))) << result.transcript;
+    ASSERT_NO_FATAL_FAILURE(expectSoundFrame(frame, Point3d(0, -200, 0), Point3d(2400, 0, 1400)));
+
+    // The front floor rail ran from end to end; the side walls take it up to their inner faces
+    // less the cladding: it runs from 200 - 20 to 2200 + 20.
+    ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(180, -160, 0), 2040));
+    EXPECT_EQ(blockAt(frame, "Profil", Point3d(0, -160, 0)), nullptr);
+    // The front end profiles (axes at 20 and 2380) stood from 40 to 1340: only the part above
+    // the side walls' top (1000) stays, with its top connector.
+    for (const double x : {0.0, 2400.0}) {
+        SCOPED_TRACE(x);
+        ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(x, -160, 1000), 340));
+        EXPECT_EQ(blockAt(frame, "Profil", Point3d(x, -160, 40)), nullptr);
+        EXPECT_NE(blockAt(frame, "Verbinder", Point3d(x == 0 ? 40 : 2360, -160, 1340)), nullptr);
+        EXPECT_EQ(blockAt(frame, "Verbinder", Point3d(x == 0 ? 40 : 2360, -160, 40)), nullptr);
+    }
+    // Verticals 20 beside the side walls' inner faces, and a rail over each side wall's top
+    // from 40 inside the end to that face; no rail under their tops at a building wall.
+    for (const double x : {200.0, 2200.0})
+        ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(x, -160, 40), 1300));
+    ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(40, -180, 1020), 160));
+    ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(2200, -180, 1020), 160));
+    EXPECT_EQ(blockAt(frame, "Profil", Point3d(40, -180, 960)), nullptr);
+    // The free top is not cut: the front roof rail runs from end to end.
+    ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(0, -160, 1380), 2400));
+    render(folder, output, "nische.png");
 }
 
 } // namespace

@@ -521,6 +521,35 @@ TEST_F(PreWallStiffening, TheFrameIsTrimmedWhereAWallStandsAgainstItsFront)
     }
 }
 
+// At a building wall the front-left end profile has no foot connector, so its top connector is
+// attached first. A lower wall (top 800) standing against the front there cuts the profile to
+// start at 800; the top connector stays with it.
+TEST_F(PreWallStiffening, ALowerWallAgainstTheFrontKeepsTheEndProfilesTopConnector)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000);
+    wall.startCondition = 1;
+    auto c = computed(wall);
+    const CIwKonsProfil* end = c->m_endProfiles[0][0].get();
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(attachedCount(*end), 1);
+    const CIwKonsGeo* top = end->attached(0);
+    ASSERT_NE(top, nullptr);
+    const Point3d topAt = top->getStartPoint();
+    ASSERT_GT(topAt.z, 800);
+    c->m_faceWalls[0] = std::make_unique<CIwBlocker>();
+    c->m_faceWalls[0]->m_left = 0;
+    c->m_faceWalls[0]->m_right = 300;
+    c->m_faceWalls[0]->m_top = 800;
+    c->trimAtAdjoiningWalls();
+    EXPECT_TRUE(end->m_active);
+    EXPECT_NEAR(end->getStartPoint().z, 800, 1e-9);
+    ASSERT_EQ(attachedCount(*end), 1);
+    ASSERT_NE(end->attached(0), nullptr);
+    expectPoint(end->attached(0)->getStartPoint(), topAt, "top connector");
+}
+
 // A coupled neighbour as deep as this wall but lower (top 800) continues it at the start: the
 // back end profile stops at its top and the end cross profiles below it stop 40 before it (a
 // cut that left less than 65 mm in front would drop the profile).

@@ -6,6 +6,9 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/SymbolTable.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace host::db {
 
 bool BlockTableRecord::isAnonymous() const
@@ -54,11 +57,24 @@ tvx::Result<ObjectId> BlockTableRecord::appendEntity(std::unique_ptr<Entity> ent
         return dbError(ErrorStatus::NotInDatabase, "block is not in a database");
     if (!entity)
         return dbError(ErrorStatus::InvalidInput, "no entity");
-    assertWriteEnabled();
+    // No copy of the list for undo: the journal notes the entity as added, and taking that back
+    // takes it out of the list again. A copy per undo group would make a long command that adds
+    // entities step by step (a route, point after point) grow with the square of its entities.
+    assertWriteEnabledWithoutSnapshot();
     tvx::Result<ObjectId> id = db->addObject(std::move(entity), objectId(), handle);
     if (id)
         m_entities.push_back(*id);
     return id;
+}
+
+bool BlockTableRecord::forgetEntity(ObjectId id)
+{
+    // Undo goes backwards, so the entity is nearly always the last one.
+    const auto found = std::find(m_entities.rbegin(), m_entities.rend(), id);
+    if (found == m_entities.rend())
+        return false;
+    m_entities.erase(std::next(found).base());
+    return true;
 }
 
 std::vector<ObjectId> BlockTableRecord::entityIds() const

@@ -75,6 +75,11 @@ protected:
     void onAppended() override;
 
 private:
+    friend class Database;
+
+    // Taking back an entity's addition takes it out of the list; false when it was not there.
+    bool forgetEntity(ObjectId id);
+
     std::vector<ObjectId> m_entities;
     geom::Point3d m_origin;
     std::string m_comments;

@@ -562,6 +562,11 @@ void Database::undoGroup(UndoGroup& group)
                 obj->m_erased = true;
                 notifyErased(*obj, true);
             }
+            // The block keeps no copy of its entity list per group (that would grow with the
+            // square of a long command's entities): the added entity leaves the list here.
+            if (auto* block = cast<BlockTableRecord>(obj->ownerId().object()))
+                if (block->forgetEntity(it->id))
+                    fireModified(*block);
             continue;
         }
         bool wasErased = obj->m_erased;
@@ -586,11 +591,11 @@ void Database::removeReactor(DatabaseReactor* reactor)
     m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
 }
 
-void Database::recordChange(DbObject& object)
+void Database::recordChange(DbObject& object, bool keepState)
 {
     markModified();
     object.m_modifiedSinceOpen = true;
-    if (!m_undoRecording || m_undoing)
+    if (!keepState || !m_undoRecording || m_undoing)
         return;
     UndoGroup& group = currentUndoGroup();
     if (object.m_undoSerial == group.serial)

@@ -176,7 +176,10 @@ public:
     void removeReactor(DatabaseReactor* reactor);
 
     // ---- internal hooks used by DbObject
-    void recordChange(DbObject& object);
+    // Marks the object changed; with keepState, the undo journal also keeps its state before the
+    // first change in the group. Without, the caller's change must be one that taking back an
+    // entry of the journal undoes on its own (an entity appended to a block).
+    void recordChange(DbObject& object, bool keepState = true);
     void notifyErased(DbObject& object, bool erasing);
 
 private:

@@ -380,6 +380,12 @@ void DbObject::assertWriteEnabled()
         m_slot->database->recordChange(*this);
 }
 
+void DbObject::assertWriteEnabledWithoutSnapshot()
+{
+    if (m_slot && m_slot->database)
+        m_slot->database->recordChange(*this, false);
+}
+
 bool ObjectId::isErased() const
 {
     return m_slot && m_slot->object && m_slot->object->isErased();

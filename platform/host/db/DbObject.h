@@ -100,6 +100,9 @@ public:
 
 protected:
     DbObject() = default;
+    // As assertWriteEnabled, but the journal keeps no copy: for a change that taking back the
+    // journal's other entries undoes on its own.
+    void assertWriteEnabledWithoutSnapshot();
     // Copies the data, never the identity (id, transient reactors).
     DbObject(const DbObject& other);
     DbObject& operator=(const DbObject& other);

@@ -143,3 +143,43 @@ TEST_F(UndoTest, NothingIsRecordedWhileOff)
     EXPECT_EQ(liveEntities(), 1u);
     db.setUndoRecording(true);
 }
+
+// Taking back additions leaves the block's entity list exactly as it was, erased entities
+// included, whether or not the block itself was changed in the same group before or after.
+TEST_F(UndoTest, TakingBackAdditionsRestoresTheBlocksEntityList)
+{
+    auto allIds = [&] { return ObjectPtr<BlockTableRecord>(db.modelSpaceId())->allEntityIds(); };
+    auto setComments = [&](const char* text) {
+        ObjectPtr<BlockTableRecord>(db.modelSpaceId(), OpenMode::ForWrite)->setComments(text);
+    };
+    ObjectId first = addLine({0, 0, 0}, {1, 0, 0});
+    ObjectId gone = addLine({0, 1, 0}, {1, 1, 0});
+    ObjectPtr<Line>(gone, OpenMode::ForWrite)->erase();
+    db.clearUndo();
+    const std::vector<ObjectId> before = allIds();
+    ASSERT_EQ(before, (std::vector<ObjectId>{first, gone}));
+
+    for (int pass = 0; pass < 4; ++pass) {
+        db.undoMark();
+        db.beginUndoGroup();
+        if (pass == 1)
+            setComments("vorher");
+        addLine({0, 2.0 + pass, 0}, {1, 2.0 + pass, 0});
+        addLine({0, 3.0 + pass, 0}, {1, 3.0 + pass, 0});
+        if (pass == 2)
+            setComments("nachher");
+        db.endUndoGroup();
+    }
+    EXPECT_EQ(allIds().size(), 10u);
+
+    EXPECT_EQ(db.undoBack(), 1); // the last pass
+    EXPECT_EQ(allIds().size(), 8u);
+    EXPECT_EQ(db.undoBack(), 1); // the pass that changed the block after adding
+    EXPECT_EQ(ObjectPtr<BlockTableRecord>(db.modelSpaceId())->comments(), "vorher");
+    EXPECT_EQ(allIds().size(), 6u);
+    while (db.undoLast()) {
+    }
+    EXPECT_EQ(allIds(), before);
+    EXPECT_EQ(ObjectPtr<BlockTableRecord>(db.modelSpaceId())->comments(), "");
+    EXPECT_TRUE(ObjectPtr<Line>(first).ok());
+}

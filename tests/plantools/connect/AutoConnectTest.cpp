@@ -79,7 +79,7 @@ TEST(AutoConnect, LineEndsTakeTheNearestEndAndTheLinesOwnDirection)
 
 TEST(AutoConnect, TheLevelledFrameFollowsThePlanAndASteepSecondLineItsRise)
 {
-    // Rising at 53 degrees: the plan part 0.6 is shorter than 1/sqrt(2).
+    // Rising at 53 degrees: its share along the plan, 0.6, is shorter than 1/sqrt(2).
     const auto steep = makeConnectEnd({0, 0, 0}, {600, 0, 800}, {0, 0, 0});
     EXPECT_TRUE(levelledFrame(*steep, false).direction.isEqualTo(Vector3d(1, 0, 0)));
     EXPECT_TRUE(levelledFrame(*steep, true).direction.isEqualTo(Vector3d(0, 0, 1)));

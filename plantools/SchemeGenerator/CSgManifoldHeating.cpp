@@ -101,7 +101,7 @@ void CSgManifoldSocketHeating::drawArmatures(SG::tSymbol& manifold, int laneInde
     if (laneIndex == 0) {
         q.y += e;
         if (options.ControlValveType == 1) {
-            const CString folder = dataFolderOfModule(DllModule::eStdData) + "Hydraulics/";
+            const CString folder = schemeDataFolder(DllModule::eStdData) + "Hydraulics/";
             if (getBlockDefId("H_MIXERVALVE_Armatur").isNull())
                 BlockDefLoad(folder + "H_MIXERVALVE_Armatur.dwg", "H_MIXERVALVE_Armatur");
             if (getBlockDefId("H_MIXER_Motor").isNull())

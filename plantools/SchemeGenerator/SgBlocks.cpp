@@ -33,14 +33,6 @@ using host::db::ObjectId;
 using host::geom::Extents3d;
 using host::geom::Point3d;
 
-CString dataFolderOfModule(int kind)
-{
-    CDllModule self;
-    if (self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&dataFolderOfModule))))
-        return self.Get(kind);
-    return {};
-}
-
 namespace {
 
 bool startsWith(const std::string& text, const char* prefix)
@@ -82,7 +74,7 @@ CString CSgDrawing::getLabelBlockPath(const CString& name, bool localise) const
     std::error_code ec;
     const std::string kept = (labelFolder + name).str() + ".dxf";
     if (!std::filesystem::exists(path.str(), ec) && !std::filesystem::exists(kept, ec))
-        path = dataFolderOfModule(DllModule::eStdData) + "Labels/" + file;
+        path = schemeDataFolder(DllModule::eStdData) + "Labels/" + file;
     return localise ? basekit::CLocalizer::GetLocalizedFileEx(path) : path;
 }
 

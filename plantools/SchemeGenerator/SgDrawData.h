@@ -92,9 +92,6 @@ template <class T> T* getDrawData(SG::tSymbol& symbol)
 SG::tAttrConn* nearestFreeConnection(std::vector<std::unique_ptr<SG::tAttrConn>>& list,
                                      const host::geom::Point3d& point);
 
-// A data folder of this module's installation (a `DllModule` kind), with its closing slash.
-CString dataFolderOfModule(int kind);
-
 // The slot of a medium in a heater connection: 8 0, 16 1, 32 2, 1 3, 2 4, 8192 5; else -1.
 int getConnMediumIndex(int medium);
 // The connection type of a manifold or distribution block name (exact names); 0 for others.

@@ -5,6 +5,7 @@
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/editor/CopyCommands.h"
 #include "platform/host/editor/TempGraphics.h"
 #include "platform/host/editor/internal/Text.h"
 
@@ -73,6 +74,7 @@ void Editor::reset()
     m_lastInput.clear();
     m_ucs = Matrix3d();
     m_worldToUcs = Matrix3d();
+    clearClipboard();
 }
 
 // --- commands ---------------------------------------------------------------------------------

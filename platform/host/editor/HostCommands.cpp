@@ -14,11 +14,12 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/CommandUndo.h"
+#include "platform/host/editor/CopyCommands.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/host/editor/internal/Text.h"
-#include "platform/host/geom/Line3d.h"
+#include "platform/host/geom/Plane.h"
 
 #include <algorithm>
 #include <cctype>
@@ -586,8 +587,11 @@ void mirrorCommand(Editor& ed)
     if (erase.status == PromptStatus::Cancel)
         return;
     const bool eraseSource = erase.ok() && erase.value == "Yes";
-    const Matrix3d m =
-        Matrix3d::mirroring(host::geom::Line3d(ed.ucsToWorld(p1.value), ed.ucsToWorld(p2.value)));
+    // The mirror is the plane through the line upright on the UCS: heights stay as they are.
+    const Point3d from = ed.ucsToWorld(p1.value);
+    const Point3d to = ed.ucsToWorld(p2.value);
+    const Matrix3d m = Matrix3d::mirroring(
+        host::geom::Plane(from, (to - from).crossProduct(ucsNormal(ed)).normal()));
     for (ObjectId id : *ids) {
         ObjectPtr<Entity> e(id, eraseSource ? OpenMode::ForWrite : OpenMode::ForRead);
         if (!e)
@@ -598,14 +602,11 @@ void mirrorCommand(Editor& ed)
                                            st.error().message);
             continue;
         }
-        auto copy = e->getTransformedCopy(m);
-        if (!copy) {
-            ed.commandLine().printLine("Cannot mirror a " + std::string(e->dxfName()) + ": " +
-                                       copy.error().message);
-            continue;
-        }
+        const std::string kind = e->dxfName();
         e.close();
-        db->appendToModelSpace(std::move(*copy));
+        // The copy takes what the object owns along: a mesh its vertices, a block its attributes.
+        if (auto copy = appendTransformedCopy(*db, id, m); !copy)
+            ed.commandLine().printLine("Cannot mirror a " + kind + ": " + copy.error().message);
     }
 }
 
@@ -923,6 +924,12 @@ void registerHostCommands(Editor& editor)
     add("QUIT", kCmdModal, [](Editor&) { host::app::application().closeWindow(); });
     // Runs before input in some commands; it has nothing to do in a headless host.
     add("QUEDEL", kCmdModal, [](Editor&) {});
+    registerCopyCommands(editor);
+}
+
+std::optional<std::vector<ObjectId>> commandObjects(Editor& editor, Database& db)
+{
+    return objectsFor(editor, db);
 }
 
 } // namespace host::editor

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace host::db {
 class Database;
@@ -16,7 +17,8 @@ namespace host::editor {
 class Editor;
 
 // Registers LINE, PLINE, CIRCLE, ERASE, OOPS, U, UNDO, BREAK, CHAMFER, FILLET, MIRROR, EXPLODE,
-// CHPROP, UCS, -LAYER, ZOOM, REGEN, QUEDEL and QUIT in the host's own group "ACAD". They work on
+// CHPROP, UCS, -LAYER, ZOOM, REGEN, QUEDEL and QUIT in the host's own group "ACAD", with the
+// copy and clipboard commands. They work on
 // the database of the current document.
 void registerHostCommands(Editor& editor);
 
@@ -24,6 +26,11 @@ void registerHostCommands(Editor& editor);
 // as the drawing commands do; a failure fails the running command.
 std::optional<host::db::ObjectId> addEntityAsCurrent(Editor& editor, host::db::Database& db,
                                                      std::unique_ptr<host::db::Entity> entity);
+
+// The objects a command works on: the pick-first set when there is one, else asked for; none when
+// the selection ends without objects.
+std::optional<std::vector<host::db::ObjectId>> commandObjects(Editor& editor,
+                                                              host::db::Database& db);
 
 // The group the built-in commands live in.
 inline constexpr const char* kHostCommandGroup = "ACAD";

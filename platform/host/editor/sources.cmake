@@ -18,4 +18,5 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SlideCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SysVars.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TempGraphics.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CopyCommands.cpp
 )

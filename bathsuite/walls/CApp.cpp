@@ -5,6 +5,7 @@
 #include "bathsuite/walls/CInstWandModulVariante.h"
 #include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/CommandTable.h"
+#include "bathsuite/walls/CopiedWalls.h"
 #include "bathsuite/walls/DesktopPage.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
@@ -121,6 +122,16 @@ void CApp::defineVariables2(TARVEXVARS* store)
 void CApp::defineVariables3(TARVEXVARS* store)
 {
     defineBathsuiteVariables3(store);
+}
+
+void CApp::onCommandWillStart(const CString& globalName)
+{
+    onHostCommandWillStart(globalName);
+}
+
+void CApp::onCommandEnded(const CString& globalName)
+{
+    onHostCommandEnded(globalName);
 }
 
 } // namespace bathsuite::walls

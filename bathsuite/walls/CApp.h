@@ -25,6 +25,8 @@ public:
     void defineVariables1(TARVEXVARS* store) override;
     void defineVariables2(TARVEXVARS* store) override;
     void defineVariables3(TARVEXVARS* store) override;
+    void onCommandWillStart(const CString& globalName) override;
+    void onCommandEnded(const CString& globalName) override;
 
     // The module's registry key: the suite's key, the application name and a backslash.
     const CString& registryPath() const { return m_registryPath; }

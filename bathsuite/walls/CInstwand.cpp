@@ -57,21 +57,6 @@ bool stepTo(RESBUFCLASS& buffer, int code)
     return false;
 }
 
-// The handle text of a part record's 1005 group and the value that follows it; false without one.
-bool partRecordOf(ObjectId entity, CString& handle, int& mark)
-{
-    RESBUFCLASS data;
-    if (!XData::GetXData(entity, kAppIwEinricht, data))
-        return false;
-    for (; !data.AtEnd(); data.Next())
-        if (data.CurrentCode() == kCodeHandle) {
-            handle = CString(data.GetString());
-            mark = data.Next() ? data.GetInt(0) : 0;
-            return true;
-        }
-    return false;
-}
-
 // The entities of a selection (by default "_X"); `selected` (when given) tells whether the host
 // answered it.
 std::vector<ObjectId> selectAll(const host::db::resbuf* filter, bool* selected = nullptr,
@@ -539,6 +524,11 @@ std::vector<ObjectId> selectEntities(const host::db::resbuf* filter)
     return selectAll(filter);
 }
 
+std::vector<ObjectId> selectPrevious()
+{
+    return selectAll(nullptr, nullptr, "_P");
+}
+
 std::vector<ObjectId> selectCrossing(const host::db::resbuf* filter,
                                      const host::geom::Point3d& corner1,
                                      const host::geom::Point3d& corner2)
@@ -546,6 +536,40 @@ std::vector<ObjectId> selectCrossing(const host::db::resbuf* filter,
     const double p1[3] = {corner1.x, corner1.y, corner1.z};
     const double p2[3] = {corner2.x, corner2.y, corner2.z};
     return selectAll(filter, nullptr, "_C", p1, p2);
+}
+
+bool partRecordOf(ObjectId entity, CString& handle, int& mark)
+{
+    RESBUFCLASS data;
+    if (!XData::GetXData(entity, kAppIwEinricht, data))
+        return false;
+    for (; !data.AtEnd(); data.Next())
+        if (data.CurrentCode() == kCodeHandle) {
+            handle = CString(data.GetString());
+            mark = data.Next() ? data.GetInt(0) : 0;
+            return true;
+        }
+    return false;
+}
+
+bool relinkPart(ObjectId part, const CString& oldHandle, const CString& newHandle)
+{
+    RESBUFCLASS data;
+    if (!XData::GetXData(part, kAppIwEinricht, data))
+        return false;
+    std::vector<cadkitdb::ResbufItem> items = data.Items();
+    bool changed = false;
+    for (auto& item : items) {
+        const auto* text = std::get_if<std::string>(&item.value);
+        if (item.code == kCodeHandle && text != nullptr && CString(*text) == oldHandle) {
+            item = cadkitdb::ResbufItem{kCodeHandle, newHandle.str()};
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    data.SetItems(std::move(items));
+    return XData::SetXData(part, data);
 }
 
 int relinkParts(ObjectId oldBody, ObjectId newBody)
@@ -558,25 +582,9 @@ int relinkParts(ObjectId oldBody, ObjectId newBody)
     const std::vector<ObjectId> references = selectAll(filter);
     host::db::acutRelRb(filter);
     int count = 0;
-    for (ObjectId id : references) {
-        RESBUFCLASS data;
-        if (!XData::GetXData(id, kAppIwEinricht, data))
-            continue;
-        std::vector<cadkitdb::ResbufItem> items = data.Items();
-        bool changed = false;
-        for (auto& item : items) {
-            const auto* text = std::get_if<std::string>(&item.value);
-            if (item.code == kCodeHandle && text != nullptr && CString(*text) == oldHandle) {
-                item = cadkitdb::ResbufItem{kCodeHandle, newHandle.str()};
-                changed = true;
-            }
-        }
-        if (!changed)
-            continue;
-        data.SetItems(std::move(items));
-        if (XData::SetXData(id, data))
+    for (ObjectId id : references)
+        if (relinkPart(id, oldHandle, newHandle))
             ++count;
-    }
     return count;
 }
 

@@ -163,6 +163,8 @@ int deleteInstwand(host::db::ObjectId bodyId);
 
 // The entities of the whole drawing that pass the selection filter.
 std::vector<host::db::ObjectId> selectEntities(const host::db::resbuf* filter);
+// The host's previous selection set, in its order.
+std::vector<host::db::ObjectId> selectPrevious();
 // Those that cross or lie in the window of the two corners.
 std::vector<host::db::ObjectId> selectCrossing(const host::db::resbuf* filter,
                                                const host::geom::Point3d& corner1,
@@ -170,6 +172,11 @@ std::vector<host::db::ObjectId> selectCrossing(const host::db::resbuf* filter,
 
 // Every part whose link record names the old body is linked to the new one; the number of parts.
 int relinkParts(host::db::ObjectId oldBody, host::db::ObjectId newBody);
+// The handle text of a part record's 1005 group and the value that follows it; false without one.
+bool partRecordOf(host::db::ObjectId entity, CString& handle, int& mark);
+// The part's link record names the new handle where it named the old one; false when it named
+// no such handle or the record could not be written back.
+bool relinkPart(host::db::ObjectId part, const CString& oldHandle, const CString& newHandle);
 
 // The planning type of a wall's layers: its number with two digits at least ("07").
 CString planningTypeKey(int wallNumber);

@@ -116,6 +116,12 @@ public:
     // reports the weight; any other mode does nothing.
     void rebuildAndCheckWeight(int mode);
 
+    // Keeps one piece of the wall and redraws it: mode 0 the first `value` mm of its length,
+    // 1 the last, 2 the part below the height `value`, 3 the part above the height of that many
+    // mm under its top. `out` is the body when neighbours, check and drawing succeeded, else
+    // null.
+    void cutPart(host::db::ObjectId& out, double value, int mode);
+
     // The position of the point in the list, from 0; -1 when it is not there.
     static int indexOfNetPoint(const CNetPoint* point, const std::vector<CNetPoint*>& list);
 
@@ -283,6 +289,8 @@ host::geom::Point3d getMaterialPoint(host::db::ObjectId blockRef);
 
 // BP_DrawOpening: a window drawn into a pre-wall by its two ends, sill height, width and height.
 void drawOpeningCommand();
+// BP_CutWall: a pre-wall cut in two at a picked point, along its length or across its height.
+void cutWallCommand();
 
 // The wall body of a body, or of a fixing or accessory linked to one; null otherwise.
 host::db::ObjectId getWallBodyOfPart(host::db::ObjectId id);

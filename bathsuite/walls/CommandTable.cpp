@@ -22,7 +22,7 @@ constexpr int kUsePickSet = 2;
 
 const std::array<CommandEntry, 21> kCommands{{
     {"BP_InstallWall", kModal, &installWallCommand},
-    {"BP_CutWall", kModal, &commandNotAvailable},
+    {"BP_CutWall", kModal, &cutWallCommand},
     {"BP_InsertComponent", kModal, &commandNotAvailable},
     {"BP_RemoveComponent", kModal, &commandNotAvailable},
     {"BP_Construct", kModal, &constructCommand},

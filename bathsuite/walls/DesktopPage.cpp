@@ -2,6 +2,7 @@
 #include "bathsuite/walls/DesktopPage.h"
 
 #include "bathsuite/outputs/WallOutputs.h"
+#include "bathsuite/walls/CCfgTabStavik.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/cadkitarx/CommandLinePaste.h"
@@ -112,9 +113,9 @@ void buildBathsuiteDesktop(const CString& appName)
     }
 
     tvxApplicationManager& apps = tvxApplicationManager::instance();
-    // The configuration page joins the information when the module has one.
-    apps.appendAppInfo(appName, translate("Badplanung"), 8.0, 0, nullptr, &defineLayerComponents,
-                       nullptr, nullptr);
+    // The configuration page "Badgestaltung" comes with the information.
+    apps.appendAppInfo(appName, translate("Badplanung"), 8.0, 0, &CCfgTabStavik::CreatePage,
+                       &defineLayerComponents, nullptr, nullptr);
     addPrintTopic(appName, kTopicMaterial, kFormatsMaterial);
     if (montaroMode() == 0)
         addPrintTopic(appName, kTopicPanelling, kFormatsText);

@@ -89,9 +89,6 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
     EXPECT_NE(before.find("Montagepläne und Listen sind in dieser Version nicht verfügbar."),
               std::string::npos)
         << before;
-    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: BP_CutWall"),
-              std::string::npos)
-        << before;
 
     EXPECT_TRUE(groupCommands(after, "TARVEX_BADPLANUNG").empty()) << after;
     EXPECT_EQ(after.find("bnVorwand"), std::string::npos) << after;

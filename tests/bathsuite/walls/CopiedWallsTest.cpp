@@ -176,6 +176,26 @@ TEST_F(CopiedWalls, MirroredWallIsNumberedAndACopiedPartAloneIsLeftAsItIs)
     EXPECT_EQ(getWallNumber(parts[2]), 2);
 }
 
+TEST_F(CopiedWalls, PastedWallFollowsTheCopyToTheClipboard)
+{
+    const auto [body, fixing] = wallWithFixing(Vector3d(0, 0, 0));
+    // Drawn between copy and paste: a wall of its own, which the paste leaves alone.
+    run({"COPYCLIP", "W", "900,1700", "2300,2100", ""});
+    const auto [other, otherFixing] = wallWithFixing(Vector3d(0, 5000, 0));
+    run({"PASTECLIP", "1000,-3000"});
+
+    const std::vector<ObjectId> bodies = all("POLYLINE");
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(getWallNumber(other), 2);
+    EXPECT_EQ(linkOf(otherFixing), handleStringFromObjId(other));
+    const ObjectId pasted = bodies[2];
+    EXPECT_EQ(getWallNumber(pasted), 3);
+    const std::vector<ObjectId> parts = all("INSERT");
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(linkOf(parts[2]), handleStringFromObjId(pasted));
+    EXPECT_EQ(linkOf(fixing), handleStringFromObjId(body));
+}
+
 TEST_F(CopiedWalls, LayoutChangeRegeneratesOnlyWithTheWallsQuickLayerFile)
 {
     auto& commandLine = host::editor::editor().commandLine();

@@ -14,6 +14,7 @@
 #include "platform/host/editor/HostCommands.h"
 #include "platform/host/geom/Extents3d.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,11 +39,11 @@ struct ClipItem {
 };
 
 // The copies refer to the layers, blocks and styles of the drawing they came from, so they are
-// pasted into that drawing only.
+// pasted into that drawing only (known by its serial number, which no later drawing reuses).
 struct Clipboard {
     std::vector<ClipItem> items;
     Point3d base;
-    const Database* source = nullptr;
+    std::uint64_t source = 0;
 };
 
 Clipboard& clipboard()
@@ -213,7 +214,7 @@ void copyToClipboard(Editor& ed, bool askBase)
     }
     clipboard().items = std::move(items);
     clipboard().base = *base;
-    clipboard().source = db;
+    clipboard().source = db->serialNumber();
 }
 
 // PASTECLIP: the clipboard's objects placed with their base at the insertion point.
@@ -226,7 +227,7 @@ void pasteClipCommand(Editor& ed)
         ed.commandLine().printLine("Nothing to paste.");
         return;
     }
-    if (clipboard().source != db) {
+    if (clipboard().source != db->serialNumber()) {
         ed.commandLine().printLine("The clipboard holds objects of another drawing.");
         return;
     }

@@ -132,6 +132,15 @@ TEST_F(CopyCommands, PasteClipPlacesTheLowerCornerAtThePointAndNeedsAClipboard)
         Point3d(-100, -50, 0)));
     EXPECT_TRUE(ObjectPtr<host::db::PolyFaceMesh>(meshes[3])->vertexPositions()[0].isEqualTo(
         Point3d(390, 430, 0)));
+
+    // Another drawing does not know the layers and blocks the copies refer to.
+    auto other = host::app::documentManager().newDocument();
+    ASSERT_TRUE(other);
+    ASSERT_EQ(host::db::workingDatabase(), (*other)->database());
+    EXPECT_EQ(run({"PASTECLIP"}), 0);
+    EXPECT_TRUE(said("The clipboard holds objects of another drawing."));
+    host::db::ObjectPtr<host::db::BlockTableRecord> space((*other)->database()->modelSpaceId());
+    EXPECT_TRUE(space->entityIds().empty());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -240,7 +241,11 @@ TEST_F(ProfileCommands, ConnectorsJoinProfilesAtRightAnglesAnd45Degrees)
     // Along the diagonal from 1000,1000: 45 degrees with the first profile.
     profile(Point3d(1000, 1000, 0), Point3d(1600, 1600, 0), &wall.partsXData);
     run({"BP_DrawConnector", "1800,1000", "1300,1300"});
-    EXPECT_EQ(elementsOf("Verbinder45").size(), 1u);
+    made = elementsOf("Verbinder45");
+    ASSERT_EQ(made.size(), 1u);
+    // Where the two axes, each moved 20 towards the other's pick, cross.
+    EXPECT_TRUE(made[0].position.isEqualTo(Point3d(1020 + 20 * std::sqrt(2.0), 1020, 20)))
+        << made[0].position.x << "," << made[0].position.y;
 
     // Profiles of two walls, and parallel profiles, get nothing.
     const std::size_t before = references().size();

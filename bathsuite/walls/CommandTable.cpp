@@ -2,8 +2,10 @@
 #include "bathsuite/walls/CommandTable.h"
 
 #include "bathsuite/outputs/WallOutputs.h"
+#include "bathsuite/walls/AlcoveCommand.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CVorwandDlg.h"
+#include "bathsuite/walls/FrameCommandHooks.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/host/editor/AcEd.h"
@@ -26,11 +28,11 @@ const std::array<CommandEntry, 21> kCommands{{
     {"BP_InsertComponent", kModal, &commandNotAvailable},
     {"BP_RemoveComponent", kModal, &commandNotAvailable},
     {"BP_Construct", kModal, &constructCommand},
-    {"BP_DrawProfile", kModal, &commandNotAvailable},
-    {"BP_DrawConnector", kModal, &commandNotAvailable},
-    {"BP_DrawDoubleConnector", kModal, &commandNotAvailable},
-    {"BP_DrawAlcove", kModal, &commandNotAvailable},
-    {"BP_ChangeProfileLength", kModal, &commandNotAvailable},
+    {"BP_DrawProfile", kModal, &drawProfileCommand},
+    {"BP_DrawConnector", kModal, &drawConnectorCommand},
+    {"BP_DrawDoubleConnector", kModal, &drawDoubleConnectorCommand},
+    {"BP_DrawAlcove", kModal, &drawAlcoveCommand},
+    {"BP_ChangeProfileLength", kModal, &changeProfileLengthCommand},
     {"BP_DrawOpening", kModal, &drawOpeningCommand},
     {"BP_DefineIwVpProps", kModal, &outputs::defineIwVpPropsCommand},
     {"BP_PositionComponent", kModal, &outputs::positionComponentCommand},
@@ -40,7 +42,7 @@ const std::array<CommandEntry, 21> kCommands{{
     {"BP_Label", kModal, &commandNotAvailable},
     {"BP_DimWall", kModal, &outputs::dimWallCommand},
     {"BP_UpdatePosnr", kModal, &outputs::updatePosnrCommand},
-    {"BP_MeasureDistance", kModal, &commandNotAvailable},
+    {"BP_MeasureDistance", kModal, &measureDistanceCommand},
     {"BP_InsertIwFromFile", kModal, &insertIwFromFileCommand},
 }};
 
@@ -76,13 +78,6 @@ void constructCommand()
 void setConstructHandler(CommandHandler handler)
 {
     g_constructHandler = handler;
-}
-
-void insertIwFromFileCommand()
-{
-    // Each run answers one request, the oldest, so that none is lost or answered twice.
-    (void)takeWallRequest();
-    commandNotAvailable();
 }
 
 } // namespace bathsuite::walls

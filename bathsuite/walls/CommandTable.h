@@ -36,8 +36,8 @@ void commandNotAvailable();
 void constructCommand();
 void setConstructHandler(CommandHandler handler);
 
-// The import of walls from a drawing file: takes the oldest parked request of the named service;
-// the import itself is not part of this build.
+// BP_InsertIwFromFile: takes the oldest parked request of the named service and brings in the
+// walls of the drawing file it names.
 void insertIwFromFileCommand();
 
 } // namespace bathsuite::walls

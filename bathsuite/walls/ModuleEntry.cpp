@@ -1,5 +1,6 @@
 // The library entry of bathsuite and its exports to the host.
 #include "bathsuite/construction/CIwKonstruktion.h"
+#include "bathsuite/construction/ProfileCommands.h"
 #include "bathsuite/walls/CApp.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
@@ -38,6 +39,7 @@ BOOL attach(HINSTANCE instance)
     montaroModeRef() = defaultMontaroMode(CRegUtil::getRegCompany());
     application() = new (std::nothrow) CApp(instance);
     setConstructHandler(&construction::constructCommand);
+    construction::installProfileCommands();
     // A wall that gained an opening gets a new frame; its weight decides the overweight warning.
     setWallFrameBuilder([](host::db::ObjectId body) -> std::optional<double> {
         std::unique_ptr<construction::CIwKonstruktion> frame =

@@ -87,6 +87,10 @@ std::vector<VarDefinition> bathsuiteVariables1(int montaroMode)
         {"LTYP_POSLINIE", CString("Continuous"), kSaveConfig},
         {"ASK_POSNR", 0, kSaveConfig},
         {"POS_GLEICHE_BAUTEILE", 1, kSaveConfig},
+        // An alcove of a shelf's size that fits into a pre-wall of the usual height.
+        {"NISCHE_BREITE", 600.0, kSaveConfig},
+        {"NISCHE_HOEHE", 300.0, kSaveConfig},
+        {"NISCHE_BRUESTUNG", 600.0, kSaveConfig},
     };
 }
 

@@ -13,6 +13,7 @@
 #include "platform/host/db/LinetypeTableRecord.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/TextStyleTableRecord.h"
@@ -108,6 +109,8 @@ private:
         if (!added)
             return false;
         target.close();
+        if (!copyMeshGeometry(sourceId, *added))
+            return false;
         if (attributes.empty())
             return true;
 
@@ -124,6 +127,19 @@ private:
                 (void)ref->appendAttribute(std::move(attCopy));
         }
         return true;
+    }
+
+    // A copied mesh owns no vertices or faces yet: they are made in its new drawing.
+    static bool copyMeshGeometry(ObjectId sourceId, ObjectId copyId)
+    {
+        ObjectPtr<db::PolyFaceMesh> source(sourceId);
+        if (!source)
+            return true;
+        const std::vector<host::geom::Point3d> vertices = source->vertexPositions();
+        const auto faces = source->faces();
+        source.close();
+        ObjectPtr<db::PolyFaceMesh> copy(copyId, OpenMode::ForWrite);
+        return copy && copy->setGeometry(vertices, faces).ok();
     }
 
     void registerApplications(const db::Entity& entity)

@@ -8,6 +8,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/SymbolTable.h"
 
@@ -138,6 +139,12 @@ int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
         return 0;
     auto pieces = ref->explode();
     ObjectId owner = ref->ownerId();
+    const host::geom::Matrix3d placement = ref->blockTransform();
+    std::vector<ObjectId> sources;
+    if (ObjectPtr<BlockTableRecord> block(ref->blockTableRecord()); block)
+        for (ObjectId id : block->entityIds())
+            if (ObjectPtr<host::db::Entity>(id).ok())
+                sources.push_back(id);
     ref.close();
     if (!pieces)
         return 0;
@@ -145,17 +152,39 @@ int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
     if (!space)
         return 0;
     std::vector<ObjectId> added;
+    const auto undo = [&added] {
+        // All or nothing: what was added already goes again.
+        for (ObjectId done : added)
+            if (ObjectPtr<host::db::Entity> e(done, OpenMode::ForWrite); e)
+                (void)e->erase();
+    };
     for (auto& piece : *pieces) {
         auto id = space->appendEntity(std::move(piece));
         if (!id) {
-            // All or nothing: what was added already goes again.
-            for (ObjectId done : added)
-                if (ObjectPtr<host::db::Entity> e(done, OpenMode::ForWrite); e)
-                    (void)e->erase();
+            undo();
             return 0;
         }
         added.push_back(*id);
     }
+    space.close();
+    // A copied mesh owns no vertices or faces yet: they come from the block's mesh, placed.
+    if (sources.size() == added.size())
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            ObjectPtr<host::db::PolyFaceMesh> source(sources[i]);
+            if (!source)
+                continue;
+            std::vector<host::geom::Point3d> vertices = source->vertexPositions();
+            for (host::geom::Point3d& v : vertices)
+                v = v.transformedBy(placement);
+            const auto faces = source->faces();
+            source.close();
+            ObjectPtr<host::db::PolyFaceMesh> copy(added[i], OpenMode::ForWrite);
+            if (!copy || !copy->setGeometry(vertices, faces)) {
+                copy.close();
+                undo();
+                return 0;
+            }
+        }
     ids.insert(ids.end(), added.begin(), added.end());
     return 1;
 }

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <dlfcn.h>
 
 namespace {
@@ -125,11 +128,12 @@ TEST_F(BathsuiteModule, EveryServiceRequestIsQueuedForTheImportCommand)
         EXPECT_EQ(reply->GetIntLeafValue(nullptr, hostlink::kRetCodeLeaf, -999), 0);
     }
     editor.runInput();
-    int runs = 0;
+    // Neither file exists: each run says so for its own request, the older first.
+    std::vector<std::string> answered;
     for (const std::string& line : editor.commandLine().transcript())
-        if (line.find("nicht verfügbar: BP_InsertIwFromFile") != std::string::npos)
-            ++runs;
-    EXPECT_EQ(runs, 2);
+        if (line.find("konnten nicht eingefügt werden aus ") != std::string::npos)
+            answered.push_back(line.substr(line.find(" aus ") + 5));
+    EXPECT_EQ(answered, (std::vector<std::string>{"/plan/eins.dxf", "/plan/zwei.dxf"}));
     ASSERT_TRUE(modules.unloadModule(TVX_BATHSUITE_MODULE).ok());
 }
 

@@ -24,7 +24,7 @@ double claddingDefault(int montaro)
 
 TEST(BathsuiteSettings, GroupsAndCladdingByProductLine)
 {
-    EXPECT_EQ(bathsuiteVariables1(0).size(), 31u);
+    EXPECT_EQ(bathsuiteVariables1(0).size(), 34u);
     EXPECT_DOUBLE_EQ(claddingDefault(1), 18.0);
     EXPECT_DOUBLE_EQ(claddingDefault(0), 20.0);
     for (const VarDefinition& d : bathsuiteVariables1(0))

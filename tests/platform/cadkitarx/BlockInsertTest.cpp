@@ -1,6 +1,7 @@
 // Block files loaded as block definitions and inserted with their attributes.
 #include "platform/cadkitarx/BlockInsert.h"
 
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
@@ -11,6 +12,7 @@
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Editor.h"
@@ -19,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 namespace db = host::db;
@@ -130,4 +134,37 @@ TEST(BlockInsert, LoadsABlockFileAndInsertsItWithItsAttributes)
     auto reread = host::dxf::readDxfString(host::dxf::writeDxfString(target));
     ASSERT_TRUE(reread);
     EXPECT_FALSE((*reread)->findBlock("Dose").isNull());
+}
+
+// A mesh owns its vertices and faces as sub-entities: they come along when a block file is loaded
+// and when a reference to it is exploded, placed as the reference places the block.
+TEST(BlockInsert, AMeshKeepsItsVerticesAndFacesThroughLoadingAndExploding)
+{
+    TestDrawing w;
+    db::Database src;
+    const std::vector<Point3d> vertices{{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}};
+    const std::vector<std::array<std::int16_t, 4>> faces{{1, 2, 3, 4}};
+    {
+        const ObjectId mesh = *src.appendToModelSpace(std::make_unique<db::PolyFaceMesh>());
+        ObjectPtr<db::PolyFaceMesh> open(mesh, db::OpenMode::ForWrite);
+        ASSERT_TRUE(open->setGeometry(vertices, faces));
+    }
+    const win::test::TempDir dir;
+    const auto path = dir.path() / "Platte.dxf";
+    ASSERT_TRUE(host::dxf::writeDxfFile(src, path));
+
+    const ObjectId block = BlockDefLoad(CString(path.string().c_str()), "Platte");
+    ASSERT_FALSE(block.isNull());
+    const ObjectId ref = TarvexInsert(block, Point3d(100, 0, 0));
+    ASSERT_FALSE(ref.isNull());
+    std::vector<ObjectId> pieces;
+    ASSERT_EQ(explodeBlockRef(ref, pieces), 1);
+    ASSERT_EQ(pieces.size(), 1u);
+    ObjectPtr<db::PolyFaceMesh> piece(pieces[0]);
+    ASSERT_TRUE(piece.ok());
+    const std::vector<Point3d> placed = piece->vertexPositions();
+    ASSERT_EQ(placed.size(), vertices.size());
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        EXPECT_TRUE(placed[i].isEqualTo(vertices[i] + host::geom::Vector3d(100, 0, 0))) << i;
+    EXPECT_EQ(piece->faces(), faces);
 }

@@ -432,6 +432,9 @@ int CSgDrawingHeating::drawSymbol(SG::tSymbol& symbol, int flag)
                        false);
         return 1;
     }
+    case SG::eFlatStation:
+        drawFlatStationBlock(symbol, 0);
+        return 1;
     case SG::eBufferTank: {
         const double s = unitScale.sx * kBufferTankScale;
         const ObjectId id = insertOwnBlock(symbol, {s, s, s}, 0.0, false);

@@ -802,8 +802,7 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
             continue;
         if (chain.manifold && !v.isType(SG::eConnType)) {
             prepareChainConnections(*record->subChain, 1);
-            CLogger::Write("Scheme", "manifold chain of %s left to the manifold drawing",
-                           v.BlockName.GetString());
+            drawManifoldChain(*record->subChain, i);
         } else {
             DrawArmatureSubChain(v, medium);
         }
@@ -818,11 +817,14 @@ void CSgDrawing::DrawArmatureSubChain(SG::tSymbol& symbol, int medium)
     if (!record || !record->subChain)
         return;
     SG::tSymbolChain& sub = *record->subChain;
-    if (symbol.isType(SG::eConnType) || symbol.isType(SG::eManifold)) {
-        prepareChainConnections(
-            sub, symbol.isType(SG::eManifold) || getConnTypeIndex(symbol.BlockName) != 3 ? 1 : 0);
-        CLogger::Write("Scheme", "manifold chain of %s left to the manifold drawing",
-                       symbol.BlockName.GetString());
+    if (symbol.isType(SG::eConnType)) {
+        prepareChainConnections(sub, getConnTypeIndex(symbol.BlockName) != 3 ? 1 : 0);
+        drawManifoldChain(sub, -1);
+        return;
+    }
+    if (symbol.isType(SG::eManifold)) {
+        prepareChainConnections(sub, 1);
+        drawFloorManifoldChain(sub);
         return;
     }
     DrawSymbolChain(sub);

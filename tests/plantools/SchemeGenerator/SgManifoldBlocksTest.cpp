@@ -205,3 +205,146 @@ TEST_F(SgManifoldBlocksTest, AWaterHeaterLeavesTheMirroredTextSettingAsItFoundIt
     other.setBlockName("S_WC");
     EXPECT_FALSE(sanitary->drawWaterHeaterBlock(other, 0)) << "no component for it";
 }
+
+namespace {
+
+const std::filesystem::path kShippedFittings =
+    std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings";
+
+// A distribution feeding consumers on storey 1: the distribution at (1050, 600) with outlets
+// 50 apart from x 1000 at y 500, the consumers 500 apart from x 2000 at y 2000, each with an
+// inlet 20 left and an outlet 20 right of its point.
+class SgManifoldChainTest : public SgManifoldBlocksTest {
+protected:
+    static std::unique_ptr<SG::tAttrConn> point(const Point3d& at, int medium)
+    {
+        auto conn = std::make_unique<SG::tAttrConn>();
+        conn->data.position = conn->points[0] = conn->points[1] = at;
+        conn->data.medium = static_cast<ConnTypes::EPipeType>(medium);
+        return conn;
+    }
+
+    std::unique_ptr<SG::tSymbolChain> distributionChain(const char* type, int medium,
+                                                        std::vector<int> looped = {})
+    {
+        SG::tSymbol& distribution = m_doc.getSymbol({1, 0, 0, 0});
+        distribution.setBlockName(type);
+        distribution.drawState.pos = SG::tSymbolPos(1, 0, 0, 0);
+        distribution.drawState.insertionPoint = Point3d(1050, 600, 0);
+        auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(distribution);
+        auto& outlets = armature->getMedium(medium, true)->connections;
+        for (int k = 0; k < 3; ++k)
+            outlets.push_back(point({1000.0 + 50 * k, 500, 0}, medium));
+        m_consumers.clear();
+        auto chain = chainOf(&distribution, 3, medium, std::move(looped));
+        for (int k = 0; k < 3; ++k) {
+            SG::tSymbol& consumer = m_consumers[static_cast<std::size_t>(k)];
+            consumer.drawState.insertionPoint = Point3d(2000.0 + 500 * k, 2000, 0);
+            auto& own = m_drawing->getConnectionList(consumer, medium);
+            own.push_back(
+                point(consumer.drawState.insertionPoint - host::geom::Vector3d(20, 0, 0), medium));
+            own.push_back(
+                point(consumer.drawState.insertionPoint + host::geom::Vector3d(20, 0, 0), medium));
+        }
+        m_drawing->effectiveMedium = medium;
+        m_drawing->currentPipeLayer = db().findLayer("0");
+        return chain;
+    }
+};
+
+} // namespace
+
+TEST_F(SgManifoldChainTest, SingleConnectionsStepDownUnlessALoopCarriesTheNext)
+{
+    // The chain's level h = 1000; each consumer without a loop lowers the next pipe by 33.
+    struct Row {
+        const char* name;
+        std::vector<int> looped;
+        std::vector<std::pair<Point3d, Point3d>> pipes;
+        std::vector<double> absent;
+    };
+    const Row rows[] = {
+        {"none looped",
+         {},
+         {{{1100, 1000, 0}, {1980, 1000, 0}},
+          {{1050, 967, 0}, {2480, 967, 0}},
+          {{1000, 934, 0}, {2980, 934, 0}}},
+         {}},
+        {"the second looped",
+         {1},
+         {{{1100, 1000, 0}, {1980, 1000, 0}},
+          {{1050, 967, 0}, {2480, 967, 0}},
+          {{2520, 967, 0}, {2980, 967, 0}}},
+         {934}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (host::db::ObjectId id : modelSpace())
+            host::db::ObjectPtr<host::db::Entity>(id, host::db::OpenMode::ForWrite)->erase();
+        m_doc.getSymbol({1, 0, 0, 0}).drawState.reset();
+        auto chain = distributionChain("ConnType_Einzel", 8, row.looped);
+        chain->sortLevel = 1000;
+        m_drawing->drawManifoldChain(*chain, -1);
+        for (const auto& [a, b] : row.pipes)
+            EXPECT_FALSE(findLine(a, b, "").isNull()) << a.x << "," << a.y;
+        for (double y : row.absent)
+            for (const Segment& s : segments())
+                EXPECT_FALSE(s.a.y == y && s.b.y == y) << y;
+    }
+}
+
+TEST_F(SgManifoldChainTest, ARowConnectsEachConsumerToTheNextAndRisesForALowerSlot)
+{
+    auto chain = distributionChain("ConnType_Reihe", 8);
+    chain->sortLevel = 1000;
+    // The third consumer stands in a lower slot than the second: its pipe runs 33 higher.
+    m_doc.getSymbol({1, 0, 0, 0}).slot = 0;
+    m_consumers[0].slot = 1;
+    m_consumers[1].slot = 5;
+    m_consumers[2].slot = 2;
+    m_drawing->drawManifoldChain(*chain, -1);
+    EXPECT_FALSE(findLine({1100, 1000, 0}, {1980, 1000, 0}, "").isNull());
+    EXPECT_FALSE(findLine({2020, 1000, 0}, {2480, 1000, 0}, "").isNull());
+    EXPECT_FALSE(findLine({2520, 1033, 0}, {2980, 1033, 0}, "").isNull());
+}
+
+TEST_F(SgManifoldChainTest, ATemperatureOptimisedWarmChainLeavesTheTeeOfItsCirculation)
+{
+    m_drawing->fittingsFolder = CString((kShippedFittings.string() + "/").c_str());
+    m_doc.getStrang(1, 0).PipesPos[0] = 2;
+    m_doc.getStorey(1).runtime[kTopLevel] = 5000;
+    auto warm = distributionChain("ConnType_Einzel", 16);
+    warm->sortLevel = 1000;
+    // Only the first consumer takes part.
+    warm->setSymbolActive(&m_consumers[1], false);
+    warm->setSymbolActive(&m_consumers[2], false);
+    m_drawing->drawManifoldChain(*warm, -1);
+    // The corner lies 150 below the storey's top, halfway between the distribution and the
+    // consumer (1525); the warm pipe turns there up and runs across at 4850 to the consumer's
+    // inlet; the tee point lies 150 short of that end.
+    EXPECT_FALSE(findLine({1100, 1000, 0}, {1525, 1000, 0}, "").isNull());
+    EXPECT_FALSE(findLine({1525, 1000, 0}, {1525, 4850, 0}, "").isNull());
+    EXPECT_FALSE(findLine({1525, 4850, 0}, {1980, 4850, 0}, "").isNull());
+    const CSgDrawing::tTempOptimised& state = m_drawing->tempOptimised;
+    EXPECT_TRUE(state.teePoint.isEqualTo({1830, 4850, 0}));
+    ASSERT_FALSE(state.warmPipe.isNull());
+
+    // The circulation sets the shipped tee into the warm pipe there.
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(m_doc.getSymbol({1, 0, 0, 0}));
+    for (int k = 0; k < 3; ++k)
+        armature->getMedium(32, true)->connections.push_back(point({1000.0 + 50 * k, 450, 0}, 32));
+    auto circulation = std::make_unique<SG::tSymbolChain>(32);
+    circulation->addSymbol(&m_doc.getSymbol({1, 0, 0, 0}), true);
+    circulation->addSymbol(&m_consumers[0], true);
+    circulation->sortLevel = 950;
+    m_drawing->getConnectionList(m_consumers[0], 32).push_back(point({2000, 1980, 0}, 32));
+    m_drawing->effectiveMedium = 32;
+    m_drawing->drawManifoldChain(*circulation, -1);
+    const std::vector<Reference> tees = blocks("FIT_TF");
+    ASSERT_EQ(tees.size(), 1u);
+    EXPECT_TRUE(tees[0].at.isEqualTo({1830, 4850, 0}));
+
+    // A new draw starts without the last draw's warm pipe.
+    m_drawing->beginChainDrawing();
+    EXPECT_TRUE(m_drawing->tempOptimised.warmPipe.isNull());
+}

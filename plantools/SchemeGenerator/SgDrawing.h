@@ -599,6 +599,9 @@ public:
         host::geom::Point3d teePoint;
     };
     tTempOptimised tempOptimised;
+    // False with the message and position when a side holds more than one symbol of the
+    // "last" connection mode of its side but no branch; lists the pipe-run starts.
+    bool checkLastOption(CString& message, SG::tSymbolPos& position);
     // The gas shut-off block "G_" + "AEH" (form 0) or "AH" (form 1) + "_TAE" (shut-off 1) or
     // "_GS" (2) at the point, mirrored for form 0 on side flag 0; null when it has no block.
     host::db::ObjectId insertGasShutoffBlock(const host::geom::Point3d& at, double rotation,

@@ -6,10 +6,12 @@
 #include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
+#include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "platform/basekit/CDllModule.h"
+#include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -22,11 +24,11 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/dxf/BlockFile.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 
 using host::db::ObjectId;
@@ -570,7 +572,7 @@ void CSgDrawing::drawManifoldChain(SG::tSymbolChain& chain, int index)
 void CSgDrawing::drawFloorManifoldChain(SG::tSymbolChain& chain)
 {
     const int m = chain.medium;
-    SG::tSymbol* found = chain.getSymbolOfType(SG::eManifold, 0);
+    SG::tSymbol* found = chain.getSymbolOfType(SG::eManifold, -1);
     if (!found)
         return;
     SG::tSymbol& floor = *found;
@@ -739,13 +741,18 @@ bool CSgDrawing::drawFlatStationBlock(SG::tSymbol& station, int flag)
     std::unique_ptr<basekit::CNode> tree(basekit::CNode::ReadFromString(text));
     if (!tree)
         return false;
-    CString path = tree->GetStringLeafValue(nullptr, "BlockFile2D");
-    const bool exists = !path.IsEmpty() && std::filesystem::exists(path.str());
-    if (!exists && tree->GetLeaf("CatId")) {
+    // Whole leaf values: a path holds the field separator after its drive letter.
+    auto leaf = [&](const char* name) {
+        const basekit::CLeaf* found = tree->GetLeaf(name);
+        return found ? found->GetValue() : CString();
+    };
+    CString path = leaf("BlockFile2D");
+    const bool exists = !path.IsEmpty() && host::dxf::findBlockFile(path.str(), {}).has_value();
+    if (!exists && !leaf("CatId").IsEmpty()) {
         // A station file from a catalogue lies in a folder beside the catalogue's own; the
         // catalogue may have moved since the station was chosen.
-        if (const tvxCatalogInfo* catalog = tvxCatalogManager::instance().findCatalogInfo(
-                tree->GetStringLeafValue(nullptr, "CatId"))) {
+        if (const tvxCatalogInfo* catalog =
+                tvxCatalogManager::instance().findCatalogInfo(leaf("CatId"))) {
             CString unified = path;
             unified.Replace('\\', '/');
             const int file = unified.ReverseFind('/');
@@ -808,5 +815,26 @@ bool CSgDrawing::drawFlatStationBlock(SG::tSymbol& station, int flag)
     }
     state.entityId = reference;
     addCreatedId(reference);
+    return true;
+}
+
+bool CSgDrawing::checkLastOption(CString& message, SG::tSymbolPos& position)
+{
+    for (SG::tSymbol* symbol : getSymbols(false)) {
+        const int mode = symbol->ConnMode;
+        const SG::tSymbolPos& pos = symbol->drawState.pos;
+        if ((mode == 0 || mode == 2) && pos.isValid()) {
+            const SG::tStrangSide& side = document->getStrangSide(pos);
+            if (!side.hasSymbol(SG::eTPeace) && side.countConnMode(mode) > 1) {
+                message = plantools::app::translate(
+                    "Für die Option 'Letzter' ist zusätzlich ein Abzweig-Symbol notwendig.");
+                position = pos;
+                return false;
+            }
+        }
+        if (symbol->isType(SG::ePipeRunStart) &&
+            std::find(pipeRunStarts.begin(), pipeRunStarts.end(), symbol) == pipeRunStarts.end())
+            pipeRunStarts.push_back(symbol);
+    }
     return true;
 }

@@ -337,3 +337,76 @@ TEST_F(SgHeatingSchemeTest, AMainManifoldFeedsStrandsOfTwoTemperaturesFromTwoSoc
     EXPECT_TRUE(blocks("Error").empty());
     checkWithIndependentReader("tvx_heating_manifold_scheme.dxf");
 }
+
+TEST_F(SgHeatingSchemeTest, TwoLastSymbolsOnASideNeedABranch)
+{
+    struct Row {
+        const char* name;
+        int side;
+        std::vector<int> modes;
+        bool tee;
+        bool passes;
+    };
+    const Row rows[] = {
+        {"two last on the left", 0, {0, 0}, false, false},
+        {"two last on the right", 1, {2, 2}, false, false},
+        {"one last, one other", 1, {2, 1}, false, true},
+        {"two last beside a branch", 0, {0, 0}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kHeating);
+        for (int i = 0; i < 2; ++i) {
+            doc.insertStorey(i);
+            doc.getStorey(i).Height = 3000;
+        }
+        doc.insertStrang(0);
+        doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+        int slot = 0;
+        if (row.tee)
+            doc.getSymbol({1, 0, row.side, slot++}).setBlockName("TPeace");
+        for (int mode : row.modes) {
+            SG::tSymbol& radiator = doc.getSymbol({1, 0, row.side, slot++});
+            radiator.setBlockName("Radiator");
+            radiator.ConnMode = mode;
+        }
+        CSgDrawing* drawing = doc.getDrawing();
+        ASSERT_TRUE(drawing->prepare());
+        drawing->getSymbols(true);
+        CString message;
+        SG::tSymbolPos position(9, 9, 9, 9);
+        EXPECT_EQ(drawing->validate(message, position), row.passes);
+        if (!row.passes) {
+            EXPECT_EQ(message,
+                      "Für die Option 'Letzter' ist zusätzlich ein Abzweig-Symbol notwendig.");
+            EXPECT_EQ(position, SG::tSymbolPos(1, 0, row.side, 0));
+        }
+    }
+}
+
+TEST_F(SgHeatingSchemeTest, APlacedRadiatorTakesItsLinkedObjectAlong)
+{
+    CSgDrawingHeating* drawing = dynamic_cast<CSgDrawingHeating*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->prepare());
+    defineSymbol("HK_PLACED", 500, 300, {});
+    defineSymbol("VALVE_SET", 50, 50, {});
+    const ObjectId placed = TarvexInsert("HK_PLACED", Point3d(0, 0, 0));
+    const ObjectId linked = TarvexInsert("VALVE_SET", Point3d(100, -50, 0));
+    ASSERT_TRUE(writeStandardXData(placed, linked, nullptr, 0));
+    EXPECT_EQ(getLinkedRadiatorId(placed), linked);
+    EXPECT_TRUE(getLinkedRadiatorId(linked).isNull()) << "nothing linked to the valve set";
+
+    SG::tSymbol& radiator = m_doc.getSymbol({1, 0, 1, 0});
+    radiator.Hdl2d = placed.handle().toString().c_str();
+    radiator.drawState.insertionPoint = Point3d(1000, 500, 0);
+    drawing->drawSymbol(radiator, 0);
+    // Raised by the floor distance of 100, the radiator lands on its point and its valve set
+    // moves by as much.
+    EXPECT_EQ(radiator.drawState.entityId, placed);
+    EXPECT_TRUE(host::db::ObjectPtr<host::db::BlockReference>(placed)->position().isEqualTo(
+        {1000, 600, 0}));
+    EXPECT_TRUE(host::db::ObjectPtr<host::db::BlockReference>(linked)->position().isEqualTo(
+        {1100, 550, 0}));
+}

@@ -1,11 +1,15 @@
 // The outlet blocks of manifolds and floor manifolds, and the drinking-water heater component
 // with the drawing's mirrored-text setting.
 #include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
+#include "plantools/SchemeGenerator/SgDataBlocks.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
+#include "platform/basekit/CNode.h"
+#include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/host/db/Database.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
 #include <filesystem>
+#include <fstream>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -347,4 +351,121 @@ TEST_F(SgManifoldChainTest, ATemperatureOptimisedWarmChainLeavesTheTeeOfItsCircu
     // A new draw starts without the last draw's warm pipe.
     m_drawing->beginChainDrawing();
     EXPECT_TRUE(m_drawing->tempOptimised.warmPipe.isNull());
+}
+
+TEST_F(SgManifoldChainTest, AFloorManifoldGetsItsShippedBarMeterValveAndConsumerPipes)
+{
+    m_drawing->fittingsFolder = CString((kShippedFittings.string() + "/").c_str());
+    defineSymbol("S_Wasserzaehler_CHE", 100, 50, {{"P1", {-100, 0, 0}}, {"P2", {100, 0, 0}}});
+    m_doc.getStorey(1).runtime[kBaseLevel] = 1000;
+    m_drawing->currentPipeLayer = db().findLayer("0");
+    m_drawing->effectiveMedium = 8;
+    SG::tSymbol& floor = m_doc.getSymbol({1, 0, 1, 0});
+    floor.setBlockName("S_45_Manifold_WZ_K");
+    floor.drawState.pos = SG::tSymbolPos(1, 0, 1, 0);
+    floor.drawState.insertionPoint = Point3d(1000, 1900, 0);
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(floor);
+    SgDraw::tArmature::tMedium* record = armature->getMedium(8, true);
+    // Its own point is fed by the riser already.
+    record->connections.push_back(point({1000, 2000, 0}, 8));
+    record->connections.back()->used = 1;
+    auto chain = chainOf(&floor, 2, 8);
+    for (int k = 0; k < 2; ++k) {
+        SG::tSymbol& consumer = m_consumers[static_cast<std::size_t>(k)];
+        consumer.drawState.insertionPoint = Point3d(1150.0 + 150 * k, 2500, 0);
+        auto& own = m_drawing->getConnectionList(consumer, 8);
+        own.push_back(point(consumer.drawState.insertionPoint - host::geom::Vector3d(20, 0, 0), 8));
+        own.push_back(point(consumer.drawState.insertionPoint + host::geom::Vector3d(20, 0, 0), 8));
+    }
+    CSgDrawing::setSubChain(*record, chain);
+    m_drawing->drawFloorManifoldChain(*record->subChain);
+
+    // Two outlets: the shipped "VV_R02" 100 right of and below the manifold's point, its inlet
+    // at its base point led across to the manifold's x.
+    const std::vector<Reference> bar = blocks("VV_R02");
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_TRUE(bar[0].at.isEqualTo({1100, 1900, 0}));
+    EXPECT_EQ(record->blockId, bar[0].id);
+    EXPECT_FALSE(findLine({1100, 1900, 0}, {1000, 1900, 0}, "").isNull());
+    // "Manifold_WZ_K" after the first letter: a cold-water meter 100 below the feed line, the
+    // valve 150 below it, turned a quarter.
+    const std::vector<Reference> meter = blocks("S_Wasserzaehler_CHE");
+    ASSERT_EQ(meter.size(), 1u);
+    EXPECT_TRUE(meter[0].at.isEqualTo({1000, 1800, 0}));
+    const std::vector<Reference> valve = blocks("S_VALVE");
+    ASSERT_EQ(valve.size(), 1u);
+    EXPECT_TRUE(valve[0].at.isEqualTo({1000, 1650, 0}));
+    EXPECT_NEAR(host::db::ObjectPtr<host::db::BlockReference>(valve[0].id)->rotation(),
+                1.5707963267948966, 1e-12);
+    // The consumers from the bar's outlets (50 above it, 50 and 100 from its inlet) at
+    // L = 90 + 1000 + 3 x 33 = 1189, the second 33 lower.
+    EXPECT_FALSE(findLine({1150, 1189, 0}, {1130, 1189, 0}, "").isNull());
+    EXPECT_FALSE(findLine({1200, 1156, 0}, {1280, 1156, 0}, "").isNull());
+}
+
+TEST_F(SgManifoldChainTest, AFlatStationIsDrawnFromTheFileOfItsSide)
+{
+    // Station files: a left-handed one with its right-handed twin, and one without a side.
+    const std::filesystem::path folder = m_folder / "Stationen";
+    std::filesystem::create_directories(folder);
+    for (const auto& [from, to] : {std::pair("VV_R02", "WoSt_L"), std::pair("VV_L02", "WoSt_R"),
+                                   std::pair("VV_R03", "WoSt")})
+        std::filesystem::copy_file(kShippedFittings / (std::string(from) + ".dxf"),
+                                   folder / (std::string(to) + ".dxf"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    // A catalogue that moved: its stations lie in its own "Stationen" folder now.
+    const std::filesystem::path catalogs = m_folder / "Kataloge";
+    std::filesystem::create_directories(catalogs / "Wost" / "Stationen");
+    std::ofstream(catalogs / "Wost" / "Katalog.infx") << "<Katalog>\nKEY=WOST\n</Katalog>\n";
+    std::filesystem::copy_file(kShippedFittings / "VV_R04.dxf",
+                               catalogs / "Wost" / "Stationen" / "WoSt_Kat.dxf",
+                               std::filesystem::copy_options::overwrite_existing);
+    tvxCatalogManager::instance().setCatalogFolder(CString(catalogs.string().c_str()));
+
+    struct Row {
+        const char* name;
+        int side;
+        std::string file;
+        const char* catalog;
+        const char* block;
+        bool mirrored;
+    };
+    const std::string here = (folder / "").string();
+    const Row rows[] = {
+        {"left-handed file on the right side", 1, here + "WoSt_L.dwg", nullptr, "WoSt_R", false},
+        {"left-handed file on the left side", 0, here + "WoSt_L.dwg", nullptr, "WoSt_L", false},
+        {"file without a side on the right", 1, here + "WoSt.dwg", nullptr, "WoSt", true},
+        {"file without a side on the left", 0, here + "WoSt.dwg", nullptr, "WoSt", false},
+        {"moved catalogue", 0, "C:\\Alt\\Kataloge\\Stationen\\WoSt_Kat.dwg", "WOST", "WoSt_Kat",
+         false},
+        {"missing file", 0, here + "Fehlt.dwg", nullptr, nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SG::tSymbol& station = m_doc.getSymbol({1, 0, row.side, 0});
+        station.setBlockName("WoSt");
+        station.drawState.pos = SG::tSymbolPos(1, 0, row.side, 0);
+        station.drawState.insertionPoint = Point3d(500, 700, 0);
+        station.drawState.entityId = ObjectId();
+        basekit::CNode tree("DrawStation");
+        tree.AddLeaf("BlockFile2D", row.file.c_str());
+        if (row.catalog)
+            tree.AddLeaf("CatId", row.catalog);
+        tree.WriteToString(station.getWaterHeaterText());
+        EXPECT_EQ(m_drawing->drawFlatStationBlock(station, 0), row.block != nullptr);
+        if (!row.block) {
+            EXPECT_TRUE(station.drawState.entityId.isNull());
+            continue;
+        }
+        host::db::ObjectPtr<host::db::BlockReference> ref(station.drawState.entityId);
+        ASSERT_TRUE(ref);
+        host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+        EXPECT_EQ(block->name(), row.block);
+        EXPECT_TRUE(ref->position().isEqualTo({500, 700, 0}));
+        EXPECT_EQ(ref->scaleFactors().sx < 0, row.mirrored);
+    }
+    SG::tSymbol& bare = m_doc.getSymbol({1, 0, 0, 1});
+    bare.setBlockName("WoSt");
+    EXPECT_FALSE(m_drawing->drawFlatStationBlock(bare, 0)) << "no station data";
+    tvxCatalogManager::instance().setCatalogFolder(CString());
 }

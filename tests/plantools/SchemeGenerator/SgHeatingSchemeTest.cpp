@@ -49,6 +49,18 @@ protected:
     }
 };
 
+// Two storeys of one strand, a boiler in the basement.
+void boilerInBasement(CSgFiler& doc)
+{
+    doc.newScheme(CSgFiler::kHeating);
+    for (int i = 0; i < 2; ++i) {
+        doc.insertStorey(i);
+        doc.getStorey(i).Height = 3000;
+    }
+    doc.insertStrang(0);
+    doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+}
+
 } // namespace
 
 TEST_F(SgHeatingSchemeTest, ABoilerFeedsSixRadiatorsOnThreeStoreys)
@@ -175,13 +187,7 @@ TEST_F(SgHeatingSchemeTest, TheHeatGenerationIsChecked)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSgFiler doc;
-        doc.newScheme(CSgFiler::kHeating);
-        for (int i = 0; i < 2; ++i) {
-            doc.insertStorey(i);
-            doc.getStorey(i).Height = 3000;
-        }
-        doc.insertStrang(0);
-        doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+        boilerInBasement(doc);
         for (const auto& [pos, name] : row.symbols)
             doc.getSymbol(pos).setBlockName(name);
         CSgDrawing* drawing = doc.getDrawing();
@@ -356,13 +362,7 @@ TEST_F(SgHeatingSchemeTest, TwoLastSymbolsOnASideNeedABranch)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSgFiler doc;
-        doc.newScheme(CSgFiler::kHeating);
-        for (int i = 0; i < 2; ++i) {
-            doc.insertStorey(i);
-            doc.getStorey(i).Height = 3000;
-        }
-        doc.insertStrang(0);
-        doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+        boilerInBasement(doc);
         int slot = 0;
         if (row.tee)
             doc.getSymbol({1, 0, row.side, slot++}).setBlockName("TPeace");

@@ -1,9 +1,11 @@
 // The outlet blocks of manifolds and floor manifolds, and the drinking-water heater component
 // with the drawing's mirrored-text setting.
 #include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
-#include "plantools/SchemeGenerator/SgDataBlocks.h"
+#include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/connect/engine/CConnEngine.h"
 #include "platform/basekit/CNode.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/host/db/Database.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
@@ -468,4 +470,58 @@ TEST_F(SgManifoldChainTest, AFlatStationIsDrawnFromTheFileOfItsSide)
     bare.setBlockName("WoSt");
     EXPECT_FALSE(m_drawing->drawFlatStationBlock(bare, 0)) << "no station data";
     tvxCatalogManager::instance().setCatalogFolder(CString());
+}
+
+TEST_F(SgManifoldBlocksTest, ShippedBlocksCarryTheConnectionPointsTheDrawingLooksFor)
+{
+    const std::filesystem::path data = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
+    CConnEngine* engine = CConnEngine::getInstance();
+    auto check = [&](const std::filesystem::path& file, const std::string& name, std::size_t count,
+                     std::vector<std::pair<const char*, Point3d>> tagged) {
+        SCOPED_TRACE(name);
+        const ObjectId block =
+            BlockDefLoad(CString((file / (name + ".dwg")).string().c_str()), CString(name.c_str()));
+        ASSERT_FALSE(block.isNull());
+        const ObjectId ref = TarvexInsert(CString(name.c_str()), Point3d());
+        ConnTypes::AttrArray points;
+        engine->getConnections(ref, 0xFFFF, true, points);
+        EXPECT_EQ(points.size(), count);
+        for (const auto& [tag, at] : tagged) {
+            // A point of any medium ("P...") by its tag, a medium's point by its medium.
+            ConnTypes::tAttrData found;
+            if (tag[0] == 'P') {
+                ASSERT_TRUE(engine->findConnectionByTag(ref, tag, found)) << tag;
+            } else {
+                const ConnTypes::EPipeType medium = engine->getAttributeMedium(tag, "");
+                for (const ConnTypes::tAttrData& p : points)
+                    if (p.medium == medium)
+                        found = p;
+            }
+            EXPECT_TRUE(found.position.isEqualTo(at)) << tag;
+        }
+    };
+    // Every outlet bar the builder can name: the inlet at the base point, the far end 50 per
+    // outlet and 50 more along the bar, one point per outlet.
+    for (int side : {0, 1})
+        for (int n = 1; n <= 16; ++n) {
+            const double end = (side == 0 ? 50.0 : -50.0) * (n + 1);
+            check(data / "Fittings", manifoldOutletBlockName(side, n).str(),
+                  static_cast<std::size_t>(n) + 2,
+                  {{"P1", {0, 0, 0}}, {"P2", {end, 0, 0}}, {"P3", {end / (n + 1), 50, 0}}});
+        }
+    for (int n : {2, 8, 12, 16})
+        check(data / "PTManifolds", floorHeatingManifoldBlockName(n).str(), 2,
+              {{"VL1", {-25.0 * (n + 1) - 50, 300, 0}}, {"RL1", {-25.0 * (n + 1) - 50, 200, 0}}});
+    const std::filesystem::path symbols = data / "Symbol Toolbars";
+    for (const char* trade : {"Sanitaer", "Heizung"})
+        check(symbols / trade / "Symbols", "pex_starr", 3, {{"P3", {0, 50, 0}}});
+    for (int trade : {CSgFiler::kSanitary, CSgFiler::kHeating, CSgFiler::kGas}) {
+        const char* folder = trade == CSgFiler::kSanitary  ? "Sanitaer"
+                             : trade == CSgFiler::kHeating ? "Heizung"
+                                                           : "Gas";
+        check(symbols / folder / "Symbols", riserBendBlockName(trade).str(), 2,
+              {{"P1", {-5, 0, 0}}, {"P2", {5, 0, 0}}});
+    }
+    check(symbols / "Sanitaer" / "Symbols", "S_98", 1, {{"SW1", {0, 0, 0}}});
+    check(symbols / "Sanitaer" / "Symbols", "S_RBL", 0, {});
 }

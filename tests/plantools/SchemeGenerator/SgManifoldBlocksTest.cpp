@@ -1,6 +1,7 @@
 // The outlet blocks of manifolds and floor manifolds, and the drinking-water heater component
 // with the drawing's mirrored-text setting.
 #include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
+#include "plantools/SchemeGenerator/CSgPipeRunManifold.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/connect/engine/CConnEngine.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -524,4 +526,101 @@ TEST_F(SgManifoldBlocksTest, ShippedBlocksCarryTheConnectionPointsTheDrawingLook
     }
     check(symbols / "Sanitaer" / "Symbols", "S_98", 1, {{"SW1", {0, 0, 0}}});
     check(symbols / "Sanitaer" / "Symbols", "S_RBL", 0, {});
+}
+
+TEST_F(SgManifoldChainTest, APipeRunManifoldFeedsEachSideAtItsBranchLevel)
+{
+    // Basement levels 0 / 100 / 2800, first floor 3000 / 3100 / 5800; cold water lies in the
+    // third lane, 100 (twice the layout distance) below the first.
+    for (int i = 0; i < 2; ++i) {
+        SG::tStorey& storey = m_doc.getStorey(i);
+        storey.runtime[kBaseLevel] = 3000.0 * i;
+        storey.runtime[kFloorLevel] = 3000.0 * i + 100;
+        storey.runtime[kTopLevel] = 3000.0 * i + 2800;
+    }
+    m_drawing->effectiveMedium = 8;
+    m_drawing->currentPipeLayer = db().findLayer("0");
+    m_doc.getStrang(0, 0).Section.Length = 4;
+    SG::tSymbol& manifold = m_doc.getSymbol({0, 0, 1, 0});
+    manifold.setBlockName("S_PipeRunManifold");
+    manifold.drawState.pos = SG::tSymbolPos(0, 0, 1, 0);
+    manifold.drawState.insertionPoint = Point3d(520, 2800, 0);
+    auto& outlets = m_drawing->getConnectionList(manifold, 8);
+    for (int k = 0; k < 3; ++k)
+        outlets.push_back(point({500.0 + 20 * k, 2700, 0}, 8));
+    // One consumer beside the manifold in the basement, two on the first floor.
+    const SG::tSymbolPos places[] = {{0, 0, 1, 1}, {1, 0, 1, 0}, {1, 0, 1, 1}};
+    const Point3d at[] = {{1000, 2000, 0}, {1500, 3500, 0}, {2000, 3500, 0}};
+    m_consumers.resize(3);
+    auto chain = std::make_unique<SG::tSymbolChain>(8);
+    chain->addSymbol(&manifold, true);
+    for (std::size_t k = 0; k < 3; ++k) {
+        SG::tSymbol& consumer = m_consumers[k];
+        consumer.setBlockName("S_WC");
+        consumer.LoopMode[0] = 0;
+        consumer.drawState.pos = places[k];
+        consumer.drawState.insertionPoint = at[k];
+        consumer.Section0.Length = 1;
+        consumer.Section1.Length = 2;
+        m_drawing->getConnectionList(consumer, 8).push_back(point(at[k], 8));
+        chain->addSymbol(&consumer, true);
+    }
+    m_drawing->drawPipeRunManifoldChain(*chain, manifold);
+
+    // Beside the manifold: the basement's top 2800 - 25 - 100, raised by 175. Upstairs: the
+    // floor 3100 - 25 - 100 for the first, 33 lower for the next on the same side.
+    const ObjectId basement = findLine({540, 2850, 0}, {1000, 2850, 0}, "");
+    const ObjectId first = findLine({520, 2975, 0}, {1500, 2975, 0}, "");
+    const ObjectId second = findLine({500, 2942, 0}, {2000, 2942, 0}, "");
+    ASSERT_FALSE(basement.isNull());
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    // Each pipe carries its consumer's sections; upstairs the basement's riser section too.
+    auto length = [&](const ObjectId& pipe) {
+        for (const tDrawnSection& s : m_drawing->getDrawnSections())
+            if (s.pipe == pipe)
+                return s.section.Length;
+        return -1.0;
+    };
+    EXPECT_EQ(length(basement), 3);
+    EXPECT_EQ(length(first), 7);
+    EXPECT_EQ(length(second), 7);
+}
+
+TEST_F(SgManifoldChainTest, APipeRunManifoldSetsItsBarOnThePassingPipe)
+{
+    m_drawing->fittingsFolder = CString((kShippedFittings.string() + "/").c_str());
+    m_drawing->effectiveMedium = 8;
+    m_drawing->currentPipeLayer = db().findLayer("0");
+    auto* sanitary = dynamic_cast<CSgDrawingSanitary*>(m_drawing);
+    ASSERT_NE(sanitary, nullptr);
+    SG::tSymbol& manifold = m_doc.getSymbol({0, 0, 0, 0});
+    manifold.setBlockName("S_PipeRunManifold");
+    manifold.drawState.pos = SG::tSymbolPos(0, 0, 0, 0);
+    manifold.drawState.insertionPoint = Point3d(1500, 0, 0);
+    manifold.drawState.drawData = std::make_unique<CSgPipeRunManifold>();
+    auto* data = dynamic_cast<CSgPipeRunManifold*>(manifold.drawState.drawData.get());
+    EXPECT_EQ(data->setDrawing(sanitary, manifold), 1);
+    SG::tSymbolChain passing(8);
+    SG::tSymbolEntity& part = passing.addSymbol(&manifold, true);
+    tLineSeg line(Point3d(0, 1000, 0), Point3d(2000, 1000, 0));
+    EXPECT_FALSE(data->connectChain(passing, part, line, 1)) << "nothing fed yet";
+
+    auto fed = std::make_unique<SG::tSymbolChain>(8);
+    fed->addSymbol(&manifold, true);
+    CSgDrawing::setSubChain(*data->getMedium(8, true), fed);
+    ASSERT_TRUE(data->connectChain(passing, part, line, 1));
+    // One outlet: the shipped "VV_R01" 100 above the pipe, turned half round, so that its far
+    // end "P2" lies 100 left of its inlet; the pipe ends 100 beyond that end and rises to it.
+    const std::vector<Reference> bar = blocks("VV_R01");
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_TRUE(bar[0].at.isEqualTo({1500, 1100, 0}));
+    EXPECT_NEAR(host::db::ObjectPtr<host::db::BlockReference>(bar[0].id)->rotation(),
+                std::numbers::pi, 1e-12);
+    EXPECT_TRUE(line.m_end.isEqualTo({1300, 1000, 0}));
+    EXPECT_FALSE(findLine({1400, 1100, 0}, {1300, 1100, 0}, "").isNull());
+    EXPECT_FALSE(findLine({1300, 1100, 0}, {1300, 1000, 0}, "").isNull());
+    // Drawn once: the next chain part finds the bar in place.
+    EXPECT_TRUE(data->connectChain(passing, part, line, 1));
+    EXPECT_EQ(blocks("VV_R01").size(), 1u);
 }

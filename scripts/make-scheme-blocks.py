@@ -15,7 +15,8 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 - Symbol Toolbars/<trade>/Symbols/S_R90, H_R90, G_R90: the riser bend, 10 long along x between
   "P1" and "P2" (drawn turned a quarter onto the riser).
 - Symbol Toolbars/Sanitaer/Symbols/S_98: the sewer connection, 200 wide and 200 high, its
-  waste-water point "SW1" at the base point; S_RBL: the roof vent hood over the base point.
+  waste-water point "SW1" at the base point; S_RBL: the roof vent hood over the base point,
+  where the vent line ends ("P1").
 - PTManifolds/FBHVVL01 ... FBHVVL16: floor-heating manifolds, the flow bar 300 and the return
   bar 200 above the base point, their feeds "VL1" and "RL1" 50 left of the bars' left ends.
 """
@@ -34,7 +35,8 @@ def rectangle(msp, x0, y0, x1, y1):
 
 
 def point(msp, tag, x, y):
-    msp.add_attdef(tag, (x, y), dxfattribs={"height": 10.0})
+    """A connection point; like every symbol's, it is not shown."""
+    msp.add_attdef(tag, (x, y), dxfattribs={"height": 10.0, "flags": 1})
 
 
 def outlet_bar(count, direction):
@@ -53,6 +55,7 @@ def outlet_bar(count, direction):
 
 def plastic_manifold(msp):
     rectangle(msp, -PITCH, -10, PITCH, 10)
+    msp.add_line((-PITCH, 0), (PITCH, 0))
     msp.add_line((0, 10), (0, PITCH))
     point(msp, "P1", -PITCH, 0)
     point(msp, "P2", PITCH, 0)
@@ -70,10 +73,13 @@ def sewer_connection(msp):
     rectangle(msp, -100, 0, 100, 200)
     msp.add_line((-100, 0), (100, 200))
     msp.add_line((-100, 200), (100, 0))
+    msp.add_line((0, 0), (0, -20))
     point(msp, "SW1", 0, 0)
 
 
 def roof_vent(msp):
+    msp.add_line((0, 0), (0, 3))
+    point(msp, "P1", 0, 0)
     msp.add_line((-2, 0), (-2, 3))
     msp.add_line((2, 0), (2, 3))
     msp.add_line((-3, 3), (3, 3))

@@ -450,7 +450,8 @@ int CSgDrawingHeating::drawSymbol(SG::tSymbol& symbol, int flag)
         return 1;
     }
     case SG::eFlatStation:
-        drawFlatStationBlock(symbol, 0);
+        // Measuring draws the station whole; only the drawing explodes it.
+        drawFlatStationBlock(symbol, flag);
         return 1;
     case SG::eBufferTank: {
         const double s = unitScale.sx * kBufferTankScale;

@@ -619,7 +619,17 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                     v.isType(SG::eWaterMeter) && !isWaterMeterMeasuredUpright(v.BlockName)
                         ? std::numbers::pi / 2
                         : 0.0;
-                const ObjectId id = insertArmatureBlock(v, name, at, turn, factor, medium);
+                ObjectId id;
+                if (v.isType(SG::eConnType)) {
+                    // A distribution is drawn as its manifold bar; on a Swiss warm chain the
+                    // bar sits 160u higher.
+                    id = insertManifoldBlock(v, medium, 0.0,
+                                             swiss && medium == 16 ? -160 * unit : 0.0);
+                    if (!id.isNull())
+                        armature->ids.push_back(id);
+                } else {
+                    id = insertArmatureBlock(v, name, at, turn, factor, medium);
+                }
                 if (document->getTrade() == CSgFiler::kGas)
                     v.drawState.entityId = id;
             }

@@ -525,7 +525,7 @@ TEST_F(SgManifoldBlocksTest, ShippedBlocksCarryTheConnectionPointsTheDrawingLook
               {{"P1", {-5, 0, 0}}, {"P2", {5, 0, 0}}});
     }
     check(symbols / "Sanitaer" / "Symbols", "S_98", 1, {{"SW1", {0, 0, 0}}});
-    check(symbols / "Sanitaer" / "Symbols", "S_RBL", 0, {});
+    check(symbols / "Sanitaer" / "Symbols", "S_RBL", 1, {{"P1", {0, 0, 0}}});
 }
 
 TEST_F(SgManifoldChainTest, APipeRunManifoldFeedsEachSideAtItsBranchLevel)

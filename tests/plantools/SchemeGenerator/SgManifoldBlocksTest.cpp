@@ -8,6 +8,7 @@
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/catalogkit/tvxCatalogManager.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Database.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
@@ -623,4 +624,46 @@ TEST_F(SgManifoldChainTest, APipeRunManifoldSetsItsBarOnThePassingPipe)
     // Drawn once: the next chain part finds the bar in place.
     EXPECT_TRUE(data->connectChain(passing, part, line, 1));
     EXPECT_EQ(blocks("VV_R01").size(), 1u);
+}
+
+TEST_F(SgManifoldChainTest, AnExplodingFlatStationKeepsItsStationPartAsItsEntity)
+{
+    // The station's drawing holds the station part and its floor-heating manifold.
+    const std::filesystem::path file = m_folder / "WoSt_HS.dxf";
+    std::filesystem::copy_file(kShippedFittings / "VV_R02.dxf", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    defineSymbol("HS_TE_1", 100, 100, {});
+    defineSymbol("FBH_4", 50, 50, {});
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(
+        std::make_unique<host::db::BlockReference>(Point3d(0, 0, 0), db().findBlock("HS_TE_1")));
+    parts.push_back(
+        std::make_unique<host::db::BlockReference>(Point3d(300, 0, 0), db().findBlock("FBH_4")));
+    defineBlock("WoSt_HS", std::move(parts));
+    SG::tSymbol& station = m_doc.getSymbol({1, 0, 0, 0});
+    station.setBlockName("WoSt");
+    station.drawState.pos = SG::tSymbolPos(1, 0, 0, 0);
+    station.drawState.insertionPoint = Point3d(500, 700, 0);
+    basekit::CNode tree("DrawStation");
+    tree.AddLeaf("BlockFile2D", (m_folder / "WoSt_HS.dwg").string().c_str());
+    tree.AddLeaf("Explode", 1);
+    tree.WriteToString(station.getWaterHeaterText());
+
+    // Measuring (flag 1) leaves the station whole.
+    ASSERT_TRUE(m_drawing->drawFlatStationBlock(station, 1));
+    ASSERT_EQ(blocks("WoSt_HS").size(), 1u);
+    EXPECT_EQ(station.drawState.entityId, blocks("WoSt_HS")[0].id);
+    host::db::ObjectPtr<host::db::Entity>(station.drawState.entityId, host::db::OpenMode::ForWrite)
+        ->erase();
+
+    ASSERT_TRUE(m_drawing->drawFlatStationBlock(station, 0));
+    EXPECT_TRUE(blocks("WoSt_HS").empty()) << "the station's own reference goes";
+    const std::vector<Reference> part = blocks("HS_TE_1");
+    ASSERT_EQ(part.size(), 1u);
+    EXPECT_EQ(station.drawState.entityId, part[0].id);
+    EXPECT_TRUE(part[0].at.isEqualTo({500, 700, 0}));
+    const std::vector<Reference> floorHeating = blocks("FBH_4");
+    ASSERT_EQ(floorHeating.size(), 1u);
+    EXPECT_EQ(CString(floorHeating[0].layer.c_str()),
+              FrameworkHelpers::GetLayerNameFor("H", "SYMBOLE", "$OHNE$", true));
 }

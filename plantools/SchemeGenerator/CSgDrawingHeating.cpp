@@ -19,6 +19,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
@@ -50,6 +51,20 @@ bool fail(CString& message, const char* text)
 }
 
 } // namespace
+
+ObjectId getLinkedRadiatorId(const ObjectId& radiator)
+{
+    host::db::ObjectPtr<host::db::Entity> entity(radiator);
+    host::db::Database* db = host::db::workingDatabase();
+    if (!entity || !db)
+        return {};
+    for (const host::db::TypedValue& group : entity->xData("TARVEX"))
+        if (group.code() == 1005)
+            if (const ObjectId linked = db->getObjectId(group.asHandle());
+                !linked.isNull() && linked != radiator)
+                return linked;
+    return {};
+}
 
 CQxRnHeizung2* CSgDrawingHeating::getCalcModule()
 {
@@ -171,6 +186,8 @@ int CSgDrawingHeating::checkStrandOptions() const
 
 bool CSgDrawingHeating::validate(CString& message, SG::tSymbolPos& position)
 {
+    if (!checkLastOption(message, position))
+        return false;
     bool boiler = false;
     bool gasHeater = false;
     for (SG::tSymbol* symbol : getSymbols(false)) {
@@ -432,6 +449,10 @@ int CSgDrawingHeating::drawSymbol(SG::tSymbol& symbol, int flag)
                        false);
         return 1;
     }
+    case SG::eFlatStation:
+        // Measuring draws the station whole; only the drawing explodes it.
+        drawFlatStationBlock(symbol, flag);
+        return 1;
     case SG::eBufferTank: {
         const double s = unitScale.sx * kBufferTankScale;
         const ObjectId id = insertOwnBlock(symbol, {s, s, s}, 0.0, false);
@@ -530,7 +551,11 @@ int CSgDrawingHeating::drawRadiator(SG::tSymbol& symbol)
     const Vector3d by = state.insertionPoint - ref->position();
     (void)ref->setPosition(state.insertionPoint);
     state.entityId = existing;
-    CLogger::Write("Scheme", "radiator %s moved by (%g, %g)", symbol.Hdl2d.GetString(), by.x, by.y);
+    // What hangs on the radiator (its valve set, its label) moves with it.
+    if (host::db::ObjectPtr<host::db::BlockReference> linked(getLinkedRadiatorId(existing),
+                                                             host::db::OpenMode::ForWrite);
+        linked)
+        (void)linked->setPosition(linked->position() + by);
     return 1;
 }
 

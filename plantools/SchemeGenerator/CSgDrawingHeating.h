@@ -8,6 +8,10 @@
 
 class CQxRnHeizung2;
 
+// The object linked to a radiator block by the handle of its component record; null when it
+// has none.
+host::db::ObjectId getLinkedRadiatorId(const host::db::ObjectId& radiator);
+
 class CSgDrawingHeating : public CSgDrawingTrade {
 public:
     using CSgDrawingTrade::CSgDrawingTrade;

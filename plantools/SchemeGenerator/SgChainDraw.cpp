@@ -619,7 +619,17 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                     v.isType(SG::eWaterMeter) && !isWaterMeterMeasuredUpright(v.BlockName)
                         ? std::numbers::pi / 2
                         : 0.0;
-                const ObjectId id = insertArmatureBlock(v, name, at, turn, factor, medium);
+                ObjectId id;
+                if (v.isType(SG::eConnType)) {
+                    // A distribution is drawn as its manifold bar; on a Swiss warm chain the
+                    // bar sits 160u higher.
+                    id = insertManifoldBlock(v, medium, 0.0,
+                                             swiss && medium == 16 ? -160 * unit : 0.0);
+                    if (!id.isNull())
+                        armature->ids.push_back(id);
+                } else {
+                    id = insertArmatureBlock(v, name, at, turn, factor, medium);
+                }
                 if (document->getTrade() == CSgFiler::kGas)
                     v.drawState.entityId = id;
             }
@@ -802,8 +812,7 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
             continue;
         if (chain.manifold && !v.isType(SG::eConnType)) {
             prepareChainConnections(*record->subChain, 1);
-            CLogger::Write("Scheme", "manifold chain of %s left to the manifold drawing",
-                           v.BlockName.GetString());
+            drawManifoldChain(*record->subChain, i);
         } else {
             DrawArmatureSubChain(v, medium);
         }
@@ -818,11 +827,14 @@ void CSgDrawing::DrawArmatureSubChain(SG::tSymbol& symbol, int medium)
     if (!record || !record->subChain)
         return;
     SG::tSymbolChain& sub = *record->subChain;
-    if (symbol.isType(SG::eConnType) || symbol.isType(SG::eManifold)) {
-        prepareChainConnections(
-            sub, symbol.isType(SG::eManifold) || getConnTypeIndex(symbol.BlockName) != 3 ? 1 : 0);
-        CLogger::Write("Scheme", "manifold chain of %s left to the manifold drawing",
-                       symbol.BlockName.GetString());
+    if (symbol.isType(SG::eConnType)) {
+        prepareChainConnections(sub, getConnTypeIndex(symbol.BlockName) != 3 ? 1 : 0);
+        drawManifoldChain(sub, -1);
+        return;
+    }
+    if (symbol.isType(SG::eManifold)) {
+        prepareChainConnections(sub, 1);
+        drawFloorManifoldChain(sub);
         return;
     }
     DrawSymbolChain(sub);

@@ -577,6 +577,31 @@ public:
     host::db::ObjectId insertFloorManifoldBlock(SG::tSymbol& floorManifold, int medium);
     // Bends where storey strands ask for them on the risers; their count.
     int insertRiserBends();
+    // The pipes of the chain a floor distribution feeds (`index`: its place in the chain, -1 to
+    // look among the active entities): single connections, row, ring or tee trunk.
+    void drawManifoldChain(SG::tSymbolChain& chain, int index);
+    // The floor manifold's outlet block, its feed line, water meter and valve, and the pipes
+    // to the consumers on both sides.
+    void drawFloorManifoldChain(SG::tSymbolChain& chain);
+    // The consumers a pipe-run manifold feeds, each at its branch level.
+    void drawPipeRunManifoldChain(SG::tSymbolChain& chain, SG::tSymbol& manifold);
+    // The flat station's block from the file its data names (mirrored or its right-hand twin
+    // on the right side); with `flag` 0 an exploding station is exploded. False when nothing
+    // was drawn.
+    bool drawFlatStationBlock(SG::tSymbol& station, int flag);
+    // Where a temperature-optimised warm chain turned and the tee point its circulation joins
+    // it at. It lives from the warm chain to its circulation within one draw only: a later draw
+    // must not join pipes of an erased scheme.
+    struct tTempOptimised {
+        double cornerX = 0;
+        double cornerY = 0;
+        host::db::ObjectId warmPipe;
+        host::geom::Point3d teePoint;
+    };
+    tTempOptimised tempOptimised;
+    // False with the message and position when a side holds more than one symbol of the
+    // "last" connection mode of its side but no branch; lists the pipe-run starts.
+    bool checkLastOption(CString& message, SG::tSymbolPos& position);
     // The gas shut-off block "G_" + "AEH" (form 0) or "AH" (form 1) + "_TAE" (shut-off 1) or
     // "_GS" (2) at the point, mirrored for form 0 on side flag 0; null when it has no block.
     host::db::ObjectId insertGasShutoffBlock(const host::geom::Point3d& at, double rotation,

@@ -4,6 +4,7 @@
 #include "plantools/SchemeGenerator/CSgDrawingHeating.h"
 #include "plantools/SchemeGenerator/SgDataBlocks.h"
 #include "plantools/SchemeGenerator/SgTradeXData.h"
+#include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
@@ -48,6 +49,18 @@ protected:
         m_doc.settings.DrawSheetFormat = 0;
     }
 };
+
+// Two storeys of one strand, a boiler in the basement.
+void boilerInBasement(CSgFiler& doc)
+{
+    doc.newScheme(CSgFiler::kHeating);
+    for (int i = 0; i < 2; ++i) {
+        doc.insertStorey(i);
+        doc.getStorey(i).Height = 3000;
+    }
+    doc.insertStrang(0);
+    doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+}
 
 } // namespace
 
@@ -175,13 +188,7 @@ TEST_F(SgHeatingSchemeTest, TheHeatGenerationIsChecked)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSgFiler doc;
-        doc.newScheme(CSgFiler::kHeating);
-        for (int i = 0; i < 2; ++i) {
-            doc.insertStorey(i);
-            doc.getStorey(i).Height = 3000;
-        }
-        doc.insertStrang(0);
-        doc.getSymbol({0, 0, 0, 0}).setBlockName("X_KESSELKomponente_V");
+        boilerInBasement(doc);
         for (const auto& [pos, name] : row.symbols)
             doc.getSymbol(pos).setBlockName(name);
         CSgDrawing* drawing = doc.getDrawing();
@@ -336,4 +343,136 @@ TEST_F(SgHeatingSchemeTest, AMainManifoldFeedsStrandsOfTwoTemperaturesFromTwoSoc
     ASSERT_EQ(second.size(), 4u);
     EXPECT_TRUE(blocks("Error").empty());
     checkWithIndependentReader("tvx_heating_manifold_scheme.dxf");
+}
+
+TEST_F(SgHeatingSchemeTest, TwoLastSymbolsOnASideNeedABranch)
+{
+    struct Row {
+        const char* name;
+        int side;
+        std::vector<int> modes;
+        bool tee;
+        bool passes;
+    };
+    const Row rows[] = {
+        {"two last on the left", 0, {0, 0}, false, false},
+        {"two last on the right", 1, {2, 2}, false, false},
+        {"one last, one other", 1, {2, 1}, false, true},
+        {"two last beside a branch", 0, {0, 0}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSgFiler doc;
+        boilerInBasement(doc);
+        int slot = 0;
+        if (row.tee)
+            doc.getSymbol({1, 0, row.side, slot++}).setBlockName("TPeace");
+        for (int mode : row.modes) {
+            SG::tSymbol& radiator = doc.getSymbol({1, 0, row.side, slot++});
+            radiator.setBlockName("Radiator");
+            radiator.ConnMode = mode;
+        }
+        CSgDrawing* drawing = doc.getDrawing();
+        ASSERT_TRUE(drawing->prepare());
+        drawing->getSymbols(true);
+        CString message;
+        SG::tSymbolPos position(9, 9, 9, 9);
+        EXPECT_EQ(drawing->validate(message, position), row.passes);
+        if (!row.passes) {
+            EXPECT_EQ(message,
+                      "Für die Option 'Letzter' ist zusätzlich ein Abzweig-Symbol notwendig.");
+            EXPECT_EQ(position, SG::tSymbolPos(1, 0, row.side, 0));
+        }
+    }
+}
+
+TEST_F(SgHeatingSchemeTest, APlacedRadiatorTakesItsLinkedObjectAlong)
+{
+    CSgDrawingHeating* drawing = dynamic_cast<CSgDrawingHeating*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->prepare());
+    defineSymbol("HK_PLACED", 500, 300, {});
+    defineSymbol("VALVE_SET", 50, 50, {});
+    const ObjectId placed = TarvexInsert("HK_PLACED", Point3d(0, 0, 0));
+    const ObjectId linked = TarvexInsert("VALVE_SET", Point3d(100, -50, 0));
+    ASSERT_TRUE(writeStandardXData(placed, linked, nullptr, 0));
+    EXPECT_EQ(getLinkedRadiatorId(placed), linked);
+    EXPECT_TRUE(getLinkedRadiatorId(linked).isNull()) << "nothing linked to the valve set";
+
+    SG::tSymbol& radiator = m_doc.getSymbol({1, 0, 1, 0});
+    radiator.Hdl2d = placed.handle().toString().c_str();
+    radiator.drawState.insertionPoint = Point3d(1000, 500, 0);
+    drawing->drawSymbol(radiator, 0);
+    // Raised by the floor distance of 100, the radiator lands on its point and its valve set
+    // moves by as much.
+    EXPECT_EQ(radiator.drawState.entityId, placed);
+    EXPECT_TRUE(host::db::ObjectPtr<host::db::BlockReference>(placed)->position().isEqualTo(
+        {1000, 600, 0}));
+    EXPECT_TRUE(host::db::ObjectPtr<host::db::BlockReference>(linked)->position().isEqualTo(
+        {1100, 550, 0}));
+}
+
+TEST_F(SgHeatingSchemeTest, AFloorDistributionAndAFlatStationAreDrawnInTheScheme)
+{
+    // On the left of storey 1 a single-connection distribution feeds two radiators; on the
+    // left of storey 2 a flat station drawn from its station file.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "tvx-heating-stations";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(
+        std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "PTManifolds" / "FBHVVL04.dxf",
+        folder / "WoSt_L.dxf", std::filesystem::copy_options::overwrite_existing);
+    m_doc.getSymbol({1, 0, 0, 0}).setBlockName("ConnType_Einzel");
+    for (int slot = 1; slot < 3; ++slot) {
+        SG::tSymbol& radiator = m_doc.getSymbol({1, 0, 0, slot});
+        radiator.setBlockName("Radiator");
+        radiator.getRadiatorData()->height = 600;
+        radiator.getRadiatorData()->length = 800;
+    }
+    SG::tSymbol& station = m_doc.getSymbol({2, 0, 0, 0});
+    station.setBlockName("WoSt");
+    basekit::CNode tree("DrawStation");
+    tree.AddLeaf("BlockFile2D", (folder / "WoSt_L.dwg").string().c_str());
+    tree.WriteToString(station.getWaterHeaterText());
+    SG::tDrawOptions options;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+
+    // Hand-computed from the distribution's point M: its bars are the shipped four-outlet
+    // "VV_R04" (four radiators on the storey), flow at M, return 40 (its lane offset) + 30
+    // (second lane) right and 40 + 30 (heating's lane step) lower. Outlet k stands 50 k right
+    // of a bar's inlet and 50 above it.
+    const Point3d m = m_doc.getSymbol({1, 0, 0, 0}).drawState.insertionPoint;
+    EXPECT_EQ(m.y, 4600);
+    const std::vector<Reference> bars = blocks("VV_R04");
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_TRUE(bars[0].at.isEqualTo(m));
+    EXPECT_TRUE(bars[1].at.isEqualTo(m + host::geom::Vector3d(70, -70, 0)));
+    // Single connections: outwards to the right from the last outlet at the flow level
+    // F - 25 = 4575 and 33 lower for the next; to the left again from 4575, the nearest
+    // radiator from the bar's inlet end. Return likewise 40 lower from the return bar.
+    const double flowX[] = {6482.5, 7782.5}, leftFlowX[] = {4062.5, 2962.5};
+    EXPECT_TRUE(covered({m.x + 200, m.y + 50, 0}, {m.x + 200, 4575, 0}, "_VL"));
+    EXPECT_TRUE(covered({m.x + 200, 4575, 0}, {flowX[0], 4575, 0}, "_VL"));
+    EXPECT_TRUE(covered({flowX[0], 4575, 0}, {flowX[0], 4700, 0}, "_VL"));
+    EXPECT_TRUE(covered({m.x + 150, 4542, 0}, {flowX[1], 4542, 0}, "_VL"));
+    EXPECT_TRUE(covered({m.x, 4575, 0}, {leftFlowX[0], 4575, 0}, "_VL"));
+    EXPECT_TRUE(covered({m.x + 50, 4542, 0}, {leftFlowX[1], 4542, 0}, "_VL"));
+    const double r = m.x + 70;
+    EXPECT_TRUE(covered({r + 200, 4535, 0}, {7382.5, 4535, 0}, "_RL"));
+    EXPECT_TRUE(covered({r + 150, 4502, 0}, {8882.5, 4502, 0}, "_RL"));
+    EXPECT_TRUE(covered({r, 4535, 0}, {4762.5, 4535, 0}, "_RL"));
+    EXPECT_TRUE(covered({r + 50, 4502, 0}, {3662.5, 4502, 0}, "_RL"));
+
+    // The flat station stands on the left as its left-handed file, unmirrored; its flow point
+    // (175 left of and 300 above its point) drops to storey 2's flow level 7575 and runs to
+    // the flow riser.
+    const Point3d w = station.drawState.insertionPoint;
+    const std::vector<Reference> stations = blocks("WoSt_L");
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_TRUE(stations[0].at.isEqualTo(w));
+    EXPECT_GT(host::db::ObjectPtr<host::db::BlockReference>(stations[0].id)->scaleFactors().sx, 0);
+    const double riser = m_doc.getStrangData(0).axisX[0];
+    EXPECT_TRUE(covered({w.x - 175, w.y + 300, 0}, {w.x - 175, 7575, 0}, "_VL"));
+    EXPECT_TRUE(covered({w.x - 175, 7575, 0}, {riser, 7575, 0}, "_VL"));
+    checkWithIndependentReader("tvx_heating_distribution_station.dxf");
 }

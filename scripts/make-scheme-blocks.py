@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""Writes the scheme drawing's manifold, bend, sewer and floor-heating manifold blocks as DXF
+(R2000, millimetres).
+
+Usage: /usr/bin/python3 scripts/make-scheme-blocks.py data/Data
+
+Connection points are attribute definitions whose tag names them: "P<n>" is a point of any
+medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
+
+- Fittings/VV_L01 ... VV_L16, VV_R01 ... VV_R16: manifold outlet bars. The base point is the
+  inlet "P1"; the bar runs 50 per outlet plus 50 to the right ("R") or the left ("L") to its
+  far end "P2"; outlet k ("P<k+2>") stands 50 above the bar, 50 k from the inlet.
+- Symbol Toolbars/<trade>/Symbols/pex_starr: the plastic manifold, "P1" and "P2" 50 either side
+  of the base point, the outlet "P3" 50 above it.
+- Symbol Toolbars/<trade>/Symbols/S_R90, H_R90, G_R90: the riser bend, 10 long along x between
+  "P1" and "P2" (drawn turned a quarter onto the riser).
+- Symbol Toolbars/Sanitaer/Symbols/S_98: the sewer connection, 200 wide and 200 high, its
+  waste-water point "SW1" at the base point; S_RBL: the roof vent hood over the base point,
+  where the vent line ends ("P1").
+- PTManifolds/FBHVVL01 ... FBHVVL16: floor-heating manifolds, the flow bar 300 and the return
+  bar 200 above the base point, their feeds "VL1" and "RL1" 50 left of the bars' left ends.
+"""
+import os
+import sys
+
+import ezdxf
+
+PITCH = 50
+
+
+def rectangle(msp, x0, y0, x1, y1):
+    points = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+    for a, b in zip(points, points[1:] + points[:1]):
+        msp.add_line(a, b)
+
+
+def point(msp, tag, x, y):
+    """A connection point; like every symbol's, it is not shown."""
+    msp.add_attdef(tag, (x, y), dxfattribs={"height": 10.0, "flags": 1})
+
+
+def outlet_bar(count, direction):
+    def draw(msp):
+        end = direction * PITCH * (count + 1)
+        rectangle(msp, min(0, end), -10, max(0, end), 10)
+        point(msp, "P1", 0, 0)
+        point(msp, "P2", end, 0)
+        for k in range(1, count + 1):
+            x = direction * PITCH * k
+            msp.add_line((x, 10), (x, PITCH))
+            msp.add_circle((x, PITCH), 5)
+            point(msp, "P%d" % (k + 2), x, PITCH)
+    return draw
+
+
+def plastic_manifold(msp):
+    rectangle(msp, -PITCH, -10, PITCH, 10)
+    msp.add_line((-PITCH, 0), (PITCH, 0))
+    msp.add_line((0, 10), (0, PITCH))
+    point(msp, "P1", -PITCH, 0)
+    point(msp, "P2", PITCH, 0)
+    point(msp, "P3", 0, PITCH)
+
+
+def riser_bend(msp):
+    msp.add_line((-5, 0), (5, 0))
+    msp.add_arc((0, 0), 3, 0, 180)
+    point(msp, "P1", -5, 0)
+    point(msp, "P2", 5, 0)
+
+
+def sewer_connection(msp):
+    rectangle(msp, -100, 0, 100, 200)
+    msp.add_line((-100, 0), (100, 200))
+    msp.add_line((-100, 200), (100, 0))
+    msp.add_line((0, 0), (0, -20))
+    point(msp, "SW1", 0, 0)
+
+
+def roof_vent(msp):
+    msp.add_line((0, 0), (0, 3))
+    point(msp, "P1", 0, 0)
+    msp.add_line((-2, 0), (-2, 3))
+    msp.add_line((2, 0), (2, 3))
+    msp.add_line((-3, 3), (3, 3))
+    msp.add_line((-3, 3), (0, 4))
+    msp.add_line((0, 4), (3, 3))
+
+
+def floor_heating_manifold(count):
+    def draw(msp):
+        width = PITCH * (count + 1)
+        left = -width / 2
+        for y, tag in ((300, "VL1"), (200, "RL1")):
+            rectangle(msp, left, y - 10, left + width, y + 10)
+            msp.add_line((left - PITCH, y), (left, y))
+            point(msp, tag, left - PITCH, y)
+        for k in range(1, count + 1):
+            x = left + PITCH * k
+            msp.add_line((x, 310), (x, 360))
+            msp.add_line((x, 190), (x, 140))
+        msp.add_line((left, 0), (left, 190))
+        msp.add_line((left + width, 0), (left + width, 190))
+    return draw
+
+
+def blocks():
+    for count in range(1, 17):
+        yield "Fittings", "VV_R%02d" % count, outlet_bar(count, 1)
+        yield "Fittings", "VV_L%02d" % count, outlet_bar(count, -1)
+        yield "PTManifolds", "FBHVVL%02d" % count, floor_heating_manifold(count)
+    for trade in ("Sanitaer", "Heizung"):
+        yield os.path.join("Symbol Toolbars", trade, "Symbols"), "pex_starr", plastic_manifold
+    for trade, name in (("Sanitaer", "S_R90"), ("Heizung", "H_R90"), ("Gas", "G_R90")):
+        yield os.path.join("Symbol Toolbars", trade, "Symbols"), name, riser_bend
+    symbols = os.path.join("Symbol Toolbars", "Sanitaer", "Symbols")
+    yield symbols, "S_98", sewer_connection
+    yield symbols, "S_RBL", roof_vent
+
+
+def main(root):
+    for folder, name, draw in blocks():
+        target = os.path.join(root, folder)
+        os.makedirs(target, exist_ok=True)
+        doc = ezdxf.new("R2000")
+        doc.header["$INSUNITS"] = 4
+        draw(doc.modelspace())
+        doc.saveas(os.path.join(target, name + ".dxf"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    main(sys.argv[1])

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: the headless host starts the suite, runs the start-up demo into a DXF drawing,
-# then connects the components of the connection examples to the pipes of their media.
+# then connects the components of the connection examples to the pipes of their media and draws
+# the heating scheme of a heating project.
 # The demo keeps its own user folders and registry under the build folder, so it starts the
 # same way on every machine and leaves the user's own settings alone.
 set -euo pipefail
@@ -30,10 +31,20 @@ connected3d="$build/demo/connect3d.dxf"
 run -i "$here/connect3d.dxf" -o "$connected3d" "$here/connect3d.scr"
 echo "Connected 3D drawing written: $connected3d"
 
+# The heating scheme of a heating project, drawn by the example module through the named service
+# "QXDrawScheme" into a new drawing.
+scheme="$build/demo/scheme.dxf"
+project="$here/../tests/fixtures/plantools/heating-project.pro"
+printf 'PROJEKTSCHEMA\n%s\n0,0\n' "$project" > "$build/demo/scheme.scr"
+run --module "$build/examples/tvx_projektschema.arx" -o "$scheme" "$build/demo/scheme.scr"
+echo "Heating scheme written: $scheme"
+
 if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then
     /usr/bin/python3 "$checker" "$out"
     /usr/bin/python3 "$checker" "$connected" "$build/demo/connect.png"
     echo "Picture of the connected drawing: $build/demo/connect.png"
     /usr/bin/python3 "$checker" "$connected3d" "$build/demo/connect3d.png"
     echo "Picture of the connected 3D drawing: $build/demo/connect3d.png"
+    /usr/bin/python3 "$checker" "$scheme" "$build/demo/scheme.png"
+    echo "Picture of the heating scheme: $build/demo/scheme.png"
 fi

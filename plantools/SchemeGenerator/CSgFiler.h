@@ -25,6 +25,8 @@ int getTradeFromLetter(const CString& text);
 
 // The reason the last read or import failed, translated for the dialogs; emptied by every read.
 CString& schemeErrorText();
+// The node tree of a file; null with the reason in schemeErrorText().
+std::unique_ptr<basekit::CNode> readTreeOfFile(const CString& path);
 
 class CSgFiler {
 public:
@@ -102,6 +104,8 @@ public:
     int loadFromFile(const CString& path, int expectedTrade);
     int readFromString(const CString& text, int expectedTrade);
     int readSchemeFile(const basekit::CNode* tree, int expectedTrade);
+    // A heating scheme from a heating-project file (see buildSchemeFromBuilding).
+    int importBuildingFile(const CString& path);
     void upgradeOldScheme();
 
     int getFileVersion() const { return m_fileVersion; }
@@ -133,6 +137,11 @@ private:
     std::unique_ptr<CSgDrawing> m_drawing;
     int m_drawingTrade = -1;
 };
+
+// Replaces the document with a heating scheme built from a heating project's tree: 1 on success;
+// 0 with the document unchanged for a project older than version 8, a single-pipe riser or data
+// that does not fit together (the reason is then in schemeErrorText()).
+int buildSchemeFromBuilding(CSgFiler& document, const basekit::CNode& tree);
 
 // One symbol node: the symbol palette and clipboard store single symbols this way.
 void writeSymbolNode(basekit::CNode& parent, const SG::tSymbol& symbol);

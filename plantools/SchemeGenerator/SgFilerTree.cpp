@@ -827,18 +827,23 @@ int CSgFiler::saveToString(CString& text, bool compact) const
     return 1;
 }
 
-int CSgFiler::loadFromFile(const CString& path, int expectedTrade)
+std::unique_ptr<CNode> readTreeOfFile(const CString& path)
 {
-    schemeErrorText().Empty();
     tvx::Status status = tvx::success();
     std::unique_ptr<CNode> tree(CNode::ReadFromFile(path, false, ':', &status));
     if (!tree) {
         schemeErrorText() = translate("Die Datei kann nicht gelesen werden:") + " " + path;
         if (!status.ok())
             schemeErrorText() += CString("\n") + status.error().message;
-        return 0;
     }
-    return readSchemeFile(tree.get(), expectedTrade);
+    return tree;
+}
+
+int CSgFiler::loadFromFile(const CString& path, int expectedTrade)
+{
+    schemeErrorText().Empty();
+    std::unique_ptr<CNode> tree = readTreeOfFile(path);
+    return tree ? readSchemeFile(tree.get(), expectedTrade) : 0;
 }
 
 int CSgFiler::readFromString(const CString& text, int expectedTrade)

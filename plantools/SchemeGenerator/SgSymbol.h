@@ -204,6 +204,9 @@ struct tStrangSide {
     void clear();
     // The slot after the first symbol whose successor is more than one slot away; -1 without.
     int firstSlotGap() const;
+    // Groups the symbols into trees that start at the T-pieces; without T-pieces one group holds
+    // them all. The arguments do not change the result.
+    void buildGroups(int, int, int);
 };
 
 } // namespace SG

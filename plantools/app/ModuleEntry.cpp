@@ -1,4 +1,5 @@
 // The library entry of plantools and its exports to the host.
+#include "plantools/SchemeGenerator/SgDrawService.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"
@@ -44,6 +45,7 @@ BOOL attach(HINSTANCE instance)
     plantools::connect::installConnectCommands();
     plantools::pipes2d::installPipeCommands();
     plantools::desktop::installDesktop();
+    SgDrawService::install();
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }

@@ -57,8 +57,16 @@ basekit::CNode* insertBlockToPipeService(basekit::CNode* request)
     return serviceNotAvailable("QXInsertBlockToPipe");
 }
 
-basekit::CNode* drawSchemeService(basekit::CNode* /*request*/)
+hostlink::WrapperHandler& drawSchemeHandler()
 {
+    static hostlink::WrapperHandler handler = nullptr;
+    return handler;
+}
+
+basekit::CNode* drawSchemeService(basekit::CNode* request)
+{
+    if (hostlink::WrapperHandler handler = drawSchemeHandler())
+        return handler(request);
     return serviceNotAvailable("QXDrawScheme");
 }
 

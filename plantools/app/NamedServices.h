@@ -25,6 +25,10 @@ void unregisterNamedServices();
 // answering that it is not available.
 hostlink::WrapperHandler& blockToPipeHandler();
 
+// The scheme generator lends its drawing of a heating scheme from building data here; null
+// leaves the service answering that it is not available.
+hostlink::WrapperHandler& drawSchemeHandler();
+
 basekit::CNode* insertBlockToPipeService(basekit::CNode* request);
 basekit::CNode* drawSchemeService(basekit::CNode* request);
 

@@ -1,0 +1,65 @@
+// An example module: draws the heating scheme of a heating project through plantools' named
+// service "QXDrawScheme", as the heating calculation would, and prints which drawn entity stands
+// for which radiator of the project.
+//
+//   PROJEKTSCHEMA   asks for the project file (".pro") and the scheme's lower left corner.
+//
+// Each line "EH2D <project number> <handle>" names a radiator and the entity drawn for it.
+#include "platform/basekit/CNode.h"
+#include "platform/host/app/ModuleManager.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/hostlink/CTvxArx.h"
+
+#include <memory>
+
+namespace {
+
+using namespace host::editor;
+
+constexpr const char* kGroup = "TVXBEISPIEL";
+
+void schemeFromProject()
+{
+    char path[1024];
+    if (acedGetString(1, "Heizungsprojekt: ", path, sizeof path) != RTNORM)
+        return;
+    std::unique_ptr<basekit::CNode> project(basekit::CNode::ReadFromFile(path));
+    if (!project) {
+        acutPrintf("\nDas Projekt kann nicht gelesen werden: %s\n", path);
+        return;
+    }
+    const auto reply = CTvxArx::callWrapperHandler("QXDrawScheme", project.get());
+    if (reply->GetName() != "DwgHdlMap") {
+        acutPrintf("\nKein Schema gezeichnet.\n");
+        return;
+    }
+    for (int i = 0; i < reply->GetLeafCount(); ++i) {
+        const CLeaf& leaf = *reply->GetLeaf(i);
+        if (leaf.GetName() == "EH2D")
+            acutPrintf("EH2D %s %s\n", leaf.GetField(1).GetString(), leaf.GetField(2).GetString());
+    }
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, void* /*pkt*/)
+{
+    switch (static_cast<host::app::AppMsg>(msg)) {
+    case host::app::AppMsg::InitApp:
+        editor().commandStack().addCommand(kGroup, "PROJEKTSCHEMA", "PROJEKTSCHEMA", 0,
+                                           schemeFromProject);
+        break;
+    case host::app::AppMsg::UnloadApp:
+        editor().commandStack().removeGroup(kGroup);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()
+{
+    return host::app::kApiVersion;
+}

@@ -1,0 +1,18 @@
+// The named service through which another module draws a heating scheme from building data.
+#pragma once
+
+namespace basekit {
+class CNode;
+}
+
+namespace SgDrawService {
+
+// Builds a heating scheme from the request (a heating project's tree), draws it, keeps its text
+// in the drawing and answers a new "DwgHdlMap" node: one "EH2D" leaf "pin:handle" per symbol with
+// a project number. Null when nothing was drawn.
+basekit::CNode* drawSchemeFromBuilding(basekit::CNode* request);
+
+// Lends the handler to the spine's "QXDrawScheme" service.
+void install();
+
+} // namespace SgDrawService

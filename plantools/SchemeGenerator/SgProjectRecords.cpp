@@ -1,0 +1,258 @@
+#include "plantools/SchemeGenerator/SgProjectRecords.h"
+
+#include "platform/basekit/CNode.h"
+#include "platform/namedvalues/CQxRnHeizung2.h"
+#include "platform/namedvalues/NamedValueStore.h"
+
+#include <algorithm>
+
+namespace {
+
+// Reads a leaf's values in order. A value that fails to read leaves its target as it was, but
+// still counts, so later positions stay where the file has them.
+class Values {
+public:
+    explicit Values(CLeaf* leaf) : m_leaf(leaf) {}
+    explicit operator bool() const { return m_leaf != nullptr; }
+
+    void text(CString& target) { next(target, true); }
+    void integer(std::int32_t& target, bool strict = true)
+    {
+        int value = target;
+        if (next(value, strict))
+            target = value;
+    }
+    void real(double& target) { next(target, true); }
+    void skip(int count = 1)
+    {
+        CString ignored;
+        for (int i = 0; i < count; ++i)
+            next(ignored, true);
+    }
+
+private:
+    template <typename T> bool next(T& target, [[maybe_unused]] bool strict)
+    {
+        if (m_first) {
+            m_first = false;
+            return m_leaf->GetFirstValue(target, ':');
+        }
+        return m_leaf->GetNextValue(target, strict);
+    }
+    CLeaf* m_leaf;
+    bool m_first = true;
+};
+
+struct KeptArmatures {
+    const basekit::CNode* node = nullptr;
+    CString valve;
+    CString returnValve;
+};
+
+KeptArmatures& keptArmatures()
+{
+    static KeptArmatures kept;
+    return kept;
+}
+
+void readRadiatorGeometry(Values v, CHeizkoerper& r)
+{
+    v.skip(3);
+    v.integer(r.count);
+    v.integer(r.height);
+    v.integer(r.length);
+    v.integer(r.depth);
+    v.skip(4);
+    v.real(r.waterVolume);
+    v.real(r.gd13);
+    v.real(r.gd14);
+    v.integer(r.sectionWidth);
+    v.skip(2);
+    std::int32_t extraLength = 0;
+    v.integer(extraLength);
+    r.length += extraLength;
+    v.skip();
+    CString type;
+    v.text(type);
+    if (r.type.IsEmpty())
+        r.type = type;
+    v.text(r.gd21);
+    v.text(r.waterVolumeUnit);
+    v.skip(2);
+    v.text(r.connectionCode);
+    v.text(r.gd26);
+    v.integer(r.gd27);
+    v.text(r.gd28);
+    v.integer(r.gd29);
+    v.skip(2);
+    v.real(r.massFlow);
+    v.integer(r.heatOutput);
+    v.skip(24);
+    v.integer(r.length, false);
+    v.skip(2);
+    v.real(r.gd61);
+    v.real(r.gd62);
+    v.real(r.gd63);
+
+    r.gd61Fraction = r.gd61 > 0 && r.gd61 < 1 ? 1 : 0;
+    r.waterVolume = computeWaterVolume(r);
+    if (r.connectionCode.GetLength() == 2)
+        r.connectionCode += "U";
+    if (r.connectionCode.GetLength() < 3)
+        r.connectionCode = "ABU";
+}
+
+void readCoolingValues(Values v, CHeizkoerper& r)
+{
+    v.real(r.cooling1);
+    v.real(r.cooling2);
+    v.integer(r.cooling3);
+    v.real(r.cooling4);
+    v.real(r.cooling5);
+    v.integer(r.cooling6);
+    v.real(r.cooling7);
+    v.real(r.cooling8);
+    v.real(r.cooling9);
+    CString code;
+    v.text(code);
+    setRadiatorText(r.coolingCode, 5, code);
+}
+
+} // namespace
+
+void readHeizkoerperFromPro(const basekit::CNode& node, CHeizkoerper& r)
+{
+    if (Values v{node.GetLeaf("ProEl")}) {
+        v.skip();
+        v.integer(r.elementNumber);
+    }
+    if (Values v{node.GetLeaf("Exp")}) {
+        v.text(r.manufacturer);
+        v.text(r.model);
+        v.text(r.type);
+        v.real(r.waterVolume);
+        v.integer(r.sections);
+    }
+    if (Values v{node.GetLeaf("GD")})
+        readRadiatorGeometry(v, r);
+    if (Values v{node.GetLeaf("zetaDp")}) {
+        v.real(r.zeta);
+        v.real(r.dp);
+        v.integer(r.zetaDpMode);
+    }
+    if (Values v{node.GetLeaf("Kuehlwerte")})
+        readCoolingValues(v, r);
+    if (Values v{node.GetLeaf("AnbSet")})
+        v.text(r.connectionSet);
+    if (const CLeaf* leaf = node.GetLeaf("hkVentil"))
+        r.valveText = leaf->GetValue();
+    if (const CLeaf* leaf = node.GetLeaf("hkRlv"))
+        r.returnValveText = leaf->GetValue();
+    if (Values v{node.GetLeaf("Room")}) {
+        v.text(r.roomNumber);
+        v.text(r.roomName);
+        v.integer(r.roomTemperature);
+    }
+}
+
+void readFbhVerteilerFromPro(const basekit::CNode& node, CFBHVerteiler& r)
+{
+    if (Values v{node.GetLeaf("ProEl")}) {
+        v.integer(r.number);
+        v.integer(r.elementNumber);
+        v.skip();
+        v.text(r.name);
+    }
+    if (Values v{node.GetLeaf("GD2")})
+        v.real(r.flowTemperature);
+    if (Values v{node.GetLeaf("Exp")}) {
+        v.real(r.massFlow);
+        v.real(r.pressureLoss);
+        v.integer(r.circuits);
+        v.real(r.heatOutput);
+        v.skip(3);
+        v.real(r.waterVolume);
+        // The file holds mbar.
+        r.pressureLoss *= 100;
+    }
+}
+
+double computeWaterVolume(const CHeizkoerper& r)
+{
+    if (r.waterVolumeUnit == "M")
+        return r.length * r.waterVolume / 1000;
+    if (r.waterVolumeUnit == "S")
+        // Without a section width there are no sections to count.
+        return r.sectionWidth > 0 ? (r.length / r.sectionWidth) * r.waterVolume : 0.0;
+    return r.waterVolume;
+}
+
+void CHeizkoerper::toRadiatorData(tRadiatorData& block) const
+{
+    setRadiatorText(block.roomNumber, 16, roomNumber);
+    setRadiatorText(block.roomName, 64, roomName);
+    block.roomTemperature = roomTemperature;
+    block.heatOutput = heatOutput;
+    setRadiatorText(block.manufacturer, 64, manufacturer);
+    setRadiatorText(block.model, 64, model);
+    setRadiatorText(block.type, 64, type);
+    block.height = height;
+    block.depth = depth;
+    block.length = length;
+    block.sections = sections;
+    setRadiatorText(block.connectionCode, 5, connectionCode);
+    block.massFlow = massFlow;
+    block.waterContent = waterVolume;
+}
+
+void CFBHVerteiler::toManifoldData(tFbhVerteilerData& block) const
+{
+    block.SetName(name);
+    CString text;
+    text.Format("%d", number);
+    setFixedFieldText(block.number, sizeof block.number, text);
+    block.valid = 1;
+    block.massFlow = massFlow;
+    block.pressureLoss = pressureLoss;
+    block.heatOutput = heatOutput;
+    block.waterVolume = waterVolume;
+    block.circuits = circuits;
+    block.connections = 2 * circuits;
+}
+
+bool readProGlobalArmatures(const basekit::CNode& building)
+{
+    KeptArmatures& kept = keptArmatures();
+    kept = KeptArmatures();
+    const basekit::CNode* design = building.GetChild("HKAUSLEGUNG");
+    if (!design)
+        return false;
+    if (const basekit::CNode* node = design->GetChild("GlobalArmatures")) {
+        kept.node = node;
+        return node->GetChildCount() > 0;
+    }
+    if (const CLeaf* leaf = design->GetLeaf("hkVentil"))
+        kept.valve = leaf->GetValue();
+    if (const CLeaf* leaf = design->GetLeaf("hkRlv"))
+        kept.returnValve = leaf->GetValue();
+    return !kept.valve.IsEmpty() || !kept.returnValve.IsEmpty();
+}
+
+void passProGlobalArmaturesToHeating()
+{
+    KeptArmatures& kept = keptArmatures();
+    if (!kept.node && kept.valve.IsEmpty() && kept.returnValve.IsEmpty())
+        return;
+    void* pointer = NamedValueStore::instance().getPointer("QXRNHEIZUNG2_PTR");
+    auto* module =
+        pointer ? dynamic_cast<CQxRnHeizung2*>(static_cast<CQxRnModuleExports*>(pointer)) : nullptr;
+    if (module) {
+        module->resetValveSettings();
+        if (kept.node)
+            module->setGlobalArmatures(*kept.node);
+        else
+            module->setValveTexts(kept.valve, kept.returnValve);
+    }
+    // The node lives only as long as its tree.
+    kept.node = nullptr;
+}

@@ -1,0 +1,46 @@
+// The pointer, the keyboard, mouse capture and cursors: the Win32 functions. Headless there is no
+// pointer or keyboard, so what a user does is set by scripts and tests (win::setKeyDown,
+// SetCursorPos).
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+enum : UINT {
+    WM_PAINT = 0x000F,
+    WM_KEYDOWN = 0x0100,
+    WM_KEYUP = 0x0101,
+    WM_MOUSEMOVE = 0x0200,
+    WM_LBUTTONDOWN = 0x0201,
+    WM_LBUTTONUP = 0x0202,
+    WM_USER = 0x0400,
+};
+
+enum : int { VK_SHIFT = 0x10, VK_CONTROL = 0x11 };
+
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+
+// Screen coordinates.
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+// The high bit is set while the key is down.
+short GetKeyState(int virtualKey);
+
+// The cursor of a module's resource id: the same handle for every load of it.
+HCURSOR LoadCursor(HINSTANCE instance, int resourceId);
+// Returns the cursor that was shown.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
+// The window that gets the mouse until it is released; returns the one that had it.
+HWND SetCapture(HWND window);
+HWND GetCapture();
+BOOL ReleaseCapture();
+
+namespace win {
+
+void setKeyDown(int virtualKey, bool down);
+// The resource id a cursor was loaded from; 0 for none.
+int cursorResourceId(HCURSOR cursor);
+
+} // namespace win

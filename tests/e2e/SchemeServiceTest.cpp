@@ -1,0 +1,131 @@
+// A heating project drawn as a scheme by another module through the named service
+// "QXDrawScheme", on a fresh machine: the answer names the radiators' entities of the saved
+// drawing, and the radiators stand where the scheme's layout puts them.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Radiator {
+    std::string block;
+    Point3d at;
+};
+
+// The block references of model space by handle.
+std::map<std::string, Radiator> references(host::db::Database& db)
+{
+    std::map<std::string, Radiator> out;
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+            out[id.handle().toString()] = {block ? block->name() : "", ref->position()};
+        }
+    return out;
+}
+
+// Whether a vertical line on a layer holding the text runs through (x, y).
+bool verticalLineAt(host::db::Database& db, double x, double y, const char* layer)
+{
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::Line> line(id); line) {
+            const Point3d a = line->start(), b = line->end();
+            if (line->layer().find(layer) != std::string::npos && std::abs(a.x - x) < 1e-6 &&
+                std::abs(b.x - x) < 1e-6 && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
+                return true;
+        }
+    return false;
+}
+
+// The "EH2D pin handle" lines of the transcript.
+std::vector<std::pair<std::string, std::string>> answer(const std::string& transcript)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tag, pin, handle;
+        if (words >> tag >> pin >> handle && tag == "EH2D")
+            out.emplace_back(pin, handle);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SchemeService, AHeatingProjectIsDrawnThroughTheServiceAndSaved)
+{
+    TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path out = folder / "scheme.dxf";
+    const fs::path project =
+        fs::path(TVX_SOURCE_DIR) / "tests/fixtures/plantools/heating-project.pro";
+    const CadhostResult result =
+        runCadhostFresh(folder, home, "PROJEKTSCHEMA\n" + project.string() + "\n0,0\n",
+                        {"--module", TVX_SCHEME_EXAMPLE, "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    const std::map<std::string, Radiator> refs = references(*db);
+    std::string dump;
+    for (const auto& [handle, r] : refs)
+        dump += handle + " " + r.block + " " + std::to_string(r.at.x) + "," +
+                std::to_string(r.at.y) + "\n";
+
+    // Storey, strand, side and slot order (see the project file).
+    const auto map = answer(result.transcript);
+    ASSERT_EQ(map.size(), 5u) << result.transcript;
+    const char* pins[] = {"1001", "1003", "1002", "1004", "1004"};
+    const char* names[] = {"HK_600_1000", "HK_900_600", "HK_600_1200", "HK_500_800", "HK_500_800"};
+    std::vector<Point3d> at;
+    for (std::size_t k = 0; k < map.size(); ++k) {
+        SCOPED_TRACE(map[k].first + " " + map[k].second);
+        EXPECT_EQ(map[k].first, pins[k]);
+        const auto found = refs.find(map[k].second);
+        ASSERT_NE(found, refs.end()) << "the handle names an entity of the saved drawing\n" << dump;
+        EXPECT_EQ(found->second.block, names[k]);
+        at.push_back(found->second.at);
+    }
+    EXPECT_NE(map[3].second, map[4].second);
+
+    // Hand-computed. The scheme's corner is at 0,0: the ground floor (2.8 m) from y 0, the first
+    // floor from 2800; radiators stand 100 (HK_BODENABSTAND) above the floor.
+    for (std::size_t k : {0u, 1u, 2u})
+        EXPECT_DOUBLE_EQ(at[k].y, 100);
+    for (std::size_t k : {3u, 4u})
+        EXPECT_DOUBLE_EQ(at[k].y, 2900);
+    // On the left of strand 1 the radiators are centred 200 + 300 (the symbol distance) + half
+    // their length left of the flow riser, the next slot 300 further: 1001 (1000 long) 1000 left
+    // of the riser, 1004 (800 long) 900 and 900 + 400 + 300 + 400 = 2000 left of it.
+    const double flow = at[0].x + 1000;
+    EXPECT_DOUBLE_EQ(at[3].x, flow - 900);
+    EXPECT_DOUBLE_EQ(at[4].x, flow - 2000);
+    EXPECT_TRUE(verticalLineAt(*db, flow, 1400, "_VL")) << "the flow riser between the storeys";
+    EXPECT_TRUE(verticalLineAt(*db, flow + 100, 1400, "_RL")) << "the return riser, 100 right";
+    // The right side and strand 2 lie right of the risers.
+    EXPECT_GT(at[1].x, flow + 100);
+    EXPECT_GT(at[2].x, at[1].x);
+    EXPECT_EQ(independentCheck(out), "");
+}

@@ -247,6 +247,17 @@ bool confirmMountingHeight()
                          MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) == IDYES;
 }
 
+bool isVariantInsertable(const CInstWandModulVariante& variant)
+{
+    if (montaroMode() == 0 || !variant.modules.empty())
+        return true;
+    // The Montaro height check goes by the variant's first module: without one there is nothing
+    // to carry the product or to check its height by.
+    AfxMessageBox(translate("Die gewählte Modulvariante enthält keine Module.").GetString(),
+                  MB_ICONEXCLAMATION);
+    return false;
+}
+
 CString labelLineBreak(const CString& text)
 {
     if (text.Find('\n') >= 0)
@@ -440,12 +451,8 @@ void insertComponentCommand()
             chosen = choice.selected();
     }
 
-    if (chosen != nullptr && montaroMode() != 0 && chosen->modules.empty()) {
-        // Without a module there is nothing to carry the product or to check its height by.
-        AfxMessageBox(translate("Die gewählte Modulvariante enthält keine Module.").GetString(),
-                      MB_ICONEXCLAMATION);
+    if (chosen != nullptr && !isVariantInsertable(*chosen))
         chosen = nullptr;
-    }
     if (chosen != nullptr) {
         if (montaroMode() != 0) {
             const double wanted = choice.mountingHeight() + finishedFloor;

@@ -15,6 +15,7 @@
 namespace bathsuite::walls {
 
 class CIWProduct;
+struct CInstWandModulVariante;
 
 // What the commands need of the frame construction, which builds on the walls: the holding
 // values of a module's mounting specialities (left, right, above, the fourth, holding rail;
@@ -42,6 +43,9 @@ bool insertFrameFeet(const CIWProduct& product, int wallKind, host::db::ObjectId
                      std::vector<host::db::ObjectId>& ids);
 // Asks whether to go on with a mounting height outside the product's range; true for Yes.
 bool confirmMountingHeight();
+// Whether the variant can be inserted: in the Montaro system a variant without modules is
+// refused with a message.
+bool isVariantInsertable(const CInstWandModulVariante& variant);
 // The label of a product text: a one-line text breaks after its first blank ("||").
 CString labelLineBreak(const CString& text);
 

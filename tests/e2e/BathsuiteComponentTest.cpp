@@ -8,13 +8,16 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -222,6 +225,83 @@ TEST_F(BathsuiteComponent, ACancelledPlacementLeavesTheBlockDefinitionWhole)
     EXPECT_EQ(find(referencesOf(*drawing), "STV_WANDWC"), nullptr);
     EXPECT_EQ(attributeDefinitionsOf(*drawing, "STV_WANDWC"),
               (std::vector<std::string>{"SWP1", "BEZEICHNUNG"}));
+}
+
+TEST_F(BathsuiteComponent, InMontaroAWashbasinModuleStandsOnItsFrameFeet)
+{
+    const fs::path output = folder / "montaro.dxf";
+    // The wall dialog switches to the Montaro line; its washbasin is placed on the wall's face
+    // and its variant (the washbasin module) chosen in the variant list, as Montaro always asks.
+    const CadhostResult result =
+        run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\n"
+            "BP_ShowCatalog\n"
+            "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=910620 | Waehlen\n"
+            "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | OK\n"
+            "1600,1800\n",
+            output);
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    const std::vector<Reference> references = referencesOf(*drawing);
+    // The washbasin at its mounting height (850) above the finished floor (100), its module on
+    // the finished floor.
+    const Reference* basin = find(references, "MON_WT");
+    ASSERT_NE(basin, nullptr);
+    EXPECT_TRUE(basin->position.isEqualTo(Point3d(1600, 1800, 950)));
+    const Reference* module = find(references, "MON_WT112");
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->position.isEqualTo(Point3d(1600, 1800, 100)));
+    // The module's specialities ask for frame feet: half its width (250) and 20 to each side,
+    // 40 above the raw floor, linked to the wall.
+    std::vector<double> feet;
+    for (const Reference& r : references)
+        if (r.name == "Gestellfuss") {
+            EXPECT_NEAR(r.position.y, 1800, 1e-6);
+            EXPECT_NEAR(r.position.z, 40, 1e-6);
+            EXPECT_EQ(r.wallLink, wall);
+            feet.push_back(r.position.x);
+        }
+    std::sort(feet.begin(), feet.end());
+    EXPECT_EQ(feet, (std::vector<double>{1330, 1870}));
+}
+
+TEST_F(BathsuiteComponent, LabellingSaysWhatWasPickedInstead)
+{
+    // Two blocks: one without product data, one naming an article no catalogue has.
+    {
+        auto drawing = readDrawing(input);
+        ASSERT_NE(drawing, nullptr);
+        host::db::ObjectPtr<host::db::SymbolTable> blocks(drawing->blockTableId(),
+                                                          host::db::OpenMode::ForWrite);
+        const ObjectId block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("TEIL"));
+        blocks.close();
+        {
+            host::db::ObjectPtr<host::db::BlockTableRecord> record(block,
+                                                                   host::db::OpenMode::ForWrite);
+            (void)record->appendEntity(
+                std::make_unique<host::db::Line>(Point3d(-50, 0, 0), Point3d(50, 0, 0)));
+        }
+        (void)*drawing->appendToModelSpace(
+            std::make_unique<host::db::BlockReference>(Point3d(700, 700, 0), block));
+        const ObjectId unknown = *drawing->appendToModelSpace(
+            std::make_unique<host::db::BlockReference>(Point3d(500, 500, 0), block));
+        host::db::ObjectPtr<host::db::BlockReference> ref(unknown, host::db::OpenMode::ForWrite);
+        using host::db::TypedValue;
+        ASSERT_TRUE(ref->setXData({TypedValue(1001, "TARVEX_PRODUCT"), TypedValue(1071, 1),
+                                   TypedValue(1000, "TALV_STAV"), TypedValue(1000, "9999999")})
+                        .ok());
+        ref.close();
+        ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, input).ok());
+    }
+    const CadhostResult result = run("BP_Label\n1600,1800\n700,700\n500,500\n", folder / "l.dxf");
+    EXPECT_TRUE(result.hasLine("Sie haben kein beschriftbares Bauteil ausgewählt."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Das Bauteil konnte nicht als Produkt erkannt werden."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine(
+        "Das gewählte Produkt mit der Artikelnummer '9999999' wurde nicht gefunden."))
+        << result.transcript;
 }
 
 } // namespace

@@ -366,6 +366,11 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
         ObjectId id;
         host::db::acdbGetObjectId(id, name);
         Point3d point = KoordtransUCS_WCS(Point3d(picked[0], picked[1], picked[2]));
+        // From here on the drag runs square to the reference without snapping; the run puts
+        // the earlier values back when it ends.
+        for (const auto& [variable, value] :
+             {std::pair{"ORTHOMODE", 1}, std::pair{"OSMODE", 0}, std::pair{"3DOSMODE", 0}})
+            GETSETVAR(variable, 5003, 0, 0).set(value);
 
         bool component = false;
         WallFace face;

@@ -266,6 +266,41 @@ TEST_F(BathsuiteComponent, InMontaroAWashbasinModuleStandsOnItsFrameFeet)
     EXPECT_EQ(feet, (std::vector<double>{1330, 1870}));
 }
 
+TEST_F(BathsuiteComponent, InMontaroAWcElementGetsItsFixingAndItsPlateOnTheCladding)
+{
+    const fs::path output = folder / "montaro-wc.dxf";
+    const CadhostResult result =
+        run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\n"
+            "BP_ShowCatalog\n"
+            "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=910610 | Waehlen\n"
+            "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | OK\n"
+            "1600,1800\n",
+            output);
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    const std::vector<Reference> references = referencesOf(*drawing);
+    // The WC element on the finished floor (100); its fixing drawing at the mounting height
+    // (400) above it; the flush plate 1000 above the finished floor on the cladding (18 in
+    // front of the wall face).
+    const struct {
+        const char* name;
+        Point3d position;
+    } expected[] = {{"MON_WANDWC", {1600, 1800, 500}},
+                    {"MON_WC112", {1600, 1800, 100}},
+                    {"WC_Befestigung", {1600, 1800, 500}},
+                    {"MON_BP", {1600, 1782, 1100}}};
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.name);
+        const Reference* r = find(references, row.name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->position.isEqualTo(row.position))
+            << r->position.x << "," << r->position.y << "," << r->position.z;
+        EXPECT_EQ(r->wallLink, wall);
+    }
+}
+
 TEST_F(BathsuiteComponent, LabellingSaysWhatWasPickedInstead)
 {
     // Two blocks: one without product data, one naming an article no catalogue has.

@@ -129,6 +129,25 @@ protected:
                                {"-i", input.string(), "-o", output.string()});
     }
 
+    // The wall dialog switches to the Montaro line; the product is placed on the wall's face at
+    // x 1600 and its variant chosen in the variant list, as Montaro always asks; its module
+    // slides to x 1600. The references of the drawing written.
+    std::vector<Reference> placeInMontaro(const std::string& article, const fs::path& output)
+    {
+        const CadhostResult result =
+            run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\nBP_ShowCatalog\n"
+                "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=" +
+                    article +
+                    " | Waehlen\n"
+                    "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | "
+                    "OK\n1600,1800\n",
+                output);
+        EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_EQ(independentCheck(output), "");
+        auto drawing = readDrawing(output);
+        return drawing ? referencesOf(*drawing) : std::vector<Reference>{};
+    }
+
     TempFolder folder;
     TempFolder home;
     const fs::path input = folder / "vorwand.dxf";
@@ -230,20 +249,8 @@ TEST_F(BathsuiteComponent, ACancelledPlacementLeavesTheBlockDefinitionWhole)
 TEST_F(BathsuiteComponent, InMontaroAWashbasinModuleStandsOnItsFrameFeet)
 {
     const fs::path output = folder / "montaro.dxf";
-    // The wall dialog switches to the Montaro line; its washbasin is placed on the wall's face
-    // and its variant (the washbasin module) chosen in the variant list, as Montaro always asks.
-    const CadhostResult result =
-        run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\n"
-            "BP_ShowCatalog\n"
-            "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=910620 | Waehlen\n"
-            "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | OK\n"
-            "1600,1800\n",
-            output);
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_EQ(independentCheck(output), "");
-    auto drawing = readDrawing(output);
-    ASSERT_NE(drawing, nullptr);
-    const std::vector<Reference> references = referencesOf(*drawing);
+    const std::vector<Reference> references = placeInMontaro("910620", output);
+    ASSERT_FALSE(references.empty());
     // The washbasin at its mounting height (850) above the finished floor (100), its module on
     // the finished floor.
     const Reference* basin = find(references, "MON_WT");
@@ -269,18 +276,8 @@ TEST_F(BathsuiteComponent, InMontaroAWashbasinModuleStandsOnItsFrameFeet)
 TEST_F(BathsuiteComponent, InMontaroAWcElementGetsItsFixingAndItsPlateOnTheCladding)
 {
     const fs::path output = folder / "montaro-wc.dxf";
-    const CadhostResult result =
-        run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\n"
-            "BP_ShowCatalog\n"
-            "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=910610 | Waehlen\n"
-            "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | OK\n"
-            "1600,1800\n",
-            output);
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_EQ(independentCheck(output), "");
-    auto drawing = readDrawing(output);
-    ASSERT_NE(drawing, nullptr);
-    const std::vector<Reference> references = referencesOf(*drawing);
+    const std::vector<Reference> references = placeInMontaro("910610", output);
+    ASSERT_FALSE(references.empty());
     // The WC element on the finished floor (100); its fixing drawing at the mounting height
     // (400) above it; the flush plate 1000 above the finished floor on the cladding (18 in
     // front of the wall face).

@@ -26,6 +26,7 @@
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Line3d.h"
@@ -101,6 +102,19 @@ RESBUFCLASS productLink(const CString& catalogue, const CString& article)
     link.Add(1000, catalogue.GetString());
     link.Add(1000, article.GetString());
     return link;
+}
+
+// Hands the dragged reference to model space; the drawing owns it from then on, also when the
+// append fails and the drawing discards it.
+ObjectId appendToDrawing(std::unique_ptr<host::db::BlockReference>& reference)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    if (db == nullptr || !reference) {
+        reference.reset();
+        return ObjectId();
+    }
+    auto added = db->appendToModelSpace(std::move(reference));
+    return added ? *added : ObjectId();
 }
 
 ObjectId layerIdOf(const CString& layer)
@@ -508,11 +522,9 @@ ObjectId TvxBlockRefInsert::run(const CIWProduct& product, ObjectId blockDef,
 
     hidden.restore();
     state.stage = 0;
-    const ObjectId id = append();
+    const ObjectId id = appendToDrawing(m_entity);
     if (id.isNull())
         return id;
-    // The drawing owns the reference now.
-    (void)m_entity.release();
     AttributeEinfuegen(id);
     if (m_slots.size() > 1)
         markUsedSlot(id, state.slotIndex + 1);
@@ -747,12 +759,9 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
         }
     }
 
-    const ObjectId id = append();
-    if (id.isNull()) {
-        m_entity.reset();
+    const ObjectId id = appendToDrawing(m_entity);
+    if (id.isNull())
         return false;
-    }
-    (void)m_entity.release();
     module.insertedId = id;
     XData::SetXData(id, productLink(product->getKey(), product->getArtNr()));
     if (wallLink)

@@ -158,8 +158,11 @@ void drawOpeningCommand()
     CVorwand wall;
     const Point3d start = ucsToWorld(first);
     const Point3d end = ucsToWorld(second);
-    if (!loadWallAtPoint(wall, start, 1))
+    if (!loadWallAtPoint(wall, start, 1)) {
+        host::editor::acutPrintf("%s\n",
+                                 translate("\nAm Startpunkt liegt keine Vorwand.").GetString());
         return;
+    }
     const double x = std::min(start.transformedBy(wall.toWall).y, end.transformedBy(wall.toWall).y);
 
     const auto sill = askReal("\nBrüstung: ");

@@ -311,7 +311,9 @@ bool loadWallAtPoint(CVorwand& wall, const Point3d& point, int withNeighbours)
     const Point3d high(point.x + unit, point.y + unit, point.z);
     for (ObjectId id : preWallBodies(&low, &high)) {
         const ObjectId body = getWallBodyOfPart(id);
-        if (!body.isNull())
+        // A corner wall's body has another outline: read as a pre-wall it gives nonsense.
+        const int type = body.isNull() ? -1 : readWallType(body, true);
+        if (type >= 0 && type <= 4)
             return wall.loadFromBody(body, withNeighbours);
     }
     return false;

@@ -5,6 +5,7 @@
 #include "bathsuite/walls/AlcoveCommand.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CVorwandDlg.h"
+#include "bathsuite/walls/ComponentCommands.h"
 #include "bathsuite/walls/FrameCommandHooks.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 
@@ -25,8 +26,8 @@ constexpr int kUsePickSet = 2;
 const std::array<CommandEntry, 21> kCommands{{
     {"BP_InstallWall", kModal, &installWallCommand},
     {"BP_CutWall", kModal, &cutWallCommand},
-    {"BP_InsertComponent", kModal, &commandNotAvailable},
-    {"BP_RemoveComponent", kModal, &commandNotAvailable},
+    {"BP_InsertComponent", kModal, &insertComponentCommand},
+    {"BP_RemoveComponent", kModal, &removeComponentCommand},
     {"BP_Construct", kModal, &constructCommand},
     {"BP_DrawProfile", kModal, &drawProfileCommand},
     {"BP_DrawConnector", kModal, &drawConnectorCommand},
@@ -38,8 +39,8 @@ const std::array<CommandEntry, 21> kCommands{{
     {"BP_PositionComponent", kModal, &outputs::positionComponentCommand},
     {"BP_IwLayout", kUsePickSet, &outputs::iwLayoutCommand},
     {"BP_SawLabels", kModal, &outputs::sawLabelsCommand},
-    {"BP_ShowCatalog", kModal, &commandNotAvailable},
-    {"BP_Label", kModal, &commandNotAvailable},
+    {"BP_ShowCatalog", kModal, &showCatalogCommand},
+    {"BP_Label", kModal, &labelCommand},
     {"BP_DimWall", kModal, &outputs::dimWallCommand},
     {"BP_UpdatePosnr", kModal, &outputs::updatePosnrCommand},
     {"BP_MeasureDistance", kModal, &measureDistanceCommand},

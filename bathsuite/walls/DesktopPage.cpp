@@ -50,21 +50,6 @@ void pasteButtonCommand(CString itemName)
         }
 }
 
-// The module's resources for the time the page is built, the previous ones back on every path.
-class ResourceScope {
-public:
-    ResourceScope() : m_previous(AfxGetResourceHandle())
-    {
-        AfxSetResourceHandle(resourceInstance());
-    }
-    ~ResourceScope() { AfxSetResourceHandle(m_previous); }
-    ResourceScope(const ResourceScope&) = delete;
-    ResourceScope& operator=(const ResourceScope&) = delete;
-
-private:
-    HINSTANCE m_previous;
-};
-
 void addPrintTopic(const CString& app, const char* topic, const char* formats)
 {
     tvxApplicationManager::instance().appendPrintthema(
@@ -94,7 +79,7 @@ void defineLayerComponents()
 void buildBathsuiteDesktop(const CString& appName)
 {
     {
-        ResourceScope resources;
+        ModuleResourceScope resources;
         CDesktopManager* desktop = CDesktopManager::GetDesktopManager();
         const _PlacementInfo common(3, "", 1, 0);
         for (const DesktopButton& button : kButtons) {

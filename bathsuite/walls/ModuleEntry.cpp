@@ -1,11 +1,13 @@
 // The library entry of bathsuite and its exports to the host.
 #include "bathsuite/construction/CIwKonstruktion.h"
+#include "bathsuite/construction/MontageBesonderheiten.h"
 #include "bathsuite/construction/ProfileCommands.h"
 #include "bathsuite/walls/CApp.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/CommandTable.h"
+#include "bathsuite/walls/ComponentCommands.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallService.h"
@@ -48,6 +50,12 @@ BOOL attach(HINSTANCE instance)
             return std::nullopt;
         return frame->getWeight();
     });
+    // Component insertion takes frame feet and the speciality file from the construction.
+    setConstructionServices({[](std::array<bool, 5>& values, const CString& key, int wallKind) {
+                                 return construction::getMontageBesonderheiten(values, key,
+                                                                               wallKind, -1, -1);
+                             },
+                             [] { construction::loadMontageBesonderheiten(true); }});
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }
@@ -80,6 +88,7 @@ struct StaticEnd {
     ~StaticEnd()
     {
         releaseVorwandDialog();
+        releaseMountingHeightPage();
         if (CApp* app = application()) {
             application() = nullptr;
             delete app;

@@ -2,6 +2,7 @@
 // translation module, the product-line switch and the wall requests parked by the named service.
 #pragma once
 
+#include "platform/mfc/CDynLinkLibrary.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/WinTypes.h"
 
@@ -25,6 +26,21 @@ CApp*& application();
 // Filled by the framework through the references the application object hands over.
 TARVEXVARS*& settingsStore();
 basekit::CTranslationModule*& translationModule();
+
+// The module's resources for the time of a scope, the previous ones back on every path.
+class ModuleResourceScope {
+public:
+    ModuleResourceScope() : m_previous(AfxGetResourceHandle())
+    {
+        AfxSetResourceHandle(resourceInstance());
+    }
+    ~ModuleResourceScope() { AfxSetResourceHandle(m_previous); }
+    ModuleResourceScope(const ModuleResourceScope&) = delete;
+    ModuleResourceScope& operator=(const ModuleResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};
 
 // The settings store the module reads: the one the framework handed over, else the process's.
 TARVEXVARS* vars();

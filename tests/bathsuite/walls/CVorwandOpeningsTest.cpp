@@ -233,6 +233,10 @@ TEST_F(PreWallOpenings, CornerWallTakesNoWindow)
     run({"BP_DrawOpening", "500,0", "800,0", "300", "600", "600"});
     EXPECT_TRUE(m_built.empty());
     EXPECT_EQ(readWallType(corner->bodyId, true), 5);
+    // Refused at once with a reason: the sill, width and height are not asked for.
+    EXPECT_NE(transcript().find("Am Startpunkt liegt keine Vorwand."), std::string::npos)
+        << transcript();
+    EXPECT_EQ(transcript().find("Brüstung"), std::string::npos) << transcript();
 }
 
 } // namespace

@@ -1,0 +1,339 @@
+// Products placed into a pre-wall in cadhost: a WC dragged onto the wall's face by its mounting
+// slot with its module, the frame rebuilt around the module, the WC labelled and removed, a window
+// drawn and framed; a cancelled placement leaves the product's block definition whole.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/MText.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+namespace {
+
+struct Reference {
+    std::string name;
+    Point3d position;
+    double length = 0;
+    std::string layer;
+    std::string wallLink;
+    std::vector<std::string> product;
+    std::vector<std::pair<std::string, Point3d>> attributes;
+};
+
+// The shipped pre-wall (1200 long, 1150 high) stretched to 2400 x 1500; `handle` its body's.
+void writeWall(const fs::path& path, std::string& handle)
+{
+    auto drawing = readDrawing(fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf");
+    ASSERT_NE(drawing, nullptr);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::PolyFaceMesh> body(id, host::db::OpenMode::ForWrite);
+        if (!body)
+            continue;
+        std::vector<Point3d> vertices = body->vertexPositions();
+        for (Point3d& v : vertices) {
+            if (v.x > 1600)
+                v.x += 1200;
+            if (v.z > 1000)
+                v.z = 1500;
+        }
+        ASSERT_TRUE(body->setGeometry(vertices, body->faces()).ok());
+        handle = body->handle().toString();
+    }
+    space.close();
+    ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, path).ok());
+}
+
+std::vector<Reference> referencesOf(host::db::Database& drawing)
+{
+    std::vector<Reference> found;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref)
+            continue;
+        Reference r{
+            ref->blockName(), ref->position(), ref->scaleFactors().sx, ref->layer(), {}, {}, {}};
+        for (const auto& item : ref->xData("TARVEX_IwEinricht"))
+            if (item.code() == 1005)
+                r.wallLink = item.asHandle().toString();
+        for (const auto& item : ref->xData("TARVEX_PRODUCT"))
+            if (item.code() == 1000)
+                r.product.push_back(item.asString());
+        for (ObjectId a : ref->attributeIds())
+            if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute)
+                r.attributes.emplace_back(attribute->tag(), attribute->position());
+        found.push_back(r);
+    }
+    return found;
+}
+
+const Reference* find(const std::vector<Reference>& references, const std::string& name)
+{
+    for (const Reference& r : references)
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+// Whether a profile of the length starts at the point.
+bool hasProfile(const std::vector<Reference>& references, const Point3d& at, double length)
+{
+    for (const Reference& r : references)
+        if (r.name == "Profil" && r.position.distanceTo(at) < 1e-6 &&
+            (length <= 0 || std::abs(r.length - length) < 1e-6))
+            return true;
+    return false;
+}
+
+std::vector<std::string> attributeDefinitionsOf(host::db::Database& drawing, const char* block)
+{
+    std::vector<std::string> tags;
+    const ObjectId id = drawing.findBlock(block);
+    if (id.isNull())
+        return tags;
+    host::db::ObjectPtr<host::db::BlockTableRecord> record(id);
+    for (ObjectId e : record->entityIds())
+        if (host::db::ObjectPtr<host::db::AttributeDefinition> d(e); d)
+            tags.push_back(d->tag());
+    return tags;
+}
+
+// Each case runs cadhost with a fresh home on the stretched wall.
+class BathsuiteComponent : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(writeWall(input, wall)); }
+    CadhostResult run(const std::string& script, const fs::path& output)
+    {
+        return runCadhostFresh(folder, home.path(), script,
+                               {"-i", input.string(), "-o", output.string()});
+    }
+
+    // The wall dialog switches to the Montaro line; the product is placed on the wall's face at
+    // x 1600 and its variant chosen in the variant list, as Montaro always asks; its module
+    // slides to x 1600. The references of the drawing written.
+    std::vector<Reference> placeInMontaro(const std::string& article, const fs::path& output)
+    {
+        const CadhostResult result =
+            run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\nBP_ShowCatalog\n"
+                "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=" +
+                    article +
+                    " | Waehlen\n"
+                    "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | "
+                    "OK\n1600,1800\n",
+                output);
+        EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_EQ(independentCheck(output), "");
+        auto drawing = readDrawing(output);
+        return drawing ? referencesOf(*drawing) : std::vector<Reference>{};
+    }
+
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = folder / "vorwand.dxf";
+    std::string wall;
+};
+
+TEST_F(BathsuiteComponent, AWcIsPlacedOnItsSlotFramedLabelledAndRemovedAndAWindowFramed)
+{
+    const fs::path output = folder / "fertig.dxf";
+    // The drawing as it stands after the placement is saved into the test's folder.
+    const fs::path placed = folder / "placed.dxf";
+    std::string script = readText(scriptPath("bathsuite_component.scr"));
+    const std::string save = "#save placed.dxf";
+    script.replace(script.find(save), save.size(), "#save " + placed.string());
+    const CadhostResult result = run(script, output);
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(placed), "");
+    EXPECT_EQ(independentCheck(output), "");
+
+    {
+        auto drawing = readDrawing(placed);
+        ASSERT_NE(drawing, nullptr);
+        const std::vector<Reference> references = referencesOf(*drawing);
+        // The WC's slot sits on the face at x 1600, 400 above the finished floor (100).
+        const Reference* wc = find(references, "STV_WANDWC");
+        ASSERT_NE(wc, nullptr);
+        EXPECT_TRUE(wc->position.isEqualTo(Point3d(1600, 1800, 500)))
+            << wc->position.x << "," << wc->position.y << "," << wc->position.z;
+        ASSERT_FALSE(wc->attributes.empty());
+        EXPECT_EQ(wc->attributes[0].first, "SWP1");
+        EXPECT_TRUE(wc->attributes[0].second.isEqualTo(Point3d(1600, 1800, 500)));
+        EXPECT_EQ(wc->product, (std::vector<std::string>{"TALV_STAV", "4510100"}));
+        EXPECT_EQ(wc->wallLink, wall);
+        EXPECT_NE(wc->layer.find("_BTZUB_"), std::string::npos) << wc->layer;
+        // Its module stands on the wall face 105 above the finished floor, where it was slid.
+        const Reference* module = find(references, "STV_WC112");
+        ASSERT_NE(module, nullptr);
+        EXPECT_TRUE(module->position.isEqualTo(Point3d(1600, 1800, 205)))
+            << module->position.x << "," << module->position.y << "," << module->position.z;
+        EXPECT_EQ(module->product, (std::vector<std::string>{"TALV_STAV", "4501120"}));
+        EXPECT_EQ(module->wallLink, wall);
+        EXPECT_NE(module->layer.find("_BEFEST_"), std::string::npos) << module->layer;
+        // The frame was rebuilt around the module: holding verticals on the front axis (20
+        // behind the face) 40 outside its edges (x 1350 and 1850).
+        bool left = false;
+        bool right = false;
+        for (const Reference& r : references) {
+            if (r.name != "Profil" || std::abs(r.position.y - 1820) > 1e-6 || r.wallLink != wall)
+                continue;
+            left = left || std::abs(r.position.x - 1310) < 1e-6;
+            right = right || std::abs(r.position.x - 1890) < 1e-6;
+        }
+        EXPECT_TRUE(left);
+        EXPECT_TRUE(right);
+    }
+    EXPECT_TRUE(result.hasLine("Wandgewicht Installationswand 1-1: ")) << result.transcript;
+
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    const std::vector<Reference> references = referencesOf(*drawing);
+    // Removed: the WC is gone, its module stays.
+    EXPECT_EQ(find(references, "STV_WANDWC"), nullptr);
+    ASSERT_NE(find(references, "STV_WC112"), nullptr);
+    // The label is the product's name at the picked point on the storey's text layer.
+    bool label = false;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::MText> text(id); text) {
+            label = text->contents() == "Wand-WC" &&
+                    text->location().isEqualTo(Point3d(1600, 1000, 0)) &&
+                    text->layer().find("_TEXTE_") != std::string::npos;
+        }
+    EXPECT_TRUE(label);
+    // The window replaced the body: the frame, linked to the new body, has a sill and a lintel
+    // of 400 from the window's left edge (x 2600) on the front axis.
+    const std::string body = find(references, "STV_WC112")->wallLink;
+    EXPECT_NE(body, wall);
+    EXPECT_TRUE(hasProfile(references, Point3d(2600, 1820, 300), 400));
+    EXPECT_TRUE(hasProfile(references, Point3d(2600, 1820, 900), 400));
+}
+
+TEST_F(BathsuiteComponent, ACancelledPlacementLeavesTheBlockDefinitionWhole)
+{
+    const fs::path output = folder / "abgebrochen.dxf";
+    // The script ends while the WC is being dragged: the placement is cancelled.
+    const CadhostResult result = run(
+        "BP_ShowCatalog\n#dialog tvxCatalogDlg | Katalog=TALV_STAV | Artikel=4510100 | Waehlen\n"
+        "BP_InsertComponent\n1600,1800\n#drag 1500,1800\n",
+        output);
+    EXPECT_TRUE(result.hasLine("*Cancel*")) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(find(referencesOf(*drawing), "STV_WANDWC"), nullptr);
+    EXPECT_EQ(attributeDefinitionsOf(*drawing, "STV_WANDWC"),
+              (std::vector<std::string>{"SWP1", "BEZEICHNUNG"}));
+}
+
+TEST_F(BathsuiteComponent, InMontaroAWashbasinModuleStandsOnItsFrameFeet)
+{
+    const fs::path output = folder / "montaro.dxf";
+    const std::vector<Reference> references = placeInMontaro("910620", output);
+    ASSERT_FALSE(references.empty());
+    // The washbasin at its mounting height (850) above the finished floor (100), its module on
+    // the finished floor.
+    const Reference* basin = find(references, "MON_WT");
+    ASSERT_NE(basin, nullptr);
+    EXPECT_TRUE(basin->position.isEqualTo(Point3d(1600, 1800, 950)));
+    const Reference* module = find(references, "MON_WT112");
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->position.isEqualTo(Point3d(1600, 1800, 100)));
+    // The module's specialities ask for frame feet: half its width (250) and 20 to each side,
+    // 40 above the raw floor, linked to the wall.
+    std::vector<double> feet;
+    for (const Reference& r : references)
+        if (r.name == "Gestellfuss") {
+            EXPECT_NEAR(r.position.y, 1800, 1e-6);
+            EXPECT_NEAR(r.position.z, 40, 1e-6);
+            EXPECT_EQ(r.wallLink, wall);
+            feet.push_back(r.position.x);
+        }
+    std::sort(feet.begin(), feet.end());
+    EXPECT_EQ(feet, (std::vector<double>{1330, 1870}));
+}
+
+TEST_F(BathsuiteComponent, InMontaroAWcElementGetsItsFixingAndItsPlateOnTheCladding)
+{
+    const fs::path output = folder / "montaro-wc.dxf";
+    const std::vector<Reference> references = placeInMontaro("910610", output);
+    ASSERT_FALSE(references.empty());
+    // The WC element on the finished floor (100); its fixing drawing at the mounting height
+    // (400) above it; the flush plate 1000 above the finished floor on the cladding (18 in
+    // front of the wall face).
+    const struct {
+        const char* name;
+        Point3d position;
+    } expected[] = {{"MON_WANDWC", {1600, 1800, 500}},
+                    {"MON_WC112", {1600, 1800, 100}},
+                    {"WC_Befestigung", {1600, 1800, 500}},
+                    {"MON_BP", {1600, 1782, 1100}}};
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.name);
+        const Reference* r = find(references, row.name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->position.isEqualTo(row.position))
+            << r->position.x << "," << r->position.y << "," << r->position.z;
+        EXPECT_EQ(r->wallLink, wall);
+    }
+}
+
+TEST_F(BathsuiteComponent, LabellingSaysWhatWasPickedInstead)
+{
+    // Two blocks: one without product data, one naming an article no catalogue has.
+    {
+        auto drawing = readDrawing(input);
+        ASSERT_NE(drawing, nullptr);
+        host::db::ObjectPtr<host::db::SymbolTable> blocks(drawing->blockTableId(),
+                                                          host::db::OpenMode::ForWrite);
+        const ObjectId block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("TEIL"));
+        blocks.close();
+        {
+            host::db::ObjectPtr<host::db::BlockTableRecord> record(block,
+                                                                   host::db::OpenMode::ForWrite);
+            (void)record->appendEntity(
+                std::make_unique<host::db::Line>(Point3d(-50, 0, 0), Point3d(50, 0, 0)));
+        }
+        (void)*drawing->appendToModelSpace(
+            std::make_unique<host::db::BlockReference>(Point3d(700, 700, 0), block));
+        const ObjectId unknown = *drawing->appendToModelSpace(
+            std::make_unique<host::db::BlockReference>(Point3d(500, 500, 0), block));
+        host::db::ObjectPtr<host::db::BlockReference> ref(unknown, host::db::OpenMode::ForWrite);
+        using host::db::TypedValue;
+        ASSERT_TRUE(ref->setXData({TypedValue(1001, "TARVEX_PRODUCT"), TypedValue(1071, 1),
+                                   TypedValue(1000, "TALV_STAV"), TypedValue(1000, "9999999")})
+                        .ok());
+        ref.close();
+        ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, input).ok());
+    }
+    const CadhostResult result = run("BP_Label\n1600,1800\n700,700\n500,500\n", folder / "l.dxf");
+    EXPECT_TRUE(result.hasLine("Sie haben kein beschriftbares Bauteil ausgewählt."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Das Bauteil konnte nicht als Produkt erkannt werden."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine(
+        "Das gewählte Produkt mit der Artikelnummer '9999999' wurde nicht gefunden."))
+        << result.transcript;
+}
+
+} // namespace

@@ -6,8 +6,10 @@
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "plantools/connect/engine/CConnEngine.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -300,4 +302,61 @@ TEST_F(CSgGasMeterTest, AMultiGasMeterSetsItsMetersSideBySideWithRisersToTheirLe
     defineBlock("ZWEIROHR_ECK_VERT", std::move(plain));
     EXPECT_FALSE(other.draw(bare, 0));
     EXPECT_EQ(placed().size(), before + 1) << "one meter body, then the row stops";
+}
+
+TEST_F(CSgGasMeterTest, TheMainShutoffIsPipedToTheRowsConnectionPiece)
+{
+    // The connection piece declares its header ends P1 (-300, 0) and P2 (300, 0); nested in the
+    // meter block, its reference carries no attributes of its own.
+    std::vector<std::unique_ptr<host::db::Entity>> piece;
+    piece.push_back(std::make_unique<host::db::Line>(Point3d(-300, 0, 0), Point3d(300, 0, 0)));
+    for (const auto& [tag, x] : {std::pair("P1", -300.0), std::pair("P2", 300.0)})
+        piece.push_back(
+            std::make_unique<host::db::AttributeDefinition>(Point3d(x, 0, 0), "", tag, tag, 10.0));
+    defineBlock("G_VB", std::move(piece));
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(
+        std::make_unique<host::db::BlockReference>(Point3d(0, 0, 0), getBlockDefId("G_VB")));
+    parts.push_back(
+        std::make_unique<host::db::BlockReference>(Point3d(0, 300, 0), getBlockDefId("G_GZE")));
+    parts.push_back(
+        std::make_unique<host::db::AttributeDefinition>(Point3d(0, 0, 0), "", "P1", "P1", 10.0));
+    parts.push_back(
+        std::make_unique<host::db::AttributeDefinition>(Point3d(0, 500, 0), "", "P2", "P2", 10.0));
+    defineBlock("EINROHR_ECK_VERT", std::move(parts));
+
+    SG::tSymbol meter;
+    meter.setBlockName("MultiGasMeter");
+    meter.type = 53;
+    meter.drawState.pos = {0, 0, 0, 1};
+    meter.drawState.insertionPoint = Point3d(1000, 500, 0);
+    *meter.getGasMeterData() = SG::tGasMeterData{};
+    CSgMultiGasMeter* data = m_drawing->getMultiGasMeterDrawData(meter);
+    ASSERT_TRUE(data->prepare(m_drawing, meter, false));
+    data->addSocket({1, 0});
+    data->addSocket({2, 0});
+    ASSERT_TRUE(data->draw(meter, 0));
+
+    // The exploded pieces keep their header ends: (700, 500) and (1300, 500) for the first.
+    ConnTypes::AttrArray ends;
+    CConnEngine::getInstance()->getConnections(data->sockets[0]->connectionBlock, 0x400, true,
+                                               ends);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(ends[0].position.isEqualTo({700, 500, 0}));
+    EXPECT_TRUE(ends[1].position.isEqualTo({1300, 500, 0}));
+
+    // The main shut-off further out on the left side comes before the row: it feeds the first
+    // meter's nearer end from its nearer point, the library valve's P2 (200, 0).
+    SG::tSymbol shutOff;
+    shutOff.setBlockName("G_AH");
+    shutOff.type = 52;
+    shutOff.drawState.pos = {0, 0, 0, 2};
+    shutOff.drawState.insertionPoint = Point3d(-200, 600, 0);
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(shutOff);
+    armature->getMedium(8192, true)->blockId = TarvexInsert("G_AH", Point3d(-200, 600, 0));
+    SG::tSymbolChain chain(8192);
+    chain.addSymbol(&meter, true);
+    chain.addSymbol(&shutOff, true);
+    ASSERT_TRUE(data->connectChain(chain, meter, chain.entities[1]));
+    EXPECT_TRUE(hasLine({700, 500, 0}, {0, 600, 0})) << "from P1 to the shut-off's outlet";
 }

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Writes the upright gas meter blocks of the multi gas meter as DXF (R2000, millimetres).
+"""Writes the upright gas meter blocks of the multi gas meter as DXF (R2000, millimetres), and
+the shut-offs with gas flow monitor ("G_AEH_GS", "G_AH_GS") that a gas meter's row may ask for
+into the gas symbol library.
 
 Usage: /usr/bin/python3 scripts/make-gas-meter-blocks.py data/Data/GasMeter
 
@@ -22,23 +24,26 @@ HALF = 0.5
 INVISIBLE = 1
 
 
-def copy_symbol(doc, name, library_name=None, extra=None):
-    """The library symbol as a block of the meter file; `extra` draws more into it."""
-    if name in doc.blocks:
-        return
-    source = ezdxf.readfile(os.path.join(LIBRARY, (library_name or name) + ".dxf"))
-    block = doc.blocks.new(name)
+def draw_symbol(layout, library_name, extra=None):
+    """The library symbol's lines, circles and points drawn into the layout."""
+    source = ezdxf.readfile(os.path.join(LIBRARY, library_name + ".dxf"))
     for e in source.modelspace():
         kind = e.dxftype()
         if kind == "LINE":
-            block.add_line(e.dxf.start, e.dxf.end)
+            layout.add_line(e.dxf.start, e.dxf.end)
         elif kind == "CIRCLE":
-            block.add_circle(e.dxf.center, e.dxf.radius)
+            layout.add_circle(e.dxf.center, e.dxf.radius)
         elif kind == "ATTDEF":
-            block.add_attdef(e.dxf.tag, e.dxf.insert, dxfattribs={
+            layout.add_attdef(e.dxf.tag, e.dxf.insert, dxfattribs={
                 "height": e.dxf.height, "flags": INVISIBLE})
     if extra:
-        extra(block)
+        extra(layout)
+
+
+def copy_symbol(doc, name, library_name=None, extra=None):
+    """The library symbol as a block of the meter file; `extra` draws more into it."""
+    if name not in doc.blocks:
+        draw_symbol(doc.blocks.new(name), library_name or name, extra)
 
 
 def gs_mark(block):
@@ -111,8 +116,18 @@ def file_name(kind, shut_off, regulator, outlet_valve):
     return name + "_VERT"
 
 
+def library_symbol(name, source):
+    """A library symbol drawn as the source symbol with the gas flow monitor's mark."""
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 4
+    draw_symbol(doc.modelspace(), source, gs_mark)
+    doc.saveas(os.path.join(LIBRARY, name + ".dxf"))
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
+    library_symbol("G_AEH_GS", "G_AEH")
+    library_symbol("G_AH_GS", "G_AH")
     for kind in (0, 1):
         for shut_off in (0, 1, 2):
             for regulator in (0, 1, 2):

@@ -44,7 +44,8 @@ protected:
     void SetUp() override
     {
         SchemeStoreFixture::SetUp();
-        for (const char* name : {"G_AEH", "G_AEH_TAE", "G_AH", "G_DRG_GS", "G_GZE", "G_GZZ"})
+        for (const char* name :
+             {"G_AEH", "G_AEH_TAE", "G_AH", "G_AH_GS", "G_DRG_GS", "G_GZE", "G_GZZ"})
             ASSERT_TRUE(loadLibraryBlock("Gas", name)) << name;
         setUpScheme(CSgFiler::kGas);
     }
@@ -97,6 +98,12 @@ TEST_F(CSgGasMeterTest, TheRowFollowsTheMeterData)
           {"G_GZZ", {1300, 2400, 0}, 0, 1}},
          {1000, 3200, 0},
          {1600, 2400, 0}},
+        {"one-pipe, straight, GS, left: the shut-off with its flow monitor turned down",
+         {0, 2, 1, 0, 0, 0},
+         0,
+         {{"G_AH_GS", {1000, 3000, 0}, kQuarter, 1}, {"G_GZE", {700, 2800, 0}, 0, 1}},
+         {1000, 3200, 0},
+         {400, 2800, 0}},
         {"with the outlet shut-off: turned the other way, hung on the meter's outlet",
          {0, 1, 0, 1, 0, 0},
          0,
@@ -180,11 +187,15 @@ TEST_F(CSgGasMeterTest, AMissingBlockEndsTheRowWithWhatWasDrawn)
     meter.type = 51;
     meter.drawState.pos = {0, 0, 1, 0};
     meter.drawState.insertionPoint = Point3d(1000, 3000, 0);
-    *meter.getGasMeterData() = SG::tGasMeterData{0, 2, 0, 0, 0, 0}; // "G_AEH_GS" is not there
+    // A shut-off of the drawing without connection points gives the row no outlet.
+    defineBlock("G_AEH_GS", {});
+    *meter.getGasMeterData() = SG::tGasMeterData{0, 2, 0, 0, 0, 0};
     CSgGasMeter data;
     data.setDrawing(m_drawing, meter);
     EXPECT_FALSE(data.draw(meter, nullptr));
-    EXPECT_TRUE(placed().empty());
+    ASSERT_EQ(placed().size(), 1u);
+    EXPECT_EQ(placed()[0].name, "G_AEH_GS");
+    clearModelSpace();
     meter.getGasMeterData()->shutOff = 0;
     meter.getGasMeterData()->meterKind = 2; // no meter body of that kind
     EXPECT_FALSE(data.draw(meter, nullptr));

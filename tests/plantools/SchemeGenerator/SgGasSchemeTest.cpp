@@ -212,8 +212,9 @@ TEST_F(SgGasSchemeTest, ShutoffBlocksAreChosenByFormAndShutoff)
     defineSymbol("G_AH_TAE", 3.125, 4, {});
     const ObjectId straight = drawing->insertGasShutoffBlock({100, 200, 0}, 0.5, 1, 1, 0);
     const ObjectId angle = drawing->insertGasShutoffBlock({300, 200, 0}, 0.0, 0, 0, 0);
-    EXPECT_TRUE(drawing->insertGasShutoffBlock({0, 0, 0}, 0.0, 1, 2, 0).isNull())
-        << "no G_AH_GS block here";
+    EXPECT_FALSE(drawing->insertGasShutoffBlock({0, 0, 0}, 0.0, 1, 2, 0).isNull())
+        << "G_AH_GS from the symbol library";
+    EXPECT_EQ(blocks("G_AH_GS").size(), 1u);
     ASSERT_EQ(blocks("G_AH_TAE").size(), 1u);
     ASSERT_EQ(blocks("G_AEH").size(), 1u);
     host::db::ObjectPtr<host::db::BlockReference> a(straight);

@@ -154,6 +154,24 @@ TEST_F(SgGasSchemeTest, TheMainShutoffFeedsTwoStoreysThroughMetersAndValves)
     checkWithIndependentReader("tvx_gas_scheme.dxf");
 }
 
+TEST_F(SgGasSchemeTest, AMeterWhoseRowCannotBeDrawnIsStillReplacedByARedraw)
+{
+    // Without its data the meter's row is not drawn; the riser chain then sets the meter's own
+    // block, which must stand on a scheme layer like everything else the meter leaves.
+    for (int i = 1; i < 3; ++i)
+        m_doc.getSymbol({i, 0, 1, 0}).freeDataBlock();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    const std::vector<Reference> meters = blocks("G_GZE");
+    ASSERT_EQ(meters.size(), 2u);
+    for (const Reference& meter : meters)
+        EXPECT_NE(meter.layer.find("SYMBOLE_GAS"), std::string::npos) << meter.layer;
+    const std::size_t count = modelSpace().size();
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    EXPECT_EQ(modelSpace().size(), count);
+    EXPECT_EQ(blocks("G_GZE").size(), 2u);
+}
+
 TEST_F(SgGasSchemeTest, TheOrderWhereGasEntersTheBuildingIsChecked)
 {
     struct Row {

@@ -313,5 +313,5 @@ TEST_F(SgGasSchemeTest, TheHouseEntryFeedsARowOfThreeMetersFromTheShippedMeterBl
     EXPECT_EQ(modelSpace().size(), count);
     EXPECT_EQ(blocks("G_GZE").size(), 3u);
     EXPECT_TRUE(row.drawState.insertionPoint.isEqualTo(b));
-    checkWithIndependentReader("tvx_gas_multi_meter_scheme.dxf");
+    checkWithIndependentReader("tvx_gas_meter_row_from_house_entry.dxf");
 }

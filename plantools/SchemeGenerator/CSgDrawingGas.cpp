@@ -3,6 +3,7 @@
 #include "plantools/SchemeGenerator/CSgDrawingGas.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgGasMeter.h"
 #include "plantools/SchemeGenerator/CSgMultiGasMeter.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgTradeXData.h"
@@ -288,8 +289,12 @@ int CSgDrawingGas::drawSymbol(SG::tSymbol& symbol, int flag)
         return 1;
     }
     case SG::eGasMeter:
-        CLogger::Write("Scheme", "gas meter %s at storey %d, strand %d is drawn by its assembly",
-                       symbol.BlockName.GetString(), state.pos.storey, state.pos.strand);
+        if (CSgGasMeter* meter = getGasMeterDrawData(symbol)) {
+            meter->setDrawing(this, symbol);
+            if (!meter->draw(symbol, outsideSymbol))
+                CLogger::Write("Scheme", "gas meter %s at storey %d, strand %d drawn incompletely",
+                               symbol.BlockName.GetString(), state.pos.storey, state.pos.strand);
+        }
         return 1;
     case SG::eGasHouseEntry:
         return drawShutoffDevice(symbol);

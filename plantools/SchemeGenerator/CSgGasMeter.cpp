@@ -6,6 +6,7 @@
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 
 #include <cstdlib>
@@ -110,8 +111,24 @@ bool CSgGasMeter::draw(SG::tSymbol& meter, const SG::tSymbol* reference)
 {
     SG::tSymbolDrawState& state = meter.drawState;
     state.extents = host::geom::Extents3d();
-    if (!drawing || meter.getDataLength() != static_cast<int>(sizeof(SG::tGasMeterData)))
+    if (!drawing)
         return false;
+    // Whatever is drawn for the meter, by the row or by the chains it stands in, goes on the
+    // gas symbol layer of its storey, where the next draw finds and replaces it.
+    const CString layer = drawing->getSymbolLayer(medium, true, state.pos.storey);
+    if (host::db::Database* db = host::db::workingDatabase())
+        state.layerId = db->findLayer(layer.str());
+    if (meter.getDataLength() != static_cast<int>(sizeof(SG::tGasMeterData)))
+        return false;
+    const bool complete = drawRow(meter, reference);
+    // The layout measures symbols about their insertion point, wherever the row was drawn.
+    translateExtents(state.extents, Point3d() - state.insertionPoint);
+    return complete;
+}
+
+bool CSgGasMeter::drawRow(SG::tSymbol& meter, const SG::tSymbol* reference)
+{
+    SG::tSymbolDrawState& state = meter.drawState;
     const SG::tGasMeterData data = *meter.getGasMeterData();
     const double u = drawing->unit;
     const SG::tSymbolPos& pos = state.pos;

@@ -17,13 +17,15 @@ public:
     int setDrawing(CSgDrawing* owner, SG::tSymbol& symbol);
     bool hasDrawing() const { return drawing != nullptr; }
     // Draws the row of the meter symbol; `reference` is the symbol of the house entry, which
-    // lifts a meter standing at its place. True when the row was drawn completely.
+    // lifts a meter standing at its place. True when the row was drawn completely. The extents
+    // are those of the blocks drawn, about the meter's insertion point.
     bool draw(SG::tSymbol& meter, const SG::tSymbol* reference);
 
     int medium = 8192;
     CSgDrawing* drawing = nullptr;
 
 private:
+    bool drawRow(SG::tSymbol& meter, const SG::tSymbol* reference);
     // A block of the row at the point on the gas symbol layer, mirrored in x when asked; it
     // joins the entity list. Null when the block is missing.
     host::db::ObjectId insertRowBlock(SG::tSymbol& meter, const CString& name,

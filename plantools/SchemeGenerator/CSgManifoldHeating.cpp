@@ -285,29 +285,60 @@ CSgManifoldSocketHeating* CSgManifoldHeating::findDrawnSocket(int index, int ste
     return nullptr;
 }
 
+void CSgManifoldHeating::drawHeaderPipe(CSgManifoldSocketHeating& socket, int laneIndex, int medium,
+                                        const SG::tSection* dims)
+{
+    CSgManifoldSocketHeating::tLane& lane = socket.lanes[static_cast<std::size_t>(laneIndex)];
+    const CSgManifoldSocketHeating* before = findDrawnSocket(socket.index - 1, -1);
+    if (!before)
+        return;
+    const auto& previous = before->lanes[static_cast<std::size_t>(laneIndex)];
+    lane.headerPipe = tLineSeg(previous.lanePipe.m_start, lane.lanePipe.m_start);
+    lane.headerPipe.m_id =
+        addLineOnLayer(lane.headerPipe.m_start, lane.headerPipe.m_end, drawing->currentPipeLayer);
+    drawing->writeTinyComponentValue(medium, lane.headerPipe.m_id);
+    if (dims)
+        drawing->recordSectionDims(medium, *dims, lane.headerPipe.m_id);
+}
+
 bool CSgManifoldHeating::connectChain(SG::tSymbolChain& chain, SG::tSymbol& manifold,
                                       SG::tSymbolEntity& part, tLineSeg& pipe, int edge)
 {
-    if (part.symbol || !part.strang)
+    if (!part.symbol && !part.strang)
         return false;
-    CSgManifoldSocketHeating* socket = findSocket(part.getPos().strand, nullptr);
+    CSgManifoldSocketHeating* socket =
+        part.symbol ? findSocket(-1, part.symbol) : findSocket(part.getPos().strand, nullptr);
     if (!socket)
         return false;
     const int laneIndex = chain.medium == 2 ? 1 : 0;
     CSgManifoldSocketHeating::tLane& lane = socket->lanes[static_cast<std::size_t>(laneIndex)];
+    if (part.symbol) {
+        SG::tSymbol& attached = *part.symbol;
+        // The attached symbol needs a point of the lane's medium to be fed at all.
+        if (!attached.drawState.findNearestAttrConn(chain.medium, true, pipe.GetEdgePoint(1 - edge),
+                                                    -1))
+            return false;
+    }
     Point3d end = pipe.GetEdgePoint(edge);
     end.x = lane.lanePipe.m_start.x;
     pipe.SetEdgePoint(edge, end);
     if (lane.current || !lane.lanePipe.m_id.isNull())
         return true;
-    socket->drawArmatures(manifold, laneIndex);
-    if (const CSgManifoldSocketHeating* before = findDrawnSocket(socket->index - 1, -1)) {
-        const auto& previous = before->lanes[static_cast<std::size_t>(laneIndex)];
-        lane.headerPipe = tLineSeg(previous.lanePipe.m_start, lane.lanePipe.m_start);
-        lane.headerPipe.m_id = addLineOnLayer(lane.headerPipe.m_start, lane.headerPipe.m_end,
-                                              drawing->currentPipeLayer);
-        drawing->writeTinyComponentValue(chain.medium, lane.headerPipe.m_id);
-        drawing->recordSectionDims(chain.medium, manifold.Section1, lane.headerPipe.m_id);
+    if (!part.symbol) {
+        socket->drawArmatures(manifold, laneIndex);
+        drawHeaderPipe(*socket, laneIndex, chain.medium, &manifold.Section1);
+        return true;
     }
+    // The pipe from the lane top to the generator or tank is the chain's own: the chain drawer
+    // connects the symbol's end as it connects any consumer, so only the lane and the header
+    // belong to the socket. A tank's lane carries its valves and pump; a generator's is bare.
+    if (part.symbol->isType(SG::eHotWaterTank)) {
+        socket->drawArmatures(manifold, laneIndex);
+    } else {
+        lane.lanePipe.m_id =
+            addLineOnLayer(lane.lanePipe.m_start, lane.lanePipe.m_end, drawing->currentPipeLayer);
+        drawing->recordSectionDims(chain.medium, part.symbol->Section1, lane.lanePipe.m_id);
+    }
+    drawHeaderPipe(*socket, laneIndex, chain.medium, nullptr);
     return true;
 }

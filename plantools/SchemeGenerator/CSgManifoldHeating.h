@@ -58,8 +58,9 @@ public:
     bool buildSockets(CSgDrawing* owner, SG::tSymbol& manifold);
     // The lanes of every socket, 500u apart, their heights fitted to the storey.
     bool layout(SG::tSymbol& manifold);
-    // Connects a chain part that leaves from a strand's socket, moving the pipe's end onto the
-    // lane.
+    // Connects a chain part that leaves from a socket (a strand's, the generator's or the hot
+    // water tank's), moving the pipe's end onto the lane and drawing the lane and the header
+    // piece from the socket before; false when no socket or no point of the medium serves it.
     bool connectChain(SG::tSymbolChain& chain, SG::tSymbol& manifold, SG::tSymbolEntity& part,
                       tLineSeg& pipe, int edge);
 
@@ -72,4 +73,10 @@ public:
     CSgDrawing* drawing = nullptr;
     std::vector<SG::tRange> ranges;
     std::vector<std::unique_ptr<CSgManifoldSocketHeating>> sockets;
+
+private:
+    // The header piece of the lane from the drawn socket before this one, with the small
+    // component value and, when given, the section's dimensions.
+    void drawHeaderPipe(CSgManifoldSocketHeating& socket, int laneIndex, int medium,
+                        const SG::tSection* dims);
 };

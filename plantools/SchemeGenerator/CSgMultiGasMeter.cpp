@@ -75,6 +75,9 @@ bool CSgMultiGasMeter::draw(SG::tSymbol& symbol, int /*flag*/)
         socket.connectionBlock = findBlockRefByName(parts.ids, "G_VB", 1);
         if (socket.connectionBlock.isNull())
             return false;
+        // Exploding copies the nested connection block without the attributes its points are
+        // read from; it takes them again from its definition, as an insert does.
+        AttributeEinfuegen(socket.connectionBlock);
     }
     return true;
 }

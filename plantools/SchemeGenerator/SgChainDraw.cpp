@@ -697,12 +697,21 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
         AfxThrowInvalidArgException();
     if (document->getStrangData(cellPos.strand).getLane(medium).run.empty())
         return false;
-    auto pointAt = [&](int index, const Point3d& towards, SG::tAttrConn*& used) {
+    auto pointAt = [&](int index, const Point3d& towards, SG::tAttrConn*& used, bool leaving) {
         used = nullptr;
         SG::tSymbolEntity& e = chain.entities[index];
         if (!e.symbol)
             return Point3d(getRiserX(e.strang->getPos().strand, medium), towards.y, 0);
         SG::tSymbol& s = *e.symbol;
+        if (s.isType(51) && !gasEntry && currentLevel != DBL_MAX)
+            if (auto* a = dynamic_cast<SgDraw::tArmature*>(s.drawState.drawData.get()))
+                if (auto* r = a->findMedium(medium); r && r->connections.size() > 1) {
+                    // The meter row is entered at its inlet and left from its outlet's stub.
+                    if (!leaving)
+                        return Point3d(r->connections[0]->data.position.x, currentLevel, 0);
+                    if (r->current)
+                        return r->current->data.position;
+                }
         if (((s.isType(SG::eWaterMeter) && !swiss) || (s.isType(51) && !gasEntry)) &&
             currentLevel != DBL_MAX) {
             // At the meter's stub; for a meter drawn across the riser that is its own x.
@@ -742,8 +751,8 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
                                 en.symbol ? en.symbol->drawState.insertionPoint.y : 0.0, 0);
         SG::tAttrConn* endConn = nullptr;
         SG::tAttrConn* startConn = nullptr;
-        Point3d end = pointAt(n, wGuess, endConn);
-        Point3d start = pointAt(w, end, startConn);
+        Point3d end = pointAt(n, wGuess, endConn, false);
+        Point3d start = pointAt(w, end, startConn, true);
         if (en.symbol && en.symbol->isType(34))
             end.x = placeHeatMeter(chain, *en.symbol, start, end);
         if (std::abs(start.x - end.x) > 10 * unit && std::abs(start.y - end.y) > 1e-9) {

@@ -6,8 +6,10 @@
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "plantools/connect/engine/CConnEngine.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -42,7 +44,8 @@ protected:
     void SetUp() override
     {
         SchemeStoreFixture::SetUp();
-        for (const char* name : {"G_AEH", "G_AEH_TAE", "G_AH", "G_DRG_GS", "G_GZE", "G_GZZ"})
+        for (const char* name :
+             {"G_AEH", "G_AEH_TAE", "G_AH", "G_AH_GS", "G_DRG_GS", "G_GZE", "G_GZZ"})
             ASSERT_TRUE(loadLibraryBlock("Gas", name)) << name;
         setUpScheme(CSgFiler::kGas);
     }
@@ -95,6 +98,12 @@ TEST_F(CSgGasMeterTest, TheRowFollowsTheMeterData)
           {"G_GZZ", {1300, 2400, 0}, 0, 1}},
          {1000, 3200, 0},
          {1600, 2400, 0}},
+        {"one-pipe, straight, GS, left: the shut-off with its flow monitor turned down",
+         {0, 2, 1, 0, 0, 0},
+         0,
+         {{"G_AH_GS", {1000, 3000, 0}, kQuarter, 1}, {"G_GZE", {700, 2800, 0}, 0, 1}},
+         {1000, 3200, 0},
+         {400, 2800, 0}},
         {"with the outlet shut-off: turned the other way, hung on the meter's outlet",
          {0, 1, 0, 1, 0, 0},
          0,
@@ -178,11 +187,15 @@ TEST_F(CSgGasMeterTest, AMissingBlockEndsTheRowWithWhatWasDrawn)
     meter.type = 51;
     meter.drawState.pos = {0, 0, 1, 0};
     meter.drawState.insertionPoint = Point3d(1000, 3000, 0);
-    *meter.getGasMeterData() = SG::tGasMeterData{0, 2, 0, 0, 0, 0}; // "G_AEH_GS" is not there
+    // A shut-off of the drawing without connection points gives the row no outlet.
+    defineBlock("G_AEH_GS", {});
+    *meter.getGasMeterData() = SG::tGasMeterData{0, 2, 0, 0, 0, 0};
     CSgGasMeter data;
     data.setDrawing(m_drawing, meter);
     EXPECT_FALSE(data.draw(meter, nullptr));
-    EXPECT_TRUE(placed().empty());
+    ASSERT_EQ(placed().size(), 1u);
+    EXPECT_EQ(placed()[0].name, "G_AEH_GS");
+    clearModelSpace();
     meter.getGasMeterData()->shutOff = 0;
     meter.getGasMeterData()->meterKind = 2; // no meter body of that kind
     EXPECT_FALSE(data.draw(meter, nullptr));
@@ -300,4 +313,61 @@ TEST_F(CSgGasMeterTest, AMultiGasMeterSetsItsMetersSideBySideWithRisersToTheirLe
     defineBlock("ZWEIROHR_ECK_VERT", std::move(plain));
     EXPECT_FALSE(other.draw(bare, 0));
     EXPECT_EQ(placed().size(), before + 1) << "one meter body, then the row stops";
+}
+
+TEST_F(CSgGasMeterTest, TheMainShutoffIsPipedToTheRowsConnectionPiece)
+{
+    // The connection piece declares its header ends P1 (-300, 0) and P2 (300, 0); nested in the
+    // meter block, its reference carries no attributes of its own.
+    std::vector<std::unique_ptr<host::db::Entity>> piece;
+    piece.push_back(std::make_unique<host::db::Line>(Point3d(-300, 0, 0), Point3d(300, 0, 0)));
+    for (const auto& [tag, x] : {std::pair("P1", -300.0), std::pair("P2", 300.0)})
+        piece.push_back(
+            std::make_unique<host::db::AttributeDefinition>(Point3d(x, 0, 0), "", tag, tag, 10.0));
+    defineBlock("G_VB", std::move(piece));
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(
+        std::make_unique<host::db::BlockReference>(Point3d(0, 0, 0), getBlockDefId("G_VB")));
+    parts.push_back(
+        std::make_unique<host::db::BlockReference>(Point3d(0, 300, 0), getBlockDefId("G_GZE")));
+    parts.push_back(
+        std::make_unique<host::db::AttributeDefinition>(Point3d(0, 0, 0), "", "P1", "P1", 10.0));
+    parts.push_back(
+        std::make_unique<host::db::AttributeDefinition>(Point3d(0, 500, 0), "", "P2", "P2", 10.0));
+    defineBlock("EINROHR_ECK_VERT", std::move(parts));
+
+    SG::tSymbol meter;
+    meter.setBlockName("MultiGasMeter");
+    meter.type = 53;
+    meter.drawState.pos = {0, 0, 0, 1};
+    meter.drawState.insertionPoint = Point3d(1000, 500, 0);
+    *meter.getGasMeterData() = SG::tGasMeterData{};
+    CSgMultiGasMeter* data = m_drawing->getMultiGasMeterDrawData(meter);
+    ASSERT_TRUE(data->prepare(m_drawing, meter, false));
+    data->addSocket({1, 0});
+    data->addSocket({2, 0});
+    ASSERT_TRUE(data->draw(meter, 0));
+
+    // The exploded pieces keep their header ends: (700, 500) and (1300, 500) for the first.
+    ConnTypes::AttrArray ends;
+    CConnEngine::getInstance()->getConnections(data->sockets[0]->connectionBlock, 0x400, true,
+                                               ends);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(ends[0].position.isEqualTo({700, 500, 0}));
+    EXPECT_TRUE(ends[1].position.isEqualTo({1300, 500, 0}));
+
+    // The main shut-off further out on the left side comes before the row: it feeds the first
+    // meter's nearer end from its nearer point, the library valve's P2 (200, 0).
+    SG::tSymbol shutOff;
+    shutOff.setBlockName("G_AH");
+    shutOff.type = 52;
+    shutOff.drawState.pos = {0, 0, 0, 2};
+    shutOff.drawState.insertionPoint = Point3d(-200, 600, 0);
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(shutOff);
+    armature->getMedium(8192, true)->blockId = TarvexInsert("G_AH", Point3d(-200, 600, 0));
+    SG::tSymbolChain chain(8192);
+    chain.addSymbol(&meter, true);
+    chain.addSymbol(&shutOff, true);
+    ASSERT_TRUE(data->connectChain(chain, meter, chain.entities[1]));
+    EXPECT_TRUE(hasLine({700, 500, 0}, {0, 600, 0})) << "from P1 to the shut-off's outlet";
 }

@@ -144,3 +144,77 @@ TEST_F(CSgManifoldHeatingTest, TheArmatureRunsFollowTheStrandsOptions)
         EXPECT_FALSE(socket.lanes[static_cast<std::size_t>(lane)].lanePipe.m_id.isNull());
     }
 }
+
+TEST_F(CSgManifoldHeatingTest, TheGeneratorAndTheTankAreFedFromTheirOwnSockets)
+{
+    temperatures({{70, 50, 0}, {70, 50, 0}, {70, 50, 0}});
+    m_doc.getStorey(0).Height = 3000;
+    CSgManifoldHeating data;
+    ASSERT_TRUE(data.buildSockets(m_drawing, m_manifold));
+    // A boiler and a hot water tank (no valve, a flow pump) after the strands' socket.
+    SG::tSymbol boiler;
+    boiler.setBlockName("X_KESSELKomponente_V");
+    boiler.type = SG::eHeatGenerator;
+    SG::tSymbol tank;
+    tank.setBlockName("X_TE_SIB_V");
+    tank.type = SG::eHotWaterTank;
+    tank.getHotWaterTankData();
+    for (SG::tSymbol* attached : {&boiler, &tank}) {
+        auto socket = std::make_unique<CSgManifoldSocketHeating>();
+        socket->symbol = attached;
+        socket->section = &attached->Section1;
+        socket->drawing = m_drawing;
+        socket->index = static_cast<int>(data.sockets.size());
+        data.sockets.push_back(std::move(socket));
+        ConnTypes::tAttrData point;
+        point.medium = static_cast<ConnTypes::EPipeType>(1);
+        point.position = Point3d(5000, 600, 0);
+        attached->drawState.addAttrData(point);
+    }
+    ASSERT_TRUE(data.layout(m_manifold));
+
+    // The boiler's socket (1) stands 500 right of the strands' one and rises 1450; the tank's
+    // (2) 500 further and rises 1550. Each moves the pipe's end onto its lane and draws the
+    // lane; the tank's lane carries its armature run from b = 500 + 200 + 100, and a header
+    // piece joins it to the boiler's socket before it.
+    struct Row {
+        SG::tSymbol* symbol;
+        double x, top;
+    } rows[] = {{&boiler, 1500, 1950}, {&tank, 2000, 2050}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.symbol->BlockName.GetString());
+        SG::tSymbolChain chain(1);
+        chain.addSymbol(&m_manifold, true);
+        chain.addSymbol(row.symbol, true);
+        tLineSeg pipe(Point3d(0, row.top, 0), Point3d(5000, row.top, 0));
+        ASSERT_TRUE(data.connectChain(chain, m_manifold, chain.entities[1], pipe, 0));
+        EXPECT_TRUE(pipe.m_start.isEqualTo({row.x, row.top, 0}));
+        EXPECT_TRUE(pipe.m_end.isEqualTo({5000, row.top, 0})) << "the chain connects the symbol";
+    }
+    EXPECT_TRUE(hasLine({1500, 500, 0}, {1500, 1950, 0})) << "the boiler's bare lane";
+    EXPECT_TRUE(data.sockets[1]->getLaneSymbols(1).empty());
+    using Run = std::vector<std::pair<std::string, double>>;
+    Run drawn;
+    for (const auto& armature : data.sockets[2]->getLaneSymbols(1))
+        drawn.emplace_back(armature->BlockName.GetString(), armature->drawState.insertionPoint.y);
+    EXPECT_EQ(drawn, (Run{{"H_701", 800}, {"H_PUMP2", 1350}, {"H_731", 1600}, {"H_701", 1850}}));
+    // The closing shut-off's outlet (200 above it) reaches the lane's top.
+    const SG::tAttrConn* outlet = data.sockets[2]->lanes[0].current;
+    ASSERT_NE(outlet, nullptr);
+    EXPECT_TRUE(outlet->data.position.isEqualTo({2000, 2050, 0}));
+    EXPECT_TRUE(hasLine({1500, 500, 0}, {2000, 500, 0})) << "the header from the boiler's socket";
+
+    // A symbol without a point of the lane's medium, or without a socket, is not connected.
+    SG::tSymbolChain back(2);
+    back.addSymbol(&m_manifold, true);
+    back.addSymbol(&boiler, true);
+    tLineSeg pipe(Point3d(0, 1900, 0), Point3d(5000, 1900, 0));
+    EXPECT_FALSE(data.connectChain(back, m_manifold, back.entities[1], pipe, 0));
+    SG::tSymbol stranger;
+    stranger.setBlockName("X_WP_V");
+    SG::tSymbolChain other(1);
+    other.addSymbol(&m_manifold, true);
+    other.addSymbol(&stranger, true);
+    EXPECT_FALSE(data.connectChain(other, m_manifold, other.entities[1], pipe, 0));
+    EXPECT_TRUE(pipe.m_start.isEqualTo({0, 1900, 0})) << "the pipe is left alone";
+}

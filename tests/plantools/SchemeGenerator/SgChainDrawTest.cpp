@@ -748,8 +748,8 @@ TEST_F(SgChainDrawTest, GasMetersOnARiserGetTheirStubs)
         const double level = c.rises ? 2000 : 1810;
         EXPECT_EQ(hasLine(p1, {p1.x, 2000, 0}), c.rises);
         EXPECT_TRUE(hasLine(p2, {p2.x + 100, p2.y, 0}));
-        // The riser pipe reaches the meter at its insertion x, at the inlet's level.
-        EXPECT_TRUE(hasLine({1000, level, 0}, {2000, level, 0}));
+        // The riser pipe reaches the meter at its inlet, not through the meter's body.
+        EXPECT_TRUE(hasLine({1000, level, 0}, {p1.x, level, 0}));
         EXPECT_EQ(lines().size(), c.rises ? 3u : 2u);
         clearModelSpace();
     }

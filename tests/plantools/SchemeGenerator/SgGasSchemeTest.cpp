@@ -2,6 +2,7 @@
 // basement and a gas heater behind its shut-off valve on each of two storeys; and the checks of
 // the building entry.
 #include "plantools/SchemeGenerator/CSgDrawingGas.h"
+#include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
 using host::db::ObjectId;
@@ -16,12 +17,16 @@ protected:
         TradeSchemeFixture::SetUp();
         defineSymbol("G_HAE", 4, 8, {{"G_1", {0, 8, 0}}});
         defineSymbol("G_AH", 4, 4, {{"G_1", {-4, 0, 0}}, {"G_2", {4, 0, 0}}});
-        defineSymbol("G_GZE", 8, 8, {{"G_1", {-4, 8, 0}}, {"G_2", {4, 8, 0}}});
+        // The meter row's shut-off and body as the symbol library ships them.
+        for (const char* name : {"G_AEH", "G_GZE"})
+            ASSERT_TRUE(loadLibraryBlock("Gas", name)) << name;
         defineSymbol("X_KWH_V", 200, 500, {{"G_1", {0, 0, 0}}});
         newScheme(3);
         m_doc.getSymbol({0, 0, 0, 0}).setBlockName("G_HAE");
         for (int i = 1; i < 3; ++i) {
-            m_doc.getSymbol({i, 0, 1, 0}).setBlockName("G_GZE");
+            SG::tSymbol& meter = m_doc.getSymbol({i, 0, 1, 0});
+            meter.setBlockName("G_GZE");
+            *meter.getGasMeterData() = SG::tGasMeterData{};
             m_doc.getSymbol({i, 0, 1, 1}).setBlockName("G_AH");
             SG::tSymbol& heater = m_doc.getSymbol({i, 0, 1, 2});
             heater.setBlockName("X_KWH_V");
@@ -68,28 +73,45 @@ TEST_F(SgGasSchemeTest, TheMainShutoffFeedsTwoStoreysThroughMetersAndValves)
     EXPECT_NE(shutoffs[0].layer.find("SYMBOLE"), std::string::npos);
     // From its outlet (0, 8) the gas runs across to the riser and up to the top storey.
     EXPECT_TRUE(covered({2916.5, 1608, 0}, {riser, 1608, 0}, "ZEICHNEN_GAS"));
-    EXPECT_TRUE(covered({riser, 1608, 0}, {riser, F(2) + 8, 0}, "ZEICHNEN_GAS"));
-    EXPECT_FALSE(covered({riser, F(2) + 8, 0}, {riser, F(2) + 500, 0}, "ZEICHNEN_GAS"));
+    EXPECT_TRUE(covered({riser, 1608, 0}, {riser, F(2), 0}, "ZEICHNEN_GAS"));
+    EXPECT_FALSE(covered({riser, F(2), 0}, {riser, F(2) + 500, 0}, "ZEICHNEN_GAS"));
 
-    // Each upper storey: meter, shut-off valve and gas heater in this order from the riser,
-    // on the storey's floor, the heater fed from the valve.
+    // Each upper storey: the meter row, the shut-off valve and the gas heater in this order from
+    // the riser, on the storey's floor, the heater fed from the valve. The row stands at the
+    // meter's point M: the angle shut-off (pins P1 (-200, 0), P2 (0, -200)) at M, unmirrored on
+    // the right side, and the meter body (pins (-300, 0), (300, 0)) hung on its outlet by its
+    // P1, so at M + (300, -200). The gas comes along the floor to the shut-off's inlet
+    // M - (200, 0) and leaves from the body's outlet M + (600, -200) through a stub of 100 and
+    // up to the floor again towards the valve.
+    const std::vector<Reference> shutoffValves = blocks("G_AEH");
     const std::vector<Reference> meters = blocks("G_GZE");
     const std::vector<Reference> valves = blocks("G_AH");
     const std::vector<Reference> heaters = blocks("X_KWH_V");
+    ASSERT_EQ(shutoffValves.size(), 2u);
     ASSERT_EQ(meters.size(), 2u);
     ASSERT_EQ(valves.size(), 2u);
     ASSERT_EQ(heaters.size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         const double floor = F(1 + static_cast<int>(k));
-        EXPECT_EQ(meters[k].at.y, floor);
+        const Point3d m =
+            m_doc.getSymbol({1 + static_cast<int>(k), 0, 1, 0}).drawState.insertionPoint;
+        EXPECT_EQ(m.y, floor);
+        EXPECT_TRUE(shutoffValves[k].at.isEqualTo(m));
+        EXPECT_TRUE(meters[k].at.isEqualTo({m.x + 300, floor - 200, 0}));
+        EXPECT_NE(meters[k].layer.find("SYMBOLE_GAS"), std::string::npos);
         EXPECT_EQ(valves[k].at.y, floor);
         EXPECT_EQ(heaters[k].at.y, floor);
-        EXPECT_LT(riser, meters[k].at.x);
-        EXPECT_LT(meters[k].at.x, valves[k].at.x);
+        EXPECT_LT(riser, m.x - 200);
+        EXPECT_LT(m.x + 700, valves[k].at.x);
         EXPECT_LT(valves[k].at.x, heaters[k].at.x);
+        EXPECT_TRUE(covered({riser, floor, 0}, {m.x - 200, floor, 0}, "ZEICHNEN_GAS"));
         EXPECT_TRUE(
-            covered({riser, floor + 8, 0}, {meters[k].at.x - 3, floor + 8, 0}, "ZEICHNEN_GAS"));
+            covered({m.x + 600, floor - 200, 0}, {m.x + 700, floor - 200, 0}, "ZEICHNEN_GAS"));
+        EXPECT_TRUE(covered({m.x + 700, floor - 200, 0}, {m.x + 700, floor, 0}, "ZEICHNEN_GAS"));
+        EXPECT_TRUE(covered({m.x + 700, floor, 0}, {valves[k].at.x, floor, 0}, "ZEICHNEN_GAS"));
+        EXPECT_FALSE(covered({m.x - 200, floor, 0}, {m.x + 700, floor, 0}, "ZEICHNEN_GAS"))
+            << "no pipe through the row";
         EXPECT_FALSE(lineAt(heaters[k].at, "ZEICHNEN_GAS").isNull());
     }
     // The heaters' own shut-offs with thermal release sit in their connection lines, turned
@@ -130,6 +152,24 @@ TEST_F(SgGasSchemeTest, TheMainShutoffFeedsTwoStoreysThroughMetersAndValves)
     EXPECT_EQ(blocks("G_HAE").size(), 1u);
     EXPECT_EQ(blocks("G_AH_TAE").size(), 2u);
     checkWithIndependentReader("tvx_gas_scheme.dxf");
+}
+
+TEST_F(SgGasSchemeTest, AMeterWhoseRowCannotBeDrawnIsStillReplacedByARedraw)
+{
+    // Without its data the meter's row is not drawn; the riser chain then sets the meter's own
+    // block, which must stand on a scheme layer like everything else the meter leaves.
+    for (int i = 1; i < 3; ++i)
+        m_doc.getSymbol({i, 0, 1, 0}).freeDataBlock();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    const std::vector<Reference> meters = blocks("G_GZE");
+    ASSERT_EQ(meters.size(), 2u);
+    for (const Reference& meter : meters)
+        EXPECT_NE(meter.layer.find("SYMBOLE_GAS"), std::string::npos) << meter.layer;
+    const std::size_t count = modelSpace().size();
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    EXPECT_EQ(modelSpace().size(), count);
+    EXPECT_EQ(blocks("G_GZE").size(), 2u);
 }
 
 TEST_F(SgGasSchemeTest, TheOrderWhereGasEntersTheBuildingIsChecked)
@@ -186,13 +226,13 @@ TEST_F(SgGasSchemeTest, ShutoffBlocksAreChosenByFormAndShutoff)
     CSgDrawing* drawing = m_doc.getDrawing();
     ASSERT_TRUE(drawing->prepare());
     // G_AH_TAE drawn in symbol units (6.25 wide); G_AEH at full drawing size, as the shipped
-    // library draws its blocks.
+    // library draws it (250 wide from its inlet stub at -200 to its body's edge at 50).
     defineSymbol("G_AH_TAE", 3.125, 4, {});
-    defineSymbol("G_AEH", 200, 75, {});
     const ObjectId straight = drawing->insertGasShutoffBlock({100, 200, 0}, 0.5, 1, 1, 0);
     const ObjectId angle = drawing->insertGasShutoffBlock({300, 200, 0}, 0.0, 0, 0, 0);
-    EXPECT_TRUE(drawing->insertGasShutoffBlock({0, 0, 0}, 0.0, 1, 2, 0).isNull())
-        << "no G_AH_GS block here";
+    EXPECT_FALSE(drawing->insertGasShutoffBlock({0, 0, 0}, 0.0, 1, 2, 0).isNull())
+        << "G_AH_GS from the symbol library";
+    EXPECT_EQ(blocks("G_AH_GS").size(), 1u);
     ASSERT_EQ(blocks("G_AH_TAE").size(), 1u);
     ASSERT_EQ(blocks("G_AEH").size(), 1u);
     host::db::ObjectPtr<host::db::BlockReference> a(straight);
@@ -200,69 +240,78 @@ TEST_F(SgGasSchemeTest, ShutoffBlocksAreChosenByFormAndShutoff)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->rotation(), 0.5);
     // Both 6.25 * 25 = 156.25 wide: half the symbol scale for the block in symbol units,
-    // 156.25 / 400 for the other; the angle form mirrored on the left side.
+    // 156.25 / 250 for the other; the angle form mirrored on the left side.
     EXPECT_EQ(a->scaleFactors().sx, 25);
     EXPECT_EQ(a->scaleFactors().sy, 25);
-    EXPECT_EQ(b->scaleFactors().sx, -0.390625);
-    EXPECT_EQ(b->scaleFactors().sy, 0.390625);
+    EXPECT_EQ(b->scaleFactors().sx, -0.625);
+    EXPECT_EQ(b->scaleFactors().sy, 0.625);
     EXPECT_NE(a->layer().find("GAS"), std::string::npos);
 }
 
-TEST_F(SgGasSchemeTest, AMultiGasMeterRowFeedsEachStoreyThroughItsOwnMeter)
+TEST_F(SgGasSchemeTest, TheHouseEntryFeedsARowOfThreeMetersFromTheShippedMeterBlock)
 {
-    // The meter row's block: a meter body between its inlet joint (P1, below left) and its
-    // outlet (P2, above right), 400 wide.
-    defineSymbol("G_VB", 10, 10, {{"P1", {0, -10, 0}}});
-    std::vector<std::unique_ptr<host::db::Entity>> parts;
-    parts.push_back(
-        std::make_unique<host::db::Line>(Point3d(-200, -300, 0), Point3d(200, -300, 0)));
-    parts.push_back(std::make_unique<host::db::Line>(Point3d(-200, 300, 0), Point3d(200, 300, 0)));
-    parts.push_back(
-        std::make_unique<host::db::BlockReference>(Point3d(0, 0, 0), db().findBlock("G_GZE")));
-    parts.push_back(
-        std::make_unique<host::db::BlockReference>(Point3d(-100, -300, 0), db().findBlock("G_VB")));
-    parts.push_back(std::make_unique<host::db::AttributeDefinition>(Point3d(-100, -300, 0), "",
-                                                                    "P1", "P1", 10.0));
-    parts.push_back(std::make_unique<host::db::AttributeDefinition>(Point3d(100, 300, 0), "", "P2",
-                                                                    "P2", 10.0));
-    defineBlock("EINROHR_ECK_VERT", std::move(parts));
-    // The house entry in the basement behind the main shut-off, then the multi gas meter; a gas
-    // heater on each of three storeys.
+    // The house entry in the basement: the main shut-off, then the multi gas meter (one-pipe,
+    // no options: the shipped "EINROHR_ECK_VERT"); a gas heater on each of three storeys.
     newScheme(4);
     m_doc.getSymbol({0, 0, 0, 0}).setBlockName("G_HAE");
-    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("MultiGasMeter");
+    SG::tSymbol& row = m_doc.getSymbol({0, 0, 0, 1});
+    row.setBlockName("MultiGasMeter");
+    *row.getGasMeterData() = SG::tGasMeterData{};
     for (int i = 1; i < 4; ++i)
         m_doc.getSymbol({i, 0, 1, 0}).setBlockName("X_KWH_V");
     m_doc.settings.DrawSheetFormat = 0;
     SG::tDrawOptions options;
     ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
 
-    // Hand-computed from the row's first meter body at B: the meters stand 400 apart (their
-    // block's width) on the basement floor, one per storey from the top storey down. Each
-    // outlet (B.x + 100 + 400 k, 1900) rises 500 + 70 n (n = 3, 2, 1 for the storeys 3, 2, 1)
-    // and runs across to its own riser, 70 apart from the strand's gas axis A on, which rises
-    // to its storey's branch 25 below the floor; the heater there is fed from it.
-    const std::vector<Reference> meters = blocks("G_GZE");
-    ASSERT_EQ(meters.size(), 3u);
-    const Point3d b = meters[0].at;
+    // Hand-computed from the shipped block, set at B = the row's point on the basement floor,
+    // 600 apart (the connection piece "G_VB" is the widest part, its header from (-300, 0) to
+    // (300, 0)), one meter per storey from the top storey down. Each meter is exploded: the
+    // connection piece at B + (600 k, 0), the meter body at half size at B + (100 + 600 k, 350),
+    // the outlet at B + (100 + 600 k, 500). The outlet rises 500 + 70 x 3 less 70 per meter of
+    // the strand before it and runs across to its own riser, 70 apart from the strand's gas
+    // axis A on, which rises to its storey's branch 25 below the floor.
+    const Point3d b = row.drawState.insertionPoint;
     EXPECT_EQ(b.y, 1600);
+    const std::vector<Reference> joints = blocks("G_VB");
+    const std::vector<Reference> meters = blocks("G_GZE");
+    ASSERT_EQ(joints.size(), 3u);
+    ASSERT_EQ(meters.size(), 3u);
+    EXPECT_TRUE(blocks("EINROHR_ECK_VERT").empty()) << "the meters are exploded";
     const double a = m_doc.getStrangData(0).axisX[0];
     auto F = [](int i) { return 1600.0 + 3000 * i; };
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const int storey = 3 - k;
-        EXPECT_TRUE(meters[static_cast<std::size_t>(k)].at.isEqualTo({b.x + 400 * k, 1600, 0}));
-        const double outlet = b.x + 100 + 400 * k;
-        const double level = 1900 + 500 + 70 * storey;
+        const std::size_t i = static_cast<std::size_t>(k);
+        EXPECT_TRUE(joints[i].at.isEqualTo({b.x + 600 * k, b.y, 0}));
+        EXPECT_TRUE(meters[i].at.isEqualTo({b.x + 100 + 600 * k, b.y + 350, 0}));
+        EXPECT_NE(meters[i].layer, "0");
+        const double outlet = b.x + 100 + 600 * k;
+        const double level = b.y + 500 + 500 + 70 * 3 - 70 * k;
         const double riser = a + 70 * k;
-        EXPECT_TRUE(covered({outlet, 1900, 0}, {outlet, level, 0}, "ZEICHNEN_GAS"));
+        EXPECT_TRUE(covered({outlet, b.y + 500, 0}, {outlet, level, 0}, "ZEICHNEN_GAS"));
         EXPECT_TRUE(covered({outlet, level, 0}, {riser, level, 0}, "ZEICHNEN_GAS"));
         EXPECT_TRUE(covered({riser, level, 0}, {riser, F(storey) - 25, 0}, "ZEICHNEN_GAS"));
         EXPECT_FALSE(
             covered({riser, F(storey) - 25, 0}, {riser, F(storey) + 500, 0}, "ZEICHNEN_GAS"));
     }
+    // The main shut-off stands right of the row, nearer to the strand: it feeds the header of
+    // the last meter at its right end B + (1500, 0) from its connection (0, 8).
+    const std::vector<Reference> entry = blocks("G_HAE");
+    ASSERT_EQ(entry.size(), 1u);
+    EXPECT_GT(entry[0].at.x, b.x + 1500);
+    EXPECT_FALSE(
+        findLine({b.x + 1500, b.y, 0}, entry[0].at + host::geom::Vector3d(0, 8, 0), "ZEICHNEN_GAS")
+            .isNull());
     EXPECT_EQ(blocks("X_KWH_V").size(), 3u);
     EXPECT_EQ(blocks("G_AH_TAE").size(), 3u);
     EXPECT_TRUE(blocks("Error").empty());
-    checkWithIndependentReader("tvx_gas_multi_meter_scheme.dxf");
+
+    // Drawn again, the row replaces itself: nothing it inserted is left behind.
+    const std::size_t count = modelSpace().size();
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    EXPECT_EQ(modelSpace().size(), count);
+    EXPECT_EQ(blocks("G_GZE").size(), 3u);
+    EXPECT_TRUE(row.drawState.insertionPoint.isEqualTo(b));
+    checkWithIndependentReader("tvx_gas_meter_row_from_house_entry.dxf");
 }

@@ -8,6 +8,7 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
+#include <algorithm>
 #include <bit>
 
 using host::db::ObjectId;
@@ -475,4 +476,93 @@ TEST_F(SgHeatingSchemeTest, AFloorDistributionAndAFlatStationAreDrawnInTheScheme
     EXPECT_TRUE(covered({w.x - 175, w.y + 300, 0}, {w.x - 175, 7575, 0}, "_VL"));
     EXPECT_TRUE(covered({w.x - 175, 7575, 0}, {riser, 7575, 0}, "_VL"));
     checkWithIndependentReader("tvx_heating_distribution_station.dxf");
+}
+
+TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiatorIsLabelled)
+{
+    // Beside the boiler a main manifold; three more strands, each with its own flow
+    // temperature and a radiator on the first storey, make four circuits.
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("H_MainManifold");
+    for (int j = 1; j < 4; ++j) {
+        m_doc.insertStrang(j);
+        m_doc.getStrangData(j).Name.Format("Strang %d", j + 1);
+        m_doc.getStrangData(j).VLTemp = 70 - 5 * j;
+        SG::tSymbol& radiator = m_doc.getSymbol({1, j, 1, 0});
+        radiator.setBlockName("Radiator");
+        radiator.getRadiatorData()->height = 600;
+        radiator.getRadiatorData()->length = 1000;
+    }
+    SG::tDrawOptions options;
+    options.drawLabels = 1;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+
+    // Hand-computed from the manifold's point M and the boiler's point G (the boiler stands
+    // right of the manifold, nearer to the strand): the four strand sockets' flow lanes at
+    // M.x + 500 + 500 k rise from M.y to M.y + 1625 + 100 k (the storey is 3000 high, so no
+    // lane is shortened) through its valves, each with its main across to its strand's flow
+    // axis. The boiler's
+    // socket comes last, at M.x + 2500: its flow lane rises 1450 and runs across to the boiler's
+    // flow point G + (100, 600) and down to it; its return lane 200 further right rises from
+    // M.y + 100 by 1450 - 40 - 100 and runs to the return point G + (-100, 600).
+    const Point3d m = m_doc.getSymbol({0, 0, 0, 1}).drawState.insertionPoint;
+    const Point3d g = m_doc.getSymbol({0, 0, 0, 0}).drawState.insertionPoint;
+    EXPECT_EQ(m.y, 1600);
+    EXPECT_LT(m.x + 2700, g.x - 100);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const double lane = m.x + 500 + 500 * k, top = m.y + 1625 + 100 * k;
+        // Above the closing valve (400 high, 1350 up) the lane pipe reaches the top.
+        EXPECT_TRUE(covered({lane, m.y + 1550, 0}, {lane, top, 0}, "_VL"));
+        EXPECT_TRUE(covered({lane, top, 0}, {m_doc.getStrangData(k).axisX[0], top, 0}, "_VL"));
+        EXPECT_TRUE(covered({lane + 200, m.y + 1550, 0}, {lane + 200, top - 40, 0}, "_RL"));
+    }
+    const double flowLane = m.x + 2500, returnLane = m.x + 2700;
+    EXPECT_TRUE(covered({flowLane, m.y, 0}, {flowLane, m.y + 1450, 0}, "_VL"));
+    EXPECT_TRUE(covered({flowLane, m.y + 1450, 0}, {g.x + 100, m.y + 1450, 0}, "_VL"));
+    EXPECT_TRUE(covered({g.x + 100, m.y + 1450, 0}, {g.x + 100, g.y + 600, 0}, "_VL"));
+    EXPECT_TRUE(covered({returnLane, m.y + 100, 0}, {returnLane, m.y + 1410, 0}, "_RL"));
+    EXPECT_TRUE(covered({returnLane, m.y + 1410, 0}, {g.x - 100, m.y + 1410, 0}, "_RL"));
+    EXPECT_TRUE(covered({g.x - 100, m.y + 1410, 0}, {g.x - 100, g.y + 600, 0}, "_RL"));
+    // The header joins all five sockets' lane bottoms.
+    EXPECT_TRUE(covered({m.x + 500, m.y, 0}, {flowLane, m.y, 0}, "_VL"));
+    EXPECT_TRUE(covered({m.x + 700, m.y + 100, 0}, {returnLane, m.y + 100, 0}, "_RL"));
+
+    // Each radiator carries the radiator label the user chose last (by default
+    // "Heizung_Heizkoerper3", 40 x 25.5 at 50 = 1.0 x 50 x 2.5 / its text height 2.5). Its
+    // symbol's room is its measured width plus the symbol distance of 300: 1300 for 1000 long
+    // radiators, 1500 for 1200 long ones, less than the label's 2000 + 25, so the label is
+    // narrowed to the room across and centred on the radiator, 1400 above its storey's floor.
+    std::vector<Reference> labels = blocks("Heizung_Heizkoerper3");
+    ASSERT_EQ(labels.size(), 9u);
+    std::size_t checked = 0;
+    for (int i = 1; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int slot = 0; slot < 2; ++slot) {
+                SG::tSymbol& radiator = m_doc.getSymbol({i, j, 1, slot});
+                if (!radiator.hasBlockName())
+                    continue;
+                SCOPED_TRACE(testing::Message() << i << " " << j << " " << slot);
+                const double room = radiator.getRadiatorData()->length + 300;
+                const double sx = 50 * room / 2025;
+                const Point3d at(radiator.drawState.insertionPoint.x - 40 * sx / 2,
+                                 1600 + 3000 * i + 1400, 0);
+                const auto label =
+                    std::find_if(labels.begin(), labels.end(),
+                                 [&](const Reference& r) { return r.at.isEqualTo(at); });
+                ASSERT_NE(label, labels.end()) << at.x << " " << at.y;
+                host::db::ObjectPtr<host::db::BlockReference> ref(label->id);
+                ASSERT_TRUE(ref);
+                EXPECT_NEAR(ref->scaleFactors().sx, sx, 1e-9);
+                EXPECT_DOUBLE_EQ(ref->scaleFactors().sy, 50);
+                ++checked;
+            }
+    EXPECT_EQ(checked, 9u);
+    EXPECT_TRUE(blocks("Error").empty());
+
+    // Drawn again, the scheme with its labels replaces itself.
+    const std::size_t count = modelSpace().size();
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    EXPECT_EQ(modelSpace().size(), count);
+    EXPECT_EQ(blocks("Heizung_Heizkoerper3").size(), 9u);
+    checkWithIndependentReader("tvx_heating_four_circuits.dxf");
 }

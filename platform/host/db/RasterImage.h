@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/host/db/Entity.h"
+#include "platform/host/db/Handle.h"
 #include "platform/host/geom/Point2d.h"
 
 #include <string>
@@ -84,6 +85,14 @@ public:
         assertWriteEnabled();
         m_imageDef = def;
     }
+    // The handle the file gave the object that ties the image to its definition; saving gives
+    // that object the same handle again, so that saves repeat.
+    Handle reactorHandle() const { return m_reactorHandle; }
+    void setReactorHandleAsRead(Handle handle)
+    {
+        assertWriteEnabled();
+        m_reactorHandle = handle;
+    }
     // The lower left corner, the vector along one pixel's width and the one along its height.
     const geom::Point3d& origin() const { return m_origin; }
     const geom::Vector3d& uVector() const { return m_u; }
@@ -122,6 +131,7 @@ protected:
 
 private:
     ObjectId m_imageDef;
+    Handle m_reactorHandle;
     geom::Point3d m_origin;
     geom::Vector3d m_u{1.0, 0.0, 0.0};
     geom::Vector3d m_v{0.0, 1.0, 0.0};

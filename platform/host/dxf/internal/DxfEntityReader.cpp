@@ -240,7 +240,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
     }
     if (type == "IMAGE") {
         auto image = std::make_unique<RasterImage>();
-        geom::Point3d points[4] = {{}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        geom::Point3d points[4] = {{}, {1, 0, 0}, {0, 1, 0}, {}};
         std::vector<db::KeptGroup> kept;
         for (const Item& it : items) {
             const Group& g = *it.group;
@@ -268,8 +268,9 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             }
             // The class version, the reactor (made anew on saving), the clip state and the
             // boundary around the whole picture are this model's fixed values.
-            else if (c != 90 && c != 360 && c != 280 && c != 71 && c != 91 && c != 14 && c != 24 &&
-                     c != 100)
+            else if (c == 360)
+                image->setReactorHandleAsRead(db::Handle(g.handle()));
+            else if (c != 90 && c != 280 && c != 71 && c != 91 && c != 14 && c != 24 && c != 100)
                 kept.push_back({false, {c, decode(g.value)}});
         }
         const geom::Vector3d u(points[1].x, points[1].y, points[1].z);

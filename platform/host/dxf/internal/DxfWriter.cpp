@@ -1125,12 +1125,21 @@ void DxfWriter::writeObjects()
 
 void DxfWriter::settleImageReactors()
 {
+    std::unordered_set<std::uint64_t> taken;
     for (db::ObjectId id : m_db.objectIds()) {
         const auto* image = db::cast<db::RasterImage>(id.object());
         // An image whose definition is gone cannot be shown; other programs drop it, and so
         // does this writer (see writeImage).
-        if (!image || !isLive(id) || !isLive(image->imageDefId()))
+        if (!image || !isLive(id) || !isLive(image->imageDefId()) ||
+            !db::cast<db::RasterImageDef>(image->imageDefId().object()))
             continue;
+        // The handle the file had, unless an object of the drawing or another image has it.
+        const db::Handle kept = image->reactorHandle();
+        if (!kept.isNull() && kept.value < m_db.handseed().value &&
+            m_db.getObjectId(kept).isNull() && taken.insert(kept.value).second) {
+            m_imageReactors.emplace_back(id, kept);
+            continue;
+        }
         const std::string key = "IMAGEDEF_REACTOR " + std::to_string(id.handle().value);
         m_imageReactors.emplace_back(id, extraHandle(key.c_str()));
     }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace host::dxf {
@@ -139,6 +140,9 @@ TEST(RasterImage, SurvivesSaveAndReloadTwice)
         EXPECT_EQ(images->numEntries(), 1u);
     }
     const std::string text = writeDxfString(*again);
+    // A reloaded drawing saves as it was read: the reactor keeps its handle.
+    std::ifstream in(second, std::ios::binary);
+    EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {}));
     size_t reactors = 0;
     for (size_t at = text.find("IMAGEDEF_REACTOR\n"); at != std::string::npos;
          at = text.find("IMAGEDEF_REACTOR\n", at + 1))
@@ -147,6 +151,47 @@ TEST(RasterImage, SurvivesSaveAndReloadTwice)
     EXPECT_EQ(reactors, 2u);
     for (const fs::path& p : {bmp, first, second})
         fs::remove(p);
+}
+
+TEST(RasterImage, BrokenImagesAreReadWithWarningsAndOnlySoundOnesAreSaved)
+{
+    // One image on a definition; one whose definition link names a line; one without vectors
+    // or size, and with a brightness beyond 100.
+    const std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n"
+        "11\n1\n21\n0\n31\n0\n"
+        "0\nIMAGE\n5\n31\n100\nAcDbEntity\n8\n0\n100\nAcDbRasterImage\n10\n5\n20\n6\n30\n0\n"
+        "11\n2\n21\n0\n31\n0\n12\n0\n22\n2\n32\n0\n13\n10\n23\n5\n340\n2B\n360\n99\n"
+        "0\nIMAGE\n5\n32\n100\nAcDbEntity\n8\n0\n100\nAcDbRasterImage\n10\n0\n20\n0\n30\n0\n"
+        "13\n10\n23\n5\n340\n30\n"
+        "0\nIMAGE\n5\n33\n100\nAcDbEntity\n8\n0\n100\nAcDbRasterImage\n11\n0\n21\n0\n31\n0\n"
+        "12\n0\n22\n0\n32\n0\n281\n400\n340\n2B\n"
+        "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+        "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n"
+        "3\nACAD_IMAGE_DICT\n350\n2A\n"
+        "0\nDICTIONARY\n5\n2A\n330\nC\n100\nAcDbDictionary\n281\n1\n3\nplan\n350\n2B\n"
+        "0\nIMAGEDEF\n5\n2B\n330\n2A\n100\nAcDbRasterImageDef\n1\nplan.png\n10\n10\n20\n5\n"
+        "0\nENDSEC\n0\nEOF\n";
+    std::vector<std::string> warnings;
+    auto db = readDxfString(text, &warnings);
+    ASSERT_TRUE(db.ok()) << db.error().message;
+    EXPECT_GE(warnings.size(), 3u);
+    const auto* space = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+    ASSERT_EQ(space->entityIds().size(), 4u);
+    const auto* sound = cast<RasterImage>(space->entityIds()[1].object());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->upperRight().isEqualTo(Point3d(25, 16, 0)));
+    EXPECT_EQ(sound->brightness(), 50);
+    const std::string out = writeDxfString(**db);
+    // The sound image keeps its reactor's handle; the image on a line is left out.
+    EXPECT_NE(out.find("IMAGE\n  5\n31\n"), std::string::npos);
+    EXPECT_EQ(out.find("IMAGE\n  5\n32\n"), std::string::npos);
+    EXPECT_NE(out.find("360\n99\n"), std::string::npos);
+    auto again = readDxfString(out);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(writeDxfString(**again), out);
 }
 
 } // namespace

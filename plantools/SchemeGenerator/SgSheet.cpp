@@ -149,6 +149,9 @@ void CSgDrawing::drawSheet(const SG::tDrawOptions& options)
     Vector2d page = getSheetPageSize();
     page = Vector2d(page.x * symbolScale.sx, page.y * symbolScale.sx);
 
+    // Nothing to frame.
+    if (schemeExtents.extents.isEmpty())
+        return;
     const ObjectId title = BlockDefLoad(getLabelBlockPath(kTitleBlock, true), kTitleBlock);
     host::geom::Extents3d content;
     if (title.isNull() || !getBlockContentExtents(title, content))

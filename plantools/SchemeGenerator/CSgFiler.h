@@ -74,6 +74,8 @@ public:
 
     void insertStorey(int i);
     void removeStorey(int i);
+    // The storeys become those of the drawing's storey records: names and levels.
+    void loadStoreysFromDrawing();
     void insertStrang(int i);
     void initStrangData(int i);
     void removeStrang(int i);

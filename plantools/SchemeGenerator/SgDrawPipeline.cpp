@@ -342,52 +342,6 @@ void CSgDrawing::storeSchemeExtents()
         store->make_set(extentsKey, schemeExtents, 0);
 }
 
-void CSgDrawing::writeStoreyRecords()
-{
-    const tvxGeschossManager& manager = tvxGeschossManager::instance();
-    const int documentCount = document->getStoreyCount();
-    const int n = std::max(manager.getCount(), documentCount);
-    double elevation = 0;
-    for (int i = 0; i < n; ++i) {
-        std::optional<tvxGeschossRecord> record = manager.getAtNummer(i);
-        if (i >= documentCount) {
-            if (record)
-                manager.eraseRec(record->dictKey);
-            continue;
-        }
-        const SG::tStorey& storey = document->storey(i);
-        const bool isNew = !record;
-        if (isNew) {
-            record.emplace();
-            record->number = i;
-            // A name of two letters or more is a readable key; shorter ones get a made-up one.
-            if (storey.Name.GetLength() >= 2) {
-                record->dictKey = storey.Name;
-                record->dictKey.Replace(' ', '_');
-            } else {
-                record->dictKey.Format("%.2d_%.2d", static_cast<int>(GetTickCount() % 100), i);
-            }
-            record->layerKey = storey.LayerKey;
-        }
-        if (!storey.Name.IsEmpty())
-            record->designation = storey.Name;
-        record->elevation = elevation;
-        record->height = std::abs(storey.Height);
-        record->floorBuildUp = storey.Bodenaufbau;
-        record->suspendedCeiling = storey.Abhangdecke;
-        record->slabThickness = storey.Deckendicke;
-        elevation += record->height;
-        if (isNew)
-            manager.appendRec(*record);
-        else
-            manager.updateRec(*record);
-    }
-    // Layers are named after the active storey; a drawing without one takes the lowest.
-    if (!manager.getActSelection() && documentCount > 0)
-        if (auto first = manager.getAtNummer(0))
-            manager.setActSelection(first->dictKey);
-}
-
 bool CSgDrawing::Draw(const SG::tDrawOptions& options)
 {
     plantools::app::TimingTrace trace("Draw", "Draw");

@@ -48,6 +48,19 @@ bool CSgDrawing::checkCombinations(int mode)
                        ? plantools::app::translate("Diese Kombination der Symbole wird nicht "
                                                    "unterstützt.")
                        : message;
+    // The message box is all the user sees of the check: it says where the symbol sits.
+    const SG::tSymbolPos& at = failedPosition;
+    if (at.isValid() && at.storey < document->getStoreyCount() &&
+        at.strand < document->getStrangCount()) {
+        CString where;
+        where.Format(plantools::app::translate("Etage \"%s\", Strang \"%s\", %s, Platz %d"),
+                     document->storey(at.storey).Name.GetString(),
+                     document->strangData(at.strand).Name.GetString(),
+                     plantools::app::translate(at.side == 0 ? "links" : "rechts").GetString(),
+                     at.slot + 1);
+        text += "\n";
+        text += where;
+    }
     text += "\n\n";
     text += plantools::app::translate("Das wird zu einem nicht berechenbaren Netz führen.");
     text += "\n";
@@ -57,7 +70,9 @@ bool CSgDrawing::checkCombinations(int mode)
 
 CSgDrawing::tSheetHook& CSgDrawing::sheetHook()
 {
-    static tSheetHook hook;
+    static tSheetHook hook = [](CSgDrawing& drawing, const SG::tDrawOptions& options) {
+        drawing.drawSheet(options);
+    };
     return hook;
 }
 

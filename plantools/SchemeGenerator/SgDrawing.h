@@ -11,6 +11,7 @@
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Tol.h"
+#include "platform/host/geom/Vector2d.h"
 
 #include <array>
 #include <cstdint>
@@ -144,6 +145,12 @@ public:
     SG::tSymbol* findSymbolByEntity(const host::db::ObjectId& entity);
     // The document's storeys become the framework's storey records.
     void writeStoreyRecords();
+    // What makes the key of a new storey record when the storey's name cannot be it (the tick
+    // count); replaceable so that the keys can be known beforehand.
+    static std::function<unsigned()>& storeyKeyClock();
+    // False, with the message and the symbol's position, when a side has several symbols of the
+    // connection mode "Letzter" (0 or 2) and no branch; collects the pipe-run starts.
+    bool checkLastOption(CString& message, SG::tSymbolPos& position);
 
     // The pipe layer of a medium; null when the framework has none.
     host::db::ObjectId getPipeLayer(int medium, int storey, bool colourFlag);
@@ -517,6 +524,27 @@ public:
     host::db::ObjectId insertWaterHeaterLabel(SG::tSymbol& symbol);
     // The storey levels along the foot of the laid-out scheme.
     void drawStoreySection();
+    // ---- The sheet: title block, frame over whole pages, logo, remarks and legend ----
+    void drawSheet(const SG::tDrawOptions& options);
+    // The remarks box left of the title block, one text per line; false when the title block
+    // cannot be measured or the box would be narrower than one unit.
+    bool drawRemarks(const std::vector<CString>& lines, double width, double widthFactor);
+    // The anonymous block of the pipe legend; null when it cannot be made.
+    host::db::ObjectId createLegendBlock();
+    // The lower left and upper right corner of the first two points in the title block.
+    bool findLogoCorners(host::geom::Point3d& lower, host::geom::Point3d& upper);
+    // The definition of an image file in the drawing; null when the file cannot be read.
+    static host::db::ObjectId getRasterImageDef(const CString& path);
+    // The page size in millimetres from "FORMAT_BREITE" and "FORMAT_HOEHE"; (0, 0) when either
+    // is missing or not positive.
+    static host::geom::Vector2d getSheetPageSize();
+    // The frame width made a whole number of pages; the page count. Both with page and frame
+    // in drawing units; without a page size the width stays and there is one page.
+    static double fitSheetWidth(const host::geom::Vector2d& page,
+                                const host::geom::Vector2d& frame);
+    static int countSheetPages(const host::geom::Vector2d& page, const host::geom::Vector2d& frame);
+    // The frame's margin around the scheme, in drawing units.
+    static constexpr double kSheetMargin = 400;
     // Steps that other parts of the generator supply; nothing happens while none is set.
     using tSheetHook = std::function<void(CSgDrawing&, const SG::tDrawOptions&)>;
     using tStepHook = std::function<void(CSgDrawing&)>;
@@ -599,9 +627,6 @@ public:
         host::geom::Point3d teePoint;
     };
     tTempOptimised tempOptimised;
-    // False with the message and position when a side holds more than one symbol of the
-    // "last" connection mode of its side but no branch; lists the pipe-run starts.
-    bool checkLastOption(CString& message, SG::tSymbolPos& position);
     // The gas shut-off block "G_" + "AEH" (form 0) or "AH" (form 1) + "_TAE" (shut-off 1) or
     // "_GS" (2) at the point, mirrored for form 0 on side flag 0; null when it has no block.
     host::db::ObjectId insertGasShutoffBlock(const host::geom::Point3d& at, double rotation,
@@ -652,6 +677,9 @@ class CSgDrawingSewerage;
 
 // Water meter blocks drawn upright as they are; the others are turned a quarter.
 bool isWaterMeterMeasuredUpright(const CString& name);
+
+// The handle texts of the ids in order, in one list that every call empties and refills.
+const std::vector<CString>& handleTextsOfIds(const std::vector<host::db::ObjectId>& ids);
 
 // The extents of a block reference; false for anything else or when it has none.
 bool getBlockReferenceExtents(const host::db::ObjectId& reference, host::geom::Extents3d& extents);

@@ -817,24 +817,3 @@ bool CSgDrawing::drawFlatStationBlock(SG::tSymbol& station, int flag)
     addCreatedId(reference);
     return true;
 }
-
-bool CSgDrawing::checkLastOption(CString& message, SG::tSymbolPos& position)
-{
-    for (SG::tSymbol* symbol : getSymbols(false)) {
-        const int mode = symbol->ConnMode;
-        const SG::tSymbolPos& pos = symbol->drawState.pos;
-        if ((mode == 0 || mode == 2) && pos.isValid()) {
-            const SG::tStrangSide& side = document->getStrangSide(pos);
-            if (!side.hasSymbol(SG::eTPeace) && side.countConnMode(mode) > 1) {
-                message = plantools::app::translate(
-                    "Für die Option 'Letzter' ist zusätzlich ein Abzweig-Symbol notwendig.");
-                position = pos;
-                return false;
-            }
-        }
-        if (symbol->isType(SG::ePipeRunStart) &&
-            std::find(pipeRunStarts.begin(), pipeRunStarts.end(), symbol) == pipeRunStarts.end())
-            pipeRunStarts.push_back(symbol);
-    }
-    return true;
-}

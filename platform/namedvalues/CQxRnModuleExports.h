@@ -13,4 +13,7 @@ public:
     virtual int processEntity(const CString& entityHandle, void* argument) = 0;
     virtual void* queryObject(int what) = 0;
     virtual CString getDataFolder() = 0;
+    // The name of a pipe material of the module's material list: kind 1 rigid, 0 flexible;
+    // empty when the module knows none by that index.
+    virtual CString getMaterialName(int /*kind*/, int /*index*/) { return CString(); }
 };

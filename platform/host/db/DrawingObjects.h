@@ -24,6 +24,7 @@
 #include "platform/host/db/Polyline2d.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Proxy.h"
+#include "platform/host/db/RasterImage.h"
 #include "platform/host/db/RegAppTableRecord.h"
 #include "platform/host/db/SequenceEnd.h"
 #include "platform/host/db/Solid.h"

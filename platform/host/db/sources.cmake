@@ -42,4 +42,5 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/internal/EntityGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/KeptGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/XDataCodec.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RasterImage.cpp
 )

@@ -413,8 +413,9 @@ TEST_F(SgBlocksTest, RefusedCombinationsAreDrawnOnlyWhenTheUserSaysSo)
     ui.queueMessageBoxAnswer(host::app::kIdNo);
     EXPECT_FALSE(drawing.checkCombinations(0));
     EXPECT_EQ(ui.lastMessageBoxText(),
-              "Diese Kombination der Symbole wird nicht unterstützt.\n\nDas wird zu einem nicht "
-              "berechenbaren Netz führen.\nSoll das Schema trotzdem gezeichnet werden?");
+              "Diese Kombination der Symbole wird nicht unterstützt.\nEtage \"Erdgeschoss\", "
+              "Strang \"1. Strang\", rechts, Platz 3\n\nDas wird zu einem nicht berechenbaren "
+              "Netz führen.\nSoll das Schema trotzdem gezeichnet werden?");
     EXPECT_EQ(drawing.failedPosition.side, 1);
     EXPECT_EQ(drawing.failedPosition.slot, 2);
     ui.queueMessageBoxAnswer(host::app::kIdYes);
@@ -670,9 +671,10 @@ TEST_F(SgBlocksTest, TheSheetAndTheUsageUnitsAreHandedOnWhenAsked)
     int units = 0;
     // The hooks outlive the test: they are taken back on every way out.
     struct TakeBack {
+        CSgDrawing::tSheetHook sheet = CSgDrawing::sheetHook();
         ~TakeBack()
         {
-            CSgDrawing::sheetHook() = nullptr;
+            CSgDrawing::sheetHook() = sheet;
             CSgDrawing::usageUnitsHook() = nullptr;
         }
     } takeBack;

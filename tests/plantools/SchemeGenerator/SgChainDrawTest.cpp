@@ -169,6 +169,8 @@ protected:
             m_doc.insertStrang(j);
             m_doc.getStrangData(j).MaxPipeType = 8;
         }
+        // The scheme alone: the sheet around it has tests of its own.
+        m_doc.settings.DrawSheetFormat = 0;
         for (int i = 0; i < 3; ++i)
             m_doc.getSymbol({i, 0, 0, 0}).setBlockName("S_461");
         m_doc.getSymbol({0, 1, 1, 0}).setBlockName("S_4102");

@@ -402,6 +402,8 @@ protected:
             m_doc.insertStrang(j);
             m_doc.getStrangData(j).MaxPipeType = 0;
         }
+        // The scheme alone: the sheet around it has tests of its own.
+        m_doc.settings.DrawSheetFormat = 0;
         place(m_doc, {0, 0, 0, 0}, "S_4102");
         place(m_doc, {0, 0, 0, 1}, "S_461");
         place(m_doc, {1, 0, 1, 0}, "S_461");

@@ -5,6 +5,7 @@
 #include "platform/host/dxf/internal/EntityTables.h"
 
 #include "platform/host/db/ArchWall.h"
+#include "platform/host/db/RasterImage.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -236,6 +237,52 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         e->set(r.center, {r.normal.x, r.normal.y, r.normal.z},
                {r.majorAxis.x, r.majorAxis.y, r.majorAxis.z}, r.ratio, r.startParam, r.endParam);
         return e;
+    }
+    if (type == "IMAGE") {
+        auto image = std::make_unique<RasterImage>();
+        geom::Point3d points[4] = {{}, {1, 0, 0}, {0, 1, 0}, {}};
+        std::vector<db::KeptGroup> kept;
+        for (const Item& it : items) {
+            const Group& g = *it.group;
+            const int c = g.code;
+            if (it.subclass != "AcDbRasterImage" && !it.subclass.empty()) {
+                kept.push_back({it.subclass == "AcDbEntity", {c, decode(g.value)}});
+                continue;
+            }
+            if (c >= 10 && c <= 13)
+                points[c - 10].x = g.real;
+            else if (c >= 20 && c <= 23)
+                points[c - 20].y = g.real;
+            else if (c >= 30 && c <= 32)
+                points[c - 30].z = g.real;
+            else if (c == 340)
+                image->setImageDefAsRead(refer(db::Handle(g.handle()), head.line, "image's file"));
+            else if (c == 70)
+                image->setDisplayFlags(static_cast<int>(g.integer));
+            else if (c >= 281 && c <= 283) {
+                const int b = c == 281 ? static_cast<int>(g.integer) : image->brightness();
+                const int k = c == 282 ? static_cast<int>(g.integer) : image->contrast();
+                const int f = c == 283 ? static_cast<int>(g.integer) : image->fade();
+                if (!image->setAdjustments(b, k, f))
+                    warn(g.line, "IMAGE has an adjustment outside 0 to 100; it was left out");
+            }
+            // The class version, the reactor (made anew on saving), the clip state and the
+            // boundary around the whole picture are this model's fixed values.
+            else if (c == 360)
+                image->setReactorHandleAsRead(db::Handle(g.handle()));
+            else if (c != 90 && c != 280 && c != 71 && c != 91 && c != 14 && c != 24 && c != 100)
+                kept.push_back({false, {c, decode(g.value)}});
+        }
+        const geom::Vector3d u(points[1].x, points[1].y, points[1].z);
+        const geom::Vector3d v(points[2].x, points[2].y, points[2].z);
+        if (!image->setOrientation(points[0], u, v))
+            warn(head.line, "IMAGE has vectors that span no plane; it lies flat at its corner");
+        if (points[3].x > 0 && points[3].y > 0)
+            image->setImageSize(geom::Point2d(points[3].x, points[3].y));
+        else
+            warn(head.line, "IMAGE has no size in pixels; one pixel is assumed");
+        image->setKeptGroups(std::move(kept));
+        return image;
     }
     // The groups from `from` on close the entity's kept groups.
     auto keepFrom = [this](Entity& e, std::vector<Item>::const_iterator from,

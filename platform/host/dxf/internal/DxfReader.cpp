@@ -1,6 +1,8 @@
 // Reading of DXF text into a drawing database: sections, tables, blocks, entities and objects.
 #include "platform/host/dxf/internal/DxfReader.h"
 
+#include "platform/host/db/RasterImage.h"
+
 #include "platform/host/dxf/internal/DxfWriter.h"
 #include "platform/host/dxf/internal/EntityTables.h"
 
@@ -1134,6 +1136,9 @@ void DxfReader::readObjects()
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false);
+        // An image's reactor only ties it to its definition; saving makes it anew.
+        if (head.type == "IMAGEDEF_REACTOR")
+            continue;
         const db::Handle h = freeHandle(head.handle, head.line, head.type);
         const db::ObjectId owner = refer(head.owner, head.line, head.type + "'s owner");
         // Only the named-object dictionary (the first object) goes without owner.
@@ -1203,6 +1208,32 @@ void DxfReader::readObjects()
                     members.emplace_back(v.handle());
             }
             object = std::move(group);
+        } else if (head.type == "IMAGEDEF") {
+            auto def = std::make_unique<db::RasterImageDef>();
+            geom::Point2d size;
+            geom::Point2d pixel{1.0, 1.0};
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                if (v.code == 1)
+                    def->setSourceFileName(decode(v.value));
+                else if (v.code == 10)
+                    size.x = v.real;
+                else if (v.code == 20)
+                    size.y = v.real;
+                else if (v.code == 11)
+                    pixel.x = v.real;
+                else if (v.code == 21)
+                    pixel.y = v.real;
+                else if (v.code == 280)
+                    def->setLoaded(v.integer != 0);
+                else if (v.code == 281)
+                    def->setResolutionUnits(static_cast<int>(v.integer));
+            }
+            def->setSize(size);
+            def->setPixelSize(pixel);
+            // Its reactors are those left out above.
+            head.reactors.clear();
+            object = std::move(def);
         } else {
             std::vector<db::RawGroup> raw;
             for (const Item& it : items)

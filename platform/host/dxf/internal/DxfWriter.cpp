@@ -5,6 +5,7 @@
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include "platform/host/db/ArchWall.h"
+#include "platform/host/db/RasterImage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,6 +111,7 @@ std::string DxfWriter::write()
         extraHandle(kDimstyleTable);
         extraHandle(kStandardDimstyle);
     }
+    settleImageReactors();
     // The release read, where this writer can write it; older files become AC1015.
     const std::string& read = m_db.keptFileData().version;
     for (const char* v : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
@@ -216,6 +218,32 @@ void DxfWriter::writeClasses()
         m_w.writeInt(90, 0);
         m_w.writeInt(280, 0);
         m_w.writeInt(281, 0);
+    }
+    // Images are class objects as well; their three classes go together.
+    bool imageClasses = false;
+    for (const db::KeptSection& section : m_db.keptFileData().sections)
+        if (section.name == "CLASSES")
+            for (const db::RawGroup& g : section.groups)
+                imageClasses = imageClasses || (g.code == 1 && g.text == "IMAGE");
+    if (!imageClasses && !m_imageReactors.empty()) {
+        struct ClassRow {
+            const char* dxf;
+            const char* cpp;
+            int proxyFlags;
+            int isEntity;
+        };
+        for (const ClassRow& c :
+             {ClassRow{"IMAGE", "AcDbRasterImage", 127, 1},
+              ClassRow{"IMAGEDEF", "AcDbRasterImageDef", 0, 0},
+              ClassRow{"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0}}) {
+            m_w.writeRaw(0, "CLASS");
+            m_w.writeRaw(1, c.dxf);
+            m_w.writeRaw(2, c.cpp);
+            m_w.writeRaw(3, "ISM");
+            m_w.writeInt(90, c.proxyFlags);
+            m_w.writeInt(280, 0);
+            m_w.writeInt(281, c.isEntity);
+        }
     }
     m_w.writeRaw(0, "ENDSEC");
 }
@@ -694,6 +722,7 @@ enum class Kind {
     Face,
     Hatch,
     Proxy,
+    Image,
     SeqEnd
 };
 
@@ -720,6 +749,7 @@ Kind kindOf(const db::Entity& e)
         {"AcDbHatch", Kind::Hatch},
         {"AcDbProxyEntity", Kind::Proxy},
         {"AcDbSequenceEnd", Kind::SeqEnd},
+        {"AcDbRasterImage", Kind::Image},
     };
     // Kept entities may carry any type name, "VERTEX" of a polygon mesh among them.
     if (e.className() == std::string_view("AcDbProxyEntity"))
@@ -941,6 +971,8 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         else if (type == "SEQEND")
             m_keptPolyline = KeptPolyline::None;
         writeXData(e);
+    } else if (const auto* image = as(Kind::Image, static_cast<const RasterImage*>(nullptr))) {
+        writeImage(*image, paperSpace);
     } else if (as(Kind::SeqEnd, static_cast<const SequenceEnd*>(nullptr))) {
         // Written with the entity that owns it.
     }
@@ -1028,6 +1060,8 @@ void DxfWriter::writeObject(const db::DbObject& object)
                 m_w.writeHandle(331, entity.handle().value);
                 m_w.writeHandle(5, sort.value);
             }
+    } else if (const auto* def = cast<RasterImageDef>(&object)) {
+        writeImageDef(*def);
     } else if (const auto* proxy = cast<ProxyObject>(&object)) {
         writeObjectHead(object, proxy->originalDxfName().c_str());
         for (const RawGroup& g : proxy->groups())
@@ -1085,7 +1119,96 @@ void DxfWriter::writeObjects()
             continue;
         writeObjectTree(o->objectId());
     }
+    writeImageReactors();
     m_w.writeRaw(0, "ENDSEC");
+}
+
+void DxfWriter::settleImageReactors()
+{
+    std::unordered_set<std::uint64_t> taken;
+    for (db::ObjectId id : m_db.objectIds()) {
+        const auto* image = db::cast<db::RasterImage>(id.object());
+        // An image whose definition is gone cannot be shown; other programs drop it, and so
+        // does this writer (see writeImage).
+        if (!image || !isLive(id) || !isLive(image->imageDefId()) ||
+            !db::cast<db::RasterImageDef>(image->imageDefId().object()))
+            continue;
+        // The handle the file had, unless an object of the drawing or another image has it.
+        const db::Handle kept = image->reactorHandle();
+        if (!kept.isNull() && kept.value < m_db.handseed().value &&
+            m_db.getObjectId(kept).isNull() && taken.insert(kept.value).second) {
+            m_imageReactors.emplace_back(id, kept);
+            continue;
+        }
+        const std::string key = "IMAGEDEF_REACTOR " + std::to_string(id.handle().value);
+        m_imageReactors.emplace_back(id, extraHandle(key.c_str()));
+    }
+}
+
+void DxfWriter::writeImage(const db::RasterImage& image, bool paperSpace)
+{
+    const auto reactor =
+        std::find_if(m_imageReactors.begin(), m_imageReactors.end(),
+                     [&](const auto& entry) { return entry.first == image.objectId(); });
+    if (reactor == m_imageReactors.end())
+        return;
+    writeEntityHead(image, "IMAGE", paperSpace);
+    m_w.writeRaw(100, "AcDbRasterImage");
+    m_w.writeInt(90, 0);
+    const geom::Point3d& o = image.origin();
+    m_w.writePoint(10, o.x, o.y, o.z);
+    m_w.writePoint(11, image.uVector().x, image.uVector().y, image.uVector().z);
+    m_w.writePoint(12, image.vVector().x, image.vVector().y, image.vVector().z);
+    m_w.writePoint2d(13, image.imageSize().x, image.imageSize().y);
+    m_w.writeHandle(340, image.imageDefId().handle().value);
+    m_w.writeInt(70, image.displayFlags());
+    m_w.writeInt(280, 0);
+    m_w.writeInt(281, image.brightness());
+    m_w.writeInt(282, image.contrast());
+    m_w.writeInt(283, image.fade());
+    m_w.writeHandle(360, reactor->second.value);
+    // The whole picture is shown: a rectangular boundary around its pixels.
+    m_w.writeInt(71, 1);
+    m_w.writeInt(91, 2);
+    m_w.writePoint2d(14, -0.5, -0.5);
+    m_w.writePoint2d(14, image.imageSize().x - 0.5, image.imageSize().y - 0.5);
+    writeXData(image);
+}
+
+void DxfWriter::writeImageDef(const db::RasterImageDef& def)
+{
+    m_w.writeRaw(0, "IMAGEDEF");
+    m_w.writeHandle(5, def.handle().value);
+    std::vector<db::Handle> reactors;
+    for (const auto& [image, handle] : m_imageReactors)
+        if (db::cast<db::RasterImage>(image.object())->imageDefId() == def.objectId())
+            reactors.push_back(handle);
+    if (!reactors.empty()) {
+        m_w.writeRaw(102, "{ACAD_REACTORS");
+        for (db::Handle h : reactors)
+            m_w.writeHandle(330, h.value);
+        m_w.writeRaw(102, "}");
+    }
+    m_w.writeHandle(330, def.ownerId().handle().value);
+    m_w.writeRaw(100, "AcDbRasterImageDef");
+    m_w.writeInt(90, 0);
+    m_w.writeString(1, def.sourceFileName());
+    m_w.writePoint2d(10, def.size().x, def.size().y);
+    m_w.writePoint2d(11, def.pixelSize().x, def.pixelSize().y);
+    m_w.writeInt(280, def.isLoaded() ? 1 : 0);
+    m_w.writeInt(281, def.resolutionUnits());
+}
+
+void DxfWriter::writeImageReactors()
+{
+    for (const auto& [image, handle] : m_imageReactors) {
+        m_w.writeRaw(0, "IMAGEDEF_REACTOR");
+        m_w.writeHandle(5, handle.value);
+        m_w.writeHandle(330, image.handle().value);
+        m_w.writeRaw(100, "AcDbRasterImageDefReactor");
+        m_w.writeInt(90, 2);
+        m_w.writeHandle(330, image.handle().value);
+    }
 }
 
 } // namespace host::dxf::detail

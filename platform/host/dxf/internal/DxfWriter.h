@@ -61,6 +61,11 @@ private:
     void writeTypedValues(const db::ResultBuffer& values);
     void writeObject(const db::DbObject& object);
     void writeObjectTree(db::ObjectId id);
+    // Raster images: a reactor object per image ties it to its definition; made while writing.
+    void settleImageReactors();
+    void writeImage(const db::RasterImage& image, bool paperSpace);
+    void writeImageDef(const db::RasterImageDef& def);
+    void writeImageReactors();
 
     const std::string& nameOf(db::ObjectId record) const;
     db::Handle extraHandle(const char* key);
@@ -75,6 +80,8 @@ private:
     std::unordered_set<std::uint64_t> m_writtenObjects;
     // The kind of the kept polyline whose vertices are being written.
     KeptPolyline m_keptPolyline = KeptPolyline::None;
+    // (image, handle of its reactor object).
+    std::vector<std::pair<db::ObjectId, db::Handle>> m_imageReactors;
 };
 
 } // namespace host::dxf::detail

@@ -12,4 +12,5 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BlockFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityKindsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OcsEntitiesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RasterImageTest.cpp
 )

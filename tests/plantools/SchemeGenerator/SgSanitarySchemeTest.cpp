@@ -475,3 +475,56 @@ TEST_F(SgSanitarySchemeTest, AMultiWaterCounterFeedsEveryFlatThroughItsOwnMeter)
 
     checkWithIndependentReader(db(), "tvx_sanitary_counter.dxf", true);
 }
+
+TEST_F(SgSanitarySchemeTest, AMainManifoldInTheBasementFeedsEachStrandFromItsOwnSocket)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    // Cold water only; the basement holds the main manifold next to the strand and the house
+    // connection further out.
+    m_doc.getSymbol({0, 0, 0, 0}).setBlockName("S_MainManifold");
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("HouseConnection");
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 8;
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // Every strand gets its chain from the manifold; the manifold is fed by its own chain
+    // from the house connection.
+    int cellar = 0;
+    for (const auto& chain : drawing->getChainList(8))
+        cellar += chain->name == "Kellerverteiler" ? 1 : 0;
+    EXPECT_EQ(cellar, 2);
+
+    // Hand-computed. The manifold has one socket per strand, 500 apart along its header: 500
+    // wide. Strand 0's left width is 300 + 500 + (500 + 300) + (1284 + 300) for the house
+    // connection's row: its axis, with the cold riser on it, at 2312.5 + 3184 = 5496.5. Its
+    // right width 500 + (300 + 500) x 2 and strand 1's left width 500 put strand 1's axis at
+    // 8096.5. The manifold's point lies 500 + 500 left of the axis, the house connection's 300
+    // further; the manifold lies nearer the strand, so the row runs left, away from it.
+    const double axis0 = 5496.5, axis1 = 8096.5, floor0 = 1600;
+    const double socket0 = 4496.5, socket1 = 4996.5;
+    EXPECT_EQ(blocks("S_VALVE").front(), Point3d(3996.5, floor0, 0));
+    EXPECT_EQ(blocks("S_HWZ_L"), (std::vector<Point3d>{{3012.5, floor0, 0}}));
+    // The house connection's point is piped to the first socket, the header on to the second.
+    EXPECT_TRUE(covered({4196.5, floor0, 0}, {socket1, floor0, 0}, "TWK"));
+
+    // Each socket rises with its drain valve 200 up to its chain's level: the basement main
+    // under the ceiling (T0 - 25 - 325 - 100 = 3850) lowered by 170 and 85 per socket before it.
+    EXPECT_EQ(blocks("S_VALVE_W_DRAIN"),
+              (std::vector<Point3d>{{socket0, 1800, 0}, {socket1, 1800, 0}}));
+    struct Feed {
+        double socket, level, riser;
+    } feeds[] = {{socket0, 3680, axis0}, {socket1, 3595, axis1}};
+    for (const Feed& feed : feeds) {
+        SCOPED_TRACE(feed.socket);
+        EXPECT_TRUE(covered({feed.socket, 2000, 0}, {feed.socket, feed.level, 0}, "TWK"));
+        EXPECT_TRUE(covered({feed.socket, feed.level, 0}, {feed.riser, feed.level, 0}, "TWK"));
+        // The strand's riser starts at its socket's level and reaches the top storey's branch.
+        EXPECT_TRUE(covered({feed.riser, feed.level, 0}, {feed.riser, 10475, 0}, "TWK"));
+    }
+    EXPECT_FALSE(covered({axis0, 3850, 0}, {axis1, 3850, 0}, "TWK"))
+        << "no common basement main: each strand has its socket";
+
+    checkWithIndependentReader(db(), "tvx_sanitary_manifold.dxf", true);
+}

@@ -531,7 +531,7 @@ void CSgDrawingSanitary::buildMainManifoldChains(SG::tSymbol& manifold, SG::tSym
     if (!cold)
         return;
     cold->setRouting(1);
-    cold->setTypeActive(SG::eOutletValve5LU, 1);
+    cold->setTypeActive(SG::eOutletValve5LU, 0);
     addExtraChain(cold, CString(), true);
 }
 

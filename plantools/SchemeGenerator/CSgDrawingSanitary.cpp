@@ -3,11 +3,12 @@
 #include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgHouseConnection.h"
+#include "plantools/SchemeGenerator/CSgManifoldSanitary.h"
 #include "plantools/SchemeGenerator/CSgMultiWaterCounter.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
-#include "platform/basekit/CLogger.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -39,13 +40,6 @@ bool hasRealExtent(const SG::tStrangLane& lane)
            lane.run.back().m_end.y != DBL_MIN;
 }
 
-void skipAssembly(const char* what, const SG::tSymbol& symbol)
-{
-    CLogger::Write("Scheme", "%s %s at storey %d, strand %d is drawn by its assembly, not here",
-                   what, symbol.BlockName.GetString(), symbol.drawState.pos.storey,
-                   symbol.drawState.pos.strand);
-}
-
 } // namespace
 
 CQxRnTrinkw* CSgDrawingSanitary::getCalcModule()
@@ -65,6 +59,7 @@ void CSgDrawingSanitary::reset()
     gardenValves.clear();
     basementManifolds.clear();
     loopSides.clear();
+    createdSymbols.clear();
 }
 
 bool CSgDrawingSanitary::prepare()
@@ -142,6 +137,9 @@ bool CSgDrawingSanitary::connectsToMedium(const SG::tSymbol& symbol, int medium)
     const ObjectId entity = symbol.drawState.entityId;
     if (symbol.hasBlockClass(SG::kClassArmature) || entity.isNull() || medium == 0)
         return true;
+    // Cold water reaches every symbol, also one drawn as a row whose entity is its meter.
+    if (medium == 8)
+        return true;
     ConnTypes::AttrArray points;
     return CConnEngine::getInstance()->getConnections(entity, medium, false, points) > 0;
 }
@@ -155,10 +153,15 @@ const std::vector<SG::tSymbol*>& CSgDrawingSanitary::getSupplierList(int medium)
     return CSgDrawing::getSupplierList(medium);
 }
 
-SG::tSymbol* CSgDrawingSanitary::findMainManifold(int /*strand*/)
+SG::tSymbol* CSgDrawingSanitary::findMainManifold(int strand)
 {
-    for (SG::tSymbol* manifold : mainManifolds)
-        skipAssembly("main manifold", *manifold);
+    for (SG::tSymbol* manifold : mainManifolds) {
+        auto* data = SgDraw::getDrawData<CSgManifoldSanitary>(*manifold);
+        if (data && !data->hasSockets())
+            data->buildSockets(this, *manifold);
+        if (data && data->servesStrand(strand))
+            return manifold;
+    }
     return nullptr;
 }
 
@@ -176,17 +179,52 @@ SG::tSymbol* CSgDrawingSanitary::findMultiWaterCounter(int strand)
 
 int CSgDrawingSanitary::drawSymbol(SG::tSymbol& symbol, int flag)
 {
-    if (!symbol.isType(SG::eMultiWaterCounter))
-        return drawPlainSymbol(symbol, flag);
-    // The meters are drawn with the chains to their strands; a measure lays them out at once.
-    auto* data = SgDraw::getDrawData<CSgMultiWaterCounter>(symbol);
-    if (!data)
-        return 0;
     const bool measure = flag == kMeasureFlag;
-    data->prepare(this, symbol, measure);
-    if (measure)
-        data->layout(symbol);
-    return 1;
+    switch (symbol.getType()) {
+    case SG::eWaterHeater:
+        drawWaterHeaterBlock(symbol, flag);
+        return 1;
+    case SG::eHouseConnection:
+        drawHouseConnection(symbol, flag);
+        return 1;
+    case SG::eMainManifold:
+        // The header and its sockets are drawn with the chains that reach them.
+        if (auto* data = SgDraw::getDrawData<CSgManifoldSanitary>(symbol)) {
+            data->buildSockets(this, symbol);
+            data->layout(symbol);
+        }
+        return 1;
+    case SG::eMultiWaterCounter:
+        // The meters are drawn with the chains to their strands; a measure lays them out at once.
+        if (auto* data = SgDraw::getDrawData<CSgMultiWaterCounter>(symbol)) {
+            data->prepare(this, symbol, measure);
+            if (measure)
+                data->layout(symbol);
+            return 1;
+        }
+        return 0;
+    case SG::eDecentralTE:
+        drawDecentralHeaterBlock(symbol, flag);
+        return 1;
+    default:
+        return drawPlainSymbol(symbol, flag);
+    }
+}
+
+bool CSgDrawingSanitary::drawTradeConnection(SG::tSymbolChain& chain, SG::tSymbol& manifold,
+                                             SG::tSymbolEntity& part, tLineSeg& line, int edge)
+{
+    auto* data = SgDraw::getDrawData<CSgManifoldSanitary>(manifold);
+    return data && data->connectChain(chain, manifold, part, line, edge);
+}
+
+int CSgDrawingSanitary::drawDevicePart(EDeviceKind kind, SG::tSymbolChain& chain,
+                                       SG::tSymbol& start, SG::tSymbolEntity& second)
+{
+    if (kind != EDeviceKind::kHouseConnection)
+        return CSgDrawing::drawDevicePart(kind, chain, start, second);
+    auto* data = SgDraw::getDrawData<CSgHouseConnection>(start);
+    return data ? data->drawGardenBranch(chain, start, second) : 0;
 }
 
 int CSgDrawingSanitary::topOccupiedStorey(int strand) const
@@ -342,8 +380,9 @@ void CSgDrawingSanitary::buildChains()
     std::vector<SG::tSymbol*> fedByAssembly;
     for (SG::tSymbol* house : houseConnections) {
         const int strand = house->drawState.pos.strand;
-        if (findMainManifold(strand)) {
-            skipAssembly("house connection", *house);
+        if (SG::tSymbol* manifold = findMainManifold(strand)) {
+            buildMainManifoldChains(*manifold, *house);
+            fedByAssembly.push_back(house);
         } else if (SG::tSymbol* counter = findMultiWaterCounter(strand)) {
             auto chain = std::make_unique<SG::tSymbolChain>(8);
             chain->addSymbol(counter, true);
@@ -355,8 +394,7 @@ void CSgDrawingSanitary::buildChains()
         }
     }
     if (!gardenValves.empty() && document->useSwissVariants())
-        for (SG::tSymbol* valve : gardenValves)
-            skipAssembly("garden valve", *valve);
+        buildGardenValveChains();
 
     buildStrandSideChains();
 
@@ -409,6 +447,182 @@ void CSgDrawingSanitary::buildChains()
         connectMultiWaterCounters();
     for (auto& chain : extraChains)
         activateStrandEntryOfChain(*chain);
+}
+
+void CSgDrawingSanitary::buildMainManifoldChains(SG::tSymbol& manifold, SG::tSymbol& house)
+{
+    auto* data = SgDraw::getDrawData<CSgManifoldSanitary>(manifold);
+    if (!data)
+        return;
+    const SG::tSymbolPos& at = manifold.drawState.pos;
+    // A strand lies right of the manifold when its axis comes after the manifold's place.
+    auto rightOfManifold = [&](int strand) {
+        return strand > at.strand || (strand == at.strand && at.side == 0);
+    };
+    auto withSection = [](SG::tSymbolEntity& e, const SG::tSection& section) {
+        e.section = std::make_unique<SG::tSection>(section);
+    };
+    for (const auto& socket : data->sockets) {
+        if (socket->strands.empty())
+            continue;
+        auto chain = std::make_unique<SG::tSymbolChain>(8);
+        chain->setRouting(1);
+        bool placed = false;
+        for (const SG::tStrangData* strandData : socket->strands) {
+            const int strand = strandData->strandIndex;
+            if (strand < 0 || strand >= document->getStrangCount())
+                continue;
+            if (!placed && rightOfManifold(strand)) {
+                withSection(chain->addSymbol(&manifold, true), strandData->ManifoldSection);
+                placed = true;
+            }
+            chain->addStrang(&document->getStrang(at.storey, strand), true).setActive(false);
+            for (SG::tSymbol* basement : basementManifolds)
+                if (basement->drawState.pos.strand == strand) {
+                    chain->insertSymbolSorted(basement).setActive(false);
+                    basement->drawState.setMedium(8, true);
+                }
+        }
+        if (!placed) {
+            const SG::tSection& first = socket->strands.front()->ManifoldSection;
+            if (chain->entities.GetSize() > 0)
+                withSection(chain->entities[chain->entities.GetSize() - 1], first);
+            withSection(chain->addSymbol(&manifold, true), first);
+        }
+        manifold.drawState.setMedium(8, true);
+        finishChain(chain, "Kellerverteiler");
+    }
+
+    auto feed = std::make_unique<SG::tSymbolChain>(8);
+    feed->addSymbol(&manifold, true);
+    feed->addSymbol(&house, true);
+    manifold.drawState.setMedium(8, true);
+    house.drawState.setMedium(8, true);
+    addExtraChain(feed, CString(), true);
+
+    SG::tSymbol* heater = findSupplierOfStrand(at.strand, 16);
+    if (!heater || !heater->isType(SG::eWaterHeater))
+        return;
+    if (document->settings.ConnectToSupplyChain == 0 || document->useSwissVariants()) {
+        auto toHeater = std::make_unique<SG::tSymbolChain>(8);
+        toHeater->setRouting(1);
+        toHeater->addSymbol(&manifold, true);
+        toHeater->addSymbol(heater, true);
+        manifold.drawState.setMedium(8, true);
+        heater->drawState.setMedium(8, true);
+        addExtraChain(toHeater, CString(), true);
+        return;
+    }
+    // The heater takes its cold water from its own strand's supply chain: the meter and valve
+    // there get their chains, and the heater's cold chain runs through them.
+    const SG::tSymbolPos& hp = heater->drawState.pos;
+    SG::tStrang& cell = document->getStrang(hp.storey, hp.strand);
+    for (int type : {SG::eWaterMeter, SG::eValve})
+        for (SG::tStrangSide& side : cell.sides)
+            if (SG::tSymbol* armature = side.findSymbol(type)) {
+                for (int medium : {8, 16}) {
+                    auto chain = buildTypeChains(side, medium, *armature);
+                    addExtraChain(chain, CString(), true);
+                }
+                break;
+            }
+    manifold.drawState.mediumMask &= ~8;
+    auto cold = buildConsumerChain(*heater, 8, kHeaterExcluded);
+    if (!cold)
+        return;
+    cold->setRouting(1);
+    cold->setTypeActive(SG::eOutletValve5LU, 0);
+    addExtraChain(cold, CString(), true);
+}
+
+void CSgDrawingSanitary::buildGardenValveChains()
+{
+    SG::tSymbol* first = gardenValves.front();
+    SG::tSymbol* supplier = findSupplierOfStrand(first->drawState.pos.strand, 8);
+    if (!supplier)
+        return;
+    const SG::tSymbolPos& sp = supplier->drawState.pos;
+    const double u = unit;
+    const SG::tStorey& storey = document->getStorey(sp.storey);
+    const double top = storey.runtime[kTopLevel];
+
+    if (SG::tSymbol* manifold = findMainManifold(sp.strand)) {
+        // The first floor distribution between the supplier and the manifold takes the valves.
+        const SG::tSymbolPos& mp = manifold->drawState.pos;
+        SG::tStrangSide& side = document->getStrang(sp.storey, sp.strand).sides[sp.side];
+        SG::tSymbol* distribution = nullptr;
+        for (int i = 0; i < side.symbols.GetSize() && !distribution; ++i) {
+            SG::tSymbol& c = side.symbols[i];
+            if (!c.isType(SG::eConnType))
+                continue;
+            const int a = SG::tSymbolPos::compareOrder(sp, c.drawState.pos);
+            const int b = SG::tSymbolPos::compareOrder(c.drawState.pos, mp);
+            if ((a < 0 && b < 0) || (a > 0 && b > 0))
+                distribution = &c;
+        }
+        if (distribution) {
+            auto chain = std::make_unique<SG::tSymbolChain>(8);
+            chain->addSymbol(distribution, true);
+            distribution->drawState.setMedium(8, true);
+            distribution->drawState.setMedium(16, true);
+            for (SG::tSymbol* valve : gardenValves) {
+                chain->addSymbol(valve, true);
+                valve->drawState.setMedium(8, true);
+            }
+            chain->setRouting(1);
+            chain->sortLevel = top + (static_cast<double>(gardenValves.size()) * 33 + 7) * u;
+            if (getSymbolProps(*distribution).Height == 0)
+                distribution->drawState.insertionPoint.y = top - 210 * u;
+            if (auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(*distribution))
+                setSubChain(*armature->getMedium(8, true), chain);
+            auto feed = std::make_unique<SG::tSymbolChain>(8);
+            feed->addSymbol(supplier, true);
+            feed->addSymbol(distribution, true);
+            addExtraChain(feed, "Gartenventile_Hausanschluss", true);
+            return;
+        }
+    }
+
+    // Otherwise a pipe-run end in the storey above the supplier opens a line of its own.
+    auto end = std::make_unique<SG::tSymbol>();
+    end->setBlockName("PipeRunEnd");
+    end->type = SG::ePipeRunEnd;
+    end->drawState.pos = {sp.storey + 1, first->drawState.pos.strand, 1, -1};
+    SG::tSymbol& pipeRunEnd = *end;
+    createdSymbols.push_back(std::move(end));
+    auto chain = std::make_unique<SG::tSymbolChain>(8);
+    chain->addSymbol(&pipeRunEnd, true);
+    for (SG::tSymbol* valve : gardenValves) {
+        chain->insertSymbolSorted(valve);
+        valve->drawState.setMedium(8, true);
+    }
+    const int count = chain->entities.GetSize();
+    for (int i : {0, count - 1}) {
+        SG::tSymbolEntity& e = chain->entities[i];
+        if (e.symbol && e.symbol->isType(SG::eOutletValve5LU) && e.symbol->Section0.Length <= 0 &&
+            e.symbol->Section1.Length > 0) {
+            e.section = std::make_unique<SG::tSection>();
+            e.section->Length = 0.1 * metreFactor;
+        }
+    }
+    const double reach = 2.5 * document->settings.sanitaryLayoutDist * u;
+    chain->sortLevel =
+        getSymbolBranchLevel(supplier->drawState, document->getStrang(sp.storey, sp.strand), 8) -
+        reach;
+    SG::tStrangLane& riser = document->getStrangData(first->drawState.pos.strand).getLane(8);
+    Point3d& point = pipeRunEnd.drawState.insertionPoint;
+    point = Point3d(reach + (riser.run.empty() ? 0.0 : riser.run.front().m_start.x),
+                    chain->sortLevel, 0);
+    const int at = chain->indexOfSymbol(&pipeRunEnd);
+    if (at > 0 && chain->entities[at - 1].symbol)
+        point.x = chain->entities[at - 1].symbol->drawState.insertionPoint.x + 500 * u;
+    else if (at == 0 && count > 1 && chain->entities[1].symbol)
+        point.x = chain->entities[1].symbol->drawState.insertionPoint.x - 500 * u;
+    addExtraChain(chain, "Gartenventilverteiler", true);
+    auto feed = std::make_unique<SG::tSymbolChain>(8);
+    feed->addSymbol(supplier, true);
+    feed->addSymbol(&pipeRunEnd, true);
+    addExtraChain(feed, "Gartenventile_Hausanschluss", true);
 }
 
 void CSgDrawingSanitary::connectMultiWaterCounters()
@@ -664,6 +878,16 @@ void CSgDrawingSanitary::buildStrandSideChains()
                     }
                     if (medium == 16)
                         countMeterCirculation(*side, *meter);
+                }
+                // A control valve nearer the strand returns the meter's circulation.
+                const SG::tSymbol* control = side->findSymbol(SG::eControlValve);
+                if (control && control->drawState.pos.slot < meter->drawState.pos.slot &&
+                    carries(32)) {
+                    auto loop = buildSideChain(*side, 32, true, false, false, true, nullptr);
+                    if (loop) {
+                        loop->setSymbolActive(meter, true);
+                        addExtraChain(loop, CString(), false);
+                    }
                 }
             }
             if (!side->hasSymbol(SG::eTPeace))

@@ -29,7 +29,8 @@ public:
     const std::vector<SG::tSymbol*>& getSupplierList(int medium) override;
 
     void buildChains();
-    // Assemblies drawn by their own classes: none serves a strand until they are drawn here.
+    // The first main manifold (its sockets built on the way) or multi water counter whose
+    // sockets serve the strand; none when no such assembly does.
     SG::tSymbol* findMainManifold(int strand);
     SG::tSymbol* findMultiWaterCounter(int strand);
     // The highest storey whose cell of the strand holds a symbol on either side; 0 when none.
@@ -46,6 +47,15 @@ public:
     // into its connection data; false when the heater has no component or none could be drawn.
     bool drawWaterHeaterBlock(SG::tSymbol& symbol, int flag);
     bool drawDecentralHeaterBlock(SG::tSymbol& symbol, int flag);
+    // The house connection's armature row, away from the main manifold or multi water counter
+    // it feeds.
+    bool drawHouseConnection(SG::tSymbol& symbol, int flag);
+    // A chain part at a main manifold goes to the manifold's socket.
+    bool drawTradeConnection(SG::tSymbolChain& chain, SG::tSymbol& manifold,
+                             SG::tSymbolEntity& part, tLineSeg& line, int edge) override;
+    // A house connection's device chain draws the garden branch; the others as the base does.
+    int drawDevicePart(EDeviceKind kind, SG::tSymbolChain& chain, SG::tSymbol& start,
+                       SG::tSymbolEntity& second) override;
     // Whether a strand the heater serves carries circulation.
     bool servesCirculation(const SG::tSymbol& heater);
 
@@ -73,11 +83,18 @@ public:
 private:
     static SG::tStrangSide& partnerOf(SG::tStrangSide& side);
     std::vector<std::unique_ptr<SG::tSymbolChain>> setApart;
+    // Symbols the chains need that the scheme does not hold (the garden valves' pipe-run end).
+    std::vector<std::unique_ptr<SG::tSymbol>> createdSymbols;
     // Inserts the component scaled down to the free height (when it is given and too small),
     // texts mirrored with a right-side heater, and explodes it.
     bool insertHeaterComponent(SG::tSymbol& symbol, const CString& name, host::geom::Scale3d scale,
                                double freeHeight, double margin, int flag);
     void buildStrandSideChains();
+    // The basement manifold's socket chains, its feed from the house connection and from the
+    // heater.
+    void buildMainManifoldChains(SG::tSymbol& manifold, SG::tSymbol& house);
+    // The garden valves of a Swiss scheme hung on their supplier.
+    void buildGardenValveChains();
     // The chains from the multi water counters to the flats they serve, then their layout.
     void connectMultiWaterCounters();
     // The warm and circulation chains of a flow heater, station or decentral heater.

@@ -7,6 +7,11 @@
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
+
+#include <numbers>
 
 #include <utility>
 
@@ -83,7 +88,7 @@ ObjectId CSgHouseConnection::insertArmature(SG::tSymbol& symbol, const Point3d& 
     return block;
 }
 
-bool CSgHouseConnection::draw(SG::tSymbol& symbol, bool /*noCalculation*/)
+bool CSgHouseConnection::draw(SG::tSymbol& symbol, bool noCalculation)
 {
     SG::tSymbolDrawState& state = symbol.drawState;
     state.extents = host::geom::Extents3d();
@@ -100,7 +105,7 @@ bool CSgHouseConnection::draw(SG::tSymbol& symbol, bool /*noCalculation*/)
     const Vector3d d = direction();
     ObjectId meter;
     if (drawing->getDocument()->useSwissVariants()) {
-        drawSwissRow(symbol, origin);
+        drawSwissRow(symbol, origin, noCalculation);
     } else {
         std::vector<std::pair<CString, double>> row;
         if (name == "HouseConnection")
@@ -133,7 +138,8 @@ bool CSgHouseConnection::draw(SG::tSymbol& symbol, bool /*noCalculation*/)
     return true;
 }
 
-void CSgHouseConnection::drawSwissRow(SG::tSymbol& symbol, const Point3d& origin)
+void CSgHouseConnection::drawSwissRow(SG::tSymbol& symbol, const Point3d& origin,
+                                      bool noCalculation)
 {
     SG::tSymbolDrawState& state = symbol.drawState;
     const CString& n = symbol.BlockName;
@@ -144,16 +150,24 @@ void CSgHouseConnection::drawSwissRow(SG::tSymbol& symbol, const Point3d& origin
     if (symbol.getDataLength() == static_cast<int>(sizeof(SG::tHouseConnData)))
         data = *symbol.getHouseConnData();
 
+    CQxRnTrinkw* calculation = noCalculation ? nullptr : CSgDrawingSanitary::getCalcModule();
+    ObjectId last;
     auto insert = [&](const CString& block, double offset) {
-        const ObjectId id =
-            insertArmature(symbol, current->data.position + d * offset, 0.0, block, 1.0);
+        last = insertArmature(symbol, current->data.position + d * offset, 0.0, block, 1.0);
         host::geom::Extents3d box;
-        if (getBlockReferenceExtents(id, box)) {
+        if (getBlockReferenceExtents(last, box)) {
             state.extents.addPoint(box.minPoint());
             state.extents.addPoint(box.maxPoint());
         }
-        return !id.isNull();
+        return !last.isNull();
     };
+    // The calculation gets the values of the armature just inserted.
+    auto handOver = [&](std::vector<float> values) {
+        if (calculation && !last.isNull())
+            calculation->setArmatureValues(last.handle().toString().c_str(), values);
+    };
+    const float reducerValues[] = {static_cast<float>(data.getReducerPressureDrop()),
+                                   static_cast<float>(data.getReducerSetting())};
     bool inserted = false;
     double c = 0;
     if (data.last != 0) {
@@ -161,18 +175,22 @@ void CSgHouseConnection::drawSwissRow(SG::tSymbol& symbol, const Point3d& origin
         c = 200;
     }
     const double b = n == "HouseConnection" ? 10 * k : (n == "EN806_HouseConnection" ? 8 * k : 0);
+    last = ObjectId();
     if (data.filterReducerUnit == 0) {
         if (n == "HouseConnection")
             inserted = insert("SIA410_FILTER_DRV", (100 + c) * u + b / 2) || inserted;
         else if (n == "EN806_HouseConnection")
             inserted = insert("EN806_FILTER_DRV", (200 + c) * u + b / 2) || inserted;
+        handOver({reducerValues[0], reducerValues[1]});
         c = 0;
     } else if (data.filterReducerUnit == 1) {
         if (data.reducer != 0) {
+            last = ObjectId();
             if (n == "HouseConnection")
                 inserted = insert("SIA410_DRV", (100 + c) * u + b / 2) || inserted;
             else if (n == "EN806_HouseConnection")
                 inserted = insert("EN806_6_3_12", (200 + c) * u + b / 2) || inserted;
+            handOver({reducerValues[0], reducerValues[1]});
             c = 0;
         }
         if (data.filter != 0) {
@@ -196,6 +214,7 @@ void CSgHouseConnection::drawSwissRow(SG::tSymbol& symbol, const Point3d& origin
     }
     if (data.booster != 0) {
         insert("SVGW_DEA", (c + 150) * u + 16.01175 * k);
+        handOver({static_cast<float>(data.getBoosterLift())});
         c = 0;
     }
     CString meter;
@@ -206,4 +225,106 @@ void CSgHouseConnection::drawSwissRow(SG::tSymbol& symbol, const Point3d& origin
     insert(meter, (c + 150) * u);
     current = state.getAttrConn(medium, true);
     current->data.position = current->points[0] = origin;
+    handOver({static_cast<float>(data.mode), static_cast<float>(data.minPressure),
+              static_cast<float>(data.pipeLoss), static_cast<float>(data.meterLoss)});
+}
+
+void CSgHouseConnection::drawBranchWithDrain(SG::tSymbol& symbol, ObjectId& upperPiece)
+{
+    tLineSeg& branch = *gardenBranch;
+    branch.m_id = addLineOnLayer(branch.m_start, branch.m_end, drawing->currentPipeLayer);
+    if (!branch.m_id.isNull())
+        ids.push_back(branch.m_id);
+    const Point3d at = branch.m_start + Vector3d(0, 200 * drawing->unit, 0);
+    const ObjectId drain = drawing->insertArmatureBlock(symbol, "S_VALVE_W_DRAIN", at,
+                                                        std::numbers::pi / 2, 1.0, medium);
+    if (drain.isNull())
+        return;
+    ids.push_back(drain);
+    if (branch.m_id.isNull())
+        return;
+    if (drawing->insertBlockIntoPipe(drain, branch.m_id, upperPiece)) {
+        ids.push_back(upperPiece);
+        return;
+    }
+    // A drain reaching down to the branch's start leaves no piece below it: the branch itself
+    // starts at the drain's upper point.
+    ConnTypes::AttrArray points;
+    CConnEngine::getInstance()->getConnections(drain, 0xFFFF, true, points);
+    const int low = CConnEngine::findNearestConnection(points, branch.m_start);
+    const int high = CConnEngine::findNearestConnection(points, branch.m_end);
+    if (low < 0 || high < 0 || low == high ||
+        !points[static_cast<std::size_t>(low)].position.isEqualTo(branch.m_start))
+        return;
+    branch.m_start = points[static_cast<std::size_t>(high)].position;
+    if (branch.Write())
+        upperPiece = branch.m_id;
+}
+
+int CSgHouseConnection::drawGardenBranch(SG::tSymbolChain& /*chain*/, SG::tSymbol& symbol,
+                                         SG::tSymbolEntity& part)
+{
+    SG::tSymbol* t = part.symbol;
+    if (!isPrepared() || !t || !gardenBranch ||
+        gardenBranch->m_start.isEqualTo(gardenBranch->m_end))
+        return 0;
+    const double u = drawing->unit;
+    tLineSeg& branch = *gardenBranch;
+    const Point3d target = t->drawState.insertionPoint;
+    ObjectId piece;
+    std::vector<ObjectId> connecting;
+    auto pipe = [&](const Point3d& from, const Point3d& to) {
+        const ObjectId id = addLineOnLayer(from, to, drawing->currentPipeLayer);
+        if (!id.isNull()) {
+            ids.push_back(id);
+            connecting.push_back(id);
+        }
+    };
+    if (t->isType(SG::ePipeRunEnd)) {
+        branch.m_end.y = target.y - 115 * u;
+        drawBranchWithDrain(symbol, piece);
+        const Point3d corner(target.x, branch.m_end.y, branch.m_end.z);
+        pipe(branch.m_end, corner);
+        pipe(corner, target);
+    } else if (t->isType(SG::eConnType)) {
+        const ObjectId block = drawing->insertManifoldBlock(*t, medium, std::numbers::pi, 0.0);
+        auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(*t);
+        SgDraw::tArmature::tMedium* record = armature ? armature->getMedium(medium, true) : nullptr;
+        host::db::ObjectPtr<host::db::BlockReference> reference(block);
+        if (!record || !reference)
+            return 0;
+        const Point3d probe(branch.m_start.x, reference->position().y, 0);
+        reference.close();
+        record->blockId = block;
+        drawing->getConnections(block, medium, 1, record->connections);
+        SG::tAttrConn* conn = nullptr;
+        for (auto& c : record->connections)
+            if (!c->used && (c->data.medium & 0x400) != 0 &&
+                (!conn ||
+                 c->data.position.distanceTo(probe) < conn->data.position.distanceTo(probe)))
+                conn = c.get();
+        if (!conn)
+            return 0;
+        branch.m_end.y = conn->data.position.y;
+        drawBranchWithDrain(symbol, piece);
+        pipe(branch.m_end, Point3d(conn->data.position.x, branch.m_end.y, 0));
+        conn->used = 1;
+    } else {
+        return 0;
+    }
+    SG::tHouseConnData data;
+    if (symbol.getDataLength() == static_cast<int>(sizeof(SG::tHouseConnData)))
+        data = *symbol.getHouseConnData();
+    // The 5LU pipe's distance to the basement ceiling is the length of the piece above the
+    // drain; the other pipes of the branch then count as short.
+    if (data.ceilingDistance > 0 && !piece.isNull() &&
+        drawing->writeComponentValue(medium, data.ceilingDistance, piece)) {
+        if (branch.m_id != piece)
+            drawing->writeTinyComponentValue(medium, branch.m_id);
+        for (const ObjectId& id : connecting)
+            drawing->writeTinyComponentValue(medium, id);
+    }
+    if (t->isType(SG::eConnType))
+        drawing->DrawArmatureSubChain(*t, medium);
+    return 1;
 }

@@ -3,6 +3,7 @@
 // symbol's point away from the strand.
 #pragma once
 
+#include "plantools/SchemeGenerator/SgChain.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "platform/cadkitdb/tLineSeg.h"
 
@@ -29,6 +30,9 @@ public:
     // its outlet becomes the current connection. The block's id (null when it is missing).
     host::db::ObjectId insertArmature(SG::tSymbol& symbol, const host::geom::Point3d& point,
                                       double rotation, const CString& blockName, double factor);
+    // The garden valves' branch from the row up to the chain part's first symbol (a pipe-run
+    // end or a floor distribution), with its drain valve; 1 when drawn, 0 otherwise.
+    int drawGardenBranch(SG::tSymbolChain& chain, SG::tSymbol& symbol, SG::tSymbolEntity& part);
 
     int medium = 8;
     CSgDrawing* drawing = nullptr;
@@ -38,6 +42,8 @@ public:
     SG::tAttrConn* current = nullptr;
 
 private:
-    void drawSwissRow(SG::tSymbol& symbol, const host::geom::Point3d& origin);
+    void drawSwissRow(SG::tSymbol& symbol, const host::geom::Point3d& origin, bool noCalculation);
+    // The branch line with the drain valve cut into it; the piece above the valve comes out.
+    void drawBranchWithDrain(SG::tSymbol& symbol, host::db::ObjectId& upperPiece);
     host::geom::Vector3d direction() const;
 };

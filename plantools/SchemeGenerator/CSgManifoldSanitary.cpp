@@ -245,12 +245,22 @@ bool CSgManifoldSanitary::connectChain(SG::tSymbolChain& chain, SG::tSymbol& man
             return false;
         const Point3d header = socket->socketPipe.m_start;
         SG::tAttrConn* conn = house.drawState.findNearestAttrConn(medium, true, header, 1);
-        auto found = conn ? drawing->connectionPipes.find(conn) : drawing->connectionPipes.end();
-        tLineSeg line;
-        if (found == drawing->connectionPipes.end() || !line.Read(found->second))
+        if (!conn)
             return false;
-        line.SetEdgePoint(line.GetNearestEdge(header), header);
-        line.Write();
+        auto found = drawing->connectionPipes.find(conn);
+        tLineSeg line;
+        if (found != drawing->connectionPipes.end() && line.Read(found->second)) {
+            line.SetEdgePoint(line.GetNearestEdge(header), header);
+            if (!line.Write())
+                return false;
+        } else {
+            // The row's first armature sits on the connection's point: no pipe reaches it yet.
+            line = tLineSeg(conn->data.position, header);
+            line.m_id = addLineOnLayer(line.m_start, line.m_end, drawing->currentPipeLayer);
+            if (line.m_id.isNull())
+                return false;
+            drawing->connectionPipes[conn] = line.m_id;
+        }
         conn->used = 1;
         pipe = line;
         return true;

@@ -383,6 +383,13 @@ public:
     host::db::ObjectId insertArmatureBlock(SG::tSymbol& symbol, const CString& blockName,
                                            const host::geom::Point3d& at, double rotation,
                                            double factor, int medium);
+    // The water meter's own block on the medium's symbol layer, turned for a riser (`turned`
+    // 1) or lying on a horizontal pipe (0), moved clear of its neighbours; null when missing.
+    host::db::ObjectId insertWaterMeterBlock(SG::tSymbol& meter, int medium, int turned);
+    // A water meter ending a distribution line right after a valve of the chain's first valve
+    // type moves 200u clear of that valve's block.
+    void placeMeterBesideValve(const SG::tSymbolChain& chain, int ib, SG::tSymbol& meter,
+                               int medium);
     // A gas meter's stubs: the inlet up to its pipe level (fixing `currentLevel`), the outlet
     // 100u to the side; the outlet becomes the record's current connection.
     void drawGasMeterStubs(SG::tSymbol& meter, SgDraw::tArmature::tMedium& record,

@@ -2,6 +2,7 @@
 // chain's symbols, the distribution line at the branch level of its first entry with each
 // stretch between two entries, the side strands between storeys and the device chains.
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgManifoldSanitary.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/connect/engine/CConnEngine.h"
@@ -314,6 +315,14 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
     auto middle = [&] { return s.m_start + (s.m_end - s.m_start) * 0.5; };
     const bool temperatureOptimised = chain.name == "Temperaturoptimiert";
     bool atManifold = false;
+    // Between two strands fed by a main manifold the line runs at its socket's level.
+    if (isLink(a) && isLink(b) && m == 8)
+        if (SG::tSymbol* manifold = chain.getFirstSymbolOfTypes({SG::eMainManifold})) {
+            auto* data = dynamic_cast<CSgManifoldSanitary*>(manifold->drawState.drawData.get());
+            if (data && data->setChainLevel(chain, a, s.m_start.y))
+                s.m_start.y = s.m_end.y = chain.sortLevel;
+        }
+    bool finishedAtOnce = false;
 
     if (SG::tSymbol* A = a.symbol) {
         const Point3d at = A->drawState.insertionPoint;
@@ -348,7 +357,9 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
         } else if (A->isType(SG::eMainManifold)) {
             if (!drawTradeConnection(chain, *A, b, s, 0))
                 return false;
-            atManifold = true;
+            // The house connection's own pipe now reaches the manifold.
+            finishedAtOnce = b.symbol && b.symbol->isType(SG::eHouseConnection);
+            atManifold = !finishedAtOnce;
         } else if (A->isType(SG::eTPeace)) {
             if (!drawTeeBranches(*A, m, s, 0))
                 return false;
@@ -372,7 +383,8 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
         }
     }
 
-    if (SG::tSymbol* B = b.symbol) {
+    SG::tSymbol* B = finishedAtOnce ? nullptr : b.symbol;
+    if (B) {
         const Point3d at = B->drawState.insertionPoint;
         if (!B->hasBlockClass(SG::kClassArmature)) {
             if (B->isType(SG::eMainManifold)) {
@@ -432,15 +444,26 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
             if (!connectArmatureToRiser(*B, s.m_end, x)) {
                 auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(*B);
                 SgDraw::tArmature::tMedium* e = armature ? armature->getMedium(m, true) : nullptr;
-                if (!e || !B->isOneOfTypes({SG::eFreeFlowValve, SG::eValve}) ||
-                    !e->blockId.isNull())
+                if (!e)
                     return false;
-                const bool small =
-                    B->isType(SG::eFreeFlowValve) || document->getTrade() == CSgFiler::kHeating;
-                if (insertArmatureBlock(*B, CString(), Point3d(at.x, s.m_end.y, 0), 0.0,
-                                        small ? 0.4 : 1.0, m)
-                        .isNull())
+                if (B->isOneOfTypes({SG::eFreeFlowValve, SG::eValve})) {
+                    if (!e->blockId.isNull())
+                        return false;
+                    const bool small =
+                        B->isType(SG::eFreeFlowValve) || document->getTrade() == CSgFiler::kHeating;
+                    if (insertArmatureBlock(*B, CString(), Point3d(at.x, s.m_end.y, 0), 0.0,
+                                            small ? 0.4 : 1.0, m)
+                            .isNull())
+                        return false;
+                } else if (B->isType(SG::eWaterMeter) &&
+                           document->getTrade() == CSgFiler::kSanitary) {
+                    placeMeterBesideValve(chain, ib, *B, m);
+                    B->drawState.insertionPoint.y = s.m_start.y;
+                    if (insertWaterMeterBlock(*B, m, 0).isNull())
+                        return false;
+                } else {
                     return false;
+                }
                 getConnections(e->blockId, m, 1, e->connections);
                 SG::tAttrConn* conn = nullptr;
                 for (auto& c : e->connections)
@@ -467,6 +490,30 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
     if (isLink(a) || isLink(b))
         setEntityValue(s.m_id, a.getPos().storey);
     return true;
+}
+
+void CSgDrawing::placeMeterBesideValve(const SG::tSymbolChain& chain, int ib, SG::tSymbol& meter,
+                                       int medium)
+{
+    const int v = chain.findFirstOfTypes({SG::eFreeFlowValve, SG::eValve});
+    if (v < 0 || !chain.entities[v].isActive())
+        return;
+    const int type = chain.entities[v].symbol->getType();
+    int before = ib - 1;
+    while (before >= 0 && !chain.entities[before].isActive())
+        --before;
+    SG::tSymbol* t = before >= 0 ? chain.entities[before].symbol : nullptr;
+    if (!t || !t->isType(type))
+        return;
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(t->drawState.drawData.get());
+    const SgDraw::tArmature::tMedium* record = armature ? armature->findMedium(medium) : nullptr;
+    host::geom::Extents3d box;
+    if (!record || !getBlockReferenceExtents(record->blockId, box))
+        return;
+    // The meter keeps 200u clear of the valve on its own side of it.
+    double& x = meter.drawState.insertionPoint.x;
+    x = x < t->drawState.insertionPoint.x ? box.minPoint().x - 200 * unit
+                                          : box.maxPoint().x + 200 * unit;
 }
 
 bool CSgDrawing::drawHeaterArmatureEnd(SG::tSymbolChain& chain, SG::tSymbol& armature, tLineSeg& s)

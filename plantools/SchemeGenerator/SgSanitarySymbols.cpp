@@ -1,8 +1,10 @@
 // The drinking-water symbols' blocks and records: the water heater and decentral heater
-// components, and the component, section and link records of drinking-water pipes.
+// components, water meters, house connections, and the component, section and link records of
+// drinking-water pipes.
 #include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgHouseConnection.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgTradeXData.h"
@@ -14,11 +16,21 @@
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
 
+#include <numbers>
+
 using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
 namespace {
+
+bool sideHoldsBlock(const SG::tStrangSide& side, const char* name)
+{
+    for (int i = 0; i < side.symbols.GetSize(); ++i)
+        if (side.symbols[i].BlockName == name)
+            return true;
+    return false;
+}
 
 // The drawing's mirrored-text setting for the time a heater block is inserted; the user's
 // setting comes back afterwards.
@@ -123,6 +135,66 @@ bool CSgDrawingSanitary::insertHeaterComponent(SG::tSymbol& symbol, const CStrin
         markSymbolLines(symbol, connection);
     }
     return true;
+}
+
+bool CSgDrawingSanitary::drawHouseConnection(SG::tSymbol& symbol, int flag)
+{
+    auto* data = SgDraw::getDrawData<CSgHouseConnection>(symbol);
+    if (!data)
+        return false;
+    // The row runs away from the assembly the connection feeds.
+    const int strand = symbol.drawState.pos.strand;
+    SG::tSymbol* reference = findMainManifold(strand);
+    if (!reference)
+        reference = findMultiWaterCounter(strand);
+    data->prepare(this, symbol, reference);
+    const bool drawn = data->draw(symbol, flag == kMeasureFlag);
+    if (flag != kMeasureFlag)
+        recordSymbolLines(symbol);
+    return drawn;
+}
+
+ObjectId CSgDrawing::insertWaterMeterBlock(SG::tSymbol& meter, int medium, int turned)
+{
+    const CString& name = meter.BlockName;
+    const ObjectId block = getSymbolBlock(name, false);
+    if (block.isNull())
+        return {};
+    const SG::tSymbolPos& pos = meter.drawState.pos;
+    host::geom::Scale3d scale = getSymbolScale(getSymbolProps(meter).UseSymbolFactor, 0);
+    double rotation = 0;
+    if (isWaterMeterMeasuredUpright(name)) {
+        rotation = turned ? 0.0 : std::numbers::pi / 2;
+        if (name == "EN806_6_10_8" ||
+            (pos.strand >= 0 && document->strangData(pos.strand).MaxPipeType > 15))
+            scale = {scale.sx / 2, scale.sy / 2, scale.sz / 2};
+    } else {
+        rotation = turned ? std::numbers::pi / 2 : 0.0;
+    }
+    Point3d at = meter.drawState.insertionPoint;
+    if (pos.isValid()) {
+        const SG::tStrang& cell = document->getStrang(pos.storey, pos.strand);
+        const SG::tStrangSide& opposite = cell.sides[pos.side == 0 ? 1 : 0];
+        if (medium == 16 && turned)
+            at.x += 200 * unit * SG::getSideDirection(pos.side);
+        if (name == "S_WWZ" && sideHoldsBlock(opposite, "EN806_6_10_8"))
+            at.y += 47.5 * unit;
+        if (turned && cell.PipesPos[0] == 1)
+            at.y += 100 * unit;
+        // Beside a right-hand meter the left warm one stands clear of the circulation line.
+        if (medium == 16 && pos.side == 0 && cell.sides[0].layoutValue != 0 &&
+            cell.sides[1].layoutValue != 0 && cell.sides[1].hasSymbol(meter.getType()))
+            at.y += 100 * unit;
+    }
+    const ObjectId id = TarvexInsert(block, at, rotation, scale, Vector3d::kZAxis,
+                                     getSymbolLayer(medium, true, pos.storey));
+    if (id.isNull())
+        return {};
+    if (auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(meter)) {
+        armature->getMedium(medium, true)->blockId = id;
+        armature->ids.push_back(id);
+    }
+    return id;
 }
 
 bool CSgDrawingSanitary::writeComponentValue(int /*medium*/, double length, const ObjectId& pipe)

@@ -3,6 +3,8 @@
 
 #include "platform/namedvalues/CQxRnModuleExports.h"
 
+#include <vector>
+
 // Handed out under "QXRNTRINKW_PTR"; the module outside the suite implements it.
 class CQxRnTrinkw : public CQxRnModuleExports {
 public:
@@ -15,4 +17,10 @@ public:
     virtual bool linkObjects(const CString& componentHandle, const CString& otherHandle) = 0;
     // The module's label text of the component entity; empty when it has none.
     virtual CString getLabelText(const CString& componentHandle) = 0;
+    // The values of a house connection armature (pressure reducer, booster, water meter),
+    // handed over in the order the drawing states them. A module that takes none ignores them.
+    virtual void setArmatureValues(const CString& /*armatureHandle*/,
+                                   const std::vector<float>& /*values*/)
+    {
+    }
 };

@@ -5,11 +5,14 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "plantools/SchemeGenerator/SgTradeXData.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
+#include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/AssemblyFixture.h"
 #include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 
@@ -151,4 +154,137 @@ TEST_F(CSgHouseConnectionTest, AnUnknownHouseConnectionBlockDrawsNothing)
     EXPECT_FALSE(data.draw(house, false));
     EXPECT_TRUE(row().empty());
     EXPECT_TRUE(lines().empty());
+}
+
+namespace {
+
+// The drinking-water calculation as the installation hands it out, noting what it is given.
+class HandOverTrinkw : public CQxRnTrinkw {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool circulationColourQuestion() override { return false; }
+    bool getEntityMedia(const CString&, float&, float&) override { return false; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+    CString getLabelText(const CString&) override { return {}; }
+    void setArmatureValues(const CString& handle, const std::vector<float>& values) override
+    {
+        given.emplace_back(handle, values);
+    }
+    std::vector<std::pair<CString, std::vector<float>>> given;
+};
+
+// The shipped valve block under the names of the Swiss armatures.
+void loadAs(const char* name)
+{
+    const std::filesystem::path file = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Symbol Toolbars" / "Sanitaer" / "Symbols" / "S_VALVE.dxf";
+    ASSERT_FALSE(BlockDefLoad(CString(file.string().c_str()), name).isNull()) << name;
+}
+
+} // namespace
+
+TEST_F(CSgHouseConnectionTest, TheSwissRowHandsItsArmaturesValuesToTheCalculation)
+{
+    for (const char* name : {"SIA410_FILTER_DRV", "SVGW_DEA", "SIA410_HWZ_R"})
+        loadAs(name);
+    m_doc.EditionName = "Quelmark";
+    ASSERT_TRUE(m_doc.useSwissVariants());
+    SG::tHouseConnData values;
+    values.booster = 1;
+    values.minPressure = 300000;
+    for (const bool noCalculation : {false, true}) {
+        SCOPED_TRACE(noCalculation);
+        HandOverTrinkw module;
+        NamedValueStore::instance().setPointer("QXRNTRINKW_PTR",
+                                               static_cast<CQxRnModuleExports*>(&module));
+        SG::tSymbol house;
+        place(house, "HouseConnection", 1, 0);
+        *house.getHouseConnData() = values;
+        CSgHouseConnection data;
+        ASSERT_TRUE(data.prepare(m_drawing, house, nullptr));
+        ASSERT_TRUE(data.draw(house, noCalculation));
+        NamedValueStore::instance().setPointer("QXRNTRINKW_PTR", nullptr);
+        ASSERT_EQ(data.armatures.size(), 3u);
+        if (noCalculation) {
+            EXPECT_TRUE(module.given.empty());
+            continue;
+        }
+        auto handle = [&](std::size_t i) {
+            return CString(data.armatures[i]->findMedium(8)->blockId.handle().toString().c_str());
+        };
+        // The reducer's drop and setting, the booster's lift, then the meter's mode, minimum
+        // pressure, pipe loss and meter loss, each with its own block's handle.
+        const std::vector<std::pair<CString, std::vector<float>>> expected = {
+            {handle(0), {static_cast<float>(values.getReducerPressureDrop()), 400000.0F}},
+            {handle(1), {static_cast<float>(values.getBoosterLift())}},
+            {handle(2), {0.0F, 300000.0F, 20000.0F, 65000.0F}},
+        };
+        EXPECT_EQ(module.given, expected);
+    }
+}
+
+TEST_F(CSgHouseConnectionTest, TheGardenBranchRisesFromTheRowToThePipeRunEnd)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    m_doc.EditionName = "Quelmark";
+    auto* sanitary = dynamic_cast<CSgDrawingSanitary*>(m_drawing);
+    ASSERT_NE(sanitary, nullptr);
+    SG::tSymbol valve;
+    sanitary->gardenValves.push_back(&valve);
+    SG::tHouseConnData values;
+    values.ceilingDistance = 0.6;
+    SG::tSymbol house;
+    place(house, "HouseConnection", 1, 0);
+    *house.getHouseConnData() = values;
+    CSgHouseConnection data;
+    ASSERT_TRUE(data.prepare(m_drawing, house, nullptr));
+    SG::tSymbol end;
+    end.setBlockName("PipeRunEnd");
+    end.type = SG::ePipeRunEnd;
+    end.drawState.insertionPoint = Point3d(1600, 2000, 0);
+    SG::tSymbolChain chain(8);
+    chain.addSymbol(&house, true);
+    chain.addSymbol(&end, true);
+    EXPECT_EQ(data.drawGardenBranch(chain, house, chain.entities[1]), 0) << "no branch yet";
+    // Without a manifold the branch starts 150 along the row from the point (1000, 500) (the
+    // Swiss armatures are missing here, so nothing moved the row's end) and rises 400.
+    ASSERT_TRUE(data.draw(house, true));
+    ASSERT_NE(data.gardenBranch, nullptr);
+    EXPECT_TRUE(data.gardenBranch->m_start.isEqualTo(Point3d(1150, 500, 0)));
+    EXPECT_TRUE(data.gardenBranch->m_end.isEqualTo(Point3d(1150, 900, 0)));
+    EXPECT_TRUE(hasLine(Point3d(1000, 500, 0), Point3d(1150, 500, 0)));
+
+    // It reaches 115 below the pipe-run end, turns to its x and up to its point; the drain
+    // valve (200 either side) stands 200 above the start, so the branch runs on from its upper
+    // end and nothing is left below it.
+    ASSERT_EQ(data.drawGardenBranch(chain, house, chain.entities[1]), 1);
+    EXPECT_EQ(row().back(), std::make_pair(std::string("S_VALVE_W_DRAIN"), 1150.0));
+    EXPECT_TRUE(hasLine(Point3d(1150, 900, 0), Point3d(1150, 1885, 0)));
+    EXPECT_TRUE(hasLine(Point3d(1150, 1885, 0), Point3d(1600, 1885, 0)));
+    EXPECT_TRUE(hasLine(Point3d(1600, 1885, 0), Point3d(1600, 2000, 0)));
+    EXPECT_EQ(lines().size(), 4u);
+    // The piece above the drain is the pipe 0.6 below the basement ceiling; the others count
+    // as short.
+    for (const auto& [a, b, length] :
+         {std::tuple(Point3d(1150, 900, 0), Point3d(1150, 1885, 0), 0.6),
+          std::tuple(Point3d(1150, 1885, 0), Point3d(1600, 1885, 0), 0.0001),
+          std::tuple(Point3d(1600, 1885, 0), Point3d(1600, 2000, 0), 0.0001)}) {
+        ObjectId pipe;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Line> line(id);
+                line && ((line->start().isEqualTo(a) && line->end().isEqualTo(b)) ||
+                         (line->start().isEqualTo(b) && line->end().isEqualTo(a))))
+                pipe = id;
+        const SgXData::ResultBuffer record = SgXData::readRecord(pipe, "TVX_TW_BT");
+        ASSERT_GE(record.size(), 6u) << a.y;
+        EXPECT_NEAR(record[5].asDouble(), length, 1e-12) << a.y;
+    }
+
+    // A floor distribution or nothing further does not take the branch.
+    SG::tSymbol other;
+    other.setBlockName("S_WC");
+    chain.entities[1].symbol = &other;
+    EXPECT_EQ(data.drawGardenBranch(chain, house, chain.entities[1]), 0);
 }

@@ -516,9 +516,17 @@ TEST_F(SgBlocksTest, NestedBlocksAreMeasuredWithoutLeavingAnything)
 
 TEST_F(SgBlocksTest, WaterHeatersAreMeasuredByWhatTheirDrawerDrew)
 {
-    std::vector<std::unique_ptr<host::db::Entity>> body;
-    body.push_back(std::make_unique<host::db::Line>(Point3d(-200, 0, 0), Point3d(200, 900, 0)));
-    defineBlock("WWB_Direkt", std::move(body));
+    // The heater is drawn as its component: a tank body (nested) with its warm outlet above.
+    std::vector<std::unique_ptr<host::db::Entity>> tank;
+    tank.push_back(std::make_unique<host::db::Line>(Point3d(-200, 0, 0), Point3d(200, 800, 0)));
+    defineBlock("TANK_BODY", std::move(tank));
+    std::vector<std::unique_ptr<host::db::Entity>> component;
+    component.push_back(
+        std::make_unique<host::db::BlockReference>(Point3d(), getBlockDefId("TANK_BODY")));
+    component.push_back(
+        std::make_unique<host::db::Line>(Point3d(100, 800, 0), Point3d(100, 900, 0)));
+    defineBlock("X_TEKomponenteN_V2", std::move(component));
+    defineBlock("WWB_Direkt", {});
     CSgDrawing* drawing = m_doc.getDrawing();
     ASSERT_TRUE(drawing->prepare());
     SG::tSymbol& heater = m_doc.getSymbol({0, 0, 0, 0});

@@ -20,6 +20,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
+#include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -890,4 +891,131 @@ TEST_F(SgDistributionTest, AWarmBranchToALeftFloorManifoldRisesForItsCirculation
     }
     ASSERT_EQ(levels.size(), 2u);
     EXPECT_DOUBLE_EQ(levels[1] - levels[0], 70);
+}
+
+TEST_F(SgDistributionTest, WaterMetersTurnScaleAndStandClearOfTheirNeighbours)
+{
+    // A meter at (1000, 500) on storey 0, strand 0. The riser family (S_4102, EN806_6_10_8)
+    // stands across a horizontal pipe and along a riser; the others the other way round.
+    struct Row {
+        const char* block;
+        int medium, side, turned, maxPipeType, routing;
+        const char* opposite; // block on the other side of the storey strand
+        bool counted;         // both sides count circulation and the right one has a meter
+        Point3d at;
+        double rotation;
+        double scale; // of the symbol scale
+    } rows[] = {
+        {"S_WWZ", 8, 1, 0, 8, 0, nullptr, false, {1000, 500, 0}, 0, 1},
+        {"S_WWZ", 8, 1, 1, 8, 0, nullptr, false, {1000, 500, 0}, 90, 1},
+        {"S_4102", 8, 1, 0, 8, 0, nullptr, false, {1000, 500, 0}, 90, 1},
+        {"S_4102", 8, 1, 1, 16, 0, nullptr, false, {1000, 500, 0}, 0, 0.5},
+        {"EN806_6_10_8", 8, 1, 0, 8, 0, nullptr, false, {1000, 500, 0}, 90, 0.5},
+        // Warm water on a riser moves out by 200 on its side, routed above 100 up.
+        {"S_WWZ", 16, 0, 1, 8, 1, nullptr, false, {800, 600, 0}, 90, 1},
+        {"S_WWZ", 16, 1, 1, 8, 0, nullptr, false, {1200, 500, 0}, 90, 1},
+        {"S_WWZ", 8, 1, 0, 8, 0, "EN806_6_10_8", false, {1000, 547.5, 0}, 0, 1},
+        {"S_WWZ", 16, 0, 0, 8, 0, nullptr, true, {1000, 600, 0}, 0, 1},
+    };
+    ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
+    ASSERT_TRUE(loadSanitaryBlock("S_4102"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.block << " medium " << row.medium << " turned " << row.turned);
+        clearModelSpace();
+        CSgDrawing& d = drawing(CSgFiler::kSanitary);
+        if (db().findBlock("EN806_6_10_8").isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
+                                                              host::db::OpenMode::ForWrite);
+            ASSERT_TRUE(blocks->add(std::make_unique<host::db::BlockTableRecord>("EN806_6_10_8")));
+        }
+        m_doc.getStrangData(0).MaxPipeType = row.maxPipeType;
+        SG::tStrang& cell = m_doc.getStrang(0, 0);
+        cell.PipesPos[0] = row.routing;
+        SG::tSymbol& meter = m_doc.getSymbol({0, 0, row.side, 0});
+        meter.setBlockName(row.block);
+        meter.drawState.pos = {0, 0, row.side, 0};
+        meter.drawState.insertionPoint = Point3d(1000, 500, 0);
+        if (row.opposite)
+            m_doc.getSymbol({0, 0, 1 - row.side, 0}).setBlockName(row.opposite);
+        if (row.counted) {
+            m_doc.getSymbol({0, 0, 1, 0}).setBlockName("S_WWZ");
+            cell.sides[0].layoutValue = cell.sides[1].layoutValue = 1;
+        }
+        const ObjectId id = d.insertWaterMeterBlock(meter, row.medium, row.turned);
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        ASSERT_TRUE(ref);
+        EXPECT_TRUE(ref->position().isEqualTo(row.at))
+            << ref->position().x << ", " << ref->position().y;
+        EXPECT_NEAR(ref->rotation(), row.rotation * std::numbers::pi / 180, 1e-12);
+        const double base = d.getSymbolScale(0, 0).sx;
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sx, base * row.scale);
+        auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(meter);
+        ASSERT_NE(armature, nullptr);
+        EXPECT_EQ(armature->findMedium(row.medium)->blockId, id);
+        m_doc.newScheme(CSgFiler::kSanitary);
+    }
+}
+
+TEST_F(SgDistributionTest, AWaterMeterEndsItsLineClearOfTheValveBeforeIt)
+{
+    // A valve S_VALVE at (2000, 1000) (points 200 either side) and a meter S_WWZ (points 150
+    // either side): the meter stands 200 beyond the valve's block on its own side, on the
+    // line's level, and the line runs from the valve's point to the meter's nearer point.
+    struct Row {
+        double meterX;
+        Point3d placed;
+        Point3d from, to;
+    } rows[] = {
+        {2600, {2400, 1000, 0}, {2200, 1000, 0}, {2250, 1000, 0}},
+        {1400, {1600, 1000, 0}, {1800, 1000, 0}, {1750, 1000, 0}},
+    };
+    for (const char* name : {"S_VALVE", "S_WWZ"})
+        ASSERT_TRUE(loadSanitaryBlock(name)) << name;
+    const std::int32_t position[2] = {0, 0};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.meterX);
+        clearModelSpace();
+        CSgDrawing& d = drawing(CSgFiler::kSanitary);
+        d.currentMedium = d.effectiveMedium = 8;
+        SG::tSymbol valve;
+        valve.setBlockName("S_VALVE");
+        valve.type = SG::eValve;
+        valve.drawState.pos = {0, 0, 1, 0};
+        valve.drawState.insertionPoint = Point3d(2000, 1000, 0);
+        const ObjectId block =
+            d.insertArmatureBlock(valve, CString(), valve.drawState.insertionPoint, 0.0, 1.0, 8);
+        ASSERT_FALSE(block.isNull());
+        auto* record = SgDraw::getDrawData<SgDraw::tArmature>(valve)->getMedium(8, true);
+        d.getConnections(block, 8, 1, record->connections);
+        SG::tSymbol meter;
+        meter.setBlockName("S_WWZ");
+        meter.type = SG::eWaterMeter;
+        meter.drawState.pos = {0, 0, 1, 1};
+        meter.drawState.insertionPoint = Point3d(row.meterX, 0, 0);
+        SG::tSymbolChain chain(8);
+        chain.addSymbol(&valve, true);
+        chain.addSymbol(&meter, true);
+        tLineSeg s(Point3d(2000, 1000, 0), Point3d(2000, 1000, 0));
+        ASSERT_TRUE(d.drawLineSegment(chain, 0, 1, position, s, 0));
+        const auto placed = blockRefs("S_WWZ");
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_TRUE(placed[0].first.isEqualTo(row.placed));
+        EXPECT_DOUBLE_EQ(placed[0].second, 0.0) << "lying on the pipe";
+        EXPECT_TRUE(hasLine(row.from, row.to));
+    }
+
+    // Another drawing has no water meter ends.
+    clearModelSpace();
+    CSgDrawing& gas = drawing(CSgFiler::kGas);
+    SG::tSymbol meter;
+    meter.setBlockName("S_WWZ");
+    meter.type = SG::eWaterMeter;
+    SG::tStrang& cell = cellWithRiser(8, 500);
+    SG::tSymbolChain chain(8);
+    chain.addStrang(&cell, true);
+    chain.addSymbol(&meter, true);
+    tLineSeg s(Point3d(500, 1000, 0), Point3d(500, 1000, 0));
+    EXPECT_FALSE(gas.drawLineSegment(chain, 0, 1, position, s, 0));
+    EXPECT_TRUE(blockRefs("S_WWZ").empty());
 }

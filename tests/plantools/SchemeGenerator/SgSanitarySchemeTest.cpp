@@ -22,6 +22,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
 #include "platform/namedvalues/NamedValueStore.h"
+#include "tests/plantools/SchemeGenerator/ChainText.h"
 #include "tests/plantools/SchemeGenerator/IndependentReader.h"
 #include "tests/plantools/SchemeGenerator/SchemeStoreFixture.h"
 #include "tests/plantools/SchemeGenerator/SgFrameworkSetup.h"
@@ -168,20 +169,32 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
 
     // Hand-computed. Storeys from y 1500, 3000 high: base B = 1500 + 3000 i, floor
     // F = B + 100, top T = B + 2800. Media warm, circulation, cold: the warm pipe lies at the
-    // branch level, the cold one 2 x 50 below it. Strand 0 starts at 2000 + 6.25 x 50 = 2312.5;
-    // its left width is 300 (outer) + 500 + 2 x 300 (house connection and heater, measured
-    // without width), so its first axis is at 3712.5 and, carrying warm water, its second 50 to
-    // the right. Its right width is 500 + (300 + 500) x 2 (washbasin and WC, widened to 500);
-    // strand 1's left width is 500: its axes at 6362.5 and 6412.5. The warm riser stands on the
-    // first axis, the cold one 120 (TraceDistTW) right of it.
-    const double warm0 = 3712.5, cold0 = 3832.5, warm1 = 6362.5, cold1 = 6482.5;
+    // branch level, the cold one 2 x 50 below it. Strand 0 starts at 2000 + 6.25 x 50 = 2312.5.
+    // A symbol takes its measured width and 300: the house connection's row reaches 1284 out
+    // from its point (the valve 400 long with its inlet on the point, then the filter, the
+    // non-return valve and the meter, each 200 long, 256, 178 and 150 from the outlet before
+    // them: 400 + 156 + 200 + 78 + 200 + 50 + 200), the heater's component 400. Strand 0's left
+    // width is 300 (outer) + 500 + (1284 + 300) + (400 + 300) = 3084, so its first axis is at
+    // 5396.5 and, carrying warm water, its second 50 to the right. Its right width is 500 + (300 +
+    // 500) x 2 (washbasin and WC, widened to 500); strand 1's left width is 500: its axes at
+    // 8046.5 and 8096.5. The warm riser stands on the first axis, the cold one 120
+    // (TraceDistTW) right of it.
+    const double warm0 = 5396.5, cold0 = 5516.5, warm1 = 8046.5, cold1 = 8166.5;
     auto F = [](int i) { return 1600.0 + 3000 * i; };
 
-    // The symbols: house connection 200 + 300 left of the axis, the heater 300 further; the
-    // washbasin 200 + 300 + 250 right of the second axis, the WC 250 + 300 + 250 further; the
-    // shower (-50..190 widened to 500: -180..320) 200 + 300 + 180 right of strand 1's.
-    EXPECT_EQ(blocks("HouseConnection"), (std::vector<Point3d>{{3212.5, 1600, 0}}));
-    EXPECT_EQ(blocks("WWB_Direkt"), (std::vector<Point3d>{{2912.5, 1600, 0}}));
+    // The house connection's point 500 left of the axis, its row running further left: the
+    // valve 200 out (its inlet on the point), the filter 256 beyond the valve's outlet, the
+    // non-return valve 178 and the meter 150 beyond theirs. The heater's body stands
+    // 1284 + 300 + 200 left of the house connection.
+    EXPECT_TRUE(blocks("HouseConnection").empty()) << "drawn as its row";
+    EXPECT_EQ(blocks("S_VALVE").front(), Point3d(4696.5, 1600, 0));
+    EXPECT_EQ(blocks("S_FILTER"), (std::vector<Point3d>{{4240.5, 1600, 0}}));
+    EXPECT_EQ(blocks("S_NONRETURN_VALVE_COMB"), (std::vector<Point3d>{{3962.5, 1600, 0}}));
+    EXPECT_EQ(blocks("S_HWZ_L"), (std::vector<Point3d>{{3712.5, 1600, 0}}));
+    EXPECT_TRUE(blocks("WWB_Direkt").empty()) << "drawn as its component";
+    EXPECT_EQ(blocks("X_TEKomponenteN_V2_Koerper"), (std::vector<Point3d>{{3112.5, 1600, 0}}));
+    // The washbasin 200 + 300 + 250 right of the second axis, the WC 250 + 300 + 250 further;
+    // the shower (-50..190 widened to 500: -180..320) 200 + 300 + 180 right of strand 1's.
     const std::vector<Point3d> basins = blocks("S_Waschtisch");
     const std::vector<Point3d> toilets = blocks("S_WC");
     const std::vector<Point3d> showers = blocks("S_Dusche");
@@ -190,20 +203,21 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     ASSERT_EQ(showers.size(), 3u);
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(testing::Message() << "storey " << i);
-        EXPECT_TRUE(basins[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(4512.5, F(i), 0)));
-        EXPECT_TRUE(toilets[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(5312.5, F(i), 0)));
-        EXPECT_TRUE(showers[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(7092.5, F(i), 0)));
+        EXPECT_TRUE(basins[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(6196.5, F(i), 0)));
+        EXPECT_TRUE(toilets[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(6996.5, F(i), 0)));
+        EXPECT_TRUE(showers[static_cast<std::size_t>(i - 1)].isEqualTo(Point3d(8776.5, F(i), 0)));
     }
 
     // The basement mains of the heater's and the house connection's chains run above, under
     // the ceiling: T0 - 25 - 325 = 3950 for warm water, 100 lower for cold water. They start at
-    // the heater's cold inlet (-100, -100) and warm outlet (100, 900) and reach strand 1's
-    // risers; the house connection's point (+300) joins the cold main.
-    EXPECT_TRUE(covered({2812.5, 3850, 0}, {cold1, 3850, 0}, "TWK"));
-    EXPECT_TRUE(covered({3012.5, 3950, 0}, {warm1, 3950, 0}, "TWW"));
-    EXPECT_TRUE(covered({2812.5, 1500, 0}, {2812.5, 3850, 0}, "TWK"));
-    EXPECT_TRUE(covered({3012.5, 2500, 0}, {3012.5, 3950, 0}, "TWW"));
-    EXPECT_TRUE(covered({3512.5, 1600, 0}, {3512.5, 3850, 0}, "TWK"));
+    // the heater's cold inlet line (-100, 0 down to -100) and warm outlet line (100, 800 up to
+    // 900), which are stretched to them, and reach strand 1's risers; the house connection's
+    // point joins the cold main.
+    EXPECT_TRUE(covered({3012.5, 3850, 0}, {cold1, 3850, 0}, "TWK"));
+    EXPECT_TRUE(covered({3212.5, 3950, 0}, {warm1, 3950, 0}, "TWW"));
+    EXPECT_TRUE(covered({3012.5, 1600, 0}, {3012.5, 3850, 0}, "TWK"));
+    EXPECT_TRUE(covered({3212.5, 2400, 0}, {3212.5, 3950, 0}, "TWW"));
+    EXPECT_TRUE(covered({4896.5, 1600, 0}, {4896.5, 3850, 0}, "TWK"));
 
     // The risers from the basement main up to the top storey's branch.
     EXPECT_TRUE(covered({cold0, 3850, 0}, {cold0, F(3) - 125, 0}, "TWK"));
@@ -217,16 +231,16 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
         SCOPED_TRACE(testing::Message() << "storey " << i);
         const double w = F(i) - 25;
         const double c = F(i) - 125;
-        EXPECT_TRUE(covered({cold0, c, 0}, {5312.5, c, 0}, "TWK"));
-        EXPECT_TRUE(covered({4462.5, F(i), 0}, {4462.5, c, 0}, "TWK"));
-        EXPECT_TRUE(covered({5312.5, F(i), 0}, {5312.5, c, 0}, "TWK"));
-        EXPECT_TRUE(covered({warm0, w, 0}, {4562.5, w, 0}, "TWW"));
-        EXPECT_TRUE(covered({4562.5, F(i), 0}, {4562.5, w, 0}, "TWW"));
-        EXPECT_TRUE(covered({cold1, c, 0}, {7042.5, c, 0}, "TWK"));
-        EXPECT_TRUE(covered({7042.5, F(i), 0}, {7042.5, c, 0}, "TWK"));
-        EXPECT_TRUE(covered({warm1, w, 0}, {7142.5, w, 0}, "TWW"));
-        EXPECT_TRUE(covered({7142.5, F(i), 0}, {7142.5, w, 0}, "TWW"));
-        EXPECT_FALSE(covered({5312.5, F(i), 0}, {5312.5, w, 0}, "TWW")) << "no warm water at a WC";
+        EXPECT_TRUE(covered({cold0, c, 0}, {6996.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({6146.5, F(i), 0}, {6146.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({6996.5, F(i), 0}, {6996.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({warm0, w, 0}, {6246.5, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({6246.5, F(i), 0}, {6246.5, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({cold1, c, 0}, {8726.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({8726.5, F(i), 0}, {8726.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({warm1, w, 0}, {8826.5, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({8826.5, F(i), 0}, {8826.5, w, 0}, "TWW"));
+        EXPECT_FALSE(covered({6996.5, F(i), 0}, {6996.5, w, 0}, "TWW")) << "no warm water at a WC";
     }
 
     // Every pipe lies on the pipe layer of its medium; nothing is left open.
@@ -248,9 +262,9 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
             labels.emplace_back(text->textString(), text->alignmentPoint());
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0].first, "Strang 1");
-    EXPECT_TRUE(labels[0].second.isEqualTo(Point3d(3737.5, 13600, 0)));
+    EXPECT_TRUE(labels[0].second.isEqualTo(Point3d(5421.5, 13600, 0)));
     EXPECT_EQ(labels[1].first, "Strang 2");
-    EXPECT_TRUE(labels[1].second.isEqualTo(Point3d(6387.5, 13600, 0)));
+    EXPECT_TRUE(labels[1].second.isEqualTo(Point3d(8071.5, 13600, 0)));
 
     // Drawn again, the scheme replaces itself.
     const std::size_t count = modelSpace().size();
@@ -281,7 +295,7 @@ TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
     // from the riser along the cold branch (F - 125) into the heater; the heater's warm water
     // runs up to the warm level (F - 25) and along it to the washbasin's warm point (+50).
     const double f = 10600;
-    const double cold0 = 3832.5, warm0 = 3712.5;
+    const double cold0 = 5516.5, warm0 = 5396.5;
     EXPECT_TRUE(covered({cold0, f - 125, 0}, {h.x - 75, f - 125, 0}, "TWK"));
     EXPECT_TRUE(covered({h.x - 75, f - 100, 0}, {h.x - 75, f - 125, 0}, "TWK"));
     EXPECT_TRUE(covered({h.x + 75, f - 100, 0}, {h.x + 75, f - 25, 0}, "TWW"));
@@ -363,7 +377,7 @@ TEST_F(SgSanitarySchemeTest, WashbasinsConnectedThroughBoxesGetTheirBoxesAtTheir
     SG::tDrawOptions options;
     ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
 
-    // Each washbasin (at 4512.5, F) has a box at its cold (-50) and warm (+50) point, turned
+    // Each washbasin (at 6196.5, F) has a box at its cold (-50) and warm (+50) point, turned
     // across its pipe, 20 long: the consumer lines leave from the boxes' lower ends, at the
     // points, down to the cold (F - 125) and warm (F - 25) branches.
     std::vector<std::pair<Point3d, double>> boxes;
@@ -384,17 +398,17 @@ TEST_F(SgSanitarySchemeTest, WashbasinsConnectedThroughBoxesGetTheirBoxesAtTheir
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(testing::Message() << "storey " << i);
         const double f = 1600.0 + 3000 * i;
-        for (double x : {4462.5, 4562.5}) {
+        for (double x : {6146.5, 6246.5}) {
             const auto found = std::find_if(boxes.begin(), boxes.end(), [&](const auto& box) {
                 return box.first.isEqualTo(Point3d(x, f, 0));
             });
             ASSERT_NE(found, boxes.end()) << x;
             EXPECT_NEAR(found->second, std::numbers::pi / 2, 1e-9);
         }
-        EXPECT_TRUE(covered({4462.5, f, 0}, {4462.5, f - 125, 0}, "TWK"));
-        EXPECT_TRUE(covered({4562.5, f, 0}, {4562.5, f - 25, 0}, "TWW"));
+        EXPECT_TRUE(covered({6146.5, f, 0}, {6146.5, f - 125, 0}, "TWK"));
+        EXPECT_TRUE(covered({6246.5, f, 0}, {6246.5, f - 25, 0}, "TWW"));
         for (const Segment& s : segments())
-            for (double x : {4462.5, 4562.5})
+            for (double x : {6146.5, 6246.5})
                 EXPECT_FALSE(s.a.isEqualTo(Point3d(x, f + 20, 0)) ||
                              s.b.isEqualTo(Point3d(x, f + 20, 0)))
                     << "no line from a box's far end";
@@ -417,11 +431,15 @@ TEST_F(SgSanitarySchemeTest, AMultiWaterCounterFeedsEveryFlatThroughItsOwnMeter)
 
     // Hand-computed. Measured, the counter finds seven places (every storey cell with a
     // symbol: strand 0 in storeys 0 to 3, strand 1 in 1 to 3), a header 6 x 200 wide. Strand
-    // 0's left width is 300 + 500 + (300 + 300) for the house connection + (1200 + 300) for the
-    // counter: its axis, with the cold riser on it, at 2312.5 + 2600 = 4912.5. Its right width
-    // 500 + (300 + 500) x 2 and strand 1's left width 500 put strand 1's axis at 7512.5.
-    const double axis0 = 4912.5, axis1 = 7512.5, floor0 = 1600;
-    EXPECT_EQ(blocks("HouseConnection"), (std::vector<Point3d>{{4412.5, floor0, 0}}));
+    // 0's left width is 300 + 500 + (1284 + 300) for the house connection's row + (1200 + 300)
+    // for the counter: its axis, with the cold riser on it, at 2312.5 + 3884 = 6196.5. Its
+    // right width 500 + (300 + 500) x 2 and strand 1's left width 500 put strand 1's axis at
+    // 8796.5. The house connection stands 500 + 1284 left of the axis; the counter lies
+    // further out, so its row runs to the right, away from the counter: the valve 200 on.
+    const double axis0 = 6196.5, axis1 = 8796.5, floor0 = 1600;
+    EXPECT_TRUE(blocks("HouseConnection").empty());
+    EXPECT_EQ(blocks("S_VALVE"), (std::vector<Point3d>{{4612.5, floor0, 0}}));
+    EXPECT_EQ(blocks("S_HWZ_R"), (std::vector<Point3d>{{5596.5, floor0, 0}}));
     auto F = [](int i) { return 1600.0 + 3000 * i; };
 
     // Drawn, the counter has six places, one per flat (storey 1 to 3 of each strand), ordered
@@ -451,10 +469,112 @@ TEST_F(SgSanitarySchemeTest, AMultiWaterCounterFeedsEveryFlatThroughItsOwnMeter)
         EXPECT_TRUE(covered({x, top, 0}, {flat.riser, top, 0}, "TWK"));
         EXPECT_TRUE(covered({flat.riser, top, 0}, {flat.riser, F(flat.storey) - 125, 0}, "TWK"));
         // The flat's branch leaves from its own pipe.
-        const double far = flat.riser < axis1 ? 6462.5 : 8142.5;
+        const double far = flat.riser < axis1 ? 7746.5 : 9426.5;
         EXPECT_TRUE(
             covered({flat.riser, F(flat.storey) - 125, 0}, {far, F(flat.storey) - 125, 0}, "TWK"));
     }
 
     checkWithIndependentReader(db(), "tvx_sanitary_counter.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AMainManifoldInTheBasementFeedsEachStrandFromItsOwnSocket)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    // Cold water only; the basement holds the main manifold next to the strand and the house
+    // connection further out.
+    m_doc.getSymbol({0, 0, 0, 0}).setBlockName("S_MainManifold");
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("HouseConnection");
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 8;
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // Every strand gets its chain from the manifold; the manifold is fed by its own chain
+    // from the house connection.
+    int cellar = 0;
+    for (const auto& chain : drawing->getChainList(8))
+        cellar += chain->name == "Kellerverteiler" ? 1 : 0;
+    EXPECT_EQ(cellar, 2);
+
+    // Hand-computed. The manifold has one socket per strand, 500 apart along its header: 500
+    // wide. Strand 0's left width is 300 + 500 + (500 + 300) + (1284 + 300) for the house
+    // connection's row: its axis, with the cold riser on it, at 2312.5 + 3184 = 5496.5. Its
+    // right width 500 + (300 + 500) x 2 and strand 1's left width 500 put strand 1's axis at
+    // 8096.5. The manifold's point lies 500 + 500 left of the axis, the house connection's 300
+    // further; the manifold lies nearer the strand, so the row runs left, away from it.
+    const double axis0 = 5496.5, axis1 = 8096.5, floor0 = 1600;
+    const double socket0 = 4496.5, socket1 = 4996.5;
+    EXPECT_EQ(blocks("S_VALVE").front(), Point3d(3996.5, floor0, 0));
+    EXPECT_EQ(blocks("S_HWZ_L"), (std::vector<Point3d>{{3012.5, floor0, 0}}));
+    // The house connection's point is piped to the first socket, the header on to the second.
+    EXPECT_TRUE(covered({4196.5, floor0, 0}, {socket1, floor0, 0}, "TWK"));
+
+    // Each socket rises with its drain valve 200 up to its chain's level: the basement main
+    // under the ceiling (T0 - 25 - 325 - 100 = 3850) lowered by 170 and 85 per socket before it.
+    EXPECT_EQ(blocks("S_VALVE_W_DRAIN"),
+              (std::vector<Point3d>{{socket0, 1800, 0}, {socket1, 1800, 0}}));
+    struct Feed {
+        double socket, level, riser;
+    } feeds[] = {{socket0, 3680, axis0}, {socket1, 3595, axis1}};
+    for (const Feed& feed : feeds) {
+        SCOPED_TRACE(feed.socket);
+        EXPECT_TRUE(covered({feed.socket, 2000, 0}, {feed.socket, feed.level, 0}, "TWK"));
+        EXPECT_TRUE(covered({feed.socket, feed.level, 0}, {feed.riser, feed.level, 0}, "TWK"));
+        // The strand's riser starts at its socket's level and reaches the top storey's branch.
+        EXPECT_TRUE(covered({feed.riser, feed.level, 0}, {feed.riser, 10475, 0}, "TWK"));
+    }
+    EXPECT_FALSE(covered({axis0, 3850, 0}, {axis1, 3850, 0}, "TWK"))
+        << "no common basement main: each strand has its socket";
+
+    checkWithIndependentReader(db(), "tvx_sanitary_manifold.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnection)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    // A garden valve (drawn with the WC's block) in storey 1 of strand 1; cold water only, the
+    // basement pipes under its ceiling. The Swiss armatures of the row are not shipped, so the
+    // row holds only its garden branch.
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kSymbols / "S_WC.dxf").string().c_str()), "S_Auslaufventil_5LU")
+            .isNull());
+    m_doc.EditionName = "Quelmark";
+    m_doc.getSymbol({1, 1, 0, 0}).setBlockName("S_Auslaufventil_5LU");
+    for (int j = 0; j < 2; ++j) {
+        m_doc.getStrangData(j).MaxPipeType = 8;
+        m_doc.getStrang(0, j).setPipesPos(1);
+    }
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // Without a main manifold a pipe-run end in the storey above the house connection opens
+    // the valve's line, and the house connection feeds that pipe-run end.
+    std::vector<std::string> garden;
+    for (const auto& chain : drawing->getExtraChains())
+        if (chain && chain->name.Find("Garten") == 0)
+            garden.push_back(chain->name.str() + ": " + describe(*chain));
+    EXPECT_EQ(garden, (std::vector<std::string>{
+                          "Gartenventilverteiler: S_Auslaufventil_5LU PipeRunEnd",
+                          "Gartenventile_Hausanschluss: HouseConnection PipeRunEnd"}));
+
+    // Hand-computed. Strand 0's left width 300 + 500 + (0 + 300) for the house connection's
+    // empty row + (400 + 300) for the heater's component puts its axis at 4112.5, the house
+    // connection's point 500 left of it, the heater's 300 + 200 further. The valve stands at
+    // 6762.5 on strand 1's left side. The pipe-run end takes the house connection's cold
+    // branch level (T0 - 25 = 4275) less 2.5 x 50 and stands 500 right of the valve.
+    EXPECT_EQ(blocks("SVGW_TEKomponenteN_V1_Koerper"), (std::vector<Point3d>{{3112.5, 1600, 0}}));
+    const Point3d house(3612.5, 1600, 0), end(7262.5, 4150, 0);
+    EXPECT_EQ(blocks("S_Auslaufventil_5LU"), (std::vector<Point3d>{{6762.5, 4600, 0}}));
+    // The branch leaves the row 150 out, its drain valve 200 up, and rises to 115 below the
+    // pipe-run end, across to it and up to its point; the valve's line runs from there.
+    EXPECT_TRUE(covered(house, {3462.5, 1600, 0}, "TWK"));
+    EXPECT_EQ(blocks("S_VALVE_W_DRAIN"), (std::vector<Point3d>{{3462.5, 1800, 0}}));
+    EXPECT_TRUE(covered({3462.5, 2000, 0}, {3462.5, 4035, 0}, "TWK"));
+    EXPECT_TRUE(covered({3462.5, 4035, 0}, {end.x, 4035, 0}, "TWK"));
+    EXPECT_TRUE(covered({end.x, 4035, 0}, end, "TWK"));
+    EXPECT_TRUE(covered(end, {6762.5, end.y, 0}, "TWK"));
+
+    checkWithIndependentReader(db(), "tvx_sanitary_garden.dxf", true);
 }

@@ -99,6 +99,8 @@ CString CSgDrawingGas::checkTankOrder(const SG::tStrangSide& side) const
 
 bool CSgDrawingGas::validate(CString& message, SG::tSymbolPos& position)
 {
+    if (!checkLastOption(message, position))
+        return false;
     for (SG::tSymbol* symbol : getSymbols(false)) {
         bool ok = true;
         switch (symbol->getType()) {

@@ -36,6 +36,8 @@ const std::vector<SG::tSymbol*>& CSgDrawingSewerage::getSupplierList(int /*mediu
 
 bool CSgDrawingSewerage::validate(CString& message, SG::tSymbolPos& position)
 {
+    if (!checkLastOption(message, position))
+        return false;
     for (SG::tSymbol* symbol : getSymbols(false)) {
         if (!symbol->isType(SG::eS98))
             continue;

@@ -21,6 +21,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,8 +58,157 @@ private:
 struct Cut {
     bool horizontal = false;
     double at = 0.0;
+    // What the second piece keeps: the rest of the length, or of height1 above the cut.
     double rest = 0.0;
+    // The least the second piece keeps anywhere: under a sloped or ridged top the upper piece is
+    // lowest where the top is.
+    double smallestRest = 0.0;
 };
+
+// A point of the top line along the wall: its distance from the start and its height.
+struct TopPoint {
+    double at;
+    double height;
+};
+
+// The top line of a pre-wall along its length: the start, the ridges its type has, the end.
+std::vector<TopPoint> topLine(const CVorwand& wall)
+{
+    std::vector<TopPoint> line{{0.0, wall.height1}};
+    if (wall.wallType == 1 || wall.wallType == 2)
+        line.push_back({wall.kink1Position, wall.height3});
+    if (wall.wallType == 2)
+        line.push_back({wall.kink2Position, wall.height4});
+    line.push_back({wall.length, wall.height2});
+    return line;
+}
+
+double heightAt(const std::vector<TopPoint>& line, double at)
+{
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const TopPoint& a = line[i - 1];
+        const TopPoint& b = line[i];
+        if (at <= b.at || i + 1 == line.size()) {
+            const double run = b.at - a.at;
+            return run > 0.0 ? a.height + (b.height - a.height) * (at - a.at) / run : b.height;
+        }
+    }
+    return line.front().height;
+}
+
+// Gives the wall the top line: no ridge makes a plain pre-wall, one ridge the first roof form, two
+// the second.
+void setTopLine(CVorwand& wall, const std::vector<TopPoint>& line)
+{
+    const std::size_t ridges = line.size() - 2;
+    wall.wallType = static_cast<int>(ridges);
+    wall.height1 = line.front().height;
+    wall.height2 = line.back().height;
+    wall.kink1Position = ridges >= 1 ? line[1].at : 0.0;
+    wall.height3 = ridges >= 1 ? line[1].height : wall.height2;
+    wall.kink2Position = ridges >= 2 ? line[2].at : 0.0;
+    wall.height4 = ridges >= 2 ? line[2].height : wall.height3;
+}
+
+// A ridge this close to the cut becomes the piece's end.
+constexpr double kAtTheCut = 1e-6;
+
+// Makes the wall the piece of the cut: mode 0 keeps the first `value` millimetres of the length,
+// mode 1 the last, mode 2 the lower part up to the height `value`, mode 3 the part above that
+// leaves `value` over the start. Each piece keeps the part of the top it had: a cut across the
+// length gives each piece the heights of the top at its own ends and the ridges between them,
+// measured from its own start; a cut across the height gives the lower piece a level top and
+// the upper piece the top as it was.
+void shapePiece(CVorwand& wall, double value, int mode)
+{
+    // Openings are measured from the start and from the floor: those of the piece cut away go,
+    // and a piece that now starts further along or higher up carries its openings back by as
+    // much, so that they stay where they were in the drawing.
+    auto keepOpenings = [&wall](double shift, auto position, auto extent, double limit) {
+        std::vector<CVorwand::tOpening> kept;
+        for (CVorwand::tOpening o : wall.openings) {
+            position(o) -= shift;
+            if (position(o) + extent(o) > 0.0 && position(o) < limit)
+                kept.push_back(o);
+        }
+        wall.openings.swap(kept);
+    };
+    auto x = [](CVorwand::tOpening& o) -> double& { return o.x; };
+    auto z = [](CVorwand::tOpening& o) -> double& { return o.z; };
+    auto width = [](CVorwand::tOpening& o) { return o.width; };
+    auto height = [](CVorwand::tOpening& o) { return o.height; };
+    const std::vector<TopPoint> top = topLine(wall);
+    switch (mode) {
+    case 0: {
+        keepOpenings(0.0, x, width, value);
+        std::vector<TopPoint> kept;
+        for (const TopPoint& point : top)
+            if (point.at < value - kAtTheCut)
+                kept.push_back(point);
+        kept.push_back({value, heightAt(top, value)});
+        setTopLine(wall, kept);
+        wall.length = value;
+        break;
+    }
+    case 1: {
+        const Vector3d along = wall.endPoint - wall.startPoint;
+        const double shift = along.length() - value;
+        keepOpenings(shift, x, width, value);
+        std::vector<TopPoint> kept{{0.0, heightAt(top, shift)}};
+        for (const TopPoint& point : top)
+            if (point.at > shift + kAtTheCut)
+                kept.push_back({point.at - shift, point.height});
+        kept.back().at = value;
+        setTopLine(wall, kept);
+        wall.length = value;
+        wall.startPoint = wall.endPoint - along.normal() * value;
+        break;
+    }
+    case 2:
+        keepOpenings(0.0, z, height, value);
+        // Level, also across the depth: a rising front would reach into the upper piece.
+        setTopLine(wall, {{0.0, value}, {wall.length, value}});
+        wall.crossSlope = 0.0;
+        break;
+    case 3: {
+        const double shift = wall.height1 - value;
+        keepOpenings(shift, z, height, value);
+        const double level = wall.startPoint.z + shift;
+        wall.startPoint.z = level;
+        wall.endPoint.z = level;
+        std::vector<TopPoint> raised = top;
+        for (TopPoint& point : raised)
+            point.height -= shift;
+        setTopLine(wall, raised);
+        break;
+    }
+    default:
+        return;
+    }
+    // The checks and the neighbour search read the derived members (full length, bounded top
+    // segments), so they follow the new dimensions at once.
+    wall.computeGeometry(true);
+}
+
+// Whether both pieces pass the checks of their shape, tried on copies loaded from the body so that
+// nothing is changed before the cut is known to work. The question about the pre-assembly size is
+// left to the cut itself.
+bool piecesCanBeBuilt(const CVorwand& wall, const Cut& cut)
+{
+    const int modes[2] = {cut.horizontal ? 2 : 0, cut.horizontal ? 3 : 1};
+    const double values[2] = {cut.at, cut.rest};
+    for (int piece = 0; piece < 2; ++piece) {
+        std::unique_ptr<CInstwand> loaded = getInstwandFromEntity(wall.bodyId, true, 0);
+        CVorwand* probe = loaded ? loaded->asVorwand() : nullptr;
+        if (probe == nullptr)
+            return false;
+        shapePiece(*probe, values[piece], modes[piece]);
+        if (!(probe->checkKinks() && probe->checkLength() && probe->checkHeight() &&
+              probe->checkDepth()))
+            return false;
+    }
+    return true;
+}
 
 // Asks for the cut point until it leaves both pieces large enough; none when the prompt ends
 // otherwise.
@@ -89,9 +239,18 @@ std::optional<Cut> askCut(const CVorwand& wall)
         cut.horizontal = up > along;
         cut.at = cut.horizontal ? up : along;
         cut.rest = (cut.horizontal ? wall.height1 : wall.length) - cut.at;
-        if (cut.at > kSmallestPiece && cut.rest > kSmallestPiece)
+        cut.smallestRest = cut.rest;
+        if (cut.horizontal)
+            for (const TopPoint& point : topLine(wall))
+                cut.smallestRest = std::min(cut.smallestRest, point.height - cut.at);
+        if (cut.at <= kSmallestPiece || cut.smallestRest <= kSmallestPiece) {
+            AfxMessageBox(translate("Die Teilung ist zu klein.").GetString(), MB_ICONEXCLAMATION);
+            continue;
+        }
+        // A piece that its checks refuse would be left undrawn over the other: ask again, the
+        // check has said why.
+        if (piecesCanBeBuilt(wall, cut))
             return cut;
-        AfxMessageBox(translate("Die Teilung ist zu klein.").GetString(), MB_ICONEXCLAMATION);
     }
 }
 
@@ -135,51 +294,7 @@ void handOverParts(CVorwand& first, CVorwand& second, const Cut& cut)
 void CVorwand::cutPart(ObjectId& out, double value, int mode)
 {
     out = ObjectId();
-    // Openings are measured from the start and from the floor: those of the piece cut away go,
-    // and a piece that now starts further along or higher up carries its openings back by as
-    // much, so that they stay where they were in the drawing.
-    auto keepOpenings = [this](double shift, auto position, auto extent, double limit) {
-        std::vector<tOpening> kept;
-        for (tOpening o : openings) {
-            position(o) -= shift;
-            if (position(o) + extent(o) > 0.0 && position(o) < limit)
-                kept.push_back(o);
-        }
-        openings.swap(kept);
-    };
-    auto x = [](tOpening& o) -> double& { return o.x; };
-    auto z = [](tOpening& o) -> double& { return o.z; };
-    auto width = [](tOpening& o) { return o.width; };
-    auto height = [](tOpening& o) { return o.height; };
-    switch (mode) {
-    case 0:
-        keepOpenings(0.0, x, width, value);
-        length = value;
-        break;
-    case 1: {
-        const Vector3d along = endPoint - startPoint;
-        const double shift = along.length() - value;
-        keepOpenings(shift, x, width, value);
-        length = value;
-        startPoint = endPoint - along.normal() * value;
-        break;
-    }
-    case 2:
-        keepOpenings(0.0, z, height, value);
-        height1 = height2 = height3 = height4 = value;
-        break;
-    case 3: {
-        const double shift = height1 - value;
-        keepOpenings(shift, z, height, value);
-        const double level = startPoint.z + shift;
-        startPoint.z = level;
-        endPoint.z = level;
-        height1 = height2 = height3 = height4 = value;
-        break;
-    }
-    default:
-        break;
-    }
+    shapePiece(*this, value, mode);
     if (connectNeighbours() && check() && draw())
         out = bodyId;
 }

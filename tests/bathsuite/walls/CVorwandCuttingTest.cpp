@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +122,23 @@ protected:
         return handle;
     }
 
+    // A wall of the given form along world X from (1000, 2000), 2400 long; the heights are
+    // height1, height3, height4, height2 (start, ridges, end) and the ridges stand at 800 and 1600.
+    static void placeFormedWall(CVorwand& wall, int type, double h1, double h3, double h4,
+                                double h2)
+    {
+        placeTestWall(wall);
+        wall.wallType = type;
+        wall.endPoint = Point3d(3400, 2000, 0);
+        wall.length = 2400;
+        wall.height1 = h1;
+        wall.height2 = h2;
+        wall.height3 = type == 0 ? h2 : h3;
+        wall.height4 = type == 2 ? h4 : wall.height3;
+        wall.kink1Position = type >= 1 ? 800 : 0;
+        wall.kink2Position = type == 2 ? 1600 : 0;
+    }
+
     std::vector<ObjectId> m_built;
 };
 
@@ -211,6 +229,168 @@ TEST_F(PreWallCutting, TooSmallCutsAndWallsThatCannotBeCutAreAskedAgain)
     auto pieces = walls();
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_NEAR(pieces[0]->length, 1200.0, 1e-6);
+    EXPECT_TRUE(m_built.empty());
+}
+
+struct PieceCase {
+    const char* what;
+    int type;
+    double h1, h3, h4, h2;
+    int mode;
+    double value;
+    // The piece: its form, heights (start, ridges, end), ridge positions, length, where it starts.
+    int pieceType;
+    double p1, p3, p4, p2;
+    double k1, k2;
+    double length;
+    Point3d start;
+};
+
+TEST_F(PreWallCutting, EachPieceKeepsThePartOfTheTopItHad)
+{
+    // The roof form with two ridges: 900 at the ends, 1300 at 800 and 1600 (slopes of 1:2).
+    // clang-format off
+    const PieceCase cases[] = {
+        {"before the first ridge, start piece",
+         2, 900, 1300, 1300, 900, 0, 400,
+         0, 900, 1100, 1100, 1100, 0, 0, 400, {1000, 2000, 0}},
+        {"before the first ridge, end piece",
+         2, 900, 1300, 1300, 900, 1, 2000,
+         2, 1100, 1300, 1300, 900, 400, 1200, 2000, {1400, 2000, 0}},
+        {"between the ridges, start piece",
+         2, 900, 1300, 1300, 900, 0, 1200,
+         1, 900, 1300, 1300, 1300, 800, 0, 1200, {1000, 2000, 0}},
+        {"between the ridges, end piece",
+         2, 900, 1300, 1300, 900, 1, 1200,
+         1, 1300, 1300, 1300, 900, 400, 0, 1200, {2200, 2000, 0}},
+        {"after the second ridge, start piece",
+         2, 900, 1300, 1300, 900, 0, 2000,
+         2, 900, 1300, 1300, 1100, 800, 1600, 2000, {1000, 2000, 0}},
+        {"after the second ridge, end piece",
+         2, 900, 1300, 1300, 900, 1, 400,
+         0, 1100, 900, 900, 900, 0, 0, 400, {3000, 2000, 0}},
+        {"at the ridge, start piece",
+         1, 900, 1300, 1300, 900, 0, 800,
+         0, 900, 1300, 1300, 1300, 0, 0, 800, {1000, 2000, 0}},
+        {"at the ridge, end piece",
+         1, 900, 1300, 1300, 900, 1, 1600,
+         0, 1300, 900, 900, 900, 0, 0, 1600, {1800, 2000, 0}},
+        {"ridged, lower piece",
+         2, 900, 1300, 1300, 900, 2, 600,
+         0, 600, 600, 600, 600, 0, 0, 2400, {1000, 2000, 0}},
+        {"ridged, upper piece",
+         2, 900, 1300, 1300, 900, 3, 300,
+         2, 300, 700, 700, 300, 800, 1600, 2400, {1000, 2000, 600}},
+        {"sloped, start piece",
+         0, 1000, 0, 0, 1400, 0, 600,
+         0, 1000, 1100, 1100, 1100, 0, 0, 600, {1000, 2000, 0}},
+        {"sloped, end piece",
+         0, 1000, 0, 0, 1400, 1, 1800,
+         0, 1100, 1400, 1400, 1400, 0, 0, 1800, {1600, 2000, 0}},
+        {"sloped, lower piece",
+         0, 1000, 0, 0, 1400, 2, 600,
+         0, 600, 600, 600, 600, 0, 0, 2400, {1000, 2000, 0}},
+        {"sloped, upper piece",
+         0, 1000, 0, 0, 1400, 3, 400,
+         0, 400, 800, 800, 800, 0, 0, 2400, {1000, 2000, 600}},
+    };
+    // clang-format on
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVorwand wall;
+        placeFormedWall(wall, c.type, c.h1, c.h3, c.h4, c.h2);
+        ObjectId out;
+        // The shape is the subject here: whether a piece may stand where it is (a free level
+        // top limits the length) is the checks' business.
+        wall.cutPart(out, c.value, c.mode);
+        EXPECT_EQ(wall.wallType, c.pieceType);
+        EXPECT_NEAR(wall.height1, c.p1, 1e-6);
+        EXPECT_NEAR(wall.height3, c.p3, 1e-6);
+        EXPECT_NEAR(wall.height4, c.p4, 1e-6);
+        EXPECT_NEAR(wall.height2, c.p2, 1e-6);
+        if (c.pieceType >= 1) {
+            EXPECT_NEAR(wall.kink1Position, c.k1, 1e-6);
+        }
+        if (c.pieceType == 2) {
+            EXPECT_NEAR(wall.kink2Position, c.k2, 1e-6);
+        }
+        EXPECT_NEAR(wall.length, c.length, 1e-6);
+        EXPECT_TRUE(wall.startPoint.isEqualTo(c.start))
+            << wall.startPoint.x << "," << wall.startPoint.z;
+    }
+}
+
+TEST_F(PreWallCutting, ACrossSlopedTopStaysOnTheUpperPieceOnly)
+{
+    CVorwand lower;
+    placeFormedWall(lower, 0, 1000, 0, 0, 1000);
+    lower.crossSlope = 0.1;
+    CVorwand upper;
+    placeFormedWall(upper, 0, 1000, 0, 0, 1000);
+    upper.crossSlope = 0.1;
+    ObjectId out;
+    lower.cutPart(out, 500, 2);
+    EXPECT_NEAR(lower.crossSlope, 0.0, 1e-9);
+    EXPECT_NEAR(lower.topRise, 0.0, 1e-9);
+    upper.cutPart(out, 500, 3);
+    EXPECT_NEAR(upper.crossSlope, 0.1, 1e-9);
+    EXPECT_NEAR(upper.topRise, std::tan(0.1) * 200, 1e-6);
+}
+
+TEST_F(PreWallCutting, ARidgedWallCutBetweenItsRidgesBecomesTwoRidgedWalls)
+{
+    CVorwand wall;
+    placeFormedWall(wall, 2, 900, 1300, 1300, 900);
+    wall.assignNewNumber();
+    ASSERT_TRUE(wall.draw()) << takeShown();
+
+    run({"BP_CutWall", "1200,2000", "2200,2000,100"});
+
+    auto pieces = walls();
+    ASSERT_EQ(pieces.size(), 2u) << takeShown();
+    const CVorwand& first = *pieces[0];
+    const CVorwand& second = *pieces[1];
+    EXPECT_EQ(first.wallType, 1);
+    EXPECT_NEAR(first.length, 1200, 1e-6);
+    EXPECT_NEAR(first.kink1Position, 800, 1e-6);
+    EXPECT_NEAR(first.height3, 1300, 1e-6);
+    EXPECT_NEAR(first.height2, 1300, 1e-6);
+    EXPECT_EQ(second.wallType, 1);
+    EXPECT_TRUE(second.startPoint.isEqualTo(Point3d(2200, 2000, 0)));
+    EXPECT_NEAR(second.kink1Position, 400, 1e-6);
+    EXPECT_NEAR(second.height1, 1300, 1e-6);
+    EXPECT_NEAR(second.height2, 900, 1e-6);
+}
+
+TEST_F(PreWallCutting, CutsThatLeaveAPieceUnbuildableAreRefusedBeforeAnythingChanges)
+{
+    // Two ridged walls side by side: the first cut 100 before its first ridge (the end piece's
+    // ridge too near its start), the sloped one cut across its height above its lower end.
+    CVorwand ridged;
+    placeFormedWall(ridged, 2, 900, 1300, 1300, 900);
+    ridged.assignNewNumber();
+    ASSERT_TRUE(ridged.draw()) << takeShown();
+    CVorwand sloped;
+    placeFormedWall(sloped, 0, 1400, 0, 0, 1000);
+    sloped.startPoint = Point3d(1000, 5000, 0);
+    sloped.endPoint = Point3d(3400, 5000, 0);
+    sloped.assignNewNumber();
+    ASSERT_TRUE(sloped.draw()) << takeShown();
+
+    run({"BP_CutWall", "1200,2000", "1700,2000,100", ""});
+    std::string shown = takeShown() + transcript();
+    EXPECT_NE(shown.find("Firstpunkt"), std::string::npos) << shown;
+    run({"BP_CutWall", "1200,5000", "1000,5000,1200", ""});
+    shown = takeShown();
+    EXPECT_NE(shown.find("Die Teilung ist zu klein."), std::string::npos) << shown;
+
+    auto pieces = walls();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->wallType, 2);
+    EXPECT_NEAR(pieces[0]->length, 2400, 1e-6);
+    EXPECT_EQ(pieces[1]->wallType, 0);
+    EXPECT_NEAR(pieces[1]->height1, 1400, 1e-6);
+    EXPECT_NEAR(pieces[1]->height2, 1000, 1e-6);
     EXPECT_TRUE(m_built.empty());
 }
 

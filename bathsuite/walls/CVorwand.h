@@ -326,6 +326,9 @@ using WallFrameBuilder = std::function<std::optional<double>(host::db::ObjectId 
 void setWallFrameBuilder(WallFrameBuilder builder);
 // Builds the body's frame through the builder set; none without a builder or a frame.
 std::optional<double> buildWallFrame(host::db::ObjectId body);
+// The weight line of a rebuilt wall; a prefabricated wall heavier than the pre-assembly
+// maximum also gets the warning.
+void printWallWeight(const CString& displayName, double weight, int prefabricated);
 
 // The plan lines of the building walls (group 1), light walls (2) or installation-wall bodies
 // (3) in the level plane at z, less the excluded entities.

@@ -124,22 +124,25 @@ void CVorwand::rebuildAndCheckWeight(int mode)
         }
     }
     load(0);
-    if (!weight)
-        return;
-    const CString displayName = getDisplayName();
+    if (weight)
+        printWallWeight(getDisplayName(), *weight, prefabricated);
+}
+
+void printWallWeight(const CString& displayName, double weight, int prefabricated)
+{
     CString line;
     line.Format(translate("\nWandgewicht %s: %.1f kg").GetString(), displayName.GetString(),
-                *weight);
+                weight);
     host::editor::acutPrintf("%s\n", line.GetString());
     if (prefabricated == 0)
         return;
     const double maximum = vars()->getDouble("IW_MAX_WANDGEWICHT", kSaveAnyLevel, DBL_MAX);
-    if (*weight > maximum + kEps) {
+    if (weight > maximum + kEps) {
         CString text;
         text.Format(translate("Das Gewicht der Installationswand übersteigt mit %.1f kg\ndas "
                               "Maximalgewicht für die Vormontage von %.1f kg um %.1f kg.")
                         .GetString(),
-                    *weight, maximum, *weight - maximum);
+                    weight, maximum, weight - maximum);
         AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
     }
 }

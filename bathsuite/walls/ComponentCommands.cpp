@@ -158,24 +158,8 @@ std::optional<PlacedWall> placedWallOf(ObjectId entity)
 
 void reportWallWeight(const CString& displayName, ObjectId body, int prefabricated)
 {
-    const std::optional<double> weight = buildWallFrame(body);
-    if (!weight)
-        return;
-    CString line;
-    line.Format(translate("\nWandgewicht %s: %.1f kg").GetString(), displayName.GetString(),
-                *weight);
-    host::editor::acutPrintf("%s\n", line.GetString());
-    if (prefabricated == 0)
-        return;
-    const double maximum = vars()->getDouble("IW_MAX_WANDGEWICHT", kSaveAnyLevel, DBL_MAX);
-    if (*weight > maximum) {
-        CString text;
-        text.Format(translate("Das Gewicht der Installationswand übersteigt mit %.1f kg\ndas "
-                              "Maximalgewicht für die Vormontage von %.1f kg um %.1f kg.")
-                        .GetString(),
-                    *weight, maximum, *weight - maximum);
-        AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
-    }
+    if (const std::optional<double> weight = buildWallFrame(body))
+        printWallWeight(displayName, *weight, prefabricated);
 }
 
 // The variant list of the command: the choice with its mounting height, run modally.

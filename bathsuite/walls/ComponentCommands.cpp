@@ -294,7 +294,7 @@ bool insertFrameFeet(const CIWProduct& product, int wallKind, ObjectId component
         const Vector3d turned = offset.transformedBy(transform);
         const ObjectId foot = insertAttachedBlock(
             folder + "Gestellfuss.dwg", layer, transform,
-            host::geom::Scale3d(side == 0 ? 1.0 : -1.0, 1.0, 1.0), [&](const Point3d& p) {
+            host::geom::Scale3d{side == 0 ? 1.0 : -1.0, 1.0, 1.0}, [&](const Point3d& p) {
                 const Point3d moved = p + turned;
                 return Point3d(moved.x, moved.y, rawFloor + kFootHeight);
             });

@@ -555,7 +555,7 @@ ObjectId insertProductWithJig(const CIWProduct* product, const CString& layer, d
         reference->setLayer(layerId);
     else if (host::db::Database* db = host::db::workingDatabase())
         reference->setLayer(db->clayer());
-    (void)reference->setScaleFactors(host::geom::Scale3d(scale, scale, scale));
+    (void)reference->setScaleFactors(host::geom::Scale3d{scale, scale, scale});
 
     const CString storey = currentStorey();
     double rawFloor = 0.0;

@@ -104,6 +104,31 @@ def floor_heating_manifold(count):
     return draw
 
 
+def mixer_valve(msp):
+    # Three triangles meeting at the base point, each with a stub out to its point.
+    for (tip_a, tip_b, stub, end) in (
+        ((-20, -40), (20, -40), (0, -40), (0, -50)),
+        ((-20, 40), (20, 40), (0, 40), (0, 50)),
+        ((40, -20), (40, 20), (40, 0), (50, 0)),
+    ):
+        msp.add_line(tip_a, tip_b)
+        msp.add_line((0, 0), tip_a)
+        msp.add_line((0, 0), tip_b)
+        msp.add_line(stub, end)
+    point(msp, "P1", 0, -50)
+    point(msp, "P2", 0, 50)
+    point(msp, "P3", 50, 0)
+
+
+def mixer_motor(msp):
+    msp.add_line((0, 0), (-40, 0))
+    msp.add_circle((-55, 0), 15)
+    msp.add_line((-63, -7), (-63, 7))
+    msp.add_line((-63, 7), (-55, 0))
+    msp.add_line((-55, 0), (-47, 7))
+    msp.add_line((-47, 7), (-47, -7))
+
+
 def blocks():
     for count in range(1, 17):
         yield "Fittings", "VV_R%02d" % count, outlet_bar(count, 1)
@@ -116,6 +141,8 @@ def blocks():
     symbols = os.path.join("Symbol Toolbars", "Sanitaer", "Symbols")
     yield symbols, "S_98", sewer_connection
     yield symbols, "S_RBL", roof_vent
+    yield "Hydraulics", "H_MIXERVALVE_Armatur", mixer_valve
+    yield "Hydraulics", "H_MIXER_Motor", mixer_motor
 
 
 def main(root):

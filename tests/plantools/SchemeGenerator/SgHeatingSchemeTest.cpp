@@ -515,7 +515,22 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
         EXPECT_TRUE(covered({lane, m.y + 1550, 0}, {lane, top, 0}, "_VL"));
         EXPECT_TRUE(covered({lane, top, 0}, {m_doc.getStrangData(k).axisX[0], top, 0}, "_VL"));
         EXPECT_TRUE(covered({lane + 200, m.y + 1550, 0}, {lane + 200, top - 40, 0}, "_RL"));
+        // Every strand asks for a mixing valve by default: it stands 250 above the first
+        // closing valve (1900 + 250 = 2150 up) with its motor on it, its inlet 50 below on
+        // that valve's outlet (1900 + 200), so no pipe joins them; the lane goes on from its
+        // outlet 50 above.
+        const Point3d mixerAt(lane, m.y + 550, 0);
+        for (const char* name : {"H_MIXERVALVE_Armatur", "H_MIXER_Motor"}) {
+            const std::vector<Reference> found = blocks(name);
+            EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                                    [&](const Reference& r) { return r.at.isEqualTo(mixerAt); }),
+                      1)
+                << name;
+        }
+        EXPECT_TRUE(lineAt({lane, m.y + 500, 0}, "_VL").isNull());
+        EXPECT_TRUE(covered({lane, m.y + 600, 0}, {lane, m.y + 1150, 0}, "_VL"));
     }
+    EXPECT_EQ(blocks("H_MIXERVALVE_Armatur").size(), 4u);
     const double flowLane = m.x + 2500, returnLane = m.x + 2700;
     EXPECT_TRUE(covered({flowLane, m.y, 0}, {flowLane, m.y + 1450, 0}, "_VL"));
     EXPECT_TRUE(covered({flowLane, m.y + 1450, 0}, {g.x + 100, m.y + 1450, 0}, "_VL"));

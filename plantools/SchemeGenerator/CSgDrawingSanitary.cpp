@@ -7,6 +7,7 @@
 #include "plantools/SchemeGenerator/CSgManifoldSanitary.h"
 #include "plantools/SchemeGenerator/CSgMultiWaterCounter.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -21,11 +22,24 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
+using plantools::app::translate;
 
 namespace {
+
+// The most consumers one single-connection distribution or floor manifold feeds.
+constexpr int kMaxConsumers = 16;
+
+// The message of a failed check, translated.
+bool fail(CString& message, const char* text)
+{
+    message = translate(text);
+    return false;
+}
 
 // The excluded types a heater's consumer chain leaves to chains of their own.
 constexpr std::initializer_list<int> kHeaterExcluded = {SG::eWaterMeter, SG::eFreeFlowValve,
@@ -84,46 +98,221 @@ bool CSgDrawingSanitary::prepare()
     return true;
 }
 
-bool CSgDrawingSanitary::validate(CString& /*message*/, SG::tSymbolPos& /*position*/)
+bool CSgDrawingSanitary::validate(CString& message, SG::tSymbolPos& position)
 {
+    if (!checkLastOption(message, position))
+        return false;
+    const bool swiss = document->useSwissVariants();
+    // Floor distributions are checked against the basement's pipe-run manifolds and the first
+    // main manifold wherever these stand in the walk.
+    std::set<int> basementStrands;
+    const SG::tSymbol* firstMainManifold = nullptr;
+    for (const SG::tSymbol* symbol : getSymbols(false)) {
+        const SG::tSymbolPos& at = symbol->drawState.pos;
+        if (symbol->isType(SG::ePipeRunManifold) && at.storey == 0 && at.slot == 0)
+            basementStrands.insert(at.strand);
+        if (symbol->isType(SG::eMainManifold) && !firstMainManifold)
+            firstMainManifold = symbol;
+    }
+
     std::vector<SG::tSymbol*> decentral;
     for (SG::tSymbol* symbol : getSymbols(false)) {
+        const SG::tSymbolPos& at = symbol->drawState.pos;
+        SG::tSymbol* failedAt = symbol;
+        bool ok = true;
         switch (symbol->getType()) {
         case SG::eWaterHeater:
-            heaters.push_back(symbol);
-            break;
-        case SG::eDecentralTE:
-            decentral.push_back(symbol);
+            ok = checkDuplicateOnStrand(heaters, *symbol, message);
+            if (ok)
+                heaters.push_back(symbol);
             break;
         case SG::eHouseConnection:
-            houseConnections.push_back(symbol);
+            ok = checkDuplicateOnStrand(houseConnections, *symbol, message);
+            if (ok)
+                houseConnections.push_back(symbol);
             break;
         case SG::eMainManifold:
+            ok = checkDuplicateOnStrand(mainManifolds, *symbol, message);
+            if (!ok || !multiWaterCounters.empty())
+                break;
             mainManifolds.push_back(symbol);
+            if (SG::tSymbol* single = findBasementConnType(at)) {
+                message = basementSingleConnectionText();
+                failedAt = single;
+                ok = false;
+            }
             break;
         case SG::eMultiWaterCounter:
-            multiWaterCounters.push_back(symbol);
+            if (mainManifolds.empty())
+                multiWaterCounters.push_back(symbol);
             break;
         case SG::eOutletValve5LU:
+            if (at.storey > 1) {
+                ok = fail(message, "Ein Gartenventil wird in diesem Geschoss nicht unterstützt.");
+                break;
+            }
             gardenValves.push_back(symbol);
+            std::stable_sort(gardenValves.begin(), gardenValves.end(),
+                             [](const SG::tSymbol* a, const SG::tSymbol* b) {
+                                 const SG::tSymbolPos& p = a->drawState.pos;
+                                 const SG::tSymbolPos& q = b->drawState.pos;
+                                 return std::tie(p.storey, p.strand, p.side, p.slot) <
+                                        std::tie(q.storey, q.strand, q.side, q.slot);
+                             });
             break;
         case SG::ePipeRunManifold:
-            if (symbol->drawState.pos.storey == 0)
+            ok = checkDuplicateOnStrand(basementManifolds, *symbol, message);
+            if (!ok)
+                break;
+            if (at.storey == 0 && at.slot == 0) {
                 basementManifolds.push_back(symbol);
+            } else {
+                message.Format(translate("Platzieren Sie das Symbol '%s' direkt neben dem Strang "
+                                         "im Keller."),
+                               translate("Verteiler unter Kellerdecke").GetString());
+                ok = false;
+            }
             break;
-        case SG::ePipeRunStart:
-            pipeRunStarts.push_back(symbol);
+        case SG::eFlowHeater:
+        case SG::eFreshWaterStation:
+        case SG::eFlatStation:
+            // A heater of its own beside the central one has no text of its own: the caller
+            // shows its general refusal.
+            if (document->getStrangSide(at).hasSymbol(SG::eWaterHeater))
+                ok = false;
+            else
+                decentral.push_back(symbol);
+            break;
+        case SG::eConnType:
+        case SG::eManifold:
+            ok =
+                checkFloorDistribution(*symbol, basementStrands, firstMainManifold, swiss, message);
             break;
         default:
             break;
         }
+        if (!ok) {
+            position = failedAt->drawState.pos;
+            return false;
+        }
     }
+
+    for (const SG::tSymbol* counter : multiWaterCounters)
+        if (const SG::tSymbol* supplier = findSupplierOfStrand(counter->drawState.pos.strand, 16)) {
+            position = supplier->drawState.pos;
+            return fail(message, "Ein Mehrfachzähler wird nur in Kombination mit der dezentralen "
+                                 "Warmwasserbereitung zugelassen.");
+        }
+    for (const SG::tSymbol* heater : heaters)
+        if (document->getStrangData(heater->drawState.pos.strand).MaxPipeType == 8) {
+            position = heater->drawState.pos;
+            return fail(message, "Warmwasserbereiter erfordert Kalt- und warmwasserleitungen.");
+        }
     if (heaters.empty() && decentral.size() == 1)
         heaters.push_back(decentral.front());
-    if (!mainManifolds.empty())
-        multiWaterCounters.clear();
-    // The symbols come in grid order already; garden valves keep it.
+    if (heaters.empty())
+        if (const SG::tSymbol* consumer = findWarmConsumerWithoutHeater()) {
+            position = consumer->drawState.pos;
+            return fail(message, "Warmwasserleitung erfordert einen Warmwasserbereiter oder einen "
+                                 "Durchlauferhitzer.");
+        }
+    if (houseConnections.empty())
+        for (int strand = 0; strand < document->getStrangCount(); ++strand)
+            if (document->getStrangData(strand).MaxPipeType >= 8) {
+                position = SG::tSymbolPos(-1, strand, -1, -1);
+                return fail(message, "Es fehlt ein Hausanschluss.");
+            }
     return true;
+}
+
+SG::tSymbol* CSgDrawingSanitary::findBasementConnType(const SG::tSymbolPos& manifold)
+{
+    if (!document->useSwissVariants())
+        return nullptr;
+    SG::tSymbol* single = document->getStrangSide(manifold).findSymbol(SG::eConnType);
+    // Slots count outwards from the riser: a lower slot of the manifold's side lies between
+    // the strand and the manifold.
+    if (single && getConnTypeIndex(single->BlockName) == 0 &&
+        single->drawState.pos.slot < manifold.slot)
+        return single;
+    return nullptr;
+}
+
+CString CSgDrawingSanitary::basementSingleConnectionText()
+{
+    const CString single = translate("Verteiler - Einzelanbindung");
+    const CString basement = translate("Verteiler unter Kellerdecke");
+    CString unsupported;
+    unsupported.Format(translate("Die Funktion '%s' im Keller für den Anschluss der Verbraucher "
+                                 "in den oberen Geschossen wird nicht mehr unterstützt."),
+                       single.GetString());
+    CString replace;
+    replace.Format(translate("Ersetzen Sie bitte im Keller das Symbol '%s' durch das Symbol "
+                             "'%s'."),
+                   single.GetString(), basement.GetString());
+    CString place;
+    place.Format(translate("Platzieren Sie das Symbol '%s' direkt neben dem Strang im Keller."),
+                 basement.GetString());
+    return unsupported + "\n\n" + replace + " " + place;
+}
+
+bool CSgDrawingSanitary::checkFloorDistribution(const SG::tSymbol& symbol,
+                                                const std::set<int>& basementStrands,
+                                                const SG::tSymbol* firstMainManifold, bool swiss,
+                                                CString& message)
+{
+    const SG::tSymbolPos& at = symbol.drawState.pos;
+    const bool besideMainManifold = symbol.isType(SG::eConnType) && firstMainManifold &&
+                                    firstMainManifold->drawState.pos.sameSide(at);
+    if (basementStrands.count(at.strand) && !besideMainManifold)
+        return fail(message, "Eine Etagen-Unterverteilung wird in Kombination mit einem Verteiler "
+                             "unter Kellerdecke nicht unterstützt.");
+    if (symbol.isType(SG::eConnType) && getConnTypeIndex(symbol.BlockName) != 0)
+        return true;
+    const SG::tStrangSide& side = document->getStrangSide(at);
+    if (swiss && (side.countOfType(symbol.getType()) > 1 ||
+                  (side.hasSymbol(SG::eConnType) && side.hasSymbol(SG::eManifold))))
+        return fail(message, "Es wird nur ein Verteiler-Symbol pro Etagenseite unterstützt.");
+    int consumers = 0;
+    for (int i = 0; i < side.symbols.GetSize(); ++i)
+        if (&side.symbols[i] != &symbol && document->isTradeSymbol(side.symbols[i]))
+            ++consumers;
+    if (consumers > kMaxConsumers) {
+        message.Format(translate("Es dürfen maximal %d Einrichtungsgegenstände an einem Verteiler "
+                                 "angeschlossen werden."),
+                       kMaxConsumers);
+        return false;
+    }
+    return true;
+}
+
+const SG::tSymbol* CSgDrawingSanitary::findWarmConsumerWithoutHeater()
+{
+    for (int strand = 0; strand < document->getStrangCount(); ++strand) {
+        if (document->getStrangData(strand).MaxPipeType <= 15)
+            continue;
+        for (int storey = 0; storey < document->getStoreyCount(); ++storey) {
+            SG::tStrang& cell = document->getStrang(storey, strand);
+            bool ownHeater = false;
+            for (const SG::tStrangSide& side : cell.sides)
+                ownHeater = ownHeater || side.hasSymbol(SG::eFlowHeater) ||
+                            side.hasSymbol(SG::eFreshWaterStation) ||
+                            side.hasSymbol(SG::eFlatStation);
+            if (ownHeater)
+                continue;
+            for (const SG::tStrangSide& side : cell.sides) {
+                if (side.symbols.GetSize() == 0 || side.hasSymbol(SG::ePipeRunEnd))
+                    continue;
+                for (int i = 0; i < side.symbols.GetSize(); ++i) {
+                    const SG::tSymbol& symbol = side.symbols[i];
+                    if ((getSymbolProps(symbol).mediaMask & 16) != 0 &&
+                        takesWarmMedia(symbol, 16) && !symbol.isType(SG::ePotableWaterConsumer))
+                        return &symbol;
+                }
+            }
+        }
+    }
+    return nullptr;
 }
 
 bool CSgDrawingSanitary::acceptChain(SG::tSymbolChain*& chain)

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -18,7 +19,8 @@ public:
 
     bool prepare() override;
     void reset() override;
-    // Fills the supplier lists; the checks of the symbols with their messages come on top.
+    // Refuses a document the trade cannot draw (message and position of the offending symbol)
+    // and fills the supplier lists.
     bool validate(CString& message, SG::tSymbolPos& position) override;
     int drawScheme() override;
     bool acceptChain(SG::tSymbolChain*& chain) override;
@@ -33,6 +35,9 @@ public:
     // sockets serve the strand; none when no such assembly does.
     SG::tSymbol* findMainManifold(int strand);
     SG::tSymbol* findMultiWaterCounter(int strand);
+    // In a Swiss document, the single-connection distribution between the strand and the main
+    // manifold at that position on its side, which the basement no longer supports; else none.
+    SG::tSymbol* findBasementConnType(const SG::tSymbolPos& manifold);
     // The highest storey whose cell of the strand holds a symbol on either side; 0 when none.
     int topOccupiedStorey(int strand) const;
 
@@ -81,6 +86,14 @@ public:
                             std::vector<std::unique_ptr<SG::tSymbolChain>>& chains);
 
 private:
+    static CString basementSingleConnectionText();
+    // The rules of a floor distribution or floor manifold: not above a basement pipe-run
+    // manifold, one per side in Swiss documents, at most 16 consumers on a single connection.
+    bool checkFloorDistribution(const SG::tSymbol& symbol, const std::set<int>& basementStrands,
+                                const SG::tSymbol* firstMainManifold, bool swiss, CString& message);
+    // Without any heater: the first symbol taking warm water on a strand with warm water and no
+    // heater of its own in that storey; none when there is no such symbol.
+    const SG::tSymbol* findWarmConsumerWithoutHeater();
     static SG::tStrangSide& partnerOf(SG::tStrangSide& side);
     std::vector<std::unique_ptr<SG::tSymbolChain>> setApart;
     // Symbols the chains need that the scheme does not hold (the garden valves' pipe-run end).

@@ -675,6 +675,7 @@ TEST_F(SgBlocksTest, TheSheetAndTheUsageUnitsAreHandedOnWhenAsked)
     defineBlock("S_461", std::move(body));
     m_doc.getStorey(0).Height = 3000;
     m_doc.getSymbol({0, 0, 1, 0}).setBlockName("S_461");
+    m_doc.getSymbol({0, 0, 0, 0}).setBlockName("HouseConnection");
     int sheets = 0;
     int units = 0;
     // The hooks outlive the test: they are taken back on every way out.

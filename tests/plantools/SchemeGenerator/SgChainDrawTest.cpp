@@ -45,6 +45,12 @@ const std::filesystem::path kSymbols =
 class RiserSchemeDrawing : public CSgDrawingSanitary {
 public:
     using CSgDrawingSanitary::CSgDrawingSanitary;
+    // The house connection's own armature row is no part of the chains looked at here.
+    int drawSymbol(SG::tSymbol& symbol, int flag) override
+    {
+        return symbol.isType(SG::eHouseConnection) ? 0
+                                                   : CSgDrawingSanitary::drawSymbol(symbol, flag);
+    }
     int drawScheme() override
     {
         if (!buildChains)
@@ -177,6 +183,11 @@ protected:
         m_doc.getSymbol({0, 1, 1, 1}).setBlockName("S_461");
         for (int i = 1; i < 3; ++i)
             m_doc.getSymbol({i, 1, 1, 0}).setBlockName("S_461");
+        // A drinking-water document needs its house connection; it stands on a strand of its
+        // own without pipes, right of the two strands drawn here.
+        m_doc.insertStrang(2);
+        m_doc.getStrangData(2).MaxPipeType = 0;
+        m_doc.getSymbol({0, 2, 0, 0}).setBlockName("HouseConnection");
     }
     void TearDown() override
     {

@@ -533,18 +533,18 @@ TEST_F(SgSanitarySchemeTest, AMainManifoldInTheBasementFeedsEachStrandFromItsOwn
 TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnection)
 {
     ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
-    // A garden valve (drawn with the WC's block) in storey 1 of strand 1; cold water only, the
-    // basement pipes under its ceiling. The Swiss armatures of the row are not shipped, so the
-    // row holds only its garden branch.
+    // A garden valve (drawn with the WC's block) in storey 1 of strand 1, which carries cold
+    // water only; the basement pipes under its ceiling. The Swiss armatures of the row are not
+    // shipped, so the row holds only its garden branch.
     ASSERT_FALSE(
         BlockDefLoad(CString((kSymbols / "S_WC.dxf").string().c_str()), "S_Auslaufventil_5LU")
             .isNull());
     m_doc.EditionName = "Quelmark";
     m_doc.getSymbol({1, 1, 0, 0}).setBlockName("S_Auslaufventil_5LU");
-    for (int j = 0; j < 2; ++j) {
-        m_doc.getStrangData(j).MaxPipeType = 8;
+    for (int j = 0; j < 2; ++j)
         m_doc.getStrang(0, j).setPipesPos(1);
-    }
+    // The heater's strand keeps its warm water: a heater on a cold-water strand is refused.
+    m_doc.getStrangData(1).MaxPipeType = 8;
     CSgDrawing* drawing = m_doc.getDrawing();
     SG::tDrawOptions options;
     ASSERT_TRUE(drawing->Draw(options));
@@ -562,11 +562,12 @@ TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnectio
     // Hand-computed. Strand 0's left width 300 + 500 + (0 + 300) for the house connection's
     // empty row + (400 + 300) for the heater's component puts its axis at 4112.5, the house
     // connection's point 500 left of it, the heater's 300 + 200 further. The valve stands at
-    // 6762.5 on strand 1's left side. The pipe-run end takes the house connection's cold
+    // 6812.5 on strand 1's left side: strand 0's warm riser, 50 right of its cold one, widens
+    // it by 50. The pipe-run end takes the house connection's cold
     // branch level (T0 - 25 = 4275) less 2.5 x 50 and stands 500 right of the valve.
     EXPECT_EQ(blocks("SVGW_TEKomponenteN_V1_Koerper"), (std::vector<Point3d>{{3112.5, 1600, 0}}));
-    const Point3d house(3612.5, 1600, 0), end(7262.5, 4150, 0);
-    EXPECT_EQ(blocks("S_Auslaufventil_5LU"), (std::vector<Point3d>{{6762.5, 4600, 0}}));
+    const Point3d house(3612.5, 1600, 0), end(7312.5, 4150, 0);
+    EXPECT_EQ(blocks("S_Auslaufventil_5LU"), (std::vector<Point3d>{{6812.5, 4600, 0}}));
     // The branch leaves the row 150 out, its drain valve 200 up, and rises to 115 below the
     // pipe-run end, across to it and up to its point; the valve's line runs from there.
     EXPECT_TRUE(covered(house, {3462.5, 1600, 0}, "TWK"));
@@ -574,7 +575,7 @@ TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnectio
     EXPECT_TRUE(covered({3462.5, 2000, 0}, {3462.5, 4035, 0}, "TWK"));
     EXPECT_TRUE(covered({3462.5, 4035, 0}, {end.x, 4035, 0}, "TWK"));
     EXPECT_TRUE(covered({end.x, 4035, 0}, end, "TWK"));
-    EXPECT_TRUE(covered(end, {6762.5, end.y, 0}, "TWK"));
+    EXPECT_TRUE(covered(end, {6812.5, end.y, 0}, "TWK"));
 
     checkWithIndependentReader(db(), "tvx_sanitary_garden.dxf", true);
 }

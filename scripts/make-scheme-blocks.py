@@ -1,12 +1,19 @@
 #!/usr/bin/python3
-"""Writes the scheme drawing's manifold, bend, sewer and floor-heating manifold blocks as DXF
-(R2000, millimetres).
+"""Writes the fitting blocks, the scheme drawing's manifold, bend, sewer and floor-heating manifold
+blocks as DXF (R2000, millimetres).
 
 Usage: /usr/bin/python3 scripts/make-scheme-blocks.py data/Data
 
 Connection points are attribute definitions whose tag names them: "P<n>" is a point of any
 medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 
+- Fittings/FIT_R15 ... FIT_R165 (bends, legs at 0 and n degrees), FIT_T, FIT_T60, FIT_T45 (tees,
+  the run at 0 and 180 degrees, the branch at 90, 120 and 135), FIT_KT (cross tee, 0, 90, 180,
+  270), FIT_DA45 (double branch, run at 0 and 180, branches at 135 and 225), FIT_R90K (the bend
+  at a connection circle: one leg at 0 and a circle of radius 0.25 round the base point). The
+  fittings have unit leg length and are inserted with the leg length as scale: each leg is a line
+  from the base point, its far end a generic point "P<n>" in leg order, so that a pipe ending at
+  a leg meets a connection point there.
 - Fittings/VV_L01 ... VV_L16, VV_R01 ... VV_R16: manifold outlet bars. The base point is the
   inlet "P1"; the bar runs 50 per outlet plus 50 to the right ("R") or the left ("L") to its
   far end "P2"; outlet k ("P<k+2>") stands 50 above the bar, 50 k from the inlet.
@@ -20,6 +27,7 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 - PTManifolds/FBHVVL01 ... FBHVVL16: floor-heating manifolds, the flow bar 300 and the return
   bar 200 above the base point, their feeds "VL1" and "RL1" 50 left of the bars' left ends.
 """
+import math
 import os
 import sys
 
@@ -37,6 +45,18 @@ def rectangle(msp, x0, y0, x1, y1):
 def point(msp, tag, x, y):
     """A connection point; like every symbol's, it is not shown."""
     msp.add_attdef(tag, (x, y), dxfattribs={"height": 10.0, "flags": 1})
+
+
+def fitting(legs, circle=None):
+    def draw(msp):
+        ends = [(math.cos(math.radians(d)), math.sin(math.radians(d))) for d in legs]
+        for end in ends:
+            msp.add_line((0, 0), end)
+        if circle:
+            msp.add_circle((0, 0), circle)
+        for n, end in enumerate(ends, start=1):
+            msp.add_attdef("P%d" % n, end, dxfattribs={"height": 0.1, "flags": 1})
+    return draw
 
 
 def outlet_bar(count, direction):
@@ -130,6 +150,13 @@ def mixer_motor(msp):
 
 
 def blocks():
+    for n in range(15, 180, 15):
+        yield "Fittings", "FIT_R%d" % n, fitting([0, n])
+    for name, branch in (("FIT_T", 90), ("FIT_T60", 120), ("FIT_T45", 135)):
+        yield "Fittings", name, fitting([0, 180, branch])
+    yield "Fittings", "FIT_KT", fitting([0, 90, 180, 270])
+    yield "Fittings", "FIT_DA45", fitting([0, 180, 135, 225])
+    yield "Fittings", "FIT_R90K", fitting([0], circle=0.25)
     for count in range(1, 17):
         yield "Fittings", "VV_R%02d" % count, outlet_bar(count, 1)
         yield "Fittings", "VV_L%02d" % count, outlet_bar(count, -1)

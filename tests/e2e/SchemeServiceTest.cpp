@@ -127,5 +127,14 @@ TEST(SchemeService, AHeatingProjectIsDrawnThroughTheServiceAndSaved)
     // The right side and strand 2 lie right of the risers.
     EXPECT_GT(at[1].x, flow + 100);
     EXPECT_GT(at[2].x, at[1].x);
+
+    // The fittings pass joined the pipes with fittings whose legs carry connection points, so the
+    // open-end check marks none of their ends: only the feeds of flow and return, which the
+    // library's missing boiler block leaves open.
+    std::map<std::string, int> count;
+    for (const auto& [handle, r] : refs)
+        ++count[r.block];
+    EXPECT_GT(count["FIT_T"] + count["FIT_R90"], 0) << dump;
+    EXPECT_EQ(count["Error"], 2) << dump;
     EXPECT_EQ(independentCheck(out), "");
 }

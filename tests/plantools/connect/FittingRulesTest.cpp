@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using host::geom::Point3d;
 using namespace FittingRules;
@@ -422,5 +424,34 @@ TEST(FittingRules, ShippedFourWayBlocksHaveTheirLegs)
                                     }))
                 << c.name << " " << degrees;
         }
+    }
+}
+
+// A pipe that the placement shortens to a leg meets the fitting there: every leg end of every
+// shipped fitting carries a hidden generic connection point, else the pipe reads as open.
+TEST(FittingRules, ShippedFittingLegsCarryConnectionPoints)
+{
+    std::vector<std::string> names = {"FIT_T",  "FIT_T60",  "FIT_T45",
+                                      "FIT_KT", "FIT_DA45", "FIT_R90K"};
+    for (int n = 15; n <= 165; n += 15)
+        names.push_back("FIT_R" + std::to_string(n));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<Point3d> ends = blockLegEnds(name);
+        auto db = host::dxf::readBlockFile(kFittings / (name + ".dxf"));
+        ASSERT_TRUE(db.ok());
+        std::vector<Point3d> points;
+        host::db::ObjectPtr<host::db::BlockTableRecord> model((*db)->modelSpaceId());
+        for (host::db::ObjectId id : model->entityIds())
+            if (host::db::ObjectPtr<host::db::AttributeDefinition> point(id); point) {
+                EXPECT_EQ(point->tag().substr(0, 1), "P");
+                EXPECT_TRUE(point->isInvisible()) << point->tag();
+                points.push_back(point->position());
+            }
+        ASSERT_EQ(points.size(), ends.size());
+        for (const Point3d& end : ends)
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                                    [&](const Point3d& p) { return p.distanceTo(end) < 1e-9; }))
+                << end.x << "," << end.y;
     }
 }

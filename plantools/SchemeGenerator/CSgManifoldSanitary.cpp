@@ -119,7 +119,9 @@ bool CSgManifoldSanitary::buildSockets(CSgDrawing* owner, SG::tSymbol& manifold)
         auto socket = std::make_unique<CSgManifoldSocketSanitary>();
         socket->drawing = drawing;
         socket->heater = heater;
-        socket->laneChain.medium = heater ? 0 : medium;
+        // A heater's socket feeds the heater's cold inlet, so its valve and pipe are cold water
+        // like every other socket: without a medium the valve has no record to go into.
+        socket->laneChain.medium = medium;
         if (strands)
             socket->strands = *strands;
         sockets.push_back(std::move(socket));

@@ -579,3 +579,36 @@ TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnectio
 
     checkWithIndependentReader(db(), "tvx_sanitary_garden.dxf", true);
 }
+
+TEST_F(SgSanitarySchemeTest, AWaterHeaterBesideTheMainManifoldGetsASocketWithoutStoppingTheDraw)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    // The central heater stands between the manifold and the house connection: the manifold
+    // gives it a socket of its own ahead of the two strand sockets.
+    m_doc.getSymbol({0, 0, 0, 0}).setBlockName("S_MainManifold");
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("WWB_Direkt");
+    m_doc.getSymbol({0, 0, 0, 2}).setBlockName("HouseConnection");
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // Sockets 500 apart from the manifold's point: the heater's, then strand 0's and strand 1's,
+    // each with its drain valve 200 above the header.
+    const Point3d m = m_doc.getSymbol({0, 0, 0, 0}).drawState.insertionPoint;
+    const double floor0 = 1600;
+    ASSERT_EQ(m.y, floor0);
+    std::vector<Point3d> valves = blocks("S_VALVE_W_DRAIN");
+    std::sort(valves.begin(), valves.end(),
+              [](const Point3d& a, const Point3d& b) { return a.x < b.x; });
+    EXPECT_EQ(valves,
+              (std::vector<Point3d>{{m.x, 1800, 0}, {m.x + 500, 1800, 0}, {m.x + 1000, 1800, 0}}));
+    // The heater's socket pipe leaves its valve upwards in cold water.
+    EXPECT_TRUE(covered({m.x, 2000, 0}, {m.x, 3850, 0}, "TWK"));
+    // The strand sockets still reach their strands at the basement main under the ceiling
+    // (3850) lowered by 170 and 85 per socket before them: the heater's socket no longer
+    // breaks off the cold chains that follow it.
+    EXPECT_TRUE(covered({m.x + 500, 2000, 0}, {m.x + 500, 3595, 0}, "TWK"));
+    EXPECT_TRUE(covered({m.x + 1000, 2000, 0}, {m.x + 1000, 3510, 0}, "TWK"));
+
+    checkWithIndependentReader(db(), "tvx_sanitary_manifold_heater.dxf", true);
+}

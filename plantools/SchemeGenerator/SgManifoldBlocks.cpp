@@ -5,6 +5,7 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/SchemeGenerator/SgFlatStationData.h"
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
@@ -807,12 +808,16 @@ bool CSgDrawing::drawFlatStationBlock(SG::tSymbol& station, int flag)
             if (!station2d.isNull()) {
                 ElementLoeschen(reference);
                 reference = station2d;
-                if (!floorHeating.isNull())
+                if (!floorHeating.isNull()) {
+                    SgFlatStation::passFlatStationFbhData(
+                        *tree, CString(floorHeating.handle().toString().c_str()));
                     tvxLayerUtil::setLayername(floorHeating, FrameworkHelpers::GetLayerNameFor(
                                                                  "H", "SYMBOLE", "$OHNE$", true));
+                }
             }
         }
     }
+    SgFlatStation::storeFlatStationData(reference, *tree);
     state.entityId = reference;
     addCreatedId(reference);
     return true;

@@ -17,4 +17,6 @@ public:
     virtual void resetValveSettings() {}
     virtual void setGlobalArmatures(const basekit::CNode& /*armatures*/) {}
     virtual void setValveTexts(const CString& /*valve*/, const CString& /*returnValve*/) {}
+    // Keeps the 224-byte manifold or underfloor-heating record for the object of the handle.
+    virtual void setManifoldData(const CString& /*handle*/, const unsigned char* /*record*/) {}
 };

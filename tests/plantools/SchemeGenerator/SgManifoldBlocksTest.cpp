@@ -4,14 +4,20 @@
 #include "plantools/SchemeGenerator/CSgPipeRunManifold.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
+#include "plantools/SchemeGenerator/SgTradeXData.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Database.h"
+#include "platform/namedvalues/CQxRnHeizung2.h"
+#include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -231,6 +237,28 @@ protected:
         conn->data.position = conn->points[0] = conn->points[1] = at;
         conn->data.medium = static_cast<ConnTypes::EPipeType>(medium);
         return conn;
+    }
+
+    // A flat station whose drawing holds the station part "HS_TE_1" and its floor-heating
+    // manifold "FBH_4", placed at (500, 700).
+    SG::tSymbol& explodingFlatStation()
+    {
+        const std::filesystem::path file = m_folder / "WoSt_HS.dxf";
+        std::filesystem::copy_file(kShippedFittings / "VV_R02.dxf", file,
+                                   std::filesystem::copy_options::overwrite_existing);
+        defineSymbol("HS_TE_1", 100, 100, {});
+        defineSymbol("FBH_4", 50, 50, {});
+        std::vector<std::unique_ptr<host::db::Entity>> parts;
+        parts.push_back(std::make_unique<host::db::BlockReference>(Point3d(0, 0, 0),
+                                                                   db().findBlock("HS_TE_1")));
+        parts.push_back(std::make_unique<host::db::BlockReference>(Point3d(300, 0, 0),
+                                                                   db().findBlock("FBH_4")));
+        defineBlock("WoSt_HS", std::move(parts));
+        SG::tSymbol& station = m_doc.getSymbol({1, 0, 0, 0});
+        station.setBlockName("WoSt");
+        station.drawState.pos = SG::tSymbolPos(1, 0, 0, 0);
+        station.drawState.insertionPoint = Point3d(500, 700, 0);
+        return station;
     }
 
     std::unique_ptr<SG::tSymbolChain> distributionChain(const char* type, int medium,
@@ -628,22 +656,7 @@ TEST_F(SgManifoldChainTest, APipeRunManifoldSetsItsBarOnThePassingPipe)
 
 TEST_F(SgManifoldChainTest, AnExplodingFlatStationKeepsItsStationPartAsItsEntity)
 {
-    // The station's drawing holds the station part and its floor-heating manifold.
-    const std::filesystem::path file = m_folder / "WoSt_HS.dxf";
-    std::filesystem::copy_file(kShippedFittings / "VV_R02.dxf", file,
-                               std::filesystem::copy_options::overwrite_existing);
-    defineSymbol("HS_TE_1", 100, 100, {});
-    defineSymbol("FBH_4", 50, 50, {});
-    std::vector<std::unique_ptr<host::db::Entity>> parts;
-    parts.push_back(
-        std::make_unique<host::db::BlockReference>(Point3d(0, 0, 0), db().findBlock("HS_TE_1")));
-    parts.push_back(
-        std::make_unique<host::db::BlockReference>(Point3d(300, 0, 0), db().findBlock("FBH_4")));
-    defineBlock("WoSt_HS", std::move(parts));
-    SG::tSymbol& station = m_doc.getSymbol({1, 0, 0, 0});
-    station.setBlockName("WoSt");
-    station.drawState.pos = SG::tSymbolPos(1, 0, 0, 0);
-    station.drawState.insertionPoint = Point3d(500, 700, 0);
+    SG::tSymbol& station = explodingFlatStation();
     basekit::CNode tree("DrawStation");
     tree.AddLeaf("BlockFile2D", (m_folder / "WoSt_HS.dwg").string().c_str());
     tree.AddLeaf("Explode", 1);
@@ -666,4 +679,123 @@ TEST_F(SgManifoldChainTest, AnExplodingFlatStationKeepsItsStationPartAsItsEntity
     ASSERT_EQ(floorHeating.size(), 1u);
     EXPECT_EQ(CString(floorHeating[0].layer.c_str()),
               FrameworkHelpers::GetLayerNameFor("H", "SYMBOLE", "$OHNE$", true));
+}
+
+namespace {
+
+class FloorHeatingModule : public CQxRnHeizung2 {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+    void setManifoldData(const CString& handle, const unsigned char* record) override
+    {
+        handles.push_back(handle);
+        std::memcpy(&heatFlow, record, sizeof heatFlow);
+        std::memcpy(&pressureLoss, record + 24, sizeof pressureLoss);
+        std::memcpy(&volume, record + 200, sizeof volume);
+        std::memcpy(&circuits, record + 208, sizeof circuits);
+    }
+    std::vector<CString> handles;
+    double heatFlow = 0, pressureLoss = 0, volume = 0;
+    std::int32_t circuits = 0;
+};
+
+} // namespace
+
+TEST_F(SgManifoldChainTest, AFlatStationsDataGoesToTheHeatingModuleAndOntoItsEntity)
+{
+    SG::tSymbol& station = explodingFlatStation();
+    auto stationTree = [&](int type) {
+        basekit::CNode tree("DrawStation");
+        tree.AddLeaf("BlockFile2D", (m_folder / "WoSt_HS.dwg").string().c_str());
+        tree.AddLeaf("Explode", 1);
+        tree.AddLeaf("StationType", type);
+        tree.AddLeaf("Mirror", 0);
+        tree.AddChild(std::make_unique<basekit::CNode>("WOST"))->AddLeaf("Typ", "Regudis");
+        tree.AddChild(std::make_unique<basekit::CNode>("PUMPEN_HZ"))
+            ->AddChild(std::make_unique<basekit::CNode>("PUMPEN"))
+            ->AddLeaf("Pumpe", "UPM3");
+        basekit::CNode* fbh = tree.AddChild(std::make_unique<basekit::CNode>("FbhEed"));
+        fbh->AddLeaf("waermestrom", 3200.0);
+        fbh->AddLeaf("druckverlust", 150.5);
+        fbh->AddLeaf("volumen", 24.25);
+        fbh->AddLeaf("heizkreise", 6);
+        tree.AddChild(std::make_unique<basekit::CNode>("HzEed"))->AddLeaf("Q", 8.5);
+        tree.AddChild(std::make_unique<basekit::CNode>("TwEed"))->AddLeaf("kv-Wert_PWC", 2.5);
+        station.getWaterHeaterText().Empty();
+        tree.WriteToString(station.getWaterHeaterText());
+    };
+    auto eraseDrawn = [&] {
+        for (const char* name : {"HS_TE_1", "FBH_4"})
+            for (const Reference& r : blocks(name))
+                host::db::ObjectPtr<host::db::Entity>(r.id, host::db::OpenMode::ForWrite)->erase();
+    };
+
+    // Without the heating module the station is drawn all the same.
+    stationTree(0);
+    ASSERT_TRUE(m_drawing->drawFlatStationBlock(station, 0));
+    eraseDrawn();
+
+    FloorHeatingModule module;
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR",
+                                           static_cast<CQxRnModuleExports*>(&module));
+    const bool drawn = m_drawing->drawFlatStationBlock(station, 0);
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", nullptr);
+    ASSERT_TRUE(drawn);
+    const std::vector<Reference> floorHeating = blocks("FBH_4");
+    ASSERT_EQ(floorHeating.size(), 1u);
+    ASSERT_EQ(module.handles.size(), 1u);
+    EXPECT_EQ(module.handles[0], CString(floorHeating[0].id.handle().toString().c_str()));
+    EXPECT_EQ(module.heatFlow, 3200.0);
+    EXPECT_EQ(module.pressureLoss, 150.5);
+    EXPECT_EQ(module.volume, 24.25);
+    EXPECT_EQ(module.circuits, 6);
+
+    // The data stays on the station part and comes back from the saved drawing.
+    const host::db::ObjectId entity = station.drawState.entityId;
+    ASSERT_EQ(entity, blocks("HS_TE_1").at(0).id);
+    const std::filesystem::path saved =
+        std::filesystem::temp_directory_path() / "tvx_flatstation.dxf";
+    checkWithIndependentReader("tvx_flatstation.dxf");
+    auto reread = host::dxf::readDxfFile(saved);
+    ASSERT_TRUE(reread.ok()) << reread.error().message;
+    host::db::Database& file2 = **reread;
+    const auto handle = entity.handle();
+    for (host::db::Database* in : {&db(), &file2}) {
+        const host::db::ObjectId id = in->getObjectId(handle);
+        ASSERT_FALSE(id.isNull());
+        const SgXData::ResultBuffer heating = SgXData::readRecord(id, "TVX_HZ_BT");
+        ASSERT_EQ(heating.size(), 20u) << "station type 0";
+        EXPECT_EQ(heating[7].asDouble(), 8.5);
+        const SgXData::ResultBuffer water = SgXData::readRecord(id, "TVX_TW_BT");
+        ASSERT_EQ(water.size(), 31u);
+        EXPECT_EQ(water[17].asDouble(), 2.5);
+        TARVEXVARS store(in);
+        std::unique_ptr<basekit::CNode> wost(
+            basekit::CNode::ReadFromString(store.getString("WOST_DATEN", 4, id)));
+        ASSERT_TRUE(wost);
+        EXPECT_EQ(wost->GetStringLeafValue(nullptr, "Typ"), "Regudis");
+        std::unique_ptr<basekit::CNode> pumps(
+            basekit::CNode::ReadFromString(store.getString("PUMPENDATEN_WOST_HZ", 4, id)));
+        ASSERT_TRUE(pumps);
+        EXPECT_EQ(pumps->GetName(), "PUMPEN");
+        EXPECT_EQ(pumps->GetStringLeafValue(nullptr, "Pumpe"), "UPM3");
+        EXPECT_TRUE(store.getString("PUMPENDATEN_WOST_Z", 4, id).IsEmpty()) << "no such pumps";
+        std::unique_ptr<basekit::CNode> kept(
+            basekit::CNode::ReadFromString(store.getString("DrawStation", 4, id)));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->GetIntLeafValue(nullptr, "Explode"), 1);
+        EXPECT_EQ(kept->GetChildCount(), 0) << "the parts stored apart are left out";
+        EXPECT_EQ(kept->GetLeaf(CString("BlockFile2D")), nullptr);
+    }
+
+    // A station of another type keeps nothing.
+    eraseDrawn();
+    stationTree(2);
+    ASSERT_TRUE(m_drawing->drawFlatStationBlock(station, 0));
+    EXPECT_TRUE(SgXData::readRecord(station.drawState.entityId, "TVX_HZ_BT").empty());
+    TARVEXVARS store(&db());
+    EXPECT_TRUE(store.getString("DrawStation", 4, station.drawState.entityId).IsEmpty());
 }

@@ -1,0 +1,131 @@
+#include "plantools/SchemeGenerator/SgFlatStationData.h"
+
+#include "platform/basekit/CNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using host::db::ResultBuffer;
+
+namespace {
+
+template <typename T> T at(const SgFlatStation::tFloorHeatingRecord& record, std::size_t offset)
+{
+    T value{};
+    std::memcpy(&value, record.data() + offset, sizeof value);
+    return value;
+}
+
+// Every value a record holds as group and number (texts and handles as group only).
+std::vector<std::pair<int, double>> groups(const ResultBuffer& record)
+{
+    std::vector<std::pair<int, double>> out;
+    for (std::size_t i = 1; i < record.size(); ++i) {
+        const int code = record[i].code();
+        out.emplace_back(code, code == 1040   ? record[i].asDouble()
+                               : code == 1071 ? static_cast<double>(record[i].asInt())
+                                              : 0.0);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SgFlatStationData, FloorHeatingRecordHoldsTheFourValuesAndTheKind)
+{
+    basekit::CNode values("FbhEed");
+    values.AddLeaf("waermestrom", 2500.5);
+    values.AddLeaf("druckverlust", 180.25);
+    values.AddLeaf("volumen", 12.75);
+    values.AddLeaf("heizkreise", 7);
+    const SgFlatStation::tFloorHeatingRecord record = SgFlatStation::floorHeatingRecord(values);
+    EXPECT_EQ(at<double>(record, 0), 2500.5);
+    EXPECT_EQ(at<double>(record, 24), 180.25);
+    EXPECT_EQ(at<std::int32_t>(record, 40), 5);
+    EXPECT_EQ(at<double>(record, 200), 12.75);
+    EXPECT_EQ(at<std::int32_t>(record, 208), 7);
+    int nonZero = 0;
+    for (unsigned char byte : record)
+        nonZero += byte != 0;
+    SgFlatStation::tFloorHeatingRecord onlyThose{};
+    for (std::size_t offset : {0u, 24u, 40u, 200u, 208u})
+        std::memcpy(onlyThose.data() + offset, record.data() + offset,
+                    offset == 40u || offset == 208u ? 4 : 8);
+    EXPECT_EQ(record, onlyThose) << "every other byte stays zero";
+    EXPECT_GT(nonZero, 0);
+
+    // Missing and broken values read as zero.
+    basekit::CNode broken("FbhEed");
+    broken.AddLeaf("waermestrom", "viel");
+    const SgFlatStation::tFloorHeatingRecord empty = SgFlatStation::floorHeatingRecord(broken);
+    EXPECT_EQ(at<double>(empty, 0), 0.0);
+    EXPECT_EQ(at<std::int32_t>(empty, 208), 0);
+    EXPECT_EQ(at<std::int32_t>(empty, 40), 5);
+}
+
+TEST(SgFlatStationData, HeatingAndDrinkingWaterRecordsPlaceTheValues)
+{
+    basekit::CNode hz("HzEed");
+    hz.AddLeaf("Q", 11.0);
+    hz.AddLeaf("Volumen1", 12.0);
+    hz.AddLeaf("t_RL", 13.0);
+    hz.AddLeaf("t_VL", 14.0);
+    hz.AddLeaf("auslTemp_K_VL", 15.0);
+    hz.AddLeaf("auslTemp_K_RL", 16.0);
+    hz.AddLeaf("kv-Wert_HZ_Prim", 17.0);
+    hz.AddLeaf("kv-Wert_HZ_Sek", 18.0);
+    hz.AddLeaf("bKvWert_HZ_Prim", 1);
+    hz.AddLeaf("bKvWert_HZ_Sek", 2);
+    hz.AddLeaf("dpMax_HZ_Prim", 19.0);
+    const std::vector<std::pair<int, double>> head = {{1071, 1}, {1071, 0}, {1071, -1},
+                                                      {1005, 0}, {1005, 0}, {1000, 0}};
+    std::vector<std::pair<int, double>> type0 = head;
+    type0.insert(type0.end(), {{1040, 11},
+                               {1040, 12},
+                               {1040, 13},
+                               {1040, 14},
+                               {1071, 0},
+                               {1040, 15},
+                               {1040, 16},
+                               {1040, 17},
+                               {1040, 18},
+                               {1071, 1},
+                               {1071, 2},
+                               {1040, 0},
+                               {1040, 19}});
+    std::vector<std::pair<int, double>> type1 = head;
+    type1.insert(type1.end(), {{1040, 11}, {1040, 0},  {1071, 0}, {1040, 0},  {1040, 0}, {1040, 0},
+                               {1040, 12}, {1040, 0},  {1040, 0}, {1071, 0},  {1071, 0}, {1071, 0},
+                               {1005, 0},  {1000, 0},  {1000, 0}, {1040, 0},  {1040, 0}, {1040, 0},
+                               {1040, 13}, {1040, 14}, {1071, 1}, {1040, 17}, {1040, 0}});
+    const ResultBuffer zero = SgFlatStation::heatingRecord(hz, 0);
+    ASSERT_EQ(zero.size(), 20u);
+    EXPECT_EQ(zero[0].asString(), "TVX_HZ_BT");
+    EXPECT_EQ(groups(zero), type0);
+    const ResultBuffer one = SgFlatStation::heatingRecord(hz, 1);
+    ASSERT_EQ(one.size(), 30u);
+    EXPECT_EQ(groups(one), type1);
+
+    basekit::CNode tw("TwEed");
+    tw.AddLeaf("kv-Wert_PWC", 1.5);
+    tw.AddLeaf("dp(Oeffn)_PWC", 2.5);
+    tw.AddLeaf("kv-Wert_PWH", 3.5);
+    tw.AddLeaf("PWH-Temperatur", 60.0);
+    const ResultBuffer water = SgFlatStation::drinkingWaterRecord(tw);
+    ASSERT_EQ(water.size(), 31u);
+    EXPECT_EQ(water[0].asString(), "TVX_TW_BT");
+    const std::vector<std::pair<int, double>> g = groups(water);
+    // The value of row n of the layout (row 1 is the application name).
+    auto row = [&](std::size_t n) { return g[n - 2]; };
+    EXPECT_EQ(row(17), (std::pair<int, double>{1071, 1}));
+    EXPECT_EQ(row(18), (std::pair<int, double>{1040, 1.5}));
+    EXPECT_EQ(row(19), (std::pair<int, double>{1040, 2.5}));
+    EXPECT_EQ(row(22), (std::pair<int, double>{1040, 3.5}));
+    EXPECT_EQ(row(23), (std::pair<int, double>{1040, 0}));
+    EXPECT_EQ(row(26), (std::pair<int, double>{1071, 0}));
+    EXPECT_EQ(row(27), (std::pair<int, double>{1071, 1}));
+    EXPECT_EQ(row(30), (std::pair<int, double>{1040, 60}));
+}

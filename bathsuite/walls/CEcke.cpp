@@ -12,7 +12,6 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Line3d.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -468,12 +467,9 @@ void CEcke::reportWeight(int mode)
         return;
     const std::optional<double> weight = buildWallFrame(bodyId);
     load(0);
-    if (!weight)
-        return;
-    CString line;
-    line.Format(translate("\nWandgewicht %s: %.1f kg").GetString(), getDisplayName().GetString(),
-                *weight);
-    host::editor::acutPrintf("%s\n", line.GetString());
+    // A corner wall reports its weight only, without the pre-assembly warning.
+    if (weight)
+        printWallWeight(getDisplayName(), *weight, 0);
 }
 
 } // namespace bathsuite::walls

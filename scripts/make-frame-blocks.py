@@ -11,16 +11,7 @@ import math
 import os
 import sys
 
-import ezdxf
-
-
-def box(msp, x0, x1, y0, y1, z0, z1):
-    """The twelve edges of a box."""
-    c = [(x, y, z) for x in (x0, x1) for y in (y0, y1) for z in (z0, z1)]
-    for i, a in enumerate(c):
-        for b in c[i + 1:]:
-            if sum(1 for k in range(3) if a[k] != b[k]) == 1:
-                msp.add_line(a, b)
+from blockfiles import box, write_block
 
 
 def rectangle(msp, points):
@@ -111,12 +102,8 @@ BLOCKS = {
 
 
 def main(folder):
-    os.makedirs(folder, exist_ok=True)
     for name, draw in BLOCKS.items():
-        doc = ezdxf.new("R2000")
-        doc.header["$INSUNITS"] = 4
-        draw(doc.modelspace())
-        doc.saveas(os.path.join(folder, name + ".dxf"))
+        write_block(os.path.join(folder, name + ".dxf"), draw)
 
 
 if __name__ == "__main__":

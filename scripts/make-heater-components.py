@@ -12,7 +12,7 @@ lines as the heater's connections.
 import os
 import sys
 
-import ezdxf
+from blockfiles import new_drawing
 
 # (file name, circulation)
 COMPONENTS = [
@@ -30,8 +30,7 @@ COMPONENTS = [
 
 
 def write(folder, name, circulation):
-    doc = ezdxf.new("R2000")
-    doc.header["$INSUNITS"] = 4
+    doc = new_drawing()
     body = doc.blocks.new(name=name + "_Koerper")
     # The tank 400 wide and 800 high standing on the point, its heating part below y = 200.
     for a, b in (((-200, 0), (200, 0)), ((200, 0), (200, 800)), ((200, 800), (-200, 800)),

@@ -12,16 +12,7 @@ wall, its body reaching into the wall (negative z).
 import os
 import sys
 
-import ezdxf
-
-
-def box(msp, x0, x1, y0, y1, z0, z1):
-    """The twelve edges of a box."""
-    c = [(x, y, z) for x in (x0, x1) for y in (y0, y1) for z in (z0, z1)]
-    for i, a in enumerate(c):
-        for b in c[i + 1:]:
-            if sum(1 for k in range(3) if a[k] != b[k]) == 1:
-                msp.add_line(a, b)
+from blockfiles import box, write_block
 
 
 def slots(msp, *numbers):
@@ -83,12 +74,7 @@ BLOCKS = {
 
 def main(folder):
     for name, draw in BLOCKS.items():
-        path = os.path.join(folder, name + ".dxf")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        doc = ezdxf.new("R2000")
-        doc.header["$INSUNITS"] = 4
-        draw(doc.modelspace())
-        doc.saveas(path)
+        write_block(os.path.join(folder, name + ".dxf"), draw)
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ import math
 import os
 import sys
 
-import ezdxf
+from blockfiles import write_block
 
 PITCH = 50
 
@@ -174,12 +174,7 @@ def blocks():
 
 def main(root):
     for folder, name, draw in blocks():
-        target = os.path.join(root, folder)
-        os.makedirs(target, exist_ok=True)
-        doc = ezdxf.new("R2000")
-        doc.header["$INSUNITS"] = 4
-        draw(doc.modelspace())
-        doc.saveas(os.path.join(target, name + ".dxf"))
+        write_block(os.path.join(root, folder, name + ".dxf"), draw)
 
 
 if __name__ == "__main__":

@@ -26,6 +26,12 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   where the vent line ends ("P1").
 - PTManifolds/FBHVVL01 ... FBHVVL16: floor-heating manifolds, the flow bar 300 and the return
   bar 200 above the base point, their feeds "VL1" and "RL1" 50 left of the bars' left ends.
+- Symbol Toolbars/Heizung/Symbols/X_KESSELKomponente_V: the boiler, 400 wide and 600 high above
+  the base point, its flow "VL1" leaving the top 100 right of the middle, its return "RL1"
+  entering 100 left of it.
+- Labels/Heizung_Strang: the heating strand label, 40 wide and 11 high above its base point,
+  showing the strand's number "NR" and name "NAME" over its flow and return temperatures "VLT"
+  and "RLT" (text height 2.5, like the label texts written without it).
 """
 import math
 import os
@@ -149,6 +155,23 @@ def mixer_motor(msp):
     msp.add_line((-47, 7), (-47, -7))
 
 
+def boiler(msp):
+    rectangle(msp, -200, 0, 200, 600)
+    # The burner's flame.
+    msp.add_lwpolyline([(-60, 100), (0, 250), (60, 100)])
+    msp.add_line((-100, 600), (-100, 560))
+    msp.add_line((100, 600), (100, 560))
+    point(msp, "VL1", 100, 600)
+    point(msp, "RL1", -100, 600)
+
+
+def strand_label(msp):
+    rectangle(msp, 0, 0, 40, 11)
+    msp.add_line((0, 5.5), (40, 5.5))
+    for tag, x, y in (("NR", 1, 7), ("NAME", 8, 7), ("VLT", 1, 1.5), ("RLT", 21, 1.5)):
+        msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5})
+
+
 def blocks():
     for n in range(15, 180, 15):
         yield "Fittings", "FIT_R%d" % n, fitting([0, n])
@@ -170,6 +193,8 @@ def blocks():
     yield symbols, "S_RBL", roof_vent
     yield "Hydraulics", "H_MIXERVALVE_Armatur", mixer_valve
     yield "Hydraulics", "H_MIXER_Motor", mixer_motor
+    yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "X_KESSELKomponente_V", boiler
+    yield "Labels", "Heizung_Strang", strand_label
 
 
 def main(root):

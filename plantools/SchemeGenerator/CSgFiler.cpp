@@ -15,6 +15,7 @@
 #include "platform/win/WinModule.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 using plantools::app::translate;
 
@@ -217,8 +218,15 @@ CString CSgFiler::getStrangLabelPath() const
     CString label = settings.StrangLabel.IsEmpty() ? getDefaultStrangLabel() : settings.StrangLabel;
     CDllModule self;
     CString folder;
-    if (self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&getNetTypeSuffix))))
+    if (self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&getNetTypeSuffix)))) {
         folder = self.Get(DllModule::eUserData);
+        // A user who keeps no label of his own (as drawing or as DXF) takes the shipped one.
+        std::error_code ec;
+        const std::string own = (folder + "Labels/" + label).str();
+        if (!std::filesystem::exists(own + ".dwg", ec) &&
+            !std::filesystem::exists(own + ".dxf", ec))
+            folder = self.Get(DllModule::eStdData);
+    }
     return CLocalizer::GetLocalizedFile(folder + "Labels/" + label + ".dwg", 1);
 }
 

@@ -1,6 +1,7 @@
 // A heating project drawn as a scheme by another module through the named service
 // "QXDrawScheme", on a fresh machine: the answer names the radiators' entities of the saved
-// drawing, and the radiators stand where the scheme's layout puts them.
+// drawing, and the radiators, the boiler and the strand labels stand where the scheme's layout
+// puts them.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/db/BlockReference.h"
@@ -54,6 +55,18 @@ bool verticalLineAt(host::db::Database& db, double x, double y, const char* laye
                 std::abs(b.x - x) < 1e-6 && std::min(a.y, b.y) <= y && std::max(a.y, b.y) >= y)
                 return true;
         }
+    return false;
+}
+
+// Whether a line on a layer holding the text ends at p.
+bool lineEndsAt(host::db::Database& db, const Point3d& p, const char* layer)
+{
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::Line> line(id); line)
+            if (line->layer().find(layer) != std::string::npos &&
+                (line->start().isEqualTo(p) || line->end().isEqualTo(p)))
+                return true;
     return false;
 }
 
@@ -128,13 +141,39 @@ TEST(SchemeService, AHeatingProjectIsDrawnThroughTheServiceAndSaved)
     EXPECT_GT(at[1].x, flow + 100);
     EXPECT_GT(at[2].x, at[1].x);
 
-    // The fittings pass joined the pipes with fittings whose legs carry connection points, so the
-    // open-end check marks none of their ends: only the feeds of flow and return, which the
-    // library's missing boiler block leaves open.
+    // The import put the boiler after 1001 on the left of strand 1 in the ground floor: the next
+    // slot, 300 beyond the radiator's 1000, centred half its 400 further left, on the floor:
+    // x = flow - (200 + 300 + 1000 + 300 + 200) = flow - 2000.
     std::map<std::string, int> count;
-    for (const auto& [handle, r] : refs)
+    Point3d boiler;
+    std::vector<Point3d> labels;
+    for (const auto& [handle, r] : refs) {
         ++count[r.block];
+        if (r.block == "X_KESSELKomponente_V")
+            boiler = r.at;
+        else if (r.block == "Heizung_Strang")
+            labels.push_back(r.at);
+    }
+    ASSERT_EQ(count["X_KESSELKomponente_V"], 1) << dump;
+    EXPECT_TRUE(boiler.isEqualTo({flow - 2000, 0, 0})) << dump;
+    // Its flow leaves the top 100 right of its middle, its return enters 100 left of it.
+    EXPECT_TRUE(lineEndsAt(*db, {boiler.x + 100, 600, 0}, "_VL")) << "flow feed\n" << dump;
+    EXPECT_TRUE(lineEndsAt(*db, {boiler.x - 100, 600, 0}, "_RL")) << "return feed\n" << dump;
+
+    // The shipped strand label (40 x 11 at 1:50: 2000 wide) stands 100 above the scheme's top
+    // (2800 + 3000 = 5800), centred between each strand's flow and return risers (100 apart).
+    ASSERT_EQ(labels.size(), 2u) << dump;
+    std::sort(labels.begin(), labels.end(),
+              [](const Point3d& a, const Point3d& b) { return a.x < b.x; });
+    EXPECT_TRUE(labels[0].isEqualTo({flow + 50 - 1000, 5900, 0})) << dump;
+    // Strand 2's flow riser stands 200 + 300 + 600 right of 1002 (1200 long) on its left.
+    const double flow2 = at[2].x + 1100;
+    EXPECT_TRUE(verticalLineAt(*db, flow2, 1400, "_VL"));
+    EXPECT_TRUE(labels[1].isEqualTo({flow2 + 50 - 1000, 5900, 0})) << dump;
+
+    // The fittings pass joined the pipes with fittings whose legs carry connection points, and
+    // the boiler's points take the feeds of flow and return, so the open-end check marks none.
     EXPECT_GT(count["FIT_T"] + count["FIT_R90"], 0) << dump;
-    EXPECT_EQ(count["Error"], 2) << dump;
+    EXPECT_EQ(count["Error"], 0) << dump;
     EXPECT_EQ(independentCheck(out), "");
 }

@@ -2,13 +2,20 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 
 #include "plantools/app/ModuleGlobals.h"
+#include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/Database.h"
+#include "platform/win/WinModule.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace SG;
@@ -100,6 +107,50 @@ TEST(CSgFiler, KeysNamesAndLetters)
     EXPECT_EQ(getTradeFromLetter("A"), 3);
     EXPECT_EQ(getTradeFromLetter("s"), -1);
     EXPECT_EQ(getTradeFromLetter(""), -1);
+}
+
+TEST(CSgFiler, TheStrandLabelIsTheUsersOwnElseTheShippedOne)
+{
+    namespace fs = std::filesystem;
+    // A fresh machine: the user's data folder does not even exist.
+    const fs::path home =
+        fs::temp_directory_path() / ("tvx-filer-label-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    struct DataHome {
+        std::optional<std::string> saved;
+        explicit DataHome(const fs::path& folder)
+        {
+            if (const char* was = std::getenv("XDG_DATA_HOME"))
+                saved = was;
+            ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        }
+        ~DataHome()
+        {
+            saved ? ::setenv("XDG_DATA_HOME", saved->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+        }
+    } dataHome(home);
+
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kHeating);
+    const std::string shipped = doc.getStrangLabelPath().str();
+    EXPECT_TRUE(shipped.ends_with("Data/Labels/Heizung_Strang.dwg")) << shipped;
+    EXPECT_FALSE(shipped.starts_with(home.string())) << shipped;
+    // The program keeps it as DXF beside its drawing name, where the block loader looks.
+    EXPECT_TRUE(fs::exists(shipped.substr(0, shipped.size() - 4) + ".dxf")) << shipped;
+
+    CDllModule self;
+    ASSERT_TRUE(
+        self.Init(win::moduleFromAddress(reinterpret_cast<const void*>(&getNetTypeSuffix))));
+    const fs::path own = fs::path(self.Get(DllModule::eUserData).str()) / "Labels";
+    fs::create_directories(own);
+    std::ofstream(own / "Heizung_Strang.dxf") << "0\nEOF\n";
+    EXPECT_EQ(doc.getStrangLabelPath().str(), (own / "Heizung_Strang.dwg").string());
+    // A label the user named but does not keep is looked for among the shipped ones.
+    doc.settings.StrangLabel = "Eigen";
+    EXPECT_TRUE(doc.getStrangLabelPath().str().ends_with("Data/Labels/Eigen.dwg"));
+    std::ofstream(own / "Eigen.dwg") << "x";
+    EXPECT_EQ(doc.getStrangLabelPath().str(), (own / "Eigen.dwg").string());
+    fs::remove_all(home);
 }
 
 TEST(CSgFiler, DefaultStrandNamesFollowTheirStrands)

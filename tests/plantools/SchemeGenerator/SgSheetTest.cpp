@@ -320,19 +320,21 @@ TEST_F(SgSheetSchemeTest, AHeatingSchemeIsFramedWithItsLegendAndSurvivesTheFile)
     drawing->setTitleText("BEMERKUNGEN", "Vorlauf 70 Grad\r\nRuecklauf 50 Grad");
     SG::tDrawOptions options;
     // Without its sheet the scheme lies from the layout's origin (2000, 1500) over two storeys
-    // of 3000; the boiler's pipes reach 100 below, the risers' bends 225 above.
+    // of 3000, up to 7500; the boiler's pipes reach 100 below. The shipped strand label, 40 x 11
+    // at 1:50 (2000 x 550), stands 100 above the scheme, centred on the strand's two risers
+    // (3812.5 and 3912.5): from (3862.5 - 1000, 7600) up to 7600 + 550 = 8150.
     m_doc.settings.DrawSheetFormat = 0;
     ASSERT_TRUE(drawing->Draw(options));
     EXPECT_TRUE(drawing->schemeExtents.extents.minPoint().isEqualTo({2000, 1400, 0}));
-    EXPECT_TRUE(drawing->schemeExtents.extents.maxPoint().isEqualTo({6325, 7725, 0}));
+    EXPECT_TRUE(drawing->schemeExtents.extents.maxPoint().isEqualTo({6325, 8150, 0}));
     m_doc.settings.DrawSheetFormat = 1;
     ASSERT_TRUE(drawing->Draw(options));
 
-    // The shipped title block is 180 x 55 mm: T = (9000, 2750), c = 400. E = (9000, 6325),
-    // R = 3150, S = (9800, 9875); remarks (1599.024 wide for 17 letters) and legend keep it
-    // below one page of 21000 x 14850, so S.x = 21000, and the height is stretched to the page:
-    // R = 3150 + (14850 - 9875) / 2 = 5637.5.
-    const Point3d A(6725, 1400 - 5637.5, 0);
+    // The shipped title block is 180 x 55 mm: T = (9000, 2750), c = 400. E = (9000, 6750),
+    // R = 3150, S = (9800, 6750 + 3150 + 400 = 10300); remarks (1599.024 wide for 17 letters)
+    // and legend keep it below one page of 21000 x 14850, so S.x = 21000, and the height is
+    // stretched to the page: R = 3150 + (14850 - 10300) / 2 = 5425.
+    const Point3d A(6725, 1400 - 5425, 0);
     const Point3d B(A.x - 21000, A.y + 14850, 0);
     EXPECT_EQ(m_doc.settings.sheetValue, 1);
     EXPECT_TRUE(drawing->lineRecords.empty());
@@ -352,6 +354,7 @@ TEST_F(SgSheetSchemeTest, AHeatingSchemeIsFramedWithItsLegendAndSurvivesTheFile)
     std::map<std::string, std::string> projectTexts;
     const host::db::BlockReference* legend = nullptr;
     const host::db::BlockReference* title = nullptr;
+    const host::db::BlockReference* strandLabel = nullptr;
     for (ObjectId id :
          host::db::cast<host::db::BlockTableRecord>(file.modelSpaceId().object())->entityIds()) {
         const host::db::DbObject* o = id.object();
@@ -366,6 +369,8 @@ TEST_F(SgSheetSchemeTest, AHeatingSchemeIsFramedWithItsLegendAndSurvivesTheFile)
                 legend = ref;
             else if (block && block->name() == "Schriftfeld_Handwerker")
                 title = ref;
+            else if (block && block->name() == "Heizung_Strang")
+                strandLabel = ref;
         }
     }
     auto hasLine = [&](const Point3d& a, const Point3d& b) {
@@ -383,6 +388,9 @@ TEST_F(SgSheetSchemeTest, AHeatingSchemeIsFramedWithItsLegendAndSurvivesTheFile)
 
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->position().isEqualTo(A));
+    ASSERT_NE(strandLabel, nullptr);
+    EXPECT_TRUE(strandLabel->position().isEqualTo({2862.5, 7600, 0}));
+    EXPECT_DOUBLE_EQ(strandLabel->scaleFactors().sx, 50);
     ASSERT_NE(legend, nullptr);
     EXPECT_TRUE(legend->position().isEqualTo({B.x, A.y, 0}));
     EXPECT_DOUBLE_EQ(legend->scaleFactors().sx, 50);

@@ -26,6 +26,10 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   where the vent line ends ("P1").
 - PTManifolds/FBHVVL01 ... FBHVVL16: floor-heating manifolds, the flow bar 300 and the return
   bar 200 above the base point, their feeds "VL1" and "RL1" 50 left of the bars' left ends.
+- Symbol Toolbars/Heizung/Symbols/H_PUFFERSPEICHER: the buffer tank, 0.3185 wide and 0.637 high
+  over the middle of its bottom (the scheme draws it 1569.8587... times larger: 500 x 1000),
+  its flow pair "P1" and "P2" at the top corners, its return pair "P3" and "P4" at the bottom
+  corners, so that a level pipe along its top or bottom edge is cut between the pair.
 """
 import math
 import os
@@ -149,6 +153,17 @@ def mixer_motor(msp):
     msp.add_line((-47, 7), (-47, -7))
 
 
+def buffer_tank(msp):
+    half, height = 0.3185 / 2, 0.637
+    rectangle(msp, -half, 0, half, height)
+    # Warm water layered over cold.
+    for y in (height / 3, 2 * height / 3):
+        msp.add_line((-half, y), (half, y))
+    for tag, x, y in (("P1", -half, height), ("P2", half, height), ("P3", -half, 0),
+                      ("P4", half, 0)):
+        msp.add_attdef(tag, (x, y), dxfattribs={"height": 0.01, "flags": 1})
+
+
 def blocks():
     for n in range(15, 180, 15):
         yield "Fittings", "FIT_R%d" % n, fitting([0, n])
@@ -170,6 +185,7 @@ def blocks():
     yield symbols, "S_RBL", roof_vent
     yield "Hydraulics", "H_MIXERVALVE_Armatur", mixer_valve
     yield "Hydraulics", "H_MIXER_Motor", mixer_motor
+    yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
 
 
 def main(root):

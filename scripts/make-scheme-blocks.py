@@ -32,6 +32,10 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 - Labels/Heizung_Strang: the heating strand label, 40 wide and 11 high above its base point,
   showing the strand's number "NR" and name "NAME" over its flow and return temperatures "VLT"
   and "RLT" (text height 2.5, like the label texts written without it).
+- Symbol Toolbars/Heizung/Symbols/H_PUFFERSPEICHER: the buffer tank, 0.3185 wide and 0.637 high
+  over the middle of its bottom (the scheme draws it 1569.8587... times larger: 500 x 1000),
+  its flow pair "P1" and "P2" at the top corners, its return pair "P3" and "P4" at the bottom
+  corners, so that a level pipe along its top or bottom edge is cut between the pair.
 """
 import math
 import os
@@ -172,6 +176,17 @@ def strand_label(msp):
         msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5})
 
 
+def buffer_tank(msp):
+    half, height = 0.3185 / 2, 0.637
+    rectangle(msp, -half, 0, half, height)
+    # Warm water layered over cold.
+    for y in (height / 3, 2 * height / 3):
+        msp.add_line((-half, y), (half, y))
+    for tag, x, y in (("P1", -half, height), ("P2", half, height), ("P3", -half, 0),
+                      ("P4", half, 0)):
+        msp.add_attdef(tag, (x, y), dxfattribs={"height": 0.01, "flags": 1})
+
+
 def blocks():
     for n in range(15, 180, 15):
         yield "Fittings", "FIT_R%d" % n, fitting([0, n])
@@ -195,6 +210,7 @@ def blocks():
     yield "Hydraulics", "H_MIXER_Motor", mixer_motor
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "X_KESSELKomponente_V", boiler
     yield "Labels", "Heizung_Strang", strand_label
+    yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
 
 
 def main(root):

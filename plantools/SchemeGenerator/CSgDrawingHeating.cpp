@@ -50,6 +50,28 @@ bool fail(CString& message, const char* text)
     return false;
 }
 
+// The line that runs level from the point, other than the one given; null when none does.
+ObjectId findLineLeaving(const Point3d& point, const ObjectId& except)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db ? db->modelSpaceId() : ObjectId());
+    if (!space)
+        return {};
+    for (const ObjectId& id : space->entityIds()) {
+        if (id == except)
+            continue;
+        host::db::ObjectPtr<host::db::Line> line(id);
+        if (!line)
+            continue;
+        const Point3d& a = line->start();
+        const Point3d& b = line->end();
+        const bool fromPoint = a.isEqualTo(point) || b.isEqualTo(point);
+        if (fromPoint && std::abs(a.y - b.y) < 1e-9 && !a.isEqualTo(b))
+            return id;
+    }
+    return {};
+}
+
 } // namespace
 
 ObjectId getLinkedRadiatorId(const ObjectId& radiator)
@@ -377,10 +399,7 @@ int CSgDrawingHeating::drawScheme()
         for (int medium : {1, 2})
             drawTradeRiser(data.getLane(medium));
     }
-    if (bufferTank && findSupplierOfStrand(bufferTank->drawState.pos.strand, 1) &&
-        findMainManifold(bufferTank->drawState.pos.strand))
-        CLogger::Write("Scheme", "the buffer tank is fitted between the manifold's sockets by "
-                                 "the manifold's assembly");
+    fitBufferTank();
     drawRiserJogs();
     if (drawnStrands.size() > 1)
         for (int medium : {1, 2})
@@ -388,6 +407,56 @@ int CSgDrawingHeating::drawScheme()
     insertRiserBends();
     drawStrangLabels();
     return 1;
+}
+
+void CSgDrawingHeating::fitBufferTank()
+{
+    if (!bufferTank)
+        return;
+    const int strand = bufferTank->drawState.pos.strand;
+    SG::tSymbol* supplier = findSupplierOfStrand(strand, 1);
+    SG::tSymbol* manifold = supplier ? findMainManifold(strand) : nullptr;
+    auto* data = manifold ? SgDraw::getDrawData<CSgManifoldHeating>(*manifold) : nullptr;
+    CSgManifoldSocketHeating* feeding = data ? data->findSocket(-1, supplier) : nullptr;
+    CSgManifoldSocketHeating* neighbour = feeding ? data->findNeighbourSocket(*feeding) : nullptr;
+    if (!neighbour)
+        return;
+    const tLineSeg& flowLane = feeding->lanes[0].lanePipe;
+    const tLineSeg& returnLane = feeding->lanes[1].lanePipe;
+    const Point3d returnPoint = neighbour->lanes[1].lanePipe.m_start;
+    // The generator's flow pipe leaves the top of its flow lane; the return header between the
+    // two sockets was drawn by the later of them.
+    const CSgManifoldSocketHeating& later =
+        feeding->index > neighbour->index ? *feeding : *neighbour;
+    tLineSeg flow;
+    tLineSeg back;
+    if (!flow.Read(findLineLeaving(flowLane.m_end, flowLane.m_id)) ||
+        !back.Read(later.lanes[1].headerPipe.m_id))
+        return;
+    const ObjectId tankId = bufferTank->drawState.entityId;
+    {
+        host::db::ObjectPtr<host::db::BlockReference> tank(tankId, host::db::OpenMode::ForWrite);
+        if (!tank)
+            return;
+        const auto box = tank->getGeomExtents();
+        if (!box)
+            return;
+        const double height = box->maxPoint().y - box->minPoint().y;
+        if (height <= 0)
+            return;
+        const double ratio = std::abs(flow.m_start.y - returnPoint.y) / height;
+        const Point3d target((flowLane.m_start.x + returnLane.m_start.x) / 2, returnPoint.y,
+                             tank->position().z);
+        if (!tank->transformBy(host::geom::Matrix3d::scaling(ratio, tank->position())) ||
+            !tank->transformBy(host::geom::Matrix3d::translation(target - tank->position())))
+            return;
+        bufferTank->drawState.insertionPoint = target;
+    }
+    flow.Reverse();
+    flow.Write();
+    for (const ObjectId& pipe : {flow.m_id, back.m_id})
+        if (ObjectId piece; insertBlockIntoPipe(tankId, pipe, piece))
+            registerPipeSplit(pipe, piece);
 }
 
 ObjectId CSgDrawingHeating::insertOwnBlock(SG::tSymbol& symbol, const host::geom::Scale3d& scale,

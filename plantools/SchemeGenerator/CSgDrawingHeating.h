@@ -52,6 +52,11 @@ public:
     SG::tSymbol* hotWaterTank = nullptr;
     SG::tSymbol* bufferTank = nullptr;
 
+    // Sets the buffer tank into the pipes between the generator's socket and the socket beside
+    // it: sized to reach from the return header to the generator's flow pipe, then cut into
+    // both.
+    void fitBufferTank();
+
 private:
     int drawHeatGenerator(SG::tSymbol& symbol, int flag);
     int drawRadiator(SG::tSymbol& symbol);

@@ -10,6 +10,8 @@
 #include "platform/basekit/CDllModule.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,8 +139,14 @@ void CSgManifoldSocketHeating::drawArmatures(SG::tSymbol& manifold, int laneInde
             const ObjectId valve = lanes[0].mixerValve;
             if (!tee.isNull() && !valve.isNull() &&
                 engine->findConnectionByTag(valve, "P3", mixer) &&
-                engine->findConnectionByTag(tee, "P2", branch))
+                engine->findConnectionByTag(tee, "P2", branch)) {
                 addLineOnLayer(mixer.position, branch.position, drawing->currentPipeLayer);
+                // The tee is part of the pipe run now, so it goes where the pipes are.
+                if (host::db::ObjectPtr<host::db::Entity> fitting(tee,
+                                                                  host::db::OpenMode::ForWrite);
+                    fitting)
+                    fitting->setLayer(drawing->currentPipeLayer);
+            }
         } else if (options.ControlValveType == 2) {
             q.y += e;
             const ObjectId regulating = insert("H_STRV", upright);
@@ -282,6 +290,17 @@ CSgManifoldSocketHeating* CSgManifoldHeating::findDrawnSocket(int index, int ste
     for (int i = index; i >= 0 && i < static_cast<int>(sockets.size()); i += step)
         if (sockets[static_cast<std::size_t>(i)]->isDrawn())
             return sockets[static_cast<std::size_t>(i)].get();
+    return nullptr;
+}
+
+CSgManifoldSocketHeating*
+CSgManifoldHeating::findNeighbourSocket(const CSgManifoldSocketHeating& socket)
+{
+    const int last = static_cast<int>(sockets.size()) - 1;
+    if (socket.index == 0)
+        return findDrawnSocket(1, 1);
+    if (socket.index == last)
+        return findDrawnSocket(last - 1, -1);
     return nullptr;
 }
 

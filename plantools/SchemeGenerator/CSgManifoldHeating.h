@@ -69,6 +69,9 @@ public:
     CSgManifoldSocketHeating* findSocket(int strand, const SG::tSymbol* symbol);
     // The first drawn socket from the index on, stepping by `step`; null at the list's end.
     CSgManifoldSocketHeating* findDrawnSocket(int index, int step);
+    // The drawn socket next to an end socket, looking inwards; null for a socket between the
+    // ends.
+    CSgManifoldSocketHeating* findNeighbourSocket(const CSgManifoldSocketHeating& socket);
 
     CSgDrawing* drawing = nullptr;
     std::vector<SG::tRange> ranges;

@@ -218,3 +218,33 @@ TEST_F(CSgManifoldHeatingTest, TheGeneratorAndTheTankAreFedFromTheirOwnSockets)
     EXPECT_FALSE(data.connectChain(other, m_manifold, other.entities[1], pipe, 0));
     EXPECT_TRUE(pipe.m_start.isEqualTo({0, 1900, 0})) << "the pipe is left alone";
 }
+
+TEST_F(CSgManifoldHeatingTest, AnEndSocketsNeighbourIsTheNextDrawnSocketInwards)
+{
+    // Five sockets; the second feeds a strand that no chain reaches, so it is not drawn.
+    CSgManifoldHeating data;
+    data.drawing = m_drawing;
+    SG::tSymbol attached;
+    for (int i = 0; i < 5; ++i) {
+        auto socket = std::make_unique<CSgManifoldSocketHeating>();
+        socket->index = i;
+        socket->drawing = m_drawing;
+        if (i == 1)
+            socket->range.extend(0);
+        else
+            socket->symbol = &attached;
+        data.sockets.push_back(std::move(socket));
+    }
+    ASSERT_FALSE(data.sockets[1]->isDrawn());
+    const struct {
+        int socket, neighbour;
+    } rows[] = {{0, 2}, {4, 3}, {1, -1}, {2, -1}, {3, -1}};
+    for (const auto& row : rows) {
+        CSgManifoldSocketHeating* found =
+            data.findNeighbourSocket(*data.sockets[static_cast<std::size_t>(row.socket)]);
+        EXPECT_EQ(found ? found->index : -1, row.neighbour) << row.socket;
+    }
+    // A single socket has no neighbour.
+    data.sockets.resize(1);
+    EXPECT_EQ(data.findNeighbourSocket(*data.sockets[0]), nullptr);
+}

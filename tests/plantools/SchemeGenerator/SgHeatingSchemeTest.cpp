@@ -529,6 +529,17 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
         }
         EXPECT_TRUE(lineAt({lane, m.y + 500, 0}, "_VL").isNull());
         EXPECT_TRUE(covered({lane, m.y + 600, 0}, {lane, m.y + 1150, 0}, "_VL"));
+        // Its bypass: from the mixer's side point (50 right of it) to the lower run end of the
+        // tee that stands on the return lane at the mixer's height (a unit tee turned upright,
+        // so 1 below its point), the tee among the return pipes.
+        EXPECT_FALSE(
+            findLine({lane + 50, m.y + 550, 0}, {lane + 200, m.y + 549, 0}, "_RL").isNull());
+        const std::vector<Reference> tees = blocks("FIT_T");
+        const auto tee = std::find_if(tees.begin(), tees.end(), [&](const Reference& r) {
+            return r.at.isEqualTo({lane + 200, m.y + 550, 0});
+        });
+        ASSERT_NE(tee, tees.end());
+        EXPECT_NE(tee->layer.find("_RL"), std::string::npos) << tee->layer;
     }
     EXPECT_EQ(blocks("H_MIXERVALVE_Armatur").size(), 4u);
     const double flowLane = m.x + 2500, returnLane = m.x + 2700;
@@ -581,3 +592,110 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
     EXPECT_EQ(blocks("Heizung_Heizkoerper3").size(), 9u);
     checkWithIndependentReader("tvx_heating_four_circuits.dxf");
 }
+
+namespace {
+
+// Boiler, buffer tank and main manifold side by side in the basement, the tank between the
+// other two. All x are relative to the manifold's point M: the generator socket's flow and
+// return lanes, and the return lane of the strands' socket beside it.
+struct BufferTankRow {
+    const char* name;
+    int manifoldSlot, boilerSlot;
+    double flowLane, returnLane, neighbourReturn;
+};
+
+class SgHeatingBufferTankTest : public SgHeatingSchemeTest,
+                                public testing::WithParamInterface<BufferTankRow> {};
+
+} // namespace
+
+TEST_P(SgHeatingBufferTankTest, TheTankIsSetIntoThePipesBetweenTheBoilerAndTheManifold)
+{
+    const BufferTankRow& row = GetParam();
+    m_doc.getSymbol({0, 0, 0, row.boilerSlot}).setBlockName("X_KESSELKomponente_V");
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("H_PUFFERSPEICHER");
+    m_doc.getSymbol({0, 0, 0, row.manifoldSlot}).setBlockName("H_MainManifold");
+    // The pipes between the manifold and the boiler are 42 wide.
+    SG::tSymbol& manifold = m_doc.getSymbol({0, 0, 0, row.manifoldSlot});
+    SG::tSymbol& boiler = m_doc.getSymbol({0, 0, 0, row.boilerSlot});
+    for (SG::tSymbol* symbol : {&manifold, &boiler}) {
+        for (SG::tSection* section : {&symbol->Section0, &symbol->Section1})
+            section->Dim[0] = section->Dim[1] = 42;
+    }
+    SG::tDrawOptions options;
+    options.drawLabels = 1;
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+
+    const Point3d m = manifold.drawState.insertionPoint;
+    const Point3d g = boiler.drawState.insertionPoint;
+    EXPECT_EQ(m.y, 1600);
+    // The generator's flow pipe runs level 1450 above M from its lane to the boiler's flow
+    // point (100, 600); the return header runs 100 above M. The tank (0.3185 x 0.637) is
+    // stretched to reach from the header to the flow pipe: 1350 high, so 675 wide, and stands
+    // midway between the generator's two lanes.
+    const double flowY = m.y + 1450, returnY = m.y + 100;
+    const double middle = m.x + (row.flowLane + row.returnLane) / 2;
+    const std::vector<Reference> tanks = blocks("H_PUFFERSPEICHER");
+    ASSERT_EQ(tanks.size(), 1u);
+    EXPECT_TRUE(tanks[0].at.isEqualTo({middle, returnY, 0}));
+    host::db::ObjectPtr<host::db::BlockReference> tank(tanks[0].id);
+    ASSERT_TRUE(tank);
+    EXPECT_NEAR(tank->scaleFactors().sx, 1350 / 0.637, 1e-6);
+    const auto box = tank->getGeomExtents();
+    ASSERT_TRUE(box);
+    EXPECT_LT(box->minPoint().distanceTo({middle - 337.5, returnY, 0}), 1e-6);
+    EXPECT_LT(box->maxPoint().distanceTo({middle + 337.5, flowY, 0}), 1e-6);
+    tank.close();
+
+    // Both pipes are cut at the tank's sides: a piece on either side ends there, and none
+    // runs through it.
+    auto nearSide = [&](double x) {
+        return std::abs(x - (middle - 337.5)) < std::abs(x - (middle + 337.5)) ? middle - 337.5
+                                                                               : middle + 337.5;
+    };
+    auto farSide = [&](double x) { return 2 * middle - nearSide(x); };
+    const double lane = m.x + row.flowLane, boilerFlow = g.x + 100;
+    const double header = m.x + row.neighbourReturn, returnLane = m.x + row.returnLane;
+    EXPECT_TRUE(covered({lane, flowY, 0}, {nearSide(lane), flowY, 0}, "_VL"));
+    EXPECT_TRUE(covered({farSide(lane), flowY, 0}, {boilerFlow, flowY, 0}, "_VL"));
+    EXPECT_TRUE(covered({header, returnY, 0}, {nearSide(header), returnY, 0}, "_RL"));
+    EXPECT_TRUE(covered({farSide(header), returnY, 0}, {returnLane, returnY, 0}, "_RL"));
+    EXPECT_FALSE(covered({middle - 337.5, flowY, 0}, {middle + 337.5, flowY, 0}, "_VL"));
+    EXPECT_FALSE(covered({middle - 337.5, returnY, 0}, {middle + 337.5, returnY, 0}, "_RL"));
+    for (double x : {middle - 337.5, middle + 337.5})
+        EXPECT_FALSE(lineAt({x, returnY, 0}, "_RL").isNull()) << x;
+    // The flow pipe's piece cut off keeps the pipe's dimension.
+    const ObjectId flowPieces[] = {lineAt({middle - 337.5, flowY, 0}, "_VL"),
+                                   lineAt({middle + 337.5, flowY, 0}, "_VL")};
+    EXPECT_NE(flowPieces[0], flowPieces[1]);
+    for (const ObjectId& piece : flowPieces) {
+        ASSERT_FALSE(piece.isNull());
+        const host::db::ResultBuffer dimension = xdata(piece, "TVX_HZ_ANS");
+        ASSERT_EQ(dimension.size(), 4u);
+        EXPECT_EQ(dimension[2].asInt(), 42);
+    }
+
+    // Its label stands 100 above the moved tank.
+    const std::vector<Reference> labels = blocks("Pufferspeicher_Handwerker");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_TRUE(labels[0].at.isEqualTo({middle, flowY + 100, 0}));
+    EXPECT_TRUE(blocks("Error").empty());
+
+    // Drawn again, the scheme replaces itself.
+    const std::size_t count = modelSpace().size();
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+    EXPECT_EQ(modelSpace().size(), count);
+    EXPECT_EQ(blocks("H_PUFFERSPEICHER").size(), 1u);
+    checkWithIndependentReader(row.manifoldSlot == 2 ? "tvx_heating_buffer_tank_after.dxf"
+                                                     : "tvx_heating_buffer_tank_before.dxf");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothSides, SgHeatingBufferTankTest,
+    testing::Values(
+        // M is not the side's first symbol, so its sockets start 500 right of it; the boiler's
+        // socket comes last, its return lane 1100 further right than usual.
+        BufferTankRow{"ManifoldOutermost", 2, 0, 1000, 1200 + 1100, 700},
+        // Its sockets start at M; the boiler's comes first, its return lane 1200 further left.
+        BufferTankRow{"ManifoldNextToTheStrand", 0, 2, 0, 200 - 1200, 700}),
+    [](const testing::TestParamInfo<BufferTankRow>& info) { return info.param.name; });

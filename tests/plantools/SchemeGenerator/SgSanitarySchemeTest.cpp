@@ -2,6 +2,7 @@
 // storeys with its water heater and house connection in the basement and a washbasin, a WC and
 // a shower on every storey, on two strands with cold and warm water.
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
@@ -64,7 +65,12 @@ protected:
                              name)
                     .isNull())
                 << name;
+        buildHouse();
+    }
 
+    // The house of four storeys and two strands, drawn afresh.
+    void buildHouse()
+    {
         m_doc.newScheme(CSgFiler::kSanitary);
         // A document of the editions that draw warm water first: warm, circulation, cold.
         m_doc.EditionName = "Tarvex Standard";
@@ -611,4 +617,75 @@ TEST_F(SgSanitarySchemeTest, AWaterHeaterBesideTheMainManifoldGetsASocketWithout
     EXPECT_TRUE(covered({m.x + 1000, 2000, 0}, {m.x + 1000, 3510, 0}, "TWK"));
 
     checkWithIndependentReader(db(), "tvx_sanitary_manifold_heater.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AWaterHeatersSocketPipeEndsOnTheHeatersColdInlet)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    // Hand-computed. The manifold is 1000 wide (three sockets 500 apart: the heater's and one
+    // per strand), the heater 400, the house connection's row 1284: strand 0's left width is
+    // 300 + 500 + (1000 + 300) + (400 + 300) + (1284 + 300), its axis at 2312.5 + 4384 =
+    // 6696.5. Outwards from the axis: 500, then each symbol with its own extents and 300
+    // between them. The heater's cold inlet KW1 lies 100 left of its point, at the end of its
+    // inlet line 100 below the body. The socket's pipe rises to its chain's level, the
+    // basement's cold branch under the ceiling (1500 + 2800 - 25 - 100 = 4175) lowered by 85,
+    // and runs across to KW1's x; the inlet line reaches up to it from the body (1600).
+    struct Row {
+        const char* name;
+        int manifoldSlot, heaterSlot, supply;
+        double manifold, heater, socket;
+    } rows[] = {
+        // Further out than the manifold the heater comes first: its socket on the point.
+        {"heater outside", 0, 1, 0, 5196.5, 4696.5, 5196.5},
+        // Between the manifold and the strand its socket comes after the strands' sockets.
+        {"heater inside", 1, 0, 0, 4496.5, 5996.5, 5496.5},
+        // Fed from its supply chain the heater's cold chain runs through the manifold.
+        {"supply chain", 0, 1, 1, 5196.5, 4696.5, 5196.5},
+    };
+    const double level = 4090;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        buildHouse();
+        m_doc.settings.ConnectToSupplyChain = row.supply;
+        m_doc.getSymbol({0, 0, 0, row.manifoldSlot}).setBlockName("S_MainManifold");
+        m_doc.getSymbol({0, 0, 0, row.heaterSlot}).setBlockName("WWB_Direkt");
+        m_doc.getSymbol({0, 0, 0, 2}).setBlockName("HouseConnection");
+        SG::tDrawOptions options;
+        ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+        SG::tSymbol& heater = m_doc.getSymbol({0, 0, 0, row.heaterSlot});
+        ASSERT_TRUE(m_doc.getSymbol({0, 0, 0, row.manifoldSlot})
+                        .drawState.insertionPoint.isEqualTo(Point3d(row.manifold, 1600, 0)));
+        ASSERT_TRUE(heater.drawState.insertionPoint.isEqualTo(Point3d(row.heater, 1600, 0)));
+        const double kw = row.heater - 100;
+
+        const std::vector<Point3d> valves = blocks("S_VALVE_W_DRAIN");
+        EXPECT_NE(std::find(valves.begin(), valves.end(), Point3d(row.socket, 1800, 0)),
+                  valves.end());
+        EXPECT_TRUE(covered({row.socket, 2000, 0}, {row.socket, level, 0}, "TWK"));
+        EXPECT_TRUE(covered({row.socket, level, 0}, {kw, level, 0}, "TWK"));
+        EXPECT_TRUE(covered({kw, 1600, 0}, {kw, level, 0}, "TWK"));
+        // The heater's own inlet line is what reaches the pipe: its end at KW1 moved up, and
+        // nothing of it stands above the pipe or is left below the body.
+        auto* inlet = SgDraw::getDrawData<SgDraw::tHeaterConn>(heater);
+        ASSERT_NE(inlet, nullptr);
+        host::db::ObjectPtr<host::db::Line> line(inlet->lines[0]);
+        ASSERT_TRUE(line);
+        EXPECT_DOUBLE_EQ(line->start().x, kw);
+        EXPECT_DOUBLE_EQ(line->end().x, kw);
+        for (const Segment& s : segments()) {
+            if (s.layer.find("TWK") == std::string::npos)
+                continue;
+            for (const Point3d& p : {s.a, s.b}) {
+                EXPECT_FALSE(p.x == kw && (p.y > level || p.y < 1600)) << p.y;
+                EXPECT_FALSE(p.x == row.socket && p.y > level) << p.y;
+            }
+        }
+        // Warm water leaves the heater's top straight for the strands, not through the
+        // cold-water manifold.
+        for (const Segment& s : segments()) {
+            const bool warm = s.layer.find("TWW") != std::string::npos;
+            EXPECT_FALSE(warm && s.a.x == row.socket && s.b.x == row.socket) << s.a.y;
+        }
+    }
+    checkWithIndependentReader(db(), "tvx_sanitary_heater_socket.dxf", true);
 }

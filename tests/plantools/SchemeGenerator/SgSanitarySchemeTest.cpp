@@ -689,3 +689,69 @@ TEST_F(SgSanitarySchemeTest, AWaterHeatersSocketPipeEndsOnTheHeatersColdInlet)
     }
     checkWithIndependentReader(db(), "tvx_sanitary_heater_socket.dxf", true);
 }
+
+TEST_F(SgSanitarySchemeTest, AWaterMeterAtTheEndOfABranchStandsClearOfTheValveBeforeIt)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
+    // A Swiss basement whose strand side holds, from the strand outwards, a valve and a water
+    // meter, then the house connection and the heater: the valve and the meter have no riser
+    // chains of their own there, so the cold branch runs from the riser through the valve and
+    // ends at the meter.
+    m_doc.EditionName = "Quelmark";
+    SG::tStrangSide& side = m_doc.getStrang(0, 0).sides[0];
+    side.insertSlot(0);
+    side.insertSlot(0);
+    m_doc.getSymbol({0, 0, 0, 0}).setBlockName("S_VALVE");
+    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("S_WWZ");
+    m_doc.getSymbol({0, 0, 0, 2}).setBlockName("HouseConnection");
+    m_doc.getSymbol({0, 0, 0, 3}).setBlockName("WWB_Direkt");
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    std::vector<std::string> cold;
+    for (const auto& chain : drawing->getExtraChains())
+        if (chain && chain->medium == 8)
+            cold.push_back(describe(*chain));
+    EXPECT_NE(std::find(cold.begin(), cold.end(), "| S_VALVE S_WWZ"), cold.end());
+
+    // Hand-computed. The branch lies at the basement's cold level F0 - 125 = 1475. The valve
+    // (its block 200 either side of its point) is set on it at its laid-out x; the meter moves
+    // from its own laid-out place to 200 beyond the valve's outer end, on the branch: its
+    // point at valve - 200 - 200, lying on the pipe, its inlet 150 towards the valve. The
+    // pipe joins the valve's outlet to the meter's inlet and ends there.
+    const double level = 1475;
+    const SG::tSymbol& valve = m_doc.getSymbol({0, 0, 0, 0});
+    const SG::tSymbol& meter = m_doc.getSymbol({0, 0, 0, 1});
+    const double v = valve.drawState.insertionPoint.x;
+    const std::vector<Point3d> valves = blocks("S_VALVE");
+    EXPECT_NE(std::find(valves.begin(), valves.end(), Point3d(v, level, 0)), valves.end());
+    const Point3d placed(v - 400, level, 0);
+    EXPECT_EQ(blocks("S_WWZ"), std::vector<Point3d>{placed});
+    EXPECT_TRUE(meter.drawState.insertionPoint.isEqualTo(placed));
+    for (ObjectId id : modelSpace())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+            if (block && block->name() == "S_WWZ") {
+                EXPECT_DOUBLE_EQ(ref->rotation(), 0.0) << "lying on the pipe";
+            }
+        }
+    host::geom::Extents3d valveBox, meterBox;
+    ASSERT_TRUE(getBlockReferenceExtents(
+        SgDraw::getDrawData<SgDraw::tArmature>(const_cast<SG::tSymbol&>(valve))
+            ->findMedium(8)
+            ->blockId,
+        valveBox));
+    EXPECT_DOUBLE_EQ(valveBox.minPoint().x - placed.x, 200) << "the meter's clearance";
+    EXPECT_TRUE(hasLine({v - 200, level, 0}, {v - 250, level, 0}, "TWK"));
+    for (const Segment& s : segments())
+        for (const Point3d& p : {s.a, s.b})
+            EXPECT_FALSE(p.y == level && p.x < v - 250 && s.layer.find("TWK") != std::string::npos)
+                << "nothing runs on beyond the meter: " << p.x;
+    // The branch comes from the cold riser, 120 right of the strand's warm riser on its axis.
+    const SG::tStrangLane& riser = m_doc.getStrangData(0).getLane(8);
+    ASSERT_FALSE(riser.run.empty());
+    EXPECT_TRUE(covered({riser.run.front().m_start.x, level, 0}, {v + 200, level, 0}, "TWK"));
+
+    checkWithIndependentReader(db(), "tvx_sanitary_meter_end.dxf", true);
+}

@@ -96,6 +96,17 @@ protected:
         m_doc.settings.DrawSheetFormat = 0;
     }
 
+    // The side's symbols from slot 0 outwards, slots added as needed.
+    void placeSide(int storey, int strand, int side, std::initializer_list<const char*> names)
+    {
+        SG::tStrangSide& cell = m_doc.getStrang(storey, strand).sides[side];
+        int slot = 0;
+        for (const char* name : names) {
+            if (slot >= cell.symbols.GetSize())
+                cell.insertSlot(cell.symbols.GetSize());
+            m_doc.getSymbol({storey, strand, side, slot++}).setBlockName(name);
+        }
+    }
     std::vector<Segment> segments()
     {
         std::vector<Segment> out;
@@ -698,13 +709,7 @@ TEST_F(SgSanitarySchemeTest, AWaterMeterAtTheEndOfABranchStandsClearOfTheValveBe
     // chains of their own there, so the cold branch runs from the riser through the valve and
     // ends at the meter.
     m_doc.EditionName = "Quelmark";
-    SG::tStrangSide& side = m_doc.getStrang(0, 0).sides[0];
-    side.insertSlot(0);
-    side.insertSlot(0);
-    m_doc.getSymbol({0, 0, 0, 0}).setBlockName("S_VALVE");
-    m_doc.getSymbol({0, 0, 0, 1}).setBlockName("S_WWZ");
-    m_doc.getSymbol({0, 0, 0, 2}).setBlockName("HouseConnection");
-    m_doc.getSymbol({0, 0, 0, 3}).setBlockName("WWB_Direkt");
+    placeSide(0, 0, 0, {"S_VALVE", "S_WWZ", "HouseConnection", "WWB_Direkt"});
     CSgDrawing* drawing = m_doc.getDrawing();
     SG::tDrawOptions options;
     ASSERT_TRUE(drawing->Draw(options));
@@ -754,4 +759,71 @@ TEST_F(SgSanitarySchemeTest, AWaterMeterAtTheEndOfABranchStandsClearOfTheValveBe
     EXPECT_TRUE(covered({riser.run.front().m_start.x, level, 0}, {v + 200, level, 0}, "TWK"));
 
     checkWithIndependentReader(db(), "tvx_sanitary_meter_end.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AHeaterBesideTheMainManifoldTakesItsColdWaterAsTheSettingSays)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kSymbols / "S_WC.dxf").string().c_str()), "S_Auslaufventil_5LU")
+            .isNull());
+    // The basement: the main manifold, the heater and the house connection on the left of
+    // strand 0; a water meter, a valve and a garden valve on its right.
+    struct Row {
+        const char* name;
+        int supply;
+        bool swiss;
+        std::vector<std::string> chains; // the basement's cold chains in the order added
+    } rows[] = {
+        // The manifold feeds the heater by a chain of its own, routed above; the meter and
+        // valve get theirs with the strand's sides.
+        {"own chain",
+         0,
+         false,
+         {"8/-1: S_MainManifold HouseConnection", "8/1: S_MainManifold WWB_Direkt",
+          "8/-1: | S_WWZ S_VALVE", "16/-1: | S_WWZ S_VALVE"}},
+        // From the supply chain: the meter and the valve of the heater's storey strand get
+        // their chains first; the heater's cold chain runs from it through the manifold to
+        // the strand, routed above, the garden valve (and the meter and valve, which have
+        // chains of their own) passed over.
+        {"supply chain",
+         1,
+         false,
+         {"8/-1: S_MainManifold HouseConnection", "8/-1: | S_WWZ S_VALVE", "16/-1: | S_WWZ S_VALVE",
+          "8/1: WWB_Direkt S_MainManifold ! -S_WWZ -S_VALVE -S_Auslaufventil_5LU !"}},
+        // Swiss documents keep the manifold's own chain to the heater; the basement side's
+        // cold chain is routed above, the garden valve gets its branch from the house
+        // connection.
+        {"Swiss",
+         1,
+         true,
+         {"8/-1: S_MainManifold HouseConnection", "8/1: S_MainManifold WWB_Direkt",
+          "8/-1: PipeRunEnd S_Auslaufventil_5LU", "8/-1: HouseConnection PipeRunEnd",
+          "8/1: | S_WWZ S_VALVE"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        buildHouse();
+        m_doc.settings.ConnectToSupplyChain = row.supply;
+        if (row.swiss)
+            m_doc.EditionName = "Quelmark";
+        placeSide(0, 0, 0, {"S_MainManifold", "WWB_Direkt", "HouseConnection"});
+        placeSide(0, 0, 1, {"S_WWZ", "S_VALVE", "S_Auslaufventil_5LU"});
+        CSgDrawing* drawing = m_doc.getDrawing();
+        SG::tDrawOptions options;
+        ASSERT_TRUE(drawing->Draw(options));
+        std::vector<std::string> basement;
+        for (const auto& chain : drawing->getExtraChains()) {
+            if (!chain)
+                continue;
+            const std::string text = describe(*chain);
+            if (text.find("S_Waschtisch") != std::string::npos ||
+                text.find("S_Dusche") != std::string::npos)
+                continue;
+            basement.push_back(std::to_string(chain->medium) + "/" +
+                               std::to_string(chain->routing[0]) + ": " + text);
+        }
+        EXPECT_EQ(basement, row.chains);
+    }
 }

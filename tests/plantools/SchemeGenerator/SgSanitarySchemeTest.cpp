@@ -741,7 +741,7 @@ TEST_F(SgSanitarySchemeTest, AWaterMeterAtTheEndOfABranchStandsClearOfTheValveBe
                 EXPECT_DOUBLE_EQ(ref->rotation(), 0.0) << "lying on the pipe";
             }
         }
-    host::geom::Extents3d valveBox, meterBox;
+    host::geom::Extents3d valveBox;
     ASSERT_TRUE(getBlockReferenceExtents(
         SgDraw::getDrawData<SgDraw::tArmature>(const_cast<SG::tSymbol&>(valve))
             ->findMedium(8)

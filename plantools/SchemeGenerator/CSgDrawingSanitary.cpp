@@ -322,6 +322,10 @@ bool CSgDrawingSanitary::acceptChain(SG::tSymbolChain*& chain)
 
 bool CSgDrawingSanitary::connectsToMedium(const SG::tSymbol& symbol, int medium)
 {
+    // The main manifold distributes cold water only: every socket it draws is a cold-water
+    // socket, so a warm or circulation chain passing it would draw the heater's socket warm.
+    if (symbol.isType(SG::eMainManifold))
+        return medium == 0 || medium == 8;
     // Armatures are drawn with their chains, so anything not drawn yet may take part.
     const ObjectId entity = symbol.drawState.entityId;
     if (symbol.hasBlockClass(SG::kClassArmature) || entity.isNull() || medium == 0)

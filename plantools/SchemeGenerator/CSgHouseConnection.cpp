@@ -297,9 +297,16 @@ int CSgHouseConnection::drawGardenBranch(SG::tSymbolChain& /*chain*/, SG::tSymbo
         reference.close();
         record->blockId = block;
         drawing->getConnections(block, medium, 1, record->connections);
+        // Read for the cold water the branch carries, the block's generic points carry that
+        // medium now: their tags still name them generic.
+        CConnEngine* engine = CConnEngine::getInstance();
+        auto generic = [engine](const SG::tAttrConn& c) {
+            return (c.data.medium & 0x400) != 0 ||
+                   (engine->getMediumTypeOfLayer(c.data.GetTag()) & 0x400) != 0;
+        };
         SG::tAttrConn* conn = nullptr;
         for (auto& c : record->connections)
-            if (!c->used && (c->data.medium & 0x400) != 0 &&
+            if (!c->used && generic(*c) &&
                 (!conn ||
                  c->data.position.distanceTo(probe) < conn->data.position.distanceTo(probe)))
                 conn = c.get();

@@ -323,6 +323,12 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
                 s.m_start.y = s.m_end.y = chain.sortLevel;
         }
     bool finishedAtOnce = false;
+    // A drinking-water consumer that feeds a main manifold (the heater's cold inlet) is joined
+    // once the manifold has set the level of its socket, so its line ends on the pipe.
+    const bool toMainManifold = document->getTrade() == CSgFiler::kSanitary && b.symbol &&
+                                b.symbol->isType(SG::eMainManifold) &&
+                                !b.symbol->hasBlockClass(SG::kClassArmature);
+    bool startAfterEnd = false;
 
     if (SG::tSymbol* A = a.symbol) {
         const Point3d at = A->drawState.insertionPoint;
@@ -378,6 +384,8 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
             if (A->drawState.insertionPoint.y != s.m_start.y &&
                 !connectConsumer(*A, middle(), s.m_start.x, 0))
                 return false;
+        } else if (toMainManifold) {
+            startAfterEnd = true;
         } else if (!connectConsumer(*A, middle(), s.m_start.x, 0)) {
             return false;
         }
@@ -478,6 +486,9 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
             }
         }
     }
+
+    if (startAfterEnd && !connectConsumer(*a.symbol, middle(), s.m_start.x, 0))
+        return false;
 
     if (s.m_id.isNull()) {
         s.m_id = addLineOnLayer(s.m_start, s.m_end, currentPipeLayer);

@@ -3,6 +3,7 @@
 #include "plantools/SchemeGenerator/CSgHouseConnection.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 #include "plantools/SchemeGenerator/SgTradeXData.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,33 @@ protected:
         house.drawState.pos = {0, 0, side, slot};
         house.drawState.insertionPoint = Point3d(1000, 500, 0);
     }
+    // A Swiss document with a garden valve and its house connection prepared at (1000, 500),
+    // running to the right, its 5LU pipe 0.6 below the basement ceiling.
+    void prepareGardenRow(SG::tSymbol& house, CSgHouseConnection& data)
+    {
+        ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+        m_doc.EditionName = "Quelmark";
+        auto* sanitary = dynamic_cast<CSgDrawingSanitary*>(m_drawing);
+        ASSERT_NE(sanitary, nullptr);
+        sanitary->gardenValves.push_back(&m_gardenValve);
+        SG::tHouseConnData values;
+        values.ceilingDistance = 0.6;
+        place(house, "HouseConnection", 1, 0);
+        *house.getHouseConnData() = values;
+        ASSERT_TRUE(data.prepare(m_drawing, house, nullptr));
+    }
+    // The component length recorded on the drawn line from a to b.
+    double recordedLength(const Point3d& a, const Point3d& b)
+    {
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Line> line(id);
+                line && ((line->start().isEqualTo(a) && line->end().isEqualTo(b)) ||
+                         (line->start().isEqualTo(b) && line->end().isEqualTo(a)))) {
+                const SgXData::ResultBuffer record = SgXData::readRecord(id, "TVX_TW_BT");
+                return record.size() >= 6 ? record[5].asDouble() : -1;
+            }
+        return -1;
+    }
     std::vector<std::pair<std::string, double>> row()
     {
         std::vector<std::pair<std::string, double>> out;
@@ -54,6 +83,8 @@ protected:
             }
         return out;
     }
+
+    SG::tSymbol m_gardenValve;
 };
 
 } // namespace
@@ -227,19 +258,9 @@ TEST_F(CSgHouseConnectionTest, TheSwissRowHandsItsArmaturesValuesToTheCalculatio
 
 TEST_F(CSgHouseConnectionTest, TheGardenBranchRisesFromTheRowToThePipeRunEnd)
 {
-    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
-    m_doc.EditionName = "Quelmark";
-    auto* sanitary = dynamic_cast<CSgDrawingSanitary*>(m_drawing);
-    ASSERT_NE(sanitary, nullptr);
-    SG::tSymbol valve;
-    sanitary->gardenValves.push_back(&valve);
-    SG::tHouseConnData values;
-    values.ceilingDistance = 0.6;
     SG::tSymbol house;
-    place(house, "HouseConnection", 1, 0);
-    *house.getHouseConnData() = values;
     CSgHouseConnection data;
-    ASSERT_TRUE(data.prepare(m_drawing, house, nullptr));
+    prepareGardenRow(house, data);
     SG::tSymbol end;
     end.setBlockName("PipeRunEnd");
     end.type = SG::ePipeRunEnd;
@@ -270,21 +291,97 @@ TEST_F(CSgHouseConnectionTest, TheGardenBranchRisesFromTheRowToThePipeRunEnd)
     for (const auto& [a, b, length] :
          {std::tuple(Point3d(1150, 900, 0), Point3d(1150, 1885, 0), 0.6),
           std::tuple(Point3d(1150, 1885, 0), Point3d(1600, 1885, 0), 0.0001),
-          std::tuple(Point3d(1600, 1885, 0), Point3d(1600, 2000, 0), 0.0001)}) {
-        ObjectId pipe;
-        for (ObjectId id : modelSpace())
-            if (host::db::ObjectPtr<host::db::Line> line(id);
-                line && ((line->start().isEqualTo(a) && line->end().isEqualTo(b)) ||
-                         (line->start().isEqualTo(b) && line->end().isEqualTo(a))))
-                pipe = id;
-        const SgXData::ResultBuffer record = SgXData::readRecord(pipe, "TVX_TW_BT");
-        ASSERT_GE(record.size(), 6u) << a.y;
-        EXPECT_NEAR(record[5].asDouble(), length, 1e-12) << a.y;
-    }
+          std::tuple(Point3d(1600, 1885, 0), Point3d(1600, 2000, 0), 0.0001)})
+        EXPECT_NEAR(recordedLength(a, b), length, 1e-12) << a.y;
 
     // A floor distribution or nothing further does not take the branch.
     SG::tSymbol other;
     other.setBlockName("S_WC");
     chain.entities[1].symbol = &other;
     EXPECT_EQ(data.drawGardenBranch(chain, house, chain.entities[1]), 0);
+}
+
+TEST_F(CSgHouseConnectionTest, TheGardenBranchRisesToTheOutletOfAFloorDistribution)
+{
+    // A floor distribution at (1600, 2000) takes the branch through its outlet block, turned
+    // half round: "VV_L01" on the right side, "VV_R01" on the left (points P1 at the block's
+    // point, P2 100 along the bar, P3 50 along and 50 up). Turned, the bar runs the other way
+    // and P3 hangs below it. The branch rises from (1150, 500) to the bar's level and joins the
+    // outlet nearest to its own foot at that level.
+    const std::string shipped =
+        (std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Fittings").string() + "/";
+    struct Row {
+        int side;
+        const char* block; // nullptr: no outlet block to be had
+        double outletX;
+    } rows[] = {
+        // P1 (1600, 2000) 450 away; P2 (1700, 2000) and P3 (1650, 1950) further.
+        {1, "VV_L01", 1600},
+        // P2 (1500, 2000) 350 away; P3 (1550, 1950) and P1 further.
+        {0, "VV_R01", 1500},
+        // Without an outlet block there is nothing to rise to: no branch is drawn.
+        {0, nullptr, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.block ? r.block : "no block");
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> e(id, host::db::OpenMode::ForWrite); e)
+                (void)e->erase();
+        m_drawing->fittingsFolder = CString((r.block ? shipped : "/nonexistent/").c_str());
+        SG::tSymbol house;
+        CSgHouseConnection data;
+        prepareGardenRow(house, data);
+        ASSERT_TRUE(data.draw(house, true));
+        const std::size_t rowLines = lines().size();
+        SG::tSymbol distribution;
+        distribution.setBlockName("ConnType_Einzel");
+        distribution.type = SG::eConnType;
+        distribution.drawState.pos = {0, 0, r.side, 0};
+        distribution.drawState.insertionPoint = Point3d(1600, 2000, 0);
+        SG::tSymbolChain chain(8);
+        chain.addSymbol(&house, true);
+        chain.addSymbol(&distribution, true);
+        if (!r.block) {
+            EXPECT_EQ(data.drawGardenBranch(chain, house, chain.entities[1]), 0);
+            EXPECT_EQ(lines().size(), rowLines);
+            continue;
+        }
+        ASSERT_EQ(data.drawGardenBranch(chain, house, chain.entities[1]), 1);
+
+        // The outlet block stands on the distribution's point, turned by 180 degrees, and is
+        // the distribution's cold-water block; the outlet taken is marked used.
+        ObjectId outletBlock;
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                if (block && block->name() == r.block) {
+                    outletBlock = id;
+                    EXPECT_TRUE(ref->position().isEqualTo(Point3d(1600, 2000, 0)));
+                    EXPECT_NEAR(ref->rotation(), std::numbers::pi, 1e-12);
+                }
+            }
+        ASSERT_FALSE(outletBlock.isNull());
+        const SgDraw::tArmature::tMedium* record =
+            SgDraw::getDrawData<SgDraw::tArmature>(distribution)->findMedium(8);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->blockId, outletBlock);
+        int used = 0;
+        for (const auto& c : record->connections)
+            if (c->used) {
+                ++used;
+                EXPECT_TRUE(c->data.position.isEqualTo(Point3d(r.outletX, 2000, 0)));
+            }
+        EXPECT_EQ(used, 1);
+
+        // The drain valve 200 above the branch's start, the branch on from its upper end to
+        // the bar's level and across to the outlet. The piece above the drain is the 5LU pipe
+        // below the ceiling; the pipe across counts as short.
+        EXPECT_EQ(row().back().first, "S_VALVE_W_DRAIN");
+        EXPECT_TRUE(hasLine(Point3d(1150, 900, 0), Point3d(1150, 2000, 0)));
+        EXPECT_TRUE(hasLine(Point3d(1150, 2000, 0), Point3d(r.outletX, 2000, 0)));
+        EXPECT_EQ(lines().size(), rowLines + 2);
+        EXPECT_NEAR(recordedLength(Point3d(1150, 900, 0), Point3d(1150, 2000, 0)), 0.6, 1e-12);
+        EXPECT_NEAR(recordedLength(Point3d(1150, 2000, 0), Point3d(r.outletX, 2000, 0)), 0.0001,
+                    1e-12);
+    }
 }

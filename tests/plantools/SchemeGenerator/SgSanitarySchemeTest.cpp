@@ -2,6 +2,7 @@
 // storeys with its water heater and house connection in the basement and a washbasin, a WC and
 // a shower on every storey, on two strands with cold and warm water.
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgDrawingTrades.h"
 
@@ -64,7 +65,12 @@ protected:
                              name)
                     .isNull())
                 << name;
+        buildHouse();
+    }
 
+    // The house of four storeys and two strands, drawn afresh.
+    void buildHouse()
+    {
         m_doc.newScheme(CSgFiler::kSanitary);
         // A document of the editions that draw warm water first: warm, circulation, cold.
         m_doc.EditionName = "Tarvex Standard";
@@ -90,6 +96,17 @@ protected:
         m_doc.settings.DrawSheetFormat = 0;
     }
 
+    // The side's symbols from slot 0 outwards, slots added as needed.
+    void placeSide(int storey, int strand, int side, std::initializer_list<const char*> names)
+    {
+        SG::tStrangSide& cell = m_doc.getStrang(storey, strand).sides[side];
+        int slot = 0;
+        for (const char* name : names) {
+            if (slot >= cell.symbols.GetSize())
+                cell.insertSlot(cell.symbols.GetSize());
+            m_doc.getSymbol({storey, strand, side, slot++}).setBlockName(name);
+        }
+    }
     std::vector<Segment> segments()
     {
         std::vector<Segment> out;
@@ -611,4 +628,202 @@ TEST_F(SgSanitarySchemeTest, AWaterHeaterBesideTheMainManifoldGetsASocketWithout
     EXPECT_TRUE(covered({m.x + 1000, 2000, 0}, {m.x + 1000, 3510, 0}, "TWK"));
 
     checkWithIndependentReader(db(), "tvx_sanitary_manifold_heater.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AWaterHeatersSocketPipeEndsOnTheHeatersColdInlet)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    // Hand-computed. The manifold is 1000 wide (three sockets 500 apart: the heater's and one
+    // per strand), the heater 400, the house connection's row 1284: strand 0's left width is
+    // 300 + 500 + (1000 + 300) + (400 + 300) + (1284 + 300), its axis at 2312.5 + 4384 =
+    // 6696.5. Outwards from the axis: 500, then each symbol with its own extents and 300
+    // between them. The heater's cold inlet KW1 lies 100 left of its point, at the end of its
+    // inlet line 100 below the body. The socket's pipe rises to its chain's level, the
+    // basement's cold branch under the ceiling (1500 + 2800 - 25 - 100 = 4175) lowered by 85,
+    // and runs across to KW1's x; the inlet line reaches up to it from the body (1600).
+    struct Row {
+        const char* name;
+        int manifoldSlot, heaterSlot, supply;
+        double manifold, heater, socket;
+    } rows[] = {
+        // Further out than the manifold the heater comes first: its socket on the point.
+        {"heater outside", 0, 1, 0, 5196.5, 4696.5, 5196.5},
+        // Between the manifold and the strand its socket comes after the strands' sockets.
+        {"heater inside", 1, 0, 0, 4496.5, 5996.5, 5496.5},
+        // Fed from its supply chain the heater's cold chain runs through the manifold.
+        {"supply chain", 0, 1, 1, 5196.5, 4696.5, 5196.5},
+    };
+    const double level = 4090;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        buildHouse();
+        m_doc.settings.ConnectToSupplyChain = row.supply;
+        m_doc.getSymbol({0, 0, 0, row.manifoldSlot}).setBlockName("S_MainManifold");
+        m_doc.getSymbol({0, 0, 0, row.heaterSlot}).setBlockName("WWB_Direkt");
+        m_doc.getSymbol({0, 0, 0, 2}).setBlockName("HouseConnection");
+        SG::tDrawOptions options;
+        ASSERT_TRUE(m_doc.getDrawing()->Draw(options));
+        SG::tSymbol& heater = m_doc.getSymbol({0, 0, 0, row.heaterSlot});
+        ASSERT_TRUE(m_doc.getSymbol({0, 0, 0, row.manifoldSlot})
+                        .drawState.insertionPoint.isEqualTo(Point3d(row.manifold, 1600, 0)));
+        ASSERT_TRUE(heater.drawState.insertionPoint.isEqualTo(Point3d(row.heater, 1600, 0)));
+        const double kw = row.heater - 100;
+
+        const std::vector<Point3d> valves = blocks("S_VALVE_W_DRAIN");
+        EXPECT_NE(std::find(valves.begin(), valves.end(), Point3d(row.socket, 1800, 0)),
+                  valves.end());
+        EXPECT_TRUE(covered({row.socket, 2000, 0}, {row.socket, level, 0}, "TWK"));
+        EXPECT_TRUE(covered({row.socket, level, 0}, {kw, level, 0}, "TWK"));
+        EXPECT_TRUE(covered({kw, 1600, 0}, {kw, level, 0}, "TWK"));
+        // The heater's own inlet line is what reaches the pipe: its end at KW1 moved up, and
+        // nothing of it stands above the pipe or is left below the body.
+        auto* inlet = SgDraw::getDrawData<SgDraw::tHeaterConn>(heater);
+        ASSERT_NE(inlet, nullptr);
+        host::db::ObjectPtr<host::db::Line> line(inlet->lines[0]);
+        ASSERT_TRUE(line);
+        EXPECT_DOUBLE_EQ(line->start().x, kw);
+        EXPECT_DOUBLE_EQ(line->end().x, kw);
+        for (const Segment& s : segments()) {
+            if (s.layer.find("TWK") == std::string::npos)
+                continue;
+            for (const Point3d& p : {s.a, s.b}) {
+                EXPECT_FALSE(p.x == kw && (p.y > level || p.y < 1600)) << p.y;
+                EXPECT_FALSE(p.x == row.socket && p.y > level) << p.y;
+            }
+        }
+        // Warm water leaves the heater's top straight for the strands, not through the
+        // cold-water manifold.
+        for (const Segment& s : segments()) {
+            const bool warm = s.layer.find("TWW") != std::string::npos;
+            EXPECT_FALSE(warm && s.a.x == row.socket && s.b.x == row.socket) << s.a.y;
+        }
+    }
+    checkWithIndependentReader(db(), "tvx_sanitary_heater_socket.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AWaterMeterAtTheEndOfABranchStandsClearOfTheValveBeforeIt)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
+    // A Swiss basement whose strand side holds, from the strand outwards, a valve and a water
+    // meter, then the house connection and the heater: the valve and the meter have no riser
+    // chains of their own there, so the cold branch runs from the riser through the valve and
+    // ends at the meter.
+    m_doc.EditionName = "Quelmark";
+    placeSide(0, 0, 0, {"S_VALVE", "S_WWZ", "HouseConnection", "WWB_Direkt"});
+    CSgDrawing* drawing = m_doc.getDrawing();
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    std::vector<std::string> cold;
+    for (const auto& chain : drawing->getExtraChains())
+        if (chain && chain->medium == 8)
+            cold.push_back(describe(*chain));
+    EXPECT_NE(std::find(cold.begin(), cold.end(), "| S_VALVE S_WWZ"), cold.end());
+
+    // Hand-computed. The branch lies at the basement's cold level F0 - 125 = 1475. The valve
+    // (its block 200 either side of its point) is set on it at its laid-out x; the meter moves
+    // from its own laid-out place to 200 beyond the valve's outer end, on the branch: its
+    // point at valve - 200 - 200, lying on the pipe, its inlet 150 towards the valve. The
+    // pipe joins the valve's outlet to the meter's inlet and ends there.
+    const double level = 1475;
+    const SG::tSymbol& valve = m_doc.getSymbol({0, 0, 0, 0});
+    const SG::tSymbol& meter = m_doc.getSymbol({0, 0, 0, 1});
+    const double v = valve.drawState.insertionPoint.x;
+    const std::vector<Point3d> valves = blocks("S_VALVE");
+    EXPECT_NE(std::find(valves.begin(), valves.end(), Point3d(v, level, 0)), valves.end());
+    const Point3d placed(v - 400, level, 0);
+    EXPECT_EQ(blocks("S_WWZ"), std::vector<Point3d>{placed});
+    EXPECT_TRUE(meter.drawState.insertionPoint.isEqualTo(placed));
+    for (ObjectId id : modelSpace())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+            if (block && block->name() == "S_WWZ") {
+                EXPECT_DOUBLE_EQ(ref->rotation(), 0.0) << "lying on the pipe";
+            }
+        }
+    host::geom::Extents3d valveBox;
+    ASSERT_TRUE(getBlockReferenceExtents(
+        SgDraw::getDrawData<SgDraw::tArmature>(const_cast<SG::tSymbol&>(valve))
+            ->findMedium(8)
+            ->blockId,
+        valveBox));
+    EXPECT_DOUBLE_EQ(valveBox.minPoint().x - placed.x, 200) << "the meter's clearance";
+    EXPECT_TRUE(hasLine({v - 200, level, 0}, {v - 250, level, 0}, "TWK"));
+    for (const Segment& s : segments())
+        for (const Point3d& p : {s.a, s.b})
+            EXPECT_FALSE(p.y == level && p.x < v - 250 && s.layer.find("TWK") != std::string::npos)
+                << "nothing runs on beyond the meter: " << p.x;
+    // The branch comes from the cold riser, 120 right of the strand's warm riser on its axis.
+    const SG::tStrangLane& riser = m_doc.getStrangData(0).getLane(8);
+    ASSERT_FALSE(riser.run.empty());
+    EXPECT_TRUE(covered({riser.run.front().m_start.x, level, 0}, {v + 200, level, 0}, "TWK"));
+
+    checkWithIndependentReader(db(), "tvx_sanitary_meter_end.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AHeaterBesideTheMainManifoldTakesItsColdWaterAsTheSettingSays)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
+    ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kSymbols / "S_WC.dxf").string().c_str()), "S_Auslaufventil_5LU")
+            .isNull());
+    // The basement: the main manifold, the heater and the house connection on the left of
+    // strand 0; a water meter, a valve and a garden valve on its right.
+    struct Row {
+        const char* name;
+        int supply;
+        bool swiss;
+        std::vector<std::string> chains; // the basement's cold chains in the order added
+    } rows[] = {
+        // The manifold feeds the heater by a chain of its own, routed above; the meter and
+        // valve get theirs with the strand's sides.
+        {"own chain",
+         0,
+         false,
+         {"8/-1: S_MainManifold HouseConnection", "8/1: S_MainManifold WWB_Direkt",
+          "8/-1: | S_WWZ S_VALVE", "16/-1: | S_WWZ S_VALVE"}},
+        // From the supply chain: the meter and the valve of the heater's storey strand get
+        // their chains first; the heater's cold chain runs from it through the manifold to
+        // the strand, routed above, the garden valve (and the meter and valve, which have
+        // chains of their own) passed over.
+        {"supply chain",
+         1,
+         false,
+         {"8/-1: S_MainManifold HouseConnection", "8/-1: | S_WWZ S_VALVE", "16/-1: | S_WWZ S_VALVE",
+          "8/1: WWB_Direkt S_MainManifold ! -S_WWZ -S_VALVE -S_Auslaufventil_5LU !"}},
+        // Swiss documents keep the manifold's own chain to the heater; the basement side's
+        // cold chain is routed above, the garden valve gets its branch from the house
+        // connection.
+        {"Swiss",
+         1,
+         true,
+         {"8/-1: S_MainManifold HouseConnection", "8/1: S_MainManifold WWB_Direkt",
+          "8/-1: PipeRunEnd S_Auslaufventil_5LU", "8/-1: HouseConnection PipeRunEnd",
+          "8/1: | S_WWZ S_VALVE"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        buildHouse();
+        m_doc.settings.ConnectToSupplyChain = row.supply;
+        if (row.swiss)
+            m_doc.EditionName = "Quelmark";
+        placeSide(0, 0, 0, {"S_MainManifold", "WWB_Direkt", "HouseConnection"});
+        placeSide(0, 0, 1, {"S_WWZ", "S_VALVE", "S_Auslaufventil_5LU"});
+        CSgDrawing* drawing = m_doc.getDrawing();
+        SG::tDrawOptions options;
+        ASSERT_TRUE(drawing->Draw(options));
+        std::vector<std::string> basement;
+        for (const auto& chain : drawing->getExtraChains()) {
+            if (!chain)
+                continue;
+            const std::string text = describe(*chain);
+            if (text.find("S_Waschtisch") != std::string::npos ||
+                text.find("S_Dusche") != std::string::npos)
+                continue;
+            basement.push_back(std::to_string(chain->medium) + "/" +
+                               std::to_string(chain->routing[0]) + ": " + text);
+        }
+        EXPECT_EQ(basement, row.chains);
+    }
 }

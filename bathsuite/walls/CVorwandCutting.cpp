@@ -118,7 +118,8 @@ constexpr double kAtTheCut = 1e-6;
 // leaves `value` over the start. Each piece keeps the part of the top it had: a cut across the
 // length gives each piece the heights of the top at its own ends and the ridges between them,
 // measured from its own start; a cut across the height gives the lower piece a level top and
-// the upper piece the top as it was.
+// the upper piece the top as it was. The end a cut across the length makes is square; the other
+// ends keep their mitres.
 void shapePiece(CVorwand& wall, double value, int mode)
 {
     // Openings are measured from the start and from the floor: those of the piece cut away go,
@@ -148,6 +149,9 @@ void shapePiece(CVorwand& wall, double value, int mode)
         kept.push_back({value, heightAt(top, value)});
         setTopLine(wall, kept);
         wall.length = value;
+        // The cut end meets nothing but the other piece: it is square, whatever mitre the old
+        // end had.
+        wall.endExtension = wall.endAngle = 0.0;
         break;
     }
     case 1: {
@@ -162,6 +166,7 @@ void shapePiece(CVorwand& wall, double value, int mode)
         setTopLine(wall, kept);
         wall.length = value;
         wall.startPoint = wall.endPoint - along.normal() * value;
+        wall.startExtension = wall.startAngle = 0.0;
         break;
     }
     case 2:

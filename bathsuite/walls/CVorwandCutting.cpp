@@ -118,7 +118,8 @@ constexpr double kAtTheCut = 1e-6;
 // leaves `value` over the start. Each piece keeps the part of the top it had: a cut across the
 // length gives each piece the heights of the top at its own ends and the ridges between them,
 // measured from its own start; a cut across the height gives the lower piece a level top and
-// the upper piece the top as it was.
+// the upper piece the top as it was. The end a cut across the length makes is square; the other
+// ends keep their mitres.
 void shapePiece(CVorwand& wall, double value, int mode)
 {
     // Openings are measured from the start and from the floor: those of the piece cut away go,
@@ -148,6 +149,9 @@ void shapePiece(CVorwand& wall, double value, int mode)
         kept.push_back({value, heightAt(top, value)});
         setTopLine(wall, kept);
         wall.length = value;
+        // The cut end meets nothing but the other piece: it is square, whatever mitre the old
+        // end had.
+        wall.endExtension = wall.endAngle = 0.0;
         break;
     }
     case 1: {
@@ -162,6 +166,7 @@ void shapePiece(CVorwand& wall, double value, int mode)
         setTopLine(wall, kept);
         wall.length = value;
         wall.startPoint = wall.endPoint - along.normal() * value;
+        wall.startExtension = wall.startAngle = 0.0;
         break;
     }
     case 2:
@@ -188,26 +193,6 @@ void shapePiece(CVorwand& wall, double value, int mode)
     // The checks and the neighbour search read the derived members (full length, bounded top
     // segments), so they follow the new dimensions at once.
     wall.computeGeometry(true);
-}
-
-// Whether both pieces pass the checks of their shape, tried on copies loaded from the body so that
-// nothing is changed before the cut is known to work. The question about the pre-assembly size is
-// left to the cut itself.
-bool piecesCanBeBuilt(const CVorwand& wall, const Cut& cut)
-{
-    const int modes[2] = {cut.horizontal ? 2 : 0, cut.horizontal ? 3 : 1};
-    const double values[2] = {cut.at, cut.rest};
-    for (int piece = 0; piece < 2; ++piece) {
-        std::unique_ptr<CInstwand> loaded = getInstwandFromEntity(wall.bodyId, true, 0);
-        CVorwand* probe = loaded ? loaded->asVorwand() : nullptr;
-        if (probe == nullptr)
-            return false;
-        shapePiece(*probe, values[piece], modes[piece]);
-        if (!(probe->checkKinks() && probe->checkLength() && probe->checkHeight() &&
-              probe->checkDepth()))
-            return false;
-    }
-    return true;
 }
 
 // Asks for the cut point until it leaves both pieces large enough; none when the prompt ends
@@ -247,10 +232,7 @@ std::optional<Cut> askCut(const CVorwand& wall)
             AfxMessageBox(translate("Die Teilung ist zu klein.").GetString(), MB_ICONEXCLAMATION);
             continue;
         }
-        // A piece that its checks refuse would be left undrawn over the other: ask again, the
-        // check has said why.
-        if (piecesCanBeBuilt(wall, cut))
-            return cut;
+        return cut;
     }
 }
 
@@ -299,60 +281,108 @@ void CVorwand::cutPart(ObjectId& out, double value, int mode)
         out = bodyId;
 }
 
+namespace {
+
+// The cut changes the drawing in several steps: the copy, the parts handed over, both pieces
+// redrawn and neighbours mitred with them. An undo mark before the first lets a cut that cannot
+// be finished be taken back whole.
+class CutUndoMark {
+public:
+    CutUndoMark()
+    {
+        host::editor::acedCommandS(host::db::RTSTR, "_.UNDO", host::db::RTSTR, "_Mark",
+                                   host::db::RTNONE);
+    }
+    void takeBack()
+    {
+        host::editor::acedCommandS(host::db::RTSTR, "_.UNDO", host::db::RTSTR, "_Back",
+                                   host::db::RTNONE);
+    }
+};
+
+enum class CutResult { Done, Refused, Failed };
+
+// Cuts the wall in two and rebuilds both frames. A piece that fails its checks or its drawing
+// takes the whole cut back (the check has said why): Refused. A copy that cannot be made: Failed,
+// the drawing as it was.
+CutResult cutInTwo(CVorwand& first, const Cut& cut)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    if (db == nullptr)
+        return CutResult::Failed;
+    CutUndoMark mark;
+    const auto copy =
+        host::editor::appendTransformedCopy(*db, first.bodyId, host::geom::Matrix3d());
+    if (!copy)
+        return CutResult::Failed;
+    std::unique_ptr<CInstwand> secondWall = getInstwandFromEntity(*copy, false, 0);
+    CVorwand* second = secondWall ? secondWall->asVorwand() : nullptr;
+    if (second == nullptr) {
+        mark.takeBack();
+        return CutResult::Failed;
+    }
+    second->assignNewNumber();
+    second->prefabricated = first.prefabricated;
+
+    handOverParts(first, *second, cut);
+
+    const int firstMode = cut.horizontal ? 2 : 0;
+    const int secondMode = cut.horizontal ? 3 : 1;
+    // The copy takes the second piece's shape before the first piece looks for its neighbours:
+    // standing whole over the first, it would count as its neighbour at both ends, and the rules
+    // that depend on free ends would judge the first piece by a drawing that the cut does not
+    // leave. Shaping is the same the second time, when the second piece is checked.
+    shapePiece(*second, cut.rest, secondMode);
+    ObjectId firstOut;
+    ObjectId secondOut;
+    if (second->draw()) {
+        first.cutPart(firstOut, cut.at, firstMode);
+        if (!firstOut.isNull())
+            second->cutPart(secondOut, cut.rest, secondMode);
+    }
+    if (firstOut.isNull() || secondOut.isNull()) {
+        mark.takeBack();
+        return CutResult::Refused;
+    }
+    first.rebuildAndCheckWeight(2);
+    second->rebuildAndCheckWeight(2);
+    return CutResult::Done;
+}
+
+} // namespace
+
 void cutWallCommand()
 {
-    std::unique_ptr<CInstwand> picked;
-    CVorwand* first = nullptr;
-    while (first == nullptr) {
+    ObjectId body;
+    while (body.isNull()) {
         host::db::ads_name name{};
         host::db::ads_point point{};
         if (host::editor::acedEntSel(translate("\nInstallationswand wählen: ").GetString(), name,
                                      point) != host::db::RTNORM)
             return;
         ObjectId entity;
+        std::unique_ptr<CInstwand> picked;
         if (host::db::acdbGetObjectId(entity, name) == 0)
             picked = getInstwandFromEntity(entity, true, 0);
-        first = picked ? picked->asVorwand() : nullptr;
-        if (first != nullptr && first->wallType > 2)
-            first = nullptr;
-        if (first == nullptr)
+        const CVorwand* wall = picked ? picked->asVorwand() : nullptr;
+        if (wall != nullptr && wall->wallType <= 2)
+            body = wall->bodyId;
+        else
             AfxMessageBox(
                 translate("Sie haben keine teilbare Installationswand gewählt.").GetString(),
                 MB_ICONEXCLAMATION);
     }
 
-    const std::optional<Cut> cut = askCut(*first);
-    if (!cut)
-        return;
-
-    host::db::Database* db = host::db::workingDatabase();
-    if (db == nullptr)
-        return;
-    const auto copy =
-        host::editor::appendTransformedCopy(*db, first->bodyId, host::geom::Matrix3d());
-    if (!copy)
-        return;
-    std::unique_ptr<CInstwand> secondWall = getInstwandFromEntity(*copy, false, 0);
-    CVorwand* second = secondWall ? secondWall->asVorwand() : nullptr;
-    if (second == nullptr) {
-        ElementLoeschen(*copy);
-        return;
+    // A cut taken back leaves the wall as it was: it is loaded afresh for the next cut point.
+    for (;;) {
+        std::unique_ptr<CInstwand> loaded = getInstwandFromEntity(body, true, 0);
+        CVorwand* first = loaded ? loaded->asVorwand() : nullptr;
+        if (first == nullptr)
+            return;
+        const std::optional<Cut> cut = askCut(*first);
+        if (!cut || cutInTwo(*first, *cut) != CutResult::Refused)
+            return;
     }
-    second->assignNewNumber();
-    second->prefabricated = first->prefabricated;
-
-    handOverParts(*first, *second, *cut);
-
-    ObjectId out;
-    if (cut->horizontal) {
-        first->cutPart(out, cut->at, 2);
-        second->cutPart(out, cut->rest, 3);
-    } else {
-        first->cutPart(out, cut->at, 0);
-        second->cutPart(out, cut->rest, 1);
-    }
-    first->rebuildAndCheckWeight(2);
-    second->rebuildAndCheckWeight(2);
 }
 
 } // namespace bathsuite::walls

@@ -298,6 +298,30 @@ TEST_F(BathsuiteComponent, InMontaroAWcElementGetsItsFixingAndItsPlateOnTheCladd
     }
 }
 
+TEST_F(BathsuiteComponent, InMontaroTheWcElementsPlateSitsOnTheCladdingToo)
+{
+    const fs::path output = folder / "montaro-element.dxf";
+    const std::vector<Reference> references = placeInMontaro("910710", output);
+    ASSERT_FALSE(references.empty());
+    // The element's variant puts its module on the finished floor (100) and its flush plate
+    // 1000 above that floor on the cladding, 18 in front of the wall face at y 1800, as the
+    // plate of the WC's variant: not turned with the element and pushed 1000 along it. Where
+    // the element ends up along the wall is the frame's module check's business; the plate
+    // stays in front of it.
+    const Reference* module = nullptr;
+    for (const Reference& r : references)
+        if (r.name == "MON_WC112" && r.layer.find("BEFEST") != std::string::npos)
+            module = &r;
+    ASSERT_NE(module, nullptr);
+    EXPECT_NEAR(module->position.y, 1800, 1e-6);
+    EXPECT_NEAR(module->position.z, 100, 1e-6);
+    const Reference* plate = find(references, "MON_BP");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(plate->position.isEqualTo(Point3d(module->position.x, 1782, 1100)))
+        << plate->position.x << "," << plate->position.y << "," << plate->position.z;
+    EXPECT_EQ(plate->wallLink, wall);
+}
+
 TEST_F(BathsuiteComponent, LabellingSaysWhatWasPickedInstead)
 {
     // Two blocks: one without product data, one naming an article no catalogue has.

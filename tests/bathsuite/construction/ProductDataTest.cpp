@@ -252,6 +252,27 @@ TEST(ModulVarianten, ShippedVariantsOfBothLines)
     EXPECT_EQ(found[0]->name, CString("Dusch-Modul mit Wandablauf\r\n"));
 }
 
+TEST(ModulVarianten, EveryShippedFlushPlateSitsOnTheWallFaceAboveTheFinishedFloor)
+{
+    // The plate is the visible part on the cladding: placed by the product's own frame it would
+    // turn with the product and stand 1000 along it, away from the face.
+    ShippedCatalogues catalogues(1);
+    ASSERT_TRUE(walls::loadModulVarianten(false));
+    int plates = 0;
+    for (const auto& variant : walls::modulVarianten())
+        for (const auto& module : variant->modules)
+            if (module->article == "910790") {
+                SCOPED_TRACE(variant->name.GetString());
+                ++plates;
+                EXPECT_EQ(module->positionReference, 2) << "WALL";
+                EXPECT_EQ(module->heightReference, 3) << "OKFFB";
+                EXPECT_EQ(module->offset2, CString("1000"));
+                EXPECT_EQ(module->offset3, CString("VERKLEIDUNGSDICKE"));
+            }
+    // The WC element's variant and the wall-hung WC's.
+    EXPECT_EQ(plates, 2);
+}
+
 TEST(MontageBesonderheiten, FiltersOfTheArticleNodesInFileOrder)
 {
     auto root = tree("<M>\n"

@@ -60,13 +60,7 @@ protected:
     void addBuildingWall()
     {
         FrameworkHelpers::appendKomponente("WÄNDE", "WÄNDE", "WÄNDE", 7, 25);
-        CVorwand layerSource;
-        layerSource.wallNumber = 99;
-        CString layer;
-        layerSource.getLayerName(layer, "A", "WÄNDE", true);
-        const ObjectId id = *db().appendToModelSpace(std::make_unique<host::db::Line>(
-            host::geom::Point3d(500, 2000, 0), host::geom::Point3d(3000, 2000, 0)));
-        EXPECT_TRUE(tvxLayerUtil::setLayername(id, layer));
+        addPlanLine("WÄNDE", host::geom::Point3d(500, 2000, 0), host::geom::Point3d(3000, 2000, 0));
     }
 
     std::vector<CVorwand::tOpening> openingsOf(ObjectId& body)

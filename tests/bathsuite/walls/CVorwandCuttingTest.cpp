@@ -1,19 +1,23 @@
 // Cutting a pre-wall with BP_CutWall: across its length and across its height, the parts beyond
-// the cut handed to the new wall, the openings staying where they were in the drawing, and the
-// cuts and walls that are refused.
+// the cut handed to the new wall, the openings staying where they were in the drawing, the ends
+// the cut leaves, and the cuts and walls that are refused, which leave the drawing as it was.
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
 #include "bathsuite/walls/CVorwand.h"
 
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/win/WinUi.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +141,22 @@ protected:
         wall.height4 = type == 2 ? h4 : wall.height3;
         wall.kink1Position = type >= 1 ? 800 : 0;
         wall.kink2Position = type == 2 ? 1600 : 0;
+    }
+
+    // A plan line on the layers of the building walls.
+    void addBuildingWall(Point3d from, Point3d to)
+    {
+        // The building's layer component, which the framework's configuration brings in a
+        // user's drawing.
+        FrameworkHelpers::appendKomponente("WÄNDE", "WÄNDE", "WÄNDE", 7, 25);
+        addPlanLine("WÄNDE", from, to);
+    }
+
+    void eraseAll()
+    {
+        for (ObjectId id : modelSpace())
+            ElementLoeschen(id);
+        m_built.clear();
     }
 
     std::vector<ObjectId> m_built;
@@ -362,7 +382,7 @@ TEST_F(PreWallCutting, ARidgedWallCutBetweenItsRidgesBecomesTwoRidgedWalls)
     EXPECT_NEAR(second.height2, 900, 1e-6);
 }
 
-TEST_F(PreWallCutting, CutsThatLeaveAPieceUnbuildableAreRefusedBeforeAnythingChanges)
+TEST_F(PreWallCutting, CutsThatLeaveAPieceUnbuildableAreRefusedAndChangeNothing)
 {
     // Two ridged walls side by side: the first cut 100 before its first ridge (the end piece's
     // ridge too near its start), the sloped one cut across its height above its lower end.
@@ -392,6 +412,173 @@ TEST_F(PreWallCutting, CutsThatLeaveAPieceUnbuildableAreRefusedBeforeAnythingCha
     EXPECT_NEAR(pieces[1]->height1, 1400, 1e-6);
     EXPECT_NEAR(pieces[1]->height2, 1000, 1e-6);
     EXPECT_TRUE(m_built.empty());
+}
+
+struct RefusedCase {
+    const char* what;
+    double height1, height2;
+    int prefabricated;
+    bool buildingWallBehind;
+    const char* cutPoint;
+    std::optional<int> answer;
+    const char* message;
+};
+
+TEST_F(PreWallCutting, ACutThatAPieceFailsOnTheWayLeavesTheDrawingAsItWas)
+{
+    // The walls are 2400 long, clad 12 mm. Neither failure shows before the cut begins: the
+    // first needs the neighbours each piece has after the cut, the second the planner's answer
+    // while the pieces are built.
+    vars()->set("IW_VERKLEIDUNGSDICKE", 12.0, kSaveDrawing);
+    vars()->set("IW_MAX_WANDLAENGE", 2600.0, kSaveDrawing);
+    vars()->set("IW_MAX_WANDBREITE", 1500.0, kSaveDrawing);
+    // clang-format off
+    const RefusedCase cases[] = {
+        // A sloped top may run 4000 between free ends. Cut across the height, the lower piece
+        // gets a level top under the ceiling with both ends free: 1000 at most.
+        {"a free-standing partition with a sloped top, cut across its height",
+         1000, 1400, 0, false, "1100,2000,600", std::nullopt,
+         "Die maximale Wandlänge (inkl. Schrägen) von 1000 mm ist überschritten!"},
+        // The lower piece's frame, 2400 - 2 x 12 by 1700 - 12, is still larger than the
+        // pre-assembly size (2600 x 1500), and the planner does not go on.
+        {"a pre-assembled pre-wall whose lower piece is still too large",
+         2200, 2200, 1, true, "1100,2000,1700", IDNO,
+         "(2600x1500 mm) überschritten:  2376x1688 mm."},
+    };
+    // clang-format on
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        eraseAll();
+        if (c.buildingWallBehind)
+            addBuildingWall(Point3d(0, 2000, 0), Point3d(4000, 2000, 0));
+        CVorwand wall;
+        placeFormedWall(wall, 0, c.height1, 0, 0, c.height2);
+        wall.prefabricated = c.prefabricated;
+        wall.assignNewNumber();
+        ASSERT_TRUE(wall.connectNeighbours());
+        ASSERT_EQ(wall.wallKind, c.buildingWallBehind ? InstWall::VORWAND : InstWall::TRENNWAND);
+        ASSERT_TRUE(wall.draw()) << takeShown();
+        const ObjectId body = wall.bodyId;
+        const ObjectId low = fixingAt(body, Point3d(1500, 1900, 200));
+        const ObjectId high = fixingAt(body, Point3d(1500, 1900, 1800));
+        const CString highLayer = tvxLayerUtil::getLayername(high);
+        const std::vector<ObjectId> before = modelSpace();
+        takeShown();
+
+        if (c.answer)
+            host::app::uiDriver().queueMessageBoxAnswer(*c.answer);
+        run({"BP_CutWall", "1200,2000", c.cutPoint, ""});
+
+        const std::string shown = takeShown();
+        EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+        // No second wall, the first as it was, its parts still its own, no frame rebuilt.
+        EXPECT_EQ(modelSpace(), before);
+        auto pieces = walls();
+        ASSERT_EQ(pieces.size(), 1u);
+        const CVorwand& kept = *pieces[0];
+        EXPECT_EQ(kept.bodyId, body);
+        EXPECT_EQ(kept.wallNumber, 1);
+        EXPECT_TRUE(kept.startPoint.isEqualTo(Point3d(1000, 2000, 0)));
+        EXPECT_NEAR(kept.length, 2400, 1e-6);
+        EXPECT_NEAR(kept.height1, c.height1, 1e-6);
+        EXPECT_NEAR(kept.height2, c.height2, 1e-6);
+        EXPECT_EQ(linkOf(low), handleStringFromObjId(body));
+        EXPECT_EQ(linkOf(high), handleStringFromObjId(body));
+        EXPECT_EQ(tvxLayerUtil::getLayername(high), highLayer);
+        EXPECT_TRUE(m_built.empty());
+
+        // The wall can then be cut across its length at 1000: both pieces stand.
+        run({"BP_CutWall", "1200,2000", "2000,2000,100"});
+        EXPECT_EQ(walls().size(), 2u) << takeShown();
+    }
+}
+
+struct EndCase {
+    const char* what;
+    // The building walls leaving the wall's start and end, from local X (into the room) towards
+    // local Y (along the wall).
+    double startTheta, endTheta;
+    const char* cutPoint;
+    // Per piece: its extensions at the start and the end, and its four floor corners (back and
+    // front at the start, back and front at the end) in world coordinates.
+    struct Piece {
+        double startExtension, endExtension;
+        Point3d corners[4];
+    } pieces[2];
+};
+
+TEST_F(PreWallCutting, ACutAcrossTheLengthLeavesSquareEndsAtTheCutAndTheMitresAtTheOthers)
+{
+    // The test wall stands in front of a building wall that turns at both of its ends, so that
+    // both ends are mitred. A cut across the length makes two new ends that meet nothing but
+    // each other: they are square, and the pieces are checked that way. A cut across the height
+    // leaves the ends as they were.
+    const double deg = std::numbers::pi / 180.0;
+    // Obtuse corners of 120 degrees: the front reaches 200 tan 30 = 115.47 beyond either end.
+    const double obtuse = 200.0 * std::tan(30 * deg);
+    // Acute corners of 70 and 50 degrees: the front stops 200 tan 20 = 72.79 and
+    // 200 tan 40 = 167.82 short. Cut at 320, the first piece is 247.21 long at its front with a
+    // square cut end (at least 210); with both mitres it would be 79.39, too short to be built.
+    const double acuteStart = 200.0 * std::tan(20 * deg);
+    const double acuteEnd = 200.0 * std::tan(40 * deg);
+    // clang-format off
+    const EndCase cases[] = {
+        {"obtuse ends, across the length at 400", -30 * deg, 30 * deg, "1400,2000,100",
+         {{obtuse, 0.0,
+           {{1000, 2000, 0}, {1000 - obtuse, 1800, 0}, {1400, 2000, 0}, {1400, 1800, 0}}},
+          {0.0, obtuse,
+           {{1400, 2000, 0}, {1400, 1800, 0}, {2200, 2000, 0}, {2200 + obtuse, 1800, 0}}}}},
+        {"acute ends, across the length at 320", 20 * deg, -40 * deg, "1320,2000,100",
+         {{-acuteStart, 0.0,
+           {{1000, 2000, 0}, {1000 + acuteStart, 1800, 0}, {1320, 2000, 0}, {1320, 1800, 0}}},
+          {0.0, -acuteEnd,
+           {{1320, 2000, 0}, {1320, 1800, 0}, {2200, 2000, 0}, {2200 - acuteEnd, 1800, 0}}}}},
+        {"obtuse ends, across the height at 400", -30 * deg, 30 * deg, "1100,2000,400",
+         {{obtuse, obtuse,
+           {{1000, 2000, 0}, {1000 - obtuse, 1800, 0}, {2200, 2000, 0}, {2200 + obtuse, 1800, 0}}},
+          {obtuse, obtuse,
+           {{1000, 2000, 400}, {1000 - obtuse, 1800, 400}, {2200, 2000, 400},
+            {2200 + obtuse, 1800, 400}}}}},
+    };
+    // clang-format on
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        eraseAll();
+        // Leaving a corner at theta: world X is local Y, world -Y local X.
+        auto leaving = [](Point3d corner, double theta) {
+            return corner + host::geom::Vector3d(std::sin(theta), -std::cos(theta), 0) * 1500.0;
+        };
+        addBuildingWall(Point3d(0, 2000, 0), Point3d(4000, 2000, 0));
+        addBuildingWall(Point3d(1000, 2000, 0), leaving(Point3d(1000, 2000, 0), c.startTheta));
+        addBuildingWall(Point3d(2200, 2000, 0), leaving(Point3d(2200, 2000, 0), c.endTheta));
+        CVorwand wall;
+        placeTestWall(wall);
+        wall.assignNewNumber();
+        ASSERT_TRUE(wall.connectNeighbours());
+        ASSERT_TRUE(wall.draw()) << takeShown();
+        ASSERT_NEAR(wall.startExtension, c.pieces[0].startExtension, 1e-6);
+        ASSERT_NEAR(wall.endExtension, c.pieces[1].endExtension, 1e-6);
+
+        // Picked on its front edge, away from the building walls.
+        run({"BP_CutWall", "1200,1800", c.cutPoint, ""});
+
+        auto pieces = walls();
+        ASSERT_EQ(pieces.size(), 2u) << takeShown();
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "first piece" : "second piece");
+            const CVorwand& piece = *pieces[i];
+            const EndCase::Piece& expected = c.pieces[i];
+            EXPECT_NEAR(piece.startExtension, expected.startExtension, 1e-6);
+            EXPECT_NEAR(piece.endExtension, expected.endExtension, 1e-6);
+            EXPECT_NEAR(piece.startAngle, std::atan2(expected.startExtension, 200.0), 1e-9);
+            EXPECT_NEAR(piece.endAngle, std::atan2(expected.endExtension, 200.0), 1e-9);
+            for (int n = 1; n <= 4; ++n) {
+                const Point3d corner = piece.worldVertex(n);
+                EXPECT_TRUE(corner.isEqualTo(expected.corners[n - 1], host::geom::Tol(1e-6, 1e-6)))
+                    << "corner " << n << ": " << corner.x << "," << corner.y << "," << corner.z;
+            }
+        }
+    }
 }
 
 } // namespace

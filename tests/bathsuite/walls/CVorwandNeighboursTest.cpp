@@ -82,12 +82,7 @@ protected:
     // A plan line on the layers of trade "A" with the component.
     ObjectId addLine(const char* component, Point3d from, Point3d to)
     {
-        CVorwand layerSource;
-        layerSource.wallNumber = 99;
-        CString layer;
-        layerSource.getLayerName(layer, "A", component, true);
-        const ObjectId id = *db().appendToModelSpace(std::make_unique<host::db::Line>(from, to));
-        EXPECT_TRUE(tvxLayerUtil::setLayername(id, layer));
+        const ObjectId id = addPlanLine(component, from, to);
         m_added.push_back(id);
         return id;
     }

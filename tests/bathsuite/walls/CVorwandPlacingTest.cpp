@@ -56,15 +56,7 @@ protected:
         addLine(Point3d(0, 2300, 0), Point3d(5000, 2300, 0));
     }
 
-    void addLine(Point3d from, Point3d to)
-    {
-        CVorwand layerSource;
-        layerSource.wallNumber = 99;
-        CString layer;
-        layerSource.getLayerName(layer, "A", "WÄNDE", true);
-        const ObjectId id = *db().appendToModelSpace(std::make_unique<host::db::Line>(from, to));
-        EXPECT_TRUE(tvxLayerUtil::setLayername(id, layer));
-    }
+    void addLine(Point3d from, Point3d to) { addPlanLine("WÄNDE", from, to); }
 
     static void expectPoint(const Point3d& p, double x, double y)
     {

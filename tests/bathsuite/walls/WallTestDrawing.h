@@ -18,6 +18,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
@@ -135,6 +136,21 @@ protected:
         wall->assignLayers(body, {});
         EXPECT_TRUE(wall->storeXData());
         return wall;
+    }
+
+    // A plan line on the layers of trade "A" with the component: a building wall ("WÄNDE") or
+    // a light wall ("LWÄNDE") for the walls' neighbour searches.
+    host::db::ObjectId addPlanLine(const char* component, const host::geom::Point3d& from,
+                                   const host::geom::Point3d& to)
+    {
+        bathsuite::walls::CVorwand layerSource;
+        layerSource.wallNumber = 99;
+        CString layer;
+        layerSource.getLayerName(layer, "A", component, true);
+        const host::db::ObjectId id =
+            *db().appendToModelSpace(std::make_unique<host::db::Line>(from, to));
+        EXPECT_TRUE(tvxLayerUtil::setLayername(id, layer));
+        return id;
     }
 
     // A block reference on the wall's layer of the trade and component, linked to the wall.

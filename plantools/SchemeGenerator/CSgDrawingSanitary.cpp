@@ -13,6 +13,7 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
@@ -322,19 +323,51 @@ bool CSgDrawingSanitary::acceptChain(SG::tSymbolChain*& chain)
 
 bool CSgDrawingSanitary::connectsToMedium(const SG::tSymbol& symbol, int medium)
 {
-    // The main manifold distributes cold water only: every socket it draws is a cold-water
-    // socket, so a warm or circulation chain passing it would draw the heater's socket warm.
-    if (symbol.isType(SG::eMainManifold))
-        return medium == 0 || medium == 8;
-    // Armatures are drawn with their chains, so anything not drawn yet may take part.
+    switch (symbol.getType()) {
+    case SG::eTPeace:
+        return medium != 128;
+    case SG::ePipeRunStart:
+    case SG::ePipeRunEnd:
+    case SG::eWaterMeter:
+    case SG::eFreeFlowValve:
+    case SG::eValve:
+        return medium == 8 || medium == 16;
+    case SG::eConnType:
+    case SG::ePipeRunManifold:
+        return medium == 8 || medium == 16 || medium == 32;
+    case SG::eControlValve:
+        return medium == 32;
+    case SG::eFlatStation:
+        if (medium == 32)
+            return hasCirculationConnection(symbol);
+        break;
+    default:
+        break;
+    }
+    // A drawn consumer the calculation knows takes the media it has values for.
     const ObjectId entity = symbol.drawState.entityId;
-    if (symbol.hasBlockClass(SG::kClassArmature) || entity.isNull() || medium == 0)
-        return true;
-    // Cold water reaches every symbol, also one drawn as a row whose entity is its meter.
+    if ((medium == 8 || medium == 16) && symbol.hasBlockClass(SG::kClassSanitary) &&
+        symbol.hasBlockName() && !entity.isNull()) {
+        if (CQxRnTrinkw* module = getCalcModule()) {
+            float cold = 0;
+            float warm = 0;
+            if (module->getEntityMedia(entity.handle().toString().c_str(), cold, warm))
+                return medium == 8 ? cold > 0 : warm > 0;
+        }
+    }
     if (medium == 8)
         return true;
-    ConnTypes::AttrArray points;
-    return CConnEngine::getInstance()->getConnections(entity, medium, false, points) > 0;
+    return matchPipeType(getSymbolProps(symbol).mediaMask, medium, false);
+}
+
+bool CSgDrawingSanitary::hasCirculationConnection(const SG::tSymbol& symbol)
+{
+    if (symbol.isType(SG::eFlatStation)) {
+        host::db::ObjectPtr<host::db::BlockReference> drawn(symbol.drawState.entityId);
+        if (drawn && drawn->blockName().find("_TEZ_", 1) != std::string::npos)
+            return true;
+    }
+    return matchPipeType(getSymbolProps(symbol).mediaMask, 32, false);
 }
 
 const std::vector<SG::tSymbol*>& CSgDrawingSanitary::getSupplierList(int medium)

@@ -26,8 +26,13 @@ public:
     bool acceptChain(SG::tSymbolChain*& chain) override;
     // Multi water counters are drawn by their draw data; every other symbol as the trade's.
     int drawSymbol(SG::tSymbol& symbol, int flag) override;
-    // A drawn consumer takes the media it has connection points for.
+    // Whether the symbol takes part in chains of the medium: armatures and pipe-run symbols by
+    // their type, consumers by the calculation's values for their drawn entity when it knows
+    // them, else cold water always and other media by their block's media mask.
     bool connectsToMedium(const SG::tSymbol& symbol, int medium) override;
+    // A flat station drawn with a circulation block, or any symbol whose block's media mask
+    // holds circulation.
+    bool hasCirculationConnection(const SG::tSymbol& symbol);
     const std::vector<SG::tSymbol*>& getSupplierList(int medium) override;
 
     void buildChains();

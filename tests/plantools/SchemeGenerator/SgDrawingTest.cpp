@@ -937,6 +937,9 @@ struct ChainScheme {
 TEST(SgChains, StrandChainsRunFromTheOuterLeftThroughTheStrand)
 {
     ChainScheme s;
+    // The outlets' blocks declare warm water as well as cold.
+    s.side(0).symbols[0].getOwnProps().mediaMask = 8 | 16;
+    s.side(1).symbols[1].getOwnProps().mediaMask = 8 | 16;
     auto chain = s.drawing->buildStrandChain(0, 0, 8, nullptr);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(describe(*chain), "S_87 S_461 ! S_4102 S_461");

@@ -56,6 +56,7 @@ protected:
     void SetUp() override
     {
         SchemeStoreFixture::SetUp();
+        ASSERT_GT(collectShippedSymbolFiles(), 0);
         defineSchemeFramework();
         setupSchemeDrawing();
         for (const char* name :
@@ -66,6 +67,12 @@ protected:
                     .isNull())
                 << name;
         buildHouse();
+    }
+
+    void TearDown() override
+    {
+        planlib::CSymbolFileManager::GetInstance().Reset();
+        SchemeStoreFixture::TearDown();
     }
 
     // The house of four storeys and two strands, drawn afresh.

@@ -4,6 +4,7 @@
 
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/planlib/CSymbolFileManager.h"
+#include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +98,23 @@ TEST_F(SgSymbolPropsTest, DisplayNamesComeFromTheSymbolFiles)
     EXPECT_EQ(pump.getDisplayName(), "Umwälzpumpe");
     pump.setBlockName("H_11");
     EXPECT_EQ(pump.getDisplayName(), "H_11");
+}
+
+TEST_F(SgSymbolPropsTest, TheShippedDrinkingWaterSymbolsDeclareTheMediaOfTheirPoints)
+{
+    ASSERT_GT(collectShippedSymbolFiles(), 0);
+    tSymbolPropsMap map;
+    loadSymbolProps(map, "S", "Generator_Sanitary");
+    // Cold 0x8, warm 0x10. The main manifold distributes cold water alone.
+    const std::pair<const char*, int> rows[] = {
+        {"S_MainManifold", 0x8}, {"HouseConnection", 0x8}, {"WWB_Direkt", 0x18}, {"S_87", 0x18},
+        {"S_Waschtisch", 0x18},  {"S_Dusche", 0x18},       {"S_WC", 0x8},        {"S_461", 0x8},
+    };
+    for (const auto& [block, mask] : rows)
+        EXPECT_EQ(lookupSymbolProps(map, block).mediaMask, mask) << block;
+
+    tSymbolPropsMap sewerage;
+    loadSymbolProps(sewerage, "S", "Generator_Sewerage");
+    EXPECT_EQ(lookupSymbolProps(sewerage, "S_Waschtisch").mediaMask, 0)
+        << "the drinking-water file serves its own generator";
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/planlib/CSymbolFileManager.h"
 
 #include <filesystem>
 #include <string>
@@ -18,4 +19,14 @@ inline bool loadLibraryBlock(const char* trade, const std::string& name)
 inline bool loadSanitaryBlock(const std::string& name)
 {
     return loadLibraryBlock("Sanitaer", name);
+}
+
+// The shipped symbol files, whose block properties give the scheme symbols their media; drawings
+// made afterwards read them. Reset the manager when done.
+inline int collectShippedSymbolFiles()
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "planlib";
+    return planlib::CSymbolFileManager::GetInstance().CollectFiles(
+        CString(folder.string().c_str()));
 }

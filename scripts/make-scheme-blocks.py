@@ -36,6 +36,9 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   over the middle of its bottom (the scheme draws it 1569.8587... times larger: 500 x 1000),
   its flow pair "P1" and "P2" at the top corners, its return pair "P3" and "P4" at the bottom
   corners, so that a level pipe along its top or bottom edge is cut between the pair.
+- Symbol Toolbars/Sanitaer/Symbols/S_45: the floor manifold, 400 wide and 200 high above the
+  base point, fed from below: cold water "KW1" 100 right and warm water "WW1" 100 left of the
+  base point, so that the cold outlet bar runs off to the right and the warm one to the left.
 """
 import math
 import os
@@ -187,6 +190,14 @@ def buffer_tank(msp):
         msp.add_attdef(tag, (x, y), dxfattribs={"height": 0.01, "flags": 1})
 
 
+def floor_manifold(msp):
+    rectangle(msp, -200, 0, 200, 200)
+    for x in (-100, 100):
+        msp.add_line((x, 0), (x, 200))
+    point(msp, "KW1", 100, 0)
+    point(msp, "WW1", -100, 0)
+
+
 def blocks():
     for n in range(15, 180, 15):
         yield "Fittings", "FIT_R%d" % n, fitting([0, n])
@@ -211,6 +222,7 @@ def blocks():
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "X_KESSELKomponente_V", boiler
     yield "Labels", "Heizung_Strang", strand_label
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
+    yield symbols, "S_45", floor_manifold
 
 
 def main(root):

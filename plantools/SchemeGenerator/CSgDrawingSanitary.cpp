@@ -6,6 +6,7 @@
 #include "plantools/SchemeGenerator/CSgHouseConnection.h"
 #include "plantools/SchemeGenerator/CSgManifoldSanitary.h"
 #include "plantools/SchemeGenerator/CSgMultiWaterCounter.h"
+#include "plantools/SchemeGenerator/CSgPipeRunManifold.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
@@ -429,8 +430,29 @@ int CSgDrawingSanitary::drawSymbol(SG::tSymbol& symbol, int flag)
             return 1;
         }
         return 0;
+    case SG::eManifold:
+        insertSymbolBlock(symbol, 0.0, "S_45", false);
+        return 1;
+    case SG::eOutletValve5LU:
+        // A garden valve belongs at the house connection's level or the storey above it.
+        if (!houseConnections.empty() &&
+            symbol.drawState.pos.storey > houseConnections.front()->drawState.pos.storey + 1)
+            return 0;
+        return drawPlainSymbol(symbol, flag);
+    case SG::eFreshWaterStation:
+        if (drawFreshWaterStationBlock(symbol))
+            return 1;
+        return drawPlainSymbol(symbol, flag);
+    case SG::ePipeRunManifold:
+        // The bars are drawn with the chains passing under it; they need the drawing.
+        if (auto* data = SgDraw::getDrawData<CSgPipeRunManifold>(symbol))
+            data->setDrawing(this, symbol);
+        return 1;
     case SG::eDecentralTE:
         drawDecentralHeaterBlock(symbol, flag);
+        return 1;
+    case SG::eFlatStation:
+        drawFlatStationBlock(symbol, flag);
         return 1;
     default:
         return drawPlainSymbol(symbol, flag);

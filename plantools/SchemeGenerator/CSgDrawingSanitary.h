@@ -57,6 +57,10 @@ public:
     // into its connection data; false when the heater has no component or none could be drawn.
     bool drawWaterHeaterBlock(SG::tSymbol& symbol, int flag);
     bool drawDecentralHeaterBlock(SG::tSymbol& symbol, int flag);
+    // A fresh-water station whose block is to be exploded: inserted and exploded into its
+    // connection data. False when its block is kept whole (it is then drawn as any symbol) or
+    // could not be inserted.
+    bool drawFreshWaterStationBlock(SG::tSymbol& symbol);
     // The house connection's armature row, away from the main manifold or multi water counter
     // it feeds.
     bool drawHouseConnection(SG::tSymbol& symbol, int flag);
@@ -107,6 +111,12 @@ private:
     // texts mirrored with a right-side heater, and explodes it.
     bool insertHeaterComponent(SG::tSymbol& symbol, const CString& name, host::geom::Scale3d scale,
                                double freeHeight, double margin, int flag);
+    // The inserted block becomes the symbol's entity, then is exploded into the symbol's
+    // heater connection data (its parts from layer "0" onto the symbol's layer) and erased;
+    // when it cannot be exploded it stays the entity. The connection data; null when the
+    // symbol holds other draw data.
+    SgDraw::tHeaterConn* explodeIntoConnection(SG::tSymbol& symbol,
+                                               const host::db::ObjectId& reference);
     void buildStrandSideChains();
     // The basement manifold's socket chains, its feed from the house connection and from the
     // heater.

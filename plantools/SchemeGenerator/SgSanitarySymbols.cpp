@@ -93,6 +93,39 @@ bool CSgDrawingSanitary::drawDecentralHeaterBlock(SG::tSymbol& symbol, int flag)
     return insertHeaterComponent(symbol, symbol.BlockName, scale, 0, 0, flag);
 }
 
+SgDraw::tHeaterConn* CSgDrawingSanitary::explodeIntoConnection(SG::tSymbol& symbol,
+                                                               const ObjectId& reference)
+{
+    SG::tSymbolDrawState& state = symbol.drawState;
+    state.entityId = reference;
+    auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
+    ObjectId inner;
+    if (connection && explodeSymbolBlock(reference, *connection, inner)) {
+        moveFromLayerZero(connection->ids, state.layerId);
+        ElementLoeschen(reference);
+        state.entityId = ObjectId();
+    }
+    return connection;
+}
+
+bool CSgDrawingSanitary::drawFreshWaterStationBlock(SG::tSymbol& symbol)
+{
+    const SG::tSymbolProps props = getSymbolProps(symbol);
+    if (props.Explode == 0)
+        return false;
+    SG::tSymbolDrawState& state = symbol.drawState;
+    const ObjectId block = getSymbolBlock(symbol.BlockName, true);
+    if (block.isNull())
+        return false;
+    const ObjectId reference =
+        TarvexInsert(block, state.insertionPoint, 0.0, getSymbolScale(props.UseSymbolFactor, 0),
+                     Vector3d::kZAxis, layerNameOf(state.layerId));
+    if (reference.isNull())
+        return false;
+    explodeIntoConnection(symbol, reference);
+    return true;
+}
+
 bool CSgDrawingSanitary::insertHeaterComponent(SG::tSymbol& symbol, const CString& name,
                                                host::geom::Scale3d scale, double freeHeight,
                                                double margin, int flag)
@@ -122,14 +155,7 @@ bool CSgDrawingSanitary::insertHeaterComponent(SG::tSymbol& symbol, const CStrin
         translateExtents(box, Point3d() - state.insertionPoint);
         state.extents = box;
     }
-    state.entityId = reference;
-    auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
-    ObjectId inner;
-    if (connection && explodeSymbolBlock(reference, *connection, inner)) {
-        moveFromLayerZero(connection->ids, state.layerId);
-        ElementLoeschen(reference);
-        state.entityId = ObjectId();
-    }
+    SgDraw::tHeaterConn* connection = explodeIntoConnection(symbol, reference);
     if (flag != kMeasureFlag) {
         recordSymbolLines(symbol);
         markSymbolLines(symbol, connection);

@@ -778,7 +778,8 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
                                     [&](const Point3d& p) { return p.isEqualTo(tag); }))
                 << "a point without a line at " << tag.x << "," << tag.y;
     }
-    EXPECT_EQ(files, 53);
+    // 53 blocks and the floor manifold S_45: 54.
+    EXPECT_EQ(files, 54);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

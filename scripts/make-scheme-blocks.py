@@ -39,6 +39,10 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 - Symbol Toolbars/Sanitaer/Symbols/S_45: the floor manifold, 400 wide and 200 high above the
   base point, fed from below: cold water "KW1" 100 right and warm water "WW1" 100 left of the
   base point, so that the cold outlet bar runs off to the right and the warm one to the left.
+- Symbol Toolbars/Sanitaer/Symbols/X_TEZ_FWS_HS_V: the fresh-water station with circulation,
+  300 wide and 500 high above the base point, drawn to be exploded: three stubs 50 long leave
+  its foot, cold water "KW1" 100 left of the base point, warm water "WW1" under it and
+  circulation "ZK1" 100 right of it, each point at its stub's lower end.
 """
 import math
 import os
@@ -198,6 +202,14 @@ def floor_manifold(msp):
     point(msp, "WW1", -100, 0)
 
 
+def fresh_water_station(msp):
+    rectangle(msp, -150, 0, 150, 500)
+    msp.add_line((-150, 0), (150, 500))
+    for tag, x in (("KW1", -100), ("WW1", 0), ("ZK1", 100)):
+        msp.add_line((x, 0), (x, -50))
+        point(msp, tag, x, -50)
+
+
 def blocks():
     for n in range(15, 180, 15):
         yield "Fittings", "FIT_R%d" % n, fitting([0, n])
@@ -223,6 +235,7 @@ def blocks():
     yield "Labels", "Heizung_Strang", strand_label
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
     yield symbols, "S_45", floor_manifold
+    yield symbols, "X_TEZ_FWS_HS_V", fresh_water_station
 
 
 def main(root):

@@ -778,8 +778,8 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
                                     [&](const Point3d& p) { return p.isEqualTo(tag); }))
                 << "a point without a line at " << tag.x << "," << tag.y;
     }
-    // 53 blocks and the floor manifold S_45: 54.
-    EXPECT_EQ(files, 54);
+    // 53 blocks, the floor manifold S_45 and the fresh-water station X_TEZ_FWS_HS_V: 55.
+    EXPECT_EQ(files, 55);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

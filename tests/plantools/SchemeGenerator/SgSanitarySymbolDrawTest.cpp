@@ -6,6 +6,8 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/basekit/CNode.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/planlib/CSymbolFileManager.h"
+#include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
 #include <filesystem>
@@ -184,12 +186,34 @@ TEST_F(SgSanitarySymbolDrawTest, AFreshWaterStationIsExplodedIntoItsConnectionsO
     for (int explode : {1, 0}) {
         SCOPED_TRACE(explode);
         SG::tSymbol& missing =
-            place(SG::tSymbolPos(3, 0, 0, 0), "X_TEZ_FWS_HS_V", Point3d(2000, 9500, 0));
+            place(SG::tSymbolPos(3, 0, 0, 0), "HS_TEZ_FWS", Point3d(2000, 9500, 0));
         setExplode(missing, explode);
         EXPECT_EQ(m_drawing->drawSymbol(missing, 0), 0);
         EXPECT_TRUE(missing.drawState.entityId.isNull());
     }
     EXPECT_EQ(modelSpace().size(), 7u);
+}
+
+TEST_F(SgSanitarySymbolDrawTest, TheShippedFreshWaterStationIsExplodedIntoItsThreePoints)
+{
+    ASSERT_GT(collectShippedSymbolFiles(), 0);
+    m_drawing->loadBlockProps("S", "Generator_Sanitary");
+    planlib::CSymbolFileManager::GetInstance().Reset();
+    SG::tSymbol& station =
+        place(SG::tSymbolPos(1, 0, 1, 0), "X_TEZ_FWS_HS_V", Point3d(2000, 3500, 0));
+    EXPECT_EQ(m_drawing->drawSymbol(station, 0), 1);
+    EXPECT_TRUE(blocks("X_TEZ_FWS_HS_V").empty());
+    auto* connection = dynamic_cast<SgDraw::tHeaterConn*>(station.drawState.drawData.get());
+    ASSERT_NE(connection, nullptr);
+    // The stubs' lower ends: 100 left of the point, under it and 100 right, 50 below it.
+    const Point3d expected[3] = {{1900, 3450, 0}, {2000, 3450, 0}, {2100, 3450, 0}};
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(connection->points[static_cast<std::size_t>(slot)].isEqualTo(expected[slot]));
+        host::db::ObjectPtr<host::db::Line> stub(connection->lines[static_cast<std::size_t>(slot)]);
+        ASSERT_TRUE(stub);
+        EXPECT_EQ(stub->layer(), "SYM");
+    }
 }
 
 TEST_F(SgSanitarySymbolDrawTest, APipeRunManifoldOnlyKeepsTheDrawingForItsChains)

@@ -24,7 +24,9 @@ public:
     bool validate(CString& message, SG::tSymbolPos& position) override;
     int drawScheme() override;
     bool acceptChain(SG::tSymbolChain*& chain) override;
-    // Multi water counters are drawn by their draw data; every other symbol as the trade's.
+    // Heaters, stations, house connections and manifolds by their own drawers (a pipe-run
+    // manifold only with its chains, a garden valve not more than one storey above the first
+    // house connection); every other symbol as any trade's.
     int drawSymbol(SG::tSymbol& symbol, int flag) override;
     // Whether the symbol takes part in chains of the medium: armatures and pipe-run symbols by
     // their type, consumers by the calculation's values for their drawn entity when it knows

@@ -15,6 +15,7 @@
 #include "platform/cadkitdb/XData.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/DbObject.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -99,6 +100,27 @@ int wallNumberFromName(const CString& text)
     int number = -1;
     if (std::sscanf(text.GetString(), "Installationswand %d", &number) == 1)
         return number;
+    return -1;
+}
+
+// The wall number the planning-type part of a body's layer gives, else the one stored with the
+// body; -1 without one.
+int wallNumberOf(ObjectId entityId, const CString& planningType)
+{
+    if (!planningType.IsEmpty() && planningType[0] >= '0' && planningType[0] <= '9')
+        return std::atoi(planningType.GetString());
+    TARVEXVARS* store = vars();
+    int id = 0;
+    if (store->get("IW_ID", id, kSaveOnObject, entityId))
+        return id;
+    CString text;
+    if (store->get("IW_NAME", text, kSaveOnObject, entityId)) {
+        const int number = wallNumberFromName(text);
+        if (number != -1) {
+            store->make_set("IW_ID", number, kSaveOnObject, entityId);
+            return number;
+        }
+    }
     return -1;
 }
 
@@ -267,11 +289,15 @@ bool CInstwand::loadBase(ObjectId body, RESBUFCLASS& xdata)
         }
     }
     rebuildPartsXData();
-    const CString layer = tvxLayerUtil::getLayername(body);
-    storeyId = FrameworkHelpers::DecomposeLayerPartDKey(layer, 1);
-    systemId = FrameworkHelpers::DecomposeLayerPartDKey(layer, 2);
-    planningTypeId = FrameworkHelpers::DecomposeLayerPartDKey(layer, kPlanningTypePart);
-    setNumber(getWallNumber(body));
+    // One decomposition gives every part: each reads the drawing's layer part dictionaries,
+    // which hold a planning type for every wall.
+    LayerNameParts parts;
+    (void)tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(body),
+                                                             parts);
+    storeyId = frame3d::partOf(parts, frame3d::LayerPart::Geschoss);
+    systemId = frame3d::partOf(parts, frame3d::LayerPart::Anlage);
+    planningTypeId = frame3d::partOf(parts, frame3d::LayerPart::Planart);
+    setNumber(wallNumberOf(body, planningTypeId));
     return true;
 }
 
@@ -376,22 +402,8 @@ CVorwand* CInstwand::asVorwand()
 int getWallNumber(ObjectId entityId)
 {
     const CString layer = tvxLayerUtil::getLayername(entityId);
-    const CString planningType = FrameworkHelpers::DecomposeLayerPartDKey(layer, kPlanningTypePart);
-    if (!planningType.IsEmpty() && planningType[0] >= '0' && planningType[0] <= '9')
-        return std::atoi(planningType.GetString());
-    TARVEXVARS* store = vars();
-    int id = 0;
-    if (store->get("IW_ID", id, kSaveOnObject, entityId))
-        return id;
-    CString text;
-    if (store->get("IW_NAME", text, kSaveOnObject, entityId)) {
-        const int number = wallNumberFromName(text);
-        if (number != -1) {
-            store->make_set("IW_ID", number, kSaveOnObject, entityId);
-            return number;
-        }
-    }
-    return -1;
+    return wallNumberOf(entityId,
+                        FrameworkHelpers::DecomposeLayerPartDKey(layer, kPlanningTypePart));
 }
 
 int lowestFreeNumber(std::vector<int> numbers)

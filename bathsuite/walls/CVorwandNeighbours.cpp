@@ -9,8 +9,10 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/geom/Extents3d.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
@@ -188,11 +190,42 @@ std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
     return lines;
 }
 
+// The plan box around the wall's line from S to E that every line meeting a point of it within
+// the point tolerance reaches.
+host::geom::Extents3d planBoxAround(const Point3d& S, const Point3d& E)
+{
+    host::geom::Extents3d box;
+    box.addPoint(S);
+    box.addPoint(E);
+    const double margin = 10.0 * Tol::global().equalPoint();
+    box.expandBy(Vector3d(margin, margin, 0.0));
+    box.expandBy(Vector3d(-margin, -margin, 0.0));
+    return box;
+}
+
+// Whether the body's plan extents meet the box; a body without extents is looked at anyway.
+bool mayReach(ObjectId id, const host::geom::Extents3d& box)
+{
+    host::db::ObjectPtr<host::db::Entity> body(id);
+    if (!body)
+        return true;
+    const auto extents = body->getGeomExtents();
+    if (!extents.ok() || extents->isEmpty())
+        return true;
+    const Point3d& a0 = extents->minPoint();
+    const Point3d& a1 = extents->maxPoint();
+    const Point3d& b0 = box.minPoint();
+    const Point3d& b1 = box.maxPoint();
+    return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y;
+}
+
 // The lines of a group in the level plane at z, without the excluded bodies. Building and light
 // walls are plan lines and are laid into the plane; a body that the plane misses is laid down
-// with its floor outline when `layDown` is set.
+// with its floor outline when `layDown` is set. With a plan box, bodies that lie wholly beside
+// it are left out: sectioning every body of a row for each of its walls would make a row's
+// construction grow with the square of its length.
 std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<ObjectId>& excluded,
-                                   bool layDown)
+                                   bool layDown, const host::geom::Extents3d* near = nullptr)
 {
     std::vector<PlanLine> out;
     if (group != kPreWalls) {
@@ -209,6 +242,8 @@ std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<Obje
     }
     for (const ObjectId id : entitiesOf(group)) {
         if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
+            continue;
+        if (near != nullptr && !mayReach(id, *near))
             continue;
         tNetGeometry mesh;
         if (!getPNet(id, mesh) || mesh.vertexCount() == 0)
@@ -281,7 +316,9 @@ void CVorwand::searchBacking()
     } else {
         return;
     }
-    const std::vector<PlanLine> lines = linesInPlane(kPreWalls, level, {bodyId}, false);
+    // Only a body the wall's front line runs along can back it.
+    const host::geom::Extents3d near = planBoxAround(startPoint, startPoint + yAxis * length);
+    const std::vector<PlanLine> lines = linesInPlane(kPreWalls, level, {bodyId}, false, &near);
     std::vector<bool> backed(samples.size(), false);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         Point3d at = startPoint + yAxis * (length * samples[i]);
@@ -345,9 +382,11 @@ bool CVorwand::connectNeighbours()
         search.startAng = startAngle;
         search.endExt = endExtension;
         search.endAng = endAngle;
+        // Only lines through the wall's ends count.
+        const host::geom::Extents3d near = planBoxAround(S, E);
         for (const Group group : {kBuildingWalls, kLightWalls, kPreWalls}) {
             const bool raised = S.z > kEps;
-            for (const PlanLine& l : linesInPlane(group, S.z, {bodyId}, raised))
+            for (const PlanLine& l : linesInPlane(group, S.z, {bodyId}, raised, &near))
                 if (!followLine(search, S, E, group, l.line))
                     return false;
         }

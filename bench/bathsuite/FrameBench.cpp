@@ -1,4 +1,4 @@
-// A row of 10 to 200 pre-walls standing end to end, each constructed as BP_Construct does it:
+// A row of 10 to 99 pre-walls standing end to end, each constructed as BP_Construct does it:
 // couplings with its neighbours found, the previous frame erased, the modules read and checked,
 // the frame computed and inserted. The time per wall should stay flat as the row grows.
 #include "bathsuite/construction/CIwKonsGeo.h"
@@ -95,7 +95,9 @@ std::vector<std::unique_ptr<CVorwand>> drawRow(int count)
         wall->depth = 200;
         wall->height1 = wall->height2 = 1200;
         wall->assignNewNumber();
-        (void)wall->draw();
+        // A wall that is not drawn under its own number would not be a wall of the row.
+        if (!wall->draw() || wall->wallNumber != i + 1)
+            return {};
         walls.push_back(std::move(wall));
     }
     return walls;
@@ -105,20 +107,31 @@ void BM_ConstructRow(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Host session;
+    int built = 0;
     for (auto _ : state) {
         state.PauseTiming();
         session.newDrawing();
         std::vector<std::unique_ptr<CVorwand>> walls = drawRow(count);
+        if (walls.empty()) {
+            state.SkipWithError("the row was not drawn");
+            break;
+        }
         state.ResumeTiming();
+        built = 0;
         for (auto& wall : walls) {
             auto construction = bathsuite::construction::CIwKonstruktion::create(wall.get(), true);
             benchmark::DoNotOptimize(construction.get());
+            built += construction ? 1 : 0;
         }
         state.PauseTiming();
         walls.clear();
         session.closeDrawing();
         state.ResumeTiming();
     }
+    if (state.error_occurred())
+        return;
+    if (built != count)
+        state.SkipWithError("not every wall was constructed");
     state.counters["walls"] = count;
     // Seconds per wall: the iteration's time shared by its walls.
     state.counters["per_wall"] = benchmark::Counter(
@@ -127,6 +140,7 @@ void BM_ConstructRow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ConstructRow)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+// Walls are numbered with two digits: 99 is the longest row of walls of their own.
+BENCHMARK(BM_ConstructRow)->Arg(10)->Arg(25)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

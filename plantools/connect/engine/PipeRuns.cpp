@@ -255,8 +255,11 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     // of the index enters both its ends.
     std::vector<Point3d> lineEnds;
     std::vector<ObjectId> lineOfEnd;
+    lineEnds.reserve(2 * m_pipeEnds.size());
+    lineOfEnd.reserve(2 * m_pipeEnds.size());
     {
         std::unordered_set<ObjectId> entered;
+        entered.reserve(m_pipeEnds.size());
         for (const auto& entry : m_pipeEnds) {
             if (!entered.insert(entry.second).second)
                 continue;

@@ -212,8 +212,8 @@ bool CEcke::placeInteractively()
 {
     const TvxUcs keepUcs;
     SetWCS();
-    if (wallNumber < 1)
-        assignNewNumber();
+    if (wallNumber < 1 && !assignNewNumber())
+        return false;
     bool placedNow = true;
     if (wallType == 5)
         placedNow = placeForm5();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,6 +34,15 @@ namespace bathsuite::walls {
 namespace {
 
 using host::db::ObjectId;
+
+// The highest number of this many digits.
+int highestNumberOfWidth(int width)
+{
+    int highest = 0;
+    for (int i = 0; i < width && highest < INT_MAX / 10; ++i)
+        highest = highest * 10 + 9;
+    return highest;
+}
 
 constexpr int kCodeAppName = 1001;
 constexpr int kCodeText = 1000;
@@ -362,9 +372,23 @@ void CInstwand::setNumber(int number)
     name.Format(translate("Installationswand %i").GetString(), number);
 }
 
-void CInstwand::assignNewNumber()
+bool CInstwand::assignNewNumber()
 {
-    setNumber(findFreeWallNumber());
+    const int number = findFreeWallNumber();
+    // The number is the wall's planning type in its layer names: one wider than the mask's part
+    // would leave the wall on no layer of its own, and every later wall would get it again.
+    const int width = FrameworkHelpers::GetMaxLayerKeyLength('P');
+    if (width > 0 && planningTypeKey(number).GetLength() > width) {
+        CString text;
+        text.Format(translate("Es kann keine weitere Installationswand angelegt werden: die "
+                              "Layernamen fassen nur Wandnummern bis %i.")
+                        .GetString(),
+                    highestNumberOfWidth(width));
+        AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
+        return false;
+    }
+    setNumber(number);
+    return true;
 }
 
 int CInstwand::collectParts(const host::db::resbuf* filter, std::vector<ObjectId>& ids,

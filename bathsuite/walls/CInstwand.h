@@ -83,7 +83,9 @@ public:
     bool loadFromBody(host::db::ObjectId body, int withNeighbours);
 
     void setNumber(int number);
-    void assignNewNumber();
+    // Gives the wall the lowest free number; false, with a message and the number unchanged,
+    // when that number no longer fits the layer names.
+    bool assignNewNumber();
 
     // Entities matching the filter (an "_X" selection) whose parts record names this wall's
     // body; with skipMarked, parts whose record marks them (a non-zero value after the handle)
@@ -97,7 +99,9 @@ public:
     // Layers, display name and title blocks.
     void getLayerName(CString& layer, const CString& tradeKey, const CString& componentKey,
                       bool flag);
-    void assignLayers(host::db::ObjectId body, const std::vector<host::db::ObjectId>& parts);
+    // Numbers the wall anew and puts the body and parts on its layers; false when the wall got
+    // no number (the message is shown; nothing is moved).
+    bool assignLayers(host::db::ObjectId body, const std::vector<host::db::ObjectId>& parts);
     CString getDisplayName();
     bool fillTitleBlock(host::db::ObjectId blockRef);
     bool fillTitleBlocks();

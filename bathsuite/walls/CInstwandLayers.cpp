@@ -67,15 +67,16 @@ void CInstwand::getLayerName(CString& layer, const CString& tradeKey, const CStr
         layer = *name;
 }
 
-void CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts)
+bool CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts)
 {
-    assignNewNumber();
+    if (!assignNewNumber())
+        return false;
     if (!FrameworkHelpers::CheckLayerMask('P'))
-        return;
+        return true;
     CString bodyLayer;
     getLayerName(bodyLayer, "A", "VWÄNDE", true);
     if (bodyLayer.IsEmpty())
-        return;
+        return true;
     tvxLayerUtil::setLayername(body, bodyLayer);
     {
         host::db::ObjectPtr<host::db::LayerTableRecord> layer(
@@ -94,6 +95,7 @@ void CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts)
         if (!partLayer.IsEmpty())
             tvxLayerUtil::setLayername(part, partLayer);
     }
+    return true;
 }
 
 CString CInstwand::getDisplayName()

@@ -303,8 +303,8 @@ public:
 enum class CutResult { Done, Refused, Failed };
 
 // Cuts the wall in two and rebuilds both frames. A piece that fails its checks or its drawing
-// takes the whole cut back (the check has said why): Refused. A copy that cannot be made: Failed,
-// the drawing as it was.
+// takes the whole cut back (the check has said why): Refused. A copy that cannot be made or
+// numbered: Failed, the drawing as it was.
 CutResult cutInTwo(CVorwand& first, const Cut& cut)
 {
     host::db::Database* db = host::db::workingDatabase();
@@ -321,7 +321,11 @@ CutResult cutInTwo(CVorwand& first, const Cut& cut)
         mark.takeBack();
         return CutResult::Failed;
     }
-    second->assignNewNumber();
+    // No number left for the second piece: another cut would fare no better.
+    if (!second->assignNewNumber()) {
+        mark.takeBack();
+        return CutResult::Failed;
+    }
     second->prefabricated = first.prefabricated;
 
     handOverParts(first, *second, cut);

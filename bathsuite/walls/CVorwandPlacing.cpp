@@ -63,8 +63,8 @@ bool CVorwand::placeInteractively(int partition)
 {
     const TvxUcs keepUcs;
     SetWCS();
-    if (wallNumber < 1)
-        assignNewNumber();
+    if (wallNumber < 1 && !assignNewNumber())
+        return false;
     GETSETVAR osmode("OSMODE", host::db::RTSHORT);
     GETSETVAR snapAngle("SNAPANG", host::db::RTREAL);
     GETSETVAR snapBase("SNAPBASE", host::db::RTPOINT);

@@ -221,10 +221,14 @@ void relinkCopiedWalls()
 
     for (const CopiedWall& wall : walls)
         for (std::size_t k = 0; k < wall.copies.size(); ++k) {
-            // A copy that does not load as a wall keeps the number and layers of its source.
+            // A copy that does not load as a wall keeps the number and layers of its source. One
+            // that can get no number of its own is taken out with its parts: it would share
+            // its source's number.
             std::unique_ptr<CInstwand> copy = getInstwandFromEntity(wall.copies[k], true, 0);
-            if (copy)
-                copy->assignLayers(wall.copies[k], wall.parts[k]);
+            if (copy && !copy->assignLayers(wall.copies[k], wall.parts[k])) {
+                (void)ElementeLoeschen(wall.parts[k]);
+                (void)ElementLoeschen(wall.copies[k]);
+            }
         }
     DesktopUtils::UpdateData(translate("Installationswände"), FALSE);
 }

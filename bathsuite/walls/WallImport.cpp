@@ -244,8 +244,14 @@ bool importWallsFromFile(const basekit::CNode& request)
             writeXData(newEntity[part], relinked(content->xdata[part], oldHandle, newHandle));
             parts.push_back(newEntity[part]);
         }
-        if (std::unique_ptr<CInstwand> wall = getInstwandFromEntity(body, true, 0))
-            wall->assignLayers(body, parts);
+        // A wall that can get no number of its own is left out with its parts (the message
+        // has said why).
+        if (std::unique_ptr<CInstwand> wall = getInstwandFromEntity(body, true, 0);
+            wall && !wall->assignLayers(body, parts)) {
+            for (ObjectId part : parts)
+                eraseObject(part);
+            eraseObject(body);
+        }
     }
     eraseObject(reference);
     // The block served only to bring the file in; its copy of the walls must not stay behind.

@@ -92,6 +92,51 @@ TEST_F(InstwandDrawing, NewWallsTakeTheLowestFreeNumber)
     EXPECT_EQ(first->name, CString("Installationswand 1"));
 }
 
+// The layer names give the wall number two digits: wall 100 would get no layer of its own, and
+// every wall after it the same number.
+TEST_F(InstwandDrawing, NoWallBeyondTheNumbersTheLayerNamesHoldAndAFreedNumberIsReused)
+{
+    std::vector<std::unique_ptr<CInstwand>> walls;
+    for (int i = 0; i < 99; ++i)
+        walls.push_back(addWall(0, 2000.0 * i));
+    ASSERT_EQ(walls.back()->wallNumber, 99);
+    const CString lastLayer = tvxLayerUtil::getLayername(walls.back()->bodyId);
+    ASSERT_NE(lastLayer.Find("_99_"), -1) << lastLayer.GetString();
+    const std::size_t entities = modelSpaceEntityCount();
+    keepShownMessages();
+    const std::string refusal = "Es kann keine weitere Installationswand angelegt werden: die "
+                                "Layernamen fassen nur Wandnummern bis 99.";
+
+    CVorwand numbered;
+    const int unnumbered = numbered.wallNumber;
+    EXPECT_FALSE(numbered.assignNewNumber());
+    EXPECT_EQ(numbered.wallNumber, unnumbered);
+    EXPECT_NE(takeShown().find(refusal), std::string::npos);
+
+    // Placing a new wall stops before it asks for a point or draws anything.
+    CVorwand placed;
+    placeTestWall(placed);
+    placed.wallNumber = 0;
+    EXPECT_FALSE(placed.placeInteractively(0));
+    EXPECT_NE(takeShown().find(refusal), std::string::npos);
+
+    // A body brought in is left where it is, not moved to layer "0" of a wall with no number.
+    const ObjectId body = makePNet(boxNet(300000.0), "Fremd", 256);
+    auto brought = makeInstwandOfType(0);
+    EXPECT_FALSE(brought->assignLayers(body, {}));
+    EXPECT_EQ(tvxLayerUtil::getLayername(body), CString("Fremd"));
+    EXPECT_NE(takeShown().find(refusal), std::string::npos);
+    ElementLoeschen(body);
+    EXPECT_EQ(modelSpaceEntityCount(), entities);
+    EXPECT_EQ(getWallNumber(walls[41]->bodyId), 42);
+
+    ElementLoeschen(walls[41]->bodyId);
+    CVorwand replacement;
+    EXPECT_TRUE(replacement.assignNewNumber());
+    EXPECT_EQ(replacement.wallNumber, 42);
+    EXPECT_EQ(takeShown(), "");
+}
+
 TEST_F(InstwandDrawing, RecordReadsBackIntoAWallOfItsKind)
 {
     auto written = addWall(4);

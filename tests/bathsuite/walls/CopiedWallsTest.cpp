@@ -151,6 +151,26 @@ TEST_F(CopiedWalls, EveryCopyOfOneCommandIsAWallOfItsOwnWithItsOwnParts)
     }
 }
 
+TEST_F(CopiedWalls, ACopyThatCanGetNoNumberIsTakenOutWithItsParts)
+{
+    const auto [body, fixing] = wallWithFixing(Vector3d(0, 0, 0));
+    // Walls 2 to 99 far to the right, out of the copy's window.
+    for (int i = 0; i < 98; ++i)
+        addWall(0, 10000.0 + 2000.0 * i);
+    const std::size_t entities = modelSpaceEntityCount();
+    keepShownMessages();
+
+    run({"COPY", "W", "900,1700", "2300,2100", "", "0,0", "3000,0", ""});
+
+    EXPECT_NE(takeShown().find("Es kann keine weitere Installationswand angelegt werden"),
+              std::string::npos);
+    EXPECT_EQ(modelSpaceEntityCount(), entities);
+    EXPECT_EQ(all("POLYLINE").size(), 99u);
+    EXPECT_EQ(all("INSERT"), std::vector<ObjectId>{fixing});
+    EXPECT_EQ(getWallNumber(body), 1);
+    EXPECT_EQ(linkOf(fixing), handleStringFromObjId(body));
+}
+
 TEST_F(CopiedWalls, MirroredWallIsNumberedAndACopiedPartAloneIsLeftAsItIs)
 {
     const auto [body, fixing] = wallWithFixing(Vector3d(0, 0, 0));

@@ -91,6 +91,12 @@ protected:
 
     host::db::Database& db() { return *host::db::workingDatabase(); }
 
+    std::size_t modelSpaceEntityCount()
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db().modelSpaceId());
+        return space.ok() ? space->entityIds().size() : 0;
+    }
+
     // Runs the step with the answers typed on the command line, one per line; `prompts` gets the
     // lines shown meanwhile.
     template <class Step>

@@ -202,6 +202,31 @@ TEST_F(PreWallCutting, VerticalCutKeepsTheStartAndHandsOverWhatLiesBeyond)
     EXPECT_NE(std::find(m_built.begin(), m_built.end(), second.bodyId), m_built.end());
 }
 
+TEST_F(PreWallCutting, ACutWhoseSecondPieceCanGetNoNumberLeavesTheDrawingAsItWas)
+{
+    const ObjectId body = drawnWall({700, 300, 250, 300, 0.0, 0, 0});
+    const ObjectId far = fixingAt(body, Point3d(1900, 1900, 0));
+    // Walls 2 to 99 far away: the second piece would be wall 100.
+    for (int i = 0; i < 98; ++i)
+        addWall(0, 10000.0 + 2000.0 * i);
+    const std::size_t entities = modelSpaceEntityCount();
+    takeShown();
+
+    run({"BP_CutWall", "1200,2000", "1400,2000,100"});
+
+    const std::string shown = takeShown();
+    EXPECT_NE(shown.find("Es kann keine weitere Installationswand angelegt werden"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(modelSpaceEntityCount(), entities);
+    auto wall = getInstwandFromEntity(body, true, 0);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->wallNumber, 1);
+    EXPECT_NEAR(wall->asVorwand()->length, 1200.0, 1e-6);
+    EXPECT_EQ(linkOf(far), handleStringFromObjId(body));
+    EXPECT_TRUE(m_built.empty());
+}
+
 TEST_F(PreWallCutting, HorizontalCutGivesALevelLowerPieceAndAnUpperOneOnIt)
 {
     // The opening 300 to 700 along the wall, 650 to 900 high: above the cut.

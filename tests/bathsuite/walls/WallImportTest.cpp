@@ -153,6 +153,32 @@ TEST_F(WallImport, EachPartIsLinkedToTheNewBodyOfItsOwnWallAndWallsAreNumberedAn
             0u);
 }
 
+TEST_F(WallImport, AWallThatCanGetNoNumberIsLeftOutWithItsPart)
+{
+    const std::filesystem::path file = writeWallFile();
+    // Walls 1 to 98 far away: the first wall brought in is the 99th, the second one too many.
+    for (int i = 0; i < 98; ++i)
+        addWall(0, 10000.0 + 2000.0 * i);
+    keepShownMessages();
+    ASSERT_TRUE(importWallsFromFile(requestFor(file)));
+
+    EXPECT_NE(takeShown().find("Es kann keine weitere Installationswand angelegt werden"),
+              std::string::npos);
+    std::set<int> numbers;
+    std::vector<ObjectId> parts;
+    for (ObjectId id : modelSpace()) {
+        if (host::db::ObjectPtr<host::db::PolyFaceMesh>(id).ok())
+            numbers.insert(getWallNumber(id));
+        else if (host::db::ObjectPtr<host::db::BlockReference>(id).ok())
+            parts.push_back(id);
+    }
+    EXPECT_EQ(numbers.size(), 99u);
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), 99);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(getWallNumber(getWallBodyId(parts.front())), 99);
+}
+
 TEST_F(WallImport, TheStoreyTakesTheRoomsHeightsOnlyWhenTheRequestGivesThem)
 {
     const std::filesystem::path file = writeWallFile();

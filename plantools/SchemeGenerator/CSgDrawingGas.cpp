@@ -281,13 +281,8 @@ int CSgDrawingGas::drawSymbol(SG::tSymbol& symbol, int flag)
             translateExtents(box, Point3d() - state.insertionPoint);
             state.extents = box;
         }
-        ObjectId nested;
-        auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
-        if (explode && connection && explodeSymbolBlock(reference, *connection, nested)) {
-            moveFromLayerZero(connection->ids, state.layerId);
-            ElementLoeschen(reference);
-            state.entityId = ObjectId();
-        }
+        if (explode)
+            explodeIntoConnection(symbol, reference);
         return 1;
     }
     case SG::eGasMeter:

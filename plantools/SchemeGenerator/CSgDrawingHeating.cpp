@@ -572,15 +572,10 @@ int CSgDrawingHeating::drawHeatGenerator(SG::tSymbol& symbol, int flag)
     }
     if (!explode)
         return 1;
-    auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
-    ObjectId nestedRef;
-    if (connection && explodeSymbolBlock(reference, *connection, nestedRef)) {
-        moveFromLayerZero(connection->ids, state.layerId);
-        ElementLoeschen(reference);
-        state.entityId = ObjectId();
-        if (!bufferTank && findMainManifold(state.pos.strand))
-            removePumpBlock(connection->ids);
-    }
+    bool exploded = false;
+    SgDraw::tHeaterConn* connection = explodeIntoConnection(symbol, reference, &exploded);
+    if (exploded && !bufferTank && findMainManifold(state.pos.strand))
+        removePumpBlock(connection->ids);
     if (flag != kMeasureFlag && symbol.isType(SG::eHeatGenerator)) {
         recordSymbolLines(symbol);
         markSymbolLines(symbol, connection);

@@ -113,12 +113,6 @@ private:
     // texts mirrored with a right-side heater, and explodes it.
     bool insertHeaterComponent(SG::tSymbol& symbol, const CString& name, host::geom::Scale3d scale,
                                double freeHeight, double margin, int flag);
-    // The inserted block becomes the symbol's entity, then is exploded into the symbol's
-    // heater connection data (its parts from layer "0" onto the symbol's layer) and erased;
-    // when it cannot be exploded it stays the entity. The connection data; null when the
-    // symbol holds other draw data.
-    SgDraw::tHeaterConn* explodeIntoConnection(SG::tSymbol& symbol,
-                                               const host::db::ObjectId& reference);
     void buildStrandSideChains();
     // The basement manifold's socket chains, its feed from the house connection and from the
     // heater.

@@ -139,6 +139,24 @@ ObjectId CSgDrawing::getSymbolBlock(const CString& name, bool adaptLayers)
     return block;
 }
 
+SgDraw::tHeaterConn* CSgDrawing::explodeIntoConnection(SG::tSymbol& symbol,
+                                                       const ObjectId& reference, bool* exploded)
+{
+    SG::tSymbolDrawState& state = symbol.drawState;
+    state.entityId = reference;
+    auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
+    ObjectId inner;
+    const bool apart = connection && explodeSymbolBlock(reference, *connection, inner);
+    if (apart) {
+        moveFromLayerZero(connection->ids, state.layerId);
+        ElementLoeschen(reference);
+        state.entityId = ObjectId();
+    }
+    if (exploded)
+        *exploded = apart;
+    return connection;
+}
+
 int CSgDrawing::explodeSymbolBlock(const ObjectId& reference, SgDraw::tHeaterConn& connection,
                                    ObjectId& nested)
 {

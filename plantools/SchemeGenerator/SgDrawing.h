@@ -493,6 +493,13 @@ public:
     // `nested` (while that is null). 1 when exploded, 0 when the block could not be.
     int explodeSymbolBlock(const host::db::ObjectId& reference, SgDraw::tHeaterConn& connection,
                            host::db::ObjectId& nested);
+    // The inserted block becomes the symbol's entity, then is exploded into the symbol's
+    // heater connection data (its parts from layer "0" onto the symbol's layer) and erased;
+    // when it cannot be exploded it stays the entity. The connection data; null when the
+    // symbol holds other draw data. `exploded` tells whether the block came apart.
+    SgDraw::tHeaterConn* explodeIntoConnection(SG::tSymbol& symbol,
+                                               const host::db::ObjectId& reference,
+                                               bool* exploded = nullptr);
     // The union of the block references nested in the named block; false when it cannot be
     // exploded.
     static bool getNestedBlockExtents(const CString& name, host::geom::Extents3d& extents);

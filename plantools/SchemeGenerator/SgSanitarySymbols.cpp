@@ -93,21 +93,6 @@ bool CSgDrawingSanitary::drawDecentralHeaterBlock(SG::tSymbol& symbol, int flag)
     return insertHeaterComponent(symbol, symbol.BlockName, scale, 0, 0, flag);
 }
 
-SgDraw::tHeaterConn* CSgDrawingSanitary::explodeIntoConnection(SG::tSymbol& symbol,
-                                                               const ObjectId& reference)
-{
-    SG::tSymbolDrawState& state = symbol.drawState;
-    state.entityId = reference;
-    auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
-    ObjectId inner;
-    if (connection && explodeSymbolBlock(reference, *connection, inner)) {
-        moveFromLayerZero(connection->ids, state.layerId);
-        ElementLoeschen(reference);
-        state.entityId = ObjectId();
-    }
-    return connection;
-}
-
 bool CSgDrawingSanitary::drawFreshWaterStationBlock(SG::tSymbol& symbol)
 {
     const SG::tSymbolProps props = getSymbolProps(symbol);

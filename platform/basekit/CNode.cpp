@@ -56,7 +56,18 @@ CNode& CNode::operator=(const CNode& other)
     return *this;
 }
 
-CNode::~CNode() = default;
+// Children are taken apart from a list, not by recursion: a deep tree must not exhaust the stack.
+CNode::~CNode()
+{
+    std::vector<std::unique_ptr<CNode>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<CNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->m_children)
+            pending.push_back(std::move(child));
+        node->m_children.clear();
+    }
+}
 
 CNode* CNode::GetChild(int index) const
 {

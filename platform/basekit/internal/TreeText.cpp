@@ -242,6 +242,9 @@ tvx::Result<std::unique_ptr<CNode>> parseTreeText(std::string_view text)
                 rootClosed = open.empty();
             } else if (line.front() == '<') {
                 const std::string name = tagName(line, 1);
+                if (open.size() >= kMaxTreeDepth)
+                    throw ParseError{"nodes nested deeper than " + std::to_string(kMaxTreeDepth) +
+                                     " levels"};
                 if (!root) {
                     root = std::make_unique<CNode>(CString(name));
                     open.push_back(root.get());

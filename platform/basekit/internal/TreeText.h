@@ -3,6 +3,7 @@
 
 #include "platform/Result.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 namespace basekit {
 
 class CNode;
+
+// The deepest nesting a tree text may have. The tree's walks (copy, compare, write) recurse, so a
+// text nested deeper is refused rather than read.
+inline constexpr std::size_t kMaxTreeDepth = 512;
 
 tvx::Result<std::unique_ptr<CNode>> parseTreeText(std::string_view text);
 void writeTreeText(const CNode& node, std::string& out, bool compact, int level);

@@ -342,6 +342,45 @@ TEST(TreeItems, MalformedTextNamesItsLineAndLeavesTreeUnchanged)
     }
 }
 
+// A text that opens a node on every line, 100,000 deep: refused at the limit with its line,
+// whether it closes or not; the limit itself still reads.
+TEST(CNode, DeepNestingIsRefusedAtItsLineAndTheLimitReads)
+{
+    const auto nested = [](std::size_t depth, bool closed) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += "<N>\n";
+        if (closed)
+            for (std::size_t i = 0; i < depth; ++i)
+                text += "</N>\n";
+        return text;
+    };
+    for (const bool closed : {false, true}) {
+        tvx::Status status = tvx::success();
+        std::unique_ptr<CNode> tree(CNode::ReadFromString(nested(100000, closed), ':', &status));
+        EXPECT_EQ(tree, nullptr);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error().message, "line 513: nodes nested deeper than 512 levels");
+    }
+    tvx::Status status = tvx::success();
+    std::unique_ptr<CNode> deepest(CNode::ReadFromString(nested(512, true), ':', &status));
+    ASSERT_NE(deepest, nullptr) << status.error().message;
+    CString text;
+    deepest->WriteToString(text, false, false, true);
+    EXPECT_EQ(text.str(), nested(512, true));
+}
+
+// A tree built in code may be deeper than any text allows; dropping it must not recurse.
+TEST(CNode, DeepTreeBuiltInCodeIsDestroyedWithoutRecursion)
+{
+    auto root = std::make_unique<CNode>("R");
+    CNode* last = root.get();
+    for (int i = 0; i < 200000; ++i)
+        last = last->AddChild(CString("N"));
+    root.reset();
+    SUCCEED();
+}
+
 TEST_F(TempDir, MalformedFileMessageNamesFileAndLine)
 {
     const std::string path = (m_dir / "kaputt.infx").string();

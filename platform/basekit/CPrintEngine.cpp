@@ -30,6 +30,29 @@ std::size_t displayLength(const std::string& text)
 
 } // namespace
 
+// The problem of a layout line's placeholder widths, or empty when they are all usable.
+std::string checkLayoutLine(const std::string& line)
+{
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t open = line.find('{', at);
+        const std::size_t close = open == std::string::npos ? open : line.find('}', open);
+        if (close == std::string::npos)
+            break;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
+            const std::string width = name.substr(colon + 1);
+            const bool digits = !width.empty() && width.size() <= 9 &&
+                                width.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || std::stoul(width) > kMaxLayoutFieldWidth)
+                return "die Feldbreite \"" + width + "\" von \"{" + name +
+                       "}\" ist keine Zahl von 0 bis " + std::to_string(kMaxLayoutFieldWidth);
+        }
+        at = close + 1;
+    }
+    return std::string();
+}
+
 std::string fillLayoutLine(const std::string& line, const CDataTree& values)
 {
     std::string out;
@@ -45,7 +68,9 @@ std::string fillLayoutLine(const std::string& line, const CDataTree& values)
         std::string name = line.substr(open + 1, close - open - 1);
         std::size_t width = 0;
         if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
-            width = static_cast<std::size_t>(std::strtoul(name.c_str() + colon + 1, nullptr, 10));
+            // A width the layout check let through; anything beyond the bound pads no further.
+            width = std::min<std::size_t>(std::strtoul(name.c_str() + colon + 1, nullptr, 10),
+                                          kMaxLayoutFieldWidth);
             name.resize(colon);
         }
         const std::string value = values.GetValue(CString(name)).str();
@@ -85,39 +110,63 @@ void CPrintEngine::SetEngineDC(CDC* dc)
 
 bool CPrintEngine::readMask()
 {
-    m_head.clear();
-    m_row.clear();
-    m_rowsPerPage = 50;
     std::ifstream in(win::toNativePath(m_maskPath.str()), std::ios::binary);
     if (m_maskPath.IsEmpty() || !in) {
+        m_head.clear();
+        m_row.clear();
         m_error = "Die Drucklayout-Datei kann nicht gelesen werden: " + m_maskPath;
         return false;
     }
+    // Read into locals: a layout with a bad line leaves the engine as it was.
+    std::vector<std::string> head;
+    std::string row;
+    int rowsPerPage = 50;
     std::string section;
     std::string line;
+    int lineNo = 0;
+    const auto refuse = [this, &lineNo](const std::string& what) {
+        m_head.clear();
+        m_row.clear();
+        m_error = "Fehler in der Drucklayout-Datei " + m_maskPath.str() + ", Zeile " +
+                  std::to_string(lineNo) + ": " + what;
+        return false;
+    };
     while (std::getline(in, line)) {
+        ++lineNo;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::string bare = trimmed(line);
         // An empty line of the head is a gap the layout wants.
         if (bare.empty() && section == "Kopf")
-            m_head.emplace_back();
+            head.emplace_back();
         if (bare.empty() || bare[0] == ';')
             continue;
         if (bare.front() == '[' && bare.back() == ']') {
             section = bare.substr(1, bare.size() - 2);
             continue;
         }
-        if (section == "Kopf") {
-            m_head.push_back(line);
-        } else if (section == "Zeile") {
-            m_row = line;
+        if (section == "Kopf" || section == "Zeile") {
+            if (const std::string problem = checkLayoutLine(line); !problem.empty())
+                return refuse(problem);
+            if (section == "Kopf")
+                head.push_back(line);
+            else
+                row = line;
         } else if (section == "ZeilenProSeite") {
-            const int rows = std::atoi(bare.c_str());
-            if (rows > 0)
-                m_rowsPerPage = rows;
+            const bool digits =
+                bare.size() <= 9 && bare.find_first_not_of("0123456789") == std::string::npos;
+            const long rows = digits ? std::stol(bare) : -1;
+            if (rows < 1 || rows > kMaxLayoutRowsPerPage)
+                return refuse("die Zeilenzahl \"" + bare + "\" ist keine Zahl von 1 bis " +
+                              std::to_string(kMaxLayoutRowsPerPage));
+            rowsPerPage = static_cast<int>(rows);
         }
     }
+    if (in.bad())
+        return refuse("die Datei kann nicht zu Ende gelesen werden");
+    m_head = std::move(head);
+    m_row = std::move(row);
+    m_rowsPerPage = rowsPerPage;
     m_error.Empty();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/basekit/CDataTree.h"
 #include "platform/mfc/CString.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,13 +16,19 @@ namespace basekit {
 
 class CTranslationModule;
 
+// The widest field and the most rows per page a layout may ask for: a list line is read by
+// people, and a width of millions of characters would only fill the disk.
+inline constexpr std::size_t kMaxLayoutFieldWidth = 1000;
+inline constexpr int kMaxLayoutRowsPerPage = 10000;
+
 // A mask (".prx") is a text file (UTF-8) of sections:
 //   [Kopf]           lines printed at the top of every page
 //   [Zeile]          the line printed for each row
 //   [ZeilenProSeite] how many rows a page takes (50 when missing)
 // Lines starting with ";" are comments. "{NAME}" in a line is replaced by the value of that
-// name; "{NAME:8}" right-aligns it in 8 characters. Head lines take the values of the data
-// tree's first child (the head), row lines those of each child of the head's first child.
+// name; "{NAME:8}" right-aligns it in 8 characters (0 to kMaxLayoutFieldWidth). A layout with a
+// width or a row count out of range is refused with its line. Head lines take the values of the
+// data tree's first child (the head), row lines those of each child of the head's first child.
 class CPrintEngine {
 public:
     static std::unique_ptr<CPrintEngine> newInstance(const CTranslationModule* module);
@@ -61,6 +68,8 @@ private:
     CString m_error;
 };
 
+// The problem of a layout line's field widths, empty when there is none.
+std::string checkLayoutLine(const std::string& line);
 // A layout line with its placeholders filled from the values.
 std::string fillLayoutLine(const std::string& line, const CDataTree& values);
 

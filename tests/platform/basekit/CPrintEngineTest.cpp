@@ -87,6 +87,49 @@ TEST_F(PrintEngineTest, WithoutALayoutNothingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A layout with an unusable width or row count is refused with its file and line; the engine
+// keeps no half-read layout and writes nothing.
+TEST_F(PrintEngineTest, BadLayoutsAreRefusedWithTheirLine)
+{
+    struct Case {
+        const char* layout;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"[Kopf]\nListe\n[Zeile]\n{N:300000000}\n",
+         "Zeile 4: die Feldbreite \"300000000\" von \"{N:300000000}\" ist keine Zahl von 0 bis "
+         "1000"},
+        {"[Kopf]\n{THEMA:-1}\n", "Zeile 2: die Feldbreite \"-1\""},
+        {"[Zeile]\n{N:99999999999999999999}\n", "Zeile 2: die Feldbreite"},
+        {"[Zeile]\n{N:1001}\n", "Zeile 2: die Feldbreite \"1001\""},
+        {"[Zeile]\n{N:}\n", "Zeile 2: die Feldbreite \"\""},
+        {"[Zeile]\n{N}\n[ZeilenProSeite]\n-1\n", "Zeile 4: die Zeilenzahl \"-1\""},
+        {"[ZeilenProSeite]\n2147483648\n", "Zeile 2: die Zeilenzahl"},
+        {"[ZeilenProSeite]\nviele\n", "Zeile 2: die Zeilenzahl \"viele\""},
+    };
+    fill(2);
+    engine->SetDataPtr(&data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        writeMask(c.layout);
+        engine->SetMaskFilePath(CString(mask.string()));
+        EXPECT_EQ(engine->WriteTempFile(-1), 0);
+        const std::string error = engine->LastError().str();
+        EXPECT_EQ(
+            error.rfind("Fehler in der Drucklayout-Datei " + mask.string() + ", " + c.problem, 0),
+            0u)
+            << error;
+        EXPECT_FALSE(engine->OutputToTextFile(CString(out.string()), 0));
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    writeMask("[Zeile]\n{N:1000}|\n[ZeilenProSeite]\n10000\n");
+    engine->SetMaskFilePath(CString(mask.string()));
+    EXPECT_EQ(engine->WriteTempFile(-1), 1) << engine->LastError().str();
+    EXPECT_TRUE(engine->LastError().IsEmpty());
+    ASSERT_TRUE(engine->OutputToTextFile(CString(out.string()), 0));
+    EXPECT_EQ(readFile(out), std::string(999, ' ') + "1|\n" + std::string(999, ' ') + "2|\n");
+}
+
 TEST_F(PrintEngineTest, AnEmptyListIsOnePageWithItsHead)
 {
     writeMask("[Kopf]\nListe\n[Zeile]\n{N}\n");

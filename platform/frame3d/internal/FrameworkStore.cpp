@@ -14,6 +14,7 @@
 #include "platform/win/WinModule.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace frame3d::internal {
@@ -309,8 +310,11 @@ int nextOrder(Database* db, LayerPart part)
     int next = 0;
     for (const ResultBuffer& data : readAll(db, part)) {
         tvxLayerPartsBaseRecord base;
+        // A stored order is outside data: the largest one leaves no room above, so the new
+        // record shares it instead of overflowing.
         if (decode(data, base))
-            next = std::max(next, base.order + 1);
+            next = std::max(next, base.order < std::numeric_limits<int>::max() ? base.order + 1
+                                                                               : base.order);
     }
     return next;
 }
@@ -381,8 +385,11 @@ tvx::Status loadDefaultContent(Database* db, const CString& path)
                 continue;
             // Defaults follow whatever the drawing already lists, in the file's order.
             for (TypedValue& tv : data)
-                if (tv.code() == 90)
-                    tv = TypedValue(90, order++);
+                if (tv.code() == 90) {
+                    tv = TypedValue(90, order);
+                    if (order < std::numeric_limits<int>::max())
+                        ++order;
+                }
             if (auto st = write(db, part, base.dictKey, std::move(data), true); !st.ok())
                 return st;
         }

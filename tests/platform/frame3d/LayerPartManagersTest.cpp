@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -166,6 +167,24 @@ TEST(LayerPartManagers, AppendDefinesOnceAndAtTheEnd)
     dach.lineweight = 13;
     ASSERT_TRUE(components.updateRec(dach, &db).ok());
     EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->lineweight, 13);
+}
+
+// A drawing may store any order; the largest one must not overflow into the smallest, which
+// would put the next record first.
+TEST(LayerPartManagers, AppendAfterTheLargestStoredOrderStaysLast)
+{
+    Database db;
+    auto& components = tvxKomponentenManager::instance();
+    tvxKomponenteRecord last =
+        *components.getAtDictkuerzel(components.getDict(&db).back().dictKey, &db);
+    last.order = std::numeric_limits<int>::max();
+    ASSERT_TRUE(components.updateRec(last, &db).ok());
+    tvxKomponenteRecord dach;
+    dach.dictKey = "DACH";
+    dach.designation = "Dach";
+    ASSERT_TRUE(components.appendRec(dach, &db).ok());
+    EXPECT_EQ(components.getAtDictkuerzel("DACH", &db)->order, std::numeric_limits<int>::max());
+    EXPECT_NE(components.getDict(&db).front().dictKey, CString("DACH"));
 }
 
 TEST(LayerPartManagers, RefusesRecordsThatWouldBreakLayerNames)

@@ -5,6 +5,7 @@
 #include "platform/host/db/DbObject.h"
 #include "platform/host/editor/Editor.h"
 
+#include <cmath>
 #include <cstring>
 
 using cadkitdb::ContainerValue;
@@ -118,7 +119,9 @@ int TARVEXVARS::get(const CString& name, int& out, int type, ObjectId id)
 int TARVEXVARS::get(const CString& name, double& out, int type, ObjectId id)
 {
     auto v = VarStore::get(name.str(), VarKind::Double, type, id);
-    if (!v)
+    // A drawing is outside data: a stored NaN or infinity is no setting any caller can use, so
+    // it counts as not set and the caller's default applies.
+    if (!v || !std::isfinite(std::get<double>(*v)))
         return 0;
     out = std::get<double>(*v);
     return 1;

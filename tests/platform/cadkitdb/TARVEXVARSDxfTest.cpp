@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -98,6 +99,30 @@ TEST(TARVEXVARSDxf, DrawingValuesSurviveASaveAndReopen)
     auto twice = saveAndReopen(*reopened, "drawing2.dxf");
     ASSERT_TRUE(twice);
     EXPECT_EQ(TARVEXVARS(twice.get()).getString("SchemeDefinition_H", 0), scheme.c_str());
+}
+
+// A drawing whose stored unit is no finite number (as a hostile file can hold) gives the
+// caller's default, never the NaN that would end up in every coordinate drawn with it.
+TEST(TARVEXVARSDxf, StoredValuesThatAreNoFiniteNumberCountAsNotSet)
+{
+    Database db;
+    {
+        TARVEXVARS store(&db);
+        store.make("ZEICHNUNGSEINHEIT", 1.0, 0);
+        store.set("ZEICHNUNGSEINHEIT", std::nan(""), 0);
+        store.make("FITSCALE", 1.0, 0);
+        store.set("FITSCALE", -HUGE_VAL, 0);
+    }
+    auto reopened = saveAndReopen(db, "nan.dxf");
+    ASSERT_TRUE(reopened);
+    TARVEXVARS store(reopened.get());
+    for (const char* name : {"ZEICHNUNGSEINHEIT", "FITSCALE"}) {
+        SCOPED_TRACE(name);
+        double value = 7.0;
+        EXPECT_EQ(store.get(name, value, 0), 0);
+        EXPECT_EQ(value, 7.0);
+        EXPECT_EQ(store.getDouble(name, 0, 1.0), 1.0);
+    }
 }
 
 TEST(TARVEXVARSDxf, ObjectValuesTravelWithTheirObject)

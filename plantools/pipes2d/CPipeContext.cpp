@@ -97,6 +97,18 @@ bool readLine(std::ifstream& file, std::string& line)
     return pp::readMaterialLine(file, line);
 }
 
+// The first number of an opened file the drawing could not use, with the file's name and line;
+// the file is read from its start and left there.
+std::string numbersProblem(std::ifstream& file, const std::string& name)
+{
+    file.clear();
+    file.seekg(0);
+    std::string problem = pp::materialFileProblem(file);
+    file.clear();
+    file.seekg(0);
+    return problem.empty() ? problem : name + ", " + problem;
+}
+
 } // namespace
 
 CPipeContext::CPipeContext()
@@ -117,6 +129,7 @@ int CPipeContext::openMaterialFile()
     if (!fs::path(name).is_absolute())
         name = materialFolder() + name;
     m_file.reset();
+    m_fileProblem.clear();
     auto file = openText(name);
     if (!file) {
         auto retry = withDinBlank(name);
@@ -132,6 +145,11 @@ int CPipeContext::openMaterialFile()
         m_loaded = 0;
         return 0;
     }
+    if (m_fileProblem = numbersProblem(*file, name); !m_fileProblem.empty()) {
+        m_loaded = 0;
+        return 0;
+    }
+    readLine(*file, first);
     m_file = std::move(file);
     m_loaded = 1;
     loadMaterialContents();
@@ -160,6 +178,11 @@ int CPipeContext::chooseMaterialFile()
     std::string first;
     if (!file || !readLine(*file, first) || !pp::hasMaterialHeader(first))
         return 0;
+    if (const std::string problem = numbersProblem(*file, path); !problem.empty()) {
+        pp::pipeErrorBox(problem);
+        return 0;
+    }
+    readLine(*file, first);
     m_file = std::move(file);
     std::error_code ec;
     const fs::path full = fs::absolute(path, ec).lexically_normal();
@@ -401,12 +424,19 @@ int CPipeContext::readInstallLengths(const CString& name)
     return fail();
 }
 
-void CPipeContext::reportMaterialFileError()
+std::string CPipeContext::materialFileErrorText() const
 {
     std::string text = pp::pipeTranslate(kMaterialFileError);
     if (const std::size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, settingText("ROHRMATERIALDATEN", "DIN2448.rmd", 1).str());
-    pp::pipeErrorBox(text);
+    if (!m_fileProblem.empty())
+        text += "\n" + m_fileProblem;
+    return text;
+}
+
+void CPipeContext::reportMaterialFileError()
+{
+    pp::pipeErrorBox(materialFileErrorText());
 }
 
 // --- the drawing state -----------------------------------------------------------------------

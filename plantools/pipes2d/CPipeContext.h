@@ -70,6 +70,8 @@ public:
     // Tells the user that the configured file could not be read (after openMaterialFile
     // failed), naming the value of ROHRMATERIALDATEN.
     void reportMaterialFileError();
+    // That message, for a command that fails on it.
+    std::string materialFileErrorText() const;
 
     // --- the drawing state ------------------------------------------------------------------
     // Every member but the run flag, from the settings store and the drawing.
@@ -189,6 +191,8 @@ public:
     CString m_path;
     CString m_title;
     int m_loaded = 0;
+    // Why the last file opened was refused for its numbers (file, line, value); empty when not.
+    std::string m_fileProblem;
     // --- fill
     int m_colorSwitch = 0;
     int m_fillSwitch = 0;

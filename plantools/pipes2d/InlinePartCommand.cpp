@@ -107,8 +107,10 @@ void einbauteilCommand()
     const Point3d m((p.x + s.x) / 2, (p.y + s.y) / 2, (p.z + s.z) / 2);
 
     CPipeContext context;
-    if (!context.openMaterialFile())
+    if (!context.openMaterialFile()) {
+        host::editor::editor().failCommand(context.materialFileErrorText());
         return;
+    }
     context.prepareFill();
     const CString linFile = linetypeFile();
     if (linFile.IsEmpty() ||

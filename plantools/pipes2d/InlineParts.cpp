@@ -28,6 +28,7 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 namespace pp = plantools::pipes2d;
 using pp::internal::degrees;
+using pp::internal::showDataError;
 using pp::internal::showError;
 
 namespace {
@@ -158,7 +159,7 @@ int CPipeContext::drawFlangePair(Point3d& a, Point3d& b, int dnA, int pnA, int d
     const CString nameA(pp::flangeSideBlockName(dnA, pnA, flat == 1));
     tFlanschDaten fa;
     if (!readFlangeData(dnA, pnA, fa)) {
-        showError(kFlangeDataError);
+        showDataError(kFlangeDataError);
         return 0;
     }
     defineFlangeSideBlock(nameA, fa, flat == 1 ? 1 : 0);
@@ -169,7 +170,7 @@ int CPipeContext::drawFlangePair(Point3d& a, Point3d& b, int dnA, int pnA, int d
     if (dnB != dnA || pnB != pnA) {
         nameB = CString(pp::flangeSideBlockName(dnB, pnB, flat == 1));
         if (!readFlangeData(dnB, pnB, fb)) {
-            showError(kFlangeDataError);
+            showDataError(kFlangeDataError);
             return 0;
         }
         defineFlangeSideBlock(nameB, fb, flat == 1 ? 1 : 0);
@@ -203,7 +204,7 @@ int CPipeContext::insertInlinePart(int kind, int dn, int pn, int length, const P
     if (getBlockDefId(name).isNull()) {
         tFlanschDaten flange;
         if (!readFlangeData(dn, pn, flange)) {
-            showError(kFlangeDataError);
+            showDataError(kFlangeDataError);
             return 0;
         }
         const std::optional<pp::InlinePartSymbol> symbol =

@@ -18,6 +18,7 @@
 using host::geom::Point3d;
 using plantools::pipes2d::kPi;
 using plantools::pipes2d::internal::PieceDrawing;
+using plantools::pipes2d::internal::showDataError;
 using plantools::pipes2d::internal::showError;
 using plantools::pipes2d::internal::StepUndo;
 namespace pp = plantools::pipes2d;
@@ -84,7 +85,7 @@ int CPipeContext::drawRunTreatment(int kind, Point3d& a, Point3d& b, const tRohr
     auto bendFits = [&](int dn, bool reportMissing, tBogenDaten& bend) {
         if (!readBendData(dn, m_bendType, bend)) {
             if (reportMissing)
-                showError(kBendDataError);
+                showDataError(kBendDataError);
             return false;
         }
         if (a.distanceTo(b) < bend.bendRadius * u) {
@@ -117,7 +118,7 @@ int CPipeContext::drawRunTreatment(int kind, Point3d& a, Point3d& b, const tRohr
     case 3: {
         tFlanschDaten flange;
         if (!readFlangeData(m_dnIn, m_pnIn, flange)) {
-            showError(kFlangeDataError);
+            showDataError(kFlangeDataError);
             return 0;
         }
         if (atEnd && a.distanceTo(b) < flange.length * u) {
@@ -137,7 +138,7 @@ int CPipeContext::drawRunTreatment(int kind, Point3d& a, Point3d& b, const tRohr
             return 0;
         tFlanschDaten flange;
         if (!readFlangeData(m_dnIn, m_pnIn, flange)) {
-            showError(kFlangeDataError);
+            showDataError(kFlangeDataError);
             return 0;
         }
         std::string name;
@@ -224,7 +225,7 @@ int CPipeContext::drawCap(const Point3d& a, const Point3d& b, Point3d& base)
 {
     tKappenDaten cap;
     if (!readCapData(m_dnIn, cap)) {
-        showError(kCapDataError);
+        showDataError(kCapDataError);
         return 0;
     }
     const double u = m_unit, s = m_insulation;
@@ -281,7 +282,7 @@ int CPipeContext::drawReducer(int kind, Point3d& a, Point3d& b, Point3d& out, in
         return 0;
     tReduzierungDaten reducer;
     if (!readReducerData(m_dnIn, m_dnOut, reducer)) {
-        showError(kReducerDataError);
+        showDataError(kReducerDataError);
         return 0;
     }
     const double u = m_unit;
@@ -376,12 +377,12 @@ int CPipeContext::drawHeaderPipe()
 {
     tKappenDaten cap;
     if (!readCapData(m_dnIn, cap)) {
-        showError(kCapDataError);
+        showDataError(kCapDataError);
         return 0;
     }
     tRohrDaten pipe;
     if (!readPipeData(m_dnIn, pipe)) {
-        showError(kPipeDataError);
+        showDataError(kPipeDataError);
         return 0;
     }
     auto& ed = host::editor::editor();

@@ -80,6 +80,40 @@ double fieldReal(const std::vector<std::string>& fields, int n)
     return std::isfinite(v) ? v : 0.0;
 }
 
+std::string materialFileProblem(std::istream& in)
+{
+    std::string line;
+    int lineNo = 0;
+    bool comment = false;
+    while (readMaterialLine(in, line)) {
+        ++lineNo;
+        if (lineNo == 1 || line.substr(0, 2) == "//" || line.rfind("BEZEICHNUNG:", 0) == 0)
+            continue;
+        if (isSectionHeader(line, "KOMMENTAR"))
+            comment = true;
+        else if (isSectionEnd(line))
+            comment = false;
+        if (comment)
+            continue;
+        for (const std::string& field : splitFields(line)) {
+            const std::size_t begin = field.find_first_not_of(" \t");
+            if (begin == std::string::npos)
+                continue;
+            const std::size_t end = field.find_last_not_of(" \t") + 1;
+            const std::string text = field.substr(begin, end - begin);
+            char* stop = nullptr;
+            const double v = std::strtod(text.c_str(), &stop);
+            // Only a field that is wholly a number counts: "3D" or "Info" are names.
+            if (stop != text.c_str() + text.size())
+                continue;
+            if (!std::isfinite(v) || std::fabs(v) > kMaxMaterialValue)
+                return "Zeile " + std::to_string(lineNo) + ": \"" + text +
+                       "\" ist keine Zahl zwischen -1000000 und 1000000";
+        }
+    }
+    return std::string();
+}
+
 bool isSectionHeader(std::string_view line, std::string_view name)
 {
     return line.size() == name.size() + 1 && line.substr(0, name.size()) == name &&

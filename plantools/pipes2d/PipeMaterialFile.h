@@ -29,6 +29,15 @@ std::vector<std::string> splitFields(std::string_view line);
 int fieldInt(const std::vector<std::string>& fields, int n);
 double fieldReal(const std::vector<std::string>& fields, int n);
 
+// The largest magnitude a number of the file may have: millimetres, kilograms and counts far
+// beyond any pipe, yet every one fits the drawing's whole numbers.
+inline constexpr double kMaxMaterialValue = 1000000.0;
+
+// The first number of a whole file (header line included, read from the stream's position)
+// that the drawing could not use, as "Zeile N: ..."; empty when every field that is a number
+// is finite and within kMaxMaterialValue. The comment section and "//" lines are text.
+std::string materialFileProblem(std::istream& in);
+
 // Whether a line starts a section of that name ("ROHRE"): the name and a colon, nothing else.
 bool isSectionHeader(std::string_view line, std::string_view name);
 // Whether a line ends a section: its first four characters are "ENDE".

@@ -41,6 +41,7 @@
 
 using host::editor::PromptStatus;
 using host::geom::Point3d;
+using plantools::pipes2d::internal::showDataError;
 using plantools::pipes2d::internal::showError;
 using plantools::pipes2d::internal::StepUndo;
 namespace pp = plantools::pipes2d;
@@ -143,8 +144,10 @@ void removePromptKeyword(std::string& prompt, const std::string& keyword)
 void rohrCommand()
 {
     CPipeContext context;
-    if (!context.openMaterialFile())
+    if (!context.openMaterialFile()) {
+        host::editor::editor().failCommand(context.materialFileErrorText());
         return;
+    }
     ModalDialogWait wait(rememberedPipeButton());
     context.drawPipeRun();
     rememberedPipeButton() = nullptr;
@@ -284,12 +287,12 @@ void CPipeContext::drawPipeRun()
         }
         tRohrDaten pipe;
         if (!readPipeData(m_dnIn, pipe)) {
-            showError(kPipeDataError);
+            showDataError(kPipeDataError);
             break;
         }
         tBogenDaten bend;
         if (!readBendData(m_dnIn, m_bendType, bend)) {
-            showError(kBendDataError);
+            showDataError(kBendDataError);
             break;
         }
 
@@ -435,7 +438,7 @@ void CPipeContext::drawPipeRun()
 
         // Any later point: the corner bend at the current point and the straight before it.
         if (!readBendData(m_dnIn, m_bendType, bend)) {
-            showError(kBendDataError);
+            showDataError(kBendDataError);
             pass.close();
             continue;
         }

@@ -31,6 +31,7 @@
 using host::editor::PromptStatus;
 using host::geom::Point3d;
 using plantools::pipes2d::kPi;
+using plantools::pipes2d::internal::showDataError;
 using plantools::pipes2d::internal::showError;
 using plantools::pipes2d::internal::StepUndo;
 namespace pp = plantools::pipes2d;
@@ -97,11 +98,11 @@ void insulationAcross(CPipeContext& c, const Point3d& at, double direction, doub
 bool startRecords(CPipeContext& c, tFlanschDaten& flange, tRohrDaten& pipe)
 {
     if (!c.readFlangeData(c.m_dnIn, c.m_pnIn, flange)) {
-        showError(kFlangeDataError);
+        showDataError(kFlangeDataError);
         return false;
     }
     if (!c.readPipeData(c.m_dnIn, pipe)) {
-        showError(kPipeDataError);
+        showDataError(kPipeDataError);
         return false;
     }
     return true;
@@ -232,19 +233,19 @@ int CPipeContext::drawReducingSpool()
     }
     tFlanschDaten flangeD, flangeE;
     if (!readFlangeData(d, pnD, flangeD) || !readFlangeData(e, pnE, flangeE)) {
-        showError(kFlangeDataError);
+        showDataError(kFlangeDataError);
         return 0;
     }
     tRohrDaten pipe;
     if (!readPipeData(d, pipe)) {
-        showError(kPipeDataError);
+        showDataError(kPipeDataError);
         return 0;
     }
     tReduzierungDaten reducer;
     double needed = 2.0 * flangeD.length;
     if (e != d) {
         if (!readReducerData(d, e, reducer)) {
-            showError(kReducerDataError);
+            showDataError(kReducerDataError);
             return 0;
         }
         needed = reducer.lengthConcentric + flangeE.length + flangeD.length;

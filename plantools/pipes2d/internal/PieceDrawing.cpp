@@ -52,6 +52,13 @@ void showError(const char* text)
     pipeErrorBox(pipeTranslate(text));
 }
 
+void showDataError(const char* text)
+{
+    pipeErrorBox(pipeTranslate(text));
+    if (auto& ed = host::editor::editor(); ed.commandActive())
+        ed.failCommand(pipeTranslate(text));
+}
+
 double degrees(double radians)
 {
     return radians * 180.0 / kPi;

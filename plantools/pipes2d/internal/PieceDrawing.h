@@ -27,6 +27,9 @@ host::db::ObjectId hostArc(const host::geom::Point3d& a, const host::geom::Point
 
 // The source text, translated, in an exclamation box.
 void showError(const char* text);
+// The same for data the material file lacks: the running command then ends as failed, since it
+// cannot draw what it was asked to.
+void showDataError(const char* text);
 // Radians as degrees, for the host's commands.
 double degrees(double radians);
 // A line across a straight at a point: from the distance on one side to the same on the other,

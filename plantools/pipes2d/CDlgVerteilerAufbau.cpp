@@ -417,8 +417,12 @@ void CDlgVerteilerAufbau::OnLaden()
     std::string refusal;
     if (!readVerFile(*m_aufbau, chosen, &refusal)) {
         // A file that cannot be opened is passed over; one whose contents are refused is named.
-        if (!refusal.empty())
+        if (!refusal.empty()) {
             pp::pipeErrorBox(refusal + "\n" + chosen.str());
+            // The file the user chose was refused: the command reports its failure.
+            if (auto& ed = host::editor::editor(); ed.commandActive())
+                ed.failCommand(chosen.str() + ", " + refusal);
+        }
         return;
     }
     m_path = chosen;

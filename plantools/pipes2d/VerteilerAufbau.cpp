@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <numbers>
@@ -68,7 +69,28 @@ double fieldNumber(const std::vector<std::string>& fields, std::size_t n)
 
 int fieldInt(const std::vector<std::string>& fields, std::size_t n)
 {
-    return static_cast<int>(fieldNumber(fields, n));
+    const double v = fieldNumber(fields, n);
+    return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int>(v) : 0;
+}
+
+// The largest magnitude a number of the type data may have: sizes in millimetres and loads in
+// kW, far beyond any manifold, yet every one fits the drawing's whole numbers.
+constexpr double kMaxTypeValue = 1000000.0;
+
+// The problem of a type-data row, or empty: every field given must be such a number.
+std::string typeRowProblem(const std::vector<std::string>& fields)
+{
+    for (const std::string& field : fields) {
+        if (field.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        char* end = nullptr;
+        const double v = std::strtod(field.c_str(), &end);
+        while (end && (*end == ' ' || *end == '\t'))
+            ++end;
+        if (!end || *end != '\0' || !std::isfinite(v) || std::fabs(v) > kMaxTypeValue)
+            return "\"" + field + "\"";
+    }
+    return std::string();
 }
 
 constexpr std::size_t kMaxLine = 511;
@@ -86,7 +108,9 @@ std::optional<std::vector<std::vector<std::string>>> readSection(const CString& 
     std::vector<std::vector<std::string>> rows;
     std::string line;
     bool inside = false;
+    int lineNo = 0;
     while (std::getline(in, line)) {
+        ++lineNo;
         line = trimLineEnd(line.substr(0, kMaxLine));
         if (!inside) {
             inside = line.size() == std::strlen(section) && startsWithNoCase(line, section);
@@ -95,6 +119,20 @@ std::optional<std::vector<std::vector<std::string>>> readSection(const CString& 
         if (startsWithNoCase(line, "ENDE"))
             break;
         rows.push_back(splitFields(line));
+        // A row the drawing could not use refuses the whole file, named with its line.
+        if (const std::string bad = typeRowProblem(rows.back()); !bad.empty()) {
+            std::string text = pp::pipeTranslate(
+                "Fehler in der Verteiler-Typdatei %s, Zeile %d: %s ist keine Zahl zwischen "
+                "-1000000 und 1000000.");
+            std::size_t at = 0;
+            for (const std::string& part : {path.str(), std::to_string(lineNo), bad})
+                if (at = text.find('%', at); at != std::string::npos) {
+                    text.replace(at, 2, part);
+                    at += part.size();
+                }
+            pp::pipeErrorBox(text);
+            return std::nullopt;
+        }
     }
     return rows;
 }
@@ -329,14 +367,14 @@ int fittingPieceLength(tVerteilerAufbau& aufbau, int dnLower, int pnLower, int d
     tFlanschDaten lower, upper;
     if (!aufbau.context.readFlangeData(dnLower, pnLower, lower) ||
         !aufbau.context.readFlangeData(dnUpper, pnUpper, upper)) {
-        pp::internal::showError(kFlangeDataError);
+        pp::internal::showDataError(kFlangeDataError);
         return 0;
     }
     int length = lower.length + upper.length + static_cast<int>(aufbau.weldGap);
     if (dnLower != dnUpper) {
         tReduzierungDaten reducer;
         if (!aufbau.context.readReducerData(dnLower, dnUpper, reducer)) {
-            pp::internal::showError(kReducerDataError);
+            pp::internal::showDataError(kReducerDataError);
             return 0;
         }
         length += reducer.lengthConcentric;

@@ -26,6 +26,7 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 namespace pp = plantools::pipes2d;
 using pp::internal::degrees;
+using pp::internal::showDataError;
 using pp::internal::showError;
 
 namespace {
@@ -126,16 +127,16 @@ std::optional<PieceRows> readPieceRows(tVerteilerAufbau& a, int dnLower, int pnL
 {
     PieceRows rows;
     if (!a.context.readFlangeData(dnLower, pnLower, rows.flange)) {
-        showError(kFlangeDataError);
+        showDataError(kFlangeDataError);
         return std::nullopt;
     }
     if (!a.context.readPipeData(std::max(dnLower, dnUpper), rows.pipe)) {
-        showError(kPipeDataError);
+        showDataError(kPipeDataError);
         return std::nullopt;
     }
     rows.reducing = dnLower != dnUpper;
     if (rows.reducing && !a.context.readReducerData(dnLower, dnUpper, rows.reducer)) {
-        showError(kReducerDataError);
+        showDataError(kReducerDataError);
         return std::nullopt;
     }
     return rows;
@@ -276,11 +277,11 @@ bool drawFlangedPipe(tVerteilerAufbau& a, int dn, int pn, const Point3d& from, c
     tFlanschDaten flange;
     tRohrDaten pipe;
     if (!a.context.readFlangeData(dn, pn, flange)) {
-        showError(kFlangeDataError);
+        showDataError(kFlangeDataError);
         return false;
     }
     if (!a.context.readPipeData(dn, pipe)) {
-        showError(kPipeDataError);
+        showDataError(kPipeDataError);
         return false;
     }
     const CString name(pp::flangeSideBlockName(dn, pn, false));
@@ -298,7 +299,7 @@ bool drawFlangePiece(tVerteilerAufbau& a, int dnLower, int pnLower, int dnUpper,
     if (!rows)
         return false;
     if (!a.context.readFlangeData(dnUpper, pnUpper, fu)) {
-        showError(kFlangeDataError);
+        showDataError(kFlangeDataError);
         return false;
     }
     const tFlanschDaten& fl = rows->flange;
@@ -417,11 +418,11 @@ bool drawVerteiler(tVerteilerAufbau& a, const Point3d& p)
     tRohrDaten body;
     if (a.kind == 0) {
         if (!a.context.readCapData(a.bodyDn, cap)) {
-            showError(kCapDataError);
+            showDataError(kCapDataError);
             return false;
         }
         if (!a.context.readPipeData(a.bodyDn, body)) {
-            showError(kPipeDataError);
+            showDataError(kPipeDataError);
             return false;
         }
     }
@@ -546,7 +547,7 @@ bool labelVerteiler(tVerteilerAufbau& a, const Point3d& start, double angle)
     if (a.kind == 0) {
         tKappenDaten cap;
         if (!a.context.readCapData(a.bodyDn, cap)) {
-            showError(kCapDataError);
+            showDataError(kCapDataError);
             return false;
         }
         length += 2.0 * cap.height;

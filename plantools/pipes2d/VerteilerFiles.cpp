@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -56,11 +57,18 @@ public:
         }
         if (line.empty())
             return std::nullopt;
+        if (m_lineEnded)
+            ++m_lineNo;
+        m_lineEnded = line.back() == '\n';
         return line;
     }
+    // The file's line of the piece `next` gave last, from 1.
+    int lineNo() const { return m_lineNo; }
 
 private:
     std::istream& m_in;
+    int m_lineNo = 0;
+    bool m_lineEnded = true;
 };
 
 std::string withoutLineBreak(const std::string& line)
@@ -109,15 +117,22 @@ std::vector<std::string> fieldsOf(const std::string& line)
     }
 }
 
+// The fields of a line with the line's number in the file.
+struct ParsedLine {
+    std::vector<std::string> fields;
+    int lineNo = 0;
+};
+
 struct ParsedSocket {
     std::vector<std::string> fields;
-    std::vector<std::vector<std::string>> slots;
+    int lineNo = 0;
+    std::vector<ParsedLine> slots;
 };
 
 struct ParsedFile {
-    std::vector<std::vector<std::string>> manifoldLines;
-    std::vector<std::vector<std::string>> distanceLines;
-    std::vector<std::vector<std::string>> heightLines;
+    std::vector<ParsedLine> manifoldLines;
+    std::vector<ParsedLine> distanceLines;
+    std::vector<ParsedLine> heightLines;
     std::vector<ParsedSocket> sockets;
 };
 
@@ -139,6 +154,7 @@ std::optional<std::string> parseSockets(LineReader& reader, ParsedFile& file)
             return refusalText("Die Verteilerdatei enthält mehr als 32 Stutzen.");
         ParsedSocket socket;
         socket.fields = fieldsOf(*head);
+        socket.lineNo = reader.lineNo();
         if (static_cast<int>(socket.fields.size()) > kSocketFields)
             return refusalText("Ein Name in der Verteilerdatei enthält ':'.");
         const auto list = reader.next();
@@ -159,7 +175,7 @@ std::optional<std::string> parseSockets(LineReader& reader, ParsedFile& file)
             auto fields = fieldsOf(*line);
             if (static_cast<int>(fields.size()) > kSlotFields)
                 return refusalText("Ein Name in der Verteilerdatei enthält ':'.");
-            socket.slots.push_back(std::move(fields));
+            socket.slots.push_back({std::move(fields), reader.lineNo()});
         }
         file.sockets.push_back(std::move(socket));
     }
@@ -176,11 +192,11 @@ std::optional<std::string> parse(std::istream& in, ParsedFile& file)
             auto fields = fieldsOf(*manifold);
             if (static_cast<int>(fields.size()) > kManifoldFields)
                 return refusalText("Ein Name in der Verteilerdatei enthält ':'.");
-            file.manifoldLines.push_back(std::move(fields));
+            file.manifoldLines.push_back({std::move(fields), reader.lineNo()});
         } else if (line->rfind("STUTZENABST\xC4NDE", 0) == 0) {
-            file.distanceLines.push_back(fieldsOf(*line));
+            file.distanceLines.push_back({fieldsOf(*line), reader.lineNo()});
         } else if (line->rfind("SPINDELH\xD6HEN", 0) == 0) {
-            file.heightLines.push_back(fieldsOf(*line));
+            file.heightLines.push_back({fieldsOf(*line), reader.lineNo()});
         } else if (isLine(*line, "STUTZEN:")) {
             return parseSockets(reader, file);
         }
@@ -200,6 +216,113 @@ double toDouble(const std::string& field)
     double value = 0.0;
     in >> value;
     return in.fail() ? 0.0 : value;
+}
+
+// What a number field of the file may hold. Lengths are millimetres; a manifold longer or higher
+// than 100 m, a DN or PN beyond 10000 or more consoles than socket distances is no manifold the
+// drawing can make, and a larger value would overflow the drawing's whole-millimetre arithmetic.
+struct FieldRange {
+    std::size_t field; // from 1
+    double min, max;
+    bool whole;
+};
+
+constexpr double kMaxLength = 100000.0;
+constexpr double kMaxSize = 10000.0;
+constexpr double kMaxLoad = 1.0e9;
+constexpr double kAnyInt = 2147483647.0;
+
+constexpr FieldRange kManifoldRanges[] = {
+    {2, 0, 2, true},
+    {3, 0, kVerteilerTypeRows - 1, true},
+    {4, 0, kMaxSize, true},
+    {5, 0, kMaxSize, true},
+    {6, 0, kMaxLength, true},
+    {7, 0, kMaxLength, true},
+    {8, 0, kMaxSize, true},
+    {9, -kMaxLoad, kMaxLoad, false},
+    {10, -kMaxLoad, kMaxLoad, false},
+    {11, -kMaxLoad, kMaxLoad, false},
+    {12, -kMaxLoad, kMaxLoad, false},
+    {13, -kMaxLength, kMaxLength, true},
+    {14, -kMaxLength, kMaxLength, false},
+    {15, -kAnyInt - 1, kAnyInt, true},
+    {16, 0, kVerteilerStutzen + 2, true},
+};
+constexpr FieldRange kSocketRanges[] = {
+    {2, 0, kMaxSize, true},
+    {3, 0, kMaxSize, true},
+    {4, -kMaxLoad, kMaxLoad, false},
+    {5, -kAnyInt - 1, kAnyInt, true},
+};
+constexpr FieldRange kSlotRanges[] = {
+    {2, 0, kMaxSize, true},
+    {3, 0, kMaxSize, true},
+    {4, -kMaxLength, kMaxLength, true},
+    {5, -kAnyInt - 1, kAnyInt, true},
+    {6, -kAnyInt - 1, kAnyInt, true},
+};
+
+// The value a field stands for as the reader takes it: whole fields as the C runtime's atoi
+// reads them (without its overflow), the others as decimal numbers; a text that is no number
+// stands for 0.
+double fieldValue(const std::string& field, bool whole)
+{
+    if (!whole)
+        return toDouble(field);
+    const char* p = field.c_str();
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    double value = 0.0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)) && value < 1e300; ++p)
+        value = value * 10 + (*p - '0');
+    return negative ? -value : value;
+}
+
+std::optional<std::string> checkFields(const std::vector<std::string>& fields, int lineNo,
+                                       std::span<const FieldRange> ranges)
+{
+    for (const FieldRange& r : ranges) {
+        if (r.field > fields.size())
+            continue;
+        const double v = fieldValue(fields[r.field - 1], r.whole);
+        if (!(v >= r.min && v <= r.max))
+            return format(pp::pipeTranslate("Zeile %d: Feld %d (\"%s\") liegt nicht zwischen %.10g "
+                                            "und %.10g.")
+                              .c_str(),
+                          lineNo, static_cast<int>(r.field), fields[r.field - 1].c_str(), r.min,
+                          r.max);
+    }
+    return std::nullopt;
+}
+
+// Every number the file gives within what a manifold can be; the reason for the first one out.
+std::optional<std::string> checkValues(const ParsedFile& file)
+{
+    for (const ParsedLine& line : file.manifoldLines)
+        if (auto problem = checkFields(line.fields, line.lineNo, kManifoldRanges))
+            return problem;
+    for (const auto* lines : {&file.distanceLines, &file.heightLines}) {
+        const bool whole = lines == &file.distanceLines;
+        for (const ParsedLine& line : *lines) {
+            std::vector<FieldRange> ranges;
+            for (std::size_t k = 2; k <= line.fields.size() && k <= 35; ++k)
+                ranges.push_back({k, -kMaxLength, kMaxLength, whole});
+            if (auto problem = checkFields(line.fields, line.lineNo, ranges))
+                return problem;
+        }
+    }
+    for (const ParsedSocket& socket : file.sockets) {
+        if (auto problem = checkFields(socket.fields, socket.lineNo, kSocketRanges))
+            return problem;
+        for (const ParsedLine& slot : socket.slots)
+            if (auto problem = checkFields(slot.fields, slot.lineNo, kSlotRanges))
+                return problem;
+    }
+    return std::nullopt;
 }
 
 CString toName(const std::string& field)
@@ -247,7 +370,7 @@ void applySocket(tVerteilerStutzen& socket, const ParsedSocket& parsed)
     const auto& kinds = initVerteilerBauteile();
     for (std::size_t level = 0; level < parsed.slots.size(); ++level) {
         tStutzenBauteil& slot = socket.slots[level];
-        const auto& s = parsed.slots[level];
+        const auto& s = parsed.slots[level].fields;
         take(s, 1, slot.name, toName);
         for (const tVerteilerBauteilDaten& row : kinds)
             if (row.name == slot.name) {
@@ -317,20 +440,23 @@ bool readVerFile(tVerteilerAufbau& a, const CString& path, std::string* refusal)
         return false;
     // The whole file is read before anything is taken: a refused file changes nothing.
     ParsedFile file;
-    if (const auto reason = parse(in, file)) {
+    std::optional<std::string> reason = parse(in, file);
+    if (!reason)
+        reason = checkValues(file);
+    if (reason) {
         if (refusal)
             *refusal = *reason;
         return false;
     }
     resetVerteilerAufbau(a);
     for (const auto& line : file.manifoldLines)
-        applyManifoldLine(a, line);
+        applyManifoldLine(a, line.fields);
     for (const auto& line : file.distanceLines)
-        for (std::size_t k = 1; k < line.size() && k <= a.distances.size(); ++k)
-            a.distances[k - 1] = toInt(line[k]);
+        for (std::size_t k = 1; k < line.fields.size() && k <= a.distances.size(); ++k)
+            a.distances[k - 1] = toInt(line.fields[k]);
     for (const auto& line : file.heightLines)
-        for (std::size_t k = 1; k < line.size() && k <= a.levelHeights.size(); ++k)
-            a.levelHeights[k - 1] = toDouble(line[k]);
+        for (std::size_t k = 1; k < line.fields.size() && k <= a.levelHeights.size(); ++k)
+            a.levelHeights[k - 1] = toDouble(line.fields[k]);
     for (std::size_t i = 0; i < file.sockets.size(); ++i)
         applySocket(a.sockets[i], file.sockets[i]);
     return true;

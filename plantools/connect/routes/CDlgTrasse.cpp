@@ -11,6 +11,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CFileDialog.h"
 #include "platform/mfc/Controls.h"
@@ -290,9 +291,14 @@ void CDlgTrasse::onLoad()
     const CString path = chooseRouteFile(true);
     if (path.IsEmpty())
         return;
-    if (!readRouteDefinitions(path)) {
-        AfxMessageBox(translate("Trassen-Definition konnte nicht geladen werden.").GetString(),
-                      MB_ICONSTOP);
+    std::string problem;
+    if (!readRouteDefinitions(path, &problem)) {
+        const CString text = translate("Trassen-Definition konnte nicht geladen werden.");
+        AfxMessageBox((text + "\n" + CString(problem)).GetString(), MB_ICONSTOP);
+        // Within a command the file refused is the command's failure too; the desktop page
+        // outside any command has only its box.
+        if (auto& ed = host::editor::editor(); ed.commandActive())
+            ed.failCommand(text.str() + " " + problem);
         return;
     }
     rememberRouteFile(path);

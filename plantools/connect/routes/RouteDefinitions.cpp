@@ -19,7 +19,8 @@
 namespace plantools::connect {
 namespace {
 
-// The leading integer of a field, as the C library reads it; nothing when there is none.
+// The leading integer of a field, as the C library reads it; nothing when there is none or it
+// lies beyond the offsets a route can have.
 std::optional<int> leadingInt(CString field)
 {
     field.Trim();
@@ -28,9 +29,20 @@ std::optional<int> leadingInt(CString field)
         text.remove_prefix(1);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data())
+    if (error != std::errc() || end == text.data() || value < -kMaxTraceOffset ||
+        value > kMaxTraceOffset)
         return std::nullopt;
     return value;
+}
+
+// A field that starts as a number, whatever its size.
+bool startsWithNumber(CString field)
+{
+    field.Trim();
+    std::string_view text = field.str();
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
 
 bool beginsWithNoCase(const std::string& text, const char* prefix)
@@ -106,7 +118,9 @@ TrdContent readTrdFile(const std::string& path)
     }
     content.status = TrdStatus::NoEnd;
     bool inItems = false;
+    int lineNo = 1;
     while (nextLine(line)) {
+        ++lineNo;
         if (!inItems) {
             inItems = line == "TR:";
             continue;
@@ -117,7 +131,14 @@ TrdContent readTrdFile(const std::string& path)
         }
         const std::vector<CString> fields = basekit::splitText(line, ':');
         TrdLine item;
-        item.offset = fields.empty() ? 0 : leadingInt(fields[0]).value_or(0);
+        const std::optional<int> offset = fields.empty() ? 0 : leadingInt(fields[0]);
+        if (!offset && startsWithNumber(fields[0])) {
+            content.status = TrdStatus::BadValue;
+            content.badLine = lineNo;
+            content.lines.clear();
+            return content;
+        }
+        item.offset = offset.value_or(0);
         if (fields.size() > 1) {
             item.hasTrade = true;
             item.trade = fields[1];
@@ -236,11 +257,36 @@ bool loadActiveRouteDefinition(bool force)
     return true;
 }
 
-bool readRouteDefinitions(const CString& path)
+std::string trdProblem(const TrdContent& content, const std::string& path)
+{
+    switch (content.status) {
+    case TrdStatus::Ok:
+        return std::string();
+    case TrdStatus::CannotOpen:
+        return path + ": " +
+               plantools::app::translate("Die Datei kann nicht gelesen werden.").str();
+    case TrdStatus::BadHeader:
+        return path + ": " +
+               plantools::app::translate("Die Datei ist keine Trassen-Definition.").str();
+    case TrdStatus::NoEnd:
+        return path + ": " +
+               plantools::app::translate("Die Trassen-Definition endet vor \"ENDE_TR:\".").str();
+    case TrdStatus::BadValue:
+        break;
+    }
+    return path + ", " + plantools::app::translate("Zeile").str() + " " +
+           std::to_string(content.badLine) + ": " +
+           plantools::app::translate("Der Abstand liegt nicht zwischen -100000 und 100000.").str();
+}
+
+bool readRouteDefinitions(const CString& path, std::string* problem)
 {
     const TrdContent content = readTrdFile(path.str());
-    if (content.status != TrdStatus::Ok)
+    if (content.status != TrdStatus::Ok) {
+        if (problem)
+            *problem = trdProblem(content, path.str());
         return false;
+    }
     TraceItemList items;
     for (const TrdLine& line : content.lines) {
         tTraceItem item;

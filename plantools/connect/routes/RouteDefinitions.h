@@ -38,19 +38,27 @@ struct TrdLine {
     CString medium;
 };
 
-enum class TrdStatus { Ok, CannotOpen, BadHeader, NoEnd };
+enum class TrdStatus { Ok, CannotOpen, BadHeader, NoEnd, BadValue };
+
+// The largest offset between two parallel routes, in millimetres: a file's offset beyond it is
+// no route a drawing could hold, and the drawer's sums of offsets must not overflow.
+inline constexpr int kMaxTraceOffset = 100000;
 
 struct TrdContent {
     TrdStatus status = TrdStatus::CannotOpen;
     std::vector<TrdLine> lines;
+    int badLine = 0; // the line of a BadValue, from 1
 };
 
 inline constexpr const char* kTrdHeader = "Tarvex Desktop Trassendefinition";
 
 // Reads a ".trd" file: whole lines, without their line ends; the header's 32 characters are
 // compared without regard to case; lines up to "TR:" are skipped; items run to the line that
-// begins with "ENDE_TR:".
+// begins with "ENDE_TR:". An item whose offset is no number from -kMaxTraceOffset to
+// kMaxTraceOffset makes the file BadValue, with its line.
 TrdContent readTrdFile(const std::string& path);
+// Why a file was not read, naming the file and, for a bad value, its line; empty when it was.
+std::string trdProblem(const TrdContent& content, const std::string& path);
 // The file's text: header, "TR:", one "%d:%s:%s" line per item with trade and medium, and
 // "ENDE_TR:", each line ended by CR LF.
 std::string formatTrdText(const TraceItemList& items);
@@ -76,8 +84,9 @@ CString listTradeMedia(const CString& tradeKey);
 CString listRouteTrades();
 
 // The ".trd" file: reading replaces the list only when the whole file was read; a file that
-// cannot be opened, has no header or ends early leaves the list as it was.
-bool readRouteDefinitions(const CString& path);
+// cannot be opened, has no header, ends early or holds a bad offset leaves the list as it was;
+// `problem` then tells why.
+bool readRouteDefinitions(const CString& path, std::string* problem = nullptr);
 bool writeRouteDefinitions(const CString& path);
 
 } // namespace plantools::connect

@@ -24,14 +24,17 @@ void schemeFromProject()
     char path[1024];
     if (acedGetString(1, "Heizungsprojekt: ", path, sizeof path) != RTNORM)
         return;
-    std::unique_ptr<basekit::CNode> project(basekit::CNode::ReadFromFile(path));
+    tvx::Status status = tvx::success();
+    std::unique_ptr<basekit::CNode> project(
+        basekit::CNode::ReadFromFile(path, false, ':', &status));
     if (!project) {
-        acutPrintf("\nDas Projekt kann nicht gelesen werden: %s\n", path);
+        editor().failCommand(std::string("Das Projekt kann nicht gelesen werden: ") +
+                             (status.ok() ? std::string(path) : status.error().message));
         return;
     }
     const auto reply = CTvxArx::callWrapperHandler("QXDrawScheme", project.get());
     if (reply->GetName() != "DwgHdlMap") {
-        acutPrintf("\nKein Schema gezeichnet.\n");
+        editor().failCommand(std::string("Kein Schema gezeichnet: ") + path);
         return;
     }
     for (int i = 0; i < reply->GetLeafCount(); ++i) {

@@ -9,9 +9,11 @@
 #include "platform/mfc/CException.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using basekit::CNode;
@@ -67,7 +69,36 @@ SG::tStrang& existingCell(CSgFiler& scheme, int storey, int strand)
 
 SG::tSymbol& appendSymbol(SG::tStrangSide& side)
 {
-    return side.getSymbolInSlot(side.symbols.GetSize());
+    const int key = side.symbols.GetSize();
+    // The import fills each side from slot 0 on, so the next slot lies beyond the last one:
+    // appended directly, the import stays linear in its radiators.
+    if (side.symbols.IsEmpty() || side.symbols[key - 1].slot < key) {
+        SG::tSymbol symbol;
+        symbol.slot = key;
+        side.symbols.Add(symbol);
+        return side.symbols[key];
+    }
+    return side.getSymbolInSlot(key);
+}
+
+// The bounds of what a project may give: radiators per heating surface and in the whole
+// project, a radiator's sizes (mm) and a storey's height (m). Beyond them a project is no
+// building the scheme can draw, and its numbers would overflow the scheme's whole millimetres.
+constexpr int kMaxRadiatorsPerSurface = 1000;
+constexpr long long kMaxRadiators = 100000;
+constexpr int kMaxRadiatorSize = 100000;
+constexpr double kMaxStoreyMetres = 1000.0;
+
+// A value of the project the import refuses, with the element it belongs to.
+struct BadProjectValue {
+    std::string text;
+};
+
+[[noreturn]] void refuse(const std::string& element, const std::string& what,
+                         const std::string& value, const std::string& range)
+{
+    throw BadProjectValue{element + ": " + what + " \"" + value + "\" " +
+                          translate("liegt nicht zwischen").str() + " " + range + "."};
 }
 
 class BuildingImport {
@@ -154,9 +185,16 @@ private:
             m_storeyOfNumber[intValue(node, "ProEl", 2)] = i;
         }
         if (node.GetLeaf("GD")) {
-            double metres = doubleValue(node, "GD", 1);
+            const std::string element =
+                translate("Geschoss").str() + " \"" + leafValue(node, "ProEl", 4).str() + "\"";
+            const auto checked = [&element](double metres, const CString& text) {
+                if (!(std::fabs(metres) <= kMaxStoreyMetres))
+                    refuse(element, translate("Höhe").str(), text.str(), "-1000 m und 1000 m");
+                return metres;
+            };
+            double metres = checked(doubleValue(node, "GD", 1), leafValue(node, "GD", 1));
             if (static_cast<int>(metres * 1000) == 0 && node.GetLeaf("Exp"))
-                metres = doubleValue(node, "Exp", 2);
+                metres = checked(doubleValue(node, "Exp", 2), leafValue(node, "Exp", 2));
             storey.Height = static_cast<std::int32_t>(metres * 1000);
         }
         int side = 0;
@@ -184,6 +222,7 @@ private:
                 continue;
             CHeizkoerper record = base;
             readHeizkoerperFromPro(*surface, record);
+            checkRadiator(record);
             SG::tStrangSide& cellSide = existingCell(m_scheme, i, found->second).sides[side];
             for (int n = 0; n < record.count; ++n) {
                 SG::tSymbol& symbol = appendSymbol(cellSide);
@@ -196,7 +235,27 @@ private:
         }
     }
 
+    // A radiator's count and sizes within the bounds, the project's radiators too.
+    void checkRadiator(const CHeizkoerper& r)
+    {
+        const std::string element = translate("Heizfläche").str() + " " +
+                                    std::to_string(r.elementNumber) + " (" +
+                                    translate("Raum").str() + " " + r.roomNumber.str() + ")";
+        if (r.count < 0 || r.count > kMaxRadiatorsPerSurface)
+            refuse(element, translate("Anzahl").str(), std::to_string(r.count), "0 und 1000");
+        const std::pair<const char*, int> sizes[] = {
+            {"Höhe", r.height}, {"Länge", r.length}, {"Tiefe", r.depth}};
+        for (const auto& [what, size] : sizes)
+            if (size < -kMaxRadiatorSize || size > kMaxRadiatorSize)
+                refuse(element, translate(what).str(), std::to_string(size),
+                       "-100000 mm und 100000 mm");
+        m_radiators += r.count;
+        if (m_radiators > kMaxRadiators)
+            throw BadProjectValue{translate("Das Projekt hat mehr als 100000 Heizkörper.").str()};
+    }
+
     CSgFiler& m_scheme;
+    long long m_radiators = 0;
     std::map<int, int> m_strandOfRiser;
     std::map<int, int> m_storeyOfNumber;
 };
@@ -211,8 +270,14 @@ bool buildInto(CSgFiler& scheme, const CNode& tree)
     const CNode* rootWarm = building->GetChild("RootWarm");
     if (rootWarm && !import.addRisers(*rootWarm))
         return false;
-    for (const CNode* section : childrenNamed(*building, "BAUABSCHNITT"))
-        import.addSection(*section);
+    try {
+        for (const CNode* section : childrenNamed(*building, "BAUABSCHNITT"))
+            import.addSection(*section);
+    } catch (const BadProjectValue& bad) {
+        schemeErrorText() =
+            translate("Das Bauvorhaben konnte nicht übernommen werden.") + "\n" + bad.text;
+        return false;
+    }
     if (rootWarm)
         import.addManifolds(*rootWarm);
     if (readProGlobalArmatures(*building))
@@ -254,5 +319,10 @@ int CSgFiler::importBuildingFile(const CString& path)
 {
     schemeErrorText().Empty();
     std::unique_ptr<CNode> tree = readTreeOfFile(path);
-    return tree ? buildSchemeFromBuilding(*this, *tree) : 0;
+    if (!tree)
+        return 0;
+    const int built = buildSchemeFromBuilding(*this, *tree);
+    if (!built && !schemeErrorText().IsEmpty())
+        schemeErrorText() = path + ": " + schemeErrorText();
+    return built;
 }

@@ -62,8 +62,12 @@ basekit::CNode* drawSchemeFromBuilding(basekit::CNode* request)
         return nullptr;
     CSgFiler document;
     document.newScheme(CSgFiler::kHeating);
-    if (!buildSchemeFromBuilding(document, *request))
+    if (!buildSchemeFromBuilding(document, *request)) {
+        // A project refused for its contents says why; the caller only learns of no scheme.
+        if (!schemeErrorText().IsEmpty())
+            AfxMessageBox(schemeErrorText(), MB_ICONSTOP);
         return nullptr;
+    }
     if (document.isEmpty()) {
         AfxMessageBox(plantools::app::translate("Strangschema ist leer."), MB_ICONEXCLAMATION);
         return nullptr;

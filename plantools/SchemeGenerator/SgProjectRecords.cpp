@@ -5,6 +5,8 @@
 #include "platform/namedvalues/NamedValueStore.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -70,7 +72,12 @@ void readRadiatorGeometry(Values v, CHeizkoerper& r)
     v.skip(2);
     std::int32_t extraLength = 0;
     v.integer(extraLength);
-    r.length += extraLength;
+    // Both come from the file: a sum beyond the whole numbers is kept at their end, where the
+    // import's size check refuses it.
+    const std::int64_t length = static_cast<std::int64_t>(r.length) + extraLength;
+    r.length = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(length, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
     v.skip();
     CString type;
     v.text(type);

@@ -2,7 +2,9 @@
 # Runs every fuzz target for a fixed number of executions, each on a corpus seeded from the
 # project's fixtures and data (and the shared DXF test files when they are there).
 #   fuzz/run.sh BUILD_DIR [RUNS] [TARGET...]
-# Environment: FUZZ_PARALLEL targets at once (default 2), FUZZ_FLAGS extra libFuzzer flags.
+# Environment: FUZZ_PARALLEL targets at once (default 2, at most 4), FUZZ_FLAGS extra libFuzzer
+# flags. Inputs reach 1 MB, so that a deeply nested file is in reach; the dictionary of numbers
+# (fuzz/numbers.dict) leads the mutations to the edges of every reader's checks.
 # A target that finds a crash, a hang or a leak fails the run; its input is left in
 # BUILD_DIR/fuzz/findings/TARGET/ and the log in BUILD_DIR/fuzz/logs/TARGET.log.
 set -euo pipefail
@@ -11,7 +13,8 @@ build="$(cd "${1:?build folder}" && pwd)"
 runs="${2:-1000000}"
 shift $(( $# >= 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(dxf registry nodetree translation config lin script)
+[ ${#targets[@]} -eq 0 ] &&
+    targets=(dxf registry nodetree translation config lin script prx rmd ver par trd pro)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -37,6 +40,10 @@ for t in "${targets[@]}"; do
     lin) seed lin "$root/data/Data/acadiso.lin" ;;
     script) seed script "$root/tests/e2e/scripts" "$root/examples/demo.scr" \
         "$root/examples/connect.scr" ;;
+    prx) seed prx "$root/data/Data/PrintLayouts" ;;
+    rmd) seed rmd "$root/data/Data/2D-Rohr/DIN 2448.rmd" ;;
+    par) seed par "$root/data/Data/2D-Rohr/Verteiler.par" ;;
+    pro) seed pro "$root/tests/fixtures/plantools/heating-project.pro" ;;
     esac
 done
 
@@ -49,7 +56,8 @@ run_one() {
     local out="$build/fuzz/findings/$t"
     mkdir -p "$out" "$build/fuzz/logs"
     local start=$SECONDS
-    if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=3 \
+    if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
+        -dict="$root/fuzz/numbers.dict" -close_fd_mask=3 \
         -artifact_prefix="$out/" -print_final_stats=1 ${FUZZ_FLAGS:-} "$build/fuzz/corpus/$t" \
         >"$build/fuzz/logs/$t.log" 2>&1; then
         echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
@@ -62,7 +70,9 @@ run_one() {
 
 pids=()
 for t in "${targets[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_PARALLEL:-2}" ]; do sleep 1; done
+    parallel="${FUZZ_PARALLEL:-2}"
+    [ "$parallel" -gt 4 ] && parallel=4
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 1; done
     run_one "$t" &
     pids+=($!)
 done

@@ -21,6 +21,7 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/planlib/CSymbolFileManager.h"
 #include "platform/win/WinPaths.h"
@@ -361,7 +362,12 @@ void symbolPartsListCommand()
     std::remove(path.GetString());
     int pages = 0;
     if (!partsListOutputText("TXT", path, ids, pages)) {
+        // A layout the engine refused names its file and line; the command has failed.
+        const CString why = print().engine->LastError();
         messageBox(translate("Die Stückliste konnte nicht geschrieben werden."), 16);
+        host::editor::editor().failCommand(
+            why.IsEmpty() ? translate("Die Stückliste konnte nicht geschrieben werden.").str()
+                          : why.str());
         return;
     }
     ShellExecuteW(nullptr, "open", path.GetString(), nullptr, nullptr, SW_SHOWNORMAL);

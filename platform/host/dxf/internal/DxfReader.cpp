@@ -332,7 +332,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         else {
             // CLASSES and sections of later releases: kept as read, written back in place.
             bool ended = false;
-            db::KeptSection section{std::string(name->value), {}};
+            db::KeptSection section{decode(name->value), {}};
             while (std::optional<Group> s = m_reader.next()) {
                 if (s->is(0, "ENDSEC")) {
                     ended = true;
@@ -407,7 +407,8 @@ void DxfReader::readHeader()
             }
             continue;
         }
-        const std::string name(g->value);
+        // Written as text, so escapes in the name are read back as what they stand for.
+        const std::string name = decode(g->value);
         Groups values;
         while (std::optional<Group> v = m_reader.peek()) {
             if (v->code == 9 || v->code == 0)
@@ -507,7 +508,7 @@ void DxfReader::readTableSection()
 
 void DxfReader::readTable(std::string_view tableName)
 {
-    const std::string name(tableName);
+    const std::string name = decode(tableName);
     const Group nameGroup = *m_reader.next();
     Group tableGroup;
     tableGroup.value = "TABLE";

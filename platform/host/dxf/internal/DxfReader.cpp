@@ -12,9 +12,10 @@
 
 namespace host::dxf::detail {
 
-DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
+DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings, bool mappedFile)
     : m_reader(text), m_warnings(warnings)
 {
+    m_reader.setReleaseReadPages(mappedFile);
 }
 
 void DxfReader::warn(size_t line, const std::string& message)
@@ -68,6 +69,7 @@ void DxfReader::readPart(Part& part, const Group& first)
 db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_t to)
 {
     db::ResultBuffer values;
+    values.reserve(to - from);
     for (size_t i = from; i < to; ++i) {
         const Group& g = groups[i];
         switch (db::TypedValue::typeOfCode(g.code)) {

@@ -1,10 +1,19 @@
-// Writing and reading a drawing of 100,000 entities as DXF: time per operation and peak memory.
+// Writing and reading DXF: a drawing of 100,000 entities in this process (time per operation),
+// then one of 1,000,000 entities, each step in a process of its own so that its peak memory is
+// its own, beside the figures of ezdxf on the same file where the Python package is installed.
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,9 +24,9 @@ using host::geom::Vector3d;
 
 constexpr int kPerKind = 25000;
 
-// 25,000 each of lines with extended data, circles, lightweight polylines and block references
-// with one attribute, spread over a plan of 5 km by 5 km.
-std::unique_ptr<Database> buildDrawing()
+// kPerKind each of lines with extended data, circles, lightweight polylines and block
+// references with one attribute, on a grid of 10 m cells 500 cells wide.
+std::unique_ptr<Database> buildDrawing(int perKind = kPerKind)
 {
     auto db = std::make_unique<Database>();
     (void)db->registerApp("TARVEX");
@@ -31,7 +40,7 @@ std::unique_ptr<Database> buildDrawing()
     (void)valve->appendEntity(
         std::make_unique<AttributeDefinition>(Point3d(0, 40, 0), "DN?", "DN", "Nennweite", 20.0));
     auto* model = cast<BlockTableRecord>(db->modelSpaceId().object());
-    for (int i = 0; i < kPerKind; ++i) {
+    for (int i = 0; i < perKind; ++i) {
         const double x = (i % 500) * 10.0 + 0.125;
         const double y = (i / 500) * 10.0 + 0.375;
         auto line = std::make_unique<Line>(Point3d(x, y, 0), Point3d(x + 7.5, y + 2.25, 0));
@@ -110,6 +119,173 @@ void BM_ReadDxf(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Saving a drawing with many groups: the time per group must not grow with their number.
+void BM_WriteGroups(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Database db;
+    auto* model = cast<BlockTableRecord>(db.modelSpaceId().object());
+    auto* groups = cast<Dictionary>(db.groupDictionaryId().object());
+    for (int i = 0; i < count; ++i) {
+        auto line = std::make_unique<Line>(Point3d(i, 0, 0), Point3d(i, 1, 0));
+        const ObjectId lineId = *model->appendEntity(std::move(line));
+        const std::string key = i % 2 == 0 ? std::string("*") : "ROHR" + std::to_string(i);
+        const ObjectId groupId = *groups->setAt(key, std::make_unique<Group>("Rohr", true));
+        (void)cast<Group>(groupId.object())->append(lineId);
+    }
+    for (auto _ : state) {
+        std::string text = host::dxf::writeDxfString(db);
+        benchmark::DoNotOptimize(text.data());
+    }
+    // Seconds per group (shown with an SI prefix: "u" is microseconds).
+    state.counters["s_per_group"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WriteGroups)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The peak resident memory of this process so far, in MB: the kernel's high-water mark, which
+// (unlike getrusage) starts anew in a fresh program.
+double processPeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return peakMegabytes();
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The steps run in processes of their own: "write N FILE" and "read FILE", printing
+// "seconds peak_MB".
+int runStep(int argc, char** argv)
+{
+    const std::string step = argv[1];
+    if (step == "--write" && argc == 4) {
+        const int entities = std::atoi(argv[2]);
+        const auto db = buildDrawing(entities / 4);
+        const auto start = std::chrono::steady_clock::now();
+        if (!host::dxf::writeDxfFile(*db, argv[3]))
+            return 1;
+        std::printf("%.3f %.1f\n", secondsSince(start), processPeakMegabytes());
+        return 0;
+    }
+    if (step == "--read" && argc == 3) {
+        const auto start = std::chrono::steady_clock::now();
+        auto db = host::dxf::readDxfFile(argv[2]);
+        if (!db)
+            return 1;
+        std::printf("%.3f %.1f\n", secondsSince(start), processPeakMegabytes());
+        return 0;
+    }
+    return 2;
+}
+
+// Runs a command and returns the numbers of its last output line; empty when it failed.
+std::vector<double> figuresOf(const std::string& command)
+{
+    std::vector<double> figures;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return figures;
+    char line[512];
+    std::string last;
+    while (std::fgets(line, sizeof line, pipe))
+        last = line;
+    if (::pclose(pipe) != 0)
+        return {};
+    const char* p = last.c_str();
+    char* end = nullptr;
+    for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
+        figures.push_back(v);
+        p = end;
+    }
+    return figures;
+}
+
+// ezdxf reads the file (timed, peak memory after reading) and writes it again (timed).
+constexpr const char* kEzdxfScript = R"(
+import sys, time, ezdxf
+def peak():
+    for line in open('/proc/self/status'):
+        if line.startswith('VmHWM:'):
+            return int(line.split()[1]) / 1024.0
+t = time.perf_counter()
+doc = ezdxf.readfile(sys.argv[1])
+r = time.perf_counter() - t
+p = peak()
+t = time.perf_counter()
+doc.saveas(sys.argv[2])
+print('%.3f %.1f %.3f' % (r, p, time.perf_counter() - t))
+)";
+
+void millionEntities(const char* self)
+{
+    const int entities = std::getenv("TVX_DXF_BENCH_ENTITIES")
+                             ? std::atoi(std::getenv("TVX_DXF_BENCH_ENTITIES"))
+                             : 1000000;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tvx_dxf_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "plan.dxf").string();
+    const std::string quotedSelf = "'" + std::string(self) + "'";
+    const std::vector<double> write =
+        figuresOf(quotedSelf + " --write " + std::to_string(entities) + " '" + file + "'");
+    const std::vector<double> read = figuresOf(quotedSelf + " --read '" + file + "'");
+    std::printf("\nDXF of %d entities (%.0f MB), each step in a fresh process:\n", entities,
+                std::filesystem::exists(file)
+                    ? static_cast<double>(std::filesystem::file_size(file)) / 1e6
+                    : 0.0);
+    if (write.size() == 2 && read.size() == 2) {
+        std::printf("  TARVEX  read %7.2f s  peak %7.0f MB   write %7.2f s (peak %.0f MB with "
+                    "the drawing built)\n",
+                    read[0], read[1], write[0], write[1]);
+    } else {
+        std::printf("  TARVEX  failed\n");
+    }
+    const char* noEzdxf = std::getenv("TVX_DXF_BENCH_NO_EZDXF");
+    const std::string python = "/usr/bin/python3";
+    if ((noEzdxf && *noEzdxf && std::string(noEzdxf) != "0") ||
+        std::system((python + " -c 'import ezdxf' 2>/dev/null").c_str()) != 0) {
+        std::printf("  ezdxf   not installed (python3-ezdxf) or left out\n");
+    } else {
+        const std::string script = (dir / "ezdxf_bench.py").string();
+        std::ofstream(script) << kEzdxfScript;
+        const std::vector<double> ez = figuresOf(python + " '" + script + "' '" + file + "' '" +
+                                                 (dir / "ezdxf.dxf").string() + "'");
+        if (ez.size() == 3 && read.size() == 2 && write.size() == 2) {
+            std::printf("  ezdxf   read %7.2f s  peak %7.0f MB   write %7.2f s\n", ez[0], ez[1],
+                        ez[2]);
+            std::printf("  ratio   read %6.1fx faster, %.2f of the memory; write %.1fx faster\n",
+                        ez[0] / read[0], read[1] / ez[1], ez[2] / write[0]);
+        } else {
+            std::printf("  ezdxf   failed\n");
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc > 1 && (std::string(argv[1]) == "--write" || std::string(argv[1]) == "--read"))
+        return runStep(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    millionEntities(std::filesystem::read_symlink("/proc/self/exe").c_str());
+    return 0;
+}

@@ -158,12 +158,18 @@ void Database::noteHandle(Handle handle)
 
 std::vector<ObjectId> Database::objectIds() const
 {
+    // The dense index is in handle order already; only the few far-off handles need sorting,
+    // and all of them lie beyond the dense ones.
     std::vector<ObjectId> ids;
     ids.reserve(m_slots.size());
-    for (const detail::IdSlot& slot : m_slots)
-        if (slot.object)
-            ids.emplace_back(const_cast<detail::IdSlot*>(&slot));
-    std::sort(ids.begin(), ids.end(),
+    for (detail::IdSlot* slot : m_denseIndex)
+        if (slot && slot->object)
+            ids.emplace_back(slot);
+    const std::size_t dense = ids.size();
+    for (const auto& [handle, slot] : m_sparseIndex)
+        if (slot->object)
+            ids.emplace_back(slot);
+    std::sort(ids.begin() + static_cast<std::ptrdiff_t>(dense), ids.end(),
               [](ObjectId a, ObjectId b) { return a.handle().value < b.handle().value; });
     return ids;
 }

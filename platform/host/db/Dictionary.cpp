@@ -5,6 +5,8 @@
 #include "platform/host/db/ErrorStatus.h"
 #include "platform/host/db/SymbolTable.h"
 
+#include <charconv>
+
 namespace host::db {
 
 ObjectId Dictionary::getAt(std::string_view key) const
@@ -17,11 +19,36 @@ ObjectId Dictionary::getAt(std::string_view key) const
 
 std::string Dictionary::uniqueAnonymousKey() const
 {
-    for (int n = 1;; ++n) {
+    // Every number below m_anonymousFrom is taken, so adding many anonymous entries stays
+    // linear while the lowest free number is still the one given out.
+    for (int n = m_anonymousFrom;; ++n) {
         std::string key = "*A" + std::to_string(n);
         if (!m_entries.count(key))
             return key;
     }
+}
+
+void Dictionary::enter(std::string upper, Entry entry)
+{
+    auto it = m_entries.find(upper);
+    if (it != m_entries.end()) {
+        m_keysById.erase({it->second.id, upper});
+        it->second = std::move(entry);
+    } else {
+        it = m_entries.emplace(upper, std::move(entry)).first;
+    }
+    m_keysById.emplace(it->second.id, std::move(upper));
+    while (m_entries.count("*A" + std::to_string(m_anonymousFrom)))
+        ++m_anonymousFrom;
+}
+
+int Dictionary::anonymousNumber(std::string_view upper)
+{
+    int n = 0;
+    if (upper.size() < 3 || upper[0] != '*' || upper[1] != 'A')
+        return 0;
+    const auto [p, ec] = std::from_chars(upper.data() + 2, upper.data() + upper.size(), n);
+    return ec == std::errc() && p == upper.data() + upper.size() ? n : 0;
 }
 
 tvx::Result<ObjectId> Dictionary::setAt(std::string_view key, std::unique_ptr<DbObject> object,
@@ -41,7 +68,7 @@ tvx::Result<ObjectId> Dictionary::setAt(std::string_view key, std::unique_ptr<Db
     tvx::Result<ObjectId> id = db->addObject(std::move(object), objectId(), handle);
     if (!id)
         return id;
-    m_entries[upper] = Entry{name, *id};
+    enter(std::move(upper), Entry{name, *id});
     return id;
 }
 
@@ -57,7 +84,7 @@ tvx::Status Dictionary::setAt(std::string_view key, ObjectId id)
     if (existing != m_entries.end() && existing->second.id != id && !existing->second.id.isErased())
         return dbError(ErrorStatus::DuplicateKey, "key \"" + name + "\" is taken");
     assertWriteEnabled();
-    m_entries[upper] = Entry{name, id};
+    enter(std::move(upper), Entry{name, id});
     return tvx::success();
 }
 
@@ -67,16 +94,20 @@ bool Dictionary::remove(std::string_view key)
     if (it == m_entries.end())
         return false;
     assertWriteEnabled();
+    m_keysById.erase({it->second.id, it->first});
+    if (const int n = anonymousNumber(it->first); n > 0 && n < m_anonymousFrom)
+        m_anonymousFrom = n;
     m_entries.erase(it);
     return true;
 }
 
 std::string Dictionary::nameAt(ObjectId id) const
 {
-    for (const auto& [upper, entry] : m_entries)
-        if (entry.id == id)
-            return entry.key;
-    return {};
+    // The first key in key order, should the object be listed under several.
+    auto it = m_keysById.lower_bound({id, std::string()});
+    if (it == m_keysById.end() || it->first != id)
+        return {};
+    return m_entries.at(it->second).key;
 }
 
 std::vector<std::pair<std::string, ObjectId>> Dictionary::entries() const

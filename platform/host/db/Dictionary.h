@@ -4,6 +4,7 @@
 #include "platform/host/db/DbObject.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,15 @@ private:
         ObjectId id;
     };
     std::string uniqueAnonymousKey() const;
+    void enter(std::string upper, Entry entry);
+    // n of an anonymous key "*A<n>", otherwise 0.
+    static int anonymousNumber(std::string_view upper);
 
     std::map<std::string, Entry> m_entries; // by upper-case key
+    // (object, upper-case key) of every entry: the key of an object without a walk of them all.
+    std::set<std::pair<ObjectId, std::string>> m_keysById;
+    // Every anonymous key "*A<n>" with n below this is taken.
+    int m_anonymousFrom = 1;
     std::int16_t m_mergeStyle = 1;
     bool m_hardOwner = false;
 };

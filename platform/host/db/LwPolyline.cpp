@@ -39,6 +39,12 @@ void LwPolyline::appendVertex(const LwVertex& vertex)
     m_vertices.push_back(vertex);
 }
 
+void LwPolyline::setVertices(std::vector<LwVertex> vertices)
+{
+    assertWriteEnabled();
+    m_vertices = std::move(vertices);
+}
+
 tvx::Status LwPolyline::removeVertexAt(unsigned index)
 {
     if (index >= numVerts())

@@ -29,6 +29,8 @@ public:
     void addVertexAt(unsigned index, const geom::Point2d& point, double bulge = 0.0,
                      double startWidth = 0.0, double endWidth = 0.0);
     void appendVertex(const LwVertex& vertex);
+    // All vertices at once (a reader's), in place of those there were.
+    void setVertices(std::vector<LwVertex> vertices);
     tvx::Status removeVertexAt(unsigned index);
     tvx::Status setPointAt(unsigned index, const geom::Point2d& point);
     tvx::Status setBulgeAt(unsigned index, double bulge);

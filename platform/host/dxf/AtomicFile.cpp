@@ -36,6 +36,51 @@ std::filesystem::path resolveLinks(std::filesystem::path path)
     return path;
 }
 
+// Writes all of `content` to fd; 0 or the error.
+int writeAll(int fd, std::string_view content)
+{
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Gives the finished unnamed file fd a name beside the target and renames it over the target.
+// The name exists only between the link and the rename, when the content is complete already.
+int linkAndReplace(int fd, const std::filesystem::path& folder, const std::filesystem::path& path)
+{
+    std::string procPath("/proc/self/fd/");
+    procPath.append(std::to_string(fd));
+    std::string stem(".");
+    stem.append(path.filename().string());
+    stem.push_back('.');
+    stem.append(std::to_string(::getpid()));
+    stem.push_back('.');
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem;
+        name.append(std::to_string(attempt));
+        const std::string temp = (folder / name).string();
+        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            return err;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 tvx::Status writeFileAtomically(const std::filesystem::path& requested, std::string_view content)
@@ -54,6 +99,32 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested, std::str
                           "cannot write \"" + requested.string() + "\": the file is read-only"};
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    // Temporary files are made readable by the owner only; a new drawing gets the usual
+    // permissions, a replaced one those it had.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = exists ? existing.st_mode & 07777 : 0666 & ~mask;
+
+    // An unnamed file in the target's folder: a save that is killed halfway leaves nothing
+    // behind, as the system drops the file with its last descriptor.
+    if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+        int err = writeAll(fd, content);
+        if (err == 0 && ::fchmod(fd, mode) != 0)
+            err = errno;
+        if (err == 0 && ::fsync(fd) != 0)
+            err = errno;
+        if (err == 0)
+            err = linkAndReplace(fd, folder, path);
+        if (::close(fd) != 0 && err == 0)
+            err = errno;
+        if (err != 0)
+            return fileError(path, "write", err);
+        return tvx::success();
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return fileError(path, "write", errno);
+    }
+
+    // File systems without unnamed files: a named temporary file, removed on every failure.
     std::string tempName(".");
     tempName.append(path.filename().string());
     tempName.append(".XXXXXX");
@@ -61,24 +132,12 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested, std::str
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return fileError(path, "write", errno);
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fileError(path, "write", err);
-        }
-        done += static_cast<size_t>(n);
+    if (const int err = writeAll(fd, content); err != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fileError(path, "write", err);
     }
-    // mkstemp creates the file readable by the owner only; a new drawing gets the usual
-    // permissions, a replaced one those it had.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, exists ? existing.st_mode & 07777 : 0666 & ~mask);
+    ::fchmod(fd, mode);
     const int syncErr = ::fsync(fd) != 0 ? errno : 0;
     const int closeErr = ::close(fd) != 0 ? errno : 0;
     if (syncErr != 0 || closeErr != 0) {

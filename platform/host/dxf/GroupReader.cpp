@@ -4,8 +4,11 @@
 #include "platform/host/dxf/TextCodec.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace host::dxf {
 namespace {
@@ -109,8 +112,26 @@ void GroupReader::fail(int code, size_t line, std::string message)
         m_error = tvx::Error{code, "line " + std::to_string(line) + ": " + std::move(message)};
 }
 
+void GroupReader::releaseReadPages()
+{
+    // Some pages behind the position stay, as the groups of the object being read point there.
+    constexpr size_t kStep = size_t{32} << 20;
+    constexpr size_t kKeep = size_t{4} << 20;
+    if (m_pos < m_released + kStep + kKeep)
+        return;
+    static const auto kPage = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<uintptr_t>(m_text.data());
+    const uintptr_t from = (base + m_released + kPage - 1) / kPage * kPage;
+    const uintptr_t to = (base + m_pos - kKeep) / kPage * kPage;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    m_released = m_pos - kKeep;
+}
+
 bool GroupReader::readLine(std::string_view& out)
 {
+    if (m_releaseReadPages)
+        releaseReadPages();
     if (m_pos >= m_text.size())
         return false;
     const size_t nl = m_text.find('\n', m_pos);

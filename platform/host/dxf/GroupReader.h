@@ -43,6 +43,11 @@ public:
     // Makes the group last returned by next() the next one again.
     void unread(const Group& group);
 
+    // For text that is a read-only mapping of a file: the pages read so far are handed back to
+    // the system now and then, so that a large file does not stay in memory as a whole. Values
+    // returned before stay valid (their pages read in again from the file).
+    void setReleaseReadPages(bool on) { m_releaseReadPages = on; }
+
     bool failed() const { return m_error.has_value(); }
     const std::optional<tvx::Error>& error() const { return m_error; }
     // Line that the next group starts on.
@@ -63,9 +68,12 @@ private:
     std::optional<Group> readGroup();
     bool readLine(std::string_view& out);
     void fail(int code, size_t line, std::string message);
+    void releaseReadPages();
 
     std::string_view m_text;
     size_t m_pos = 0;
+    bool m_releaseReadPages = false;
+    size_t m_released = 0; // offset up to which pages were handed back
     size_t m_line = 1;
     size_t m_comments = 0;
     std::vector<std::string> m_commentTexts;

@@ -403,6 +403,11 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
                 flags = static_cast<int>(g.integer);
                 return true;
             case 90:
+                // The vertex count, bounded by what the groups can hold (a file may lie).
+                if (g.integer > 0)
+                    vertices.reserve(
+                        std::min(static_cast<size_t>(g.integer), items.size() / 2 + 1));
+                return true;
             case 91:
                 return true;
             default:
@@ -412,8 +417,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         readFields(lwpolylineTable(), *e, dec, extra, items);
         e->setClosed(flags & 1);
         e->setPlinegen(flags & 128);
-        for (const LwVertex& v : vertices)
-            e->appendVertex(v);
+        e->setVertices(std::move(vertices));
         return e;
     }
     if (type == "HATCH") {

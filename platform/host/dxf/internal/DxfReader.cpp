@@ -12,9 +12,10 @@
 
 namespace host::dxf::detail {
 
-DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
+DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings, bool mappedFile)
     : m_reader(text), m_warnings(warnings)
 {
+    m_reader.setReleaseReadPages(mappedFile);
 }
 
 void DxfReader::warn(size_t line, const std::string& message)
@@ -68,6 +69,7 @@ void DxfReader::readPart(Part& part, const Group& first)
 db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_t to)
 {
     db::ResultBuffer values;
+    values.reserve(to - from);
     for (size_t i = from; i < to; ++i) {
         const Group& g = groups[i];
         switch (db::TypedValue::typeOfCode(g.code)) {
@@ -332,7 +334,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         else {
             // CLASSES and sections of later releases: kept as read, written back in place.
             bool ended = false;
-            db::KeptSection section{std::string(name->value), {}};
+            db::KeptSection section{decode(name->value), {}};
             while (std::optional<Group> s = m_reader.next()) {
                 if (s->is(0, "ENDSEC")) {
                     ended = true;
@@ -407,7 +409,8 @@ void DxfReader::readHeader()
             }
             continue;
         }
-        const std::string name(g->value);
+        // Written as text, so escapes in the name are read back as what they stand for.
+        const std::string name = decode(g->value);
         Groups values;
         while (std::optional<Group> v = m_reader.peek()) {
             if (v->code == 9 || v->code == 0)
@@ -507,7 +510,7 @@ void DxfReader::readTableSection()
 
 void DxfReader::readTable(std::string_view tableName)
 {
-    const std::string name(tableName);
+    const std::string name = decode(tableName);
     const Group nameGroup = *m_reader.next();
     Group tableGroup;
     tableGroup.value = "TABLE";

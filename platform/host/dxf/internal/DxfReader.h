@@ -16,7 +16,9 @@ namespace host::dxf::detail {
 
 class DxfReader {
 public:
-    DxfReader(std::string_view text, std::vector<std::string>* warnings);
+    // `mappedFile`: the text is a read-only mapping of a file, whose pages may be handed back
+    // once read (they read in again from the file if still needed).
+    DxfReader(std::string_view text, std::vector<std::string>* warnings, bool mappedFile = false);
 
     // The database, handed over only when the whole text was read.
     tvx::Result<std::unique_ptr<db::Database>> read();

@@ -144,6 +144,38 @@ TEST(Group, MembersAnonymousNamesAndErasedMembers)
     EXPECT_FALSE(g->remove(a).ok());
 }
 
+TEST(Dictionary, KeysOfObjectsFollowRemovalsAndNewEntries)
+{
+    Database db;
+    ObjectPtr<Dictionary> groups(db.groupDictionaryId(), OpenMode::ForWrite);
+    std::vector<ObjectId> anon;
+    for (int i = 0; i < 3; ++i)
+        anon.push_back(*groups->setAt("*", std::make_unique<Group>("", false)));
+    EXPECT_EQ(groups->nameAt(anon[2]), "*A3");
+    // A removed anonymous key is given out again, then numbering goes on after the last.
+    ASSERT_TRUE(groups->remove("*a2"));
+    EXPECT_EQ(groups->nameAt(anon[1]), "");
+    const ObjectId again = *groups->setAt("*", std::make_unique<Group>("", false));
+    EXPECT_EQ(groups->nameAt(again), "*A2");
+    EXPECT_EQ(groups->nameAt(*groups->setAt("*", std::make_unique<Group>("", false))), "*A4");
+
+    // An object listed under two keys is named by the first in key order, then by the other.
+    ASSERT_TRUE(groups->setAt("Zuleitung", anon[0]).ok());
+    ASSERT_TRUE(groups->setAt("Abzweig", anon[0]).ok());
+    EXPECT_EQ(groups->nameAt(anon[0]), "*A1");
+    ASSERT_TRUE(groups->remove("*A1"));
+    EXPECT_EQ(groups->nameAt(anon[0]), "Abzweig");
+    ASSERT_TRUE(groups->remove("ABZWEIG"));
+    EXPECT_EQ(groups->nameAt(anon[0]), "Zuleitung");
+
+    // An erased entry's key taken by a new object names only the new one.
+    ObjectPtr<Group>(anon[2], OpenMode::ForWrite)->erase();
+    const ObjectId successor = *groups->setAt("*A3", std::make_unique<Group>("", false));
+    EXPECT_EQ(groups->nameAt(successor), "*A3");
+    EXPECT_EQ(groups->nameAt(anon[2]), "");
+    EXPECT_TRUE(ObjectPtr<Group>(successor)->isAnonymous());
+}
+
 TEST(SymbolTable, StandardRecordsCannotBeErasedOrRenamed)
 {
     Database db;

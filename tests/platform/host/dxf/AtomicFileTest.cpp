@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace host::dxf {
 namespace {
@@ -77,6 +79,36 @@ TEST_F(AtomicFileTest, WriteCutShortKeepsTheOldFile)
     EXPECT_FALSE(status);
     EXPECT_EQ(*readWholeFile(file), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+// A save whose process is killed halfway (here by the signal a file-size limit raises) leaves
+// the old file as it was and no temporary file beside it.
+TEST_F(AtomicFileTest, KilledSaveLeavesNoTemporaryFile)
+{
+    const fs::path file = m_dir / "a.dxf";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limited{};
+        ::getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        (void)writeFileAtomically(file, std::string(5000, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(*readWholeFile(file), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.dxf"});
 }
 
 TEST_F(AtomicFileTest, AReadOnlyFileIsRefusedAndKept)

@@ -591,6 +591,63 @@ TEST(DxfForeignFiles, HatchKeepsItsBoundarySourcesAndGradient)
     EXPECT_TRUE(contains(saved, "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n470\nLINEAR\n"));
 }
 
+TEST(DxfForeignFiles, EscapedNamesOfHeaderVariablesSectionsAndTablesReadBackAsTheyWere)
+{
+    // Names in their escaped file form: a character outside ASCII (escaped before AC1021) and
+    // a backslash that would read as the start of an escape (escaped in every release).
+    struct Case {
+        const char* release;
+        const char* inFile;
+        const char* name; // UTF-8
+    };
+    for (const Case& c : {Case{"AC1015", "GR\\U+00D6SSE", "GR\xC3\x96SSE"},
+                          Case{"AC1015", "A\\U+005CU+0041B", "A\\U+0041B"},
+                          Case{"AC1027", "A\\U+005CU+0041B", "A\\U+0041B"}}) {
+        SCOPED_TRACE(std::string(c.release) + " " + c.inFile);
+        const std::string name = c.name;
+        const std::string inFile = c.inFile;
+        const std::string text = dxf({{0, "SECTION"},
+                                      {2, "HEADER"},
+                                      {9, "$ACADVER"},
+                                      {1, c.release},
+                                      {9, ("$" + inFile).c_str()},
+                                      {70, "3"},
+                                      {9, "$HANDSEED"},
+                                      {5, "100"},
+                                      {0, "ENDSEC"},
+                                      {0, "SECTION"},
+                                      {2, "TABLES"},
+                                      {0, "TABLE"},
+                                      {2, c.inFile},
+                                      {5, "A"},
+                                      {330, "0"},
+                                      {100, "AcDbSymbolTable"},
+                                      {70, "0"},
+                                      {0, "ENDTAB"},
+                                      {0, "ENDSEC"},
+                                      {0, "SECTION"},
+                                      {2, c.inFile},
+                                      {1, "kept"},
+                                      {0, "ENDSEC"},
+                                      {0, "EOF"}});
+        auto db = readOrFail(text);
+        ASSERT_TRUE(db);
+        const auto& vars = db->otherHeaderVariables();
+        EXPECT_TRUE(std::any_of(vars.begin(), vars.end(),
+                                [&name](const auto& v) { return v.first == "$" + name; }));
+        const auto& sections = db->keptFileData().sections;
+        EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
+                                [&name](const KeptSection& s) { return s.name == name; }));
+        const auto& tables = db->keptFileData().tables;
+        EXPECT_TRUE(std::any_of(tables.begin(), tables.end(),
+                                [&name](const KeptTable& t) { return t.name == name; }));
+        // Saved, opened and saved again, the drawing is the same file: the names do not grow.
+        const std::string saved = saveTwice(*db);
+        EXPECT_TRUE(contains(saved, "  9\n$" + inFile + "\n"));
+        EXPECT_TRUE(contains(saved, "  2\n" + inFile + "\n  1\nkept\n"));
+    }
+}
+
 TEST(DxfForeignFiles, ObjectDataAfterAnIntegerGroupOfTheXDataRangeAreKept)
 {
     const std::string text = kHeader2000 + dxf({{0, "SECTION"},

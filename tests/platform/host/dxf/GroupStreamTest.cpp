@@ -8,7 +8,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace host::dxf {
 namespace {
@@ -242,6 +247,47 @@ TEST(GroupReader, PeekAndUnreadReturnTheSameGroup)
     EXPECT_TRUE(r.next()->is(0, "A"));
     EXPECT_TRUE(r.next()->is(0, "B"));
     EXPECT_FALSE(r.peek());
+}
+
+// Reading a mapped file hands back the pages read; values read before stay as they were, as
+// their pages read in again from the file.
+TEST(GroupReader, MappedTextKeepsEarlierValuesAfterItsPagesAreHandedBack)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("tvx_groups_" + std::to_string(::getpid()) + ".dxf");
+    constexpr int kGroups = 1'200'000; // about 60 MB, past the point where pages are given back
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < kGroups; ++i)
+            out << "  1\nText value number " << i << " of the test file\n";
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const auto size = static_cast<size_t>(std::filesystem::file_size(path));
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    ASSERT_NE(data, MAP_FAILED);
+    GroupReader reader(std::string_view(static_cast<const char*>(data), size));
+    reader.setReleaseReadPages(true);
+    std::vector<std::string_view> early;
+    int count = 0;
+    bool allRight = true;
+    while (std::optional<Group> g = reader.next()) {
+        const std::string expected =
+            "Text value number " + std::to_string(count) + " of the test file";
+        allRight = allRight && g->code == 1 && g->value == expected;
+        if (count < 3)
+            early.push_back(g->value);
+        ++count;
+    }
+    EXPECT_FALSE(reader.failed());
+    EXPECT_TRUE(allRight);
+    EXPECT_EQ(count, kGroups);
+    ASSERT_EQ(early.size(), 3u);
+    EXPECT_EQ(early[0], "Text value number 0 of the test file");
+    EXPECT_EQ(early[2], "Text value number 2 of the test file");
+    ::munmap(data, size);
+    std::filesystem::remove(path);
 }
 
 TEST(GroupReader, ParsesBinaryHex)

@@ -15,7 +15,11 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace frame3d {
 namespace {
@@ -43,7 +47,7 @@ std::string upper(std::string_view s)
 // Layer key (upper case) to dictionary key, for each part of one drawing.
 using KeyMaps = std::array<std::map<std::string, CString>, kLayerPartCount>;
 
-KeyMaps keyMaps(Database* db)
+KeyMaps readKeyMaps(Database* db)
 {
     KeyMaps maps;
     for (LayerPart part : kAllLayerParts)
@@ -76,6 +80,118 @@ bool matchFrom(const std::vector<MaskToken>& tokens, std::size_t index, const st
             return true;
     }
     return false;
+}
+
+// The key maps of one drawing and the layer names decomposed with them, kept until the
+// framework's records change. Reading the maps visits every record of every part, and a drawing
+// of many walls holds a plan type per wall: reading them for each name would make the work on a
+// row of walls grow with the square of its length. The drawing tells of every change to its
+// objects; one to the framework's dictionaries or what they hold makes the maps stale.
+//
+// A drawing does not say when it goes away, so a cache stays registered with its drawing for the
+// rest of the session and is never deleted (a small object per drawing); only the cache of the
+// drawing last asked holds maps.
+class KeyMapCache final : public host::db::DatabaseReactor {
+public:
+    explicit KeyMapCache(Database& db) : m_db(db) { db.addReactor(this); }
+    KeyMapCache(const KeyMapCache&) = delete;
+    KeyMapCache& operator=(const KeyMapCache&) = delete;
+
+    static KeyMapCache& of(Database& db)
+    {
+        // Never destroyed: a drawing still open at exit may tell its reactors of changes.
+        static auto* byDatabase = new std::unordered_map<std::uint64_t, KeyMapCache*>();
+        static KeyMapCache* holding = nullptr;
+        KeyMapCache*& cache = (*byDatabase)[db.serialNumber()];
+        if (cache == nullptr)
+            cache = new KeyMapCache(db);
+        if (holding != cache) {
+            if (holding != nullptr)
+                holding->drop();
+            holding = cache;
+        }
+        return *cache;
+    }
+
+    const KeyMaps& maps()
+    {
+        if (!m_valid) {
+            m_maps = readKeyMaps(&m_db);
+            m_decomposed.clear();
+            m_watched = internal::dictionaryIds(&m_db);
+            m_watched.push_back(m_db.namedObjectsDictionaryId());
+            m_valid = true;
+        }
+        return m_maps;
+    }
+
+    // The parts of the layer name under the mask, or nothing when it does not decompose.
+    const std::optional<LayerNameParts>& decomposed(const std::vector<MaskToken>& tokens,
+                                                    const std::string& mask,
+                                                    const std::string& layer)
+    {
+        const KeyMaps& current = maps();
+        if (mask != m_mask) {
+            m_decomposed.clear();
+            m_mask = mask;
+        }
+        auto [it, added] = m_decomposed.try_emplace(layer);
+        if (added) {
+            LayerNameParts found;
+            if (matchFrom(tokens, 0, layer, 0, current, found))
+                it->second = found;
+        }
+        return it->second;
+    }
+
+    void objectAppended(const Database&, const host::db::DbObject& object) override
+    {
+        note(object);
+    }
+    void objectModified(const Database&, const host::db::DbObject& object) override
+    {
+        note(object);
+    }
+    void objectErased(const Database&, const host::db::DbObject& object, bool) override
+    {
+        note(object);
+    }
+
+private:
+    void drop()
+    {
+        m_valid = false;
+        m_maps = KeyMaps();
+        m_decomposed.clear();
+        m_watched.clear();
+    }
+
+    void note(const host::db::DbObject& object)
+    {
+        if (!m_valid)
+            return;
+        const host::db::ObjectId id = object.objectId();
+        const host::db::ObjectId owner = object.ownerId();
+        for (const host::db::ObjectId& watched : m_watched)
+            if (watched == id || watched == owner) {
+                drop();
+                return;
+            }
+    }
+
+    Database& m_db;
+    bool m_valid = false;
+    KeyMaps m_maps;
+    std::vector<host::db::ObjectId> m_watched;
+    std::string m_mask;
+    std::unordered_map<std::string, std::optional<LayerNameParts>> m_decomposed;
+};
+
+const KeyMaps& keyMaps(Database* db)
+{
+    static const KeyMaps kNone;
+    db = internal::resolve(db);
+    return db ? KeyMapCache::of(*db).maps() : kNone;
 }
 
 } // namespace
@@ -195,13 +311,16 @@ tvx::Result<CString> tvxFrameworkManager::composeLayername(const LayerNameParts&
 bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNameParts& dictKeys,
                                              Database* db) const
 {
-    auto tokens = parseMask(getLayerMask(db).str());
-    if (!tokens || layer.IsEmpty())
+    Database* target = internal::resolve(db);
+    const std::string mask = getLayerMask(target).str();
+    auto tokens = parseMask(mask);
+    if (!target || !tokens || layer.IsEmpty())
         return false;
-    LayerNameParts found;
-    if (!matchFrom(*tokens, 0, layer.str(), 0, keyMaps(db), found))
+    const std::optional<LayerNameParts>& found =
+        KeyMapCache::of(*target).decomposed(*tokens, mask, layer.str());
+    if (!found)
         return false;
-    dictKeys = found;
+    dictKeys = *found;
     return true;
 }
 
@@ -236,7 +355,7 @@ std::vector<CString> tvxFrameworkManager::getAllMatchingLayers(const LayerNamePa
     auto tokens = parseMask(getLayerMask(target).str());
     if (!tokens)
         return out;
-    const KeyMaps maps = keyMaps(target);
+    const KeyMaps& maps = keyMaps(target);
     host::db::ObjectPtr<host::db::SymbolTable> table(target->layerTableId());
     if (!table)
         return out;

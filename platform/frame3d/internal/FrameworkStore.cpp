@@ -237,6 +237,20 @@ bool ensureFramework(Database* db)
     return true;
 }
 
+std::vector<ObjectId> dictionaryIds(Database* db)
+{
+    db = resolve(db);
+    std::vector<ObjectId> ids;
+    const ObjectId framework = db ? frameworkDictionary(db) : ObjectId();
+    if (framework.isNull())
+        return ids;
+    ids.push_back(framework);
+    for (LayerPart part : kAllLayerParts)
+        if (ObjectId dict = partDictionary(db, part, false); !dict.isNull())
+            ids.push_back(dict);
+    return ids;
+}
+
 std::vector<ResultBuffer> readAll(Database* db, LayerPart part)
 {
     db = resolve(db);

@@ -3,6 +3,7 @@
 
 #include "platform/Result.h"
 #include "platform/frame3d/tvxLayerPartRecords.h"
+#include "platform/host/db/ObjectId.h"
 #include "platform/host/db/TypedValue.h"
 
 #include <optional>
@@ -29,6 +30,10 @@ host::db::Database* resolve(host::db::Database* db);
 // not count as modified and nothing joins the undo journal). False when there is no drawing
 // or the dictionary cannot be made.
 bool ensureFramework(host::db::Database* db);
+
+// The framework's dictionary and those of its parts that exist: a change to any of them or to
+// an object they own may change the records. Empty when the drawing has no framework yet.
+std::vector<host::db::ObjectId> dictionaryIds(host::db::Database* db);
 
 // The records of one part, ordered by their order field and then by key.
 std::vector<host::db::ResultBuffer> readAll(host::db::Database* db, LayerPart part);

@@ -486,15 +486,12 @@ public:
         return *index;
     }
 
-    // The live polylines of model and paper space on the layers of the mask, in their spaces'
-    // order, model space first.
+    // The live polylines of model and paper space on the layers of the mask (a wildcard pattern),
+    // in their spaces' order, model space first.
     std::vector<WallBody> bodies(const CString& mask, const host::geom::Extents3d* near)
     {
         build();
-        if (mask.str() != m_mask) {
-            m_mask = mask.str();
-            m_onMask.clear();
-        }
+        std::unordered_map<ObjectId, bool>& onMask = m_onMask[mask.str()];
         const ObjectId spaces[] = {m_db.modelSpaceId(), m_db.paperSpaceId()};
         std::vector<std::pair<std::pair<int, std::uint64_t>, std::size_t>> found;
         for (std::size_t i = 0; i < m_records.size(); ++i) {
@@ -504,7 +501,7 @@ public:
             if (r.erased || r.rank < 0)
                 continue;
             const int rank = r.owner == spaces[0] ? 0 : r.owner == spaces[1] ? 1 : -1;
-            if (rank < 0 || !onMask(r.layer))
+            if (rank < 0 || !layerOnMask(onMask, mask.str(), r.layer))
                 continue;
             if (near != nullptr && r.extents && !meetsInPlan(*r.extents, *near))
                 continue;
@@ -575,7 +572,8 @@ private:
             if (auto it = m_byId.find(object.ownerId()); it != m_byId.end())
                 m_records[it->second].stale = true;
         } else if (std::strcmp(object.dxfName(), "LAYER") == 0) {
-            m_onMask.erase(object.objectId());
+            for (auto& [mask, known] : m_onMask)
+                known.erase(object.objectId());
         }
     }
 
@@ -607,12 +605,13 @@ private:
             r.extents = *extents;
     }
 
-    bool onMask(ObjectId layer)
+    static bool layerOnMask(std::unordered_map<ObjectId, bool>& known, const std::string& mask,
+                            ObjectId layer)
     {
-        auto [it, added] = m_onMask.try_emplace(layer, false);
+        auto [it, added] = known.try_emplace(layer, false);
         if (added) {
             host::db::ObjectPtr<host::db::SymbolTableRecord> record(layer);
-            it->second = host::editor::wcMatch(record ? record->name() : std::string(), m_mask);
+            it->second = host::editor::wcMatch(record ? record->name() : std::string(), mask);
         }
         return it->second;
     }
@@ -642,7 +641,6 @@ private:
         m_records.clear();
         m_byId.clear();
         m_onMask.clear();
-        m_mask.clear();
     }
 
     host::db::Database& m_db;
@@ -650,8 +648,8 @@ private:
     std::uint64_t m_nextOrder = 0;
     std::vector<Record> m_records;
     std::unordered_map<ObjectId, std::size_t> m_byId;
-    std::string m_mask;
-    std::unordered_map<ObjectId, bool> m_onMask;
+    // Per layer mask: whether a layer lies on it.
+    std::unordered_map<std::string, std::unordered_map<ObjectId, bool>> m_onMask;
 };
 
 // Whether the space keeps a draw order of its own, which a selection follows.
@@ -665,10 +663,15 @@ bool hasDrawOrder(ObjectId space)
 
 std::vector<WallBody> wallBodies(const host::geom::Extents3d* near)
 {
-    std::vector<WallBody> out;
-    const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
-    host::db::Database* db = host::db::workingDatabase();
     // Without the component the drawing has no wall layers, so it has no wall bodies.
+    const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+    return mask.IsEmpty() ? std::vector<WallBody>() : polylinesOnLayers(mask, near);
+}
+
+std::vector<WallBody> polylinesOnLayers(const CString& mask, const host::geom::Extents3d* near)
+{
+    std::vector<WallBody> out;
+    host::db::Database* db = host::db::workingDatabase();
     if (mask.IsEmpty() || db == nullptr)
         return out;
     if (!hasDrawOrder(db->modelSpaceId()) && !hasDrawOrder(db->paperSpaceId()))

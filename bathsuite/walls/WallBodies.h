@@ -4,6 +4,7 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
+#include "platform/mfc/CString.h"
 
 #include <optional>
 #include <vector>
@@ -26,5 +27,10 @@ struct WallBody {
 // drawing's polylines are kept in an index, current through the drawing's notifications, with
 // their layers and extents.
 std::vector<WallBody> wallBodies(const host::geom::Extents3d* near = nullptr);
+
+// The same for the polylines on the layers of any wildcard pattern (as a selection with the
+// type "POLYLINE" and the layer pattern gives them). An empty pattern gives none.
+std::vector<WallBody> polylinesOnLayers(const CString& mask,
+                                        const host::geom::Extents3d* near = nullptr);
 
 } // namespace bathsuite::walls

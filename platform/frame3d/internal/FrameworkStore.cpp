@@ -237,18 +237,16 @@ bool ensureFramework(Database* db)
     return true;
 }
 
-std::vector<ObjectId> dictionaryIds(Database* db)
+ObjectId frameworkDictionaryId(Database* db)
 {
     db = resolve(db);
-    std::vector<ObjectId> ids;
-    const ObjectId framework = db ? frameworkDictionary(db) : ObjectId();
-    if (framework.isNull())
-        return ids;
-    ids.push_back(framework);
-    for (LayerPart part : kAllLayerParts)
-        if (ObjectId dict = partDictionary(db, part, false); !dict.isNull())
-            ids.push_back(dict);
-    return ids;
+    return db ? frameworkDictionary(db) : ObjectId();
+}
+
+ObjectId partDictionaryId(Database* db, LayerPart part)
+{
+    db = resolve(db);
+    return db ? partDictionary(db, part, false) : ObjectId();
 }
 
 std::vector<ResultBuffer> readAll(Database* db, LayerPart part)

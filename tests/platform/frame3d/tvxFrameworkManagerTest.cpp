@@ -167,6 +167,16 @@ TEST(tvxFrameworkManager, DecomposingFollowsChangesOfTheFramework)
     EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("NEU"));
     EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", other), CString("-"));
     EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("NEU"));
+    // A record added after the maps were read takes its key and comes last.
+    tvxKomponenteRecord same;
+    same.dictKey = "NOCHMAL";
+    same.layerKey = "neu";
+    const auto refused = components.appendRec(same, &db);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, 7);
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Zwei", "ZWEI", "ZWEI", 7, 25, &db).ok());
+    EXPECT_EQ(components.getDict(&db).back().dictKey, CString("ZWEI"));
+    EXPECT_EQ(decomposes("EG_1_H_GR_ZWEI_VL", db), CString("ZWEI"));
 
     auto record = components.getAtDictkuerzel("NEU", &db);
     ASSERT_TRUE(record);

@@ -491,7 +491,8 @@ public:
     std::vector<WallBody> bodies(const CString& mask, const host::geom::Extents3d* near)
     {
         build();
-        std::unordered_map<ObjectId, bool>& onMask = m_onMask[mask.str()];
+        const std::string pattern = mask.str();
+        std::unordered_map<ObjectId, bool>& onMask = m_onMask[pattern];
         const ObjectId spaces[] = {m_db.modelSpaceId(), m_db.paperSpaceId()};
         std::vector<std::pair<std::pair<int, std::uint64_t>, std::size_t>> found;
         for (std::size_t i = 0; i < m_records.size(); ++i) {
@@ -501,7 +502,7 @@ public:
             if (r.erased || r.rank < 0)
                 continue;
             const int rank = r.owner == spaces[0] ? 0 : r.owner == spaces[1] ? 1 : -1;
-            if (rank < 0 || !layerOnMask(onMask, mask.str(), r.layer))
+            if (rank < 0 || !layerOnMask(onMask, pattern, r.layer))
                 continue;
             if (near != nullptr && r.extents && !meetsInPlan(*r.extents, *near))
                 continue;

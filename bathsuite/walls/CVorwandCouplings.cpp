@@ -4,6 +4,7 @@
 #include "bathsuite/walls/CVorwand.h"
 
 #include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/WallBodies.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/cadkitdb/tNetGeometry.h"
@@ -317,24 +318,21 @@ bool CVorwand::updateCouplings(CVorwand* partner, int mode)
     // The candidates stay with this wall: the neighbour pointers point into them.
     std::vector<std::unique_ptr<CInstwand>> candidates;
     if (partner == nullptr) {
-        const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
-        host::db::resbuf* filter =
-            host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0);
         // Only a body that reaches this one can be coupled with it: the others are not loaded,
-        // so that a long row of walls costs each wall its neighbours, not the whole row.
+        // so that a long row of walls costs each wall its neighbours, not the whole row. The
+        // body moved onto this one is looked at wherever it stands.
         const std::optional<host::geom::Extents3d> reach = bodyExtents(bodyId, 10.0 * t);
-        for (const ObjectId id : selectEntities(filter)) {
+        const std::vector<WallBody> bodies =
+            wallBodies(reach && contactIdMoved.isNull() ? &*reach : nullptr);
+        for (const WallBody& body : bodies) {
+            const ObjectId id = body.id;
             if (id == bodyId || id == startContactId || id == endContactId)
                 continue;
-            if (reach && id != contactIdMoved) {
-                const std::optional<host::geom::Extents3d> other = bodyExtents(id, 0.0);
-                if (other && !overlap(*reach, *other))
-                    continue;
-            }
+            if (reach && id != contactIdMoved && body.extents && !overlap(*reach, *body.extents))
+                continue;
             if (std::unique_ptr<CInstwand> wall = getInstwandFromEntity(id, true, 1))
                 candidates.push_back(std::move(wall));
         }
-        host::db::acutRelRb(filter);
     }
 
     const Edges mine = edgesOf(*this);

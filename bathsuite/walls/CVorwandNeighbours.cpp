@@ -4,6 +4,7 @@
 
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallBodies.h"
 
 #include "platform/archlink/ArchLink.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -123,16 +124,6 @@ host::db::resbuf* filterOf(Group group)
                                          "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
 }
 
-std::vector<ObjectId> entitiesOf(Group group)
-{
-    host::db::resbuf* filter = filterOf(group);
-    if (filter == nullptr)
-        return {};
-    std::vector<ObjectId> ids = selectEntities(filter);
-    host::db::acutRelRb(filter);
-    return ids;
-}
-
 // The section of a polyface mesh with the level plane at z: the edges lying in it and the
 // pieces of the faces it cuts. The edges of faces lying wholly in the plane come first, in the
 // sense of their rings, so that a body standing on the plane gives its floor outline as its
@@ -203,22 +194,6 @@ host::geom::Extents3d planBoxAround(const Point3d& S, const Point3d& E)
     return box;
 }
 
-// Whether the body's plan extents meet the box; a body without extents is looked at anyway.
-bool mayReach(ObjectId id, const host::geom::Extents3d& box)
-{
-    host::db::ObjectPtr<host::db::Entity> body(id);
-    if (!body)
-        return true;
-    const auto extents = body->getGeomExtents();
-    if (!extents.ok() || extents->isEmpty())
-        return true;
-    const Point3d& a0 = extents->minPoint();
-    const Point3d& a1 = extents->maxPoint();
-    const Point3d& b0 = box.minPoint();
-    const Point3d& b1 = box.maxPoint();
-    return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y;
-}
-
 // The lines of a group in the level plane at z, without the excluded bodies. Building and light
 // walls are plan lines and are laid into the plane; a body that the plane misses is laid down
 // with its floor outline when `layDown` is set. With a plan box, bodies that lie wholly beside
@@ -240,10 +215,9 @@ std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<Obje
         host::db::acutRelRb(filter);
         return out;
     }
-    for (const ObjectId id : entitiesOf(group)) {
+    for (const WallBody& body : wallBodies(near)) {
+        const ObjectId id = body.id;
         if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
-            continue;
-        if (near != nullptr && !mayReach(id, *near))
             continue;
         tNetGeometry mesh;
         if (!getPNet(id, mesh) || mesh.vertexCount() == 0)

@@ -4,6 +4,7 @@
 
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallBodies.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -360,14 +361,10 @@ int CVorwand::collectBuildingOpenings()
             layers += ",";
         layers += mask;
     }
-    host::db::resbuf* filter =
-        host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, layers.GetString(), 0);
-    const std::vector<ObjectId> ids = selectEntities(filter);
-    host::db::acutRelRb(filter);
-
     const host::geom::LineSeg3d back(startPoint, endPoint);
     int found = 0;
-    for (ObjectId id : ids) {
+    for (const WallBody& opening : polylinesOnLayers(layers)) {
+        const ObjectId id = opening.id;
         tNetGeometry body;
         if (!getPNet(id, body))
             continue;

@@ -1,6 +1,12 @@
-// A row of 10 to 99 pre-walls standing end to end, each constructed as BP_Construct does it:
-// couplings with its neighbours found, the previous frame erased, the modules read and checked,
-// the frame computed and inserted. The time per wall should stay flat as the row grows.
+// A row of 10 to 1,000 pre-walls standing end to end: each drawn under a new number as placing
+// draws it, and each constructed as BP_Construct does it (couplings with its neighbours found,
+// the previous frame erased, the modules read and checked, the frame computed and inserted).
+// The time per wall should stay flat as the row grows.
+//
+// A wall's number is its plan type in the layer names, and the numbers count through the whole
+// drawing, whatever the storey. The default layer mask gives the plan type two characters, so a
+// drawing holds at most 99 numbered walls; the benchmark widens the part to four characters, as
+// a user does in the layer manager, to draw one row of up to 9,999 walls.
 #include "bathsuite/construction/CIwKonsGeo.h"
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/walls/CVorwand.h"
@@ -8,6 +14,7 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/HostSession.h"
@@ -63,7 +70,11 @@ public:
         m_document = document.ok() ? *document : nullptr;
         bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
         bathsuite::walls::defineLayerComponents();
+        m_masked = FrameworkHelpers::ChangeLayerMask(
+                       "<<EEE>>_<<AA>>_<<G>>_<<PPPP>>_<<KKKKKKKK>>_<<MMMMMM>>", 0, 1)
+                       .ok();
     }
+    bool masked() const { return m_masked; }
 
     void closeDrawing()
     {
@@ -75,6 +86,7 @@ public:
 private:
     fs::path m_dir;
     host::app::Document* m_document = nullptr;
+    bool m_masked = false;
 };
 
 // `count` pre-walls of 1200 x 1200 x 200 end to end along world X.
@@ -103,6 +115,41 @@ std::vector<std::unique_ptr<CVorwand>> drawRow(int count)
     return walls;
 }
 
+// Seconds per wall: the iteration's time shared by its walls.
+void countPerWall(benchmark::State& state, int count)
+{
+    state.counters["walls"] = count;
+    state.counters["per_wall"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_DrawRow(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Host session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.newDrawing();
+        if (!session.masked()) {
+            state.SkipWithError("the layer mask could not be widened");
+            break;
+        }
+        state.ResumeTiming();
+        std::vector<std::unique_ptr<CVorwand>> walls = drawRow(count);
+        state.PauseTiming();
+        const bool drawn = !walls.empty();
+        walls.clear();
+        session.closeDrawing();
+        state.ResumeTiming();
+        if (!drawn) {
+            state.SkipWithError("the row was not drawn");
+            break;
+        }
+    }
+    if (!state.error_occurred())
+        countPerWall(state, count);
+}
+
 void BM_ConstructRow(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -111,7 +158,8 @@ void BM_ConstructRow(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         session.newDrawing();
-        std::vector<std::unique_ptr<CVorwand>> walls = drawRow(count);
+        std::vector<std::unique_ptr<CVorwand>> walls =
+            session.masked() ? drawRow(count) : decltype(drawRow(count))();
         if (walls.empty()) {
             state.SkipWithError("the row was not drawn");
             break;
@@ -132,15 +180,15 @@ void BM_ConstructRow(benchmark::State& state)
         return;
     if (built != count)
         state.SkipWithError("not every wall was constructed");
-    state.counters["walls"] = count;
-    // Seconds per wall: the iteration's time shared by its walls.
-    state.counters["per_wall"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countPerWall(state, count);
 }
 
 } // namespace
 
-// Walls are numbered with two digits: 99 is the longest row of walls of their own.
-BENCHMARK(BM_ConstructRow)->Arg(10)->Arg(25)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
+// The long rows run once: each takes seconds, and their time per wall is what is compared.
+BENCHMARK(BM_DrawRow)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRow)->Arg(400)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructRow)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructRow)->Arg(400)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,9 +2,9 @@
 // connection (ANBINDEN_STARR over everything selected) on 100 to 10,000 components, copies of
 // the connection example spaced out of each other's reach, and the fittings run (FITTINGS) on
 // networks of 1,000 to 100,000 lines, copies of a heating network with bends, tees and a
-// crossing, and a route (TRASSE) along 250 to 4,000 picked points. Only the command is timed;
-// opening the drawing is not. Reports the time per component, line or point and the peak memory
-// of the process.
+// crossing, a route (TRASSE) along 250 to 4,000 picked points and a pipe run (ROHR) along 100 to
+// 10,000 points. Only the command is timed; opening the drawing is not. Reports the time per
+// component, line or point and the peak memory of the process.
 #include "examples/ConnectExample.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/app/DocumentManager.h"
@@ -279,6 +279,29 @@ void BM_Route(benchmark::State& state)
 BENCHMARK(BM_Route)->Arg(250)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Route)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Route)->Arg(4000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ROHR in DN 50 along a staircase of picked points in an empty drawing: every point turns by 90
+// degrees, so every point but the ends draws a bend and a straight piece, each a group of its
+// own. Reports the time per picked point.
+void BM_PipeRun(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const fs::path drawing = makeDrawing("pipe-run", [](host::db::Database&) { return true; });
+    std::vector<std::string> script{"(tvxsetvar \"ROHR_DNIN\" 50)", "(tvxsetvar \"ROHR_DNOUT\" 50)",
+                                    "ROHR"};
+    for (int k = 0; k < points; ++k) {
+        char point[64];
+        std::snprintf(point, sizeof point, "%d,%d", 1000 * ((k + 1) / 2), 1000 * (k / 2));
+        script.emplace_back(point);
+    }
+    script.emplace_back("");
+    measure(state, drawing, script, 1, points, "ms_per_point");
+}
+
+BENCHMARK(BM_PipeRun)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipeRun)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipeRun)->Arg(4000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipeRun)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The host with the suite from the build's stage, its user folders in a temporary folder.
 bool startSuite()

@@ -4,18 +4,24 @@
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/internal/FrameworkStore.h"
 #include "platform/frame3d/internal/LayerMask.h"
+#include "platform/frame3d/internal/RecordCodec.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/db/XRecord.h"
 #include "platform/host/editor/Selection.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace frame3d {
 namespace {
@@ -43,15 +49,6 @@ std::string upper(std::string_view s)
 // Layer key (upper case) to dictionary key, for each part of one drawing.
 using KeyMaps = std::array<std::map<std::string, CString>, kLayerPartCount>;
 
-KeyMaps keyMaps(Database* db)
-{
-    KeyMaps maps;
-    for (LayerPart part : kAllLayerParts)
-        for (const tvxLayerPartsBaseRecord& r : managerOf(part).getDict(db))
-            maps[static_cast<int>(part) - 1][upper(r.layerKey.str())] = r.dictKey;
-    return maps;
-}
-
 // Matches name[pos..] against tokens[index..]; a part takes any text that is one of its layer
 // keys, trying the shortest first, so that keys holding the separator still decompose.
 bool matchFrom(const std::vector<MaskToken>& tokens, std::size_t index, const std::string& name,
@@ -78,7 +75,215 @@ bool matchFrom(const std::vector<MaskToken>& tokens, std::size_t index, const st
     return false;
 }
 
+// The key maps of one drawing and the layer names decomposed with them, kept while the
+// framework's records stay as they are. Reading the maps visits every record of every part, and
+// a drawing of many walls holds a plan type per wall: reading them for each name would make the
+// work on a row of walls grow with the square of its length. The drawing tells of every change
+// to its objects: a record added to a part is added to the maps (each new wall adds its plan
+// type), any other change to the framework's dictionaries or what they hold makes them stale.
+//
+// A drawing does not say when it goes away, so a cache stays registered with its drawing for the
+// rest of the session and is never deleted (a small object per drawing); only the cache of the
+// drawing last asked holds maps.
+class KeyMapCache final : public host::db::DatabaseReactor {
+public:
+    explicit KeyMapCache(Database& db) : m_db(db) { db.addReactor(this); }
+    KeyMapCache(const KeyMapCache&) = delete;
+    KeyMapCache& operator=(const KeyMapCache&) = delete;
+
+    static KeyMapCache& of(Database& db)
+    {
+        // Never destroyed: a drawing still open at exit may tell its reactors of changes.
+        static auto* byDatabase = new std::unordered_map<std::uint64_t, KeyMapCache*>();
+        static KeyMapCache* holding = nullptr;
+        KeyMapCache*& cache = (*byDatabase)[db.serialNumber()];
+        if (cache == nullptr)
+            cache = new KeyMapCache(db);
+        if (holding != cache) {
+            if (holding != nullptr)
+                holding->drop();
+            holding = cache;
+        }
+        return *cache;
+    }
+
+    const KeyMaps& maps()
+    {
+        if (!m_valid)
+            rebuild();
+        return m_maps;
+    }
+
+    internal::PartKeys partKeys(LayerPart part, const CString& layerKey)
+    {
+        maps();
+        const int p = static_cast<int>(part) - 1;
+        internal::PartKeys keys;
+        keys.unique = m_unique[p];
+        keys.nextOrder = std::max(0, m_highestOrder[p] + 1);
+        if (auto it = m_maps[p].find(upper(layerKey.str())); it != m_maps[p].end())
+            keys.holder = it->second;
+        return keys;
+    }
+
+    // The parts of the layer name under the drawing's mask, or nothing when it does not
+    // decompose.
+    const std::optional<LayerNameParts>& decomposed(const std::string& layer)
+    {
+        static const std::optional<LayerNameParts> kNone;
+        const KeyMaps& current = maps();
+        if (!m_tokens)
+            return kNone;
+        auto [it, added] = m_decomposed.try_emplace(layer);
+        if (added) {
+            it->second.upperName = upper(layer);
+            LayerNameParts found;
+            if (matchFrom(*m_tokens, 0, layer, 0, current, found))
+                it->second.parts = found;
+        }
+        return it->second.parts;
+    }
+
+    void objectAppended(const Database&, const host::db::DbObject& object) override
+    {
+        note(object, true);
+    }
+    void objectModified(const Database&, const host::db::DbObject& object) override
+    {
+        note(object, false);
+    }
+    void objectErased(const Database&, const host::db::DbObject& object, bool) override
+    {
+        note(object, false);
+    }
+
+private:
+    void rebuild()
+    {
+        drop();
+        for (LayerPart part : kAllLayerParts) {
+            const int p = static_cast<int>(part) - 1;
+            for (const tvxLayerPartsBaseRecord& r : managerOf(part).getDict(&m_db)) {
+                auto [it, added] = m_maps[p].insert_or_assign(upper(r.layerKey.str()), r.dictKey);
+                m_unique[p] = m_unique[p] && added;
+                m_highestOrder[p] = std::max(m_highestOrder[p], r.order);
+            }
+        }
+        // The mask is a setting of the framework's dictionary, so it is kept with the maps.
+        if (auto tokens = parseMask(internal::readSettings(&m_db).layerMask.str()))
+            m_tokens = std::move(*tokens);
+        m_frameworkIds = {m_db.namedObjectsDictionaryId(), internal::frameworkDictionaryId(&m_db)};
+        for (LayerPart part : kAllLayerParts)
+            m_partIds[static_cast<int>(part) - 1] = internal::partDictionaryId(&m_db, part);
+        m_valid = true;
+    }
+
+    void drop()
+    {
+        m_valid = false;
+        m_maps = KeyMaps();
+        m_tokens.reset();
+        m_decomposed.clear();
+        for (int p = 0; p < kLayerPartCount; ++p) {
+            m_unique[p] = true;
+            m_highestOrder[p] = -1;
+            m_partIds[p] = host::db::ObjectId();
+        }
+        m_frameworkIds.clear();
+        m_expected.clear();
+    }
+
+    int partOfDictionary(host::db::ObjectId id) const
+    {
+        if (id.isNull())
+            return -1;
+        for (int p = 0; p < kLayerPartCount; ++p)
+            if (m_partIds[p] == id)
+                return p;
+        return -1;
+    }
+
+    void note(const host::db::DbObject& object, bool appended)
+    {
+        if (!m_valid)
+            return;
+        const host::db::ObjectId id = object.objectId();
+        const host::db::ObjectId owner = object.ownerId();
+        if (const int p = partOfDictionary(owner); p >= 0) {
+            const auto* record = dynamic_cast<const host::db::XRecord*>(&object);
+            if (!appended || record == nullptr) {
+                drop();
+                return;
+            }
+            // A record added to a part: the maps take it unless it shares its layer key, which
+            // only a new reading of the part orders rightly.
+            tvxLayerPartsBaseRecord base;
+            if (internal::decode(record->data(), base)) {
+                const std::string key = upper(base.layerKey.str());
+                if (m_maps[p].count(key) != 0) {
+                    drop();
+                    return;
+                }
+                m_maps[p].emplace(key, base.dictKey);
+                m_highestOrder[p] = std::max(m_highestOrder[p], base.order);
+                // Only a name holding the new key can decompose differently now.
+                std::erase_if(m_decomposed, [&](const auto& entry) {
+                    return entry.second.upperName.find(key) != std::string::npos;
+                });
+            }
+            // The part's dictionary reports the addition when it is closed.
+            m_expected.push_back(owner);
+            return;
+        }
+        if (partOfDictionary(id) >= 0) {
+            if (auto it = std::find(m_expected.begin(), m_expected.end(), id);
+                it != m_expected.end()) {
+                m_expected.erase(it);
+                return;
+            }
+            drop();
+            return;
+        }
+        if (std::find(m_frameworkIds.begin(), m_frameworkIds.end(), id) != m_frameworkIds.end() ||
+            std::find(m_frameworkIds.begin(), m_frameworkIds.end(), owner) != m_frameworkIds.end())
+            drop();
+    }
+
+    Database& m_db;
+    bool m_valid = false;
+    KeyMaps m_maps;
+    bool m_unique[kLayerPartCount] = {};
+    int m_highestOrder[kLayerPartCount] = {};
+    host::db::ObjectId m_partIds[kLayerPartCount];
+    std::vector<host::db::ObjectId> m_frameworkIds;
+    // Part dictionaries whose report of a record added is still to come.
+    std::vector<host::db::ObjectId> m_expected;
+    std::optional<std::vector<MaskToken>> m_tokens;
+    struct Decomposed {
+        std::string upperName;
+        std::optional<LayerNameParts> parts;
+    };
+    std::unordered_map<std::string, Decomposed> m_decomposed;
+};
+
+const KeyMaps& keyMaps(Database* db)
+{
+    static const KeyMaps kNone;
+    db = internal::resolve(db);
+    return db ? KeyMapCache::of(*db).maps() : kNone;
+}
+
 } // namespace
+
+namespace internal {
+
+PartKeys partKeys(Database* db, LayerPart part, const CString& layerKey)
+{
+    db = resolve(db);
+    return db ? KeyMapCache::of(*db).partKeys(part, layerKey) : PartKeys{};
+}
+
+} // namespace internal
 
 tvxFrameworkManager& tvxFrameworkManager::instance()
 {
@@ -195,13 +400,13 @@ tvx::Result<CString> tvxFrameworkManager::composeLayername(const LayerNameParts&
 bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNameParts& dictKeys,
                                              Database* db) const
 {
-    auto tokens = parseMask(getLayerMask(db).str());
-    if (!tokens || layer.IsEmpty())
+    Database* target = internal::resolve(db);
+    if (!target || layer.IsEmpty())
         return false;
-    LayerNameParts found;
-    if (!matchFrom(*tokens, 0, layer.str(), 0, keyMaps(db), found))
+    const std::optional<LayerNameParts>& found = KeyMapCache::of(*target).decomposed(layer.str());
+    if (!found)
         return false;
-    dictKeys = found;
+    dictKeys = *found;
     return true;
 }
 
@@ -236,7 +441,7 @@ std::vector<CString> tvxFrameworkManager::getAllMatchingLayers(const LayerNamePa
     auto tokens = parseMask(getLayerMask(target).str());
     if (!tokens)
         return out;
-    const KeyMaps maps = keyMaps(target);
+    const KeyMaps& maps = keyMaps(target);
     host::db::ObjectPtr<host::db::SymbolTable> table(target->layerTableId());
     if (!table)
         return out;

@@ -106,10 +106,19 @@ tvx::Status tvxBaseLayerPartManager::checkNew(tvxLayerPartsBaseRecord& record, D
         return tvx::Status::failure(
             6, "Das Layerkürzel \"" + record.layerKey.str() +
                    "\" enthält Zeichen, die in Layernamen nicht erlaubt sind.");
+    auto taken = [&](const CString& other) {
+        return tvx::Status::failure(7, "Das Layerkürzel \"" + record.layerKey.str() +
+                                           "\" hat schon \"" + other.str() + "\".");
+    };
+    // The key maps know the one holder of each key while keys are unique; otherwise the records
+    // are walked.
+    const internal::PartKeys keys = internal::partKeys(db, m_part, record.layerKey);
+    if (keys.unique)
+        return keys.holder && !sameKey(*keys.holder, record.dictKey) ? taken(*keys.holder)
+                                                                     : tvx::success();
     for (const tvxLayerPartsBaseRecord& other : getDict(db))
         if (!sameKey(other.dictKey, record.dictKey) && sameKey(other.layerKey, record.layerKey))
-            return tvx::Status::failure(7, "Das Layerkürzel \"" + record.layerKey.str() +
-                                               "\" hat schon \"" + other.dictKey.str() + "\".");
+            return taken(other.dictKey);
     return tvx::success();
 }
 
@@ -168,7 +177,7 @@ tvx::Status tvxLayerPartManager<Record>::appendRec(Record record, Database* db) 
         return st;
     if (getBaseRecord(record.dictKey, db))
         return tvx::success();
-    record.order = internal::nextOrder(db, part());
+    record.order = internal::partKeys(db, part(), CString()).nextOrder;
     return internal::write(db, part(), record.dictKey, internal::encode(record));
 }
 

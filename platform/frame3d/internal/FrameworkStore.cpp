@@ -238,6 +238,18 @@ bool ensureFramework(Database* db)
     return true;
 }
 
+ObjectId frameworkDictionaryId(Database* db)
+{
+    db = resolve(db);
+    return db ? frameworkDictionary(db) : ObjectId();
+}
+
+ObjectId partDictionaryId(Database* db, LayerPart part)
+{
+    db = resolve(db);
+    return db ? partDictionary(db, part, false) : ObjectId();
+}
+
 std::vector<ResultBuffer> readAll(Database* db, LayerPart part)
 {
     db = resolve(db);

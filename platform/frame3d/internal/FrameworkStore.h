@@ -3,6 +3,7 @@
 
 #include "platform/Result.h"
 #include "platform/frame3d/tvxLayerPartRecords.h"
+#include "platform/host/db/ObjectId.h"
 #include "platform/host/db/TypedValue.h"
 
 #include <optional>
@@ -29,6 +30,20 @@ host::db::Database* resolve(host::db::Database* db);
 // not count as modified and nothing joins the undo journal). False when there is no drawing
 // or the dictionary cannot be made.
 bool ensureFramework(host::db::Database* db);
+
+// The framework's dictionary and the dictionary of a part; null when there is none.
+host::db::ObjectId frameworkDictionaryId(host::db::Database* db);
+host::db::ObjectId partDictionaryId(host::db::Database* db, LayerPart part);
+
+// What the key maps kept per drawing beside the layer-name matching know of a part: whether its
+// layer keys are unique, the dictionary key of the record holding a layer key, and the next free
+// order number. Kept current as records are added, so that adding one costs no walk over all.
+struct PartKeys {
+    bool unique = false;
+    std::optional<CString> holder;
+    int nextOrder = 0;
+};
+PartKeys partKeys(host::db::Database* db, LayerPart part, const CString& layerKey);
 
 // The records of one part, ordered by their order field and then by key.
 std::vector<host::db::ResultBuffer> readAll(host::db::Database* db, LayerPart part);

@@ -5,13 +5,17 @@
 
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/WallBodies.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/SortentsTable.h"
+#include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
@@ -135,6 +139,77 @@ TEST_F(InstwandDrawing, NoWallBeyondTheNumbersTheLayerNamesHoldAndAFreedNumberIs
     EXPECT_TRUE(replacement.assignNewNumber());
     EXPECT_EQ(replacement.wallNumber, 42);
     EXPECT_EQ(takeShown(), "");
+}
+
+// The body index answers as a selection of the whole drawing does while the drawing changes
+// under it: bodies added, moved, erased and brought back, put on another layer, their layer
+// renamed off the mask, and a draw order of their own.
+TEST_F(InstwandDrawing, WallBodiesAnswerAsTheSelectionWhileTheDrawingChanges)
+{
+    auto selected = [] {
+        const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+        host::db::resbuf* filter =
+            host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0);
+        std::vector<ObjectId> ids = selectEntities(filter);
+        host::db::acutRelRb(filter);
+        return ids;
+    };
+    auto indexed = [](const host::geom::Extents3d* near = nullptr) {
+        std::vector<ObjectId> ids;
+        for (const WallBody& body : wallBodies(near))
+            ids.push_back(body.id);
+        return ids;
+    };
+    const host::geom::Extents3d left(Point3d(-10, -10, 0), Point3d(1010, 160, 0));
+
+    EXPECT_TRUE(indexed().empty());
+    auto first = addWall(0, 0.0);
+    auto second = addWall(0, 3000.0);
+    const ObjectId foreign = makePNet(boxNet(6000.0), "Fremd", 256);
+    ASSERT_FALSE(foreign.isNull());
+    EXPECT_EQ(indexed(), (std::vector<ObjectId>{first->bodyId, second->bodyId}));
+    EXPECT_EQ(indexed(), selected());
+    EXPECT_EQ(indexed(&left), (std::vector<ObjectId>{first->bodyId}));
+
+    // A body moved is found where it stands now.
+    {
+        host::db::ObjectPtr<host::db::Entity> body(second->bodyId, host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(body);
+        ASSERT_TRUE(body->transformBy(host::geom::Matrix3d::translation({-3000, 0, 0})).ok());
+    }
+    EXPECT_EQ(indexed(&left), (std::vector<ObjectId>{first->bodyId, second->bodyId}));
+
+    // Erased and brought back by undo.
+    db().beginUndoGroup();
+    ElementLoeschen(first->bodyId);
+    db().endUndoGroup();
+    EXPECT_EQ(indexed(), (std::vector<ObjectId>{second->bodyId}));
+    EXPECT_EQ(indexed(), selected());
+    ASSERT_TRUE(db().undoLast());
+    EXPECT_EQ(indexed(), (std::vector<ObjectId>{first->bodyId, second->bodyId}));
+
+    // The foreign body joins when it is put on a wall layer; the first body's layer leaves the
+    // mask when it is renamed.
+    tvxLayerUtil::setLayername(foreign, tvxLayerUtil::getLayername(second->bodyId));
+    {
+        host::db::ObjectPtr<host::db::Entity> body(first->bodyId);
+        host::db::ObjectPtr<host::db::SymbolTableRecord> layer(body->layerId(),
+                                                               host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(layer->setName("Umbenannt").ok());
+    }
+    EXPECT_EQ(indexed(), (std::vector<ObjectId>{second->bodyId, foreign}));
+    EXPECT_EQ(indexed(), selected());
+
+    // A draw order of the drawing's own is followed.
+    {
+        auto table = host::db::sortentsTableOf(db().modelSpaceId(), true);
+        ASSERT_TRUE(table.ok());
+        host::db::ObjectPtr<host::db::SortentsTable> order(*table, host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(order->moveToBottom({foreign}).ok());
+    }
+    EXPECT_EQ(indexed(), (std::vector<ObjectId>{foreign, second->bodyId}));
+    EXPECT_EQ(indexed(), selected());
 }
 
 TEST_F(InstwandDrawing, RecordReadsBackIntoAWallOfItsKind)

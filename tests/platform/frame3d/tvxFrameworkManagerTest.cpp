@@ -147,6 +147,59 @@ TEST(tvxFrameworkManager, OtherNamesDoNotDecompose)
     EXPECT_FALSE(unknown.ok());
 }
 
+// What decomposing read of a drawing's framework holds only while the framework stays as it
+// was: a record added, its layer key changed, the record erased, the addition taken back, the
+// mask changed; and it answers for its own drawing only.
+TEST(tvxFrameworkManager, DecomposingFollowsChangesOfTheFramework)
+{
+    Database db;
+    Database other;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    const tvxKomponentenManager& components = tvxKomponentenManager::instance();
+    auto decomposes = [&](const char* name, Database& in) {
+        LayerNameParts parts;
+        return fm.deComposeLayername(name, parts, &in) ? parts[4] : CString("-");
+    };
+    EXPECT_EQ(decomposes("EG_1_H_GR_ZEICHNEN_VL", db), CString("ZEICHNEN"));
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("-"));
+
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Neu", "NEU", "NEU", 7, 25, &db).ok());
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("NEU"));
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", other), CString("-"));
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("NEU"));
+    // A record added after the maps were read takes its key and comes last.
+    tvxKomponenteRecord same;
+    same.dictKey = "NOCHMAL";
+    same.layerKey = "neu";
+    const auto refused = components.appendRec(same, &db);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, 7);
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Zwei", "ZWEI", "ZWEI", 7, 25, &db).ok());
+    EXPECT_EQ(components.getDict(&db).back().dictKey, CString("ZWEI"));
+    EXPECT_EQ(decomposes("EG_1_H_GR_ZWEI_VL", db), CString("ZWEI"));
+
+    auto record = components.getAtDictkuerzel("NEU", &db);
+    ASSERT_TRUE(record);
+    record->layerKey = "NEU2";
+    ASSERT_TRUE(components.updateRec(*record, &db).ok());
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("-"));
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU2_VL", db), CString("NEU"));
+
+    ASSERT_TRUE(components.eraseRec("NEU", &db).ok());
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU2_VL", db), CString("-"));
+
+    db.beginUndoGroup();
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Neu", "NEU", "NEU", 7, 25, &db).ok());
+    db.endUndoGroup();
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("NEU"));
+    ASSERT_TRUE(db.undoLast());
+    EXPECT_EQ(decomposes("EG_1_H_GR_NEU_VL", db), CString("-"));
+
+    ASSERT_TRUE(fm.setLayerMask("<<G>>-<<EEE>> <<KKKKKKKK>>", &db).ok());
+    EXPECT_EQ(decomposes("EG_1_H_GR_ZEICHNEN_VL", db), CString("-"));
+    EXPECT_EQ(decomposes("H-EG ZEICHNEN", db), CString("ZEICHNEN"));
+}
+
 TEST(tvxFrameworkManager, MaskDecidesWhichPartsNamesCarry)
 {
     Database db;

@@ -42,7 +42,7 @@ echo "Heating scheme written: $scheme"
 
 # Two coupled pre-walls in a room, one with a wall-hung WC and a window, framed.
 bathroom="$build/demo/bathroom.dxf"
-run -o "$bathroom" "$here/bathroom.scr"
+run -i "$here/bathroom.dxf" -o "$bathroom" "$here/bathroom.scr"
 echo "Bathroom drawing written: $bathroom"
 
 if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then

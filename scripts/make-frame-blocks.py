@@ -4,7 +4,9 @@
 Usage: /usr/bin/python3 scripts/make-frame-blocks.py data/Data/bathsuite
 
 Each block is drawn in its element's plane: x along the element, y its plane's y axis and z its
-normal (away from the reference face). A profile is drawn 1 mm long and scaled by its length.
+normal (away from the reference face). A profile is drawn 1 mm long and scaled by its length; its
+axis runs along x at y 0, z 20, so its section spans y -20..20 and z 0..40. Connectors, clamps and
+brackets are centred on y 0 as well, so that they sit on the profile they join.
 The files whose names start with "_" are the simplified drawings.
 """
 import math
@@ -20,32 +22,35 @@ def rectangle(msp, points):
 
 
 def profile(msp):
-    # A C-rail 40 x 40: web on the reference face, two flanges, lips towards the axis.
-    box(msp, 0, 1, 0, 40, 0, 2)
-    box(msp, 0, 1, 0, 2, 0, 40)
-    box(msp, 0, 1, 38, 40, 0, 40)
+    # A C-rail 40 x 40 around its axis (y 0, z 20): web on the reference face, two flanges.
+    box(msp, 0, 1, -20, 20, 0, 2)
+    box(msp, 0, 1, -20, -18, 0, 40)
+    box(msp, 0, 1, 18, 20, 0, 40)
+    # Its axis, which the hand tools measure from and a planner picks it by.
+    msp.add_line((0, 0, 20), (1, 0, 20))
 
 
 def simple_profile(msp):
-    rectangle(msp, [(0, 0, 20), (1, 0, 20), (1, 40, 20), (0, 40, 20)])
+    rectangle(msp, [(0, -20, 20), (1, -20, 20), (1, 20, 20), (0, 20, 20)])
+    msp.add_line((0, 0, 20), (1, 0, 20))
 
 
 def connector(msp):
     # A straight joint plate 120 long across the butt joint at x = 0.
-    box(msp, -60, 60, 5, 35, 40, 43)
+    box(msp, -60, 60, -15, 15, 40, 43)
 
 
 def connector_half(msp):
     # One half of a hinged connector: a plate from the hinge at x = 61 back to x = 0.
-    box(msp, 0, 61, 5, 35, -3, 0)
+    box(msp, 0, 61, -15, 15, -3, 0)
 
 
 def connector45(msp):
     a = math.pi / 4
     for x0, x1 in ((0, 61),):
-        box(msp, x0, x1, 5, 35, -3, 0)
+        box(msp, x0, x1, -15, 15, -3, 0)
     # The second leg turned by 45 degrees about the hinge at x = 61.
-    pts = [(61 + t * math.cos(a), y, t * math.sin(a)) for t in (0, 61) for y in (5, 35)]
+    pts = [(61 + t * math.cos(a), y, t * math.sin(a)) for t in (0, 61) for y in (-15, 15)]
     rectangle(msp, [pts[0], pts[2], pts[3], pts[1]])
 
 
@@ -57,30 +62,30 @@ def joint_screw(msp):
 
 def simple_line(length):
     def draw(msp):
-        msp.add_line((0, 20, 0), (length, 20, 0))
+        msp.add_line((0, 0, 0), (length, 0, 0))
     return draw
 
 
 def double_connector(msp):
     # The body spans 133 mm between the two clamps (scaled for shorter distances).
-    box(msp, -20, 20, 0, 40, -66.5, 66.5)
+    box(msp, -20, 20, -20, 20, -66.5, 66.5)
 
 
 def clamp(msp):
-    box(msp, -25, 25, -5, 45, -4, 4)
+    box(msp, -25, 25, -25, 25, -4, 4)
 
 
 def bracket(msp):
     # An angle bracket 50 x 50, 40 wide, 3 thick.
-    box(msp, 0, 50, 0, 40, 0, 3)
-    box(msp, 0, 3, 0, 40, 0, 50)
+    box(msp, 0, 50, -20, 20, 0, 3)
+    box(msp, 0, 3, -20, 20, 0, 50)
 
 
 def bracket2(msp):
     # The small bracket that holds a stiffener where it cannot reach the back: 40 x 40, 30 wide,
     # 2 thick.
-    box(msp, 0, 40, 5, 35, 0, 2)
-    box(msp, 0, 2, 5, 35, 0, 40)
+    box(msp, 0, 40, -15, 15, 0, 2)
+    box(msp, 0, 2, -15, 15, 0, 40)
 
 
 BLOCKS = {

@@ -224,11 +224,20 @@ CIwKonsDoubleConnector::CIwKonsDoubleConnector(const Point3d& position, const Ve
 {
 }
 
-CString CIwKonsDoubleConnector::blockName() const
+CString parallelConnectorBlockName(double distance, double clampOffset)
 {
     CString name;
-    name.Format("Parallelverbinder_%.0f", m_distance);
+    const double tenths = std::round(clampOffset * 10.0);
+    if (std::fmod(tenths, 10.0) == 0.0)
+        name.Format("Parallelverbinder_%.0f_%.0f", distance, tenths / 10.0);
+    else
+        name.Format("Parallelverbinder_%.0f_%.1f", distance, tenths / 10.0);
     return name;
+}
+
+CString CIwKonsDoubleConnector::blockName() const
+{
+    return parallelConnectorBlockName(m_distance, m_clampOffset);
 }
 
 CIwKonsWinkel::CIwKonsWinkel(const Point3d& position, const Vector3d& direction,

@@ -122,7 +122,8 @@ public:
 
     void insert(host::db::ObjectId& id, const RESBUFCLASS* xdata) override;
     double getWeight() const override { return m_active ? 0.127 : 0.0; }
-    // "Parallelverbinder_%.0f" of the distance.
+    // "Parallelverbinder_<distance>_<clamp offset>": the clamps are part of the block, so two
+    // connectors of one distance with other clamp offsets need blocks of their own.
     CString blockName() const;
 
     CString m_name = "Doppelverbinder";
@@ -167,6 +168,9 @@ void setElementLayers(const CString& layer);
 host::db::ObjectId ensureAngleConnectorBlock(double angle);
 host::db::ObjectId ensureParallelConnectorBlock(double distance, double clampOffset,
                                                 const CString& bodyName);
+// The name of the parallel-connector block of a distance and clamp offset (whole millimetres,
+// tenths where the offset has them).
+CString parallelConnectorBlockName(double distance, double clampOffset);
 
 // Inserts the block on the element's plane; the reference's id, null on failure.
 host::db::ObjectId insertOnPlane(const CIwKonsGeo& element, const CString& block,

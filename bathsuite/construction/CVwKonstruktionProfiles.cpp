@@ -202,9 +202,12 @@ void CVwKonstruktion::calcEndProfiles()
             const Vector3d normal = front->getNormal();
             const Point3d at(front->getStartPoint().x + kRail * normal.x,
                              front->getStartPoint().y + m_halfInnerDepth, z);
-            addParallelverbinder(std::make_unique<CIwKonsDoubleConnector>(
-                                     at, normal, -kZ, m_halfInnerDepth, m_innerDepth),
-                                 __LINE__);
+            // Its normal runs across the wall, so that its clamps sit on the front and back
+            // verticals.
+            addParallelverbinder(
+                std::make_unique<CIwKonsDoubleConnector>(at, normal, normal.crossProduct(kZ),
+                                                         m_halfInnerDepth, m_innerDepth),
+                __LINE__);
         }
     }
 }
@@ -388,9 +391,11 @@ void CVwKonstruktion::frameOpeningStavik(const CIwBlocker& o, int side)
         auto v =
             std::make_unique<CIwKonsProfil>(__LINE__, Point3d(x, y, z0), Point3d(x, y, z1), normal);
         const double middle = (z0 + z1) / 2;
+        // Its normal runs along the lintel: one clamp on the short vertical, the other on the
+        // vertical beside the opening.
         addParallelverbinder(
-            std::make_unique<CIwKonsDoubleConnector>(Point3d(clampX, y + kHalfRail, middle), kY,
-                                                     -kZ, kHalfRail, distance),
+            std::make_unique<CIwKonsDoubleConnector>(Point3d(clampX, y + kHalfRail, middle), kY, kX,
+                                                     kHalfRail, distance),
             __LINE__);
         addProfile(std::move(v), m_zwProfs, routine, __LINE__);
     };

@@ -180,8 +180,7 @@ ObjectId ensureAngleConnectorBlock(double angle)
 
 ObjectId ensureParallelConnectorBlock(double distance, double clampOffset, const CString& bodyName)
 {
-    CString name;
-    name.Format("Parallelverbinder_%.0f", distance);
+    const CString name = parallelConnectorBlockName(distance, clampOffset);
     host::db::Database* db = host::db::workingDatabase();
     if (!db)
         return {};

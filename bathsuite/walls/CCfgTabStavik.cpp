@@ -10,6 +10,7 @@
 #include "platform/mfc/CDataExchange.h"
 
 #include <memory>
+#include <string>
 
 namespace bathsuite::walls {
 namespace {
@@ -77,6 +78,36 @@ CCfgTabStavik::CCfgTabStavik(int montaro)
                "Spachtelmasse in Stück ausgeben");
     AddControl(kPositionNumbers, "Positionsnummern", ControlKind::Button,
                "Einstellungen Positionsummern...");
+
+    // The page's labels and group boxes; they carry no values, so their ids only keep them
+    // apart. The pre-assembly, size-limit and distance labels go with their fields.
+    struct Label {
+        int id;
+        const char* text;
+        bool stavikOnly;
+    };
+    static constexpr Label kLabels[] = {
+        {kLabelPreAssembly, "Angaben zur Vormontage ", true},
+        {kLabelDistFloor, "Abstand zum Boden", true},
+        {kLabelDistSolid, "Abstand zum Baukörper", true},
+        {kLabelDistWalls, "Abstand untereinander", true},
+        {kLabelMaxNetLength, "maximale Netto-Länge", true},
+        {kLabelMaxNetWidth, "maximale Netto-Breite", true},
+        {kLabelMaxRailLength, "maximale Stablänge", false},
+        {kLabelMaxWeight, "maximales Gewicht", true},
+        {kLabelCladding, "Beplankung", false},
+        {kGroupWall, "Installationswand", false},
+        {kGroupLists, "Stückliste / Sägeliste", false},
+        {kGroupBoards, "Verkleidungsplatten", false},
+        {kLabelLimitsNote,
+         "Die oben stehenden Maximalmaße beziehen sich auf OKRFB und werden ohne "
+         "Beplankung+Fliesenstärke angegeben.",
+         true},
+    };
+    for (const Label& label : kLabels)
+        if (!label.stavikOnly || !m_montaro)
+            AddControl(label.id, std::to_string(label.id).c_str(), ControlKind::Static,
+                       translate(label.text).GetString());
 
     for (int id :
          {kSimpleDrawings, kPreAssembly, kLongTexts, kShortTexts, kWholeWalls, kSelectedOnly,

@@ -41,6 +41,20 @@ public:
         kCladdingThickness = 1245,
         kPreAssembly = 1248,
         kSimpleDrawings = 1249,
+        // Labels and group boxes.
+        kLabelPreAssembly = 1300,
+        kLabelDistFloor,
+        kLabelDistSolid,
+        kLabelDistWalls,
+        kLabelMaxNetLength,
+        kLabelMaxNetWidth,
+        kLabelMaxRailLength,
+        kLabelMaxWeight,
+        kLabelCladding,
+        kGroupWall,
+        kGroupLists,
+        kGroupBoards,
+        kLabelLimitsNote,
     };
 
     // The page of the product line: 2000 in the Stavik system, 2001 (without the pre-assembly,

@@ -17,6 +17,7 @@
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/DbObject.h"
@@ -856,15 +857,31 @@ bool relinkPart(ObjectId part, const CString& oldHandle, const CString& newHandl
     return XData::SetXData(part, data);
 }
 
+std::vector<ObjectId> linkedOtherParts(const CString& handle)
+{
+    std::vector<ObjectId> parts;
+    for (ObjectId id : selectAll(nullptr)) {
+        {
+            host::db::ObjectPtr<host::db::BlockReference> reference(id);
+            if (reference.ok())
+                continue;
+        }
+        CString partHandle;
+        int mark = 0;
+        if (partRecordOf(id, partHandle, mark) && partHandle == handle)
+            parts.push_back(id);
+    }
+    return parts;
+}
+
 int relinkParts(ObjectId oldBody, ObjectId newBody)
 {
     const CString oldHandle = handleStringFromObjId(oldBody);
     const CString newHandle = handleStringFromObjId(newBody);
     if (oldHandle.IsEmpty() || newHandle.IsEmpty())
         return 0;
-    host::db::resbuf* filter = host::db::acutBuildList(host::db::RTDXF0, "INSERT", 0);
-    const std::vector<ObjectId> references = selectAll(filter);
-    host::db::acutRelRb(filter);
+    // Every entity linked to the body follows it, not only block references.
+    const std::vector<ObjectId> references = selectAll(nullptr);
     int count = 0;
     for (ObjectId id : references)
         if (relinkPart(id, oldHandle, newHandle))
@@ -874,8 +891,20 @@ int relinkParts(ObjectId oldBody, ObjectId newBody)
 
 int deleteInstwand(ObjectId bodyId)
 {
+    // The walls coupled with a pre-wall lose their coupling with it: with automatic rebuilding
+    // their frames are built again once it is gone.
+    std::vector<ObjectId> coupled;
+    if (vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX) == 2)
+        if (auto wall = getInstwandFromEntity(bodyId, true, 1))
+            if (auto* preWall = dynamic_cast<CVorwand*>(wall.get()))
+                coupled = preWall->coupledWallBodies();
     const CString handle = handleStringFromObjId(bodyId);
+    // Linked parts that are no block references (lines, texts) go with the wall as well.
+    const std::vector<ObjectId> others =
+        handle.IsEmpty() ? std::vector<ObjectId>{} : linkedOtherParts(handle);
     ElementLoeschen(bodyId);
+    for (ObjectId id : others)
+        ElementLoeschen(id);
     if (handle.IsEmpty())
         return 1;
     const struct {
@@ -895,6 +924,8 @@ int deleteInstwand(ObjectId bodyId)
                 ElementLoeschen(id);
         }
     }
+    for (ObjectId body : coupled)
+        (void)buildWallFrame(body);
     runQuedel();
     return 1;
 }

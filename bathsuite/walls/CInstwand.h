@@ -174,6 +174,8 @@ std::vector<host::db::ObjectId> selectCrossing(const host::db::resbuf* filter,
                                                const host::geom::Point3d& corner1,
                                                const host::geom::Point3d& corner2);
 
+// The entities other than block references (lines, texts) whose link record names the handle.
+std::vector<host::db::ObjectId> linkedOtherParts(const CString& handle);
 // Every part whose link record names the old body is linked to the new one; the number of parts.
 int relinkParts(host::db::ObjectId oldBody, host::db::ObjectId newBody);
 // The handle text of a part record's 1005 group and the value that follows it; false without one.

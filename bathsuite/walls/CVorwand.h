@@ -115,6 +115,10 @@ public:
     // Mode 1 rebuilds this wall's frame, mode 2 also those of the walls coupled with it, and
     // reports the weight; any other mode does nothing.
     void rebuildAndCheckWeight(int mode);
+    // The bodies of the walls coupled with this one now (couplings computed afresh), each once:
+    // the neighbours at its ends, the walls at its front and back ends, then the walls along
+    // its front and back.
+    std::vector<host::db::ObjectId> coupledWallBodies();
 
     // Keeps one piece of the wall and redraws it: mode 0 the first `value` mm of its length,
     // 1 the last, 2 the part below the height `value`, 3 the part above the height of that many
@@ -303,6 +307,8 @@ bool loadWallAtLine(CVorwand& wall, const host::geom::LineSeg3d& line, int side,
 
 // A net point's mesh vertex; 0 when it has none.
 int netPointVertex(const CNetPoint* point);
+// Where the openings' groups of a body record of that version begin: just after its base groups.
+std::size_t openingsXDataStart(const RESBUFCLASS& xdata, int version);
 // The openings' groups of a body record from `position` on (just after the base groups) by the
 // record's version: 2 and later with a count, 1 none, 0 as long as another opening follows.
 void readOpeningsXData(const RESBUFCLASS& xdata, std::size_t position, int version,

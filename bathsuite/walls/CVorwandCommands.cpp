@@ -98,6 +98,25 @@ void CVorwand::moveAttachedParts(double change, bool frontHalf)
     }
 }
 
+std::vector<host::db::ObjectId> CVorwand::coupledWallBodies()
+{
+    // The walls coupled now, not those of the last look.
+    updateCouplings(nullptr, 0);
+    std::vector<CVorwand*> coupled{startNeighbour, endNeighbour,    frontWallAtStart,
+                                   frontWallAtEnd, backWallAtStart, backWallAtEnd};
+    coupled.insert(coupled.end(), frontWalls.begin(), frontWalls.end());
+    coupled.insert(coupled.end(), backWalls.begin(), backWalls.end());
+    std::vector<host::db::ObjectId> bodies;
+    for (const CVorwand* wall : coupled) {
+        // A wall coupled at two places is named once.
+        if (wall == nullptr || wall->bodyId.isNull() || wall->bodyId == bodyId ||
+            std::find(bodies.begin(), bodies.end(), wall->bodyId) != bodies.end())
+            continue;
+        bodies.push_back(wall->bodyId);
+    }
+    return bodies;
+}
+
 void CVorwand::rebuildAndCheckWeight(int mode)
 {
     if (mode != 1 && mode != 2)
@@ -106,23 +125,9 @@ void CVorwand::rebuildAndCheckWeight(int mode)
     std::optional<double> weight;
     if (build)
         weight = build(bodyId);
-    if (mode == 2 && build) {
-        // The walls coupled now, not those of the last look.
-        updateCouplings(nullptr, 0);
-        std::vector<CVorwand*> coupled{startNeighbour, endNeighbour,    frontWallAtStart,
-                                       frontWallAtEnd, backWallAtStart, backWallAtEnd};
-        coupled.insert(coupled.end(), frontWalls.begin(), frontWalls.end());
-        coupled.insert(coupled.end(), backWalls.begin(), backWalls.end());
-        std::vector<host::db::ObjectId> done{bodyId};
-        for (const CVorwand* wall : coupled) {
-            // A wall coupled at two places gets one new frame.
-            if (wall == nullptr || wall->bodyId.isNull() ||
-                std::find(done.begin(), done.end(), wall->bodyId) != done.end())
-                continue;
-            done.push_back(wall->bodyId);
-            (void)build(wall->bodyId);
-        }
-    }
+    if (mode == 2 && build)
+        for (host::db::ObjectId body : coupledWallBodies())
+            (void)build(body);
     load(0);
     if (weight)
         printWallWeight(getDisplayName(), *weight, prefabricated);

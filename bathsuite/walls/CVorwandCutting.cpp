@@ -13,6 +13,7 @@
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/CopyCommands.h"
@@ -250,8 +251,11 @@ void handOverParts(CVorwand& first, CVorwand& second, const Cut& cut)
         cut.horizontal ? host::geom::Line3d(first.startPoint, Vector3d(0.0, 0.0, 1.0))
                        : host::geom::Line3d(first.startPoint, first.endPoint - first.startPoint);
     host::db::resbuf* filter = host::db::acutBuildList(host::db::RTDXF0, "INSERT", 0);
-    const std::vector<ObjectId> references = selectEntities(filter);
+    std::vector<ObjectId> references = selectEntities(filter);
     host::db::acutRelRb(filter);
+    // Linked lines and texts go with the piece they stand on too.
+    const std::vector<ObjectId> others = linkedOtherParts(firstHandle);
+    references.insert(references.end(), others.begin(), others.end());
     for (const ObjectId id : references) {
         CString handle;
         int mark = 0;
@@ -259,10 +263,19 @@ void handOverParts(CVorwand& first, CVorwand& second, const Cut& cut)
             continue;
         Point3d position;
         {
+            // A block stands at its insertion point, anything else at the middle of its extents.
             host::db::ObjectPtr<host::db::BlockReference> part(id);
-            if (!part.ok())
-                continue;
-            position = part->position();
+            if (part.ok()) {
+                position = part->position();
+            } else {
+                host::db::ObjectPtr<host::db::Entity> entity(id);
+                if (!entity.ok())
+                    continue;
+                const auto extents = entity->getGeomExtents();
+                if (!extents)
+                    continue;
+                position = extents->minPoint() + (extents->maxPoint() - extents->minPoint()) / 2.0;
+            }
         }
         if (first.startPoint.distanceTo(reference.closestPointTo(position)) <= cut.at)
             continue;

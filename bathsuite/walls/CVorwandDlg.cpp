@@ -610,6 +610,9 @@ void CVorwandDlg::onFetch()
         CVwNumString keptHeights[5];
         std::copy(std::begin(heights), std::end(heights), std::begin(keptHeights));
         const std::vector<CVwNumString> kept{length1, length2, length3, crossSlope, depth};
+        // A corner wall's legs and angle as well.
+        const std::vector<CVwNumString> keptCorner{cornerLengthA, cornerLengthB, cornerLengthC,
+                                                   cornerAngle};
         const int keptPartition = partitionWall;
         const int keptPreAssembly = preAssembly;
         onTabChange();
@@ -619,6 +622,10 @@ void CVorwandDlg::onFetch()
         length3 = kept[2];
         crossSlope = kept[3];
         depth = kept[4];
+        cornerLengthA = keptCorner[0];
+        cornerLengthB = keptCorner[1];
+        cornerLengthC = keptCorner[2];
+        cornerAngle = keptCorner[3];
         partitionWall = keptPartition;
         preAssembly = keptPreAssembly;
         currentWallId = picked;

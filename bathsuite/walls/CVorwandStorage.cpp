@@ -68,6 +68,27 @@ int netPointVertex(const CNetPoint* point)
     return point != nullptr && point->vertex > 0 ? point->vertex : 0;
 }
 
+std::size_t openingsXDataStart(const RESBUFCLASS& xdata, int version)
+{
+    // The openings follow the base groups: after the two texts of a current record, after the
+    // type of a record without version.
+    const auto& items = xdata.Items();
+    std::size_t position = 0;
+    int longs = 0;
+    int texts = 0;
+    for (; position < items.size(); ++position) {
+        if (items[position].code == kCodeLong)
+            ++longs;
+        if (items[position].code == kCodeText)
+            ++texts;
+        if (version == 0 && longs == 1)
+            return position + 1;
+        if (version >= 2 && texts == 3)
+            return position + 1;
+    }
+    return position;
+}
+
 void readOpeningsXData(const RESBUFCLASS& xdata, std::size_t position, int version,
                        std::vector<int>& vertices, std::vector<int>& kinds,
                        std::vector<double>& recessDepths)
@@ -182,26 +203,7 @@ bool CVorwand::load(int withNeighbours)
     if (wallType < 0 || wallType > 4)
         return false;
 
-    // The openings follow the base groups: after the two texts of a current record, after the
-    // type of a record without version.
-    const auto& items = xdata.Items();
-    std::size_t position = 0;
-    int longs = 0;
-    int texts = 0;
-    for (; position < items.size(); ++position) {
-        if (items[position].code == kCodeLong)
-            ++longs;
-        if (items[position].code == kCodeText)
-            ++texts;
-        if (xdataVersion == 0 && longs == 1) {
-            ++position;
-            break;
-        }
-        if (xdataVersion >= 2 && texts == 3) {
-            ++position;
-            break;
-        }
-    }
+    const std::size_t position = openingsXDataStart(xdata, xdataVersion);
     std::vector<int> vertices;
     std::vector<int> kinds;
     std::vector<double> recessDepths;

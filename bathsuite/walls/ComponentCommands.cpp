@@ -162,54 +162,73 @@ void reportWallWeight(const CString& displayName, ObjectId body, int prefabricat
         printWallWeight(displayName, *weight, prefabricated);
 }
 
-// The variant list of the command: the choice with its mounting height, run modally.
-class CModulVariantenDlg : public CDialog {
-public:
-    static constexpr UINT IDD = 2012;
-    static constexpr int kIdList = 1001;
-    static constexpr int kIdHeight = 1002;
+} // namespace
 
-    explicit CModulVariantenDlg(ModulVariantenChoice& choice) : CDialog(IDD), m_choice(choice)
-    {
-        SetWindowText(translate("Modulvarianten").GetString());
-        AddControl(kIdList, "Varianten", mfc::ControlKind::ListBox);
+CModulVariantenDlg::CModulVariantenDlg(ModulVariantenChoice& choice)
+    : basekit::CDialogExt(montaroMode() != 0 ? kIddMontaro : kIddStavik), m_choice(choice)
+{
+    SetWindowText(translate("Variante wählen").GetString());
+    EnableResizing();
+    AddControl(kIdList, "Varianten", mfc::ControlKind::ListBox);
+    // Only the Montaro line asks for the mounting height here.
+    if (montaroMode() != 0) {
         AddControl(kIdHeight, "Montagehoehe", mfc::ControlKind::Edit);
+        AddControl(kIdHeightLabel, "MontagehoeheText", mfc::ControlKind::Static,
+                   translate("Montagehöhe").GetString());
+        AddControl(kIdUnit, "Einheit", mfc::ControlKind::Static, "mm");
     }
-    std::string dialogName() const override { return "CModulVariantenDlg"; }
+    // Choosing a variant proposes its mounting height.
+    setSelectionHandler(kIdList, [this] {
+        auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdList));
+        if (list && list->GetCurSel() >= 0 && m_choice.select(list->GetCurSel()))
+            showHeight();
+    });
+}
 
-    BOOL OnInitDialog() override
-    {
-        auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdList));
-        if (list)
-            for (const CString& name : m_choice.names())
-                list->AddString(name.GetString());
-        if (list && m_choice.selectedIndex() >= 0)
-            list->SetCurSel(m_choice.selectedIndex());
-        CString height;
-        height.Format("%g", m_choice.mountingHeight());
-        SetDlgItemText(kIdHeight, height.GetString());
-        return TRUE;
+void CModulVariantenDlg::showHeight()
+{
+    if (GetDlgItem(kIdHeight) == nullptr)
+        return;
+    CString height;
+    height.Format("%g", m_choice.mountingHeight());
+    SetDlgItemText(kIdHeight, height.GetString());
+}
+
+BOOL CModulVariantenDlg::OnInitDialog()
+{
+    basekit::CDialogExt::OnInitDialog();
+    if (CApp* app = application())
+        SetRegistryPath(app->registryPath() + "Dialogs", "ModulVariantenDlg_WndPos");
+    RestorePosition();
+    auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdList));
+    if (list)
+        for (const CString& name : m_choice.names())
+            list->AddString(name.GetString());
+    // The first variant is chosen until the planner picks another.
+    if (list && list->GetCount() > 0) {
+        list->SetCurSel(0);
+        (void)m_choice.select(0);
     }
-    void OnOK() override
-    {
-        auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdList));
-        const int chosen = list ? list->GetCurSel() : -1;
-        const double before = m_choice.mountingHeight();
-        if (chosen != m_choice.selectedIndex())
-            m_choice.select(chosen);
+    showHeight();
+    return TRUE;
+}
+
+void CModulVariantenDlg::OnOK()
+{
+    auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdList));
+    const int chosen = list ? list->GetCurSel() : -1;
+    const double before = m_choice.mountingHeight();
+    if (chosen != m_choice.selectedIndex())
+        m_choice.select(chosen);
+    if (GetDlgItem(kIdHeight) != nullptr) {
         CString height;
         GetDlgItemText(kIdHeight, height);
         // A height typed by the planner wins over the variant's default.
         if (!height.IsEmpty() && std::atof(height.GetString()) != before)
             m_choice.setMountingHeight(std::atof(height.GetString()));
-        CDialog::OnOK();
     }
-
-private:
-    ModulVariantenChoice& m_choice;
-};
-
-} // namespace
+    basekit::CDialogExt::OnOK();
+}
 
 void setConstructionServices(ConstructionServices given)
 {

@@ -2,7 +2,10 @@
 // the drawing, usually on an installation wall, remove them, label them and open the catalogue.
 #pragma once
 
+#include "bathsuite/walls/CInstWandModulVariante.h"
 #include "bathsuite/walls/CInstwand.h"
+
+#include "platform/basekit/CDialogExt.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/host/db/ObjectId.h"
@@ -26,6 +29,28 @@ struct ConstructionServices {
     std::function<void()> reloadSpecialities;
 };
 void setConstructionServices(ConstructionServices services);
+
+// The choice among the module variants of a product, with its mounting height in the Montaro
+// line; run modally by the insertion.
+class CModulVariantenDlg : public basekit::CDialogExt {
+public:
+    static constexpr UINT kIddStavik = 2003;
+    static constexpr UINT kIddMontaro = 2004;
+    static constexpr int kIdList = 1184;
+    static constexpr int kIdHeight = 1264;
+    static constexpr int kIdHeightLabel = 1268;
+    static constexpr int kIdUnit = 1269;
+
+    explicit CModulVariantenDlg(ModulVariantenChoice& choice);
+    std::string dialogName() const override { return "CModulVariantenDlg"; }
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void showHeight();
+
+    ModulVariantenChoice& m_choice;
+};
 
 void insertComponentCommand();
 void removeComponentCommand();

@@ -2,12 +2,15 @@
 #include "bathsuite/walls/CopiedWalls.h"
 
 #include "bathsuite/walls/CInstwand.h"
+#include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/XData.h"
+#include "platform/cadkitdb/tNetGeometry.h"
 #include "platform/deskshell/DesktopUtils.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
@@ -15,7 +18,12 @@
 #include "platform/host/db/PolyFaceMesh.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <numeric>
 #include <optional>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace bathsuite::walls {
@@ -27,6 +35,9 @@ using host::geom::Vector3d;
 
 // Positions closer than this are the same place.
 constexpr double kSamePlace = 1e-6;
+constexpr int kCodeLongInt = 1071;
+constexpr int kCodeShortInt = 1070;
+constexpr int kCodeReal = 1040;
 
 ObjectId& lastEntityBeforeCopy()
 {
@@ -117,7 +128,115 @@ std::size_t copyOfPart(const CopiedWall& wall, ObjectId part, std::size_t partOr
     return chosen;
 }
 
+// The pairs of body vertices that change places when a mirror image is put back into the order
+// of a wall drawn as it stands: a pre-wall's start and end (and the kinks of its top along it), a
+// corner wall's legs a and b.
+std::vector<std::pair<int, int>> mirroredVertexPairs(int type)
+{
+    std::vector<std::pair<int, int>> pairs = {{1, 3}, {2, 4}, {5, 7}, {6, 8}};
+    switch (type) {
+    case 0:
+    case 1:
+    case 4:
+        return pairs;
+    case 2:
+        pairs.insert(pairs.end(), {{9, 11}, {10, 12}});
+        return pairs;
+    case 3:
+        pairs.emplace_back(9, 10);
+        return pairs;
+    case 5:
+    case 6:
+        return {{2, 3}, {5, 6}};
+    default:
+        return {};
+    }
+}
+
+// Whether the body's outline runs the other way round than a wall drawn as it stands: a pre-wall
+// whose front lies on the left of its back line seen from its start, a corner wall whose leg a
+// lies anticlockwise of its leg b.
+bool isMirrorImage(const tNetGeometry& net, int type)
+{
+    auto v = [&](int n) { return net.vertex(n); };
+    if (type == 5 || type == 6)
+        return net.vertexCount() >= 6 && (v(2) - v(1)).crossProduct(v(3) - v(1)).z > 0.0;
+    const int count = CVorwand::outlineVertexCount(type);
+    return count > 0 && net.vertexCount() >= count &&
+           (v(2) - v(1)).crossProduct(v(3) - v(1)).z < 0.0;
+}
+
+// The openings of a pre-wall's record name their corners by vertex: renumbered as the body, and
+// each opening's corners listed from the new start side again.
+void renumberOpenings(RESBUFCLASS& xdata, int version, const std::vector<int>& renumbered)
+{
+    std::vector<cadkitdb::ResbufItem> items = xdata.Items();
+    std::size_t i = openingsXDataStart(xdata, version);
+    auto code = [&](std::size_t k) { return k < items.size() ? items[k].code : 0; };
+    auto vertexAt = [&](std::size_t k) {
+        const int* value = std::get_if<int>(&items[k].value);
+        const int n = value != nullptr ? *value : 0;
+        return n >= 1 && n < static_cast<int>(renumbered.size()) ? renumbered[n] : n;
+    };
+    int remaining = INT_MAX;
+    if (version >= 2) {
+        if (code(i) != kCodeShortInt)
+            return;
+        const int* count = std::get_if<int>(&items[i].value);
+        remaining = count != nullptr ? *count : 0;
+        ++i;
+    } else if (version != 0) {
+        return;
+    }
+    for (; remaining > 0 && code(i) == kCodeLongInt; --remaining) {
+        std::size_t first = i;
+        while (i < first + 4 && code(i) == kCodeLongInt)
+            ++i;
+        if (i - first == 4) {
+            const int corners[4] = {vertexAt(first + 3), vertexAt(first + 2), vertexAt(first + 1),
+                                    vertexAt(first)};
+            for (std::size_t k = 0; k < 4; ++k)
+                items[first + k].value = corners[k];
+            if (code(i) == kCodeLongInt)
+                ++i;
+        }
+        if (code(i) != kCodeReal)
+            break;
+        ++i;
+    }
+    xdata.SetItems(std::move(items));
+}
+
 } // namespace
+
+bool restoreMirroredBody(ObjectId body)
+{
+    const int type = readWallType(body, true);
+    tNetGeometry net;
+    if (type < 0 || !getPNet(body, net) || !isMirrorImage(net, type))
+        return false;
+    std::vector<int> renumbered(static_cast<std::size_t>(net.vertexCount()) + 1);
+    std::iota(renumbered.begin(), renumbered.end(), 0);
+    for (const auto& [a, b] : mirroredVertexPairs(type))
+        std::swap(renumbered[a], renumbered[b]);
+    const tNetGeometry old = net;
+    for (int n = 1; n <= net.vertexCount(); ++n)
+        net.vertex(n) = old.vertex(renumbered[n]);
+    for (int f = 1; f <= net.faceCount(); ++f)
+        for (int& index : net.face(f))
+            if (index != 0 && std::abs(index) < static_cast<int>(renumbered.size()))
+                index = index < 0 ? -renumbered[-index] : renumbered[index];
+    if (type <= 4) {
+        CVorwand wall;
+        RESBUFCLASS xdata;
+        if (!wall.loadBase(body, xdata))
+            return false;
+        renumberOpenings(xdata, wall.xdataVersion, renumbered);
+        if (!XData::SetXData(body, xdata))
+            return false;
+    }
+    return modifyPNet(body, net);
+}
 
 void onHostCommandWillStart(const CString& globalName)
 {
@@ -134,7 +253,7 @@ void onHostCommandWillStart(const CString& globalName)
 void onHostCommandEnded(const CString& globalName)
 {
     if (isOneOf(globalName, {"COPY", "MIRROR", "PASTECLIP"})) {
-        relinkCopiedWalls();
+        relinkCopiedWalls(globalName.CompareNoCase("MIRROR") == 0);
         return;
     }
     if (globalName.CompareNoCase("LAYOUT_CONTROL") != 0)
@@ -144,7 +263,7 @@ void onHostCommandEnded(const CString& globalName)
         TarvexPasteToCommandLine(FmtCmd("_regenall"), 0, 1);
 }
 
-void relinkCopiedWalls()
+void relinkCopiedWalls(bool mirrored)
 {
     std::vector<CopiedWall> walls;
     std::vector<Point3d> sourcePartPositions;
@@ -183,6 +302,10 @@ void relinkCopiedWalls()
         }
         if (!isWallBody(id))
             continue;
+        // A mirror image is a wall as any other: its outline is put back into the order of a
+        // wall drawn as it stands, else its frame would be built on its other side.
+        if (mirrored)
+            (void)restoreMirroredBody(id);
         const int number = getWallNumber(id);
         for (std::size_t i = 0; i < walls.size(); ++i)
             if (walls[i].number == number && walls[i].source != id) {

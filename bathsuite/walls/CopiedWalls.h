@@ -2,6 +2,7 @@
 // own with a new number, and the copied parts are linked to the copy they came with.
 #pragma once
 
+#include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
 
 namespace bathsuite::walls {
@@ -14,8 +15,13 @@ void onHostCommandWillStart(const CString& globalName);
 void onHostCommandEnded(const CString& globalName);
 
 // Numbers and relinks the walls copied since the remembered last entity from the bodies of the
-// host's previous selection set.
-void relinkCopiedWalls();
+// host's previous selection set; `mirrored` when the copies are mirror images.
+void relinkCopiedWalls(bool mirrored = false);
+
+// A wall body that a mirror left with its outline the other way round gets its vertices (and the
+// corners its openings name) renumbered into the order of a wall drawn as it stands; the body
+// keeps its place and shape. False when the body needed nothing or could not be changed.
+bool restoreMirroredBody(host::db::ObjectId body);
 
 // The quick-layer file of installation walls.
 inline constexpr const char* kQuickLayerFile = "QL_Vorwandtechnik.inf";

@@ -2,6 +2,7 @@
 // the corner of two building walls and framed at once, and one on an upper storey whose module
 // is judged from the storey's floor.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/FrameBodies.h"
 
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockReference.h"
@@ -184,6 +185,11 @@ TEST(BathsuiteCorner, ACornerWallFromTheDialogFillsTheRoomCornerAndIsFramed)
     const double second = first + (frontLength - (c + 60) - first) / 2;
     for (const double along : {first, second})
         EXPECT_NE(profileAt(drawing, front(along + 20, c + 20, 40)), nullptr) << along;
+
+    // Every profile draws inside the triangle of the body.
+    auto database = readDrawing(output);
+    ASSERT_NE(database, nullptr);
+    EXPECT_GT(expectProfilesInsideBody(*database, drawing.bodyHandle), 4);
 
     renderPng(output, folder / "ecke.png");
 }

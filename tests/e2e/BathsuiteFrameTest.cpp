@@ -4,6 +4,7 @@
 // front to back and a pre-assembled wall gets its brackets, every profile inside the wall body
 // and none running through another.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/FrameBodies.h"
 
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockReference.h"
@@ -45,8 +46,8 @@ struct Block {
     Point3d position;
     double length;
     std::string link;
-    // Of a profile: its centre line (the block runs 1 along its x, scaled by the length, and
-    // 40 x 40 in y and z).
+    // Of a profile: its centre line (the block runs 1 along its x, scaled by the length; its
+    // axis lies at y 0, z 20).
     Point3d axisStart;
     Point3d axisEnd;
 };
@@ -134,7 +135,7 @@ std::vector<Block> blocksOf(const fs::path& path)
                 link = item.asHandle().toString();
         const host::geom::Matrix3d m = ref->blockTransform();
         found.push_back({ref->blockName(), ref->position(), ref->scaleFactors().sx, link,
-                         Point3d(0, 20, 20).transformedBy(m), Point3d(1, 20, 20).transformedBy(m)});
+                         Point3d(0, 0, 20).transformedBy(m), Point3d(1, 0, 20).transformedBy(m)});
     }
     return found;
 }
@@ -247,7 +248,7 @@ void render(const TempFolder& folder, const fs::path& drawing, const char* name)
 bool hasParallelConnector(const std::vector<Block>& elements, const Point3d& at)
 {
     for (const Block& e : elements)
-        if (e.name == "Parallelverbinder_200" && e.position.distanceTo(at) < 1e-6)
+        if (e.name.rfind("Parallelverbinder_200_", 0) == 0 && e.position.distanceTo(at) < 1e-6)
             return true;
     return false;
 }
@@ -303,6 +304,11 @@ TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooClo
     EXPECT_TRUE(left);
     EXPECT_TRUE(right);
 
+    // Every profile draws inside the wall.
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
+
     // The independent reader draws the frame.
     render(folder, output, "rahmen.png");
 }
@@ -346,6 +352,36 @@ TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
             SCOPED_TRACE(std::to_string(y) + " " + std::to_string(z));
             EXPECT_TRUE(has(y, z));
         }
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
+    render(folder, output, "fenster.png");
+}
+
+// A door (an opening from the floor) drawn into the free-standing wall: its frame stays inside
+// the wall, the cross profiles behind the door among them.
+TEST(BathsuiteFrame, AWallWithADoorIsFramedInsideItsBody)
+{
+    TempFolder folder;
+    const fs::path input = folder / "vorwand.dxf";
+    std::string wall;
+    ASSERT_NO_FATAL_FAILURE(writeInput(input, 0, wall));
+    const fs::path output = folder / "tuer.dxf";
+    // 400 .. 1000 along the wall, from the floor up to 1000.
+    const CadhostResult result = runCadhost(folder,
+                                            "BP_DrawOpening\n2000,2000\n1400,2000\n0\n600\n1000\n"
+                                            "BP_Construct\n1600,1800\n",
+                                            {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::vector<Block> blocks = blocksOf(output);
+    ASSERT_FALSE(blocks.empty()) << result.transcript;
+    const std::string body = blocks.front().link;
+    EXPECT_NE(body, wall);
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
+    render(folder, output, "tuer.png");
 }
 
 TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
@@ -368,6 +404,11 @@ TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
     EXPECT_TRUE(told(result, frameWeight(elements, wall, profiles) + 2 * 12.0))
         << result.transcript;
     ASSERT_NO_FATAL_FAILURE(expectSoundFrame(elements, 2400, 1400));
+    {
+        auto drawing = readDrawing(output);
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
+    }
 
     // Without cladding the inner depth is 200: the connectors sit 80 behind the front axis
     // (y 1820), their clamps 200 apart. Along the ends, 40 inside the end verticals' faces, the
@@ -411,6 +452,9 @@ TEST(BathsuiteFrame, APreAssembledWallIsFixedByBrackets)
             floor.push_back(e.position.x - kX0);
     std::sort(floor.begin(), floor.end());
     EXPECT_EQ(floor, (std::vector<double>{200, 600, 1000}));
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
     render(folder, output, "prefabricated.png");
 }
 
@@ -520,6 +564,55 @@ TEST(BathsuiteFrame, ALowerWallStandingAgainstTheFrontGetsARailUnderAndOverItsTo
             EXPECT_NE(blockAt(frame, "Verbinder", Point3d(x, -160, z)), nullptr);
         }
     render(folder, output, "anschluss.png");
+}
+
+// The frame blocks of a body as a fitter compares them: block, insertion point and length, in
+// a fixed order.
+std::vector<std::string> frameOf(const std::vector<Block>& blocks, const std::string& body)
+{
+    std::vector<std::string> frame;
+    for (const Block& b : linkedTo(blocks, body)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %.3f,%.3f,%.3f %.3f", b.name.c_str(), b.position.x,
+                      b.position.y, b.position.z, b.length);
+        frame.emplace_back(line);
+    }
+    std::sort(frame.begin(), frame.end());
+    return frame;
+}
+
+// The lower wall standing against the first wall's front is deleted through the wall dialog:
+// the first wall's frame is rebuilt to the frame it gets when it stands alone (no rails around
+// the other wall's top any more).
+TEST(BathsuiteFrame, DeletingACoupledWallRebuildsItsNeighbourAsItStandsAlone)
+{
+    const std::string walls = readText(scriptPath("bathsuite_connecting_wall.scr"));
+    const std::string removeSecond = "BP_InstallWall\n#dialog CVorwandDlg | Holen\n1200,-600\n"
+                                     "#dialog CVorwandDlg | Loeschen\n"
+                                     "#dialog CVorwandDlg | Beenden\n";
+    std::vector<std::string> frames[2];
+    // 0: both framed, then the second deleted; 1: the second deleted first, then the first framed.
+    const std::string scripts[2] = {walls + "BP_Construct\n1800,-200\nBP_Construct\n1200,-600\n" +
+                                        removeSecond,
+                                    walls + removeSecond + "BP_Construct\n1800,-200\n"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TempFolder folder;
+        TempFolder home;
+        const fs::path input =
+            buildingWalls(folder.path(), {{Point3d(-600, 0, 0), Point3d(3000, 0, 0)},
+                                          {Point3d(-600, 300, 0), Point3d(3000, 300, 0)}});
+        const fs::path output = folder / "geloescht.dxf";
+        const CadhostResult result = runCadhostFresh(folder, home.path(), scripts[run],
+                                                     {"-i", input.string(), "-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_EQ(independentCheck(output), "");
+        const std::vector<std::string> bodies = wallBodies(output);
+        ASSERT_EQ(bodies.size(), 1u) << result.transcript;
+        frames[run] = frameOf(blocksOf(output), bodies[0]);
+        ASSERT_FALSE(frames[run].empty()) << result.transcript;
+    }
+    EXPECT_EQ(frames[0], frames[1]);
 }
 
 // A new user's Stavik wall (cladding 20) 2400 long, 1400 high and 200 deep in a niche, its ends

@@ -205,8 +205,15 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     ed.commandLine().setSaveHandler(saveCurrentDrawing);
     uiDriver().setPrinter(print);
     uiDriver().setErrorPrinter(printError);
-    uiDriver().setAnswerSource(
-        [] { host::editor::editor().commandLine().applyLeadingDirectives(); });
+    uiDriver().setAnswerSource([](UiDriver::AnswerKind kind) {
+        auto& line = host::editor::editor().commandLine();
+        // A message box takes only message-box answers: the dialog answers after it belong to
+        // what the script does next.
+        if (kind == UiDriver::AnswerKind::MessageBox)
+            line.applyLeadingDirectives(host::editor::Directive::Kind::MessageBox);
+        else
+            line.applyLeadingDirectives();
+    });
     ModuleManager& modules = moduleManager();
     std::vector<std::string> searchPath;
     if (!options.stageDir.empty())

@@ -32,7 +32,7 @@ void UiDriver::removeModelessDialog(const void* key)
 std::optional<DialogAnswer> UiDriver::takeDialogAnswer(std::string_view dialogName)
 {
     if (m_dialogs.empty() && m_answerSource)
-        m_answerSource();
+        m_answerSource(AnswerKind::Dialog);
     if (m_dialogs.empty())
         return std::nullopt;
     const DialogAnswer& next = m_dialogs.front();
@@ -46,7 +46,7 @@ std::optional<DialogAnswer> UiDriver::takeDialogAnswer(std::string_view dialogNa
 bool UiDriver::nextAnswerNames(std::string_view dialogName)
 {
     if (m_dialogs.empty() && m_answerSource)
-        m_answerSource();
+        m_answerSource(AnswerKind::Dialog);
     return !m_dialogs.empty() && m_dialogs.front().dialog == dialogName;
 }
 
@@ -94,7 +94,7 @@ int UiDriver::messageBox(std::string_view caption, std::string_view text, unsign
     m_lastBoxText = std::string(text);
     int result = defaultButton(type);
     if (m_boxes.empty() && m_answerSource)
-        m_answerSource();
+        m_answerSource(AnswerKind::MessageBox);
     if (!m_boxes.empty()) {
         result = m_boxes.front();
         m_boxes.pop_front();
@@ -110,7 +110,7 @@ void UiDriver::queueFileAnswer(std::string path)
 std::optional<std::string> UiDriver::takeFileAnswer()
 {
     if (m_files.empty() && m_answerSource)
-        m_answerSource();
+        m_answerSource(AnswerKind::File);
     if (m_files.empty())
         return std::nullopt;
     std::string path = std::move(m_files.front());

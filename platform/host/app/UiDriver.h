@@ -67,8 +67,12 @@ public:
     bool takeCancelRequest();
 
     // Asked for more answers when a dialog, box or chooser finds none queued (the script's next
-    // directive lines are applied).
-    void setAnswerSource(std::function<void()> source) { m_answerSource = std::move(source); }
+    // directive lines are applied); told which kind of answer is wanted.
+    enum class AnswerKind { Dialog, MessageBox, File };
+    void setAnswerSource(std::function<void(AnswerKind)> source)
+    {
+        m_answerSource = std::move(source);
+    }
 
     // Where printed lines go (the command line); standard output until the host sets it. Lines
     // of failures go there too until setErrorPrinter is called after it.
@@ -101,7 +105,7 @@ private:
     std::function<void(std::string_view)> m_printer;
     std::function<void(std::string_view)> m_errorPrinter;
     std::string m_lastBoxText;
-    std::function<void()> m_answerSource;
+    std::function<void(AnswerKind)> m_answerSource;
 };
 
 // The process's driver.

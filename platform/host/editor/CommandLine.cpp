@@ -270,7 +270,7 @@ bool CommandLine::applyDirective(const Line& line)
     return true;
 }
 
-void CommandLine::applyLeadingDirectives()
+void CommandLine::applyLeadingDirectives(std::optional<Directive::Kind> only)
 {
     for (;;) {
         std::deque<Line>* source = !m_codeInput.empty() ? &m_codeInput.back()
@@ -282,6 +282,11 @@ void CommandLine::applyLeadingDirectives()
         if (text.empty() || text.front() != kDirectiveChar ||
             (text.size() > 1 && text[1] == kDirectiveChar))
             return;
+        if (only) {
+            auto parsed = parseDirective(text);
+            if (!parsed || (parsed->kind != *only && parsed->kind != Directive::Kind::Comment))
+                return;
+        }
         Line line = std::move(source->front());
         source->pop_front();
         applyDirective(line);

@@ -62,7 +62,9 @@ public:
     // While on, "#drag" lines come back from nextToken as samples; otherwise they are passed over.
     void setSampleMode(bool on) { m_sampleMode = on; }
     // Applies directive lines that stand next in the input (a dialog asking for its answer).
-    void applyLeadingDirectives();
+    // With `only` set, comments and directives of that kind are applied and the first other
+    // line stops it: a message box must not run the answers of a dialog that comes later.
+    void applyLeadingDirectives(std::optional<Directive::Kind> only = std::nullopt);
 
     // Output as acutPrintf writes it: partial lines are kept until their newline.
     void print(std::string_view text);

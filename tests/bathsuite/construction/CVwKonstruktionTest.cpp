@@ -338,7 +338,7 @@ TEST_F(PreWallConstruction, TheFrameIsInsertedLinkedToTheWallAndReplacedOnTheNex
     const win::test::TempDir temp;
     auto reopened = host::dxf::test::saveAndReopen(db(), temp.path() / "frame.dxf");
     ASSERT_NE(reopened, nullptr);
-    EXPECT_FALSE(reopened->findBlock("Parallelverbinder_100").isNull());
+    EXPECT_FALSE(reopened->findBlock("Parallelverbinder_100_30").isNull());
 }
 
 TEST_F(PreWallConstruction, BP_ConstructRunsTheSequenceOnThePickedWall)

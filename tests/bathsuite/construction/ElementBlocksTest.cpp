@@ -134,9 +134,9 @@ TEST_F(ElementBlockDrawing, ParallelConnectorBlocksByDistance)
         const char* block;
         double bodyScale;
     };
-    const Row rows[] = {{100, "Parallelverbinder_100", 100.0 / 133},
-                        {133, "Parallelverbinder_133", 1},
-                        {200, "Parallelverbinder_200", 1}};
+    const Row rows[] = {{100, "Parallelverbinder_100_30", 100.0 / 133},
+                        {133, "Parallelverbinder_133_30", 1},
+                        {200, "Parallelverbinder_200_30", 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.block);
         CIwKonsDoubleConnector connector(Point3d(500, 0, 300), Vector3d(1, 0, 0), Vector3d(0, 1, 0),
@@ -162,6 +162,32 @@ TEST_F(ElementBlockDrawing, ParallelConnectorBlocksByDistance)
     EXPECT_EQ(referencesOf("Winkel").size(), 1u);
 }
 
+// Two connectors of one distance with other clamp offsets (a window's verticals clamped 20 either
+// side, a wall's end verticals 70 either side) each keep their clamps where they were asked.
+TEST_F(ElementBlockDrawing, ParallelConnectorsOfOneDistanceKeepTheirOwnClampOffsets)
+{
+    struct Row {
+        double offset;
+        const char* block;
+    };
+    for (const Row& row : {Row{70, "Parallelverbinder_140_70"}, Row{20, "Parallelverbinder_140_20"},
+                           Row{62.5, "Parallelverbinder_140_62.5"}}) {
+        SCOPED_TRACE(row.block);
+        CIwKonsDoubleConnector connector(Point3d(), Vector3d(1, 0, 0), Vector3d(0, 1, 0),
+                                         row.offset, 140);
+        ObjectId id;
+        connector.insert(id, nullptr);
+        ASSERT_FALSE(id.isNull());
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        ASSERT_TRUE(ref.ok());
+        EXPECT_EQ(ref->blockName(), row.block);
+        const auto parts = blockContents(row.block);
+        ASSERT_EQ(parts.size(), 3u);
+        EXPECT_TRUE(parts[1].position.isEqualTo(Point3d(0, 0, -row.offset)));
+        EXPECT_TRUE(parts[2].position.isEqualTo(Point3d(0, 0, row.offset)));
+    }
+}
+
 TEST_F(ElementBlockDrawing, AGeneratedBlockThatCannotBeBuiltLeavesNothingBehind)
 {
     // A folder with the straight connector only: the halves of a hinged one are missing.
@@ -179,7 +205,7 @@ TEST_F(ElementBlockDrawing, AGeneratedBlockThatCannotBeBuiltLeavesNothingBehind)
     CIwKonsDoubleConnector parallel(Point3d(), Vector3d(1, 0, 0), Vector3d(0, 1, 0), 30, 90);
     parallel.insert(id, nullptr);
     EXPECT_TRUE(id.isNull());
-    EXPECT_TRUE(db().findBlock("Parallelverbinder_90").isNull());
+    EXPECT_TRUE(db().findBlock("Parallelverbinder_90_30").isNull());
 
     // With the files back the same blocks come out whole.
     setElementDataFolder(TVX_SOURCE_DIR "/data/Data/bathsuite/");
@@ -213,5 +239,5 @@ TEST_F(ElementBlockDrawing, SimplifiedDrawingsAndTheIndependentReader)
     auto reopened = host::dxf::test::saveAndReopen(db(), temp.path() / "elements.dxf");
     ASSERT_NE(reopened, nullptr);
     EXPECT_FALSE(reopened->findBlock("Stavverbinder_10000").isNull());
-    EXPECT_FALSE(reopened->findBlock("Parallelverbinder_90").isNull());
+    EXPECT_FALSE(reopened->findBlock("Parallelverbinder_90_30").isNull());
 }

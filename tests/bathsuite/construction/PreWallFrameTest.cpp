@@ -339,6 +339,29 @@ TEST_F(PreWallFrame, AMontaroWcModuleHasItsOwnProfilesAndSplitsTheRail)
                 1e-9);
 }
 
+// A window in a pre-assembled wall: the short verticals over and under it are clamped to the
+// window's side verticals, 20 either side of the joint along the lintel, not above each other.
+TEST_F(PreWallFrame, TheWindowVerticalsOfAPreAssembledWallAreClampedSideBySide)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000, 2000);
+    wall.prefabricated = 1;
+    wall.openings = {{800, 500, 400, 600, 0, 0, 4}};
+    auto c = computed(wall);
+    int clamped = 0;
+    for (const auto& d : c->m_doubleConnectors) {
+        if (std::fabs(d->m_direction.y) < 0.5)
+            continue;
+        ++clamped;
+        SCOPED_TRACE(d->getStartPoint().x);
+        EXPECT_NEAR(std::fabs(d->getNormal().x), 1.0, 1e-12);
+        EXPECT_DOUBLE_EQ(d->m_clampOffset, 20);
+    }
+    // At least the two over the window (the sill here is too low for verticals under it).
+    EXPECT_GE(clamped, 2);
+}
+
 TEST_F(PreWallFrame, AWashbasinAndADoorInTheStavikLine)
 {
     line(0);
@@ -656,6 +679,18 @@ TEST_F(PreWallFrame, LongFreeEndsOfAStiffenedWallAreTiedFrontToBack)
     EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().x, 52.5, 1e-9);
     EXPECT_NEAR(c->m_doubleConnectors[0]->getStartPoint().y, 32.5 + 73.75, 1e-9);
     EXPECT_DOUBLE_EQ(c->m_doubleConnectors[0]->m_distance, 187.5);
+    // Its clamps, half the inner depth either side along its normal, sit on the front and back
+    // verticals' axes (y 32.5 and 32.5 + 147.5), at the connector's height.
+    for (std::size_t i = 0; i < atEnds; ++i) {
+        const CIwKonsDoubleConnector& d = *c->m_doubleConnectors[i];
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::fabs(d.getNormal().y), 1.0, 1e-12);
+        const Point3d front = d.getStartPoint() - d.getNormal() * d.m_clampOffset;
+        const Point3d back = d.getStartPoint() + d.getNormal() * d.m_clampOffset;
+        EXPECT_NEAR(std::min(front.y, back.y), 32.5, 1e-9);
+        EXPECT_NEAR(std::max(front.y, back.y), 32.5 + 147.5, 1e-9);
+        EXPECT_NEAR(front.z, d.getStartPoint().z, 1e-9);
+    }
 }
 
 // A module hung above the bay's lower rails: its holding profiles are made anew from the rail

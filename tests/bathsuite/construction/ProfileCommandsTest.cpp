@@ -266,7 +266,7 @@ TEST_F(ProfileCommands, ParallelProfilesAreClampedUpTo145MillimetresApart)
     // Enter: at the near end. The second pick is given in the plane across the first profile at
     // that end (x up, y towards -Y, z along the profile): world 1050,1100.
     run({"BP_DrawDoubleConnector", "1200,1000", "", "0,-100,50"});
-    std::vector<Reference> made = referencesOf("Parallelverbinder_140");
+    std::vector<Reference> made = referencesOf("Parallelverbinder_140_50");
     ASSERT_EQ(made.size(), 1u);
     // Midway between the axes, 20 towards the viewer.
     EXPECT_TRUE(made[0].position.isEqualTo(Point3d(1000, 1050, 40)));
@@ -275,7 +275,7 @@ TEST_F(ProfileCommands, ParallelProfilesAreClampedUpTo145MillimetresApart)
     takeShown();
     run({"BP_DrawDoubleConnector", "1200,1000", "", "0,150,50"});
     EXPECT_NE(takeShown().find("maximal 145 mm"), std::string::npos);
-    EXPECT_EQ(referencesOf("Parallelverbinder_190").size(), 0u);
+    EXPECT_EQ(referencesOf("Parallelverbinder_190_75").size(), 0u);
 }
 
 } // namespace

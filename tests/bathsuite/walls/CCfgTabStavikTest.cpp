@@ -120,6 +120,47 @@ TEST_F(ConfigurationPage, MontaroPageLacksTheLimitsAndWritesThemBackUnchanged)
     page.DestroyWindow();
 }
 
+// The labels and group boxes a user reads on the page: all of them on the Stavik page, those
+// of the missing fields left off the Montaro page.
+TEST_F(ConfigurationPage, ThePagesShowTheirLabelsAndGroupBoxes)
+{
+    const struct {
+        int id;
+        const char* text;
+        bool onMontaro;
+    } labels[] = {{Page::kLabelPreAssembly, "Angaben zur Vormontage ", false},
+                  {Page::kLabelDistFloor, "Abstand zum Boden", false},
+                  {Page::kLabelDistSolid, "Abstand zum Baukörper", false},
+                  {Page::kLabelDistWalls, "Abstand untereinander", false},
+                  {Page::kLabelMaxNetLength, "maximale Netto-Länge", false},
+                  {Page::kLabelMaxNetWidth, "maximale Netto-Breite", false},
+                  {Page::kLabelMaxRailLength, "maximale Stablänge", true},
+                  {Page::kLabelMaxWeight, "maximales Gewicht", false},
+                  {Page::kLabelCladding, "Beplankung", true},
+                  {Page::kGroupWall, "Installationswand", true},
+                  {Page::kGroupLists, "Stückliste / Sägeliste", true},
+                  {Page::kGroupBoards, "Verkleidungsplatten", true},
+                  {Page::kLabelLimitsNote,
+                   "Die oben stehenden Maximalmaße beziehen sich auf OKRFB und werden ohne "
+                   "Beplankung+Fliesenstärke angegeben.",
+                   false}};
+    for (const int montaro : {0, 1}) {
+        SCOPED_TRACE(montaro);
+        Page page(montaro);
+        page.Create(montaro == 1 ? Page::kMontaroTemplate : Page::kStavikTemplate);
+        for (const auto& label : labels) {
+            const CWnd* control = page.GetDlgItem(label.id);
+            if (montaro == 1 && !label.onMontaro) {
+                EXPECT_EQ(control, nullptr) << label.text;
+                continue;
+            }
+            ASSERT_NE(control, nullptr) << label.text;
+            EXPECT_EQ(control->GetWindowText(), label.text);
+        }
+        page.DestroyWindow();
+    }
+}
+
 TEST_F(ConfigurationPage, PositionNumberSettingsMarkThePageOnlyWhenAccepted)
 {
     Page page(0);

@@ -371,6 +371,24 @@ TEST_F(InstwandDrawing, PickedBodyOrPartGivesTheWallAnythingElseIsRefused)
     EXPECT_EQ(pickWallForDialog(nullptr), nullptr);
 }
 
+// A body marked as a pre-wall whose outline gives no wall (its back line has no length) is
+// refused by the dialog's pick with its own message; a corner wall is not asked about.
+TEST_F(InstwandDrawing, TheDialogPickRefusesAPreWallBodyThatDoesNotLoad)
+{
+    tNetGeometry net = boxNet(5000);
+    net.vertex(3) = net.vertex(1);
+    auto broken = bathsuite::walls::makeInstwandOfType(0);
+    broken->bodyId = makePNet(net, "0", 256);
+    ASSERT_FALSE(broken->bodyId.isNull());
+    broken->wallType = 0;
+    broken->assignLayers(broken->bodyId, {});
+    ASSERT_TRUE(broken->storeXData());
+    keepShownMessages();
+    host::editor::editor().commandLine().appendScript({"5500,0"}, "test");
+    EXPECT_EQ(pickWallForDialog(nullptr), nullptr);
+    EXPECT_NE(takeShown().find("Das ist keine Stavik-Installationswand."), std::string::npos);
+}
+
 TEST_F(InstwandDrawing, WallWithPartsSavedAndReopened)
 {
     auto first = addWall(0);

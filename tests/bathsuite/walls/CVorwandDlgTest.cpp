@@ -2,6 +2,7 @@
 // pages' event rules and the exchange of a pre-wall's measures with the dialog.
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
+#include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CVorwandDlg.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <variant>
 
 using namespace bathsuite::walls;
@@ -209,6 +212,46 @@ TEST_F(WallDialog, FetchShowsAWallsMeasuresAndDeleteErasesIt)
     EXPECT_FALSE(dialog->GetDlgItem(1185)->IsWindowEnabled());
     // Nothing left to change: the button is off, as a user sees it.
     EXPECT_FALSE(dialog->pressButton("Aendern"));
+}
+
+// A corner wall fetched while the dialog shows another tab keeps its legs and angle when it is
+// changed: the tab's last values do not replace them.
+TEST_F(WallDialog, ACornerWallFetchedFromAnotherTabKeepsItsLegsWhenChanged)
+{
+    vars()->set("AUTO_KOMPLETT", 0, kSaveConfig);
+    // Leg b 1200 along +X from the corner at the origin, leg a 900 along -Y, the front 1500.
+    CEcke drawn;
+    drawn.wallType = 6;
+    drawn.cornerPoint = host::geom::Point3d(0, 0, 0);
+    drawn.dirB = host::geom::Vector3d(1, 0, 0);
+    drawn.a = 900;
+    drawn.b = 1200;
+    drawn.c = 1500;
+    drawn.gamma = std::numbers::pi / 2;
+    drawn.height = 1200;
+    ASSERT_TRUE(drawn.computeGeometry(true));
+    drawn.assignNewNumber();
+    ASSERT_TRUE(drawn.draw());
+
+    // The corner tab last held other legs; the dialog opens on the pre-wall tab.
+    vars()->set("lastEckLaengeA2", CString("700"), kSaveLastValues);
+    vars()->set("lastEckLaengeB2", CString("800"), kSaveLastValues);
+    auto dialog = open();
+    ASSERT_EQ(dialog->currentTab(), CVorwandDlg::kTabVorwand);
+
+    // Picked on leg b.
+    host::editor::editor().commandLine().appendScript({"700,0"}, "test");
+    ASSERT_TRUE(dialog->pressButton("Holen"));
+    ASSERT_EQ(dialog->currentTab(), CVorwandDlg::kTabEcke2);
+    ASSERT_EQ(dialog->currentWallId, drawn.bodyId);
+    ASSERT_TRUE(dialog->pressButton("Aendern"));
+
+    CEcke changed;
+    ASSERT_TRUE(changed.loadFromBody(dialog->currentWallId, 0));
+    EXPECT_NEAR(changed.a, 900, 1e-6);
+    EXPECT_NEAR(changed.b, 1200, 1e-6);
+    EXPECT_NEAR(changed.gamma, std::numbers::pi / 2, 1e-6);
+    EXPECT_TRUE(changed.cornerPoint.isEqualTo(host::geom::Point3d(0, 0, 0)));
 }
 
 TEST_F(WallDialog, SwitchingToTheRawFloorRaisesGivenHeightsOnly)

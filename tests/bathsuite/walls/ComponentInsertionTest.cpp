@@ -280,6 +280,43 @@ TEST_F(ComponentInsertion, TheHeightPageFollowsTheChosenItem)
     page->DestroyWindow();
 }
 
+// The variant choice: the Stavik line offers the variants alone, the Montaro line their mounting
+// height too, which follows the variant picked; the first variant is chosen at the start.
+TEST_F(ComponentInsertion, TheVariantChoiceProposesTheHeightOfTheVariantPicked)
+{
+    const int savedMode = montaroMode();
+    CInstWandModulVariante low;
+    low.name = "Unten";
+    low.defaultReferenceHeight = 400;
+    CInstWandModulVariante high;
+    high.name = "Oben";
+    high.defaultReferenceHeight = 820;
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        montaroModeRef() = mode;
+        ModulVariantenChoice choice({&low, &high});
+        CModulVariantenDlg dialog(choice);
+        ASSERT_TRUE(dialog.Create(dialog.templateId(), nullptr));
+        EXPECT_EQ(dialog.templateId(), mode != 0 ? 2004u : 2003u);
+        EXPECT_EQ(dialog.GetWindowText(), CString("Variante wählen"));
+        ASSERT_NE(dialog.GetDlgItem(1184), nullptr);
+        EXPECT_EQ(choice.selectedIndex(), 0);
+        EXPECT_EQ(dialog.GetDlgItem(1264) != nullptr, mode != 0);
+        EXPECT_EQ(dialog.GetDlgItem(1268) != nullptr, mode != 0);
+        ASSERT_TRUE(dialog.setControlValue("Varianten", "Oben").ok());
+        EXPECT_EQ(choice.selectedIndex(), 1);
+        EXPECT_EQ(choice.mountingHeight(), 820);
+        if (mode != 0) {
+            EXPECT_EQ(CWnd::controlValue(*dialog.GetDlgItem(1264)), "820");
+            ASSERT_TRUE(dialog.setControlValue("Montagehoehe", "900").ok());
+            ASSERT_TRUE(dialog.pressButton("OK").ok());
+            EXPECT_EQ(choice.mountingHeight(), 900);
+        }
+        dialog.DestroyWindow();
+    }
+    montaroModeRef() = savedMode;
+}
+
 TEST_F(ComponentInsertion, AMontaroVariantWithoutModulesIsRefused)
 {
     keepShownMessages();

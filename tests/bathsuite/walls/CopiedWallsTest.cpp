@@ -3,6 +3,7 @@
 // regeneration after a layout change.
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
+#include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CopiedWalls.h"
 
 #include "platform/cadkitdb/DbUtils.h"
@@ -13,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace bathsuite::walls;
@@ -194,6 +199,115 @@ TEST_F(CopiedWalls, MirroredWallIsNumberedAndACopiedPartAloneIsLeftAsItIs)
     EXPECT_TRUE(positionOf(parts[2]).isEqualTo(Point3d(-1500, 1900, 0)));
     EXPECT_EQ(linkOf(parts[2]), handleStringFromObjId(bodies[1]));
     EXPECT_EQ(getWallNumber(parts[2]), 2);
+}
+
+// The corner positions of a body, sorted, so that two bodies of one shape compare equal
+// whatever their vertex order.
+std::vector<std::tuple<double, double, double>> cornersOf(ObjectId body)
+{
+    tNetGeometry net;
+    EXPECT_TRUE(getPNet(body, net));
+    std::vector<std::tuple<double, double, double>> corners;
+    for (int n = 1; n <= net.vertexCount(); ++n) {
+        const Point3d& p = net.vertex(n);
+        corners.emplace_back(std::round(p.x * 1e6) / 1e6, std::round(p.y * 1e6) / 1e6,
+                             std::round(p.z * 1e6) / 1e6);
+    }
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
+
+// A mirror image is an ordinary wall: it stands where the mirror put it, runs from its start to
+// its end with the room on its right as any drawn wall, keeps its window, and stays in place
+// when it is changed.
+TEST_F(CopiedWalls, AMirroredPreWallIsAnOrdinaryWallWhereTheMirrorPutIt)
+{
+    vars()->set("AUTO_KOMPLETT", 0, kSaveConfig);
+    CVorwand wall;
+    placeTestWall(wall);
+    wall.assignNewNumber();
+    ASSERT_TRUE(wall.draw());
+    // A window 200 wide, 300 from the start, 400 up.
+    ASSERT_EQ(wall.addOpening(300, 400, 200, 300, true, 0.0, 0), 1);
+    const std::size_t bodyCount = all("POLYLINE").size();
+
+    run({"MIRROR", "W", "900,1700", "2300,2100", "", "0,0", "0,10", "No"});
+    const std::vector<ObjectId> bodies = all("POLYLINE");
+    ASSERT_EQ(bodies.size(), bodyCount + 1);
+    const ObjectId mirrored = bodies.back();
+    // The body is the mirror image of its source, corner for corner.
+    std::vector<std::tuple<double, double, double>> expected;
+    for (auto [x, y, z] : cornersOf(wall.bodyId))
+        expected.emplace_back(-x, y, z);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(cornersOf(mirrored), expected);
+
+    CVorwand image;
+    ASSERT_TRUE(image.loadFromBody(mirrored, 0));
+    EXPECT_TRUE(image.startPoint.isEqualTo(Point3d(-2200, 2000, 0)));
+    EXPECT_TRUE(image.endPoint.isEqualTo(Point3d(-1000, 2000, 0)));
+    EXPECT_TRUE(image.xAxis.isEqualTo(Vector3d(0, -1, 0)));
+    EXPECT_TRUE(image.yAxis.isEqualTo(Vector3d(1, 0, 0)));
+    EXPECT_NEAR(image.length, 1200, 1e-9);
+    EXPECT_NEAR(image.depth, 200, 1e-9);
+    EXPECT_NEAR(image.height1, 1150, 1e-9);
+    ASSERT_EQ(image.openings.size(), 1u);
+    // Seen from the new start the window begins 1200 - 300 - 200 along the wall.
+    EXPECT_NEAR(image.openings[0].x, 700, 1e-9);
+    EXPECT_NEAR(image.openings[0].z, 400, 1e-9);
+    EXPECT_NEAR(image.openings[0].width, 200, 1e-9);
+    EXPECT_NEAR(image.openings[0].height, 300, 1e-9);
+
+    // Raised in place: the same footprint, only the top moved.
+    image.height1 = image.height2 = 1400;
+    ASSERT_TRUE(image.draw());
+    for (auto [x, y, z] : cornersOf(image.bodyId)) {
+        EXPECT_GE(x, -2200 - 1e-6);
+        EXPECT_LE(x, -1000 + 1e-6);
+        EXPECT_GE(y, 1800 - 1e-6);
+        EXPECT_LE(y, 2000 + 1e-6);
+        EXPECT_GE(z, -1e-6);
+        EXPECT_LE(z, 1400 + 1e-6);
+    }
+}
+
+TEST_F(CopiedWalls, AMirroredCornerWallHasItsLegsExchanged)
+{
+    // Leg b 1500 along +X, leg a 1000 along -Y from the corner at 1000,0.
+    CEcke corner;
+    corner.wallType = 5;
+    corner.cornerPoint = Point3d(1000, 0, 0);
+    corner.dirB = Vector3d(1, 0, 0);
+    corner.a = 1000;
+    corner.b = 1500;
+    corner.c = std::hypot(1000.0, 1500.0);
+    corner.height = 1200;
+    ASSERT_TRUE(corner.computeGeometry(true));
+    corner.assignNewNumber();
+    ASSERT_TRUE(corner.draw());
+
+    run({"MIRROR", "W", "900,-1100", "2600,100", "", "0,0", "0,10", "No"});
+    const std::vector<ObjectId> bodies = all("POLYLINE");
+    ASSERT_EQ(bodies.size(), 2u);
+    CEcke image;
+    ASSERT_TRUE(image.loadFromBody(bodies[1], 0));
+    EXPECT_TRUE(image.cornerPoint.isEqualTo(Point3d(-1000, 0, 0)));
+    // Leg b now runs along -Y, leg a (clockwise from it, as in any drawn corner wall) along -X.
+    EXPECT_NEAR(image.b, 1000, 1e-9);
+    EXPECT_NEAR(image.a, 1500, 1e-9);
+    EXPECT_TRUE(image.dirB.isEqualTo(Vector3d(0, -1, 0)));
+    EXPECT_TRUE(image.dirA.isEqualTo(Vector3d(-1, 0, 0)));
+    EXPECT_NEAR(image.gamma, std::numbers::pi / 2, 1e-9);
+    EXPECT_NEAR(image.height, 1200, 1e-9);
+
+    // Drawn again from its sides, it keeps its place.
+    ASSERT_TRUE(image.computeGeometry(true));
+    ASSERT_TRUE(image.draw());
+    std::vector<std::tuple<double, double, double>> expected;
+    for (auto [x, y, z] : cornersOf(corner.bodyId))
+        expected.emplace_back(-x, y, z);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(cornersOf(image.bodyId), expected);
 }
 
 TEST_F(CopiedWalls, PastedWallFollowsTheCopyToTheClipboard)

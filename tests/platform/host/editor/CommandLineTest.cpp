@@ -94,3 +94,30 @@ TEST(CommandLine, PrintKeepsPartialLinesAndDoubleHashIsInput)
     ui.reset();
     ui.setPrinter(nullptr);
 }
+
+// A message box that finds no answer queued takes only the message-box lines next in the script:
+// the dialog answers after them are what the user does later, not in this box.
+TEST(CommandLine, AMessageBoxTakesOnlyMessageBoxAnswers)
+{
+    CommandLine line;
+    auto& ui = host::app::uiDriver();
+    ui.reset();
+    line.appendScript(
+        {"#msgbox no", "# a remark", "#msgbox yes", "#dialog Wand OK", "#msgbox no", "NEXT"}, "s");
+    line.applyLeadingDirectives(Directive::Kind::MessageBox);
+    EXPECT_EQ(ui.pendingMessageBoxAnswers(), 2u);
+    EXPECT_EQ(ui.pendingDialogAnswers(), 0u);
+    EXPECT_EQ(ui.messageBox("c", "t", 4), host::app::kIdNo);
+    EXPECT_EQ(ui.messageBox("c", "t", 4), host::app::kIdYes);
+    // Nothing more for a box: the dialog line stands next.
+    line.applyLeadingDirectives(Directive::Kind::MessageBox);
+    EXPECT_EQ(ui.pendingDialogAnswers(), 0u);
+    EXPECT_EQ(ui.pendingMessageBoxAnswers(), 0u);
+    // A dialog asking takes every directive up to the next input.
+    line.applyLeadingDirectives();
+    EXPECT_EQ(ui.pendingDialogAnswers(), 1u);
+    EXPECT_EQ(ui.pendingMessageBoxAnswers(), 1u);
+    EXPECT_EQ(*line.nextInput("Command: "), "NEXT");
+    ui.reset();
+    ui.setPrinter(nullptr);
+}

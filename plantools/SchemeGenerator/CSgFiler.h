@@ -93,6 +93,7 @@ public:
     void removeUsageUnit(int id);
     int getUsageUnitCount() const { return m_usageUnits.GetSize(); }
     const SG::tUsageUnit& usageUnit(int i) const { return m_usageUnits[i]; }
+    SG::tUsageUnit& usageUnit(int i) { return m_usageUnits[i]; }
 
     // Every symbol in storey, strand, side, slot order, with back-pointers and positions set.
     void indexForDrawing(std::vector<SG::tSymbol*>& list);

@@ -4,6 +4,7 @@
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/SettingsDefinitions.h"
+#include "plantools/app/facade/CQxUiModule.h"
 #include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
@@ -46,12 +47,14 @@ BOOL attach(HINSTANCE instance)
     plantools::pipes2d::installPipeCommands();
     plantools::desktop::installDesktop();
     SgDrawService::install();
+    CQxUiModule::installUsageUnitsLink();
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }
 
 void detach()
 {
+    CQxUiModule::removeUsageUnitsLink();
     // The resource chain must not keep a record of a library that is going away.
     delete g_dynLinkLibrary;
     g_dynLinkLibrary = nullptr;

@@ -57,19 +57,24 @@ CDlgDesktopConfiguration::CDlgDesktopConfiguration(TARVEXVARS* store)
     AddControl(kUniformSize, "EinheitlicheGroesse", ControlKind::CheckBox,
                "Einheitliche Größe in Strangschema");
     AddControl(kDrawValve, "Thermostatventil", ControlKind::CheckBox, "Thermostatventil zeichnen");
+    AddControl(kLabel, "BeschrifterblockLabel", ControlKind::Static, "Beschrifterblock");
     AddControl(kLabelFile, "Beschrifterblock", ControlKind::Edit);
     AddControl(kLabelFilePick, "BeschrifterblockWaehlen", ControlKind::Button, "...");
     AddControl(kValveBlock, "Ventilblock", ControlKind::Edit);
     AddControl(kValveBlockPick, "VentilblockWaehlen", ControlKind::Button, "...");
     AddControl(kPumpGroup, "DezentralePumpe", ControlKind::Static,
                "Symbole für dezentrale Heizungspumpe");
+    AddControl(kLabel, "PumpeLabel", ControlKind::Static, "Pumpe");
     AddControl(kPumpBlock, "Pumpe", ControlKind::Edit);
     AddControl(kPumpBlockPick, "PumpeWaehlen", ControlKind::Button, "...");
+    AddControl(kLabel, "RueckflussverhindererLabel", ControlKind::Static, "Rückflussverhinderer");
     AddControl(kPreventerBlock, "Rueckflussverhinderer", ControlKind::Edit);
     AddControl(kPreventerBlockPick, "RueckflussverhindererWaehlen", ControlKind::Button, "...");
     AddControl(kManufacturer, "Herstellername", ControlKind::CheckBox,
                "Herstellername in Beschriftung");
+    AddControl(kLabel, "HoeheUeberFussbodenLabel", ControlKind::Static, "Höhe über Fussboden");
     AddControl(kHeight, "HoeheUeberFussboden", ControlKind::Edit);
+    AddControl(kLabel, "WandabstandLabel", ControlKind::Static, "Wandabstand");
     AddControl(kWallDistance, "Wandabstand", ControlKind::Edit);
     AddControl(kConnectGroup, "Anbinden", ControlKind::Static, "Anbinden");
     AddControl(kAllPipes, "AlleAnschluesse", ControlKind::Radio,

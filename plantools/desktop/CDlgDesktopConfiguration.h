@@ -37,6 +37,8 @@ public:
         kHeight = 2119,
         kWallDistance = 2120,
         kFillColourLabel = 2131,
+        // Labels of edits carry no id of their own.
+        kLabel = -1,
     };
 
     // The store is the module's when none is given.

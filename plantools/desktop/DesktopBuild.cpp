@@ -12,6 +12,7 @@
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
 #include "plantools/desktop/CDlgDesktopConfiguration.h"
+#include "plantools/desktop/CDlgEinbauart.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
 #include "plantools/pipes2d/CDlgEinbauteile.h"
@@ -20,6 +21,7 @@
 #include "platform/basekit/StringTools.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/frame3d/CHmWrapper.h"
+#include "platform/frame3dui/CFmAttribTextLabel.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/planlib/CSymbolToolbarManager.h"
 #include "platform/planlib/DlgSymbols.h"
@@ -146,11 +148,10 @@ constexpr DesktopItemSpec kItems[] = {
     {"bnFMAttribute2Blockattribute", kButton, "Bauteildaten -> Blockattribute", kText, kPlain,
      nullptr, 0, kAlways},
     {"DlgFMBeschriften", kExpand, "Bauteildaten beschriften", kText, nullptr,
-     page<ToolPageId::FMBeschriften>(), 0, kAlways},
+     &CFmAttribTextLabel::CreateWnd, 0, kAlways},
     {"DlgFmDbMatch", kExpand, "Bauteildatenbank", kText, nullptr, page<ToolPageId::FmDbMatch>(), 0,
      kAlways},
-    {"DlgEinbauart", kFixed, "", CaptionKind::None, nullptr, page<ToolPageId::Einbauart>(), 0,
-     kAlways},
+    {"DlgEinbauart", kFixed, "", CaptionKind::None, nullptr, &CDlgEinbauart::CreateWnd, 0, kAlways},
     {"DlgFasenFaktor", kFixed, "", CaptionKind::None, nullptr, page<ToolPageId::FasenFaktor>(), 0,
      kAlways},
     {"DlgDrawUtils", kExpand, "Zeichnen-Funktionen", kText, nullptr, page<ToolPageId::DrawUtils>(),

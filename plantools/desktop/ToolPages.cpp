@@ -36,9 +36,7 @@ constexpr ToolPageSpec kPages[] = {
     {"DlgELayer", 3018, "ELayer", "ELAYER", nullptr},
     {"DlgEinstellungen", 3017, "Einstellungen", nullptr, nullptr},
     {"DlgAbfragen", 3002, "Abfragen", nullptr, nullptr},
-    {"DlgFMBeschriften", 3156, "Bauteildaten beschriften", "FmaBeschriften", nullptr},
     {"DlgFmDbMatch", 3155, "Bauteildatenbank", nullptr, nullptr},
-    {"DlgEinbauart", 3087, "Einbauart", nullptr, nullptr},
     {"DlgFasenFaktor", 3089, "Fasenfaktor", nullptr, nullptr},
     {"DlgDrawUtils", 3086, "Zeichnen-Funktionen", nullptr, nullptr},
 };

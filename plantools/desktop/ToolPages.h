@@ -57,9 +57,7 @@ enum class ToolPageId : std::size_t {
     ELayer,
     Einstellungen,
     Abfragen,
-    FMBeschriften,
     FmDbMatch,
-    Einbauart,
     FasenFaktor,
     DrawUtils,
     Count

@@ -3,6 +3,7 @@
 
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/DrawingVariables.h"
 #include "platform/frame3d/internal/FrameworkStore.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/ModuleManager.h"
@@ -105,6 +106,11 @@ int TvxAppDbx::load()
             withdraw();
             return kError;
         }
+        // The framework's variables come before the module's, which may read them.
+        if (!m_definesDrawingVariables) {
+            attachDrawingVariables(m_store);
+            m_definesDrawingVariables = true;
+        }
         defineVariables1(m_store);
         defineVariables2(m_store);
         defineVariables3(m_store);
@@ -143,6 +149,10 @@ void TvxAppDbx::withdraw()
 {
     // Whatever the module left registered must not outlive its code.
     CTvxArx::removeHandlersOfModule(m_instance);
+    if (m_definesDrawingVariables) {
+        detachDrawingVariables(m_store);
+        m_definesDrawingVariables = false;
+    }
     detachFramework();
 }
 

@@ -99,6 +99,7 @@ private:
     basekit::CDllModule m_module;
     TARVEXVARS*& m_store;
     basekit::CTranslationModule*& m_translation;
+    bool m_definesDrawingVariables = false;
 };
 
 } // namespace frame3d

@@ -23,4 +23,13 @@ public:
                                    const std::vector<float>& /*values*/)
     {
     }
+    // A usage unit of the scheme with the handles of its drawn entities; `reset` 1 (with an
+    // empty name and list) forgets the units handed over before. A module that keeps no usage
+    // units ignores them.
+    virtual void setUsageUnit(const CString& /*name*/, const std::vector<CString>& /*handles*/,
+                              int /*reset*/)
+    {
+    }
+    // The last usage unit has been handed over.
+    virtual void endUsageUnits() {}
 };

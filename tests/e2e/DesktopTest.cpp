@@ -41,7 +41,7 @@ const char* const kDesktop = R"(  page DlgZeichnen
   expandable DlgSymbolFuncs "Symbole-Funktionen"
   expandable DlgSymbols "Symbole ..."
   button bnSymbolToolbar "Symbole ..."
-  button bnUserToolbar "USER_SYMBOLS ..."
+  button bnUserToolbar "Benutzersymbole ..."
   expandable DlgLeitung "Leitung <"
   expandable DlgTrasse "Trasse <"
   expandable DlgAnbindenStarr "Starr anbinden <"
@@ -418,6 +418,7 @@ TEST(PlantoolsDesktop, SymbolsAreLabelledAndTheirInformationShown)
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].first, "Absperrventil");
     EXPECT_TRUE(texts[0].second.isEqualTo(Point3d(0, 50, 0)));
-    EXPECT_EQ(texts[1].first, "Absperrventil DN 20:Ventil");
+    // A leaf's value is its first field: the short form after the ':' is not placed.
+    EXPECT_EQ(texts[1].first, "Absperrventil DN 20");
     EXPECT_EQ(independentCheck(out), "");
 }

@@ -176,6 +176,42 @@ void expectCleanAndDrawn(const TempFolder& folder, const fs::path& out)
     EXPECT_TRUE(fs::exists(png));
 }
 
+// The connection example with the heating flow as the active medium (the medium a user picks
+// on the framework's desktop, which the headless host does not show).
+fs::path flowActiveExample(const TempFolder& folder)
+{
+    const fs::path input = folder / "flow_active.dxf";
+    auto db = readDrawing(examplePath("connect.dxf"));
+    EXPECT_TRUE(db);
+    if (!db)
+        return input;
+    EXPECT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", db.get()).ok());
+    EXPECT_TRUE(host::dxf::writeDxfFile(*db, input.string()).ok());
+    return input;
+}
+
+// The points of a 3D polyline in order.
+std::vector<Point3d> verticesOf(ObjectId id)
+{
+    std::vector<Point3d> points;
+    if (ObjectPtr<host::db::Polyline3d> polyline(id); polyline)
+        for (ObjectId vertexId : polyline->vertexIds())
+            if (ObjectPtr<host::db::Vertex> vertex(vertexId); vertex)
+                points.push_back(vertex->position());
+    return points;
+}
+
+// A corner of a connection line bevelled by c: the points c back along each leg and the middle
+// point between them.
+std::vector<Point3d> bevelled(const Point3d& before, const Point3d& corner, const Point3d& after,
+                              double c)
+{
+    const host::geom::Vector3d a1 = (before - corner).normal();
+    const host::geom::Vector3d a2 = (after - corner).normal();
+    const Point3d q = corner + a1 * c + a2 * c;
+    return {corner + a1 * c, q + (corner - q) / 1.4142135, corner + a2 * c};
+}
+
 TEST(ManualConnection, RadiatorToThePickedFlowAndReturnPipes)
 {
     TempFolder folder;
@@ -238,16 +274,9 @@ TEST(ManualConnection, UndoRestoresTheDrawing)
 TEST(ManualConnection, FlexibleLineIsDraggedToTheFlowPipeWithATee)
 {
     TempFolder folder;
-    // The example as a ground plan (drawing type 0) with the heating flow as the active medium.
-    const fs::path input = folder / "flow_active.dxf";
-    {
-        auto db = readDrawing(examplePath("connect.dxf"));
-        ASSERT_TRUE(db);
-        ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", db.get()).ok());
-        TARVEXVARS settings(db.get());
-        ASSERT_NE(settings.make_set("FR3D_ZEICHNUNGSTYP", 0, 0), 0);
-        ASSERT_TRUE(host::dxf::writeDxfFile(*db, input.string()).ok());
-    }
+    // The example, a ground plan as every new drawing (drawing type 0), with the heating flow
+    // as the active medium.
+    const fs::path input = flowActiveExample(folder);
     const fs::path out = folder / "flexible.dxf";
     const CadhostResult result = runScript(folder, input, out, "flexible_line.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -409,6 +438,132 @@ TEST(ManualConnection, PressurePipeRoutesLeaveAt45DegreesInA3dDrawing)
         EXPECT_TRUE(near(trimmed->first, e.meeting));
     }
     expectCleanAndDrawn(folder, out);
+}
+
+// cadhost as a new user on a fresh home runs the script on the input.
+CadhostResult runAsNewUser(const TempFolder& folder, const fs::path& input, const fs::path& output,
+                           const std::string& script)
+{
+    TempFolder home;
+    return runCadhostFresh(folder, home.path(), readText(scriptPath(script)),
+                           {"-i", input.string(), "-o", output.string()});
+}
+
+// A new user opens the ground plan, makes it a 3D drawing with a construction height through
+// the settings variables, and connects: the pressure-pipe routes leave at 45 degrees, the
+// flexible lines rise to the construction height and come down onto the pipe's tee.
+TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
+{
+    TempFolder folder;
+    const fs::path input = flowActiveExample(folder);
+    const fs::path out = folder / "made3d.dxf";
+    const CadhostResult result = runAsNewUser(folder, input, out, "drawing_type_3d.scr");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(result.transcript.find("Ungültiger Variablenname"), std::string::npos)
+        << result.transcript;
+    const Drawing before(input);
+    const Drawing after(out);
+    ASSERT_TRUE(before.db && after.db);
+    {
+        TARVEXVARS store(after.db.get());
+        EXPECT_EQ(store.getInt("FR3D_ZEICHNUNGSTYP", 2), 2);
+        EXPECT_EQ(store.getDouble("KONSTRUKTIONSHOEHE", 2), 300.0);
+    }
+
+    // ANBINDEN_DRUCKROHR: the pipes run along X and the radiator stands at their height, so each
+    // route leaves its point at 45 degrees straight onto its pipe (in a plan it would run square
+    // to the pipe): flow (1500,800) meets y 300 at x 2000, return (2500,800) meets y 150 at
+    // x 3150.
+    const ObjectId radiator = after.componentAt({1500, 800, 0});
+    ASSERT_FALSE(radiator.isNull());
+    struct Route {
+        const char* tag;
+        Point3d point;
+        Point3d meeting;
+    };
+    for (const Route& r : {Route{"VL", {1500, 800, 0}, {2000, 300, 0}},
+                           Route{"RL", {2500, 800, 0}, {3150, 150, 0}}}) {
+        SCOPED_TRACE(r.tag);
+        const auto [drawn, pipe] = after.connection(after.attribute(radiator, r.tag));
+        ASSERT_EQ(drawn.size(), 1u);
+        const std::optional<Segment> line = lineOf(drawn[0]);
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(near(line->first, r.point)) << line->first.x << "," << line->first.y;
+        EXPECT_TRUE(near(line->second, r.meeting)) << line->second.x << "," << line->second.y;
+        const std::optional<Segment> trimmed = lineOf(pipe);
+        ASSERT_TRUE(trimmed);
+        EXPECT_TRUE(near(trimmed->first, r.meeting) || near(trimmed->second, r.meeting))
+            << "the pipe ends at the route";
+    }
+
+    // The flexible lines: from the point up to the construction height 300, to the corner
+    // (LEITUNG_FLEXIBEL takes the picked corner as given, at z 0) or straight on
+    // (ANBINDEN_FLEXIBEL keeps the height), above the pipe point and down onto it. Every corner
+    // is bevelled by 50; the tee (scale 20) stands at the pipe point turned along the pipe with
+    // its branch point P2 20 above it, and the vertex before the last is led onto P2.
+    std::vector<std::vector<Point3d>> polylines;
+    std::vector<Point3d> tees;
+    for (ObjectId id : after.added(before)) {
+        if (ObjectPtr<host::db::Polyline3d> p(id); p)
+            polylines.push_back(verticesOf(id));
+        else if (ObjectPtr<host::db::BlockReference> reference(id);
+                 reference && reference->blockName() == "FIT_TF")
+            tees.push_back(reference->position());
+    }
+    const auto expectedLine = [](const std::vector<Point3d>& corners) {
+        std::vector<Point3d> line{corners.front()};
+        for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+            for (const Point3d& p : bevelled(corners[i - 1], corners[i], corners[i + 1], 50))
+                line.push_back(p);
+        line.back() = corners.back() + host::geom::Vector3d(0, 0, 20);
+        line.push_back(corners.back());
+        return line;
+    };
+    const std::vector<std::vector<Point3d>> expected{
+        expectedLine(
+            {{5000, 800, 0}, {5000, 800, 300}, {5600, 600, 0}, {7000, 300, 300}, {7000, 300, 0}}),
+        expectedLine({{17000, 800, 0}, {17000, 800, 300}, {8000, 300, 300}, {8000, 300, 0}})};
+    ASSERT_EQ(polylines.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(polylines[k].size(), expected[k].size());
+        for (std::size_t i = 0; i < expected[k].size(); ++i)
+            EXPECT_TRUE(near(polylines[k][i], expected[k][i]))
+                << i << ": " << polylines[k][i].x << "," << polylines[k][i].y << ","
+                << polylines[k][i].z;
+    }
+    ASSERT_EQ(tees.size(), 2u);
+    EXPECT_TRUE(near(tees[0], {7000, 300, 0}));
+    EXPECT_TRUE(near(tees[1], {8000, 300, 0}));
+    // The flow pipe: trimmed to the pressure route at x 2000, cut 20 either side of each tee.
+    const std::vector<Segment> flow = after.linesOnLayerEnding("VL");
+    for (const Segment& s : std::vector<Segment>{{{2000, 300, 0}, {6980, 300, 0}},
+                                                 {{7020, 300, 0}, {7980, 300, 0}},
+                                                 {{8020, 300, 0}, {9000, 300, 0}}})
+        EXPECT_TRUE(hasSegment(flow, s.first, s.second)) << s.first.x << "-" << s.second.x;
+    expectCleanAndDrawn(folder, out);
+}
+
+// In an isometric drawing at 30 degrees the flexible connections cannot draw: each says so
+// before anything is picked, and the drawing stays as it was.
+TEST(DrawingType, FlexibleConnectionsSayWhyTheyCannotRunInAnIsometricDrawing)
+{
+    TempFolder folder;
+    const fs::path input = flowActiveExample(folder);
+    const fs::path out = folder / "iso30.dxf";
+    const CadhostResult result = runAsNewUser(folder, input, out, "drawing_type_iso30.scr");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::string message = "(48) Flexible Verbindungen können in diesem Zeichnungstyp "
+                                "nicht gezeichnet werden.";
+    const std::size_t first = result.transcript.find(message);
+    ASSERT_NE(first, std::string::npos) << result.transcript;
+    EXPECT_NE(result.transcript.find(message, first + 1), std::string::npos) << result.transcript;
+    EXPECT_EQ(result.transcript.find("1.Bauteil"), std::string::npos);
+    const Drawing before(input);
+    const Drawing after(out);
+    ASSERT_TRUE(before.db && after.db);
+    EXPECT_TRUE(after.added(before).empty());
+    EXPECT_EQ(independentCheck(out), "");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // 3D drawing, and a second route that continues the first one's end.
 #include "tests/e2e/CadhostRun.h"
 
-#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -55,11 +54,10 @@ TEST(RouteSuite, ThreePipesAlongFivePointsWithARiserAndAContinuedRoute)
 {
     TempFolder folder;
     TempFolder home;
-    const auto input = folder / "3d.dxf";
+    // A new, empty drawing: the script makes it a 3D drawing as a user would.
+    const auto input = folder / "new.dxf";
     {
         Database db;
-        TARVEXVARS settings(&db);
-        ASSERT_NE(settings.make_set("FR3D_ZEICHNUNGSTYP", 2, 0), 0);
         ASSERT_TRUE(host::dxf::writeDxfFile(db, input.string()).ok());
     }
     std::ofstream(folder / "kaputt.trd", std::ios::binary)

@@ -14,11 +14,13 @@
 #include "platform/host/db/DbObject.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
 #include "platform/namedvalues/NamedValueStore.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <map>
 
 using host::db::ObjectId;
 
@@ -279,9 +281,52 @@ void CQxUiModule::setupLayers()
     setupSchemeDrawing();
 }
 
-void CQxUiModule::linkDrawnSymbols(CSgFiler*)
+void CQxUiModule::linkDrawnSymbols(CSgFiler* document)
 {
-    // The scheme document keeps no numbered records in this build: nothing to refresh.
+    CSgDrawing* drawing = drawingOf(document);
+    if (!drawing)
+        return;
+    std::map<int, int> indexOfNumber;
+    for (int i = 0; i < document->getUsageUnitCount(); ++i) {
+        SG::tUsageUnit& unit = document->usageUnit(i);
+        unit.ids.clear();
+        indexOfNumber[unit.Id] = i;
+    }
+    // The symbols as the draw listed them: a rebuilt list would hold no drawn entities.
+    for (const SG::tSymbol* symbol : drawing->getSymbols(false)) {
+        if (!symbol || symbol->ConsumUnitId <= 0 || symbol->drawState.entityId.isNull())
+            continue;
+        const auto found = indexOfNumber.find(symbol->ConsumUnitId);
+        if (found != indexOfNumber.end())
+            document->usageUnit(found->second).ids.push_back(symbol->drawState.entityId);
+    }
+}
+
+void CQxUiModule::handUsageUnitsOver(CSgDrawing& drawing)
+{
+    CSgFiler* document = drawing.getDocument();
+    auto* calculation = dynamic_cast<CQxRnTrinkw*>(getCalcModule(0));
+    if (!document || !calculation)
+        return;
+    linkDrawnSymbols(document);
+    calculation->setUsageUnit(CString(), {}, 1);
+    for (int i = 0; i < document->getUsageUnitCount(); ++i) {
+        const SG::tUsageUnit& unit = document->usageUnit(i);
+        calculation->setUsageUnit(unit.name, handleTextsOfIds(unit.ids), 0);
+    }
+    calculation->endUsageUnits();
+}
+
+void CQxUiModule::installUsageUnitsLink()
+{
+    CSgDrawing::usageUnitsHook() = [](CSgDrawing& drawing) {
+        theQxUiModule().handUsageUnitsOver(drawing);
+    };
+}
+
+void CQxUiModule::removeUsageUnitsLink()
+{
+    CSgDrawing::usageUnitsHook() = nullptr;
 }
 
 int CQxUiModule::checkWithCalcModule(CSgFiler* document, SG::tSymbol* symbol, void* argument)

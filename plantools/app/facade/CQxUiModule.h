@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CSgDrawing;
 class CSgFiler;
 class CWnd;
 class CQxRnModuleExports;
@@ -71,7 +72,14 @@ public:
     virtual void readSymbol(SG::tSymbol* symbol, basekit::CNode* node);
     virtual void setOptions(int first, int second, int third);
     virtual void setupLayers();
+    // Refreshes the entity ids of the document's usage units from the drawn symbols of each.
     virtual void linkDrawnSymbols(CSgFiler* document);
+    // After a sanitary draw: links the drawn symbols and hands the usage units to the drinking-
+    // water calculation; nothing without that module.
+    void handUsageUnitsOver(CSgDrawing& drawing);
+    // Lets every scheme draw hand its usage units over through the module's facade.
+    static void installUsageUnitsLink();
+    static void removeUsageUnitsLink();
     // 1 when the calculation module processed the symbol's entity and its extended-data text
     // differs from the symbol's stored text (which then takes it), else 0.
     virtual int checkWithCalcModule(CSgFiler* document, SG::tSymbol* symbol, void* argument);

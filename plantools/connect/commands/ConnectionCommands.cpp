@@ -64,6 +64,30 @@ void flexibleRoutine(CConnEngine& engine)
     engine.connectFlexible();
 }
 
+// The flexible connection draws in plans, schemes, 3D drawings and 45-degree isometrics; in any
+// other drawing (an isometric at 30 degrees, a drawing of no known type) it would draw nothing,
+// so the user is told why before anything is picked.
+bool flexibleConnectionPossible(CConnEngine& engine)
+{
+    const int drawingType = settingsOf(engine)->getInt("FR3D_ZEICHNUNGSTYP", 2, INT_MAX);
+    switch (drawingType) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+        return true;
+    default:
+        break;
+    }
+    if (ConnEngineServices* services = engine.services())
+        services->showMessageBox(
+            services->translate("Flexible Verbindungen können in diesem Zeichnungstyp nicht "
+                                "gezeichnet werden.\nBitte stellen Sie zunächst den "
+                                "Zeichnungstyp um."),
+            48);
+    return false;
+}
+
 } // namespace
 
 ConnectionRoutines defaultConnectionRoutines()
@@ -118,18 +142,22 @@ void anbindenEinrohrCommand()
 
 void anbindenFlexibelCommand()
 {
+    CConnEngine& engine = *CConnEngine::getInstance();
+    if (!flexibleConnectionPossible(engine))
+        return;
     plantools::app::UndoGroupGuard undo;
     plantools::app::CStoreyItemsLock lock;
-    CConnEngine& engine = *CConnEngine::getInstance();
     FlagScope flexibleLine(engine.m_flexibleLine, 0);
     connectionRoutines().flexible(engine);
 }
 
 void leitungFlexibelCommand()
 {
+    CConnEngine& engine = *CConnEngine::getInstance();
+    if (!flexibleConnectionPossible(engine))
+        return;
     plantools::app::UndoGroupGuard undo;
     plantools::app::CStoreyItemsLock lock;
-    CConnEngine& engine = *CConnEngine::getInstance();
     FlagScope flexibleLine(engine.m_flexibleLine, 1);
     connectionRoutines().flexible(engine);
 }

@@ -133,14 +133,12 @@ ObjectId insertConnectionTube(const tPipeRun& run)
     const Vector3d zAxis = xAxis.crossProduct(tubeEndPoint - b).normal();
     if (o <= 0.0 || t <= 0.0 || zAxis.length() <= 0.0)
         return {};
+    bool secondStartsAtCorner = true;
     {
-        ObjectPtr<host::db::Line> second(run.ids[1], OpenMode::ForWrite);
+        ObjectPtr<host::db::Line> second(run.ids[1]);
         if (!second)
             return {};
-        if (second->start().distanceTo(b) <= second->end().distanceTo(b))
-            second->setStartPoint(tubeEndPoint);
-        else
-            second->setEndPoint(tubeEndPoint);
+        secondStartsAtCorner = second->start().distanceTo(b) <= second->end().distanceTo(b);
     }
 
     // The plane through A spanned by A - B and C' - B, and its map into the XY plane.
@@ -175,6 +173,21 @@ ObjectId insertConnectionTube(const tPipeRun& run)
     auto added = database->appendToModelSpace(std::move(reference));
     if (!added)
         return {};
+    // The second line gives up its corner only now that the tube stands in for it: a tube that
+    // could not be placed leaves the connection as it was, without a gap.
+    {
+        ObjectPtr<host::db::Line> second(run.ids[1], OpenMode::ForWrite);
+        if (!second) {
+            ObjectPtr<host::db::Entity> tube(*added, OpenMode::ForWrite);
+            if (tube)
+                (void)tube->erase();
+            return {};
+        }
+        if (secondStartsAtCorner)
+            second->setStartPoint(tubeEndPoint);
+        else
+            second->setEndPoint(tubeEndPoint);
+    }
     AttributeEinfuegen(*added);
     for (const ObjectId id : erase) {
         ObjectPtr<host::db::Entity> entity(id, OpenMode::ForWrite);

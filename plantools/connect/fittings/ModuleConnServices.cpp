@@ -2,6 +2,8 @@
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/drafting/Einbauart.h"
+#include "plantools/drafting/IsoViews.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 
@@ -17,9 +19,7 @@ std::string ModuleConnServices::activeTradeAbbreviation()
 
 std::string ModuleConnServices::selectedInstallationTypeKey()
 {
-    // The installation-type palette belongs to the drafting tools; until it exists no type is
-    // selected.
-    return {};
+    return std::string(getSelectedEinbauartKey().GetString());
 }
 
 std::string ModuleConnServices::translate(const std::string& text)
@@ -45,4 +45,14 @@ ModuleConnServices::frameworkConnections(host::db::ObjectId /*id*/)
     // The framework's connected objects are not part of the drawing database yet: no object
     // is one.
     return std::nullopt;
+}
+
+bool ModuleConnServices::isIso45Block(host::db::ObjectId blockId)
+{
+    return ::isIso45Block(blockId);
+}
+
+int ModuleConnServices::transformToIso(host::db::ObjectId& blockId)
+{
+    return Iso::transformBlockReference(blockId);
 }

@@ -4,8 +4,9 @@
 #include "plantools/connect/fittings/FittingsServices.h"
 
 // The module's settings store, translation, data folder and active trade, with the fittings'
-// connector boxes and manifolds. Framework connected objects and the drafting tools' isometric
-// blocks keep the engine's defaults until those tools are part of the module.
+// connector boxes and manifolds, the installation type chosen on the desktop and the drafting
+// tools' isometric blocks. Framework connected objects keep the engine's default until they are
+// part of the drawing database.
 class ModuleConnServices : public FittingsServices {
 public:
     TARVEXVARS* settings() override;
@@ -16,4 +17,6 @@ public:
     void showMessageBox(const std::string& text, int icon) override;
     std::optional<std::vector<FrameworkConnection>>
     frameworkConnections(host::db::ObjectId id) override;
+    bool isIso45Block(host::db::ObjectId blockId) override;
+    int transformToIso(host::db::ObjectId& blockId) override;
 };

@@ -51,10 +51,13 @@ CDlgSymbolOptions::CDlgSymbolOptions(CWnd* parent, TARVEXVARS* store)
                "Beim Einfügen eines Symbols in eine Leitung das Mediumkürzel der Leitung "
                "verwenden. Betrifft nur mit 'Medium verwenden' gekennzeichnete Symbole (siehe "
                "Symboleigenschaften).");
+    AddControl(kLabel, "BeschriftenMit", ControlKind::Static, "Beschriften mit");
     AddControl(kLabelInfo, "Info", ControlKind::Radio, "Info", true);
     AddControl(kLabelText, "Beschreibung", ControlKind::Radio, "Beschreibung");
     AddControl(kLabelAbbreviation, "Kuerzel", ControlKind::Radio, "Kürzel");
+    AddControl(kLabel, "SymbolfaktorLabel", ControlKind::Static, "Symbolfaktor");
     AddControl(kFactor, "Symbolfaktor", ControlKind::Edit);
+    AddControl(kLabel, "BruchbreiteLabel", ControlKind::Static, "Bruchbreite");
     AddControl(kBreakWidth, "Bruchbreite", ControlKind::Edit);
     AddControl(kMarkCorner, "EckeMarkieren", ControlKind::CheckBox, "mit einer Ecke markieren");
     AddControl(kUseColour, "FarblichHervorheben", ControlKind::CheckBox, "farblich hervorheben");

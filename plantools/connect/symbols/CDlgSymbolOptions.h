@@ -24,6 +24,8 @@ public:
         kMarkCorner = 2121,
         kUseColour = 2122,
         kColour = 2124,
+        // Labels and the group box carry no id of their own.
+        kLabel = -1,
     };
 
     // Without a store the process's settings store is used.

@@ -28,11 +28,15 @@
 #include "platform/win/WinShell.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plantools::connect {
 namespace {
@@ -89,10 +93,12 @@ CString dataText(const CString& text)
         text, plantools::app::translationModule());
 }
 
+// A symbol's leaf value is its first field: what follows a ':' is a further field (the text's
+// short form, say) and never part of the value.
 CString leafValue(const basekit::CNode* symbol, const char* name)
 {
     const CLeaf* leaf = symbol ? symbol->GetLeaf(name) : nullptr;
-    return leaf ? leaf->GetValue() : CString();
+    return leaf ? leaf->GetField(1) : CString();
 }
 
 // The symbols of the active trade and the user's own, by upper-case block name.
@@ -109,10 +115,8 @@ std::map<CString, const basekit::CNode*> tradeSymbols()
 CString partsListText(const basekit::CNode* symbol, const std::string& blockName)
 {
     const CString text = leafValue(symbol, "Text");
-    if (!text.IsEmpty()) {
-        const std::string first = text.str().substr(0, text.str().find(':'));
-        return dataText(CString(first));
-    }
+    if (!text.IsEmpty())
+        return dataText(text);
     const CString display = leafValue(symbol, "DisplayName");
     if (!display.IsEmpty())
         return dataText(display);
@@ -340,6 +344,36 @@ void symbolInfoCommand()
     } while (multiple);
 }
 
+CString newPartsListFile(const CString& fileName)
+{
+    // The temporary folder is shared by every user: the list goes into a folder of the user's
+    // own that nobody else can write, under a name made anew for each list, so that no other
+    // user's file or link can stand in its place.
+    char temp[4096] = {};
+    GetTempPathW(sizeof temp, temp);
+    std::string folder(temp);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const uid_t user = ::getuid();
+    folder += "tarvex-" + std::to_string(user);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
+        (info.st_mode & 077) != 0)
+        return {};
+    std::string name(fileName.GetString());
+    const std::size_t dot = name.rfind('.');
+    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    name.resize(name.size() - suffix.size());
+    std::string path = folder + "/" + name + "-XXXXXX" + suffix;
+    const int fd = ::mkstemps(path.data(), static_cast<int>(suffix.size()));
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return CString(path.c_str());
+}
+
 void symbolPartsListCommand()
 {
     std::vector<ObjectId> ids = selectBlocks("_I");
@@ -356,10 +390,11 @@ void symbolPartsListCommand()
         messageBox(translate("Es wurden keine Symbole für das aktuelle Gewerk ausgewählt."), 48);
         return;
     }
-    char folder[4096] = {};
-    GetTempPathW(sizeof folder, folder);
-    const CString path = CString(folder) + translate("Stueckliste.txt");
-    std::remove(path.GetString());
+    const CString path = newPartsListFile(translate("Stueckliste.txt"));
+    if (path.IsEmpty()) {
+        messageBox(translate("Die Stückliste konnte nicht geschrieben werden."), 16);
+        return;
+    }
     int pages = 0;
     if (!partsListOutputText("TXT", path, ids, pages)) {
         // A layout the engine refused names its file and line; the command has failed.

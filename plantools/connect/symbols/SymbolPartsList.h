@@ -55,6 +55,10 @@ CString partsListLayoutPath();
 void labelSymbolCommand();
 void symbolInfoCommand();
 void symbolPartsListCommand();
+// A new empty file for a parts list, named after `fileName` with a unique part before its
+// extension, in a folder of the temporary folder that only the user may use; empty when none
+// can be made.
+CString newPartsListFile(const CString& fileName);
 
 // Lends the spine the print callbacks for the print topic of the parts list.
 void installPartsListPrinting();

@@ -93,6 +93,8 @@ TEST_F(ConnectionCommandsTest, EachCommandRunsItsVariantWithItsFlagsAndClearsThe
         {"ANBINDEN_FLEXIBEL", &plantools::connect::anbindenFlexibelCommand, "flexible", {0, 0, 0}},
         {"LEITUNG_FLEXIBEL", &plantools::connect::leitungFlexibelCommand, "flexible", {0, 0, 1}},
     };
+    // A new drawing is a plan.
+    services.store.make_set("FR3D_ZEICHNUNGSTYP", 0, 0);
     CConnEngine& engine = *CConnEngine::getInstance();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
@@ -107,6 +109,37 @@ TEST_F(ConnectionCommandsTest, EachCommandRunsItsVariantWithItsFlagsAndClearsThe
         EXPECT_EQ(engine.m_hose, 0);
         EXPECT_EQ(engine.m_pressurePipe, 0);
         EXPECT_EQ(engine.m_flexibleLine, row.routine == std::string("flexible") ? 0 : 1);
+    }
+}
+
+// The flexible commands run where the engine can draw them and otherwise say why, before the
+// user picks anything.
+TEST_F(ConnectionCommandsTest, FlexibleCommandsSayWhyTheyCannotRunInADrawingOfAnotherType)
+{
+    struct Row {
+        std::optional<int> drawingType; // none: the variable is not defined
+        bool runs;
+    };
+    const Row rows[] = {
+        {std::nullopt, false}, {0, true}, {1, true}, {2, true}, {3, false}, {4, true}, {7, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.drawingType ? *row.drawingType : -1);
+        if (row.drawingType)
+            services.store.make_set("FR3D_ZEICHNUNGSTYP", *row.drawingType, 0);
+        for (void (*command)() : {&plantools::connect::anbindenFlexibelCommand,
+                                  &plantools::connect::leitungFlexibelCommand}) {
+            g_seen.reset();
+            services.messages.clear();
+            command();
+            EXPECT_EQ(g_seen.has_value(), row.runs);
+            if (row.runs) {
+                EXPECT_TRUE(services.messages.empty());
+            } else {
+                ASSERT_EQ(services.messages.size(), 1u);
+                EXPECT_NE(services.messages[0].first.find("Zeichnungstyp"), std::string::npos);
+                EXPECT_EQ(services.messages[0].second, 48);
+            }
+        }
     }
 }
 

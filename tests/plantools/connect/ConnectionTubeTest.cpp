@@ -110,4 +110,25 @@ TEST_F(ConnectionTubeTest, ARunOfOneLinePlacesNothing)
     EXPECT_TRUE(ObjectPtr<host::db::Line>(parallel.ids[0]));
 }
 
+// A tube that cannot be placed leaves both lines as they were: the second keeps its corner end
+// and no gap opens.
+TEST_F(ConnectionTubeTest, ATubeThatCannotBePlacedLeavesThePipeWhole)
+{
+    const Point3d a(0, 0, 0), b(0, 100, 0), c(250, 100, 0);
+    tPipeRun run;
+    run.ids = {drawing.addLine(a, b), drawing.addLine(b, c)};
+    // With no drawing to work in, the tube's block cannot be made.
+    host::db::setWorkingDatabase(nullptr);
+    const bool placed = !insertConnectionTube(run).isNull();
+    host::db::setWorkingDatabase(&drawing.database);
+    EXPECT_FALSE(placed);
+    ObjectPtr<host::db::Line> first(run.ids[0]);
+    ObjectPtr<host::db::Line> second(run.ids[1]);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->end(), b);
+    EXPECT_EQ(second->start(), b);
+    EXPECT_EQ(second->end(), c);
+}
+
 } // namespace

@@ -71,6 +71,32 @@ TEST(PipeRuns, RunFromARadiatorPassesTheBendAndTheFittingToTheOpenEnd)
               (std::vector<ObjectId>{d.flowPipe, d.afterBend, d.afterFitting}));
 }
 
+// Four pipes joined into a ring by four bends: the trace goes round once and stops where it
+// began instead of following the ring for ever.
+TEST(PipeRuns, ARingOfPipesIsTracedOnceRound)
+{
+    ConnTestDrawing drawing;
+    const ObjectId bottom = drawing.addLine({10, 0, 0}, {990, 0, 0});
+    drawing.addComponent("FIT_R90", {{"P1", "", {990, 0, 0}}, {"P2", "", {1000, 10, 0}}});
+    const ObjectId right = drawing.addLine({1000, 10, 0}, {1000, 990, 0});
+    drawing.addComponent("FIT_R90", {{"P1", "", {1000, 990, 0}}, {"P2", "", {990, 1000, 0}}});
+    const ObjectId top = drawing.addLine({990, 1000, 0}, {10, 1000, 0});
+    drawing.addComponent("FIT_R90", {{"P1", "", {10, 1000, 0}}, {"P2", "", {0, 990, 0}}});
+    const ObjectId left = drawing.addLine({0, 990, 0}, {0, 10, 0});
+    drawing.addComponent("FIT_R90", {{"P1", "", {0, 10, 0}}, {"P2", "", {10, 0, 0}}});
+    CConnEngine engine;
+    engine.reset(0, 1);
+    engine.indexDrawingPoints();
+    tPipeRun run;
+    run.startPipe = bottom;
+    ASSERT_EQ(engine.tracePipeRun(run), 1);
+    std::vector<ObjectId> traced = run.ids;
+    std::sort(traced.begin(), traced.end());
+    std::vector<ObjectId> ring{bottom, right, top, left};
+    std::sort(ring.begin(), ring.end());
+    EXPECT_EQ(traced, ring);
+}
+
 TEST(PipeRuns, RunEndBlocksStopTheRun)
 {
     for (const char* name : {"FIT_TF", "H_PUMPE", "vv_a05", "Dose", "S_VALVE_HAE"}) {

@@ -2,6 +2,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/ConnTypes.h"
 
+#include "platform/basekit/CNode.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/BlockFile.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,3 +131,26 @@ TEST(ShippedBlocks, ProblemMarkerAndExampleComponentsRead)
         EXPECT_EQ(combined, mask);
     }
 }
+
+namespace {
+
+// Every shipped planning symbol has the display name its information and labels show.
+TEST(ShippedSymbols, EveryPlanningSymbolHasADisplayName)
+{
+    std::unique_ptr<basekit::CNode> root(basekit::CNode::ReadFromFile(
+        CString((kData / "planlib" / "Planungssymbole.sym").string().c_str())));
+    ASSERT_TRUE(root);
+    int symbols = 0;
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        const basekit::CNode* symbol = root->GetChild(i);
+        const basekit::CLeaf* name = symbol->GetLeaf("SymbolName");
+        if (!name)
+            continue;
+        ++symbols;
+        const basekit::CLeaf* display = symbol->GetLeaf("DisplayName");
+        EXPECT_TRUE(display && !display->GetValue().IsEmpty()) << name->GetValue().GetString();
+    }
+    EXPECT_GT(symbols, 0);
+}
+
+} // namespace

@@ -7,18 +7,26 @@
 #include "plantools/connect/symbols/SymbolPartsList.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/deskshell/CDesktopManager.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/win/WinModule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plantools::connect;
 
@@ -162,6 +170,48 @@ TEST_F(SymbolPagesTest, OptionsDialogStoresItsValuesAndRefusesAFactorOutOfRange)
     EXPECT_EQ(store.getInt("SYMBOLE_BUTTON_COLOR", 1), 1971210);
 }
 
+// A factor confirmed in the options dialog shows at once on the symbol-functions page of the
+// desktop, which the dialog finds under the name the page is added with.
+TEST_F(SymbolPagesTest, OptionsDialogRefreshesTheFunctionsPageOnTheDesktop)
+{
+    CDesktopManager& desktop = *CDesktopManager::GetDesktopManager();
+    const _PlacementInfo placement(3, "", 1, 0);
+    ASSERT_EQ(desktop.AddExpandWnd("DlgSymbolFuncs", nullptr, placement, "Symbole-Funktionen",
+                                   nullptr, nullptr, &CDlgSymbolFunctions::CreateWnd, 0),
+              1);
+    deskshell::DesktopItem* item = desktop.findItem("DlgSymbolFuncs");
+    ASSERT_NE(item, nullptr);
+    CWnd* page = desktop.ensurePage(*item);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(CWnd::controlValue(*page->findControl("Faktor")), "0.5");
+    host::app::uiDriver().queueDialogAnswer(
+        {"Symbolleisten-Optionen", {{"Symbolfaktor", "2"}}, "OK"});
+    CDlgSymbolOptions dialog(nullptr, &store);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(CWnd::controlValue(*page->findControl("Faktor")), "2");
+    desktop.RemoveControls(
+        win::moduleFromAddress(reinterpret_cast<const void*>(&CDlgSymbolFunctions::CreateWnd)));
+}
+
+// Each edit and the radio group carry the label that says what they are for, right before them.
+TEST_F(SymbolPagesTest, OptionsDialogLabelsItsFieldsAndItsRadioGroup)
+{
+    CDlgSymbolOptions dialog(nullptr, &store);
+    const std::vector<CWnd*> controls = dialog.controls();
+    const auto labelBefore = [&](const char* name) {
+        const CWnd* control = dialog.findControl(name);
+        const auto at = std::find(controls.begin(), controls.end(), control);
+        if (at == controls.end() || at == controls.begin())
+            return std::string();
+        const CWnd* label = *(at - 1);
+        return label->state().kind == mfc::ControlKind::Static ? CWnd::controlValue(*label)
+                                                               : std::string();
+    };
+    EXPECT_EQ(labelBefore("Info"), "Beschriften mit");
+    EXPECT_EQ(labelBefore("Symbolfaktor"), "Symbolfaktor");
+    EXPECT_EQ(labelBefore("Bruchbreite"), "Bruchbreite");
+}
+
 TEST_F(SymbolPagesTest, OptionsDialogShowsTheStoredColour)
 {
     host::app::uiDriver().queueDialogAnswer({"Symbolleisten-Optionen", {}, "Cancel"});
@@ -204,6 +254,52 @@ TEST(SymbolPartsList, LabelKindChoosesTheValue)
     EXPECT_STREQ(labelValueName(2), "Abbreviation");
     EXPECT_STREQ(labelValueName(0), "DisplayName");
     EXPECT_STREQ(labelValueName(7), "DisplayName");
+}
+
+// The parts list goes into a new file of its own, in a folder only the user may use; a folder
+// someone else could have put there (a link, a folder others may write) is not used.
+TEST(SymbolPartsList, TheListFileIsNewEachTimeInTheUsersOwnFolder)
+{
+    char base[] = "/tmp/partslist-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const std::string temp = base;
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    const std::string own = temp + "/tarvex-" + std::to_string(::getuid());
+
+    const CString first = newPartsListFile("Stueckliste.txt");
+    const CString second = newPartsListFile("Stueckliste.txt");
+    const std::string a = first.GetString(), b = second.GetString();
+    EXPECT_EQ(a.rfind(own + "/Stueckliste-", 0), 0u) << a;
+    EXPECT_EQ(a.substr(a.size() - 4), ".txt");
+    EXPECT_NE(a, b);
+    struct stat info {};
+    ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(a.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 0);
+    std::filesystem::remove_all(own);
+
+    // A link in the user's place, or a folder others may write into, gives no file.
+    const std::string elsewhere = temp + "/elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(elsewhere, own);
+    EXPECT_TRUE(newPartsListFile("Stueckliste.txt").IsEmpty());
+    std::filesystem::remove(own);
+    std::filesystem::create_directory(own);
+    std::filesystem::permissions(own, std::filesystem::perms::all);
+    EXPECT_TRUE(newPartsListFile("Stueckliste.txt").IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_TRUE(std::filesystem::is_empty(own));
+
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::filesystem::remove_all(temp);
 }
 
 } // namespace

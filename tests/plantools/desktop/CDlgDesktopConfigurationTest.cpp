@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace plantools::desktop;
 using Page = CDlgDesktopConfiguration;
@@ -97,6 +100,29 @@ TEST_F(ConfigurationPageTest, SettingsAreReadIntoTheControlsAndAppliedWithTheirS
     EXPECT_DOUBLE_EQ(store.getDouble("HK_BODENABSTAND", 0), 150.5);
     EXPECT_DOUBLE_EQ(store.getDouble("HK_WANDABSTAND", 0), 30.0);
     page.DestroyWindow();
+}
+
+// Every edit of the page carries the label that says what it is for, right before it.
+TEST_F(ConfigurationPageTest, EveryEditHasItsLabel)
+{
+    Page page(&store);
+    const std::vector<CWnd*> controls = page.controls();
+    const std::pair<const char*, const char*> rows[] = {
+        {"Fuellfarbe", "Füllfarbe"},
+        {"Beschrifterblock", "Beschrifterblock"},
+        {"Pumpe", "Pumpe"},
+        {"Rueckflussverhinderer", "Rückflussverhinderer"},
+        {"HoeheUeberFussboden", "Höhe über Fussboden"},
+        {"Wandabstand", "Wandabstand"},
+    };
+    for (const auto& [edit, text] : rows) {
+        SCOPED_TRACE(edit);
+        const auto at = std::find(controls.begin(), controls.end(), page.findControl(edit));
+        ASSERT_NE(at, controls.end());
+        ASSERT_NE(at, controls.begin());
+        EXPECT_EQ((*(at - 1))->state().kind, mfc::ControlKind::Static);
+        EXPECT_EQ(CWnd::controlValue(**(at - 1)), text);
+    }
 }
 
 TEST_F(ConfigurationPageTest, TheValveBoxEnablesItsBlocksAndHandsTheFocusToTheFirstOne)

@@ -6,6 +6,7 @@
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
+#include "platform/frame3dui/CFmAttribTextLabel.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDialog.h"
@@ -150,6 +151,28 @@ TEST(DesktopBuild, CaptionsOfTheSpecialItems)
     EXPECT_EQ(desktopItemCaption(find("bnMText")), CString("M-Text <"));
     EXPECT_EQ(desktopItemCaption(find("DlgAnbindenFlex")), CString("Flexibel anbinden <"));
     EXPECT_EQ(find("DlgAnbindenFlex").kind, ItemKind::Button);
+}
+
+// The component-data labelling page is the framework's own; its button starts the labelling.
+TEST(ToolPages, ComponentDataLabelsAreTheFrameworksPage)
+{
+    const DesktopItemSpec* spec = nullptr;
+    for (const DesktopItemSpec& item : desktopItemSpecs())
+        if (std::string_view(item.name) == "DlgFMBeschriften")
+            spec = &item;
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(spec->factory, &CFmAttribTextLabel::CreateWnd);
+    host::editor::editor().reset();
+    CWnd* page = nullptr;
+    ASSERT_EQ(spec->factory(page, nullptr), 1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(dynamic_cast<CDialog*>(page)->dialogName(), "DlgFMBeschriften");
+    ASSERT_TRUE(page->pressButton("FmaBeschriften").ok());
+    EXPECT_EQ(host::editor::editor().commandLine().nextInput("Befehl: "),
+              std::optional<std::string>("FmaBeschriften"));
+    page->DestroyWindow();
+    delete page;
+    host::editor::editor().reset();
 }
 
 // Every page of a later tool is made by its factory, shows its button and pastes its command.

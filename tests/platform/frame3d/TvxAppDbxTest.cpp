@@ -2,10 +2,13 @@
 #include "platform/frame3d/TvxAppDbx.h"
 
 #include "platform/basekit/CTranslationManager.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/ModuleManager.h"
+#include "platform/host/db/Database.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <dlfcn.h>
 
 namespace {
@@ -57,6 +60,47 @@ TEST(TvxAppDbx, ASecondLoadTranslatesThroughAModuleTheManagerStillHas)
     EXPECT_EQ(app.translated, "PRUEFEN");
     EXPECT_EQ(app.entryPoint(kUnloadApp, self), kOk);
     translations.Clear();
+    dlclose(self);
+}
+
+// The framework defines its drawing variables in every drawing while a module of it is loaded:
+// a new drawing is a plan, the user may change the type, and a drawing that brings its own
+// values (a template) keeps them.
+TEST(TvxAppDbx, DefinesTheFrameworksDrawingVariablesWithThePlanDefaults)
+{
+    void* self = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(self, nullptr);
+    host::db::Database fresh, templ;
+    TARVEXVARS(&templ).make("FR3D_ZEICHNUNGSTYP", 2, 0);
+    TARVEXVARS(&templ).make("MASSSTAB", 100.0, 0);
+    host::db::setWorkingDatabase(&fresh);
+
+    TARVEXVARS* store = nullptr;
+    basekit::CTranslationModule* translation = nullptr;
+    TranslatingApp app(static_cast<HINSTANCE>(self), store, translation);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(app.entryPoint(kInitApp, self), kOk);
+
+    int type = -1;
+    EXPECT_TRUE(store->get("FR3D_ZEICHNUNGSTYP", type, 2));
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(store->getDouble("MASSSTAB", 2), 50.0);
+    EXPECT_EQ(store->getDouble("ZEICHNUNGSEINHEIT", 2), 1.0);
+    EXPECT_EQ(store->getDouble("KONSTRUKTIONSHOEHE", 2), 0.0);
+    EXPECT_TRUE(store->set("FR3D_ZEICHNUNGSTYP", 2, 2));
+    EXPECT_EQ(store->getInt("FR3D_ZEICHNUNGSTYP", 2), 2);
+
+    host::db::setWorkingDatabase(&templ);
+    EXPECT_EQ(store->getInt("FR3D_ZEICHNUNGSTYP", 2), 2);
+    EXPECT_EQ(store->getDouble("MASSSTAB", 2), 100.0);
+    EXPECT_EQ(store->getDouble("ZEICHNUNGSEINHEIT", 2), 1.0);
+
+    ASSERT_EQ(app.entryPoint(kUnloadApp, self), kOk);
+    host::db::Database later;
+    host::db::setWorkingDatabase(&later);
+    EXPECT_EQ(store->getInt("FR3D_ZEICHNUNGSTYP", 2), INT_MAX);
+    host::db::setWorkingDatabase(nullptr);
+    basekit::CTranslationManager::GetInstance().Clear();
     dlclose(self);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Line.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
+#include "platform/namedvalues/CQxRnTrinkw.h"
 #include "platform/namedvalues/NamedValueStore.h"
 #include "tests/platform/host/editor/HostFixture.h"
 
@@ -233,4 +234,72 @@ TEST_F(FacadeTest, SymbolNumbersAndMissingScheme)
     // Without the trade's calculation module the scheme generator does not open.
     EXPECT_EQ(facade.openSchemeGenerator(&document, nullptr), nullptr);
     EXPECT_EQ(facade.writeSymbolCatalog(&document, "/tmp/none.xml"), 0);
+}
+
+namespace {
+
+// A drinking-water calculation that records the usage units it is handed.
+class FakeTrinkw : public CQxRnTrinkw {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool circulationColourQuestion() override { return false; }
+    bool getEntityMedia(const CString&, float&, float&) override { return false; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+    CString getLabelText(const CString&) override { return {}; }
+    void setUsageUnit(const CString& name, const std::vector<CString>& handles, int reset) override
+    {
+        std::string line = std::string(name.GetString()) + ":" + std::to_string(reset) + ":";
+        for (const CString& handle : handles)
+            line += std::string(handle.GetString()) + ",";
+        calls.push_back(line);
+    }
+    void endUsageUnits() override { calls.push_back("end"); }
+
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+// The usage units get the entities of the symbols drawn for them, and a sanitary draw hands them
+// to the drinking-water calculation in order, after a reset and before the close.
+TEST_F(FacadeTest, UsageUnitsGetTheirDrawnSymbolsAndGoToTheDrinkingWaterCalculation)
+{
+    CSgFiler document;
+    document.setTrade(CSgFiler::kSanitary);
+    document.getStorey(0).setStrangCount(1);
+    const int bath = document.addUsageUnit("Bad");
+    const int kitchen = document.addUsageUnit("Küche");
+    const ObjectId first =
+        add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    const ObjectId second =
+        add(std::make_unique<host::db::Line>(Point3d(0, 1, 0), Point3d(1, 1, 0)));
+    const ObjectId third =
+        add(std::make_unique<host::db::Line>(Point3d(0, 2, 0), Point3d(1, 2, 0)));
+    const auto place = [&](int slot, int unit, ObjectId entity) {
+        SG::tSymbol& symbol = document.getSymbol(SG::tSymbolPos(0, 0, 1, slot));
+        symbol.BlockName = "WT";
+        symbol.ConsumUnitId = unit;
+        symbol.drawState.entityId = entity;
+    };
+    place(0, bath, first);
+    place(1, bath, second);
+    place(2, kitchen, ObjectId()); // not drawn
+    place(3, 99, third);           // a unit the document no longer has
+    // Ids of an earlier draw are replaced.
+    document.usageUnit(1).ids.push_back(third);
+
+    facade.linkDrawnSymbols(&document);
+    EXPECT_EQ(document.usageUnit(0).ids, (std::vector<ObjectId>{first, second}));
+    EXPECT_TRUE(document.usageUnit(1).ids.empty());
+
+    // Without the calculation module nothing is handed over and nothing fails.
+    facade.handUsageUnitsOver(*document.getDrawing());
+    FakeTrinkw water;
+    PublishedModule published("QXRNTRINKW_PTR", &water);
+    facade.handUsageUnitsOver(*document.getDrawing());
+    const std::string h1 = first.handle().toString(), h2 = second.handle().toString();
+    EXPECT_EQ(water.calls,
+              (std::vector<std::string>{":1:", "Bad:0:" + h1 + "," + h2 + ",", "Küche:0:", "end"}));
 }

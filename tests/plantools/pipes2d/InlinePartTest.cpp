@@ -6,6 +6,7 @@
 #include "plantools/pipes2d/PipeRun.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/Groups.h"
+#include "platform/deskshell/CDesktopButton.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"

@@ -29,9 +29,9 @@ const std::array<CDlgEinbauteile::PartButton, 10> CDlgEinbauteile::kButtons = {{
     {1490, "leeres Flanschenpaar", 0},
 }};
 
-CWnd*& rememberedInlinePartButton()
+CDesktopButton*& rememberedInlinePartButton()
 {
-    static CWnd* button = nullptr;
+    static CDesktopButton* button = nullptr;
     return button;
 }
 
@@ -62,7 +62,13 @@ CDlgEinbauteile::CDlgEinbauteile(CWnd* parent)
     setSelectionHandler(kPn, [this] { onPnChanged(); });
 }
 
-CDlgEinbauteile::~CDlgEinbauteile() = default;
+CDlgEinbauteile::~CDlgEinbauteile()
+{
+    // A command still holding one of this page's buttons must not reach it afterwards.
+    for (CDesktopButton& button : m_buttons)
+        if (rememberedInlinePartButton() == &button)
+            rememberedInlinePartButton() = nullptr;
+}
 
 int CDlgEinbauteile::CreateWnd(CWnd*& page, CWnd* parent)
 {
@@ -150,6 +156,8 @@ void CDlgEinbauteile::fillLists()
 void CDlgEinbauteile::DoDataExchange(CDataExchange* dx)
 {
     CModelessDialog::DoDataExchange(dx);
+    for (std::size_t i = 0; i < kButtons.size(); ++i)
+        DDX_Control(dx, kButtons[i].controlId, m_buttons[i]);
     DDX_Text(dx, kLength, m_length);
     DDV_MinMaxInt(dx, m_length, 0, 5000);
     DDX_CBString(dx, kPn, m_pnText);
@@ -186,7 +194,7 @@ void CDlgEinbauteile::onPnChanged()
 
 void CDlgEinbauteile::onPartButton(const PartButton& button)
 {
-    rememberedInlinePartButton() = GetDlgItem(button.controlId);
+    rememberedInlinePartButton() = &m_buttons[static_cast<std::size_t>(&button - kButtons.data())];
     if (!UpdateData(TRUE))
         return;
     if (m_length <= 0) {

@@ -4,6 +4,7 @@
 
 #include "plantools/pipes2d/CPipeContext.h"
 #include "platform/basekit/CModelessDialog.h"
+#include "platform/deskshell/CDesktopButton.h"
 #include "platform/deskshell/DesktopUtils.h"
 
 #include <array>
@@ -55,11 +56,12 @@ private:
     void fillLists();
 
     std::unique_ptr<CPipeContext> m_context;
+    std::array<CDesktopButton, 10> m_buttons;
     int m_length = 0;
     CString m_dnText = "100";
     CString m_pnText = "6";
 };
 
-// The palette's button that last started EINBAUTEIL; the command clears it when a part was
-// drawn.
-CWnd*& rememberedInlinePartButton();
+// The palette's button that last started EINBAUTEIL; the command shows it as running and
+// forgets it when it ends, however it ends.
+CDesktopButton*& rememberedInlinePartButton();

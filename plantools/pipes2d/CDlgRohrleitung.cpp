@@ -5,7 +5,9 @@
 #include "plantools/app/DesktopPageFactory.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/pipes2d/DialogTexts.h"
 #include "plantools/pipes2d/ModalDialogWait.h"
+#include "plantools/pipes2d/PipeDrawingOps.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/DialogEx.h"
@@ -504,7 +506,7 @@ void CDlgRohrleitung::onFill()
             if (name.find("vxd_pipe_") != std::string::npos)
                 groups.emplace_back(name, id);
     }
-    std::set<std::string> changedLayers;
+    std::set<host::db::ObjectId> changedLayers;
     for (const auto& [name, groupId] : groups) {
         std::vector<host::db::ObjectId> members;
         {
@@ -519,17 +521,11 @@ void CDlgRohrleitung::onFill()
             if (!entity)
                 continue;
             if (host::db::cast<host::db::Hatch>(entity.get())) {
-                // The fills are shown or hidden with their layer.
-                const std::string layer = entity->layer();
-                if (changedLayers.insert(layer).second) {
-                    ObjectPtr<host::db::SymbolTable> layers(db->layerTableId());
-                    const host::db::ObjectId layerId =
-                        layers ? layers->getAt(layer) : host::db::ObjectId();
-                    layers.close();
-                    if (ObjectPtr<host::db::LayerTableRecord> record(layerId, OpenMode::ForWrite);
-                        record)
-                        record->setIsOff(!fill);
-                }
+                // The fills are shown or hidden with their layer, as pipes drawn with the fill
+                // off left it.
+                const host::db::ObjectId layerId = entity->layerId();
+                if (changedLayers.insert(layerId).second)
+                    plantools::pipes2d::showFillLayer(layerId, fill);
                 continue;
             }
             onlyHatches = false;
@@ -553,9 +549,13 @@ CDlgMatInfo::CDlgMatInfo(CWnd* parent, const CString& file, const CString& title
 {
     setDialogName("DlgMatInfo");
     using mfc::ControlKind;
+    plantools::pipes2d::addDialogTexts(
+        *this, "Materialinfo",
+        {{"DateiText", "Datei:"}, {"TitelText", "Titel:"}, {"KommentarText", "Kommentar:"}});
     AddControl(kFile, "Datei", ControlKind::Edit);
     AddControl(kTitle, "Bezeichnung", ControlKind::Edit);
     AddControl(kComment, "Kommentar", ControlKind::Edit);
+    AddControl(IDOK, "OK", ControlKind::Button, "OK");
 }
 
 BOOL CDlgMatInfo::OnInitDialog()

@@ -98,7 +98,7 @@ private:
 // CDlgMatInfo: the material file, its title and its comment.
 class CDlgMatInfo : public CDialogExt {
 public:
-    static constexpr UINT kTemplateId = 3041;
+    static constexpr UINT kTemplateId = 3045;
     enum : int { kFile = 1932, kTitle = 1933, kComment = 1934 };
     CDlgMatInfo(CWnd* parent, const CString& file, const CString& title, const CString& comment);
     BOOL OnInitDialog() override;

@@ -105,6 +105,9 @@ CDlgVerteilerAufbau::CDlgVerteilerAufbau(CWnd* parent)
     setClickHandler(kLoeschen, [this] { OnLoeschen(); });
     setClickHandler(kEinfuegen, [this] { OnEinfuegen(); });
     setClickHandler(kNeu, [this] { onNeu(); });
+    AddControl(IDOK, "Beenden", ControlKind::Button, tr("Beenden").GetString());
+    // The help button of the template has no handler.
+    AddControl(kHilfe, "Hilfe", ControlKind::Button, tr("Hilfe").GetString());
     setClickHandler(kZeichnen, [this] { OnZeichnen(); });
     setClickHandler(kBeschriften, [this] { OnBeschriften(); });
 }
@@ -128,7 +131,6 @@ BOOL CDlgVerteilerAufbau::OnInitDialog()
         a.positionNumbers = store->getInt("VERTEILER_POSNUMMERN", 2, a.positionNumbers);
         a.scale = store->getDouble("MASSSTAB", 2, 1.0);
         a.unit = store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0);
-        m_path = store->getString("VERTEILERNAME", 2, CString());
     }
     const std::pair<int, const char*> images[] = {{kScrollLeft, "1057"},
                                                   {kScrollFirst, "1058"},
@@ -151,6 +153,7 @@ BOOL CDlgVerteilerAufbau::OnInitDialog()
         return TRUE;
     for (tVerteilerStutzen& socket : a.sockets)
         clearStutzen(socket);
+    openLastFile();
     updateTitle();
     refreshColumns();
     computeVerteilerLayout(a);
@@ -163,6 +166,24 @@ BOOL CDlgVerteilerAufbau::OnInitDialog()
                                    frame3dLayers::GetDisplayString("MEDIUM_RUECKLAUF_LKRZ"), 172,
                                    35, "Continuous");
     return TRUE;
+}
+
+void CDlgVerteilerAufbau::openLastFile()
+{
+    TARVEXVARS* store = pp::pipeSettings();
+    const CString last = store ? store->getString("VERTEILERNAME", 2, CString()) : CString();
+    if (last.IsEmpty())
+        return;
+    std::string refusal;
+    if (readVerFile(*m_aufbau, last, &refusal)) {
+        m_path = last;
+        return;
+    }
+    // The path stays empty: "Beenden" would otherwise write the composition shown, which is not
+    // the file's, over the file.
+    if (refusal.empty())
+        refusal = pp::pipeTranslate("Die Verteilerdatei konnte nicht gelesen werden.");
+    pp::pipeErrorBox(refusal + "\n" + last.str());
 }
 
 void CDlgVerteilerAufbau::DoDataExchange(CDataExchange* dx)
@@ -320,7 +341,8 @@ void CDlgVerteilerAufbau::onBauteil(int button)
     fillStutzenGaps(socket, level);
     refreshStutzenButtons(index);
     for (int neighbour : {index - 1, index + 1})
-        if (neighbour >= 0 && neighbour < kVerteilerStutzen && a.sockets[neighbour].valid)
+        if (neighbour >= 0 && neighbour < kVerteilerStutzen &&
+            (a.sockets[neighbour].valid || neighbour == dialog.partnerSocket()))
             refreshStutzenButtons(neighbour);
     computeVerteilerLayout(a);
     showDistances();
@@ -496,11 +518,18 @@ void CDlgVerteilerAufbau::OnDrucken()
     showDistances();
     showSpindleHeights();
     const std::string path = win::tempFolder() + pp::pipeTranslate("Verteiler.txt");
+    bool written = false;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        writeVerteilerPartsList(a, out);
+        if (out) {
+            writeVerteilerPartsList(a, out);
+            out.close();
+            written = !out.fail();
+        }
+    }
+    if (!written) {
+        stopBox(pp::pipeTranslate("Datei konnte nicht gespeichert werden.") + "\n" + path);
+        return;
     }
     ShellExecuteW(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

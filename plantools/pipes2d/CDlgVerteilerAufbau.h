@@ -31,6 +31,7 @@ public:
         kKopieren = 1851,
         kLoeschen = 1852,
         kEinfuegen = 1853,
+        kHilfe = 9,
     };
     static constexpr int kVisible = 8;
     static constexpr int kLastFirstVisible = kVerteilerStutzen - kVisible;
@@ -68,6 +69,9 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // Reads the file last used (VERTEILERNAME) into the composition; it becomes the current path
+    // only when it could be read.
+    void openLastFile();
     void onScroll(int button);
     void onNeu();
     void onStutzen(int head);

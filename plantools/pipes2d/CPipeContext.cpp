@@ -3,6 +3,7 @@
 #include "plantools/pipes2d/CPipeContext.h"
 
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/pipes2d/PipeDrawingOps.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeMaterialFile.h"
 #include "platform/basekit/CLocalizer.h"
@@ -511,13 +512,11 @@ void CPipeContext::prepareFill()
     m_hatchPattern = settingText("SCHRAFFUR_NAME", m_hatchPattern);
     m_hatchScale = settingReal("SCHRAFFUR_FAKTOR", m_hatchScale);
     m_hatchAngle = settingReal("SCHRAFFUR_WINKEL", m_hatchAngle);
-    // Without the colour switch the fill is still made, on a frozen layer.
+    // Without the colour switch the fill is still made, on a hidden layer, the same way the
+    // palette's filled display hides it, so that switching that on shows these fills too.
     if (m_colorSwitch == 0 && FrameworkHelpers::IsLayerMgrActive() && !m_hatchLayer.IsEmpty()) {
         host::db::Database* db = host::db::workingDatabase();
-        const host::db::ObjectId id =
-            db ? tvxLayerUtil::getLayerId(m_hatchLayer, 7, db) : host::db::ObjectId();
-        host::db::ObjectPtr<host::db::LayerTableRecord> record(id, host::db::OpenMode::ForWrite);
-        if (record && id != db->clayer())
-            record->setIsFrozen(true);
+        if (db)
+            pp::showFillLayer(tvxLayerUtil::getLayerId(m_hatchLayer, 7, db), false);
     }
 }

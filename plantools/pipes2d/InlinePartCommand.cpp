@@ -3,6 +3,7 @@
 #include "plantools/pipes2d/CDlgEinbauteile.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/InlinePartGeometry.h"
+#include "plantools/pipes2d/ModalDialogWait.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/PipeRun.h"
@@ -65,6 +66,12 @@ namespace plantools::pipes2d {
 
 void einbauteilCommand()
 {
+    // The palette's button shows the command as running; the command forgets it when it ends,
+    // drawn or cancelled, so that the next start from the command line holds no button.
+    ModalDialogWait wait(rememberedInlinePartButton());
+    struct Forget {
+        ~Forget() { rememberedInlinePartButton() = nullptr; }
+    } forget;
     auto& ed = host::editor::editor();
     TARVEXVARS* store = pipeSettings();
     const double u = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
@@ -135,7 +142,6 @@ void einbauteilCommand()
     Point3d a = p;
     if (!context.drawFlangePair(a, s, dn, pn, dn, pn, nullptr, 1, 0, 1))
         return;
-    rememberedInlinePartButton() = nullptr;
     if (kind.value == 0)
         return;
     CAdsCollect made(1);

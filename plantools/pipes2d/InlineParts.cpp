@@ -81,9 +81,18 @@ std::optional<Point3d> unboundedIntersection(const Point3d& a, const Point3d& b,
 void CPipeContext::placeFlange(const CString& name, const Point3d& point, double rotation)
 {
     if (m_buildingPart) {
+        CAdsCollect inserted(1);
         pp::internal::runHostCommand({"._INSERT", name.str(),
                                       host::editor::Editor::formatPoint(point), "1", "1",
                                       host::editor::Editor::formatReal(rotation)});
+        inserted.Collect();
+        // The part's flanges are filled like any flange; the fills go into the part's block
+        // with them, so they form no group of their own.
+        if (m_fillSwitch != 0 && !inserted.GetIds().empty()) {
+            std::vector<ObjectId> hatches;
+            pp::fillBlockRegions(inserted.GetIds().front(), m_hatchLayer, m_hatchPattern,
+                                 m_hatchScale, m_hatchAngle, hatches);
+        }
         return;
     }
     insertFittingBlock(name, point, 1.0, rotation);

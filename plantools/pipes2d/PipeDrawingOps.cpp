@@ -13,6 +13,7 @@
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Region.h"
@@ -146,6 +147,23 @@ bool moveAboveFill(const std::vector<ObjectId>& ids, ObjectId hatch)
     return table && table->moveAbove(above, hatch).ok();
 }
 
+bool showFillLayer(ObjectId layer, bool shown)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    ObjectPtr<host::db::LayerTableRecord> record(layer, OpenMode::ForWrite);
+    if (!record)
+        return false;
+    if (shown) {
+        record->setIsFrozen(false);
+        record->setIsOff(false);
+    } else if (db && layer == db->clayer()) {
+        record->setIsOff(true);
+    } else {
+        record->setIsFrozen(true);
+    }
+    return true;
+}
+
 bool fillBlockRegions(ObjectId insert, const CString& layer, const CString& pattern, double scale,
                       double angle, std::vector<ObjectId>& hatches)
 {
@@ -234,6 +252,8 @@ bool fillPipeEdgePairs(ObjectId group, const CString& layer, const CString& patt
     }
     if (lines.size() % 2 != 0)
         return false;
+    std::vector<ObjectId> outlines = others;
+    outlines.insert(outlines.end(), lines.begin(), lines.end());
     struct Seg {
         ObjectId id;
         Point3d a, b;
@@ -267,9 +287,9 @@ bool fillPipeEdgePairs(ObjectId group, const CString& layer, const CString& patt
                     fill.AddHatchElementId(id);
             ObjectId hatch;
             if (fill.FillRegion(hatch, 1, 1, 0)) {
-                // Only the fills of the first straights lift the axes and end lines over them.
-                if (j < 4)
-                    moveAboveFill(others, hatch);
+                // The group's lines, edges included, stay over every fill: a fill drawn over an
+                // edge would be what a pick or the edge search meets there.
+                moveAboveFill(outlines, hatch);
                 AppendToGroup(group, hatch);
             }
             segs.erase(segs.begin() + static_cast<std::ptrdiff_t>(j));

@@ -46,6 +46,11 @@ bool setBlockDefInsertUnits(const CString& blockName, int units);
 // behind them; those of another block stay as they are. False when the order could not be had.
 bool moveAboveFill(const std::vector<host::db::ObjectId>& ids, host::db::ObjectId hatch);
 
+// Shows or hides the layer of pipe fills. Hidden means frozen, or switched off when it is the
+// current layer, which cannot be frozen; shown means thawed and switched on, whichever way it
+// was hidden. False when the layer cannot be opened.
+bool showFillLayer(host::db::ObjectId layer, bool shown);
+
 // Fills every region of an inserted block's definition with one hatch where the insert shows
 // it, on the layer; the hatches' ids are appended. False when insert or definition cannot be
 // opened.

@@ -296,7 +296,9 @@ int CPipeContext::drawReducer(int kind, Point3d& a, Point3d& b, Point3d& out, in
     const double back = pp::planeAngle(b, a);
     const int f = m_dnIn, g = m_dnOut;
     out = pp::polarPoint(a, dir, length * u);
-    Point3d at;
+    // The block is inserted at the reducer's larger end; the centre of its smaller end is taken
+    // where the block puts it, before the run's points move sideways.
+    Point3d at, smallEnd;
     double rotation = 0.0;
     double xScale = 1.0;
     std::string name;
@@ -304,9 +306,11 @@ int CPipeContext::drawReducer(int kind, Point3d& a, Point3d& b, Point3d& out, in
         name = pp::reducerBlockName(std::max(f, g), std::min(f, g), kind);
         if (g < f) {
             at = atStart ? a : out;
+            smallEnd = atStart ? out : a;
             rotation = pp::internal::degrees(dir) + (atStart ? -90 : 90);
         } else {
             at = atStart ? out : a;
+            smallEnd = atStart ? a : out;
             rotation = pp::internal::degrees(back) + (atStart ? -90 : 90);
         }
     } else {
@@ -337,19 +341,24 @@ int CPipeContext::drawReducer(int kind, Point3d& a, Point3d& b, Point3d& out, in
                 out = pp::polarPoint(out, side, offset);
                 a = pp::polarPoint(a, side, offset);
                 b = pp::polarPoint(b, side, offset);
+                smallEnd = out;
             } else {
                 at = out;
                 rotation = pp::internal::degrees(back) - 90;
                 a = pp::polarPoint(a, other, offset);
+                smallEnd = a;
             }
         } else {
             if (atStart) {
+                // The smaller end stays at the clicked start point.
+                smallEnd = a;
                 at = pp::polarPoint(out, side, offset);
                 rotation = pp::internal::degrees(back) - 90;
                 out = at;
                 a = pp::polarPoint(a, side, offset);
                 b = pp::polarPoint(b, side, offset);
             } else {
+                smallEnd = out;
                 at = pp::polarPoint(a, other, offset);
                 a = at;
                 rotation = pp::internal::degrees(dir) - 90;
@@ -361,7 +370,6 @@ int CPipeContext::drawReducer(int kind, Point3d& a, Point3d& b, Point3d& out, in
     insertFittingBlock(CString(name), at, xScale, rotation);
     if (m_insulation > 0) {
         // From the larger end, where the block is inserted, to the smaller one.
-        const Point3d smallEnd = at.isEqualTo(a) ? out : a;
         const double s = m_insulation;
         for (double side : {kPi / 2, -kPi / 2}) {
             ADS_LINECLASS iso = m_isoLine;

@@ -476,6 +476,9 @@ bool drawVerteiler(tVerteilerAufbau& a, const Point3d& p)
         bool endedAtTop = false;
         bool more = true;
         while (more && !endedAtTop) {
+            // A slot the walk does not draw (an emptied one that kept its length) gives no
+            // segment: what the last one left must not be drawn twice.
+            s = tStutzenSegment{};
             more = walk.next(s);
             if (!more)
                 break;

@@ -1,6 +1,7 @@
 // The manifold's configuration and data dialogs.
 #include "plantools/pipes2d/VerteilerSettingsDialogs.h"
 
+#include "plantools/pipes2d/DialogTexts.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/mfc/CDataExchange.h"
@@ -35,6 +36,13 @@ CDlgVerteilerConfig::CDlgVerteilerConfig(CWnd* parent, tVerteilerAufbau& aufbau)
 {
     setDialogName("DlgVerteilerConfig");
     using mfc::ControlKind;
+    pp::addDialogTexts(
+        *this, "Verteiler-Konfiguration",
+        {{"ResthoeheText", "Resthöhe über letztem Bauteil"},
+         {"StutzenabstandText", "lichter Abstand zwischen 2 Stutzen (Flanschen) in mm"},
+         {"RandabstandText", "Abstand vom Verteilerbalken-Rand zum ersten Stutzen"},
+         {"DichtungText", "Dichtungsstärke"},
+         {"SchweissspaltText", "Schweißspalt"}});
     AddControl(kRest, "Resthoehe", ControlKind::Edit);
     AddControl(kClear, "Stutzenabstand", ControlKind::Edit);
     AddControl(kEdge, "Randabstand", ControlKind::Edit);
@@ -96,6 +104,22 @@ CDlgVerteilerDaten::CDlgVerteilerDaten(CWnd* parent, tVerteilerAufbau& aufbau)
 {
     setDialogName("DlgVerteilerDaten");
     using mfc::ControlKind;
+    pp::addDialogTexts(*this, "Verteiler - Daten",
+                       {{"VerteilertypText", "Verteilertyp"},
+                        {"DruckstufeText", "Druckstufe"},
+                        {"GroessterStutzenText", "größter Stutzen :"},
+                        {"SpreizungText", "Spreizung [K]"},
+                        {"GeschwindigkeitText", "Geschwindigkeit [m/s]"},
+                        {"GesamtleistungText", "aktuelle Gesamtleistung"},
+                        {"GesamtleistungEinheit", "[kW]"},
+                        {"DurchsatzM3hEinheit", "[m3/h]"},
+                        {"DurchsatzLsEinheit", "[l/s]"},
+                        {"KonsolenText", "Standkonsolen"},
+                        {"KonsolenHoeheText", "Höhe"},
+                        {"KonsolenHoeheEinheit", "[mm]"},
+                        {"KonsolenAnzahlText", "Anzahl"},
+                        {"GesamthoeheText", "aktuelle Verteiler-Gesamthöhe :"},
+                        {"GesamthoeheEinheit", "[mm]"}});
     AddControl(kKind, "Verteilertyp", ControlKind::Combo);
     AddControl(kPn, "Druckstufe", ControlKind::Combo);
     AddControl(kType, "Typ", ControlKind::Combo);

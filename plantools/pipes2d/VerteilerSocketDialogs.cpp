@@ -1,6 +1,7 @@
 // The socket and component dialogs of the manifold composition.
 #include "plantools/pipes2d/VerteilerSocketDialogs.h"
 
+#include "plantools/pipes2d/DialogTexts.h"
 #include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
@@ -110,6 +111,14 @@ CDlgVerteilerStutzen::CDlgVerteilerStutzen(CWnd* parent, tVerteilerAufbau& aufba
 {
     setDialogName("DlgVerteilerStutzen");
     using mfc::ControlKind;
+    pp::addDialogTexts(*this, "Stutzen - Daten",
+                       {{"BezeichnungText", "Bezeichnung"},
+                        {"LeistungText", "Stutzen-Leistung"},
+                        {"LeistungEinheit", "[kW]"},
+                        {"DurchsatzM3hEinheit", "[m3/h]"},
+                        {"DurchsatzLsEinheit", "[l/s]"},
+                        {"DruckstufeText", "Druckstufe"},
+                        {"DimensionText", "Dimension"}});
     AddControl(kName, "Bezeichnung", ControlKind::Edit);
     AddControl(kVorlauf, "Vorlauf", ControlKind::Radio, tr("Vorlauf").GetString(), true);
     AddControl(kRuecklauf, "Ruecklauf", ControlKind::Radio, tr("Rücklauf").GetString());
@@ -250,6 +259,13 @@ CDlgVerteilerBauteil::CDlgVerteilerBauteil(CWnd* parent, tVerteilerAufbau& aufba
 {
     setDialogName("DlgVerteilerBauteil");
     using mfc::ControlKind;
+    pp::addDialogTexts(*this, "Bauteil - Daten",
+                       {{"StutzenText", "Stutzen :"},
+                        {"TypText", "Typ :"},
+                        {"EbeneText", "Ebene :"},
+                        {"DimensionText", "Dimension"},
+                        {"DruckstufeText", "Druckstufe"},
+                        {"EinbaulaengeText", "Einbaulänge"}});
     AddControl(kKind, "Bauteil", ControlKind::Combo);
     AddControl(kSocketName, "Stutzen", ControlKind::Static);
     AddControl(kSocketType, "Typ", ControlKind::Static);
@@ -373,6 +389,7 @@ void CDlgVerteilerBauteil::placeConnection()
         target.dn = m_slot.dn;
         target.pn = m_slot.pn;
         pairReturnSocket(m_aufbau, m_socketIndex, neighbour);
+        m_partner = neighbour;
         return;
     }
 }
@@ -508,6 +525,9 @@ CDlgVerteilerStutzenCopy::CDlgVerteilerStutzenCopy(CWnd* parent, const tVerteile
 {
     setDialogName("DlgVerteilerStutzenCopy");
     using mfc::ControlKind;
+    pp::addDialogTexts(
+        *this, "Stutzen kopieren",
+        {{"VonStutzenText", "von Stutzen-Nr."}, {"NachStutzenText", "nach Stutzen-Nr."}});
     AddControl(kFrom, "VonStutzen", ControlKind::Edit);
     AddControl(kTo, "NachStutzen", ControlKind::Edit);
     AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox,
@@ -534,14 +554,15 @@ void CDlgVerteilerStutzenCopy::DoDataExchange(CDataExchange* dx)
 }
 
 CDlgVerteilerStutzenNumber::CDlgVerteilerStutzenNumber(int templateId, const char* dialogName,
-                                                       const char* numberLabel,
+                                                       const char* caption, const char* numberLabel,
                                                        const char* returnLabel, CWnd* parent,
                                                        const tVerteilerAufbau& aufbau)
     : CDialogExt(templateId, parent), m_compact(aufbau.kind == 1 || aufbau.kind == 2)
 {
     setDialogName(dialogName);
     using mfc::ControlKind;
-    AddControl(kNumber, numberLabel, ControlKind::Edit);
+    pp::addDialogTexts(*this, caption, {{"StutzenNrText", numberLabel}});
+    AddControl(kNumber, "StutzenNr", ControlKind::Edit);
     AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox, tr(returnLabel).GetString());
 }
 
@@ -563,13 +584,13 @@ void CDlgVerteilerStutzenNumber::DoDataExchange(CDataExchange* dx)
 }
 
 CDlgVerteilerStutzenDelete::CDlgVerteilerStutzenDelete(CWnd* parent, const tVerteilerAufbau& aufbau)
-    : CDlgVerteilerStutzenNumber(kTemplateId, "DlgVerteilerStutzenDelete", "StutzenNr",
-                                 "Rücklaufstutzen mitlöschen", parent, aufbau)
+    : CDlgVerteilerStutzenNumber(kTemplateId, "DlgVerteilerStutzenDelete", "Stutzen löschen",
+                                 "Stutzen-Nr.", "Rücklaufstutzen mitlöschen", parent, aufbau)
 {
 }
 
 CDlgVerteilerStutzenInsert::CDlgVerteilerStutzenInsert(CWnd* parent, const tVerteilerAufbau& aufbau)
-    : CDlgVerteilerStutzenNumber(kTemplateId, "DlgVerteilerStutzenInsert", "StutzenNr",
-                                 "Rücklaufstutzen miteinfügen", parent, aufbau)
+    : CDlgVerteilerStutzenNumber(kTemplateId, "DlgVerteilerStutzenInsert", "Stutzen einfügen",
+                                 "an Stutzen-Nr.", "Rücklaufstutzen miteinfügen", parent, aufbau)
 {
 }

@@ -70,6 +70,8 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // The neighbour socket that got a mixer's connection piece on OK; -1 when none did.
+    int partnerSocket() const { return m_partner; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -90,6 +92,7 @@ private:
     int m_row = -1;
     UINT m_length = 0;
     int m_noFitting = 0;
+    int m_partner = -1;
 };
 
 // The partner of a socket that got a mixer's connection piece: size, load and name follow the
@@ -138,8 +141,8 @@ public:
     int m_withReturn = 0;
 
 protected:
-    CDlgVerteilerStutzenNumber(int templateId, const char* dialogName, const char* numberLabel,
-                               const char* returnLabel, CWnd* parent,
+    CDlgVerteilerStutzenNumber(int templateId, const char* dialogName, const char* caption,
+                               const char* numberLabel, const char* returnLabel, CWnd* parent,
                                const tVerteilerAufbau& aufbau);
     void DoDataExchange(CDataExchange* dx) override;
 

@@ -6,6 +6,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PointEnt.h"
@@ -64,6 +65,32 @@ std::vector<ObjectId> modelSpace()
     return space ? space->entityIds() : std::vector<ObjectId>();
 }
 
+bool layerShown(const db::Entity& entity)
+{
+    db::ObjectPtr<db::LayerTableRecord> layer(entity.layerId());
+    return !layer || (!layer->isOff() && !layer->isFrozen());
+}
+
+// The first curve of the list at the point, else the first other entity there. An entity whose
+// extents merely hold the point (a fill over a pipe) must not hide the line drawn through it.
+ObjectId singleAtPoint(const std::vector<ObjectId>& ids, const Point3d& point,
+                       const CString& className, double tolerance, bool shownOnly)
+{
+    const double tol = effective(tolerance);
+    ObjectId other;
+    for (ObjectId id : ids) {
+        db::ObjectPtr<db::Entity> entity(id);
+        if (!entity || !ofClass(*entity, className) || (shownOnly && !layerShown(*entity)) ||
+            !liesAt(*entity, point, tol))
+            continue;
+        if (dynamic_cast<const db::Curve*>(entity.get()))
+            return id;
+        if (other.isNull())
+            other = id;
+    }
+    return other;
+}
+
 } // namespace
 
 std::vector<ObjectId> FilterObjectsAtPoint(const std::vector<ObjectId>& ids, const Point3d& point,
@@ -82,19 +109,13 @@ std::vector<ObjectId> FilterObjectsAtPoint(const std::vector<ObjectId>& ids, con
 ObjectId FilterSingleObjectAtPoint(const std::vector<ObjectId>& ids, const Point3d& point,
                                    const CString& className, double tolerance)
 {
-    double tol = effective(tolerance);
-    for (ObjectId id : ids) {
-        db::ObjectPtr<db::Entity> entity(id);
-        if (entity && ofClass(*entity, className) && liesAt(*entity, point, tol))
-            return id;
-    }
-    return {};
+    return singleAtPoint(ids, point, className, tolerance, false);
 }
 
 ObjectId FindSingleObjectAtPoint(const Point3d& point, int coordSys, const CString& className,
                                  double tolerance)
 {
-    return FilterSingleObjectAtPoint(modelSpace(), toWorld(point, coordSys), className, tolerance);
+    return singleAtPoint(modelSpace(), toWorld(point, coordSys), className, tolerance, true);
 }
 
 std::vector<ObjectId> CollectObjectsAtPoint(const Point3d& point, int coordSys, double tolerance,

@@ -20,11 +20,13 @@ class RESBUFCLASS;
 std::vector<host::db::ObjectId> FilterObjectsAtPoint(const std::vector<host::db::ObjectId>& ids,
                                                      const host::geom::Point3d& point,
                                                      double tolerance = 0.0, int mode = 0);
-// The first entity of the list of that class at the point; null when none.
+// The first curve of the list of that class at the point, else the first other entity there;
+// null when none.
 host::db::ObjectId FilterSingleObjectAtPoint(const std::vector<host::db::ObjectId>& ids,
                                              const host::geom::Point3d& point,
                                              const CString& className, double tolerance = 0.0);
-// The first entity of the working drawing's model space of that class at the point.
+// The same over the working drawing's model space, as a pick sees it: entities on frozen or
+// switched-off layers are passed over.
 host::db::ObjectId FindSingleObjectAtPoint(const host::geom::Point3d& point, int coordSys,
                                            const CString& className, double tolerance = 0.0);
 // Every entity of model space at the point that passes the selection filter (groups 0, 2, 8 and

@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -424,4 +426,91 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
             "/usr/bin/python3 '" + checker.string() + "' '" + out.string() + "' > /dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
+}
+
+namespace {
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(PipeRunSuite, AManifoldOpenedAgainIsReadBackAndAnUnreadOneNeverOverwritten)
+{
+    TempFolder folder;
+    const auto out = folder / "out.dxf";
+    std::ofstream(folder / "kaputt.ver", std::ios::binary) << "STUTZEN:\nS1:50:6:10.00:0\n";
+    const std::string unread = bytesOf(folder / "kaputt.ver");
+    const CadhostResult result = runOnStartDrawing(folder, "manifold_reopen.scr");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+
+    // Saved twice from the same composition, then opened and closed unchanged: the file the
+    // dialog kept is what was saved.
+    const std::string saved = bytesOf(folder / "kopie.ver");
+    ASSERT_NE(saved.find("Heizkreis 1 Vorlauf:50:6:40.00:0\nBAUTEILE:\n"), std::string::npos)
+        << saved;
+    EXPECT_EQ(bytesOf(folder / "zwei.ver"), saved);
+
+    // What was read back is drawn: the valves of both sockets and the flow socket's pump.
+    const Contents c = contents(out);
+    int valves = 0, pumps = 0;
+    for (const Ref& r : c.blocks) {
+        if ((r.name == "V_AV150_6_230_VL" || r.name == "V_AV150_6_230_RL") && r.at.y > 5000)
+            ++valves;
+        if (r.name == "V_P__50_6_300_VL" && r.at.y > 5000)
+            ++pumps;
+    }
+    EXPECT_EQ(valves, 2) << result.transcript;
+    EXPECT_EQ(pumps, 1);
+    EXPECT_FALSE(result.hasLine("Keine Verteilerdaten vorhanden!")) << result.transcript;
+    EXPECT_EQ(independentCheck(out), "");
+
+    // The file that could not be read is named, and stays as it was after an edit and "No".
+    EXPECT_TRUE(result.hasLine((folder / "kaputt.ver").string())) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Verteileraufbau sichern?")) << result.transcript;
+    EXPECT_EQ(bytesOf(folder / "kaputt.ver"), unread);
+    EXPECT_TRUE(result.hasLine("(tvxgetvar \"VERTEILERNAME\")\n\"\"\n")) << result.transcript;
+}
+
+TEST(PipeRunSuite, SizesAreTakenOverFromADrawnPipeAndFillsComeBack)
+{
+    TempFolder folder;
+    const auto out = folder / "out.dxf";
+    const CadhostResult result = runOnStartDrawing(folder, "pipe_takeover.scr");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("keine gerade Rohrachse")) << result.transcript;
+    EXPECT_FALSE(result.hasLine("Requires an integer")) << result.transcript;
+    // The axis gives DN 80 (PN as it was), the flange PN 16.
+    EXPECT_TRUE(result.hasLine("(tvxgetvar \"ROHR_DNIN\")\n80\n")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("(tvxgetvar \"ROHR_PNIN\")\n6\n")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("(tvxgetvar \"ROHR_PNIN\")\n16\n")) << result.transcript;
+
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+    int labels = 0, fillsBelow = 0;
+    for (ObjectId id : model->entityIds()) {
+        if (ObjectPtr<Text> text(id); text) {
+            ++labels;
+            EXPECT_EQ(text->textString(), "DN80");
+            EXPECT_TRUE(text->position().isEqualTo({1700, 300, 0}));
+        }
+        // The run drawn with the fill off has its fills, shown again with their layer.
+        if (ObjectPtr<Hatch> hatch(id); hatch) {
+            const auto extents = hatch->getGeomExtents();
+            if (!extents || extents->maxPoint().y > -1900)
+                continue;
+            ++fillsBelow;
+            ObjectPtr<LayerTableRecord> layer(hatch->layerId());
+            ASSERT_TRUE(layer);
+            EXPECT_FALSE(layer->isFrozen()) << layer->name();
+            EXPECT_FALSE(layer->isOff()) << layer->name();
+        }
+    }
+    EXPECT_EQ(labels, 1);
+    EXPECT_GT(fillsBelow, 0);
+    EXPECT_EQ(independentCheck(out), "");
 }

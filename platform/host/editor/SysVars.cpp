@@ -59,7 +59,9 @@ SysVars::SysVars()
         intVar("PLINETYPE", 2, S::Profile, 0, 2),
         intVar("UCSFOLLOW", 0, S::Drawing, 0, 1),
         intVar("CELWEIGHT", -1, S::Drawing, -3, 211),
-        intVar("LWDEFAULT", 25, S::Profile, 0, 211),
+        // The special line weights count here as for CELWEIGHT: -1 by layer, -2 by block, -3
+        // the default.
+        intVar("LWDEFAULT", 25, S::Profile, -3, 211),
         realVar("TEXTSIZE", 2.5, S::Drawing),
         readOnly(realVar("VIEWSIZE", 297.0, S::Drawing)),
         readOnly(pointVar("VIEWCTR", Point3d(210.0, 148.5, 0.0), S::Drawing)),

@@ -1,13 +1,16 @@
 // Tests of the inline parts: kinds and names, symbol figures, the fit on a pipe, part blocks built
 // once, and the flange pair's gap cut.
+#include "plantools/pipes2d/CDlgEinbauteile.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/InlinePartGeometry.h"
 #include "plantools/pipes2d/PipeRun.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/Groups.h"
+#include "platform/deskshell/CDesktopButton.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Hatch.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
@@ -180,15 +183,19 @@ TEST_F(InlineParts, SameValveTwiceBuildsOneDefinition)
     ObjectPtr<BlockTableRecord> def(
         getBlockDefId(CString("V_AV150_6_230_") + CString(block.str().substr(14))));
     ASSERT_TRUE(def);
-    int flanges = 0, lines = 0;
+    int flanges = 0, lines = 0, fills = 0;
     for (ObjectId id : def->entityIds()) {
         if (ObjectPtr<BlockReference> ref(id); ref && getBlockname(id) == "S_FLT50_6")
             ++flanges;
         if (ObjectPtr<Line>(id))
             ++lines;
+        if (ObjectPtr<Hatch>(id))
+            ++fills;
     }
     EXPECT_EQ(flanges, 2);
     EXPECT_EQ(lines, 2);
+    // With the fill prepared each flat flange's two plates are filled inside the part.
+    EXPECT_EQ(fills, 4);
 }
 
 TEST_F(InlineParts, KindOutsideTheTableDrawsNothing)
@@ -317,6 +324,26 @@ TEST_F(InlinePartCommand, EmptyFlangePairAndInvalidLength)
     // Kind 0 draws the flanges alone and asks for no rotation.
     run({"EINBAUTEIL", "200", "0", "200,0"});
     EXPECT_EQ(inserted(), (std::vector<std::string>{"S_FL80_", "S_FL80_"}));
+}
+
+TEST_F(InlinePartCommand, TheStartingButtonShowsTheCommandAndIsForgottenHoweverItEnds)
+{
+    CDesktopButton button;
+    bool waitedDuringCommand = false;
+    ed().commandStack().addCommand("TVXINLINETEST", "WARTET", "WARTET",
+                                   host::editor::kCmdTransparent,
+                                   [&] { waitedDuringCommand = button.IsWaiting(); });
+    // Cancelled at the insertion point; the length prompt runs a command transparently in the
+    // middle to look at the button.
+    rememberedInlinePartButton() = &button;
+    run({"EINBAUTEIL", "'WARTET", "200", "2"});
+    EXPECT_TRUE(waitedDuringCommand);
+    EXPECT_FALSE(button.IsWaiting());
+    EXPECT_EQ(rememberedInlinePartButton(), nullptr);
+    // Started from the command line afterwards, the command holds no button.
+    run({"EINBAUTEIL", "200", "0", "200,0"});
+    EXPECT_FALSE(button.IsWaiting());
+    EXPECT_EQ(rememberedInlinePartButton(), nullptr);
 }
 
 } // namespace

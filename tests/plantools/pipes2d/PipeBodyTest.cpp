@@ -15,6 +15,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/editor/Selection.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
 
@@ -228,6 +229,13 @@ TEST_F(PipeBody, EdgePairsOfAGroupAreFilledAndAnOddCountIsNot)
     ASSERT_EQ(hatches.size(), 2u);
     ObjectPtr<Hatch> first(hatches[0]);
     ASSERT_EQ(first->loops().front().vertices.size(), 4u);
+    first.close();
+    // The edges stay over the fills: a pick on an edge finds the edge.
+    for (const Point3d at : {Point3d(50, 10, 0), Point3d(250, -10, 0)}) {
+        const auto found = host::editor::entityAtPoint(*m_db, at, 1e-3);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_TRUE(ObjectPtr<Line>(*found)) << at.x << "," << at.y;
+    }
     // The temporary closing lines are gone again.
     ObjectPtr<BlockTableRecord> space(m_db->modelSpaceId());
     EXPECT_EQ(space->entityIds().size(), 7u);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -232,6 +233,72 @@ TEST_F(PipeRun, EccentricReducerToTheRightShiftsTheRun)
     EXPECT_TRUE(hasEdge({102, -27 + 30.15, 0}, {1000, -27 + 30.15, 0}));
     EXPECT_TRUE(hasEdge({102, -27 - 30.15, 0}, {1000, -27 - 30.15, 0}));
     EXPECT_EQ(m_store->getInt("ROHR_DNIN"), 50) << "the run goes on in the reducer's small size";
+}
+
+TEST_F(PipeRun, EccentricReducerInsulationRunsFromTheLargeEndToTheSmallOne)
+{
+    // D1 114.3, D2 60.3, offset 27, length 102, insulation 30: the insulation lies 87.15 from
+    // the large end's centre and 60.15 from the small end's, where the block puts that end.
+    struct Row {
+        const char* what;
+        int dnIn, dnOut, place;
+        Point3d a, b;
+        Point3d lines[2][2];
+    } rows[] = {
+        {"start, growing smaller",
+         100,
+         50,
+         1,
+         {0, 0, 0},
+         {1000, 0, 0},
+         {{{0, 87.15, 0}, {102, 87.15, 0}}, {{0, -87.15, 0}, {102, -33.15, 0}}}},
+        {"start, growing larger",
+         50,
+         100,
+         1,
+         {0, 0, 0},
+         {1000, 0, 0},
+         {{{102, 114.15, 0}, {0, 60.15, 0}}, {{102, -60.15, 0}, {0, -60.15, 0}}}},
+        {"end, growing smaller",
+         100,
+         50,
+         2,
+         {1000, 0, 0},
+         {0, 0, 0},
+         {{{898, -87.15, 0}, {1000, -33.15, 0}}, {{898, 87.15, 0}, {1000, 87.15, 0}}}},
+        {"end, growing larger",
+         50,
+         100,
+         2,
+         {1000, 0, 0},
+         {0, 0, 0},
+         {{{1000, -60.15, 0}, {898, -60.15, 0}}, {{1000, 114.15, 0}, {898, 60.15, 0}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<ObjectId> before = all<Line>();
+        CPipeContext context;
+        ASSERT_EQ(context.openMaterialFile(), 1);
+        context.m_dnIn = row.dnIn;
+        context.m_dnOut = row.dnOut;
+        context.m_insulation = 30;
+        ed().commandLine().appendScript({"Links"}, "test");
+        Point3d a = row.a, b = row.b, out;
+        ASSERT_EQ(context.drawReducer(13, a, b, out, row.place), 1);
+        std::vector<std::pair<Point3d, Point3d>> made;
+        for (ObjectId id : all<Line>())
+            if (std::find(before.begin(), before.end(), id) == before.end()) {
+                ObjectPtr<Line> l(id);
+                made.emplace_back(l->start(), l->end());
+            }
+        ASSERT_EQ(made.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_TRUE(made[i].first.isEqualTo(row.lines[i][0], host::geom::Tol(1e-6, 1e-6)))
+                << made[i].first.x << "," << made[i].first.y;
+            EXPECT_TRUE(made[i].second.isEqualTo(row.lines[i][1], host::geom::Tol(1e-6, 1e-6)))
+                << made[i].second.x << "," << made[i].second.y;
+        }
+    }
 }
 
 TEST_F(PipeRun, ACancelInAPassLeavesNoGroupOpenAndKeepsEarlierPasses)

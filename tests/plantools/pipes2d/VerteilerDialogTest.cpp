@@ -2,6 +2,7 @@
 #include "plantools/pipes2d/CDlgEinbauteile.h"
 #include "plantools/pipes2d/CDlgRohrleitung.h"
 #include "plantools/pipes2d/CDlgVerteilerAufbau.h"
+#include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/ModalDialogWait.h"
 #include "plantools/pipes2d/VerteilerSettingsDialogs.h"
 #include "plantools/pipes2d/VerteilerSocketDialogs.h"
@@ -23,8 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using host::app::DialogAnswer;
 
@@ -183,6 +189,27 @@ TEST_F(VerteilerDialogs, SocketsAreNamedInPairsAndMixersPlaceTheirConnection)
               "Beachten Sie bitte die Einbaubreite der Doppelpumpe bei den Stutzenabständen!");
 }
 
+TEST_F(VerteilerDialogs, AMixersConnectionShowsInThePartnerColumn)
+{
+    answer("DlgVerteilerAufbau", "Stutzen1");
+    answer("DlgVerteilerStutzen", "OK", {{"Leistung", "40"}, {"Dimension", "65"}});
+    answer("DlgVerteilerAufbau", "Bauteil1_3");
+    answer("DlgVerteilerBauteil", "OK",
+           {{"Bauteil", "Mischer nach rechts, hinten"}, {"Einbaulaenge", "300"}});
+    answer("DlgVerteilerAufbau", "Cancel");
+    CDlgVerteilerAufbau dialog;
+    dialog.DoModal();
+    auto image = [&](int column, int level) {
+        return dialog.GetDlgItem(CDlgVerteilerAufbau::kFirstComponent + 8 * column + level)
+            ->state()
+            .imageFile;
+    };
+    EXPECT_EQ(image(0, 2), "1101");
+    EXPECT_EQ(image(1, 2), CString(std::to_string(kBauteilAnschlussLinksHinten)));
+    // The partner's gaps below became pipes, shown too.
+    EXPECT_EQ(image(1, 0), CString(std::to_string(kBauteilRohr)));
+}
+
 TEST_F(VerteilerDialogs, ComponentNeedsALengthAndTheLowestLevelHasNoFittingChoice)
 {
     tVerteilerAufbau a;
@@ -232,7 +259,8 @@ TEST_F(VerteilerDialogs, PalettePastesEinbauteilWithLengthAndKind)
     EXPECT_EQ(line.nextInput(""), "300");
     EXPECT_EQ(line.nextInput(""), "2");
     EXPECT_EQ(m_store->getInt("ROHR_PNIN", 2, 0), 16);
-    EXPECT_EQ(rememberedInlinePartButton(), palette.GetDlgItem(1489));
+    ASSERT_NE(rememberedInlinePartButton(), nullptr);
+    EXPECT_EQ(rememberedInlinePartButton()->GetDlgCtrlID(), 1489);
     palette.DestroyWindow();
 }
 
@@ -264,19 +292,52 @@ TEST_F(VerteilerDialogs, AFailedSaveKeepsTheCompositionDialogOpen)
     EXPECT_TRUE(fs::exists(good));
     EXPECT_EQ(m_store->getString("VERTEILERNAME", 2, CString()), CString(good));
 
-    // With a current path the close saves without asking; when that fails the user is told
-    // and the composition stays open to be saved elsewhere.
+    // With a current path the close saves without asking; when that fails (the folder went
+    // away while the dialog was open) the user is told and the composition stays open to be
+    // saved elsewhere.
     define("VERTEILERNAME", CString(good), 3);
     answer("DlgVerteilerAufbau", "Bauteil2_1");
     answer(
         "DlgVerteilerBauteil", "OK",
         {{"Bauteil", "Pumpe"}, {"Dimension", "50"}, {"Druckstufe", "6"}, {"Einbaulaenge", "300"}});
-    answer("DlgVerteilerAufbau", "OK");
-    answer("DlgVerteilerAufbau", "Cancel");
-    fs::remove_all(folder);
+    bool removed = false;
+    ui.setAnswerSource([&] {
+        if (removed)
+            return;
+        removed = true;
+        fs::remove_all(folder);
+        answer("DlgVerteilerAufbau", "OK");
+        answer("DlgVerteilerAufbau", "Cancel");
+    });
     CDlgVerteilerAufbau dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ui.setAnswerSource(nullptr);
+    EXPECT_EQ(dialog.path(), CString(good));
     EXPECT_EQ(ui.lastMessageBoxText(), "Datei konnte nicht gespeichert werden.");
+}
+
+TEST_F(VerteilerDialogs, APartsListThatCannotBeWrittenIsTold)
+{
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    const std::filesystem::path missing = m_dir / "fehlt";
+    ::setenv("TMPDIR", missing.string().c_str(), 1);
+    auto& ui = host::app::uiDriver();
+    answer("DlgVerteilerAufbau", "Stutzen1");
+    answer("DlgVerteilerStutzen", "OK", {{"Leistung", "40"}, {"Dimension", "65"}});
+    answer("DlgVerteilerAufbau", "Drucken");
+    ui.queueMessageBoxAnswer(IDOK);
+    answer("DlgVerteilerAufbau", "Cancel");
+    {
+        CDlgVerteilerAufbau dialog;
+        dialog.DoModal();
+    }
+    if (before)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(ui.lastMessageBoxText(),
+              "Datei konnte nicht gespeichert werden.\n" + (missing / "Verteiler.txt").string());
 }
 
 TEST_F(VerteilerDialogs, RefusedFilesAndNamesAreToldAndChangeNothing)
@@ -322,6 +383,149 @@ TEST_F(VerteilerDialogs, RefusedFilesAndNamesAreToldAndChangeNothing)
     EXPECT_EQ(dialog.aufbau().sockets[0].name, "S1");
     EXPECT_EQ(dialog.aufbau().sockets[31].name, "S32");
     EXPECT_EQ(dialog.path(), CString(full.string()));
+}
+
+std::string bytesOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(VerteilerDialogs, TheLastManifoldIsReadOnOpeningAndAnUnreadOneIsNeverOverwritten)
+{
+    namespace fs = std::filesystem;
+    const fs::path saved = m_dir / "zwei.ver";
+    auto& ui = host::app::uiDriver();
+    define("VERTEILERNAME", CString(), 3);
+    // Two circuits drawn up and saved.
+    answer("DlgVerteilerAufbau", "Stutzen1");
+    answer("DlgVerteilerStutzen", "OK", {{"Leistung", "40"}, {"Dimension", "65"}});
+    answer("DlgVerteilerAufbau", "Stutzen2");
+    answer("DlgVerteilerStutzen", "OK");
+    answer("DlgVerteilerAufbau", "Bauteil1_1");
+    answer("DlgVerteilerBauteil", "OK", {{"Bauteil", "Pumpe"}, {"Einbaulaenge", "300"}});
+    answer("DlgVerteilerAufbau", "Speichern");
+    ui.queueFileAnswer(saved.string());
+    answer("DlgVerteilerAufbau", "OK");
+    {
+        CDlgVerteilerAufbau dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    const std::string written = bytesOf(saved);
+    ASSERT_FALSE(written.empty());
+
+    // Opened again: the composition is the file's, and closing unchanged leaves it as it was.
+    answer("DlgVerteilerAufbau", "OK");
+    {
+        CDlgVerteilerAufbau dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.path(), CString(saved.string()));
+        EXPECT_EQ(dialog.GetWindowText(), "Verteiler - [zwei.ver]");
+        EXPECT_EQ(dialog.aufbau().sockets[0].name, "Vorlauf");
+        EXPECT_EQ(dialog.aufbau().sockets[1].name, "Rücklauf");
+        EXPECT_EQ(dialog.aufbau().sockets[0].slots[0].kind, 1104);
+        EXPECT_EQ(dialog.aufbau().sockets[0].slots[0].length, 300);
+    }
+    EXPECT_EQ(bytesOf(saved), written);
+    EXPECT_TRUE(m_messages.empty()) << ::testing::PrintToString(m_messages);
+
+    // A file that cannot be read is named; an edit closed afterwards asks where to save instead
+    // of writing over it.
+    const fs::path refused = m_dir / "kaputt.ver";
+    std::ofstream(refused, std::ios::binary) << "STUTZEN:\nS1:50:6:10.00:0\n";
+    const std::string refusedBytes = bytesOf(refused);
+    const fs::path missing = m_dir / "fehlt.ver";
+    for (const fs::path& last : {refused, missing}) {
+        m_messages.clear();
+        define("VERTEILERNAME", CString(last.string()), 3);
+        answer("DlgVerteilerAufbau", "Bauteil1_1");
+        answer("DlgVerteilerBauteil", "OK",
+               {{"Bauteil", "Pumpe"},
+                {"Dimension", "50"},
+                {"Druckstufe", "6"},
+                {"Einbaulaenge", "300"}});
+        answer("DlgVerteilerAufbau", "OK");
+        ui.queueMessageBoxAnswer(IDNO);
+        CDlgVerteilerAufbau dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(dialog.path().IsEmpty());
+        EXPECT_EQ(ui.lastMessageBoxText(), "Verteileraufbau sichern?");
+        ASSERT_EQ(m_messages.size(), 1u) << ::testing::PrintToString(m_messages);
+        EXPECT_NE(m_messages[0].find(last.string()), std::string::npos);
+    }
+    EXPECT_EQ(bytesOf(refused), refusedBytes);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(m_messages[0],
+              "Die Verteilerdatei konnte nicht gelesen werden.\n" + missing.string());
+}
+
+// The caption and every text the dialog shows.
+std::pair<std::string, std::vector<std::string>> textsOf(const CWnd& dialog)
+{
+    std::vector<std::string> texts;
+    for (const CWnd* control : dialog.controls())
+        texts.push_back(control->GetWindowText().str());
+    return {dialog.GetWindowText().str(), texts};
+}
+
+TEST_F(VerteilerDialogs, DialogsShowTheirCaptionsAndLabels)
+{
+    tVerteilerAufbau a;
+    a.init();
+    std::vector<std::pair<std::string, std::vector<std::string>>> shown;
+    {
+        CDlgVerteilerConfig d(nullptr, a);
+        shown.push_back(textsOf(d));
+        CDlgVerteilerDaten data(nullptr, a);
+        shown.push_back(textsOf(data));
+        CDlgVerteilerStutzen socket(nullptr, a, a.sockets[0], 0);
+        shown.push_back(textsOf(socket));
+        CDlgVerteilerBauteil part(nullptr, a, a.sockets[0], a.sockets[0].slots[0], 0, 0);
+        shown.push_back(textsOf(part));
+        CDlgVerteilerStutzenCopy copy(nullptr, a);
+        shown.push_back(textsOf(copy));
+        CDlgVerteilerStutzenDelete erase(nullptr, a);
+        shown.push_back(textsOf(erase));
+        CDlgVerteilerStutzenInsert insert(nullptr, a);
+        shown.push_back(textsOf(insert));
+        CDlgMatInfo info(nullptr, "DIN2448.rmd", "Stahl", "");
+        shown.push_back(textsOf(info));
+        CDlgVerteilerAufbau composition;
+        shown.push_back(textsOf(composition));
+    }
+    const std::pair<const char*, std::vector<std::string>> expected[] = {
+        {"Verteiler-Konfiguration",
+         {"Resthöhe über letztem Bauteil", "lichter Abstand zwischen 2 Stutzen (Flanschen) in mm",
+          "Abstand vom Verteilerbalken-Rand zum ersten Stutzen", "Dichtungsstärke", "Schweißspalt",
+          "Positionsnummern"}},
+        {"Verteiler - Daten",
+         {"Verteilertyp", "Druckstufe", "Raster", "größter Stutzen :", "Spreizung [K]",
+          "Geschwindigkeit [m/s]", "aktuelle Gesamtleistung", "[kW]", "[m3/h]", "[l/s]",
+          "Standkonsolen", "Höhe", "[mm]", "Anzahl", "aktuelle Verteiler-Gesamthöhe :"}},
+        {"Stutzen - Daten",
+         {"Bezeichnung", "Vorlauf", "Rücklauf", "Stutzen-Leistung", "[kW]", "[m3/h]", "[l/s]",
+          "Druckstufe", "Dimension"}},
+        {"Bauteil - Daten",
+         {"Stutzen :", "Typ :", "Ebene :", "Dimension", "Druckstufe", "Einbaulänge",
+          "kein Paßstück zum unteren Bauteil"}},
+        {"Stutzen kopieren",
+         {"von Stutzen-Nr.", "nach Stutzen-Nr.", "Rücklaufstutzen mitkopieren"}},
+        {"Stutzen löschen", {"Stutzen-Nr.", "Rücklaufstutzen mitlöschen"}},
+        {"Stutzen einfügen", {"an Stutzen-Nr.", "Rücklaufstutzen miteinfügen"}},
+        {"Materialinfo", {"Datei:", "Titel:", "Kommentar:", "OK"}},
+        {"", {"Beenden", "Hilfe", "Laden...", "Speichern...", "Zeichnen <"}},
+    };
+    ASSERT_EQ(std::size(expected), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        if (*expected[i].first) {
+            EXPECT_EQ(shown[i].first, expected[i].first);
+        }
+        for (const std::string& text : expected[i].second)
+            EXPECT_NE(std::find(shown[i].second.begin(), shown[i].second.end(), text),
+                      shown[i].second.end())
+                << text;
+    }
 }
 
 TEST_F(VerteilerDialogs, SocketNumbersOutsideTheManifoldAreRefused)
@@ -463,18 +667,37 @@ TEST_F(PipePalette, FilledDisplayRecoloursPipesAndDropsLeftoverFills)
     ASSERT_FALSE(CreateGroup({cap, fill}, "vxd_pipe_1").isNull());
     ASSERT_FALSE(CreateGroup({leftover}, "vxd_pipe_2").isNull());
 
+    auto hidden = [] {
+        ObjectPtr<LayerTableRecord> layer(tvxLayerUtil::getLayerId("FUELLUNG"));
+        return layer->isFrozen() || layer->isOff();
+    };
     CDlgRohrleitung palette;
     ASSERT_TRUE(palette.Create(CDlgRohrleitung::kTemplateId));
     ASSERT_TRUE(palette.setControlValue("Fuellen", "0"));
     EXPECT_EQ(ObjectPtr<Entity>(cap)->colorIndex(), 256);
-    EXPECT_TRUE(ObjectPtr<LayerTableRecord>(tvxLayerUtil::getLayerId("FUELLUNG"))->isOff());
+    EXPECT_TRUE(hidden());
     // The group of fills alone was what was left of an erased pipe.
     EXPECT_FALSE(ObjectPtr<Entity>(leftover));
     EXPECT_FALSE(GroupExists("vxd_pipe_2"));
     EXPECT_TRUE(GroupExists("vxd_pipe_1"));
     ASSERT_TRUE(palette.setControlValue("Fuellen", "1"));
     EXPECT_EQ(ObjectPtr<Entity>(cap)->colorIndex(), 7);
-    EXPECT_FALSE(ObjectPtr<LayerTableRecord>(tvxLayerUtil::getLayerId("FUELLUNG"))->isOff());
+    EXPECT_FALSE(hidden());
+
+    // Pipes drawn with the fill off hide it on their fill layer; the palette brings it back.
+    define("ROHR_FUELLEN", 0, 5);
+    CPipeContext drawing;
+    drawing.m_hatchLayer = "FUELLUNG";
+    drawing.prepareFill();
+    const CString fillLayer = drawing.m_hatchLayer;
+    EXPECT_TRUE(ObjectPtr<Entity>(fill, OpenMode::ForWrite)->setLayer(fillLayer.str()).ok());
+    EXPECT_TRUE(ObjectPtr<LayerTableRecord>(tvxLayerUtil::getLayerId(fillLayer))->isFrozen());
+    ASSERT_TRUE(palette.setControlValue("Fuellen", "0"));
+    ASSERT_TRUE(palette.setControlValue("Fuellen", "1"));
+    ObjectPtr<LayerTableRecord> shown(tvxLayerUtil::getLayerId(fillLayer));
+    EXPECT_FALSE(shown->isFrozen());
+    EXPECT_FALSE(shown->isOff());
+    shown.close();
     palette.DestroyWindow();
 }
 

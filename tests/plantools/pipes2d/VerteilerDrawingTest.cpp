@@ -129,6 +129,31 @@ TEST_F(VerteilerDrawing, CompactManifoldWithValvesAndPump)
     EXPECT_EQ(positions, 6);
 }
 
+TEST_F(VerteilerDrawing, AnEmptiedSlotThatKeptItsLengthDrawsNothing)
+{
+    // Above the valve a pipe piece, then a slot set back to "<leer>" with its old length: the
+    // socket has its socket pipe and its pipe end, each once.
+    m_a->edgeDistance = 100;
+    tVerteilerStutzen& s = m_a->sockets[0];
+    s.name = "Vorlauf";
+    s.dn = 50;
+    s.pn = 6;
+    s.slots[0] = tStutzenBauteil{"Absperrventil F1", 1095, 50, 6, 230};
+    s.slots[1] = tStutzenBauteil{"Rohr", kBauteilRohr, 50, 6, 0};
+    s.slots[2] = tStutzenBauteil{"<leer>", kBauteilLeer, 50, 6, 300};
+    computeVerteilerLayout(*m_a);
+    ASSERT_TRUE(drawVerteiler(*m_a, Point3d(0, 0, 0)));
+    int flanges = 0, positions = 0;
+    for (ObjectId id : modelEntities()) {
+        if (ObjectPtr<BlockReference>(id) && getBlockname(id) == "S_FL50_6")
+            ++flanges;
+        else if (ObjectPtr<Text> text(id); text && text->textString().rfind("Pos.", 0) == 0)
+            ++positions;
+    }
+    EXPECT_EQ(flanges, 2);
+    EXPECT_EQ(positions, 2);
+}
+
 TEST_F(VerteilerDrawing, LabelListsTheManifoldAndItsSockets)
 {
     m_a->edgeDistance = 100;

@@ -6,8 +6,12 @@
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PointEnt.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Matrix3d.h"
 
@@ -76,4 +80,44 @@ TEST(ObjectsAtPoint, ModelSpaceSearchInUserOrWorldCoordinates)
     EXPECT_EQ(CollectObjectsAtPoint({5, 0, 0}, 1, 0, &filter), std::vector<ObjectId>{d.line});
     EXPECT_EQ(CollectObjectsAtPoint({5, 0, 0}, 1, 0).size(), 2u);
     ed.setUcs(host::geom::Matrix3d::kIdentity);
+}
+
+TEST(ObjectsAtPoint, APickPrefersTheLineOverTheFillAndSkipsHiddenLayers)
+{
+    TestDrawing d;
+    {
+        db::ObjectPtr<db::SymbolTable> layers(d.database.layerTableId(), db::OpenMode::ForWrite);
+        for (const char* name : {"ACHSE", "FUELLUNG"})
+            ASSERT_TRUE(layers->add(std::make_unique<db::LayerTableRecord>(name)).ok());
+    }
+    // A pipe's fill made before the axis through it, as a straight is drawn.
+    auto hatch = std::make_unique<db::Hatch>();
+    db::HatchLoop loop;
+    loop.type = db::kHatchLoopPolyline | db::kHatchLoopExternal;
+    loop.vertices = {{0, -5}, {10, -5}, {10, 5}, {0, 5}};
+    loop.bulges = {0.0, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(hatch->appendLoop(loop).ok());
+    ASSERT_TRUE(hatch->setLayer("FUELLUNG").ok());
+    const ObjectId fill = ObjektEinfuegen(hatch.release());
+    auto* line = new db::Line({0, 0, 0}, {10, 0, 0});
+    ASSERT_TRUE(line->setLayer("ACHSE").ok());
+    const ObjectId axis = ObjektEinfuegen(line);
+
+    EXPECT_EQ(FindSingleObjectAtPoint({4, 0, 0}, 1, ""), axis);
+    EXPECT_EQ(FilterSingleObjectAtPoint({fill, axis}, {4, 0, 0}, "AcDbEntity"), axis);
+    // Off the axis only the fill is there.
+    EXPECT_EQ(FindSingleObjectAtPoint({4, 2, 0}, 1, ""), fill);
+
+    auto setLayer = [&](const char* name, bool off, bool frozen) {
+        db::ObjectPtr<db::LayerTableRecord> layer(d.database.findLayer(name),
+                                                  db::OpenMode::ForWrite);
+        layer->setIsOff(off);
+        layer->setIsFrozen(frozen);
+    };
+    setLayer("ACHSE", false, true);
+    EXPECT_EQ(FindSingleObjectAtPoint({4, 0, 0}, 1, ""), fill);
+    setLayer("FUELLUNG", true, false);
+    EXPECT_TRUE(FindSingleObjectAtPoint({4, 0, 0}, 1, "").isNull());
+    // A list handed over is searched as it is.
+    EXPECT_EQ(FilterSingleObjectAtPoint({fill, axis}, {4, 0, 0}, ""), axis);
 }

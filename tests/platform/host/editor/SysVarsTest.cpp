@@ -26,6 +26,11 @@ TEST(SysVars, SetChecksTypeRangeAndReadOnly)
         {"VIEWSIZE", 100.0, false}, // read only
         {"NOSUCHVAR", 1, false},
         {"LASTPOINT", Point3d(1, 2, 3), true},
+        // Line weights take the special values: -1 by layer, -2 by block, -3 default.
+        {"LWDEFAULT", -3, true},
+        {"LWDEFAULT", -4, false},
+        {"LWDEFAULT", 212, false},
+        {"CELWEIGHT", -3, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -35,6 +40,7 @@ TEST(SysVars, SetChecksTypeRangeAndReadOnly)
     EXPECT_EQ(*vars.getInt("OSMODE"), 32767);
     EXPECT_DOUBLE_EQ(*vars.getReal("FILLETRAD"), 5.0);
     EXPECT_EQ(*vars.getString("clayer"), "SAN");
+    EXPECT_EQ(*vars.getInt("LWDEFAULT"), -3);
     EXPECT_DOUBLE_EQ(*vars.getReal("VIEWSIZE"), 297.0);
     vars.setInternal("VIEWSIZE", 100.0);
     EXPECT_DOUBLE_EQ(*vars.getReal("VIEWSIZE"), 100.0);

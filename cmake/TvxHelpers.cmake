@@ -8,10 +8,21 @@
 #       a loadable module with hidden visibility under its staged file name
 #   tvx_add_tests(host_tests SOURCES ... DEPENDS ...)
 #       adds sources to a test executable (created on first call); tests run through CTest
+#
+# Most of a compiler run goes into the standard library and GoogleTest headers every source
+# includes, so the test executables compile their sources in batches: a generated file per batch
+# includes TVX_UNITY_BATCH of them (see _tvx_unity). Names private to one test source (anonymous
+# namespaces, statics) therefore share a batch with their neighbours and must not repeat one.
 
 set_property(GLOBAL PROPERTY TVX_STAGED_TARGETS "")
 set_property(GLOBAL PROPERTY TVX_STAGE_DIRS "${TVX_STAGE_DIR}")
 set_property(GLOBAL PROPERTY TVX_TEST_TARGETS "")
+
+option(TVX_UNITY "Compile the test sources in batches, one compiler run per batch" ON)
+set(TVX_UNITY_BATCH 8 CACHE STRING "Sources per batch when TVX_UNITY is on")
+# Test code gains little from the release build's optimisation, which costs a good part of its
+# compile time; the libraries under test keep the build type's level.
+set(TVX_TEST_OPTIMIZE "$<$<NOT:$<CONFIG:Debug>>:-O1>")
 
 function(_tvx_stage target staged)
     get_filename_component(dir "${staged}" DIRECTORY)
@@ -78,12 +89,66 @@ function(tvx_add_tests target)
             TVX_STAGE_DIR="${TVX_STAGE_DIR}"
             TVX_TESTDATA_DIR="${TVX_TESTDATA_DIR}"
             TVX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        target_compile_options(${target} PRIVATE ${TVX_TEST_OPTIMIZE})
         set_target_properties(${target} PROPERTIES
             RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
         set_property(GLOBAL APPEND PROPERTY TVX_TEST_TARGETS ${target})
     endif()
     target_sources(${target} PRIVATE ${A_SOURCES})
     target_link_libraries(${target} PRIVATE ${A_DEPENDS})
+endfunction()
+
+# Replaces the C++ sources of a target by generated files that include up to TVX_UNITY_BATCH of
+# them each, in list order. The includes are relative to the generated file, so the text does not
+# depend on the folder of the clone. A source that cannot share a compiler run is left out by the
+# target's TVX_UNITY_SKIP property (file names).
+function(_tvx_unity target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(skip ${target} TVX_UNITY_SKIP)
+    set(unity_dir "${PROJECT_BINARY_DIR}/unity/${target}")
+    set(kept "")
+    set(batch "")
+    set(count 0)
+    set(index 0)
+    set(generated "")
+    list(LENGTH sources total)
+    set(position 0)
+    foreach(source IN LISTS sources)
+        math(EXPR position "${position} + 1")
+        set(path "${source}")
+        if(NOT path MATCHES "\\$<" AND NOT IS_ABSOLUTE "${path}")
+            set(path "${source_dir}/${path}")
+        endif()
+        get_filename_component(name "${path}" NAME)
+        if(path MATCHES "\\$<" OR NOT path MATCHES "\\.cpp$" OR (skip AND name IN_LIST skip))
+            list(APPEND kept "${source}")
+        else()
+            file(RELATIVE_PATH rel "${unity_dir}" "${path}")
+            string(APPEND batch "#include \"${rel}\"\n")
+            math(EXPR count "${count} + 1")
+        endif()
+        if(count GREATER_EQUAL TVX_UNITY_BATCH OR (position EQUAL total AND count GREATER 0))
+            set(file "${unity_dir}/${target}_${index}.cpp")
+            file(CONFIGURE OUTPUT "${file}" CONTENT "${batch}" @ONLY)
+            list(APPEND generated "${file}")
+            math(EXPR index "${index} + 1")
+            set(batch "")
+            set(count 0)
+        endif()
+    endforeach()
+    # Batches of an earlier configuration that are no longer listed would only confuse a reader.
+    file(GLOB stale "${unity_dir}/*.cpp")
+    if(generated)
+        list(REMOVE_ITEM stale ${generated})
+    endif()
+    if(stale)
+        file(REMOVE ${stale})
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${generated})
+    # GCC takes a class with a file-private base for one declared in a header once its source is
+    # included; in a batch that is the normal case and no fault.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Called once at the end of the top-level list: every staged library and every test finds the
@@ -98,6 +163,11 @@ function(tvx_finish)
             set_target_properties(${t} PROPERTIES BUILD_RPATH "${dirs}")
         endif()
     endforeach()
+    if(TVX_UNITY)
+        foreach(t IN LISTS tests)
+            _tvx_unity(${t})
+        endforeach()
+    endif()
     foreach(t IN LISTS tests)
         gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"

@@ -399,8 +399,8 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
     for (double x : {42.0, 958.0})
         EXPECT_TRUE(c.hasLine({x, 4000 - 124.45, 0}, {x, 4000 + 124.45, 0})) << x;
 
-    // The label: the flange's DN from its name, 2.5 high at the drawing scale 1, lineweight 25;
-    // the pipes are filled.
+    // The label: the flange's DN from its name, 2.5 high on paper, so 125 at the new drawing's
+    // scale 1:50, lineweight 25; the pipes are filled.
     auto db = readDrawing(out);
     ASSERT_TRUE(db);
     int labels = 0, hatches = 0;
@@ -411,7 +411,7 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
             ++labels;
             EXPECT_EQ(text->textString(), "DN80");
             EXPECT_TRUE(text->position().isEqualTo({500, 4300, 0}));
-            EXPECT_DOUBLE_EQ(text->height(), 2.5);
+            EXPECT_DOUBLE_EQ(text->height(), 2.5 * 50);
             EXPECT_DOUBLE_EQ(text->rotation(), 0.0);
             EXPECT_EQ(text->lineWeight(), 25);
         }

@@ -76,6 +76,8 @@ protected:
 
 } // namespace
 
+// The second point's pick finds the piece that only touches the gap the first break made: it is
+// left whole, so no piece of no length is cut off it.
 TEST_F(BlocksInPipesTest, ValveOnALineBreaksItBetweenItsPoints)
 {
     defineBlock("VENTIL", {{"P2", {2, 0, 0}}, {"P1", {-2, 0, 0}}});

@@ -73,6 +73,9 @@ SG::tSymbol& appendSymbol(SG::tStrangSide& side)
     // The import fills each side from slot 0 on, so the next slot lies beyond the last one:
     // appended directly, the import stays linear in its radiators.
     if (side.symbols.IsEmpty() || side.symbols[key - 1].slot < key) {
+        // The side's array grows by a fixed step; growing by its size keeps the appends linear.
+        if (key >= side.symbols.GetGrowBy())
+            side.symbols.SetSize(key, key);
         SG::tSymbol symbol;
         symbol.slot = key;
         side.symbols.Add(symbol);

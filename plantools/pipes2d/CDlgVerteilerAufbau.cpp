@@ -442,8 +442,7 @@ void CDlgVerteilerAufbau::OnLaden()
         if (!refusal.empty()) {
             pp::pipeErrorBox(refusal + "\n" + chosen.str());
             // The file the user chose was refused: the command reports its failure.
-            if (auto& ed = host::editor::editor(); ed.commandActive())
-                ed.failCommand(chosen.str() + ", " + refusal);
+            host::editor::editor().failCommand(chosen.str() + ", " + refusal);
         }
         return;
     }

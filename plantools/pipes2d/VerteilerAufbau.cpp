@@ -610,12 +610,20 @@ bool loadVerteilerTypes(tVerteilerAufbau& a)
         int offset;
         bool round;
     };
-    for (const Section& section :
-         {Section{"KOMPAKTVERTEILER:", 0, false}, Section{"KOMPAKTVERTEILERISO:", 20, false},
-          Section{"RUNDROHRVERTEILER:", 40, true}}) {
-        const auto rows = readSection(a.typeDataPath, section.name);
+    // Every section is read before any is taken: a refused file leaves the types as they were.
+    const Section sections[] = {Section{"KOMPAKTVERTEILER:", 0, false},
+                                Section{"KOMPAKTVERTEILERISO:", 20, false},
+                                Section{"RUNDROHRVERTEILER:", 40, true}};
+    std::vector<std::vector<std::vector<std::string>>> read;
+    for (const Section& section : sections) {
+        auto rows = readSection(a.typeDataPath, section.name);
         if (!rows)
             return false;
+        read.push_back(std::move(*rows));
+    }
+    for (std::size_t s = 0; s < read.size(); ++s) {
+        const Section& section = sections[s];
+        const auto* rows = &read[s];
         for (std::size_t k = 0; k < rows->size() && k < 20; ++k) {
             const auto& f = (*rows)[k];
             tVerteilerTypZeile& row = a.typeRows[section.offset + k];

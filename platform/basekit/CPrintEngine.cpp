@@ -127,8 +127,8 @@ bool CPrintEngine::readMask()
     const auto refuse = [this, &lineNo](const std::string& what) {
         m_head.clear();
         m_row.clear();
-        m_error = "Fehler in der Drucklayout-Datei " + m_maskPath.str() + ", Zeile " +
-                  std::to_string(lineNo) + ": " + what;
+        m_error = "Fehler in der Drucklayout-Datei " + win::toNativePath(m_maskPath.str()) +
+                  ", Zeile " + std::to_string(lineNo) + ": " + what;
         return false;
     };
     while (std::getline(in, line)) {

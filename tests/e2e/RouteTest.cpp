@@ -69,9 +69,15 @@ TEST(RouteSuite, ThreePipesAlongFivePointsWithARiserAndAContinuedRoute)
     const auto output = folder / "route.dxf";
     const CadhostResult result =
         runCadhostFresh(folder, home.path(), script, {"-i", input.string(), "-o", output.string()});
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_TRUE(result.hasLine("Trassen-Definition konnte nicht geladen werden."))
-        << result.transcript;
+    // The damaged file is refused with its name, and that is the run's one failure.
+    ASSERT_EQ(result.status, 1) << result.transcript << result.errors;
+    EXPECT_NE((result.transcript + result.errors)
+                  .find("Trassen-Definition konnte nicht geladen werden. " +
+                        (folder / "kaputt.trd").string() + ": "),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find("1 command(s) or step(s) failed."), std::string::npos)
+        << result.errors;
     EXPECT_EQ(readText(folder / "heizung.trd"),
               "Tarvex Desktop Trassendefinition\r\nTR:\r\n0:H:VL\r\n100:H:RL\r\n100:S:TWK\r\n"
               "ENDE_TR:\r\n");

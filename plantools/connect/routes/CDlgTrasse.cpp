@@ -295,10 +295,8 @@ void CDlgTrasse::onLoad()
     if (!readRouteDefinitions(path, &problem)) {
         const CString text = translate("Trassen-Definition konnte nicht geladen werden.");
         AfxMessageBox((text + "\n" + CString(problem)).GetString(), MB_ICONSTOP);
-        // Within a command the file refused is the command's failure too; the desktop page
-        // outside any command has only its box.
-        if (auto& ed = host::editor::editor(); ed.commandActive())
-            ed.failCommand(text.str() + " " + problem);
+        // The file the user chose was refused: the command, or the run, has failed.
+        host::editor::editor().failCommand(text.str() + " " + problem);
         return;
     }
     rememberRouteFile(path);

@@ -99,7 +99,12 @@ void Editor::failCommand(std::string_view message)
 {
     if (!message.empty())
         m_commandLine.printError(message);
-    m_commandFailed = true;
+    // Outside any command (a palette's or page's button) there is nothing to undo, but the
+    // run still went wrong: it counts as a failed step of its own.
+    if (m_activeCommands.empty())
+        ++m_failedCommands;
+    else
+        m_commandFailed = true;
 }
 
 void Editor::cancel(std::string_view reason)

@@ -107,6 +107,7 @@ public:
     // Commands that failed, were cancelled or were unknown since the start.
     int failedCommands() const { return m_failedCommands; }
     // A command reports that it could not do its job: it is counted as failed and undone.
+    // Reported outside any command, it counts as one failed step, with nothing undone.
     void failCommand(std::string_view message);
 
     void addReactor(EditorReactor* reactor);

@@ -267,6 +267,84 @@ TEST(SgBuildingImport, RefusedProjectsLeaveTheOpenSchemeAlone)
               1);
 }
 
+// Counts and sizes a building cannot have are refused with the element they stand in, before
+// the scheme takes anything: a count of 2e9 would fill the memory, an overflowing length or a
+// storey height of 1e300 the scheme's whole millimetres.
+TEST(SgBuildingImport, ValuesOutOfRangeAreRefusedWithTheirElement)
+{
+    const std::string oneRiser = "<STRANG>\nProEl=1:1::A\n</STRANG>\n";
+    const auto storey = [](const std::string& height, const std::string& surfaces) {
+        return "<GESCHOSS>\nProEl=0:20:x:EG\nGD=" + height + "\n" + flat(1, surfaces) +
+               "</GESCHOSS>\n";
+    };
+    const std::string radiator = surface(1, 1, 9);
+    const std::pair<std::string, std::string> cases[] = {
+        {storey("3", surface(1, 100000, 9)),
+         "Heizfläche 9 (Raum 1): Anzahl \"100000\" liegt nicht zwischen 0 und 1000."},
+        {storey("3", surface(1, 2000000000, 9)), "Heizfläche 9 (Raum 1): Anzahl \"2000000000\""},
+        {storey("3", surface(1, -1, 9)), "Heizfläche 9 (Raum 1): Anzahl \"-1\""},
+        {storey("3",
+                "<HEIZFLAECHE>\nProEl=HK:4\nGD=0:0:1:1:600:2147483647:0:0:0:0:0:0:0:0:0:0:0:1\n"
+                "</HEIZFLAECHE>\n"),
+         "Heizfläche 4 (Raum 1): Länge \"2147483647\""},
+        {storey("3", "<HEIZFLAECHE>\nProEl=HK:4\nGD=0:0:1:1:200000:600\n</HEIZFLAECHE>\n"),
+         "Heizfläche 4 (Raum 1): Höhe \"200000\""},
+        {storey("1e300", radiator), "Geschoss \"EG\": Höhe \"1e300\" liegt nicht zwischen"},
+        {storey("nan", radiator), "Geschoss \"EG\": Höhe \"nan\""},
+        {storey("-inf", radiator), "Geschoss \"EG\": Höhe \"-inf\""},
+    };
+    for (const auto& [storeys, error] : cases) {
+        SCOPED_TRACE(error);
+        CSgFiler doc = openScheme();
+        EXPECT_EQ(buildSchemeFromBuilding(doc, *tree(project(oneRiser, storeys))), 0);
+        expectUnchanged(doc);
+        EXPECT_EQ(schemeErrorText().str().rfind(
+                      "Das Bauvorhaben konnte nicht übernommen werden.\n" + error, 0),
+                  0u)
+            << schemeErrorText().str();
+        EXPECT_NE(schemeErrorText().str().find("\n" + error), std::string::npos)
+            << schemeErrorText().str();
+    }
+    // The most a surface may hold is taken, every radiator in its own slot.
+    CSgFiler doc;
+    ASSERT_EQ(
+        buildSchemeFromBuilding(doc, *tree(project(oneRiser, storey("3", surface(1, 1000, 9))))),
+        1);
+    const SG::tStrangSide& side = doc.storey(0).strands[0].sides[0];
+    ASSERT_EQ(side.symbols.GetSize(), 1001); // and the boiler
+    for (int i = 0; i < side.symbols.GetSize(); ++i)
+        EXPECT_EQ(side.symbols[i].slot, i);
+    // So does a project of 100 such surfaces; one more radiator is refused.
+    std::string many;
+    for (int i = 0; i < 100; ++i)
+        many += surface(1, 1000, i + 1);
+    EXPECT_EQ(buildSchemeFromBuilding(doc, *tree(project(oneRiser, storey("3", many)))), 1);
+    EXPECT_EQ(buildSchemeFromBuilding(doc, *tree(project(oneRiser, storey("3", many + radiator)))),
+              0);
+    EXPECT_NE(schemeErrorText().Find("mehr als 100000 Heizkörper"), -1);
+}
+
+// A refused project file is named in the message.
+TEST(SgBuildingImport, ARefusedFileIsNamed)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "tvx_refused_project.pro";
+    {
+        std::FILE* f = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(project("<STRANG>\nProEl=1:1::A\n</STRANG>\n",
+                           "<GESCHOSS>\n" + flat(1, surface(1, 100000, 9)) + "</GESCHOSS>\n")
+                       .c_str(),
+                   f);
+        std::fclose(f);
+    }
+    CSgFiler doc = openScheme();
+    EXPECT_EQ(doc.importBuildingFile(path.string().c_str()), 0);
+    expectUnchanged(doc);
+    EXPECT_EQ(schemeErrorText().Find((path.string() + ": ").c_str()), 0) << schemeErrorText().str();
+    std::filesystem::remove(path);
+}
+
 TEST(SgBuildingImport, AnUnreadableFileIsReportedAndChangesNothing)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();

@@ -57,6 +57,8 @@ TEST(RouteDefinitionText, SkipsBlanksEmptyPartsAndIncompleteItems)
         {"  0:H:VL ; ;  100:H:RL  ;", {{0, "H", "VL"}, {100, "H", "RL"}}},
         {"0:H;100:H:RL", {{100, "H", "RL"}}},
         {"0::VL;100:H:;x:H:VL;-50:S:TWK", {{-50, "S", "TWK"}}},
+        // Offsets a route cannot have, as a drawing may store them.
+        {"2147483647:H:VL;100001:H:RL;99999999999:S:TWK;100000:S:TWW", {{100000, "S", "TWW"}}},
         {"", {}},
         {";;;", {}},
     };
@@ -139,13 +141,29 @@ TEST_F(RouteFiles, DamagedFilesAreRefusedAndTheListStays)
         {"notr.trd", "Tarvex Desktop Trassendefinition\r\n0:S:TWK\r\nENDE_TR:\r\n"},
         {"empty.trd", ""},
         {"binary.trd", std::string("\0\xff\xfe\x01TR:\n", 8)},
+        {"max.trd", "Tarvex Desktop Trassendefinition\r\nTR:\r\n0:H:VL\r\n2147483647:H:RL\r\n"
+                    "ENDE_TR:\r\n"},
+        {"over.trd", "Tarvex Desktop Trassendefinition\r\nTR:\r\n99999999999:H:RL\r\nENDE_TR:\r\n"},
+        {"far.trd", "Tarvex Desktop Trassendefinition\r\nTR:\r\n-100001:H:RL\r\nENDE_TR:\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         write(row.name, row.text);
-        EXPECT_FALSE(readRouteDefinitions(path(row.name)));
+        std::string problem;
+        EXPECT_FALSE(readRouteDefinitions(path(row.name), &problem));
+        EXPECT_EQ(problem.rfind(path(row.name).str(), 0), 0u) << problem;
         expectItems(routeDefinitions().items, {{0, "H", "VL"}, {100, "H", "RL"}});
     }
+    // An offset out of range names its line.
+    std::string problem;
+    EXPECT_FALSE(readRouteDefinitions(path("max.trd"), &problem));
+    EXPECT_EQ(problem, path("max.trd").str() +
+                           ", Zeile 4: Der Abstand liegt nicht zwischen -100000 und 100000.");
+    write("edge.trd", "Tarvex Desktop Trassendefinition\r\nTR:\r\n100000:H:VL\r\n-100000:H:RL\r\n"
+                      "ENDE_TR:\r\n");
+    ASSERT_TRUE(readRouteDefinitions(path("edge.trd")));
+    expectItems(routeDefinitions().items, {{100000, "H", "VL"}, {-100000, "H", "RL"}});
+    parseRouteDefinition("0:H:VL;100:H:RL");
     EXPECT_FALSE(readRouteDefinitions(path("missing.trd")));
     EXPECT_FALSE(writeRouteDefinitions(path("no/such/folder/x.trd")));
 
@@ -253,7 +271,9 @@ TEST_F(RoutePage, LoadRefusesADamagedFileAndKeepsTheRows)
     ui.queueFileAnswer((m_folder / "bad.trd").string());
     ASSERT_TRUE(m_page->pressButton("Laden"));
     EXPECT_EQ(rows(), "0 | H | Vorlauf\n100 | H | Rücklauf");
-    EXPECT_EQ(ui.lastMessageBoxText(), "Trassen-Definition konnte nicht geladen werden.");
+    EXPECT_EQ(ui.lastMessageBoxText(), "Trassen-Definition konnte nicht geladen werden.\n" +
+                                           (m_folder / "bad.trd").string() +
+                                           ": Die Datei ist keine Trassen-Definition.");
     EXPECT_EQ(m_store->getString("TRASSENDEFINITION", 2), "vlrl.trd");
 
     write("good.trd", "Tarvex Desktop Trassendefinition\r\nTR:\r\n0:S:TWK\r\n80:S:TWW\r\n"

@@ -264,21 +264,54 @@ TEST_F(PipeMaterialFile, CommentAndDiameterSearch)
 
 TEST_F(PipeMaterialFile, DamagedFileAnswersNothingAndSurvives)
 {
-    // Binary garbage, a line far beyond the length limit, numbers out of range and no "ENDE".
+    // Binary garbage, fields that are no numbers and no "ENDE".
     std::string garbage = "Tarvex - Rohrmaterialdatei\nROHRE:\n";
-    garbage += std::string(100000, '7') + "\n";
     garbage += std::string("\x01\xff\x00:\xfe", 5) + "\n";
-    garbage += "100:0:1e999:nan:-:\n";
-    garbage += "INHALT:\n99999999999999:abc:_:\n";
+    garbage += "100:0:abc:-:\n";
+    garbage += "INHALT:\nabc:_:\n";
     auto ctx = openWith(garbage);
     tRohrDaten pipe;
     ASSERT_EQ(ctx->readPipeData(100, pipe), 1);
-    EXPECT_EQ(pipe.outerDiameter, 0.0); // overflowing number counts as none
+    EXPECT_EQ(pipe.outerDiameter, 0.0);
     tBogenDaten bend;
     EXPECT_EQ(ctx->readBendData(100, "3D", bend), 0);
     EXPECT_EQ(ctx->m_dnPn[0][0], 0);
     EXPECT_EQ(ctx->readInstallLengths("F1:"), 0);
     EXPECT_EQ(m_messages.size(), 1u);
+}
+
+// A number the drawing could not use refuses the whole file when it is opened, with the file's
+// name and the line; a name or a comment that only starts like a number is text.
+TEST_F(PipeMaterialFile, NumbersTheDrawingCannotUseRefuseTheFile)
+{
+    const std::string head = "Tarvex - Rohrmaterialdatei\nBEZEICHNUNG:1e999:\nROHRE:\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"100:0:1e300:3.6:\n", "Zeile 4: \"1e300\""},
+        {"100:0:nan:3.6:\n", "Zeile 4: \"nan\""},
+        {"100:0:-inf:\n", "Zeile 4: \"-inf\""},
+        {"99999999999999:0:114.3:\n", "Zeile 4: \"99999999999999\""},
+        {"100:0:1000001:\n", "Zeile 4: \"1000001\""},
+        {"ENDE\nKAPPEN:\n100: 114.3 :3.6:2147483647:0:\n", "Zeile 6: \"2147483647\""},
+        {std::string(100000, '7') + "\n", "Zeile 4: \"777"},
+    };
+    for (const auto& [body, problem] : cases) {
+        SCOPED_TRACE(problem);
+        writeMaterial("DIN2448.rmd", head + body);
+        CPipeContext ctx;
+        EXPECT_EQ(ctx.openMaterialFile(), 0);
+        EXPECT_EQ(ctx.m_loaded, 0);
+        EXPECT_NE(ctx.m_fileProblem.find("DIN2448.rmd, " + problem), std::string::npos)
+            << ctx.m_fileProblem;
+        EXPECT_NE(ctx.materialFileErrorText().find(ctx.m_fileProblem), std::string::npos);
+    }
+    writeMaterial("DIN2448.rmd",
+                  head + "100:0:114.3:3.6:\nENDE\nBOGEN:\n100:3D:114.3:\nENDE\nKOMMENTAR:\n"
+                         "1e999 nan:inf:1e999\nENDE\n");
+    CPipeContext ctx;
+    EXPECT_EQ(ctx.openMaterialFile(), 1) << ctx.m_fileProblem;
+    tRohrDaten pipe;
+    ASSERT_EQ(ctx.readPipeData(100, pipe), 1);
+    EXPECT_EQ(pipe.outerDiameter, 114.3) << "the file is read from its start after the check";
 }
 
 TEST_F(PipeMaterialFile, ChooserTakesOnlyMaterialFiles)

@@ -415,13 +415,39 @@ TEST_F(PipeRun, AFailedStartEndsTheRun)
     axis.Make();
     ASSERT_EQ(run({"ROHR", "TSeite", "500,0", "", "500,800", ""}), 0);
     EXPECT_EQ(all<Entity>().size(), 1u);
-    // A reducer without a record for its sizes does the same.
+    // A reducer without a record for its sizes does the same, and the command has failed.
     define("ROHR_DNOUT", 100, 3);
     m_messages.clear();
-    EXPECT_EQ(run({"ROHR", "RKonz", "0,500", "1000,500"}), 0);
+    EXPECT_EQ(run({"ROHR", "RKonz", "0,500", "1000,500"}), 1);
     ASSERT_FALSE(m_messages.empty());
     EXPECT_EQ(m_messages[0], "Fehler beim Lesen der Reduzierungsdaten!");
     EXPECT_EQ(edges(), 0);
+}
+
+// A material file that is missing, has no header or a number the drawing cannot use ends ROHR
+// as failed, with the message naming the file, before anything is drawn.
+TEST_F(PipeRun, ABrokenMaterialFileFailsTheCommandWithItsReason)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "Fehler beim Lesen der Rohrmaterialdatei 'DIN2448.rmd'!"},
+        {"BEZEICHNUNG:ohne Kopf:\n", "Fehler beim Lesen der Rohrmaterialdatei 'DIN2448.rmd'!"},
+        {std::string(kMaterial).replace(std::string(kMaterial).find("60.3"), 4, "1e300"),
+         "DIN2448.rmd, Zeile 10: \"1e300\""},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(message);
+        if (text.empty())
+            std::filesystem::remove(m_materials / "2D-Rohr" / "DIN2448.rmd");
+        else
+            writeMaterial("DIN2448.rmd", text);
+        const std::size_t before = ed().commandLine().transcript().size();
+        EXPECT_EQ(run({"ROHR"}), 1);
+        std::string said;
+        for (std::size_t i = before; i < ed().commandLine().transcript().size(); ++i)
+            said += ed().commandLine().transcript()[i] + "\n";
+        EXPECT_NE(said.find(message), std::string::npos) << said;
+        EXPECT_EQ(all<Entity>().size(), 0u);
+    }
 }
 
 TEST_F(PipeRun, FlangedSpoolNeedsRoomForBothFlanges)

@@ -197,6 +197,29 @@ TEST_F(Verteiler, TypeDataFile)
     EXPECT_FALSE(loadVerteilerTypes(*m_a));
 }
 
+// A type row with a number the drawing cannot use refuses the whole file, named with its line,
+// and leaves the types read before as they were.
+TEST_F(Verteiler, TypeDataWithNumbersOutOfRangeIsRefused)
+{
+    const std::string good = "Tarvex Desktop Verteilergenerierung\nKOMPAKTVERTEILER:\n"
+                             "120:0:0:100:100:50:100:-1:0:\nENDE\nRUNDROHRVERTEILER:\n";
+    typeFile(good + "100:114:50:150:\nENDE\n");
+    ASSERT_TRUE(loadVerteilerTypes(*m_a));
+    const auto before = m_a->typeRows;
+    for (const char* bad : {"1e10", "nan", "1e300", "-inf", "1000001", "zwei"}) {
+        SCOPED_TRACE(bad);
+        const std::string path = typeFile(good + "100:114:50:150:\n" + bad + ":168:80:\nENDE\n");
+        m_messages.clear();
+        EXPECT_FALSE(loadVerteilerTypes(*m_a));
+        EXPECT_EQ(readRundrohrTypeRow(*m_a, 100), -1);
+        ASSERT_FALSE(m_messages.empty());
+        EXPECT_EQ(m_messages[0], "Fehler in der Verteiler-Typdatei " + path + ", Zeile 7: \"" +
+                                     bad + "\" ist keine Zahl zwischen -1000000 und 1000000.");
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(m_a->typeRows[i].values, before[i].values) << i;
+    }
+}
+
 TEST_F(Verteiler, ShippedTypeDataOffersEveryKind)
 {
     m_a->typeDataPath = CString((shippedMaterials() / "2D-Rohr" / "Verteiler.par").string());

@@ -166,6 +166,58 @@ TEST_F(VerteilerFiles, RefusedFilesKeepTheCurrentManifold)
     EXPECT_EQ(m_a->sockets[0].name, "Bestand");
 }
 
+// Values beyond what a manifold can hold are refused with their line before anything is taken:
+// they would make the drawing loop for ever, or overflow its whole millimetres.
+TEST_F(VerteilerFiles, ValuesOutOfRangeAreRefusedWithTheirLine)
+{
+    const auto manifold = [](const std::string& consoles, const std::string& consoleHeight,
+                             const std::string& row) {
+        return "VERTEILER:\nKompaktverteiler:1:" + row +
+               ":0:6:150:150:100:10.00:450.00:20.00:1.00:" + consoleHeight + ":0.00:0:" + consoles +
+               "\n";
+    };
+    const std::string ok = manifold("2", "400", "2");
+    const std::string sockets = "STUTZEN:\nVorlauf:50:6:10.00:0\nBAUTEILE:\nRohr:50:6:0:0:0\n"
+                                "ENDE_BAUTEILE:\nENDE_STUTZEN:\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {manifold("100000", "400", "2") + sockets, "Zeile 2: Feld 16 (\"100000\")"},
+        {manifold("2147483647", "400", "2") + sockets, "Zeile 2: Feld 16 (\"2147483647\")"},
+        {manifold("-1", "400", "2") + sockets, "Zeile 2: Feld 16 (\"-1\")"},
+        {manifold("2", "99999999999", "2") + sockets, "Zeile 2: Feld 13 (\"99999999999\")"},
+        {manifold("2", "400", "1e10") + sockets, "Zeile 2: Feld 3"}, // read as 1: within
+        {manifold("2", "400", "60") + sockets, "Zeile 2: Feld 3 (\"60\")"},
+        {ok + "SPINDELH\xD6HEN:100.00:1e300:\n" + sockets, "Zeile 3: Feld 3 (\"1e300\")"},
+        {ok + "STUTZENABST\xC4NDE:150:2000000000:\n" + sockets, "Zeile 3: Feld 3 (\"2000000000\")"},
+        {ok + "STUTZEN:\nVorlauf:50:6:10.00:0\nBAUTEILE:\nRohr:50:6:2147483647:0:0\n"
+              "ENDE_BAUTEILE:\nENDE_STUTZEN:\n",
+         "Zeile 6: Feld 4 (\"2147483647\")"},
+        {ok + "STUTZEN:\nVorlauf:99999:6:1e300:0\nBAUTEILE:\nENDE_BAUTEILE:\nENDE_STUTZEN:\n",
+         "Zeile 4: Feld 2 (\"99999\")"},
+    };
+    valveAndPump(0, "Bestand", 12.0, 0);
+    m_a->consoleCount = 3;
+    for (const auto& [text, problem] : cases) {
+        SCOPED_TRACE(problem);
+        std::string refusal;
+        const bool read = readVerFile(*m_a, pathOf(file("bad.ver", text)), &refusal);
+        if (problem == "Zeile 2: Feld 3") {
+            // atoi reads "1e10" as 1, which a type row may be.
+            EXPECT_TRUE(read) << refusal;
+            EXPECT_EQ(m_a->typeRow, 1);
+            valveAndPump(0, "Bestand", 12.0, 0);
+            m_a->consoleCount = 3;
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(refusal.rfind(problem, 0), 0u) << refusal;
+        EXPECT_EQ(m_a->sockets[0].name, "Bestand");
+        EXPECT_EQ(m_a->consoleCount, 3);
+    }
+    std::string refusal;
+    EXPECT_TRUE(readVerFile(*m_a, pathOf(file("good.ver", ok + sockets)), &refusal)) << refusal;
+    EXPECT_EQ(m_a->consoleCount, 2);
+}
+
 TEST_F(VerteilerFiles, ReaderTakesWhatIsPresentAndKnowsItsSectionsInAnyCase)
 {
     // The manifold line in lower case is not read; the section ends are; a component line

@@ -179,6 +179,28 @@ TEST(Editor, CommandFromCodeRunsWithItsTokensAndOnlyFailuresRollBack)
     EXPECT_EQ(ed.failedCommands(), 2);
 }
 
+// A failure reported outside any command (a page's button) counts for the run without touching
+// the next command.
+TEST(Editor, AFailureOutsideACommandCountsAsAStepOfItsOwn)
+{
+    Editor ed;
+    std::vector<std::string> log;
+    DrawingHooks hooks;
+    hooks.beginCommandUndo = [&] { log.push_back("begin"); };
+    hooks.endCommandUndo = [&] { log.push_back("end"); };
+    hooks.rollbackCommand = [&] { log.push_back("rollback"); };
+    ed.setDrawingHooks(hooks);
+    ed.commandStack().addCommand("T", "GOOD", "", 0, [] {});
+    ed.failCommand("Datei abgelehnt.");
+    EXPECT_EQ(ed.failedCommands(), 1);
+    ed.commandLine().appendScript({"GOOD"}, "t");
+    ed.runInput();
+    EXPECT_EQ(ed.failedCommands(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end"}));
+    ASSERT_FALSE(ed.commandLine().transcript().empty());
+    EXPECT_EQ(ed.commandLine().transcript().front(), "Datei abgelehnt.");
+}
+
 TEST(Editor, UnansweredDialogCancelsTheRunningCommand)
 {
     Editor ed;

@@ -70,6 +70,25 @@ std::optional<Point3d> positionOf(ObjectId reference)
     return part->position();
 }
 
+// The entities made since the copy started, in drawing order; null where one cannot be named.
+std::vector<ObjectId> entitiesSinceCopy()
+{
+    std::vector<ObjectId> made;
+    host::db::ads_name current{};
+    if (!lastEntityBeforeCopy().isNull())
+        (void)host::db::acdbGetAdsName(current, lastEntityBeforeCopy());
+    host::db::ads_name next{};
+    while (host::db::acdbEntNext(current, next) == host::db::RTNORM) {
+        current[0] = next[0];
+        current[1] = next[1];
+        ObjectId id;
+        if (host::db::acdbGetObjectId(id, current) != 0)
+            id = ObjectId();
+        made.push_back(id);
+    }
+    return made;
+}
+
 bool isWallBody(ObjectId id)
 {
     host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id);
@@ -253,7 +272,20 @@ void onHostCommandWillStart(const CString& globalName)
 void onHostCommandEnded(const CString& globalName)
 {
     if (isOneOf(globalName, {"COPY", "MIRROR", "PASTECLIP"})) {
-        relinkCopiedWalls(globalName.CompareNoCase("MIRROR") == 0);
+        // A mirror image is a wall as any other: its outline is put back into the order of a
+        // wall drawn as it stands, else its frame would be built on its other side. That holds
+        // also when the mirror erased its sources and nothing is relinked.
+        // A mirror that erases its sources may turn them in place: they are looked at too (a
+        // body in order is left as it is).
+        if (globalName.CompareNoCase("MIRROR") == 0) {
+            std::vector<ObjectId> mirrored = entitiesSinceCopy();
+            const std::vector<ObjectId> sources = selectPrevious();
+            mirrored.insert(mirrored.end(), sources.begin(), sources.end());
+            for (const ObjectId id : mirrored)
+                if (!id.isNull() && isWallBody(id))
+                    (void)restoreMirroredBody(id);
+        }
+        relinkCopiedWalls();
         return;
     }
     if (globalName.CompareNoCase("LAYOUT_CONTROL") != 0)
@@ -263,7 +295,7 @@ void onHostCommandEnded(const CString& globalName)
         TarvexPasteToCommandLine(FmtCmd("_regenall"), 0, 1);
 }
 
-void relinkCopiedWalls(bool mirrored)
+void relinkCopiedWalls()
 {
     std::vector<CopiedWall> walls;
     std::vector<Point3d> sourcePartPositions;
@@ -286,15 +318,10 @@ void relinkCopiedWalls(bool mirrored)
     };
     std::vector<LinkedPart> linkedParts;
     std::vector<std::vector<std::size_t>> copyOrders(walls.size());
-    host::db::ads_name current{};
-    if (!lastEntityBeforeCopy().isNull())
-        (void)host::db::acdbGetAdsName(current, lastEntityBeforeCopy());
-    host::db::ads_name next{};
-    for (std::size_t order = 0; host::db::acdbEntNext(current, next) == host::db::RTNORM; ++order) {
-        current[0] = next[0];
-        current[1] = next[1];
-        ObjectId id;
-        if (host::db::acdbGetObjectId(id, current) != 0)
+    const std::vector<ObjectId> made = entitiesSinceCopy();
+    for (std::size_t order = 0; order < made.size(); ++order) {
+        const ObjectId id = made[order];
+        if (id.isNull())
             continue;
         if (const std::optional<CString> handle = linkOf(id)) {
             linkedParts.push_back({id, *handle, order});
@@ -302,10 +329,6 @@ void relinkCopiedWalls(bool mirrored)
         }
         if (!isWallBody(id))
             continue;
-        // A mirror image is a wall as any other: its outline is put back into the order of a
-        // wall drawn as it stands, else its frame would be built on its other side.
-        if (mirrored)
-            (void)restoreMirroredBody(id);
         const int number = getWallNumber(id);
         for (std::size_t i = 0; i < walls.size(); ++i)
             if (walls[i].number == number && walls[i].source != id) {

@@ -15,8 +15,8 @@ void onHostCommandWillStart(const CString& globalName);
 void onHostCommandEnded(const CString& globalName);
 
 // Numbers and relinks the walls copied since the remembered last entity from the bodies of the
-// host's previous selection set; `mirrored` when the copies are mirror images.
-void relinkCopiedWalls(bool mirrored = false);
+// host's previous selection set.
+void relinkCopiedWalls();
 
 // A wall body that a mirror left with its outline the other way round gets its vertices (and the
 // corners its openings name) renumbered into the order of a wall drawn as it stands; the body

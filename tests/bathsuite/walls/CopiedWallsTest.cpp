@@ -271,6 +271,23 @@ TEST_F(CopiedWalls, AMirroredPreWallIsAnOrdinaryWallWhereTheMirrorPutIt)
     }
 }
 
+// A mirror that erases its source leaves nothing to relink, but its image is a wall all the same.
+TEST_F(CopiedWalls, AWallMirroredInPlaceOfItsSourceIsPutInOrderToo)
+{
+    CVorwand wall;
+    placeTestWall(wall);
+    wall.assignNewNumber();
+    ASSERT_TRUE(wall.draw());
+    run({"MIRROR", "W", "900,1700", "2300,2100", "", "0,0", "0,10", "Yes"});
+    const std::vector<ObjectId> bodies = all("POLYLINE");
+    ASSERT_EQ(bodies.size(), 1u);
+    CVorwand image;
+    ASSERT_TRUE(image.loadFromBody(bodies[0], 0));
+    EXPECT_TRUE(image.startPoint.isEqualTo(Point3d(-2200, 2000, 0)));
+    EXPECT_TRUE(image.yAxis.isEqualTo(Vector3d(1, 0, 0)));
+    EXPECT_TRUE(image.xAxis.isEqualTo(Vector3d(0, -1, 0)));
+}
+
 TEST_F(CopiedWalls, AMirroredCornerWallHasItsLegsExchanged)
 {
     // Leg b 1500 along +X, leg a 1000 along -Y from the corner at 1000,0.

@@ -301,7 +301,7 @@ TEST_F(VerteilerDialogs, AFailedSaveKeepsTheCompositionDialogOpen)
         "DlgVerteilerBauteil", "OK",
         {{"Bauteil", "Pumpe"}, {"Dimension", "50"}, {"Druckstufe", "6"}, {"Einbaulaenge", "300"}});
     bool removed = false;
-    ui.setAnswerSource([&] {
+    ui.setAnswerSource([&](host::app::UiDriver::AnswerKind) {
         if (removed)
             return;
         removed = true;

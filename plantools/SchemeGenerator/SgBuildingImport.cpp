@@ -9,6 +9,7 @@
 #include "platform/mfc/CException.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -157,7 +158,8 @@ private:
             double metres = doubleValue(node, "GD", 1);
             if (static_cast<int>(metres * 1000) == 0 && node.GetLeaf("Exp"))
                 metres = doubleValue(node, "Exp", 2);
-            storey.Height = static_cast<std::int32_t>(metres * 1000);
+            // Rounded to the millimetre: 2.01 m is 2009.999... mm as a double.
+            storey.Height = static_cast<std::int32_t>(std::lround(metres * 1000));
         }
         int side = 0;
         for (const CNode* flat : childrenNamed(node, "WOHNUNG")) {

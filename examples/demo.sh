@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: the headless host starts the suite, runs the start-up demo into a DXF drawing,
 # then connects the components of the connection examples to the pipes of their media, draws
-# the heating scheme of a heating project and plans a bathroom's installation walls with their
-# frames.
+# the heating scheme of a heating project and the drinking-water scheme, with circulation, of a
+# three-storey house, and plans a bathroom's installation walls with their frames.
 # The demo keeps its own user folders and registry under the build folder, so it starts the
 # same way on every machine and leaves the user's own settings alone.
 set -euo pipefail
@@ -40,6 +40,12 @@ printf 'PROJEKTSCHEMA\n%s\n0,0\n' "$project" > "$build/demo/scheme.scr"
 run --module "$build/examples/tvx_projektschema.arx" -o "$scheme" "$build/demo/scheme.scr"
 echo "Heating scheme written: $scheme"
 
+# The drinking-water scheme of a saved scheme file, drawn through the same service.
+sanitary="$build/demo/sanitary-scheme.dxf"
+printf 'SCHEMADATEI\n%s\n0,0\n' "$here/drinking-water-house.scheme" > "$build/demo/sanitary.scr"
+run --module "$build/examples/tvx_projektschema.arx" -o "$sanitary" "$build/demo/sanitary.scr"
+echo "Drinking-water scheme written: $sanitary"
+
 # Two coupled pre-walls in a room, one with a wall-hung WC and a window, framed.
 bathroom="$build/demo/bathroom.dxf"
 run -i "$here/bathroom.dxf" -o "$bathroom" "$here/bathroom.scr"
@@ -53,6 +59,8 @@ if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then
     echo "Picture of the connected 3D drawing: $build/demo/connect3d.png"
     /usr/bin/python3 "$checker" "$scheme" "$build/demo/scheme.png"
     echo "Picture of the heating scheme: $build/demo/scheme.png"
+    /usr/bin/python3 "$checker" "$sanitary" "$build/demo/sanitary-scheme.png"
+    echo "Picture of the drinking-water scheme: $build/demo/sanitary-scheme.png"
     /usr/bin/python3 "$checker" "$bathroom" "$build/demo/bathroom-plan.png"
     echo "Plan of the bathroom: $build/demo/bathroom-plan.png"
     /usr/bin/python3 "$here/../scripts/render-view.py" "$bathroom" "$build/demo/bathroom-front.png" front

@@ -43,6 +43,20 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   300 wide and 500 high above the base point, drawn to be exploded: three stubs 50 long leave
   its foot, cold water "KW1" 100 left of the base point, warm water "WW1" under it and
   circulation "ZK1" 100 right of it, each point at its stub's lower end.
+- Inline armatures that the drawings insert by name, each along x with its inlet "P1" on the
+  left and its outlet "P2" on the right end of a stub: the heating manifold lanes' pump H_PUMP2,
+  check valve H_731 and strainer H_SF; the meters of the floor manifolds, EN806_6_10_8 and
+  S_Wasserzaehler_CHE (500 long like S_4102); the house connection rows of the EN806 variant
+  (EN806_6_3_1 valve, EN806_6_7_10 filter, EN806_6_6_5 non-return valve, EN806_HWZ and
+  EN806_HWZ_R meters) and of the Swiss variant (SVGW_EH house entry, SIA410_FILTER_DRV and
+  EN806_FILTER_DRV filter with pressure reducer, SIA410_DRV and EN806_6_3_12 pressure reducer,
+  SVGW_DEA booster, SIA410_HWZ_L and SIA410_HWZ_R meters); the gas main shut-off G_HAE.
+- The transition fittings H_426 (drinking water, heating and sewerage, in both symbol folders)
+  and G_NWW (gas): a reducer 4 long between "P1" and "P2", drawn at an eighth of a symbol.
+- Labels/Heizung_Heizkoerper3: the radiator label, 40 wide and 9.5 high (texts 2.5 high):
+  room number and name, output and size, maker, type and model in three rows, so that at
+  1:50 it stands under half a metre above its level and stays clear of the mains under the
+  ceiling.
 """
 import math
 import os
@@ -210,6 +224,146 @@ def fresh_water_station(msp):
         point(msp, tag, x, -50)
 
 
+def inline(half, body, inner):
+    """An armature along x: its body drawn by body(msp) within inner of its middle, stubs out to
+    "P1" at -half and "P2" at half."""
+    def draw(msp):
+        body(msp)
+        msp.add_line((-half, 0), (-inner, 0))
+        msp.add_line((inner, 0), (half, 0))
+        point(msp, "P1", -half, 0)
+        point(msp, "P2", half, 0)
+    return draw
+
+
+def valve_body(msp):
+    for a, b in (((-150, -75), (-150, 75)), ((-150, 75), (150, -75)), ((150, -75), (150, 75)),
+                 ((150, 75), (-150, -75))):
+        msp.add_line(a, b)
+
+
+def box_body(msp):
+    rectangle(msp, -75, -40, 75, 40)
+
+
+def filter_body(msp):
+    box_body(msp)
+    msp.add_line((-75, -40), (75, 40))
+
+
+def nonreturn_body(msp):
+    box_body(msp)
+    msp.add_line((-40, -40), (40, 0))
+    msp.add_line((40, 0), (-40, 40))
+
+
+def reducer_body(msp):
+    box_body(msp)
+    msp.add_line((-40, -25), (40, -10))
+    msp.add_line((-40, 25), (40, 10))
+
+
+def filter_reducer_body(msp):
+    filter_body(msp)
+    msp.add_line((0, 40), (0, 80))
+    msp.add_line((-20, 80), (20, 80))
+
+
+def house_entry_body(msp):
+    box_body(msp)
+    msp.add_line((0, -40), (0, 40))
+
+
+def booster_body(msp):
+    msp.add_circle((0, 0), 75)
+    msp.add_line((-40, -40), (40, 0))
+    msp.add_line((40, 0), (-40, 40))
+
+
+def meter_body(radius, arrow):
+    def draw(msp):
+        msp.add_circle((0, 0), radius)
+        r = radius * 0.7
+        msp.add_line((-r, -r), (r, r))
+        if arrow:
+            msp.add_line((r, r), (r - 25, r))
+            msp.add_line((r, r), (r, r - 25))
+    return draw
+
+
+def pump_body(msp):
+    msp.add_circle((0, 0), 40)
+    msp.add_line((-20, 35), (40, 0))
+    msp.add_line((40, 0), (-20, -35))
+
+
+def check_valve_body(msp):
+    for a, b in (((-40, -30), (-40, 30)), ((-40, 30), (40, -30)), ((40, -30), (40, 30)),
+                 ((40, 30), (-40, -30))):
+        msp.add_line(a, b)
+    msp.add_circle((-20, 0), 8)
+
+
+def strainer_body(msp):
+    rectangle(msp, -40, -25, 40, 25)
+    msp.add_line((-25, 25), (0, -40))
+    msp.add_line((25, 25), (0, -40))
+
+
+def shutoff_body(msp):
+    valve_body(msp)
+    msp.add_line((0, 0), (0, 150))
+    msp.add_line((-60, 150), (60, 150))
+    rectangle(msp, -150, 200, 150, 260)
+
+
+def transition_fitting(msp):
+    corners = [(-2, -1), (2, -0.5), (2, 0.5), (-2, 1)]
+    for a, b in zip(corners, corners[1:] + corners[:1]):
+        msp.add_line(a, b)
+    msp.add_line((-2, 0), (2, 0))
+    msp.add_attdef("P1", (-2, 0), dxfattribs={"height": 0.1, "flags": 1})
+    msp.add_attdef("P2", (2, 0), dxfattribs={"height": 0.1, "flags": 1})
+
+
+def radiator_label(msp):
+    rectangle(msp, 0, 0, 40, 9.5)
+    for tag, x, y in (("RAUMNR", 0.75, 6.5), ("RAUMNAME", 8, 6.5), ("LEISTUNG", 0.75, 3.5),
+                      ("ABMESSUNG", 20, 3.5), ("HERSTELLER", 0.75, 0.5), ("TYP", 16, 0.5),
+                      ("MODELL", 28, 0.5)):
+        msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5, "prompt": tag})
+
+
+def named_armatures():
+    """The armatures the drawings insert by name, by symbol folder."""
+    heating = os.path.join("Symbol Toolbars", "Heizung", "Symbols")
+    sanitary = os.path.join("Symbol Toolbars", "Sanitaer", "Symbols")
+    gas = os.path.join("Symbol Toolbars", "Gas", "Symbols")
+    # 100 long: the manifold lane sets them 250 from the 400 long shut-off valves.
+    yield heating, "H_PUMP2", inline(50, pump_body, 40)
+    yield heating, "H_731", inline(50, check_valve_body, 40)
+    yield heating, "H_SF", inline(50, strainer_body, 40)
+    yield sanitary, "EN806_6_10_8", inline(250, meter_body(150, False), 150)
+    yield sanitary, "S_Wasserzaehler_CHE", inline(250, meter_body(150, True), 150)
+    yield sanitary, "EN806_6_3_1", inline(200, valve_body, 150)
+    yield sanitary, "EN806_6_7_10", inline(100, filter_body, 75)
+    yield sanitary, "EN806_6_6_5", inline(100, nonreturn_body, 75)
+    yield sanitary, "EN806_HWZ", inline(100, meter_body(75, True), 75)
+    yield sanitary, "EN806_HWZ_R", inline(100, meter_body(75, True), 75)
+    yield sanitary, "SVGW_EH", inline(100, house_entry_body, 75)
+    yield sanitary, "SIA410_FILTER_DRV", inline(100, filter_reducer_body, 75)
+    yield sanitary, "EN806_FILTER_DRV", inline(100, filter_reducer_body, 75)
+    yield sanitary, "SIA410_DRV", inline(100, reducer_body, 75)
+    yield sanitary, "EN806_6_3_12", inline(100, reducer_body, 75)
+    yield sanitary, "SVGW_DEA", inline(100, booster_body, 75)
+    yield sanitary, "SIA410_HWZ_L", inline(100, meter_body(75, True), 75)
+    yield sanitary, "SIA410_HWZ_R", inline(100, meter_body(75, True), 75)
+    yield gas, "G_HAE", inline(200, shutoff_body, 150)
+    yield heating, "H_426", transition_fitting
+    yield sanitary, "H_426", transition_fitting
+    yield gas, "G_NWW", transition_fitting
+
+
 def blocks():
     for n in range(15, 180, 15):
         yield "Fittings", "FIT_R%d" % n, fitting([0, n])
@@ -233,9 +387,11 @@ def blocks():
     yield "Hydraulics", "H_MIXER_Motor", mixer_motor
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "X_KESSELKomponente_V", boiler
     yield "Labels", "Heizung_Strang", strand_label
+    yield "Labels", "Heizung_Heizkoerper3", radiator_label
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
     yield symbols, "S_45", floor_manifold
     yield symbols, "X_TEZ_FWS_HS_V", fresh_water_station
+    yield from named_armatures()
 
 
 def main(root):

@@ -75,6 +75,7 @@ void CSgDrawingSanitary::reset()
     gardenValves.clear();
     basementManifolds.clear();
     loopSides.clear();
+    circulationLinks.clear();
     createdSymbols.clear();
 }
 
@@ -319,7 +320,131 @@ const SG::tSymbol* CSgDrawingSanitary::findWarmConsumerWithoutHeater()
 
 bool CSgDrawingSanitary::acceptChain(SG::tSymbolChain*& chain)
 {
-    return acceptChainCommon(chain);
+    if (!acceptChainCommon(chain))
+        return false;
+    for (int type : {SG::eFreeFlowValve, SG::eValve, SG::eWaterMeter})
+        if (!checkChainType(*chain, type)) {
+            deleteChain(chain);
+            return false;
+        }
+    SG::tSymbolChain& c = *chain;
+    // A warm chain that ends on the strand without its own heater needs the riser's loop back
+    // to the circulation riser.
+    if (c.medium == 16 && c.findEntity(0, SG::tSymbolEntity::kStrang, 0, false) >= 0 &&
+        c.findFirstOfTypes({SG::eWaterHeater, SG::ePipeRunEnd}) < 0) {
+        const int first = c.findActiveFrom(0, false);
+        if (first >= 0)
+            markLoopSide(*c.entities[first].symbol, 1);
+    }
+    if (c.medium == 32 && !acceptCirculationChain(c)) {
+        deleteChain(chain);
+        return false;
+    }
+    if (c.medium == 8 && c.name != "LoopLastSymbol")
+        for (bool last : {true, false})
+            splitOffLoopedOutlet(c, last);
+    return true;
+}
+
+void CSgDrawingSanitary::markLoopSide(const SG::tSymbol& symbol, int value)
+{
+    const SG::tSymbolPos& at = symbol.drawState.pos;
+    loopSides[{at.storey, at.strand, at.side}] = value;
+}
+
+void CSgDrawingSanitary::splitOffLoopedOutlet(SG::tSymbolChain& chain, bool last)
+{
+    const int at = chain.findActiveFrom(last ? -1 : 0, last);
+    if (at < 0)
+        return;
+    SG::tSymbol& outlet = *chain.entities[at].symbol;
+    const CString& name = outlet.BlockName;
+    const bool isOutlet = name.str().find("_461", 1) != std::string::npos ||
+                          name == "S_Auslaufventil_2LU" || name == "S_Auslaufventil_Sicherung_2LU";
+    if (!isOutlet || getLoopFlag(outlet, 8, document->settings.LoopConnection) != 1)
+        return;
+    const int next = last ? chain.prevActive(at) : chain.nextActive(at);
+    if (next < 0)
+        return;
+    // The outlet is looped: its cold water runs from the consumer before it through the outlet
+    // and on, drawn as a chain of its own.
+    auto loop = std::make_unique<SG::tSymbolChain>(8);
+    loop->addSymbol(&outlet, true);
+    loop->addSymbol(chain.entities[next].symbol, true);
+    loop->branchDepth = 1;
+    loop->drawingMode = chain.drawingMode;
+    SG::tSymbolEntity& neighbour = chain.entities[next];
+    if (addExtraChain(loop, "LoopLastSymbol", true)) {
+        outlet.drawState.mediumMask |= 0x7000;
+        neighbour.setActive(false);
+    }
+}
+
+bool CSgDrawingSanitary::acceptCirculationChain(SG::tSymbolChain& chain)
+{
+    for (int type : {SG::eFreshWaterStation, SG::eFlatStation, SG::ePipeRunStart, SG::ePipeRunEnd})
+        if (const int at = chain.findSymbolEntity(type, false, 0, 0, false); at >= 0)
+            return splitLoopAt(chain, *chain.entities[at].symbol);
+    for (int type : {SG::eControlValve, SG::eConnType})
+        if (const int at = chain.findSymbolEntity(type, false, 0, 0, false); at >= 0)
+            return splitLoopAtValve(chain, *chain.entities[at].symbol);
+    return chain.findSymbolEntity(SG::eWaterHeater, false, 0, 0, false) >= 0;
+}
+
+bool CSgDrawingSanitary::splitLoopAtValve(SG::tSymbolChain& chain, SG::tSymbol& valve)
+{
+    if (valve.drawState.drawData) {
+        if (auto* armature = dynamic_cast<SgDraw::tArmature*>(valve.drawState.drawData.get()))
+            if (const SgDraw::tArmature::tMedium* record = armature->findMedium(chain.medium);
+                record && record->subChain)
+                return true;
+    }
+    if (chain.findSymbolEntity(SG::eWaterMeter, false, 0, -1, false) >= 0)
+        return false;
+    int a = chain.findSymbolEntity(valve.getType(), false, 0, 0, false);
+    if (a < 0)
+        a = chain.findSymbolEntity(SG::eConnType, false, 0, 0, false);
+    const int b = chain.findActiveFrom(-1, true);
+    if (a < 0 || b < 0 || a >= b)
+        return false;
+    chain.entities[b].symbol->drawState.mediumMask |= 0x8000;
+    for (int i = a + 1; i < b; ++i) {
+        SG::tSymbolEntity& e = chain.entities[i];
+        if (e.kind == SG::tSymbolEntity::kSymbol && e.isActive() &&
+            e.symbol->hasBlockClass(SG::kClassSanitary))
+            e.setActive(false);
+    }
+    markLoopSide(valve, 0);
+    return true;
+}
+
+bool CSgDrawingSanitary::splitLoopAt(SG::tSymbolChain& chain, SG::tSymbol& symbol)
+{
+    markLoopSide(symbol, 0);
+    const int a = chain.findActiveFrom(0, false);
+    if (a < 0)
+        return false;
+    if (chain.entities[a].symbol != &symbol)
+        chain.entities[a].symbol->drawState.mediumMask |= 0x8000;
+    const int b = chain.findActiveFrom(-1, true);
+    if (a >= b)
+        return false;
+    SG::tSymbol& end = *chain.entities[b].symbol;
+    end.drawState.mediumMask |= 0x8000;
+    if (end.isType(SG::eTPeace) && chain.subChain == 0)
+        if (auto* tee = SgDraw::getDrawData<SgDraw::tTPeace>(end))
+            if (SgDraw::tTPeace::tMedium* record = tee->getMedium(chain.medium))
+                for (auto* branch : {record->left.get(), record->right.get()})
+                    if (branch)
+                        splitLoopAt(*branch, symbol);
+    const int own = chain.findSymbolEntity(symbol.getType(), false, 0, 0, false);
+    for (int i = a + 1; i < b; ++i) {
+        SG::tSymbolEntity& e = chain.entities[i];
+        if (i != own && e.kind == SG::tSymbolEntity::kSymbol && e.isActive() &&
+            !e.symbol->isType(SG::ePipeRunStart))
+            e.setActive(false);
+    }
+    return true;
 }
 
 bool CSgDrawingSanitary::connectsToMedium(const SG::tSymbol& symbol, int medium)
@@ -505,6 +630,7 @@ int CSgDrawingSanitary::drawScheme()
     }
     buildChains();
     drawAllChains();
+    planCirculationConnections();
     drawRisers();
     drawVents();
     drawCirculationConnections();
@@ -567,8 +693,9 @@ void CSgDrawingSanitary::drawVents()
     }
 }
 
-void CSgDrawingSanitary::drawCirculationConnections()
+void CSgDrawingSanitary::planCirculationConnections()
 {
+    circulationLinks.clear();
     const double layoutDistance = document->settings.sanitaryLayoutDist * unit;
     for (int strand : drawnStrands) {
         SG::tStrangData& data = document->getStrangData(strand);
@@ -594,18 +721,22 @@ void CSgDrawingSanitary::drawCirculationConnections()
         lowest = std::min(lowest, supplierStorey);
         highest = std::max(highest, supplierStorey);
 
-        const tLineSeg warmRun = warm.getRun();
+        tLineSeg warmRun = warm.getRun();
         const tLineSeg loopRun = circulation.getRun();
+        // The vent lifts the warm riser's end to its height in the top storey.
+        if (!data.VentBlockName.IsEmpty()) {
+            const SG::tStorey& top = document->storey(topOccupiedStorey(strand));
+            warmRun.m_end.y = top.runtime[kBaseLevel] + 2.0 / 3.0 * top.Height * unit;
+        }
         const double length = warmRun.m_end.y - warmRun.m_start.y;
         const double offset = length > 350 * unit ? 150 * unit : 0.75 * length;
         const double startGap = loopRun.m_start.y - warmRun.m_start.y;
+        // Both risers reach the level now, so that they are drawn to it; the line between
+        // them is drawn with the risers.
         auto connect = [&](double y, int storey) {
             warm.addPosition(y);
             circulation.addPosition(y);
-            const ObjectId line = addLineOnLayer(Point3d(warm.run.front().m_start.x, y, 0),
-                                                 Point3d(circulation.run.front().m_start.x, y, 0),
-                                                 circulation.layerId);
-            setEntityValue(line, storey);
+            circulationLinks.push_back({strand, y, storey});
         };
         if (supplierStorey != highest)
             connect(warmRun.m_end.y - offset, highest);
@@ -617,6 +748,19 @@ void CSgDrawingSanitary::drawCirculationConnections()
             lower = false;
         if (lower)
             connect(warmRun.m_start.y + offset, lowest);
+    }
+}
+
+void CSgDrawingSanitary::drawCirculationConnections()
+{
+    for (const tCirculationLink& link : circulationLinks) {
+        SG::tStrangData& data = document->getStrangData(link.strand);
+        const SG::tStrangLane& warm = data.getLane(16);
+        const SG::tStrangLane& circulation = data.getLane(32);
+        const ObjectId line = addLineOnLayer(
+            Point3d(warm.run.front().m_start.x, link.level, 0),
+            Point3d(circulation.run.front().m_start.x, link.level, 0), circulation.layerId);
+        setEntityValue(line, link.storey);
     }
 }
 
@@ -665,31 +809,8 @@ void CSgDrawingSanitary::buildChains()
     setApart.clear();
 
     // The sides again: every medium a side still has open symbols of goes to its strand.
-    for (int strand : drawnStrands) {
-        std::vector<SG::tStrangSide*> sides;
-        collectStrandSides(strand, sides);
-        const SG::tStrangData& data = document->strangData(strand);
-        for (SG::tStrangSide* side : sides) {
-            if (side->symbols.GetSize() == 0)
-                continue;
-            for (const SG::tStrangLane& lane : data.lanes) {
-                if (lane.medium == 0)
-                    continue;
-                auto chain = buildSideChain(*side, lane.medium, true, false, false, false, nullptr);
-                if (!chain)
-                    continue;
-                const SG::tStrang* cell = side->owner;
-                if (cell && cell->PipesPos[0] == 2) {
-                    chain->setRouting(lane.medium == 8 ? 0 : 1);
-                    chain->setName("Temperaturoptimiert");
-                }
-                if (document->settings.ConnectToSupplyChain != 0 && lane.medium == 8 && cell &&
-                    cell->getPos().storey == 0 && data.MaxPipeType >= 16)
-                    chain->setRouting(1);
-                addExtraChain(chain, noName, true);
-            }
-        }
-    }
+    for (int strand : drawnStrands)
+        buildStrandReturnChains(strand);
     buildSideStrands();
     if (!multiWaterCounters.empty())
         connectMultiWaterCounters();
@@ -906,6 +1027,145 @@ void CSgDrawingSanitary::connectMultiWaterCounters()
         SgDraw::getDrawData<CSgMultiWaterCounter>(*counter)->layout(*counter);
 }
 
+void CSgDrawingSanitary::buildStrandReturnChains(int strand)
+{
+    std::vector<SG::tStrangSide*> sides;
+    collectStrandSides(strand, sides);
+    const SG::tStrangData& data = document->strangData(strand);
+    // Circulation branches of control valves that start a pipe run; a side whose pipe run ends
+    // opposite such a start gets its circulation side chain.
+    std::vector<const SG::tSymbolChain*> pipeRunLoops;
+    for (SG::tStrangSide* side : sides) {
+        if (side->symbols.GetSize() == 0)
+            continue;
+        const SG::tStrang* cell = side->owner;
+        const bool optimised = cell && cell->PipesPos[0] == 2;
+        for (const SG::tStrangLane& lane : data.lanes) {
+            if (lane.medium == 0)
+                continue;
+            if (lane.medium == 32 && !optimised) {
+                if (SG::tSymbol* valve = side->findSymbol(SG::eControlValve))
+                    addControlValveChain(*side, *valve, pipeRunLoops);
+                const SG::tSymbol* end = side->findSymbol(SG::ePipeRunEnd);
+                if (!end)
+                    continue;
+                auto match = std::find_if(
+                    pipeRunLoops.begin(), pipeRunLoops.end(), [&](const SG::tSymbolChain* loop) {
+                        const int at =
+                            loop->findSymbolEntity(SG::ePipeRunStart, false, 0, 0, false);
+                        return at >= 0 && loop->entities[at].symbol->drawState.pos.side ==
+                                              end->drawState.pos.side;
+                    });
+                if (match == pipeRunLoops.end())
+                    continue;
+                pipeRunLoops.erase(match);
+            }
+            auto chain = buildSideChain(*side, lane.medium, true, false, false, false, nullptr);
+            if (!chain)
+                continue;
+            if (optimised) {
+                chain->setRouting(lane.medium == 8 ? 0 : 1);
+                chain->setName("Temperaturoptimiert");
+            }
+            if (document->settings.ConnectToSupplyChain != 0 && lane.medium == 8 && cell &&
+                cell->getPos().storey == 0 && data.MaxPipeType >= 16)
+                chain->setRouting(1);
+            addExtraChain(chain, CString(), true);
+        }
+    }
+    if (!data.isLaneInUse(32))
+        return;
+    // The circulation riser of a strand whose warm chains end on it is fed from the heater;
+    // else the outermost strand's basement manifold carries the loop back when it has warm
+    // branches.
+    for (const auto& [at, value] : loopSides)
+        if (std::get<1>(at) == strand && value == 1) {
+            activateStrandEntry(strand, 32);
+            return;
+        }
+    if (basementManifolds.empty() || houseConnections.empty() || drawnStrands.empty())
+        return;
+    const int house = houseConnections.front()->drawState.pos.strand;
+    const bool outermost = (house == 0 && strand == drawnStrands.back()) ||
+                           (house == drawnStrands.back() && strand == drawnStrands.front());
+    SG::tSymbol* manifold =
+        outermost ? document->getStrang(0, strand).findSymbolOfType(SG::ePipeRunManifold) : nullptr;
+    tChainList& loops = getChainList(32);
+    if (!manifold || loops.empty())
+        return;
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(manifold->drawState.drawData.get());
+    const SgDraw::tArmature::tMedium* warm = armature ? armature->findMedium(16) : nullptr;
+    if (warm && warm->subChain && warm->subChain->entities.GetSize() > 0)
+        loops.front()->setSymbolActive(manifold, true);
+}
+
+void CSgDrawingSanitary::addControlValveChain(SG::tStrangSide& side, SG::tSymbol& valve,
+                                              std::vector<const SG::tSymbolChain*>& pipeRunLoops)
+{
+    auto chain = buildRiserChain(side, 32, valve, nullptr);
+    auto* armature = dynamic_cast<SgDraw::tArmature*>(valve.drawState.drawData.get());
+    SgDraw::tArmature::tMedium* record = armature ? armature->findMedium(32) : nullptr;
+    if (record && record->subChain) {
+        // A tee behind the valve splits each of its branches into a loop of its own.
+        if (SG::tSymbol* tee = record->subChain->getFirstSymbolOfTypes({SG::eTPeace}))
+            if (auto* tees = dynamic_cast<SgDraw::tTPeace*>(tee->drawState.drawData.get()))
+                if (SgDraw::tTPeace::tMedium* branches = tees->getMedium(32))
+                    for (auto* branch : {branches->left.get(), branches->right.get()})
+                        if (branch)
+                            splitLoopAtValve(*branch, *tee);
+        if (record->subChain->findSymbolEntity(SG::ePipeRunStart, false, 0, 0, false) >= 0)
+            pipeRunLoops.push_back(record->subChain.get());
+    }
+    addExtraChain(chain, CString(), true);
+}
+
+void CSgDrawingSanitary::buildDistributionChain(SG::tStrangSide& side, SG::tSymbol& distribution,
+                                                int medium)
+{
+    SG::tSymbol* heater = side.findSymbol(SG::eFlowHeater);
+    if (!heater)
+        heater = side.findSymbol(SG::eFreshWaterStation);
+    if (!heater)
+        heater = side.findSymbol(SG::eFlatStation);
+    bool inside = heater && heater->drawState.pos.slot < distribution.drawState.pos.slot;
+    if (heater && medium == 32 && !hasCirculationConnection(*heater)) {
+        heater->drawState.setMedium(32, true);
+        inside = false;
+    }
+    std::unique_ptr<SG::tSymbolChain> chain;
+    if (inside) {
+        // The heater between riser and distribution feeds it on the riser's place.
+        chain = buildRiserChain(side, medium, distribution, heater);
+    } else if (heater && medium != 8) {
+        distribution.drawState.setMedium(medium, true);
+        return;
+    } else {
+        chain = buildTypeChains(side, medium, distribution);
+    }
+    if (!chain)
+        return;
+    for (SG::tSymbolEntity& e : chain->entities)
+        if (e.symbol && e.symbol->isType(SG::eDecentralTE)) {
+            // A decentral heater component on the distribution heats the water on its storey.
+            chain->setName("Wassererwärmer dezentral");
+            e.setActive(true);
+            e.symbol->drawState.setMedium(medium, true);
+            if (medium == 16) {
+                chain->setSkipOfFirstStrang(0);
+                chain->setTypeActive(SG::eValve, 0);
+                chain->setTypeActive(SG::eWaterMeter, 0);
+            }
+            break;
+        }
+    chain->setRouting(0);
+    if (inside) {
+        chain->setSymbolActive(heater, true);
+        if (medium != 8)
+            chain->setSkipOfFirstStrang(0);
+    }
+    addExtraChain(chain, CString(), true);
+}
+
 void CSgDrawingSanitary::buildHeaterChains(SG::tStrangSide& side, SG::tSymbol& heater)
 {
     const bool listed = std::find(heaters.begin(), heaters.end(), &heater) != heaters.end();
@@ -1078,13 +1338,8 @@ void CSgDrawingSanitary::buildStrandSideChains()
             // Distributions, floor manifolds and meters feed their groups from the riser.
             if (SG::tSymbol* distribution = side->findSymbol(SG::eConnType)) {
                 for (int medium : {8, 16, 32})
-                    if (carries(medium)) {
-                        auto chain = buildTypeChains(*side, medium, *distribution);
-                        if (chain) {
-                            chain->setRouting(0);
-                            addExtraChain(chain, CString(), true);
-                        }
-                    }
+                    if (carries(medium))
+                        buildDistributionChain(*side, *distribution, medium);
                 if (carries(16))
                     countCirculation(*side, *distribution, false);
             }

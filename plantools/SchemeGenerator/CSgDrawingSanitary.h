@@ -37,6 +37,16 @@ public:
     bool hasCirculationConnection(const SG::tSymbol& symbol);
     const std::vector<SG::tSymbol*>& getSupplierList(int medium) override;
 
+    // A circulation chain is split where its loop turns back: at a station or a pipe-run
+    // symbol, else at a control valve or floor distribution; without any it must hold a heater.
+    bool acceptCirculationChain(SG::tSymbolChain& chain);
+    // Marks the chain's last symbol as the loop's end and leaves out the consumers between the
+    // valve and it; false when the chain holds a meter or nothing lies after the valve.
+    bool splitLoopAtValve(SG::tSymbolChain& chain, SG::tSymbol& valve);
+    // Marks both ends of the chain as the loop's ends (a tee's branches too) and leaves out
+    // everything between them but the symbol itself and pipe-run starts.
+    bool splitLoopAt(SG::tSymbolChain& chain, SG::tSymbol& symbol);
+
     void buildChains();
     // The first main manifold (its sockets built on the way) or multi water counter whose
     // sockets serve the strand; none when no such assembly does.
@@ -97,6 +107,10 @@ public:
                             std::vector<std::unique_ptr<SG::tSymbolChain>>& chains);
 
 private:
+    void markLoopSide(const SG::tSymbol& symbol, int value);
+    // A looped outlet at the chain's last (or first) active symbol gets its own cold chain to
+    // the consumer beside it.
+    void splitOffLoopedOutlet(SG::tSymbolChain& chain, bool last);
     static CString basementSingleConnectionText();
     // The rules of a floor distribution or floor manifold: not above a basement pipe-run
     // manifold, one per side in Swiss documents, at most 16 consumers on a single connection.
@@ -114,6 +128,14 @@ private:
     bool insertHeaterComponent(SG::tSymbol& symbol, const CString& name, host::geom::Scale3d scale,
                                double freeHeight, double margin, int flag);
     void buildStrandSideChains();
+    // The chains of every medium that the strand's sides still hold, the control valves'
+    // circulation risers first, then the strand's circulation entry.
+    void buildStrandReturnChains(int strand);
+    // The floor distribution's chain of one medium, from the riser or from a flow heater or
+    // station between riser and distribution.
+    void buildDistributionChain(SG::tStrangSide& side, SG::tSymbol& distribution, int medium);
+    void addControlValveChain(SG::tStrangSide& side, SG::tSymbol& valve,
+                              std::vector<const SG::tSymbolChain*>& pipeRunLoops);
     // The basement manifold's socket chains, its feed from the house connection and from the
     // heater.
     void buildMainManifoldChains(SG::tSymbol& manifold, SG::tSymbol& house);
@@ -126,5 +148,14 @@ private:
     bool carries(const SG::tStrangSide& side, int medium) const;
     void drawRisers();
     void drawVents();
+    // The levels where a strand's warm riser meets its circulation riser: both risers are
+    // extended to them before they are drawn; the lines between them follow the risers.
+    void planCirculationConnections();
     void drawCirculationConnections();
+    struct tCirculationLink {
+        int strand;
+        double level;
+        int storey;
+    };
+    std::vector<tCirculationLink> circulationLinks;
 };

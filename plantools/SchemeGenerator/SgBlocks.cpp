@@ -94,6 +94,9 @@ ObjectId CSgDrawing::getSymbolBlock(const CString& name, bool adaptLayers)
     if (loaded) {
         layersBefore = layerIds(*db);
         block = BlockDefLoad(symbolFolder + name + ".dwg", name);
+        // The draw goes on without the block; the user learns which one is missing.
+        if (block.isNull())
+            missingBlocks.insert(name.str());
     }
     if (block.isNull() || !adaptLayers)
         return block;

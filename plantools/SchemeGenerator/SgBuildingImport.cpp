@@ -198,7 +198,8 @@ private:
             double metres = checked(doubleValue(node, "GD", 1), leafValue(node, "GD", 1));
             if (static_cast<int>(metres * 1000) == 0 && node.GetLeaf("Exp"))
                 metres = checked(doubleValue(node, "Exp", 2), leafValue(node, "Exp", 2));
-            storey.Height = static_cast<std::int32_t>(metres * 1000);
+            // Rounded to the millimetre: 2.01 m is 2009.999... mm as a double.
+            storey.Height = static_cast<std::int32_t>(std::lround(metres * 1000));
         }
         int side = 0;
         for (const CNode* flat : childrenNamed(node, "WOHNUNG")) {

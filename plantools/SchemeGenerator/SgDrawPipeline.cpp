@@ -51,11 +51,14 @@ std::vector<CString> schemeLayerAbbreviations()
     return list;
 }
 
-bool isSchemeLayer(const std::string& layer, const std::vector<CString>& abbreviations)
+// Whether the layer is one of the scheme's: its name holds a component's abbreviation or, with
+// `withFittings`, it is the fittings' or the open-end report's layer.
+bool isSchemeLayer(const std::string& layer, const std::vector<CString>& abbreviations,
+                   bool withFittings)
 {
     CString upper(layer.c_str());
     upper.MakeUpper();
-    if (upper == "FITTINGS" || upper == "REPORT")
+    if (withFittings && (upper == "FITTINGS" || upper == "REPORT"))
         return true;
     return std::any_of(abbreviations.begin(), abbreviations.end(), [&](const CString& a) {
         CString key = a;
@@ -167,10 +170,13 @@ void CSgDrawing::placeSymbols()
                 const SG::tSymbol* previous = nullptr;
                 bool first = true;
                 for (SG::tSymbol& symbol : side.symbols) {
+                    // The symbol's own record, when it has one, gives its height.
                     const SG::tSymbolProps props = getSymbolProps(symbol);
+                    const SG::tSymbolProps* own = symbol.findOwnProps();
+                    const int height = own ? own->Height : props.Height;
                     SG::tSymbolDrawState& state = symbol.drawState;
                     state.insertionPoint =
-                        Point3d(x, props.Height * unit + storey.runtime[kFloorLevel], 0);
+                        Point3d(x, height * unit + storey.runtime[kFloorLevel], 0);
                     if (state.extents.isEmpty())
                         continue;
                     double gap = symbolDistance;
@@ -258,7 +264,7 @@ bool CSgDrawing::deletePreviousScheme()
         auto it = std::find(ids.begin(), ids.end(), recorded);
         for (it = it == ids.end() ? it : it + 1; it != ids.end(); ++it) {
             host::db::ObjectPtr<host::db::Entity> entity(*it);
-            if (!entity || !isSchemeLayer(entity->layer(), abbreviations))
+            if (!entity || !isSchemeLayer(entity->layer(), abbreviations, false))
                 continue;
             const CString question = plantools::app::translate(
                 "Das Schema wurde manuell ergänzt.\nAlle Ergänzungen "
@@ -277,12 +283,28 @@ bool CSgDrawing::deletePreviousScheme()
     std::vector<ObjectId> erase;
     for (const ObjectId& id : ids) {
         host::db::ObjectPtr<host::db::Entity> entity(id);
-        if (!entity || !isSchemeLayer(entity->layer(), abbreviations))
+        if (!entity || !isSchemeLayer(entity->layer(), abbreviations, true))
             continue;
         auto box = entity->getGeomExtents();
         if (box && window.contains(box->minPoint()) && window.contains(box->maxPoint()))
             erase.push_back(id);
     }
+    // The heating scheme's radiators are linked to the entities they were drawn as; those go
+    // too, wherever they stand.
+    if (document->getTrade() == CSgFiler::kHeating)
+        for (int i = 0; i < document->getStoreyCount(); ++i) {
+            SG::tStorey& storey = document->getStorey(i);
+            for (SG::tStrang& cell : storey.strands)
+                for (SG::tStrangSide& side : cell.sides)
+                    for (const SG::tSymbol& symbol : side.symbols) {
+                        if (symbol.Hdl2d.IsEmpty())
+                            continue;
+                        const ObjectId linked = objIdFromHandleString(symbol.Hdl2d);
+                        if (!linked.isNull() &&
+                            std::find(erase.begin(), erase.end(), linked) == erase.end())
+                            erase.push_back(linked);
+                    }
+        }
     ElementeLoeschen(erase);
 
     schemeExtents.extents = Extents3d();
@@ -342,6 +364,15 @@ void CSgDrawing::storeSchemeExtents()
         store->make_set(extentsKey, schemeExtents, 0);
 }
 
+void CSgDrawing::reportMissingBlocks() const
+{
+    if (missingBlocks.empty())
+        return;
+    const CString text = plantools::app::translate("Block nicht gefunden:");
+    for (const std::string& name : missingBlocks)
+        host::editor::acutPrintf("\n%s %s\n", text.GetString(), name.c_str());
+}
+
 bool CSgDrawing::Draw(const SG::tDrawOptions& options)
 {
     plantools::app::TimingTrace trace("Draw", "Draw");
@@ -378,6 +409,7 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
         drawLabels();
     drawStoreySection();
     reportOpenPipeEnds();
+    reportMissingBlocks();
     if (document->settings.DrawSheetFormat != 0 && options.mode == 0)
         if (const tSheetHook& sheet = sheetHook())
             sheet(*this, options);

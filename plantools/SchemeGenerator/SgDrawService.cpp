@@ -11,6 +11,7 @@
 #include "platform/win/WinUi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace SgDrawService {
@@ -61,12 +62,19 @@ basekit::CNode* drawSchemeFromBuilding(basekit::CNode* request)
     if (!request)
         return nullptr;
     CSgFiler document;
-    document.newScheme(CSgFiler::kHeating);
-    if (!buildSchemeFromBuilding(document, *request)) {
-        // A project refused for its contents says why; the caller only learns of no scheme.
-        if (!schemeErrorText().IsEmpty())
-            AfxMessageBox(schemeErrorText(), MB_ICONSTOP);
-        return nullptr;
+    if (request->GetName() == "Root") {
+        // A scheme in its stored form, of any trade, is drawn as it stands.
+        const CLeaf* trade = request->GetLeaf("NetType");
+        if (!trade || !document.readSchemeFile(request, std::atoi(trade->GetField(1).GetString())))
+            return nullptr;
+    } else {
+        document.newScheme(CSgFiler::kHeating);
+        if (!buildSchemeFromBuilding(document, *request)) {
+            // A project refused for its contents says why; the caller only learns of no scheme.
+            if (!schemeErrorText().IsEmpty())
+                AfxMessageBox(schemeErrorText(), MB_ICONSTOP);
+            return nullptr;
+        }
     }
     if (document.isEmpty()) {
         AfxMessageBox(plantools::app::translate("Strangschema ist leer."), MB_ICONEXCLAMATION);

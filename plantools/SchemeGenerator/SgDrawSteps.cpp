@@ -120,8 +120,9 @@ bool CSgDrawing::drawSingleSymbol(SG::tSymbol& symbol, const SG::tSymbolPos& pos
     host::geom::Scale3d scale = getSymbolScale(props.UseSymbolFactor, 0);
     Point3d where = at;
     if (symbol.isType(SG::eConnType)) {
-        // A row of connections is drawn with the plastic manifold.
-        name = getConnTypeIndex(symbol.BlockName) == 1 ? "pex_starr" : "VV_L01";
+        // A row of connections and a T-piece distribution are drawn with the plastic manifold.
+        const int connType = getConnTypeIndex(symbol.BlockName);
+        name = connType == 1 || connType == 3 ? "pex_starr" : "VV_L01";
         scale = unitScale;
         where = Point3d();
     } else if (name.IsEmpty()) {

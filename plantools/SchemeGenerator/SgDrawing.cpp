@@ -1,5 +1,6 @@
 #include "plantools/SchemeGenerator/SgDrawing.h"
 
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgRadiatorDraw.h"
@@ -211,6 +212,7 @@ bool CSgDrawing::isTwoPointSymbol(const SG::tSymbol& symbol, int connectionCount
 void CSgDrawing::resetDrawing()
 {
     document->resetDrawState();
+    missingBlocks.clear();
     createdIds.clear();
     entityValue.clear();
     entityGroupOf.clear();
@@ -391,8 +393,8 @@ void CSgDrawing::layoutScheme()
 
 SG::tSymbolProps CSgDrawing::getSymbolProps(const SG::tSymbol& symbol) const
 {
-    if (const SG::tSymbolProps* own = symbol.findOwnProps())
-        return *own;
+    // A symbol's own record only carries its height, which placing the symbol reads; media,
+    // scale, explosion and layer always come from its block.
     return lookupSymbolProps(blockProps, symbol.BlockName);
 }
 
@@ -843,10 +845,20 @@ void CSgDrawing::finishChain(std::unique_ptr<SG::tSymbolChain>& chain, const CSt
         return;
     SG::tSymbolChain& c = *chain;
     c.finished = 1;
-    if (c.medium == 32 && firstActiveOfTypes(c, {SG::eWaterHeater}) >= 0)
+    if (c.medium == 32 && firstActiveOfTypes(c, {SG::eWaterHeater}) >= 0) {
         for (SG::tSymbolEntity& e : c.entities)
             if (e.kind == SG::tSymbolEntity::kSymbol && !e.symbol->isType(SG::eWaterHeater))
                 e.setActive(false);
+    } else if (c.medium == 32) {
+        // A station's circulation loop turns back at the station.
+        if (auto* sanitary = dynamic_cast<CSgDrawingSanitary*>(this)) {
+            int at = firstActiveOfTypes(c, {SG::eFreshWaterStation});
+            if (at < 0)
+                at = firstActiveOfTypes(c, {SG::eFlatStation});
+            if (at >= 0)
+                sanitary->splitLoopAt(c, *c.entities[at].symbol);
+        }
+    }
 
     if (document->settings.ConnectToSupplyChain == 0) {
         const int at = firstActiveOfTypes(c, {11, 21, 45});

@@ -19,6 +19,8 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,11 @@ public:
     {
         loadSymbolProps(blockProps, tradeKey, generatorName);
     }
+    // The properties of one block name as its symbol file gives them.
+    void setBlockProps(const CString& blockName, const SG::tSymbolProps& props)
+    {
+        blockProps.SetAt(blockName, props);
+    }
 
     // Every symbol of the document; refilled when empty or asked to.
     std::vector<SG::tSymbol*>& getSymbols(bool rebuild);
@@ -114,6 +121,9 @@ public:
     // Symbol measuring and blocks.
     int measureSymbol(SG::tSymbol& symbol);
     host::db::ObjectId getSymbolBlock(const CString& name, bool adaptLayers);
+    // The block names that neither the drawing nor the trade's symbol folder held during the
+    // last draw; the draw lists them when it ends.
+    std::set<std::string> missingBlocks;
     // The symbol's own properties, else those of its block from the symbol files.
     SG::tSymbolProps getSymbolProps(const SG::tSymbol& symbol) const;
     host::geom::Scale3d getSymbolScale(int flag, int mirror) const;
@@ -465,6 +475,8 @@ public:
     std::vector<host::db::ObjectId> getReportLayers();
     // Every open pipe end on the trade's pipe layers gets an error block; their count.
     int reportOpenPipeEnds();
+    // Lists the blocks the draw could not find on the command line.
+    void reportMissingBlocks() const;
     // The horizontal pipes drawn for the distribution and the offset of a lane's riser.
     double getLaneOffset(int medium) const;
     int currentMedium = 0;

@@ -8,6 +8,8 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "platform/basekit/CLogger.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/mfc/CException.h"
 
 #include <algorithm>
@@ -30,6 +32,18 @@ bool isLink(const SG::tSymbolEntity& e)
 int routingDirection(const std::int32_t* position)
 {
     return position[0] == 0 ? 1 : (position[0] == 1 ? -1 : 0);
+}
+
+// Whether one of a drawn symbol's entities is a line with an end at the point.
+bool stationLineEndsAt(const SG::tSymbolDrawData& drawn, const host::geom::Point3d& point,
+                       double tolerance)
+{
+    for (const host::db::ObjectId& id : drawn.ids)
+        if (host::db::ObjectPtr<host::db::Line> line(id); line)
+            if (line->start().distanceTo(point) <= tolerance ||
+                line->end().distanceTo(point) <= tolerance)
+                return true;
+    return false;
 }
 
 } // namespace
@@ -93,10 +107,16 @@ void CSgDrawing::prepareChainConnections(SG::tSymbolChain& chain, int loopFlag)
             const bool generic = (medium & 0x400) != 0;
             if ((medium & seen) != 0 && k->data.viaBox && !(chain.medium == 128 && generic))
                 continue;
-            if (symbol.isType(SG::eFlatStation) && found.size() == 3 &&
-                chain.name != "FHManifoldAtWoSt") {
-                const std::string tag = k->data.GetTag();
-                if (tag == "HSW_FM" || tag == "HRW_FM")
+            if (symbol.isType(SG::eFlatStation) && symbol.drawState.drawData) {
+                if (found.size() == 3 && chain.name != "FHManifoldAtWoSt") {
+                    const std::string tag = k->data.GetTag();
+                    if (tag == "HSW_FM" || tag == "HRW_FM")
+                        continue;
+                }
+                // A heating or water point that the station's own drawing already joins
+                // with a line is no connection for the chain.
+                if ((medium & 0x30003) != 0 &&
+                    stationLineEndsAt(*symbol.drawState.drawData, k->data.position, unit))
                     continue;
             }
             SG::tAttrConn* added = symbol.drawState.addAttrData(k->data);

@@ -183,9 +183,10 @@ void CSgDrawing::drawRiserJogs()
                         sidePipes.find({&cell.sides[side], SG::getMediumLane(lane.medium)});
                     if (found == sidePipes.end())
                         return false;
-                    const ObjectId id =
-                        found->second[1].isNull() ? found->second[0] : found->second[1];
-                    return line.Read(id) && line.m_start.y > low && line.m_start.y < high;
+                    // The jog bends the strand's own branch line; a finished chain's pipe (the
+                    // second id) joins the riser through its strand valve and stays put.
+                    return line.Read(found->second[0]) && line.m_start.y > low &&
+                           line.m_start.y < high;
                 };
                 tLineSeg left;
                 tLineSeg right;

@@ -372,10 +372,13 @@ int CSgDrawing::getElementConnections(SG::tSymbolEntity& entity, int medium, int
     // A consumer drawn with its connection lines brings its own points.
     if (auto* heater = dynamic_cast<SgDraw::tHeaterConn*>(symbol.drawState.drawData.get())) {
         const int slot = getConnMediumIndex(medium);
-        if (slot >= 0 && !heater->lines[static_cast<std::size_t>(slot)].isNull()) {
+        const auto at = static_cast<std::size_t>(slot);
+        // A slot counts with its line or, without one, with a point of its own (a gas point
+        // taken from a tag has no line).
+        if (slot >= 0 && (!heater->lines[at].isNull() || heater->points[at] != Point3d())) {
             auto conn = std::make_unique<SG::tAttrConn>();
             conn->data.medium = static_cast<ConnTypes::EPipeType>(medium);
-            conn->data.position = heater->points[static_cast<std::size_t>(slot)];
+            conn->data.position = heater->points[at];
             conn->points[0] = conn->points[1] = conn->data.position;
             list.push_back(std::move(conn));
             return 1;

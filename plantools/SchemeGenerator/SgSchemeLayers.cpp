@@ -54,16 +54,28 @@ void appendMediumPart(const char* key, const char* display, const char* abbrevia
                                          linetype);
 }
 
-void appendTrade(const char* key, const char* display, const char* abbreviation)
+void appendTrade(const char* key, const char* display, const char* abbreviation,
+                 const char* description)
 {
+    const tvxGewerkeManager& trades = tvxGewerkeManager::instance();
+    // A trade the drawing already knows (from the framework's defaults) keeps its names; it
+    // only learns what it plans when it does not say yet.
+    if (auto known = trades.getAtDictkuerzel(key)) {
+        if (known->description.IsEmpty()) {
+            known->description = description;
+            (void)trades.updateRec(*known);
+        }
+        return;
+    }
     tvxGewerkRecord trade;
+    trade.description = description;
     trade.dictKey = key;
     trade.layerKey = frame3dLayers::GetDisplayString(abbreviation);
     // A trade without an abbreviation text of its own is keyed by its letter.
     if (trade.layerKey == abbreviation)
         trade.layerKey = key;
     trade.designation = displayText(display);
-    (void)tvxGewerkeManager::instance().appendRec(trade);
+    (void)trades.appendRec(trade);
 }
 
 } // namespace
@@ -89,18 +101,18 @@ void setupSchemeDrawing()
     appendMediumPart("$OHNE$", "MEDIUM_OHNE", "", 7, -1, "Continuous");
     appendMediumPart("OB", "@MEDIUM@ohne Berechnung", "@LKzl Medium 'ohne Berechnung'@OB", 7, 35,
                      "Continuous");
-    appendTrade("A", "GEWERK_ARCHITEKTUR", "GEWERK_ARCHITEKTUR_LKRZ");
-    appendTrade("S", "GEWERK_SANITAER", "GEWERK_SANITAER_LKRZ");
+    appendTrade("A", "GEWERK_ARCHITEKTUR", "GEWERK_ARCHITEKTUR_LKRZ", "Architektur 2D");
+    appendTrade("S", "GEWERK_SANITAER", "GEWERK_SANITAER_LKRZ", "Planung Sanitaer 2D");
     appendMediumPart("TWK", "Kaltwasser", "TWK", 90, 35, "Continuous");
     appendMediumPart("TWW", "Warmwasser", "TWW", 10, 35, "TWW");
     appendMediumPart("TWZ", "Zirkulation", "TWZ", 40, 35, "TWZ");
     appendMediumPart("TWR", "Ringleitung", "TWR", 90, 35, "TWR");
     appendMediumPart("SW", "Schmutzwasser", "SW", 35, 35, "Continuous");
     appendMediumPart("SWL", "SW-Lüftung", "SWL", 35, 25, "SWL");
-    appendTrade("H", "GEWERK_HEIZUNG", "GEWERK_HEIZUNG_LKRZ");
+    appendTrade("H", "GEWERK_HEIZUNG", "GEWERK_HEIZUNG_LKRZ", "Planung Heizung 2D");
     appendMediumPart("VL", "MEDIUM_VORLAUF", "VL", 10, 35, "VL");
     appendMediumPart("RL", "MEDIUM_RUECKLAUF", "RL", 172, 35, "RL");
-    appendTrade("G", "GEWERK_GAS", "GEWERK_GAS_LKRZ");
+    appendTrade("G", "GEWERK_GAS", "GEWERK_GAS_LKRZ", "Planung Gas 2D");
     appendMediumPart("GAS", "Gas", "GAS", 52, 35, "Continuous");
 }
 

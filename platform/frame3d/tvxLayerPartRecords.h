@@ -55,6 +55,8 @@ struct tvxAnlageRecord : tvxLayerPartsBaseRecord {};
 struct tvxPlanartRecord : tvxLayerPartsBaseRecord {};
 
 struct tvxGewerkRecord : tvxLayerPartsBaseRecord {
+    // What the trade plans, as the layer dialogs show it ("Planung Heizung 2D").
+    CString description;
     // Dictionary keys of the media this trade does not offer.
     std::vector<CString> deactivatedMedia;
 

@@ -58,6 +58,18 @@ bool verticalLineAt(host::db::Database& db, double x, double y, const char* laye
     return false;
 }
 
+// Whether a line on a layer holding the text has an end at x.
+bool lineEndsAtX(host::db::Database& db, double x, const char* layer)
+{
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::Line> line(id); line)
+            if (line->layer().find(layer) != std::string::npos &&
+                (std::abs(line->start().x - x) < 1e-6 || std::abs(line->end().x - x) < 1e-6))
+                return true;
+    return false;
+}
+
 // Whether a line on a layer holding the text ends at p.
 bool lineEndsAt(host::db::Database& db, const Point3d& p, const char* layer)
 {
@@ -175,5 +187,57 @@ TEST(SchemeService, AHeatingProjectIsDrawnThroughTheServiceAndSaved)
     // the boiler's points take the feeds of flow and return, so the open-end check marks none.
     EXPECT_GT(count["FIT_T"] + count["FIT_R90"], 0) << dump;
     EXPECT_EQ(count["Error"], 0) << dump;
+
+    // Each riser meets the boiler's main only through its strand valve, which stands 125 right
+    // of the riser in the loop the main makes 250 out, or, where the main ends at the last
+    // strand, in the riser itself; no jog 70 beside the riser joins main and riser around it.
+    for (const double riser : {flow, flow + 100, flow2, flow2 + 100}) {
+        SCOPED_TRACE(riser);
+        const char* layer = riser == flow || riser == flow2 ? "_VL" : "_RL";
+        EXPECT_FALSE(lineEndsAtX(*db, riser + 70, layer)) << dump;
+        EXPECT_EQ(std::count_if(refs.begin(), refs.end(),
+                                [&](const auto& r) {
+                                    return r.second.block == "H_701" &&
+                                           (std::abs(r.second.at.x - (riser + 125)) < 1e-6 ||
+                                            std::abs(r.second.at.x - riser) < 1e-6);
+                                }),
+                  1)
+            << dump;
+    }
+    EXPECT_EQ(independentCheck(out), "");
+}
+
+// A drinking-water scheme saved as a file, drawn through the same service on a fresh machine:
+// a basement with the house connection and the water heater, three storeys with a washbasin, a
+// WC and a shower each, on two strands with cold water, warm water and circulation.
+TEST(SchemeService, ADrinkingWaterSchemeFileIsDrawnWithItsCirculation)
+{
+    TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path out = folder / "sanitary.dxf";
+    const fs::path scheme = fs::path(TVX_SOURCE_DIR) / "examples/drinking-water-house.scheme";
+    const CadhostResult result =
+        runCadhostFresh(folder, home, "SCHEMADATEI\n" + scheme.string() + "\n0,0\n",
+                        {"--module", TVX_SCHEME_EXAMPLE, "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(result.transcript.find("Block nicht gefunden"), std::string::npos)
+        << result.transcript;
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    // Hand-computed, the scheme's corner at 0,0: storeys 3000 high from y 0, floors at 100 +
+    // 3000 i. The heater's circulation inlet (100 left of its middle, 800 up) rises to the
+    // basement main at 2400, 50 under the warm main, which reaches both strands' circulation
+    // risers, 120 right of their warm risers (3396.5 and 6096.5). The warm risers end at the
+    // top storey's warm branch (9100 - 25); 150 below, a line joins each warm riser to its
+    // circulation riser, which rises from the main to there.
+    EXPECT_TRUE(verticalLineAt(*db, 1012.5, 1500, "TWZ"));
+    for (const double riser : {3516.5, 6216.5}) {
+        SCOPED_TRACE(riser);
+        EXPECT_TRUE(verticalLineAt(*db, riser, 3000, "TWZ"));
+        EXPECT_TRUE(verticalLineAt(*db, riser, 8800, "TWZ"));
+        EXPECT_TRUE(verticalLineAt(*db, riser - 120, 9000, "TWW"));
+        EXPECT_TRUE(lineEndsAt(*db, {riser - 20, 8925, 0}, "TWZ")) << "the loop at the top";
+    }
     EXPECT_EQ(independentCheck(out), "");
 }

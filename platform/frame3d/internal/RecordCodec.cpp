@@ -90,6 +90,7 @@ ResultBuffer encode(const tvxPlanartRecord& r)
 ResultBuffer encode(const tvxGewerkRecord& r)
 {
     ResultBuffer data = base(r);
+    data.emplace_back(kDataText, r.description.str());
     for (const CString& key : r.deactivatedMedia)
         data.emplace_back(kDeactivatedMedium, key.str());
     return data;
@@ -140,6 +141,7 @@ bool decode(const ResultBuffer& data, tvxGewerkRecord& r)
 {
     if (!decode(data, static_cast<tvxLayerPartsBaseRecord&>(r)))
         return false;
+    readText(data, kDataText, r.description);
     r.deactivatedMedia.clear();
     for (const TypedValue& tv : data)
         if (tv.code() == kDeactivatedMedium)

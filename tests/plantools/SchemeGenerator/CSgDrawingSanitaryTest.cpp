@@ -157,7 +157,9 @@ TEST_F(CSgDrawingSanitaryTest, SymbolsTakePartInTheMediaOfTheirTypeCalculationOr
         SCOPED_TRACE(row.name);
         SG::tSymbol symbol;
         symbol.setBlockName(row.block);
-        symbol.getOwnProps().mediaMask = row.mask;
+        SG::tSymbolProps props;
+        props.mediaMask = row.mask;
+        drawing->setBlockProps(row.block, props);
         if (row.drawn) {
             ObjectId& block = blocks[row.drawn];
             if (block.isNull())
@@ -174,5 +176,33 @@ TEST_F(CSgDrawingSanitaryTest, SymbolsTakePartInTheMediaOfTheirTypeCalculationOr
             "QXRNTRINKW_PTR",
             row.module == Module::Absent ? nullptr : static_cast<CQxRnModuleExports*>(&module));
         EXPECT_EQ(drawing->connectsToMedium(symbol, row.medium), row.expected);
+    }
+}
+
+TEST_F(CSgDrawingSanitaryTest, ASymbolsOwnHeightLeavesItsBlocksPropertiesAlone)
+{
+    CSgFiler doc;
+    doc.newScheme(CSgFiler::kSanitary);
+    auto* drawing = dynamic_cast<CSgDrawingSanitary*>(doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    SG::tSymbolProps block;
+    block.mediaMask = 0x18;
+    block.UseSymbolFactor = 1;
+    block.Explode = 1;
+    block.LayerComponent = "SYT";
+    // A washbasin and a drinking-water consumer (a type that stores heights) hung at their
+    // own height.
+    for (const char* name : {"S_Waschtisch", "S_PotableWaterConsumer"}) {
+        SCOPED_TRACE(name);
+        drawing->setBlockProps(name, block);
+        SG::tSymbol symbol;
+        symbol.setBlockName(name);
+        symbol.getOwnProps().Height = 800;
+        const SG::tSymbolProps props = drawing->getSymbolProps(symbol);
+        EXPECT_EQ(props.mediaMask, 0x18);
+        EXPECT_EQ(props.UseSymbolFactor, 1);
+        EXPECT_EQ(props.Explode, 1);
+        EXPECT_EQ(props.LayerComponent, "SYT");
+        EXPECT_TRUE(drawing->connectsToMedium(symbol, 16)) << "it keeps its warm water";
     }
 }

@@ -57,6 +57,10 @@ protected:
         sanitary->gardenValves.push_back(&m_gardenValve);
         SG::tHouseConnData values;
         values.ceilingDistance = 0.6;
+        // A row without filter and pressure reducer: the garden branch leaves it first.
+        values.filterReducerUnit = 1;
+        values.filter = 0;
+        values.reducer = 0;
         place(house, "HouseConnection", 1, 0);
         *house.getHouseConnData() = values;
         ASSERT_TRUE(data.prepare(m_drawing, house, nullptr));
@@ -269,8 +273,8 @@ TEST_F(CSgHouseConnectionTest, TheGardenBranchRisesFromTheRowToThePipeRunEnd)
     chain.addSymbol(&house, true);
     chain.addSymbol(&end, true);
     EXPECT_EQ(data.drawGardenBranch(chain, house, chain.entities[1]), 0) << "no branch yet";
-    // Without a manifold the branch starts 150 along the row from the point (1000, 500) (the
-    // Swiss armatures are missing here, so nothing moved the row's end) and rises 400.
+    // Without a manifold the branch starts 150 along the row from the point (1000, 500) (no
+    // filter or reducer moved the row's end) and rises 400.
     ASSERT_TRUE(data.draw(house, true));
     ASSERT_NE(data.gardenBranch, nullptr);
     EXPECT_TRUE(data.gardenBranch->m_start.isEqualTo(Point3d(1150, 500, 0)));
@@ -285,7 +289,8 @@ TEST_F(CSgHouseConnectionTest, TheGardenBranchRisesFromTheRowToThePipeRunEnd)
     EXPECT_TRUE(hasLine(Point3d(1150, 900, 0), Point3d(1150, 1885, 0)));
     EXPECT_TRUE(hasLine(Point3d(1150, 1885, 0), Point3d(1600, 1885, 0)));
     EXPECT_TRUE(hasLine(Point3d(1600, 1885, 0), Point3d(1600, 2000, 0)));
-    EXPECT_EQ(lines().size(), 4u);
+    // With the pipe from the branch to the meter beyond it.
+    EXPECT_EQ(lines().size(), 5u);
     // The piece above the drain is the pipe 0.6 below the basement ceiling; the others count
     // as short.
     for (const auto& [a, b, length] :

@@ -36,6 +36,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 using host::db::ObjectId;
 using host::geom::Extents3d;
@@ -457,6 +459,27 @@ TEST_F(SgBlocksTest, SymbolsDrawnAloneStandAtTheirEditingPlace)
     EXPECT_TRUE(missing.drawState.entityId.isNull());
     SG::tSymbol empty;
     EXPECT_FALSE(drawing->drawSingleSymbol(empty, {0, 0, 0, 0}));
+}
+
+TEST_F(SgBlocksTest, AFloorDistributionDrawnAloneShowsItsManifold)
+{
+    // A row and a T-piece distribution are plastic manifolds; a ring one has outlet bars.
+    defineBlock("pex_starr", {});
+    defineBlock("VV_L01", {});
+    CSgDrawing* drawing = m_doc.getDrawing();
+    const std::pair<const char*, const char*> cases[] = {{"ConnType_Reihe", "pex_starr"},
+                                                         {"ConnType_TStueck", "pex_starr"},
+                                                         {"ConnType_Ring", "VV_L01"}};
+    for (const auto& [distribution, shown] : cases) {
+        SCOPED_TRACE(distribution);
+        SG::tSymbol symbol;
+        symbol.setBlockName(distribution);
+        ASSERT_EQ(symbol.getType(), SG::eConnType);
+        ASSERT_TRUE(drawing->drawSingleSymbol(symbol, {0, 0, 1, 0}));
+        host::db::ObjectPtr<host::db::BlockReference> ref(symbol.drawState.entityId);
+        ASSERT_TRUE(ref);
+        EXPECT_EQ(ref->blockName(), shown);
+    }
 }
 
 TEST_F(SgBlocksTest, DrawnGroupsGiveTheirBlocksAndParts)
@@ -1128,4 +1151,77 @@ TEST_F(SgBlocksTest, PotableWaterConsumersAreNamedByTheDrinkingWaterCalculation)
         EXPECT_DOUBLE_EQ(text->widthFactor(), 0.8);
         EXPECT_EQ(text->layerId(), drawing->auxId);
     }
+}
+
+// Every block the trade drawings insert by name ships in the folder the drawing loads it from.
+TEST(SgShippedBlocks, EveryBlockTheDrawingsInsertByNameShips)
+{
+    const std::filesystem::path data = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
+    const std::filesystem::path symbols = data / "Symbol Toolbars";
+    struct Shipped {
+        const char* folder;
+        std::vector<const char*> names;
+    };
+    const Shipped shipped[] = {
+        // The heating manifold's lanes and the transition fittings of heating.
+        {"Heizung/Symbols",
+         {"H_701", "H_STRV", "H_PUMP2", "H_731", "H_SF", "H_426", "H_R90", "pex_starr",
+          "X_KESSELKomponente_V", "H_PUFFERSPEICHER"}},
+        // The house connection rows of the standard, EN806 and Swiss variants, the floor
+        // manifolds' meters, the transition fitting of drinking water and sewerage, the water
+        // heater components.
+        {"Sanitaer/Symbols",
+         {"S_VALVE",
+          "S_FILTER",
+          "S_NONRETURN_VALVE_COMB",
+          "S_HWZ_L",
+          "S_HWZ_R",
+          "EN806_6_3_1",
+          "EN806_6_7_10",
+          "EN806_6_6_5",
+          "EN806_HWZ",
+          "EN806_HWZ_R",
+          "SVGW_EH",
+          "SIA410_FILTER_DRV",
+          "EN806_FILTER_DRV",
+          "SIA410_DRV",
+          "EN806_6_3_12",
+          "SVGW_DEA",
+          "SIA410_HWZ_L",
+          "SIA410_HWZ_R",
+          "S_VALVE_W_DRAIN",
+          "S_WWZ",
+          "S_4102",
+          "EN806_6_10_8",
+          "S_Wasserzaehler_CHE",
+          "S_45",
+          "S_R90",
+          "S_RBL",
+          "S_98",
+          "pex_starr",
+          "H_426",
+          "X_TEKomponenteN_V1",
+          "X_TEZKomponenteN_V1",
+          "X_TEKomponenteN_V2",
+          "X_TEZKomponenteN_V2",
+          "EN806_X_TEKomponenteN_V1",
+          "EN806_X_TEZKomponenteN_V1",
+          "EN806_X_TEKomponenteN_V2",
+          "EN806_X_TEZKomponenteN_V2",
+          "SVGW_TEKomponenteN_V1",
+          "SVGW_TEZKomponenteN_V1"}},
+        // The gas main shut-off, the meter shut-offs, the regulators and the transition
+        // fitting.
+        {"Gas/Symbols",
+         {"G_HAE", "G_AEH", "G_AEH_GS", "G_AEH_TAE", "G_AH", "G_AH_GS", "G_AH_TAE", "G_DRG",
+          "G_DRG_GS", "G_GZE", "G_GZZ", "G_NWW", "G_R90"}},
+    };
+    for (const Shipped& folder : shipped)
+        for (const char* name : folder.names)
+            EXPECT_TRUE(
+                std::filesystem::exists(symbols / folder.folder / (std::string(name) + ".dxf")))
+                << folder.folder << "/" << name;
+    for (const char* name : {"H_MIXERVALVE_Armatur", "H_MIXER_Motor"})
+        EXPECT_TRUE(std::filesystem::exists(data / "Hydraulics" / (std::string(name) + ".dxf")))
+            << name;
 }

@@ -171,6 +171,22 @@ TEST(SgBuildingImport, FlatsAlternateSidesAndSectionsShareStoreyRows)
     EXPECT_EQ(doc.storey(0).LayerKey, "EG");
 }
 
+TEST(SgBuildingImport, StoreyHeightsAreRoundedToTheMillimetre)
+{
+    // 2.01 and 2.87 m are just below their millimetres as doubles.
+    const std::pair<const char*, int> cases[] = {
+        {"2.01", 2010}, {"2.87", 2870}, {"2.8", 2800}, {"3.0004", 3000}, {"2.9996", 3000}};
+    for (const auto& [metres, millimetres] : cases) {
+        SCOPED_TRACE(metres);
+        const std::string risers = "GD=80:60\n<STRANG>\nProEl=1:7::A\nGD=0:0\n</STRANG>\n";
+        const std::string storey = std::string("<GESCHOSS>\nProEl=0:20:x:EG\nGD=") + metres + "\n" +
+                                   flat(1, surface(7, 1, 1)) + "</GESCHOSS>\n";
+        CSgFiler doc;
+        ASSERT_EQ(buildSchemeFromBuilding(doc, *tree(project(risers, storey))), 1);
+        EXPECT_EQ(doc.storey(0).Height, millimetres);
+    }
+}
+
 TEST(SgBuildingImport, ManifoldsGoToTheStrandOfTheirRiserNodeAndTheStoreyOfTheirFlat)
 {
     // Risers numbered 3, 1, 2 in file order become strands 1, 2, 3; manifolds follow the node

@@ -12,6 +12,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/app/UiDriver.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Line.h"
@@ -27,7 +28,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <tuple>
+#include <vector>
 
 using host::geom::Extents3d;
 using host::geom::Point3d;
@@ -504,6 +507,56 @@ TEST_F(SgDrawPipelineTest, ASchemeIsDrawnAtItsPositionsAndReplacedWhenDrawnAgain
     EXPECT_EQ(storedExtents().extents, Extents3d(Point3d(0, -100, 0), Point3d(7225, 9225, 0)));
 }
 
+TEST_F(SgDrawPipelineTest, OnlyAdditionsOnSchemeLayersAreAskedAboutBeforeARedraw)
+{
+    ASSERT_TRUE(draw(0));
+    auto& ui = host::app::uiDriver();
+    ui.reset();
+    // A fitting or report mark added after the scheme is the scheme's own and goes unasked.
+    const host::db::ObjectId fitting =
+        add(std::make_unique<host::db::Line>(Point3d(5000, 2000, 0), Point3d(5050, 2000, 0)),
+            "FITTINGS");
+    ui.queueMessageBoxAnswer(host::app::kIdNo);
+    ASSERT_TRUE(draw(0));
+    EXPECT_EQ(ui.pendingMessageBoxAnswers(), 1u) << "nothing was asked";
+    EXPECT_FALSE(host::db::ObjectPtr<host::db::Entity>(fitting)) << "erased with the scheme";
+    expectSchemeAt(0, 0);
+
+    // A line the user drew on a scheme layer is asked about; No keeps everything.
+    CString symbols = "S_";
+    symbols += tvxKomponentenManager::instance().getAtDictkuerzel("SYMBOLE")->getLayerkuerzel();
+    const host::db::ObjectId own =
+        add(std::make_unique<host::db::Line>(Point3d(5000, 2000, 0), Point3d(5050, 2000, 0)),
+            symbols.str());
+    EXPECT_FALSE(draw(0));
+    EXPECT_EQ(ui.pendingMessageBoxAnswers(), 0u);
+    EXPECT_TRUE(host::db::ObjectPtr<host::db::Entity>(own));
+    expectSchemeAt(0, 0);
+    ui.reset();
+}
+
+TEST_F(SgDrawPipelineTest, ABlockMissingFromTheLibraryIsNamedWhenTheDrawEnds)
+{
+    place(m_doc, {1, 1, 1, 0}, "S_NICHT_IM_KATALOG");
+    const std::size_t before = ed().commandLine().transcript().size();
+    ASSERT_TRUE(draw(0));
+    const auto& lines = ed().commandLine().transcript();
+    std::vector<std::string> told(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+    EXPECT_EQ(std::count(told.begin(), told.end(), "Block nicht gefunden: S_NICHT_IM_KATALOG"), 1)
+        << testing::PrintToString(told);
+    // The rest of the scheme is drawn as before.
+    expectSchemeAt(0, 0);
+
+    // Drawn again once the block is there, nothing is missing.
+    m_doc.getSymbol({1, 1, 1, 0}).setBlockName("S_461");
+    const std::size_t again = ed().commandLine().transcript().size();
+    ASSERT_TRUE(draw(0));
+    const auto& after = ed().commandLine().transcript();
+    EXPECT_TRUE(std::none_of(
+        after.begin() + static_cast<std::ptrdiff_t>(again), after.end(),
+        [](const std::string& l) { return l.find("Block nicht gefunden") != std::string::npos; }));
+}
+
 TEST_F(SgDrawPipelineTest, DrawnSymbolsAreFoundByTheirEntityAndErasedAlone)
 {
     ASSERT_TRUE(draw(0));
@@ -778,8 +831,9 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
                                     [&](const Point3d& p) { return p.isEqualTo(tag); }))
                 << "a point without a line at " << tag.x << "," << tag.y;
     }
-    // 53 blocks, the floor manifold S_45 and the fresh-water station X_TEZ_FWS_HS_V: 55.
-    EXPECT_EQ(files, 55);
+    // 53 blocks, the floor manifold S_45, the fresh-water station X_TEZ_FWS_HS_V and the 22
+    // armatures and transition fittings the drawings insert by name: 77.
+    EXPECT_EQ(files, 77);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)
@@ -939,8 +993,9 @@ TEST(SgChains, StrandChainsRunFromTheOuterLeftThroughTheStrand)
 {
     ChainScheme s;
     // The outlets' blocks declare warm water as well as cold.
-    s.side(0).symbols[0].getOwnProps().mediaMask = 8 | 16;
-    s.side(1).symbols[1].getOwnProps().mediaMask = 8 | 16;
+    SG::tSymbolProps outlet;
+    outlet.mediaMask = 8 | 16;
+    s.drawing->setBlockProps("S_461", outlet);
     auto chain = s.drawing->buildStrandChain(0, 0, 8, nullptr);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(describe(*chain), "S_87 S_461 ! S_4102 S_461");

@@ -528,7 +528,20 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
                 << name;
         }
         EXPECT_TRUE(lineAt({lane, m.y + 500, 0}, "_VL").isNull());
-        EXPECT_TRUE(covered({lane, m.y + 600, 0}, {lane, m.y + 1150, 0}, "_VL"));
+        // Above the mixer the pump (100 long) 300 up, the check valve (100 long) 250 above it,
+        // on whose outlet the closing valve's inlet lies.
+        for (const auto& [name, y] : {std::pair("H_PUMP2", 850.0), std::pair("H_731", 1100.0)}) {
+            const std::vector<Reference> found = blocks(name);
+            EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                                    [&](const Reference& r) {
+                                        return r.at.isEqualTo({lane, m.y + y, 0});
+                                    }),
+                      1)
+                << name;
+        }
+        EXPECT_TRUE(covered({lane, m.y + 600, 0}, {lane, m.y + 800, 0}, "_VL"));
+        EXPECT_TRUE(covered({lane, m.y + 900, 0}, {lane, m.y + 1050, 0}, "_VL"));
+        EXPECT_TRUE(lineAt({lane, m.y + 1150, 0}, "_VL").isNull());
         // Its bypass: from the mixer's side point (50 right of it) to the lower run end of the
         // tee that stands on the return lane at the mixer's height (a unit tee turned upright,
         // so 1 below its point), the tee among the return pipes.

@@ -211,3 +211,31 @@ TEST_F(SgQueriesTest, EntityIndicesAreLookedUpWithoutTouchingTheOutputWhenMissin
     EXPECT_FALSE(lookupEntityIndex(map, ObjectId(), index));
     EXPECT_EQ(index, -7);
 }
+
+TEST_F(SgQueriesTest, AHeaterSlotGivesItsPointWithOrWithoutItsLine)
+{
+    CSgDrawing& d = drawing();
+    SG::tSymbol symbol;
+    auto* heater = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
+    ASSERT_NE(heater, nullptr);
+    // Cold water with its connection line, gas with a point from its tag alone, warm water
+    // with nothing.
+    heater->lines[0] = addLine(Point3d(0, 0, 0), Point3d(0, -100, 0));
+    heater->points[0] = Point3d(0, -100, 0);
+    heater->points[5] = Point3d(50, -100, 0);
+    SG::tSymbolEntity entity;
+    entity.kind = SG::tSymbolEntity::kSymbol;
+    entity.symbol = &symbol;
+    const std::pair<int, Point3d> found[] = {{8, Point3d(0, -100, 0)},
+                                             {8192, Point3d(50, -100, 0)}};
+    for (const auto& [medium, at] : found) {
+        SCOPED_TRACE(medium);
+        std::vector<std::unique_ptr<SG::tAttrConn>> list;
+        ASSERT_EQ(d.getElementConnections(entity, medium, 0, list), 1);
+        EXPECT_EQ(list[0]->data.position, at);
+        EXPECT_EQ(static_cast<int>(list[0]->data.medium), medium);
+    }
+    std::vector<std::unique_ptr<SG::tAttrConn>> none;
+    EXPECT_EQ(d.getElementConnections(entity, 16, 0, none), 0);
+    EXPECT_TRUE(none.empty());
+}

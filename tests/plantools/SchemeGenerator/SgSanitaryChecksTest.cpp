@@ -37,9 +37,11 @@ void put(CSgFiler& doc, const SG::tSymbolPos& at, const char* name)
 // A consumer that takes warm water whatever the symbol files say.
 void putWarmConsumer(CSgFiler& doc, const SG::tSymbolPos& at, const char* name)
 {
-    SG::tSymbol& symbol = doc.getSymbol(at);
-    symbol.setBlockName(name);
-    symbol.getOwnProps().mediaMask = 8 | 16;
+    doc.getSymbol(at).setBlockName(name);
+    // Its block's symbol file declares cold and warm water.
+    SG::tSymbolProps props;
+    props.mediaMask = 8 | 16;
+    doc.getDrawing()->setBlockProps(name, props);
 }
 
 void withoutHeater(CSgFiler& doc)

@@ -1,6 +1,7 @@
 // A drinking-water scheme drawn by the sanitary drawing from end to end: a house of four
 // storeys with its water heater and house connection in the basement and a washbasin, a WC and
 // a shower on every storey, on two strands with cold and warm water.
+#include "plantools/SchemeGenerator/CSgDrawingSanitary.h"
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
@@ -558,8 +559,8 @@ TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnectio
 {
     ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
     // A garden valve (drawn with the WC's block) in storey 1 of strand 1, which carries cold
-    // water only; the basement pipes under its ceiling. The Swiss armatures of the row are not
-    // shipped, so the row holds only its garden branch.
+    // water only; the basement pipes under its ceiling. The house connection's row is the Swiss
+    // one: its filter with pressure reducer, the garden branch and its meter.
     ASSERT_FALSE(
         BlockDefLoad(CString((kSymbols / "S_WC.dxf").string().c_str()), "S_Auslaufventil_5LU")
             .isNull());
@@ -583,23 +584,29 @@ TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnectio
                           "Gartenventilverteiler: S_Auslaufventil_5LU PipeRunEnd",
                           "Gartenventile_Hausanschluss: HouseConnection PipeRunEnd"}));
 
-    // Hand-computed. Strand 0's left width 300 + 500 + (0 + 300) for the house connection's
-    // empty row + (400 + 300) for the heater's component puts its axis at 4112.5, the house
-    // connection's point 500 left of it, the heater's 300 + 200 further. The valve stands at
-    // 6812.5 on strand 1's left side: strand 0's warm riser, 50 right of its cold one, widens
-    // it by 50. The pipe-run end takes the house connection's cold
-    // branch level (T0 - 25 = 4275) less 2.5 x 50 and stands 500 right of the valve.
+    // Hand-computed. The row runs left from the house connection's point: the filter with
+    // pressure reducer (200 long) centred 100 + 5 x 25 = 225 out, the garden branch 150 beyond
+    // its outlet (475), the meter (200 long) centred 150 beyond that (625): 725 wide. Strand
+    // 0's left width 300 + 500 + (725 + 300) for the row + (400 + 300) for the heater's
+    // component puts its axis at 4837.5, the house connection's point 500 left of it, the
+    // heater's 725 + 300 + 200 further. The valve stands at 7537.5 on strand 1's left side:
+    // strand 0's warm riser, 50 right of its cold one, widens it by 50. The pipe-run end takes
+    // the house connection's cold branch level (T0 - 25 = 4275) less 2.5 x 50 and stands 500
+    // right of the valve.
     EXPECT_EQ(blocks("SVGW_TEKomponenteN_V1_Koerper"), (std::vector<Point3d>{{3112.5, 1600, 0}}));
-    const Point3d house(3612.5, 1600, 0), end(7312.5, 4150, 0);
-    EXPECT_EQ(blocks("S_Auslaufventil_5LU"), (std::vector<Point3d>{{6812.5, 4600, 0}}));
-    // The branch leaves the row 150 out, its drain valve 200 up, and rises to 115 below the
-    // pipe-run end, across to it and up to its point; the valve's line runs from there.
-    EXPECT_TRUE(covered(house, {3462.5, 1600, 0}, "TWK"));
-    EXPECT_EQ(blocks("S_VALVE_W_DRAIN"), (std::vector<Point3d>{{3462.5, 1800, 0}}));
-    EXPECT_TRUE(covered({3462.5, 2000, 0}, {3462.5, 4035, 0}, "TWK"));
-    EXPECT_TRUE(covered({3462.5, 4035, 0}, {end.x, 4035, 0}, "TWK"));
+    const Point3d house(4337.5, 1600, 0), end(8037.5, 4150, 0);
+    EXPECT_EQ(blocks("SIA410_FILTER_DRV"), (std::vector<Point3d>{{4112.5, 1600, 0}}));
+    EXPECT_EQ(blocks("SIA410_HWZ_L"), (std::vector<Point3d>{{3712.5, 1600, 0}}));
+    EXPECT_EQ(blocks("S_Auslaufventil_5LU"), (std::vector<Point3d>{{7537.5, 4600, 0}}));
+    // The branch leaves the row 150 beyond the filter's outlet, its drain valve 200 up, and
+    // rises to 115 below the pipe-run end, across to it and up to its point; the valve's line
+    // runs from there.
+    EXPECT_TRUE(covered({4012.5, 1600, 0}, {3862.5, 1600, 0}, "TWK"));
+    EXPECT_EQ(blocks("S_VALVE_W_DRAIN"), (std::vector<Point3d>{{3862.5, 1800, 0}}));
+    EXPECT_TRUE(covered({3862.5, 2000, 0}, {3862.5, 4035, 0}, "TWK"));
+    EXPECT_TRUE(covered({3862.5, 4035, 0}, {end.x, 4035, 0}, "TWK"));
     EXPECT_TRUE(covered({end.x, 4035, 0}, end, "TWK"));
-    EXPECT_TRUE(covered(end, {6812.5, end.y, 0}, "TWK"));
+    EXPECT_TRUE(covered(end, {7537.5, end.y, 0}, "TWK"));
 
     checkWithIndependentReader(db(), "tvx_sanitary_garden.dxf", true);
 }
@@ -784,12 +791,13 @@ TEST_F(SgSanitarySchemeTest, AHeaterBesideTheMainManifoldTakesItsColdWaterAsTheS
         std::vector<std::string> chains; // the basement's cold chains in the order added
     } rows[] = {
         // The manifold feeds the heater by a chain of its own, routed above; the meter and
-        // valve get theirs with the strand's sides.
+        // valve get theirs with the strand's sides: cold only, as nothing behind them takes
+        // warm water.
         {"own chain",
          0,
          false,
          {"8/-1: S_MainManifold HouseConnection", "8/1: S_MainManifold WWB_Direkt",
-          "8/-1: | S_WWZ S_VALVE", "16/-1: | S_WWZ S_VALVE"}},
+          "8/-1: | S_WWZ S_VALVE"}},
         // From the supply chain: the meter and the valve of the heater's storey strand get
         // their chains first; the heater's cold chain runs from it through the manifold to
         // the strand, routed above, the garden valve (and the meter and valve, which have
@@ -797,7 +805,7 @@ TEST_F(SgSanitarySchemeTest, AHeaterBesideTheMainManifoldTakesItsColdWaterAsTheS
         {"supply chain",
          1,
          false,
-         {"8/-1: S_MainManifold HouseConnection", "8/-1: | S_WWZ S_VALVE", "16/-1: | S_WWZ S_VALVE",
+         {"8/-1: S_MainManifold HouseConnection", "8/-1: | S_WWZ S_VALVE",
           "8/1: WWB_Direkt S_MainManifold ! -S_WWZ -S_VALVE -S_Auslaufventil_5LU !"}},
         // Swiss documents keep the manifold's own chain to the heater; the basement side's
         // cold chain is routed above, the garden valve gets its branch from the house
@@ -833,4 +841,61 @@ TEST_F(SgSanitarySchemeTest, AHeaterBesideTheMainManifoldTakesItsColdWaterAsTheS
         }
         EXPECT_EQ(basement, row.chains);
     }
+}
+
+TEST_F(SgSanitarySchemeTest, CirculationRunsFromTheHeaterUpEveryStrandAndLoopsBackAtItsTop)
+{
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 32;
+    auto* drawing = dynamic_cast<CSgDrawingSanitary*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    SG::tDrawOptions options;
+    ASSERT_TRUE(drawing->Draw(options));
+
+    // The warm chains of the washbasin's and the shower's sides end on their strands: each
+    // such side asks for the loop back to the circulation riser.
+    for (int i = 1; i < 4; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const auto found = drawing->loopSides.find({i, j, 1});
+            ASSERT_NE(found, drawing->loopSides.end()) << i << " " << j;
+            EXPECT_EQ(found->second, 1);
+        }
+    // The heater serves circulation: its component with the circulation point.
+    EXPECT_EQ(blocks("X_TEZKomponenteN_V2_Koerper"), (std::vector<Point3d>{{3112.5, 1600, 0}}));
+    EXPECT_TRUE(blocks("X_TEKomponenteN_V2_Koerper").empty());
+
+    // Hand-computed as in the house above: storeys from y 1500, 3000 high, floors at F = 1600
+    // + 3000 i. Media warm, circulation, cold: the warm riser on the strand's first axis
+    // (5396.5 and 8096.5), circulation 120 (TraceDistTW) and cold 240 right of it.
+    const double warm[] = {5396.5, 8096.5};
+    const double loop[] = {5516.5, 8216.5};
+    // The heater's circulation inlet (100 left of its middle, 800 up) rises to the basement
+    // main 50 under the warm main (3950), which runs to both strands' circulation risers.
+    EXPECT_TRUE(covered({3012.5, 2400, 0}, {3012.5, 3900, 0}, "TWZ"));
+    EXPECT_TRUE(covered({3012.5, 3900, 0}, {loop[1], 3900, 0}, "TWZ"));
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        // The warm riser ends at the top storey's warm branch (F3 - 25 = 10575); the
+        // circulation riser rises from the main to the loop 150 below that end, where a line
+        // joins the two.
+        EXPECT_TRUE(covered({warm[j], 3950, 0}, {warm[j], 10575, 0}, "TWW"));
+        EXPECT_TRUE(covered({loop[j], 3900, 0}, {loop[j], 10425, 0}, "TWZ"));
+        EXPECT_TRUE(covered({warm[j], 10425, 0}, {loop[j], 10425, 0}, "TWZ"));
+    }
+    // No circulation above the loops, and none in the storeys' branches: the consumers take
+    // warm water only.
+    for (const Segment& seg : segments()) {
+        if (seg.layer.find("TWZ") == std::string::npos)
+            continue;
+        EXPECT_LE(std::max(seg.a.y, seg.b.y), 10425 + 1e-6) << seg.a.x << "," << seg.a.y;
+        if (std::abs(seg.a.y - seg.b.y) < 1e-6) {
+            EXPECT_TRUE(std::abs(seg.a.y - 3900) < 1e-6 || std::abs(seg.a.y - 10425) < 1e-6)
+                << seg.a.x << "," << seg.a.y;
+        }
+    }
+    // Each strand's circulation has its regulating valve.
+    EXPECT_EQ(blocks("S_CONTROLVALVE_THST").size(), 2u);
+    EXPECT_TRUE(blocks("Error").empty());
+
+    checkWithIndependentReader(db(), "tvx_sanitary_circulation.dxf", true);
 }

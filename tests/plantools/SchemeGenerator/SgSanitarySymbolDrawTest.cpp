@@ -52,11 +52,12 @@ protected:
         return symbol;
     }
 
-    static void setExplode(SG::tSymbol& symbol, int explode)
+    // The symbol file of the symbol's block says whether it is drawn exploded.
+    void setExplode(const SG::tSymbol& symbol, int explode)
     {
         SG::tSymbolProps props;
         props.Explode = explode;
-        symbol.setOwnProps(&props);
+        m_drawing->setBlockProps(symbol.BlockName, props);
     }
 
     CSgDrawingSanitary* m_drawing = nullptr;

@@ -131,8 +131,16 @@ TEST_F(SgSchemeLayersTest, ASchemeDrawingGetsItsSettingsScaleAndLayerParts)
         EXPECT_TRUE(tvxKomponentenManager::instance().getAtDictkuerzel(key)) << key;
     for (const char* key : {"TWK", "TWW", "TWZ", "TWR", "SW", "SWL", "VL", "RL", "GAS", "OB"})
         EXPECT_TRUE(tvxMedienManager::instance().getAtDictkuerzel(key)) << key;
-    for (const char* key : {"A", "S", "H", "G"})
-        EXPECT_TRUE(tvxGewerkeManager::instance().getAtDictkuerzel(key)) << key;
+    // Each trade carries what it plans, as the layer dialogs describe it.
+    const std::pair<const char*, const char*> trades[] = {{"A", "Architektur 2D"},
+                                                          {"S", "Planung Sanitaer 2D"},
+                                                          {"H", "Planung Heizung 2D"},
+                                                          {"G", "Planung Gas 2D"}};
+    for (const auto& [key, description] : trades) {
+        const auto trade = tvxGewerkeManager::instance().getAtDictkuerzel(key);
+        ASSERT_TRUE(trade) << key;
+        EXPECT_EQ(trade->description, CString(description)) << key;
+    }
 }
 
 TEST_F(SgSchemeLayersTest, MediaFollowTheTradeAndTheDocumentsEdition)

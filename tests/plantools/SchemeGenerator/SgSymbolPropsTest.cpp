@@ -105,9 +105,10 @@ TEST_F(SgSymbolPropsTest, TheShippedDrinkingWaterSymbolsDeclareTheMediaOfTheirPo
     ASSERT_GT(collectShippedSymbolFiles(), 0);
     tSymbolPropsMap map;
     loadSymbolProps(map, "S", "Generator_Sanitary");
-    // Cold 0x8, warm 0x10, circulation 0x20. The main manifold distributes cold water alone.
+    // Cold 0x8, warm 0x10, circulation 0x20. The main manifold distributes cold water alone;
+    // the water heater takes its circulation back.
     const std::pair<const char*, int> rows[] = {
-        {"S_MainManifold", 0x8}, {"HouseConnection", 0x8}, {"WWB_Direkt", 0x18}, {"S_87", 0x18},
+        {"S_MainManifold", 0x8}, {"HouseConnection", 0x8}, {"WWB_Direkt", 0x38}, {"S_87", 0x18},
         {"S_Waschtisch", 0x18},  {"S_Dusche", 0x18},       {"S_WC", 0x8},        {"S_461", 0x8},
         {"S_45_Manifold", 0x18}, {"X_TEZ_FWS_HS_V", 0x38},
     };

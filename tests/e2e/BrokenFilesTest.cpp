@@ -26,7 +26,7 @@ namespace {
 
 // An empty drawing whose active medium is the heating flow, with a radiator block referenced
 // once for the parts list.
-void writeStartDrawing(const fs::path& path)
+void writeRadiatorDrawing(const fs::path& path)
 {
     host::db::Database db;
     ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", &db).ok());
@@ -112,7 +112,7 @@ TEST(BrokenFiles, EachCommandFailsWithTheReasonAndChangesNothing)
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const fs::path start = folder / "start.dxf";
-        writeStartDrawing(start);
+        writeRadiatorDrawing(start);
         const std::string drawing = readText(start);
         const fs::path file = folder.path() / c.file;
         writeFile(file, c.text);

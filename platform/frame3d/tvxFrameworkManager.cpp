@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,7 +121,11 @@ public:
         const int p = static_cast<int>(part) - 1;
         internal::PartKeys keys;
         keys.unique = m_unique[p];
-        keys.nextOrder = std::max(0, m_highestOrder[p] + 1);
+        // A stored order is outside data: the largest one leaves no room above, so the new
+        // record shares it rather than wrapping round to the front.
+        const int highest = m_highestOrder[p];
+        keys.nextOrder =
+            std::max(0, highest < std::numeric_limits<int>::max() ? highest + 1 : highest);
         if (auto it = m_maps[p].find(upper(layerKey.str())); it != m_maps[p].end())
             keys.holder = it->second;
         return keys;

@@ -594,7 +594,7 @@ TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnectio
     // the house connection's cold branch level (T0 - 25 = 4275) less 2.5 x 50 and stands 500
     // right of the valve.
     EXPECT_EQ(blocks("SVGW_TEKomponenteN_V1_Koerper"), (std::vector<Point3d>{{3112.5, 1600, 0}}));
-    const Point3d house(4337.5, 1600, 0), end(8037.5, 4150, 0);
+    const Point3d end(8037.5, 4150, 0);
     EXPECT_EQ(blocks("SIA410_FILTER_DRV"), (std::vector<Point3d>{{4112.5, 1600, 0}}));
     EXPECT_EQ(blocks("SIA410_HWZ_L"), (std::vector<Point3d>{{3712.5, 1600, 0}}));
     EXPECT_EQ(blocks("S_Auslaufventil_5LU"), (std::vector<Point3d>{{7537.5, 4600, 0}}));

@@ -530,11 +530,12 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
         EXPECT_TRUE(lineAt({lane, m.y + 500, 0}, "_VL").isNull());
         // Above the mixer the pump (100 long) 300 up, the check valve (100 long) 250 above it,
         // on whose outlet the closing valve's inlet lies.
-        for (const auto& [name, y] : {std::pair("H_PUMP2", 850.0), std::pair("H_731", 1100.0)}) {
+        for (const auto& [name, up] : {std::pair("H_PUMP2", 850.0), std::pair("H_731", 1100.0)}) {
             const std::vector<Reference> found = blocks(name);
+            const double y = m.y + up;
             EXPECT_EQ(std::count_if(found.begin(), found.end(),
                                     [&](const Reference& r) {
-                                        return r.at.isEqualTo({lane, m.y + y, 0});
+                                        return r.at.isEqualTo({lane, y, 0});
                                     }),
                       1)
                 << name;

@@ -7,7 +7,7 @@ A component is the heater's body as a nested block with the connection lines of 
 around it; each connection line ends at an attribute definition whose tag names its medium
 (KW1 cold water in at the bottom, WW1 warm water out at the top, ZW1 circulation back in at the
 top for the components with circulation). The scheme explodes the component and takes the
-lines as the heater's connections.
+lines as the heater's connections. The body carries the same tags where the lines meet it.
 """
 import os
 import sys
@@ -36,11 +36,15 @@ def write(folder, name, circulation):
     for a, b in (((-200, 0), (200, 0)), ((200, 0), (200, 800)), ((200, 800), (-200, 800)),
                  ((-200, 800), (-200, 0)), ((-200, 200), (200, 200))):
         body.add_line(a, b)
-    msp = doc.modelspace()
-    msp.add_blockref(name + "_Koerper", (0, 0))
     connections = [("KW1", (-100, 0), (-100, -100)), ("WW1", (100, 800), (100, 900))]
     if circulation:
         connections.append(("ZW1", (-100, 800), (-100, 900)))
+    # The body keeps a connection point where each line meets it: the lines, stretched to the
+    # pipes, still end on a point of the heater once the component is exploded.
+    for tag, inner, _ in connections:
+        body.add_attdef(tag, inner, dxfattribs={"height": 10, "prompt": tag, "flags": 1})
+    msp = doc.modelspace()
+    msp.add_blockref(name + "_Koerper", (0, 0)).add_auto_attribs({})
     for tag, inner, outer in connections:
         msp.add_line(inner, outer)
         msp.add_attdef(tag, outer, dxfattribs={"height": 10, "prompt": tag, "flags": 1})

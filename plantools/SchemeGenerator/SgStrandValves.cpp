@@ -507,16 +507,22 @@ void CSgDrawing::assignRiserSections()
                 Piece& crossing = pieces[1];
                 // A long crossing piece in a storey without its own piece serves both storeys:
                 // it is cut in the middle, each half carrying half the length.
+                // The piece may have taken a valve's stub: its extent then reaches past the
+                // valve, while the line itself stops at it. The cut is made in the drawn line,
+                // else the first half would be redrawn through the valve.
+                tLineSeg drawn;
                 if (!pieces[0].used && crossing.used && !crossing.line.m_id.isNull() &&
-                    crossing.line.m_end.y - crossing.line.m_start.y >= height / 2) {
-                    const Point3d middle =
-                        crossing.line.m_start + (crossing.line.m_end - crossing.line.m_start) / 2;
+                    crossing.line.m_end.y - crossing.line.m_start.y >= height / 2 &&
+                    drawn.Read(crossing.line.m_id)) {
+                    if (drawn.m_start.y > drawn.m_end.y)
+                        drawn.Reverse();
+                    const Point3d middle = drawn.m_start + (drawn.m_end - drawn.m_start) / 2;
                     ObjectId layer;
                     if (host::db::ObjectPtr<host::db::Entity> entity(crossing.line.m_id); entity)
                         layer = entity->layerId();
-                    crossing.secondHalf = addLineOnLayer(middle, crossing.line.m_end, layer);
+                    crossing.secondHalf = addLineOnLayer(middle, drawn.m_end, layer);
                     if (!crossing.secondHalf.isNull()) {
-                        tLineSeg firstHalf = crossing.line;
+                        tLineSeg firstHalf = drawn;
                         firstHalf.m_end = middle;
                         if (firstHalf.Write()) {
                             auto& members = entityGroups[static_cast<std::size_t>(group)];

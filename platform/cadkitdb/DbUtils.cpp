@@ -132,6 +132,41 @@ ObjectPtr<BlockTableRecord> GetSpaceRecord(const CString& name, OpenMode mode, D
     return record;
 }
 
+namespace {
+
+// The attributes of the block's reference `source` go, placed, to its exploded copy `copy`;
+// false when one could not be added. Anything but a block reference has nothing to copy.
+bool copyNestedAttributes(ObjectId source, ObjectId copy, const host::geom::Matrix3d& placement)
+{
+    std::vector<std::unique_ptr<host::db::Attribute>> attributes;
+    {
+        ObjectPtr<BlockReference> nested(source);
+        if (!nested)
+            return true;
+        for (ObjectId id : nested->attributeIds()) {
+            ObjectPtr<host::db::Attribute> attribute(id);
+            if (!attribute)
+                continue;
+            tvx::Result<std::unique_ptr<host::db::Entity>> placed =
+                attribute->getTransformedCopy(placement);
+            if (!placed)
+                return false;
+            attributes.emplace_back(static_cast<host::db::Attribute*>(placed->release()));
+        }
+    }
+    if (attributes.empty())
+        return true;
+    ObjectPtr<BlockReference> reference(copy, OpenMode::ForWrite);
+    if (!reference)
+        return false;
+    for (auto& attribute : attributes)
+        if (!reference->appendAttribute(std::move(attribute)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
 {
     ObjectPtr<BlockReference> ref(blockRef);
@@ -168,8 +203,14 @@ int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
     }
     space.close();
     // A copied mesh owns no vertices or faces yet: they come from the block's mesh, placed.
+    // A copied nested block reference owns no attributes yet either: it takes those of the
+    // block's reference, placed, so that its connection points outlive the explosion.
     if (sources.size() == added.size())
         for (std::size_t i = 0; i < added.size(); ++i) {
+            if (!copyNestedAttributes(sources[i], added[i], placement)) {
+                undo();
+                return 0;
+            }
             ObjectPtr<host::db::PolyFaceMesh> source(sources[i]);
             if (!source)
                 continue;

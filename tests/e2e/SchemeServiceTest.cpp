@@ -239,5 +239,12 @@ TEST(SchemeService, ADrinkingWaterSchemeFileIsDrawnWithItsCirculation)
         EXPECT_TRUE(verticalLineAt(*db, riser - 120, 9000, "TWW"));
         EXPECT_TRUE(lineEndsAt(*db, {riser - 20, 8925, 0}, "TWZ")) << "the loop at the top";
     }
+    // The heater's cold, warm and circulation lines end on its body's points, every other pipe
+    // on a fitting or another pipe: the open-end check marks none.
+    std::string errors;
+    for (const auto& [handle, r] : references(*db))
+        if (r.block == "Error")
+            errors += std::to_string(r.at.x) + "," + std::to_string(r.at.y) + "\n";
+    EXPECT_EQ(errors, "");
     EXPECT_EQ(independentCheck(out), "");
 }

@@ -894,7 +894,20 @@ TEST_F(SgSanitarySchemeTest, CirculationRunsFromTheHeaterUpEveryStrandAndLoopsBa
         }
     }
     // Each strand's circulation has its regulating valve.
-    EXPECT_EQ(blocks("S_CONTROLVALVE_THST").size(), 2u);
+    const std::vector<Point3d> valves = blocks("S_CONTROLVALVE_THST");
+    EXPECT_EQ(valves.size(), 2u);
+    // The valve is set into its pipe: no circulation line runs on through it (one valve sits
+    // in strand 1's riser, the other in the main).
+    for (const Point3d& valve : valves)
+        for (const Segment& seg : segments()) {
+            if (seg.layer.find("TWZ") == std::string::npos)
+                continue;
+            const host::geom::Vector3d d = seg.b - seg.a;
+            const double t = (valve - seg.a).dotProduct(d) / d.dotProduct(d);
+            EXPECT_FALSE(t > 0 && t < 1 && (seg.a + d * t).distanceTo(valve) < 1e-6)
+                << "valve " << valve.x << "," << valve.y << " under " << seg.a.x << "," << seg.a.y
+                << " - " << seg.b.x << "," << seg.b.y;
+        }
     EXPECT_TRUE(blocks("Error").empty());
 
     checkWithIndependentReader(db(), "tvx_sanitary_circulation.dxf", true);

@@ -5,6 +5,7 @@
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "tests/platform/cadkitdb/TestDrawing.h"
 
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -184,6 +185,47 @@ TEST(DbUtils, BlockDefinitionsAddedAndReferencesExplodedInBlockOrder)
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(CollectObjectsOfClass("").size(), before);
     EXPECT_EQ(explodeBlockRef(ObjectId(), none), 0);
+}
+
+TEST(DbUtils, AnExplodedNestedBlockReferenceKeepsItsAttributesPlaced)
+{
+    TestDrawing w;
+    auto inner = new host::db::BlockTableRecord();
+    ASSERT_TRUE(inner->setName("INNER"));
+    const ObjectId innerBlock = BlockDefEinfuegen(inner);
+    auto outer = new host::db::BlockTableRecord();
+    ASSERT_TRUE(outer->setName("OUTER"));
+    const ObjectId outerBlock = BlockDefEinfuegen(outer);
+    ASSERT_FALSE(innerBlock.isNull());
+    ASSERT_FALSE(outerBlock.isNull());
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> rec(outerBlock,
+                                                            host::db::OpenMode::ForWrite);
+        auto nested = rec->appendEntity(
+            std::make_unique<host::db::BlockReference>(Point3d(1, 0, 0), innerBlock));
+        ASSERT_TRUE(nested);
+        rec.close();
+        host::db::ObjectPtr<host::db::BlockReference> ref(*nested, host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(ref->appendAttribute(
+            std::make_unique<host::db::Attribute>(Point3d(1, 2, 0), "", "KW1")));
+    }
+    auto ref = std::make_unique<host::db::BlockReference>(Point3d(10, 0, 0), outerBlock);
+    ref->setRotation(M_PI / 2);
+    const ObjectId refId = ObjektEinfuegen(ref.release());
+
+    std::vector<ObjectId> ids;
+    ASSERT_EQ(explodeBlockRef(refId, ids), 1);
+    ASSERT_EQ(ids.size(), 1u);
+    host::db::ObjectPtr<host::db::BlockReference> copy(ids[0]);
+    ASSERT_TRUE(copy);
+    const std::vector<ObjectId> attributes = copy->attributeIds();
+    ASSERT_EQ(attributes.size(), 1u);
+    host::db::ObjectPtr<host::db::Attribute> attribute(attributes[0]);
+    ASSERT_TRUE(attribute);
+    EXPECT_EQ(attribute->tag(), "KW1");
+    // (1,2) turned a quarter about the insertion point (10,0).
+    EXPECT_TRUE(attribute->position().isEqualTo(Point3d(8, 1, 0)))
+        << attribute->position().x << "," << attribute->position().y;
 }
 
 TEST(tCurve, MovesTheEndsOfLinesAndOpenPolylines)

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -462,30 +463,19 @@ namespace {
 // of its vertices changed. Whether a layer lies on the mask is kept per layer until the mask or
 // the layer changes.
 //
-// A drawing does not say when it goes away: an index stays registered with its drawing for the
-// rest of the session and is never deleted (a small object per drawing); only the index of the
-// drawing last asked holds records.
+// An index lives as long as its drawing or the module, whichever goes first: a drawing that
+// goes away says goodbye, and an index still registered when the module unloads takes itself off
+// its drawing, which must not call into an unloaded module. Only the index of the drawing last
+// asked holds records.
 class PolylineIndex final : public host::db::DatabaseReactor {
 public:
     explicit PolylineIndex(host::db::Database& db) : m_db(db) { db.addReactor(this); }
+    ~PolylineIndex() override { m_db.removeReactor(this); }
     PolylineIndex(const PolylineIndex&) = delete;
     PolylineIndex& operator=(const PolylineIndex&) = delete;
 
-    static PolylineIndex& of(host::db::Database& db)
-    {
-        // Never destroyed: a drawing still open at exit may tell its reactors of changes.
-        static auto* byDatabase = new std::unordered_map<std::uint64_t, PolylineIndex*>();
-        static PolylineIndex* holding = nullptr;
-        PolylineIndex*& index = (*byDatabase)[db.serialNumber()];
-        if (index == nullptr)
-            index = new PolylineIndex(db);
-        if (holding != index) {
-            if (holding != nullptr)
-                holding->drop();
-            holding = index;
-        }
-        return *index;
-    }
+    static PolylineIndex& of(host::db::Database& db);
+    void goodbye(const host::db::Database& db) override;
 
     // The live polylines of model and paper space on the layers of the mask (a wildcard pattern),
     // in their spaces' order, model space first.
@@ -653,6 +643,41 @@ private:
     // Per layer mask: whether a layer lies on it.
     std::unordered_map<std::string, std::unordered_map<ObjectId, bool>> m_onMask;
 };
+
+// The indexes by drawing; destroyed, and so taken off their drawings, when the module unloads.
+struct PolylineIndexes {
+    std::unordered_map<std::uint64_t, std::unique_ptr<PolylineIndex>> byDatabase;
+    PolylineIndex* holding = nullptr;
+
+    static PolylineIndexes& instance()
+    {
+        static PolylineIndexes indexes;
+        return indexes;
+    }
+};
+
+PolylineIndex& PolylineIndex::of(host::db::Database& db)
+{
+    PolylineIndexes& indexes = PolylineIndexes::instance();
+    std::unique_ptr<PolylineIndex>& index = indexes.byDatabase[db.serialNumber()];
+    if (!index)
+        index = std::make_unique<PolylineIndex>(db);
+    if (indexes.holding != index.get()) {
+        if (indexes.holding != nullptr)
+            indexes.holding->drop();
+        indexes.holding = index.get();
+    }
+    return *index;
+}
+
+void PolylineIndex::goodbye(const host::db::Database& db)
+{
+    PolylineIndexes& indexes = PolylineIndexes::instance();
+    if (indexes.holding == this)
+        indexes.holding = nullptr;
+    // Destroys this index: nothing of it may be touched after the erase.
+    indexes.byDatabase.erase(db.serialNumber());
+}
 
 // Whether the space keeps a draw order of its own, which a selection follows.
 bool hasDrawOrder(ObjectId space)

@@ -67,6 +67,11 @@ Database::Database(bool buildDefaultObjects) : m_serial(++gDatabaseSerial)
 
 Database::~Database()
 {
+    // A reactor may let go of the database, and remove itself, while it is told.
+    const std::vector<DatabaseReactor*> reactors = m_reactors;
+    for (DatabaseReactor* reactor : reactors)
+        reactor->goodbye(*this);
+    m_reactors.clear();
     internal::forgetLinkIndex(m_serial);
     if (gWorkingDatabase == this)
         gWorkingDatabase = nullptr;

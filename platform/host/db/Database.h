@@ -30,6 +30,9 @@ public:
     virtual void objectErased(const Database& /*db*/, const DbObject& /*object*/, bool /*erasing*/)
     {
     }
+    // The database is about to be destroyed; the reactor is no longer registered with it once
+    // this returns.
+    virtual void goodbye(const Database& /*db*/) {}
 };
 
 // Bits of the modified flag (the host's DBMOD).

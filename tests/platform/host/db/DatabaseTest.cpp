@@ -251,3 +251,34 @@ TEST(WorkingDatabase, IsClearedWhenItsDatabaseGoes)
     }
     EXPECT_EQ(workingDatabase(), nullptr);
 }
+
+TEST(Database, SaysGoodbyeToEachReactorBeforeItGoesAndLetsOneLeaveOrBeDeleted)
+{
+    // Two reactors: one deletes itself on goodbye, as an index owned per drawing does, taking
+    // itself off the drawing in its destructor; the other only counts. Both must be told once,
+    // and the one deleted must not be told again or touched afterwards.
+    struct Owned : DatabaseReactor {
+        Database* db;
+        int* told;
+        Owned(Database* d, int* t) : db(d), told(t) { db->addReactor(this); }
+        ~Owned() override { db->removeReactor(this); }
+        void goodbye(const Database&) override
+        {
+            ++*told;
+            delete this;
+        }
+    };
+    struct Counter : DatabaseReactor {
+        int told = 0;
+        void goodbye(const Database&) override { ++told; }
+    };
+    int ownedTold = 0;
+    Counter counter;
+    {
+        Database db;
+        new Owned(&db, &ownedTold);
+        db.addReactor(&counter);
+    }
+    EXPECT_EQ(ownedTold, 1);
+    EXPECT_EQ(counter.told, 1);
+}

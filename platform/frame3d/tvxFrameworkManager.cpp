@@ -83,8 +83,7 @@ bool matchFrom(const std::vector<MaskToken>& tokens, std::size_t index, const st
 // to its objects: a record added to a part is added to the maps (each new wall adds its plan
 // type), any other change to the framework's dictionaries or what they hold makes them stale.
 //
-// A drawing does not say when it goes away, so a cache stays registered with its drawing for the
-// rest of the session and is never deleted (a small object per drawing); only the cache of the
+// A cache lives as long as its drawing, which says goodbye before it goes; only the cache of the
 // drawing last asked holds maps.
 class KeyMapCache final : public host::db::DatabaseReactor {
 public:
@@ -94,18 +93,24 @@ public:
 
     static KeyMapCache& of(Database& db)
     {
-        // Never destroyed: a drawing still open at exit may tell its reactors of changes.
-        static auto* byDatabase = new std::unordered_map<std::uint64_t, KeyMapCache*>();
-        static KeyMapCache* holding = nullptr;
-        KeyMapCache*& cache = (*byDatabase)[db.serialNumber()];
+        KeyMapCache*& cache = caches()[db.serialNumber()];
         if (cache == nullptr)
             cache = new KeyMapCache(db);
-        if (holding != cache) {
-            if (holding != nullptr)
-                holding->drop();
-            holding = cache;
+        if (holding() != cache) {
+            if (holding() != nullptr)
+                holding()->drop();
+            holding() = cache;
         }
         return *cache;
+    }
+
+    // The drawing goes away: so does its cache.
+    void goodbye(const Database& db) override
+    {
+        if (holding() == this)
+            holding() = nullptr;
+        caches().erase(db.serialNumber());
+        delete this;
     }
 
     const KeyMaps& maps()
@@ -163,6 +168,18 @@ public:
     }
 
 private:
+    // Never destroyed: a drawing still open at exit may tell its reactors of changes.
+    static std::unordered_map<std::uint64_t, KeyMapCache*>& caches()
+    {
+        static auto* byDatabase = new std::unordered_map<std::uint64_t, KeyMapCache*>();
+        return *byDatabase;
+    }
+    static KeyMapCache*& holding()
+    {
+        static KeyMapCache* cache = nullptr;
+        return cache;
+    }
+
     void rebuild()
     {
         drop();

@@ -10,6 +10,7 @@
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/desktop/DesktopBuild.h"
+#include "plantools/ducts2d/KanalCommand.h"
 #include "plantools/pipes2d/PipeRun.h"
 
 #include "shared/ModulePath.h"
@@ -45,6 +46,7 @@ BOOL attach(HINSTANCE instance)
     CConnEngine::setModuleServices(&connServices());
     plantools::connect::installConnectCommands();
     plantools::pipes2d::installPipeCommands();
+    plantools::ducts2d::installDuctCommands();
     plantools::desktop::installDesktop();
     SgDrawService::install();
     CQxUiModule::installUsageUnitsLink();

@@ -125,6 +125,10 @@ std::unique_ptr<db::Entity> ADS_TEXTCLASS::build() const
     auto text = std::make_unique<db::Text>(toWorld(m_position), m_text.str(), m_height,
                                            toPlaneAngle(m_rotation));
     text->setNormal(ucsZ());
+    if (m_centred) {
+        text->setHorizontalMode(db::TextHorzMode::Center);
+        text->setAlignmentPoint(toWorld(m_position));
+    }
     if (!m_style.IsEmpty()) {
         db::Database* database = db::workingDatabase();
         ObjectId style = database ? database->findTextStyle(m_style.str()) : ObjectId();

@@ -89,6 +89,8 @@ public:
     double m_height = 2.5;
     double m_rotation = 0.0; // from the user X axis
     CString m_style;         // the drawing's current text style when empty
+    // Centred on the position along the baseline, rather than starting there.
+    bool m_centred = false;
 
 protected:
     std::unique_ptr<host::db::Entity> build() const override;

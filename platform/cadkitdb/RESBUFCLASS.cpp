@@ -1,6 +1,7 @@
 // RESBUFCLASS: value kinds of codes and the list with its cursor.
 #include "platform/cadkitdb/RESBUFCLASS.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace cadkitdb {
@@ -144,6 +145,14 @@ void RESBUFCLASS::Empty()
 {
     m_items.clear();
     m_pos = 0;
+}
+
+void RESBUFCLASS::RemoveLast()
+{
+    if (m_items.empty())
+        return;
+    m_items.pop_back();
+    m_pos = std::min(m_pos, m_items.size());
 }
 
 void RESBUFCLASS::SetItems(std::vector<ResbufItem> items)

@@ -47,6 +47,8 @@ public:
     void Add(const cadkitdb::ResbufItem& item);
 
     void Empty();
+    // Drops the last item (nothing when empty); the cursor stays where it was, or at the end.
+    void RemoveLast();
     bool IsEmpty() const { return m_items.empty(); }
     int GetCount() const { return static_cast<int>(m_items.size()); }
 

@@ -48,6 +48,28 @@ bool tvxLayerUtil::setLayername(ObjectId entity, const CString& name)
     return true;
 }
 
+bool tvxLayerUtil::modifyLayer(const CString& name, const CString& newName, int lineWeight,
+                               int colour, int off, Database* database)
+{
+    Database* db = cadkitdb::databaseOrWorking(database);
+    if (!db || name.IsEmpty())
+        return false;
+    const ObjectId id = db->findLayer(name.str());
+    ObjectPtr<host::db::LayerTableRecord> layer(id, OpenMode::ForWrite);
+    if (!layer)
+        return false;
+    // Renaming is no caller's need yet: a symbol table keys its records by name.
+    if (!newName.IsEmpty() && newName.CompareNoCase(name) != 0)
+        return false;
+    if (lineWeight != -3 && !layer->setLineWeight(lineWeight))
+        return false;
+    if (colour >= 1 && colour <= 255 && !layer->setColorIndex(colour))
+        return false;
+    if (off != -1)
+        layer->setIsOff(off != 0);
+    return true;
+}
+
 ObjectId tvxLayerUtil::addLayer(const CString& name, const CString& linetype, int lineWeight,
                                 int colour, int off, int frozen, Database* database)
 {

@@ -25,6 +25,11 @@ public:
     static host::db::ObjectId addLayer(const CString& name, const CString& linetype, int lineWeight,
                                        int colour, int off = 0, int frozen = 0,
                                        host::db::Database* database = nullptr);
+    // Changes an existing layer: the name stays (another one is refused), the line weight unless
+    // -3, the colour when 1-255, off (1) or on (0) unless -1. False when there is no such layer or
+    // a value is refused (what was set before the refusal stays).
+    static bool modifyLayer(const CString& name, const CString& newName, int lineWeight, int colour,
+                            int off, host::db::Database* database = nullptr);
 };
 
 class tvxLineTypeUtil {

@@ -1,0 +1,181 @@
+// The state of the 2D duct tools: the run record of one duct command with its element routines,
+// the run end kept in the drawing, and the connection data another application keeps on objects.
+#pragma once
+
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/TarvexVarsContainer.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/mfc/CString.h"
+
+#include <array>
+
+namespace Kanal2d {
+
+// The coordinate every axis of a point that is not set holds.
+inline constexpr double kUnsetCoordinate = 1.7976931348623157e308;
+inline constexpr const char* kDrawingStateKey = "KANAL2D_DRAWING";
+
+inline host::geom::Point3d unsetPoint()
+{
+    return {kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate};
+}
+inline bool isSetPoint(const host::geom::Point3d& p)
+{
+    return !(p.x == kUnsetCoordinate && p.y == kUnsetCoordinate && p.z == kUnsetCoordinate);
+}
+
+// Where the last duct run ended, its direction, the corners of the arrow shown there and the
+// trade and medium it was drawn in; kept under KANAL2D_DRAWING (save type 0).
+struct tDrawing : public TarvexVarsContainer {
+    tDrawing();
+    ~tDrawing() override = default;
+
+    host::geom::Point3d lastPoint; // current user coordinates; unset: no run end stored
+    double heading = 0.0;          // radians
+    int active = 0;                // 1 while the arrow is on the screen
+    std::array<host::geom::Point3d, 4> marker{};
+    CString tradeKey;
+    CString mediumKey;
+
+    void reset();
+    // Takes the arrow off the screen and forgets the run when the arrow is shown; nothing
+    // otherwise.
+    void finishRun();
+    // The nine items in the stored order. A list of any other shape leaves the state reset
+    // and answers false: the store may hold what an older or foreign writer left.
+    bool readFromResbuf(RESBUFCLASS& list);
+    bool writeToResbuf(RESBUFCLASS& list);
+    // The arrow at the run end as temporary vectors; the one shown before goes first.
+    void showDirection();
+
+    int fromResbuf(RESBUFCLASS& list) override { return readFromResbuf(list) ? 1 : 0; }
+    int toResbuf(RESBUFCLASS& list) override { return writeToResbuf(list) ? 1 : 0; }
+};
+
+// Reads the stored run end into the state; when nothing is stored the state stays as it was.
+void loadDrawingState(tDrawing& drawing);
+// Defines and sets KANAL2D_DRAWING from the state; the store's result.
+int saveDrawingState(tDrawing& drawing);
+
+// Erases an element: every member of the group, then the group (or the one object given).
+// 1 when done, 0 when the object cannot be opened.
+int eraseElement(host::db::ObjectId group);
+
+// Element codes of the end lines.
+enum EElementCode : int {
+    kStraightLong = 150,
+    kStraightShort = 152,
+    kBendEqual = 154,
+    kBendDifferent = 155,
+    kElbow = 156,
+    kRoundStraight = 250,
+    kRoundBend = 254,
+    kRoundElbow = 256,
+};
+
+// The run record: a snapshot of the duct settings taken when a duct command starts, the sizes of
+// the element being drawn and, as its own list, the run's points (group code 5009). Lengths are
+// millimetres; `unitFactor` turns them into drawing units.
+class tRun : public RESBUFCLASS {
+public:
+    // Reads the settings, loads the linetypes and the stored run end, the document locked.
+    tRun();
+    ~tRun() override = default;
+    tRun(const tRun&) = delete;
+    tRun& operator=(const tRun&) = delete;
+
+    int isRound = 0;
+    int curvedBends = 1;
+    int teeOption = 0;
+    int labelled = 1;
+    int partOption2 = 0;
+    int partOrientation = 0;
+    int pickedPart = 0;
+    double partLength = 0.0;
+    double width1 = 500.0;
+    double width2 = 500.0;
+    double height1 = 300.0;
+    double height2 = 300.0;
+    double branchWidth = 0.0;
+    double branchHeight = 0.0;
+    double leadIn = 50.0;
+    double leadOut = 50.0;
+    double leadBranch = 50.0;
+    double offset1 = 0.0;
+    double offset2 = 0.0;
+    double pieceLength = 0.0;
+    double transitionLength = 500.0;
+    double flangeWidth = 20.0;
+    double bendRadiusFactor = 100.0;
+    double innerRadius = 100.0;
+    double bendAngle = 0.0;
+    double flexPitch = 50.0;
+    std::array<double, 3> teeOffsets{};
+    double textHeight = 0.0;
+    int textColour = 7;
+    int axisColour = 7;
+    int partColour = 254;
+    int axisLineweight = 25;
+    CString axisLinetype;
+    int hiddenColour = 7;
+    int hiddenLineweight = 25;
+    CString hiddenLinetype;
+    int fill = 0;
+    CString hatchPattern;
+    CString hatchLayer;
+    CString textLayer;
+    CString partBlockPath;
+    double hatchScale = 1.0;
+    double hatchAngle = 0.0;
+    double scale = 1.0;
+    double unitFactor = 1.0;
+    int layerManagement = 1;
+    int currentColour = 256;
+    CString currentLinetype;
+    int currentLineweight = -1;
+    double axisOffset = 0.0;
+    tDrawing drawing;
+
+    // One straight duct from `from` to `to` (on the picked line), cut into pieces of at most
+    // `pieceLength`; with `advanceRun` the run end moves to `to`. The group's id, null when the
+    // duct has no length.
+    host::db::ObjectId& drawStraight(host::db::ObjectId& group, const host::geom::Point3d& from,
+                                     const host::geom::Point3d& to, int advanceRun);
+    // The bend or elbow at the corner of two legs; the points where the shortened legs end and
+    // begin again, on the picked line. Null, with nothing drawn and the outputs untouched, for
+    // parallel legs.
+    host::db::ObjectId&
+    drawCornerBend(host::db::ObjectId& group, const host::geom::Point3d& previous,
+                   const host::geom::Point3d& corner, const host::geom::Point3d& next,
+                   host::geom::Point3d& bendStart, host::geom::Point3d& bendEnd);
+};
+
+// The connection data another application stores on a drawing object under "LKNANS" (save
+// type 4): shape (0 round, 1 and 2 rectangular) and sizes in millimetres. Read only.
+class CNetzbauteil : public TarvexVarsContainer {
+public:
+    explicit CNetzbauteil(const host::db::ads_name entity);
+
+    host::db::ads_name entityName{};
+    host::db::ObjectId objectId;
+    short form = 0;
+    int code1 = 0;
+    float size1 = 0.0f;
+    int code2 = 0;
+    float size2 = 0.0f;
+    int code3 = 0;
+    float size3 = 0.0f;
+    float size4 = 0.0f;
+    int readMode = 2;
+
+    // Non-zero when the object carries the key.
+    int load();
+    bool readFromResbuf(RESBUFCLASS& list);
+    int fromResbuf(RESBUFCLASS& list) override { return readFromResbuf(list) ? 1 : 0; }
+    // Nothing is written back: the data belong to the application that wrote them.
+    int toResbuf(RESBUFCLASS&) override { return 1; }
+};
+
+} // namespace Kanal2d

@@ -1,0 +1,304 @@
+// The KANAL command: straight ducts between picked points, a bend at every change of direction,
+// Zurück taking the newest element back, and the run end kept in the drawing for the next run.
+#include "plantools/ducts2d/KanalCommand.h"
+
+#include "plantools/app/CommandTable.h"
+#include "plantools/app/DrawingUtils.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/ducts2d/Kanal2dRun.h"
+#include "plantools/ducts2d/internal/ElementDrawing.h"
+#include "plantools/pipes2d/PipeEnvironment.h"
+#include "platform/cadkitarx/CommandLinePaste.h"
+#include "platform/cadkitarx/GETSETVAR.h"
+#include "platform/cadkitarx/TvxKeyWordManager.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/geom/Tol.h"
+#include "platform/mfc/CDynLinkLibrary.h"
+
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
+using host::db::ObjectId;
+using host::editor::PromptStatus;
+using host::geom::Point3d;
+namespace pp = plantools::pipes2d;
+
+namespace {
+
+constexpr const char* kKanalKeywords =
+    "<Ende|Ende><Gerader|Gerader><Bogen|Bogen><Übergang|Übergang><Rohrübergang|Rohrübergang>"
+    "<ETage|ETage><Tstück|Tstück><Hosenstück|Hosenstück><EInbauteil|EInbauteil><Flex|Flex>"
+    "<Zurück|Zurück><beSchriften|beSchriften><Löschen|Löschen>";
+constexpr const char* kKanalStartPrompt =
+    "\nEnde/Gerader/Bogen/Übergang/Rohrübergang/ETage/Tstück/Hosenstück/Einbauteil/Flex/"
+    "beSchriften/Löschen/<von Punkt>: |CMD|";
+constexpr const char* kKanalNextPrompt =
+    "\nEnde/Gerader/Bogen/Übergang/Rohrübergang/ETage/Tstück/Hosenstück/Einbauteil/Flex/"
+    "beSchriften/Löschen/Zurück/<nach Punkt>: |CMD|";
+
+// The module's resources for the command's time, the previous ones back on every way out.
+class KanalResourceScope {
+public:
+    KanalResourceScope() : m_previous(AfxGetResourceHandle())
+    {
+        if (HINSTANCE own = plantools::app::moduleInstance())
+            AfxSetResourceHandle(own);
+    }
+    ~KanalResourceScope()
+    {
+        if (m_previous)
+            AfxSetResourceHandle(m_previous);
+    }
+    KanalResourceScope(const KanalResourceScope&) = delete;
+    KanalResourceScope& operator=(const KanalResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};
+
+template <typename T> T kanalSetting(const char* key, T fallback)
+{
+    T value = fallback;
+    if (TARVEXVARS* store = pp::pipeSettings(); store && store->get(key, value, 2))
+        return value;
+    return fallback;
+}
+
+// One element the command drew: its group, whether it is a straight, and the run's direction
+// at its end.
+struct KanalElement {
+    ObjectId group;
+    bool straight = false;
+    double heading = 0.0;
+};
+
+// The text colour that belongs to the text height; COLOR_FREI for any other height.
+int kanalTextColour(double height)
+{
+    const std::pair<double, const char*> colours[] = {{1.8, "COLOR_018"},
+                                                      {2.5, "COLOR_025"},
+                                                      {3.5, "COLOR_035"},
+                                                      {5.0, "COLOR_050"},
+                                                      {7.0, "COLOR_070"}};
+    for (const auto& [h, key] : colours)
+        if (height == h)
+            return kanalSetting(key, 7);
+    return kanalSetting("COLOR_FREI", 7);
+}
+
+Point3d lastListPoint(const RESBUFCLASS& list)
+{
+    if (list.IsEmpty())
+        return Kanal2d::unsetPoint();
+    const cadkitdb::ResbufItem& item = list.Items().back();
+    const Point3d* point = std::get_if<Point3d>(&item.value);
+    return point ? *point : Kanal2d::unsetPoint();
+}
+
+} // namespace
+
+namespace plantools::ducts2d {
+
+void kanalCommand()
+{
+    using Kanal2d::tRun;
+    if (!plantools::app::checkMediumAllowed(plantools::app::translationModule()))
+        return;
+    KanalResourceScope resources;
+    auto& ed = host::editor::editor();
+
+    GETSETVAR clayer("CLAYER", host::db::RTSTR);
+    const CString mediumKey = tvxMedienManager::instance().getActDictkuerzel();
+    const CString layer = FrameworkHelpers::GetLayerNameFor("", "ZEICHNEN", mediumKey, true);
+    if (!layer.IsEmpty())
+        clayer.set(layer);
+
+    const int fillOn = kanalSetting("KANAL2D_FUELLEN", 0);
+    const int regenAuto = kanalSetting("KANAL2D_REGENAUTO", 0);
+    if (fillOn && FrameworkHelpers::IsLayerMgrActive()) {
+        GETSETVAR current("CLAYER", host::db::RTSTR, 0, 0);
+        (void)tvxLayerUtil::modifyLayer(current.getString(), CString(), -3, 7, -1,
+                                        host::db::workingDatabase());
+    }
+
+    std::vector<KanalElement> elements;
+    tRun run;
+    run.isRound = kanalSetting("KANAL2D_TYP", 0);
+    // Without the setting the axis lies on the picked line; the largest double would throw it
+    // out of the drawing.
+    run.axisOffset = kanalSetting("KANAL2D_VERSATZ", 0.0);
+    if (run.isRound) {
+        const double d = kanalSetting("KANAL2D_DURCHMESSER", 250.0);
+        run.width1 = run.width2 = run.height1 = run.height2 = d;
+    } else {
+        run.width1 = run.width2 = kanalSetting("KANAL2D_BREITE", 500.0);
+        run.height1 = run.height2 = kanalSetting("KANAL2D_HOEHE", 300.0);
+    }
+    // A duct has a size: zero and negative ones alike are refused before anything is drawn.
+    if (!(run.width1 > 0.0) || !(run.height1 > 0.0)) {
+        pp::pipeErrorBox(pp::pipeTranslate("Ungültiges Kanalmaß!"));
+        return;
+    }
+    run.flangeWidth = kanalSetting("KANAL2D_FLANSCHBREITE", run.flangeWidth);
+    run.pieceLength = kanalSetting("KANAL2D_SCHUSSLAENGE", run.pieceLength);
+    run.transitionLength = kanalSetting("KANAL2D_UEBERGANGSLAENGE", 500.0);
+    run.flexPitch = kanalSetting("KANAL2D_FLEXWELLENABSTAND", run.flexPitch);
+    run.curvedBends = kanalSetting("KANAL2D_WINKEL", 0) == 0 ? 1 : 0;
+    run.textHeight = kanalSetting("KANAL2D_TEXTHOEHE", 2.5);
+    run.textColour = kanalTextColour(run.textHeight);
+    run.axisColour = kanalSetting("COLOR_ACHSEN", run.axisColour);
+    run.axisLinetype = kanalSetting("LTYP_ACHSEN", run.axisLinetype);
+
+    GETSETVAR snapang("SNAPANG", host::db::RTREAL);
+    const CString tradeKey = frame3d::tvxGewerkeManager::instance().getActDictkuerzel();
+    if (run.drawing.tradeKey != tradeKey || run.drawing.mediumKey != mediumKey)
+        run.drawing.finishRun();
+
+    bool noStart = true;
+    Point3d current;
+    const double startHeading = run.drawing.heading;
+    if (Kanal2d::isSetPoint(run.drawing.lastPoint)) {
+        current = run.drawing.lastPoint;
+        snapang.set(run.drawing.heading);
+        run.Add(5009, current);
+        noStart = false;
+    }
+    ObjectId lastStraight;
+    TvxKeyWordManager keywords(true);
+
+    auto closingSteps = [&] {
+        if (fillOn && regenAuto)
+            TarvexPasteToCommandLine("._regen\r", 0, 1);
+        run.drawing.showDirection();
+        run.drawing.tradeKey = tradeKey;
+        run.drawing.mediumKey = mediumKey;
+        (void)Kanal2d::saveDrawingState(run.drawing);
+    };
+    // Every point after the first belongs to the element that ends there, drawn or (a straight
+    // of no length) not, so that Zurück takes back a point and its element together.
+    auto addElement = [&](ObjectId group, bool straight, double heading) {
+        elements.push_back({group, straight, heading});
+        if (straight)
+            lastStraight = group;
+    };
+    auto straight = [&](const Point3d& from, const Point3d& to) {
+        ObjectId group;
+        run.drawStraight(group, from, to, 1);
+        addElement(group, true, Kanal2d::internal::planeHeading(from, to));
+    };
+
+    for (;;) {
+        run.labelled = kanalSetting("KANAL2D_BESCHRIFTEN", run.labelled);
+        run.drawing.showDirection();
+        const std::string prompt = pp::pipeTranslate(
+            std::string(noStart ? kKanalStartPrompt : kKanalNextPrompt) + kKanalKeywords);
+        keywords.init(CString(prompt), true, nullptr);
+        ed.initGet(0, keywords.getKeyWordList().str());
+        auto answer = noStart ? ed.getPoint(keywords.getPrompt().str())
+                              : ed.getPoint(keywords.getPrompt().str(), current);
+        keywords.deActivateMe();
+
+        if (answer.status == PromptStatus::Keyword) {
+            const CString keyword = keywords.getInternalKeyWord(CString(answer.keyword));
+            if (keyword == "Ende") {
+                closingSteps();
+                return;
+            }
+            if (keyword == "Gerader")
+                continue;
+            if (keyword == "Zurück") {
+                const int n = run.GetCount();
+                if (n <= 1)
+                    return;
+                run.RemoveLast();
+                current = lastListPoint(run);
+                if (!elements.empty()) {
+                    Kanal2d::eraseElement(elements.back().group);
+                    elements.pop_back();
+                }
+                // The run goes on from the element now newest: a corner there shortens it only
+                // when it is a straight, and the run end is where it ends.
+                lastStraight = !elements.empty() && elements.back().straight ? elements.back().group
+                                                                             : ObjectId();
+                run.drawing.lastPoint = current;
+                run.drawing.heading = elements.empty() ? startHeading : elements.back().heading;
+                continue;
+            }
+            // The fittings, flexible ducts, labels and deleting parts come with their tools.
+            const CString text = plantools::app::translate(
+                "@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
+            host::editor::acutPrintf("\n%s %s\n", text.GetString(), keyword.GetString());
+            closingSteps();
+            return;
+        }
+        if (answer.status != PromptStatus::Normal) {
+            closingSteps();
+            return;
+        }
+
+        Point3d picked = answer.value;
+        if (noStart) {
+            run.Add(5009, picked);
+            current = picked;
+            noStart = false;
+            continue;
+        }
+        picked.z = current.z;
+        // A pick on the current point makes no leg.
+        if (picked.isEqualTo(current, host::geom::Tol::global()))
+            continue;
+        const int n = run.GetCount();
+        if (n == 1) {
+            straight(current, picked);
+            run.Add(5009, picked);
+            current = picked;
+            continue;
+        }
+        run.RemoveLast();
+        const Point3d previous = lastListPoint(run);
+        const host::geom::Vector3d a = previous - current, b = picked - current;
+        if (a.isParallelTo(b, host::geom::Tol::global()) || lastStraight.isNull()) {
+            // In line, or on from a bend's end: a straight, no corner.
+            straight(current, picked);
+            run.Add(5009, current);
+            run.Add(5009, picked);
+            current = picked;
+            continue;
+        }
+        run.width2 = run.width1;
+        run.height2 = run.height1;
+        ObjectId bend;
+        Point3d bendStart, bendEnd;
+        run.drawCornerBend(bend, previous, current, picked, bendStart, bendEnd);
+        if (bend.isNull()) {
+            run.Add(5009, current);
+            continue;
+        }
+        Kanal2d::eraseElement(lastStraight);
+        const auto stale = std::find_if(elements.rbegin(), elements.rend(),
+                                        [&](const auto& e) { return e.group == lastStraight; });
+        if (stale != elements.rend())
+            elements.erase(std::next(stale).base());
+        straight(previous, bendStart);
+        addElement(bend, false, Kanal2d::internal::planeHeading(current, picked));
+        straight(bendEnd, picked);
+        run.Add(5009, bendStart);
+        run.Add(5009, bendEnd);
+        run.Add(5009, picked);
+        current = picked;
+    }
+}
+
+void installDuctCommands()
+{
+    plantools::app::setCommandHandler("KANAL", &kanalCommand);
+}
+
+} // namespace plantools::ducts2d

@@ -1,0 +1,12 @@
+// The KANAL command: a ventilation duct run drawn in plan point by point.
+#pragma once
+
+namespace plantools::ducts2d {
+
+// The command entry.
+void kanalCommand();
+
+// Puts the duct commands into the module's command table.
+void installDuctCommands();
+
+} // namespace plantools::ducts2d

@@ -1,0 +1,210 @@
+// cadhost drawing ventilation duct runs with KANAL as a new user would: a rectangular run with a
+// right-angled and two 45-degree corners, one element taken back, and a round run going on from
+// the stored run end.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Hatch.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+using namespace host::db;
+using host::geom::Point3d;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new drawing of the ventilation trade whose active medium is "ohne Berechnung", the medium
+// the suite offers every drawing.
+void writeKanalStartDrawing(const fs::path& path)
+{
+    Database db;
+    ASSERT_TRUE(
+        FrameworkHelpers::appendMedium("ohne Berechnung", "OB", "OB", 7, 35, "Continuous", &db)
+            .ok());
+    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("OB", &db).ok());
+    ASSERT_TRUE(frame3d::tvxGewerkeManager::instance().setActSelection("L", &db).ok());
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+}
+
+struct KanalEndLine {
+    Point3d middle;
+    int code = 0;
+    double length = 0;
+    std::string layer;
+};
+
+struct KanalDrawing {
+    std::vector<KanalEndLine> endLines;
+    std::vector<std::pair<Point3d, double>> arcs;
+    std::vector<std::string> hatchLayers;
+    std::vector<std::string> texts;
+    std::vector<std::string> textLayers;
+    std::vector<std::string> outlineLayers;
+
+    int count(const Point3d& middle, int code) const
+    {
+        int n = 0;
+        for (const KanalEndLine& e : endLines)
+            n += e.middle.distanceTo(middle) < 1e-6 && e.code == code ? 1 : 0;
+        return n;
+    }
+    bool hasArc(const Point3d& centre, double radius) const
+    {
+        for (const auto& [c, r] : arcs)
+            if (c.distanceTo(centre) < 1e-6 && std::fabs(r - radius) < 1e-6)
+                return true;
+        return false;
+    }
+};
+
+KanalDrawing readKanalDrawing(const fs::path& path)
+{
+    KanalDrawing d;
+    auto db = readDrawing(path);
+    EXPECT_TRUE(db) << path;
+    if (!db)
+        return d;
+    ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+    for (ObjectId id : model->entityIds()) {
+        if (ObjectPtr<Line> line(id); line) {
+            d.outlineLayers.push_back(line->layer());
+            int code = 0;
+            for (const TypedValue& tv : line->xData("TARVEX"))
+                if (tv.code() == 1070)
+                    code = static_cast<int>(tv.asInt());
+            if (code != 0)
+                d.endLines.push_back({Point3d((line->start().x + line->end().x) / 2,
+                                              (line->start().y + line->end().y) / 2, 0),
+                                      code, line->start().distanceTo(line->end()), line->layer()});
+        } else if (ObjectPtr<Arc> arc(id); arc) {
+            d.arcs.emplace_back(arc->center(), arc->radius());
+        } else if (ObjectPtr<Hatch> hatch(id); hatch) {
+            d.hatchLayers.push_back(hatch->layer());
+        } else if (ObjectPtr<Text> text(id); text) {
+            d.texts.push_back(text->textString());
+            d.textLayers.push_back(text->layer());
+        }
+    }
+    return d;
+}
+
+void renderKanalPng(const fs::path& dxf, const fs::path& png)
+{
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
+        return;
+    const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + dxf.string() +
+                                "' '" + png.string() + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(png));
+    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
+        fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
+}
+
+Point3d kanalPolar(const Point3d& p, double degrees, double distance)
+{
+    const double a = degrees * std::numbers::pi / 180;
+    return {p.x + distance * std::cos(a), p.y + distance * std::sin(a), 0};
+}
+
+TEST(KanalSuite, ARectangularRunWithCornersATakeBackAndARoundRunFromItsEnd)
+{
+    TempFolder folder;
+    TempFolder home;
+    const auto start = folder / "start.dxf";
+    const auto out = folder / "kanal.dxf";
+    writeKanalStartDrawing(start);
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("kanal_run.scr")),
+                        {"-i", start.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
+    const KanalDrawing d = readKanalDrawing(out);
+
+    // Right-angled bend at (4000,0): the centre line's radius is 100 + 250, the leads 50, so the
+    // bend reaches 400 along each leg.
+    EXPECT_EQ(d.count({0, 0, 0}, 150), 1);
+    EXPECT_EQ(d.count({2000, 0, 0}, 150), 2); // the joint of the pieces of 2000 and 1600
+    EXPECT_EQ(d.count({3600, 0, 0}, 150), 1);
+    EXPECT_EQ(d.count({3600, 0, 0}, 154), 1);
+    EXPECT_EQ(d.count({4000, 400, 0}, 154), 1);
+    EXPECT_TRUE(d.hasArc({3650, 350, 0}, 100));
+    EXPECT_TRUE(d.hasArc({3650, 350, 0}, 600));
+
+    // 45-degree corners: half the inner angle is 67.5 degrees, so the bend reaches
+    // 50 + 350 / tan 67.5 along each leg.
+    const double reach = 50 + 350 / std::tan(67.5 * std::numbers::pi / 180);
+    const Point3d corner3(4000, 3000, 0), corner4(6000, 5000, 0);
+    const Point3d s3 = kanalPolar(corner3, 270, reach), e3 = kanalPolar(corner3, 45, reach);
+    const Point3d s4 = kanalPolar(corner4, 225, reach), e4 = kanalPolar(corner4, 0, reach);
+    // The straight (4000,400)-(4000,2805): a piece of 2000 and one of 405.
+    EXPECT_EQ(d.count({4000, 400, 0}, 150), 1);
+    EXPECT_EQ(d.count({4000, 2400, 0}, 150), 1);
+    EXPECT_EQ(d.count({4000, 2400, 0}, 152), 1);
+    EXPECT_EQ(d.count(s3, 152), 1);
+    EXPECT_EQ(d.count(s3, 154), 1);
+    EXPECT_EQ(d.count(e3, 154), 1);
+    EXPECT_EQ(d.count(e3, 150), 1);
+    EXPECT_EQ(d.count(kanalPolar(e3, 45, 2000), 150), 1);
+    EXPECT_EQ(d.count(kanalPolar(e3, 45, 2000), 152), 1);
+    EXPECT_EQ(d.count(s4, 152), 1);
+    EXPECT_EQ(d.count(s4, 154), 1);
+    EXPECT_EQ(d.count(e4, 154), 1);
+    // Both bends turn right about a centre 350 to the right of where their arcs begin.
+    EXPECT_TRUE(d.hasArc(kanalPolar(kanalPolar(s3, 90, 50), 0, 350), 100));
+    EXPECT_TRUE(d.hasArc(kanalPolar(kanalPolar(s3, 90, 50), 0, 350), 600));
+    EXPECT_TRUE(d.hasArc(kanalPolar(kanalPolar(s4, 45, 50), -45, 350), 100));
+
+    // Zurück took the straight to (9000,5000) back: nothing reaches beyond the round run.
+    EXPECT_EQ(d.count({9000, 5000, 0}, 150) + d.count({9000, 5000, 0}, 152), 0);
+
+    // The round run goes on from the last bend's end: a straight to the bend at (8000,5000),
+    // whose start and end lie 250 from the corner, and a straight up to (8000,7000).
+    EXPECT_EQ(d.count(e4, 250), 1);
+    EXPECT_EQ(d.count({7750, 5000, 0}, 250), 1);
+    EXPECT_EQ(d.count({7750, 5000, 0}, 254), 1);
+    EXPECT_EQ(d.count({8000, 5250, 0}, 254), 1);
+    EXPECT_EQ(d.count({8000, 5250, 0}, 250), 1);
+    EXPECT_EQ(d.count({8000, 7000, 0}, 250), 1);
+    for (double radius : {125.0, 250.0, 375.0})
+        EXPECT_TRUE(d.hasArc({7750, 5250, 0}, radius)) << radius;
+
+    // Ducts on the drawing layer of the trade and medium, fills on the fill layer, labels on
+    // the text layer.
+    ASSERT_FALSE(d.endLines.empty());
+    for (const KanalEndLine& e : d.endLines) {
+        EXPECT_NE(e.layer.find("_L_"), std::string::npos) << e.layer;
+        EXPECT_NE(e.layer.find("ZEICHNEN"), std::string::npos) << e.layer;
+        EXPECT_NE(e.layer.find("OB"), std::string::npos) << e.layer;
+        EXPECT_NEAR(e.length, e.code >= 250 ? 250 : 500, 1e-6);
+    }
+    EXPECT_FALSE(d.hatchLayers.empty());
+    for (const std::string& layer : d.hatchLayers)
+        EXPECT_NE(layer.find("SCHRAFF"), std::string::npos) << layer;
+    ASSERT_FALSE(d.texts.empty());
+    for (const std::string& layer : d.textLayers)
+        EXPECT_NE(layer.find("TEXTE"), std::string::npos) << layer;
+    EXPECT_NE(std::find(d.texts.begin(), d.texts.end(), "d=250"), d.texts.end());
+    EXPECT_NE(std::find(d.texts.begin(), d.texts.end(), "500"), d.texts.end());
+
+    EXPECT_EQ(independentCheck(out), "");
+    renderKanalPng(out, folder / "kanal.png");
+}
+
+} // namespace

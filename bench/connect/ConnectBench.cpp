@@ -2,11 +2,14 @@
 // connection (ANBINDEN_STARR over everything selected) on 100 to 10,000 components, copies of
 // the connection example spaced out of each other's reach, and the fittings run (FITTINGS) on
 // networks of 1,000 to 100,000 lines, copies of a heating network with bends, tees and a
-// crossing, a route (TRASSE) along 250 to 4,000 picked points and a pipe run (ROHR) along 100 to
-// 10,000 points. Only the command is timed; opening the drawing is not. Reports the time per
-// component, line or point and the peak memory of the process.
+// crossing, a route (TRASSE) along 250 to 4,000 picked points, a pipe run (ROHR) along 100 to
+// 10,000 points and a duct run (KANAL) of 100 to 5,000 legs. Only the command is timed; opening
+// the drawing is not. Reports the time per component, line, point or leg and the peak memory of
+// the process.
 #include "examples/ConnectExample.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/HostSession.h"
@@ -302,6 +305,33 @@ BENCHMARK(BM_PipeRun)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_PipeRun)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PipeRun)->Arg(4000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PipeRun)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// KANAL in 500 x 300 along a staircase of picked points in an empty ventilation drawing: every
+// leg after the first turns by 90 degrees, so every leg draws a bend and shortens the straight
+// before it. Reports the time per leg.
+void BM_KanalRun(benchmark::State& state)
+{
+    const int legs = static_cast<int>(state.range(0));
+    const fs::path drawing = makeDrawing("duct-run", [](host::db::Database& db) {
+        return FrameworkHelpers::appendMedium("ohne Berechnung", "OB", "OB", 7, 35, "Continuous",
+                                              &db)
+                   .ok() &&
+               frame3d::tvxMedienManager::instance().setActSelection("OB", &db).ok() &&
+               frame3d::tvxGewerkeManager::instance().setActSelection("L", &db).ok();
+    });
+    std::vector<std::string> script{"KANAL"};
+    for (int k = 0; k <= legs; ++k) {
+        char point[64];
+        std::snprintf(point, sizeof point, "%d,%d", 3000 * ((k + 1) / 2), 3000 * (k / 2));
+        script.emplace_back(point);
+    }
+    script.emplace_back("Ende");
+    measure(state, drawing, script, 1, legs, "ms_per_leg");
+}
+
+BENCHMARK(BM_KanalRun)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanalRun)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanalRun)->Arg(5000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The host with the suite from the build's stage, its user folders in a temporary folder.
 bool startSuite()

@@ -154,6 +154,14 @@ public:
         return it->second.parts;
     }
 
+    // Changes whenever a name decomposed before may decompose otherwise now: the maps were
+    // dropped, or a key was added that a decomposed name holds.
+    std::uint64_t generation()
+    {
+        maps();
+        return s_generation;
+    }
+
     void objectAppended(const Database&, const host::db::DbObject& object) override
     {
         note(object, true);
@@ -202,6 +210,7 @@ private:
 
     void drop()
     {
+        ++s_generation;
         m_valid = false;
         m_maps = KeyMaps();
         m_tokens.reset();
@@ -249,9 +258,10 @@ private:
                 m_maps[p].emplace(key, base.dictKey);
                 m_highestOrder[p] = std::max(m_highestOrder[p], base.order);
                 // Only a name holding the new key can decompose differently now.
-                std::erase_if(m_decomposed, [&](const auto& entry) {
-                    return entry.second.upperName.find(key) != std::string::npos;
-                });
+                if (std::erase_if(m_decomposed, [&](const auto& entry) {
+                        return entry.second.upperName.find(key) != std::string::npos;
+                    }) != 0)
+                    ++s_generation;
             }
             // The part's dictionary reports the addition when it is closed.
             m_expected.push_back(owner);
@@ -271,6 +281,8 @@ private:
             drop();
     }
 
+    // One count for every drawing's cache: a cache dropped and made again starts no count anew.
+    static inline std::uint64_t s_generation = 0;
     Database& m_db;
     bool m_valid = false;
     KeyMaps m_maps;
@@ -430,6 +442,12 @@ bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNamePart
         return false;
     dictKeys = *found;
     return true;
+}
+
+std::uint64_t tvxFrameworkManager::decompositionGeneration(Database* db) const
+{
+    Database* target = internal::resolve(db);
+    return target ? KeyMapCache::of(*target).generation() : 0;
 }
 
 tvx::Result<CString> tvxFrameworkManager::getLayername(const LayerNameParts& dictKeys, bool create,

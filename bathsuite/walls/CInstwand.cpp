@@ -18,30 +18,23 @@
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/BlockReference.h"
-#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/DbObject.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
-#include "platform/host/db/SortentsTable.h"
-#include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/editor/AcEd.h"
-#include "platform/host/editor/Selection.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace bathsuite::walls {
 namespace {
@@ -107,17 +100,6 @@ std::vector<ObjectId> selectAll(const host::db::resbuf* filter, bool* selected =
     return ids;
 }
 
-// All entities of a type on the layers of a wildcard mask.
-std::vector<ObjectId> selectOnLayers(const char* type, const CString& mask)
-{
-    host::db::resbuf* filter =
-        host::db::acutBuildList(-4, "<AND", host::db::RTDXF0, type, -4, "<OR", 8, mask.GetString(),
-                                -4, "OR>", -4, "AND>", 0);
-    std::vector<ObjectId> ids = selectAll(filter);
-    host::db::acutRelRb(filter);
-    return ids;
-}
-
 int wallNumberFromName(const CString& text)
 {
     int number = -1;
@@ -130,8 +112,8 @@ int wallNumberFromName(const CString& text)
 // body; -1 without one.
 int wallNumberOf(ObjectId entityId, const CString& planningType)
 {
-    if (!planningType.IsEmpty() && planningType[0] >= '0' && planningType[0] <= '9')
-        return std::atoi(planningType.GetString());
+    if (const std::optional<int> number = wallNumberOfPlanningType(planningType))
+        return *number;
     TARVEXVARS* store = vars();
     int id = 0;
     if (store->get("IW_ID", id, kSaveOnObject, entityId))
@@ -148,6 +130,29 @@ int wallNumberOf(ObjectId entityId, const CString& planningType)
 }
 
 } // namespace
+
+std::vector<ObjectId> selectOnLayers(const char* types, const CString& mask)
+{
+    host::db::resbuf* filter =
+        host::db::acutBuildList(-4, "<AND", host::db::RTDXF0, types, -4, "<OR", 8, mask.GetString(),
+                                -4, "OR>", -4, "AND>", 0);
+    std::vector<ObjectId> ids = selectAll(filter);
+    host::db::acutRelRb(filter);
+    return ids;
+}
+
+std::optional<int> wallNumberOfPlanningType(const CString& planningType)
+{
+    if (!planningType.IsEmpty() && planningType[0] >= '0' && planningType[0] <= '9')
+        return std::atoi(planningType.GetString());
+    return std::nullopt;
+}
+
+std::optional<int> wallNumberOfLayerName(const CString& layer)
+{
+    return wallNumberOfPlanningType(
+        FrameworkHelpers::DecomposeLayerPartDKey(layer, kPlanningTypePart));
+}
 
 CString invalidWallText()
 {
@@ -454,278 +459,6 @@ int lowestFreeNumber(std::vector<int> numbers)
         if (numbers[i] > static_cast<int>(i) + 1)
             return static_cast<int>(i) + 1;
     return numbers.back() + 1;
-}
-
-namespace {
-
-// The polylines of one drawing, each with its owner, its place among its owner's entities, its
-// layer and its extents; a record is read again from its polyline only after the polyline or one
-// of its vertices changed. Whether a layer lies on the mask is kept per layer until the mask or
-// the layer changes.
-//
-// An index lives as long as its drawing or the module, whichever goes first: a drawing that
-// goes away says goodbye, and an index still registered when the module unloads takes itself off
-// its drawing, which must not call into an unloaded module. Only the index of the drawing last
-// asked holds records.
-class PolylineIndex final : public host::db::DatabaseReactor {
-public:
-    explicit PolylineIndex(host::db::Database& db) : m_db(db) { db.addReactor(this); }
-    ~PolylineIndex() override { m_db.removeReactor(this); }
-    PolylineIndex(const PolylineIndex&) = delete;
-    PolylineIndex& operator=(const PolylineIndex&) = delete;
-
-    static PolylineIndex& of(host::db::Database& db);
-    void goodbye(const host::db::Database& db) override;
-
-    // The live polylines of model and paper space on the layers of the mask (a wildcard pattern),
-    // in their spaces' order, model space first.
-    std::vector<WallBody> bodies(const CString& mask, const host::geom::Extents3d* near)
-    {
-        build();
-        const std::string pattern = mask.str();
-        std::unordered_map<ObjectId, bool>& onMask = m_onMask[pattern];
-        const ObjectId spaces[] = {m_db.modelSpaceId(), m_db.paperSpaceId()};
-        std::vector<std::pair<std::pair<int, std::uint64_t>, std::size_t>> found;
-        for (std::size_t i = 0; i < m_records.size(); ++i) {
-            Record& r = m_records[i];
-            if (r.stale)
-                refresh(r);
-            if (r.erased || r.rank < 0)
-                continue;
-            const int rank = r.owner == spaces[0] ? 0 : r.owner == spaces[1] ? 1 : -1;
-            if (rank < 0 || !layerOnMask(onMask, pattern, r.layer))
-                continue;
-            if (near != nullptr && r.extents && !meetsInPlan(*r.extents, *near))
-                continue;
-            found.push_back({{rank, r.order}, i});
-        }
-        std::sort(found.begin(), found.end());
-        std::vector<WallBody> out;
-        out.reserve(found.size());
-        for (const auto& [key, i] : found)
-            out.push_back({m_records[i].id, m_records[i].extents});
-        return out;
-    }
-
-    void objectAppended(const host::db::Database&, const host::db::DbObject& object) override
-    {
-        if (!m_built)
-            return;
-        if (isPolyline(object)) {
-            // Appended to its owner's end, or put back there by redo.
-            Record& r = recordOf(object.objectId());
-            r.order = m_nextOrder++;
-            r.stale = true;
-        } else {
-            noteOther(object);
-        }
-    }
-    void objectModified(const host::db::Database&, const host::db::DbObject& object) override
-    {
-        if (!m_built)
-            return;
-        if (isPolyline(object))
-            recordOf(object.objectId()).stale = true;
-        else
-            noteOther(object);
-    }
-    void objectErased(const host::db::Database&, const host::db::DbObject& object, bool) override
-    {
-        objectModified(m_db, object);
-    }
-
-private:
-    struct Record {
-        ObjectId id;
-        ObjectId owner;
-        ObjectId layer;
-        std::uint64_t order = 0;
-        std::optional<host::geom::Extents3d> extents;
-        int rank = 0; // -1: no entity to read
-        bool erased = false;
-        bool stale = true;
-    };
-
-    static bool isPolyline(const host::db::DbObject& object)
-    {
-        return std::strcmp(object.dxfName(), "POLYLINE") == 0;
-    }
-
-    static bool meetsInPlan(const host::geom::Extents3d& a, const host::geom::Extents3d& b)
-    {
-        return a.minPoint().x <= b.maxPoint().x && b.minPoint().x <= a.maxPoint().x &&
-               a.minPoint().y <= b.maxPoint().y && b.minPoint().y <= a.maxPoint().y;
-    }
-
-    // A vertex moved changes its polyline's extents; a layer renamed may leave the mask.
-    void noteOther(const host::db::DbObject& object)
-    {
-        if (std::strcmp(object.dxfName(), "VERTEX") == 0) {
-            if (auto it = m_byId.find(object.ownerId()); it != m_byId.end())
-                m_records[it->second].stale = true;
-        } else if (std::strcmp(object.dxfName(), "LAYER") == 0) {
-            for (auto& [mask, known] : m_onMask)
-                known.erase(object.objectId());
-        }
-    }
-
-    Record& recordOf(ObjectId id)
-    {
-        auto [it, added] = m_byId.try_emplace(id, m_records.size());
-        if (added) {
-            m_records.emplace_back();
-            m_records.back().id = id;
-        }
-        return m_records[it->second];
-    }
-
-    void refresh(Record& r)
-    {
-        r.stale = false;
-        r.extents.reset();
-        const host::db::DbObject* object = r.id.object();
-        r.erased = object == nullptr || object->isErased();
-        host::db::ObjectPtr<host::db::Entity> entity(r.id);
-        if (r.erased || !entity) {
-            r.rank = -1;
-            return;
-        }
-        r.rank = 0;
-        r.owner = entity->ownerId();
-        r.layer = entity->layerId();
-        if (auto extents = entity->getGeomExtents(); extents.ok() && !extents->isEmpty())
-            r.extents = *extents;
-    }
-
-    static bool layerOnMask(std::unordered_map<ObjectId, bool>& known, const std::string& mask,
-                            ObjectId layer)
-    {
-        auto [it, added] = known.try_emplace(layer, false);
-        if (added) {
-            host::db::ObjectPtr<host::db::SymbolTableRecord> record(layer);
-            it->second = host::editor::wcMatch(record ? record->name() : std::string(), mask);
-        }
-        return it->second;
-    }
-
-    void build()
-    {
-        if (m_built)
-            return;
-        m_built = true;
-        host::db::ObjectPtr<host::db::SymbolTable> blocks(m_db.blockTableId());
-        const std::vector<ObjectId> blockIds =
-            blocks ? blocks->liveRecordIds() : std::vector<ObjectId>();
-        blocks.close();
-        for (ObjectId blockId : blockIds) {
-            host::db::ObjectPtr<host::db::BlockTableRecord> block(blockId);
-            if (!block)
-                continue;
-            for (ObjectId id : block->allEntityIds())
-                if (const host::db::DbObject* object = id.object(); object && isPolyline(*object))
-                    recordOf(id).order = m_nextOrder++;
-        }
-    }
-
-    void drop()
-    {
-        m_built = false;
-        m_records.clear();
-        m_byId.clear();
-        m_onMask.clear();
-    }
-
-    host::db::Database& m_db;
-    bool m_built = false;
-    std::uint64_t m_nextOrder = 0;
-    std::vector<Record> m_records;
-    std::unordered_map<ObjectId, std::size_t> m_byId;
-    // Per layer mask: whether a layer lies on it.
-    std::unordered_map<std::string, std::unordered_map<ObjectId, bool>> m_onMask;
-};
-
-// The indexes by drawing; destroyed, and so taken off their drawings, when the module unloads.
-struct PolylineIndexes {
-    std::unordered_map<std::uint64_t, std::unique_ptr<PolylineIndex>> byDatabase;
-    PolylineIndex* holding = nullptr;
-
-    static PolylineIndexes& instance()
-    {
-        static PolylineIndexes indexes;
-        return indexes;
-    }
-};
-
-PolylineIndex& PolylineIndex::of(host::db::Database& db)
-{
-    PolylineIndexes& indexes = PolylineIndexes::instance();
-    std::unique_ptr<PolylineIndex>& index = indexes.byDatabase[db.serialNumber()];
-    if (!index)
-        index = std::make_unique<PolylineIndex>(db);
-    if (indexes.holding != index.get()) {
-        if (indexes.holding != nullptr)
-            indexes.holding->drop();
-        indexes.holding = index.get();
-    }
-    return *index;
-}
-
-void PolylineIndex::goodbye(const host::db::Database& db)
-{
-    PolylineIndexes& indexes = PolylineIndexes::instance();
-    if (indexes.holding == this)
-        indexes.holding = nullptr;
-    // Destroys this index: nothing of it may be touched after the erase.
-    indexes.byDatabase.erase(db.serialNumber());
-}
-
-// Whether the space keeps a draw order of its own, which a selection follows.
-bool hasDrawOrder(ObjectId space)
-{
-    const tvx::Result<ObjectId> table = host::db::sortentsTableOf(space, false);
-    return table.ok() && !table->isNull();
-}
-
-} // namespace
-
-std::vector<WallBody> wallBodies(const host::geom::Extents3d* near)
-{
-    // Without the component the drawing has no wall layers, so it has no wall bodies.
-    const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
-    return mask.IsEmpty() ? std::vector<WallBody>() : polylinesOnLayers(mask, near);
-}
-
-std::vector<WallBody> polylinesOnLayers(const CString& mask, const host::geom::Extents3d* near)
-{
-    std::vector<WallBody> out;
-    host::db::Database* db = host::db::workingDatabase();
-    if (mask.IsEmpty() || db == nullptr)
-        return out;
-    if (!hasDrawOrder(db->modelSpaceId()) && !hasDrawOrder(db->paperSpaceId()))
-        return PolylineIndex::of(*db).bodies(mask, near);
-    // A draw order of its own is rare: the selection follows it.
-    for (ObjectId id : selectOnLayers("POLYLINE", mask)) {
-        WallBody body{id, std::nullopt};
-        if (host::db::ObjectPtr<host::db::Entity> entity(id); entity)
-            if (auto extents = entity->getGeomExtents(); extents.ok() && !extents->isEmpty())
-                body.extents = *extents;
-        if (near != nullptr && body.extents &&
-            !(body.extents->minPoint().x <= near->maxPoint().x &&
-              near->minPoint().x <= body.extents->maxPoint().x &&
-              body.extents->minPoint().y <= near->maxPoint().y &&
-              near->minPoint().y <= body.extents->maxPoint().y))
-            continue;
-        out.push_back(std::move(body));
-    }
-    return out;
-}
-
-int findFreeWallNumber()
-{
-    std::vector<int> numbers;
-    for (const WallBody& body : wallBodies())
-        numbers.push_back(getWallNumber(body.id));
-    return lowestFreeNumber(std::move(numbers));
 }
 
 ObjectId getWallBodyId(ObjectId entityId)

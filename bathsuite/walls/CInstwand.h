@@ -13,6 +13,7 @@
 #include "platform/mfc/CString.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace host::db {
@@ -144,7 +145,12 @@ int readWallType(host::db::ObjectId bodyId, bool quiet);
 // The number of the wall that the body or part belongs to: the planning type of its layer, the
 // body's IW_ID, or the number in its IW_NAME; -1 when none gives one.
 int getWallNumber(host::db::ObjectId entityId);
-// The lowest number not taken by a wall of the drawing.
+// The number the planning type of a wall's layer gives (the number it starts with); none when
+// it gives none and the body's own IW_ID or IW_NAME must.
+std::optional<int> wallNumberOfPlanningType(const CString& planningType);
+// The same for the planning type of a layer name.
+std::optional<int> wallNumberOfLayerName(const CString& layer);
+// The lowest number not taken by a wall of the drawing, kept by the drawing's body index.
 int findFreeWallNumber();
 // The lowest number from 1 up missing from the list (numbers not above 0 are ignored).
 int lowestFreeNumber(std::vector<int> numbers);
@@ -167,6 +173,9 @@ int deleteInstwand(host::db::ObjectId bodyId);
 
 // The entities of the whole drawing that pass the selection filter.
 std::vector<host::db::ObjectId> selectEntities(const host::db::resbuf* filter);
+// The entities of the types (a wildcard pattern: "POLYLINE", "LINE,AEC_WALL") on the layers of
+// a wildcard mask, as an "_X" selection gives them.
+std::vector<host::db::ObjectId> selectOnLayers(const char* types, const CString& mask);
 // The host's previous selection set, in its order.
 std::vector<host::db::ObjectId> selectPrevious();
 // Those that cross or lie in the window of the two corners.

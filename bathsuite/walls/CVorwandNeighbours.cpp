@@ -9,7 +9,6 @@
 #include "platform/archlink/ArchLink.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
-#include "platform/host/db/Ads.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -112,18 +111,6 @@ CString maskOf(Group group)
     return {};
 }
 
-// The selection filter of a group's entities; null when the group has no layers.
-host::db::resbuf* filterOf(Group group)
-{
-    const CString mask = maskOf(group);
-    if (mask.IsEmpty())
-        return nullptr;
-    return group == kPreWalls
-               ? host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0)
-               : host::db::acutBuildList(-4, "<OR", host::db::RTDXF0, "LINE", host::db::RTDXF0,
-                                         "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
-}
-
 // The section of a polyface mesh with the level plane at z: the edges lying in it and the
 // pieces of the faces it cuts. The edges of faces lying wholly in the plane come first, in the
 // sense of their rings, so that a body standing on the plane gives its floor outline as its
@@ -181,38 +168,26 @@ std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
     return lines;
 }
 
-// The plan box around the wall's line from S to E that every line meeting a point of it within
-// the point tolerance reaches.
-host::geom::Extents3d planBoxAround(const Point3d& S, const Point3d& E)
-{
-    host::geom::Extents3d box;
-    box.addPoint(S);
-    box.addPoint(E);
-    const double margin = 10.0 * Tol::global().equalPoint();
-    box.expandBy(Vector3d(margin, margin, 0.0));
-    box.expandBy(Vector3d(-margin, -margin, 0.0));
-    return box;
-}
-
 // The lines of a group in the level plane at z, without the excluded bodies. Building and light
 // walls are plan lines and are laid into the plane; a body that the plane misses is laid down
-// with its floor outline when `layDown` is set. With a plan box, bodies that lie wholly beside
-// it are left out: sectioning every body of a row for each of its walls would make a row's
-// construction grow with the square of its length.
+// with its floor outline when `layDown` is set. With a plan box, entities that lie wholly beside
+// it are left out: sectioning every body of a row, or going through every line of the drawing,
+// for each of its walls would make a row's construction grow with the square of its length.
 std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<ObjectId>& excluded,
                                    bool layDown, const host::geom::Extents3d* near = nullptr)
 {
     std::vector<PlanLine> out;
     if (group != kPreWalls) {
         // Building and light walls, plan lines or architecture walls, cut by the level plane.
-        host::db::resbuf* filter = filterOf(group);
-        if (filter == nullptr)
+        const CString mask = maskOf(group);
+        if (mask.IsEmpty())
             return out;
+        std::vector<ObjectId> ids;
+        for (const WallBody& wall : planWallsOnLayers(mask, near))
+            ids.push_back(wall.id);
         for (const archlink::EntityLine& l : archlink::getLineSetInPlane(
-                 host::geom::Plane(Point3d(0, 0, z), host::geom::Vector3d(0, 0, 1)), filter,
-                 excluded))
+                 host::geom::Plane(Point3d(0, 0, z), host::geom::Vector3d(0, 0, 1)), ids, excluded))
             out.push_back({l.line, l.id});
-        host::db::acutRelRb(filter);
         return out;
     }
     for (const WallBody& body : wallBodies(near)) {

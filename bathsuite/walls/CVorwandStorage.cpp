@@ -364,8 +364,11 @@ int CVorwand::collectBuildingOpenings()
         layers += mask;
     }
     const host::geom::LineSeg3d back(startPoint, endPoint);
+    // Only a body reaching the back line can stand on it: the others are not read, so that a
+    // row of walls costs each wall the openings near it.
+    const host::geom::Extents3d near = planBoxAround(startPoint, endPoint);
     int found = 0;
-    for (const WallBody& opening : polylinesOnLayers(layers)) {
+    for (const WallBody& opening : polylinesOnLayers(layers, &near)) {
         const ObjectId id = opening.id;
         tNetGeometry body;
         if (!getPNet(id, body))

@@ -4,6 +4,7 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
 #include <optional>
@@ -25,12 +26,23 @@ struct WallBody {
 // Each wall looks for its neighbours, and each new wall for a free number: going through every
 // entity of the drawing for that would make a row of walls cost the square of its length. The
 // drawing's polylines are kept in an index, current through the drawing's notifications, with
-// their layers and extents.
+// their layers and extents, laid into a grid of plan cells; the index also counts the numbers
+// the bodies carry (see findFreeWallNumber).
 std::vector<WallBody> wallBodies(const host::geom::Extents3d* near = nullptr);
 
 // The same for the polylines on the layers of any wildcard pattern (as a selection with the
 // type "POLYLINE" and the layer pattern gives them). An empty pattern gives none.
 std::vector<WallBody> polylinesOnLayers(const CString& mask,
                                         const host::geom::Extents3d* near = nullptr);
+
+// The plan lines and architecture walls on the layers of a wildcard pattern, as a selection with
+// the types "LINE" and "AEC_WALL" and the layer pattern gives them, `near` as above: the building
+// walls a pre-wall's ends meet are looked for among the lines near it, not in the whole drawing.
+std::vector<WallBody> planWallsOnLayers(const CString& mask,
+                                        const host::geom::Extents3d* near = nullptr);
+
+// The plan box around the line from `a` to `b` that every entity coming within the global point
+// tolerance of the line reaches: what the queries above take as `near`.
+host::geom::Extents3d planBoxAround(const host::geom::Point3d& a, const host::geom::Point3d& b);
 
 } // namespace bathsuite::walls

@@ -1,7 +1,8 @@
-// A row of 10 to 1,000 pre-walls standing end to end: each drawn under a new number as placing
-// draws it, and each constructed as BP_Construct does it (couplings with its neighbours found,
-// the previous frame erased, the modules read and checked, the frame computed and inserted).
-// The time per wall should stay flat as the row grows.
+// A row of 10 to 1,000 pre-walls standing end to end in front of a building wall drawn as one
+// plan line per wall: each drawn under a new number as placing draws it, and each constructed as
+// BP_Construct does it (couplings with its neighbours found, the building walls and pre-walls at
+// its ends, the previous frame erased, the modules read and checked, the frame computed and
+// inserted). The time per wall should stay flat as the row grows.
 //
 // A wall's number is its plan type in the layer names, and the numbers count through the whole
 // drawing, whatever the storey. The default layer mask gives the plan type two characters, so a
@@ -14,11 +15,14 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 
+#include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,8 +67,9 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // A fresh drawing with the module's settings and layers.
-    void newDrawing()
+    // A fresh drawing with the module's settings and layers, and the building wall behind a row
+    // of `count` walls: one plan line along the back of each.
+    void newDrawing(int count)
     {
         auto document = host::app::documentManager().newDocument();
         m_document = document.ok() ? *document : nullptr;
@@ -73,6 +78,18 @@ public:
         m_masked = FrameworkHelpers::ChangeLayerMask(
                        "<<EEE>>_<<AA>>_<<G>>_<<PPPP>>_<<KKKKKKKK>>_<<MMMMMM>>", 0, 1)
                        .ok();
+        // The building's component, which the framework's configuration brings in a user's
+        // drawing.
+        FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25);
+        const CString layer = FrameworkHelpers::GetLayerNameFor("A", "WÄNDE", "", true);
+        host::db::Database* db = host::db::workingDatabase();
+        m_masked = m_masked && !layer.IsEmpty() && db != nullptr;
+        for (int i = 0; m_masked && i < count; ++i) {
+            const double x0 = 1000.0 + 1200.0 * i;
+            auto line = db->appendToModelSpace(std::make_unique<host::db::Line>(
+                Point3d(x0, 2000, 0), Point3d(x0 + 1200, 2000, 0)));
+            m_masked = line.ok() && tvxLayerUtil::setLayername(*line, layer);
+        }
     }
     bool masked() const { return m_masked; }
 
@@ -129,9 +146,9 @@ void BM_DrawRow(benchmark::State& state)
     Host session;
     for (auto _ : state) {
         state.PauseTiming();
-        session.newDrawing();
+        session.newDrawing(count);
         if (!session.masked()) {
-            state.SkipWithError("the layer mask could not be widened");
+            state.SkipWithError("the layer mask could not be widened or the building not drawn");
             break;
         }
         state.ResumeTiming();
@@ -157,7 +174,7 @@ void BM_ConstructRow(benchmark::State& state)
     int built = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        session.newDrawing();
+        session.newDrawing(count);
         std::vector<std::unique_ptr<CVorwand>> walls =
             session.masked() ? drawRow(count) : decltype(drawRow(count))();
         if (walls.empty()) {

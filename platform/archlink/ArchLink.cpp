@@ -126,11 +126,20 @@ std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
                                           const host::db::resbuf* filter,
                                           const std::vector<ObjectId>& excluded)
 {
+    if (!plane.normal().isParallelTo(Vector3d(0, 0, 1)))
+        return {};
+    return getLineSetInPlane(plane, select(filter), excluded);
+}
+
+std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
+                                          const std::vector<ObjectId>& entities,
+                                          const std::vector<ObjectId>& excluded)
+{
     std::vector<EntityLine> out;
     if (!plane.normal().isParallelTo(Vector3d(0, 0, 1)))
         return out;
     const double z = plane.pointOnPlane().z;
-    for (const ObjectId id : select(filter)) {
+    for (const ObjectId id : entities) {
         if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
             continue;
         if (host::db::ObjectPtr<host::db::Line> line(id); line.ok()) {

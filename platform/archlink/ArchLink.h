@@ -35,6 +35,11 @@ struct EntityLine {
 std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
                                           const host::db::resbuf* filter,
                                           const std::vector<host::db::ObjectId>& excluded);
+// The same for the given entities, in their order, for a caller that finds them otherwise than
+// by a selection of the whole drawing.
+std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
+                                          const std::vector<host::db::ObjectId>& entities,
+                                          const std::vector<host::db::ObjectId>& excluded);
 
 // The wall line under the picked point (within the pick distance): its end nearer to the pick as
 // start, its other end as end; false when no wall line lies there. Architecture objects are not

@@ -97,6 +97,11 @@ CString FrameworkHelpers::DecomposeLayerPart(const CString& layer, int part, hos
     return partOf(parts, *p);
 }
 
+std::uint64_t FrameworkHelpers::DecompositionGeneration(host::db::Database* db)
+{
+    return tvxFrameworkManager::instance().decompositionGeneration(db);
+}
+
 int FrameworkHelpers::GetMaxLayerKeyLength(char letter, host::db::Database* db)
 {
     return tvxFrameworkManager::instance().getLayerKeyWidth(letter, db);

@@ -5,6 +5,8 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
 
+#include <cstdint>
+
 namespace host::db {
 class Database;
 }
@@ -47,6 +49,8 @@ public:
     {
         return DecomposeLayerPart(layer, part, db);
     }
+    // Changes whenever a layer name may decompose otherwise than before.
+    static std::uint64_t DecompositionGeneration(host::db::Database* db = nullptr);
     // The longest layer key the layer mask allows the part of this letter ('E', 'A', 'G',
     // 'P', 'K', 'M'); 0 when the mask does not carry the part.
     static int GetMaxLayerKeyLength(char letter, host::db::Database* db = nullptr);

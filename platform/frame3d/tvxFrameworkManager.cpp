@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -147,11 +148,20 @@ public:
         auto [it, added] = m_decomposed.try_emplace(layer);
         if (added) {
             it->second.upperName = upper(layer);
+            indexPieces(it->first, it->second.upperName);
             LayerNameParts found;
             if (matchFrom(*m_tokens, 0, layer, 0, current, found))
                 it->second.parts = found;
         }
         return it->second.parts;
+    }
+
+    // Changes whenever a name decomposed before may decompose otherwise now: the maps were
+    // dropped, or a key was added that a decomposed name holds.
+    std::uint64_t generation()
+    {
+        maps();
+        return s_generation;
     }
 
     void objectAppended(const Database&, const host::db::DbObject& object) override
@@ -200,12 +210,64 @@ private:
         m_valid = true;
     }
 
+    // The first bytes of a name's pieces of three: a key is looked for only in the names holding
+    // its first three bytes, not in every name decomposed (a drawing of many walls holds many
+    // names, and each new wall adds a key).
+    static std::uint32_t pieceAt(const std::string& text, std::size_t pos)
+    {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[pos])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(text[pos + 1])) << 8 |
+               static_cast<unsigned char>(text[pos + 2]);
+    }
+
+    void indexPieces(const std::string& name, const std::string& upperName)
+    {
+        const auto id = static_cast<std::uint32_t>(m_nameById.size());
+        m_nameById.push_back(&name);
+        std::vector<std::uint32_t> pieces;
+        for (std::size_t pos = 0; pos + 3 <= upperName.size(); ++pos)
+            pieces.push_back(pieceAt(upperName, pos));
+        std::sort(pieces.begin(), pieces.end());
+        pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+        for (const std::uint32_t piece : pieces)
+            m_byPiece[piece].push_back(id);
+    }
+
+    // Forgets the decomposed names holding the key (upper case); how many there were.
+    std::size_t forgetNamesHolding(const std::string& key)
+    {
+        std::size_t forgotten = 0;
+        auto forget = [&](std::uint32_t id) {
+            const std::string* name = m_nameById[id];
+            if (name == nullptr)
+                return;
+            auto it = m_decomposed.find(*name);
+            if (it == m_decomposed.end() || it->second.upperName.find(key) == std::string::npos)
+                return;
+            m_nameById[id] = nullptr;
+            m_decomposed.erase(it);
+            ++forgotten;
+        };
+        if (key.size() < 3) {
+            for (std::uint32_t id = 0; id < m_nameById.size(); ++id)
+                forget(id);
+        } else if (auto it = m_byPiece.find(pieceAt(key, 0)); it != m_byPiece.end()) {
+            // The list keeps the ids of names forgotten before: they are passed over.
+            for (const std::uint32_t id : it->second)
+                forget(id);
+        }
+        return forgotten;
+    }
+
     void drop()
     {
+        ++s_generation;
         m_valid = false;
         m_maps = KeyMaps();
         m_tokens.reset();
         m_decomposed.clear();
+        m_byPiece.clear();
+        m_nameById.clear();
         for (int p = 0; p < kLayerPartCount; ++p) {
             m_unique[p] = true;
             m_highestOrder[p] = -1;
@@ -249,9 +311,8 @@ private:
                 m_maps[p].emplace(key, base.dictKey);
                 m_highestOrder[p] = std::max(m_highestOrder[p], base.order);
                 // Only a name holding the new key can decompose differently now.
-                std::erase_if(m_decomposed, [&](const auto& entry) {
-                    return entry.second.upperName.find(key) != std::string::npos;
-                });
+                if (forgetNamesHolding(key) != 0)
+                    ++s_generation;
             }
             // The part's dictionary reports the addition when it is closed.
             m_expected.push_back(owner);
@@ -271,6 +332,8 @@ private:
             drop();
     }
 
+    // One count for every drawing's cache: a cache dropped and made again starts no count anew.
+    static inline std::uint64_t s_generation = 0;
     Database& m_db;
     bool m_valid = false;
     KeyMaps m_maps;
@@ -286,6 +349,10 @@ private:
         std::optional<LayerNameParts> parts;
     };
     std::unordered_map<std::string, Decomposed> m_decomposed;
+    // The decomposed names by id (null once forgotten), and per piece of three bytes of an
+    // upper-case name the ids of the names holding it.
+    std::vector<const std::string*> m_nameById;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_byPiece;
 };
 
 const KeyMaps& keyMaps(Database* db)
@@ -430,6 +497,12 @@ bool tvxFrameworkManager::deComposeLayername(const CString& layer, LayerNamePart
         return false;
     dictKeys = *found;
     return true;
+}
+
+std::uint64_t tvxFrameworkManager::decompositionGeneration(Database* db) const
+{
+    Database* target = internal::resolve(db);
+    return target ? KeyMapCache::of(*target).generation() : 0;
 }
 
 tvx::Result<CString> tvxFrameworkManager::getLayername(const LayerNameParts& dictKeys, bool create,

@@ -5,6 +5,7 @@
 #include "platform/frame3d/tvxLayerPartRecords.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace host::db {
@@ -63,6 +64,9 @@ public:
     // empty. False, and `dictKeys` unchanged, for any other name.
     bool deComposeLayername(const CString& layer, LayerNameParts& dictKeys,
                             host::db::Database* db = nullptr) const;
+    // A count that changes whenever a layer name may decompose otherwise than it did before (the
+    // mask or the parts' keys changed): what keeps decomposed names compares it.
+    std::uint64_t decompositionGeneration(host::db::Database* db = nullptr) const;
     // As composeLayername; with `create` the layer is also made when missing, with the
     // properties of its component and medium.
     tvx::Result<CString> getLayername(const LayerNameParts& dictKeys, bool create,

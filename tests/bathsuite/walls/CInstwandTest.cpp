@@ -11,7 +11,9 @@
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SortentsTable.h"
@@ -210,6 +212,115 @@ TEST_F(InstwandDrawing, WallBodiesAnswerAsTheSelectionWhileTheDrawingChanges)
     }
     EXPECT_EQ(indexed(), (std::vector<ObjectId>{foreign, second->bodyId}));
     EXPECT_EQ(indexed(), selected());
+}
+
+// The kept count of wall numbers answers as reading every body's number does while the drawing
+// changes under it: walls added, erased and brought back, renumbered, their layer renamed off the
+// mask and back, a body put on another layer, a foreign body on a wall layer, and the layer mask
+// changed with and without renaming the layers (the bodies' own records number them then).
+TEST_F(InstwandDrawing, FreeNumberAnswersAsReadingEveryBodyWhileTheDrawingChanges)
+{
+    auto walked = [] {
+        const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+        host::db::resbuf* filter =
+            host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0);
+        std::vector<int> numbers;
+        for (const ObjectId id : selectEntities(filter))
+            numbers.push_back(getWallNumber(id));
+        host::db::acutRelRb(filter);
+        return lowestFreeNumber(numbers);
+    };
+    auto expectFree = [&](int expected, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(walked(), expected);
+        EXPECT_EQ(findFreeWallNumber(), expected);
+    };
+    auto renameLayerOf = [&](ObjectId body, const std::string& name) {
+        host::db::ObjectPtr<host::db::Entity> entity(body);
+        ASSERT_TRUE(entity);
+        host::db::ObjectPtr<host::db::SymbolTableRecord> layer(entity->layerId(),
+                                                               host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(layer->setName(name).ok());
+    };
+
+    expectFree(1, "empty");
+    auto first = addWall(0, 0.0);
+    auto second = addWall(0, 3000.0);
+    auto third = addWall(5, 6000.0);
+    expectFree(4, "three walls");
+    auto planningTypeOf = [](ObjectId body) {
+        return FrameworkHelpers::DecomposeLayerPartDKey(tvxLayerUtil::getLayername(body), 4);
+    };
+    const CString secondType = planningTypeOf(second->bodyId);
+
+    db().beginUndoGroup();
+    ElementLoeschen(second->bodyId);
+    db().endUndoGroup();
+    expectFree(2, "the second erased");
+    ASSERT_TRUE(db().undoLast());
+    expectFree(4, "brought back");
+
+    third->setNumber(7);
+    ASSERT_TRUE(third->assignLayers(third->bodyId, {}));
+    expectFree(3, "the third renumbered to 7");
+
+    const CString firstLayer = tvxLayerUtil::getLayername(first->bodyId);
+    renameLayerOf(first->bodyId, "Umbenannt");
+    expectFree(1, "the first's layer renamed off the mask");
+    renameLayerOf(first->bodyId, firstLayer.str());
+    expectFree(3, "and back");
+    // Other changes to a wall's layer leave its number.
+    {
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(tvxLayerUtil::getLayerId(firstLayer),
+                                                              host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(layer);
+        layer->setTransparencyPercent(50);
+    }
+    expectFree(3, "the first's layer made transparent");
+
+    ASSERT_TRUE(tvxLayerUtil::setLayername(second->bodyId, "0"));
+    expectFree(2, "the second's body put on layer 0");
+    const ObjectId foreign = makePNet(boxNet(9000.0), "Fremd", 256);
+    ASSERT_TRUE(tvxLayerUtil::setLayername(foreign, tvxLayerUtil::getLayername(third->bodyId)));
+    ASSERT_TRUE(tvxLayerUtil::setLayername(second->bodyId, firstLayer));
+    expectFree(2, "a foreign body on the third's layer, the second's on the first's");
+    ElementLoeschen(foreign);
+    ElementLoeschen(second->bodyId);
+    expectFree(2, "both gone again");
+
+    // The planning types' layer keys swapped round: the third's layer now names number 2.
+    {
+        const tvxPlanartenManager& types = tvxPlanartenManager::instance();
+        auto seventh = types.getAtDictkuerzel(planningTypeOf(third->bodyId));
+        auto secondRecord = types.getAtDictkuerzel(secondType);
+        ASSERT_TRUE(seventh && secondRecord);
+        const CString key = seventh->layerKey;
+        seventh->layerKey = "77";
+        ASSERT_TRUE(types.updateRec(*seventh).ok());
+        secondRecord->layerKey = key;
+        ASSERT_TRUE(types.updateRec(*secondRecord).ok());
+    }
+    EXPECT_EQ(getWallNumber(third->bodyId), 2);
+    expectFree(3, "the third's layer naming another planning type");
+
+    // Under another mask the old names do not decompose: the bodies' own records count.
+    ASSERT_TRUE(FrameworkHelpers::ChangeLayerMask(
+                    "<<EEE>>-<<AA>>-<<G>>-<<PPP>>-<<KKKKKKKK>>-<<MMMMMM>>", 0, 0)
+                    .ok());
+    expectFree(walked(), "the mask changed, the layers kept");
+    EXPECT_NE(FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", ""), CString());
+    ASSERT_TRUE(FrameworkHelpers::ChangeLayerMask(
+                    "<<EEE>>_<<AA>>_<<G>>_<<PP>>_<<KKKKKKKK>>_<<MMMMMM>>", 0, 0)
+                    .ok());
+    expectFree(3, "the mask changed back");
+    ASSERT_TRUE(FrameworkHelpers::ChangeLayerMask(
+                    "<<EEE>>-<<AA>>-<<G>>-<<PPP>>-<<KKKKKKKK>>-<<MMMMMM>>", 0, 1)
+                    .ok());
+    expectFree(3, "the mask changed and the layers renamed");
+    auto fourth = addWall(0, 12000.0);
+    EXPECT_EQ(fourth->wallNumber, 3);
+    expectFree(4, "a new wall under the new mask");
 }
 
 TEST_F(InstwandDrawing, RecordReadsBackIntoAWallOfItsKind)

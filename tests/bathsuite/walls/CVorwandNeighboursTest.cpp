@@ -3,13 +3,18 @@
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
 #include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/WallBodies.h"
 
+#include "platform/archlink/ArchLink.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/Ads.h"
 #include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/geom/Tol.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +378,93 @@ TEST_F(PreWallNeighbours, LoadedWithNeighboursAPreWallInFrontOfABuildingWall)
     CVorwand alone;
     ASSERT_TRUE(alone.loadFromBody(drawn.bodyId, 0));
     EXPECT_EQ(alone.wallKind, InstWall::TRENNWAND) << "a partition until its neighbours are known";
+}
+
+// The building walls a wall's ends are looked for among come from the entity index: they answer
+// as a selection of the whole drawing does while the drawing changes under it, and a query near
+// a wall gives the lines near it, wherever in the grid they lie.
+TEST_F(PreWallNeighbours, BuildingWallLinesAnswerAsTheSelectionWhileTheDrawingChanges)
+{
+    const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "WÄNDE", "");
+    ASSERT_FALSE(mask.IsEmpty());
+    auto expectSame = [&](const char* step, double z = 0.0,
+                          const std::vector<ObjectId>& excluded = {}) {
+        SCOPED_TRACE(step);
+        host::db::resbuf* filter =
+            host::db::acutBuildList(-4, "<OR", host::db::RTDXF0, "LINE", host::db::RTDXF0,
+                                    "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
+        const std::vector<archlink::EntityLine> selected = archlink::getLineSetInPlane(
+            host::geom::Plane(Point3d(0, 0, z), Vector3d(0, 0, 1)), filter, excluded);
+        host::db::acutRelRb(filter);
+        const std::vector<archlink::EntityLine> indexed = wallLinesInPlane(1, z, excluded);
+        ASSERT_EQ(indexed.size(), selected.size());
+        for (std::size_t i = 0; i < indexed.size(); ++i) {
+            EXPECT_EQ(indexed[i].id, selected[i].id) << i;
+            EXPECT_TRUE(indexed[i].line.startPoint().isEqualTo(selected[i].line.startPoint()) &&
+                        indexed[i].line.endPoint().isEqualTo(selected[i].line.endPoint()))
+                << i;
+        }
+    };
+    auto near = [&](Point3d from, Point3d to) {
+        const host::geom::Extents3d box = planBoxAround(from, to);
+        std::vector<ObjectId> ids;
+        for (const WallBody& wall : planWallsOnLayers(mask, &box))
+            ids.push_back(wall.id);
+        return ids;
+    };
+    auto move = [](ObjectId id, Vector3d by) {
+        host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(entity);
+        ASSERT_TRUE(entity->transformBy(host::geom::Matrix3d::translation(by)).ok());
+    };
+
+    expectSame("nothing drawn");
+    const ObjectId back = addLine("WÄNDE", Point3d(0, 2000, 0), Point3d(3000, 2000, 0));
+    const ObjectId far = addLine("WÄNDE", Point3d(50000, 0, 0), Point3d(50000, 3000, 0));
+    addLine("LWÄNDE", Point3d(0, 2000, 0), Point3d(0, 0, 0));
+    const ObjectId arch = addArchWall("WÄNDE", Point3d(0, 5000, 0), Point3d(4000, 5000, 0), 300);
+    // Over more plan cells than the grid lays an entity into.
+    const ObjectId across = addLine("WÄNDE", Point3d(-300000, -1000, 0), Point3d(300000, -1000, 0));
+    expectSame("lines, a light wall, an architecture wall and a long line");
+    expectSame("one excluded", 1500.0, {back});
+    expectSame("above the architecture wall", 3000.0);
+    EXPECT_EQ(near(Point3d(0, 2000, 0), Point3d(1000, 2000, 0)), (std::vector<ObjectId>{back}));
+    EXPECT_EQ(near(Point3d(50000, 1000, 0), Point3d(50000, 1500, 0)), (std::vector<ObjectId>{far}));
+    EXPECT_EQ(near(Point3d(-250000, -1000, 0), Point3d(-249000, -1000, 0)),
+              (std::vector<ObjectId>{across}));
+    EXPECT_EQ(near(Point3d(3500, 4900, 0), Point3d(3500, 5100, 0)), (std::vector<ObjectId>{arch}));
+    // A query over more cells than the grid looks through goes through every line.
+    EXPECT_EQ(near(Point3d(-1e7, -1e7, 0), Point3d(1e7, 1e7, 0)),
+              (std::vector<ObjectId>{back, far, arch, across}));
+
+    move(far, Vector3d(-49000, 0, 0));
+    expectSame("the far line moved into the first's cell");
+    EXPECT_EQ(near(Point3d(0, 2000, 0), Point3d(1000, 2000, 0)),
+              (std::vector<ObjectId>{back, far}));
+    EXPECT_EQ(near(Point3d(50000, 1000, 0), Point3d(50000, 1500, 0)), std::vector<ObjectId>());
+
+    db().beginUndoGroup();
+    ElementLoeschen(back);
+    db().endUndoGroup();
+    expectSame("erased");
+    EXPECT_EQ(near(Point3d(0, 2000, 0), Point3d(1000, 2000, 0)), (std::vector<ObjectId>{far}));
+    ASSERT_TRUE(db().undoLast());
+    expectSame("brought back");
+    EXPECT_EQ(near(Point3d(0, 2000, 0), Point3d(1000, 2000, 0)),
+              (std::vector<ObjectId>{back, far}));
+
+    const CString wallLayer = tvxLayerUtil::getLayername(arch);
+    ASSERT_TRUE(tvxLayerUtil::setLayername(arch, "0"));
+    expectSame("the architecture wall put on layer 0");
+    ASSERT_TRUE(tvxLayerUtil::setLayername(arch, wallLayer));
+    {
+        host::db::ObjectPtr<host::db::SymbolTableRecord> layer(tvxLayerUtil::getLayerId(wallLayer),
+                                                               host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(layer->setName("Umbenannt").ok());
+    }
+    expectSame("the wall layer renamed off the mask");
+    EXPECT_EQ(near(Point3d(0, 2000, 0), Point3d(1000, 2000, 0)), std::vector<ObjectId>());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -198,6 +200,41 @@ TEST(tvxFrameworkManager, DecomposingFollowsChangesOfTheFramework)
     ASSERT_TRUE(fm.setLayerMask("<<G>>-<<EEE>> <<KKKKKKKK>>", &db).ok());
     EXPECT_EQ(decomposes("EG_1_H_GR_ZEICHNEN_VL", db), CString("-"));
     EXPECT_EQ(decomposes("H-EG ZEICHNEN", db), CString("ZEICHNEN"));
+}
+
+// What keeps decomposed names learns from the generation when they may decompose otherwise: a key
+// that a decomposed name holds, a changed record or a new mask changes it; a key no decomposed
+// name holds leaves it, so that a new wall's planning type does not make every name stale.
+TEST(tvxFrameworkManager, DecompositionGenerationChangesWhenANameMayDecomposeOtherwise)
+{
+    Database db;
+    const tvxFrameworkManager& fm = tvxFrameworkManager::instance();
+    const tvxKomponentenManager& components = tvxKomponentenManager::instance();
+    LayerNameParts parts;
+    ASSERT_TRUE(fm.deComposeLayername("EG_1_H_GR_ZEICHNEN_VL", parts, &db));
+    EXPECT_FALSE(fm.deComposeLayername("EG_1_H_GR_NEU_VL", parts, &db));
+    std::uint64_t last = fm.decompositionGeneration(&db);
+    auto changed = [&] {
+        const std::uint64_t now = fm.decompositionGeneration(&db);
+        return std::exchange(last, now) != now;
+    };
+    EXPECT_FALSE(changed()) << "asked again";
+
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Anders", "ANDERS", "ANDERS", 7, 25, &db).ok());
+    EXPECT_FALSE(changed()) << "a key no decomposed name holds";
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Neu", "NEU", "NEU", 7, 25, &db).ok());
+    EXPECT_TRUE(changed()) << "a key a decomposed name holds";
+    ASSERT_TRUE(fm.deComposeLayername("EG_1_H_GR_NEU_VL", parts, &db));
+
+    auto record = components.getAtDictkuerzel("NEU", &db);
+    ASSERT_TRUE(record);
+    record->layerKey = "NEU2";
+    ASSERT_TRUE(components.updateRec(*record, &db).ok());
+    EXPECT_TRUE(changed()) << "a record changed";
+    EXPECT_FALSE(changed());
+
+    ASSERT_TRUE(fm.setLayerMask("<<G>>-<<EEE>> <<KKKKKKKK>>", &db).ok());
+    EXPECT_TRUE(changed()) << "a new mask";
 }
 
 TEST(tvxFrameworkManager, MaskDecidesWhichPartsNamesCarry)

@@ -117,6 +117,11 @@ void CApp::defineVariables2(TARVEXVARS* store)
         store->AddDwgInitFunc(&defineHousedeskVariables2);
 }
 
+void CApp::onCommandWillStart(const CString& globalName)
+{
+    noteMirrorStart(globalName);
+}
+
 void CApp::onCommandEnded(const CString& globalName)
 {
     repairMirroredRoomLabels(globalName);

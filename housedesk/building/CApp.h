@@ -25,6 +25,7 @@ public:
     bool removeDesktop() override;
     void defineVariables1(TARVEXVARS* store) override;
     void defineVariables2(TARVEXVARS* store) override;
+    void onCommandWillStart(const CString& globalName) override;
     void onCommandEnded(const CString& globalName) override;
 
     // The suite's registry path joined with the application name; nothing behind the name.

@@ -6,9 +6,12 @@
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/editor/AcEd.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace housedesk::building {
@@ -41,12 +44,24 @@ std::vector<ObjectId> mirrorSelectLabels(const char* mode, const CString& blockN
     return ids;
 }
 
+// The first handle of the running mirror's copies; 0 when no mirror start was seen.
+std::uint64_t g_mirrorFirstHandle = 0;
+
 } // namespace
+
+void noteMirrorStart(const CString& commandName)
+{
+    if (commandName != CString("MIRROR"))
+        return;
+    const host::db::Database* db = host::db::workingDatabase();
+    g_mirrorFirstHandle = db ? db->handseed().value : 0;
+}
 
 int repairMirroredRoomLabels(const CString& commandName)
 {
     if (commandName != CString("MIRROR"))
         return 0;
+    const std::uint64_t firstCopy = std::exchange(g_mirrorFirstHandle, 0);
     const CString blockName = getRoomLabelBlockName();
     bool selected = false;
     const std::vector<ObjectId> sources = mirrorSelectLabels("_P", blockName, selected);
@@ -58,8 +73,15 @@ int repairMirroredRoomLabels(const CString& commandName)
         // Only the new copies: the labels the user picked stay as they are, whatever their scale.
         if (std::find(sources.begin(), sources.end(), id) != sources.end())
             continue;
+        if (firstCopy != 0 && id.handle().value < firstCopy)
+            continue;
         ObjectPtr<host::db::BlockReference> label(id);
-        if (!label || label->scaleFactors().sx >= 0.0)
+        // A reflected label, whichever factor carries the sign: this host gives a mirrored block
+        // a negative Y factor and a half turn where other hosts give a negative X factor.
+        if (!label)
+            continue;
+        const host::geom::Scale3d& scale = label->scaleFactors();
+        if (scale.sx * scale.sy * scale.sz >= 0.0)
             continue;
         ObjectPtr<host::db::Attribute> heating =
             findBlockAttribute(*label, "TI", OpenMode::ForWrite);

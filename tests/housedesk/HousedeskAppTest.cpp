@@ -10,6 +10,7 @@
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -194,6 +195,28 @@ TEST_F(HousedeskInHost, StoreyPartOfLayerNames)
     ASSERT_TRUE(tvxLayerUtil::setLayername(target, "EG_1_A_GR_SYMBOLE_$OHNE$"));
     adoptLayerKey(contour, target);
     EXPECT_EQ(tvxLayerUtil::getLayername(target), CString("OG1_1_A_GR_SYMBOLE_$OHNE$"));
+}
+
+TEST_F(HousedeskInHost, LayerComponentsOfTheBuildingManager)
+{
+    defineFrameworkComponents();
+    const struct {
+        const char* key;
+        int lineweight;
+    } rows[] = {
+        {"RAUMKONT", 25}, {"DACHKONT", 25}, {"UNTERLAG", 25}, {"RAUMNR", 25}, {"LEUCHTEN", 35}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        const auto component = frame3d::tvxKomponentenManager::instance().getAtDictkuerzel(row.key);
+        ASSERT_TRUE(component.has_value());
+        EXPECT_EQ(component->getLayerkuerzel(), CString(row.key));
+        EXPECT_EQ(component->colour, 7);
+        EXPECT_EQ(component->lineweight, row.lineweight);
+    }
+    // Room contours on one storey move to another by their layer name.
+    CString layer = "EG_1_A_GR_RAUMKONT_$OHNE$";
+    EXPECT_TRUE(replaceStoreyInLayerName(layer, "OG1", false));
+    EXPECT_EQ(layer, CString("OG1_1_A_GR_RAUMKONT_$OHNE$"));
 }
 
 } // namespace

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ make ccache clang-format clang
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    zlib1g-dev
+    zlib1g-dev libboost-dev
     python3 python3-ezdxf python3-matplotlib
 )
 

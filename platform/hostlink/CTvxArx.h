@@ -22,6 +22,7 @@ enum RetCode : int {
     kRetUnknownService =
         -1, // no handler of that name (never registered, removed, or its module gone)
     kRetHandlerFailed = -2, // the handler threw
+    kRetNotAvailable = -3,  // the service is offered, but its tool is not part of this version
 };
 
 class CTvxArx {

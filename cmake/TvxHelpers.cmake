@@ -9,16 +9,33 @@
 #   tvx_add_tests(host_tests SOURCES ... DEPENDS ...)
 #       adds sources to a test executable (created on first call); tests run through CTest
 #
-# Most of a compiler run goes into the standard library and GoogleTest headers every source
-# includes, so the test executables compile their sources in batches: a generated file per batch
-# includes TVX_UNITY_BATCH of them (see _tvx_unity). Names private to one test source (anonymous
-# namespaces, statics) therefore share a batch with their neighbours and must not repeat one.
+# Batches. Most of a compiler run goes into the standard library, GoogleTest and the platform's
+# headers that every source includes, so every library, module and test executable compiles its
+# sources in batches: a generated file per batch includes TVX_UNITY_BATCH of them, in the order of
+# the target's source list (see _tvx_unity). A source added to a folder's list joins a batch by
+# itself; nothing else is to be done unless it clashes.
+#
+# A clash: names private to one source (anonymous namespaces, statics, file-scope using-directives)
+# share a compiler run with the sources next to it. A repeated name fails the batch ("redefinition
+# of ..."); a repeated function name with other parameters compiles as an overload and may pick the
+# neighbour's function, so look for that too (scripts/unity-clashes.py lists every file-private
+# name that more than one source of a target defines). Resolve it by either
+#   - renaming: give the private name a unique name, or share one definition through a header
+#     (the better way, as long as no one else is editing the file), or
+#   - the skip list: name the source in the target's TVX_UNITY_SKIP property, right after the
+#     target in its folder's CMakeLists.txt (test executables: tests/CMakeLists.txt); it then
+#     compiles on its own, as before batching:
+#       set_property(TARGET plantools_pipes2d APPEND PROPERTY TVX_UNITY_SKIP PipeRun.cpp)
+# A macro defined in a source stays defined for the sources after it in the batch: #undef it at
+# the end of the source. -DTVX_UNITY=OFF builds every source on its own, to check that a source
+# still compiles by itself.
 
 set_property(GLOBAL PROPERTY TVX_STAGED_TARGETS "")
 set_property(GLOBAL PROPERTY TVX_STAGE_DIRS "${TVX_STAGE_DIR}")
 set_property(GLOBAL PROPERTY TVX_TEST_TARGETS "")
+set_property(GLOBAL PROPERTY TVX_UNITY_TARGETS "")
 
-option(TVX_UNITY "Compile the test sources in batches, one compiler run per batch" ON)
+option(TVX_UNITY "Compile the sources in batches, one compiler run per batch" ON)
 set(TVX_UNITY_BATCH 8 CACHE STRING "Sources per batch when TVX_UNITY is on")
 # Test code gains little from the release build's optimisation, which costs a good part of its
 # compile time; the libraries under test keep the build type's level.
@@ -50,6 +67,7 @@ endfunction()
 function(tvx_add_library target)
     cmake_parse_arguments(A "" "OUTPUT" "SOURCES;DEPENDS" ${ARGN})
     add_library(${target} SHARED ${A_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY TVX_UNITY_TARGETS ${target})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${A_DEPENDS})
     if(A_OUTPUT)
@@ -64,6 +82,7 @@ endfunction()
 function(tvx_add_subsystem target)
     cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(${target} STATIC ${A_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY TVX_UNITY_TARGETS ${target})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${A_DEPENDS})
@@ -72,6 +91,7 @@ endfunction()
 function(tvx_add_module target)
     cmake_parse_arguments(A "" "STAGED" "SOURCES;DEPENDS" ${ARGN})
     add_library(${target} MODULE ${A_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY TVX_UNITY_TARGETS ${target})
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
@@ -93,6 +113,7 @@ function(tvx_add_tests target)
         set_target_properties(${target} PROPERTIES
             RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
         set_property(GLOBAL APPEND PROPERTY TVX_TEST_TARGETS ${target})
+        set_property(GLOBAL APPEND PROPERTY TVX_UNITY_TARGETS ${target})
     endif()
     target_sources(${target} PRIVATE ${A_SOURCES})
     target_link_libraries(${target} PRIVATE ${A_DEPENDS})
@@ -164,7 +185,8 @@ function(tvx_finish)
         endif()
     endforeach()
     if(TVX_UNITY)
-        foreach(t IN LISTS tests)
+        get_property(batched GLOBAL PROPERTY TVX_UNITY_TARGETS)
+        foreach(t IN LISTS batched)
             _tvx_unity(${t})
         endforeach()
     endif()

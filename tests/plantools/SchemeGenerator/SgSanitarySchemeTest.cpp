@@ -67,6 +67,20 @@ protected:
                              name)
                     .isNull())
                 << name;
+        // The open-end marker and the fittings come from the module's folders, which the host
+        // hands the module and which are not known in-process: loaded here, the fittings pass
+        // sets its fittings into the pipes and open pipe ends are marked as a user sees them.
+        const std::filesystem::path data = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
+        ASSERT_FALSE(BlockDefLoad(CString((data / "plantools" / "Error").string().c_str()), "Error")
+                         .isNull());
+        for (const auto& file : std::filesystem::directory_iterator(data / "Fittings")) {
+            if (file.path().stem().string().rfind("FIT_", 0) != 0)
+                continue;
+            ASSERT_FALSE(BlockDefLoad(CString(file.path().string().c_str()),
+                                      CString(file.path().stem().string().c_str()))
+                             .isNull())
+                << file.path();
+        }
         buildHouse();
     }
 
@@ -176,6 +190,15 @@ protected:
         return out;
     }
 
+    // The open pipe ends the drawing marked, as "x,y" one after the other.
+    std::string openEnds()
+    {
+        std::string out;
+        for (const Point3d& p : blocks("Error"))
+            out += (out.empty() ? "" : " ") + std::to_string(p.x) + "," + std::to_string(p.y);
+        return out;
+    }
+
     CSgFiler m_doc;
 };
 
@@ -276,7 +299,7 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
                     s.layer.find("ZEICHNEN_TWW") != std::string::npos)
             << s.layer;
     }
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
 
     // The strand names stand 100 above the layout's top (1500 + 4 x 3000), midway between the
     // strands' axes.
@@ -438,7 +461,7 @@ TEST_F(SgSanitarySchemeTest, WashbasinsConnectedThroughBoxesGetTheirBoxesAtTheir
                              s.b.isEqualTo(Point3d(x, f + 20, 0)))
                     << "no line from a box's far end";
     }
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
     checkWithIndependentReader(db(), "tvx_sanitary_boxes.dxf", true);
 }
 
@@ -908,7 +931,28 @@ TEST_F(SgSanitarySchemeTest, CirculationRunsFromTheHeaterUpEveryStrandAndLoopsBa
                 << "valve " << valve.x << "," << valve.y << " under " << seg.a.x << "," << seg.a.y
                 << " - " << seg.b.x << "," << seg.b.y;
         }
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
 
     checkWithIndependentReader(db(), "tvx_sanitary_circulation.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AnExplodedHeaterKeepsItsBodyAsItsDrawnEntity)
+{
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(SG::tDrawOptions()));
+    // The heater's component is exploded and its reference erased; the body nested in it,
+    // which carries the heater's connection points, is what stands for the heater now.
+    const SG::tSymbol& heater = m_doc.getSymbol({0, 0, 0, 1});
+    host::db::ObjectPtr<host::db::BlockReference> body(heater.drawState.entityId);
+    ASSERT_TRUE(body) << "the heater has a drawn entity";
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(body->blockTableRecord());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->name(), "X_TEKomponenteN_V2_Koerper");
+    EXPECT_TRUE(body->position().isEqualTo(Point3d(3112.5, 1600, 0)));
+    const std::vector<ObjectId> space = modelSpace();
+    EXPECT_NE(std::find(space.begin(), space.end(), heater.drawState.entityId), space.end());
+    ConnTypes::AttrArray points;
+    EXPECT_EQ(
+        CConnEngine::getInstance()->getConnections(heater.drawState.entityId, 127, false, points),
+        2)
+        << "cold and warm";
 }

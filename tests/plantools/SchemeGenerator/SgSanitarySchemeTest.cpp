@@ -956,3 +956,79 @@ TEST_F(SgSanitarySchemeTest, AnExplodedHeaterKeepsItsBodyAsItsDrawnEntity)
         2)
         << "cold and warm";
 }
+
+TEST_F(SgSanitarySchemeTest, ALoopedOutletTakesTheColdWaterOnToTheConsumerBeforeIt)
+{
+    // Storey 2 of strand 0 gets an outlet valve after its washbasin and WC, connected through a
+    // connector box; its cold water is looped (by the scheme's default) or not.
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kSymbols / "S_461.dxf").string().c_str()), "S_461").isNull());
+    ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Fittings" / "Dose.dxf")
+                                          .string()
+                                          .c_str()),
+                              "Dose")
+                     .isNull());
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> outlet(db().findBlock("S_461"));
+        ASSERT_TRUE(outlet);
+        for (ObjectId id : outlet->entityIds())
+            if (host::db::ObjectPtr<host::db::AttributeDefinition> def(
+                    id, host::db::OpenMode::ForWrite);
+                def)
+                def->setTag(def->tag().substr(0, 2) + "A" + def->tag().substr(2));
+    }
+    ModuleConnServices services;
+    struct EngineGuard {
+        ~EngineGuard() { CConnEngine::destroyInstance(); }
+    } guard;
+    CConnEngine::getInstance()->setServices(&services);
+
+    // Hand-computed. With cold and warm water only the cold riser stands 120 right of the
+    // warm one (5396.5): 5516.5. Storey 2's floor F = 7600, its cold branch F - 125 = 7475.
+    // The washbasin (cold point 6146.5) and the WC (6996.5) stand as in the house above, the
+    // outlet 250 + 300 + 195 right of the WC at 7741.5; its box, 20 long and turned along the
+    // pipe, has its ends at 7741.5 and 7761.5.
+    const double f = 7600, cold = 7475, riser = 5516.5;
+    const double basin = 6146.5, wc = 6996.5, outlet = 7741.5;
+    for (int looped : {1, 0}) {
+        SCOPED_TRACE(looped);
+        buildHouse();
+        m_doc.settings.LoopConnection = looped;
+        placeSide(2, 0, 1, {"S_Waschtisch", "S_WC", "S_461"});
+        CSgDrawing* drawing = m_doc.getDrawing();
+        ASSERT_TRUE(drawing->Draw(SG::tDrawOptions()));
+        std::vector<std::string> chains;
+        for (const auto& chain : drawing->getExtraChains())
+            if (chain && chain->medium == 8 && describe(*chain).find("S_461") != std::string::npos)
+                chains.push_back(describe(*chain) + " [" + chain->name.str() + "/" +
+                                 std::to_string(chain->branchDepth) + "]");
+        const SG::tSymbol& valve = m_doc.getSymbol({2, 0, 1, 2});
+        ASSERT_TRUE(valve.drawState.insertionPoint.isEqualTo(Point3d(outlet, f, 0)));
+        EXPECT_EQ(openEnds(), "") << "the open pipe ends";
+        if (looped == 1) {
+            // The outlet and the WC form a chain of their own; the branch passes the WC over.
+            EXPECT_EQ(chains, (std::vector<std::string>{"S_461 S_WC [LoopLastSymbol/1]",
+                                                        "| S_Waschtisch -S_WC S_461 [/0]"}));
+            EXPECT_EQ(valve.drawState.mediumMask & 0x7000, 0x7000);
+            // The branch runs past the WC to the box's far end; from its near end the loop,
+            // 40 above the branch, takes the water back to the WC.
+            EXPECT_TRUE(covered({riser, cold, 0}, {outlet + 20, cold, 0}, "TWK"));
+            EXPECT_TRUE(covered({outlet + 20, cold, 0}, {outlet + 20, f, 0}, "TWK"));
+            EXPECT_TRUE(covered({outlet, f, 0}, {outlet, cold + 40, 0}, "TWK"));
+            EXPECT_TRUE(covered({outlet, cold + 40, 0}, {wc, cold + 40, 0}, "TWK"));
+            EXPECT_TRUE(covered({wc, cold + 40, 0}, {wc, f, 0}, "TWK"));
+            EXPECT_FALSE(covered({wc, cold, 0}, {wc, cold + 40, 0}, "TWK"))
+                << "the WC is not fed from the branch";
+        } else {
+            EXPECT_EQ(chains, std::vector<std::string>{"| S_Waschtisch S_WC S_461 [/0]"});
+            EXPECT_EQ(valve.drawState.mediumMask & 0x7000, 0);
+            EXPECT_TRUE(covered({wc, cold, 0}, {wc, f, 0}, "TWK"));
+            EXPECT_FALSE(covered({outlet, f, 0}, {outlet, cold + 40, 0}, "TWK") &&
+                         covered({outlet + 20, f, 0}, {outlet + 20, cold, 0}, "TWK"))
+                << "one pipe reaches the outlet";
+        }
+        EXPECT_TRUE(covered({basin, cold, 0}, {basin, f, 0}, "TWK"));
+    }
+    checkWithIndependentReader(db(), "tvx_sanitary_looped_outlet.dxf", true);
+}

@@ -67,20 +67,7 @@ protected:
                              name)
                     .isNull())
                 << name;
-        // The open-end marker and the fittings come from the module's folders, which the host
-        // hands the module and which are not known in-process: loaded here, the fittings pass
-        // sets its fittings into the pipes and open pipe ends are marked as a user sees them.
-        const std::filesystem::path data = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
-        ASSERT_FALSE(BlockDefLoad(CString((data / "plantools" / "Error").string().c_str()), "Error")
-                         .isNull());
-        for (const auto& file : std::filesystem::directory_iterator(data / "Fittings")) {
-            if (file.path().stem().string().rfind("FIT_", 0) != 0)
-                continue;
-            ASSERT_FALSE(BlockDefLoad(CString(file.path().string().c_str()),
-                                      CString(file.path().stem().string().c_str()))
-                             .isNull())
-                << file.path();
-        }
+        ASSERT_TRUE(loadModuleBlocks());
         buildHouse();
     }
 
@@ -1031,4 +1018,87 @@ TEST_F(SgSanitarySchemeTest, ALoopedOutletTakesTheColdWaterOnToTheConsumerBefore
         EXPECT_TRUE(covered({basin, cold, 0}, {basin, f, 0}, "TWK"));
     }
     checkWithIndependentReader(db(), "tvx_sanitary_looped_outlet.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AControlValveOnAStoreyTakesTheCirculationToTheLastWarmConsumer)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_CONTROLVALVE_THST"));
+    ASSERT_TRUE(loadSanitaryBlock("S_CONTROLVALVE_STAT"));
+    // The washbasins connect through connector boxes: the one that ends a loop gets its box
+    // turned along the pipe, warm water at one end, circulation at the other.
+    ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                       "Fittings" / "Dose.dxf")
+                                          .string()
+                                          .c_str()),
+                              "Dose")
+                     .isNull());
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> basin(db().findBlock("S_Waschtisch"));
+        ASSERT_TRUE(basin);
+        for (ObjectId id : basin->entityIds())
+            if (host::db::ObjectPtr<host::db::AttributeDefinition> def(
+                    id, host::db::OpenMode::ForWrite);
+                def)
+                def->setTag(def->tag().substr(0, 2) + "A" + def->tag().substr(2));
+    }
+    ModuleConnServices services;
+    struct EngineGuard {
+        ~EngineGuard() { CConnEngine::destroyInstance(); }
+    } guard;
+    CConnEngine::getInstance()->setServices(&services);
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 32;
+    // Storey 2 of strand 0: a control valve between the riser and the washbasin and WC.
+    placeSide(2, 0, 1, {"S_CONTROLVALVE_THST", "S_Waschtisch", "S_WC"});
+    auto* drawing = dynamic_cast<CSgDrawingSanitary*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->Draw(SG::tDrawOptions()));
+
+    // The valve's riser chain keeps the storey's circulation as its own chain, which ends at
+    // the washbasin, the last warm consumer: the loop is split there.
+    SG::tSymbol& valve = m_doc.getSymbol({2, 0, 1, 0});
+    const SG::tSymbol& basin = m_doc.getSymbol({2, 0, 1, 1});
+    std::vector<std::string> circulation;
+    for (const auto& chain : drawing->getExtraChains())
+        if (chain && chain->medium == 32)
+            circulation.push_back(describe(*chain));
+    EXPECT_EQ(circulation, std::vector<std::string>{"| S_CONTROLVALVE_THST"});
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(valve);
+    ASSERT_NE(armature, nullptr);
+    const SgDraw::tArmature::tMedium* record = armature->findMedium(32);
+    ASSERT_TRUE(record && record->subChain);
+    EXPECT_EQ(describe(*record->subChain), "! S_CONTROLVALVE_THST S_Waschtisch");
+    EXPECT_NE(basin.drawState.mediumMask & 0x8000, 0) << "the loop ends at the washbasin";
+    const auto side = drawing->loopSides.find({2, 0, 1});
+    ASSERT_NE(side, drawing->loopSides.end());
+    EXPECT_EQ(side->second, 0) << "the loop was split on this side";
+
+    // Hand-computed. Strand 0's warm riser on its first axis (5396.5), circulation 120 and
+    // cold 240 right of it. Storey 2's floor F = 7600: warm branch F - 25 = 7575. The valve
+    // stands at its laid-out x 6096.5, lowered by the circulation's lane offset 50 to 7550, as
+    // the storey valve of the settings, 0.4 x its 200 either side: inlet 6016.5, outlet
+    // 6176.5; the outlet's stub runs 200 - 50 = 150 on to 6326.5. From there the valve's own
+    // chain drops to the circulation branch 50 under the warm one (7525) and runs to the
+    // washbasin's box: the washbasin (6946.5) has its warm point 50 right of it, the box 20
+    // long from there, circulation leaving at its far end 7016.5.
+    const double f = 7600, level = 7525, loop = 5516.5;
+    ASSERT_TRUE(valve.drawState.insertionPoint.isEqualTo(Point3d(6096.5, f, 0)));
+    ASSERT_TRUE(basin.drawState.insertionPoint.isEqualTo(Point3d(6946.5, f, 0)));
+    EXPECT_EQ(blocks(m_doc.settings.StoreyCircValveType == 0 ? "S_CONTROLVALVE_THST"
+                                                             : "S_CONTROLVALVE_STAT")
+                  .back(),
+              Point3d(6096.5, 7550, 0));
+    EXPECT_TRUE(covered({loop, 4000, 0}, {loop, 7550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({loop, 7550, 0}, {6016.5, 7550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6176.5, 7550, 0}, {6326.5, 7550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6326.5, 7550, 0}, {6326.5, level, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6326.5, level, 0}, {7016.5, level, 0}, "TWZ"));
+    EXPECT_TRUE(covered({7016.5, level, 0}, {7016.5, f, 0}, "TWZ"));
+    EXPECT_TRUE(covered({5396.5, 7575, 0}, {6996.5, 7575, 0}, "TWW"));
+    EXPECT_TRUE(covered({6996.5, 7575, 0}, {6996.5, f, 0}, "TWW"));
+    // No circulation leaves the valve's inlet side downwards.
+    EXPECT_FALSE(covered({6016.5, 7550, 0}, {6016.5, level, 0}, "TWZ"));
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
+
+    checkWithIndependentReader(db(), "tvx_sanitary_storey_valve.dxf", true);
 }

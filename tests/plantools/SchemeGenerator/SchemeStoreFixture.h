@@ -19,6 +19,10 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
+        // Memory and configuration settings (the user's last radiator label, say) live as long
+        // as the process: none that an earlier test set may count here.
+        TARVEXVARS::erase();
+        TARVEXVARS::eraseConfig();
         m_store = std::make_unique<TARVEXVARS>(&db());
         m_previous = plantools::app::settingsStore();
         plantools::app::settingsStore() = m_store.get();
@@ -27,6 +31,8 @@ protected:
     {
         plantools::app::settingsStore() = m_previous;
         m_store.reset();
+        TARVEXVARS::erase();
+        TARVEXVARS::eraseConfig();
         HostFixture::TearDown();
     }
     // The fittings and the open-end marker come from the module's folders, which the host

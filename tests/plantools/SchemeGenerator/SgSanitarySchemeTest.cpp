@@ -73,6 +73,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_boxes)
+            CConnEngine::destroyInstance();
         planlib::CSymbolFileManager::GetInstance().Reset();
         SchemeStoreFixture::TearDown();
     }
@@ -186,7 +188,32 @@ protected:
         return out;
     }
 
+    // The named blocks connect through connector boxes ("KWA1" for "KW1"), which the engine
+    // places through the module's services.
+    void connectThroughBoxes(std::initializer_list<const char*> names)
+    {
+        ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                           "Fittings" / "Dose.dxf")
+                                              .string()
+                                              .c_str()),
+                                  "Dose")
+                         .isNull());
+        for (const char* name : names) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(db().findBlock(name));
+            ASSERT_TRUE(block) << name;
+            for (ObjectId id : block->entityIds())
+                if (host::db::ObjectPtr<host::db::AttributeDefinition> def(
+                        id, host::db::OpenMode::ForWrite);
+                    def)
+                    def->setTag(def->tag().substr(0, 2) + "A" + def->tag().substr(2));
+        }
+        CConnEngine::getInstance()->setServices(&m_services);
+        m_boxes = true;
+    }
+
     CSgFiler m_doc;
+    ModuleConnServices m_services;
+    bool m_boxes = false;
 };
 
 } // namespace
@@ -950,26 +977,7 @@ TEST_F(SgSanitarySchemeTest, ALoopedOutletTakesTheColdWaterOnToTheConsumerBefore
     // connector box; its cold water is looped (by the scheme's default) or not.
     ASSERT_FALSE(
         BlockDefLoad(CString((kSymbols / "S_461.dxf").string().c_str()), "S_461").isNull());
-    ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
-                                       "Fittings" / "Dose.dxf")
-                                          .string()
-                                          .c_str()),
-                              "Dose")
-                     .isNull());
-    {
-        host::db::ObjectPtr<host::db::BlockTableRecord> outlet(db().findBlock("S_461"));
-        ASSERT_TRUE(outlet);
-        for (ObjectId id : outlet->entityIds())
-            if (host::db::ObjectPtr<host::db::AttributeDefinition> def(
-                    id, host::db::OpenMode::ForWrite);
-                def)
-                def->setTag(def->tag().substr(0, 2) + "A" + def->tag().substr(2));
-    }
-    ModuleConnServices services;
-    struct EngineGuard {
-        ~EngineGuard() { CConnEngine::destroyInstance(); }
-    } guard;
-    CConnEngine::getInstance()->setServices(&services);
+    connectThroughBoxes({"S_461"});
 
     // Hand-computed. With cold and warm water only the cold riser stands 120 right of the
     // warm one (5396.5): 5516.5. Storey 2's floor F = 7600, its cold branch F - 125 = 7475.
@@ -1026,26 +1034,7 @@ TEST_F(SgSanitarySchemeTest, AControlValveOnAStoreyTakesTheCirculationToTheLastW
     ASSERT_TRUE(loadSanitaryBlock("S_CONTROLVALVE_STAT"));
     // The washbasins connect through connector boxes: the one that ends a loop gets its box
     // turned along the pipe, warm water at one end, circulation at the other.
-    ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
-                                       "Fittings" / "Dose.dxf")
-                                          .string()
-                                          .c_str()),
-                              "Dose")
-                     .isNull());
-    {
-        host::db::ObjectPtr<host::db::BlockTableRecord> basin(db().findBlock("S_Waschtisch"));
-        ASSERT_TRUE(basin);
-        for (ObjectId id : basin->entityIds())
-            if (host::db::ObjectPtr<host::db::AttributeDefinition> def(
-                    id, host::db::OpenMode::ForWrite);
-                def)
-                def->setTag(def->tag().substr(0, 2) + "A" + def->tag().substr(2));
-    }
-    ModuleConnServices services;
-    struct EngineGuard {
-        ~EngineGuard() { CConnEngine::destroyInstance(); }
-    } guard;
-    CConnEngine::getInstance()->setServices(&services);
+    connectThroughBoxes({"S_Waschtisch"});
     for (int j = 0; j < 2; ++j)
         m_doc.getStrangData(j).MaxPipeType = 32;
     // Storey 2 of strand 0: a control valve between the riser and the washbasin and WC.

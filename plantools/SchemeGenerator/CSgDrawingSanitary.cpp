@@ -369,6 +369,8 @@ void CSgDrawingSanitary::splitOffLoopedOutlet(SG::tSymbolChain& chain, bool last
     // The outlet is looped: its cold water runs from the consumer before it through the outlet
     // and on, drawn as a chain of its own.
     auto loop = std::make_unique<SG::tSymbolChain>(8);
+    // Named before its check, which must not split it again.
+    loop->setName("LoopLastSymbol");
     loop->addSymbol(&outlet, true);
     loop->addSymbol(chain.entities[next].symbol, true);
     loop->branchDepth = 1;

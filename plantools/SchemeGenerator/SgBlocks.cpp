@@ -146,14 +146,16 @@ SgDraw::tHeaterConn* CSgDrawing::explodeIntoConnection(SG::tSymbol& symbol,
                                                        const ObjectId& reference, bool* exploded)
 {
     SG::tSymbolDrawState& state = symbol.drawState;
-    state.entityId = reference;
     auto* connection = SgDraw::getDrawData<SgDraw::tHeaterConn>(symbol);
-    ObjectId inner;
-    const bool apart = connection && explodeSymbolBlock(reference, *connection, inner);
+    // A nested block with connection points that the explosion brings out becomes the
+    // symbol's drawn entity: its points stay readable when the reference is gone.
+    state.entityId = ObjectId();
+    const bool apart = connection && explodeSymbolBlock(reference, *connection, state.entityId);
     if (apart) {
         moveFromLayerZero(connection->ids, state.layerId);
         ElementLoeschen(reference);
-        state.entityId = ObjectId();
+    } else {
+        state.entityId = reference;
     }
     if (exploded)
         *exploded = apart;

@@ -809,6 +809,9 @@ bool CSgDrawing::drawRiserChain(SG::tSymbolChain& chain)
             if (!stub.isNull()) {
                 conn->used = 1;
                 connectionPipes[conn] = stub;
+                // The armature's own chain goes on from the stub's end, not from its inlet.
+                conn->data.position = from + along * (200 * unit - o);
+                record->current = conn;
             }
         }
     }

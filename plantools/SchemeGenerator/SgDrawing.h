@@ -506,8 +506,9 @@ public:
     int explodeSymbolBlock(const host::db::ObjectId& reference, SgDraw::tHeaterConn& connection,
                            host::db::ObjectId& nested);
     // The inserted block becomes the symbol's entity, then is exploded into the symbol's
-    // heater connection data (its parts from layer "0" onto the symbol's layer) and erased;
-    // when it cannot be exploded it stays the entity. The connection data; null when the
+    // heater connection data (its parts from layer "0" onto the symbol's layer) and erased,
+    // and a nested block with connection points becomes the entity; when it cannot be
+    // exploded it stays the entity. The connection data; null when the
     // symbol holds other draw data. `exploded` tells whether the block came apart.
     SgDraw::tHeaterConn* explodeIntoConnection(SG::tSymbol& symbol,
                                                const host::db::ObjectId& reference,

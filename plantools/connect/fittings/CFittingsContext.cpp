@@ -593,13 +593,19 @@ void CFittingsContext::findTees()
     }
 }
 
-host::db::ObjectId CFittingsContext::insertBlock(const std::string& name, const Fitting& fitting,
-                                                 double scale, const Vector3d& x, const Vector3d& y,
-                                                 const Vector3d& z)
+host::db::ObjectId CFittingsContext::fittingDefinition(const std::string& name)
 {
     host::db::ObjectId definition = getBlockDefId(CString(name), m_database);
     if (definition.isNull())
         definition = BlockDefLoad(m_database, CString(m_fittingsFolder + name), CString(name));
+    return definition;
+}
+
+host::db::ObjectId CFittingsContext::insertBlock(const std::string& name, const Fitting& fitting,
+                                                 double scale, const Vector3d& x, const Vector3d& y,
+                                                 const Vector3d& z)
+{
+    const host::db::ObjectId definition = fittingDefinition(name);
     if (definition.isNull())
         return {};
     const host::db::ObjectId id =
@@ -628,7 +634,8 @@ void CFittingsContext::insertBend(const Fitting& bend)
     const Vector3d d2 = (farPoint(l2, bend.legs[1].end) - endPoint(l2, bend.legs[1].end)).normal();
     const auto placed = FittingRules::placeBend(bend.point, d1, d2, bend.legLength,
                                                 bend.angle * 180.0 / std::numbers::pi);
-    if (!placed)
+    // Without its block the lines stay whole: cut back, they would end short of each other.
+    if (!placed || fittingDefinition(placed->blockName).isNull())
         return;
     setEnd(l1, bend.legs[0].end, placed->joints[0]);
     setEnd(l2, bend.legs[1].end, placed->joints[1]);
@@ -647,7 +654,7 @@ void CFittingsContext::insertTee(const Fitting& tee)
     }
     const auto placed = FittingRules::placeTee(tee.point, d[0], d[1], d[2], tee.legLength,
                                                tee.angle * 180.0 / std::numbers::pi);
-    if (!placed)
+    if (!placed || fittingDefinition(placed->blockName).isNull())
         return;
     for (int i = 0; i < 3; ++i) {
         LineRecord& line = m_lines[tee.legs[i].line];
@@ -865,6 +872,8 @@ void CFittingsContext::insertCrossTee(const Fitting& cross)
     }
     const double leg = cross.legLength;
     if (kind == FittingRules::CrossKind::CrossTee) {
+        if (fittingDefinition("FIT_KT").isNull())
+            return;
         for (int i = 0; i < 4; ++i) {
             LineRecord& line = m_lines[cross.legs[i].line];
             setEnd(line, cross.legs[i].end, cross.point + d[i] * leg);
@@ -880,7 +889,8 @@ void CFittingsContext::insertCrossTee(const Fitting& cross)
     const double a4 = d[0].angleTo(d[3]);
     const double q = std::numbers::pi / 4;
     if (!d[0].isParallelTo(d[1]) || std::fabs(a3 - a4) > 1e-10 ||
-        (std::fabs(a3 - q) > 1e-10 && std::fabs(a3 - 3 * q) > 1e-10))
+        (std::fabs(a3 - q) > 1e-10 && std::fabs(a3 - 3 * q) > 1e-10) ||
+        fittingDefinition("FIT_DA45").isNull())
         return;
     for (int i = 0; i < 4; ++i) {
         LineRecord& line = m_lines[cross.legs[i].line];
@@ -965,6 +975,8 @@ void CFittingsContext::findCircleConnections()
 void CFittingsContext::insertCircleBend(const Fitting& connection)
 {
     const FittingCleanup::CircleRecord& record = m_circles[connection.circle];
+    if (fittingDefinition("FIT_R90K").isNull())
+        return;
     Vector3d normal;
     double radius = 0.0;
     Point3d centre;

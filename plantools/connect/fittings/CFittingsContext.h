@@ -156,6 +156,9 @@ private:
     bool recordFitting(std::vector<Fitting>& list, Fitting fitting, bool bend);
     void insertBend(const Fitting& bend);
     void insertTee(const Fitting& tee);
+    // The fitting block's definition, loaded from the fittings folder when the drawing lacks
+    // it; null when it cannot be had.
+    host::db::ObjectId fittingDefinition(const std::string& name);
     host::db::ObjectId insertBlock(const std::string& name, const Fitting& fitting, double scale,
                                    const host::geom::Vector3d& x, const host::geom::Vector3d& y,
                                    const host::geom::Vector3d& z);

@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         TradeSchemeFixture::SetUp();
+        ASSERT_TRUE(loadModuleBlocks(false));
         defineSymbol("G_HAE", 4, 8, {{"G_1", {0, 8, 0}}});
         defineSymbol("G_AH", 4, 4, {{"G_1", {-4, 0, 0}}, {"G_2", {4, 0, 0}}});
         // The meter row's shut-off and body as the symbol library ships them.

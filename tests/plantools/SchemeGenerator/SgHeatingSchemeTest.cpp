@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         TradeSchemeFixture::SetUp();
+        ASSERT_TRUE(loadModuleBlocks(false));
         // Flow leaves the boiler top right, return comes in top left.
         defineSymbol("X_KESSELKomponente_V", 200, 600,
                      {{"VL1", {100, 600, 0}}, {"RL1", {-100, 600, 0}}});

@@ -67,11 +67,14 @@ protected:
                              name)
                     .isNull())
                 << name;
+        ASSERT_TRUE(loadModuleBlocks());
         buildHouse();
     }
 
     void TearDown() override
     {
+        if (m_boxes)
+            CConnEngine::destroyInstance();
         planlib::CSymbolFileManager::GetInstance().Reset();
         SchemeStoreFixture::TearDown();
     }
@@ -176,7 +179,41 @@ protected:
         return out;
     }
 
+    // The open pipe ends the drawing marked, as "x,y" one after the other.
+    std::string openEnds()
+    {
+        std::string out;
+        for (const Point3d& p : blocks("Error"))
+            out += (out.empty() ? "" : " ") + std::to_string(p.x) + "," + std::to_string(p.y);
+        return out;
+    }
+
+    // The named blocks connect through connector boxes ("KWA1" for "KW1"), which the engine
+    // places through the module's services.
+    void connectThroughBoxes(std::initializer_list<const char*> names)
+    {
+        ASSERT_FALSE(BlockDefLoad(CString((std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
+                                           "Fittings" / "Dose.dxf")
+                                              .string()
+                                              .c_str()),
+                                  "Dose")
+                         .isNull());
+        for (const char* name : names) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(db().findBlock(name));
+            ASSERT_TRUE(block) << name;
+            for (ObjectId id : block->entityIds())
+                if (host::db::ObjectPtr<host::db::AttributeDefinition> def(
+                        id, host::db::OpenMode::ForWrite);
+                    def)
+                    def->setTag(def->tag().substr(0, 2) + "A" + def->tag().substr(2));
+        }
+        CConnEngine::getInstance()->setServices(&m_services);
+        m_boxes = true;
+    }
+
     CSgFiler m_doc;
+    ModuleConnServices m_services;
+    bool m_boxes = false;
 };
 
 } // namespace
@@ -276,7 +313,7 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
                     s.layer.find("ZEICHNEN_TWW") != std::string::npos)
             << s.layer;
     }
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
 
     // The strand names stand 100 above the layout's top (1500 + 4 x 3000), midway between the
     // strands' axes.
@@ -438,7 +475,7 @@ TEST_F(SgSanitarySchemeTest, WashbasinsConnectedThroughBoxesGetTheirBoxesAtTheir
                              s.b.isEqualTo(Point3d(x, f + 20, 0)))
                     << "no line from a box's far end";
     }
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
     checkWithIndependentReader(db(), "tvx_sanitary_boxes.dxf", true);
 }
 
@@ -908,7 +945,149 @@ TEST_F(SgSanitarySchemeTest, CirculationRunsFromTheHeaterUpEveryStrandAndLoopsBa
                 << "valve " << valve.x << "," << valve.y << " under " << seg.a.x << "," << seg.a.y
                 << " - " << seg.b.x << "," << seg.b.y;
         }
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
 
     checkWithIndependentReader(db(), "tvx_sanitary_circulation.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AnExplodedHeaterKeepsItsBodyAsItsDrawnEntity)
+{
+    ASSERT_TRUE(m_doc.getDrawing()->Draw(SG::tDrawOptions()));
+    // The heater's component is exploded and its reference erased; the body nested in it,
+    // which carries the heater's connection points, is what stands for the heater now.
+    const SG::tSymbol& heater = m_doc.getSymbol({0, 0, 0, 1});
+    host::db::ObjectPtr<host::db::BlockReference> body(heater.drawState.entityId);
+    ASSERT_TRUE(body) << "the heater has a drawn entity";
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(body->blockTableRecord());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->name(), "X_TEKomponenteN_V2_Koerper");
+    EXPECT_TRUE(body->position().isEqualTo(Point3d(3112.5, 1600, 0)));
+    const std::vector<ObjectId> space = modelSpace();
+    EXPECT_NE(std::find(space.begin(), space.end(), heater.drawState.entityId), space.end());
+    ConnTypes::AttrArray points;
+    EXPECT_EQ(
+        CConnEngine::getInstance()->getConnections(heater.drawState.entityId, 127, false, points),
+        2)
+        << "cold and warm";
+}
+
+TEST_F(SgSanitarySchemeTest, ALoopedOutletTakesTheColdWaterOnToTheConsumerBeforeIt)
+{
+    // Storey 2 of strand 0 gets an outlet valve after its washbasin and WC, connected through a
+    // connector box; its cold water is looped (by the scheme's default) or not.
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kSymbols / "S_461.dxf").string().c_str()), "S_461").isNull());
+    connectThroughBoxes({"S_461"});
+
+    // Hand-computed. With cold and warm water only the cold riser stands 120 right of the
+    // warm one (5396.5): 5516.5. Storey 2's floor F = 7600, its cold branch F - 125 = 7475.
+    // The washbasin (cold point 6146.5) and the WC (6996.5) stand as in the house above, the
+    // outlet 250 + 300 + 195 right of the WC at 7741.5; its box, 20 long and turned along the
+    // pipe, has its ends at 7741.5 and 7761.5.
+    const double f = 7600, cold = 7475, riser = 5516.5;
+    const double basin = 6146.5, wc = 6996.5, outlet = 7741.5;
+    for (int looped : {1, 0}) {
+        SCOPED_TRACE(looped);
+        buildHouse();
+        m_doc.settings.LoopConnection = looped;
+        placeSide(2, 0, 1, {"S_Waschtisch", "S_WC", "S_461"});
+        CSgDrawing* drawing = m_doc.getDrawing();
+        ASSERT_TRUE(drawing->Draw(SG::tDrawOptions()));
+        std::vector<std::string> chains;
+        for (const auto& chain : drawing->getExtraChains())
+            if (chain && chain->medium == 8 && describe(*chain).find("S_461") != std::string::npos)
+                chains.push_back(describe(*chain) + " [" + chain->name.str() + "/" +
+                                 std::to_string(chain->branchDepth) + "]");
+        const SG::tSymbol& valve = m_doc.getSymbol({2, 0, 1, 2});
+        ASSERT_TRUE(valve.drawState.insertionPoint.isEqualTo(Point3d(outlet, f, 0)));
+        EXPECT_EQ(openEnds(), "") << "the open pipe ends";
+        if (looped == 1) {
+            // The outlet and the WC form a chain of their own; the branch passes the WC over.
+            EXPECT_EQ(chains, (std::vector<std::string>{"S_461 S_WC [LoopLastSymbol/1]",
+                                                        "| S_Waschtisch -S_WC S_461 [/0]"}));
+            EXPECT_EQ(valve.drawState.mediumMask & 0x7000, 0x7000);
+            // The branch runs past the WC to the box's far end; from its near end the loop,
+            // 40 above the branch, takes the water back to the WC.
+            EXPECT_TRUE(covered({riser, cold, 0}, {outlet + 20, cold, 0}, "TWK"));
+            EXPECT_TRUE(covered({outlet + 20, cold, 0}, {outlet + 20, f, 0}, "TWK"));
+            EXPECT_TRUE(covered({outlet, f, 0}, {outlet, cold + 40, 0}, "TWK"));
+            EXPECT_TRUE(covered({outlet, cold + 40, 0}, {wc, cold + 40, 0}, "TWK"));
+            EXPECT_TRUE(covered({wc, cold + 40, 0}, {wc, f, 0}, "TWK"));
+            EXPECT_FALSE(covered({wc, cold, 0}, {wc, cold + 40, 0}, "TWK"))
+                << "the WC is not fed from the branch";
+        } else {
+            EXPECT_EQ(chains, std::vector<std::string>{"| S_Waschtisch S_WC S_461 [/0]"});
+            EXPECT_EQ(valve.drawState.mediumMask & 0x7000, 0);
+            EXPECT_TRUE(covered({wc, cold, 0}, {wc, f, 0}, "TWK"));
+            EXPECT_FALSE(covered({outlet, f, 0}, {outlet, cold + 40, 0}, "TWK") &&
+                         covered({outlet + 20, f, 0}, {outlet + 20, cold, 0}, "TWK"))
+                << "one pipe reaches the outlet";
+        }
+        EXPECT_TRUE(covered({basin, cold, 0}, {basin, f, 0}, "TWK"));
+    }
+    checkWithIndependentReader(db(), "tvx_sanitary_looped_outlet.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AControlValveOnAStoreyTakesTheCirculationToTheLastWarmConsumer)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_CONTROLVALVE_THST"));
+    ASSERT_TRUE(loadSanitaryBlock("S_CONTROLVALVE_STAT"));
+    // The washbasins connect through connector boxes: the one that ends a loop gets its box
+    // turned along the pipe, warm water at one end, circulation at the other.
+    connectThroughBoxes({"S_Waschtisch"});
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 32;
+    // Storey 2 of strand 0: a control valve between the riser and the washbasin and WC.
+    placeSide(2, 0, 1, {"S_CONTROLVALVE_THST", "S_Waschtisch", "S_WC"});
+    auto* drawing = dynamic_cast<CSgDrawingSanitary*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->Draw(SG::tDrawOptions()));
+
+    // The valve's riser chain keeps the storey's circulation as its own chain, which ends at
+    // the washbasin, the last warm consumer: the loop is split there.
+    SG::tSymbol& valve = m_doc.getSymbol({2, 0, 1, 0});
+    const SG::tSymbol& basin = m_doc.getSymbol({2, 0, 1, 1});
+    std::vector<std::string> circulation;
+    for (const auto& chain : drawing->getExtraChains())
+        if (chain && chain->medium == 32)
+            circulation.push_back(describe(*chain));
+    EXPECT_EQ(circulation, std::vector<std::string>{"| S_CONTROLVALVE_THST"});
+    auto* armature = SgDraw::getDrawData<SgDraw::tArmature>(valve);
+    ASSERT_NE(armature, nullptr);
+    const SgDraw::tArmature::tMedium* record = armature->findMedium(32);
+    ASSERT_TRUE(record && record->subChain);
+    EXPECT_EQ(describe(*record->subChain), "! S_CONTROLVALVE_THST S_Waschtisch");
+    EXPECT_NE(basin.drawState.mediumMask & 0x8000, 0) << "the loop ends at the washbasin";
+    const auto side = drawing->loopSides.find({2, 0, 1});
+    ASSERT_NE(side, drawing->loopSides.end());
+    EXPECT_EQ(side->second, 0) << "the loop was split on this side";
+
+    // Hand-computed. Strand 0's warm riser on its first axis (5396.5), circulation 120 and
+    // cold 240 right of it. Storey 2's floor F = 7600: warm branch F - 25 = 7575. The valve
+    // stands at its laid-out x 6096.5, lowered by the circulation's lane offset 50 to 7550, as
+    // the storey valve of the settings, 0.4 x its 200 either side: inlet 6016.5, outlet
+    // 6176.5; the outlet's stub runs 200 - 50 = 150 on to 6326.5. From there the valve's own
+    // chain drops to the circulation branch 50 under the warm one (7525) and runs to the
+    // washbasin's box: the washbasin (6946.5) has its warm point 50 right of it, the box 20
+    // long from there, circulation leaving at its far end 7016.5.
+    const double f = 7600, level = 7525, loop = 5516.5;
+    ASSERT_TRUE(valve.drawState.insertionPoint.isEqualTo(Point3d(6096.5, f, 0)));
+    ASSERT_TRUE(basin.drawState.insertionPoint.isEqualTo(Point3d(6946.5, f, 0)));
+    EXPECT_EQ(blocks(m_doc.settings.StoreyCircValveType == 0 ? "S_CONTROLVALVE_THST"
+                                                             : "S_CONTROLVALVE_STAT")
+                  .back(),
+              Point3d(6096.5, 7550, 0));
+    EXPECT_TRUE(covered({loop, 4000, 0}, {loop, 7550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({loop, 7550, 0}, {6016.5, 7550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6176.5, 7550, 0}, {6326.5, 7550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6326.5, 7550, 0}, {6326.5, level, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6326.5, level, 0}, {7016.5, level, 0}, "TWZ"));
+    EXPECT_TRUE(covered({7016.5, level, 0}, {7016.5, f, 0}, "TWZ"));
+    EXPECT_TRUE(covered({5396.5, 7575, 0}, {6996.5, 7575, 0}, "TWW"));
+    EXPECT_TRUE(covered({6996.5, 7575, 0}, {6996.5, f, 0}, "TWW"));
+    // No circulation leaves the valve's inlet side downwards.
+    EXPECT_FALSE(covered({6016.5, 7550, 0}, {6016.5, level, 0}, "TWZ"));
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
+
+    checkWithIndependentReader(db(), "tvx_sanitary_storey_valve.dxf", true);
 }

@@ -14,6 +14,7 @@ protected:
     void SetUp() override
     {
         TradeSchemeFixture::SetUp();
+        ASSERT_TRUE(loadModuleBlocks(false));
         defineSymbol("S_98", 100, 200, {{"SW1", {0, 0, 0}}});
         defineSymbol("S_RBL", 2, 4, {});
         defineSymbol("S_WC", 150, 400, {{"SW1", {0, 0, 0}}});

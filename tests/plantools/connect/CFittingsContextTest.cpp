@@ -122,6 +122,28 @@ TEST(CFittingsContext, TeesOfTheirBranchClass)
     }
 }
 
+TEST(CFittingsContext, WithoutItsBlockAFittingLeavesItsLinesWhole)
+{
+    // A folder that holds no fittings: neither a bend nor a tee can be placed, and their lines
+    // keep meeting at their corner instead of ending short of it.
+    FittingRun run;
+    run.context.m_fittingsFolder =
+        (std::filesystem::temp_directory_path() / "tvx_no_fittings").string() + "/";
+    run.context.m_tidyLines = 0;
+    const ObjectId a = run.drawing.addLine({0, 0, 0}, {100, 0, 0});
+    const ObjectId b = run.drawing.addLine({100, 0, 0}, {100, 100, 0});
+    const ObjectId left = run.drawing.addLine({0, 500, 0}, {100, 500, 0});
+    const ObjectId right = run.drawing.addLine({100, 500, 0}, {200, 500, 0});
+    const ObjectId branch = run.drawing.addLine({100, 500, 0}, {100, 600, 0});
+    run.context.insertFittingsForIds({a, b, left, right, branch});
+    EXPECT_TRUE(fittingsOf(run.drawing).empty());
+    expectLine(a, {0, 0, 0}, {100, 0, 0}, "bend, first line");
+    expectLine(b, {100, 0, 0}, {100, 100, 0}, "bend, second line");
+    expectLine(left, {0, 500, 0}, {100, 500, 0}, "tee, left run");
+    expectLine(right, {100, 500, 0}, {200, 500, 0}, "tee, right run");
+    expectLine(branch, {100, 500, 0}, {100, 600, 0}, "tee, branch");
+}
+
 TEST(CFittingsContext, ShortLinesGiveErrorsAndWarnings)
 {
     struct Case {

@@ -350,14 +350,17 @@ void readHouseConnData(FieldReader& r, SG::tHouseConnData& d)
 
 // ---- sides
 
+// The side's node is written only with a symbol in it: an empty one would read back as no side
+// and the scheme would change on its next save.
 void writeSide(CNode& parent, const char* name, const SG::tStrangSide& side)
 {
-    if (side.symbols.IsEmpty())
-        return;
-    CNode* node = parent.AddChild(name);
+    CNode* node = nullptr;
     for (const SG::tSymbol& symbol : side.symbols)
-        if (symbol.slot >= 0 && symbol.hasBlockName())
+        if (symbol.slot >= 0 && symbol.hasBlockName()) {
+            if (!node)
+                node = parent.AddChild(name);
             writeSymbolNode(*node, symbol);
+        }
 }
 
 bool parseSlot(const CString& name, int& slot)

@@ -543,6 +543,31 @@ TEST(SgFilerTree, SymbolsWithoutABlockLeaveNoEmptyNodeAndTheTextStaysOnItsNextSa
     EXPECT_EQ(twice, once);
 }
 
+// A stored radiator's water content beyond any radiator reads as 0, and the scheme saves the
+// same again.
+TEST(SgFilerTree, RealsBeyondAnySchemeReadAsZeroAndSaveTheSameAgain)
+{
+    for (const char* content : {"6.6e62", "1e300", "-2e9"}) {
+        SCOPED_TRACE(content);
+        const CString text("<Root>\n\tNetType=1\n\tVersion=3\n\t<Storey>\n\t\t<Strang>\n"
+                           "\t\t\t<L>\n\t\t\t\t<2>\n\t\t\t\t\tBlockName=Radiator\n"
+                           "\t\t\t\t\tRadiatorData=1:W:20:1200:H:T:M:600:100:1000:0:51.5:" +
+                           CString(content) +
+                           "::\n\t\t\t\t</2>\n\t\t\t</L>\n\t\t</Strang>\n\t</Storey>\n"
+                           "\t<StrangData>\n\t</StrangData>\n</Root>\n");
+        CSgFiler doc;
+        ASSERT_EQ(doc.readFromString(text, CSgFiler::kHeating), 1);
+        CString once;
+        doc.saveToString(once);
+        EXPECT_NE(once.str().find(":51.500000:0.000000:"), std::string::npos) << once.GetString();
+        CSgFiler again;
+        ASSERT_EQ(again.readFromString(once, CSgFiler::kHeating), 1);
+        CString twice;
+        again.saveToString(twice);
+        EXPECT_EQ(twice, once);
+    }
+}
+
 TEST(SgFilerTree, DefaultsAndSettingsRules)
 {
     auto tree = parse("<Root>\n\tNetType=1\n\tVersion=3\n"

@@ -14,7 +14,8 @@ runs="${2:-1000000}"
 shift $(( $# >= 2 ? 2 : $# ))
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
-    targets=(dxf registry nodetree translation config lin script prx rmd ver par trd pro)
+    targets=(dxf registry nodetree translation config lin script prx rmd ver par trd pro scheme image
+        prewall wallimport)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -44,6 +45,9 @@ for t in "${targets[@]}"; do
     rmd) seed rmd "$root/data/Data/2D-Rohr/DIN 2448.rmd" ;;
     par) seed par "$root/data/Data/2D-Rohr/Verteiler.par" ;;
     pro) seed pro "$root/tests/fixtures/plantools/heating-project.pro" ;;
+    scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
+    image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
+    prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     esac
 done
 

@@ -33,6 +33,9 @@ constexpr double kEps = 1e-10;
 // The flat front strip of a steep top (type 3) is as deep as the rail that carries it.
 constexpr double kFlatTopDepth = 130.0;
 
+// Ten thousand kilometres in millimetres: farther than any building stands from its origin.
+constexpr double kMaxBodyCoordinate = 1e10;
+
 double roundMillimetres(double value)
 {
     return std::floor(value + 0.5);
@@ -198,6 +201,14 @@ int CVorwand::deriveFromVertices()
     const int count = outlineVertexCount(wallType);
     if (net.vertexCount() <= 0 || count == 0 || net.vertexCount() < count)
         return 0;
+    // The body is read from a drawing, which may hold anything: a corner that is no number or
+    // lies beyond any building gives no wall.
+    for (int n = 1; n <= count; ++n) {
+        const Point3d& p = net.vertex(n);
+        for (double c : {p.x, p.y, p.z})
+            if (!std::isfinite(c) || std::fabs(c) > kMaxBodyCoordinate)
+                return 0;
+    }
     const Point3d v1 = net.vertex(1);
     const Point3d v2 = net.vertex(2);
     const Point3d v3 = net.vertex(3);

@@ -224,17 +224,19 @@ bool CVorwand::load(int withNeighbours)
             if (valid)
                 p[k] = net.vertex(v).transformedBy(toWall);
         }
-        // A record that names vertices the body does not have describes no opening.
-        if (!valid)
+        const std::size_t index = i / 4;
+        const double recessDepth = index < recessDepths.size() ? recessDepths[index] : 0.0;
+        // A record that names vertices the body does not have, or a recess depth that is no
+        // number, describes no opening.
+        if (!valid || !std::isfinite(recessDepth))
             continue;
         tOpening o;
         o.x = p[0].y;
         o.z = p[0].z;
         o.width = p[3].y - p[0].y;
         o.height = p[1].z - p[0].z;
-        const std::size_t index = i / 4;
         o.kind = index < kinds.size() ? kinds[index] : 0;
-        o.recessDepth = index < recessDepths.size() ? recessDepths[index] : 0.0;
+        o.recessDepth = recessDepth;
         openings.push_back(o);
     }
     checkOpenings();

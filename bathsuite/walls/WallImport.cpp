@@ -162,12 +162,33 @@ void showWallLayers()
     (void)DesktopUtils::UpdateData(kWallPageName, FALSE);
 }
 
-void reportFailure(const CString& file)
+void reportFailure(const CString& file, const CString& reason = CString())
 {
     host::editor::acutPrintf(
-        "\n%s %s\n",
+        "\n%s %s%s%s\n",
         translate("Die Installationswände konnten nicht eingefügt werden aus").GetString(),
-        file.GetString());
+        file.GetString(), reason.IsEmpty() ? "" : ": ", reason.GetString());
+}
+
+// The room's heights come with another module's request, which may carry anything: a height
+// that is no number or beyond any storey (100 m) would become the storey's.
+constexpr double kMaxRoomHeight = 100000.0;
+
+CString refusedHeight(const basekit::CNode& request)
+{
+    for (const char* name : {"LichteRaumhoehe", "FussbodenAufbauhoehe"}) {
+        const CLeaf* leaf = request.GetLeaf(name);
+        if (!leaf)
+            continue;
+        const double value = request.GetDoubleLeafValue(nullptr, name, 0.0);
+        if (!std::isfinite(value) || value < 0.0 || value > kMaxRoomHeight) {
+            CString reason;
+            reason.Format(translate("\"%s\" (%s) liegt nicht zwischen 0 und %.0f.").GetString(),
+                          name, leaf->GetValue().GetString(), kMaxRoomHeight);
+            return reason;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -177,6 +198,10 @@ bool importWallsFromFile(const basekit::CNode& request)
     const CString file = request.GetStringLeafValue(nullptr, "DwgFile");
     if (file.IsEmpty())
         return false;
+    if (const CString reason = refusedHeight(request); !reason.IsEmpty()) {
+        reportFailure(file, reason);
+        return false;
+    }
     const auto path = host::dxf::findBlockFile(file.str(), {std::filesystem::current_path()});
     if (!path) {
         reportFailure(file);

@@ -21,6 +21,7 @@ namespace {
 
 // Far more cells (storeys times strands) than any scheme has.
 constexpr long long kMaxCells = 100000;
+constexpr double kMaxStoredReal = 1e9;
 
 // ---- leaves of several values
 
@@ -103,11 +104,13 @@ public:
         const CString t = text();
         return static_cast<int>(std::strtol(t.GetString(), nullptr, 10));
     }
+    // Flows, contents and pressures of a scheme stay far below a billion; a stored value beyond
+    // that is no such number and would not write back as it was read.
     double real()
     {
         const CString t = text();
         const double v = std::strtod(t.GetString(), nullptr);
-        return std::isfinite(v) ? v : 0.0;
+        return std::isfinite(v) && std::fabs(v) <= kMaxStoredReal ? v : 0.0;
     }
 
 private:
@@ -350,14 +353,17 @@ void readHouseConnData(FieldReader& r, SG::tHouseConnData& d)
 
 // ---- sides
 
+// The side's node is written only with a symbol in it: an empty one would read back as no side
+// and the scheme would change on its next save.
 void writeSide(CNode& parent, const char* name, const SG::tStrangSide& side)
 {
-    if (side.symbols.IsEmpty())
-        return;
-    CNode* node = parent.AddChild(name);
+    CNode* node = nullptr;
     for (const SG::tSymbol& symbol : side.symbols)
-        if (symbol.slot >= 0 && symbol.hasBlockName())
+        if (symbol.slot >= 0 && symbol.hasBlockName()) {
+            if (!node)
+                node = parent.AddChild(name);
             writeSymbolNode(*node, symbol);
+        }
 }
 
 bool parseSlot(const CString& name, int& slot)

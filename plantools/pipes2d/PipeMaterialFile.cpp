@@ -103,8 +103,9 @@ std::string materialFileProblem(std::istream& in)
             const std::string text = field.substr(begin, end - begin);
             char* stop = nullptr;
             const double v = std::strtod(text.c_str(), &stop);
-            // Only a field that is wholly a number counts: "3D" or "Info" are names.
-            if (stop != text.c_str() + text.size())
+            // A field that starts with no number is a name ("Info"); one that does is read as
+            // that number by the readers ("3D" as 3, "31e10.9" as 31e10), so the number counts.
+            if (stop == text.c_str())
                 continue;
             if (!std::isfinite(v) || std::fabs(v) > kMaxMaterialValue)
                 return "Zeile " + std::to_string(lineNo) + ": \"" + text +

@@ -33,12 +33,20 @@ template <typename T> bool removeItem(std::vector<std::unique_ptr<T>>& items, co
 
 CNode::CNode(const CString& name) : m_name(name.str()) {}
 
+// Copied from a list of nodes still to fill, not by recursion: a tree built in code may be nested
+// deeper than any text reads, and must not exhaust the stack.
 CNode::CNode(const CNode& other) : m_name(other.m_name)
 {
-    for (const auto& leaf : other.m_leaves)
-        AddLeaf(std::make_unique<CLeaf>(*leaf));
-    for (const auto& child : other.m_children)
-        AddChild(std::make_unique<CNode>(*child));
+    std::vector<std::pair<const CNode*, CNode*>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const auto& leaf : from->m_leaves)
+            to->AddLeaf(std::make_unique<CLeaf>(*leaf));
+        for (const auto& child : from->m_children)
+            pending.emplace_back(child.get(),
+                                 to->AddChild(std::make_unique<CNode>(CString(child->m_name))));
+    }
 }
 
 CNode& CNode::operator=(const CNode& other)
@@ -298,17 +306,22 @@ CNode* CNode::ReadFromString(const CString& text, char, tvx::Status* status, int
     return tree->release();
 }
 
+// Compared pair by pair from a list, not by recursion (see the copy).
 bool CNode::operator==(const CNode& other) const
 {
-    if (m_name != other.m_name || m_leaves.size() != other.m_leaves.size() ||
-        m_children.size() != other.m_children.size())
-        return false;
-    for (std::size_t i = 0; i < m_leaves.size(); ++i)
-        if (!(*m_leaves[i] == *other.m_leaves[i]))
+    std::vector<std::pair<const CNode*, const CNode*>> pending{{this, &other}};
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a->m_name != b->m_name || a->m_leaves.size() != b->m_leaves.size() ||
+            a->m_children.size() != b->m_children.size())
             return false;
-    for (std::size_t i = 0; i < m_children.size(); ++i)
-        if (!(*m_children[i] == *other.m_children[i]))
-            return false;
+        for (std::size_t i = 0; i < a->m_leaves.size(); ++i)
+            if (!(*a->m_leaves[i] == *b->m_leaves[i]))
+                return false;
+        for (std::size_t i = 0; i < a->m_children.size(); ++i)
+            pending.emplace_back(a->m_children[i].get(), b->m_children[i].get());
+    }
     return true;
 }
 

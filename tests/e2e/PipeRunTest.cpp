@@ -514,3 +514,44 @@ TEST(PipeRunSuite, SizesAreTakenOverFromADrawnPipeAndFillsComeBack)
     EXPECT_GT(fillsBelow, 0);
     EXPECT_EQ(independentCheck(out), "");
 }
+
+TEST(PipeRunSuite, ADrawingUnitStoredAsNaNCountsAsNotSet)
+{
+    // A new user's machine, and a drawing whose stored drawing unit reads as NaN: the unit is
+    // set as a user would, then the stored text is spoilt as a hostile file would have it.
+    TempFolder folder;
+    TempFolder home;
+    const auto start = folder / "start.dxf";
+    writeStartDrawing(start);
+    const auto withUnit = folder / "unit.dxf";
+    CadhostResult result =
+        runCadhostFresh(folder, home.path(), "(tvxsetvar \"ZEICHNUNGSEINHEIT\" 2.5)\n",
+                        {"-i", start.string(), "-o", withUnit.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    std::string text = readText(withUnit);
+    const std::size_t at = text.find("ZEICHNUNGSEINHEIT\n 70\n0\n  3\nD:2.5\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(text.find("D:2.5", at), 5, "D:nan");
+    const auto hostile = folder / "nan.dxf";
+    std::ofstream(hostile, std::ios::binary) << text;
+
+    const auto out = folder / "out.dxf";
+    result = runCadhostFresh(folder, home.path(),
+                             "(tvxsetvar \"ROHR_DNIN\" 50)\n(tvxsetvar \"ROHR_DNOUT\" 50)\n"
+                             "ROHR\n0,0\n2000,0\n2000,1500\n4000,1500\nKAppe\n",
+                             {"-i", hostile.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // Drawn as with the unit not set (1): the DN 50 run of the suite's first case.
+    const Contents drawn = contents(out);
+    EXPECT_TRUE(drawn.hasEdge({0, kR50, 0}, {1924, kR50, 0}));
+    EXPECT_TRUE(drawn.hasEdge({2000 - kR50, 76, 0}, {2000 - kR50, 1424, 0}));
+    EXPECT_TRUE(drawn.hasArc({1924, 76, 0}, 76));
+    const Ref* cap = drawn.block("S_KA50");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_TRUE(cap->at.isEqualTo({3962, 1500, 0}, host::geom::Tol(1e-6, 1e-6)));
+    // No coordinate of the saved drawing is a NaN or an infinity.
+    const std::string saved = readText(out);
+    for (const char* bad : {"\nnan\n", "\n-nan\n", "\ninf\n", "\n-inf\n"})
+        EXPECT_EQ(saved.find(bad), std::string::npos) << bad;
+    EXPECT_EQ(independentCheck(out), "");
+}

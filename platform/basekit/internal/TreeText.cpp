@@ -267,70 +267,123 @@ tvx::Result<std::unique_ptr<CNode>> parseTreeText(std::string_view text)
     return tvx::Result<std::unique_ptr<CNode>>(std::move(root));
 }
 
-void writeTreeText(const CNode& node, std::string& out, bool compact, int level)
-{
-    const std::string indent = compact ? std::string() : std::string(std::max(level, 0), '\t');
-    out += indent + "<";
-    escapeInto(out, node.GetName().str(), true);
-    out += ">\n";
-    for (int i = 0; i < node.GetLeafCount(); ++i) {
-        const CLeaf& leaf = *node.GetLeaf(i);
-        out += indent;
-        if (!compact)
-            out += '\t';
-        escapeInto(out, leaf.GetName().str(), true);
-        if (leaf.GetType() == LeafType::Int)
-            out += "#i";
-        else if (leaf.GetType() == LeafType::Double)
-            out += "#d";
-        if (leaf.GetFlag())
-            out += '@';
-        out += '=';
-        escapeInto(out, leaf.value(), false);
-        out += '\n';
-    }
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        writeTreeText(*node.GetChild(i), out, compact, level + 1);
-    out += indent + "</";
-    escapeInto(out, node.GetName().str(), true);
-    out += ">\n";
-}
+namespace {
 
-void writeTreeXml(const CNode& node, std::string& out, int level)
+// Walks the tree depth first from a list of open nodes, not by recursion: a tree built in code may
+// be nested deeper than any text reads, and must not exhaust the stack. `open` writes a node's
+// head and leaves, `close` its end, each with the node's level.
+template <class Open, class Close>
+void walkTree(const CNode& root, int level, Open open, Close close)
 {
-    const std::string indent(std::max(level, 0) * 2, ' ');
-    out += indent + "<node name=\"";
-    appendXmlEscaped(out, node.GetName().str());
-    out += '"';
-    // Marked leaves are attributes of their node where their name allows it.
-    std::vector<const CLeaf*> elements;
-    for (int i = 0; i < node.GetLeafCount(); ++i) {
-        const CLeaf* leaf = node.GetLeaf(i);
-        if (leaf->GetFlag() && isXmlName(leaf->GetName().str())) {
-            out += ' ' + leaf->GetName().str() + "=\"";
-            appendXmlEscaped(out, leaf->value());
-            out += '"';
+    struct Pending {
+        const CNode* node;
+        int level;
+        int next;
+    };
+    std::vector<Pending> stack;
+    open(root, level);
+    stack.push_back({&root, level, 0});
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        if (top.next < top.node->GetChildCount()) {
+            const CNode& child = *top.node->GetChild(top.next++);
+            const int childLevel = top.level + 1;
+            open(child, childLevel);
+            stack.push_back({&child, childLevel, 0});
         } else {
-            elements.push_back(leaf);
+            close(*top.node, top.level);
+            stack.pop_back();
         }
     }
-    if (elements.empty() && node.GetChildCount() == 0) {
-        out += "/>\n";
-        return;
-    }
-    out += ">\n";
-    for (const CLeaf* leaf : elements) {
-        out += indent + "  <leaf name=\"";
-        appendXmlEscaped(out, leaf->GetName().str());
-        out += "\" type=\"";
-        out += typeName(leaf->GetType());
-        out += "\">";
-        appendXmlEscaped(out, leaf->value());
-        out += "</leaf>\n";
-    }
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        writeTreeXml(*node.GetChild(i), out, level + 1);
-    out += indent + "</node>\n";
+}
+
+} // namespace
+
+void writeTreeText(const CNode& root, std::string& out, bool compact, int level)
+{
+    auto indentOf = [compact](int l) {
+        return compact ? std::string() : std::string(std::max(l, 0), '\t');
+    };
+    auto open = [&](const CNode& node, int l) {
+        const std::string indent = indentOf(l);
+        out += indent + "<";
+        escapeInto(out, node.GetName().str(), true);
+        out += ">\n";
+        for (int i = 0; i < node.GetLeafCount(); ++i) {
+            const CLeaf& leaf = *node.GetLeaf(i);
+            out += indent;
+            if (!compact)
+                out += '\t';
+            escapeInto(out, leaf.GetName().str(), true);
+            if (leaf.GetType() == LeafType::Int)
+                out += "#i";
+            else if (leaf.GetType() == LeafType::Double)
+                out += "#d";
+            if (leaf.GetFlag())
+                out += '@';
+            out += '=';
+            escapeInto(out, leaf.value(), false);
+            out += '\n';
+        }
+    };
+    auto close = [&](const CNode& node, int l) {
+        out += indentOf(l) + "</";
+        escapeInto(out, node.GetName().str(), true);
+        out += ">\n";
+    };
+    walkTree(root, level, open, close);
+}
+
+void writeTreeXml(const CNode& root, std::string& out, int level)
+{
+    // A node without elements or children closes in its head; its end then writes nothing.
+    auto isEmpty = [](const CNode& node) {
+        if (node.GetChildCount() > 0)
+            return false;
+        for (int i = 0; i < node.GetLeafCount(); ++i) {
+            const CLeaf* leaf = node.GetLeaf(i);
+            if (!leaf->GetFlag() || !isXmlName(leaf->GetName().str()))
+                return false;
+        }
+        return true;
+    };
+    auto open = [&](const CNode& node, int l) {
+        const std::string indent(std::max(l, 0) * 2, ' ');
+        out += indent + "<node name=\"";
+        appendXmlEscaped(out, node.GetName().str());
+        out += '"';
+        // Marked leaves are attributes of their node where their name allows it.
+        std::vector<const CLeaf*> elements;
+        for (int i = 0; i < node.GetLeafCount(); ++i) {
+            const CLeaf* leaf = node.GetLeaf(i);
+            if (leaf->GetFlag() && isXmlName(leaf->GetName().str())) {
+                out += ' ' + leaf->GetName().str() + "=\"";
+                appendXmlEscaped(out, leaf->value());
+                out += '"';
+            } else {
+                elements.push_back(leaf);
+            }
+        }
+        if (isEmpty(node)) {
+            out += "/>\n";
+            return;
+        }
+        out += ">\n";
+        for (const CLeaf* leaf : elements) {
+            out += indent + "  <leaf name=\"";
+            appendXmlEscaped(out, leaf->GetName().str());
+            out += "\" type=\"";
+            out += typeName(leaf->GetType());
+            out += "\">";
+            appendXmlEscaped(out, leaf->value());
+            out += "</leaf>\n";
+        }
+    };
+    auto close = [&](const CNode& node, int l) {
+        if (!isEmpty(node))
+            out += std::string(std::max(l, 0) * 2, ' ') + "</node>\n";
+    };
+    walkTree(root, level, open, close);
 }
 
 tvx::Result<std::string> readTextFile(const std::string& path)

@@ -7,6 +7,7 @@
 #include "platform/host/db/ObjectPtr.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -28,10 +29,15 @@ std::uint32_t bigEndian(const unsigned char* p)
            static_cast<std::uint32_t>(p[1]) << 16 | static_cast<std::uint32_t>(p[0]) << 24;
 }
 
-// Larger images are not what a drawing places; such a header is taken for garbage.
-constexpr std::int64_t kMaxPixels = 1 << 20;
+constexpr auto kMaxPixels = static_cast<std::int64_t>(kMaxImagePixels);
 
 } // namespace
+
+bool isUsableImageSize(const geom::Point2d& pixels)
+{
+    return std::isfinite(pixels.x) && std::isfinite(pixels.y) && pixels.x > 0 && pixels.y > 0 &&
+           pixels.x <= kMaxImagePixels && pixels.y <= kMaxImagePixels;
+}
 
 tvx::Status RasterImageDef::load(const std::string& path)
 {
@@ -140,12 +146,22 @@ tvx::Result<ObjectId> imageDefForFile(Database& db, const std::string& path)
     ObjectPtr<Dictionary> images(dictId, OpenMode::ForWrite);
     if (!images)
         return dbError(ErrorStatus::InvalidInput, "the image dictionary cannot be opened");
-    if (ObjectId known = images->getAt(key); cast<RasterImageDef>(known.object()))
-        return known;
+    // A drawing is outside data: its definition under the key may name any file, and a sheet
+    // placing our image on it would point at that file (or have no usable size).
+    std::string free = key;
+    for (int n = 2;; ++n) {
+        const ObjectId known = images->getAt(free);
+        if (known.isNull())
+            break;
+        const auto* def = cast<RasterImageDef>(known.object());
+        if (def && def->sourceFileName() == path && isUsableImageSize(def->size()))
+            return known;
+        free = key + "_" + std::to_string(n);
+    }
     auto def = std::make_unique<RasterImageDef>();
     if (tvx::Status loaded = def->load(path); !loaded)
         return loaded.error();
-    return images->setAt(key, std::move(def));
+    return images->setAt(free, std::move(def));
 }
 
 } // namespace host::db

@@ -12,6 +12,12 @@ namespace host::db {
 
 class Database;
 
+// Larger images are not what a drawing places: a width or height beyond it is taken for garbage.
+inline constexpr double kMaxImagePixels = 1 << 20;
+
+// A width and height in pixels that an image can have: finite, above 0, at most kMaxImagePixels.
+bool isUsableImageSize(const geom::Point2d& pixels);
+
 class RasterImageDef : public DbObject {
 public:
     RasterImageDef() = default;
@@ -147,7 +153,9 @@ inline constexpr const char* kImageDictionary = "ACAD_IMAGE_DICT";
 
 // The definition of the image file in the database's image dictionary, keyed by the file's
 // short name (its name without folder and extension); made and loaded when there is none.
-// An error when the file cannot be read.
+// A definition the drawing brought under that key is taken only when it names the same file and
+// has a usable size: one naming another file (anywhere at all) is left as it is, and the file
+// gets a key of its own ("name_2", ...). An error when the file cannot be read.
 tvx::Result<ObjectId> imageDefForFile(Database& db, const std::string& path);
 
 } // namespace host::db

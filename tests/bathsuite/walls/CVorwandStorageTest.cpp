@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,6 +294,50 @@ TEST_F(PreWallStorage, OpeningRecordsOfEachVersion)
         EXPECT_EQ(kinds, row.kinds);
         EXPECT_EQ(depths, row.depths);
     }
+}
+
+// A drawing is outside data: a body corner that is no number or lies beyond any building loads
+// no wall, and a stored opening whose recess depth is no number loads no opening; the body and
+// its record stay as they are.
+TEST_F(PreWallStorage, BodyCornersOrRecessDepthsThatAreNoNumbersAreNotTaken)
+{
+    for (const double bad : {std::nan(""), HUGE_VAL, 1e300}) {
+        SCOPED_TRACE(bad);
+        CVorwand wall;
+        windowWall(wall);
+        wall.assignNewNumber();
+        ASSERT_TRUE(wall.draw());
+        tNetGeometry body;
+        ASSERT_TRUE(getPNet(wall.bodyId, body));
+        body.vertex(3).y = bad;
+        ASSERT_TRUE(modifyPNet(wall.bodyId, body));
+        CVorwand back;
+        EXPECT_FALSE(back.loadFromBody(wall.bodyId, 0));
+        tNetGeometry after;
+        ASSERT_TRUE(getPNet(wall.bodyId, after));
+        EXPECT_EQ(after.vertexCount(), body.vertexCount());
+    }
+
+    CVorwand wall;
+    windowWall(wall);
+    wall.assignNewNumber();
+    ASSERT_TRUE(wall.draw());
+    RESBUFCLASS record;
+    ASSERT_TRUE(XData::GetXData(wall.bodyId, kAppIwand, record));
+    std::vector<cadkitdb::ResbufItem> items = record.Items();
+    int depths = 0;
+    for (cadkitdb::ResbufItem& item : items)
+        if (item.code == 1040) {
+            item.value = std::nan("");
+            ++depths;
+        }
+    ASSERT_EQ(depths, 1);
+    record.SetItems(items);
+    ASSERT_TRUE(XData::SetXData(wall.bodyId, record));
+    CVorwand back;
+    ASSERT_TRUE(back.loadFromBody(wall.bodyId, 0));
+    EXPECT_TRUE(back.openings.empty());
+    EXPECT_EQ(back.length, 1200.0);
 }
 
 } // namespace

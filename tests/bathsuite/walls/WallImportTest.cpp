@@ -201,6 +201,42 @@ TEST_F(WallImport, TheStoreyTakesTheRoomsHeightsOnlyWhenTheRequestGivesThem)
     EXPECT_DOUBLE_EQ(after->height, 2480 + 120 + after->slabThickness);
 }
 
+TEST_F(WallImport, RoomHeightsThatAreNoNumbersOrBeyondAnyStoreyAreRefusedAndChangeNothing)
+{
+    const std::filesystem::path file = writeWallFile();
+    const tvxGeschossManager& storeys = tvxGeschossManager::instance();
+    const auto before = storeys.getGeschossDatenFromAbsolut(0.0);
+    ASSERT_TRUE(before.has_value());
+    const struct {
+        const char* leaf;
+        const char* value;
+    } cases[] = {{"LichteRaumhoehe", "nan"},      {"LichteRaumhoehe", "inf"},
+                 {"LichteRaumhoehe", "1e300"},    {"LichteRaumhoehe", "-2500"},
+                 {"FussbodenAufbauhoehe", "nan"}, {"FussbodenAufbauhoehe", "100001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.leaf) + "=" + c.value);
+        basekit::CNode request = requestFor(file);
+        request.AddLeaf(c.leaf, c.value);
+        auto& commandLine = host::editor::editor().commandLine();
+        commandLine.flush();
+        const std::size_t from = commandLine.transcript().size();
+        EXPECT_FALSE(importWallsFromFile(request));
+        commandLine.flush();
+        std::string shown;
+        for (std::size_t i = from; i < commandLine.transcript().size(); ++i)
+            shown += commandLine.transcript()[i] + "\n";
+        EXPECT_NE(shown.find(file.string() + ": \"" + c.leaf + "\" (" + c.value +
+                             ") liegt nicht zwischen 0 und 100000."),
+                  std::string::npos)
+            << shown;
+        EXPECT_TRUE(modelSpace().empty());
+        const auto after = storeys.getGeschossDatenFromAbsolut(0.0);
+        ASSERT_TRUE(after.has_value());
+        EXPECT_DOUBLE_EQ(after->height, before->height);
+        EXPECT_DOUBLE_EQ(after->floorBuildUp, before->floorBuildUp);
+    }
+}
+
 TEST_F(WallImport, AFileThatCannotBeReadChangesNothing)
 {
     const std::filesystem::path garbage = m_dir / "kaputt.dxf";

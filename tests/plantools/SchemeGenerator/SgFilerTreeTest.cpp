@@ -519,6 +519,55 @@ TEST(SgFilerTree, SymbolsAreTakenInSlotOrderOnceEach)
     EXPECT_EQ(doc.storey(0).strands.GetSize(), 1) << "cells beyond the strand count are not read";
 }
 
+// Parts and sides whose symbols have no block are not kept: the text written once is written
+// the same way again.
+TEST(SgFilerTree, SymbolsWithoutABlockLeaveNoEmptyNodeAndTheTextStaysOnItsNextSave)
+{
+    const CString text("<Root>\n\tNetType=2\n\tVersion=3\n"
+                       "\t<Storey>\n\t\t<Strang>\n\t\t\t<L>\n\t\t\t\t<0>\n"
+                       "\t\t\t\t\tBlockName=GasMeter\n"
+                       "\t\t\t\t\t<SubElements>\n\t\t\t\t\t\t<0>\n\t\t\t\t\t\t</0>\n"
+                       "\t\t\t\t\t</SubElements>\n\t\t\t\t</0>\n\t\t\t</L>\n\t\t\t<R>\n"
+                       "\t\t\t\t<3>\n\t\t\t\t</3>\n\t\t\t</R>\n\t\t</Strang>\n"
+                       "\t</Storey>\n\t<StrangData>\n\t</StrangData>\n</Root>\n");
+    CSgFiler doc;
+    ASSERT_EQ(doc.readFromString(text, CSgFiler::kGas), 1) << schemeErrorText().GetString();
+    CString once;
+    doc.saveToString(once);
+    EXPECT_EQ(once.str().find("<SubElements>"), std::string::npos) << once.GetString();
+    EXPECT_EQ(once.str().find("<R>"), std::string::npos) << once.GetString();
+    CSgFiler again;
+    ASSERT_EQ(again.readFromString(once, CSgFiler::kGas), 1);
+    CString twice;
+    again.saveToString(twice);
+    EXPECT_EQ(twice, once);
+}
+
+// A stored radiator's water content beyond any radiator reads as 0, and the scheme saves the
+// same again.
+TEST(SgFilerTree, RealsBeyondAnySchemeReadAsZeroAndSaveTheSameAgain)
+{
+    for (const char* content : {"6.6e62", "1e300", "-2e9"}) {
+        SCOPED_TRACE(content);
+        const CString text("<Root>\n\tNetType=1\n\tVersion=3\n\t<Storey>\n\t\t<Strang>\n"
+                           "\t\t\t<L>\n\t\t\t\t<2>\n\t\t\t\t\tBlockName=Radiator\n"
+                           "\t\t\t\t\tRadiatorData=1:W:20:1200:H:T:M:600:100:1000:0:51.5:" +
+                           CString(content) +
+                           "::\n\t\t\t\t</2>\n\t\t\t</L>\n\t\t</Strang>\n\t</Storey>\n"
+                           "\t<StrangData>\n\t</StrangData>\n</Root>\n");
+        CSgFiler doc;
+        ASSERT_EQ(doc.readFromString(text, CSgFiler::kHeating), 1);
+        CString once;
+        doc.saveToString(once);
+        EXPECT_NE(once.str().find(":51.500000:0.000000:"), std::string::npos) << once.GetString();
+        CSgFiler again;
+        ASSERT_EQ(again.readFromString(once, CSgFiler::kHeating), 1);
+        CString twice;
+        again.saveToString(twice);
+        EXPECT_EQ(twice, once);
+    }
+}
+
 TEST(SgFilerTree, DefaultsAndSettingsRules)
 {
     auto tree = parse("<Root>\n\tNetType=1\n\tVersion=3\n"

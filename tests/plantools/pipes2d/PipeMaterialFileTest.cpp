@@ -293,6 +293,9 @@ TEST_F(PipeMaterialFile, NumbersTheDrawingCannotUseRefuseTheFile)
         {"100:0:1000001:\n", "Zeile 4: \"1000001\""},
         {"ENDE\nKAPPEN:\n100: 114.3 :3.6:2147483647:0:\n", "Zeile 6: \"2147483647\""},
         {std::string(100000, '7') + "\n", "Zeile 4: \"777"},
+        // Read as 31e10 by the readers, though no number as a whole.
+        {"100:0:31e10.9:\n", "Zeile 4: \"31e10.9\""},
+        {"100:0:114.3:nanx:\n", "Zeile 4: \"nanx\""},
     };
     for (const auto& [body, problem] : cases) {
         SCOPED_TRACE(problem);

@@ -370,15 +370,45 @@ TEST(CNode, DeepNestingIsRefusedAtItsLineAndTheLimitReads)
     EXPECT_EQ(text.str(), nested(512, true));
 }
 
-// A tree built in code may be deeper than any text allows; dropping it must not recurse.
-TEST(CNode, DeepTreeBuiltInCodeIsDestroyedWithoutRecursion)
+// A tree built in code may be deeper than any text allows; copying, comparing, writing and
+// dropping it must not recurse.
+TEST(CNode, DeepTreeBuiltInCodeIsCopiedComparedWrittenAndDestroyedWithoutRecursion)
 {
+    constexpr int kDepth = 200000;
     auto root = std::make_unique<CNode>("R");
     CNode* last = root.get();
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < kDepth; ++i) {
         last = last->AddChild(CString("N"));
+        last->AddLeaf("A", i);
+    }
+    // A sibling after the deep branch keeps its place in copy and text.
+    root->AddChild(CString("Z"))->AddLeaf("B", "b");
+
+    const CNode copy(*root);
+    EXPECT_TRUE(copy == *root);
+    CNode* deepest = copy.GetChild(0);
+    for (int i = 1; i < kDepth; ++i)
+        deepest = deepest->GetChild(0);
+    EXPECT_EQ(deepest->GetIntLeafValue(nullptr, "A", -1), kDepth - 1);
+    deepest->GetLeaf("A")->SetValue(CString("anders"));
+    EXPECT_FALSE(copy == *root);
+
+    CString text;
+    root->WriteToString(text, false, false, true);
+    EXPECT_EQ(text.str().rfind("<R>\n<N>\nA#i=0\n<N>\nA#i=1\n", 0), 0u);
+    const std::string end = "</N>\n<Z>\nB=b\n</Z>\n</R>\n";
+    EXPECT_EQ(text.str().substr(text.str().size() - end.size()), end);
     root.reset();
-    SUCCEED();
+
+    // The XML form indents every level: its walk is checked on a tree of moderate depth.
+    CNode xmlRoot("R");
+    last = &xmlRoot;
+    for (int i = 0; i < 2000; ++i)
+        last = last->AddChild(CString("N"));
+    xmlRoot.AddChild(CString("Z"))->AddLeaf("B", "b");
+    CString xml;
+    TreeItems::WriteToXml(&xmlRoot, xml);
+    EXPECT_NE(xml.str().find("</node>\n  <node name=\"Z\">\n"), std::string::npos);
 }
 
 TEST_F(TempDir, MalformedFileMessageNamesFileAndLine)

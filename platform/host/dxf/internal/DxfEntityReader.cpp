@@ -8,6 +8,7 @@
 #include "platform/host/db/RasterImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace host::dxf::detail {
@@ -275,12 +276,21 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         }
         const geom::Vector3d u(points[1].x, points[1].y, points[1].z);
         const geom::Vector3d v(points[2].x, points[2].y, points[2].z);
-        if (!image->setOrientation(points[0], u, v))
+        // The corner and both vectors span the picture: one beyond the drawing's reach would
+        // make every extent and every save of the drawing a line of infinities.
+        auto reachable = [](const geom::Point3d& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+                   std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15 && std::fabs(p.z) < 1e15;
+        };
+        if (!reachable(points[0]) || !reachable(points[1]) || !reachable(points[2]))
+            warn(head.line, "IMAGE lies beyond the drawing's reach; it lies at the origin");
+        else if (!image->setOrientation(points[0], u, v))
             warn(head.line, "IMAGE has vectors that span no plane; it lies flat at its corner");
-        if (points[3].x > 0 && points[3].y > 0)
-            image->setImageSize(geom::Point2d(points[3].x, points[3].y));
+        const geom::Point2d pixels(points[3].x, points[3].y);
+        if (db::isUsableImageSize(pixels))
+            image->setImageSize(pixels);
         else
-            warn(head.line, "IMAGE has no size in pixels; one pixel is assumed");
+            warn(head.line, "IMAGE has no usable size in pixels; one pixel is assumed");
         image->setKeptGroups(std::move(kept));
         return image;
     }

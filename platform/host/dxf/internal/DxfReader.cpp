@@ -7,6 +7,7 @@
 #include "platform/host/dxf/internal/EntityTables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <set>
 
@@ -1231,6 +1232,16 @@ void DxfReader::readObjects()
                     def->setLoaded(v.integer != 0);
                 else if (v.code == 281)
                     def->setResolutionUnits(static_cast<int>(v.integer));
+            }
+            // The size is the file's as it was last loaded; a drawing may say anything there.
+            if (!db::isUsableImageSize(size) && (size.x != 0.0 || size.y != 0.0)) {
+                warn(head.line, "IMAGEDEF has no usable size in pixels; it was left out");
+                size = geom::Point2d();
+            }
+            if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y) || pixel.x <= 0 ||
+                pixel.y <= 0) {
+                warn(head.line, "IMAGEDEF has no usable pixel size; one unit is assumed");
+                pixel = geom::Point2d(1.0, 1.0);
             }
             def->setSize(size);
             def->setPixelSize(pixel);

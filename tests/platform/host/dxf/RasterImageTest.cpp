@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,6 +193,101 @@ TEST(RasterImage, BrokenImagesAreReadWithWarningsAndOnlySoundOnesAreSaved)
     auto again = readDxfString(out);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(writeDxfString(**again), out);
+}
+
+// A drawing's image dictionary, with one definition under "HeadLogo" naming `file` with `size`,
+// and one image on it placed at `origin` with `pixels`.
+std::string drawingWithLogoDef(const std::string& file, const std::string& size,
+                               const std::string& origin = "5", const std::string& pixels = "10")
+{
+    return "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n"
+           "0\nIMAGE\n5\n31\n100\nAcDbEntity\n8\n0\n100\nAcDbRasterImage\n10\n" +
+           origin + "\n20\n6\n30\n0\n11\n2\n21\n0\n31\n0\n12\n0\n22\n2\n32\n0\n13\n" + pixels +
+           "\n23\n5\n340\n2B\n"
+           "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+           "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n"
+           "3\nACAD_IMAGE_DICT\n350\n2A\n"
+           "0\nDICTIONARY\n5\n2A\n330\nC\n100\nAcDbDictionary\n281\n1\n3\nHeadLogo\n350\n2B\n"
+           "0\nIMAGEDEF\n5\n2B\n330\n2A\n100\nAcDbRasterImageDef\n1\n" +
+           file + "\n10\n" + size + "\n20\n5\n0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(RasterImage, ImageSizesAndPlacesBeyondReachAreReadWithAWarning)
+{
+    struct Case {
+        const char* size;   // the definition's width in pixels
+        const char* origin; // the image's corner x
+        const char* pixels; // the image's width in pixels
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"nan", "5", "10", "IMAGEDEF has no usable size in pixels"},
+        {"1e300", "5", "10", "IMAGEDEF has no usable size in pixels"},
+        {"-4", "5", "10", "IMAGEDEF has no usable size in pixels"},
+        {"10", "nan", "10", "IMAGE lies beyond the drawing's reach"},
+        {"10", "1e300", "10", "IMAGE lies beyond the drawing's reach"},
+        {"10", "5", "inf", "IMAGE has no usable size in pixels"},
+        {"10", "5", "1e300", "IMAGE has no usable size in pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.origin + " " + c.pixels);
+        std::vector<std::string> warnings;
+        auto db =
+            readDxfString(drawingWithLogoDef("plan.png", c.size, c.origin, c.pixels), &warnings);
+        ASSERT_TRUE(db.ok()) << db.error().message;
+        bool warned = false;
+        for (const std::string& w : warnings)
+            warned = warned || w.find(c.warning) != std::string::npos;
+        EXPECT_TRUE(warned) << ::testing::PrintToString(warnings);
+        const auto* space = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+        const auto* image = cast<RasterImage>(space->entityIds().at(0).object());
+        ASSERT_NE(image, nullptr);
+        const auto* def = cast<RasterImageDef>(image->imageDefId().object());
+        ASSERT_NE(def, nullptr);
+        EXPECT_TRUE(def->size() == geom::Point2d() || isUsableImageSize(def->size()));
+        EXPECT_TRUE(isUsableImageSize(image->imageSize()));
+        const auto box = image->getGeomExtents();
+        ASSERT_TRUE(box.ok());
+        for (double v : {box->minPoint().x, box->maxPoint().x, box->maxPoint().y})
+            EXPECT_TRUE(std::isfinite(v) && std::fabs(v) < 1e20) << v;
+    }
+}
+
+TEST(RasterImage, TheLogoIsNeverTakenFromADefinitionNamingAnotherFile)
+{
+    // The logo's key is its short name: the file is called as the drawing's definition is keyed.
+    const fs::path folder = tempPath("logo");
+    fs::create_directories(folder);
+    const fs::path bmp = folder / "HeadLogo.bmp";
+    writeBmp(bmp, 64, 32);
+    // The drawing's own definition under the logo's key: a file elsewhere, of no usable size;
+    // then one naming the very file, but read with a size beyond any image.
+    for (const auto& [file, size] :
+         {std::pair<std::string, std::string>{"//server/share/x.bmp", "nan"},
+          {"/etc/HeadLogo.bmp", "64"},
+          {bmp.string(), "1e300"}}) {
+        SCOPED_TRACE(file + " " + size);
+        auto db = readDxfString(drawingWithLogoDef(file, size));
+        ASSERT_TRUE(db.ok());
+        const auto* nod = cast<Dictionary>((*db)->namedObjectsDictionaryId().object());
+        const ObjectId theirs =
+            cast<Dictionary>(nod->getAt(kImageDictionary).object())->getAt("HeadLogo");
+        tvx::Result<ObjectId> def = imageDefForFile(**db, bmp.string());
+        ASSERT_TRUE(def.ok()) << def.error().message;
+        EXPECT_NE(*def, theirs);
+        const auto* ours = cast<RasterImageDef>(def->object());
+        ASSERT_NE(ours, nullptr);
+        EXPECT_EQ(ours->sourceFileName(), bmp.string());
+        EXPECT_DOUBLE_EQ(ours->size().x, 64);
+        // The drawing's own definition stays as it was, under its key.
+        EXPECT_EQ(cast<RasterImageDef>(theirs.object())->sourceFileName(), file);
+        const auto* images = cast<Dictionary>(nod->getAt(kImageDictionary).object());
+        EXPECT_EQ(images->getAt("HeadLogo_2"), *def);
+        // Asked again, the same definition serves.
+        EXPECT_EQ(*imageDefForFile(**db, bmp.string()), *def);
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace

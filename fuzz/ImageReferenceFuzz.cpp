@@ -1,0 +1,85 @@
+// Fuzz target: raster images and the image files their definitions name, read from a drawing.
+// What the drawing holds has a usable size and reach, the logo the sheet places is the file
+// asked for whatever the drawing's own definitions name, and the drawing saves into a file that
+// reads again.
+#include "fuzz/FuzzFile.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/RasterImage.h"
+#include "platform/host/dxf/DxfFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void expect(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
+bool finite(const host::geom::Point3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A black BMP of 4 by 2 pixels.
+std::string logoFile()
+{
+    const auto path = fuzz::scratchFolder() / "HeadLogo.bmp";
+    std::string b(54 + 2 * 12, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    b[10] = 54;
+    b[14] = 40;
+    b[18] = 4;
+    b[22] = 2;
+    b[26] = 1;
+    b[28] = 24;
+    std::ofstream(path, std::ios::binary) << b;
+    return path.string();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace host::db;
+    static const std::string logo = logoFile();
+    std::vector<std::string> warnings;
+    auto db = host::dxf::readDxfString(std::string_view(reinterpret_cast<const char*>(data), size),
+                                       &warnings);
+    if (!db)
+        return 0;
+    for (ObjectId id : (*db)->objectIds()) {
+        if (const auto* def = cast<RasterImageDef>(id.object())) {
+            expect(def->size() == host::geom::Point2d() || isUsableImageSize(def->size()),
+                   "an image definition without a usable size");
+            expect(std::isfinite(def->pixelSize().x) && def->pixelSize().x > 0 &&
+                       std::isfinite(def->pixelSize().y) && def->pixelSize().y > 0,
+                   "an image definition without a usable pixel size");
+        } else if (const auto* image = cast<RasterImage>(id.object())) {
+            expect(isUsableImageSize(image->imageSize()), "an image without a usable size");
+            auto box = image->getGeomExtents();
+            expect(box.ok() && finite(box->minPoint()) && finite(box->maxPoint()),
+                   "an image beyond the drawing's reach");
+        }
+    }
+    tvx::Result<ObjectId> placed = imageDefForFile(**db, logo);
+    if (placed) {
+        const auto* def = cast<RasterImageDef>(placed->object());
+        expect(def && def->sourceFileName() == logo && def->size() == host::geom::Point2d(4, 2),
+               "the logo's definition names another file");
+    }
+    const std::string text = host::dxf::writeDxfString(**db);
+    auto again = host::dxf::readDxfString(text);
+    expect(again.ok(), "the saved drawing does not read again");
+    return 0;
+}

@@ -12,10 +12,14 @@
 
 namespace host::dxf::detail {
 
-DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings, bool mappedFile)
+DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
     : m_reader(text), m_warnings(warnings)
 {
-    m_reader.setReleaseReadPages(mappedFile);
+}
+
+DxfReader::DxfReader(FileText& file, std::vector<std::string>* warnings)
+    : m_reader(file), m_warnings(warnings)
+{
 }
 
 void DxfReader::warn(size_t line, const std::string& message)
@@ -569,6 +573,8 @@ void DxfReader::readTable(std::string_view tableName)
             return;
         if (g->code != 0)
             continue;
+        // Nothing read before this object is looked at again.
+        m_reader.letGoBefore(*g);
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false);
@@ -1043,6 +1049,8 @@ void DxfReader::readEntitiesSection()
             return;
         if (g->code != 0)
             continue;
+        // Nothing read before this entity is looked at again.
+        m_reader.letGoBefore(*g);
         if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
             return;
     }
@@ -1136,6 +1144,8 @@ void DxfReader::readObjects()
             return;
         if (g->code != 0)
             continue;
+        // Nothing read before this object is looked at again.
+        m_reader.letGoBefore(*g);
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false);

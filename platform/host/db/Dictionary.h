@@ -31,6 +31,13 @@ public:
     std::string nameAt(ObjectId id) const;
     // Entries with their keys as first written, in key order.
     std::vector<std::pair<std::string, ObjectId>> entries() const;
+    // Calls f(key, id) for each entry in key order, without copying them (writers of large
+    // drawings). The dictionary must not change while it runs.
+    template <typename F> void forEachEntry(F&& f) const
+    {
+        for (const auto& [upper, entry] : m_entries)
+            f(std::string_view(entry.key), entry.id);
+    }
     std::size_t numEntries() const { return m_entries.size(); }
 
     // Whether entries are hard-owned (group 280) and the merge style (group 281).

@@ -7,52 +7,7 @@
 #include "platform/host/dxf/internal/DxfReader.h"
 #include "platform/host/dxf/internal/DxfWriter.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace host::dxf {
-namespace {
-
-// A regular file mapped read-only, so that reading needs no copy of it on the heap; empty when
-// the file cannot be mapped (an empty file, a pipe), for the caller to read it instead.
-class MappedFile {
-public:
-    explicit MappedFile(const std::filesystem::path& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            const auto size = static_cast<size_t>(st.st_size);
-            void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (data != MAP_FAILED) {
-                ::madvise(data, size, MADV_SEQUENTIAL);
-                m_data = static_cast<const char*>(data);
-                m_size = size;
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile()
-    {
-        if (m_data)
-            ::munmap(const_cast<char*>(m_data), m_size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool mapped() const { return m_data != nullptr; }
-    std::string_view text() const { return {m_data, m_size}; }
-
-private:
-    const char* m_data = nullptr;
-    size_t m_size = 0;
-};
-
-} // namespace
 
 std::string writeDxfString(const host::db::Database& db)
 {
@@ -80,9 +35,12 @@ tvx::Result<std::unique_ptr<host::db::Database>> readDxfFile(const std::filesyst
                                                              std::vector<std::string>* warnings)
 {
     tvx::Result<std::unique_ptr<host::db::Database>> db = tvx::Error{};
-    if (const MappedFile file(path); file.mapped() && !isBinaryDxf(file.text())) {
-        // Pages read are handed back while reading: the file's text costs no memory of its own.
-        db = detail::DxfReader(file.text(), warnings, true).read();
+    std::error_code ec;
+    tvx::Result<std::unique_ptr<FileText>> file =
+        std::filesystem::is_regular_file(path, ec) ? FileText::open(path) : tvx::Error{};
+    if (file && !isBinaryDxf((*file)->text())) {
+        // Read as it goes, pieces handed back behind it: the file's text costs little memory.
+        db = detail::DxfReader(**file, warnings).read();
     } else {
         tvx::Result<std::string> text = readWholeFile(path);
         if (!text)

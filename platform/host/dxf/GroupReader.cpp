@@ -3,11 +3,16 @@
 
 #include "platform/host/dxf/TextCodec.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host::dxf {
@@ -39,6 +44,12 @@ const char* typeName(GroupType type)
     default:
         return "text";
     }
+}
+
+size_t pageSize()
+{
+    static const auto kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return kPage;
 }
 
 } // namespace
@@ -112,29 +123,63 @@ void GroupReader::fail(int code, size_t line, std::string message)
         m_error = tvx::Error{code, "line " + std::to_string(line) + ": " + std::move(message)};
 }
 
+void GroupReader::letGoBefore(const Group& group)
+{
+    const char* from = m_text.data();
+    if (m_file && group.value.data() >= from && group.value.data() <= from + m_text.size())
+        m_letGo = std::max(m_letGo, static_cast<size_t>(group.value.data() - from));
+}
+
 void GroupReader::releaseReadPages()
 {
-    // Some pages behind the position stay, as the groups of the object being read point there.
-    constexpr size_t kStep = size_t{32} << 20;
-    constexpr size_t kKeep = size_t{4} << 20;
-    if (m_pos < m_released + kStep + kKeep)
-        return;
-    static const auto kPage = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto base = reinterpret_cast<uintptr_t>(m_text.data());
-    const uintptr_t from = (base + m_released + kPage - 1) / kPage * kPage;
-    const uintptr_t to = (base + m_pos - kKeep) / kPage * kPage;
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    m_released = m_pos - kKeep;
+    // Handed back in large steps, as a system call per line would cost more than it saves.
+    constexpr size_t kStep = size_t{16} << 20;
+    if (m_letGo >= m_released + kStep) {
+        m_file->release(m_released, m_letGo);
+        m_released = m_letGo;
+    }
+}
+
+bool GroupReader::loadMore()
+{
+    if (!m_file || m_error)
+        return false;
+    if (m_file->loadMore()) {
+        m_text = m_file->text();
+        return true;
+    }
+    if (!m_file->error().empty())
+        fail(kErrorFile, m_line, m_file->error());
+    return false;
+}
+
+bool GroupReader::atEnd()
+{
+    while (m_pos >= m_text.size())
+        if (!loadMore())
+            return true;
+    return false;
+}
+
+size_t GroupReader::findLineEnd()
+{
+    size_t nl = m_text.find('\n', m_pos);
+    while (nl == std::string_view::npos) {
+        const size_t searched = m_text.size();
+        if (!loadMore())
+            break;
+        nl = m_text.find('\n', searched);
+    }
+    return nl;
 }
 
 bool GroupReader::readLine(std::string_view& out)
 {
-    if (m_releaseReadPages)
+    if (m_file)
         releaseReadPages();
-    if (m_pos >= m_text.size())
+    const size_t nl = findLineEnd();
+    if (m_error || m_pos >= m_text.size())
         return false;
-    const size_t nl = m_text.find('\n', m_pos);
     const size_t end = nl == std::string_view::npos ? m_text.size() : nl;
     out = m_text.substr(m_pos, end - m_pos);
     if (!out.empty() && out.back() == '\r')
@@ -184,7 +229,7 @@ std::optional<Group> GroupReader::readGroup()
         g.line = m_line;
         if (!readLine(codeLine))
             return std::nullopt;
-    } while (trim(codeLine).empty() && m_pos >= m_text.size());
+    } while (trim(codeLine).empty() && atEnd());
     const std::string_view codeText = trim(codeLine);
     int code = 0;
     const auto [p, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
@@ -195,6 +240,8 @@ std::optional<Group> GroupReader::readGroup()
     }
     g.code = code;
     if (!readLine(g.value)) {
+        if (m_error)
+            return std::nullopt;
         fail(kErrorTruncated, g.line,
              "group code " + std::to_string(code) + " without a value: the file ends early");
         return std::nullopt;
@@ -239,6 +286,83 @@ std::optional<Group> GroupReader::readGroup()
         return std::nullopt;
     }
     return g;
+}
+
+tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::path& path)
+{
+    std::unique_ptr<FileText> file(new FileText);
+    file->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->m_fd < 0)
+        return tvx::Error{kErrorFile, "cannot open \"" + path.string() + "\""};
+    struct stat st {};
+    if (::fstat(file->m_fd, &st) != 0)
+        return tvx::Error{kErrorFile, "cannot read \"" + path.string() + "\""};
+    // The whole length is reserved as address space only; pages come as pieces are read.
+    file->m_size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    if (file->m_size > 0) {
+        file->m_capacity = file->m_size;
+        void* data = ::mmap(nullptr, file->m_capacity, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (data == MAP_FAILED)
+            return tvx::Error{kErrorFile, "not enough memory to read \"" + path.string() + "\""};
+        file->m_data = static_cast<char*>(data);
+    }
+    file->loadMore();
+    if (!file->m_error.empty())
+        return tvx::Error{kErrorFile, "cannot read \"" + path.string() + "\": " + file->m_error};
+    return file;
+}
+
+FileText::~FileText()
+{
+    if (m_data)
+        ::munmap(m_data, m_capacity);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool FileText::loadMore()
+{
+    // Large pieces keep the system calls few; the pages of a piece are made in one call rather
+    // than one fault each.
+    constexpr size_t kPiece = size_t{8} << 20;
+    if (m_fd < 0 || m_loaded >= m_size)
+        return false;
+    const size_t want = std::min(kPiece, m_size - m_loaded);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(m_data + m_loaded / pageSize() * pageSize(), want + m_loaded % pageSize(),
+              MADV_POPULATE_WRITE);
+#endif
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(m_fd, m_data + m_loaded + got, want - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            m_error = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+            break;
+        }
+        if (n == 0) {
+            m_error = "the file was cut short while it was read (another program changed it)";
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    m_loaded += got;
+    if (!m_error.empty()) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return got > 0;
+}
+
+void FileText::release(size_t from, size_t to)
+{
+    const size_t page = pageSize();
+    const size_t first = (from + page - 1) / page * page;
+    const size_t last = std::min(to, m_loaded) / page * page;
+    if (last > first)
+        ::madvise(m_data + first, last - first, MADV_DONTNEED);
 }
 
 tvx::Result<std::string> readWholeFile(const std::filesystem::path& path)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,43 @@ constexpr int kErrorTruncated = 2;
 constexpr int kErrorStructure = 3;
 constexpr int kErrorFile = 4;
 
+// A file read piece by piece into memory of its own while a GroupReader goes through it. Unlike
+// a mapping of the file, a program that cuts the file short meanwhile cannot crash the reader:
+// the reader reports it. Pieces the reader has let go of are handed back to the system, so that
+// a large file never stays in memory as a whole.
+class FileText {
+public:
+    // The file opened and its first piece read; an error when it cannot be opened or read.
+    static tvx::Result<std::unique_ptr<FileText>> open(const std::filesystem::path& path);
+    ~FileText();
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    // The text read so far; it grows in place (its start never moves).
+    std::string_view text() const { return {m_data, m_loaded}; }
+    // Reads the next piece; false at the end of the file, or when it failed (then error()).
+    bool loadMore();
+    // Why the file could not be read to its end (cut short, a read error); empty otherwise.
+    const std::string& error() const { return m_error; }
+    // Hands back the whole pages of text()[from, to): their content is gone.
+    void release(size_t from, size_t to);
+
+private:
+    FileText() = default;
+
+    int m_fd = -1;
+    char* m_data = nullptr;
+    size_t m_size = 0; // the file's length when it was opened
+    size_t m_capacity = 0;
+    size_t m_loaded = 0;
+    std::string m_error;
+};
+
 class GroupReader {
 public:
     explicit GroupReader(std::string_view text) : m_text(text) {}
+    // Reads a file's text as it goes; pages are handed back behind the point set by letGoBefore.
+    explicit GroupReader(FileText& file) : m_text(file.text()), m_file(&file) {}
 
     // The next group, or nothing at the end of the text or after an error (then error() says
     // which).
@@ -43,10 +78,9 @@ public:
     // Makes the group last returned by next() the next one again.
     void unread(const Group& group);
 
-    // For text that is a read-only mapping of a file: the pages read so far are handed back to
-    // the system now and then, so that a large file does not stay in memory as a whole. Values
-    // returned before stay valid (their pages read in again from the file).
-    void setReleaseReadPages(bool on) { m_releaseReadPages = on; }
+    // For a reader of a FileText: no group before `group` is used any more, so their text may
+    // be handed back (views of it become invalid). Without it nothing is handed back.
+    void letGoBefore(const Group& group);
 
     bool failed() const { return m_error.has_value(); }
     const std::optional<tvx::Error>& error() const { return m_error; }
@@ -69,11 +103,18 @@ private:
     bool readLine(std::string_view& out);
     void fail(int code, size_t line, std::string message);
     void releaseReadPages();
+    // Loads the file's text until a line end follows m_pos, or to the end; npos when none.
+    size_t findLineEnd();
+    // Loads the next piece of the file's text; false at its end or when the file failed.
+    bool loadMore();
+    // Whether the text ends at m_pos (loading the next piece of the file to tell).
+    bool atEnd();
 
     std::string_view m_text;
+    FileText* m_file = nullptr;
     size_t m_pos = 0;
-    bool m_releaseReadPages = false;
     size_t m_released = 0; // offset up to which pages were handed back
+    size_t m_letGo = 0;    // offset before which no view is used any more
     size_t m_line = 1;
     size_t m_comments = 0;
     std::vector<std::string> m_commentTexts;

@@ -21,11 +21,42 @@ template <typename T> T take(const std::vector<std::uint8_t>& in, std::size_t& p
     return value;
 }
 
+// Bytes of one group as encodeGroups writes it.
+std::size_t encodedSize(const TypedValue& v)
+{
+    constexpr std::size_t kHead = sizeof(std::int16_t) + 1;
+    switch (v.type()) {
+    case ValueType::String:
+        return kHead + sizeof(std::uint32_t) + v.asString().size();
+    case ValueType::Int16:
+        return kHead + sizeof(std::int16_t);
+    case ValueType::Int32:
+        return kHead + sizeof(std::int32_t);
+    case ValueType::Int64:
+    case ValueType::Double:
+    case ValueType::Handle:
+        return kHead + 8;
+    case ValueType::Point:
+        return kHead + 3 * sizeof(double);
+    case ValueType::Binary:
+        return kHead + sizeof(std::uint32_t) + v.asBinary().size();
+    case ValueType::None:
+        break;
+    }
+    return kHead;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> encodeGroups(const ResultBuffer& groups)
 {
+    // Sized up front: one allocation per object rather than one per growth step (readers
+    // store the extended data of every entity of a drawing).
+    std::size_t size = 0;
+    for (const TypedValue& v : groups)
+        size += encodedSize(v);
     std::vector<std::uint8_t> out;
+    out.reserve(size);
     for (const TypedValue& v : groups) {
         put(out, static_cast<std::int16_t>(v.code()));
         ValueType type = v.type();

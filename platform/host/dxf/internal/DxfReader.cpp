@@ -13,10 +13,14 @@
 
 namespace host::dxf::detail {
 
-DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings, bool mappedFile)
+DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
     : m_reader(text), m_warnings(warnings)
 {
-    m_reader.setReleaseReadPages(mappedFile);
+}
+
+DxfReader::DxfReader(FileText& file, std::vector<std::string>* warnings)
+    : m_reader(file), m_warnings(warnings)
+{
 }
 
 void DxfReader::warn(size_t line, const std::string& message)
@@ -570,6 +574,8 @@ void DxfReader::readTable(std::string_view tableName)
             return;
         if (g->code != 0)
             continue;
+        // Nothing read before this object is looked at again.
+        m_reader.letGoBefore(*g);
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false);
@@ -1044,6 +1050,8 @@ void DxfReader::readEntitiesSection()
             return;
         if (g->code != 0)
             continue;
+        // Nothing read before this entity is looked at again.
+        m_reader.letGoBefore(*g);
         if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
             return;
     }
@@ -1137,6 +1145,8 @@ void DxfReader::readObjects()
             return;
         if (g->code != 0)
             continue;
+        // Nothing read before this object is looked at again.
+        m_reader.letGoBefore(*g);
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false);

@@ -16,9 +16,9 @@ namespace host::dxf::detail {
 
 class DxfReader {
 public:
-    // `mappedFile`: the text is a read-only mapping of a file, whose pages may be handed back
-    // once read (they read in again from the file if still needed).
-    DxfReader(std::string_view text, std::vector<std::string>* warnings, bool mappedFile = false);
+    DxfReader(std::string_view text, std::vector<std::string>* warnings);
+    // Reads a file as it goes, handing back what it has read.
+    DxfReader(FileText& file, std::vector<std::string>* warnings);
 
     // The database, handed over only when the whole text was read.
     tvx::Result<std::unique_ptr<db::Database>> read();

@@ -1019,7 +1019,7 @@ void DxfWriter::writeXData(const db::DbObject& object)
     writeTypedValues(object.allXData());
 }
 
-void DxfWriter::writeObject(const db::DbObject& object)
+void DxfWriter::writeObject(const db::DbObject& object, std::optional<std::string_view> ownerKey)
 {
     using namespace db;
     m_writtenObjects.insert(object.handle().value);
@@ -1029,12 +1029,12 @@ void DxfWriter::writeObject(const db::DbObject& object)
         if (dict->isHardOwner())
             m_w.writeInt(280, 1);
         m_w.writeInt(281, dict->mergeStyle());
-        for (const auto& [key, id] : dict->entries()) {
+        dict->forEachEntry([&](std::string_view key, ObjectId id) {
             if (!isLive(id))
-                continue;
+                return;
             m_w.writeString(3, key);
             m_w.writeHandle(dict->isHardOwner() ? 360 : 350, id.handle().value);
-        }
+        });
     } else if (const auto* xrec = cast<XRecord>(&object)) {
         writeObjectHead(object, "XRECORD");
         m_w.writeRaw(100, "AcDbXrecord");
@@ -1044,7 +1044,11 @@ void DxfWriter::writeObject(const db::DbObject& object)
         writeObjectHead(object, "GROUP");
         m_w.writeRaw(100, "AcDbGroup");
         m_w.writeString(300, group->description());
-        m_w.writeInt(70, group->isAnonymous() ? 1 : 0);
+        // The key the owner lists the group under, where the caller knows it: looking it up
+        // for each group of a large drawing costs more than writing the group.
+        const bool anonymous =
+            ownerKey ? !ownerKey->empty() && ownerKey->front() == '*' : group->isAnonymous();
+        m_w.writeInt(70, anonymous ? 1 : 0);
         m_w.writeInt(71, group->isSelectable() ? 1 : 0);
         for (ObjectId member : group->memberIds())
             if (isLive(member))
@@ -1072,16 +1076,19 @@ void DxfWriter::writeObject(const db::DbObject& object)
     writeXData(object);
 }
 
-void DxfWriter::writeObjectTree(db::ObjectId id)
+void DxfWriter::writeObjectTree(db::ObjectId id, std::optional<std::string_view> ownerKey)
 {
     const db::DbObject* object = id.object();
     if (!object || object->isErased() || m_writtenObjects.count(object->handle().value))
         return;
-    writeObject(*object);
+    writeObject(*object, ownerKey);
+    // An object listed under several keys of its owner is written at the first, in key order:
+    // the key its owner names it by.
     if (const auto* dict = db::cast<db::Dictionary>(object))
-        for (const auto& [key, child] : dict->entries())
+        dict->forEachEntry([&](std::string_view key, db::ObjectId child) {
             if (const db::DbObject* c = child.object(); c && c->ownerId() == id)
-                writeObjectTree(child);
+                writeObjectTree(child, key);
+        });
 }
 
 void DxfWriter::writeObjects()

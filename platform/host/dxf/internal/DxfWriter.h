@@ -5,7 +5,9 @@
 #include "platform/host/dxf/GroupWriter.h"
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -59,8 +61,10 @@ private:
     void writeOwnership(const db::DbObject& object);
     void writeXData(const db::DbObject& object);
     void writeTypedValues(const db::ResultBuffer& values);
-    void writeObject(const db::DbObject& object);
-    void writeObjectTree(db::ObjectId id);
+    // `ownerKey`: the key the object's owner lists it under, when the caller knows it.
+    void writeObject(const db::DbObject& object,
+                     std::optional<std::string_view> ownerKey = std::nullopt);
+    void writeObjectTree(db::ObjectId id, std::optional<std::string_view> ownerKey = std::nullopt);
     // Raster images: a reactor object per image ties it to its definition; made while writing.
     void settleImageReactors();
     void writeImage(const db::RasterImage& image, bool paperSpace);

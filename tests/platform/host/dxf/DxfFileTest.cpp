@@ -175,6 +175,48 @@ TEST(DxfFile, ErasedObjectsLeaveNoLinksBehind)
     EXPECT_TRUE(copy->getObjectId(firstMember.handle()).isNull());
 }
 
+// A group's anonymous flag (70) follows the key its dictionary lists it under; a group listed
+// under two keys is written once, as the first of them in key order names it.
+TEST(DxfFile, GroupsAreAnonymousByTheKeyTheyAreListedUnder)
+{
+    Database db;
+    auto* model = cast<BlockTableRecord>(db.modelSpaceId().object());
+    auto* groups = cast<Dictionary>(db.groupDictionaryId().object());
+    const ObjectId line = *model->appendEntity(
+        std::make_unique<Line>(geom::Point3d(0, 0, 0), geom::Point3d(1, 0, 0)));
+    std::map<std::string, ObjectId> byKey;
+    for (const char* key : {"*", "*", "ROHR", "*A7", "Bogen"}) {
+        const ObjectId id = *groups->setAt(key, std::make_unique<db::Group>("g", true));
+        ASSERT_TRUE(cast<db::Group>(id.object())->append(line));
+        byKey[groups->nameAt(id)] = id;
+    }
+    // Listed again under a key that sorts first: written as the named group it now is first.
+    ASSERT_TRUE(groups->setAt("*A1X", byKey.at("Bogen")));
+    ASSERT_TRUE(groups->setAt("#7", byKey.at("*A7")));
+    const std::map<std::string, bool> anonymous = {
+        {"*A1", true}, {"*A2", true}, {"ROHR", false}, {"*A7", false}, {"Bogen", true}};
+
+    // Flag 70 of each GROUP object written, by handle.
+    const std::string text = writeDxfString(db);
+    std::map<uint64_t, int> written;
+    GroupReader reader(text);
+    uint64_t handle = 0;
+    bool inGroup = false;
+    while (auto g = reader.next()) {
+        if (g->code == 0) {
+            inGroup = g->value == "GROUP";
+        } else if (inGroup && g->code == 5) {
+            handle = g->handle();
+        } else if (inGroup && g->code == 70) {
+            EXPECT_TRUE(written.emplace(handle, static_cast<int>(g->integer)).second);
+        }
+    }
+    ASSERT_FALSE(reader.failed());
+    EXPECT_EQ(written.size(), anonymous.size());
+    for (const auto& [key, flag] : anonymous)
+        EXPECT_EQ(written[byKey.at(key).handle().value], flag ? 1 : 0) << key;
+}
+
 TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
 {
     const char* python = "/usr/bin/python3";

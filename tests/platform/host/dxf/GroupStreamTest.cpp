@@ -249,45 +249,95 @@ TEST(GroupReader, PeekAndUnreadReturnTheSameGroup)
     EXPECT_FALSE(r.peek());
 }
 
-// Reading a mapped file hands back the pages read; values read before stay as they were, as
-// their pages read in again from the file.
-TEST(GroupReader, MappedTextKeepsEarlierValuesAfterItsPagesAreHandedBack)
+namespace fs = std::filesystem;
+
+fs::path writeTextFile(const std::string& name, int groups)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("tvx_groups_" + std::to_string(::getpid()) + ".dxf");
-    constexpr int kGroups = 1'200'000; // about 60 MB, past the point where pages are given back
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < kGroups; ++i)
-            out << "  1\nText value number " << i << " of the test file\n";
+    const fs::path path =
+        fs::temp_directory_path() / ("tvx_groups_" + std::to_string(::getpid()) + "_" + name);
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < groups; ++i)
+        out << "  1\nText value number " << i << " of the test file\n";
+    return path;
+}
+
+bool resident(const char* at)
+{
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    unsigned char state = 0;
+    void* start = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) / page * page);
+    return ::mincore(start, page, &state) == 0 && (state & 1) != 0;
+}
+
+// A file read piece by piece gives every group whole, also those across the seams of its
+// pieces; what the reader let go of is handed back, and without that every value stays.
+TEST(GroupReader, FileTextReadsAcrossPiecesAndHandsBackWhatWasLetGo)
+{
+    constexpr int kGroups = 1'200'000; // about 60 MB: several pieces, several hand-backs
+    const fs::path path = writeTextFile("pieces.dxf", kGroups);
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "letting go" : "keeping all");
+        auto file = FileText::open(path);
+        ASSERT_TRUE(file.ok()) << file.error().message;
+        GroupReader reader(**file);
+        std::vector<std::string_view> early;
+        int count = 0;
+        bool allRight = true;
+        while (std::optional<Group> g = reader.next()) {
+            const std::string expected =
+                "Text value number " + std::to_string(count) + " of the test file";
+            allRight = allRight && g->code == 1 && g->value == expected;
+            if (count < 3)
+                early.push_back(g->value);
+            if (letGo)
+                reader.letGoBefore(*g);
+            ++count;
+        }
+        EXPECT_FALSE(reader.failed());
+        EXPECT_TRUE(allRight);
+        EXPECT_EQ(count, kGroups);
+        ASSERT_EQ(early.size(), 3u);
+        EXPECT_EQ(resident(early[0].data()), !letGo);
+        if (!letGo) {
+            EXPECT_EQ(early[0], "Text value number 0 of the test file");
+            EXPECT_EQ(early[2], "Text value number 2 of the test file");
+        }
     }
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    const auto size = static_cast<size_t>(std::filesystem::file_size(path));
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    ASSERT_NE(data, MAP_FAILED);
-    GroupReader reader(std::string_view(static_cast<const char*>(data), size));
-    reader.setReleaseReadPages(true);
-    std::vector<std::string_view> early;
-    int count = 0;
-    bool allRight = true;
-    while (std::optional<Group> g = reader.next()) {
-        const std::string expected =
-            "Text value number " + std::to_string(count) + " of the test file";
-        allRight = allRight && g->code == 1 && g->value == expected;
-        if (count < 3)
-            early.push_back(g->value);
+    fs::remove(path);
+}
+
+// Another program cutting the file short while it is read: a mapping of the file would crash
+// the reader (SIGBUS); read into memory of its own, the reader fails with a message.
+TEST(GroupReader, FileCutShortWhileItIsReadFailsWithAMessage)
+{
+    const fs::path path = writeTextFile("cut.dxf", 600'000); // about 30 MB: several pieces
+    auto file = FileText::open(path);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    GroupReader reader(**file);
+    ASSERT_TRUE(reader.next());
+    fs::resize_file(path, 1 << 20);
+    int count = 1;
+    while (reader.next())
         ++count;
-    }
+    ASSERT_TRUE(reader.failed());
+    EXPECT_EQ(reader.error()->code, kErrorFile);
+    EXPECT_NE(reader.error()->message.find("cut short while it was read"), std::string::npos)
+        << reader.error()->message;
+    EXPECT_LT(count, 600'000);
+    fs::remove(path);
+}
+
+// A file that cannot be opened, and an empty one, which gives no groups.
+TEST(GroupReader, FileTextOfMissingAndEmptyFiles)
+{
+    EXPECT_FALSE(FileText::open("/nonexistent/tvx/plan.dxf").ok());
+    const fs::path path = writeTextFile("empty.dxf", 0);
+    auto file = FileText::open(path);
+    ASSERT_TRUE(file.ok());
+    GroupReader reader(**file);
+    EXPECT_FALSE(reader.next());
     EXPECT_FALSE(reader.failed());
-    EXPECT_TRUE(allRight);
-    EXPECT_EQ(count, kGroups);
-    ASSERT_EQ(early.size(), 3u);
-    EXPECT_EQ(early[0], "Text value number 0 of the test file");
-    EXPECT_EQ(early[2], "Text value number 2 of the test file");
-    ::munmap(data, size);
-    std::filesystem::remove(path);
+    fs::remove(path);
 }
 
 TEST(GroupReader, ParsesBinaryHex)

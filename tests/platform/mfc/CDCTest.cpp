@@ -104,3 +104,15 @@ TEST(CDC, PageWithoutSizeFitsTheDrawing)
 }
 
 } // namespace
+
+TEST(CDC, TextExtentFollowsTheSelectedFont)
+{
+    CDC dc;
+    EXPECT_EQ(dc.GetTextExtent("Heizung"), CSize(7 * 6, 12));
+    CFont label;
+    label.CreateFont(-9, "Arial");
+    dc.SelectObject(&label);
+    // Counted in characters, not bytes: "Geschoß" is 7 wide whatever its encoding.
+    EXPECT_EQ(dc.GetTextExtent("Geschoß"), CSize(7 * 9 / 2, 9));
+    EXPECT_EQ(dc.GetTextExtent(""), CSize(0, 9));
+}

@@ -289,17 +289,18 @@ void CDlgSchemeGenerator::applyMinimumSize()
 {
     CRect window;
     GetWindowRect(window);
+    const int laidOutHeight = window.Height();
     const int minWidth = window.Width();
-    const int minHeight = kMinimumHeight;
     RestorePosition();
     GetWindowRect(window);
-    if (window.Width() >= minWidth && window.Height() >= minHeight)
-        return;
-    const int grow = std::max(0, minHeight - window.Height());
-    window.right = window.left + std::max(window.Width(), minWidth);
-    window.bottom = window.top + std::max(window.Height(), minHeight);
-    CDialogExt::MoveWindow(window);
-    // The canvas and the palette take the new height; what lies under them moves down.
+    if (window.Width() < minWidth || window.Height() < kMinimumHeight) {
+        window.right = window.left + std::max(window.Width(), minWidth);
+        window.bottom = window.top + std::max(window.Height(), kMinimumHeight);
+        CDialogExt::MoveWindow(window);
+    }
+    // The canvas and the palette take the height the window has beyond its template (the minimum
+    // or a kept size); what lies under them moves down.
+    const int grow = std::max(0, window.Height() - laidOutHeight);
     for (const int id : {kCanvas, kPaletteFrame, kVScroll}) {
         CRect rect;
         GetDlgItemRect(id, rect);

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     zlib1g-dev
     python3 python3-ezdxf python3-matplotlib
+    librsvg2-bin
 )
 
 missing=()

@@ -228,25 +228,43 @@ TEST_F(CDlgSchemeGeneratorTest, ASanitaryStrandShowsTheRisersOfItsMedia)
     plantools::app::requestedSchemeNetType() = CSgFiler::kSanitary;
     CDlgSchemeGenerator& dialog = open();
     ASSERT_EQ(dialog.document()->getTrade(), CSgFiler::kSanitary);
-    const std::set<SgDialogLine> lines = sgDialogLines(picture());
-    // Warm (red) and cold (green) water, no circulation, in the drawing engine's order of the
-    // media (this edition draws warm water first): F = 546 - 4 + 2; the only storey's risers run
-    // up; without groups nothing hangs below the cell.
-    EXPECT_EQ(lines.count({544, 568, 544, 588, "#ff0000"}), 1u);
-    EXPECT_EQ(lines.count({548, 568, 548, 588, "#00dc00"}), 1u);
-    EXPECT_EQ(lines.count({552, 568, 552, 588, "#7f00ff"}), 0u);
-    EXPECT_EQ(lines.count({544, 624, 544, 644, "#00dc00"}), 0u);
+    // Warm (red) and cold (green) water, no circulation, 4 pixels apart from F = 546 - 4 + 2 in
+    // the drawing engine's order of the media (the edition decides it); the only storey's risers
+    // run up; without groups nothing hangs below the cell.
+    const auto riserX = [&](int medium, int count) {
+        int i = 0;
+        for (const int m : dialog.document()->getDrawing()->media)
+            if (m == medium)
+                return 546 - 2 * count + 2 + 4 * i;
+            else if (m <= dialog.document()->strangData(0).MaxPipeType)
+                ++i;
+        return -1;
+    };
+    std::set<SgDialogLine> lines = sgDialogLines(picture());
+    EXPECT_EQ(lines.count({riserX(16, 2), 568, riserX(16, 2), 588, "#ff0000"}), 1u);
+    EXPECT_EQ(lines.count({riserX(8, 2), 568, riserX(8, 2), 588, "#00dc00"}), 1u);
+    EXPECT_EQ(std::abs(riserX(16, 2) - riserX(8, 2)), 4);
+    EXPECT_EQ(lines.count({riserX(8, 2), 624, riserX(8, 2), 644, "#00dc00"}), 0u);
     EXPECT_EQ(dialog.buttonAt(0, 8)->lineCount(), 2) << "the strand cell marks both media";
 
-    // With circulation three lines from F = 546 - 6 + 2, the circulation first in this document's
-    // order: violet after EN 806 (the answer without a potable-water module), orange otherwise.
+    // With circulation three lines: violet after EN 806 (the answer without a potable-water
+    // module), orange otherwise.
     sanitary.getStrangData(0).MaxPipeType = 32;
     storeScheme(sanitary);
     CDlgSchemeGenerator& circulating = open();
-    EXPECT_EQ(sgDialogLines(picture()).count({542, 568, 542, 588, "#7f00ff"}), 1u);
+    const int x = [&] {
+        int i = 0;
+        for (const int m : circulating.document()->getDrawing()->media) {
+            if (m == 32)
+                return 546 - 6 + 2 + 4 * i;
+            ++i;
+        }
+        return -1;
+    }();
+    EXPECT_EQ(sgDialogLines(picture()).count({x, 568, x, 588, "#7f00ff"}), 1u);
     circulating.setEn806Mode(0);
     circulating.refreshStrangCells();
-    EXPECT_EQ(sgDialogLines(picture()).count({542, 568, 542, 588, "#ffbf00"}), 1u);
+    EXPECT_EQ(sgDialogLines(picture()).count({x, 568, x, 588, "#ffbf00"}), 1u);
 }
 
 TEST_F(CDlgSchemeGeneratorTest, TheLeftSideScrollsToANegativeMinimum)

@@ -40,6 +40,17 @@ printf 'PROJEKTSCHEMA\n%s\n0,0\n' "$project" > "$build/demo/scheme.scr"
 run --module "$build/examples/tvx_projektschema.arx" -o "$scheme" "$build/demo/scheme.scr"
 echo "Heating scheme written: $scheme"
 
+# That scheme opened in the scheme generator's dialog from the desktop's heating button, once the
+# drawing is declared a scheme drawing; its canvas is written as a picture and the dialog closed.
+editor="$build/demo/scheme-editor.svg"
+printf '(tvxsetvar "FR3D_ZEICHNUNGSTYP" 1)\n#desktop press bnSchemaAssistentH\n#dialog DlgSchemeGenerator | @picture=%s | Beenden\n' \
+    "$(realpath -m "$editor")" > "$build/demo/scheme-editor.scr"
+run -i "$scheme" -o "$build/demo/scheme-editor.dxf" "$build/demo/scheme-editor.scr"
+if command -v rsvg-convert > /dev/null; then
+    rsvg-convert -b white -o "$build/demo/scheme-editor.png" "$editor"
+    echo "Picture of the scheme generator's canvas: $build/demo/scheme-editor.png"
+fi
+
 # The drinking-water scheme of a saved scheme file, drawn through the same service.
 sanitary="$build/demo/sanitary-scheme.dxf"
 printf 'SCHEMADATEI\n%s\n0,0\n' "$here/drinking-water-house.scheme" > "$build/demo/sanitary.scr"

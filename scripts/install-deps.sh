@@ -9,6 +9,7 @@ packages=(
     zlib1g-dev libboost-dev
     python3 python3-ezdxf python3-matplotlib
     universal-ctags
+    librsvg2-bin
 )
 
 missing=()

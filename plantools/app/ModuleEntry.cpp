@@ -1,5 +1,6 @@
 // The library entry of plantools and its exports to the host.
 #include "plantools/SchemeGenerator/SgDrawService.h"
+#include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"
@@ -49,6 +50,7 @@ BOOL attach(HINSTANCE instance)
     plantools::ducts2d::installDuctCommands();
     plantools::desktop::installDesktop();
     SgDrawService::install();
+    installSchemeGeneratorCommand();
     CQxUiModule::installUsageUnitsLink();
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;

@@ -20,10 +20,14 @@ public:
     bool IsWaiting() const { return m_waiting; }
     void SetDrawRoundCorners(BOOL round) { m_roundCorners = round != FALSE; }
     bool DrawsRoundCorners() const { return m_roundCorners; }
+    // The face's colour; 0 (black, as a colour value) stands for the system's button face.
+    void SetBackColor(COLORREF colour) { m_backColour = colour; }
+    COLORREF GetBackColor() const { return m_backColour; }
 
 private:
     bool m_waiting = false;
     bool m_roundCorners = true;
+    COLORREF m_backColour = 0;
 };
 
 } // namespace deskshell

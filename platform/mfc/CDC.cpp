@@ -346,17 +346,25 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color)
 
 BOOL CDC::TextOut(int x, int y, const CString& text)
 {
-    // GDI places text by its top left corner.
-    std::string element = "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                          "\" dominant-baseline=\"text-before-edge\" font-family=\"" +
-                          mfc::escape(m_font->m_faceName.str()) + "\" font-size=\"" +
-                          std::to_string(m_font->m_height) + "\"" +
+    // GDI places text by its top left corner; SVG by its baseline, which lies about four fifths
+    // of the height below the top (said as a number: not every renderer reads a baseline
+    // keyword).
+    const int baseline = y + m_font->m_height * 4 / 5;
+    std::string element = "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(baseline) +
+                          "\" font-family=\"" + mfc::escape(m_font->m_faceName.str()) +
+                          "\" font-size=\"" + std::to_string(m_font->m_height) + "\"" +
                           (m_font->m_weight >= 700 ? " font-weight=\"bold\"" : "") + " fill=\"" +
                           mfc::colour(m_textColor) + "\">" + mfc::escape(text.str()) + "</text>";
-    // A rough extent: about half the height per character.
-    const int width = static_cast<int>(text.toWide().size()) * m_font->m_height / 2;
-    m_shapes.push_back({std::move(element), CRect(x, y, x + width, y + m_font->m_height)});
+    const CSize extent = GetTextExtent(text);
+    m_shapes.push_back({std::move(element), CRect(x, y, x + extent.cx, y + extent.cy)});
     return TRUE;
+}
+
+CSize CDC::GetTextExtent(const CString& text) const
+{
+    // A rough extent: about half the height per character.
+    const int height = m_font->m_height;
+    return CSize(static_cast<int>(text.toWide().size()) * height / 2, height);
 }
 
 void CDC::drawImage(const CRect& rect, const CString& file)

@@ -107,6 +107,8 @@ public:
     void FillSolidRect(LPCRECT rect, COLORREF color);
     void FillSolidRect(int x, int y, int width, int height, COLORREF color);
     BOOL TextOut(int x, int y, const CString& text);
+    // The room a line of text takes in the selected font: about half the height per character.
+    CSize GetTextExtent(const CString& text) const;
     // A picture file drawn into the rectangle.
     void drawImage(const CRect& rect, const CString& file);
 

@@ -56,7 +56,7 @@ bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>
 {
     auto& driver = host::app::uiDriver();
     for (const auto& [control, value] : controls) {
-        auto status = setControlValue(control, value);
+        auto status = control == "@picture" ? writePicture(value) : setControlValue(control, value);
         // The dialog's own checks refused (the user has been told): it stays open for
         // the next answer, and the rest of this one is not applied.
         if (!status && status.error().code == mfc::kRefusedByCheck)
@@ -68,6 +68,8 @@ bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>
         if (m_ended) // a handler closed the dialog
             return true;
     }
+    if (button == "-")
+        return true;
     if (auto status = pressButton(button.empty() ? "OK" : button); !status) {
         driver.print("Dialog \"" + dialogName() + "\": " + status.error().message);
         return false;
@@ -170,6 +172,11 @@ tvx::Status CDialog::pressButton(const std::string& name)
         return tvx::success();
     }
     return CWnd::pressButton(name);
+}
+
+tvx::Status CDialog::writePicture(const std::string&)
+{
+    return tvx::Error{ERROR_NOT_SUPPORTED, "the dialog has no picture"};
 }
 
 std::string CDialog::describe() const

@@ -48,10 +48,14 @@ public:
     // The dialog as text: its name and title, then one line per control with name, kind
     // and value.
     virtual std::string describe() const;
+    // What the user sees of the dialog, written as an SVG picture; dialogs without a picture
+    // of their own refuse. An answer asks for it with the pseudo control "@picture=PATH".
+    virtual tvx::Status writePicture(const std::string& path);
 
 protected:
     virtual void DoDataExchange(CDataExchange* dx);
     // Applies one answer; returns false (and reports why) when it does not fit the dialog.
+    // The button "-" presses none: the dialog stays open for the next answer.
     virtual bool applyAnswer(const std::vector<std::pair<std::string, std::string>>& controls,
                              const std::string& button);
 

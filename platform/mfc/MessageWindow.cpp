@@ -38,6 +38,12 @@ void MessageWindow::MoveWindow(int x, int y, int width, int height)
     m_picture.reset();
 }
 
+void MessageWindow::RedrawWindow()
+{
+    m_picture.reset();
+    WindowProc(WM_PAINT, 0, 0);
+}
+
 CDC* MessageWindow::GetDC()
 {
     if (!m_picture)

@@ -29,6 +29,9 @@ public:
     // (0, 0) to the window's size.
     CRect clientRect() const { return CRect(0, 0, m_rect.Width(), m_rect.Height()); }
 
+    // Paints the window again from nothing: the picture is cleared and the window gets WM_PAINT.
+    void RedrawWindow();
+
     // The picture the window paints into, in client coordinates; made on first use.
     CDC* GetDC();
     const CDC* picture() const { return m_picture.get(); }

@@ -10,6 +10,8 @@ class CQxRnTrinkw : public CQxRnModuleExports {
 public:
     // The module's yes/no question that selects the circulation's colour.
     virtual bool circulationColourQuestion() = 0;
+    // Whether the module calculates after EN 806; the same question as the circulation's colour.
+    virtual bool isEn806() { return circulationColourQuestion(); }
     // Whether the module knows the entity; its cold and warm values (above 0: the symbol takes
     // that medium) when it does.
     virtual bool getEntityMedia(const CString& entityHandle, float& cold, float& warm) = 0;

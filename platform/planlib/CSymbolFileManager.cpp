@@ -50,27 +50,67 @@ int CSymbolFileManager::CollectFiles(const CString& folder)
             m_errors.emplace_back(file.string());
             continue;
         }
-        for (int i = 0; i < root->GetChildCount(); ++i) {
-            const basekit::CNode* symbol = root->GetChild(i);
-            if (symbol->GetLeaf("BlockName"))
-                m_symbols.push_back(symbol);
-        }
-        const basekit::CNode* pages = root->GetChild("Pages");
-        for (const basekit::CNode* page = pages ? pages->GetChild("Page") : nullptr; page;
-             page = pages->GetNextChild(page))
-            for (const basekit::CNode* symbol = page->GetChild("Symbol"); symbol;
-                 symbol = page->GetNextChild(symbol))
-                if (symbol->GetLeaf("BlockName"))
-                    m_symbols.push_back(symbol);
+        addSymbolsOf(*root);
         m_files.push_back(std::move(root));
+        m_paths.emplace_back(file.string());
     }
     return GetSymbolCount();
+}
+
+void CSymbolFileManager::addSymbolsOf(const basekit::CNode& root)
+{
+    for (int i = 0; i < root.GetChildCount(); ++i) {
+        const basekit::CNode* symbol = root.GetChild(i);
+        if (symbol->GetLeaf("BlockName"))
+            m_symbols.push_back(symbol);
+    }
+    const basekit::CNode* pages = root.GetChild("Pages");
+    for (const basekit::CNode* page = pages ? pages->GetChild("Page") : nullptr; page;
+         page = pages->GetNextChild(page))
+        for (const basekit::CNode* symbol = page->GetChild("Symbol"); symbol;
+             symbol = page->GetNextChild(symbol))
+            if (symbol->GetLeaf("BlockName"))
+                m_symbols.push_back(symbol);
+}
+
+const basekit::CNode* CSymbolFileManager::AddFile(const CString& path)
+{
+    std::unique_ptr<basekit::CNode> root(basekit::CNode::ReadFromFile(path));
+    if (!root)
+        return nullptr;
+    for (std::size_t i = 0; i < m_paths.size(); ++i)
+        if (m_paths[i] == path) {
+            // The old tree's symbols go with it.
+            const basekit::CNode* old = m_files[i].get();
+            std::erase_if(m_symbols, [old](const basekit::CNode* symbol) {
+                for (const basekit::CNode* n = symbol; n; n = n->GetParent())
+                    if (n == old)
+                        return true;
+                return false;
+            });
+            m_files.erase(m_files.begin() + static_cast<std::ptrdiff_t>(i));
+            m_paths.erase(m_paths.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    addSymbolsOf(*root);
+    m_files.push_back(std::move(root));
+    m_paths.push_back(path);
+    return m_files.back().get();
+}
+
+CString CSymbolFileManager::GetFilePath(const basekit::CNode* file) const
+{
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        if (m_files[i].get() == file)
+            return m_paths[i];
+    return {};
 }
 
 void CSymbolFileManager::Reset()
 {
     m_symbols.clear();
     m_files.clear();
+    m_paths.clear();
     m_errors.clear();
 }
 

@@ -25,6 +25,11 @@ public:
     int CollectFiles(const CString& folder);
     // Forgets every symbol.
     void Reset();
+    // Reads one more symbol file and adds its symbols; null when it cannot be read. A file that
+    // is known already is read again in its place.
+    const basekit::CNode* AddFile(const CString& path);
+    // The path a file was read from; empty for a tree the manager does not hold.
+    CString GetFilePath(const basekit::CNode* file) const;
 
     // The description of the symbol whose block has this name (without regard to case);
     // null when no symbol file knows it. The manager keeps the tree.
@@ -52,7 +57,10 @@ public:
     static CString DefaultFolder();
 
 private:
+    void addSymbolsOf(const basekit::CNode& root);
+
     std::vector<std::unique_ptr<basekit::CNode>> m_files;
+    std::vector<CString> m_paths;
     std::vector<const basekit::CNode*> m_symbols;
     std::vector<CString> m_errors;
 };

@@ -9,6 +9,8 @@ enum : UINT {
     WM_PAINT = 0x000F,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
+    WM_HSCROLL = 0x0114,
+    WM_VSCROLL = 0x0115,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
@@ -16,6 +18,25 @@ enum : UINT {
 };
 
 enum : int { VK_SHIFT = 0x10, VK_CONTROL = 0x11 };
+
+// The codes of a scroll message.
+enum : int {
+    SB_LINEUP = 0,
+    SB_LINELEFT = 0,
+    SB_LINEDOWN = 1,
+    SB_LINERIGHT = 1,
+    SB_PAGEUP = 2,
+    SB_PAGELEFT = 2,
+    SB_PAGEDOWN = 3,
+    SB_PAGERIGHT = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_LEFT = 6,
+    SB_BOTTOM = 7,
+    SB_RIGHT = 7,
+    SB_ENDSCROLL = 8
+};
 
 struct HCURSOR__;
 using HCURSOR = HCURSOR__*;

@@ -87,7 +87,7 @@ TEST(CDC, RecordsShapesWithTheirPaintAsSvg)
         "stroke-dasharray=18 6\n"
         "polyline points=0,60 20,60 fill=none stroke=#0000ff stroke-width=1 stroke-dasharray=18 6\n"
         "path d=M 100 50 A 50 50 0 0 0 50 0 fill=none stroke=#000000 stroke-width=1\n"
-        "text x=150 y=60 fill=#0000ff font-size=14 text=<Größe & Co>\n"
+        "text x=150 y=71 fill=#0000ff font-size=14 text=<Größe & Co>\n"
         "image x=150 y=80 width=16 height=16 href=../Bilder/Dose.bmp\n");
 }
 
@@ -104,3 +104,15 @@ TEST(CDC, PageWithoutSizeFitsTheDrawing)
 }
 
 } // namespace
+
+TEST(CDC, TextExtentFollowsTheSelectedFont)
+{
+    CDC dc;
+    EXPECT_EQ(dc.GetTextExtent("Heizung"), CSize(7 * 6, 12));
+    CFont label;
+    label.CreateFont(-9, "Arial");
+    dc.SelectObject(&label);
+    // Counted in characters, not bytes: "Geschoß" is 7 wide whatever its encoding.
+    EXPECT_EQ(dc.GetTextExtent("Geschoß"), CSize(7 * 9 / 2, 9));
+    EXPECT_EQ(dc.GetTextExtent(""), CSize(0, 9));
+}

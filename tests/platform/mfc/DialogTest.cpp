@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using host::app::DialogAnswer;
@@ -423,3 +425,16 @@ TEST_F(DialogDriver, PropertySheetChecksTheShownPageOnOk)
 }
 
 } // namespace
+
+TEST_F(DialogDriver, APictureIsAskedForAndTheButtonDashPressesNone)
+{
+    CDlgRohr dlg;
+    // "-" keeps the dialog open for the next answer; a dialog without a picture refuses
+    // "@picture", which cancels it as a wrong answer does.
+    queue({"CDlgRohr", {{"Hoehe", "2500"}}, "-"});
+    queue({"CDlgRohr", {{"@picture", "/tmp/never-written.svg"}}, "OK"});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.initCalls, 1);
+    EXPECT_TRUE(printed("the dialog has no picture"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.svg"));
+}

@@ -126,3 +126,28 @@ TEST_F(PlanlibTest, SymbolPageAndLentFunctions)
 }
 
 } // namespace
+
+TEST_F(PlanlibTest, AFileAddedLaterIsReadAgainInItsPlace)
+{
+    write("a.sym", "<Symbole>\n\t<Symbol>\n\t\tBlockName=S_WC\n\t</Symbol>\n</Symbole>\n");
+    CSymbolFileManager& files = CSymbolFileManager::GetInstance();
+    ASSERT_EQ(files.CollectFiles(CString((m_dir / "symbols").string())), 1);
+    const CString user((m_dir / "user.inf").string());
+    std::ofstream(user.str())
+        << "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_1\n\t</Symbol>\n</Symbole>\n";
+    const basekit::CNode* added = files.AddFile(user);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(files.GetFilePath(added), user);
+    EXPECT_NE(files.LookupSymbol("HK_1"), nullptr);
+    EXPECT_EQ(files.GetSymbolCount(), 2);
+
+    // Written again and added again: the old symbols go, the new ones come.
+    std::ofstream(user.str())
+        << "<Symbole>\n\t<Symbol>\n\t\tBlockName=HK_2\n\t</Symbol>\n</Symbole>\n";
+    ASSERT_NE(files.AddFile(user), nullptr);
+    EXPECT_EQ(files.LookupSymbol("HK_1"), nullptr);
+    EXPECT_NE(files.LookupSymbol("HK_2"), nullptr);
+    EXPECT_EQ(files.GetSymbolCount(), 2);
+    EXPECT_EQ(files.AddFile(CString((m_dir / "missing.inf").string())), nullptr);
+    EXPECT_EQ(files.GetFilePath(nullptr), "");
+}

@@ -1,0 +1,228 @@
+// CDlgSchemeGenerator: the scheme generator's main dialog. It edits one scheme document on a
+// canvas that shows one strand at a time (a row per storey, the strand's column with the slots of
+// its two sides), exchanges the scheme with the drawing and hands it to the drawing engine.
+#pragma once
+
+#include "plantools/SchemeGenerator/SgTypes.h"
+#include "plantools/SchemeGenerator/editor/SgCanvasGrid.h"
+
+#include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/MessageWindow.h"
+#include "shared/CArrayEx.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSgFiler;
+class CSgSymbolButton;
+class CSgUndoManager;
+class CDlgSgSymbols;
+namespace SG {
+struct tStrangSide;
+struct tSymbolRef;
+} // namespace SG
+
+class CDlgSchemeGenerator : public CDialogExt, public mfc::MessageWindow {
+public:
+    enum : UINT { IDD = 4023 };
+    enum : int {
+        kPaletteFrame = 2683,
+        kCanvas = 2551,
+        kHScroll = 2541,
+        kVScroll = 2686,
+        kNewStrandLeft = 2549,
+        kNewStrandRight = 2550,
+        kStrandName = 2531,
+        kUndo = 2684,
+        kRedo = 2685,
+        kNew = 2535,
+        kLoad = 2533,
+        kSave = 2534,
+        kOptions = 2546,
+        kImport = 2530,
+        kStoreys = 2532,
+        kDraw = 2539,
+        kShowInsertionPoint = 2728,
+        kFirstCellId = 6000
+    };
+    // Messages the dialog answers.
+    enum : UINT { kPalettePage = 2664, kAnswerOne = 2527, kAnswerZero = 2528 };
+    // The source name exceptions of the canvas are reported with.
+    static constexpr const char* kSource = "SchemeGenerator\\DlgSchemeGenerator";
+
+    // A pipe line as painted on the canvas (client pixels).
+    struct tLine {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        bool isPoint() const { return x1 == x2 && y1 == y2; }
+        bool operator==(const tLine&) const = default;
+    };
+    // What the painting leaves for a symbol of the current strand: the horizontal pipe that
+    // reaches it (A) and its vertical drop (B).
+    struct tPaintedSymbol {
+        tLine lineA;
+        tLine lineB;
+        bool lastOfGroup = false;
+    };
+
+    CDlgSchemeGenerator(CSgFiler* document, CWnd* parent);
+    ~CDlgSchemeGenerator() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnTimer(UINT_PTR id) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The scroll bars take a position from a script or test as a user's drag of the thumb.
+    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+    // The dialog as the user sees it: canvas, cells, strand bar and palette.
+    tvx::Status writePicture(const std::string& path) override;
+
+    // The scheme with the drawing: 1 when a stored scheme was loaded. A stored scheme that could
+    // not be read is kept from being overwritten unless the user agrees (storeSchemeInDrawing).
+    int loadSchemeFromDrawing();
+    // False when nothing was stored: the user kept an unreadable stored scheme.
+    bool storeSchemeInDrawing();
+    // 1 when the dialog may close.
+    int closeQuery();
+    bool drawScheme();
+
+    // The undo pattern of every edit.
+    void snapshotBefore();
+    void revertToSnapshot();
+    void commitChange();
+
+    // ---- Canvas grid ----
+    void layoutRow(int row);
+    int visibleRowCount() const;
+    bool cellOfControl(int id, int& row, int& column) const;
+    bool positionOfCell(int row, int column, SG::tSymbolPos& position) const;
+    bool positionOfControl(int id, SG::tSymbolPos& position) const;
+    int columnOfPosition(const SG::tSymbolPos& position) const;
+    CSgSymbolButton* buttonAt(int row, int column) const;
+    CSgSymbolButton* buttonOfPosition(const SG::tSymbolPos& position) const;
+    int strandButtonIndex(int id) const;
+    int cellCentreX(int side, int slot, int row, int& inside) const;
+    bool rowHasButtons(int row) const;
+    void clearColumnMarks(int column);
+    void clearRow(int row);
+    void enableRow(int row, bool enable);
+    void updateHScrollRange();
+    void updateVScrollRange();
+    // A scroll message on bar kHScroll or kVScroll.
+    void onScroll(int bar, int code, int track);
+
+    // ---- Painting ----
+    void paintRow(int row);
+    void paintStrandColumn();
+
+    // ---- Canvas operations ----
+    void setSlidesFolder();
+    void setCellTooltip(CWnd* cell, const CString& text);
+    void resetStrangView();
+    void refreshStrangCells();
+    void rebuildStrangView();
+    void focusPosition(const SG::tSymbolPos& position, int ms);
+    void focusDrawError();
+    void showRow(int row, bool show);
+    void layoutStrangBar();
+    void colourSelection(int flag);
+    void createSymbolPalette();
+    static void sortSelectionBySlot(std::vector<SG::tSymbolPos>& positions);
+    void selectStrang(int strand);
+    void readStoreysFromBuilding();
+    void selectPalettePage();
+    bool checkStoreyHeights();
+
+    // State the canvas shows.
+    CSgFiler* document() const { return m_document; }
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    int baseColumn() const { return m_baseColumn; }
+    int strandColumn() const { return m_strandColumn; }
+    int currentStrand() const { return m_currentStrand; }
+    int firstStorey() const { return m_firstStorey; }
+    int hScrollPos() const { return m_hScrollPos; }
+    const SgCanvas::tScrollInfo& hScrollBar() const { return m_hBar; }
+    const SgCanvas::tScrollInfo& vScrollBar() const { return m_vBar; }
+    const CString& slidesFolder() const { return m_slidesFolder; }
+    int en806Mode() const { return m_en806Mode; }
+    void setEn806Mode(int mode) { m_en806Mode = mode; }
+    CDlgSgSymbols* palette() const { return m_palette.get(); }
+    CSgUndoManager& undoManager() { return *m_undoManager; }
+    std::vector<SG::tSymbolPos>& selection() { return m_selection; }
+    const tLine& connectorLine(int which) const { return m_connectorLines[which]; }
+    // The painted lines of a symbol of the current strand; null when it was not painted.
+    const tPaintedSymbol* paintedSymbol(const SG::tSymbolPos& position) const;
+    CSgSymbolButton* strandButton(int strand) const;
+    // The canvas rectangle in client pixels.
+    CRect canvasRect() const;
+    // Whether the stored scheme could not be read when the dialog opened.
+    bool storedSchemeUnreadable() const { return !m_unreadableKey.IsEmpty(); }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    struct PositionLess {
+        bool operator()(const SG::tSymbolPos& a, const SG::tSymbolPos& b) const;
+    };
+
+    void declareControls();
+    void applyMinimumSize();
+    void newSchemeWithoutQuestion();
+    void onStrandNameChanged();
+    // The whole dialog painted again into its picture.
+    void paintAll();
+    void paintGroup(int side, const CArrayEx<SG::tSymbolRef>& group, int anchorIndex,
+                    int parentMode, CPoint start, int step, int row, CDC& dc);
+    void drawLine(CDC& dc, int x1, int y1, int x2, int y2);
+    void drawSectionText(CDC& dc, const SG::tSection& section, int x, int y, bool endAtX);
+    // Number of riser lines of the current strand and the media it carries, in drawing order.
+    int riserMedia(std::vector<int>& media) const;
+    SG::tStrangSide* sideOf(int storey, int side) const;
+    int sideExtent(int side) const;
+    void makeButton(CSgSymbolButton& button, int id, const CString& name, const CRect& rect);
+
+    CSgFiler* m_document;
+    int m_rows = 0;
+    int m_columns = 0;
+    int m_baseColumn = -1;
+    int m_currentStrand = -1;
+    int m_hScrollPos = 0;
+    int m_vScrollPos = 0;
+    int m_strandColumn = -1;
+    int m_firstStorey = 0;
+    int m_nextControlId = kFirstCellId;
+    std::vector<std::vector<int>> m_cellIds;
+    std::vector<std::vector<std::unique_ptr<CSgSymbolButton>>> m_cellButtons;
+    std::vector<std::unique_ptr<CSgSymbolButton>> m_strandButtons;
+    CString m_slidesFolder;
+    std::unique_ptr<CDlgSgSymbols> m_palette;
+    std::unique_ptr<CSgUndoManager> m_undoManager;
+    CFont m_cellFont;
+    CFont m_labelFont;
+    int m_medium = 0;
+    COLORREF m_mediumColour = 0;
+    int m_en806Mode = 1;
+    int m_showInsertionPoint = 0;
+    std::vector<SG::tSymbolPos> m_selection;
+    std::vector<SG::tSymbolPos> m_clipboardPositions;
+    COLORREF m_selectionColour = 0xF2D5C0;
+    SG::tSymbolPos m_hoverSymbol;
+    int m_hoverConnector = -1;
+    tLine m_connectorLines[2];
+    SgCanvas::tScrollInfo m_hBar;
+    SgCanvas::tScrollInfo m_vBar;
+    std::map<SG::tSymbolPos, tPaintedSymbol, PositionLess> m_painted;
+    // The key of a stored scheme that could not be read; empty when there was none.
+    CString m_unreadableKey;
+    CString m_strandNameShown;
+};
+
+// The SchemeGenerator command: opens the dialog on the drawing's scheme of the chosen net type.
+void schemeGeneratorCommand();
+// Puts the command into the module's command table.
+void installSchemeGeneratorCommand();

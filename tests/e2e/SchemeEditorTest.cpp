@@ -1,0 +1,172 @@
+// The scheme generator's dialog on the demo's heating scheme, as a user runs it in cadhost: the
+// heating button of the desktop opens it on the scheme the drawing keeps, the canvas is looked
+// at as a picture, a strand is renamed and the change taken over on closing; opened again, the
+// dialog shows the same scheme. A stored scheme that cannot be read is reported and left alone.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The user says that the drawing is a scheme drawing, as the scheme generator asks them to.
+constexpr const char* kSchemeDrawingType = "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n";
+
+// The heating scheme of the demo's project, drawn into a new drawing by the example module.
+fs::path drawDemoScheme(const TempFolder& folder, const fs::path& home)
+{
+    const fs::path out = folder / "scheme.dxf";
+    const fs::path project =
+        fs::path(TVX_SOURCE_DIR) / "tests/fixtures/plantools/heating-project.pro";
+    const CadhostResult result =
+        runCadhostFresh(folder, home, "PROJEKTSCHEMA\n" + project.string() + "\n0,0\n",
+                        {"--module", TVX_SCHEME_EXAMPLE, "-o", out.string()});
+    EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+    return out;
+}
+
+std::string storedHeatingScheme(const fs::path& drawing)
+{
+    auto db = readDrawing(drawing);
+    if (!db)
+        return "(no drawing)";
+    TARVEXVARS store(db.get());
+    CString text;
+    if (!store.get("SchemeDefinition_H", text, 0))
+        return "(none)";
+    return text.str();
+}
+
+// The picture as PNG beside it; the PNG is kept in TVX_KEEP_PNG_DIR when that is set.
+void renderSchemeEditorPng(const fs::path& svg)
+{
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "rsvg-convert is missing";
+    const fs::path png = fs::path(svg).replace_extension(".png");
+    const std::string command =
+        "rsvg-convert -b white -o '" + png.string() + "' '" + svg.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(fs::exists(png));
+    if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
+        fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
+}
+
+int countOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(SchemeEditor, TheDemoSchemeIsShownEditedAndStoredAgain)
+{
+    TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path scheme = drawDemoScheme(folder, home);
+    const std::string drawn = storedHeatingScheme(scheme);
+    ASSERT_NE(drawn.find("<Root>"), std::string::npos) << drawn;
+
+    // Strand 1 looked at, strand 2 chosen and looked at, renamed, closed with "Yes".
+    const fs::path first = folder / "strand1.svg";
+    const fs::path second = folder / "strand2.svg";
+    const fs::path edited = folder / "edited.dxf";
+    const std::string script = std::string(kSchemeDrawingType) +
+                               "#desktop press bnSchemaAssistentH\n"
+                               "#dialog DlgSchemeGenerator | @picture=" +
+                               first.string() +
+                               " | Strang2\n"
+                               "#dialog DlgSchemeGenerator | @picture=" +
+                               second.string() +
+                               " | -\n"
+                               "#dialog DlgSchemeGenerator | Strangname=Strang Nord | Beenden\n"
+                               "#msgbox YES\n";
+    CadhostResult result =
+        runCadhostFresh(folder, home, script, {"-i", scheme.string(), "-o", edited.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Sollen die letzten Änderungen übernommen werden?"))
+        << result.transcript;
+
+    // What the canvas shows of strand 1: its two storeys' names, the risers of flow (red) and
+    // return (blue), the radiators captioned with room number and output on the left, the strand
+    // bar with both strands.
+    const std::string svg1 = readText(first);
+    EXPECT_NE(svg1.find(">00<"), std::string::npos) << "storey keys beside the rows";
+    EXPECT_NE(svg1.find(">01<"), std::string::npos);
+    EXPECT_NE(svg1.find("x1=\"544\" y1=\"568\" x2=\"544\" y2=\"588\" stroke=\"#ff0000\""),
+              std::string::npos)
+        << "the flow riser between the storeys";
+    EXPECT_NE(svg1.find("x1=\"548\" y1=\"568\" x2=\"548\" y2=\"588\" stroke=\"#0000cc\""),
+              std::string::npos)
+        << "the return riser 4 pixels right of it";
+    EXPECT_NE(svg1.find(">850<"), std::string::npos) << "radiator 1001 of 850 W";
+    EXPECT_NE(svg1.find(">Strang West<"), std::string::npos) << "the strand's name field";
+    EXPECT_NE(svg1.find(">2<"), std::string::npos) << "the second strand's button";
+    renderSchemeEditorPng(first);
+
+    // Strand 2 carries its own radiator (1002, 950 W).
+    const std::string svg2 = readText(second);
+    EXPECT_NE(svg2.find(">950<"), std::string::npos);
+    EXPECT_NE(svg2.find(">Strang Ost<"), std::string::npos);
+    renderSchemeEditorPng(second);
+
+    const std::string stored = storedHeatingScheme(edited);
+    EXPECT_NE(stored, drawn);
+    EXPECT_NE(stored.find("Strang Nord"), std::string::npos) << stored;
+    EXPECT_EQ(independentCheck(edited), "");
+
+    // Opened again: the same scheme, on the strand last shown, and nothing to ask on closing.
+    const fs::path again = folder / "again.svg";
+    const fs::path reopened = folder / "reopened.dxf";
+    result = runCadhostFresh(folder, home,
+                             std::string(kSchemeDrawingType) +
+                                 "#desktop press bnSchemaAssistentH\n"
+                                 "#dialog DlgSchemeGenerator | @picture=" +
+                                 again.string() + " | Beenden\n",
+                             {"-i", edited.string(), "-o", reopened.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("Sollen die letzten")) << result.transcript;
+    EXPECT_EQ(storedHeatingScheme(reopened), stored);
+    const std::string svg3 = readText(again);
+    EXPECT_NE(svg3.find(">Strang Nord<"), std::string::npos);
+    EXPECT_EQ(countOf(svg3, ">950<"), countOf(svg2, ">950<"));
+}
+
+TEST(SchemeEditor, AnUnreadableStoredSchemeIsReportedAndLeftAsItIs)
+{
+    TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path scheme = drawDemoScheme(folder, home);
+    const fs::path out = folder / "kept.dxf";
+    // The stored text damaged; the user edits, says "Yes" to taking the changes, "No" to
+    // replacing the stored scheme, then closes without taking them.
+    const std::string script = std::string(kSchemeDrawingType) +
+                               "(tvxsetvar \"SchemeDefinition_H\" \"kaputt\")\n"
+                               "#desktop press bnSchemaAssistentH\n"
+                               "#dialog DlgSchemeGenerator | Strangname=Neu | Beenden\n"
+                               "#msgbox YES\n"
+                               "#msgbox NO\n"
+                               "#dialog DlgSchemeGenerator | Beenden\n"
+                               "#msgbox NO\n";
+    const CadhostResult result =
+        runCadhostFresh(folder, home, script, {"-i", scheme.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Strangschema")) << "the reader's reason\n" << result.transcript;
+    EXPECT_TRUE(result.hasLine("Soll es durch dieses Schema ersetzt werden?")) << result.transcript;
+    EXPECT_EQ(storedHeatingScheme(out), "kaputt");
+    EXPECT_EQ(independentCheck(out), "");
+}

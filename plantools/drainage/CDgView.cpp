@@ -248,23 +248,39 @@ void CDgView::paintNets(CDC& dc)
         paintRoof(dc, roof);
 }
 
+namespace {
+
+// Maps the model points into the draw state's screen points (the first repeated at the end
+// when `closed`) and strokes them with the pen.
+template <typename Map>
+void dgStrokePoints(CDC& dc, CPen& pen, const DG::PointList& coord, bool closed,
+                    std::vector<Gdiplus::Point>& screen, Map map)
+{
+    screen.resize(coord.size() + (closed ? 1 : 0));
+    for (std::size_t i = 0; i < coord.size(); ++i) {
+        const POINT p = map(coord[i]);
+        screen[i] = Gdiplus::Point(p.x, p.y);
+    }
+    if (closed)
+        screen.back() = screen.front();
+    CPen* old = dc.SelectObject(&pen);
+    for (std::size_t i = 1; i < screen.size(); ++i) {
+        dc.MoveTo(screen[i - 1].X, screen[i - 1].Y);
+        dc.LineTo(screen[i].X, screen[i].Y);
+    }
+    dc.SelectObject(old);
+}
+
+} // namespace
+
 void CDgView::paintPipeline(CDC& dc, DG::tPipeline& pipe)
 {
     DG::tPipeline::tDraw* d = pipe.getDraw();
-    d->screenPoints.resize(pipe.coord.size());
-    for (std::size_t i = 0; i < pipe.coord.size(); ++i) {
-        const POINT p = modelToScreen(pipe.coord[i]);
-        d->screenPoints[i] = Gdiplus::Point(p.x, p.y);
-    }
     const bool inactive = paintedSystem != doc->actDrainageType;
     CPen pen(inactive ? PS_GEOMETRIC | PS_DASH : PS_SOLID, inactive ? 2 : 3,
              dgColourOf(pipeColour(pipe.pipeType, paintedNet)));
-    CPen* old = dc.SelectObject(&pen);
-    for (std::size_t i = 1; i < d->screenPoints.size(); ++i) {
-        dc.MoveTo(d->screenPoints[i - 1].X, d->screenPoints[i - 1].Y);
-        dc.LineTo(d->screenPoints[i].X, d->screenPoints[i].Y);
-    }
-    dc.SelectObject(old);
+    dgStrokePoints(dc, pen, pipe.coord, false, d->screenPoints,
+                   [this](const DG::Point2d& p) { return modelToScreen(p); });
     if (d->selected) {
         std::vector<Gdiplus::Point> grips;
         d->getGripPoints(grips);
@@ -277,20 +293,10 @@ void CDgView::paintRoof(CDC& dc, DG::tRoof& roof)
     if (roof.coord.empty())
         return;
     DG::tRoof::tDraw* d = roof.getDraw();
-    d->screenPoints.resize(roof.coord.size() + 1);
-    for (std::size_t i = 0; i < roof.coord.size(); ++i) {
-        const POINT p = modelToScreen(roof.coord[i]);
-        d->screenPoints[i] = Gdiplus::Point(p.x, p.y);
-    }
-    d->screenPoints.back() = d->screenPoints.front();
     const bool withInfo = doc->settings.roofInfoAvailable != 0;
     CPen pen(withInfo ? PS_SOLID : PS_DASH, withInfo ? 2 : 1, dgColourOf(0xFF323232u));
-    CPen* old = dc.SelectObject(&pen);
-    for (std::size_t i = 1; i < d->screenPoints.size(); ++i) {
-        dc.MoveTo(d->screenPoints[i - 1].X, d->screenPoints[i - 1].Y);
-        dc.LineTo(d->screenPoints[i].X, d->screenPoints[i].Y);
-    }
-    dc.SelectObject(old);
+    dgStrokePoints(dc, pen, roof.coord, true, d->screenPoints,
+                   [this](const DG::Point2d& p) { return modelToScreen(p); });
     if (d->selected) {
         std::vector<Gdiplus::Point> grips;
         d->getGripPoints(grips);

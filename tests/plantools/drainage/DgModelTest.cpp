@@ -140,7 +140,8 @@ TEST(DgModel, CopyIsDeepAndKeepsTheTargetsActiveNet)
     EXPECT_EQ(live.actDrainageType, 1);
     EXPECT_EQ(live.actNetType, 1);
     EXPECT_FALSE(live.isEmpty());
-    live = live;
+    const CDgFiler& same = live;
+    live = same; // assigning a document to itself keeps it
     EXPECT_EQ(live.systems[1].nets[0].entities.size(), 2u);
 
     live.reset();

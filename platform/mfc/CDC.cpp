@@ -50,14 +50,15 @@ std::string escape(std::string_view s)
 
 std::string stroke(const CPen& pen)
 {
-    if (pen.m_style == PS_NULL)
+    const int style = pen.m_style & PS_STYLE_MASK;
+    if (style == PS_NULL)
         return " stroke=\"none\"";
     const int w = std::max(pen.m_width, 1);
     std::string out =
         " stroke=\"" + colour(pen.m_color) + "\" stroke-width=\"" + std::to_string(w) + "\"";
-    // Windows draws styled pens only at width 1; wider ones are solid.
-    if (w == 1) {
-        switch (pen.m_style) {
+    // Windows draws styled cosmetic pens only at width 1; wider ones are solid.
+    if (w == 1 || (pen.m_style & PS_GEOMETRIC) != 0) {
+        switch (style) {
         case PS_DASH:
             out += " stroke-dasharray=\"18 6\"";
             break;

@@ -16,7 +16,10 @@ enum : int {
     PS_DOT = 2,
     PS_DASHDOT = 3,
     PS_DASHDOTDOT = 4,
-    PS_NULL = 5
+    PS_NULL = 5,
+    PS_STYLE_MASK = 0x0F,
+    // A pen as ExtCreatePen makes it: its style holds at any width.
+    PS_GEOMETRIC = 0x00010000
 };
 enum : int {
     WHITE_BRUSH = 0,

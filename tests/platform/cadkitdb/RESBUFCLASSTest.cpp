@@ -1,7 +1,12 @@
 // RESBUFCLASS: the cursor, value kinds of codes, and the database's group lists.
 #include "platform/cadkitdb/RESBUFCLASS.h"
 
+#include "platform/basekit/CNode.h"
+#include "platform/cadkitdb/XData.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using cadkitdb::ResbufKind;
 
@@ -76,4 +81,41 @@ TEST(RESBUFCLASS, GroupListsOfTheDatabaseRoundTrip)
     RESBUFCLASS bad;
     bad.Add(1005, "kein Handle");
     EXPECT_TRUE(bad.ToResultBuffer().empty());
+}
+
+TEST(RESBUFCLASS, ListStoredUnderATreeNodeReadsBackItemForItem)
+{
+    RESBUFCLASS list;
+    list.Add(1001, "TARVEX_DRE");
+    list.Add(1000, "Text: mit Trennern; ä");
+    list.Add(1070, 12);
+    list.Add(1071, -70000);
+    list.Add(1040, 0.1);
+    list.Add(1010, host::geom::Point3d(1.5, -2, 1e6));
+    list.Add(1004, std::vector<std::uint8_t>{0x00, 0xAB, 0x7F});
+    list.Add(1000, "");
+    basekit::CNode node("xData");
+    node.AddLeaf(CString("alt"), CString("replaced")); // leaves of the node before are dropped
+    XData::SaveToNode(list, node);
+    CString text;
+    node.WriteToString(text);
+    CNode* tree = CNode::ReadFromString(text);
+    ASSERT_NE(tree, nullptr);
+    std::unique_ptr<CNode> owned(tree);
+    RESBUFCLASS back;
+    ASSERT_TRUE(XData::LoadFromNode(*owned, back));
+    EXPECT_EQ(back.Items(), list.Items());
+
+    // A leaf that is no item of a list refuses the whole node.
+    const struct {
+        const char* name;
+        const char* value;
+    } bad[] = {{"abc", "1"}, {"1070", "zwölf"}, {"1010", "1,2"}, {"1004", "ABC"}, {"", "x"}};
+    for (const auto& c : bad) {
+        basekit::CNode broken("xData");
+        broken.AddLeaf(CString("1000"), CString("gut"));
+        broken.AddLeaf(CString(c.name), CString(c.value));
+        EXPECT_FALSE(XData::LoadFromNode(broken, back)) << c.name << "=" << c.value;
+        EXPECT_TRUE(back.IsEmpty());
+    }
 }

@@ -116,3 +116,32 @@ TEST(CDC, TextExtentFollowsTheSelectedFont)
     EXPECT_EQ(dc.GetTextExtent("Geschoß"), CSize(7 * 9 / 2, 9));
     EXPECT_EQ(dc.GetTextExtent(""), CSize(0, 9));
 }
+
+TEST(CDC, GeometricPensKeepTheirStyleAtAnyWidth)
+{
+    const struct {
+        int style;
+        int width;
+        bool dashed;
+    } cases[] = {
+        {PS_DASH, 1, true},
+        {PS_DASH, 2, false}, // a cosmetic pen is drawn solid when wider
+        {PS_GEOMETRIC | PS_DASH, 2, true},
+        {PS_GEOMETRIC | PS_SOLID, 2, false},
+    };
+    for (const auto& c : cases) {
+        CDC dc(10, 10);
+        CPen pen(c.style, c.width, RGB(0, 0, 0));
+        dc.SelectObject(&pen);
+        dc.MoveTo(0, 0);
+        dc.LineTo(5, 5);
+        EXPECT_EQ(dc.toSvg().find("stroke-dasharray=\"18 6\"") != std::string::npos, c.dashed)
+            << c.style << "/" << c.width;
+    }
+    CDC none(10, 10);
+    CPen invisible(PS_GEOMETRIC | PS_NULL, 3, RGB(0, 0, 0));
+    none.SelectObject(&invisible);
+    none.MoveTo(0, 0);
+    none.LineTo(5, 5);
+    EXPECT_NE(none.toSvg().find("stroke=\"none\""), std::string::npos);
+}

@@ -1,0 +1,395 @@
+// The drainage document as a node tree, in ".drainage" files and in the drawing's text.
+#include "plantools/drainage/DgModel.h"
+
+#include "platform/basekit/CNode.h"
+#include "platform/basekit/TreeItems.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/XData.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using DG::Point2d;
+
+CString dgFormatF(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", v);
+    return CString(buf);
+}
+
+void dgAddValues(CNode& node, const char* name, const double* values, int count)
+{
+    CLeaf* leaf = node.AddLeaf(CString(name), CString());
+    leaf->InitSetValues(':');
+    for (int i = 0; i < count; ++i) {
+        if (i == 0)
+            leaf->SetFirstValue(dgFormatF(values[i]));
+        else
+            leaf->SetNextValue(dgFormatF(values[i]));
+    }
+    leaf->ExitSetValues();
+}
+
+void dgAddPoint(CNode& node, const char* name, const Point2d& p)
+{
+    const double v[2] = {p.x, p.y};
+    dgAddValues(node, name, v, 2);
+}
+
+void dgAddCoord(CNode& node, const DG::PointList& points)
+{
+    std::string text;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i)
+            text += ':';
+        text += ToString(points[i]).str();
+    }
+    node.AddLeaf(CString("Coord"), CString(text));
+}
+
+void dgReadInt(const CNode& node, const char* name, int& target)
+{
+    if (CLeaf* leaf = node.GetLeaf(CString(name)))
+        leaf->GetFirstValue(target, ':');
+}
+
+void dgReadDouble(const CNode& node, const char* name, double& target)
+{
+    if (CLeaf* leaf = node.GetLeaf(CString(name)))
+        leaf->GetFirstValue(target, ':');
+}
+
+void dgReadText(const CNode& node, const char* name, CString& target)
+{
+    if (CLeaf* leaf = node.GetLeaf(CString(name)))
+        target = leaf->GetValue();
+}
+
+void dgReadValues(const CNode& node, const char* name, double* values, int count)
+{
+    CLeaf* leaf = node.GetLeaf(CString(name));
+    if (!leaf || count == 0)
+        return;
+    if (!leaf->GetFirstValue(values[0], ':'))
+        return;
+    for (int i = 1; i < count; ++i)
+        if (!leaf->GetNextValue(values[i]))
+            return;
+}
+
+void dgReadPoint(const CNode& node, const char* name, Point2d& p)
+{
+    double v[2] = {p.x, p.y};
+    dgReadValues(node, name, v, 2);
+    p = Point2d(v[0], v[1]);
+}
+
+void dgReadCoord(const CNode& node, DG::PointList& points)
+{
+    points.clear();
+    CLeaf* leaf = node.GetLeaf(CString("Coord"));
+    if (!leaf)
+        return;
+    const std::string& text = leaf->value();
+    if (text.empty())
+        return;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t stop = text.find(':', start);
+        const std::string item =
+            text.substr(start, stop == std::string::npos ? stop : stop - start);
+        // An item that does not scan gives the origin (or the x it had).
+        double x = 0, y = 0;
+        std::sscanf(item.c_str(), "%lf,%lf", &x, &y);
+        points.emplace_back(x, y);
+        if (stop == std::string::npos)
+            break;
+        start = stop + 1;
+    }
+}
+
+void dgWriteSettings(CNode& node, const DG::tSettings& s)
+{
+    node.AddLeaf(CString("RoofDrainConnMode"), s.roofDrainConnMode);
+    node.AddLeaf(CString("RoofInfoAvailable"), s.roofInfoAvailable);
+    node.AddLeaf(CString("DrawServiceOpening"), s.drawServiceOpening);
+    node.AddLeaf(CString("DrawServiceOpeningEmergency"), s.drawServiceOpeningEmergency);
+    node.AddLeaf(CString("DrawLabels"), s.drawLabels);
+    node.AddLeaf(CString("DrawGrid"), s.drawGrid);
+    node.AddLeaf(CString("ServiceOpeningAngle"), s.serviceOpeningAngle);
+    node.AddLeaf(CString("GridStep"), s.gridStep);
+    dgAddPoint(node, "GridStartPnt", s.gridStartPnt);
+    node.AddLeaf(CString("UseViewPoint"), s.useViewPoint);
+    dgAddPoint(node, "ViewPoint", s.viewPoint);
+    node.AddLeaf(CString("UseZoomScale"), s.useZoomScale);
+    node.AddLeaf(CString("ZoomScale"), s.zoomScale);
+    node.AddLeaf(CString("Regenspende"), s.regenspende);
+    node.AddLeaf(CString("Jahrhundertregen"), s.jahrhundertregen);
+}
+
+void dgReadSettings(const CNode& node, DG::tSettings& s)
+{
+    dgReadInt(node, "RoofDrainConnMode", s.roofDrainConnMode);
+    dgReadInt(node, "RoofInfoAvailable", s.roofInfoAvailable);
+    dgReadInt(node, "DrawServiceOpening", s.drawServiceOpening);
+    dgReadInt(node, "DrawServiceOpeningEmergency", s.drawServiceOpeningEmergency);
+    dgReadInt(node, "DrawLabels", s.drawLabels);
+    dgReadInt(node, "DrawGrid", s.drawGrid);
+    dgReadInt(node, "ServiceOpeningAngle", s.serviceOpeningAngle);
+    dgReadInt(node, "GridStep", s.gridStep);
+    dgReadPoint(node, "GridStartPnt", s.gridStartPnt);
+    dgReadInt(node, "UseViewPoint", s.useViewPoint);
+    dgReadPoint(node, "ViewPoint", s.viewPoint);
+    dgReadInt(node, "UseZoomScale", s.useZoomScale);
+    dgReadDouble(node, "ZoomScale", s.zoomScale);
+    dgReadDouble(node, "Regenspende", s.regenspende);
+    dgReadDouble(node, "Jahrhundertregen", s.jahrhundertregen);
+}
+
+void dgWriteRoof(CNode& node, const DG::tRoof& r)
+{
+    node.AddLeaf(CString("UseRectSize"), r.useRectSize);
+    dgAddPoint(node, "RectSize", r.rectSize);
+    dgAddCoord(node, r.coord);
+    node.AddLeaf(CString("Name"), r.name);
+    node.AddLeaf(CString("StorageLevel"), r.storageLevel);
+    node.AddLeaf(CString("OverflowEdgeHeight"), r.overflowEdgeHeight);
+    node.AddLeaf(CString("Abflussbeiwert"), r.abflussbeiwert);
+    dgAddValues(node, "Heights", r.heights, 7);
+}
+
+void dgReadRoof(const CNode& node, DG::tRoof& r)
+{
+    dgReadInt(node, "UseRectSize", r.useRectSize);
+    dgReadPoint(node, "RectSize", r.rectSize);
+    if (node.GetLeaf(CString("Coord")))
+        dgReadCoord(node, r.coord);
+    dgReadText(node, "Name", r.name);
+    dgReadDouble(node, "StorageLevel", r.storageLevel);
+    dgReadDouble(node, "OverflowEdgeHeight", r.overflowEdgeHeight);
+    dgReadDouble(node, "Abflussbeiwert", r.abflussbeiwert);
+    dgReadValues(node, "Heights", r.heights, 7);
+}
+
+void dgWriteNet(CNode& node, const DG::tNet& net)
+{
+    node.AddLeaf(CString("NetType"), net.netType);
+    for (const auto& e : net.entities) {
+        if (!e || !e->isValid())
+            continue;
+        CNode* en = node.AddChild(CString("Entity"));
+        en->AddLeaf(CString("EntityType"), e->entityType);
+        if (const DG::tSymbol* s = DG::asSymbol(e.get())) {
+            en->AddLeaf(CString("SymbolType"), s->symbolType);
+            en->AddLeaf(CString("BlockName"), s->blockName);
+            en->AddLeaf(CString("FileName"), s->fileName);
+            en->AddLeaf(CString("DisplayName"), s->displayName);
+            dgAddPoint(*en, "Pos", s->pos);
+            if (s->data)
+                s->data->write(*en->AddChild(CString("Data")));
+        } else if (const DG::tPipeline* p = DG::asPipeline(e.get())) {
+            en->AddLeaf(CString("PipeType"), p->pipeType);
+            dgAddCoord(*en, p->coord);
+        }
+    }
+}
+
+void dgReadNet(const CNode& node, DG::tNet& net)
+{
+    dgReadInt(node, "NetType", net.netType);
+    for (int i = 0; i < node.GetChildCount(); ++i) {
+        const CNode* en = node.GetChild(i);
+        if (en->GetName().str() != "Entity")
+            continue;
+        int type = 0;
+        dgReadInt(*en, "EntityType", type);
+        if (type == DG::kSymbol) {
+            DG::tSymbol* s = net.addSymbol();
+            dgReadInt(*en, "SymbolType", s->symbolType);
+            dgReadText(*en, "BlockName", s->blockName);
+            dgReadText(*en, "FileName", s->fileName);
+            dgReadText(*en, "DisplayName", s->displayName);
+            dgReadPoint(*en, "Pos", s->pos);
+            if (s->symbolType == DG::kSymbolNone)
+                s->symbolType = DG::symbolTypeOfBlock(s->blockName);
+            if (const CNode* data = en->GetChild(CString("Data")))
+                if (DG::tSymbolData* payload = s->getData())
+                    payload->read(*data);
+        } else if (type == DG::kPipeline) {
+            DG::tPipeline* p = net.addPipeline();
+            dgReadInt(*en, "PipeType", p->pipeType);
+            dgReadCoord(*en, p->coord);
+        }
+    }
+}
+
+void dgReadSystem(const CNode& node, DG::tSystem& system)
+{
+    dgReadInt(node, "DrainageType", system.drainageType);
+    const CNode* nets = node.GetChild(CString("Nets"));
+    const CNode* net = nets ? nets->GetChild(CString("Net")) : nullptr;
+    if (!net)
+        return;
+    dgReadNet(*net, system.nets[0]);
+    if (const CNode* second = nets->GetNextChild(net))
+        dgReadNet(*second, system.nets[1]);
+}
+
+} // namespace
+
+namespace DG {
+
+void tRoofDrain::write(basekit::CNode& node) const
+{
+    XData::SaveToNode(xData, *node.AddChild(CString("xData")));
+    node.AddLeaf(CString("Volumenstrom"), volumenstrom);
+}
+
+bool tRoofDrain::read(const basekit::CNode& node)
+{
+    const CNode* list = node.GetChild(CString("xData"));
+    if (list && XData::LoadFromNode(*list, xData)) {
+        // Older tools split a long text after 127 characters into two items.
+        std::vector<cadkitdb::ResbufItem> items = xData.Items();
+        if (items.size() > 9 && items[8].code == 1000 && items[9].code == 1000) {
+            const auto* first = std::get_if<std::string>(&items[8].value);
+            const auto* second = std::get_if<std::string>(&items[9].value);
+            if (first && second && first->size() == 127 && !second->empty() &&
+                second->size() <= 79) {
+                items[8].value = *first + *second;
+                items.erase(items.begin() + 9);
+                xData.SetItems(std::move(items));
+                xData.Rewind();
+            }
+        }
+    }
+    dgReadDouble(node, "Volumenstrom", volumenstrom);
+    return true;
+}
+
+} // namespace DG
+
+CNode* CDgFiler::write() const
+{
+    auto root = std::make_unique<CNode>(CString("Root"));
+    root->AddLeaf(CString("Version"), version);
+    root->AddLeaf(CString("ActDrainageType"), actDrainageType);
+    root->AddLeaf(CString("ActNetType"), actNetType);
+    dgWriteSettings(*root->AddChild(CString("Settings")), settings);
+    CNode* sys = root->AddChild(CString("Systems"));
+    for (const DG::tSystem& system : systems) {
+        CNode* sn = sys->AddChild(CString("System"));
+        sn->AddLeaf(CString("DrainageType"), system.drainageType);
+        if (system.isEmpty())
+            continue;
+        CNode* nets = sn->AddChild(CString("Nets"));
+        for (const DG::tNet& net : system.nets)
+            dgWriteNet(*nets->AddChild(CString("Net")), net);
+    }
+    CNode* rn = root->AddChild(CString("Roofs"));
+    for (const DG::tRoof& roof : roofs)
+        dgWriteRoof(*rn->AddChild(CString("Roof")), roof);
+    return root.release();
+}
+
+bool CDgFiler::writeToFile(const CString& path) const
+{
+    std::unique_ptr<CNode> root(write());
+    return root->WriteToFile(path, false, true, false, 0, ':');
+}
+
+void CDgFiler::writeToString(CString& text, bool compact) const
+{
+    std::unique_ptr<CNode> root(write());
+    text.Empty();
+    root->WriteToString(text, false, false, compact, 0, ':');
+}
+
+bool CDgFiler::read(const CNode* root)
+{
+    if (!root)
+        return false;
+    lastErrorText.Empty();
+    // Read into a fresh document and take it over only when the tree is accepted, so that a
+    // refused tree leaves the open document as it was.
+    CDgFiler next;
+    next.version = version;
+    next.actDrainageType = actDrainageType;
+    next.actNetType = actNetType;
+    dgReadInt(*root, "Version", next.fileVersion);
+    if (next.fileVersion > next.version) {
+        lastErrorText = "Dieses Schema wurde mit einer höheren Programmversion erstellt.";
+        return false;
+    }
+    dgReadInt(*root, "ActDrainageType", next.actDrainageType);
+    dgReadInt(*root, "ActNetType", next.actNetType);
+    if (const CNode* settingsNode = root->GetChild(CString("Settings"))) {
+        dgReadSettings(*settingsNode, next.settings);
+        if (next.fileVersion == 1) {
+            const CNode* nets = root->GetChild(CString("Nets"));
+            if (const CNode* net = nets ? nets->GetChild(CString("Net")) : nullptr)
+                dgReadNet(*net, next.systems[0].nets[0]);
+            if (const CNode* roofNode = root->GetChild(CString("Roof"))) {
+                next.roofs.emplace_back();
+                dgReadRoof(*settingsNode, next.roofs.back());
+                dgReadRoof(*roofNode, next.roofs.front());
+            }
+        }
+    }
+    const CNode* sys = root->GetChild(CString("Systems"));
+    if (const CNode* first = sys ? sys->GetChild(CString("System")) : nullptr) {
+        dgReadSystem(*first, next.systems[0]);
+        if (const CNode* second = sys->GetNextChild(first))
+            dgReadSystem(*second, next.systems[1]);
+    }
+    if (const CNode* rn = root->GetChild(CString("Roofs"))) {
+        for (int i = 0; i < rn->GetChildCount(); ++i) {
+            const CNode* roofNode = rn->GetChild(i);
+            if (roofNode->GetName().str() != "Roof")
+                continue;
+            next.roofs.emplace_back();
+            dgReadRoof(*roofNode, next.roofs.back());
+        }
+    }
+    swapContents(next);
+    return true;
+}
+
+bool CDgFiler::readFromFile(const CString& path)
+{
+    lastErrorText.Empty();
+    CNode* tree = nullptr;
+    if (!TreeItems::ReadFromFile(path, tree) || !tree)
+        return false;
+    std::unique_ptr<CNode> owned(tree);
+    return read(owned.get());
+}
+
+bool CDgFiler::readFromString(const CString& text)
+{
+    lastErrorText.Empty();
+    if (text.IsEmpty())
+        return false;
+    CNode* tree = nullptr;
+    if (!TreeItems::ReadFromString(text, tree) || !tree)
+        return false;
+    std::unique_ptr<CNode> owned(tree);
+    return read(owned.get());
+}
+
+bool CDgFiler::saveToDrawing(TARVEXVARS& store) const
+{
+    CString text;
+    writeToString(text);
+    return store.make_set(CString("DrainageDefinition"), text, 0) > 0;
+}
+
+bool CDgFiler::loadFromDrawing(TARVEXVARS& store)
+{
+    return readFromString(store.getString(CString("DrainageDefinition"), 0));
+}

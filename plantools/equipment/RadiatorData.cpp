@@ -1,11 +1,11 @@
 // The radiator data block, its texts and its binary payload in extended data.
 #include "plantools/equipment/RadiatorData.h"
 
+#include "plantools/equipment/ConnectionSetText.h"
 #include "platform/host/dxf/TextCodec.h"
 #include "platform/win/TextConv.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -120,23 +120,13 @@ void convertOldRadiatorLayout(const std::uint8_t* bytes, const RadiatorOldLayout
     text(data.extraText, 16, l.extraText);
 }
 
-bool radiatorAppIsTarvex(const TypedValue& group)
-{
-    if (group.code() != 1001)
-        return false;
-    const std::string& name = group.asString();
-    static constexpr std::string_view kApp = "TARVEX";
-    return name.size() == kApp.size() &&
-           std::equal(name.begin(), name.end(), kApp.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == b;
-           });
-}
-
 } // namespace
 
 bool readRadiatorPayload(const ResultBuffer& groups, tRadiatorData& data)
 {
-    auto it = std::find_if(groups.begin(), groups.end(), radiatorAppIsTarvex);
+    auto it = std::find_if(groups.begin(), groups.end(), [](const TypedValue& group) {
+        return group.code() == 1001 && isTarvexApplication(group.asString());
+    });
     if (it == groups.end())
         return false;
     // The first run of binary groups in the record, before the next application begins.

@@ -6,35 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-CString radiatorText(const char16_t* field, int width)
-{
-    std::wstring wide;
-    for (int i = 0; i < width && field[i] != 0; ++i)
-        wide.push_back(static_cast<wchar_t>(field[i]));
-    return CString(win::toUtf8(wide));
-}
-
-void setRadiatorText(char16_t* field, int width, const CString& text)
-{
-    std::fill(field, field + width, u'\0');
-    const std::wstring wide = win::toWide(text.str());
-    int n = 0;
-    for (wchar_t ch : wide) {
-        // Characters outside the basic plane take two units; they go whole or not at all.
-        const auto code = static_cast<std::uint32_t>(ch);
-        const int units = code > 0xFFFF ? 2 : 1;
-        if (n + units > width - 1)
-            break;
-        if (units == 2) {
-            const std::uint32_t v = code - 0x10000;
-            field[n++] = static_cast<char16_t>(0xD800 + (v >> 10));
-            field[n++] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-        } else {
-            field[n++] = static_cast<char16_t>(code);
-        }
-    }
-}
-
 CString fixedFieldText(const char* field, int width)
 {
     const char* end = std::find(field, field + width, '\0');

@@ -2,37 +2,10 @@
 // meter and house connection.
 #pragma once
 
+#include "plantools/equipment/RadiatorData.h"
 #include "platform/mfc/CString.h"
 
 #include <cstdint>
-
-// The radiator data block: 626 bytes, texts as zero-terminated UTF-16 units in fields of fixed
-// width. The same bytes travel between radiator tools, drawings and the heating calculation,
-// so the layout is packed.
-#pragma pack(push, 1)
-struct tRadiatorData {
-    char16_t roomNumber[16];
-    char16_t roomName[64];
-    std::int32_t roomTemperature;
-    std::int32_t heatOutput;
-    char16_t manufacturer[64];
-    char16_t type[64];
-    char16_t model[64];
-    std::int32_t height;
-    std::int32_t depth;
-    std::int32_t length;
-    std::int32_t sections;
-    double massFlow;
-    double waterContent;
-    char16_t connectionCode[5];
-    char16_t extraText[16];
-};
-#pragma pack(pop)
-static_assert(sizeof(tRadiatorData) == 626, "the radiator block is exchanged byte for byte");
-
-// Between UTF-8 text and a fixed UTF-16 field; the text is cut to the field's width less one.
-CString radiatorText(const char16_t* field, int width);
-void setRadiatorText(char16_t* field, int width, const CString& text);
 
 // The floor-heating manifold data block: 224 bytes.
 struct tFbhVerteilerData {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -46,7 +47,8 @@ private:
 };
 
 struct KeptArmatures {
-    const basekit::CNode* node = nullptr;
+    // A copy: the tree read may be released before the settings are handed on.
+    std::unique_ptr<basekit::CNode> node;
     CString valve;
     CString returnValve;
 };
@@ -235,7 +237,7 @@ bool readProGlobalArmatures(const basekit::CNode& building)
     if (!design)
         return false;
     if (const basekit::CNode* node = design->GetChild("GlobalArmatures")) {
-        kept.node = node;
+        kept.node = std::make_unique<basekit::CNode>(*node);
         return node->GetChildCount() > 0;
     }
     if (const CLeaf* leaf = design->GetLeaf("hkVentil"))
@@ -260,6 +262,5 @@ void passProGlobalArmaturesToHeating()
         else
             module->setValveTexts(kept.valve, kept.returnValve);
     }
-    // The node lives only as long as its tree.
-    kept.node = nullptr;
+    kept.node.reset();
 }

@@ -91,7 +91,7 @@ void readFbhVerteilerFromPro(const basekit::CNode& node, CFBHVerteiler& record);
 double computeWaterVolume(const CHeizkoerper& record);
 
 // Keeps the valve settings under the building node's "HKAUSLEGUNG"; true when there are any.
-// The kept node belongs to the tree read, so it is handed on before that tree goes.
+// A "GlobalArmatures" node is kept as a copy, so the tree read may go before it is handed on.
 bool readProGlobalArmatures(const basekit::CNode& building);
 // Hands the kept settings to the heating calculation, when that module is there.
 void passProGlobalArmaturesToHeating();

@@ -13,13 +13,6 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t cp1252ToUnicode(unsigned char byte)
-{
-    if (byte >= 0x80 && byte < 0xA0)
-        return kCp1252High[byte - 0x80];
-    return byte;
-}
-
 // Length of the valid UTF-8 sequence at `pos` and its code point, or 0 when the bytes there
 // are not one (overlong forms, surrogates and truncated sequences included).
 size_t utf8Sequence(std::string_view s, size_t pos, char32_t& cp)
@@ -102,6 +95,13 @@ size_t textCodePoint(std::string_view utf8, size_t pos, char32_t& cp)
 }
 
 } // namespace
+
+char32_t cp1252ToUnicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return kCp1252High[byte - 0x80];
+    return byte;
+}
 
 int hexDigitValue(char c)
 {

@@ -35,6 +35,10 @@ void appendUnicodeDxfText(std::string& out, std::string_view utf8);
 // not valid UTF-8 decoded from the code page.
 std::string decodeDxfText(std::string_view raw, Codepage codepage);
 
+// The character of a Windows-1252 byte; the five unassigned bytes give the C1 controls, as
+// Windows does.
+char32_t cp1252ToUnicode(unsigned char byte);
+
 // The value of a hexadecimal digit, or -1.
 int hexDigitValue(char c);
 

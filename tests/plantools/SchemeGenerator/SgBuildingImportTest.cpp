@@ -4,6 +4,8 @@
 #include "plantools/SchemeGenerator/SgProjectRecords.h"
 
 #include "platform/basekit/CNode.h"
+#include "platform/namedvalues/CQxRnHeizung2.h"
+#include "platform/namedvalues/NamedValueStore.h"
 
 #include <gtest/gtest.h>
 
@@ -421,4 +423,46 @@ TEST(SgProjectRecords, RadiatorValuesFollowTheirPositions)
     EXPECT_EQ(record.roomName, "Küche");
     EXPECT_EQ(record.roomTemperature, 21);
     EXPECT_EQ(record.valveText, "V:1:2");
+}
+
+namespace {
+
+// The heating calculation as far as the valve settings go: it keeps what it was handed.
+class ArmatureKeepingHeating : public CQxRnHeizung2 {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+    void resetValveSettings() override { ++resets; }
+    void setGlobalArmatures(const CNode& armatures) override
+    {
+        armatureCount = armatures.GetChildCount();
+        firstArmature = armatures.GetChildCount() > 0 ? armatures.GetChild(0)->GetName() : "";
+    }
+    int resets = 0;
+    int armatureCount = -1;
+    CString firstArmature;
+};
+
+} // namespace
+
+TEST(SgProjectRecords, ValveSettingsOutliveTheProjectTree)
+{
+    auto building = std::make_unique<CNode>("GEBAEUDE");
+    CNode* armatures = building->AddChild("HKAUSLEGUNG")->AddChild("GlobalArmatures");
+    armatures->AddChild("Thermostatventil");
+    armatures->AddChild("Ruecklaufverschraubung");
+    ASSERT_TRUE(readProGlobalArmatures(*building));
+    // The project tree goes before the settings are handed on.
+    building.reset();
+
+    ArmatureKeepingHeating module;
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR",
+                                           static_cast<CQxRnModuleExports*>(&module));
+    passProGlobalArmaturesToHeating();
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", nullptr);
+    EXPECT_EQ(module.resets, 1);
+    EXPECT_EQ(module.armatureCount, 2);
+    EXPECT_EQ(module.firstArmature, "Thermostatventil");
 }

@@ -14,6 +14,7 @@
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +126,7 @@ void renderPng(const fs::path& dxf, const fs::path& png)
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
         return;
-    const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + dxf.string() +
-                                "' '" + png.string() + "' > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(tvxtest::runPythonChecker(checker, {dxf.string(), png.string()}).exitCode, 0);
     EXPECT_TRUE(fs::exists(png));
     if (const char* keep = std::getenv("TVX_KEEP_PNG"))
         fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);

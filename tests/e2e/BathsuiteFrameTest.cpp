@@ -16,6 +16,7 @@
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -237,9 +238,7 @@ void render(const TempFolder& folder, const fs::path& drawing, const char* name)
     if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
         return;
     const fs::path png = folder / name;
-    const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + drawing.string() +
-                                "' '" + png.string() + "' > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string(), png.string()}).exitCode, 0);
     EXPECT_TRUE(fs::exists(png));
     if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
         fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);

@@ -2,6 +2,7 @@
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +143,10 @@ std::string independentCheck(const fs::path& path)
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
         return {};
-    const fs::path out = path.parent_path() / "dxfcheck.txt";
-    int status = run({"/usr/bin/python3", checker.string(), path.string()}, out, out);
-    if (status == 0)
+    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+    if (check.exitCode == 0)
         return {};
-    return "dxfcheck exit " + std::to_string(status) + ": " + readText(out);
+    return "dxfcheck exit " + std::to_string(check.exitCode) + ": " + check.output;
 }
 
 } // namespace e2e

@@ -17,6 +17,7 @@
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Vertex.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -170,9 +171,7 @@ void expectCleanAndDrawn(const TempFolder& folder, const fs::path& out)
     if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
         return;
     const fs::path png = folder / (out.stem().string() + ".png");
-    const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + out.string() +
-                                "' '" + png.string() + "' > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
     EXPECT_TRUE(fs::exists(png));
 }
 

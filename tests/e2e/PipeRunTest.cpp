@@ -14,6 +14,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Selection.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -224,10 +225,9 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
         const fs::path png = folder / "pipe_run.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" +
-                                    (folder / "full.dxf").string() + "' '" + png.string() +
-                                    "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(tvxtest::runPythonChecker(checker, {(folder / "full.dxf").string(), png.string()})
+                      .exitCode,
+                  0);
         ASSERT_TRUE(fs::exists(png));
         EXPECT_GT(fs::file_size(png), 0u);
     }
@@ -360,9 +360,7 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
         const fs::path png = folder / "manifold.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + out.string() +
-                                    "' '" + png.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
         EXPECT_TRUE(fs::exists(png));
     }
 }
@@ -422,9 +420,7 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
     EXPECT_EQ(independentCheck(out), "");
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const std::string command =
-            "/usr/bin/python3 '" + checker.string() + "' '" + out.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string()}).exitCode, 0);
     }
 }
 

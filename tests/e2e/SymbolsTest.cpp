@@ -14,6 +14,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -213,9 +214,7 @@ TEST(SymbolsSuite, SymbolsBreakPipesPairsLinkAndTheServicePlacesABlockInAPipe)
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
         const fs::path png = folder / "symbols.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + out.string() +
-                                    "' '" + png.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
         EXPECT_TRUE(fs::exists(png));
     }
 }

@@ -22,6 +22,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
+#include "tests/support/PythonChecker.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,16 +36,7 @@ inline std::string independentReader(const std::filesystem::path& file, const st
 {
     if (!std::filesystem::exists("/usr/bin/python3"))
         return "";
-    const std::string cmd =
-        "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(cmd.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
+    return tvxtest::runPythonSnippet(script, {file.string()}).output;
 }
 
 class WallTestDrawing : public PrivateHostFixture {

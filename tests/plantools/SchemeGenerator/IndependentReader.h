@@ -4,6 +4,7 @@
 
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,11 @@ inline void checkWithIndependentReader(host::db::Database& db, const char* name,
     if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
         GTEST_SKIP() << "no independent DXF reader here";
     const std::string png = path.string() + ".png";
-    std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() + "'";
+    std::vector<std::string> args{path.string()};
     if (picture)
-        cmd += " '" + png + "'";
-    cmd += " > '" + path.string() + ".txt' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::ifstream out(path.string() + ".txt");
-    const std::string report((std::istreambuf_iterator<char>(out)), {});
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
+        args.push_back(png);
+    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, args);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
     if (picture) {
         EXPECT_TRUE(std::filesystem::exists(png));
     }

@@ -27,6 +27,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/planlib/CSymbolFileManager.h"
 #include "platform/planlib/DlgSymbols.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -111,12 +112,8 @@ protected:
         const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
         if (!fs::exists(checker) || !fs::exists("/usr/bin/python3"))
             return;
-        const std::string cmd = "/usr/bin/python3 " + checker.string() + " '" + path.string() +
-                                "' > '" + path.string() + ".txt' 2>&1";
-        const int rc = std::system(cmd.c_str());
-        std::ifstream out(path.string() + ".txt");
-        const std::string report((std::istreambuf_iterator<char>(out)), {});
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
+        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
     }
 
     std::vector<ObjectId> modelSpace() const

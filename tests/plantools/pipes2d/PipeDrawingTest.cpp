@@ -18,6 +18,7 @@
 #include "platform/host/db/Region.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,8 @@ protected:
         const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
         if (!fs::exists(checker) || !fs::exists("/usr/bin/python3"))
             GTEST_SKIP() << "no independent DXF reader here";
-        const std::string cmd = "/usr/bin/python3 " + checker.string() + " '" + path.string() +
-                                "' > '" + path.string() + ".txt' 2>&1";
-        const int rc = std::system(cmd.c_str());
-        std::ifstream out(path.string() + ".txt");
-        const std::string report((std::istreambuf_iterator<char>(out)), {});
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << report;
+        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
     }
 
     Database* m_db = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/host/db/XRecord.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,8 @@ std::string buildrecIndependentCheck(const std::filesystem::path& path)
         std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
     if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
         return {};
-    const std::string report = path.string() + ".txt";
-    const std::string cmd = "/usr/bin/python3 '" + checker.string() + "' '" + path.string() +
-                            "' > '" + report + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 0)
-        return {};
-    std::ifstream in(report);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+    return check.exitCode == 0 ? std::string() : check.output;
 }
 
 std::unique_ptr<Database> buildrecSaveAndReopen(const Database& db,

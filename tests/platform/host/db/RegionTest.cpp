@@ -11,6 +11,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -106,9 +107,8 @@ TEST(Region, SurvivesTheDrawingFile)
     const std::string checker =
         (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py").string();
     if (std::system(nullptr) && std::ifstream(checker).good()) {
-        const int rc = std::system(
-            ("/usr/bin/python3 " + checker + " " + path.string() + " >/dev/null 2>&1").c_str());
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
     }
 }
 

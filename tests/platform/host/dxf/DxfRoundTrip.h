@@ -4,6 +4,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,10 @@ inline void expectIndependentCheckPasses(const std::filesystem::path& path)
         std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
     if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
         return;
-    const std::string cmd =
-        "/usr/bin/python3 " + checker.string() + " '" + path.string() + "' > /dev/null 2>&1";
-    const int rc = std::system(cmd.c_str());
-    if (WIFEXITED(rc) && WEXITSTATUS(rc) != 2) {
-        EXPECT_EQ(WEXITSTATUS(rc), 0) << "dxfcheck found problems in " << path;
+    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+    if (check.exitCode != 2) {
+        EXPECT_EQ(check.exitCode, 0) << "dxfcheck found problems in " << path << "\n"
+                                     << check.output;
     }
 }
 
@@ -39,14 +39,14 @@ inline void expectSameInIndependentReader(const std::filesystem::path& original,
 {
     const std::filesystem::path compare =
         std::filesystem::path(TVX_SOURCE_DIR) / "tests/platform/host/dxf/compare_dxf.py";
-    if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+    if (!std::filesystem::exists("/usr/bin/python3"))
         return;
-    const std::filesystem::path out = saved.string() + ".compare.txt";
-    const std::string cmd = "/usr/bin/python3 " + compare.string() + " '" + original.string() +
-                            "' '" + saved.string() + "' > '" + out.string() + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    auto text = readWholeFile(out);
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << (text ? *text : std::string());
+    const tvxtest::PythonRun compared =
+        tvxtest::runPythonChecker(compare, {original.string(), saved.string()});
+    // Without the reader the comparison cannot import it; that is no finding about the file.
+    if (compared.output.find("No module named 'ezdxf'") != std::string::npos)
+        return;
+    EXPECT_EQ(compared.exitCode, 0) << compared.output;
 }
 
 // Saves `db` to `path` and reads it back; reader warnings fail the test, and so does the

@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -196,8 +197,7 @@ TEST(DxfHostile, CycleThroughTwoBlocksNamesBoth)
 TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
 {
     const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (!fs::exists(checker) ||
-        std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+    if (!fs::exists(checker) || tvxtest::runPythonSnippet("import ezdxf", {}).exitCode != 0)
         GTEST_SKIP() << "python3 with ezdxf or the checker is not on this machine";
     const fs::path dir = fs::temp_directory_path() / ("tvx_hostile_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -212,11 +212,8 @@ TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
         ASSERT_TRUE(db) << db.error().message;
         const fs::path saved = dir / name;
         ASSERT_TRUE(writeDxfFile(**db, saved));
-        const fs::path out = dir / "out.txt";
-        const std::string run = "/usr/bin/python3 " + checker.string() + " " + saved.string() +
-                                " > " + out.string() + " 2>&1";
-        const int status = std::system(run.c_str());
-        EXPECT_EQ(WEXITSTATUS(status), 0) << *readWholeFile(out);
+        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {saved.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
     }
     fs::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -337,7 +338,7 @@ for e in doc.modelspace():
 bool ezdxfAvailable()
 {
     return fs::exists("/usr/bin/python3") &&
-           std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") == 0;
+           tvxtest::runPythonSnippet("import ezdxf", {}).exitCode == 0;
 }
 
 TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
@@ -353,9 +354,9 @@ TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
         const fs::path out = tempPath("positions.txt");
         ASSERT_TRUE(writeDxfFile(*d.db, file));
         std::ofstream(script) << kEzdxfScript;
-        const std::string run = "/usr/bin/python3 " + script.string() + " " + file.string() +
-                                " > " + out.string() + " 2>&1";
-        ASSERT_EQ(std::system(run.c_str()), 0) << *readWholeFile(out);
+        const tvxtest::PythonRun positions = tvxtest::runPythonChecker(script, {file.string()});
+        ASSERT_EQ(positions.exitCode, 0) << positions.output;
+        std::ofstream(out) << positions.output;
 
         // The world points the database gives for the same things.
         std::map<std::string, Point3d> expected;
@@ -384,10 +385,9 @@ TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
 
         if (fs::exists(checker)) {
             const fs::path png = tempPath("entities.png");
-            const std::string check = "/usr/bin/python3 " + checker.string() + " " + file.string() +
-                                      " " + png.string() + " > " + out.string() + " 2>&1";
-            const int status = std::system(check.c_str());
-            EXPECT_EQ(WEXITSTATUS(status), 0) << *readWholeFile(out);
+            const tvxtest::PythonRun check =
+                tvxtest::runPythonChecker(checker, {file.string(), png.string()});
+            EXPECT_EQ(check.exitCode, 0) << check.output;
             fs::remove(png);
         }
         fs::remove(file);

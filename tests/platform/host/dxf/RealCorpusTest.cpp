@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,7 @@ namespace fs = std::filesystem;
 bool ezdxfAvailable()
 {
     return fs::exists("/usr/bin/python3") &&
-           std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") == 0;
-}
-
-// Runs a python script over the files; the exit status and what it printed.
-std::pair<int, std::string> runPython(const fs::path& script, const std::string& args,
-                                      const fs::path& out)
-{
-    const std::string run =
-        "/usr/bin/python3 " + script.string() + " " + args + " > " + out.string() + " 2>&1";
-    const int status = std::system(run.c_str());
-    tvx::Result<std::string> text = readWholeFile(out);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text ? *text : std::string()};
+           tvxtest::runPythonSnippet("import ezdxf", {}).exitCode == 0;
 }
 
 TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
@@ -75,13 +65,13 @@ TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
             std::ofstream(saved.string() + ".again") << second;
         }
 
-        const fs::path out = dir / "out.txt";
-        const auto [compared, differences] =
-            runPython(compare, file.string() + " " + saved.string(), out);
-        EXPECT_EQ(compared, 0) << differences;
+        const tvxtest::PythonRun compared =
+            tvxtest::runPythonChecker(compare, {file.string(), saved.string()});
+        EXPECT_EQ(compared.exitCode, 0) << compared.output;
         if (fs::exists(dxfcheck)) {
-            const auto [checked, problems] = runPython(dxfcheck, saved.string(), out);
-            EXPECT_EQ(checked, 0) << problems;
+            const tvxtest::PythonRun checked =
+                tvxtest::runPythonChecker(dxfcheck, {saved.string()});
+            EXPECT_EQ(checked.exitCode, 0) << checked.output;
         }
     }
     // The saved files stay for a look when something failed.

@@ -7,6 +7,7 @@
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -29,17 +30,12 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
-constexpr double kPi = std::numbers::pi;
 constexpr double kMinSide = 500.0;
 constexpr double kMaxSide = 2500.0;
 constexpr double kMaxGammaDegrees = 120.0;
 constexpr double kMinAngleDegrees = 30.0;
 constexpr double kMinHeight = 200.0;
 constexpr double kMaxHeight = 5080.0;
-// The body's layer is drawn this clear so that the frame inside shows through.
-constexpr double kBodyLayerTransparency = 0.2;
-const Vector3d kUp(0.0, 0.0, 1.0);
 
 // Vertex pairs of the three base lines: side a, side b, front.
 constexpr int kSideVertices[3][2] = {{1, 3}, {2, 1}, {3, 2}};
@@ -49,20 +45,14 @@ double degrees(double radians)
     return radians * 180.0 / kPi;
 }
 
-Point3d flat(Point3d p)
-{
-    p.z = 0.0;
-    return p;
-}
-
-std::string formatted(const char* format, double value)
+std::string formattedMessage(const char* format, double value)
 {
     char text[256];
     std::snprintf(text, sizeof text, translate(format).GetString(), value);
     return text;
 }
 
-std::string formatted(const char* format, double first, double second)
+std::string formattedMessage(const char* format, double first, double second)
 {
     char text[256];
     std::snprintf(text, sizeof text, translate(format).GetString(), first, second);
@@ -354,23 +344,24 @@ bool CEcke::check()
                             "als Seite 'a' sein.")
                       .GetString();
     if (std::min({a, b, c}) < kMinSide - kEps)
-        message =
-            formatted("Keine der Seiten des Dreiecks darf kleiner als %.0f mm sein.", kMinSide);
+        message = formattedMessage("Keine der Seiten des Dreiecks darf kleiner als %.0f mm sein.",
+                                   kMinSide);
     if (std::max({a, b, c}) > kMaxSide + kEps)
-        message =
-            formatted("Keine der Seiten des Dreiecks darf größer als %.0f mm sein.", kMaxSide);
+        message = formattedMessage("Keine der Seiten des Dreiecks darf größer als %.0f mm sein.",
+                                   kMaxSide);
     if (message.empty()) {
         const std::array<double, 3> angles = triangleAngles(a, b, c);
         const double smallest = degrees(*std::min_element(angles.begin(), angles.end()));
         if (smallest < kMinAngleDegrees - kEps)
-            message = formatted("Aus den Seitenlängen des Dreiecks ergibt sich ein zu spitzer "
-                                "Winkel von %.1f°.\nDer minimale Winkel beträgt %.1f°.",
-                                smallest, kMinAngleDegrees);
+            message =
+                formattedMessage("Aus den Seitenlängen des Dreiecks ergibt sich ein zu spitzer "
+                                 "Winkel von %.1f°.\nDer minimale Winkel beträgt %.1f°.",
+                                 smallest, kMinAngleDegrees);
         if (height < 0.0)
             return true;
         if (height < kMinHeight - kEps)
-            message =
-                formatted("Die Höhe des Dreiecks muss mindestens %.0f mm betragen.", kMinHeight);
+            message = formattedMessage("Die Höhe des Dreiecks muss mindestens %.0f mm betragen.",
+                                       kMinHeight);
         if (height > kMaxHeight + kEps)
             message = translate("Die maximale Höhe des Dreiecks von 5080 mm ist überschritten.")
                           .GetString();

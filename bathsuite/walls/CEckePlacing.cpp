@@ -6,6 +6,7 @@
 #include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/archlink/ArchLink.h"
@@ -35,9 +36,7 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr int kSnapNearest = 512;
 constexpr double kOpen = -1.0;
-const Vector3d kUp(0.0, 0.0, 1.0);
 
 // An open length (-1) asked on the command line; false when the answer is no distance.
 bool askOpenLength(double& value, const char* prompt, const Point3d* base)
@@ -52,11 +51,6 @@ std::vector<CString> wallMasks()
     return {FrameworkHelpers::ComposeLayerMaskFor("A", "WÄNDE", ""),
             FrameworkHelpers::ComposeLayerMaskFor("A", "LWÄNDE", ""),
             FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "")};
-}
-
-double planAngle(const Vector3d& v)
-{
-    return std::atan2(v.y, v.x);
 }
 
 // Settles the open sides, showing why when no triangle results.

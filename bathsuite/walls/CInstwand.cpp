@@ -7,6 +7,7 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallBodies.h"
+#include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/basekit/CNumString.h"
@@ -51,10 +52,7 @@ int highestNumberOfWidth(int width)
 }
 
 constexpr int kCodeAppName = 1001;
-constexpr int kCodeText = 1000;
 constexpr int kCodeHandle = 1005;
-constexpr int kCodeShort = 1070;
-constexpr int kCodeLong = 1071;
 constexpr int kPlanningTypePart = 4;
 
 bool claddingMacro(const CString& name, CString& value)

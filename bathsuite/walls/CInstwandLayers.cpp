@@ -3,6 +3,7 @@
 
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -21,9 +22,6 @@ namespace {
 using frame3d::LayerPart;
 using frame3d::partOf;
 using host::db::ObjectId;
-
-// The share of light the wall body's layer lets through.
-constexpr double kBodyLayerTransparency = 0.2;
 
 // A drawing variable as text; false when the drawing has no variable of that name.
 bool drawingVariable(const CString& key, CString& value)

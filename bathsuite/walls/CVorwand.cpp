@@ -4,6 +4,7 @@
 
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -29,7 +30,6 @@ using host::geom::Plane;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
 // The flat front strip of a steep top (type 3) is as deep as the rail that carries it.
 constexpr double kFlatTopDepth = 130.0;
 

@@ -4,6 +4,7 @@
 
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -20,7 +21,6 @@
 namespace bathsuite::walls {
 namespace {
 
-constexpr double kEps = 1e-10;
 // Kinks keep this distance from the ends and from each other.
 constexpr double kMinKinkDistance = 150.0;
 // An opening under a sloping top keeps this distance from it.

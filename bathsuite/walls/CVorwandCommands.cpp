@@ -4,6 +4,7 @@
 
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -23,8 +24,6 @@ namespace bathsuite::walls {
 namespace {
 
 using host::geom::Point3d;
-
-constexpr double kEps = 1e-10;
 
 WallFrameBuilder& frameBuilder()
 {

@@ -5,6 +5,7 @@
 
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/WallBodies.h"
+#include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/cadkitdb/tNetGeometry.h"
@@ -29,7 +30,6 @@ using host::geom::LineSeg3d;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
 // Coupled walls must differ in depth by this much so that both rails find room.
 constexpr double kMinDepthStep = 53.0;
 constexpr double kMinDeeperDepth = 198.0;
@@ -43,12 +43,6 @@ struct Edges {
     LineSeg3d back;
     double level = 0.0;
 };
-
-Point3d flat(Point3d p)
-{
-    p.z = 0.0;
-    return p;
-}
 
 LineSeg3d flatEdge(const Point3d& a, const Point3d& b)
 {

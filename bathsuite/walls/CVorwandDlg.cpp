@@ -8,6 +8,7 @@
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallProposals.h"
 
 #include "platform/basekit/CRegUtil.h"
@@ -38,7 +39,6 @@ IMPLEMENT_DYNAMIC(CVorwandDlg, CModelessDialog)
 
 namespace {
 
-constexpr double kEps = 1e-10;
 constexpr int kIdcTab = 1231;
 constexpr int kIdcDraw = 1256;
 constexpr int kIdcFetch = 1101;

@@ -5,6 +5,7 @@
 #include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/mfc/CWnd.h"
@@ -17,7 +18,6 @@
 namespace bathsuite::walls {
 namespace {
 
-constexpr double kEps = 1e-10;
 // A slope across the depth from this angle on makes the wall a steep form of its own.
 constexpr double kSteepSlopeDegrees = 50.0;
 

@@ -1,6 +1,7 @@
 // The pre-wall's body mesh: front and back faces cut into hole-free pieces by vertical rays
 // from the opening corners, the openings' reveals and the faces around the outline.
 #include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace {
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
 // Rays start this long and are clipped at their nearest crossing.
 constexpr double kRayLength = 30000.0;
 // A walk round one face piece that takes more steps than this has lost its way.

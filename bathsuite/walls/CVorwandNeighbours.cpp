@@ -5,6 +5,7 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallBodies.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/archlink/ArchLink.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -30,8 +31,6 @@ using host::geom::Point3d;
 using host::geom::Tol;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
-constexpr double kPi = std::numbers::pi;
 // Two plan directions are the same within this angle.
 constexpr double kSameDirection = 0.01;
 constexpr double kAngleSlack = 0.001;
@@ -59,11 +58,6 @@ double normalised(double angle)
     while (angle <= -kPi)
         angle += 2.0 * kPi;
     return angle;
-}
-
-double planAngle(const Vector3d& v)
-{
-    return std::atan2(v.y, v.x);
 }
 
 bool sameDirection(const Vector3d& a, const Vector3d& b)
@@ -231,7 +225,7 @@ std::vector<archlink::EntityLine> wallLinesInPlane(int group, double z,
 
 namespace {
 
-void warn(const char* text)
+void warnTranslated(const char* text)
 {
     AfxMessageBox(translate(text).GetString(), MB_ICONEXCLAMATION);
 }
@@ -462,11 +456,13 @@ bool CVorwand::followLine(NeighbourSearch& search, const Point3d& S, const Point
     extension = candidate;
     angle = std::atan2(candidate, depth);
     if (atStart && std::abs(angle) > kMaxStartMitre + kAngleSlack) {
-        warn("Inneneck-Verbindungen sind nur im Winkelbereich >=30° und <= 150° möglich!");
+        warnTranslated(
+            "Inneneck-Verbindungen sind nur im Winkelbereich >=30° und <= 150° möglich!");
         return false;
     }
     if (!atStart && std::abs(angle) > kMaxEndMitre + kAngleSlack) {
-        warn("Inneneck-Verbindungen sind nur im Winkelbereich >=20° und <= 160° möglich!");
+        warnTranslated(
+            "Inneneck-Verbindungen sind nur im Winkelbereich >=20° und <= 160° möglich!");
         return false;
     }
     return true;

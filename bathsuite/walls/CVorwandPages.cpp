@@ -4,6 +4,7 @@
 #include "bathsuite/walls/CApp.h"
 #include "bathsuite/walls/CVorwandDlg.h"
 #include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallProposals.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -24,8 +25,6 @@ IMPLEMENT_DYNCREATE(CvWForm3Dlg, CVwFormPage)
 namespace {
 
 using mfc::ControlKind;
-
-constexpr double kEps = 1e-10;
 
 // The pages' controls and their members of the dialog.
 struct Binding {

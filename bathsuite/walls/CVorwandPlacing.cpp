@@ -3,6 +3,7 @@
 #include "bathsuite/walls/CVorwand.h"
 
 #include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/archlink/ArchLink.h"
@@ -28,7 +29,6 @@ using host::geom::Vector3d;
 
 // Far enough to reach any wall of a building.
 constexpr double kFar = 99999999.0;
-constexpr int kSnapNearest = 512;
 constexpr int kSnapPerpendicular = 128;
 constexpr int kSnapNone = 16384;
 constexpr int kSnapLengthExtra = 0x201;
@@ -50,11 +50,6 @@ bool rightOf(const Point3d& point, const Point3d& from, const Point3d& to)
     const Vector3d along = to - from;
     const Vector3d toPoint = point - from;
     return along.x * toPoint.y - along.y * toPoint.x < -1e-10;
-}
-
-double planAngle(const Vector3d& v)
-{
-    return std::atan2(v.y, v.x);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallBodies.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -32,13 +33,6 @@ namespace {
 
 using host::db::ObjectId;
 using host::geom::Point3d;
-
-constexpr int kCodeLong = 1071;
-constexpr int kCodeShort = 1070;
-constexpr int kCodeReal = 1040;
-constexpr int kCodeText = 1000;
-// The body's layer is drawn this clear so that the frame inside shows through.
-constexpr double kBodyLayerTransparency = 0.2;
 
 // Restores the drawing's current layer on every way out of draw.
 class CurrentLayerGuard {

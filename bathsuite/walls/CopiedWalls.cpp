@@ -5,6 +5,7 @@
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -37,7 +38,6 @@ using host::geom::Vector3d;
 constexpr double kSamePlace = 1e-6;
 constexpr int kCodeLongInt = 1071;
 constexpr int kCodeShortInt = 1070;
-constexpr int kCodeReal = 1040;
 
 ObjectId& lastEntityBeforeCopy()
 {

@@ -6,6 +6,7 @@
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/basekit/CNumString.h"
@@ -46,7 +47,6 @@ using host::geom::Vector3d;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kAngleTolerance = 1e-10;
 constexpr double kUnset = 1e300;
 

@@ -1,12 +1,12 @@
 // The wall dialog's proposal lists and its measure check.
 #include "bathsuite/walls/WallProposals.h"
+#include "bathsuite/walls/WallConstants.h"
 
 #include <cmath>
 
 namespace bathsuite::walls {
 namespace {
 
-constexpr double kEps = 1e-10;
 const double kCos45 = std::cos(M_PI / 4.0);
 
 std::vector<double> plus(const std::vector<double>& base, double t)

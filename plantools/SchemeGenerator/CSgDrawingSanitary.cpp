@@ -34,10 +34,10 @@ using plantools::app::translate;
 namespace {
 
 // The most consumers one single-connection distribution or floor manifold feeds.
-constexpr int kMaxConsumers = 16;
+constexpr int kMaxSanitaryConsumers = 16;
 
 // The message of a failed check, translated.
-bool fail(CString& message, const char* text)
+bool failSanitary(CString& message, const char* text)
 {
     message = translate(text);
     return false;
@@ -151,7 +151,8 @@ bool CSgDrawingSanitary::validate(CString& message, SG::tSymbolPos& position)
             break;
         case SG::eOutletValve5LU:
             if (at.storey > 1) {
-                ok = fail(message, "Ein Gartenventil wird in diesem Geschoss nicht unterstützt.");
+                ok = failSanitary(message,
+                                  "Ein Gartenventil wird in diesem Geschoss nicht unterstützt.");
                 break;
             }
             gardenValves.push_back(symbol);
@@ -203,27 +204,30 @@ bool CSgDrawingSanitary::validate(CString& message, SG::tSymbolPos& position)
     for (const SG::tSymbol* counter : multiWaterCounters)
         if (const SG::tSymbol* supplier = findSupplierOfStrand(counter->drawState.pos.strand, 16)) {
             position = supplier->drawState.pos;
-            return fail(message, "Ein Mehrfachzähler wird nur in Kombination mit der dezentralen "
-                                 "Warmwasserbereitung zugelassen.");
+            return failSanitary(message,
+                                "Ein Mehrfachzähler wird nur in Kombination mit der dezentralen "
+                                "Warmwasserbereitung zugelassen.");
         }
     for (const SG::tSymbol* heater : heaters)
         if (document->getStrangData(heater->drawState.pos.strand).MaxPipeType == 8) {
             position = heater->drawState.pos;
-            return fail(message, "Warmwasserbereiter erfordert Kalt- und warmwasserleitungen.");
+            return failSanitary(message,
+                                "Warmwasserbereiter erfordert Kalt- und warmwasserleitungen.");
         }
     if (heaters.empty() && decentral.size() == 1)
         heaters.push_back(decentral.front());
     if (heaters.empty())
         if (const SG::tSymbol* consumer = findWarmConsumerWithoutHeater()) {
             position = consumer->drawState.pos;
-            return fail(message, "Warmwasserleitung erfordert einen Warmwasserbereiter oder einen "
-                                 "Durchlauferhitzer.");
+            return failSanitary(message,
+                                "Warmwasserleitung erfordert einen Warmwasserbereiter oder einen "
+                                "Durchlauferhitzer.");
         }
     if (houseConnections.empty())
         for (int strand = 0; strand < document->getStrangCount(); ++strand)
             if (document->getStrangData(strand).MaxPipeType >= 8) {
                 position = SG::tSymbolPos(-1, strand, -1, -1);
-                return fail(message, "Es fehlt ein Hausanschluss.");
+                return failSanitary(message, "Es fehlt ein Hausanschluss.");
             }
     return true;
 }
@@ -268,22 +272,24 @@ bool CSgDrawingSanitary::checkFloorDistribution(const SG::tSymbol& symbol,
     const bool besideMainManifold = symbol.isType(SG::eConnType) && firstMainManifold &&
                                     firstMainManifold->drawState.pos.sameSide(at);
     if (basementStrands.count(at.strand) && !besideMainManifold)
-        return fail(message, "Eine Etagen-Unterverteilung wird in Kombination mit einem Verteiler "
-                             "unter Kellerdecke nicht unterstützt.");
+        return failSanitary(message,
+                            "Eine Etagen-Unterverteilung wird in Kombination mit einem Verteiler "
+                            "unter Kellerdecke nicht unterstützt.");
     if (symbol.isType(SG::eConnType) && getConnTypeIndex(symbol.BlockName) != 0)
         return true;
     const SG::tStrangSide& side = document->getStrangSide(at);
     if (swiss && (side.countOfType(symbol.getType()) > 1 ||
                   (side.hasSymbol(SG::eConnType) && side.hasSymbol(SG::eManifold))))
-        return fail(message, "Es wird nur ein Verteiler-Symbol pro Etagenseite unterstützt.");
+        return failSanitary(message,
+                            "Es wird nur ein Verteiler-Symbol pro Etagenseite unterstützt.");
     int consumers = 0;
     for (int i = 0; i < side.symbols.GetSize(); ++i)
         if (&side.symbols[i] != &symbol && document->isTradeSymbol(side.symbols[i]))
             ++consumers;
-    if (consumers > kMaxConsumers) {
+    if (consumers > kMaxSanitaryConsumers) {
         message.Format(translate("Es dürfen maximal %d Einrichtungsgegenstände an einem Verteiler "
                                  "angeschlossen werden."),
-                       kMaxConsumers);
+                       kMaxSanitaryConsumers);
         return false;
     }
     return true;

@@ -39,7 +39,7 @@ using host::geom::Vector3d;
 
 namespace {
 
-const char* const kSource = "SchemeGenerator\\SgDrawing";
+const char* const kChainSource = "SchemeGenerator\\SgDrawing";
 
 using ConnList = std::vector<std::unique_ptr<SG::tAttrConn>>;
 
@@ -256,7 +256,7 @@ void CSgDrawing::drawChainList(tChainList& list)
         try {
             DrawSymbolChain(*list[i]);
         } catch (CSimpleException* e) {
-            ReportException(e, kSource);
+            ReportException(e, kChainSource);
             return;
         }
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-int intValue(const CString& text)
+int textInt(const CString& text)
 {
     return static_cast<int>(std::strtol(text.GetString(), nullptr, 10));
 }
@@ -35,10 +35,10 @@ void loadSymbolProps(tSymbolPropsMap& map, const CString& tradeKey, const CStrin
                     continue;
                 SG::tSymbolProps props;
                 props.UseSymbolFactor =
-                    intValue(CSymbolFile::GetSymbolValue(file, symbol, "UseSymbolFactor"));
-                props.UseMedium = intValue(CSymbolFile::GetSymbolValue(file, symbol, "UseMedium"));
-                props.Explode = intValue(CSymbolFile::GetSymbolValue(file, symbol, "Explode"));
-                props.Height = intValue(CSymbolFile::GetSymbolValue(file, symbol, "Height"));
+                    textInt(CSymbolFile::GetSymbolValue(file, symbol, "UseSymbolFactor"));
+                props.UseMedium = textInt(CSymbolFile::GetSymbolValue(file, symbol, "UseMedium"));
+                props.Explode = textInt(CSymbolFile::GetSymbolValue(file, symbol, "Explode"));
+                props.Height = textInt(CSymbolFile::GetSymbolValue(file, symbol, "Height"));
                 if (const CLeaf* layer = symbol->GetLeaf("LayerComponent"))
                     props.LayerComponent = layer->GetValue();
                 if (const CLeaf* tags = symbol->GetLeaf("AttrTags")) {

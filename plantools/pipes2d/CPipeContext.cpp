@@ -27,7 +27,7 @@ namespace pp = plantools::pipes2d;
 
 namespace {
 
-int settingInt(const char* key, int fallback, int type = 2)
+int contextSettingInt(const char* key, int fallback, int type = 2)
 {
     int value = fallback;
     if (TARVEXVARS* store = pipeSettings(); store && store->get(key, value, type))
@@ -51,7 +51,7 @@ CString settingText(const char* key, const CString& fallback, int type = 2)
     return fallback;
 }
 
-void setSetting(const char* key, int value, int type = 2)
+void setContextSetting(const char* key, int value, int type = 2)
 {
     if (TARVEXVARS* store = pipeSettings())
         store->set(key, value, type);
@@ -221,8 +221,8 @@ int CPipeContext::loadMaterialContents()
     for (auto& row : m_dnLabels)
         row.fill(CString());
     m_bendTypes.fill(CString());
-    const int pnIn = settingInt("ROHR_PNIN", 0), pnOut = settingInt("ROHR_PNOUT", 0);
-    const int dnIn = settingInt("ROHR_DNIN", 0), dnOut = settingInt("ROHR_DNOUT", 0);
+    const int pnIn = contextSettingInt("ROHR_PNIN", 0), pnOut = contextSettingInt("ROHR_PNOUT", 0);
+    const int dnIn = contextSettingInt("ROHR_DNIN", 0), dnOut = contextSettingInt("ROHR_DNOUT", 0);
 
     std::string line;
     m_file->clear();
@@ -270,13 +270,13 @@ int CPipeContext::loadMaterialContents()
         return false;
     };
     if (!holdsPn(pnIn))
-        setSetting("ROHR_PNIN", m_dnPn[0][0]);
+        setContextSetting("ROHR_PNIN", m_dnPn[0][0]);
     if (!holdsPn(pnOut))
-        setSetting("ROHR_PNOUT", m_dnPn[0][0]);
+        setContextSetting("ROHR_PNOUT", m_dnPn[0][0]);
     if (!holdsDn(dnIn))
-        setSetting("ROHR_DNIN", m_dnPn[0][1]);
+        setContextSetting("ROHR_DNIN", m_dnPn[0][1]);
     if (!holdsDn(dnOut))
-        setSetting("ROHR_DNOUT", m_dnPn[0][1]);
+        setContextSetting("ROHR_DNOUT", m_dnPn[0][1]);
 
     int result = 0;
     if (seekSection("BOGENTYPEN") && readLine(*m_file, line) && !pp::isSectionEnd(line)) {
@@ -472,21 +472,21 @@ void CPipeContext::initDrawingState()
         linFile = basekit::CLocalizer::GetLocalizedFile(
             CString(nativePath(dataFolder + "acadiso.lin")), 1);
 
-    m_axisColor = settingInt("COLOR_ACHSEN", 7);
+    m_axisColor = contextSettingInt("COLOR_ACHSEN", 7);
     m_axisOvershoot = 5;
     m_insulation = 0.0;
     m_axisLinetype = CString(settingText("LTYP_ACHSEN", "STRICHPUNKT").str().substr(0, 259));
     if (!linFile.IsEmpty())
         (void)tvxLineTypeUtil::loadLinetype(m_axisLinetype, linFile);
-    m_hiddenColor = settingInt("COLOR_VERDECKT", 7);
+    m_hiddenColor = contextSettingInt("COLOR_VERDECKT", 7);
     m_hiddenLinetype = CString(settingText("LTYP_VERDECKT", "VERDECKT").str().substr(0, 259));
     if (!linFile.IsEmpty())
         (void)tvxLineTypeUtil::loadLinetype(m_hiddenLinetype, linFile);
 
     // An undefined hidden-line weight takes the axis weight.
-    int weight = settingInt("LST_ACHSEN", 25);
+    int weight = contextSettingInt("LST_ACHSEN", 25);
     m_axisLineWeight = weight;
-    weight = settingInt("LST_VERDECKT", weight);
+    weight = contextSettingInt("LST_VERDECKT", weight);
     m_hiddenLineWeight = weight;
 
     const CString medium = tvxMedienManager::instance().getActDictkuerzel();
@@ -501,7 +501,7 @@ void CPipeContext::initDrawingState()
 void CPipeContext::prepareFill()
 {
     m_fillSwitch = 1;
-    m_colorSwitch = settingInt("ROHR_FUELLEN", 0);
+    m_colorSwitch = contextSettingInt("ROHR_FUELLEN", 0);
     if (tvxMedienManager::instance().getActSelection()) {
         frame3d::LayerNameParts parts;
         frame3d::partOf(parts, frame3d::LayerPart::Komponente) = "SCHRAFF";

@@ -39,7 +39,7 @@ struct PickedLine {
 
 // The first line through the point (a crossing selection of the point alone), in user
 // coordinates.
-std::optional<PickedLine> lineAt(const Point3d& point)
+std::optional<PickedLine> pickedLineAt(const Point3d& point)
 {
     host::db::ads_point corner = {point.x, point.y, point.z};
     host::db::resbuf* filter = host::db::acutBuildList(host::db::RTDXF0, "LINE", 0);
@@ -96,7 +96,7 @@ void einbauteilCommand()
     if (picked.status != PromptStatus::Normal)
         return;
     const Point3d p = picked.value;
-    const std::optional<PickedLine> line = lineAt(p);
+    const std::optional<PickedLine> line = pickedLineAt(p);
     double angle = 0.0;
     if (line) {
         angle = planeAngle(line->start, line->end);

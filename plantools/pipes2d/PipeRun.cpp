@@ -83,7 +83,7 @@ bool isTeeKind(int kind)
     return kind >= 9 && kind <= 11;
 }
 
-int settingInt(const char* key, int fallback)
+int runSettingInt(const char* key, int fallback)
 {
     int value = fallback;
     if (TARVEXVARS* store = pp::pipeSettings(); store && store->get(key, value, 2))
@@ -273,10 +273,10 @@ void CPipeContext::drawPipeRun()
                                        : ed.getPoint(keywords.getPrompt().str(), current);
 
         // The palette may have changed the sizes, bend type or insulation since the last point.
-        m_dnIn = settingInt("ROHR_DNIN", m_dnIn);
-        m_dnOut = settingInt("ROHR_DNOUT", m_dnOut);
-        m_pnIn = settingInt("ROHR_PNIN", m_pnIn);
-        m_pnOut = settingInt("ROHR_PNOUT", m_pnOut);
+        m_dnIn = runSettingInt("ROHR_DNIN", m_dnIn);
+        m_dnOut = runSettingInt("ROHR_DNOUT", m_dnOut);
+        m_pnIn = runSettingInt("ROHR_PNIN", m_pnIn);
+        m_pnOut = runSettingInt("ROHR_PNOUT", m_pnOut);
         if (TARVEXVARS* store = pp::pipeSettings()) {
             CString bendType;
             if (store->get("ROHR_BOGENTYP", bendType, 2))

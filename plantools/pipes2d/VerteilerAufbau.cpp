@@ -27,7 +27,7 @@ CString translated(const char* text)
     return CString(pp::pipeTranslate(text));
 }
 
-bool startsWithNoCase(const std::string& text, const std::string& prefix)
+bool hasPrefixNoCase(const std::string& text, const std::string& prefix)
 {
     if (text.size() < prefix.size())
         return false;
@@ -93,7 +93,7 @@ std::string typeRowProblem(const std::vector<std::string>& fields)
     return std::string();
 }
 
-constexpr std::size_t kMaxLine = 511;
+constexpr std::size_t kMaxAufbauLine = 511;
 
 // The rows of one section of the type-data file, split into fields; none when the file cannot
 // be opened. Lines longer than the reader's buffer are cut.
@@ -111,12 +111,12 @@ std::optional<std::vector<std::vector<std::string>>> readSection(const CString& 
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        line = trimLineEnd(line.substr(0, kMaxLine));
+        line = trimLineEnd(line.substr(0, kMaxAufbauLine));
         if (!inside) {
-            inside = line.size() == std::strlen(section) && startsWithNoCase(line, section);
+            inside = line.size() == std::strlen(section) && hasPrefixNoCase(line, section);
             continue;
         }
-        if (startsWithNoCase(line, "ENDE"))
+        if (hasPrefixNoCase(line, "ENDE"))
             break;
         rows.push_back(splitFields(line));
         // A row the drawing could not use refuses the whole file, named with its line.
@@ -602,7 +602,7 @@ bool loadVerteilerTypes(tVerteilerAufbau& a)
             return false;
         std::string first;
         if (std::getline(in, first) &&
-            !startsWithNoCase(first.substr(0, kMaxLine), kVerteilerTitle))
+            !hasPrefixNoCase(first.substr(0, kMaxAufbauLine), kVerteilerTitle))
             return false;
     }
     struct Section {

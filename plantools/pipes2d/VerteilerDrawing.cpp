@@ -31,14 +31,14 @@ using pp::internal::showError;
 
 namespace {
 
-template <typename... Args> std::string format(const std::string& pattern, Args... args)
+template <typename... Args> std::string formatDrawing(const std::string& pattern, Args... args)
 {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, pattern.c_str(), args...);
     return buffer;
 }
 
-std::string tr(const char* text)
+std::string trDrawing(const char* text)
 {
     return pp::pipeTranslate(text);
 }
@@ -184,9 +184,9 @@ bool checkStutzenDimensions(const tVerteilerAufbau& a)
     for (int i = 0; i < n; ++i)
         if (a.sockets[i].dn < 1) {
             const std::string detail =
-                format(tr("Stutzen Nr.%d, Dimension ist %i"), i + 1, a.sockets[i].dn);
-            pp::pipeErrorBox(
-                format(tr("Die Verteilerdaten sind unzulässig.\n\nFehler: %s"), detail.c_str()));
+                formatDrawing(trDrawing("Stutzen Nr.%d, Dimension ist %i"), i + 1, a.sockets[i].dn);
+            pp::pipeErrorBox(formatDrawing(
+                trDrawing("Die Verteilerdaten sind unzulässig.\n\nFehler: %s"), detail.c_str()));
             return false;
         }
     return true;
@@ -469,7 +469,7 @@ bool drawVerteiler(tVerteilerAufbau& a, const Point3d& p)
                 return;
             const Point3d at((lower.x + upper.x) / 2 + socket.dn * 0.5 + 25,
                              (lower.y + upper.y) / 2, 0);
-            writeText(text, at, format("Pos.%d", position++), 0.0, true);
+            writeText(text, at, formatDrawing("Pos.%d", position++), 0.0, true);
         };
         StutzenWalker walk(a, i);
         tStutzenSegment s;
@@ -524,7 +524,7 @@ bool drawVerteiler(tVerteilerAufbau& a, const Point3d& p)
         }
     }
     tvxMedienManager::instance().setActSelection(activeMedium);
-    host::editor::acutPrintf("%s", tr("fertig!\n").c_str());
+    host::editor::acutPrintf("%s", trDrawing("fertig!\n").c_str());
     pp::internal::runHostCommand({"._ZOOM", "_EX"});
     return true;
 }
@@ -554,24 +554,25 @@ bool labelVerteiler(tVerteilerAufbau& a, const Point3d& start, double angle)
             return false;
         }
         length += 2.0 * cap.height;
-        kindLine = format(tr("Rundrohrverteiler DN %d"), a.bodyDn);
+        kindLine = formatDrawing(trDrawing("Rundrohrverteiler DN %d"), a.bodyDn);
     } else {
-        kindLine = format(a.kind == 1 ? tr("Kompaktverteiler %d/%d")
-                                      : tr("Kompaktverteiler mit Zwischenisolierung %d/%d"),
+        kindLine =
+            formatDrawing(a.kind == 1 ? trDrawing("Kompaktverteiler %d/%d")
+                                      : trDrawing("Kompaktverteiler mit Zwischenisolierung %d/%d"),
                           a.compactWidth, a.compactHeight);
     }
     line("%%UVerteiler-Aufbau%%U", true);
     line(kindLine, true);
-    line(format(tr("Länge: %d mm"), static_cast<int>(length)), true);
-    line(format(tr("Gesamt-Wärmeleistung: %.0f kW"), a.load), true);
+    line(formatDrawing(trDrawing("Länge: %d mm"), static_cast<int>(length)), true);
+    line(formatDrawing(trDrawing("Gesamt-Wärmeleistung: %.0f kW"), a.load), true);
     for (int i = 0; i < n; ++i) {
         const tVerteilerStutzen& s = a.sockets[i];
         at = pp::polarPoint(at, angle - std::numbers::pi / 2, step);
-        line(format(tr("Stutzen %s"), s.name.str().c_str()), true);
-        line(format(tr("  Dimension: DN %d"), s.dn), true);
+        line(formatDrawing(trDrawing("Stutzen %s"), s.name.str().c_str()), true);
+        line(formatDrawing(trDrawing("  Dimension: DN %d"), s.dn), true);
         const double flow = a.spread > 0 ? s.load / (a.spread * 1.163 * 3.6) : 0.0;
         // The next socket's gap is its first line's move: no blank line between sockets.
-        line(format(tr("  Heizwasserdurchsatz: %.2f l/s"), flow), false);
+        line(formatDrawing(trDrawing("  Heizwasserdurchsatz: %.2f l/s"), flow), false);
     }
     host::editor::acutPrintf("\n");
     return true;

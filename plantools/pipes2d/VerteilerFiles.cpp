@@ -21,13 +21,13 @@ using pp::internal::toCodePage;
 namespace {
 
 // A line is read in pieces of at most this many characters, line break included.
-constexpr std::size_t kMaxLine = 259;
+constexpr std::size_t kMaxFileLine = 259;
 constexpr std::size_t kMaxName = 79;
 constexpr int kManifoldFields = 16;
 constexpr int kSocketFields = 5;
 constexpr int kSlotFields = 6;
 
-template <typename... Args> std::string format(const char* pattern, Args... args)
+template <typename... Args> std::string formatFiles(const char* pattern, Args... args)
 {
     const int size = std::snprintf(nullptr, 0, pattern, args...);
     std::string out(static_cast<std::size_t>(size), '\0');
@@ -50,7 +50,7 @@ public:
     {
         std::string line;
         char c = 0;
-        while (line.size() < kMaxLine && m_in.get(c)) {
+        while (line.size() < kMaxFileLine && m_in.get(c)) {
             line += c;
             if (c == '\n')
                 break;
@@ -204,7 +204,7 @@ std::optional<std::string> parse(std::istream& in, ParsedFile& file)
     return refusalText("Die Verteilerdatei enthält keine Stutzenliste.");
 }
 
-int toInt(const std::string& field)
+int fieldInt(const std::string& field)
 {
     return std::atoi(field.c_str());
 }
@@ -290,11 +290,11 @@ std::optional<std::string> checkFields(const std::vector<std::string>& fields, i
             continue;
         const double v = fieldValue(fields[r.field - 1], r.whole);
         if (!(v >= r.min && v <= r.max))
-            return format(pp::pipeTranslate("Zeile %d: Feld %d (\"%s\") liegt nicht zwischen %.10g "
-                                            "und %.10g.")
-                              .c_str(),
-                          lineNo, static_cast<int>(r.field), fields[r.field - 1].c_str(), r.min,
-                          r.max);
+            return formatFiles(
+                pp::pipeTranslate("Zeile %d: Feld %d (\"%s\") liegt nicht zwischen %.10g "
+                                  "und %.10g.")
+                    .c_str(),
+                lineNo, static_cast<int>(r.field), fields[r.field - 1].c_str(), r.min, r.max);
     }
     return std::nullopt;
 }
@@ -342,31 +342,31 @@ void take(const std::vector<std::string>& fields, std::size_t k, T& value, Conve
 void applyManifoldLine(tVerteilerAufbau& a, const std::vector<std::string>& f)
 {
     take(f, 1, a.kindName, toName);
-    take(f, 2, a.kind, toInt);
-    take(f, 3, a.typeRow, toInt);
-    take(f, 4, a.bodyDn, toInt);
-    take(f, 5, a.pn, toInt);
-    take(f, 6, a.compactWidth, toInt);
-    take(f, 7, a.compactHeight, toInt);
-    take(f, 8, a.largestDn, toInt);
+    take(f, 2, a.kind, fieldInt);
+    take(f, 3, a.typeRow, fieldInt);
+    take(f, 4, a.bodyDn, fieldInt);
+    take(f, 5, a.pn, fieldInt);
+    take(f, 6, a.compactWidth, fieldInt);
+    take(f, 7, a.compactHeight, fieldInt);
+    take(f, 8, a.largestDn, fieldInt);
     take(f, 9, a.load, toDouble);
     take(f, 10, a.capacity, toDouble);
     take(f, 11, a.spread, toDouble);
     take(f, 12, a.velocity, toDouble);
-    take(f, 13, a.consoleHeight, toInt);
+    take(f, 13, a.consoleHeight, fieldInt);
     take(f, 14, a.spindleHeight, toDouble);
-    take(f, 15, a.fixedRaster, toInt);
-    take(f, 16, a.consoleCount, toInt);
+    take(f, 15, a.fixedRaster, fieldInt);
+    take(f, 16, a.consoleCount, fieldInt);
 }
 
 void applySocket(tVerteilerStutzen& socket, const ParsedSocket& parsed)
 {
     const auto& f = parsed.fields;
     take(f, 1, socket.name, toName);
-    take(f, 2, socket.dn, toInt);
-    take(f, 3, socket.pn, toInt);
+    take(f, 2, socket.dn, fieldInt);
+    take(f, 3, socket.pn, fieldInt);
     take(f, 4, socket.load, toDouble);
-    take(f, 5, socket.isReturn, toInt);
+    take(f, 5, socket.isReturn, fieldInt);
     const auto& kinds = initVerteilerBauteile();
     for (std::size_t level = 0; level < parsed.slots.size(); ++level) {
         tStutzenBauteil& slot = socket.slots[level];
@@ -377,11 +377,11 @@ void applySocket(tVerteilerStutzen& socket, const ParsedSocket& parsed)
                 slot.kind = row.kind;
                 break;
             }
-        take(s, 2, slot.dn, toInt);
-        take(s, 3, slot.pn, toInt);
-        take(s, 4, slot.length, toInt);
-        take(s, 5, slot.reserved, toInt);
-        take(s, 6, slot.noFitting, toInt);
+        take(s, 2, slot.dn, fieldInt);
+        take(s, 3, slot.pn, fieldInt);
+        take(s, 4, slot.length, fieldInt);
+        take(s, 5, slot.reserved, fieldInt);
+        take(s, 6, slot.noFitting, fieldInt);
     }
     fillStutzenGaps(socket, static_cast<int>(parsed.slots.size()));
 }
@@ -398,29 +398,29 @@ bool writeVerFile(tVerteilerAufbau& a, const CString& path)
         return false;
 
     std::string text = "VERTEILER:\n";
-    text += format("%s:%d:%d:%d:%d:%d:%d:%d:%.2f:%.2f:%.2f:%.2f:%d:%.2f:%d:%d\n",
-                   a.kindName.str().c_str(), a.kind, a.typeRow, a.bodyDn, a.pn, a.compactWidth,
-                   a.compactHeight, a.largestDn, a.load, a.capacity, a.spread, a.velocity,
-                   a.consoleHeight, a.spindleHeight, a.fixedRaster, a.consoleCount);
+    text += formatFiles("%s:%d:%d:%d:%d:%d:%d:%d:%.2f:%.2f:%.2f:%.2f:%d:%.2f:%d:%d\n",
+                        a.kindName.str().c_str(), a.kind, a.typeRow, a.bodyDn, a.pn, a.compactWidth,
+                        a.compactHeight, a.largestDn, a.load, a.capacity, a.spread, a.velocity,
+                        a.consoleHeight, a.spindleHeight, a.fixedRaster, a.consoleCount);
     text += "STUTZENABSTÄNDE:";
     const int n = countUsedStutzen(a);
     for (int i = 0; i < n + 2 && i < static_cast<int>(a.distances.size()); ++i)
-        text += format("%d:", a.distances[i]);
+        text += formatFiles("%d:", a.distances[i]);
     text += "\nSPINDELHÖHEN:";
     for (double height : a.levelHeights)
-        text += format("%.2f:", height);
+        text += formatFiles("%.2f:", height);
     text += "\nSTUTZEN:\n";
     for (tVerteilerStutzen& socket : a.sockets) {
         if (isStutzenFree(socket))
             continue;
         fillStutzenGaps(socket, -1);
-        text += format("%s:%d:%d:%.2f:%d\n", socket.name.str().c_str(), socket.dn, socket.pn,
-                       socket.load, socket.isReturn);
+        text += formatFiles("%s:%d:%d:%.2f:%d\n", socket.name.str().c_str(), socket.dn, socket.pn,
+                            socket.load, socket.isReturn);
         text += "BAUTEILE:\n";
         for (const tStutzenBauteil& slot : socket.slots)
             if (slot.name != free)
-                text += format("%s:%d:%d:%d:%d:%d\n", slot.name.str().c_str(), slot.dn, slot.pn,
-                               slot.length, slot.reserved, slot.noFitting);
+                text += formatFiles("%s:%d:%d:%d:%d:%d\n", slot.name.str().c_str(), slot.dn,
+                                    slot.pn, slot.length, slot.reserved, slot.noFitting);
         text += "ENDE_BAUTEILE:\n";
     }
     text += "ENDE_STUTZEN:\nENDE_VERTEILER:\n";
@@ -453,7 +453,7 @@ bool readVerFile(tVerteilerAufbau& a, const CString& path, std::string* refusal)
         applyManifoldLine(a, line.fields);
     for (const auto& line : file.distanceLines)
         for (std::size_t k = 1; k < line.fields.size() && k <= a.distances.size(); ++k)
-            a.distances[k - 1] = toInt(line.fields[k]);
+            a.distances[k - 1] = fieldInt(line.fields[k]);
     for (const auto& line : file.heightLines)
         for (std::size_t k = 1; k < line.fields.size() && k <= a.levelHeights.size(); ++k)
             a.levelHeights[k - 1] = toDouble(line.fields[k]);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kNewPageAt = 62;
 
-template <typename... Args> std::string format(const std::string& pattern, Args... args)
+template <typename... Args> std::string formatPartsList(const std::string& pattern, Args... args)
 {
     const int size = std::snprintf(nullptr, 0, pattern.c_str(), args...);
     std::string out(static_cast<std::size_t>(size), '\0');
@@ -31,7 +31,7 @@ std::string ruled(std::size_t spaces, std::size_t count, char c)
     return text;
 }
 
-std::string tr(const char* text)
+std::string trPartsList(const char* text)
 {
     return pp::pipeTranslate(text);
 }
@@ -70,7 +70,7 @@ private:
             line("\n");
         put(ruled(4, 69, '-'));
         put(ruled(63, 0, ' '));
-        put(format("Seite: %d", m_a.page));
+        put(formatPartsList("Seite: %d", m_a.page));
         put("\n");
         ++m_a.page;
         m_a.lineCounter = 0;
@@ -78,10 +78,10 @@ private:
     }
     void header()
     {
-        put(tr("                   Tarvex Desktop Verteiler-Generierung"));
+        put(trPartsList("                   Tarvex Desktop Verteiler-Generierung"));
         put("\n");
         put(ruled(5, 69, '-'));
-        put(tr("\n     Pos. N Bezeichnung"));
+        put(trPartsList("\n     Pos. N Bezeichnung"));
         put("\n");
         m_a.lineCounter += 5;
     }
@@ -89,18 +89,19 @@ private:
     {
         need(3);
         if (m_a.kind == 1)
-            line(format("\n          1 Kompaktverteiler %d/%d", m_a.compactWidth,
-                        m_a.compactHeight));
+            line(formatPartsList("\n          1 Kompaktverteiler %d/%d", m_a.compactWidth,
+                                 m_a.compactHeight));
         else if (m_a.kind == 2)
-            line(format(tr("\n          1 Kompaktverteiler mit Zwischenisolierung %d/%d"),
-                        m_a.compactWidth, m_a.compactHeight));
+            line(formatPartsList(
+                trPartsList("\n          1 Kompaktverteiler mit Zwischenisolierung %d/%d"),
+                m_a.compactWidth, m_a.compactHeight));
         else
-            line(format(tr("\n          1 Rundrohrverteiler DN%d"), m_a.bodyDn));
+            line(formatPartsList(trPartsList("\n          1 Rundrohrverteiler DN%d"), m_a.bodyDn));
         const int n = countUsedStutzen(m_a);
         double length = 0.0;
         for (int i = 0; i < n; ++i)
             length += m_a.distances[i];
-        line(format(tr("\n            Länge: %.0f mm"), length));
+        line(formatPartsList(trPartsList("\n            Länge: %.0f mm"), length));
         line("\n");
     }
 
@@ -113,22 +114,24 @@ private:
     void pipeLine(double length, int dn)
     {
         if (length >= 1)
-            line(format(tr("\n            %.0f mm nahtloses Stahlrohr DN%d"), length, dn));
+            line(formatPartsList(trPartsList("\n            %.0f mm nahtloses Stahlrohr DN%d"),
+                                 length, dn));
     }
     void flangeLine(int dn, int pn)
     {
-        line(format(tr("\n            1 Vorschweißflansch DN%d, PN%d"), dn, pn));
+        line(formatPartsList(trPartsList("\n            1 Vorschweißflansch DN%d, PN%d"), dn, pn));
     }
     void reducerLine(int lower, int upper)
     {
-        line(format(tr("\n            1 Vorschweißreduzierung DN%d/DN%d"), lower, upper));
+        line(formatPartsList(trPartsList("\n            1 Vorschweißreduzierung DN%d/DN%d"), lower,
+                             upper));
     }
 
     void socket(int index)
     {
         const tVerteilerStutzen& s = m_a.sockets[index];
         need(2);
-        line(format(tr("\n            Stutzenaufbau %s"), s.name.str().c_str()));
+        line(formatPartsList(trPartsList("\n            Stutzenaufbau %s"), s.name.str().c_str()));
         line(ruled(12, 61, '-'));
         StutzenWalker walker(m_a, index);
         tStutzenSegment segment;
@@ -155,8 +158,8 @@ private:
     {
         need(4);
         const double f1 = flangeLength(s.lowerDn, s.lowerPn);
-        line(format(tr("\n     %3d  1 Verteilerstutzen %.0f mm, bestehend aus:"), m_position++,
-                    s.length));
+        line(formatPartsList(trPartsList("\n     %3d  1 Verteilerstutzen %.0f mm, bestehend aus:"),
+                             m_position++, s.length));
         pipeLine(s.length - f1 - m_a.weldGap, s.lowerDn);
         flangeLine(s.lowerDn, s.lowerPn);
         line("\n");
@@ -165,8 +168,8 @@ private:
     {
         need(4);
         const double f1 = flangeLength(s.lowerDn, s.lowerPn);
-        line(format(tr("\n     %3d  1 glattes Rohrende %.0f mm, bestehend aus:"), m_position++,
-                    s.length));
+        line(formatPartsList(trPartsList("\n     %3d  1 glattes Rohrende %.0f mm, bestehend aus:"),
+                             m_position++, s.length));
         flangeLine(s.lowerDn, s.lowerPn);
         pipeLine(s.length - f1 - m_a.weldGap, s.lowerDn);
         line("\n");
@@ -178,16 +181,18 @@ private:
         const double w = m_a.weldGap;
         if (s.lowerDn == s.upperDn) {
             need(5);
-            line(format(tr("\n     %3d  1 Flanschenpaßstück %.0f mm, bestehend aus:"), m_position++,
-                        s.length));
+            line(formatPartsList(
+                trPartsList("\n     %3d  1 Flanschenpaßstück %.0f mm, bestehend aus:"),
+                m_position++, s.length));
             flangeLine(s.lowerDn, s.lowerPn);
             pipeLine(s.length - f1 - f2 - 2 * w, s.lowerDn);
         } else {
             need(6);
             tReduzierungDaten reducer;
             m_a.context.readReducerData(s.lowerDn, s.upperDn, reducer);
-            line(format(tr("\n     %3d  1 Flanschenreduzierstück %.0f mm, bestehend aus:"),
-                        m_position++, s.length));
+            line(formatPartsList(
+                trPartsList("\n     %3d  1 Flanschenreduzierstück %.0f mm, bestehend aus:"),
+                m_position++, s.length));
             flangeLine(s.lowerDn, s.lowerPn);
             pipeLine(s.length - reducer.lengthConcentric - f1 - f2 - 3 * w, s.lowerDn);
             reducerLine(s.lowerDn, s.upperDn);
@@ -247,32 +252,35 @@ private:
             s.kind == kBauteilAnschlussLinksHinten || s.kind == kBauteilAnschlussRechtsHinten;
         const bool whole = v == L;
         need(back ? (whole ? 8 : 10) : (whole ? 7 : 9));
-        line(format(tr(back ? "\n     %3d  1 Bypaß für 3-Wegeventil, hinten,"
-                            : "\n     %3d  1 Bypaß für 3-Wegeventil, seitlich,"),
-                    m_position++));
-        line(format(tr("\n            Einbaulänge %.0f mm, bestehend aus:\n"), L), 2);
+        line(formatPartsList(trPartsList(back ? "\n     %3d  1 Bypaß für 3-Wegeventil, hinten,"
+                                              : "\n     %3d  1 Bypaß für 3-Wegeventil, seitlich,"),
+                             m_position++));
+        line(formatPartsList(trPartsList("\n            Einbaulänge %.0f mm, bestehend aus:\n"), L),
+             2);
         flangeLine(s.lowerDn, s.lowerPn);
         pipeLine(v, s.lowerDn);
         if (!whole) {
             if (teeListed)
-                put(format(tr("\n            1 Vorschweiß-T-Stück DN%d/DN%d"), s.lowerDn,
-                           s.neighbourDn));
+                put(formatPartsList(trPartsList("\n            1 Vorschweiß-T-Stück DN%d/DN%d"),
+                                    s.lowerDn, s.neighbourDn));
             ++m_a.lineCounter;
             pipeLine(u, s.lowerDn);
         }
         if (hasReducer)
-            put(format(tr("\n            1 Vorschweißreduzierung DN%d/DN%d"), s.lowerDn,
-                       s.upperDn));
+            put(formatPartsList(trPartsList("\n            1 Vorschweißreduzierung DN%d/DN%d"),
+                                s.lowerDn, s.upperDn));
         ++m_a.lineCounter;
         flangeLine(s.upperDn, s.upperPn);
         if (back) {
-            line(format(tr("\n            1 Langbogen DN%d"), s.neighbourDn));
-            line(format(tr("\n            1 Anschlussstück 3-Wegeventil DN%d, PN%d"), s.neighbourDn,
-                        s.neighbourPn));
+            line(formatPartsList(trPartsList("\n            1 Langbogen DN%d"), s.neighbourDn));
+            line(formatPartsList(
+                trPartsList("\n            1 Anschlussstück 3-Wegeventil DN%d, PN%d"),
+                s.neighbourDn, s.neighbourPn));
         } else {
-            line(
-                format(tr("\n            1 Anschlussstück 3-Wegeventil DN%d, PN%d, Länge: %.0f mm"),
-                       s.neighbourDn, s.neighbourPn, o));
+            line(formatPartsList(
+                trPartsList(
+                    "\n            1 Anschlussstück 3-Wegeventil DN%d, PN%d, Länge: %.0f mm"),
+                s.neighbourDn, s.neighbourPn, o));
         }
         line("\n");
     }

@@ -14,12 +14,12 @@ namespace pp = plantools::pipes2d;
 
 namespace {
 
-CString tr(const char* text)
+CString trSettings(const char* text)
 {
     return CString(pp::pipeTranslate(text));
 }
 
-template <typename... Args> std::string format(const char* pattern, Args... args)
+template <typename... Args> std::string formatSettings(const char* pattern, Args... args)
 {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, pattern, args...);
@@ -49,7 +49,7 @@ CDlgVerteilerConfig::CDlgVerteilerConfig(CWnd* parent, tVerteilerAufbau& aufbau)
     AddControl(kGasket, "Dichtung", ControlKind::Edit);
     AddControl(kWeld, "Schweissspalt", ControlKind::Edit);
     AddControl(kPositions, "Positionsnummern", ControlKind::CheckBox,
-               tr("Positionsnummern").GetString());
+               trSettings("Positionsnummern").GetString());
 }
 
 CDlgVerteilerConfig::~CDlgVerteilerConfig() = default;
@@ -123,7 +123,7 @@ CDlgVerteilerDaten::CDlgVerteilerDaten(CWnd* parent, tVerteilerAufbau& aufbau)
     AddControl(kKind, "Verteilertyp", ControlKind::Combo);
     AddControl(kPn, "Druckstufe", ControlKind::Combo);
     AddControl(kType, "Typ", ControlKind::Combo);
-    AddControl(kRaster, "Raster", ControlKind::CheckBox, tr("Raster").GetString());
+    AddControl(kRaster, "Raster", ControlKind::CheckBox, trSettings("Raster").GetString());
     AddControl(kRasterText, "RasterWert", ControlKind::Static);
     AddControl(kLargest, "GroessterStutzen", ControlKind::Static);
     AddControl(kSpread, "Spreizung", ControlKind::Edit);
@@ -145,15 +145,15 @@ BOOL CDlgVerteilerDaten::OnInitDialog()
     CDialogExt::OnInitDialog();
     auto* kinds = dynamic_cast<CComboBox*>(GetDlgItem(kKind));
     for (const char* name : kKindNames)
-        kinds->AddString(tr(name).GetString());
+        kinds->AddString(trSettings(name).GetString());
     kinds->SetCurSel(kinds->FindStringExact(-1, m_aufbau.kindName.GetString()));
     auto* pns = dynamic_cast<CComboBox*>(GetDlgItem(kPn));
     for (const char* pn : {"6", "10", "16"})
         pns->AddString(pn);
     pns->SetCurSel(pns->FindStringExact(-1, std::to_string(m_aufbau.pn).c_str()));
-    SetDlgItemText(kLoad, format("%.0f", m_aufbau.load).c_str());
-    SetDlgItemText(kFlowLs, format("%.2f", m_aufbau.flowLs).c_str());
-    SetDlgItemText(kFlowM3h, format("%.2f", m_aufbau.flowM3h).c_str());
+    SetDlgItemText(kLoad, formatSettings("%.0f", m_aufbau.load).c_str());
+    SetDlgItemText(kFlowLs, formatSettings("%.2f", m_aufbau.flowLs).c_str());
+    SetDlgItemText(kFlowM3h, formatSettings("%.2f", m_aufbau.flowM3h).c_str());
     m_spread = m_aufbau.spread;
     m_velocity = m_aufbau.velocity;
     m_consoleHeight = m_aufbau.consoleHeight;
@@ -187,8 +187,8 @@ void CDlgVerteilerDaten::onKindChanged()
         const auto& row = m_aufbau.typeRows[i].values;
         if (row[0] <= 0)
             continue;
-        types->AddString(m_aufbau.kind == 0 ? format("DN%d", row[0]).c_str()
-                                            : format("%dx%d", row[0], row[1]).c_str());
+        types->AddString(m_aufbau.kind == 0 ? formatSettings("DN%d", row[0]).c_str()
+                                            : formatSettings("%dx%d", row[0], row[1]).c_str());
     }
     refreshTypeFields(true);
 }
@@ -213,17 +213,18 @@ void CDlgVerteilerDaten::refreshTypeFields(bool checkCapacity)
     if (checkCapacity)
         checkVerteilerCapacity(m_aufbau);
     computeVerteilerLayout(m_aufbau);
-    SetDlgItemText(kTotalHeight, format("%.0f", m_aufbau.totalHeight).c_str());
+    SetDlgItemText(kTotalHeight, formatSettings("%.0f", m_aufbau.totalHeight).c_str());
     auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kType));
     std::string raster;
     if (m_aufbau.kind == 0) {
-        types->SetCurSel(types->FindStringExact(-1, format("DN%d", m_aufbau.bodyDn).c_str()));
+        types->SetCurSel(
+            types->FindStringExact(-1, formatSettings("DN%d", m_aufbau.bodyDn).c_str()));
     } else {
-        raster = format("%d", m_aufbau.raster);
+        raster = formatSettings("%d", m_aufbau.raster);
         types->SetCurSel(types->FindStringExact(
-            -1, format("%dx%d", m_aufbau.compactWidth, m_aufbau.compactHeight).c_str()));
+            -1, formatSettings("%dx%d", m_aufbau.compactWidth, m_aufbau.compactHeight).c_str()));
     }
-    SetDlgItemText(kLargest, format("DN%d", m_aufbau.largestDn).c_str());
+    SetDlgItemText(kLargest, formatSettings("DN%d", m_aufbau.largestDn).c_str());
     const bool noRaster = raster == "-1";
     SetDlgItemText(kRasterText, raster == "-1" ? "" : raster.c_str());
     GetDlgItem(kRaster)->EnableWindow(!noRaster);
@@ -238,7 +239,8 @@ void CDlgVerteilerDaten::OnOK()
     if (!UpdateData(TRUE))
         return;
     const int kind = m_aufbau.kind;
-    m_aufbau.kindName = tr(kind == 1 ? kKindNames[1] : (kind == 2 ? kKindNames[2] : kKindNames[0]));
+    m_aufbau.kindName =
+        trSettings(kind == 1 ? kKindNames[1] : (kind == 2 ? kKindNames[2] : kKindNames[0]));
     if (const int pn = dynamic_cast<CComboBox*>(GetDlgItem(kPn))->GetCurSel(); pn >= 0)
         m_aufbau.pn = pn == 0 ? 6 : (pn == 1 ? 10 : 16);
     m_aufbau.consoleCount = m_consoleCount;

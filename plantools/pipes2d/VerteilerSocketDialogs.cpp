@@ -18,7 +18,7 @@ constexpr int kSocketDns[] = {15,  20,  25,  32,  40,  50,  65,  80,
                               100, 125, 150, 200, 250, 300, 350, 400};
 constexpr const char* kPns[] = {"6", "10", "16"};
 
-CString tr(const char* text)
+CString trSocket(const char* text)
 {
     return CString(pp::pipeTranslate(text));
 }
@@ -95,10 +95,10 @@ void pairReturnSocket(tVerteilerAufbau& aufbau, int source, int partner)
         to.load = from.load;
     if (to.name == unbenannt()) {
         if (contains(from.name, "orlauf")) {
-            to.name = tr("Rücklauf");
+            to.name = trSocket("Rücklauf");
             to.isReturn = 1;
         } else if (contains(from.name, "cklauf")) {
-            to.name = tr("Vorlauf");
+            to.name = trSocket("Vorlauf");
             to.isReturn = 0;
         }
     }
@@ -120,8 +120,8 @@ CDlgVerteilerStutzen::CDlgVerteilerStutzen(CWnd* parent, tVerteilerAufbau& aufba
                         {"DruckstufeText", "Druckstufe"},
                         {"DimensionText", "Dimension"}});
     AddControl(kName, "Bezeichnung", ControlKind::Edit);
-    AddControl(kVorlauf, "Vorlauf", ControlKind::Radio, tr("Vorlauf").GetString(), true);
-    AddControl(kRuecklauf, "Ruecklauf", ControlKind::Radio, tr("Rücklauf").GetString());
+    AddControl(kVorlauf, "Vorlauf", ControlKind::Radio, trSocket("Vorlauf").GetString(), true);
+    AddControl(kRuecklauf, "Ruecklauf", ControlKind::Radio, trSocket("Rücklauf").GetString());
     AddControl(kLoad, "Leistung", ControlKind::Edit);
     AddControl(kFlowM3h, "DurchsatzM3h", ControlKind::Edit);
     AddControl(kFlowLs, "DurchsatzLs", ControlKind::Edit);
@@ -140,7 +140,7 @@ BOOL CDlgVerteilerStutzen::OnInitDialog()
         m_socket.pn = m_aufbau.pn;
         const bool compact = m_aufbau.kind != 0;
         if (m_index == 0) {
-            m_socket.name = tr("Vorlauf");
+            m_socket.name = trSocket("Vorlauf");
             m_socket.isReturn = 0;
         } else {
             const tVerteilerStutzen& left = m_aufbau.sockets[m_index - 1];
@@ -148,13 +148,13 @@ BOOL CDlgVerteilerStutzen::OnInitDialog()
                 m_socket.name = left.name;
                 m_socket.isReturn = left.isReturn;
             } else if (contains(left.name, "orlauf")) {
-                m_socket.name = tr("Rücklauf");
+                m_socket.name = trSocket("Rücklauf");
                 m_socket.isReturn = 1;
                 m_socket.load = left.load;
                 m_socket.pn = left.pn;
                 m_socket.dn = left.dn;
             } else if (contains(left.name, "cklauf")) {
-                m_socket.name = tr("Vorlauf");
+                m_socket.name = trSocket("Vorlauf");
                 m_socket.isReturn = 0;
             }
         }
@@ -225,9 +225,9 @@ void CDlgVerteilerStutzen::onReturnClicked(bool isReturn)
 {
     UpdateData(TRUE);
     if (isReturn && contains(m_name, "orlauf"))
-        m_name = tr("Rücklauf");
+        m_name = trSocket("Rücklauf");
     else if (!isReturn && contains(m_name, "cklauf"))
-        m_name = tr("Vorlauf");
+        m_name = trSocket("Vorlauf");
     UpdateData(FALSE);
 }
 
@@ -274,7 +274,7 @@ CDlgVerteilerBauteil::CDlgVerteilerBauteil(CWnd* parent, tVerteilerAufbau& aufba
     AddControl(kPn, "Druckstufe", ControlKind::Combo);
     AddControl(kLength, "Einbaulaenge", ControlKind::Edit);
     AddControl(kNoFitting, "KeinPassstueck", ControlKind::CheckBox,
-               tr("kein Paßstück zum unteren Bauteil").GetString());
+               trSocket("kein Paßstück zum unteren Bauteil").GetString());
     setSelectionHandler(kKind, [this] { onKindChanged(); });
     setSelectionHandler(kDn, [this] { onDnChanged(); });
 }
@@ -322,7 +322,8 @@ BOOL CDlgVerteilerBauteil::OnInitDialog()
     m_row = list->FindStringExact(-1, m_slot.name.GetString());
     list->SetCurSel(m_row);
     SetDlgItemText(kSocketName, m_socket.name.GetString());
-    SetDlgItemText(kSocketType, (m_socket.isReturn ? tr("Rücklauf") : tr("Vorlauf")).GetString());
+    SetDlgItemText(kSocketType,
+                   (m_socket.isReturn ? trSocket("Rücklauf") : trSocket("Vorlauf")).GetString());
     SetDlgItemText(kLevel, std::to_string(m_level + 1).c_str());
     fillDnList();
     fillPnList(*this, kPn, m_slot.pn);
@@ -531,7 +532,7 @@ CDlgVerteilerStutzenCopy::CDlgVerteilerStutzenCopy(CWnd* parent, const tVerteile
     AddControl(kFrom, "VonStutzen", ControlKind::Edit);
     AddControl(kTo, "NachStutzen", ControlKind::Edit);
     AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox,
-               tr("Rücklaufstutzen mitkopieren").GetString());
+               trSocket("Rücklaufstutzen mitkopieren").GetString());
 }
 
 BOOL CDlgVerteilerStutzenCopy::OnInitDialog()
@@ -563,7 +564,7 @@ CDlgVerteilerStutzenNumber::CDlgVerteilerStutzenNumber(int templateId, const cha
     using mfc::ControlKind;
     pp::addDialogTexts(*this, caption, {{"StutzenNrText", numberLabel}});
     AddControl(kNumber, "StutzenNr", ControlKind::Edit);
-    AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox, tr(returnLabel).GetString());
+    AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox, trSocket(returnLabel).GetString());
 }
 
 BOOL CDlgVerteilerStutzenNumber::OnInitDialog()

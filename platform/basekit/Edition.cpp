@@ -25,7 +25,7 @@ struct EditionState {
     unsigned versionNr = 0;
 };
 
-EditionState& state()
+EditionState& editionState()
 {
     static EditionState s;
     return s;
@@ -57,7 +57,7 @@ bool Edition::ReadFromString(const CString& text)
     std::size_t digits = edition.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(edition[digits - 1])))
         --digits;
-    EditionState& st = state();
+    EditionState& st = editionState();
     std::lock_guard lock(st.mutex);
     st.versionName = s.substr(0, colon);
     st.editionName = edition.substr(0, digits);
@@ -77,20 +77,20 @@ bool Edition::LoadFromRegistry(const CString& valueName)
 
 CString Edition::GetVersionName()
 {
-    std::lock_guard lock(state().mutex);
-    return CString(state().versionName);
+    std::lock_guard lock(editionState().mutex);
+    return CString(editionState().versionName);
 }
 
 CString Edition::GetEditionName()
 {
-    std::lock_guard lock(state().mutex);
-    return CString(state().editionName);
+    std::lock_guard lock(editionState().mutex);
+    return CString(editionState().editionName);
 }
 
 unsigned Edition::GetVersionNr()
 {
-    std::lock_guard lock(state().mutex);
-    return state().versionNr;
+    std::lock_guard lock(editionState().mutex);
+    return editionState().versionNr;
 }
 
 bool Edition::Is(const CString& editionName)

@@ -88,7 +88,7 @@ void fill(host::db::LwPolyline& polyline, const std::vector<LwVertex>& vertices)
         polyline.addVertexAt(i, vertices[i].point, vertices[i].bulge);
 }
 
-ObjectId addToModelSpace(std::unique_ptr<host::db::Entity> entity)
+ObjectId addShapeToModelSpace(std::unique_ptr<host::db::Entity> entity)
 {
     host::db::Database* database = host::db::workingDatabase();
     if (!database)
@@ -243,7 +243,7 @@ ObjectId addULine(ObjectId& out, const Point3d& start, const Point3d& end, doubl
     setULineIsometric(0);
     std::unique_ptr<host::db::LwPolyline> polyline;
     buildULine(start, end, middleHeight, layerId, polyline);
-    out = addToModelSpace(std::move(polyline));
+    out = addShapeToModelSpace(std::move(polyline));
     return out;
 }
 
@@ -253,7 +253,7 @@ ObjectId drawDoubleULine(ObjectId& out, const Point3d& start, const Point3d& end
     auto polyline = std::make_unique<host::db::LwPolyline>();
     fill(*polyline, doubleULineVertices(start, end, y1, x1, y2, drawingUnit()));
     finishULine(*polyline, start, layerId);
-    out = addToModelSpace(std::move(polyline));
+    out = addShapeToModelSpace(std::move(polyline));
     return out;
 }
 
@@ -293,7 +293,7 @@ ObjectId addPolyline3d(const std::vector<Point3d>& points, ObjectId layerId)
     auto polyline = std::make_unique<host::db::Polyline3d>();
     if (!layerId.isNull())
         polyline->setLayer(layerId);
-    const ObjectId id = addToModelSpace(std::move(polyline));
+    const ObjectId id = addShapeToModelSpace(std::move(polyline));
     if (!id.isNull())
         updatePolyline3d(points, id);
     return id;

@@ -40,7 +40,7 @@ using plantools::connect::SpatialGrid;
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& prefix)
+bool startsWithText(const std::string& text, const std::string& prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
@@ -56,11 +56,11 @@ std::string upper(std::string text)
 bool isRunEndBlockName(const std::string& name)
 {
     for (const char* prefix : {"FIT_T", "FIT_KT", "V_HK_", "FBHVVL"})
-        if (startsWith(name, prefix))
+        if (startsWithText(name, prefix))
             return true;
     const std::string big = upper(name);
     for (const char* prefix : {"X_THERME", "X_KESSEL", "VV_"})
-        if (startsWith(big, prefix))
+        if (startsWithText(big, prefix))
             return true;
     static constexpr std::array<const char*, 22> kExact = {
         "H_1105",      "H_WTe",       "H_PUMPE",     "H_PUMP2",     "H_1320",      "H_STRV",

@@ -9,7 +9,7 @@ using host::geom::Point3d;
 namespace plantools::connect {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kDragPi = std::numbers::pi;
 constexpr int kXorColour = -1;
 
 void toPoint(const host::editor::ads_point in, Point3d& out)
@@ -96,7 +96,7 @@ int dragULine(host::editor::ads_point cursor, host::editor::ads_matrix matrix)
     LineDragState& state = lineDragState();
     toPoint(cursor, state.cursor);
     setTranslation(matrix, state.first, state.cursor);
-    const double legAngle = (state.isometric ? 0.0 : state.crossbarAngle) - kPi / 2;
+    const double legAngle = (state.isometric ? 0.0 : state.crossbarAngle) - kDragPi / 2;
     state.uCorners =
         uLineCorners(state.first, state.second, state.cursor, legAngle, state.crossbarAngle);
     showRubberBand({state.first, state.uCorners.first, state.uCorners.second, state.second});

@@ -11,7 +11,7 @@ using host::geom::Vector3d;
 namespace plantools::connect {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kGeometryPi = std::numbers::pi;
 
 } // namespace
 
@@ -32,7 +32,7 @@ std::optional<Point3d> intersectRays(const Point3d& a, double angleA, const Poin
 Point3d lLineCorner(const Point3d& first, const Point3d& cursor, double crossbarAngle)
 {
     // The two legs are square to each other, so they always meet.
-    return *intersectRays(first, crossbarAngle - kPi / 2, cursor, crossbarAngle);
+    return *intersectRays(first, crossbarAngle - kGeometryPi / 2, cursor, crossbarAngle);
 }
 
 UCorners uLineCorners(const Point3d& p1, const Point3d& p2, const Point3d& cursor, double legAngle,
@@ -46,7 +46,7 @@ UCorners uLineCorners(const Point3d& p1, const Point3d& p2, const Point3d& curso
 
 bool pointsLeft(const Point3d& start, const Point3d& end)
 {
-    double degrees = std::atan2(end.y - start.y, end.x - start.x) * 180.0 / kPi;
+    double degrees = std::atan2(end.y - start.y, end.x - start.x) * 180.0 / kGeometryPi;
     if (degrees < 0.0)
         degrees += 360.0;
     return degrees > 90.0 && degrees <= 270.0;
@@ -59,8 +59,9 @@ Point3d orthoPoint(const Point3d& current, const Point3d& point, double snapAngl
         const double distance = std::hypot(point.x - current.x, point.y - current.y);
         double c = snapAngle;
         const double d = std::fabs(angle - c);
-        if (d >= kPi / 4 && (d < 3 * kPi / 4 || (d >= 5 * kPi / 4 && d < 7 * kPi / 4)))
-            c += kPi / 2;
+        if (d >= kGeometryPi / 4 &&
+            (d < 3 * kGeometryPi / 4 || (d >= 5 * kGeometryPi / 4 && d < 7 * kGeometryPi / 4)))
+            c += kGeometryPi / 2;
         const double along = std::cos(angle - c) * distance;
         return Point3d(current.x + along * std::cos(c), current.y + along * std::sin(c), point.z);
     }
@@ -80,7 +81,7 @@ Matrix3d lineSymbolAlignment(const Point3d& position, const Vector3d& direction)
 {
     const Vector3d d = direction.normal();
     const Vector3d up = d.isParallelTo(Vector3d::kZAxis) ? Vector3d::kYAxis : Vector3d::kZAxis;
-    const Vector3d p = Vector3d(d).rotateBy(kPi / 2, up);
+    const Vector3d p = Vector3d(d).rotateBy(kGeometryPi / 2, up);
     return Matrix3d().setToAlignCoordSys(position, Vector3d::kXAxis, Vector3d::kYAxis,
                                          Vector3d::kZAxis, position, d, p, up);
 }

@@ -56,12 +56,12 @@ TARVEXVARS* store()
     return plantools::app::settingsStore();
 }
 
-const frame3d::tvxGewerkeManager& trades()
+const frame3d::tvxGewerkeManager& routeTrades()
 {
     return frame3d::tvxGewerkeManager::instance();
 }
 
-const frame3d::tvxMedienManager& media()
+const frame3d::tvxMedienManager& routeMedia()
 {
     return frame3d::tvxMedienManager::instance();
 }
@@ -170,11 +170,11 @@ RouteDefinitionState& routeDefinitions()
 
 CString listTradeMedia(const CString& tradeKey)
 {
-    const auto trade = trades().getAtDictkuerzel(tradeKey);
+    const auto trade = routeTrades().getAtDictkuerzel(tradeKey);
     if (!trade)
         return {};
     std::vector<std::string> names;
-    for (const auto& medium : media().getDict())
+    for (const auto& medium : routeMedia().getDict())
         if (trade->isMediumActive(medium.dictKey))
             names.push_back(medium.designation.str());
     std::sort(names.begin(), names.end());
@@ -187,8 +187,8 @@ CString listTradeMedia(const CString& tradeKey)
 CString listRouteTrades()
 {
     std::string text;
-    const auto dict = media().getDict();
-    for (const auto& trade : trades().getAll()) {
+    const auto dict = routeMedia().getDict();
+    for (const auto& trade : routeTrades().getAll()) {
         const bool hasRealMedium = std::any_of(dict.begin(), dict.end(), [&](const auto& medium) {
             return trade.isMediumActive(medium.dictKey) &&
                    medium.dictKey.CompareNoCase(frame3d::kNoMedium) != 0;
@@ -232,7 +232,7 @@ void storeDefinition(const CString& name, const CString& text, int saveType)
 bool loadActiveRouteDefinition(bool force)
 {
     RouteDefinitionState& state = routeDefinitions();
-    const CString tradeKey = trades().getActDictkuerzel();
+    const CString tradeKey = routeTrades().getActDictkuerzel();
     const CString name = "TRASSE_DEF_" + tradeKey.str();
     TARVEXVARS* settings = store();
     if (tradeKey != state.lastTradeKey) {
@@ -292,13 +292,14 @@ bool readRouteDefinitions(const CString& path, std::string* problem)
         tTraceItem item;
         item.offset = line.offset;
         if (line.hasTrade) {
-            std::optional<frame3d::tvxGewerkRecord> trade = trades().getAtDictkuerzel(line.trade);
+            std::optional<frame3d::tvxGewerkRecord> trade =
+                routeTrades().getAtDictkuerzel(line.trade);
             if (trade) {
                 item.trade = line.trade;
             } else {
-                trade = trades().getAtBezeichnung(line.trade);
+                trade = routeTrades().getAtBezeichnung(line.trade);
                 if (!trade)
-                    trade = trades().getActSelection();
+                    trade = routeTrades().getActSelection();
                 if (trade)
                     item.trade = trade->layerKey;
             }
@@ -306,9 +307,9 @@ bool readRouteDefinitions(const CString& path, std::string* problem)
                 item.mediaChoices = listTradeMedia(trade->dictKey);
         }
         if (line.hasMedium) {
-            auto medium = media().getAtDictkuerzel(line.medium);
+            auto medium = routeMedia().getAtDictkuerzel(line.medium);
             if (!medium)
-                medium = media().getAtBezeichnung(line.medium);
+                medium = routeMedia().getAtBezeichnung(line.medium);
             item.medium = medium ? medium->dictKey : CString(frame3d::kNoMedium);
         }
         if (!item.trade.IsEmpty() && !item.medium.IsEmpty())

@@ -13,20 +13,20 @@ using host::geom::Vector3d;
 namespace plantools::connect::Trasse {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-constexpr double kDegree = kPi / 180.0;
+constexpr double kTracePi = std::numbers::pi;
+constexpr double kTraceDegree = kTracePi / 180.0;
 } // namespace
 
 std::optional<double> slopeAngleOfPercent(double percent)
 {
     if (!(percent >= -100.0 && percent <= 100.0))
         return std::nullopt;
-    return std::atan(percent / -100.0) / kDegree;
+    return std::atan(percent / -100.0) / kTraceDegree;
 }
 
 double slopePercentOfAngle(double degrees)
 {
-    const double percent = std::tan(degrees * kDegree) * 100.0;
+    const double percent = std::tan(degrees * kTraceDegree) * 100.0;
     return degrees != 0.0 ? -percent : percent;
 }
 
@@ -40,7 +40,7 @@ double turnAngle(const Point3d& a, const Point3d& c, const Point3d& b)
 bool chamferAtCorner(double t, double c, double currentLength, double previousLength)
 {
     const double turn = std::fabs(t);
-    const bool square = turn > kPi / 2 || std::fabs(turn - kPi / 2) <= 0.1;
+    const bool square = turn > kTracePi / 2 || std::fabs(turn - kTracePi / 2) <= 0.1;
     return std::fabs(c) > 1e-10 && square && c < currentLength && c < previousLength;
 }
 
@@ -56,7 +56,7 @@ bool joinAtCorner(host::geom::LineSeg3d& previous, host::geom::LineSeg3d& curren
     if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
         return false;
     const double t = turnAngle(previous.startPoint(), corner, current.endPoint());
-    if (std::fabs(std::fabs(t) - kPi) <= 1e-10)
+    if (std::fabs(std::fabs(t) - kTracePi) <= 1e-10)
         return false;
     previous.set(previous.startPoint(), corner);
     current.set(corner, current.endPoint());

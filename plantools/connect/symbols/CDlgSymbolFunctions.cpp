@@ -14,7 +14,7 @@ namespace {
 
 using plantools::app::translate;
 
-constexpr SymbolPageButton kButtons[] = {
+constexpr SymbolPageButton kFunctionButtons[] = {
     {1936, 0, "Beschriften", "LabelSymbol", "Beschriften"},
     {1969, 1, "Block-Info", "SymbolInfo", "BlockInfo"},
     {1968, 2, "Löschen", "DelBlock", "Loeschen"},
@@ -22,8 +22,8 @@ constexpr SymbolPageButton kButtons[] = {
     {2002, 4, "Stückliste", "SymbolPartsList", "Stueckliste"},
 };
 
-constexpr int kButtonSize = 24;
-constexpr int kSpacing = 2;
+constexpr int kFunctionButtonSize = 24;
+constexpr int kFunctionSpacing = 2;
 
 } // namespace
 
@@ -31,7 +31,7 @@ CDlgSymbolFunctions::CDlgSymbolFunctions(CWnd* parent, TARVEXVARS* store)
     : CCommandButtonsDialog(kTemplateId, parent), m_store(store)
 {
     setDialogName("DlgSymbolFuncs");
-    for (const SymbolPageButton& button : kButtons)
+    for (const SymbolPageButton& button : kFunctionButtons)
         AddCommandButton(button.controlId, button.name, button.imageIndex,
                          translate(button.tooltip), FmtCmd(button.command, nullptr));
     using mfc::ControlKind;
@@ -51,7 +51,7 @@ int CDlgSymbolFunctions::CreateWnd(CWnd*& page, CWnd* parent)
 
 std::span<const SymbolPageButton> CDlgSymbolFunctions::buttons()
 {
-    return kButtons;
+    return kFunctionButtons;
 }
 
 BOOL CDlgSymbolFunctions::OnInitDialog()
@@ -60,10 +60,11 @@ BOOL CDlgSymbolFunctions::OnInitDialog()
     // The parts list belongs to the standard edition only; its command stays registered.
     if (!HmVersionIs(0))
         ShowWindows(SW_HIDE, {kPartsList});
-    for (const SymbolPageButton& button : kButtons)
+    for (const SymbolPageButton& button : kFunctionButtons)
         AddTooltip(button.controlId, translate(button.tooltip));
     AdjustControlWidths({kMultiple, kMirror, kHelpLine});
-    ArrangeButtonRow(-2, kButtonSize, kSpacing, TRUE, TRUE, {1936, 1969, 1968, 1999, 2002});
+    ArrangeButtonRow(-2, kFunctionButtonSize, kFunctionSpacing, TRUE, TRUE,
+                     {1936, 1969, 1968, 1999, 2002});
     UpdateData(FALSE);
     return TRUE;
 }

@@ -12,7 +12,7 @@ namespace {
 
 // The kept gradient turns with the hatch: its angle (460, radians) is one about the normal. The
 // pixel size (47) is a length.
-internal::KeptKind keptKind(int code, bool)
+internal::KeptKind hatchKeptKind(int code, bool)
 {
     if (code == 460)
         return internal::KeptKind::Radians;
@@ -89,7 +89,7 @@ tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
     m_normal = normal;
     m_elevation = elevation;
     m_angle = internal::angleInPlane(patternDirection, m_normal);
-    internal::transformKeptGroups(*this, m, keptKind, oldNormal, m_normal);
+    internal::transformKeptGroups(*this, m, hatchKeptKind, oldNormal, m_normal);
     if (!m_solid)
         m_scale *= scale;
     return tvx::success();

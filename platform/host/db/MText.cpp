@@ -14,7 +14,7 @@ namespace {
 
 // The text's own part keeps its defined height, reference box and column sizes; the column part
 // after it ("Embedded Object") its direction (10), place (11) and box and column sizes (40-46).
-internal::KeptKind keptKind(int code, bool embedded)
+internal::KeptKind mtextKeptKind(int code, bool embedded)
 {
     using internal::KeptKind;
     if (!embedded)
@@ -63,7 +63,7 @@ tvx::Status MText::transformBy(const geom::Matrix3d& m)
     m_normal = internal::transformNormal(m, m_normal);
     m_height *= scale;
     m_width *= scale;
-    internal::transformKeptGroups(*this, m, keptKind, normal, m_normal);
+    internal::transformKeptGroups(*this, m, mtextKeptKind, normal, m_normal);
     return tvx::success();
 }
 

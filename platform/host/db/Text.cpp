@@ -13,7 +13,7 @@ namespace {
 
 // A multi-line attribute (or its definition) keeps its text as a text part of its own after
 // "Embedded Object": place (10), direction (11), height, widths and box (40-43, 46), rotation.
-internal::KeptKind keptKind(int code, bool embedded)
+internal::KeptKind textKeptKind(int code, bool embedded)
 {
     using internal::KeptKind;
     // Before it, the attribute part repeats the alignment point (11) for the multi-line form.
@@ -86,7 +86,7 @@ tvx::Status Text::transformBy(const geom::Matrix3d& m)
     const geom::Vector3d normal = m_normal;
     m_normal = internal::transformNormal(m, m_normal);
     m_rotation = internal::angleInPlane(direction, m_normal);
-    internal::transformKeptGroups(*this, m, keptKind, normal, m_normal);
+    internal::transformKeptGroups(*this, m, textKeptKind, normal, m_normal);
     // A reflection turns the text's writing direction round.
     if (m.det() < 0.0)
         m_generation = static_cast<std::int16_t>(m_generation ^ 2);

@@ -17,7 +17,7 @@ using host::geom::Point3d;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGeometryPi = 3.14159265358979323846;
 
 void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
 {
@@ -36,9 +36,10 @@ void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
             const double bulge = pl->getBulgeAt(i);
             // A bulge of b spans 4 atan(b); 16 steps per quarter circle.
             const int steps =
-                bulge == 0.0 ? 1
-                             : std::max(2, static_cast<int>(std::ceil(
-                                               std::fabs(4.0 * std::atan(bulge)) / (kPi / 32.0))));
+                bulge == 0.0
+                    ? 1
+                    : std::max(2, static_cast<int>(std::ceil(std::fabs(4.0 * std::atan(bulge)) /
+                                                             (kGeometryPi / 32.0))));
             for (int s = 1; s <= steps; ++s) {
                 auto p = pl->getPointAtParam(i + static_cast<double>(s) / steps);
                 if (p)
@@ -62,7 +63,7 @@ void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
         out.push_back(std::move(chain));
 }
 
-void addEntity(const host::db::Entity& entity, std::vector<PointChain>& out, int depth)
+void addEntityChains(const host::db::Entity& entity, std::vector<PointChain>& out, int depth)
 {
     if (auto* curve = dynamic_cast<const host::db::Curve*>(&entity)) {
         addCurve(*curve, out);
@@ -73,7 +74,7 @@ void addEntity(const host::db::Entity& entity, std::vector<PointChain>& out, int
         if (parts && !parts->empty()) {
             for (const auto& part : *parts)
                 if (part)
-                    addEntity(*part, out, depth + 1);
+                    addEntityChains(*part, out, depth + 1);
             return;
         }
     }
@@ -118,7 +119,7 @@ bool segmentCrossesPolygon(const Point3d& a, const Point3d& b, const std::vector
 std::vector<PointChain> entityChains(const host::db::Entity& entity)
 {
     std::vector<PointChain> out;
-    addEntity(entity, out, 0);
+    addEntityChains(entity, out, 0);
     return out;
 }
 

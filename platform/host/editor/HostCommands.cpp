@@ -42,7 +42,7 @@ using host::geom::Vector3d;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kCommandPi = 3.14159265358979323846;
 
 Database* currentDb(Editor& ed)
 {
@@ -532,8 +532,8 @@ void cornerCommand(Editor& ed, bool fillet)
             double s = std::atan2(endA.y - centre.y, endA.x - centre.x);
             double e = std::atan2(endB.y - centre.y, endB.x - centre.x);
             // The arc runs counter-clockwise over the short way between the tangent points.
-            double sweep = std::fmod(e - s + 4 * kPi, 2 * kPi);
-            if (sweep > kPi)
+            double sweep = std::fmod(e - s + 4 * kCommandPi, 2 * kCommandPi);
+            if (sweep > kCommandPi)
                 std::swap(s, e);
             joint = std::make_unique<host::db::Arc>(centre, Vector3d::kZAxis, r, s, e);
         }
@@ -720,7 +720,7 @@ void ucsCommand(Editor& ed)
         auto a = ed.getAngle("Specify rotation angle about " + r.keyword + " axis <90>: ");
         if (a.status == PromptStatus::Cancel)
             return;
-        const double angle = a.ok() ? a.value : kPi / 2;
+        const double angle = a.ok() ? a.value : kCommandPi / 2;
         const Vector3d axis = r.keyword == "X"   ? Vector3d::kXAxis
                               : r.keyword == "Y" ? Vector3d::kYAxis
                                                  : Vector3d::kZAxis;

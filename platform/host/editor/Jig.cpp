@@ -16,7 +16,7 @@ using host::geom::Point3d;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kJigPi = 3.14159265358979323846;
 
 // Sample mode on for the scope of a drag.
 class SampleScope {
@@ -88,7 +88,7 @@ Jig::DragStatus Jig::acquire(const std::optional<Point3d>& base, int kind, Point
         return kNormal;
     }
     if (kind == 2 && (number || (p && base))) {
-        *value = number ? *number * kPi / 180.0 : std::atan2(p->y - base->y, p->x - base->x);
+        *value = number ? *number * kJigPi / 180.0 : std::atan2(p->y - base->y, p->x - base->x);
         return kNormal;
     }
     if (!m_lastWasSample && !m_keywords.empty())

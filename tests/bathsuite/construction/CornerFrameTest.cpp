@@ -1,6 +1,7 @@
 // The frame of a corner wall: where its rails stop, its stiffening levels, the side a module is
 // given to, and the frame of a right-angled corner with a WC module at its free front, element by
 // element in both product lines.
+#include "tests/TestAngles.h"
 #include "tests/bathsuite/construction/ConstructionTestDrawing.h"
 
 #include "bathsuite/construction/CEwKonstruktion.h"
@@ -24,7 +25,6 @@ using host::geom::Vector3d;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const double kRoot2 = std::sqrt(2.0);
 
 double radians(double degrees)

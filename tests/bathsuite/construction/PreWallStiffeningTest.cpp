@@ -30,7 +30,7 @@ std::string text(const Point3d& p)
     return std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z);
 }
 
-void expectPoint(const Point3d& actual, const Point3d& expected, const char* what)
+void expectStiffeningPoint(const Point3d& actual, const Point3d& expected, const char* what)
 {
     EXPECT_LE(actual.distanceTo(expected), 1e-6) << what << ": " << text(actual);
 }
@@ -38,8 +38,8 @@ void expectPoint(const Point3d& actual, const Point3d& expected, const char* wha
 void expectSpan(const CIwKonsProfil* p, const Point3d& start, const Point3d& end)
 {
     ASSERT_NE(p, nullptr);
-    expectPoint(p->getStartPoint(), start, "start");
-    expectPoint(p->getEndPoint(), end, "end");
+    expectStiffeningPoint(p->getStartPoint(), start, "start");
+    expectStiffeningPoint(p->getEndPoint(), end, "end");
 }
 
 const CIwKonsGeo* slot(const CIwKonsProfil* p, int i)
@@ -59,7 +59,7 @@ void expectElement(const CIwKonsGeo* e, const Point3d& at, const Vector3d& direc
                    const Vector3d& normal)
 {
     ASSERT_NE(e, nullptr);
-    expectPoint(e->getStartPoint(), at, "element");
+    expectStiffeningPoint(e->getStartPoint(), at, "element");
     EXPECT_TRUE(e->m_direction.isEqualTo(direction))
         << e->m_direction.x << ", " << e->m_direction.y << ", " << e->m_direction.z;
     EXPECT_TRUE(e->getNormal().isEqualTo(normal))
@@ -511,12 +511,13 @@ TEST_F(PreWallStiffening, TheFrameIsTrimmedWhereAWallStandsAgainstItsFront)
             EXPECT_FALSE(end->m_active);
             EXPECT_EQ(end->attached(0), nullptr);
             EXPECT_EQ(end->attached(1), nullptr);
-            expectPoint(c->m_rails[0][0].front()->getStartPoint(), {287.5, railStart.y, 0},
-                        "rail start");
+            expectStiffeningPoint(c->m_rails[0][0].front()->getStartPoint(),
+                                  {287.5, railStart.y, 0}, "rail start");
         } else {
             EXPECT_TRUE(end->m_active);
             EXPECT_NE(end->attached(0), nullptr);
-            expectPoint(c->m_rails[0][0].front()->getStartPoint(), railStart, "rail start");
+            expectStiffeningPoint(c->m_rails[0][0].front()->getStartPoint(), railStart,
+                                  "rail start");
         }
     }
 }
@@ -547,7 +548,7 @@ TEST_F(PreWallStiffening, ALowerWallAgainstTheFrontKeepsTheEndProfilesTopConnect
     EXPECT_NEAR(end->getStartPoint().z, 800, 1e-9);
     ASSERT_EQ(attachedCount(*end), 1);
     ASSERT_NE(end->attached(0), nullptr);
-    expectPoint(end->attached(0)->getStartPoint(), topAt, "top connector");
+    expectStiffeningPoint(end->attached(0)->getStartPoint(), topAt, "top connector");
 }
 
 // A coupled neighbour as deep as this wall but lower (top 800) continues it at the start: the
@@ -604,9 +605,9 @@ TEST_F(PreWallStiffening, APreAssembledWallIsFixedByBracketsOrParallelConnectors
                 if (w->m_direction.isEqualTo(-kY) && w->getNormal().isEqualTo(kZ))
                     floor.push_back(w->getStartPoint());
             ASSERT_EQ(floor.size(), 3u);
-            expectPoint(floor[0], a, "first");
-            expectPoint(floor[1], a + kX * 787.5, "middle");
-            expectPoint(floor[2], b, "last");
+            expectStiffeningPoint(floor[0], a, "first");
+            expectStiffeningPoint(floor[1], a + kX * 787.5, "middle");
+            expectStiffeningPoint(floor[2], b, "last");
         } else {
             std::vector<const CIwKonsDoubleConnector*> clamps;
             for (const auto& d : c->m_doubleConnectors)
@@ -614,8 +615,8 @@ TEST_F(PreWallStiffening, APreAssembledWallIsFixedByBracketsOrParallelConnectors
                     clamps.push_back(d.get());
             ASSERT_EQ(clamps.size(), 3u);
             // Moved 20 towards the back and 20 down (no distance to the neighbour is set).
-            expectPoint(clamps[0]->getStartPoint(), a + kY * 20 - kZ * 20, "first");
-            expectPoint(clamps[2]->getStartPoint(), b + kY * 20 - kZ * 20, "last");
+            expectStiffeningPoint(clamps[0]->getStartPoint(), a + kY * 20 - kZ * 20, "first");
+            expectStiffeningPoint(clamps[2]->getStartPoint(), b + kY * 20 - kZ * 20, "last");
             EXPECT_DOUBLE_EQ(clamps[0]->m_clampOffset, 20);
         }
     }

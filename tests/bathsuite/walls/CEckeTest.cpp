@@ -1,5 +1,6 @@
 // The corner wall: its rules, its triangle from the sides and from the body, what its sides rest
 // against, the open sides solved and the placement from picks on the command line.
+#include "tests/TestAngles.h"
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
 #include "bathsuite/walls/CEcke.h"
@@ -22,15 +23,14 @@ using host::geom::Vector3d;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kAuto = -4.0;
 
-double radians(double degrees)
+double toRadians(double degrees)
 {
     return degrees * kPi / 180.0;
 }
 
-void expectPoint(const Point3d& p, double x, double y, double z = 0.0)
+void expectCornerPoint(const Point3d& p, double x, double y, double z = 0.0)
 {
     EXPECT_NEAR(p.x, x, 1e-6);
     EXPECT_NEAR(p.y, y, 1e-6);
@@ -114,7 +114,7 @@ TEST(CornerTriangle, OpenSidesFollowFromTheAngleAndTheGivenSides)
         SCOPED_TRACE(row.name);
         double a = row.a, b = row.b, c = row.c;
         std::string message;
-        EXPECT_EQ(solveCornerSides(a, b, c, radians(row.gammaDegrees), row.form5, message),
+        EXPECT_EQ(solveCornerSides(a, b, c, toRadians(row.gammaDegrees), row.form5, message),
                   row.expected);
         EXPECT_NEAR(a, row.wantA, 1e-6);
         EXPECT_NEAR(b, row.wantB, 1e-6);
@@ -168,10 +168,10 @@ TEST_F(CornerWall, TriangleFromTheSidesAndBackFromTheBody)
     CEcke wall;
     ASSERT_NO_FATAL_FAILURE(rightCorner(wall));
     // Side a leaves the corner clockwise from side b: b along +X, a along -Y.
-    expectPoint(wall.net.vertex(1), 0, 0);
-    expectPoint(wall.net.vertex(2), 1000, 0);
-    expectPoint(wall.net.vertex(3), 0, -1000);
-    expectPoint(wall.net.vertex(6), 0, -1000, 2000);
+    expectCornerPoint(wall.net.vertex(1), 0, 0);
+    expectCornerPoint(wall.net.vertex(2), 1000, 0);
+    expectCornerPoint(wall.net.vertex(3), 0, -1000);
+    expectCornerPoint(wall.net.vertex(6), 0, -1000, 2000);
     EXPECT_NEAR(wall.gamma, kPi / 2, 1e-9);
 
     // Each side's normal points into the triangle.
@@ -264,9 +264,9 @@ TEST_F(CornerWall, Form5InARoomCornerWhicheverWallLineIsPicked)
         ASSERT_TRUE(place(wall, std::string(pick) + "\n")) << m_prompts;
         EXPECT_NE(m_prompts.find("Wandlinie wählen: "), std::string::npos) << m_prompts;
         // a along +X, b along +Y: a x b points up.
-        expectPoint(wall.net.vertex(1), 0, 0);
-        expectPoint(wall.net.vertex(2), 0, 1000);
-        expectPoint(wall.net.vertex(3), 1000, 0);
+        expectCornerPoint(wall.net.vertex(1), 0, 0);
+        expectCornerPoint(wall.net.vertex(2), 0, 1000);
+        expectCornerPoint(wall.net.vertex(3), 1000, 0);
         EXPECT_NEAR(wall.c, 1414.2135623731, 1e-6);
         EXPECT_GT(wall.dirA.crossProduct(wall.dirB).z, 0.0);
         ASSERT_TRUE(wall.connectNeighbours());
@@ -311,8 +311,8 @@ TEST_F(CornerWall, Form5AsksTheOpenLegsAndRefusesAnImpossibleTriangle)
     EXPECT_NE(m_prompts.find("Richtung der zweiten Dreieckseite: "), std::string::npos)
         << m_prompts;
     // Picked line towards +X, the second side towards -Y: a along -Y, b along +X.
-    expectPoint(free.net.vertex(2), 1000, 5000);
-    expectPoint(free.net.vertex(3), 0, 4000);
+    expectCornerPoint(free.net.vertex(2), 1000, 5000);
+    expectCornerPoint(free.net.vertex(3), 0, 4000);
 }
 
 TEST_F(CornerWall, Form6StandsWithItsFrontOnTheWallFace)
@@ -323,15 +323,15 @@ TEST_F(CornerWall, Form6StandsWithItsFrontOnTheWallFace)
     CEcke wall;
     wall.wallType = 6;
     wall.height = 1200;
-    wall.gamma = radians(60);
+    wall.gamma = toRadians(60);
     wall.a = wall.b = kAuto;
     wall.c = 1000;
     ASSERT_TRUE(place(wall, "1000,2000\n500\n")) << m_prompts;
     EXPECT_NE(m_prompts.find("Abstand aus der Ecke <0>: "), std::string::npos) << m_prompts;
     // The front's middle 500 from the wall's corner, the apex 866.03 into the room.
-    expectPoint(wall.net.vertex(1), 500, 2000 - 500 * std::sqrt(3.0));
-    expectPoint(wall.net.vertex(2), 0, 2000);
-    expectPoint(wall.net.vertex(3), 1000, 2000);
+    expectCornerPoint(wall.net.vertex(1), 500, 2000 - 500 * std::sqrt(3.0));
+    expectCornerPoint(wall.net.vertex(2), 0, 2000);
+    expectCornerPoint(wall.net.vertex(3), 1000, 2000);
     EXPECT_NEAR(wall.a, 1000, 1e-6);
     EXPECT_NEAR(wall.b, 1000, 1e-6);
     ASSERT_TRUE(wall.connectNeighbours());
@@ -341,14 +341,14 @@ TEST_F(CornerWall, Form6StandsWithItsFrontOnTheWallFace)
     CEcke free;
     free.wallType = 6;
     free.height = 1200;
-    free.gamma = radians(90);
+    free.gamma = toRadians(90);
     free.a = 600;
     free.b = kAuto;
     free.c = 1000;
     ASSERT_TRUE(place(free, "0,-5000\n100,-5000\n")) << m_prompts;
     EXPECT_NEAR(free.b, 800, 1e-6);
-    expectPoint(free.net.vertex(3), -500, -5000);
-    expectPoint(free.net.vertex(2), 500, -5000);
+    expectCornerPoint(free.net.vertex(3), -500, -5000);
+    expectCornerPoint(free.net.vertex(2), 500, -5000);
     EXPECT_NEAR(free.net.vertex(1).distanceTo(free.net.vertex(2)), 800, 1e-6);
     EXPECT_GT(free.net.vertex(1).y, -5000);
 }

@@ -1,4 +1,5 @@
 // The pre-wall's rules: each with a wall that passes and one that fails, and the message shown.
+#include "tests/TestAngles.h"
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
 #include "bathsuite/walls/CVorwand.h"
@@ -20,8 +21,6 @@
 using namespace bathsuite::walls;
 
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 class PreWallChecks : public WallTestDrawing {
 protected:

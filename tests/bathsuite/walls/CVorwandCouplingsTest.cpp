@@ -1,5 +1,6 @@
 // Couplings of pre-walls: which wall meets which end, the kind of the joint with its mitre, the
 // rail system's rules, and the loaded neighbours kept alive by the wall that found them.
+#include "tests/TestAngles.h"
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
 #include "bathsuite/walls/CVorwand.h"
@@ -21,8 +22,6 @@ using host::geom::Point3d;
 using host::geom::Vector3d;
 
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 class PreWallCouplings : public WallTestDrawing {
 protected:

@@ -1,5 +1,6 @@
 // The pre-wall's geometry: corner points, vertices and face planes of the five forms from their
 // measures and back, rounding, ceiling flags, plan transforms and the geometric queries.
+#include "tests/TestAngles.h"
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
 #include "bathsuite/walls/CVorwand.h"
@@ -21,9 +22,8 @@ using host::geom::Vector3d;
 namespace {
 
 constexpr double kTol = 1e-6;
-constexpr double kDeg = std::numbers::pi / 180.0;
 
-void expectPoint(const Point3d& actual, const Point3d& expected)
+void expectWallPoint(const Point3d& actual, const Point3d& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, kTol);
     EXPECT_NEAR(actual.y, expected.y, kTol);
@@ -192,8 +192,8 @@ TEST_F(PreWallGeometry, CornerPointsOfTheFiveForms)
         ASSERT_EQ(wall.net.vertexCount(), static_cast<int>(row.local.size()));
         for (int n = 1; n <= wall.net.vertexCount(); ++n) {
             SCOPED_TRACE(n);
-            expectPoint(wall.net.vertex(n), world(row.local[n - 1]));
-            expectPoint(wall.localPoint(n), row.local[n - 1]);
+            expectWallPoint(wall.net.vertex(n), world(row.local[n - 1]));
+            expectWallPoint(wall.localPoint(n), row.local[n - 1]);
         }
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(wall.topBounded[k], row.bounded[k]) << k;
@@ -202,7 +202,7 @@ TEST_F(PreWallGeometry, CornerPointsOfTheFiveForms)
         EXPECT_TRUE(wall.frontPlane.normal().isParallelTo(Vector3d(1, 0, 0)));
         EXPECT_NEAR(wall.backPlane.distanceTo(Point3d(0.0, 300.0, 900.0)), 0.0, kTol);
         EXPECT_TRUE(wall.floorPlane.normal().isParallelTo(Vector3d(0, 0, 1)));
-        expectPoint(wall.endPoint, world(row.local[2]));
+        expectWallPoint(wall.endPoint, world(row.local[2]));
         EXPECT_NEAR(wall.direction, std::numbers::pi / 2.0, kTol);
     }
 }
@@ -340,17 +340,17 @@ TEST_F(PreWallGeometry, PlanTransformsAndAnUnsetDrawingUnit)
     Point3d out;
     store->set(kDrawingUnitKey, 10.0, kSaveDrawing);
     transformPlanPoint(out, Point3d(100, 200, 300), std::numbers::pi / 2.0, Point3d(1, 2, 3), true);
-    expectPoint(out, Point3d(80, 210, 30));
+    expectWallPoint(out, Point3d(80, 210, 30));
     transformPlanPoint(out, Point3d(100, 200, 300), std::numbers::pi / 2.0, Point3d(10, 20, 30),
                        false);
-    expectPoint(out, Point3d(98, 201, 3));
+    expectWallPoint(out, Point3d(98, 201, 3));
 
     // A missing or broken unit counts as 1 rather than dividing by the store's maximum.
     for (const double unit : {0.0, -5.0, DBL_MAX}) {
         SCOPED_TRACE(unit);
         store->set(kDrawingUnitKey, unit, kSaveDrawing);
         transformPlanPoint(out, Point3d(0, 0, 0), 0.0, Point3d(7, 8, 9), false);
-        expectPoint(out, Point3d(7, 8, 9));
+        expectWallPoint(out, Point3d(7, 8, 9));
     }
     store->set(kDrawingUnitKey, 1.0, kSaveDrawing);
 
@@ -368,14 +368,14 @@ TEST_F(PreWallGeometry, PlanTransformsAndAnUnsetDrawingUnit)
     mapPlanPoint(a, Point3d(0, 0, 0), b, there);
     Point3d back;
     mapPlanPoint(b, there, a, back);
-    expectPoint(back, Point3d(0, 0, 0));
+    expectWallPoint(back, Point3d(0, 0, 0));
     // a's plan origin is world (1000, 500); b's plan frame turns the world by a right angle
     // about b's start (the origin): (1000, 500) becomes (-500, 1000).
     Point3d expected;
     transformPlanPoint(expected, b.planOffset, std::numbers::pi / 2.0, Point3d(1000, 500, 0),
                        false);
-    expectPoint(expected, Point3d(-500, 1000, 0));
-    expectPoint(there, expected);
+    expectWallPoint(expected, Point3d(-500, 1000, 0));
+    expectWallPoint(there, expected);
 }
 
 class PreWallQueries : public WallTestDrawing {

@@ -1,5 +1,6 @@
 // The pre-wall's neighour search: what its back and ends meet in the drawing, the body behind it,
 // the mitres of its ends, its flags and the tolerance it leaves as it found it.
+#include "tests/TestAngles.h"
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
 #include "bathsuite/walls/CVorwand.h"
@@ -31,8 +32,6 @@ using host::geom::Point3d;
 using host::geom::Vector3d;
 
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 class PreWallNeighbours : public WallTestDrawing {
 protected:

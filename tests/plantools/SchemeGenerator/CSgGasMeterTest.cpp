@@ -32,7 +32,7 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Placed {
+struct PlacedMeter {
     std::string name;
     Point3d at;
     double rotation;
@@ -55,9 +55,9 @@ protected:
             if (host::db::ObjectPtr<host::db::Entity> e(id, host::db::OpenMode::ForWrite); e)
                 (void)e->erase();
     }
-    std::vector<Placed> placed()
+    std::vector<PlacedMeter> placed()
     {
-        std::vector<Placed> out;
+        std::vector<PlacedMeter> out;
         for (ObjectId id : modelSpace())
             if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
                 host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
@@ -81,7 +81,7 @@ TEST_F(CSgGasMeterTest, TheRowFollowsTheMeterData)
         const char* what;
         SG::tGasMeterData data;
         int side;
-        std::vector<Placed> blocks;
+        std::vector<PlacedMeter> blocks;
         Point3d inlet, outlet;
     } rows[] = {
         {"one-pipe, angle, TAE, left: the shut-off mirrored, the meter on its P2",
@@ -129,7 +129,7 @@ TEST_F(CSgGasMeterTest, TheRowFollowsTheMeterData)
         *meter.getGasMeterData() = row.data;
         ASSERT_TRUE(data->draw(meter, nullptr));
 
-        const std::vector<Placed> drawn = placed();
+        const std::vector<PlacedMeter> drawn = placed();
         ASSERT_EQ(drawn.size(), row.blocks.size());
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             SCOPED_TRACE(drawn[i].name);
@@ -257,7 +257,7 @@ TEST_F(CSgGasMeterTest, AMultiGasMeterSetsItsMetersSideBySideWithRisersToTheirLe
     // up (500 + 70 x 3) = 710.
     std::vector<Point3d> bodies;
     std::vector<Point3d> joints;
-    for (const Placed& p : placed()) {
+    for (const PlacedMeter& p : placed()) {
         if (p.name == "G_GZE")
             bodies.push_back(p.at);
         else if (p.name == "G_VB")

@@ -19,7 +19,7 @@ using SG::tSymbol;
 
 namespace {
 
-const std::filesystem::path kProject =
+const std::filesystem::path kImportProject =
     std::filesystem::path(TVX_SOURCE_DIR) / "tests/fixtures/plantools/heating-project.pro";
 
 std::unique_ptr<CNode> tree(const std::string& text)
@@ -96,7 +96,8 @@ void expectUnchanged(const CSgFiler& doc)
 TEST(SgBuildingImport, TheShippedProjectBecomesAHeatingScheme)
 {
     CSgFiler doc;
-    ASSERT_EQ(doc.importBuildingFile(kProject.string().c_str()), 1) << schemeErrorText().str();
+    ASSERT_EQ(doc.importBuildingFile(kImportProject.string().c_str()), 1)
+        << schemeErrorText().str();
     EXPECT_EQ(doc.getTrade(), CSgFiler::kHeating);
     EXPECT_EQ(doc.modified, 1);
     EXPECT_EQ(doc.settings.ActualStrangInd, 0);

@@ -37,7 +37,7 @@ using host::geom::Point3d;
 
 namespace {
 
-const std::filesystem::path kSymbols =
+const std::filesystem::path kChainSymbols =
     std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Symbol Toolbars";
 
 // Builds what the sanitary chain building would for this small scheme: the water meters on
@@ -157,7 +157,7 @@ protected:
             ASSERT_FALSE(
                 BlockDefLoad(CString((data / "Fittings" / name).string().c_str()), name).isNull());
         for (const char* name : {"S_4102", "S_461", "S_VALVE"})
-            ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "Sanitaer" / "Symbols" /
+            ASSERT_FALSE(BlockDefLoad(CString((kChainSymbols / "Sanitaer" / "Symbols" /
                                                (std::string(name) + ".dxf"))
                                                   .string()
                                                   .c_str()),
@@ -540,7 +540,7 @@ TEST_F(SgChainDrawTest, HeatingStrandValvesOfFlowAndReturnAreLinked)
     ASSERT_TRUE(tvxGewerkeManager::instance().appendRec(trade).ok());
     ASSERT_TRUE(tvxGewerkeManager::instance().setActSelection("H").ok());
     ASSERT_TRUE(FrameworkHelpers::appendMedium("Objekt", "OB", "OB", 7, -1, "Continuous").ok());
-    const std::filesystem::path heating = kSymbols / "Heizung" / "Symbols";
+    const std::filesystem::path heating = kChainSymbols / "Heizung" / "Symbols";
     for (const char* name : {"H_701", "H_STRV", "H_DIFFREG_A", "H_DIFFREG_B"})
         ASSERT_FALSE(
             BlockDefLoad(CString((heating / (std::string(name) + ".dxf")).string().c_str()), name)
@@ -709,7 +709,7 @@ TEST_F(SgChainDrawTest, BranchesFromTheMiddleOfARiserLoopAroundTheirValve)
 TEST_F(SgChainDrawTest, GasMetersOnARiserGetTheirStubs)
 {
     ASSERT_FALSE(
-        BlockDefLoad(CString((kSymbols / "Gas" / "Symbols" / "G_GZE.dxf").string().c_str()),
+        BlockDefLoad(CString((kChainSymbols / "Gas" / "Symbols" / "G_GZE.dxf").string().c_str()),
                      "G_GZE")
             .isNull());
     // A meter whose inlet rises (two meters on its side, or the straight form) and one whose

@@ -341,14 +341,17 @@ TEST(SgDeviceChainTest, AChainWithoutAStartSymbolDrawsNothing)
 
 namespace {
 
-const std::filesystem::path kData = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
+const std::filesystem::path kDistributionData =
+    std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
 
 } // namespace
 
 TEST_F(SgDistributionTest, BoxedPointsGetAConnectorBoxWhoseEndsTheConsumerLinesLeaveFrom)
 {
     ASSERT_FALSE(
-        BlockDefLoad(CString((kData / "Fittings" / "Dose.dxf").string().c_str()), "Dose").isNull());
+        BlockDefLoad(CString((kDistributionData / "Fittings" / "Dose.dxf").string().c_str()),
+                     "Dose")
+            .isNull());
     // The box is 20 long (the engine's default connector size): turned along the pipe for a
     // looped point (cold loop flag, or the loop-end mark on circulation), across it otherwise.
     struct Row {
@@ -523,8 +526,8 @@ TEST_F(SgDistributionTest, AWaterHeatersArmatureHangsBelowItsPipeAndMeetsItBesid
         SCOPED_TRACE(row.block);
         clearModelSpace();
         CSgDrawing& d = drawing(CSgFiler::kSanitary);
-        ASSERT_FALSE(BlockDefLoad(CString((kData / "Symbol Toolbars" / "Sanitaer" / "Symbols" /
-                                           (std::string(row.block) + ".dxf"))
+        ASSERT_FALSE(BlockDefLoad(CString((kDistributionData / "Symbol Toolbars" / "Sanitaer" /
+                                           "Symbols" / (std::string(row.block) + ".dxf"))
                                               .string()
                                               .c_str()),
                                   row.block)

@@ -43,10 +43,10 @@ using host::geom::Point3d;
 
 namespace {
 
-const std::filesystem::path kSymbols = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" /
-                                       "Symbol Toolbars" / "Sanitaer" / "Symbols";
+const std::filesystem::path kSanitarySymbols = std::filesystem::path(TVX_SOURCE_DIR) / "data" /
+                                               "Data" / "Symbol Toolbars" / "Sanitaer" / "Symbols";
 
-struct Segment {
+struct SchemeSegment {
     Point3d a;
     Point3d b;
     std::string layer;
@@ -63,8 +63,9 @@ protected:
         for (const char* name :
              {"HouseConnection", "WWB_Direkt", "S_Waschtisch", "S_WC", "S_Dusche", "S_VALVE"})
             ASSERT_FALSE(
-                BlockDefLoad(CString((kSymbols / (std::string(name) + ".dxf")).string().c_str()),
-                             name)
+                BlockDefLoad(
+                    CString((kSanitarySymbols / (std::string(name) + ".dxf")).string().c_str()),
+                    name)
                     .isNull())
                 << name;
         ASSERT_TRUE(loadModuleBlocks());
@@ -118,9 +119,9 @@ protected:
             m_doc.getSymbol({storey, strand, side, slot++}).setBlockName(name);
         }
     }
-    std::vector<Segment> segments()
+    std::vector<SchemeSegment> segments()
     {
-        std::vector<Segment> out;
+        std::vector<SchemeSegment> out;
         for (ObjectId id : modelSpace())
             if (host::db::ObjectPtr<host::db::Line> line(id); line)
                 out.push_back({line->start(), line->end(), line->layer()});
@@ -129,7 +130,7 @@ protected:
     // A drawn line from a to b (either way) on a layer of the medium key.
     bool hasLine(const Point3d& a, const Point3d& b, const char* medium)
     {
-        for (const Segment& s : segments())
+        for (const SchemeSegment& s : segments())
             if (((s.a.isEqualTo(a) && s.b.isEqualTo(b)) ||
                  (s.a.isEqualTo(b) && s.b.isEqualTo(a))) &&
                 s.layer.find(medium) != std::string::npos)
@@ -147,7 +148,7 @@ protected:
         bool any = false;
         for (bool grew = true; grew && reached < length - 1e-6;) {
             grew = false;
-            for (const Segment& s : segments()) {
+            for (const SchemeSegment& s : segments()) {
                 if (s.layer.find(medium) == std::string::npos)
                     continue;
                 double t[2];
@@ -306,7 +307,7 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     }
 
     // Every pipe lies on the pipe layer of its medium; nothing is left open.
-    for (const Segment& s : segments()) {
+    for (const SchemeSegment& s : segments()) {
         if (s.layer.find("GSCHNITT") != std::string::npos)
             continue;
         EXPECT_TRUE(s.layer.find("ZEICHNEN_TWK") != std::string::npos ||
@@ -339,7 +340,8 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
 
 TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
 {
-    ASSERT_FALSE(BlockDefLoad(CString((kSymbols / "S_87.dxf").string().c_str()), "S_87").isNull());
+    ASSERT_FALSE(
+        BlockDefLoad(CString((kSanitarySymbols / "S_87.dxf").string().c_str()), "S_87").isNull());
     // The top storey's washbasin side gets its own flow heater between riser and washbasin.
     SG::tStrangSide& side = m_doc.getStrang(3, 0).sides[1];
     side.insertSlot(0);
@@ -372,9 +374,9 @@ TEST_F(SgSanitarySchemeTest, AFlowHeaterFeedsTheWarmWaterOfItsOwnSide)
 namespace {
 
 // The potable-water calculation module as the installation hands it out.
-class FakeTrinkw : public CQxRnTrinkw {
+class FakeSchemeTrinkw : public CQxRnTrinkw {
 public:
-    explicit FakeTrinkw(bool answer) : m_answer(answer) {}
+    explicit FakeSchemeTrinkw(bool answer) : m_answer(answer) {}
     int processEntity(const CString&, void*) override { return 0; }
     void* queryObject(int) override { return nullptr; }
     CString getDataFolder() override { return {}; }
@@ -402,7 +404,7 @@ TEST_F(SgSanitarySchemeTest, TheCalculationModuleChoosesTheCirculationColour)
     ASSERT_TRUE(drawing->prepare()) << "without the module nothing is coloured";
     EXPECT_EQ(colours(), before);
     for (const auto& [answer, colour] : {std::pair(true, 190), std::pair(false, 40)}) {
-        FakeTrinkw module(answer);
+        FakeSchemeTrinkw module(answer);
         NamedValueStore::instance().setPointer("QXRNTRINKW_PTR",
                                                static_cast<CQxRnModuleExports*>(&module));
         EXPECT_TRUE(drawing->prepare());
@@ -469,7 +471,7 @@ TEST_F(SgSanitarySchemeTest, WashbasinsConnectedThroughBoxesGetTheirBoxesAtTheir
         }
         EXPECT_TRUE(covered({6146.5, f, 0}, {6146.5, f - 125, 0}, "TWK"));
         EXPECT_TRUE(covered({6246.5, f, 0}, {6246.5, f - 25, 0}, "TWW"));
-        for (const Segment& s : segments())
+        for (const SchemeSegment& s : segments())
             for (double x : {6146.5, 6246.5})
                 EXPECT_FALSE(s.a.isEqualTo(Point3d(x, f + 20, 0)) ||
                              s.b.isEqualTo(Point3d(x, f + 20, 0)))
@@ -598,9 +600,9 @@ TEST_F(SgSanitarySchemeTest, ASwissGardenValveGetsItsBranchFromTheHouseConnectio
     // A garden valve (drawn with the WC's block) in storey 1 of strand 1, which carries cold
     // water only; the basement pipes under its ceiling. The house connection's row is the Swiss
     // one: its filter with pressure reducer, the garden branch and its meter.
-    ASSERT_FALSE(
-        BlockDefLoad(CString((kSymbols / "S_WC.dxf").string().c_str()), "S_Auslaufventil_5LU")
-            .isNull());
+    ASSERT_FALSE(BlockDefLoad(CString((kSanitarySymbols / "S_WC.dxf").string().c_str()),
+                              "S_Auslaufventil_5LU")
+                     .isNull());
     m_doc.EditionName = "Quelmark";
     m_doc.getSymbol({1, 1, 0, 0}).setBlockName("S_Auslaufventil_5LU");
     for (int j = 0; j < 2; ++j)
@@ -734,7 +736,7 @@ TEST_F(SgSanitarySchemeTest, AWaterHeatersSocketPipeEndsOnTheHeatersColdInlet)
         ASSERT_TRUE(line);
         EXPECT_DOUBLE_EQ(line->start().x, kw);
         EXPECT_DOUBLE_EQ(line->end().x, kw);
-        for (const Segment& s : segments()) {
+        for (const SchemeSegment& s : segments()) {
             if (s.layer.find("TWK") == std::string::npos)
                 continue;
             for (const Point3d& p : {s.a, s.b}) {
@@ -744,7 +746,7 @@ TEST_F(SgSanitarySchemeTest, AWaterHeatersSocketPipeEndsOnTheHeatersColdInlet)
         }
         // Warm water leaves the heater's top straight for the strands, not through the
         // cold-water manifold.
-        for (const Segment& s : segments()) {
+        for (const SchemeSegment& s : segments()) {
             const bool warm = s.layer.find("TWW") != std::string::npos;
             EXPECT_FALSE(warm && s.a.x == row.socket && s.b.x == row.socket) << s.a.y;
         }
@@ -800,7 +802,7 @@ TEST_F(SgSanitarySchemeTest, AWaterMeterAtTheEndOfABranchStandsClearOfTheValveBe
         valveBox));
     EXPECT_DOUBLE_EQ(valveBox.minPoint().x - placed.x, 200) << "the meter's clearance";
     EXPECT_TRUE(hasLine({v - 200, level, 0}, {v - 250, level, 0}, "TWK"));
-    for (const Segment& s : segments())
+    for (const SchemeSegment& s : segments())
         for (const Point3d& p : {s.a, s.b})
             EXPECT_FALSE(p.y == level && p.x < v - 250 && s.layer.find("TWK") != std::string::npos)
                 << "nothing runs on beyond the meter: " << p.x;
@@ -816,9 +818,9 @@ TEST_F(SgSanitarySchemeTest, AHeaterBesideTheMainManifoldTakesItsColdWaterAsTheS
 {
     ASSERT_TRUE(loadSanitaryBlock("S_VALVE_W_DRAIN"));
     ASSERT_TRUE(loadSanitaryBlock("S_WWZ"));
-    ASSERT_FALSE(
-        BlockDefLoad(CString((kSymbols / "S_WC.dxf").string().c_str()), "S_Auslaufventil_5LU")
-            .isNull());
+    ASSERT_FALSE(BlockDefLoad(CString((kSanitarySymbols / "S_WC.dxf").string().c_str()),
+                              "S_Auslaufventil_5LU")
+                     .isNull());
     // The basement: the main manifold, the heater and the house connection on the left of
     // strand 0; a water meter, a valve and a garden valve on its right.
     struct Row {
@@ -921,7 +923,7 @@ TEST_F(SgSanitarySchemeTest, CirculationRunsFromTheHeaterUpEveryStrandAndLoopsBa
     }
     // No circulation above the loops, and none in the storeys' branches: the consumers take
     // warm water only.
-    for (const Segment& seg : segments()) {
+    for (const SchemeSegment& seg : segments()) {
         if (seg.layer.find("TWZ") == std::string::npos)
             continue;
         EXPECT_LE(std::max(seg.a.y, seg.b.y), 10425 + 1e-6) << seg.a.x << "," << seg.a.y;
@@ -936,7 +938,7 @@ TEST_F(SgSanitarySchemeTest, CirculationRunsFromTheHeaterUpEveryStrandAndLoopsBa
     // The valve is set into its pipe: no circulation line runs on through it (one valve sits
     // in strand 1's riser, the other in the main).
     for (const Point3d& valve : valves)
-        for (const Segment& seg : segments()) {
+        for (const SchemeSegment& seg : segments()) {
             if (seg.layer.find("TWZ") == std::string::npos)
                 continue;
             const host::geom::Vector3d d = seg.b - seg.a;
@@ -976,7 +978,7 @@ TEST_F(SgSanitarySchemeTest, ALoopedOutletTakesTheColdWaterOnToTheConsumerBefore
     // Storey 2 of strand 0 gets an outlet valve after its washbasin and WC, connected through a
     // connector box; its cold water is looped (by the scheme's default) or not.
     ASSERT_FALSE(
-        BlockDefLoad(CString((kSymbols / "S_461.dxf").string().c_str()), "S_461").isNull());
+        BlockDefLoad(CString((kSanitarySymbols / "S_461.dxf").string().c_str()), "S_461").isNull());
     connectThroughBoxes({"S_461"});
 
     // Hand-computed. With cold and warm water only the cold riser stands 120 right of the

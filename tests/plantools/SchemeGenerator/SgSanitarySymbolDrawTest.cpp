@@ -17,8 +17,10 @@ using host::geom::Point3d;
 
 namespace {
 
-const std::filesystem::path kData = std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
-const std::filesystem::path kSymbols = kData / "Symbol Toolbars" / "Sanitaer" / "Symbols";
+const std::filesystem::path kSymbolDrawData =
+    std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
+const std::filesystem::path kSymbolDrawSymbols =
+    kSymbolDrawData / "Symbol Toolbars" / "Sanitaer" / "Symbols";
 
 class SgSanitarySymbolDrawTest : public TradeSchemeFixture {
 protected:
@@ -36,7 +38,7 @@ protected:
         ASSERT_NE(m_drawing, nullptr);
         ASSERT_TRUE(m_drawing->prepare());
         ASSERT_EQ(m_drawing->unit, 1.0);
-        m_drawing->symbolFolder = CString((kSymbols.string() + "/").c_str());
+        m_drawing->symbolFolder = CString((kSymbolDrawSymbols.string() + "/").c_str());
         ensureLayer("SYM");
         m_layer = db().findLayer("SYM");
     }
@@ -68,7 +70,7 @@ protected:
 
 TEST_F(SgSanitarySymbolDrawTest, AFloorManifoldIsDrawnWithTheShippedBlockUnmirrored)
 {
-    ASSERT_TRUE(std::filesystem::exists(kSymbols / "S_45.dxf"));
+    ASSERT_TRUE(std::filesystem::exists(kSymbolDrawSymbols / "S_45.dxf"));
     // Both sides alike: the block is never mirrored, whatever side the manifold stands on.
     for (int side : {0, 1}) {
         SCOPED_TRACE(side);
@@ -237,7 +239,7 @@ TEST_F(SgSanitarySymbolDrawTest, AFlatStationIsDrawnAsItsStationFileSays)
     // The station file: a plain 2 x 1 box; the drawing holds no block of its name.
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tvx-sg-wost";
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(kSymbols / "S_VALVE.dxf", folder / "WoSt_S.dxf",
+    std::filesystem::copy_file(kSymbolDrawSymbols / "S_VALVE.dxf", folder / "WoSt_S.dxf",
                                std::filesystem::copy_options::overwrite_existing);
     SG::tSymbol& station = place(SG::tSymbolPos(1, 0, 0, 0), "WoSt", Point3d(800, 3600, 0));
     basekit::CNode tree("DrawStation");

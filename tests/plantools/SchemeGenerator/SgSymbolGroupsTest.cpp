@@ -9,7 +9,7 @@
 namespace {
 
 // A side from a list of symbols "name:mode"; an empty name leaves the slot's symbol unnamed.
-SG::tStrangSide side(int which, const std::vector<std::pair<const char*, int>>& symbols)
+SG::tStrangSide strangSide(int which, const std::vector<std::pair<const char*, int>>& symbols)
 {
     SG::tStrangSide out;
     out.side = which;
@@ -38,7 +38,7 @@ std::string text(const CArrayEx<SG::tSymbolRef>& refs)
     return out;
 }
 
-std::vector<std::string> groups(SG::tStrangSide s)
+std::vector<std::string> groupTexts(SG::tStrangSide s)
 {
     s.buildGroups(0, 1, 2);
     std::vector<std::string> out;
@@ -57,33 +57,34 @@ TEST(SgSymbolGroups, SidesAreGroupedAtTheirTPieces)
         SG::tStrangSide side;
         G expected;
     } cases[] = {
-        {"no T-piece: one group in slot order", side(1, {{"A", 0}, {"B", 2}, {"C", 1}}),
+        {"no T-piece: one group in slot order", strangSide(1, {{"A", 0}, {"B", 2}, {"C", 1}}),
          G{"0 1 2"}},
-        {"mode 4: both directions are children", side(1, {{"A", 0}, {"TPeace4", 4}, {"B", 2}}),
-         G{"1[0 2]"}},
+        {"mode 4: both directions are children",
+         strangSide(1, {{"A", 0}, {"TPeace4", 4}, {"B", 2}}), G{"1[0 2]"}},
         {"mode 3: the left is a branch, the right goes on",
-         side(1, {{"A", 0}, {"TPeace3", 3}, {"B", 2}}), G{"1[0] 2"}},
+         strangSide(1, {{"A", 0}, {"TPeace3", 3}, {"B", 2}}), G{"1[0] 2"}},
         {"mode 5: the left goes on, the right is a branch",
-         side(1, {{"A", 0}, {"TPeace5", 5}, {"B", 2}}), G{"0 1[2]"}},
+         strangSide(1, {{"A", 0}, {"TPeace5", 5}, {"B", 2}}), G{"0 1[2]"}},
         // The left side sees its modes mirrored: a stored 5 is a 3.
-        {"left side mirrored", side(0, {{"A", 2}, {"TPeace5", 5}, {"B", 0}}), G{"1[0] 2"}},
+        {"left side mirrored", strangSide(0, {{"A", 2}, {"TPeace5", 5}, {"B", 0}}), G{"1[0] 2"}},
         // A walk passes over unnamed slots and stops at a symbol of its own direction; the
         // right branch ended at C, so the walk goes on into the group with D.
         {"unnamed slots passed over",
-         side(1, {{"A", 0}, {"", 1}, {"TPeace4", 4}, {"", 1}, {"B", 1}, {"C", 2}, {"D", 2}}),
+         strangSide(1, {{"A", 0}, {"", 1}, {"TPeace4", 4}, {"", 1}, {"B", 1}, {"C", 2}, {"D", 2}}),
          G{"2[0 4 5] 6"}},
         // A branch that leaves on the far side of its T-piece continues the group.
         {"the walk goes on past the branch",
-         side(1, {{"A", 1}, {"B", 0}, {"TPeace3", 3}, {"C", 1}}), G{"0 2[1] 3"}},
+         strangSide(1, {{"A", 1}, {"B", 0}, {"TPeace3", 3}, {"C", 1}}), G{"0 2[1] 3"}},
         // A symbol turned against the walk hands over to a T-piece beyond plain pieces; the
         // pieces between the two T-pieces belong to no group.
         {"a T-piece beyond takes over",
-         side(1, {{"TPeace4", 4}, {"A", 0}, {"B", 2}, {"TPeace4", 4}, {"C", 2}}), G{"0[3[4]]"}},
-        {"a T-piece reaching nothing leaves an empty group", side(1, {{"TPeace1", 1}, {"A", 0}}),
-         G{""}},
+         strangSide(1, {{"TPeace4", 4}, {"A", 0}, {"B", 2}, {"TPeace4", 4}, {"C", 2}}),
+         G{"0[3[4]]"}},
+        {"a T-piece reaching nothing leaves an empty group",
+         strangSide(1, {{"TPeace1", 1}, {"A", 0}}), G{""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(groups(c.side), c.expected);
+        EXPECT_EQ(groupTexts(c.side), c.expected);
     }
 }

@@ -24,7 +24,7 @@ long countName(const std::string& name)
     });
 }
 
-bool isRegistered(const char* name)
+bool isRegisteredName(const char* name)
 {
     host::db::resbuf* entry = host::db::acdbTblSearch("APPID", name, 0);
     host::db::acutRelRb(entry);
@@ -77,11 +77,11 @@ TEST(XDataNames, RegistrationAddsMissingNamesAndLeavesExistingOnes)
 {
     TestDrawing drawing;
     ASSERT_EQ(host::db::acdbRegApp("TVX_TW_BT"), host::db::RTNORM);
-    ASSERT_FALSE(isRegistered("TARVEX_DRE"));
+    ASSERT_FALSE(isRegisteredName("TARVEX_DRE"));
     plantools::app::registerXdataAppNames("HK_KATALOG");
     for (const CString& name : plantools::app::xdataRegistrationNames("HK_KATALOG"))
-        EXPECT_TRUE(isRegistered(name)) << name.GetString();
+        EXPECT_TRUE(isRegisteredName(name)) << name.GetString();
     // A second registration finds every name and changes nothing.
     plantools::app::registerXdataAppNames("HK_KATALOG");
-    EXPECT_TRUE(isRegistered("TARVEX_SPR"));
+    EXPECT_TRUE(isRegisteredName("TARVEX_SPR"));
 }

@@ -24,7 +24,7 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Segment {
+struct BlockSegment {
     Point3d start;
     Point3d end;
     std::string layer;
@@ -60,14 +60,14 @@ protected:
         return *m_db->appendToModelSpace(std::move(line));
     }
 
-    std::vector<Segment> lines() const
+    std::vector<BlockSegment> lines() const
     {
-        std::vector<Segment> out;
+        std::vector<BlockSegment> out;
         ObjectPtr<host::db::BlockTableRecord> space(m_db->modelSpaceId());
         for (ObjectId id : space->entityIds())
             if (ObjectPtr<Line> line(id); line)
                 out.push_back({line->start(), line->end(), line->layer()});
-        std::sort(out.begin(), out.end(), [](const Segment& a, const Segment& b) {
+        std::sort(out.begin(), out.end(), [](const BlockSegment& a, const BlockSegment& b) {
             return a.start.y != b.start.y ? a.start.y < b.start.y : a.start.x < b.start.x;
         });
         return out;

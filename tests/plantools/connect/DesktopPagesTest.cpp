@@ -18,7 +18,7 @@ using plantools::connect::CDlgLeitung;
 
 namespace {
 
-std::optional<std::string> pasted()
+std::optional<std::string> pastedDesktop()
 {
     return host::editor::editor().commandLine().nextInput("Befehl: ");
 }
@@ -101,9 +101,9 @@ TEST_F(DesktopPagesTest, FittingsHeaderPastesTheCommandWithTheChosenOption)
         host::editor::editor().reset();
         store.set("FITOPTION", row.option, 2);
         plantools::connect::onFittingsPageHeader("DlgFittings");
-        EXPECT_EQ(pasted(), std::optional<std::string>("FITTINGS"));
+        EXPECT_EQ(pastedDesktop(), std::optional<std::string>("FITTINGS"));
         if (row.keyword) {
-            EXPECT_EQ(pasted(), row.keyword);
+            EXPECT_EQ(pastedDesktop(), row.keyword);
         }
         EXPECT_FALSE(host::editor::editor().commandLine().hasInput());
     }
@@ -121,14 +121,14 @@ TEST_F(DesktopPagesTest, FirstSymbolClickStartsTheLineAndTheSecondEndsIt)
     EXPECT_EQ(store.getString("LTGSYMBOL_START", 2), CString("Enddecke"));
     EXPECT_EQ(store.getString("LTGSYMBOL_ENDE", 2), CString(""));
     EXPECT_EQ(plantools::connect::pipeLineEndSymbolState(), 1);
-    EXPECT_EQ(pasted(), std::optional<std::string>("LEITUNG"));
+    EXPECT_EQ(pastedDesktop(), std::optional<std::string>("LEITUNG"));
     EXPECT_EQ(CWnd::controlValue(*leitung.findControl("SymbolAm")), "Symbol am Leitungsende");
 
     ASSERT_TRUE(leitung.pressButton("Knoten").ok());
     EXPECT_EQ(store.getString("LTGSYMBOL_START", 2), CString("Enddecke"));
     EXPECT_EQ(store.getString("LTGSYMBOL_ENDE", 2), CString("Knoten"));
     EXPECT_EQ(plantools::connect::pipeLineEndSymbolState(), 0);
-    EXPECT_EQ(pasted(), std::optional<std::string>("")) << "Enter ends the point input";
+    EXPECT_EQ(pastedDesktop(), std::optional<std::string>("")) << "Enter ends the point input";
 }
 
 TEST_F(DesktopPagesTest, CancelledFreeSymbolChoosesNothingAndSizeIsStored)
@@ -152,7 +152,7 @@ TEST_F(DesktopPagesTest, PipeLineItemsClearTheSymbolsBeforeTheCommand)
         plantools::connect::onPipeLineItem(item);
         EXPECT_EQ(store.getString("LTGSYMBOL_START", 2), CString(""));
         EXPECT_EQ(store.getString("LTGSYMBOL_ENDE", 2), CString(""));
-        EXPECT_EQ(pasted(), std::optional<std::string>("LEITUNG"));
+        EXPECT_EQ(pastedDesktop(), std::optional<std::string>("LEITUNG"));
     }
 }
 

@@ -1,6 +1,8 @@
 // Tests of the fitting rules: angle classes, leg lengths, the overlap clean-up and media joins.
 #include "plantools/connect/fittings/FittingRules.h"
 
+#include "tests/TestAngles.h"
+
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/BlockFile.h"
 
@@ -17,8 +19,6 @@ using host::geom::Point3d;
 using namespace FittingRules;
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 } // namespace
 

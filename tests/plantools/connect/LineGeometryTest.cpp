@@ -1,6 +1,8 @@
 // The geometry of the line commands, against hand-computed corners, turns and lengths.
 #include "plantools/connect/lines/LineGeometry.h"
 
+#include "tests/TestAngles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +13,6 @@ using host::geom::Vector3d;
 using namespace plantools::connect;
 
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 void expectNear(const Point3d& actual, const Point3d& expected)
 {

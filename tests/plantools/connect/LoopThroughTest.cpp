@@ -3,6 +3,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/tConnection.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
+#include "tests/TestAngles.h"
 #include "tests/plantools/connect/RouteTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@ using host::db::OpenMode;
 using host::geom::Point3d;
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct LoopThroughTest : RouteTestFixture {
     // The engine of a run that loops through.

@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Segment {
+struct PipeLineSegment {
     Point3d start, end;
     std::string layer;
 };
@@ -60,9 +60,9 @@ protected:
         plantools::connect::pipeLineCommand();
         commandLine.flush();
     }
-    std::vector<Segment> lines()
+    std::vector<PipeLineSegment> lines()
     {
-        std::vector<Segment> found;
+        std::vector<PipeLineSegment> found;
         ObjectPtr<BlockTableRecord> model(m_db->modelSpaceId());
         for (ObjectId id : model->entityIds())
             if (ObjectPtr<Line> line(id); line)
@@ -78,7 +78,7 @@ protected:
                 found.push_back(id);
         return found;
     }
-    static bool same(const Segment& s, const Point3d& a, const Point3d& b)
+    static bool same(const PipeLineSegment& s, const Point3d& a, const Point3d& b)
     {
         return s.start.distanceTo(a) < 1e-9 && s.end.distanceTo(b) < 1e-9;
     }
@@ -103,7 +103,7 @@ TEST_F(PipeLine, BendsAreChamferedByDistanceTimesUnitTimesFactor)
         EXPECT_TRUE(same(drawn[0], {0, 0, 0}, {100 - c, 0, 0}));
         EXPECT_TRUE(same(drawn[1], {100, c, 0}, {100, 100, 0}));
         EXPECT_TRUE(same(drawn[2], {100 - c, 0, 0}, {100, c, 0}));
-        for (const Segment& s : drawn)
+        for (const PipeLineSegment& s : drawn)
             EXPECT_EQ(s.layer, "EG_1_H_GR_ZEICHNEN_VL");
     }
 }

@@ -3,6 +3,7 @@
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/tConnection.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
+#include "tests/TestAngles.h"
 #include "tests/plantools/connect/RouteTestFixture.h"
 
 #include "platform/host/db/Circle.h"
@@ -28,9 +29,7 @@ using host::geom::Point3d;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-using Segment = RouteSegment;
+using RigidSegment = RouteSegment;
 
 struct RigidRouteTest : RouteTestFixture {
     // A node dot of the diameter: two vertices half a radius either side of the centre with
@@ -147,7 +146,7 @@ TEST_F(RigidRouteTest, TrimCutsThePipeBackOnTheSideAwayFromTheTarget)
         const char* name;
         Point3d targetPoint;
         int trim;
-        Segment pipeAfter;
+        RigidSegment pipeAfter;
     };
     const Case cases[] = {
         // The pipe goes on to the right: its left part is cut off, the start moves.
@@ -225,7 +224,7 @@ TEST_F(RigidRouteTest, ChamferedBendAtThePipeWithCircleInsteadOfBox)
         const char* name;
         int trim;
         Point3d targetPoint;
-        Segment pipeAfter;
+        RigidSegment pipeAfter;
     };
     const Case cases[] = {
         {"kept", 0, {150, -100, 0}, {{-200, -100, 0}, {200, -100, 0}}},
@@ -342,7 +341,7 @@ TEST_F(RigidRouteTest, ChamferedCornersOfRoutesOverAHeightDifference)
         RigidConn::tConnection target = targetOf(pipe, {150, -100, 0});
         target.m_mediumDimension = 20;
         ASSERT_EQ(engine.drawRigidConnection(point, target, 0, 0), 1);
-        std::vector<Segment> expected;
+        std::vector<RigidSegment> expected;
         for (std::size_t i = 1; i < c.points.size(); ++i)
             expected.push_back({c.points[i - 1], c.points[i]});
         expectLines(expected);

@@ -1,5 +1,6 @@
 // Tests of connection tag reading, route sizes, the connector box angle and the node dot.
 #include "plantools/connect/engine/RouteGeometry.h"
+#include "tests/TestAngles.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/host/db/ObjectPtr.h"
@@ -13,8 +14,6 @@ using host::geom::LineSeg3d;
 using host::geom::Point3d;
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 ConnectionSettingsSnapshot settingsInUnit(double unit)
 {

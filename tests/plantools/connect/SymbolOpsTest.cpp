@@ -3,6 +3,7 @@
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/connect/fittings/BlocksInPipes.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
+#include "tests/TestAngles.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 
@@ -29,7 +30,6 @@ using host::db::OpenMode;
 using host::geom::Point3d;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 }
 
 TEST(SymbolOps, NormalizeAngleTakesAwayWholeTurns)

@@ -1,10 +1,12 @@
 // The symbol pages, the options dialog and the symbol edit commands.
 #include "plantools/app/ModuleGlobals.h"
+
 #include "plantools/connect/symbols/CDlgSymbolEdit.h"
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
 #include "plantools/connect/symbols/SymbolEditCommands.h"
 #include "plantools/connect/symbols/SymbolPartsList.h"
+#include "tests/TestAngles.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
@@ -32,9 +34,7 @@ using namespace plantools::connect;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-std::optional<std::string> pasted()
+std::optional<std::string> pastedSymbols()
 {
     return host::editor::editor().commandLine().nextInput("Befehl: ");
 }
@@ -131,7 +131,7 @@ TEST_F(SymbolPagesTest, FunctionsPageBindsItsOptionsAndPastesItsCommands)
     for (const SymbolPageButton& button : CDlgSymbolFunctions::buttons()) {
         SCOPED_TRACE(button.name);
         ASSERT_TRUE(page.pressButton(button.name).ok());
-        EXPECT_EQ(pasted(), std::optional<std::string>(button.command));
+        EXPECT_EQ(pastedSymbols(), std::optional<std::string>(button.command));
     }
     page.DestroyWindow();
 }
@@ -143,7 +143,7 @@ TEST_F(SymbolPagesTest, EditPagePastesTheBlockCommands)
     for (const SymbolPageButton& button : CDlgSymbolEdit::buttons()) {
         SCOPED_TRACE(button.name);
         ASSERT_TRUE(page.pressButton(button.name).ok());
-        EXPECT_EQ(pasted(), std::optional<std::string>(button.command));
+        EXPECT_EQ(pastedSymbols(), std::optional<std::string>(button.command));
     }
     page.OnButton(4711);
     EXPECT_FALSE(host::editor::editor().commandLine().hasInput());

@@ -1,6 +1,8 @@
 // The geometry rules of route lines: slope, corner chamfers and the pick-up search width.
 #include "plantools/connect/routes/TraceGeometry.h"
 
+#include "tests/TestAngles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@ using namespace plantools::connect::Trasse;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const host::geom::Tol kTol(2.0, 0.017453292519943295);
 
 TEST(TraceGeometry, SlopeAngleOnlyWithinPlusMinusHundredPercent)

@@ -2,6 +2,7 @@
 // mapping, curves sampled into polylines, and block references replaced by variant definitions.
 #include "plantools/drafting/IsoViews.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
+#include "tests/TestAngles.h"
 #include "tests/plantools/connect/StoreHostFixture.h"
 #include "tests/platform/win/TempDir.h"
 
@@ -40,10 +41,9 @@ using host::geom::Vector3d;
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
 const double kR = std::sqrt(0.5);
 
-bool near(const Point3d& a, const Point3d& b)
+bool nearIso(const Point3d& a, const Point3d& b)
 {
     return a.distanceTo(b) < 1e-9;
 }
@@ -180,13 +180,13 @@ TEST_F(IsoViewsTest, PointsMapIntoTheView)
     const Iso::tTransform t = transform(45, 90);
     EXPECT_EQ(t.ready, 1u);
     EXPECT_DOUBLE_EQ(t.skew, -45 * kDeg);
-    EXPECT_TRUE(near(t.transformPoint({1, 0, 0}), {kR, kR, 0}));
-    EXPECT_TRUE(near(t.transformPoint({0, 1, 0}), {0, 1, 0}));
-    EXPECT_TRUE(near(t.transformPoint({0, 0, 2}), {0, 2, 0})) << "heights are drawn upwards";
+    EXPECT_TRUE(nearIso(t.transformPoint({1, 0, 0}), {kR, kR, 0}));
+    EXPECT_TRUE(nearIso(t.transformPoint({0, 1, 0}), {0, 1, 0}));
+    EXPECT_TRUE(nearIso(t.transformPoint({0, 0, 2}), {0, 2, 0})) << "heights are drawn upwards";
     // About a base point of its own: (12, 13, 0) is 2 along X and 3 along Y from it.
     const Iso::tTransform at = transform(30, 90, {10, 10, 0});
-    EXPECT_TRUE(near(at.transformPoint({12, 13, 0}),
-                     {10 + 2 * std::cos(30 * kDeg), 10 + 2 * std::sin(30 * kDeg) + 3, 0}));
+    EXPECT_TRUE(nearIso(at.transformPoint({12, 13, 0}),
+                        {10 + 2 * std::cos(30 * kDeg), 10 + 2 * std::sin(30 * kDeg) + 3, 0}));
     EXPECT_DOUBLE_EQ(transform(0, 90).skew, 0.0);
 }
 
@@ -197,7 +197,7 @@ TEST_F(IsoViewsTest, LinesMoveCurvesBecomePolylinesWhereTheViewSkews)
     ASSERT_EQ(oblique.transformEntity(line), 1);
     auto* l = dynamic_cast<Line*>(line.get());
     ASSERT_TRUE(l);
-    EXPECT_TRUE(near(l->end(), {2 * kR, 2 * kR + 1, 0}));
+    EXPECT_TRUE(nearIso(l->end(), {2 * kR, 2 * kR + 1, 0}));
 
     struct Case {
         double xDeg;
@@ -239,7 +239,7 @@ TEST_F(IsoViewsTest, LinesMoveCurvesBecomePolylinesWhereTheViewSkews)
         if (c.vertices == 0) {
             auto* circle = dynamic_cast<host::db::Circle*>(entity.get());
             ASSERT_TRUE(circle) << "a plain rotation keeps circles";
-            EXPECT_TRUE(near(circle->center(), {0, 5, 0}));
+            EXPECT_TRUE(nearIso(circle->center(), {0, 5, 0}));
             continue;
         }
         auto* polyline = dynamic_cast<host::db::LwPolyline*>(entity.get());
@@ -253,8 +253,8 @@ TEST_F(IsoViewsTest, LinesMoveCurvesBecomePolylinesWhereTheViewSkews)
     ASSERT_EQ(oblique.transformEntity(arc), 1);
     auto* sampled = dynamic_cast<host::db::LwPolyline*>(arc.get());
     ASSERT_TRUE(sampled);
-    EXPECT_TRUE(near(sampled->getPoint3dAt(0), {kR, kR, 0}));
-    EXPECT_TRUE(near(sampled->getPoint3dAt(9), {0, 1, 0}));
+    EXPECT_TRUE(nearIso(sampled->getPoint3dAt(0), {kR, kR, 0}));
+    EXPECT_TRUE(nearIso(sampled->getPoint3dAt(9), {0, 1, 0}));
 }
 
 TEST_F(IsoViewsTest, SolidsAndTracesMoveEveryCorner)
@@ -269,8 +269,8 @@ TEST_F(IsoViewsTest, SolidsAndTracesMoveEveryCorner)
         ASSERT_EQ(transform(45, 90).transformEntity(quad), 1);
         auto* q = dynamic_cast<host::db::PlanarQuad*>(quad.get());
         ASSERT_TRUE(q);
-        EXPECT_TRUE(near(q->pointAt(1), {kR, kR, 0})) << trace;
-        EXPECT_TRUE(near(q->pointAt(3), {kR, kR + 1, 0})) << trace;
+        EXPECT_TRUE(nearIso(q->pointAt(1), {kR, kR, 0})) << trace;
+        EXPECT_TRUE(nearIso(q->pointAt(3), {kR, kR + 1, 0})) << trace;
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(IsoViewsTest, TextsTurnWithTheirBaseLine)
     auto* t = dynamic_cast<host::db::Text*>(text.get());
     ASSERT_TRUE(t);
     EXPECT_NEAR(t->rotation(), 30 * kDeg, 1e-12);
-    EXPECT_TRUE(near(t->position(), {std::cos(30 * kDeg), std::sin(30 * kDeg), 0}));
+    EXPECT_TRUE(nearIso(t->position(), {std::cos(30 * kDeg), std::sin(30 * kDeg), 0}));
     EXPECT_DOUBLE_EQ(t->height(), 2.5);
 }
 
@@ -304,7 +304,7 @@ TEST_F(IsoViewsTest, RotatedAndMirroredReferencesGetOneVariantEach)
     ASSERT_TRUE(ref);
     EXPECT_DOUBLE_EQ(ref->rotation(), 0.0);
     EXPECT_EQ(ref->scaleFactors(), (host::geom::Scale3d{1, 1, 1}));
-    EXPECT_TRUE(near(ref->position(), {10 * kR, 10 * kR, 0}));
+    EXPECT_TRUE(nearIso(ref->position(), {10 * kR, 10 * kR, 0}));
     // Mirrored in X, then turned by 90 degrees: the line (0,0)-(2,0) runs to (0,-2); that is
     // Y of -2, drawn along the view's Y axis.
     ObjectPtr<host::db::BlockTableRecord> variant(ref->blockTableRecord());
@@ -313,8 +313,8 @@ TEST_F(IsoViewsTest, RotatedAndMirroredReferencesGetOneVariantEach)
     for (ObjectId id : variant->entityIds())
         if (ObjectPtr<Line> line(id); line) {
             ++lines;
-            EXPECT_TRUE(near(line->start(), {0, 0, 0}));
-            EXPECT_TRUE(near(line->end(), {0, -2, 0}));
+            EXPECT_TRUE(nearIso(line->start(), {0, 0, 0}));
+            EXPECT_TRUE(nearIso(line->end(), {0, -2, 0}));
         }
     EXPECT_EQ(lines, 1);
 }
@@ -336,7 +336,7 @@ TEST_F(IsoViewsTest, OneReferenceTurnsIntoItsFortyFiveDegreeForm)
     EXPECT_EQ(definitionNameOf(reference), "VALVE_ISO45");
     EXPECT_TRUE(isIso45Block(reference));
     ObjectPtr<BlockReference> ref(reference);
-    EXPECT_TRUE(near(ref->position(), {10, 10, 0}));
+    EXPECT_TRUE(nearIso(ref->position(), {10, 10, 0}));
     // The value given to the attribute survives the replacement.
     ASSERT_EQ(ref->attributeIds().size(), 1u);
     ObjectPtr<host::db::Attribute> attribute(ref->attributeIds()[0]);
@@ -344,7 +344,7 @@ TEST_F(IsoViewsTest, OneReferenceTurnsIntoItsFortyFiveDegreeForm)
     ObjectPtr<host::db::BlockTableRecord> variant(ref->blockTableRecord());
     for (ObjectId id : variant->entityIds()) {
         if (ObjectPtr<Line> line(id); line) {
-            EXPECT_TRUE(near(line->end(), {2 * kR, 2 * kR, 0}));
+            EXPECT_TRUE(nearIso(line->end(), {2 * kR, 2 * kR, 0}));
         }
     }
 }
@@ -385,7 +385,7 @@ TEST_F(IsoViewsTest, UnhandledEntitiesStayAndAreNamed)
     ASSERT_TRUE(copy) << "an untransformable entity is copied unchanged";
     ObjectPtr<Line> moved(added[1]);
     ASSERT_TRUE(moved);
-    EXPECT_TRUE(near(moved->end(), {kR, kR, 0}));
+    EXPECT_TRUE(nearIso(moved->end(), {kR, kR, 0}));
     host::editor::editor().commandLine().flush();
     const auto& transcript = host::editor::editor().commandLine().transcript();
     int named = 0;

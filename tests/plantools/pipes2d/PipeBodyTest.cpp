@@ -17,6 +17,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/Selection.h"
 #include "platform/host/geom/Matrix3d.h"
+#include "tests/TestAngles.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,6 @@ using namespace host::db;
 using host::geom::Point3d;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class PipeBody : public PipeTestHost {
 protected:

@@ -17,6 +17,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Region.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/TestAngles.h"
 #include "tests/plantools/pipes2d/PipeTestHost.h"
 #include "tests/support/PythonChecker.h"
 
@@ -34,8 +35,6 @@ using host::geom::Point3d;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr double kPi = 3.14159265358979323846;
 
 class PipeDrawing : public PipeTestHost {
 protected:
@@ -101,7 +100,7 @@ protected:
     std::unique_ptr<CPipeContext> m_ctx;
 };
 
-bool near(const Point3d& a, const Point3d& b, double tol = 1e-6)
+bool nearDrawing(const Point3d& a, const Point3d& b, double tol = 1e-6)
 {
     return a.distanceTo(b) <= tol;
 }
@@ -166,16 +165,16 @@ TEST_F(PipeDrawing, StraightBetweenTwoFlangesBendAndReducer)
     EXPECT_EQ(ofClass<Hatch>(straight).size(), 1u);
 
     // The bend: entry 152.5 before the corner, centre (2347.5, 152.5), radii Rb -+ D/2.
-    EXPECT_TRUE(near(exit, {2500, 152.5, 0}));
-    EXPECT_TRUE(near(m_ctx->m_bendEntry, {2347.5, 0, 0}));
+    EXPECT_TRUE(nearDrawing(exit, {2500, 152.5, 0}));
+    EXPECT_TRUE(nearDrawing(m_ctx->m_bendEntry, {2347.5, 0, 0}));
     std::vector<double> radii;
     for (const auto& [name, ids] : groups)
         for (ObjectId id : ofClass<Arc>(ids)) {
             ObjectPtr<Arc> arc(id);
-            EXPECT_TRUE(near(arc->center(), {2347.5, 152.5, 0}));
+            EXPECT_TRUE(nearDrawing(arc->center(), {2347.5, 152.5, 0}));
             radii.push_back(arc->radius());
-            EXPECT_TRUE(near(arc->startPoint(), {2347.5, 152.5 - arc->radius(), 0}));
-            EXPECT_TRUE(near(arc->endPoint(), {2347.5 + arc->radius(), 152.5, 0}));
+            EXPECT_TRUE(nearDrawing(arc->startPoint(), {2347.5, 152.5 - arc->radius(), 0}));
+            EXPECT_TRUE(nearDrawing(arc->endPoint(), {2347.5 + arc->radius(), 152.5, 0}));
         }
     std::sort(radii.begin(), radii.end());
     ASSERT_EQ(radii.size(), 3u);
@@ -213,7 +212,7 @@ TEST_F(PipeDrawing, StraightBetweenTwoFlangesBendAndReducer)
             corners.push_back({v.x, v.y, 0});
         auto has = [&](const Point3d& p) {
             return std::any_of(corners.begin(), corners.end(),
-                               [&](const Point3d& c) { return near(c, p, 1e-6); });
+                               [&](const Point3d& c) { return nearDrawing(c, p, 1e-6); });
         };
         EXPECT_TRUE(has({52, 57.15, 0}));
         EXPECT_TRUE(has({52, -57.15, 0}));
@@ -224,8 +223,8 @@ TEST_F(PipeDrawing, StraightBetweenTwoFlangesBendAndReducer)
     // The reducer: its small end 102 along the run, 88.9 wide.
     ObjectPtr<BlockReference> ref(red);
     const host::geom::Matrix3d xform = ref->blockTransform();
-    EXPECT_TRUE(near(Point3d(-44.45, 102, 0).transformedBy(xform), {3102, 44.45, 0}));
-    EXPECT_TRUE(near(Point3d(44.45, 102, 0).transformedBy(xform), {3102, -44.45, 0}));
+    EXPECT_TRUE(nearDrawing(Point3d(-44.45, 102, 0).transformedBy(xform), {3102, 44.45, 0}));
+    EXPECT_TRUE(nearDrawing(Point3d(44.45, 102, 0).transformedBy(xform), {3102, -44.45, 0}));
     ref.close();
 
     saveAndCheck("pipes.dxf");
@@ -265,7 +264,7 @@ TEST_F(PipeDrawing, BendsLeavingThePlanAndInsulation)
     m_ctx->m_insulation = 20;
     Point3d out;
     ASSERT_EQ(m_ctx->drawBend({0, 0, 0}, {-500, 0, 0}, {}, bend, 3, out), 1);
-    EXPECT_TRUE(near(out, {0, 0, 0}));
+    EXPECT_TRUE(nearDrawing(out, {0, 0, 0}));
     ASSERT_EQ(m_ctx->drawBend({0, 1000, 0}, {-500, 1000, 0}, {}, bend, 5, out), 1);
     const auto groups = pipeGroups();
     ASSERT_EQ(groups.size(), 2u);

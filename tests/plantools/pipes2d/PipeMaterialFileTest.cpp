@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kMaterial = R"(xx Tarvex - Rohrmaterialdatei yy
+const char* const kMaterialFile = R"(xx Tarvex - Rohrmaterialdatei yy
 BEZEICHNUNG:Test-Stahl:
 INHALT:
 6:15:20_3/4 Zoll:25:
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(PipeMaterialFile, LoadsTitleTableLabelsAndBendTypes)
 {
-    auto ctx = openWith(kMaterial);
+    auto ctx = openWith(kMaterialFile);
     EXPECT_EQ(ctx->m_loaded, 1);
     EXPECT_EQ(ctx->m_title, CString("Test-Stahl"));
     EXPECT_EQ(ctx->m_dnPn[0][0], 6);
@@ -113,14 +113,14 @@ TEST_F(PipeMaterialFile, HeaderMustStandOnTheFirstLine)
 
 TEST_F(PipeMaterialFile, DinNameIsTriedWithABlank)
 {
-    writeMaterial("DIN 2448.rmd", kMaterial);
+    writeMaterial("DIN 2448.rmd", kMaterialFile);
     CPipeContext ctx;
     EXPECT_EQ(ctx.openMaterialFile(), 1);
     EXPECT_EQ(fs::path(ctx.m_path.str()).filename(), "DIN 2448.rmd");
 
     // With the blank configured already no second name is tried.
     fs::remove(m_materials / "2D-Rohr" / "DIN 2448.rmd");
-    writeMaterial("DIN2448.rmd", kMaterial);
+    writeMaterial("DIN2448.rmd", kMaterialFile);
     define("ROHRMATERIALDATEN", CString("DIN 2448.rmd"), 1);
     CPipeContext other;
     EXPECT_EQ(other.openMaterialFile(), 0);
@@ -128,7 +128,7 @@ TEST_F(PipeMaterialFile, DinNameIsTriedWithABlank)
 
 TEST_F(PipeMaterialFile, KeyedLookupsFindTheFirstMatchingEntry)
 {
-    auto ctx = openWith(kMaterial);
+    auto ctx = openWith(kMaterialFile);
     tRohrDaten pipe;
     ASSERT_EQ(ctx->readPipeData(100, pipe), 1);
     EXPECT_EQ(pipe.dn, 100);
@@ -159,7 +159,7 @@ TEST_F(PipeMaterialFile, KeyedLookupsFindTheFirstMatchingEntry)
 TEST_F(PipeMaterialFile, BendTypeMustMatchExactly)
 {
     // "3D" must not take the earlier "3D5" line, whose radius is another bend's.
-    auto ctx = openWith(kMaterial);
+    auto ctx = openWith(kMaterialFile);
     tBogenDaten bend;
     ASSERT_EQ(ctx->readBendData(100, "3D", bend), 1);
     EXPECT_EQ(bend.bendRadius, 152.5);
@@ -171,7 +171,7 @@ TEST_F(PipeMaterialFile, BendTypeMustMatchExactly)
 
 TEST_F(PipeMaterialFile, FlangePn10FallsBackToPn16Only)
 {
-    auto ctx = openWith(kMaterial);
+    auto ctx = openWith(kMaterialFile);
     tFlanschDaten f;
     ASSERT_EQ(ctx->readFlangeData(100, 10, f), 1);
     EXPECT_EQ(f.pn, 16);
@@ -193,7 +193,7 @@ TEST_F(PipeMaterialFile, FlangePn10FallsBackToPn16Only)
 
 TEST_F(PipeMaterialFile, ReducerKeyTakesTheLargerDnFirst)
 {
-    auto ctx = openWith(kMaterial);
+    auto ctx = openWith(kMaterialFile);
     for (auto [a, b] : {std::pair{80, 100}, std::pair{100, 80}}) {
         SCOPED_TRACE(testing::Message() << a << " x " << b);
         tReduzierungDaten r;
@@ -231,7 +231,7 @@ TEST_F(PipeMaterialFile, InstallLengthsStopAfterTwentyPairs)
     std::string kl = "KL:\n";
     for (int i = 1; i <= 25; ++i)
         kl += std::to_string(i * 10) + ":" + std::to_string(i) + ":\n";
-    auto ctx = openWith(std::string(kMaterial) + kl + "ENDE\n");
+    auto ctx = openWith(std::string(kMaterialFile) + kl + "ENDE\n");
     EXPECT_EQ(ctx->readInstallLengths("KL:"), 1);
     EXPECT_EQ(ctx->m_installCounts[2], 20);
     EXPECT_EQ(ctx->m_installLengths[2][19][0], 200);
@@ -249,7 +249,7 @@ TEST_F(PipeMaterialFile, InstallLengthsStopAfterTwentyPairs)
 
 TEST_F(PipeMaterialFile, CommentAndDiameterSearch)
 {
-    auto ctx = openWith(kMaterial);
+    auto ctx = openWith(kMaterialFile);
     CString text;
     ctx->readComment(text);
     EXPECT_EQ(text, CString("Zeile eins\r\nZeile zwei"));
@@ -319,9 +319,9 @@ TEST_F(PipeMaterialFile, NumbersTheDrawingCannotUseRefuseTheFile)
 
 TEST_F(PipeMaterialFile, ChooserTakesOnlyMaterialFiles)
 {
-    const fs::path inFolder = writeMaterial("Kupfer.rmd", kMaterial);
+    const fs::path inFolder = writeMaterial("Kupfer.rmd", kMaterialFile);
     const fs::path elsewhere = m_dir / "home" / "Eigen.rmd";
-    std::ofstream(elsewhere) << kMaterial;
+    std::ofstream(elsewhere) << kMaterialFile;
     const fs::path wrong = m_dir / "home" / "Falsch.rmd";
     std::ofstream(wrong) << "kein Kopf\n";
 

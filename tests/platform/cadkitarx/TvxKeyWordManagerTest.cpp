@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Row {
+struct KeyWordRow {
     const char* text;
     const char* prompt;
     const char* keyWordList;
@@ -18,7 +18,7 @@ struct Row {
 
 TEST(TvxKeyWordManager, SplitsPromptTextsIntoPromptAndKeyWordList)
 {
-    const Row rows[] = {
+    const KeyWordRow rows[] = {
         {"\n<Anbinden>/Nicht anbinden: |CMD|<Anbinden|Anbinden><Nicht|Nicht>",
          "\n<Anbinden>/Nicht anbinden: ", "Anbinden Nicht", 2},
         {"\nZweites Profil wählen oder [Punkt]: |CMD|<Point|Punkt>",

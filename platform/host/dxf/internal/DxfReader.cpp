@@ -61,11 +61,12 @@ void DxfReader::collectInto(Groups& groups, const Group& first)
 {
     groups.clear();
     groups.push_back(first);
-    while (true) {
-        std::optional<Group> g = m_reader.peek();
-        if (!g || g->code == 0)
+    while (std::optional<Group> g = m_reader.next()) {
+        if (g->code == 0) {
+            m_reader.unread(*g);
             break;
-        groups.push_back(*m_reader.next());
+        }
+        groups.push_back(*g);
     }
 }
 

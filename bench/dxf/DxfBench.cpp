@@ -119,6 +119,133 @@ void BM_ReadDxf(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A drawing as another program writes it, with much this model does not interpret: per unit an
+// entity of a type nobody here knows, a proxy entity with its graphics as binary chunks, a line
+// with extended data of two foreign applications and common groups the model keeps unread
+// (transparency, shadow mode), and an object of a foreign type in a dictionary of its own; the
+// file also carries a section of the foreign program. 3 entities and 1 object per unit.
+std::string foreignDrawingText(int units)
+{
+    Database db;
+    (void)db.registerApp("ACME_CAD");
+    (void)db.registerApp("ACME_PLAN");
+    const uint64_t model = db.modelSpaceId().handle().value;
+    const uint64_t root = db.namedObjectsDictionaryId().handle().value;
+    std::string text = host::dxf::writeDxfString(db);
+    std::string entities, objects, section, store;
+    uint64_t handle = 0x100000;
+    const uint64_t storeHandle = handle++;
+    char buf[1024];
+    auto add = [&buf](std::string& out, int n) { out.append(buf, static_cast<size_t>(n)); };
+    std::string chunk;
+    for (int k = 0; k < 64; ++k) {
+        std::snprintf(buf, sizeof buf, "%02X", (k * 37 + 11) & 0xFF);
+        chunk += buf;
+    }
+    for (int i = 0; i < units; ++i) {
+        const double x = (i % 500) * 10.0 + 0.125;
+        const double y = (i / 500) * 10.0 + 0.375;
+        add(entities,
+            std::snprintf(buf, sizeof buf,
+                          "  0\nACME_VALVE\n  5\n%llX\n330\n%llX\n100\nAcDbEntity\n  8\n0\n 62\n"
+                          "     3\n100\nAcDbAcmeValve\n  1\nKugelhahn DN%d\n 10\n%.3f\n 20\n%.3f\n"
+                          " 30\n0.0\n 40\n%.3f\n 70\n     %d\n 90\n        %d\n",
+                          static_cast<unsigned long long>(handle++),
+                          static_cast<unsigned long long>(model), 15 + i % 6 * 5, x, y, 1.5 + i % 4,
+                          i % 3, i));
+        add(entities,
+            std::snprintf(buf, sizeof buf,
+                          "  0\nACAD_PROXY_ENTITY\n  5\n%llX\n330\n%llX\n100\nAcDbEntity\n"
+                          "  8\n0\n100\nAcDbProxyEntity\n 90\n      498\n 91\n      %d\n"
+                          " 71\n     0\n 92\n      192\n",
+                          static_cast<unsigned long long>(handle++),
+                          static_cast<unsigned long long>(model), 500 + i % 7));
+        for (int k = 0; k < 3; ++k)
+            entities += "310\n" + chunk + "\n";
+        entities += " 93\n       64\n310\n" + chunk + "\n 94\n        0\n 95\n     2004\n";
+        add(entities,
+            std::snprintf(buf, sizeof buf,
+                          "  0\nLINE\n  5\n%llX\n330\n%llX\n100\nAcDbEntity\n  8\n0\n440\n"
+                          "  33554661\n284\n     1\n100\nAcDbLine\n 10\n%.3f\n 20\n%.3f\n 30\n"
+                          "0.0\n 11\n%.3f\n 21\n%.3f\n 31\n0.0\n1001\nACME_CAD\n1000\nLeitung %d\n"
+                          "1002\n{\n1070\n     %d\n1040\n%.3f\n1002\n}\n1001\nACME_PLAN\n1071\n"
+                          "       %d\n1010\n%.3f\n1020\n%.3f\n1030\n0.0\n",
+                          static_cast<unsigned long long>(handle++),
+                          static_cast<unsigned long long>(model), x, y, x + 7.5, y + 2.25, i, i % 9,
+                          28.0 + i % 5, i, x, y));
+        const uint64_t object = handle++;
+        add(store, std::snprintf(buf, sizeof buf, "  3\nD%d\n350\n%llX\n", i,
+                                 static_cast<unsigned long long>(object)));
+        add(objects, std::snprintf(buf, sizeof buf,
+                                   "  0\nACME_DATA\n  5\n%llX\n330\n%llX\n100\nAcDbAcmeData\n"
+                                   "  1\nStrang %d\n 90\n        %d\n 40\n%.3f\n 10\n%.3f\n"
+                                   " 20\n%.3f\n 30\n0.0\n310\n",
+                                   static_cast<unsigned long long>(object),
+                                   static_cast<unsigned long long>(storeHandle), i % 40, i,
+                                   0.5 * (i % 11), x, y));
+        objects.append(chunk, 0, 48);
+        objects += "\n";
+        if (i % 10 == 0)
+            add(section, std::snprintf(buf, sizeof buf,
+                                       "  0\nACME_RECORD\n  2\nR%d\n 90\n        %d\n  1\n"
+                                       "Raum %d\n 40\n%.3f\n",
+                                       i, i, i / 10, 2.5 + i % 3));
+    }
+    add(objects, std::snprintf(buf, sizeof buf,
+                               "  0\nDICTIONARY\n  5\n%llX\n330\n%llX\n100\nAcDbDictionary\n"
+                               "281\n     1\n",
+                               static_cast<unsigned long long>(storeHandle),
+                               static_cast<unsigned long long>(root)));
+    objects += store;
+    const std::string entitiesMark = "  2\nENTITIES\n";
+    text.insert(text.find(entitiesMark) + entitiesMark.size(), entities);
+    const std::string endsec = "  0\nENDSEC\n";
+    text.insert(text.rfind(endsec), objects);
+    text.insert(text.rfind(endsec) + endsec.size(),
+                "  0\nSECTION\n  2\nACMEDATA\n" + section + endsec);
+    return text;
+}
+
+constexpr int kForeignUnits = 25000;
+
+const std::string& foreignText()
+{
+    static const std::string text = foreignDrawingText(kForeignUnits);
+    return text;
+}
+
+// Reading and saving a drawing of another program, most of it kept rather than modelled.
+void BM_ReadForeignDxf(benchmark::State& state)
+{
+    const std::string& text = foreignText();
+    for (auto _ : state) {
+        auto db = host::dxf::readDxfString(text);
+        if (!db.ok())
+            state.SkipWithError(db.error().message.c_str());
+        benchmark::DoNotOptimize(db);
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_ReadForeignDxf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WriteForeignDxf(benchmark::State& state)
+{
+    auto db = host::dxf::readDxfString(foreignText());
+    if (!db.ok()) {
+        state.SkipWithError(db.error().message.c_str());
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = host::dxf::writeDxfString(**db);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_WriteForeignDxf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Saving a drawing with many groups: the time per group must not grow with their number.
 void BM_WriteGroups(benchmark::State& state)
 {
@@ -149,6 +276,41 @@ BENCHMARK(BM_WriteGroups)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Saving a drawing with many raster images, ten to a picture file: the time per image must not
+// grow with their number.
+void BM_WriteImages(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Database db;
+    auto* model = cast<BlockTableRecord>(db.modelSpaceId().object());
+    auto* nod = cast<Dictionary>(db.namedObjectsDictionaryId().object());
+    auto* images =
+        cast<Dictionary>((*nod->setAt(kImageDictionary, std::make_unique<Dictionary>())).object());
+    ObjectId def;
+    for (int i = 0; i < count; ++i) {
+        if (i % 10 == 0) {
+            auto made = std::make_unique<RasterImageDef>();
+            made->setSourceFileName("/plans/logo" + std::to_string(i / 10) + ".png");
+            made->setSize(Point2d(640, 480));
+            def = *images->setAt("logo" + std::to_string(i / 10), std::move(made));
+        }
+        auto image = std::make_unique<RasterImage>();
+        (void)image->setImageDefId(def);
+        (void)image->setOrientation(Point3d(i * 10.0, 0, 0), Vector3d(6.4, 0, 0),
+                                    Vector3d(0, 4.8, 0));
+        image->setImageSize(Point2d(640, 480));
+        (void)model->appendEntity(std::move(image));
+    }
+    for (auto _ : state) {
+        std::string text = host::dxf::writeDxfString(db);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["s_per_image"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WriteImages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The peak resident memory of this process so far, in MB: the kernel's high-water mark, which
 // (unlike getrusage) starts anew in a fresh program.
 double processPeakMegabytes()
@@ -176,6 +338,20 @@ int runStep(int argc, char** argv)
         const auto db = buildDrawing(entities / 4);
         const auto start = std::chrono::steady_clock::now();
         if (!host::dxf::writeDxfFile(*db, argv[3]))
+            return 1;
+        std::printf("%.3f %.1f\n", secondsSince(start), processPeakMegabytes());
+        return 0;
+    }
+    if (step == "--foreign" && argc == 4) {
+        std::ofstream(argv[3], std::ios::binary) << foreignDrawingText(std::atoi(argv[2]));
+        return 0;
+    }
+    if (step == "--resave" && argc == 4) {
+        auto db = host::dxf::readDxfFile(argv[2]);
+        if (!db)
+            return 1;
+        const auto start = std::chrono::steady_clock::now();
+        if (!host::dxf::writeDxfFile(**db, argv[3]))
             return 1;
         std::printf("%.3f %.1f\n", secondsSince(start), processPeakMegabytes());
         return 0;
@@ -275,17 +451,54 @@ void millionEntities(const char* self)
     std::filesystem::remove_all(dir);
 }
 
+// A foreign drawing read and saved again, each in a fresh process.
+void foreignDrawing(const char* self)
+{
+    const int units = std::getenv("TVX_DXF_BENCH_FOREIGN_UNITS")
+                          ? std::atoi(std::getenv("TVX_DXF_BENCH_FOREIGN_UNITS"))
+                          : 100000;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tvx_dxf_foreign_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "foreign.dxf").string();
+    const std::string quotedSelf = "'" + std::string(self) + "'";
+    const bool made =
+        std::system(
+            (quotedSelf + " --foreign " + std::to_string(units) + " '" + file + "'").c_str()) == 0;
+    const std::vector<double> read =
+        made ? figuresOf(quotedSelf + " --read '" + file + "'") : std::vector<double>();
+    const std::vector<double> write = made ? figuresOf(quotedSelf + " --resave '" + file + "' '" +
+                                                       (dir / "again.dxf").string() + "'")
+                                           : std::vector<double>();
+    std::printf("\nForeign DXF of %d entities and %d objects (%.0f MB), each step in a fresh "
+                "process:\n",
+                3 * units, units,
+                std::filesystem::exists(file)
+                    ? static_cast<double>(std::filesystem::file_size(file)) / 1e6
+                    : 0.0);
+    if (read.size() == 2 && write.size() == 2)
+        std::printf("  TARVEX  read %7.2f s  peak %7.0f MB   write %7.2f s (peak %.0f MB with "
+                    "the drawing read)\n",
+                    read[0], read[1], write[0], write[1]);
+    else
+        std::printf("  TARVEX  failed\n");
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::string(argv[1]) == "--write" || std::string(argv[1]) == "--read"))
-        return runStep(argc, argv);
+    for (const char* step : {"--write", "--read", "--foreign", "--resave"})
+        if (argc > 1 && std::string(argv[1]) == step)
+            return runStep(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    millionEntities(std::filesystem::read_symlink("/proc/self/exe").c_str());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    millionEntities(self.c_str());
+    foreignDrawing(self.c_str());
     return 0;
 }

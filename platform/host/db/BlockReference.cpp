@@ -79,21 +79,22 @@ internal::KeptKind keptKind(int, bool)
 // The spacing (44 columns, 45 rows) of an array of references after m: the offsets run along the
 // reference's own X and Y axes at its rotation, unscaled by its scale factors, so they follow the
 // linear part of m onto the new axes. Nothing when an offset leaves its axis (a shear).
-std::optional<std::vector<KeptGroup>>
-arraySpacing(std::vector<KeptGroup> kept, const geom::Matrix3d& m, const geom::Vector3d& oldX,
-             const geom::Vector3d& oldY, const geom::Vector3d& newX, const geom::Vector3d& newY)
+std::optional<RawGroups> arraySpacing(RawGroups kept, const geom::Matrix3d& m,
+                                      const geom::Vector3d& oldX, const geom::Vector3d& oldY,
+                                      const geom::Vector3d& newX, const geom::Vector3d& newY)
 {
-    for (KeptGroup& g : kept) {
-        if (g.common || (g.group.code != 44 && g.group.code != 45))
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const GroupRef g = kept[i];
+        if (g.common || (g.code != 44 && g.code != 45))
             continue;
-        const bool column = g.group.code == 44;
-        const double spacing = internal::realValue(g.group.text);
+        const bool column = g.code == 44;
+        const double spacing = internal::realValue(g.text);
         const geom::Vector3d offset = ((column ? oldX : oldY) * spacing).transformedBy(m);
         const geom::Vector3d& axis = column ? newX : newY;
         const double along = offset.dotProduct(axis);
         if ((offset - axis * along).length() > 1e-9 * std::max(1.0, offset.length()))
             return std::nullopt;
-        g.group.text = internal::realText(along);
+        kept.setText(i, internal::realText(along));
     }
     return kept;
 }
@@ -126,9 +127,8 @@ tvx::Status BlockReference::transformBy(const geom::Matrix3d& m)
         return placed.error();
     const geom::Vector3d oldX = internal::directionInPlane(m_rotation, m_normal);
     const geom::Vector3d newX = internal::directionInPlane(placed->rotation, placed->normal);
-    std::optional<std::vector<KeptGroup>> kept =
-        arraySpacing(keptGroups(), m, oldX, m_normal.crossProduct(oldX), newX,
-                     placed->normal.crossProduct(newX));
+    std::optional<RawGroups> kept = arraySpacing(keptGroups(), m, oldX, m_normal.crossProduct(oldX),
+                                                 newX, placed->normal.crossProduct(newX));
     if (!kept)
         return dbError(ErrorStatus::CannotScaleNonUniformly,
                        "the rows and columns of an array of block references cannot be sheared");

@@ -122,13 +122,13 @@ void DbObject::copyDataOf(const DbObject& other)
     mine.kept = other.m_extras->kept;
 }
 
-const std::vector<KeptGroup>& DbObject::keptGroups() const
+const RawGroups& DbObject::keptGroups() const
 {
-    static const std::vector<KeptGroup> kNone;
+    static const RawGroups kNone;
     return m_extras ? m_extras->kept : kNone;
 }
 
-void DbObject::setKeptGroups(std::vector<KeptGroup> groups)
+void DbObject::setKeptGroups(RawGroups groups)
 {
     if (groups.empty() && !m_extras)
         return;

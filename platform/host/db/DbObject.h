@@ -73,8 +73,8 @@ public:
 
     // Groups a file held for this object that the model does not interpret (an array's rows
     // and columns, a gradient fill), written back with it. Kept unchecked, as read.
-    const std::vector<KeptGroup>& keptGroups() const;
-    void setKeptGroups(std::vector<KeptGroup> groups);
+    const RawGroups& keptGroups() const;
+    void setKeptGroups(RawGroups groups);
 
     // Ids of objects told about this one in the file (groups, dictionaries).
     const std::vector<ObjectId>& persistentReactors() const;
@@ -128,7 +128,7 @@ private:
         std::vector<ObjectId> persistentReactors;
         std::vector<ObjectReactor*> reactors;
         std::vector<std::uint8_t> xdata; // encoded groups
-        std::vector<KeptGroup> kept;
+        RawGroups kept;
     };
 
     void resetForCopy();

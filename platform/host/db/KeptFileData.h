@@ -14,7 +14,7 @@ namespace host::db {
 // section name and ENDSEC.
 struct KeptSection {
     std::string name;
-    std::vector<RawGroup> groups;
+    RawGroups groups;
 };
 
 // A symbol table without a model of its own ("VPORT", "DIMSTYLE" ...): its head and records are

@@ -13,7 +13,7 @@ namespace host::db {
 class ProxyEntity : public Entity {
 public:
     ProxyEntity() = default;
-    ProxyEntity(std::string dxfType, std::vector<RawGroup> groups)
+    ProxyEntity(std::string dxfType, RawGroups groups)
         : m_dxfType(std::move(dxfType)), m_groups(std::move(groups))
     {
     }
@@ -22,8 +22,8 @@ public:
     // The original type ("WIPEOUT", "ACAD_TABLE" ...).
     const char* dxfName() const override { return m_dxfType.c_str(); }
     const std::string& originalDxfName() const { return m_dxfType; }
-    const std::vector<RawGroup>& groups() const { return m_groups; }
-    void setGroups(std::vector<RawGroup> groups)
+    const RawGroups& groups() const { return m_groups; }
+    void setGroups(RawGroups groups)
     {
         assertWriteEnabled();
         m_groups = std::move(groups);
@@ -39,13 +39,13 @@ protected:
 
 private:
     std::string m_dxfType;
-    std::vector<RawGroup> m_groups;
+    RawGroups m_groups;
 };
 
 class ProxyObject : public DbObject {
 public:
     ProxyObject() = default;
-    ProxyObject(std::string dxfType, std::vector<RawGroup> groups)
+    ProxyObject(std::string dxfType, RawGroups groups)
         : m_dxfType(std::move(dxfType)), m_groups(std::move(groups))
     {
     }
@@ -53,8 +53,8 @@ public:
     const char* className() const override { return "AcDbProxyObject"; }
     const char* dxfName() const override { return m_dxfType.c_str(); }
     const std::string& originalDxfName() const { return m_dxfType; }
-    const std::vector<RawGroup>& groups() const { return m_groups; }
-    void setGroups(std::vector<RawGroup> groups)
+    const RawGroups& groups() const { return m_groups; }
+    void setGroups(RawGroups groups)
     {
         assertWriteEnabled();
         m_groups = std::move(groups);
@@ -66,7 +66,7 @@ protected:
 
 private:
     std::string m_dxfType;
-    std::vector<RawGroup> m_groups;
+    RawGroups m_groups;
 };
 
 } // namespace host::db

@@ -142,7 +142,7 @@ Region::Region(std::vector<RegionLoop> loops, double elevation)
 
 void Region::writeGroups()
 {
-    std::vector<RawGroup> groups{{100, "AcDbModelerGeometry"}, {70, "1"}, {1, kMagic}};
+    RawGroups groups{{100, "AcDbModelerGeometry"}, {70, "1"}, {1, kMagic}};
     groups.push_back({1, "elevation " + formatNumber(m_elevation)});
     for (const RegionLoop& loop : m_loops) {
         groups.push_back({1, "loop " + std::to_string(loop.vertices.size())});
@@ -229,9 +229,9 @@ std::optional<std::vector<RegionLoop>> regionLoops(const Entity& entity, double*
     if (!proxy || proxy->originalDxfName() != "REGION")
         return std::nullopt;
     std::vector<std::string> lines;
-    for (const RawGroup& g : proxy->groups())
+    for (const GroupRef g : proxy->groups())
         if (g.code == 1 || g.code == 3)
-            lines.push_back(g.text);
+            lines.emplace_back(g.text);
     if (lines.empty() || lines.front() != kMagic)
         return std::nullopt;
     std::vector<RegionLoop> loops;

@@ -20,6 +20,10 @@ namespace {
 
 std::string_view trim(std::string_view s)
 {
+    // Most values have nothing to trim.
+    if (!s.empty() && s.front() != ' ' && s.front() != '\t' && s.back() != ' ' &&
+        s.back() != '\t' && s.back() != '\r')
+        return s;
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -44,6 +48,27 @@ const char* typeName(GroupType type)
     default:
         return "text";
     }
+}
+
+// A group code as most files write it: up to six digits, blanks before, blanks or a CR after.
+// False for anything else, which the careful path reads (and reports).
+bool plainCode(const char* p, const char* end, int& code)
+{
+    while (p != end && *p == ' ')
+        ++p;
+    while (end != p && (end[-1] == ' ' || end[-1] == '\r'))
+        --end;
+    if (p == end || end - p > 6)
+        return false;
+    int value = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    code = value;
+    return true;
 }
 
 size_t pageSize()
@@ -222,6 +247,36 @@ std::optional<Group> GroupReader::readGroup()
 {
     if (m_error)
         return std::nullopt;
+    // Most groups lie whole in the text read so far, their code a plain number: read directly.
+    if (m_file)
+        releaseReadPages();
+    const char* const text = m_text.data();
+    const char* const textEnd = text + m_text.size();
+    if (m_pos < m_text.size()) {
+        const char* codeStart = text + m_pos;
+        const auto* codeEnd =
+            static_cast<const char*>(std::memchr(codeStart, '\n', m_text.size() - m_pos));
+        const char* valueStart = codeEnd ? codeEnd + 1 : textEnd;
+        const auto* valueEnd =
+            valueStart < textEnd
+                ? static_cast<const char*>(std::memchr(valueStart, '\n', textEnd - valueStart))
+                : nullptr;
+        int code = 0;
+        if (valueEnd && plainCode(codeStart, codeEnd, code)) {
+            Group g;
+            g.line = m_line;
+            g.code = code;
+            const char* end = valueEnd;
+            if (end != valueStart && end[-1] == '\r')
+                --end;
+            g.value = std::string_view(valueStart, static_cast<size_t>(end - valueStart));
+            m_pos = static_cast<size_t>(valueEnd + 1 - text);
+            m_line += 2;
+            if (!checkValue(g))
+                return std::nullopt;
+            return g;
+        }
+    }
     Group g;
     std::string_view codeLine;
     // Blank lines between groups (a trailing newline at the end of the file) end nothing.
@@ -246,6 +301,14 @@ std::optional<Group> GroupReader::readGroup()
              "group code " + std::to_string(code) + " without a value: the file ends early");
         return std::nullopt;
     }
+    if (!checkValue(g))
+        return std::nullopt;
+    return g;
+}
+
+bool GroupReader::checkValue(Group& g)
+{
+    const int code = g.code;
     const GroupType type = groupType(code);
     bool good = true;
     switch (type) {
@@ -283,9 +346,9 @@ std::optional<Group> GroupReader::readGroup()
         fail(kErrorMalformed, g.line + 1,
              "value \"" + std::string(g.value.substr(0, 40)) + "\" of group code " +
                  std::to_string(code) + " is not " + typeName(type));
-        return std::nullopt;
+        return false;
     }
-    return g;
+    return true;
 }
 
 tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::path& path)

@@ -100,6 +100,8 @@ public:
 
 private:
     std::optional<Group> readGroup();
+    // Parses and checks the value by the code's type; false (after fail) when it is not one.
+    bool checkValue(Group& g);
     bool readLine(std::string_view& out);
     void fail(int code, size_t line, std::string message);
     void releaseReadPages();

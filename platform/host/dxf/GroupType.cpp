@@ -30,16 +30,32 @@ constexpr CodeRange kRanges[] = {
     {1070, GroupType::Int16},  {1071, GroupType::Int32},
 };
 
+// Every code up to the last defined one, looked up directly: the reader asks once per group.
+constexpr int kLastCode = std::end(kRanges)[-1].last;
+
+struct CodeTable {
+    GroupType types[kLastCode + 1];
+};
+
+constexpr CodeTable makeTable()
+{
+    CodeTable table{};
+    int code = 0;
+    for (const CodeRange& range : kRanges)
+        for (; code <= range.last; ++code)
+            table.types[code] = range.type;
+    return table;
+}
+
+constexpr CodeTable kTable = makeTable();
+
 } // namespace
 
 GroupType groupType(int code)
 {
-    if (code < 0)
+    if (code < 0 || code > kLastCode)
         return GroupType::Invalid;
-    for (const CodeRange& range : kRanges)
-        if (code <= range.last)
-            return range.type;
-    return GroupType::Invalid;
+    return kTable.types[code];
 }
 
 } // namespace host::dxf

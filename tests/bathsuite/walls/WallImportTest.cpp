@@ -90,8 +90,8 @@ protected:
                 std::make_unique<host::db::BlockReference>(Point3d(1600, y - 100, 0), block));
             EXPECT_TRUE(XData::SetXData(part, wall.partsXData));
         }
-        db().appendToModelSpace(std::make_unique<host::db::ProxyEntity>(
-            "DIMENSION", std::vector<host::db::RawGroup>{}));
+        db().appendToModelSpace(
+            std::make_unique<host::db::ProxyEntity>("DIMENSION", host::db::RawGroups{}));
         const std::filesystem::path file = m_dir / "waende.dxf";
         EXPECT_TRUE(host::dxf::writeDxfFile(db(), file).ok());
         std::ifstream written(file);

@@ -11,17 +11,17 @@ namespace host::db::internal {
 namespace {
 
 // The index of the group with `code` among the next two after `at`, or `at` itself when absent.
-size_t companion(const std::vector<KeptGroup>& groups, size_t at, int code)
+size_t companion(const RawGroups& groups, size_t at, int code)
 {
     for (size_t i = at + 1; i < groups.size() && i <= at + 2; ++i)
-        if (groups[i].group.code == code && groups[i].common == groups[at].common)
+        if (groups[i].code == code && groups[i].common == groups[at].common)
             return i;
     return at;
 }
 
 } // namespace
 
-double realValue(const std::string& text)
+double realValue(std::string_view text)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -46,22 +46,21 @@ std::string realText(double value)
 void transformKeptGroups(DbObject& object, const geom::Matrix3d& m, KeptKindOf kindOf,
                          const geom::Vector3d& normal, const geom::Vector3d& newNormal)
 {
-    const std::vector<KeptGroup>& before = object.keptGroups();
+    const RawGroups& before = object.keptGroups();
     if (before.empty())
         return;
-    std::vector<KeptGroup> groups;
-    groups.reserve(before.size());
-    for (const KeptGroup& g : before)
-        if (!(g.common && (g.group.code == 92 || g.group.code == 160 || g.group.code == 310)))
+    RawGroups groups;
+    for (const GroupRef g : before)
+        if (!(g.common && (g.code == 92 || g.code == 160 || g.code == 310)))
             groups.push_back(g);
     const double scale = uniformScale(m);
     constexpr double kDegree = std::numbers::pi / 180.0;
     bool embedded = false;
     for (size_t i = 0; i < groups.size(); ++i) {
-        KeptGroup& g = groups[i];
+        const GroupRef g = groups[i];
         if (g.common)
             continue;
-        const int code = g.group.code;
+        const int code = g.code;
         if (code == 101) {
             embedded = true;
             continue;
@@ -71,30 +70,29 @@ void transformKeptGroups(DbObject& object, const geom::Matrix3d& m, KeptKindOf k
         case KeptKind::Direction: {
             const size_t iy = companion(groups, i, code + 10);
             const size_t iz = companion(groups, iy, code + 20);
-            geom::Vector3d v(realValue(g.group.text),
-                             iy != i ? realValue(groups[iy].group.text) : 0.0,
-                             iz != iy ? realValue(groups[iz].group.text) : 0.0);
+            geom::Vector3d v(realValue(g.text), iy != i ? realValue(groups[iy].text) : 0.0,
+                             iz != iy ? realValue(groups[iz].text) : 0.0);
             if (kindOf(code, embedded) == KeptKind::Point)
                 v = geom::Point3d(v.x, v.y, v.z).transformedBy(m).asVector();
             else
                 v = v.transformedBy(m).normal();
-            g.group.text = realText(v.x);
+            groups.setText(i, realText(v.x));
             if (iy != i)
-                groups[iy].group.text = realText(v.y);
+                groups.setText(iy, realText(v.y));
             if (iz != iy)
-                groups[iz].group.text = realText(v.z);
+                groups.setText(iz, realText(v.z));
             i = std::max(i, iz);
             break;
         }
         case KeptKind::Length:
-            g.group.text = realText(realValue(g.group.text) * scale);
+            groups.setText(i, realText(realValue(g.text) * scale));
             break;
         case KeptKind::Degrees:
         case KeptKind::Radians: {
             const double unit = kindOf(code, embedded) == KeptKind::Degrees ? kDegree : 1.0;
             const geom::Vector3d turned =
-                directionInPlane(realValue(g.group.text) * unit, normal).transformedBy(m);
-            g.group.text = realText(angleInPlane(turned, newNormal) / unit);
+                directionInPlane(realValue(g.text) * unit, normal).transformedBy(m);
+            groups.setText(i, realText(angleInPlane(turned, newNormal) / unit));
             break;
         }
         case KeptKind::Other:

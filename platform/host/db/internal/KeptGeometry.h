@@ -6,6 +6,7 @@
 #include "platform/host/geom/Matrix3d.h"
 
 #include <string>
+#include <string_view>
 
 namespace host::db::internal {
 
@@ -23,7 +24,7 @@ void transformKeptGroups(DbObject& object, const geom::Matrix3d& m, KeptKindOf k
                          const geom::Vector3d& normal, const geom::Vector3d& newNormal);
 
 // The real number of a kept group's text; 0 when it is none.
-double realValue(const std::string& text);
+double realValue(std::string_view text);
 
 // A real number as DXF text: the shortest form that reads back the same, with ".0" if integral.
 std::string realText(double value);

@@ -56,12 +56,16 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
                 const Items& items)
 {
     FieldReader<T> fields(table);
-    std::vector<db::KeptGroup> kept;
+    db::RawGroups kept;
     for (const auto& it : items) {
         const Group& g = *it.group;
         if (extra(g, it.subclass) || fields.take(g, it.subclass, decode) || g.code == 100)
             continue;
-        kept.push_back({it.subclass == "AcDbEntity", {g.code, decode(g.value)}});
+        const bool common = it.subclass == "AcDbEntity";
+        if (isPlainText(g.value))
+            kept.push_back(g.code, g.value, common);
+        else
+            kept.push_back(g.code, decode(g.value), common);
     }
     fields.apply(object);
     if constexpr (std::is_base_of_v<db::DbObject, T>)
@@ -242,12 +246,12 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
     if (type == "IMAGE") {
         auto image = std::make_unique<RasterImage>();
         geom::Point3d points[4] = {{}, {1, 0, 0}, {0, 1, 0}, {}};
-        std::vector<db::KeptGroup> kept;
+        db::RawGroups kept;
         for (const Item& it : items) {
             const Group& g = *it.group;
             const int c = g.code;
             if (it.subclass != "AcDbRasterImage" && !it.subclass.empty()) {
-                kept.push_back({it.subclass == "AcDbEntity", {c, decode(g.value)}});
+                keep(kept, c, g.value, it.subclass == "AcDbEntity");
                 continue;
             }
             if (c >= 10 && c <= 13)
@@ -272,7 +276,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             else if (c == 360)
                 image->setReactorHandleAsRead(db::Handle(g.handle()));
             else if (c != 90 && c != 280 && c != 71 && c != 91 && c != 14 && c != 24 && c != 100)
-                kept.push_back({false, {c, decode(g.value)}});
+                keep(kept, c, g.value);
         }
         const geom::Vector3d u(points[1].x, points[1].y, points[1].z);
         const geom::Vector3d v(points[2].x, points[2].y, points[2].z);
@@ -299,9 +303,9 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
                            std::vector<Item>::const_iterator to) {
         if (from == to)
             return;
-        std::vector<db::KeptGroup> kept = e.keptGroups();
+        db::RawGroups kept = e.keptGroups();
         for (auto it = from; it != to; ++it)
-            kept.push_back({false, {it->group->code, decode(it->group->value)}});
+            keep(kept, it->group->code, it->group->value);
         e.setKeptGroups(std::move(kept));
     };
     std::string style;
@@ -466,11 +470,11 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         e->setPatternDefinition(std::move(pattern));
         // Gradient fill and pattern colours follow the seed points, the pixel size (47) comes
         // before them; kept as read.
-        std::vector<db::KeptGroup> kept;
+        db::RawGroups kept;
         for (const Item& it : own) {
             const int c = it.group->code;
             if ((c >= 450 && c <= 470) || c == 421 || c == 63 || c == 47)
-                kept.push_back({false, {c, dec(it.group->value)}});
+                keep(kept, c, it.group->value);
         }
         e->setKeptGroups(std::move(kept));
         return e;

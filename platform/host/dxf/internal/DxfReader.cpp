@@ -37,12 +37,17 @@ void DxfReader::fail(size_t line, int code, const std::string& message)
         m_error = tvx::Error{code, "line " + std::to_string(line) + ": " + message};
 }
 
-std::string DxfReader::decode(std::string_view raw) const
+bool isPlainText(std::string_view raw)
 {
     for (char c : raw)
         if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
-            return decodeDxfText(raw, m_codepage);
-    return std::string(raw);
+            return false;
+    return true;
+}
+
+std::string DxfReader::decode(std::string_view raw) const
+{
+    return isPlainText(raw) ? std::string(raw) : decodeDxfText(raw, m_codepage);
 }
 
 DxfReader::Groups DxfReader::collect(const Group& first)
@@ -56,11 +61,12 @@ void DxfReader::collectInto(Groups& groups, const Group& first)
 {
     groups.clear();
     groups.push_back(first);
-    while (true) {
-        std::optional<Group> g = m_reader.peek();
-        if (!g || g->code == 0)
+    while (std::optional<Group> g = m_reader.next()) {
+        if (g->code == 0) {
+            m_reader.unread(*g);
             break;
-        groups.push_back(*m_reader.next());
+        }
+        groups.push_back(*g);
     }
 }
 
@@ -246,13 +252,24 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
     return h;
 }
 
-std::vector<db::RawGroup> DxfReader::rawGroups(const std::vector<Item>& items) const
+db::RawGroups DxfReader::rawGroups(const std::vector<Item>& items) const
 {
-    std::vector<db::RawGroup> raw;
-    raw.reserve(items.size());
+    size_t bytes = 0;
     for (const Item& it : items)
-        raw.push_back({it.group->code, decode(it.group->value)});
+        bytes += it.group->value.size();
+    db::RawGroups raw;
+    raw.reserve(items.size(), bytes);
+    for (const Item& it : items)
+        keep(raw, it.group->code, it.group->value);
     return raw;
+}
+
+void DxfReader::keep(db::RawGroups& groups, int code, std::string_view raw, bool common) const
+{
+    if (isPlainText(raw))
+        groups.push_back(code, raw, common);
+    else
+        groups.push_back(code, decodeDxfText(raw, m_codepage), common);
 }
 
 db::Handle DxfReader::freeHandle(db::Handle handle, size_t line, const std::string& what)
@@ -340,12 +357,13 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
             // CLASSES and sections of later releases: kept as read, written back in place.
             bool ended = false;
             db::KeptSection section{decode(name->value), {}};
+            // Sections are few, their groups many: the texts go into the section's one block.
             while (std::optional<Group> s = m_reader.next()) {
                 if (s->is(0, "ENDSEC")) {
                     ended = true;
                     break;
                 }
-                section.groups.push_back({s->code, decode(s->value)});
+                keep(section.groups, s->code, s->value);
             }
             m_db->keptFileData().sections.push_back(std::move(section));
             if (!ended)
@@ -764,10 +782,10 @@ void DxfReader::readTable(std::string_view tableName)
         }
         // What the record holds beyond the model (plot-style and material links of a layer, a
         // block's preview) is kept and written back with it.
-        std::vector<db::KeptGroup> kept;
+        db::RawGroups kept;
         for (const Item& it : items)
             if (!recordCodeModelled(*kind, it.group->code))
-                kept.push_back({false, {it.group->code, decode(it.group->value)}});
+                keep(kept, it.group->code, it.group->value);
         record->setKeptGroups(std::move(kept));
         tvx::Result<db::ObjectId> id = table->add(
             std::move(record), freeHandle(head.handle, head.line, name + " record " + recordName));
@@ -1147,9 +1165,10 @@ void DxfReader::readObjects()
             continue;
         // Nothing read before this object is looked at again.
         m_reader.letGoBefore(*g);
-        Groups groups = collect(*g);
-        std::vector<Item> items;
-        Head head = parseHead(groups, items, false);
+        collectInto(m_object.groups, *g);
+        std::vector<Item>& items = m_object.items;
+        items.clear();
+        Head head = parseHead(m_object.groups, items, false);
         // An image's reactor only ties it to its definition; saving makes it anew.
         if (head.type == "IMAGEDEF_REACTOR")
             continue;
@@ -1259,10 +1278,7 @@ void DxfReader::readObjects()
             head.reactors.clear();
             object = std::move(def);
         } else {
-            std::vector<db::RawGroup> raw;
-            for (const Item& it : items)
-                raw.push_back({it.group->code, decode(it.group->value)});
-            object = std::make_unique<db::ProxyObject>(head.type, std::move(raw));
+            object = std::make_unique<db::ProxyObject>(head.type, rawGroups(items));
         }
         // The first dictionary without owner is the named-object dictionary; the database
         // recognises it by exactly that.
@@ -1301,7 +1317,7 @@ void DxfReader::repairOwners()
                 holder.emplace(entry, id);
             continue;
         }
-        const std::vector<db::RawGroup>* raw = nullptr;
+        const db::RawGroups* raw = nullptr;
         if (const auto* pe = db::cast<db::ProxyEntity>(o))
             raw = &pe->groups();
         else if (const auto* po = db::cast<db::ProxyObject>(o))
@@ -1309,10 +1325,10 @@ void DxfReader::repairOwners()
         if (!raw)
             continue;
         // A dictionary of a kind without a model here ("ACDBDICTIONARYWDFLT") lists by 350 too.
-        const bool dictionary = std::any_of(raw->begin(), raw->end(), [](const db::RawGroup& g) {
+        const bool dictionary = std::any_of(raw->begin(), raw->end(), [](db::GroupRef g) {
             return g.code == 100 && g.text == "AcDbDictionary";
         });
-        for (const db::RawGroup& g : *raw)
+        for (const db::GroupRef g : *raw)
             if (g.code == 360 || (dictionary && g.code == 350))
                 if (std::optional<db::Handle> h = db::Handle::fromString(g.text))
                     holder.emplace(m_db->getObjectId(*h), id);

@@ -14,6 +14,9 @@
 
 namespace host::dxf::detail {
 
+// Text of the file that needs no decoding: ASCII without escapes.
+bool isPlainText(std::string_view raw);
+
 class DxfReader {
 public:
     DxfReader(std::string_view text, std::vector<std::string>* warnings);
@@ -72,7 +75,9 @@ private:
     Head parseHead(const Groups& groups, std::vector<Item>& rest, bool entity);
     db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
     std::string decode(std::string_view raw) const;
-    std::vector<db::RawGroup> rawGroups(const std::vector<Item>& items) const;
+    // Keeps a group as read, its text decoded into the list's block.
+    void keep(db::RawGroups& groups, int code, std::string_view raw, bool common = false) const;
+    db::RawGroups rawGroups(const std::vector<Item>& items) const;
 
     // Entities: the next entity of a section (with its attributes or vertices), appended to block.
     bool readEntity(const Group& first, db::ObjectId block, bool inEntitiesSection);
@@ -130,6 +135,8 @@ private:
     bool m_nextIsFirstObject = true;
     std::vector<std::pair<db::ObjectId, Head>> m_deferredRecords;
     Part m_main;
+    // The groups of the object being read, kept between objects like m_main.
+    Part m_object;
     std::vector<std::unique_ptr<Part>> m_subParts;
 };
 

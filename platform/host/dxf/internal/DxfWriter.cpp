@@ -72,17 +72,20 @@ DxfWriter::DxfWriter(const db::Database& db) : m_db(db), m_w(m_out) {}
 
 db::Handle DxfWriter::extraHandle(const char* key)
 {
-    for (const auto& [name, handle] : m_db.fileRecordHandles())
-        if (name == key)
-            return handle;
-    for (const auto& [name, handle] : m_extraHandles)
-        if (name == key)
-            return handle;
+    if (!m_fileRecordHandlesTaken) {
+        // The first of a key counts.
+        for (const auto& [name, handle] : m_db.fileRecordHandles())
+            m_extraHandles.emplace(name, handle);
+        m_fileRecordHandlesTaken = true;
+    }
+    const auto [it, fresh] = m_extraHandles.try_emplace(key);
+    if (!fresh)
+        return it->second;
     // Not yet saved: the handles after the database's seed, so they collide with nothing.
     if (m_nextExtra == 0)
         m_nextExtra = m_db.handseed().value;
-    m_extraHandles.emplace_back(key, db::Handle(m_nextExtra++));
-    return m_extraHandles.back().second;
+    it->second = db::Handle(m_nextExtra++);
+    return it->second;
 }
 
 const std::string& DxfWriter::nameOf(db::ObjectId record) const
@@ -138,7 +141,7 @@ std::string DxfWriter::write()
 
 bool DxfWriter::hasNonAsciiNames() const
 {
-    auto nonAscii = [](const std::string& name) {
+    auto nonAscii = [](std::string_view name) {
         return std::any_of(name.begin(), name.end(),
                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     };
@@ -151,7 +154,7 @@ bool DxfWriter::hasNonAsciiNames() const
     for (const db::KeptTable& t : m_db.keptFileData().tables)
         for (db::ObjectId id : t.records)
             if (const auto* r = db::cast<db::ProxyObject>(id.object()))
-                for (const db::RawGroup& g : r->groups())
+                for (const db::GroupRef g : r->groups())
                     if (g.code == 2 && nonAscii(g.text))
                         return true;
     return false;
@@ -203,7 +206,7 @@ void DxfWriter::writeClasses()
     for (const db::KeptSection& section : m_db.keptFileData().sections)
         if (section.name == "CLASSES") {
             writeRawGroups(section.groups);
-            for (const db::RawGroup& g : section.groups)
+            for (const db::GroupRef g : section.groups)
                 sortentsClass = sortentsClass || (g.code == 1 && g.text == "SORTENTSTABLE");
         }
     // A draw-order table is a class object: other programs look its class up here.
@@ -223,7 +226,7 @@ void DxfWriter::writeClasses()
     bool imageClasses = false;
     for (const db::KeptSection& section : m_db.keptFileData().sections)
         if (section.name == "CLASSES")
-            for (const db::RawGroup& g : section.groups)
+            for (const db::GroupRef g : section.groups)
                 imageClasses = imageClasses || (g.code == 1 && g.text == "IMAGE");
     if (!imageClasses && !m_imageReactors.empty()) {
         struct ClassRow {
@@ -260,9 +263,9 @@ void DxfWriter::writeKeptSections()
     }
 }
 
-void DxfWriter::writeRawGroups(const std::vector<db::RawGroup>& groups)
+void DxfWriter::writeRawGroups(const db::RawGroups& groups)
 {
-    for (const db::RawGroup& g : groups)
+    for (const db::GroupRef g : groups)
         m_w.writeString(g.code, g.text);
 }
 
@@ -296,7 +299,7 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
     m_w.writeInt(70, static_cast<std::int64_t>(records.size() + (addStandard ? 1 : 0)));
     // Whatever else the head holds (the dimension-style table's own subclass and list).
     if (head)
-        for (const db::RawGroup& g : head->groups())
+        for (const db::GroupRef g : head->groups())
             if (g.code != 70 && !(g.code == 100 && g.text == "AcDbSymbolTable"))
                 m_w.writeString(g.code, g.text);
     const std::string subclass = recordSubclass(table.name);
@@ -306,8 +309,8 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
         writeOwnership(*r);
         // Records of files before R13 have no subclass markers; later readers need them.
         const auto& groups = r->groups();
-        const bool marked = std::any_of(groups.begin(), groups.end(),
-                                        [](const db::RawGroup& g) { return g.code == 100; });
+        const bool marked =
+            std::any_of(groups.begin(), groups.end(), [](db::GroupRef g) { return g.code == 100; });
         if (!marked) {
             m_w.writeRaw(100, "AcDbSymbolTableRecord");
             if (!subclass.empty())
@@ -328,7 +331,7 @@ bool DxfWriter::hasStandardRecord(const db::KeptTable& table) const
 {
     for (db::ObjectId id : table.records)
         if (const auto* r = db::cast<db::ProxyObject>(id.object()); r && !r->isErased())
-            for (const db::RawGroup& g : r->groups())
+            for (const db::GroupRef g : r->groups())
                 if (g.code == 2) {
                     if (db::upperKey(g.text) == "STANDARD")
                         return true;
@@ -348,11 +351,11 @@ void DxfWriter::writeStandardDimstyle(db::Handle owner)
     m_w.writeInt(70, 0);
 }
 
-void DxfWriter::writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups)
+void DxfWriter::writeOldDimstyleGroups(const db::RawGroups& groups)
 {
     // Before R13 the arrow blocks (5, 6, 7) are named; later releases link their block records
     // (342, 343, 344). A named arrow the drawing has no block for (a built-in one) stays named.
-    for (const db::RawGroup& g : groups) {
+    for (const db::GroupRef g : groups) {
         if (g.code < 5 || g.code > 7) {
             m_w.writeString(g.code, g.text);
             continue;
@@ -361,7 +364,7 @@ void DxfWriter::writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups)
             continue;
         db::ObjectId block = m_db.findBlock(g.text);
         if (block.isNull())
-            block = m_db.findBlock("_" + g.text);
+            block = m_db.findBlock("_" + std::string(g.text));
         if (isLive(block))
             m_w.writeHandle(337 + g.code, block.handle().value);
         else
@@ -680,9 +683,9 @@ void DxfWriter::writeEntityHead(const db::Entity& e, const char* type, bool pape
         m_w.writeDouble(48, e.linetypeScale());
     if (!e.isVisible())
         m_w.writeInt(60, 1);
-    for (const db::KeptGroup& g : e.keptGroups())
+    for (const db::GroupRef g : e.keptGroups())
         if (g.common)
-            m_w.writeString(g.group.code, g.group.text);
+            m_w.writeString(g.code, g.text);
 }
 
 void DxfWriter::writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend,
@@ -833,8 +836,8 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         const bool hasAttributes = !insert->attributeIds().empty();
         // An array of references (its counts and spacings kept as read) has a part of its own.
         const auto& kept = insert->keptGroups();
-        const bool array = std::any_of(kept.begin(), kept.end(), [](const KeptGroup& g) {
-            return !g.common && (g.group.code == 70 || g.group.code == 71);
+        const bool array = std::any_of(kept.begin(), kept.end(), [](db::GroupRef g) {
+            return !g.common && (g.code == 70 || g.code == 71);
         });
         const TypeTable<BlockReference>& table = array ? minsertTable() : insertTable();
         if (hasAttributes) {
@@ -965,7 +968,11 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         const std::string& type = proxy->originalDxfName();
         writeEntityHead(e, type.c_str(), paperSpace);
         // Entities of files before R13 come without subclass markers, which this release needs.
-        writeRawGroups(withSubclassMarkers(type, proxy->groups(), m_keptPolyline));
+        if (std::optional<db::RawGroups> marked =
+                withSubclassMarkers(type, proxy->groups(), m_keptPolyline))
+            writeRawGroups(*marked);
+        else
+            writeRawGroups(proxy->groups());
         if (type == "POLYLINE")
             m_keptPolyline = keptPolylineKind(proxy->groups());
         else if (type == "SEQEND")
@@ -1013,9 +1020,9 @@ void DxfWriter::writeTypedValues(const db::ResultBuffer& values)
 void DxfWriter::writeXData(const db::DbObject& object)
 {
     // The object's own groups kept from a file close its own part, before the extended data.
-    for (const db::KeptGroup& g : object.keptGroups())
+    for (const db::GroupRef g : object.keptGroups())
         if (!g.common)
-            m_w.writeString(g.group.code, g.group.text);
+            m_w.writeString(g.code, g.text);
     writeTypedValues(object.allXData());
 }
 
@@ -1068,8 +1075,7 @@ void DxfWriter::writeObject(const db::DbObject& object, std::optional<std::strin
         writeImageDef(*def);
     } else if (const auto* proxy = cast<ProxyObject>(&object)) {
         writeObjectHead(object, proxy->originalDxfName().c_str());
-        for (const RawGroup& g : proxy->groups())
-            m_w.writeString(g.code, g.text);
+        writeRawGroups(proxy->groups());
     } else {
         return;
     }
@@ -1145,19 +1151,19 @@ void DxfWriter::settleImageReactors()
         if (!kept.isNull() && kept.value < m_db.handseed().value &&
             m_db.getObjectId(kept).isNull() && taken.insert(kept.value).second) {
             m_imageReactors.emplace_back(id, kept);
-            continue;
+        } else {
+            const std::string key = "IMAGEDEF_REACTOR " + std::to_string(id.handle().value);
+            m_imageReactors.emplace_back(id, extraHandle(key.c_str()));
         }
-        const std::string key = "IMAGEDEF_REACTOR " + std::to_string(id.handle().value);
-        m_imageReactors.emplace_back(id, extraHandle(key.c_str()));
+        m_reactorOfImage.emplace(id, m_imageReactors.back().second);
+        m_reactorsOfDefinition[image->imageDefId()].push_back(m_imageReactors.back().second);
     }
 }
 
 void DxfWriter::writeImage(const db::RasterImage& image, bool paperSpace)
 {
-    const auto reactor =
-        std::find_if(m_imageReactors.begin(), m_imageReactors.end(),
-                     [&](const auto& entry) { return entry.first == image.objectId(); });
-    if (reactor == m_imageReactors.end())
+    const auto reactor = m_reactorOfImage.find(image.objectId());
+    if (reactor == m_reactorOfImage.end())
         return;
     writeEntityHead(image, "IMAGE", paperSpace);
     m_w.writeRaw(100, "AcDbRasterImage");
@@ -1186,13 +1192,10 @@ void DxfWriter::writeImageDef(const db::RasterImageDef& def)
 {
     m_w.writeRaw(0, "IMAGEDEF");
     m_w.writeHandle(5, def.handle().value);
-    std::vector<db::Handle> reactors;
-    for (const auto& [image, handle] : m_imageReactors)
-        if (db::cast<db::RasterImage>(image.object())->imageDefId() == def.objectId())
-            reactors.push_back(handle);
-    if (!reactors.empty()) {
+    if (const auto reactors = m_reactorsOfDefinition.find(def.objectId());
+        reactors != m_reactorsOfDefinition.end()) {
         m_w.writeRaw(102, "{ACAD_REACTORS");
-        for (db::Handle h : reactors)
+        for (db::Handle h : reactors->second)
             m_w.writeHandle(330, h.value);
         m_w.writeRaw(102, "}");
     }

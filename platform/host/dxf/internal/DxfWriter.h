@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,10 +41,10 @@ private:
     void beginTable(const char* name, db::Handle handle, size_t count,
                     const db::DbObject* head = nullptr);
     void writeKeptSections();
-    void writeRawGroups(const std::vector<db::RawGroup>& groups);
+    void writeRawGroups(const db::RawGroups& groups);
     const db::KeptTable* keptTable(std::string_view name) const;
     void writeKeptTable(const db::KeptTable& table);
-    void writeOldDimstyleGroups(const std::vector<db::RawGroup>& groups);
+    void writeOldDimstyleGroups(const db::RawGroups& groups);
     void writeDefaultViewport();
     void writeDefaultDimstyles();
     bool hasStandardRecord(const db::KeptTable& table) const;
@@ -79,13 +80,18 @@ private:
     std::string m_out;
     GroupWriter m_w;
     std::uint64_t m_nextExtra = 0;
-    std::vector<std::pair<std::string, db::Handle>> m_extraHandles;
+    // Handles of records the database keeps no object for, by key: the file's, then new ones.
+    std::unordered_map<std::string, db::Handle> m_extraHandles;
+    bool m_fileRecordHandlesTaken = false;
     std::vector<db::ObjectId> m_extensionDictionaries;
     std::unordered_set<std::uint64_t> m_writtenObjects;
     // The kind of the kept polyline whose vertices are being written.
     KeptPolyline m_keptPolyline = KeptPolyline::None;
-    // (image, handle of its reactor object).
+    // (image, handle of its reactor object), in the order they are written; found by image and
+    // by definition through the maps, so that a save stays linear in the number of images.
     std::vector<std::pair<db::ObjectId, db::Handle>> m_imageReactors;
+    std::unordered_map<db::ObjectId, db::Handle> m_reactorOfImage;
+    std::unordered_map<db::ObjectId, std::vector<db::Handle>> m_reactorsOfDefinition;
 };
 
 } // namespace host::dxf::detail

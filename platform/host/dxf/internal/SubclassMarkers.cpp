@@ -27,9 +27,9 @@ int claimCode(int code)
     return code;
 }
 
-std::int64_t intOf(const std::vector<db::RawGroup>& groups, int code)
+std::int64_t intOf(const db::RawGroups& groups, int code)
 {
-    for (const db::RawGroup& g : groups)
+    for (const db::GroupRef g : groups)
         if (std::int64_t value = 0; g.code == code)
             return GroupReader::parseInt(g.text, value) ? value : 0;
     return 0;
@@ -95,8 +95,7 @@ std::vector<Part> vertexParts(KeptPolyline polyline, std::int64_t flags)
     }
 }
 
-std::vector<Part> partsOf(std::string_view type, const std::vector<db::RawGroup>& groups,
-                          KeptPolyline polyline)
+std::vector<Part> partsOf(std::string_view type, const db::RawGroups& groups, KeptPolyline polyline)
 {
     if (type == "DIMENSION")
         return dimensionParts(intOf(groups, 70));
@@ -150,7 +149,7 @@ std::vector<Part> partsOf(std::string_view type, const std::vector<db::RawGroup>
 
 } // namespace
 
-KeptPolyline keptPolylineKind(const std::vector<db::RawGroup>& groups)
+KeptPolyline keptPolylineKind(const db::RawGroups& groups)
 {
     const std::int64_t flags = intOf(groups, 70);
     if (flags & 64)
@@ -162,16 +161,14 @@ KeptPolyline keptPolylineKind(const std::vector<db::RawGroup>& groups)
     return KeptPolyline::Poly2d;
 }
 
-std::vector<db::RawGroup> withSubclassMarkers(std::string_view type,
-                                              const std::vector<db::RawGroup>& groups,
-                                              KeptPolyline polyline)
+std::optional<db::RawGroups> withSubclassMarkers(std::string_view type, const db::RawGroups& groups,
+                                                 KeptPolyline polyline)
 {
-    if (std::any_of(groups.begin(), groups.end(),
-                    [](const db::RawGroup& g) { return g.code == 100; }))
-        return groups;
+    if (std::any_of(groups.begin(), groups.end(), [](db::GroupRef g) { return g.code == 100; }))
+        return std::nullopt;
     const std::vector<Part> parts = partsOf(type, groups, polyline);
     if (parts.empty())
-        return groups;
+        return std::nullopt;
     // Each group goes to the first part that claims its code, the others to the last part.
     std::vector<size_t> partOf(groups.size(), parts.size() - 1);
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -183,8 +180,7 @@ std::vector<db::RawGroup> withSubclassMarkers(std::string_view type,
                 break;
             }
     }
-    std::vector<db::RawGroup> out;
-    out.reserve(groups.size() + parts.size());
+    db::RawGroups out;
     for (size_t p = 0; p < parts.size(); ++p) {
         out.push_back({100, parts[p].marker});
         for (size_t i = 0; i < groups.size(); ++i)

@@ -3,8 +3,8 @@
 
 #include "platform/host/db/RawGroup.h"
 
+#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace host::dxf::detail {
 
@@ -14,13 +14,12 @@ enum class KeptPolyline { None, Mesh, PolyFace, Poly3d, Poly2d };
 
 // The groups of an entity's own part (everything after the common AcDbEntity part) with the
 // markers a release from R13 on expects, each group in the part that holds it, in file order
-// within each part. Groups no part of the type claims close the last part. Groups that already
-// carry markers, and types this table does not know, come back unchanged.
-std::vector<db::RawGroup> withSubclassMarkers(std::string_view type,
-                                              const std::vector<db::RawGroup>& groups,
-                                              KeptPolyline polyline = KeptPolyline::None);
+// within each part. Groups no part of the type claims close the last part. Nothing for groups
+// that already carry markers and for types this table does not know: they stay as they are.
+std::optional<db::RawGroups> withSubclassMarkers(std::string_view type, const db::RawGroups& groups,
+                                                 KeptPolyline polyline = KeptPolyline::None);
 
 // What a kept POLYLINE's flags (group 70) make it.
-KeptPolyline keptPolylineKind(const std::vector<db::RawGroup>& groups);
+KeptPolyline keptPolylineKind(const db::RawGroups& groups);
 
 } // namespace host::dxf::detail

@@ -397,10 +397,10 @@ std::vector<double> keptValues(const DbObject& object, int code, bool embedded =
 {
     std::vector<double> values;
     bool after = false;
-    for (const KeptGroup& g : object.keptGroups()) {
-        after = after || g.group.code == 101;
-        if (g.group.code == code && after == embedded)
-            values.push_back(std::stod(g.group.text));
+    for (const GroupRef g : object.keptGroups()) {
+        after = after || g.code == 101;
+        if (g.code == code && after == embedded)
+            values.push_back(std::stod(std::string(g.text)));
     }
     return values;
 }

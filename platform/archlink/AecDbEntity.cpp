@@ -83,6 +83,20 @@ ObjectId Cursor::id(Database* db, int code)
     return h.isNull() ? ObjectId() : db->getObjectId(h);
 }
 
+ObjectId Cursor::optionalId(Database* db)
+{
+    if (integer(1070, 0, 1) == 0)
+        return {};
+    return id(db);
+}
+
+void putOptionalId(ResultBuffer& out, ObjectId id)
+{
+    out.emplace_back(1070, id.isNull() ? 0 : 1);
+    if (!id.isNull())
+        out.emplace_back(1005, id.handle());
+}
+
 TypedValue handleOf(int code, ObjectId id)
 {
     return TypedValue(code, id.isNull() ? host::db::Handle() : id.handle());

@@ -77,6 +77,8 @@ public:
     host::geom::Point3d point(int code = 1010);
     std::string text(int code = 1000);
     host::db::ObjectId id(host::db::Database* db, int code = 1005);
+    // An id kept by `putOptionalId`.
+    host::db::ObjectId optionalId(host::db::Database* db);
 
 private:
     const host::db::TypedValue* take(int code);
@@ -87,6 +89,9 @@ private:
 
 // The handle group of an id (null handle for a null id).
 host::db::TypedValue handleOf(int code, host::db::ObjectId id);
+// An id that may be null, in extended data: whether there is one, then its handle (a file may
+// not point to handle 0).
+void putOptionalId(host::db::ResultBuffer& out, host::db::ObjectId id);
 
 // The dictionary `name` of the drawing's named objects; made when missing and `create` is set.
 // Null when there is none or the drawing refuses it.

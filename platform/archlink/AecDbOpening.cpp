@@ -221,10 +221,10 @@ void AecDbOpeningBase::writeFields(ResultBuffer& out) const
     out.emplace_back(1040, m_width);
     out.emplace_back(1040, m_height);
     out.emplace_back(1070, m_storingRoughDimensions ? 1 : 0);
-    out.push_back(archlink::kept::handleOf(1005, m_style));
+    archlink::kept::putOptionalId(out, m_style);
     out.emplace_back(1070, m_anchor ? 1 : 0);
     if (m_anchor) {
-        out.push_back(archlink::kept::handleOf(1005, m_anchor->referenceId()));
+        archlink::kept::putOptionalId(out, m_anchor->referenceId());
         out.emplace_back(1070, (m_anchor->flipX() ? 1 : 0) | (m_anchor->flipY() ? 2 : 0));
     }
 }
@@ -240,10 +240,10 @@ bool AecDbOpeningBase::readFields(const host::db::Entity& entity, const ResultBu
     const double width = c.real();
     const double height = c.real();
     const bool rough = c.integer(1070, 0, 1) != 0;
-    const ObjectId style = c.id(db);
+    const ObjectId style = c.optionalId(db);
     std::optional<AecDbAnchorOpeningBaseToWall> anchor;
     if (c.integer(1070, 0, 1) != 0) {
-        anchor.emplace(c.id(db));
+        anchor.emplace(c.optionalId(db));
         const std::int64_t flips = c.integer(1070, 0, 3);
         anchor->setFlipX((flips & 1) != 0);
         anchor->setFlipY((flips & 2) != 0);

@@ -378,8 +378,8 @@ void AecDbWall::writeFields(ResultBuffer& out) const
     out.emplace_back(1070, m_justification);
     out.emplace_back(1040, m_cleanupRadius);
     out.emplace_back(1070, (m_useJustificationLine ? 1 : 0) | (m_dontCleanup ? 2 : 0));
-    out.push_back(archlink::kept::handleOf(1005, m_cleanupGroup));
-    out.push_back(archlink::kept::handleOf(1005, m_style));
+    archlink::kept::putOptionalId(out, m_cleanupGroup);
+    archlink::kept::putOptionalId(out, m_style);
     out.emplace_back(1071, wallStyleOverrideCount());
     for (const AecWallCleanupRadiusOverride& o : m_overrides) {
         out.emplace_back(1070, o.jointLocation());
@@ -398,8 +398,8 @@ bool AecDbWall::readFields(const host::db::Entity& entity, const ResultBuffer& i
     const int justification = static_cast<int>(c.integer(1070, kLeft, kBaseline));
     const double radius = c.real();
     const std::int64_t flags = c.integer(1070, 0, 3);
-    const ObjectId group = c.id(db);
-    const ObjectId style = c.id(db);
+    const ObjectId group = c.optionalId(db);
+    const ObjectId style = c.optionalId(db);
     const std::int64_t overrides = c.integer(1071, 0, 2);
     std::vector<AecWallCleanupRadiusOverride> list;
     for (std::int64_t i = 0; i < overrides && c.ok(); ++i) {

@@ -152,25 +152,35 @@ bool AecDbEntity::open(ObjectId id)
     ObjectPtr<Entity> entity(id);
     if (!entity)
         return false;
-    const ResultBuffer data = entity->xData(appName());
-    if (data.size() < 2 || data[1].code() != 1000 || data[1].asString() != kindText())
+    const Entity& kept = *entity;
+    const std::unique_ptr<Entity> probe = makeEntity();
+    if (!probe)
         return false;
-    // Read into a copy: a kept object that is not sound leaves this one as it was.
-    const ResultBuffer fields(data.begin() + 2, data.end());
-    std::unique_ptr<Entity> probe = makeEntity();
-    if (!probe || typeid(*probe) != typeid(*entity))
+    const Entity& wanted = *probe;
+    if (typeid(wanted) != typeid(kept))
         return false;
-    if (!readFields(*entity, fields, entity->database()))
-        return false;
+    const ResultBuffer data = kept.xData(appName());
+    // Read into this object only when sound: a kept object that is not leaves it as it was.
+    if (data.empty()) {
+        if (!readBare(kept))
+            return false;
+    } else {
+        if (data.size() < 2 || data[1].code() != 1000 || data[1].asString() != kindText())
+            return false;
+        const ResultBuffer fields(data.begin() + 2, data.end());
+        if (!readFields(kept, fields, kept.database()))
+            return false;
+    }
     m_id = id;
-    m_layer = CString(entity->layer().c_str());
+    m_layer = CString(kept.layer().c_str());
     return true;
 }
 
 bool AecDbEntity::write() const
 {
     ObjectPtr<Entity> entity(m_id, OpenMode::ForWrite);
-    if (!entity)
+    // An entity read bare may sit in a drawing that has not met the application yet.
+    if (!entity || entity->database() == nullptr || !entity->database()->registerApp(appName()))
         return false;
     if (!m_layer.IsEmpty() && entity->layer() != m_layer.str() &&
         !entity->setLayer(m_layer.str()).ok())

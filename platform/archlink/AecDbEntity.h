@@ -53,6 +53,9 @@ protected:
     // when they are not sound.
     virtual bool readFields(const host::db::Entity& entity, const host::db::ResultBuffer& in,
                             host::db::Database* db) = 0;
+    // Reads a plain entity of the class's kind that carries none of the class's data (made by
+    // another program or tool); false when such an entity is no object of this class.
+    virtual bool readBare(const host::db::Entity& /*entity*/) { return false; }
 
     host::db::ObjectId m_id;
     CString m_layer;

@@ -428,6 +428,31 @@ bool AecDbWall::readFields(const host::db::Entity& entity, const ResultBuffer& i
     return true;
 }
 
+bool AecDbWall::readBare(const host::db::Entity& entity)
+{
+    const auto* wall = host::db::cast<ArchWall>(&entity);
+    if (!wall)
+        return false;
+    AecDbWall bare;
+    bare.m_start = wall->start();
+    bare.m_end = wall->end();
+    bare.m_width = wall->width();
+    bare.m_height = wall->height();
+    switch (wall->justify()) {
+    case ArchWall::Justify::Left:
+        bare.m_justification = kLeft;
+        break;
+    case ArchWall::Justify::Right:
+        bare.m_justification = kRight;
+        break;
+    default:
+        bare.m_justification = kCenter;
+        break;
+    }
+    *this = bare;
+    return true;
+}
+
 // ---- connections
 
 WallConnectionQuery::WallConnectionQuery(const AecDbWall& wall)

@@ -178,6 +178,9 @@ protected:
     void writeFields(host::db::ResultBuffer& out) const override;
     bool readFields(const host::db::Entity& entity, const host::db::ResultBuffer& in,
                     host::db::Database* db) override;
+    // Any architecture wall is a wall: one without these data cleans up by default, has no
+    // floor or roof line, and its justification is the outline's.
+    bool readBare(const host::db::Entity& entity) override;
 
 private:
     host::geom::Point3d m_start;

@@ -6,6 +6,7 @@
 #include "platform/archlink/AecDbStyles.h"
 #include "platform/archlink/AecDbWall.h"
 #include "platform/archlink/AecPropertySet.h"
+#include "platform/host/db/ArchWall.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LwPolyline.h"
@@ -104,6 +105,40 @@ TEST(ArchWalls, BadInputIsRefusedAndChangesNothing)
     AecDbWall flat;
     ASSERT_TRUE(flat.set(Point3d(0, 0, 0), Point3d(1000, 0, 0), Vector3d(0, 0, 1)));
     EXPECT_TRUE(flat.append(&db).isNull());
+}
+
+TEST(ArchWalls, AWallMadeElsewhereOpensWithDefaultsAndTakesTheseData)
+{
+    Database db;
+    ObjectId bare;
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId(), OpenMode::ForWrite);
+        auto id = space->appendEntity(
+            std::make_unique<host::db::ArchWall>(Point3d(0, 0, 0), Point3d(0, 3000, 0), 175.0,
+                                                 2750.0, host::db::ArchWall::Justify::Right));
+        ASSERT_TRUE(id);
+        bare = *id;
+    }
+    const ObjectId joined = appendWall(db, {0, 3000, 0}, {2000, 3000, 0});
+    AecDbWall wall;
+    ASSERT_TRUE(wall.open(bare));
+    EXPECT_EQ(wall.justificationType(), AecDbWall::kRight);
+    EXPECT_EQ(wall.width(), 175.0);
+    EXPECT_EQ(wall.baseHeight(), 2750.0);
+    EXPECT_FALSE(wall.hasRoofLine());
+    // Its centre line runs 87.5 to the left of +Y, where the other wall's starts.
+    expectPoint(wall.centerCurve().startPoint(), {-87.5, 0, 0}, "centre of a right-justified wall");
+    EXPECT_EQ(WallConnectionQuery(wall).count(), 0);
+    wall.setUseJustificationLineForCleanups(true);
+    ASSERT_TRUE(wall.setRoofLine(AecWallCutLine(0)));
+    ASSERT_TRUE(wall.write());
+    AecDbWall again;
+    ASSERT_TRUE(again.open(bare));
+    EXPECT_TRUE(again.hasRoofLine());
+    const WallConnectionQuery q(again);
+    ASSERT_EQ(q.count(), 1);
+    EXPECT_EQ(q.referedId(0), joined);
+    EXPECT_EQ(q.referingType(0), WallConnectionQuery::END);
 }
 
 TEST(ArchWalls, CleanupOverridesOnePerEnd)

@@ -102,19 +102,22 @@ TypedValue handleOf(int code, ObjectId id)
     return TypedValue(code, id.isNull() ? host::db::Handle() : id.handle());
 }
 
-ObjectId namedDictionary(Database* db, const char* name, bool create)
+ObjectId subDictionary(ObjectId parent, const char* key, bool create)
 {
-    if (!db)
+    host::db::ObjectPtr<host::db::Dictionary> dict(parent,
+                                                   create ? OpenMode::ForWrite : OpenMode::ForRead);
+    if (!dict)
         return {};
-    host::db::ObjectPtr<host::db::Dictionary> nod(db->namedObjectsDictionaryId(),
-                                                  create ? OpenMode::ForWrite : OpenMode::ForRead);
-    if (!nod)
-        return {};
-    ObjectId found = nod->getAt(name);
+    ObjectId found = dict->getAt(key);
     if (!found.isNull() || !create)
         return found;
-    auto made = nod->setAt(name, std::make_unique<host::db::Dictionary>());
+    auto made = dict->setAt(key, std::make_unique<host::db::Dictionary>());
     return made ? *made : ObjectId();
+}
+
+ObjectId namedDictionary(Database* db, const char* name, bool create)
+{
+    return db ? subDictionary(db->namedObjectsDictionaryId(), name, create) : ObjectId();
 }
 
 ObjectId putRecord(ObjectId dictionaryId, const std::string& key, const ResultBuffer& data)

@@ -96,6 +96,9 @@ host::db::TypedValue handleOf(int code, host::db::ObjectId id);
 // not point to handle 0).
 void putOptionalId(host::db::ResultBuffer& out, host::db::ObjectId id);
 
+// The dictionary `key` of the dictionary `parent`; made when missing and `create` is set. Null
+// when there is none or the parent refuses it.
+host::db::ObjectId subDictionary(host::db::ObjectId parent, const char* key, bool create);
 // The dictionary `name` of the drawing's named objects; made when missing and `create` is set.
 // Null when there is none or the drawing refuses it.
 host::db::ObjectId namedDictionary(host::db::Database* db, const char* name, bool create);

@@ -66,6 +66,22 @@ void wallWriteCutLine(ResultBuffer& out, const std::optional<AecWallCutLine>& li
     }
 }
 
+bool wallCopyLine(const std::optional<AecWallCutLine>& kept, AecWallCutLine& line)
+{
+    if (!kept)
+        return false;
+    line = *kept;
+    return true;
+}
+
+bool wallTakeLine(std::optional<AecWallCutLine>& kept, const AecWallCutLine& line)
+{
+    if (line.numAnchors() < 2)
+        return false;
+    kept = line;
+    return true;
+}
+
 std::optional<AecWallCutLine> wallReadCutLine(archlink::kept::Cursor& in)
 {
     if (in.integer(1070, 0, 1) == 0)
@@ -308,34 +324,22 @@ bool AecDbWall::removeWallStyleOverrideAt(int index)
 
 bool AecDbWall::roofLine(AecWallCutLine& line) const
 {
-    if (!m_roofLine)
-        return false;
-    line = *m_roofLine;
-    return true;
+    return wallCopyLine(m_roofLine, line);
 }
 
 bool AecDbWall::setRoofLine(const AecWallCutLine& line)
 {
-    if (line.numAnchors() < 2)
-        return false;
-    m_roofLine = line;
-    return true;
+    return wallTakeLine(m_roofLine, line);
 }
 
 bool AecDbWall::floorLine(AecWallCutLine& line) const
 {
-    if (!m_floorLine)
-        return false;
-    line = *m_floorLine;
-    return true;
+    return wallCopyLine(m_floorLine, line);
 }
 
 bool AecDbWall::setFloorLine(const AecWallCutLine& line)
 {
-    if (line.numAnchors() < 2)
-        return false;
-    m_floorLine = line;
-    return true;
+    return wallTakeLine(m_floorLine, line);
 }
 
 std::vector<ObjectId> AecDbWall::getOpeningsFor(bool /*nested*/) const

@@ -50,15 +50,7 @@ ObjectId psetSetsOf(ObjectId object, bool create)
         ext = *made;
     }
     owner.close();
-    ObjectPtr<Dictionary> dict(ext, create ? OpenMode::ForWrite : OpenMode::ForRead);
-    if (!dict)
-        return {};
-    ObjectId sets = dict->getAt(kSets);
-    if (sets.isNull() && create) {
-        auto made = dict->setAt(kSets, std::make_unique<Dictionary>());
-        sets = made ? *made : ObjectId();
-    }
-    return sets;
+    return archlink::kept::subDictionary(ext, kSets, create);
 }
 
 void psetWriteValue(ResultBuffer& out, const AecVariant& v)

@@ -31,6 +31,17 @@ ArchWall::ArchWall(const geom::Point3d& start, const geom::Point3d& end, double 
 {
 }
 
+void ArchWall::set(const geom::Point3d& start, const geom::Point3d& end, double width,
+                   double height, Justify justify)
+{
+    assertWriteEnabled();
+    m_start = start;
+    m_end = end;
+    m_width = width;
+    m_height = height;
+    m_justify = justify;
+}
+
 std::array<geom::LineSeg3d, 2> ArchWall::faces() const
 {
     geom::Vector3d along = m_end - m_start;

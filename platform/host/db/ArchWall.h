@@ -33,6 +33,9 @@ public:
     double width() const { return m_width; }
     double height() const { return m_height; }
     Justify justify() const { return m_justify; }
+    // Puts the wall anew on a base line with width, height and justification.
+    void set(const geom::Point3d& start, const geom::Point3d& end, double width, double height,
+             Justify justify);
 
     // The wall's two long faces at its base, both running from the start's end to the end's:
     // [0] the left face, [1] the right face. Both are the base line for a wall without width.

@@ -1,0 +1,536 @@
+// Architecture walls: geometry, cleanup, floor and roof lines, openings and connections.
+#include "platform/archlink/AecDbWall.h"
+
+#include "platform/archlink/AecDbOpening.h"
+#include "platform/host/db/ArchWall.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/geom/Tol.h"
+
+#include <algorithm>
+#include <cmath>
+
+using host::db::ArchWall;
+using host::db::Database;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::ResultBuffer;
+using host::db::TypedValue;
+using host::geom::LineSeg3d;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+bool wallFinite(double v)
+{
+    return std::isfinite(v);
+}
+
+bool wallPositive(double v)
+{
+    return std::isfinite(v) && v > 0.0;
+}
+
+Point3d wallPlan(Point3d p)
+{
+    p.z = 0.0;
+    return p;
+}
+
+ArchWall::Justify wallHostJustify(int type)
+{
+    switch (type) {
+    case AecDbWall::kLeft:
+        return ArchWall::Justify::Left;
+    case AecDbWall::kRight:
+        return ArchWall::Justify::Right;
+    default:
+        return ArchWall::Justify::Center;
+    }
+}
+
+void wallWriteCutLine(ResultBuffer& out, const std::optional<AecWallCutLine>& line)
+{
+    out.emplace_back(1070, line ? 1 : 0);
+    if (!line)
+        return;
+    out.emplace_back(1070, line->type());
+    out.emplace_back(1071, line->numAnchors());
+    for (const AecWallCutLineAnchor& a : line->anchors()) {
+        out.emplace_back(1040, a.distOffset());
+        out.emplace_back(1070, a.distOffsetType());
+        out.emplace_back(1040, a.heightOffset());
+        out.emplace_back(1070, a.heightOffsetType());
+    }
+}
+
+bool wallCopyLine(const std::optional<AecWallCutLine>& kept, AecWallCutLine& line)
+{
+    if (!kept)
+        return false;
+    line = *kept;
+    return true;
+}
+
+bool wallTakeLine(std::optional<AecWallCutLine>& kept, const AecWallCutLine& line)
+{
+    if (line.numAnchors() < 2)
+        return false;
+    kept = line;
+    return true;
+}
+
+std::optional<AecWallCutLine> wallReadCutLine(archlink::kept::Cursor& in)
+{
+    if (in.integer(1070, 0, 1) == 0)
+        return std::nullopt;
+    AecWallCutLine line(static_cast<int>(in.integer(1070)));
+    const std::int64_t count = in.integer(1071, 2, 100000);
+    std::vector<AecWallCutLineAnchor> anchors;
+    for (std::int64_t i = 0; i < count && in.ok(); ++i) {
+        const double dist = in.real();
+        const int distType = static_cast<int>(in.integer(1070, 0, 2));
+        const double height = in.real();
+        const int heightType = static_cast<int>(in.integer(1070, 0, 2));
+        anchors.emplace_back(dist, distType, height, heightType);
+    }
+    if (!in.ok())
+        return std::nullopt;
+    for (int i = 0; i < 2; ++i)
+        line.setAnchorAt(i, anchors[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 2; i < anchors.size(); ++i)
+        line.insertAnchorAt(static_cast<int>(i), anchors[i]);
+    return line;
+}
+
+} // namespace
+
+// ---- floor and roof lines
+
+AecWallCutLineAnchor::AecWallCutLineAnchor(double distOffset, int distOffsetType, double height,
+                                           int heightOffsetType)
+    : m_dist(distOffset), m_distType(distOffsetType), m_height(height),
+      m_heightType(heightOffsetType)
+{
+}
+
+bool AecWallCutLineAnchor::set(double height, int heightOffsetType)
+{
+    if (!wallFinite(height) || heightOffsetType < kFromLineLevel ||
+        heightOffsetType > kFromWallBottom)
+        return false;
+    m_height = height;
+    m_heightType = heightOffsetType;
+    return true;
+}
+
+bool AecWallCutLineAnchor::setDistOffset(double distOffset, int distOffsetType)
+{
+    if (!wallFinite(distOffset) || distOffsetType < kFromStart || distOffsetType > kFromMiddle)
+        return false;
+    m_dist = distOffset;
+    m_distType = distOffsetType;
+    return true;
+}
+
+AecWallCutLine::AecWallCutLine(int type)
+    : m_type(type), m_anchors{AecWallCutLineAnchor(0.0, AecWallCutLineAnchor::kFromStart, 0.0,
+                                                   AecWallCutLineAnchor::kFromLineLevel),
+                              AecWallCutLineAnchor(0.0, AecWallCutLineAnchor::kFromEnd, 0.0,
+                                                   AecWallCutLineAnchor::kFromLineLevel)}
+{
+}
+
+bool AecWallCutLine::getAnchorAt(int index, AecWallCutLineAnchor& anchor) const
+{
+    if (index < 0 || index >= numAnchors())
+        return false;
+    anchor = m_anchors[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool AecWallCutLine::setAnchorAt(int index, const AecWallCutLineAnchor& anchor)
+{
+    if (index < 0 || index >= numAnchors())
+        return false;
+    m_anchors[static_cast<std::size_t>(index)] = anchor;
+    return true;
+}
+
+bool AecWallCutLine::insertAnchorAt(int index, const AecWallCutLineAnchor& anchor)
+{
+    if (index < 0 || index > numAnchors())
+        return false;
+    m_anchors.insert(m_anchors.begin() + index, anchor);
+    return true;
+}
+
+bool AecWallCutLine::removeAnchorAt(int index)
+{
+    if (index < 0 || index >= numAnchors() || numAnchors() <= 2)
+        return false;
+    m_anchors.erase(m_anchors.begin() + index);
+    return true;
+}
+
+bool AecWallCutLine::calculateAnchorPositionAt(int index, int calculationType,
+                                               const AecDbWall& wall, double& position,
+                                               double& height) const
+{
+    if (index < 0 || index >= numAnchors() ||
+        (calculationType != kFloorLine && calculationType != kRoofLine))
+        return false;
+    const AecWallCutLineAnchor& a = m_anchors[static_cast<std::size_t>(index)];
+    const double length = wall.length();
+    switch (a.distOffsetType()) {
+    case AecWallCutLineAnchor::kFromEnd:
+        position = length - a.distOffset();
+        break;
+    case AecWallCutLineAnchor::kFromMiddle:
+        position = length / 2.0 + a.distOffset();
+        break;
+    default:
+        position = a.distOffset();
+        break;
+    }
+    switch (a.heightOffsetType()) {
+    case AecWallCutLineAnchor::kFromZero:
+        height = a.heightOffset() - wall.startPoint().z;
+        break;
+    case AecWallCutLineAnchor::kFromWallBottom:
+        height = a.heightOffset();
+        break;
+    default:
+        height = a.heightOffset() + (calculationType == kRoofLine ? wall.baseHeight() : 0.0);
+        break;
+    }
+    return true;
+}
+
+// ---- the wall
+
+bool AecDbWall::set(const Point3d& start, const Point3d& end, const Vector3d& normal)
+{
+    if (!normal.isParallelTo(Vector3d(0.0, 0.0, 1.0)) ||
+        wallPlan(start).distanceTo(wallPlan(end)) <= host::geom::Tol::global().equalPoint())
+        return false;
+    // A wall stands on the level of its start.
+    m_start = start;
+    m_end = Point3d(end.x, end.y, start.z);
+    return true;
+}
+
+bool AecDbWall::set(const LineSeg3d& line, const Vector3d& normal)
+{
+    return set(line.startPoint(), line.endPoint(), normal);
+}
+
+double AecDbWall::length() const
+{
+    return wallPlan(m_start).distanceTo(wallPlan(m_end));
+}
+
+LineSeg3d AecDbWall::centerCurve() const
+{
+    const Vector3d along = (wallPlan(m_end) - wallPlan(m_start)).normal();
+    const Vector3d left(-along.y, along.x, 0.0);
+    // From the base line to the middle: half a width to the right when the base line is the left
+    // face, to the left when it is the right face.
+    double shift = 0.0;
+    if (m_justification == kLeft)
+        shift = -m_width / 2.0;
+    else if (m_justification == kRight)
+        shift = m_width / 2.0;
+    return {m_start + left * shift, m_end + left * shift};
+}
+
+LineSeg3d AecDbWall::cleanupLine() const
+{
+    return m_useJustificationLine ? baseline() : centerCurve();
+}
+
+bool AecDbWall::setInstanceWidth(double width)
+{
+    if (!wallPositive(width))
+        return false;
+    m_width = width;
+    return true;
+}
+
+bool AecDbWall::setBaseHeight(double height)
+{
+    if (!wallPositive(height))
+        return false;
+    m_height = height;
+    return true;
+}
+
+bool AecDbWall::setJustificationType(int type)
+{
+    if (type < kLeft || type > kBaseline)
+        return false;
+    m_justification = type;
+    return true;
+}
+
+bool AecDbWall::setCleanupRadius(double radius)
+{
+    if (!wallFinite(radius) || radius < 0.0)
+        return false;
+    m_cleanupRadius = radius;
+    return true;
+}
+
+double AecDbWall::cleanupRadiusAt(int jointLocation) const
+{
+    for (const AecWallCleanupRadiusOverride& o : m_overrides)
+        if (o.jointLocation() == jointLocation)
+            return o.cleanupRadius();
+    return m_cleanupRadius;
+}
+
+bool AecDbWall::addWallStyleOverride(const AecWallCleanupRadiusOverride& override)
+{
+    if ((override.jointLocation() != AecWallCleanupRadiusOverride::kStart &&
+         override.jointLocation() != AecWallCleanupRadiusOverride::kEnd) ||
+        !wallFinite(override.cleanupRadius()) || override.cleanupRadius() < 0.0)
+        return false;
+    for (AecWallCleanupRadiusOverride& o : m_overrides)
+        if (o.jointLocation() == override.jointLocation()) {
+            o = override;
+            return true;
+        }
+    m_overrides.push_back(override);
+    return true;
+}
+
+bool AecDbWall::getWallStyleOverrideAt(int index, AecWallCleanupRadiusOverride& override) const
+{
+    if (index < 0 || index >= wallStyleOverrideCount())
+        return false;
+    override = m_overrides[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool AecDbWall::removeWallStyleOverrideAt(int index)
+{
+    if (index < 0 || index >= wallStyleOverrideCount())
+        return false;
+    m_overrides.erase(m_overrides.begin() + index);
+    return true;
+}
+
+bool AecDbWall::roofLine(AecWallCutLine& line) const
+{
+    return wallCopyLine(m_roofLine, line);
+}
+
+bool AecDbWall::setRoofLine(const AecWallCutLine& line)
+{
+    return wallTakeLine(m_roofLine, line);
+}
+
+bool AecDbWall::floorLine(AecWallCutLine& line) const
+{
+    return wallCopyLine(m_floorLine, line);
+}
+
+bool AecDbWall::setFloorLine(const AecWallCutLine& line)
+{
+    return wallTakeLine(m_floorLine, line);
+}
+
+std::vector<ObjectId> AecDbWall::getOpeningsFor(bool /*nested*/) const
+{
+    std::vector<ObjectId> openings;
+    ObjectPtr<host::db::Entity> self(m_id);
+    if (!self)
+        return openings;
+    ObjectPtr<host::db::BlockTableRecord> block(self->ownerId());
+    if (!block)
+        return openings;
+    const std::vector<ObjectId> ids = block->entityIds();
+    self.close();
+    block.close();
+    for (const ObjectId id : ids) {
+        AecDbOpeningBase opening;
+        if (opening.open(id) && opening.anchor() && opening.anchor()->referenceId() == m_id)
+            openings.push_back(id);
+    }
+    return openings;
+}
+
+std::unique_ptr<host::db::Entity> AecDbWall::makeEntity() const
+{
+    return std::make_unique<ArchWall>();
+}
+
+bool AecDbWall::putGeometry(host::db::Entity& entity) const
+{
+    auto* wall = host::db::cast<ArchWall>(&entity);
+    if (!wall || !wallPositive(m_width) || !wallPositive(m_height) ||
+        length() <= host::geom::Tol::global().equalPoint())
+        return false;
+    wall->set(m_start, m_end, m_width, m_height, wallHostJustify(m_justification));
+    return true;
+}
+
+void AecDbWall::writeFields(ResultBuffer& out) const
+{
+    out.emplace_back(1070, m_justification);
+    out.emplace_back(1040, m_cleanupRadius);
+    out.emplace_back(1070, (m_useJustificationLine ? 1 : 0) | (m_dontCleanup ? 2 : 0));
+    archlink::kept::putOptionalId(out, m_cleanupGroup);
+    archlink::kept::putOptionalId(out, m_style);
+    out.emplace_back(1071, wallStyleOverrideCount());
+    for (const AecWallCleanupRadiusOverride& o : m_overrides) {
+        out.emplace_back(1070, o.jointLocation());
+        out.emplace_back(1040, o.cleanupRadius());
+    }
+    wallWriteCutLine(out, m_roofLine);
+    wallWriteCutLine(out, m_floorLine);
+}
+
+bool AecDbWall::readFields(const host::db::Entity& entity, const ResultBuffer& in, Database* db)
+{
+    const auto* wall = host::db::cast<ArchWall>(&entity);
+    if (!wall)
+        return false;
+    archlink::kept::Cursor c(in);
+    const int justification = static_cast<int>(c.integer(1070, kLeft, kBaseline));
+    const double radius = c.real();
+    const std::int64_t flags = c.integer(1070, 0, 3);
+    const ObjectId group = c.optionalId(db);
+    const ObjectId style = c.optionalId(db);
+    const std::int64_t overrides = c.integer(1071, 0, 2);
+    std::vector<AecWallCleanupRadiusOverride> list;
+    for (std::int64_t i = 0; i < overrides && c.ok(); ++i) {
+        AecWallCleanupRadiusOverride o;
+        o.setJointLocation(static_cast<int>(c.integer(1070, 0, 1)));
+        o.setCleanupRadius(c.real());
+        list.push_back(o);
+    }
+    std::optional<AecWallCutLine> roof = wallReadCutLine(c);
+    std::optional<AecWallCutLine> floor = wallReadCutLine(c);
+    if (!c.ok() || radius < 0.0)
+        return false;
+    m_start = wall->start();
+    m_end = wall->end();
+    m_width = wall->width();
+    m_height = wall->height();
+    m_justification = justification;
+    m_cleanupRadius = radius;
+    m_useJustificationLine = (flags & 1) != 0;
+    m_dontCleanup = (flags & 2) != 0;
+    m_cleanupGroup = group;
+    m_style = style;
+    m_overrides = std::move(list);
+    m_roofLine = std::move(roof);
+    m_floorLine = std::move(floor);
+    return true;
+}
+
+bool AecDbWall::readBare(const host::db::Entity& entity)
+{
+    const auto* wall = host::db::cast<ArchWall>(&entity);
+    if (!wall)
+        return false;
+    AecDbWall bare;
+    bare.m_start = wall->start();
+    bare.m_end = wall->end();
+    bare.m_width = wall->width();
+    bare.m_height = wall->height();
+    switch (wall->justify()) {
+    case ArchWall::Justify::Left:
+        bare.m_justification = kLeft;
+        break;
+    case ArchWall::Justify::Right:
+        bare.m_justification = kRight;
+        break;
+    default:
+        bare.m_justification = kCenter;
+        break;
+    }
+    *this = bare;
+    return true;
+}
+
+// ---- connections
+
+WallConnectionQuery::WallConnectionQuery(const AecDbWall& wall)
+{
+    if (wall.id().isNull() || wall.dontCleanup())
+        return;
+    ObjectPtr<host::db::Entity> self(wall.id());
+    if (!self)
+        return;
+    ObjectPtr<host::db::BlockTableRecord> block(self->ownerId());
+    if (!block)
+        return;
+    const std::vector<ObjectId> ids = block->entityIds();
+    self.close();
+    block.close();
+
+    const double eps = host::geom::Tol::global().equalPoint();
+    const LineSeg3d here(wallPlan(wall.cleanupLine().startPoint()),
+                         wallPlan(wall.cleanupLine().endPoint()));
+    // Whether `p` lies on `line` between its ends (an end is no middle).
+    auto onMiddle = [&](const LineSeg3d& line, const Point3d& p, double radius) {
+        const double t = line.paramOf(p);
+        const double slack = eps / line.length();
+        return t > slack && t < 1.0 - slack && line.distanceTo(p) <= radius;
+    };
+    for (const ObjectId id : ids) {
+        if (id == wall.id())
+            continue;
+        AecDbWall other;
+        if (!other.open(id) || other.dontCleanup() ||
+            other.cleanupGroupDefId() != wall.cleanupGroupDefId())
+            continue;
+        const LineSeg3d there(wallPlan(other.cleanupLine().startPoint()),
+                              wallPlan(other.cleanupLine().endPoint()));
+        const Point3d hereEnds[2] = {here.startPoint(), here.endPoint()};
+        const Point3d thereEnds[2] = {there.startPoint(), there.endPoint()};
+        bool thereAtEnd[2] = {false, false};
+        for (int a = 0; a < 2; ++a) {
+            const double ra = std::max(wall.cleanupRadiusAt(a), eps);
+            bool atEnd = false;
+            for (int b = 0; b < 2; ++b) {
+                const double rb = std::max(other.cleanupRadiusAt(b), eps);
+                if (hereEnds[a].distanceTo(thereEnds[b]) <= std::max(ra, rb)) {
+                    m_connections.push_back({id, a == 0 ? START : END, b == 0 ? START : END});
+                    atEnd = thereAtEnd[b] = true;
+                }
+            }
+            if (!atEnd && onMiddle(there, hereEnds[a], ra))
+                m_connections.push_back({id, a == 0 ? START : END, MID});
+        }
+        for (int b = 0; b < 2; ++b)
+            if (!thereAtEnd[b] &&
+                onMiddle(here, thereEnds[b], std::max(other.cleanupRadiusAt(b), eps)))
+                m_connections.push_back({id, MID, b == 0 ? START : END});
+    }
+}
+
+ObjectId WallConnectionQuery::referedId(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return m_connections[static_cast<std::size_t>(index)].other;
+}
+
+WallConnectionQuery::ConnectionType WallConnectionQuery::referingType(int index) const
+{
+    if (index < 0 || index >= count())
+        return NONE;
+    return m_connections[static_cast<std::size_t>(index)].here;
+}
+
+WallConnectionQuery::ConnectionType WallConnectionQuery::referedType(int index) const
+{
+    if (index < 0 || index >= count())
+        return NONE;
+    return m_connections[static_cast<std::size_t>(index)].there;
+}

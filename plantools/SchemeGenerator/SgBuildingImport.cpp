@@ -2,8 +2,8 @@
 // radiators of the flats on alternating sides, the floor-heating manifolds of each riser and a
 // boiler at the start of the first strand.
 #include "plantools/SchemeGenerator/CSgFiler.h"
-#include "plantools/SchemeGenerator/SgProjectRecords.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/equipment/HeatingProject.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/ReportException.h"
 #include "platform/mfc/CException.h"
@@ -56,6 +56,22 @@ bool compareProEl(const CNode* a, const CNode* b)
         return node->GetLeaf("ProEl") ? intValue(*node, "ProEl", 1) : -1;
     };
     return key(a) < key(b);
+}
+
+// Name, number, valid flag, values and circuits into the block; its other fields stay.
+void toManifoldData(const CFBHVerteiler& manifold, tFbhVerteilerData& block)
+{
+    block.SetName(manifold.name);
+    CString text;
+    text.Format("%d", manifold.number);
+    setFixedFieldText(block.number, sizeof block.number, text);
+    block.valid = 1;
+    block.massFlow = manifold.massFlow;
+    block.pressureLoss = manifold.pressureLoss;
+    block.heatOutput = manifold.heatOutput;
+    block.waterVolume = manifold.waterVolume;
+    block.circuits = manifold.circuits;
+    block.connections = 2 * manifold.circuits;
 }
 
 // The cell of an existing storey and strand; anything else is an index out of range.
@@ -163,7 +179,7 @@ public:
                 CFBHVerteiler record;
                 readFbhVerteilerFromPro(*node, record);
                 tFbhVerteilerData block{};
-                record.toManifoldData(block);
+                toManifoldData(record, block);
                 if (block.connections <= 0)
                     continue;
                 SG::tSymbol& symbol = appendSymbol(existingCell(m_scheme, storey, j).sides[1]);

@@ -104,7 +104,6 @@ SG::tSymbol& appendSymbol(SG::tStrangSide& side)
 // project, a radiator's sizes (mm) and a storey's height (m). Beyond them a project is no
 // building the scheme can draw, and its numbers would overflow the scheme's whole millimetres.
 constexpr int kMaxRadiatorsPerSurface = 1000;
-constexpr long long kMaxRadiators = 100000;
 constexpr int kMaxRadiatorSize = 100000;
 constexpr double kMaxStoreyMetres = 1000.0;
 
@@ -270,7 +269,7 @@ private:
                 refuse(element, translate(what).str(), std::to_string(size),
                        "-100000 mm und 100000 mm");
         m_radiators += r.count;
-        if (m_radiators > kMaxRadiators)
+        if (m_radiators > kMaxProjectRadiators)
             throw BadProjectValue{translate("Das Projekt hat mehr als 100000 Heizkörper.").str()};
     }
 

@@ -301,6 +301,15 @@ void readManifoldsOfStrands(const basekit::CNode& owner)
         }
 }
 
+// A count from the file would otherwise make as many records as it says, billions of them.
+bool refuseTooManyRadiators()
+{
+    clearProjectLists();
+    AfxMessageBox(
+        plantools::app::translate("Das Projekt hat mehr als 100000 Heizkörper.").GetString(), 16);
+    return false;
+}
+
 } // namespace
 
 bool readProTree(const basekit::CNode& root)
@@ -339,6 +348,10 @@ bool readProTree(const basekit::CNode& root)
                             radiator.roomTemperature = roomTemperature;
                             const std::int32_t count = radiator.count;
                             radiator.count = 1;
+                            if (count > 0 &&
+                                static_cast<long long>(projectRadiators().size()) + count >
+                                    kMaxProjectRadiators)
+                                return refuseTooManyRadiators();
                             for (std::int32_t n = 0; n < count; ++n)
                                 projectRadiators().push_back(radiator);
                         }

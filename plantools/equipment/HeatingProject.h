@@ -96,6 +96,9 @@ bool readProGlobalArmatures(const basekit::CNode& building);
 // Hands the kept settings to the heating calculation, when that module is there.
 void passProGlobalArmaturesToHeating();
 
+// More radiators than this in one project are no project anyone plans: the file is refused.
+inline constexpr long long kMaxProjectRadiators = 100000;
+
 // The radiators (each of count 1) and manifolds of the last project read.
 std::vector<CHeizkoerper>& projectRadiators();
 std::vector<CFBHVerteiler>& projectManifolds();
@@ -103,5 +106,6 @@ void clearProjectLists();
 // Empties both lists and reads the project file into them; false when the file is no tree or
 // of a version before 5 (then with a message box).
 bool readProFile(const CString& path);
-// Fills both lists from a project tree; always true.
+// Fills both lists from a project tree; false, both lists empty and a message box, for a project
+// of more radiators than kMaxProjectRadiators.
 bool readProTree(const basekit::CNode& root);

@@ -244,3 +244,18 @@ TEST(HeatingProject, AProjectFillsTheRadiatorAndManifoldLists)
     clearProjectLists();
     EXPECT_TRUE(projectRadiators().empty());
 }
+
+TEST(HeatingProject, AProjectOfMoreRadiatorsThanAnyoneDrawsIsRefused)
+{
+    host::app::uiDriver().reset();
+    std::string text = project(5);
+    // The first surface's count of 3 becomes one beyond the bound.
+    text.replace(text.find("GD=0:0:101:3:"), 13, "GD=0:0:101:100000:");
+    ProjectFile file(text);
+    EXPECT_FALSE(readProFile(file.path()));
+    EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(),
+              "Das Projekt hat mehr als 100000 Heizkörper.");
+    EXPECT_TRUE(projectRadiators().empty());
+    EXPECT_TRUE(projectManifolds().empty());
+    host::app::uiDriver().reset();
+}

@@ -343,6 +343,31 @@ TEST_F(RadiatorBlocksTest, BuildsOnceAndOnlyForValidCodes)
     expectPoint(top->origin(), 0, 100, 0);
 }
 
+TEST_F(RadiatorBlocksTest, CoolingConnectionsAreMergedBesideTheHeatingOnes)
+{
+    Heizkoerper::tDrawData r = record(2, "ABU");
+    setRadiatorText(r.cooling.connectionCode, 5, "HGU");
+    ASSERT_EQ(r.buildBlockDefinition("HK_HEAT", true, false), 1);
+    ASSERT_EQ(r.buildBlockDefinition("HK_COOL", false, true), 1);
+    const host::geom::Vector3d offset(0, -50, 0);
+    ASSERT_EQ(r.mergeCoolingConnections(getBlockDefId("HK_COOL"), getBlockDefId("HK_HEAT"), offset),
+              1);
+    const Content c = contentOf("HK_HEAT");
+    // The cooling set's tags and prompts, moved by the offset; the heating set moved back.
+    ASSERT_EQ(c.attributes.count("VKA1.00K"), 1u);
+    ASSERT_EQ(c.attributes.count("RKA1.00K"), 1u);
+    EXPECT_EQ(c.attributes.at("VKA1.00K").prompt(), "Kälte Vorlauf");
+    EXPECT_EQ(c.attributes.at("RKA1.00K").textString(), "Kälte Rücklauf");
+    expectPoint(c.attributes.at("VKA1.00K").position(), 610, 0, 560);
+    expectPoint(c.attributes.at("VLA1.00K").position(), -610, 100, 560);
+    // Flow lines become colour 5, return lines 4.
+    ASSERT_EQ(c.lines.size(), 4u);
+    EXPECT_EQ(c.lines[2].colour, 4);
+    EXPECT_EQ(c.lines[3].colour, 5);
+    expectPoint(c.lines[3].start, 610, 0, 560);
+    EXPECT_EQ(r.mergeCoolingConnections(ObjectId(), getBlockDefId("HK_HEAT"), offset), 0);
+}
+
 class RadiatorFittingsTest : public RadiatorBlocksTest {
 protected:
     RadiatorFittingsTest()

@@ -1,6 +1,8 @@
-// Fuzz target: a heating project (".pro") read as a node tree and taken over into a heating
-// scheme; a project refused says why, one taken stays within the scheme's bounds.
+// Fuzz target: a heating project (".pro") read as a node tree, taken over into a heating scheme
+// and read into the project lists of the radiator tools; a project refused says why, one taken
+// stays within the bounds of both.
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/equipment/HeatingProject.h"
 #include "platform/basekit/CNode.h"
 
 #include <cstdlib>
@@ -17,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSgFiler document;
     document.newScheme(CSgFiler::kHeating);
     (void)buildSchemeFromBuilding(document, *tree);
+    (void)readProTree(*tree);
+    clearProjectLists();
     return 0;
 }

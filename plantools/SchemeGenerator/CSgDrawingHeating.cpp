@@ -588,7 +588,7 @@ int CSgDrawingHeating::drawRadiator(SG::tSymbol& symbol)
     if (symbol.getDataLength() != static_cast<int>(sizeof(tRadiatorData)))
         return 1;
     Heizkoerper::tDrawData record;
-    record.mode = 1;
+    record.view = Heizkoerper::kFrontView;
     std::memcpy(&record.data, symbol.getRadiatorData(), sizeof record.data);
     SG::tSymbolDrawState& state = symbol.drawState;
     double floorDistance = 100.0;
@@ -599,8 +599,8 @@ int CSgDrawingHeating::drawRadiator(SG::tSymbol& symbol)
         const CString layer = getSymbolLayer(0, false, state.pos.storey, "HEIZKP");
         host::db::Database* db = host::db::workingDatabase();
         state.layerId = db ? db->findLayer(layer.str()) : ObjectId();
-        record.drawRadiator(state.entityId, state.insertionPoint, 0.0, symbol.ConnSetName,
-                            state.layerId, unit);
+        drawSchemeRadiator(record, state.entityId, state.insertionPoint, 0.0, symbol.ConnSetName,
+                           state.layerId, unit);
         if (symbol.Pin > 0 && !state.entityId.isNull())
             if (TARVEXVARS* store = plantools::app::settingsStore())
                 store->make("VIZOR_EH2D_PIN", static_cast<int>(symbol.Pin), 4, state.entityId);

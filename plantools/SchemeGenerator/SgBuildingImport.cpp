@@ -2,8 +2,8 @@
 // radiators of the flats on alternating sides, the floor-heating manifolds of each riser and a
 // boiler at the start of the first strand.
 #include "plantools/SchemeGenerator/CSgFiler.h"
-#include "plantools/SchemeGenerator/SgProjectRecords.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/equipment/HeatingProject.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/ReportException.h"
 #include "platform/mfc/CException.h"
@@ -58,6 +58,22 @@ bool compareProEl(const CNode* a, const CNode* b)
     return key(a) < key(b);
 }
 
+// Name, number, valid flag, values and circuits into the block; its other fields stay.
+void toManifoldData(const CFBHVerteiler& manifold, tFbhVerteilerData& block)
+{
+    block.SetName(manifold.name);
+    CString text;
+    text.Format("%d", manifold.number);
+    setFixedFieldText(block.number, sizeof block.number, text);
+    block.valid = 1;
+    block.massFlow = manifold.massFlow;
+    block.pressureLoss = manifold.pressureLoss;
+    block.heatOutput = manifold.heatOutput;
+    block.waterVolume = manifold.waterVolume;
+    block.circuits = manifold.circuits;
+    block.connections = 2 * manifold.circuits;
+}
+
 // The cell of an existing storey and strand; anything else is an index out of range.
 SG::tStrang& existingCell(CSgFiler& scheme, int storey, int strand)
 {
@@ -88,7 +104,6 @@ SG::tSymbol& appendSymbol(SG::tStrangSide& side)
 // project, a radiator's sizes (mm) and a storey's height (m). Beyond them a project is no
 // building the scheme can draw, and its numbers would overflow the scheme's whole millimetres.
 constexpr int kMaxRadiatorsPerSurface = 1000;
-constexpr long long kMaxRadiators = 100000;
 constexpr int kMaxRadiatorSize = 100000;
 constexpr double kMaxStoreyMetres = 1000.0;
 
@@ -163,7 +178,7 @@ public:
                 CFBHVerteiler record;
                 readFbhVerteilerFromPro(*node, record);
                 tFbhVerteilerData block{};
-                record.toManifoldData(block);
+                toManifoldData(record, block);
                 if (block.connections <= 0)
                     continue;
                 SG::tSymbol& symbol = appendSymbol(existingCell(m_scheme, storey, j).sides[1]);
@@ -254,7 +269,7 @@ private:
                 refuse(element, translate(what).str(), std::to_string(size),
                        "-100000 mm und 100000 mm");
         m_radiators += r.count;
-        if (m_radiators > kMaxRadiators)
+        if (m_radiators > kMaxProjectRadiators)
             throw BadProjectValue{translate("Das Projekt hat mehr als 100000 Heizkörper.").str()};
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plantools/SchemeGenerator/SgChain.h"
+#include "plantools/app/BlockExtents.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Point3d.h"
@@ -99,8 +100,6 @@ int getConnTypeIndex(const CString& blockName);
 // Swaps a block name's side variant ("_L" and "_R", "EN806_HWZ" and "EN806_HWZ_R"); false,
 // name unchanged, for a name without one.
 bool mirrorBlockName(CString& name);
-// The extents of a block definition's content; false when nothing contributed.
-bool getBlockContentExtents(const host::db::ObjectId& block, host::geom::Extents3d& extents);
 // The scale that draws a block's content `width` wide, whatever units the block is drawn in;
 // `fallback` when its width cannot be measured.
 double scaleToWidth(const host::db::ObjectId& block, double width, double fallback);

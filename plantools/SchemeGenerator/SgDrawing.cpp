@@ -489,16 +489,16 @@ int CSgDrawing::measureRadiator(SG::tSymbol& symbol)
         return 0;
     SG::tSymbolDrawState& state = symbol.drawState;
     Heizkoerper::tDrawData record;
-    record.mode = 1;
+    record.view = Heizkoerper::kFrontView;
     std::memcpy(&record.data, symbol.getRadiatorData(), sizeof record.data);
-    const CString name = record.getBlockName();
+    const CString name = record.getBlockName(false, false);
     if (auto cached = blockExtents.find(name); !name.IsEmpty() && cached != blockExtents.end()) {
         state.extents = cached->second;
         return 1;
     }
     host::db::Database* db = host::db::workingDatabase();
     const ObjectId layerZero = db ? db->findLayer("0") : ObjectId();
-    record.drawRadiator(state.entityId, Point3d(), 0.0, symbol.ConnSetName, layerZero, unit);
+    drawSchemeRadiator(record, state.entityId, Point3d(), 0.0, symbol.ConnSetName, layerZero, unit);
     Extents3d box;
     if (getBlockReferenceExtents(state.entityId, box)) {
         // Radiators stand at least 700u apart, whatever their size.

@@ -9,21 +9,17 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
 
-#include <cstring>
 #include <memory>
 #include <utility>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
 
-namespace Heizkoerper {
+namespace {
 
-tDrawData::tDrawData()
-{
-    std::memset(&data, 0, sizeof data);
-}
-
-CString tDrawData::getBlockName(int /*flags*/) const
+// "HK_<height>_<length>" of the radiator's dimensions (millimetres); empty for a radiator
+// without a size.
+CString schemeRadiatorBlockName(const tRadiatorData& data)
 {
     if (data.height <= 0 || data.length <= 0)
         return {};
@@ -32,11 +28,15 @@ CString tDrawData::getBlockName(int /*flags*/) const
     return name;
 }
 
-ObjectId tDrawData::drawRadiator(ObjectId& out, const Point3d& point, double rotation,
-                                 const CString& /*text*/, const ObjectId& layer, double unit)
+} // namespace
+
+ObjectId drawSchemeRadiator(const Heizkoerper::tDrawData& record, ObjectId& out,
+                            const Point3d& point, double rotation, const CString& /*text*/,
+                            const ObjectId& layer, double unit)
 {
+    const tRadiatorData& data = record.data;
     out = ObjectId();
-    const CString name = getBlockName();
+    const CString name = schemeRadiatorBlockName(data);
     if (name.IsEmpty())
         return {};
     ObjectId block = getBlockDefId(name);
@@ -70,5 +70,3 @@ ObjectId tDrawData::drawRadiator(ObjectId& out, const Point3d& point, double rot
         writeEquipmentData(out, &data, sizeof data);
     return out;
 }
-
-} // namespace Heizkoerper

@@ -19,4 +19,25 @@ public:
     virtual void setValveTexts(const CString& /*valve*/, const CString& /*returnValve*/) {}
     // Keeps the 224-byte manifold or underfloor-heating record for the object of the handle.
     virtual void setManifoldData(const CString& /*handle*/, const unsigned char* /*record*/) {}
+    // The handle text of the object linked to the component (its label); empty when none.
+    virtual void getLinkedObject(const CString& /*componentHandle*/, CString& linkedHandle)
+    {
+        linkedHandle = CString();
+    }
+    // The radiator record the module keeps for the object of the handle: the 626-byte radiator
+    // data block, the 48-byte hydraulic and 88-byte cooling blocks and the connection-set text.
+    // Getting fills them and answers whether it did; setting keeps them.
+    virtual int getRadiatorData(const CString& /*handle*/, unsigned char* /*data*/,
+                                unsigned char* /*hydraulics*/, unsigned char* /*cooling*/,
+                                CString& /*connectionSetText*/)
+    {
+        return 0;
+    }
+    virtual int setRadiatorData(const CString& /*handle*/, const unsigned char* /*data*/,
+                                const unsigned char* /*hydraulics*/,
+                                const unsigned char* /*cooling*/,
+                                const CString& /*connectionSetText*/)
+    {
+        return 0;
+    }
 };

@@ -2,6 +2,8 @@
 // the calculation modules.
 #include "plantools/app/facade/CQxUiModule.h"
 
+#include "plantools/equipment/HeatingProject.h"
+
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgStrang.h"
@@ -230,10 +232,18 @@ void CQxUiModule::drawnSymbolNumbers(CSgFiler* document, CArrayEx<int>& numbers)
             numbers.Add(symbol->Pin);
 }
 
-void CQxUiModule::readLabelData(SG::tSymbol*, basekit::CNode*)
+void CQxUiModule::readLabelData(SG::tSymbol* symbol, basekit::CNode* node)
 {
-    // The heating project's radiator records are not part of this build; the symbol stays.
-    CLogger::Write("Scheme", "radiator data from a heating project cannot be read here");
+    if (!symbol || !node)
+        return;
+    CHeizkoerper radiator;
+    readHeizkoerperFromPro(*node, radiator);
+    // A surface without geometry has no code; it is drawn connected at the bottom middle.
+    if (radiator.connectionCode.IsEmpty())
+        radiator.connectionCode = "MNU";
+    radiator.toRadiatorData(*symbol->getRadiatorData());
+    symbol->Pin = radiator.elementNumber;
+    symbol->ConnSetName = radiator.connectionSet;
 }
 
 int CQxUiModule::updateLabelXdata(ObjectId entity, const CString& side1, const CString& side2)

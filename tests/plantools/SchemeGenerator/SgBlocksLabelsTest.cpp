@@ -979,7 +979,7 @@ TEST_F(SgBlocksTest, RadiatorAndManifoldLabelsShowTheirEquipmentsData)
     record.data.height = 600;
     record.data.length = 1000;
     ObjectId radiatorId;
-    record.drawRadiator(radiatorId, Point3d(5000, 0, 0), 0.0, "", ObjectId());
+    drawSchemeRadiator(record, radiatorId, Point3d(5000, 0, 0), 0.0, "", ObjectId());
     ASSERT_FALSE(radiatorId.isNull());
 
     SG::tSymbol radiator;

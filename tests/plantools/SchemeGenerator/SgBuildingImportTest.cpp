@@ -1,11 +1,8 @@
 // A heating scheme built from a heating project: the shipped project file, the rules for risers,
-// storeys, flats and manifolds, the projects that are refused, and the records of the project.
+// storeys, flats and manifolds, and the projects that are refused.
 #include "plantools/SchemeGenerator/CSgFiler.h"
-#include "plantools/SchemeGenerator/SgProjectRecords.h"
 
 #include "platform/basekit/CNode.h"
-#include "platform/namedvalues/CQxRnHeizung2.h"
-#include "platform/namedvalues/NamedValueStore.h"
 
 #include <gtest/gtest.h>
 
@@ -381,89 +378,4 @@ TEST(SgBuildingImport, AnUnreadableFileIsReportedAndChangesNothing)
         EXPECT_NE(schemeErrorText().Find("Die Datei kann nicht gelesen werden:"), -1);
     }
     std::filesystem::remove(broken);
-}
-
-TEST(SgProjectRecords, RadiatorValuesFollowTheirPositions)
-{
-    struct Case {
-        const char* gd;
-        const char* code;
-        int length;
-        double water;
-    } cases[] = {
-        // A two-letter code gets "U"; a shorter one becomes "ABU".
-        {"0:0:1:1:600:1000::::::0:::::::::::::AB", "ABU", 1000, 0},
-        {"0:0:1:1:600:1000::::::0:::::::::::::A", "ABU", 1000, 0},
-        {"0:0:1:1:600:1000::::::0:::::::::::::VKO", "VKO", 1000, 0},
-        // Water per metre: 1200 mm at 2.5 l/m; the 18th value adds to the length.
-        {"0:0:1:1:600:1000::::::2.5::::::200::::M", "ABU", 1200, 3.0},
-        // Per section: 1000 mm of 60 mm sections are 16 sections of 0.3 l.
-        {"0:0:1:1:600:1000::::::0.3:::60:::::::S", "ABU", 1000, 4.8},
-        // A section width of 0 counts no sections.
-        {"0:0:1:1:600:1000::::::0.3:::0:::::::S", "ABU", 1000, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.gd);
-        CNode node("HEIZFLAECHE");
-        node.AddLeaf("GD", c.gd);
-        CHeizkoerper record;
-        readHeizkoerperFromPro(node, record);
-        EXPECT_EQ(record.connectionCode, c.code);
-        EXPECT_EQ(record.length, c.length);
-        EXPECT_NEAR(record.waterVolume, c.water, 1e-9);
-        EXPECT_EQ(record.count, 1);
-        EXPECT_EQ(record.height, 600);
-    }
-    // Without a "GD" leaf the code stays empty; "Room" fills the room fields.
-    CNode node("HEIZFLAECHE");
-    node.AddLeaf("Room", "2.04:Küche:21");
-    node.AddLeaf("hkVentil", "V:1:2");
-    CHeizkoerper record;
-    readHeizkoerperFromPro(node, record);
-    EXPECT_TRUE(record.connectionCode.IsEmpty());
-    EXPECT_EQ(record.roomName, "Küche");
-    EXPECT_EQ(record.roomTemperature, 21);
-    EXPECT_EQ(record.valveText, "V:1:2");
-}
-
-namespace {
-
-// The heating calculation as far as the valve settings go: it keeps what it was handed.
-class ArmatureKeepingHeating : public CQxRnHeizung2 {
-public:
-    int processEntity(const CString&, void*) override { return 0; }
-    void* queryObject(int) override { return nullptr; }
-    CString getDataFolder() override { return {}; }
-    bool linkObjects(const CString&, const CString&) override { return false; }
-    void resetValveSettings() override { ++resets; }
-    void setGlobalArmatures(const CNode& armatures) override
-    {
-        armatureCount = armatures.GetChildCount();
-        firstArmature = armatures.GetChildCount() > 0 ? armatures.GetChild(0)->GetName() : "";
-    }
-    int resets = 0;
-    int armatureCount = -1;
-    CString firstArmature;
-};
-
-} // namespace
-
-TEST(SgProjectRecords, ValveSettingsOutliveTheProjectTree)
-{
-    auto building = std::make_unique<CNode>("GEBAEUDE");
-    CNode* armatures = building->AddChild("HKAUSLEGUNG")->AddChild("GlobalArmatures");
-    armatures->AddChild("Thermostatventil");
-    armatures->AddChild("Ruecklaufverschraubung");
-    ASSERT_TRUE(readProGlobalArmatures(*building));
-    // The project tree goes before the settings are handed on.
-    building.reset();
-
-    ArmatureKeepingHeating module;
-    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR",
-                                           static_cast<CQxRnModuleExports*>(&module));
-    passProGlobalArmaturesToHeating();
-    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", nullptr);
-    EXPECT_EQ(module.resets, 1);
-    EXPECT_EQ(module.armatureCount, 2);
-    EXPECT_EQ(module.firstArmature, "Thermostatventil");
 }

@@ -236,6 +236,29 @@ TEST_F(FacadeTest, SymbolNumbersAndMissingScheme)
     EXPECT_EQ(facade.writeSymbolCatalog(&document, "/tmp/none.xml"), 0);
 }
 
+TEST_F(FacadeTest, ARadiatorIsReadIntoTheSymbolFromItsHeatingSurfaceNode)
+{
+    basekit::CNode surface("HEIZFLAECHE");
+    surface.AddLeaf("ProEl", "HK:1001");
+    surface.AddLeaf("Exp", "Kermi:FKO:22");
+    surface.AddLeaf("AnbSet", "Set A");
+    SG::tSymbol symbol;
+    facade.readLabelData(&symbol, &surface);
+    ASSERT_EQ(symbol.getDataLength(), static_cast<int>(sizeof(tRadiatorData)));
+    const tRadiatorData* data = symbol.getRadiatorData();
+    EXPECT_EQ(radiatorText(data->manufacturer, 64), "Kermi");
+    // Without geometry there is no code: connected at the bottom middle.
+    EXPECT_EQ(radiatorText(data->connectionCode, 5), "MNU");
+    EXPECT_EQ(symbol.Pin, 1001);
+    EXPECT_EQ(symbol.ConnSetName, "Set A");
+
+    surface.AddLeaf("GD", "0:0:1:1:600:1000:100::::::::::::::::::HG");
+    SG::tSymbol coded;
+    facade.readLabelData(&coded, &surface);
+    EXPECT_EQ(radiatorText(coded.getRadiatorData()->connectionCode, 5), "HGU");
+    EXPECT_EQ(coded.getRadiatorData()->length, 1000);
+}
+
 namespace {
 
 // A drinking-water calculation that records the usage units it is handed.

@@ -1,10 +1,13 @@
-// The records of a heating project (".pro") that the scheme's building import reads: one radiator
-// of a heating surface, one floor-heating manifold, and the project-wide valve settings.
+// Heating projects (".pro", written by the heating calculation): one radiator of a heating
+// surface, one floor-heating manifold, the project-wide valve settings, and the module's lists of
+// a project's radiators and manifolds.
 #pragma once
 
-#include "plantools/SchemeGenerator/SgDataBlocks.h"
+#include "plantools/equipment/RadiatorData.h"
+#include "platform/mfc/CString.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace basekit {
 class CNode;
@@ -63,7 +66,7 @@ struct CHeizkoerper {
     CString sectionNumber;
     std::int32_t drawn = 0;
 
-    // Copies the record into a symbol's radiator block; the block's extra text stays.
+    // Copies the record into a radiator data block; the block's extra text stays.
     void toRadiatorData(tRadiatorData& block) const;
 };
 
@@ -79,9 +82,6 @@ struct CFBHVerteiler {
     double flowTemperature = 0;
     std::int32_t elementNumber = 0;
     std::int32_t drawn = 0;
-
-    // Name, number, valid flag, values and circuits into the block; its other fields stay.
-    void toManifoldData(tFbhVerteilerData& block) const;
 };
 
 // Fill a constructed record from one "HEIZFLAECHE" or "FBHVERTEILER" node; missing leaves leave
@@ -95,3 +95,17 @@ double computeWaterVolume(const CHeizkoerper& record);
 bool readProGlobalArmatures(const basekit::CNode& building);
 // Hands the kept settings to the heating calculation, when that module is there.
 void passProGlobalArmaturesToHeating();
+
+// More radiators than this in one project are no project anyone plans: the file is refused.
+inline constexpr long long kMaxProjectRadiators = 100000;
+
+// The radiators (each of count 1) and manifolds of the last project read.
+std::vector<CHeizkoerper>& projectRadiators();
+std::vector<CFBHVerteiler>& projectManifolds();
+void clearProjectLists();
+// Empties both lists and reads the project file into them; false when the file is no tree or
+// of a version before 5 (then with a message box).
+bool readProFile(const CString& path);
+// Fills both lists from a project tree; false, both lists empty and a message box, for a project
+// of more radiators than kMaxProjectRadiators.
+bool readProTree(const basekit::CNode& root);

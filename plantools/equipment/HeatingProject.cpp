@@ -1,6 +1,10 @@
-#include "plantools/SchemeGenerator/SgProjectRecords.h"
+// Reading heating projects: the radiator and manifold nodes, the valve settings, whole files.
+#include "plantools/equipment/HeatingProject.h"
 
+#include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CNode.h"
+#include "platform/basekit/TreeItems.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
 #include "platform/namedvalues/NamedValueStore.h"
 
@@ -214,21 +218,6 @@ void CHeizkoerper::toRadiatorData(tRadiatorData& block) const
     block.waterContent = waterVolume;
 }
 
-void CFBHVerteiler::toManifoldData(tFbhVerteilerData& block) const
-{
-    block.SetName(name);
-    CString text;
-    text.Format("%d", number);
-    setFixedFieldText(block.number, sizeof block.number, text);
-    block.valid = 1;
-    block.massFlow = massFlow;
-    block.pressureLoss = pressureLoss;
-    block.heatOutput = heatOutput;
-    block.waterVolume = waterVolume;
-    block.circuits = circuits;
-    block.connections = 2 * circuits;
-}
-
 bool readProGlobalArmatures(const basekit::CNode& building)
 {
     KeptArmatures& kept = keptArmatures();
@@ -263,4 +252,134 @@ void passProGlobalArmaturesToHeating()
             module->setValveTexts(kept.valve, kept.returnValve);
     }
     kept.node.reset();
+}
+
+std::vector<CHeizkoerper>& projectRadiators()
+{
+    static std::vector<CHeizkoerper> radiators;
+    return radiators;
+}
+
+std::vector<CFBHVerteiler>& projectManifolds()
+{
+    static std::vector<CFBHVerteiler> manifolds;
+    return manifolds;
+}
+
+void clearProjectLists()
+{
+    projectRadiators().clear();
+    projectManifolds().clear();
+}
+
+namespace {
+
+std::vector<const basekit::CNode*> childrenNamed(const basekit::CNode& node, const char* name)
+{
+    std::vector<const basekit::CNode*> out;
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (const basekit::CNode* child = node.GetChild(i); child && child->GetName() == name)
+            out.push_back(child);
+    return out;
+}
+
+CString firstValue(const basekit::CNode& node, const char* leaf)
+{
+    CString value;
+    if (Values v{node.GetLeaf(leaf)})
+        v.text(value);
+    return value;
+}
+
+void readManifoldsOfStrands(const basekit::CNode& owner)
+{
+    for (const basekit::CNode* strand : childrenNamed(owner, "STRANG"))
+        for (const basekit::CNode* node : childrenNamed(*strand, "FBHVERTEILER")) {
+            CFBHVerteiler manifold;
+            readFbhVerteilerFromPro(*node, manifold);
+            projectManifolds().push_back(manifold);
+        }
+}
+
+// A count from the file would otherwise make as many records as it says, billions of them.
+bool refuseTooManyRadiators()
+{
+    clearProjectLists();
+    AfxMessageBox(
+        plantools::app::translate("Das Projekt hat mehr als 100000 Heizkörper.").GetString(), 16);
+    return false;
+}
+
+} // namespace
+
+bool readProTree(const basekit::CNode& root)
+{
+    const basekit::CNode* building = root.GetChild("GEBAEUDE");
+    if (building) {
+        readProGlobalArmatures(*building);
+        passProGlobalArmaturesToHeating();
+        for (const basekit::CNode* section : childrenNamed(*building, "BAUABSCHNITT")) {
+            const CString sectionNumber = firstValue(*section, "Exp");
+            for (const basekit::CNode* storey : childrenNamed(*section, "GESCHOSS")) {
+                const CString storeyNumber = firstValue(*storey, "Exp");
+                for (const basekit::CNode* flat : childrenNamed(*storey, "WOHNUNG")) {
+                    const CString flatNumber = firstValue(*flat, "Exp");
+                    // A room without its own values keeps the temperature of the room before.
+                    std::int32_t roomTemperature = 0;
+                    for (const basekit::CNode* room : childrenNamed(*flat, "RAUM")) {
+                        CString roomName;
+                        CString roomNumber;
+                        if (Values v{room->GetLeaf("ProEl")}) {
+                            v.skip(3);
+                            v.text(roomName);
+                        }
+                        if (Values v{room->GetLeaf("Exp")}) {
+                            v.text(roomNumber);
+                            v.integer(roomTemperature);
+                        }
+                        for (const basekit::CNode* surface : childrenNamed(*room, "HEIZFLAECHE")) {
+                            CHeizkoerper radiator;
+                            readHeizkoerperFromPro(*surface, radiator);
+                            radiator.sectionNumber = sectionNumber;
+                            radiator.storeyNumber = storeyNumber;
+                            radiator.flatNumber = flatNumber;
+                            radiator.roomNumber = roomNumber;
+                            radiator.roomName = roomName;
+                            radiator.roomTemperature = roomTemperature;
+                            const std::int32_t count = radiator.count;
+                            radiator.count = 1;
+                            if (count > 0 &&
+                                static_cast<long long>(projectRadiators().size()) + count >
+                                    kMaxProjectRadiators)
+                                return refuseTooManyRadiators();
+                            for (std::int32_t n = 0; n < count; ++n)
+                                projectRadiators().push_back(radiator);
+                        }
+                    }
+                }
+            }
+        }
+        if (const basekit::CNode* rootWarm = building->GetChild("RootWarm"))
+            readManifoldsOfStrands(*rootWarm);
+    }
+    for (const basekit::CNode* boiler : childrenNamed(root, "KESSEL"))
+        readManifoldsOfStrands(*boiler);
+    return true;
+}
+
+bool readProFile(const CString& path)
+{
+    clearProjectLists();
+    basekit::CNode* read = nullptr;
+    if (!basekit::TreeItems::ReadFromFile(path, read, 0) || !read)
+        return false;
+    const std::unique_ptr<basekit::CNode> tree(read);
+    if (tree->GetIntLeafValue(nullptr, "VERSION", 0, ':', 0) < 5) {
+        AfxMessageBox(plantools::app::translate(
+                          "Unbekanntes Dateiformat!\nPRO-Dateien werden ab Version 4.0 erkannt.")
+                          .GetString(),
+                      16);
+        return false;
+    }
+    return readProTree(*tree);
 }

@@ -241,8 +241,19 @@ tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool ope
                        "no object with handle " + id.handle().toString());
     if (obj->isErased() && !openErased)
         return dbError(ErrorStatus::WasErased, "object " + id.handle().toString() + " was erased");
-    if (mode == OpenMode::ForWrite)
+    if (mode == OpenMode::ForWrite) {
+        // As in the host, an entity on a locked layer cannot be changed.
+        if (const auto* entity = dynamic_cast<const Entity*>(obj)) {
+            const ObjectId layerId = entity->layerId();
+            const auto* layer = layerId.isNull() || layerId.database() != this
+                                    ? nullptr
+                                    : dynamic_cast<const LayerTableRecord*>(layerId.object());
+            if (layer != nullptr && layer->isLocked())
+                return dbError(ErrorStatus::OnLockedLayer,
+                               "object " + id.handle().toString() + " is on a locked layer");
+        }
         ++obj->m_writeOpens;
+    }
     return obj;
 }
 

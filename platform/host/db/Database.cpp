@@ -229,6 +229,9 @@ tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, Obje
     return id;
 }
 
+// The host's status of a change refused on a locked layer.
+constexpr ErrorStatus kOnLockedLayer = static_cast<ErrorStatus>(61);
+
 tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool openErased)
 {
     if (id.isNull())
@@ -249,7 +252,7 @@ tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool ope
                                     ? nullptr
                                     : dynamic_cast<const LayerTableRecord*>(layerId.object());
             if (layer != nullptr && layer->isLocked())
-                return dbError(ErrorStatus::OnLockedLayer,
+                return dbError(kOnLockedLayer,
                                "object " + id.handle().toString() + " is on a locked layer");
         }
         ++obj->m_writeOpens;

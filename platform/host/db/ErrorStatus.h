@@ -27,7 +27,6 @@ enum class ErrorStatus : int {
     NotOwner = 28,
     CannotBeErased = 40,
     CannotRename = 41,
-    OnLockedLayer = 61,
     RegappIdNotFound = 63,
     BadDxfSequence = 70,
     CannotScaleNonUniformly = 136,

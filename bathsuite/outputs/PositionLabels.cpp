@@ -8,6 +8,9 @@ using host::geom::Vector3d;
 
 namespace {
 
+// Distances that miss the limit by rounding alone count as reaching it.
+constexpr double kLabelTol = 1e-9;
+
 // The distance from `to` of `point` projected along `normal` onto the plane through `to`.
 double labelProjectedDistance(const Point3d& point, const Point3d& to, const Vector3d& normal)
 {
@@ -40,20 +43,22 @@ LabelPlacement placeProfileLabels(const Point3d& centre, const Vector3d& viewDir
         p = (m - centre).dotProduct(s) < 0.0 ? p - s * 50.0 : p + s * 50.0;
         const Vector3d outward = m - centre;
         const Vector3d step = outward.isZeroLength() ? Vector3d() : outward.normal() * 10.0;
+        const Point3d start = p;
         int steps = 0;
         for (;;) {
             bool clear = true;
             for (std::size_t i = 0; i < placement.points.size() && clear; ++i)
-                clear = labelProjectedDistance(p, placement.points[i], v) >= 200.0 &&
-                        labelProjectedDistance(p, attachments[i], v) >= 100.0;
+                clear = labelProjectedDistance(p, placement.points[i], v) >= 200.0 - kLabelTol &&
+                        labelProjectedDistance(p, attachments[i], v) >= 100.0 - kLabelTol;
             if (clear)
                 break;
             if (steps == kMaxLabelSteps) {
                 ++placement.stuck;
                 break;
             }
-            p = p + step;
             ++steps;
+            // From the start each time: adding the step up would let rounding cost a step.
+            p = start + step * static_cast<double>(steps);
         }
         placement.points.push_back(p);
     }

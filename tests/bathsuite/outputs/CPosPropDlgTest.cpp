@@ -14,6 +14,12 @@ using bathsuite::walls::kSaveAnyLevel;
 class PositionSettingsDialog : public WallTestDrawing {
 protected:
     PositionSettingsDialog() : WallTestDrawing("bathsuite_position_dialog") {}
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WallTestDrawing::SetUp());
+        // The module-wide settings the dialog edits, as the module defines them at load.
+        bathsuite::walls::defineBathsuiteVariables1(bathsuite::walls::vars(), 0);
+    }
     TARVEXVARS& store() { return *bathsuite::walls::vars(); }
 };
 

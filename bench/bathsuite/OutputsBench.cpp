@@ -88,10 +88,12 @@ private:
     host::app::Document* m_document = nullptr;
 };
 
+// Made and ended by main: the host must go before the libraries' own statics do.
+OutputsBenchHost* gOutputsBenchHost = nullptr;
+
 OutputsBenchHost& outputsBenchHost()
 {
-    static OutputsBenchHost host;
-    return host;
+    return *gOutputsBenchHost;
 }
 
 void perProfile(benchmark::State& state, int count)
@@ -147,4 +149,17 @@ BENCHMARK(BM_RenumberProfiles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_SawList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RailOptimiser)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        OutputsBenchHost host;
+        gOutputsBenchHost = &host;
+        benchmark::RunSpecifiedBenchmarks();
+        gOutputsBenchHost = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

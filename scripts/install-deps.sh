@@ -10,6 +10,7 @@ packages=(
     python3 python3-ezdxf python3-matplotlib
     universal-ctags
     librsvg2-bin
+    libcairo2-dev
 )
 
 missing=()

@@ -1,5 +1,8 @@
-// The wall outputs as this build has them: not available.
+// The wall outputs as this build has them: position numbers and saw labels; the mounting
+// plans, dimensions and list prints are not available yet.
 #include "bathsuite/outputs/WallOutputs.h"
+
+#include "bathsuite/outputs/PositionNumbers.h"
 
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/CTranslationModule.h"
@@ -75,15 +78,10 @@ void defineIwVpPropsCommand()
 
 void positionComponentCommand()
 {
-    sayNotAvailable();
+    positionComponent();
 }
 
 void iwLayoutCommand()
-{
-    sayNotAvailable();
-}
-
-void sawLabelsCommand()
 {
     sayNotAvailable();
 }

@@ -1,6 +1,6 @@
 // What the installation walls use of the wall outputs: the mounting-plan layout of a wall, the
-// print topics' callbacks and the output commands. The outputs are not part of this build: each
-// operation says so on the command line and changes nothing.
+// print topics' callbacks and the output commands. Position numbers and saw labels are built;
+// the other operations say on the command line that they are not available and change nothing.
 #pragma once
 
 #include "platform/host/db/ObjectId.h"

@@ -229,6 +229,9 @@ tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, Obje
     return id;
 }
 
+// The host's status of a change refused on a locked layer.
+constexpr ErrorStatus kOnLockedLayer = static_cast<ErrorStatus>(61);
+
 tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool openErased)
 {
     if (id.isNull())
@@ -241,8 +244,19 @@ tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool ope
                        "no object with handle " + id.handle().toString());
     if (obj->isErased() && !openErased)
         return dbError(ErrorStatus::WasErased, "object " + id.handle().toString() + " was erased");
-    if (mode == OpenMode::ForWrite)
+    if (mode == OpenMode::ForWrite) {
+        // As in the host, an entity on a locked layer cannot be changed.
+        if (const auto* entity = dynamic_cast<const Entity*>(obj)) {
+            const ObjectId layerId = entity->layerId();
+            const auto* layer = layerId.isNull() || layerId.database() != this
+                                    ? nullptr
+                                    : dynamic_cast<const LayerTableRecord*>(layerId.object());
+            if (layer != nullptr && layer->isLocked())
+                return dbError(kOnLockedLayer,
+                               "object " + id.handle().toString() + " is on a locked layer");
+        }
         ++obj->m_writeOpens;
+    }
     return obj;
 }
 

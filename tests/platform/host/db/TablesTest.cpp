@@ -223,3 +223,22 @@ TEST(Database, ReaderBuildsFromEmptyAndCompletesTheRest)
     EXPECT_TRUE(db.isAppRegistered("ACAD"));
     EXPECT_GT(db.handseed().value, 0x10u);
 }
+
+TEST(LayerTable, EntitiesOnALockedLayerOpenForReadingOnly)
+{
+    Database db;
+    ObjectId layer;
+    {
+        ObjectPtr<SymbolTable> layers(db.layerTableId(), OpenMode::ForWrite);
+        layer = *layers->add(std::make_unique<LayerTableRecord>("GESPERRT"));
+    }
+    const ObjectId line = *db.appendToModelSpace(
+        std::make_unique<Line>(host::geom::Point3d(0, 0, 0), host::geom::Point3d(1, 0, 0)));
+    ObjectPtr<Line>(line, OpenMode::ForWrite)->setLayer(layer);
+    ObjectPtr<LayerTableRecord>(layer, OpenMode::ForWrite)->setIsLocked(true);
+    EXPECT_TRUE(ObjectPtr<Line>(line).ok());
+    EXPECT_FALSE(ObjectPtr<Line>(line, OpenMode::ForWrite).ok());
+    // The layer record itself stays writable, so that it can be unlocked.
+    ObjectPtr<LayerTableRecord>(layer, OpenMode::ForWrite)->setIsLocked(false);
+    EXPECT_TRUE(ObjectPtr<Line>(line, OpenMode::ForWrite).ok());
+}

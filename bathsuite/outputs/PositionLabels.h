@@ -1,0 +1,31 @@
+// Where the position labels of a wall's profiles go in a view: each label 500 in front of its
+// profile's middle, 50 aside away from the wall's centre, pushed outwards from the centre in
+// steps of 10 until it clears the labels placed before it.
+#pragma once
+
+#include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Vector3d.h"
+
+#include <vector>
+
+namespace bathsuite::outputs {
+
+// The centre the labels are placed around: the first vertex, then the midpoint with each
+// further vertex in turn.
+host::geom::Point3d labelCentreOf(const std::vector<host::geom::Point3d>& vertices);
+
+// A label may be pushed this many steps at most: where pushing cannot clear it (a profile in
+// the wall's centre, or straight behind it in the view) it stays where the last step put it.
+inline constexpr int kMaxLabelSteps = 1000;
+
+struct LabelPlacement {
+    std::vector<host::geom::Point3d> points; // one per attachment point, in order
+    int stuck = 0;                           // labels left where the step bound stopped them
+};
+
+// The label points of the attachment points (the profiles' middles) in a view along `viewDir`.
+LabelPlacement placeProfileLabels(const host::geom::Point3d& centre,
+                                  const host::geom::Vector3d& viewDir,
+                                  const std::vector<host::geom::Point3d>& attachments);
+
+} // namespace bathsuite::outputs

@@ -1,0 +1,59 @@
+// Saw labels: one label per cut profile piece, handed to the label library as a node tree.
+#include "bathsuite/outputs/PositionNumbers.h"
+#include "bathsuite/outputs/SawList.h"
+#include "bathsuite/outputs/WallOutputs.h"
+
+#include "bathsuite/walls/CApp.h"
+#include "bathsuite/walls/ModuleGlobals.h"
+
+#include "platform/basekit/CDllModule.h"
+#include "platform/basekit/CNode.h"
+#include "platform/labellib/labellib.h"
+#include "platform/mfc/CList.h"
+
+#include <memory>
+
+namespace bathsuite::outputs {
+
+bool printSawLabels(const tSaegeliste& list)
+{
+    auto root = std::make_unique<CNode>("Data");
+    root->AddLeaf("Information", CString());
+    const CString railFormat = walls::translate("von 5m-Stab Nr. %i");
+    const CString positionFormat = walls::translate("Pos.Nr. %s");
+    // The length line had a registered sign where the colon belongs.
+    const CString lengthFormat = walls::translate("Länge: %i mm");
+    int number = 0;
+    for (const t5mStab& rail : list.rails) {
+        ++number;
+        CString railLine;
+        railLine.Format(railFormat.GetString(), number);
+        for (const tStabStueck& piece : rail.pieces) {
+            CString positionLine;
+            positionLine.Format(positionFormat.GetString(), piece.position.GetString());
+            CString lengthLine;
+            lengthLine.Format(lengthFormat.GetString(), static_cast<int>(piece.length));
+            CNode* label = root->AddChild("Label");
+            label->AddLeaf("Properties", "1");
+            CNode* content = label->AddChild("Content");
+            content->AddLeaf("Text", positionLine);
+            content->AddLeaf("Text", lengthLine);
+            content->AddLeaf("Text", railLine);
+        }
+    }
+    CStringList folders(10);
+    if (walls::CApp* app = walls::application())
+        folders.AddTail(app->Get(DllModule::eTemplates));
+    labellib2(&folders, root.get());
+    return true;
+}
+
+void sawLabelsCommand()
+{
+    positionComponent();
+    tSaegeliste list;
+    if (collectSawPieces(list, {}))
+        printSawLabels(list);
+}
+
+} // namespace bathsuite::outputs

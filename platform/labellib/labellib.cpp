@@ -1,0 +1,136 @@
+// labellib: label trees laid out as PDF pages with cairo, one label per page.
+#include "platform/labellib/labellib.h"
+
+#include "platform/basekit/CLeaf.h"
+#include "platform/basekit/CNode.h"
+#include "platform/mfc/CList.h"
+#include "platform/win/WinPaths.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace labellib {
+namespace {
+
+// A label of 89 x 36 mm, the common size of roll labels, in points.
+constexpr double kLabelWidthPt = 89.0 / 25.4 * 72.0;
+constexpr double kLabelHeightPt = 36.0 / 25.4 * 72.0;
+constexpr double kLabelMarginPt = 8.0;
+constexpr double kLabelFontPt = 11.0;
+
+PrintResult& labelLastResult()
+{
+    static PrintResult result;
+    return result;
+}
+
+std::vector<std::vector<std::string>> labelLinesOf(const basekit::CNode& root)
+{
+    std::vector<std::vector<std::string>> labels;
+    for (int i = 0; i < root.GetChildCount(); ++i) {
+        const basekit::CNode* label = root.GetChild(i);
+        if (label == nullptr || label->GetName() != "Label")
+            continue;
+        std::vector<std::string> lines;
+        if (const basekit::CNode* content = label->GetChild(CString("Content")))
+            for (int j = 0; j < content->GetLeafCount(); ++j)
+                if (const basekit::CLeaf* leaf = content->GetLeaf(j);
+                    leaf && leaf->GetName() == "Text")
+                    lines.push_back(leaf->GetValue().str());
+        labels.push_back(std::move(lines));
+    }
+    return labels;
+}
+
+bool labelWritePdf(const std::string& path, const std::vector<std::vector<std::string>>& labels,
+                   std::string& error)
+{
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create(path.c_str(), kLabelWidthPt, kLabelHeightPt);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kLabelFontPt);
+    for (const std::vector<std::string>& lines : labels) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 0.5);
+        cairo_rectangle(cr, 2, 2, kLabelWidthPt - 4, kLabelHeightPt - 4);
+        cairo_stroke(cr);
+        double y = kLabelMarginPt + kLabelFontPt;
+        for (const std::string& line : lines) {
+            cairo_move_to(cr, kLabelMarginPt, y);
+            cairo_show_text(cr, line.c_str());
+            y += kLabelFontPt * 1.4;
+        }
+        cairo_show_page(cr);
+    }
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t finished = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string outputFolder()
+{
+    const std::string base = win::existingLocalAppDataFolder();
+    if (base.empty())
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(base) / "TARVEX" / "labellib";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? std::string() : folder.string();
+}
+
+PrintResult printLabels(const CStringList* /*folders*/, const basekit::CNode* root)
+{
+    PrintResult result;
+    if (root == nullptr) {
+        result.error = "no label tree";
+        return labelLastResult() = result;
+    }
+    const std::string folder = outputFolder();
+    if (folder.empty()) {
+        result.error = "no label folder";
+        return labelLastResult() = result;
+    }
+    result.treeFile = (std::filesystem::path(folder) / "Etiketten.txt").string();
+    result.pdfFile = (std::filesystem::path(folder) / "Etiketten.pdf").string();
+    if (!root->WriteToFile(CString(result.treeFile.c_str()), false, false)) {
+        result.error = "cannot write " + result.treeFile;
+        return labelLastResult() = result;
+    }
+    const std::vector<std::vector<std::string>> labels = labelLinesOf(*root);
+    result.labels = static_cast<int>(labels.size());
+    result.ok = labelWritePdf(result.pdfFile, labels, result.error);
+    return labelLastResult() = result;
+}
+
+const PrintResult& lastResult()
+{
+    return labelLastResult();
+}
+
+} // namespace labellib
+
+void labellib2(CStringList* folders, basekit::CNode* root)
+{
+    labellib::printLabels(folders, root);
+}

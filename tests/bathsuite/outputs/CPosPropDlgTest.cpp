@@ -1,0 +1,71 @@
+// The position-number settings dialog: what it shows from the settings, what its switches do,
+// and what it writes back on OK (and not on Cancel).
+#include "tests/bathsuite/walls/WallTestDrawing.h"
+
+#include "bathsuite/outputs/CPosPropDlg.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+
+#include <gtest/gtest.h>
+
+using namespace bathsuite::outputs;
+using bathsuite::walls::kSaveAnyLevel;
+
+class PositionSettingsDialog : public WallTestDrawing {
+protected:
+    PositionSettingsDialog() : WallTestDrawing("bathsuite_position_dialog") {}
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WallTestDrawing::SetUp());
+        // The module-wide settings the dialog edits, as the module defines them at load.
+        bathsuite::walls::defineBathsuiteVariables1(bathsuite::walls::vars(), 0);
+    }
+    TARVEXVARS& store() { return *bathsuite::walls::vars(); }
+};
+
+TEST_F(PositionSettingsDialog, OkWritesTheAnswersAndKeepsALineTypeTheListLacks)
+{
+    store().set("DIGITS_POSNR", 0, kSaveAnyLevel);
+    store().set("LTYP_POSRAHMEN", CString("STRICHPUNKT_ALT"), kSaveAnyLevel);
+    store().set("POSNR_RAHMEN_FAKTOR", 0.0, kSaveAnyLevel);
+    host::app::uiDriver().queueDialogAnswer({"CPosPropDlg",
+                                             {{"Texthoehe", "0.05"},
+                                              {"Automatisch", "0"},
+                                              {"GroesseBerechnen", "1"},
+                                              {"RahmenfarbeName", "blau"},
+                                              {"Prefix", "P"},
+                                              {"Rechteck", "1"}},
+                                             "OK"});
+    CPosPropDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(store().getDouble("POS_TXT_HOEHE", kSaveAnyLevel), 0.1);
+    EXPECT_EQ(store().getInt("DIGITS_POSNR", kSaveAnyLevel), 3);
+    EXPECT_DOUBLE_EQ(store().getDouble("POSNR_RAHMEN_FAKTOR", kSaveAnyLevel), 1.3);
+    EXPECT_EQ(store().getInt("FARBE_POSRAHMEN", kSaveAnyLevel), 5);
+    EXPECT_EQ(store().getString("POSNR_PREFIX", kSaveAnyLevel), "P");
+    EXPECT_EQ(store().getInt("POSNR_RAHMEN", kSaveAnyLevel), 1);
+    // Not in the list, so the combo showed nothing: the stored name stays, not an empty one.
+    EXPECT_EQ(store().getString("LTYP_POSRAHMEN", kSaveAnyLevel), "STRICHPUNKT_ALT");
+    EXPECT_EQ(store().getString("LTYP_POSLINIE", kSaveAnyLevel), "Continuous");
+}
+
+TEST_F(PositionSettingsDialog, OpensFromTheSettingsAndCancelWritesNothing)
+{
+    store().set("DIGITS_POSNR", 0, kSaveAnyLevel);
+    store().set("POS_TXT_HOEHE", 12.5, kSaveAnyLevel);
+    {
+        CPosPropDlg dialog;
+        host::app::uiDriver().queueDialogAnswer(
+            {"CPosPropDlg", {{"Texthoehe", "5.0"}, {"Stellenanzahl", "4"}}, "Cancel"});
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(dialog.autoDigits, 1) << "no digits is the automatic count";
+        EXPECT_EQ(dialog.textColourName, "rot");
+    }
+    EXPECT_DOUBLE_EQ(store().getDouble("POS_TXT_HOEHE", kSaveAnyLevel), 12.5);
+    EXPECT_EQ(store().getInt("DIGITS_POSNR", kSaveAnyLevel), 0);
+
+    EXPECT_EQ(posColourIndex("Grün"), 3);
+    EXPECT_EQ(posColourIndex("253"), 253);
+    EXPECT_EQ(posColourIndex("lila"), -1);
+    EXPECT_EQ(posColourName(7), "weiß");
+}

@@ -65,8 +65,8 @@ bool translateBlockRef(const ObjectId& reference, const Vector3d& by)
     host::db::ObjectPtr<host::db::BlockReference> block(reference, host::db::OpenMode::ForWrite);
     if (!block)
         return false;
-    block->setPosition(block->position() + by);
-    return true;
+    // Moved as a whole: its attributes, which carry the connection points, go with it.
+    return static_cast<bool>(block->transformBy(host::geom::Matrix3d::translation(by)));
 }
 
 int CSgGasMeter::setDrawing(CSgDrawing* owner, SG::tSymbol& /*symbol*/)

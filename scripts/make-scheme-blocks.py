@@ -57,6 +57,14 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   room number and name, output and size, maker, type and model in three rows, so that at
   1:50 it stands under half a metre above its level and stays clear of the mains under the
   ceiling.
+- The symbols of the scheme grid that the scheme draws with pipes only and shows by their own
+  block only on the canvas: Symbol Toolbars/<trade>/Symbols/TPeace (drinking water and heating),
+  the branch: a run 4 long along x between "P1" and "P2" through the base point and the branch
+  "P3" 2 above it; PipeRunStart and PipeRunEnd (drinking water), the start of a pipe run under
+  the ceiling (a ring round its point "P1" on the base point and the run 3 along x to "P2")
+  and its end (the run from "P1" 3 left of the base point to its cap at "P2" on the base point);
+  S_PipeRunManifold (drinking water), the manifold under the basement ceiling: a bar 6 long over
+  its feed "P1" at the base point with two outlets 1 above it.
 """
 import math
 import os
@@ -334,6 +342,48 @@ def radiator_label(msp):
         msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5, "prompt": tag})
 
 
+def tee_symbol(msp):
+    msp.add_line((-2, 0), (2, 0))
+    msp.add_line((0, 0), (0, 2))
+    point(msp, "P1", -2, 0)
+    point(msp, "P2", 2, 0)
+    point(msp, "P3", 0, 2)
+
+
+def pipe_run_start(msp):
+    msp.add_circle((0, 0), 0.5)
+    msp.add_circle((0, 0), 0.25)
+    msp.add_line((0, 0), (3, 0))
+    point(msp, "P1", 0, 0)
+    point(msp, "P2", 3, 0)
+
+
+def pipe_run_end(msp):
+    msp.add_line((-3, 0), (0, 0))
+    msp.add_line((0, -1), (0, 1))
+    point(msp, "P1", -3, 0)
+    point(msp, "P2", 0, 0)
+
+
+def pipe_run_manifold(msp):
+    rectangle(msp, -3, 0.5, 3, 1)
+    msp.add_line((0, 0), (0, 0.5))
+    for x in (-1.5, 1.5):
+        msp.add_line((x, 1), (x, 2))
+    point(msp, "P1", 0, 0)
+
+
+def grid_symbols():
+    """The grid symbols that only the canvas shows by their own block."""
+    sanitary = os.path.join("Symbol Toolbars", "Sanitaer", "Symbols")
+    heating = os.path.join("Symbol Toolbars", "Heizung", "Symbols")
+    yield sanitary, "TPeace", tee_symbol
+    yield heating, "TPeace", tee_symbol
+    yield sanitary, "PipeRunStart", pipe_run_start
+    yield sanitary, "PipeRunEnd", pipe_run_end
+    yield sanitary, "S_PipeRunManifold", pipe_run_manifold
+
+
 def named_armatures():
     """The armatures the drawings insert by name, by symbol folder."""
     heating = os.path.join("Symbol Toolbars", "Heizung", "Symbols")
@@ -392,6 +442,7 @@ def blocks():
     yield symbols, "S_45", floor_manifold
     yield symbols, "X_TEZ_FWS_HS_V", fresh_water_station
     yield from named_armatures()
+    yield from grid_symbols()
 
 
 def main(root):

@@ -336,8 +336,10 @@ bool CSgDrawingSanitary::acceptChain(SG::tSymbolChain*& chain)
     SG::tSymbolChain& c = *chain;
     // A warm chain that ends on the strand without its own heater needs the riser's loop back
     // to the circulation riser.
+    // So does none whose warm water ends at a supplier, a pipe-run end or a pipe-run manifold
+    // under the basement ceiling: that manifold takes the circulation back itself.
     if (c.medium == 16 && c.findEntity(0, SG::tSymbolEntity::kStrang, 0, false) >= 0 &&
-        c.findFirstOfTypes({SG::eWaterHeater, SG::ePipeRunEnd}) < 0) {
+        c.findFirstOfTypes({SG::eWaterHeater, SG::ePipeRunEnd, SG::ePipeRunManifold}) < 0) {
         const int first = c.findActiveFrom(0, false);
         if (first >= 0)
             markLoopSide(*c.entities[first].symbol, 1);
@@ -1340,9 +1342,30 @@ void CSgDrawingSanitary::buildStrandSideChains()
         collectStrandSides(strand, sides);
         const SG::tStrangData& data = document->strangData(strand);
         auto carries = [&](int medium) { return data.isLaneInUse(medium); };
+        // A pipe-run manifold under the basement ceiling feeds the strand's consumers itself.
+        SG::tSymbol* basement =
+            document->getStrang(0, strand).findSymbolOfType(SG::ePipeRunManifold);
+        auto* runs = basement ? SgDraw::getDrawData<SgDraw::tArmature>(*basement) : nullptr;
         for (SG::tStrangSide* side : sides) {
             if (side->symbols.GetSize() == 0)
                 continue;
+            if (runs)
+                for (int medium : {8, 16}) {
+                    auto chain = buildSideChain(
+                        *side, medium, false, false, false, false, nullptr,
+                        {SG::eTPeace, SG::ePipeRunStart, SG::ePipeRunEnd, SG::eHouseConnection,
+                         SG::eMainManifold, SG::eWaterHeater, SG::ePipeRunManifold, SG::eWaterMeter,
+                         SG::eFreeFlowValve, SG::eValve, SG::eConnType});
+                    if (!chain)
+                        continue;
+                    SgDraw::tArmature::tMedium& record = *runs->getMedium(medium, true);
+                    if (record.subChain) {
+                        SG::tSymbolChain* more = chain.release();
+                        SG::tSymbolChain::appendChain(record.subChain.get(), more);
+                    } else {
+                        setSubChain(record, chain);
+                    }
+                }
             // Distributions, floor manifolds and meters feed their groups from the riser.
             if (SG::tSymbol* distribution = side->findSymbol(SG::eConnType)) {
                 for (int medium : {8, 16, 32})
@@ -1411,5 +1434,13 @@ void CSgDrawingSanitary::buildStrandSideChains()
                         addExtraChain(chain, CString(), true);
                     }
         }
+        // The basement mains pass the manifold where it has consumers to feed.
+        if (runs)
+            for (int medium : {8, 16}) {
+                const SgDraw::tArmature::tMedium* record = runs->findMedium(medium);
+                if (record && record->subChain)
+                    for (auto& chain : getChainList(medium))
+                        chain->setSymbolActive(basement, true);
+            }
     }
 }

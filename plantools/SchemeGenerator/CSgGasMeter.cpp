@@ -5,6 +5,7 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -66,6 +67,12 @@ bool translateBlockRef(const ObjectId& reference, const Vector3d& by)
     if (!block)
         return false;
     block->setPosition(block->position() + by);
+    // Its attributes, which carry the connection points, go with it.
+    const host::geom::Matrix3d move = host::geom::Matrix3d::translation(by);
+    for (const ObjectId& id : block->attributeIds())
+        if (host::db::ObjectPtr<host::db::Attribute> attribute(id, host::db::OpenMode::ForWrite);
+            attribute && !attribute->transformBy(move))
+            return false;
     return true;
 }
 

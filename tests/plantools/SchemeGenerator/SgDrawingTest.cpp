@@ -831,9 +831,10 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
                                     [&](const Point3d& p) { return p.isEqualTo(tag); }))
                 << "a point without a line at " << tag.x << "," << tag.y;
     }
-    // 53 blocks, the floor manifold S_45, the fresh-water station X_TEZ_FWS_HS_V and the 22
-    // armatures and transition fittings the drawings insert by name: 77.
-    EXPECT_EQ(files, 77);
+    // 53 blocks, the floor manifold S_45, the fresh-water station X_TEZ_FWS_HS_V, the 22
+    // armatures and transition fittings the drawings insert by name and the 5 grid symbols the
+    // canvas shows by their own block (the branch in two trades): 82.
+    EXPECT_EQ(files, 82);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         TradeSchemeFixture::SetUp();
-        ASSERT_TRUE(loadModuleBlocks(false));
+        ASSERT_TRUE(loadModuleBlocks());
         defineSymbol("G_HAE", 4, 8, {{"G_1", {0, 8, 0}}});
         defineSymbol("G_AH", 4, 4, {{"G_1", {-4, 0, 0}}, {"G_2", {4, 0, 0}}});
         // The meter row's shut-off and body as the symbol library ships them.
@@ -144,7 +144,7 @@ TEST_F(SgGasSchemeTest, TheMainShutoffFeedsTwoStoreysThroughMetersAndValves)
     EXPECT_EQ(section[4].asInt(), 20);
     EXPECT_EQ(section[5].asInt(), 2);
     EXPECT_EQ(section[7].asInt(), -1);
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "");
 
     // Drawn again, the scheme replaces itself.
     const std::size_t count = modelSpace().size();
@@ -306,7 +306,7 @@ TEST_F(SgGasSchemeTest, TheHouseEntryFeedsARowOfThreeMetersFromTheShippedMeterBl
             .isNull());
     EXPECT_EQ(blocks("X_KWH_V").size(), 3u);
     EXPECT_EQ(blocks("G_AH_TAE").size(), 3u);
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "");
 
     // Drawn again, the row replaces itself: nothing it inserted is left behind.
     const std::size_t count = modelSpace().size();

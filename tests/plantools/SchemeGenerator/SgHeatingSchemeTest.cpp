@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         TradeSchemeFixture::SetUp();
-        ASSERT_TRUE(loadModuleBlocks(false));
+        ASSERT_TRUE(loadModuleBlocks());
         // Flow leaves the boiler top right, return comes in top left.
         defineSymbol("X_KESSELKomponente_V", 200, 600,
                      {{"VL1", {100, 600, 0}}, {"RL1", {-100, 600, 0}}});
@@ -141,7 +141,7 @@ TEST_F(SgHeatingSchemeTest, ABoilerFeedsSixRadiatorsOnThreeStoreys)
     const host::db::ResultBuffer material = xdata(riser, "TVX_HZ_MAT");
     ASSERT_EQ(material.size(), 8u);
     EXPECT_EQ(material[7].asInt(), 2);
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "");
 
     // Drawn again, the scheme replaces itself.
     const std::size_t count = modelSpace().size();
@@ -343,7 +343,25 @@ TEST_F(SgHeatingSchemeTest, AMainManifoldFeedsStrandsOfTwoTemperaturesFromTwoSoc
     // The radiator of the second strand is fed from its riser.
     const std::vector<Reference> second = blocks("HK_600_1000");
     ASSERT_EQ(second.size(), 4u);
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "");
+    // Each strand's valves sit on its risers side by side, d = 53 + 6.25 x 25 x 0.75 / 2 =
+    // 111.6 above the return main (the flow valve 40, the trace distance, lower than its own
+    // main's level): the flow valve's lower end lies 111.6 - 40 - 58.3 = 13.3 above the bend
+    // where the flow main turns up, too short for a full-size bend. The fittings pass sets a
+    // smaller one there and marks it, as it does wherever pipes are too short.
+    std::vector<Point3d> smallBends;
+    for (int k = 0; k < 2; ++k) {
+        const double flowTop = m.y + 1625 + 100 * k;
+        smallBends.push_back({m_doc.getStrangData(k).axisX[0], flowTop, 0});
+        std::size_t valves = 0;
+        for (const Reference& r : blocks("H_701"))
+            valves += r.at.isEqualTo({m_doc.getStrangData(k).axisX[0], flowTop - 40 + 111.6, 0},
+                                     host::geom::Tol(0.1, 1e-6))
+                          ? 1
+                          : 0;
+        EXPECT_EQ(valves, 1u) << k;
+    }
+    EXPECT_EQ(fittingWarnings(), pointList(smallBends));
     checkWithIndependentReader("tvx_heating_manifold_scheme.dxf");
 }
 
@@ -598,7 +616,13 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
                 ++checked;
             }
     EXPECT_EQ(checked, 9u);
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "");
+    // The flow main of each strand turns up under its strand valve, too close to it for a
+    // full-size bend (as with two sockets above): the fittings pass marks the smaller bends.
+    std::vector<Point3d> smallBends;
+    for (int k = 0; k < 4; ++k)
+        smallBends.push_back({m_doc.getStrangData(k).axisX[0], m.y + 1625 + 100 * k, 0});
+    EXPECT_EQ(fittingWarnings(), pointList(smallBends));
 
     // Drawn again, the scheme with its labels replaces itself.
     const std::size_t count = modelSpace().size();
@@ -694,7 +718,7 @@ TEST_P(SgHeatingBufferTankTest, TheTankIsSetIntoThePipesBetweenTheBoilerAndTheMa
     const std::vector<Reference> labels = blocks("Pufferspeicher_Handwerker");
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_TRUE(labels[0].at.isEqualTo({middle, flowY + 100, 0}));
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "");
 
     // Drawn again, the scheme replaces itself.
     const std::size_t count = modelSpace().size();

@@ -1093,3 +1093,41 @@ TEST_F(SgSanitarySchemeTest, AControlValveOnAStoreyTakesTheCirculationToTheLastW
 
     checkWithIndependentReader(db(), "tvx_sanitary_storey_valve.dxf", true);
 }
+
+TEST_F(SgSanitarySchemeTest, ABasementManifoldFeedsItsStrandsConsumersAndTakesTheCirculationBack)
+{
+    // Cold, warm and circulation on both strands; under the basement ceiling of strand 1, on
+    // its outer side away from the house connection, a pipe-run manifold.
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 32;
+    m_doc.getSymbol({0, 1, 1, 0}).setBlockName("S_PipeRunManifold");
+    auto* drawing = dynamic_cast<CSgDrawingSanitary*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->Draw(SG::tDrawOptions()));
+
+    // The manifold feeds the showers of its strand with cold and warm water itself, one chain
+    // per medium gathered from all storeys.
+    SG::tSymbol& manifold = m_doc.getSymbol({0, 1, 1, 0});
+    auto* runs = SgDraw::getDrawData<SgDraw::tArmature>(manifold);
+    ASSERT_NE(runs, nullptr);
+    for (int medium : {8, 16}) {
+        SCOPED_TRACE(medium);
+        const SgDraw::tArmature::tMedium* record = runs->findMedium(medium);
+        ASSERT_TRUE(record && record->subChain);
+        EXPECT_EQ(describe(*record->subChain), "S_Dusche S_Dusche S_Dusche");
+    }
+    // So no warm chain ends on strand 1, and its riser needs no loop at its top: the heater's
+    // circulation runs on past strand 1's riser to the manifold, which takes it back.
+    for (const auto& [side, value] : drawing->loopSides)
+        EXPECT_FALSE(std::get<1>(side) == 1 && value == 1)
+            << std::get<0>(side) << " " << std::get<2>(side);
+    const auto& loops = drawing->getChainList(32);
+    ASSERT_FALSE(loops.empty());
+    EXPECT_EQ(describe(*loops.front()), "WWB_Direkt -HouseConnection | ! S_PipeRunManifold");
+    // Strand 0 keeps its loops on every storey.
+    for (int i = 1; i < 4; ++i) {
+        const auto found = drawing->loopSides.find({i, 0, 1});
+        ASSERT_NE(found, drawing->loopSides.end()) << i;
+        EXPECT_EQ(found->second, 1);
+    }
+}

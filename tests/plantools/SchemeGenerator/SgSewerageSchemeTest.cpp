@@ -2,6 +2,7 @@
 // basement and two stacks with a WC and a washbasin on each storey, vented over the roof; and
 // the checks of the sewer connection.
 #include "plantools/SchemeGenerator/CSgDrawingSewerage.h"
+#include "tests/plantools/SchemeGenerator/SymbolBlocks.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
 using host::db::ObjectId;
@@ -14,9 +15,11 @@ protected:
     void SetUp() override
     {
         TradeSchemeFixture::SetUp();
-        ASSERT_TRUE(loadModuleBlocks(false));
-        defineSymbol("S_98", 100, 200, {{"SW1", {0, 0, 0}}});
-        defineSymbol("S_RBL", 2, 4, {});
+        ASSERT_TRUE(loadModuleBlocks());
+        // The sewer connection and the roof vent hood as they ship, the hood with the point
+        // where the vent line ends.
+        for (const char* name : {"S_98", "S_RBL"})
+            ASSERT_TRUE(loadSanitaryBlock(name)) << name;
         defineSymbol("S_WC", 150, 400, {{"SW1", {0, 0, 0}}});
         defineSymbol("S_Waschtisch", 250, 300, {{"SW1", {0, 0, 0}}});
         m_doc.newScheme(CSgFiler::kSewerage);
@@ -121,7 +124,21 @@ TEST_F(SgSewerageSchemeTest, TwoStacksDrainIntoASewerConnectionBesideTheBasement
     EXPECT_EQ(section[14].asInt(), 5);
     EXPECT_EQ(section[21].asInt(), 6);
     EXPECT_EQ(section[23].asInt(), 7);
-    EXPECT_TRUE(blocks("Error").empty());
+    EXPECT_EQ(openEnds(), "");
+    // The fixtures drain at their feet, 25 above their branch: the connection line's slant is
+    // half of that long (12.5), so the 45 degree branch on the main and the bend above it, and
+    // the washbasin's bends at the branch's end, can only be set in small. The fittings pass
+    // marks each of them.
+    std::vector<Point3d> small;
+    for (int i = 1; i < 3; ++i)
+        for (double dx : {0.0, stack1 - stack0}) {
+            const double wc = 4362.5 + dx, basin = 5162.5 + dx, branch = F(i) - 25;
+            small.push_back({wc - 12.5, branch, 0});
+            small.push_back({wc, branch + 12.5, 0});
+            small.push_back({basin - 12.5, branch, 0});
+            small.push_back({basin, branch + 12.5, 0});
+        }
+    EXPECT_EQ(fittingWarnings(), pointList(small));
 
     // Drawn again, the scheme replaces itself.
     const std::size_t count = modelSpace().size();

@@ -130,6 +130,42 @@ protected:
             }
         return out;
     }
+    // The open pipe ends the drawing marked, as "x,y" one after the other. The fittings pass
+    // marks its warnings with the same block, on a fitting that it could only set in smaller
+    // than its size (its pipes too short): those are fittingWarnings().
+    std::string openEnds() { return marks(false); }
+    std::string fittingWarnings() { return marks(true); }
+    std::string marks(bool onFitting)
+    {
+        std::vector<host::geom::Point3d> fittings;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+                host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                if (block && block->name().rfind("FIT_", 0) == 0)
+                    fittings.push_back(ref->position());
+            }
+        std::vector<host::geom::Point3d> found;
+        for (const Reference& r : blocks("Error")) {
+            const bool atFitting =
+                std::any_of(fittings.begin(), fittings.end(),
+                            [&](const host::geom::Point3d& p) { return p.isEqualTo(r.at); });
+            if (atFitting == onFitting)
+                found.push_back(r.at);
+        }
+        return pointList(found);
+    }
+    // Points as "x,y", sorted, one after the other.
+    static std::string pointList(std::vector<host::geom::Point3d> points)
+    {
+        std::vector<std::string> texts;
+        for (const host::geom::Point3d& p : points)
+            texts.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+        std::sort(texts.begin(), texts.end());
+        std::string out;
+        for (const std::string& text : texts)
+            out += (out.empty() ? "" : " ") + text;
+        return out;
+    }
     host::db::ResultBuffer xdata(const host::db::ObjectId& id, const char* application)
     {
         host::db::ObjectPtr<host::db::Entity> entity(id);

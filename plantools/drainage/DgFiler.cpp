@@ -7,6 +7,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -303,7 +304,13 @@ CNode* CDgFiler::write() const
     for (const DG::tSystem& system : systems) {
         CNode* sn = sys->AddChild(CString("System"));
         sn->AddLeaf(CString("DrainageType"), system.drainageType);
-        if (system.isEmpty())
+        // Entities that are never written (T-pieces, pipes short of two points) leave a system
+        // as empty as one without any: empty nets written would read back as no nets at all.
+        const auto written = [](const DG::tNet& net) {
+            return std::any_of(net.entities.begin(), net.entities.end(),
+                               [](const auto& e) { return e && e->isValid(); });
+        };
+        if (!written(system.nets[0]) && !written(system.nets[1]))
             continue;
         CNode* nets = sn->AddChild(CString("Nets"));
         for (const DG::tNet& net : system.nets)

@@ -375,3 +375,20 @@ TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
     }
     std::filesystem::remove(path);
 }
+
+TEST(DgFiler, ASystemOfEntitiesNeverWrittenSavesAsEmptyAndTheTextStaysOnItsNextSave)
+{
+    CDgFiler doc;
+    DG::tNet& net = doc.systems[0].nets[0];
+    net.addEntity(DG::kTPeace);
+    net.addPipeline()->coord = {{0, 0}};
+    CString once;
+    doc.writeToString(once);
+    std::unique_ptr<CNode> root(doc.write());
+    EXPECT_EQ(dgTestPath(root.get(), {"Systems", "System", "Nets"}), nullptr);
+    CDgFiler back;
+    ASSERT_TRUE(back.readFromString(once));
+    CString twice;
+    back.writeToString(twice);
+    EXPECT_EQ(twice, once);
+}

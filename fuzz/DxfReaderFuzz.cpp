@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      again.error().message.c_str());
         std::abort();
     }
-    if (host::dxf::writeDxfString(**again) != once) {
+    if (const std::string twice = host::dxf::writeDxfString(**again); twice != once) {
+        // With TVX_FUZZ_SAVES set, both saves go to files of that name for comparing.
+        if (const char* saves = std::getenv("TVX_FUZZ_SAVES")) {
+            std::ofstream(std::string(saves) + ".1") << once;
+            std::ofstream(std::string(saves) + ".2") << twice;
+        }
         std::fprintf(stderr, "the drawing changes on its second save\n");
         std::abort();
     }

@@ -59,8 +59,17 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
     std::vector<db::KeptGroup> kept;
     for (const auto& it : items) {
         const Group& g = *it.group;
-        if (extra(g, it.subclass) || fields.take(g, it.subclass, decode) || g.code == 100)
+        if (extra(g, it.subclass) || fields.take(g, it.subclass, decode))
             continue;
+        if (g.code == 100) {
+            // The marker of a subclass this model does not know stays before the groups kept
+            // under it: written without it, they would read back as the entity's own fields.
+            const bool known = it.subclass == "AcDbEntity" ||
+                               std::any_of(table.subclasses.begin(), table.subclasses.end(),
+                                           [&](const auto& name) { return it.subclass == name; });
+            if (known)
+                continue;
+        }
         kept.push_back({it.subclass == "AcDbEntity", {g.code, decode(g.value)}});
     }
     fields.apply(object);

@@ -1,11 +1,12 @@
 // Fuzz target: a manifold file (".ver"). A file the reader takes holds only values a manifold
-// can have, and writes back into a file that reads again.
-#include "fuzz/FuzzFile.h"
+// can have, and writes back into a file that reads again and saves the same a second time.
 #include "plantools/pipes2d/VerteilerFiles.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -24,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         made->init();
         return made;
     }();
-    const auto path = fuzz::writeInput("manifold.ver", data, size);
+    // The file's bytes read in memory, as the reader reads them from the file.
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string refusal;
-    if (!readVerFile(*a, CString(path.string()), &refusal)) {
+    if (!readVerStream(*a, in, &refusal)) {
         resetVerteilerAufbau(*a);
         return 0;
     }
@@ -41,9 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const tVerteilerStutzen& socket : a->sockets)
         for (const tStutzenBauteil& slot : socket.slots)
             expect(std::abs(slot.length) <= 100000 && slot.dn >= 0 && slot.dn <= 10000);
-    const auto again = fuzz::scratchFolder() / "again.ver";
-    if (writeVerFile(*a, CString(again.string())))
-        expect(readVerFile(*a, CString(again.string()), &refusal));
+    std::string text;
+    if (writeVerText(*a, text)) {
+        std::istringstream again(text);
+        expect(readVerStream(*a, again, &refusal));
+        std::string twice;
+        expect(writeVerText(*a, twice) && twice == text); // a second save writes the same
+    }
     resetVerteilerAufbau(*a);
     return 0;
 }

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool usable = pp::materialFileProblem(check).empty();
     std::istringstream in(text);
     std::string line;
-    if (!pp::readMaterialLine(in, line) || !pp::hasMaterialHeader(line))
+    // The pipe commands read no entry of a file without its header or one the check refuses.
+    if (!usable || !pp::readMaterialLine(in, line) || !pp::hasMaterialHeader(line))
         return 0;
     bool comment = false;
     while (pp::readMaterialLine(in, line)) {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const tReduzierungDaten reducer = pp::toReduzierungDaten(fields);
         const tTStueckDaten tee = pp::toTStueckDaten(fields);
         (void)pp::matchesKey(line, {"100", "3D"});
-        if (!usable || comment || line.substr(0, 2) == "//" || line.rfind("BEZEICHNUNG:", 0) == 0)
+        if (comment || line.substr(0, 2) == "//" || line.rfind("BEZEICHNUNG:", 0) == 0)
             continue;
         for (double v : {pipe.outerDiameter, pipe.insulationFull, bend.bendRadius,
                          flange.pipeDiameter, static_cast<double>(flange.boltCircle), cap.radius,

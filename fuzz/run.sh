@@ -15,7 +15,7 @@ shift $(( $# >= 2 ? 2 : $# ))
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
     targets=(dxf registry nodetree translation config lin script prx rmd ver par trd pro scheme image
-        prewall wallimport)
+        prewall wallimport drainage radiator buildrec)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it

@@ -4,13 +4,26 @@
 #include "platform/mfc/CDC.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 
+// More grid lines than this across the window paint as no grid: they would fill it solid.
+constexpr double kMaxGridLines = 10000;
+
+// Window pixels are whole numbers: a place far off the window lands on its edge of the number
+// range, one that is no number at the origin.
 int dgRound(double v)
 {
-    return static_cast<int>(std::floor(v + 0.5));
+    const double r = std::floor(v + 0.5);
+    if (std::isnan(r))
+        return 0;
+    if (r <= double(INT_MIN))
+        return INT_MIN;
+    if (r >= double(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(r);
 }
 
 COLORREF dgColourOf(unsigned argb)
@@ -31,8 +44,11 @@ CDgView::~CDgView() = default;
 POINT CDgView::modelToScreen(const DG::Point2d& p) const
 {
     const DG::tSettings& s = doc->settings;
+    // Up is down in the window; the sum is taken in double so that a place far off the
+    // window stays at the edge of the number range instead of passing it.
+    const int up = dgRound(screenCentre.y + (p.y - s.viewPoint.y) * s.zoomScale);
     return POINT{dgRound(screenCentre.x + (p.x - s.viewPoint.x) * s.zoomScale),
-                 clientRect.bottom - dgRound(screenCentre.y + (p.y - s.viewPoint.y) * s.zoomScale)};
+                 dgRound(double(clientRect.bottom) - double(up))};
 }
 
 DG::Point2d CDgView::screenToModel(const POINT& p) const
@@ -103,16 +119,23 @@ void CDgView::computeGridLines()
     const double d = g * s.zoomScale;
     if (!(d > 0))
         return;
+    if (double(clientRect.right) / d > kMaxGridLines ||
+        double(clientRect.bottom) / d > kMaxGridLines) {
+        gridLines[0].clear();
+        gridLines[1].clear();
+        return;
+    }
     const double windowStart[2] = {double(start.x), double(start.y)};
     const double modelStart[2] = {s.gridStartPnt.x, s.gridStartPnt.y};
     const double modelStep[2] = {double(g), -double(g)};
     const double limit[2] = {double(clientRect.right), double(clientRect.bottom)};
     for (int i = 0; i < 2; ++i) {
         double w = windowStart[i], m = modelStart[i];
-        while (w > 0) {
-            w -= d;
-            m -= modelStep[i];
-        }
+        // To the last line at or before the window's edge in one step: the start may lie far
+        // off the window on either side.
+        const double steps = w > 0 ? -std::ceil(w / d) : std::floor(-w / d);
+        w += steps * d;
+        m += steps * modelStep[i];
         gridLines[i].clear();
         while (w < limit[i]) {
             gridLines[i].push_back(m);

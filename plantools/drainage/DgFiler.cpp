@@ -7,6 +7,8 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +16,16 @@
 namespace {
 
 using DG::Point2d;
+
+// The first leaf of the tree being read whose number the document cannot use, as "name=value";
+// empty while every number read so far is usable.
+std::string dgRefusedLeaf;
+
+void dgCheckNumber(const CLeaf& leaf, double v)
+{
+    if (dgRefusedLeaf.empty() && !(std::isfinite(v) && std::fabs(v) <= DG::kMaxDrainageValue))
+        dgRefusedLeaf = leaf.GetName().str() + "=" + leaf.value().substr(0, 80);
+}
 
 CString dgFormatF(double v)
 {
@@ -60,8 +72,10 @@ void dgReadInt(const CNode& node, const char* name, int& target)
 
 void dgReadDouble(const CNode& node, const char* name, double& target)
 {
-    if (CLeaf* leaf = node.GetLeaf(CString(name)))
+    if (CLeaf* leaf = node.GetLeaf(CString(name))) {
         leaf->GetFirstValue(target, ':');
+        dgCheckNumber(*leaf, target);
+    }
 }
 
 void dgReadText(const CNode& node, const char* name, CString& target)
@@ -77,9 +91,12 @@ void dgReadValues(const CNode& node, const char* name, double* values, int count
         return;
     if (!leaf->GetFirstValue(values[0], ':'))
         return;
-    for (int i = 1; i < count; ++i)
+    dgCheckNumber(*leaf, values[0]);
+    for (int i = 1; i < count; ++i) {
         if (!leaf->GetNextValue(values[i]))
             return;
+        dgCheckNumber(*leaf, values[i]);
+    }
 }
 
 void dgReadPoint(const CNode& node, const char* name, Point2d& p)
@@ -106,6 +123,8 @@ void dgReadCoord(const CNode& node, DG::PointList& points)
         // An item that does not scan gives the origin (or the x it had).
         double x = 0, y = 0;
         std::sscanf(item.c_str(), "%lf,%lf", &x, &y);
+        dgCheckNumber(*leaf, x);
+        dgCheckNumber(*leaf, y);
         points.emplace_back(x, y);
         if (stop == std::string::npos)
             break;
@@ -285,7 +304,13 @@ CNode* CDgFiler::write() const
     for (const DG::tSystem& system : systems) {
         CNode* sn = sys->AddChild(CString("System"));
         sn->AddLeaf(CString("DrainageType"), system.drainageType);
-        if (system.isEmpty())
+        // Entities that are never written (T-pieces, pipes short of two points) leave a system
+        // as empty as one without any: empty nets written would read back as no nets at all.
+        const auto written = [](const DG::tNet& net) {
+            return std::any_of(net.entities.begin(), net.entities.end(),
+                               [](const auto& e) { return e && e->isValid(); });
+        };
+        if (!written(system.nets[0]) && !written(system.nets[1]))
             continue;
         CNode* nets = sn->AddChild(CString("Nets"));
         for (const DG::tNet& net : system.nets)
@@ -315,6 +340,7 @@ bool CDgFiler::read(const CNode* root)
     if (!root)
         return false;
     lastErrorText.Empty();
+    dgRefusedLeaf.clear();
     // Read into a fresh document and take it over only when the tree is accepted, so that a
     // refused tree leaves the open document as it was.
     CDgFiler next;
@@ -356,6 +382,14 @@ bool CDgFiler::read(const CNode* root)
             dgReadRoof(*roofNode, next.roofs.back());
         }
     }
+    // A view scale of zero or less would put the whole plan into one point.
+    if (dgRefusedLeaf.empty() && !(next.settings.zoomScale > 0))
+        dgRefusedLeaf = "ZoomScale=" + std::to_string(next.settings.zoomScale);
+    if (!dgRefusedLeaf.empty()) {
+        lastErrorText.Format("Die Dachentwässerung enthält einen ungültigen Wert: %s",
+                             dgRefusedLeaf.c_str());
+        return false;
+    }
     swapContents(next);
     return true;
 }
@@ -367,7 +401,11 @@ bool CDgFiler::readFromFile(const CString& path)
     if (!TreeItems::ReadFromFile(path, tree) || !tree)
         return false;
     std::unique_ptr<CNode> owned(tree);
-    return read(owned.get());
+    if (read(owned.get()))
+        return true;
+    if (!lastErrorText.IsEmpty())
+        lastErrorText = path + ": " + lastErrorText;
+    return false;
 }
 
 bool CDgFiler::readFromString(const CString& text)

@@ -23,6 +23,10 @@ namespace DG {
 using Point2d = host::geom::Point2d;
 using PointList = std::vector<Point2d>;
 
+// The largest magnitude a stored number may have (millimetres for places and sizes); a document
+// holding a number beyond it, or one that is no number, is refused.
+constexpr double kMaxDrainageValue = 1e10;
+
 enum EDrainageType { kPressureDrainage = 0, kGravityDrainage = 1 };
 enum ENetType { kDrainageNet = 0, kEmergencyNet = 1 };
 enum EEntityType { kSymbol = 1, kPipeline = 2, kRoof = 3, kTPeace = 4 };

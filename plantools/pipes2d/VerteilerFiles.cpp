@@ -388,7 +388,7 @@ void applySocket(tVerteilerStutzen& socket, const ParsedSocket& parsed)
 
 } // namespace
 
-bool writeVerFile(tVerteilerAufbau& a, const CString& path)
+bool writeVerText(tVerteilerAufbau& a, std::string& out)
 {
     const CString free = unbenannt();
     for (const tVerteilerStutzen& socket : a.sockets)
@@ -424,11 +424,19 @@ bool writeVerFile(tVerteilerAufbau& a, const CString& path)
         text += "ENDE_BAUTEILE:\n";
     }
     text += "ENDE_STUTZEN:\nENDE_VERTEILER:\n";
+    out = toCodePage(text);
+    return true;
+}
 
+bool writeVerFile(tVerteilerAufbau& a, const CString& path)
+{
+    std::string text;
+    if (!writeVerText(a, text))
+        return false;
     std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    out << toCodePage(text);
+    out << text;
     out.close();
     return !out.fail();
 }
@@ -438,6 +446,11 @@ bool readVerFile(tVerteilerAufbau& a, const CString& path, std::string* refusal)
     std::ifstream in(win::toNativePath(path.str()), std::ios::binary);
     if (!in)
         return false;
+    return readVerStream(a, in, refusal);
+}
+
+bool readVerStream(tVerteilerAufbau& a, std::istream& in, std::string* refusal)
+{
     // The whole file is read before anything is taken: a refused file changes nothing.
     ParsedFile file;
     std::optional<std::string> reason = parse(in, file);

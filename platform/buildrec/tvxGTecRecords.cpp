@@ -23,6 +23,9 @@ using host::db::TypedValue;
 using host::db::XRecord;
 using host::geom::Point3d;
 
+// The largest magnitude of a kept real (millimetres, square and cubic metres, degrees).
+constexpr double kMaxRecordValue = 1e15;
+
 // Walks the kept groups in order; every read checks the group code it expects.
 class tvxGTecFieldReader {
 public:
@@ -31,9 +34,11 @@ public:
     {
     }
 
+    // A real or point that is no number, or beyond any building, refuses the record.
     bool real(double& out)
     {
-        return take(40, [&](const TypedValue& v) { out = v.asDouble(); });
+        return m_pos < m_data.size() && usable(m_data[m_pos].asDouble()) &&
+               take(40, [&](const TypedValue& v) { out = v.asDouble(); });
     }
     bool integer(int& out)
     {
@@ -49,6 +54,11 @@ public:
     }
     bool point(int code, Point3d& out)
     {
+        if (m_pos < m_data.size()) {
+            const Point3d p = m_data[m_pos].asPoint();
+            if (!usable(p.x) || !usable(p.y) || !usable(p.z))
+                return false;
+        }
         return take(code, [&](const TypedValue& v) { out = v.asPoint(); });
     }
     bool link(ObjectId& out)
@@ -59,7 +69,11 @@ public:
         });
     }
 
+    std::size_t size() const { return m_data.size(); }
+
 private:
+    static bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxRecordValue; }
+
     template <typename F> bool take(int code, F&& f)
     {
         if (m_pos >= m_data.size() || m_data[m_pos].code() != code)
@@ -251,7 +265,12 @@ void tvxGTecProjektRecord::writeFields(ResultBuffer& out) const
 
 bool tvxGTecProjektRecord::readFields(tvxGTecFieldReader& in)
 {
-    return in.real(m_a) && in.real(m_p);
+    // Into a copy, so that a record refused halfway keeps its fields.
+    tvxGTecProjektRecord next(*this);
+    if (!in.real(next.m_a) || !in.real(next.m_p))
+        return false;
+    *this = next;
+    return true;
 }
 
 void tvxGTecGeschossRecord::writeFields(ResultBuffer& out) const
@@ -263,8 +282,12 @@ void tvxGTecGeschossRecord::writeFields(ResultBuffer& out) const
 
 bool tvxGTecGeschossRecord::readFields(tvxGTecFieldReader& in)
 {
-    return in.real(elevation) && in.real(clearHeight) && in.real(slab) && in.real(sill) &&
-           in.integer(levelNumber);
+    tvxGTecGeschossRecord next(*this);
+    if (!in.real(next.elevation) || !in.real(next.clearHeight) || !in.real(next.slab) ||
+        !in.real(next.sill) || !in.integer(next.levelNumber))
+        return false;
+    *this = next;
+    return true;
 }
 
 void tvxGTecRaumRecord::writeFields(ResultBuffer& out) const
@@ -278,9 +301,14 @@ void tvxGTecRaumRecord::writeFields(ResultBuffer& out) const
 
 bool tvxGTecRaumRecord::readFields(tvxGTecFieldReader& in)
 {
-    return in.text(3, number) && in.real(heatTemp) && in.real(coolTemp) && in.real(elevation) &&
-           in.real(height) && in.real(netArea) && in.real(grossArea) && in.real(netVolume) &&
-           in.real(grossVolume) && in.link(labelId);
+    tvxGTecRaumRecord next(*this);
+    if (!in.text(3, next.number) || !in.real(next.heatTemp) || !in.real(next.coolTemp) ||
+        !in.real(next.elevation) || !in.real(next.height) || !in.real(next.netArea) ||
+        !in.real(next.grossArea) || !in.real(next.netVolume) || !in.real(next.grossVolume) ||
+        !in.link(next.labelId))
+        return false;
+    *this = next;
+    return true;
 }
 
 void tvxGTecRaumbauteilRecord::setKonturPoints(const std::vector<Point3d>& points, bool closed)
@@ -328,14 +356,17 @@ void tvxGTecRaumbauteilRecord::writeFields(ResultBuffer& out) const
 
 bool tvxGTecRaumbauteilRecord::readFields(tvxGTecFieldReader& in)
 {
+    tvxGTecRaumbauteilRecord next(*this);
     int closed = 1;
     int count = 0;
-    if (!in.integer(art) || !in.integer(art2))
+    if (!in.integer(next.art) || !in.integer(next.art2))
         return false;
-    for (double& v : values)
+    for (double& v : next.values)
         if (!in.real(v))
             return false;
-    if (!in.small(72, closed) || !in.integer(count) || count < 0 || count > 1000000)
+    // Each outline point is a group of its own: no more than the record holds.
+    if (!in.small(72, closed) || !in.integer(count) || count < 0 ||
+        static_cast<std::size_t>(count) > in.size())
         return false;
     std::vector<Point3d> kontur(static_cast<std::size_t>(count));
     for (Point3d& p : kontur)
@@ -344,14 +375,15 @@ bool tvxGTecRaumbauteilRecord::readFields(tvxGTecFieldReader& in)
     Point3d n;
     if (!in.point(11, n))
         return false;
-    for (double& v : values2)
+    for (double& v : next.values2)
         if (!in.real(v))
             return false;
-    if (!in.link(linkedId) || !in.integer(lastValue) || !in.link(markerId))
+    if (!in.link(next.linkedId) || !in.integer(next.lastValue) || !in.link(next.markerId))
         return false;
-    normal = host::geom::Vector3d(n.x, n.y, n.z);
-    m_kontur = std::move(kontur);
-    m_closed = closed != 0;
+    next.normal = host::geom::Vector3d(n.x, n.y, n.z);
+    next.m_kontur = std::move(kontur);
+    next.m_closed = closed != 0;
+    *this = std::move(next);
     return true;
 }
 

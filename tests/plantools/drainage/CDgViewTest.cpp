@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -208,3 +209,34 @@ TEST(DgView, PipeAndDrainColourTables)
 }
 
 } // namespace
+
+// A view scale of almost nothing would space the grid lines closer than a pixel apart, and a
+// grid start or a view point far off the window lies beyond the window's whole numbers.
+TEST_F(DgViewFixture, AGridOfAlmostNoSpacingOrFarOffPlacesPaintsWithinTheWindow)
+{
+    CDC dc(608, 308);
+    const struct {
+        const char* what;
+        double zoomScale;
+        DG::Point2d gridStart;
+        DG::Point2d viewPoint;
+    } cases[] = {
+        {"zoomed out to almost nothing", 1e-9, {0, 0}, {5000, 2500}},
+        {"grid start far right and up", 1.0, {1e10, 1e10}, {0, 0}},
+        {"grid start far left and down", 1.0, {-1e10, -1e10}, {0, 0}},
+        {"zoomed in beyond the window's numbers", 1e6, {0, 0}, {-1e9, 1e9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.settings.useZoomScale = 1;
+        doc.settings.zoomScale = c.zoomScale;
+        doc.settings.gridStartPnt = c.gridStart;
+        doc.settings.useViewPoint = 1;
+        doc.settings.viewPoint = c.viewPoint;
+        view.paintScene(dc);
+        for (const std::vector<double>& lines : view.gridLines)
+            EXPECT_LE(lines.size(), 700u);
+    }
+    const POINT far = view.modelToScreen({1e10, -1e10});
+    EXPECT_EQ(far.x, INT_MAX);
+}

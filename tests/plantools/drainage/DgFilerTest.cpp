@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -328,3 +329,66 @@ TEST(DgFiler, ThirdSystemIgnoredAndDrainTextJoined)
 }
 
 } // namespace
+
+TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
+{
+    CDgFiler sample;
+    fillDgFilerSample(sample);
+    CString good;
+    sample.writeToString(good);
+    const std::string text = good.str();
+    // Each case replaces the first "from" of the sample's text with "to".
+    const struct {
+        const char* from;
+        const char* to;
+        const char* named;
+    } cases[] = {
+        {"Coord=0,0:2500.25,0", "Coord=0,0:nan,0", "Coord="},
+        {"Coord=0,0:2500.25,0", "Coord=0,0:1e300,0", "Coord="},
+        {"Heights=3000.000000", "Heights=inf", "Heights=inf"},
+        {"ZoomScale#d=0.1", "ZoomScale#d=1e300", "ZoomScale="},
+        {"ZoomScale#d=0.1", "ZoomScale#d=0", "ZoomScale="},
+        {"ViewPoint=1500.500000:-20.000000", "ViewPoint=1500.500000:-2e10", "ViewPoint="},
+        {"Volumenstrom#d=2.25", "Volumenstrom#d=2e10", "Volumenstrom=2e10"},
+        {"Regenspende#d=280", "Regenspende#d=-1e11", "Regenspende="},
+    };
+    const auto path = std::filesystem::temp_directory_path() / "tvx-dgfiler-numbers.drainage";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string bad = text.substr(0, at) + c.to + text.substr(at + std::strlen(c.from));
+        CDgFiler live;
+        fillDgFilerSample(live);
+        live.modified = 1;
+        EXPECT_FALSE(live.readFromString(CString(bad)));
+        EXPECT_NE(CDgFiler::lastErrorText.str().find(c.named), std::string::npos)
+            << CDgFiler::lastErrorText.str();
+        CString after;
+        live.writeToString(after);
+        EXPECT_EQ(after, good);
+        EXPECT_EQ(live.modified, 1);
+
+        std::ofstream(path, std::ios::trunc) << bad;
+        EXPECT_FALSE(live.readFromFile(CString(path.string())));
+        EXPECT_EQ(CDgFiler::lastErrorText.Find(path.string().c_str()), 0);
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(DgFiler, ASystemOfEntitiesNeverWrittenSavesAsEmptyAndTheTextStaysOnItsNextSave)
+{
+    CDgFiler doc;
+    DG::tNet& net = doc.systems[0].nets[0];
+    net.addEntity(DG::kTPeace);
+    net.addPipeline()->coord = {{0, 0}};
+    CString once;
+    doc.writeToString(once);
+    std::unique_ptr<CNode> root(doc.write());
+    EXPECT_EQ(dgTestPath(root.get(), {"Systems", "System", "Nets"}), nullptr);
+    CDgFiler back;
+    ASSERT_TRUE(back.readFromString(once));
+    CString twice;
+    back.writeToString(twice);
+    EXPECT_EQ(twice, once);
+}

@@ -18,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <sys/wait.h>
 
 namespace {
@@ -292,3 +296,94 @@ TEST(BuildingRecords, GripProvidersPerClassCanBeTakenAwayAgain)
 }
 
 } // namespace
+
+namespace {
+
+// The kept groups of a room, a storey and a room component with some fields set.
+std::vector<std::unique_ptr<tvxGTecBaseRecord>> buildrecSampleRecords()
+{
+    std::vector<std::unique_ptr<tvxGTecBaseRecord>> records;
+    auto raum = std::make_unique<tvxGTecRaumRecord>();
+    raum->number = "1.04";
+    raum->heatTemp = 20;
+    raum->height = 2500;
+    raum->netArea = 12.5;
+    records.push_back(std::move(raum));
+    auto geschoss = std::make_unique<tvxGTecGeschossRecord>();
+    geschoss->elevation = 3000;
+    geschoss->clearHeight = 2600;
+    geschoss->levelNumber = 1;
+    records.push_back(std::move(geschoss));
+    auto wand = std::make_unique<tvxGTecRaumbauteilRecord>();
+    wand->art = 2;
+    wand->values[0] = 3.5;
+    wand->setKonturPoints({{0, 0, 0}, {4000, 0, 0}, {4000, 0, 2500}}, true);
+    records.push_back(std::move(wand));
+    return records;
+}
+
+} // namespace
+
+TEST(BuildingRecords, KeptNumbersThatAreNoNumbersOrCutShortRecordsLeaveTheRecordAsItWas)
+{
+    using host::db::ResultBuffer;
+    using host::db::TypedValue;
+    // Each case damages the kept groups of a sample record; the record that reads them is a
+    // copy of a sample with other values, which must keep them.
+    const struct {
+        const char* what;
+        std::function<void(ResultBuffer&)> damage;
+    } cases[] = {
+        {"cut off after the first real of the kind",
+         [](ResultBuffer& d) {
+             for (std::size_t i = 0; i < d.size(); ++i)
+                 if (d[i].code() == 40) {
+                     d.resize(i + 2);
+                     return;
+                 }
+         }},
+        {"the last real is no number",
+         [](ResultBuffer& d) {
+             for (std::size_t i = d.size(); i-- > 0;)
+                 if (d[i].code() == 40) {
+                     d[i] = TypedValue(40, std::nan(""));
+                     return;
+                 }
+         }},
+        {"the last real is beyond any building",
+         [](ResultBuffer& d) {
+             for (std::size_t i = d.size(); i-- > 0;)
+                 if (d[i].code() == 40) {
+                     d[i] = TypedValue(40, 1e300);
+                     return;
+                 }
+         }},
+        {"a point is infinite",
+         [](ResultBuffer& d) {
+             for (TypedValue& v : d)
+                 if (v.code() == 10 || v.code() == 11)
+                     v = TypedValue(v.code(), Point3d(0, HUGE_VAL, 0));
+             d.insert(d.begin() + 5, TypedValue(10, Point3d(0, HUGE_VAL, 0)));
+             d.insert(d.begin() + 6, TypedValue(11, Point3d(1, 1, 1)));
+             d[4] = TypedValue(71, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& sample : buildrecSampleRecords()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + tvxGTecKindKey(sample->kind()));
+            ResultBuffer damaged = sample->toData(nullptr);
+            c.damage(damaged);
+            std::unique_ptr<tvxGTecBaseRecord> live = tvxGTecMakeRecord(sample->kind());
+            live->setName("unverändert");
+            const ResultBuffer before = live->toData(nullptr);
+            EXPECT_FALSE(live->fromData(damaged, nullptr));
+            EXPECT_EQ(live->toData(nullptr), before);
+        }
+    }
+    // The undamaged samples read back the same.
+    for (const auto& sample : buildrecSampleRecords()) {
+        std::unique_ptr<tvxGTecBaseRecord> back = tvxGTecMakeRecord(sample->kind());
+        ASSERT_TRUE(back->fromData(sample->toData(nullptr), nullptr));
+        EXPECT_EQ(back->toData(nullptr), sample->toData(nullptr));
+    }
+}

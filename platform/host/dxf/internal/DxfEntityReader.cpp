@@ -59,8 +59,17 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
     db::RawGroups kept;
     for (const auto& it : items) {
         const Group& g = *it.group;
-        if (extra(g, it.subclass) || fields.take(g, it.subclass, decode) || g.code == 100)
+        if (extra(g, it.subclass) || fields.take(g, it.subclass, decode))
             continue;
+        if (g.code == 100) {
+            // The marker of a subclass this model does not know stays before the groups kept
+            // under it: written without it, they would read back as the entity's own fields.
+            const bool known = it.subclass == "AcDbEntity" ||
+                               std::any_of(table.subclasses.begin(), table.subclasses.end(),
+                                           [&](const auto& name) { return it.subclass == name; });
+            if (known)
+                continue;
+        }
         const bool common = it.subclass == "AcDbEntity";
         if (isPlainText(g.value))
             kept.push_back(g.code, g.value, common);

@@ -405,6 +405,49 @@ std::vector<double> keptValues(const DbObject& object, int code, bool embedded =
     return values;
 }
 
+// Groups under a subclass marker this model does not know are kept with their marker: written
+// after the entity's own fields without it, they read back as those fields and the drawing
+// changed at its next save.
+TEST(DxfForeignFiles, GroupsUnderAnUnknownSubclassKeepItsMarkerAndTheSecondSaveIsTheSame)
+{
+    const struct {
+        const char* what;
+        const char* marker;
+    } cases[] = {{"another subclass in place of the line's", "ProEl=ne"},
+                 {"a subclass of another program after the line's", "AcDbLineExtra"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool replaced = std::string(c.marker) == "ProEl=ne";
+        std::string body = dxf({{0, "SECTION"},
+                                {2, "ENTITIES"},
+                                {0, "LINE"},
+                                {5, "30"},
+                                {100, "AcDbEntity"},
+                                {8, "0"}});
+        if (!replaced)
+            body += dxf({{100, "AcDbLine"},
+                         {10, "1"},
+                         {20, "2"},
+                         {30, "0"},
+                         {11, "3"},
+                         {21, "4"},
+                         {31, "0"}});
+        body += dxf({{100, c.marker},
+                     {10, "500"},
+                     {20, "-10"},
+                     {30, "0"},
+                     {11, "500"},
+                     {21, "10"},
+                     {31, "0"},
+                     {0, "ENDSEC"},
+                     {0, "EOF"}});
+        auto db = readOrFail(kHeader2000 + body);
+        ASSERT_TRUE(db);
+        const std::string first = saveTwice(*db);
+        EXPECT_TRUE(contains(first, std::string("100\n") + c.marker + "\n")) << first;
+    }
+}
+
 TEST(DxfForeignFiles, KeptPlacesAndSizesFollowATransformation)
 {
     using geom::Matrix3d;

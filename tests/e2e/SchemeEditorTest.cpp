@@ -115,6 +115,14 @@ TEST(SchemeEditor, TheDemoSchemeIsShownEditedAndStoredAgain)
     EXPECT_NE(svg1.find(">850<"), std::string::npos) << "radiator 1001 of 850 W";
     EXPECT_NE(svg1.find(">Strang West<"), std::string::npos) << "the strand's name field";
     EXPECT_NE(svg1.find(">2<"), std::string::npos) << "the second strand's button";
+    // The boiler's cell shows its slide from the heating slides; the palette offers the heating
+    // generator file's first page with the slides beside it.
+    EXPECT_NE(svg1.find("Symbol Toolbars/Heizung/Slides/X_KESSELKomponente_V.sld"),
+              std::string::npos)
+        << "the boiler's slide";
+    EXPECT_NE(svg1.find(">Wärmeerzeuger<"), std::string::npos) << "the palette's page";
+    EXPECT_NE(svg1.find("planlib/Slides/H_PUFFERSPEICHER.sld"), std::string::npos)
+        << "the palette's buffer tank";
     renderSchemeEditorPng(first);
 
     // Strand 2 carries its own radiator (1002, 950 W).
@@ -169,4 +177,28 @@ TEST(SchemeEditor, AnUnreadableStoredSchemeIsReportedAndLeftAsItIs)
     EXPECT_TRUE(result.hasLine("Soll es durch dieses Schema ersetzt werden?")) << result.transcript;
     EXPECT_EQ(storedHeatingScheme(out), "kaputt");
     EXPECT_EQ(independentCheck(out), "");
+}
+
+TEST(SchemeEditor, ANewSchemeTakesTheStoreysOfTheBuilding)
+{
+    TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    // A drawing without a scheme: the editor starts a new one and, once it shows, takes the
+    // building's storeys; nothing was changed by the user, so closing asks nothing.
+    const fs::path picture = folder / "new.svg";
+    const fs::path out = folder / "new.dxf";
+    const std::string script = std::string(kSchemeDrawingType) +
+                               "#desktop press bnSchemaAssistentH\n"
+                               "#wait 200\n"
+                               "#dialog DlgSchemeGenerator | @picture=" +
+                               picture.string() + " | Beenden\n";
+    const CadhostResult result = runCadhostFresh(folder, home, script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("Sollen die letzten")) << result.transcript;
+    const std::string svg = readText(picture);
+    for (const char* key : {">EG<", ">OG1<", ">OG2<", ">DG<"})
+        EXPECT_NE(svg.find(key), std::string::npos) << key << " beside its row";
+    renderSchemeEditorPng(picture);
+    EXPECT_EQ(storedHeatingScheme(out), "(none)");
 }

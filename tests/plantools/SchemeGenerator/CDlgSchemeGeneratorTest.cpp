@@ -5,6 +5,7 @@
 
 #include "plantools/SchemeGenerator/CSgSymbolButton.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
+#include "plantools/SchemeGenerator/editor/CDlgSgSymbols.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
 #include "plantools/app/facade/CQxUiModule.h"
 #include "platform/basekit/CDynContextMenu.h"
@@ -473,9 +474,11 @@ TEST_F(CDlgSchemeGeneratorTest, ABuildingOfOneStoreyLeavesTheNewSchemeAsItIs)
     host::app::eventLoop().reset();
     frame3d::tvxGeschossManager& storeys = frame3d::tvxGeschossManager::instance();
     const CString active = storeys.getActDictkuerzel();
-    for (const auto& record : storeys.getAll())
-        if (record.dictKey != active)
+    for (const auto& record : storeys.getAll()) {
+        if (record.dictKey != active) {
             ASSERT_TRUE(storeys.eraseRec(record.dictKey).ok()) << record.dictKey.GetString();
+        }
+    }
     ASSERT_EQ(storeys.getCount(), 1);
     CDlgSchemeGenerator& dialog = open();
     host::app::eventLoop().advance(100);
@@ -514,6 +517,9 @@ TEST_F(CDlgSchemeGeneratorTest, TheFacadeOpensTheDialogModelessOnItsDocument)
     CQxUiModule facade;
     // Without the heating calculation no window is made.
     EXPECT_EQ(facade.openSchemeGenerator(&document, nullptr), nullptr);
+    // The module lends the facade the dialog when it installs its command.
+    installSchemeGeneratorCommand();
+    ASSERT_EQ(CQxUiModule::schemeGeneratorCreator(), &createSchemeGeneratorWindow);
 
     static SgHeatingCalculation calculation;
     NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", &calculation);
@@ -554,7 +560,7 @@ TEST_F(CDlgSchemeGeneratorTest, AWiderAndHigherWindowGrowsTheCanvasAndMovesItsBa
     dialog.GetWindowRect(window);
     window.right += 2 * 39;
     window.bottom += 2 * 76;
-    dialog.MoveWindow(window);
+    dialog.CDialogExt::MoveWindow(window);
 
     EXPECT_EQ(rectOf(CDlgSchemeGenerator::kCanvas),
               CRect(canvas.left, canvas.top, canvas.right + 78, canvas.bottom + 152));

@@ -61,6 +61,15 @@ void renderSchemeEditorPng(const fs::path& svg)
         fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
 }
 
+// The first stroke of a shipped slide, as the pictures draw it in.
+std::string firstStroke(const std::string& slide)
+{
+    const std::string text = readText(fs::path(TVX_STAGE_DIR) / "Data" / slide);
+    const auto at = text.find("<polyline ");
+    return at == std::string::npos ? std::string("(no slide ") + slide + ")"
+                                   : text.substr(at, text.find("/>", at) - at);
+}
+
 int countOf(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -117,11 +126,11 @@ TEST(SchemeEditor, TheDemoSchemeIsShownEditedAndStoredAgain)
     EXPECT_NE(svg1.find(">2<"), std::string::npos) << "the second strand's button";
     // The boiler's cell shows its slide from the heating slides; the palette offers the heating
     // generator file's first page with the slides beside it.
-    EXPECT_NE(svg1.find("Symbol Toolbars/Heizung/Slides/X_KESSELKomponente_V.sld"),
+    EXPECT_NE(svg1.find(firstStroke("Symbol Toolbars/Heizung/Slides/X_KESSELKomponente_V.sld")),
               std::string::npos)
-        << "the boiler's slide";
+        << "the boiler's slide drawn into its cell";
     EXPECT_NE(svg1.find(">Wärmeerzeuger<"), std::string::npos) << "the palette's page";
-    EXPECT_NE(svg1.find("planlib/Slides/H_PUFFERSPEICHER.sld"), std::string::npos)
+    EXPECT_NE(svg1.find(firstStroke("planlib/Slides/H_PUFFERSPEICHER.sld")), std::string::npos)
         << "the palette's buffer tank";
     renderSchemeEditorPng(first);
 

@@ -23,6 +23,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDynLinkLibrary.h"
 #include "platform/mfc/CException.h"
+#include "platform/mfc/Controls.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
 #include "platform/win/WinInput.h"
 
@@ -1184,6 +1185,18 @@ tvx::Status CDlgSchemeGenerator::writePicture(const std::string& path)
         if (spec.kind == Kind::CheckBox)
             caption = (control->IsDlgButtonChecked(spec.id) ? "[x] " : "[ ] ") + caption;
         paintFace(dc, rect, kButtonFace, caption, m_cellFont);
+    }
+    // The palette's page list with the page shown.
+    if (m_palette && m_palette->GetSafeHwnd() && m_palette->IsWindowVisible()) {
+        CRect list;
+        m_palette->GetDlgItemRect(CDlgSymbolToolbarBase::kPageList, list);
+        list.OffsetRect(m_palette->origin().x, m_palette->origin().y);
+        CString page;
+        if (const auto* combo = static_cast<const CComboBox*>(
+                m_palette->GetDlgItem(CDlgSymbolToolbarBase::kPageList));
+            combo && combo->GetCurSel() >= 0)
+            page = m_palette->pageText(combo->GetCurSel());
+        paintFace(dc, list, 0xFFFFFF, page, m_cellFont);
     }
 
     std::string svg = dc.toSvg();

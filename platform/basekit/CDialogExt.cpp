@@ -105,7 +105,7 @@ BOOL CDialogExt::RestorePosition(BOOL withSize, int x, int y)
     CRect placed(kept->TopLeft(), m_windowRect.Size());
     if (withSize && m_resizable)
         placed = *kept;
-    m_windowRect = placed;
+    takeWindowRect(placed);
     return TRUE;
 }
 
@@ -128,8 +128,24 @@ BOOL CDialogExt::DestroyWindow()
 
 void CDialogExt::MoveWindow(const CRect& rect)
 {
+    CRect placed = rect;
+    placed.NormalizeRect();
+    takeWindowRect(placed);
+}
+
+void CDialogExt::takeWindowRect(const CRect& rect)
+{
+    const CRect before = m_windowRect;
     m_windowRect = rect;
-    m_windowRect.NormalizeRect();
+    const int dx = rect.Width() - before.Width();
+    const int dy = rect.Height() - before.Height();
+    // The first placing of the window is its template size, not a resize.
+    if (!m_resizable || before.IsRectEmpty() || (dx == 0 && dy == 0))
+        return;
+    for (const auto& [id, mode] : m_resizing.Alignings())
+        if (CRect* control = controlRect(id))
+            *control = CWindowResizing::Aligned(*control, mode, dx, dy);
+    OnSizeChanged(rect.Width(), rect.Height());
 }
 
 void CDialogExt::GetClientRect(CRect& rect) const

@@ -2,6 +2,7 @@
 // position.
 #pragma once
 
+#include "platform/basekit/CWindowResizing.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CRect.h"
 #include "platform/mfc/CString.h"
@@ -33,6 +34,9 @@ public:
     BOOL DestroyWindow() override;
 
     void GetWindowRect(CRect& rect) const { rect = m_windowRect; }
+    // A new size of a resizable dialog moves and stretches the controls registered with the
+    // resizing (GetResizing) by their aligning mode, then OnSizeChanged runs with the new window
+    // size.
     void MoveWindow(const CRect& rect);
     void GetClientRect(CRect& rect) const;
 
@@ -63,6 +67,10 @@ public:
     // Only the user can resize a resizable dialog, so only its kept size is restored.
     void EnableResizing(BOOL enable = TRUE) { m_resizable = enable != FALSE; }
     bool IsResizingEnabled() const { return m_resizable; }
+    CWindowResizing& GetResizing() { return m_resizing; }
+    // The window's size changed (kept size restored or window resized); the aligned controls
+    // have moved already.
+    virtual void OnSizeChanged(int /*cx*/, int /*cy*/) {}
 
     // A control was changed: the controls are read into their members (with the dialog's
     // checks) and the dialog counts as modified.
@@ -77,6 +85,7 @@ public:
 
 private:
     bool savePosition() const;
+    void takeWindowRect(const CRect& rect);
     CRect* controlRect(int id);
 
     CRect m_windowRect;
@@ -85,6 +94,7 @@ private:
     CString m_regKey;
     CString m_regValue;
     bool m_resizable = false;
+    CWindowResizing m_resizing;
     bool m_modified = false;
 };
 

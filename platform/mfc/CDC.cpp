@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -368,10 +369,48 @@ CSize CDC::GetTextExtent(const CString& text) const
     return CSize(static_cast<int>(text.toWide().size()) * height / 2, height);
 }
 
+namespace {
+
+// A picture file that is itself SVG (a symbol slide) as an element placed into rect: its root
+// element with the place and size of rect instead of its own size. Empty for any other file.
+std::string embeddedSvg(const std::string& path, const CRect& r)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string svg = text.str();
+    const auto start = svg.find("<svg");
+    const auto tagEnd = start == std::string::npos ? start : svg.find('>', start);
+    const auto end = svg.rfind("</svg>");
+    if (tagEnd == std::string::npos || end == std::string::npos || end < tagEnd)
+        return {};
+    std::string tag = svg.substr(start, tagEnd - start);
+    for (const char* attribute : {" width=\"", " height=\"", " x=\"", " y=\""}) {
+        const auto at = tag.find(attribute);
+        if (at == std::string::npos)
+            continue;
+        const auto close = tag.find('"', at + std::strlen(attribute));
+        if (close != std::string::npos)
+            tag.erase(at, close + 1 - at);
+    }
+    tag += " x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
+           std::to_string(r.Width()) + "\" height=\"" + std::to_string(r.Height()) + "\"";
+    return tag + svg.substr(tagEnd, end + 6 - tagEnd);
+}
+
+} // namespace
+
 void CDC::drawImage(const CRect& rect, const CString& file)
 {
     CRect r = rect;
     r.NormalizeRect();
+    // A slide is drawn into the picture itself, so that the picture shows it wherever it goes.
+    if (std::string embedded = embeddedSvg(win::toNativePath(file.str()), r); !embedded.empty()) {
+        m_shapes.push_back({std::move(embedded), r});
+        return;
+    }
     m_shapes.push_back({"<image x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) +
                             "\" width=\"" + std::to_string(r.Width()) + "\" height=\"" +
                             std::to_string(r.Height()) + "\" href=\"" +

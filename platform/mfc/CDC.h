@@ -112,7 +112,8 @@ public:
     BOOL TextOut(int x, int y, const CString& text);
     // The room a line of text takes in the selected font: about half the height per character.
     CSize GetTextExtent(const CString& text) const;
-    // A picture file drawn into the rectangle.
+    // A picture file drawn into the rectangle; an SVG file (a slide) is drawn into the picture
+    // itself, any other as a reference to the file.
     void drawImage(const CRect& rect, const CString& file);
 
     std::string toSvg() const;

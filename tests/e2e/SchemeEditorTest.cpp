@@ -61,6 +61,15 @@ void renderSchemeEditorPng(const fs::path& svg)
         fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
 }
 
+// The first stroke of a shipped slide, as the pictures draw it in.
+std::string firstStroke(const std::string& slide)
+{
+    const std::string text = readText(fs::path(TVX_STAGE_DIR) / "Data" / slide);
+    const auto at = text.find("<polyline ");
+    return at == std::string::npos ? std::string("(no slide ") + slide + ")"
+                                   : text.substr(at, text.find("/>", at) - at);
+}
+
 int countOf(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -115,6 +124,14 @@ TEST(SchemeEditor, TheDemoSchemeIsShownEditedAndStoredAgain)
     EXPECT_NE(svg1.find(">850<"), std::string::npos) << "radiator 1001 of 850 W";
     EXPECT_NE(svg1.find(">Strang West<"), std::string::npos) << "the strand's name field";
     EXPECT_NE(svg1.find(">2<"), std::string::npos) << "the second strand's button";
+    // The boiler's cell shows its slide from the heating slides; the palette offers the heating
+    // generator file's first page with the slides beside it.
+    EXPECT_NE(svg1.find(firstStroke("Symbol Toolbars/Heizung/Slides/X_KESSELKomponente_V.sld")),
+              std::string::npos)
+        << "the boiler's slide drawn into its cell";
+    EXPECT_NE(svg1.find(">Wärmeerzeuger<"), std::string::npos) << "the palette's page";
+    EXPECT_NE(svg1.find(firstStroke("planlib/Slides/H_PUFFERSPEICHER.sld")), std::string::npos)
+        << "the palette's buffer tank";
     renderSchemeEditorPng(first);
 
     // Strand 2 carries its own radiator (1002, 950 W).
@@ -169,4 +186,28 @@ TEST(SchemeEditor, AnUnreadableStoredSchemeIsReportedAndLeftAsItIs)
     EXPECT_TRUE(result.hasLine("Soll es durch dieses Schema ersetzt werden?")) << result.transcript;
     EXPECT_EQ(storedHeatingScheme(out), "kaputt");
     EXPECT_EQ(independentCheck(out), "");
+}
+
+TEST(SchemeEditor, ANewSchemeTakesTheStoreysOfTheBuilding)
+{
+    TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    // A drawing without a scheme: the editor starts a new one and, once it shows, takes the
+    // building's storeys; nothing was changed by the user, so closing asks nothing.
+    const fs::path picture = folder / "new.svg";
+    const fs::path out = folder / "new.dxf";
+    const std::string script = std::string(kSchemeDrawingType) +
+                               "#desktop press bnSchemaAssistentH\n"
+                               "#wait 200\n"
+                               "#dialog DlgSchemeGenerator | @picture=" +
+                               picture.string() + " | Beenden\n";
+    const CadhostResult result = runCadhostFresh(folder, home, script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("Sollen die letzten")) << result.transcript;
+    const std::string svg = readText(picture);
+    for (const char* key : {">EG<", ">OG1<", ">OG2<", ">DG<"})
+        EXPECT_NE(svg.find(key), std::string::npos) << key << " beside its row";
+    renderSchemeEditorPng(picture);
+    EXPECT_EQ(storedHeatingScheme(out), "(none)");
 }

@@ -12,8 +12,10 @@
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/app/facade/CQxUiModule.h"
 
+#include "platform/basekit/CDynContextMenu.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/basekit/ReportException.h"
+#include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -21,6 +23,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDynLinkLibrary.h"
 #include "platform/mfc/CException.h"
+#include "platform/mfc/Controls.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
 #include "platform/win/WinInput.h"
 
@@ -39,6 +42,7 @@ constexpr COLORREF kButtonFace = 0xF0F0F0;
 constexpr COLORREF kButtonBorder = 0xA0A0A0;
 constexpr COLORREF kSwitchedOn = 0xD8D8D8;
 constexpr COLORREF kYellow = 0x00FFFF;
+constexpr UINT_PTR kTimerNewScheme = 1493;
 constexpr UINT_PTR kTimerScrollLeft = 1494;
 constexpr UINT_PTR kTimerScrollRight = 1495;
 // The dialog template's size in dialog units and the units' size in pixels for its font.
@@ -246,6 +250,15 @@ BOOL CDlgSchemeGenerator::OnInitDialog()
     DialogEx::OnInitDialog(this, help, plantools::app::translationModule());
     CDialogExt::OnInitDialog();
 
+    CWindowResizing& resizing = GetResizing();
+    resizing.SetAligning(kPaletteFrame, CWindowResizing::kStretchHeight);
+    resizing.SetAligning(kHScroll, CWindowResizing::kStretchWidthMoveDown);
+    resizing.SetAligning(kVScroll, CWindowResizing::kMoveRightStretchHeight);
+    resizing.SetAligning(kCanvas, CWindowResizing::kStretchBoth);
+    // Placed by the strand view and the strand bar.
+    for (const int id : {kStrandName, kNewStrandLeft, kNewStrandRight})
+        resizing.SetAligning(id, CWindowResizing::kFixed);
+
     if (plantools::app::requestedSchemeNetType() == CSgFiler::kSanitary)
         if (auto* module = dynamic_cast<CQxRnTrinkw*>(theQxUiModule().getCalcModule(0)))
             m_en806Mode = module->isEn806() ? 1 : 0;
@@ -289,8 +302,8 @@ void CDlgSchemeGenerator::applyMinimumSize()
 {
     CRect window;
     GetWindowRect(window);
-    const int laidOutHeight = window.Height();
     const int minWidth = window.Width();
+    // A kept size or the minimum moves and stretches the anchored controls (OnSizeChanged).
     RestorePosition();
     GetWindowRect(window);
     if (window.Width() < minWidth || window.Height() < kMinimumHeight) {
@@ -298,23 +311,19 @@ void CDlgSchemeGenerator::applyMinimumSize()
         window.bottom = window.top + std::max(window.Height(), kMinimumHeight);
         CDialogExt::MoveWindow(window);
     }
-    // The canvas and the palette take the height the window has beyond its template (the minimum
-    // or a kept size); what lies under them moves down.
-    const int grow = std::max(0, window.Height() - laidOutHeight);
-    for (const int id : {kCanvas, kPaletteFrame, kVScroll}) {
-        CRect rect;
-        GetDlgItemRect(id, rect);
-        rect.bottom += grow;
-        MoveControl(id, rect);
-    }
-    const int below[] = {kHScroll, kStrandName, kNewStrandLeft, kNewStrandRight, IDOK};
-    for (const int id : below) {
-        CRect rect;
-        GetDlgItemRect(id, rect);
-        rect.OffsetRect(0, grow);
-        MoveControl(id, rect);
-    }
-    mfc::MessageWindow::MoveWindow(0, 0, window.Width(), window.Height());
+}
+
+void CDlgSchemeGenerator::OnSizeChanged(int cx, int cy)
+{
+    mfc::MessageWindow::MoveWindow(0, 0, cx, cy);
+    if (!m_palette || !m_palette->GetSafeHwnd())
+        return;
+    createSymbolPalette();
+    updateHScrollRange();
+    updateVScrollRange();
+    refreshStrangCells();
+    layoutStrangBar();
+    RedrawWindow();
 }
 
 void CDlgSchemeGenerator::newSchemeWithoutQuestion()
@@ -326,6 +335,19 @@ void CDlgSchemeGenerator::newSchemeWithoutQuestion()
     m_document->insertStorey(0);
     m_document->getStorey(0).Height = 2800;
     m_document->modified = 1;
+    resetStrangView();
+    SetTimer(kTimerNewScheme, 100);
+}
+
+void CDlgSchemeGenerator::completeNewScheme()
+{
+    host::db::Database* db = host::db::workingDatabase();
+    const int records = tvxGeschossManager::instance().getCount(db);
+    if (records <= 1)
+        return;
+    for (int i = m_document->getStoreyCount(); i < records; ++i)
+        m_document->insertStorey(i);
+    readStoreysFromBuilding();
     resetStrangView();
 }
 
@@ -516,6 +538,11 @@ LRESULT CDlgSchemeGenerator::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 
 void CDlgSchemeGenerator::OnTimer(UINT_PTR id)
 {
+    if (id == kTimerNewScheme) {
+        KillTimer(id);
+        completeNewScheme();
+        return;
+    }
     if (id != kTimerScrollLeft && id != kTimerScrollRight) {
         CDialogExt::OnTimer(id);
         return;
@@ -1159,6 +1186,18 @@ tvx::Status CDlgSchemeGenerator::writePicture(const std::string& path)
             caption = (control->IsDlgButtonChecked(spec.id) ? "[x] " : "[ ] ") + caption;
         paintFace(dc, rect, kButtonFace, caption, m_cellFont);
     }
+    // The palette's page list with the page shown.
+    if (m_palette && m_palette->GetSafeHwnd() && m_palette->IsWindowVisible()) {
+        CRect list;
+        m_palette->GetDlgItemRect(CDlgSymbolToolbarBase::kPageList, list);
+        list.OffsetRect(m_palette->origin().x, m_palette->origin().y);
+        CString page;
+        if (const auto* combo = static_cast<const CComboBox*>(
+                m_palette->GetDlgItem(CDlgSymbolToolbarBase::kPageList));
+            combo && combo->GetCurSel() >= 0)
+            page = m_palette->pageText(combo->GetCurSel());
+        paintFace(dc, list, 0xFFFFFF, page, m_cellFont);
+    }
 
     std::string svg = dc.toSvg();
     const auto close = svg.rfind("</svg>");
@@ -1199,6 +1238,24 @@ tvx::Status CDlgSchemeGenerator::writePicture(const std::string& path)
 }
 
 // ---- Canvas operations ----
+
+CString CDlgSchemeGenerator::trackMenu(basekit::CDynContextMenu& menu, int menuPosition,
+                                       int& checkColumn)
+{
+    CPoint opened(-1, -1);
+    const CString key =
+        TvxKeyWordManager::DecodeKeyWord(menu.getCommandFromContextMenu(menuPosition == 1, opened));
+    checkColumn = 0;
+    if (key.IsEmpty()) {
+        RedrawWindow();
+        return key;
+    }
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    if (cursor.x - opened.x < basekit::CDynContextMenu::kCheckColumnWidth)
+        checkColumn = 1;
+    return key;
+}
 
 void CDlgSchemeGenerator::setSlidesFolder()
 {
@@ -1591,7 +1648,16 @@ void schemeGeneratorCommand()
     dialog.reset();
 }
 
+CWnd* createSchemeGeneratorWindow(CSgFiler* document, CWnd* parent)
+{
+    auto dialog = std::make_unique<CDlgSchemeGenerator>(document, parent);
+    if (!dialog->Create(CDlgSchemeGenerator::IDD, parent))
+        return nullptr;
+    return dialog.release();
+}
+
 void installSchemeGeneratorCommand()
 {
     plantools::app::setCommandHandler("SchemeGenerator", &schemeGeneratorCommand);
+    CQxUiModule::schemeGeneratorCreator() = &createSchemeGeneratorWindow;
 }

@@ -20,6 +20,9 @@ class CSgFiler;
 class CSgSymbolButton;
 class CSgUndoManager;
 class CDlgSgSymbols;
+namespace basekit {
+class CDynContextMenu;
+}
 namespace SG {
 struct tStrangSide;
 struct tSymbolRef;
@@ -74,6 +77,8 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void OnTimer(UINT_PTR id) override;
+    // A new window size: the palette, scroll ranges, cells and strand bar follow the canvas.
+    void OnSizeChanged(int cx, int cy) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The scroll bars take a position from a script or test as a user's drag of the thumb.
     tvx::Status setControlValue(const std::string& name, const std::string& value) override;
@@ -120,6 +125,10 @@ public:
 
     // ---- Canvas operations ----
     void setSlidesFolder();
+    // Shows the menu at the cursor (menu position 1: at the cursor) and returns the chosen key,
+    // decoded; empty when nothing was chosen. `checkColumn` becomes 1 when the user clicked into
+    // the item's check-mark column.
+    CString trackMenu(basekit::CDynContextMenu& menu, int menuPosition, int& checkColumn);
     void setCellTooltip(CWnd* cell, const CString& text);
     void resetStrangView();
     void refreshStrangCells();
@@ -173,6 +182,8 @@ private:
     void declareControls();
     void applyMinimumSize();
     void newSchemeWithoutQuestion();
+    // A new scheme takes the building's storeys once the dialog shows (timer 1493).
+    void completeNewScheme();
     void onStrandNameChanged();
     // The whole dialog painted again into its picture.
     void paintAll();
@@ -224,5 +235,7 @@ private:
 
 // The SchemeGenerator command: opens the dialog on the drawing's scheme of the chosen net type.
 void schemeGeneratorCommand();
-// Puts the command into the module's command table.
+// The dialog opened modeless on a document for the facade; null when no window could be made.
+CWnd* createSchemeGeneratorWindow(CSgFiler* document, CWnd* parent);
+// Puts the command into the module's command table and lends the facade the modeless dialog.
 void installSchemeGeneratorCommand();

@@ -11,6 +11,7 @@
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/FilePaths.h"
 #include "platform/planlib/CSymbolFileManager.h"
+#include "platform/planlib/NodeFilters.h"
 
 #include <algorithm>
 
@@ -137,6 +138,8 @@ void CDlgSgSymbols::loadPages()
         const basekit::CNode* pages = file->GetChild("Pages");
         for (const basekit::CNode* page = pages ? pages->GetChild("Page") : nullptr; page;
              page = pages->GetNextChild(page)) {
+            if (!NodeFilters::CheckPageFilters(page))
+                continue;
             const basekit::CLeaf* name = page->GetLeaf("DisplayName");
             addPage(dataText(name ? name->GetValue() : CString(m_generatorName)), fileIndex, page);
         }
@@ -177,7 +180,8 @@ void CDlgSgSymbols::fillPage()
         "Slides/";
     std::vector<const basekit::CNode*> symbols;
     for (const basekit::CNode* s = page->GetChild("Symbol"); s; s = page->GetNextChild(s))
-        symbols.push_back(s);
+        if (NodeFilters::CheckSymbolFilters(s))
+            symbols.push_back(s);
     const basekit::CNode* recentPage = nullptr;
     if (m_recentFile)
         if (const basekit::CNode* pages = m_recentFile->GetChild("Pages"))

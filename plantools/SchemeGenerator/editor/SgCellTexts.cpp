@@ -7,6 +7,10 @@
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/FilePaths.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Database.h"
 #include "platform/planlib/CSymbolFileManager.h"
 
 #include <map>
@@ -170,6 +174,21 @@ CString slideFile(const CString& slidesFolder, const CString& blockName)
 void forgetSlideFiles()
 {
     slideCache().clear();
+}
+
+CString layerMediumName(host::db::ObjectId entity)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    LayerNameParts parts;
+    if (!tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(entity),
+                                                            parts, db))
+        return {};
+    // The decomposition names each part by its dictionary key.
+    const CString& mediumKey = frame3d::partOf(parts, frame3d::LayerPart::Medium);
+    if (mediumKey.IsEmpty())
+        return {};
+    const auto medium = frame3d::tvxMedienManager::instance().getAtDictkuerzel(mediumKey, db);
+    return medium ? medium->designation : CString();
 }
 
 CString displayName(const CString& blockName)

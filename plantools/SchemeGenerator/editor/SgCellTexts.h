@@ -3,6 +3,7 @@
 // unit colours, and the colours of the pipe media.
 #pragma once
 
+#include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/WinTypes.h"
 
@@ -37,6 +38,10 @@ void forgetSlideFiles();
 CString displayName(const CString& blockName);
 // The back colour of the symbol's usage unit.
 COLORREF usageUnitColour(const SG::tSymbol& symbol);
+
+// The name of the medium record that the entity's framework layer names; empty for a layer
+// without a medium part or a medium the drawing does not know.
+CString layerMediumName(host::db::ObjectId entity);
 
 // The pipe medium the trade's canvas paints: sanitary cold water, heating flow, gas, waste water.
 int tradeMedium(int netType);

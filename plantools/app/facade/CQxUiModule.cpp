@@ -9,6 +9,7 @@
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "plantools/app/BinaryChunks.h"
+#include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/facade/RadiatorLabelRecord.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/basekit/CNode.h"
@@ -89,13 +90,22 @@ std::string groupText(const host::db::TypedValue& group)
 CQxUiModule::CQxUiModule() = default;
 CQxUiModule::~CQxUiModule() = default;
 
-CWnd* CQxUiModule::openSchemeGenerator(CSgFiler* document, CWnd*)
+CQxUiModule::SchemeGeneratorCreator& CQxUiModule::schemeGeneratorCreator()
+{
+    static SchemeGeneratorCreator creator = nullptr;
+    return creator;
+}
+
+CWnd* CQxUiModule::openSchemeGenerator(CSgFiler* document, CWnd* parent)
 {
     if (!document || !getCalcModule(document->getTrade()))
         return nullptr;
-    // The scheme generator's dialog is not part of this build: no window can be made.
-    CLogger::Write("Scheme", "the scheme generator's dialog is not available");
-    return nullptr;
+    if (!schemeGeneratorCreator()) {
+        CLogger::Write("Scheme", "the scheme generator's dialog is not available");
+        return nullptr;
+    }
+    plantools::app::requestedSchemeNetType() = document->getTrade();
+    return schemeGeneratorCreator()(document, parent);
 }
 
 CWnd* CQxUiModule::openSchemeOptions(CSgFiler*, CWnd*)

@@ -34,8 +34,12 @@ public:
     CQxUiModule& operator=(const CQxUiModule&) = delete;
 
     // The scheme generator of the document's trade, modeless; null when the trade's calculation
-    // module is absent or the window cannot be made.
+    // module is absent or the window cannot be made. The caller owns the window.
     virtual CWnd* openSchemeGenerator(CSgFiler* document, CWnd* parent);
+    // The scheme generator's dialog lends its modeless creation here (it is built above the
+    // facade); without it openSchemeGenerator makes no window.
+    using SchemeGeneratorCreator = CWnd* (*)(CSgFiler* document, CWnd* parent);
+    static SchemeGeneratorCreator& schemeGeneratorCreator();
     // The trade's options and the storey options, modeless; null when they cannot be made.
     virtual CWnd* openSchemeOptions(CSgFiler* document, CWnd* parent);
     virtual CWnd* openStoreyOptions(CSgFiler* document, CWnd* parent);

@@ -5,9 +5,17 @@
 
 #include "plantools/SchemeGenerator/CSgSymbolButton.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
+#include "plantools/SchemeGenerator/editor/CDlgSgSymbols.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
+#include "plantools/app/facade/CQxUiModule.h"
+#include "platform/basekit/CDynContextMenu.h"
 #include "platform/basekit/CNode.h"
+#include "platform/cadkitarx/TvxKeyWordManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/app/EventLoop.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/namedvalues/CQxRnModuleExports.h"
+#include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
 
 #include <regex>
@@ -421,4 +429,202 @@ TEST_F(CDlgSchemeGeneratorTest, TheCommandRunsOnlyInSchemeDrawingsOfAKnownTrade)
     ASSERT_TRUE(tvxGewerkeManager::instance().setActSelection("X").ok());
     schemeGeneratorCommand();
     EXPECT_EQ(ui.pendingDialogAnswers(), 1u);
+}
+
+TEST_F(CDlgSchemeGeneratorTest, ANewSchemeTakesTheBuildingsStoreysOnceTheDialogShows)
+{
+    host::app::eventLoop().reset();
+    const frame3d::tvxGeschossManager& storeys = frame3d::tvxGeschossManager::instance();
+    const int records = storeys.getCount();
+    ASSERT_GT(records, 1);
+    CDlgSchemeGenerator& dialog = open();
+    CSgFiler& document = *dialog.document();
+    // The new scheme first has the one storey of 2800 mm.
+    ASSERT_EQ(document.getStoreyCount(), 1);
+    EXPECT_EQ(document.storey(0).Height, 2800);
+
+    host::app::eventLoop().advance(100);
+    ASSERT_EQ(document.getStoreyCount(), records);
+    // Storey i takes the record numbered i; the storeys beyond the numbered records keep the
+    // values they were inserted with.
+    int taken = 0;
+    for (int i = 0; i < records; ++i) {
+        const auto record = storeys.getAtNummer(i);
+        if (!record)
+            break;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(document.storey(i).Name, record->designation);
+        EXPECT_EQ(document.storey(i).LayerKey, record->layerKey);
+        EXPECT_EQ(document.storey(i).Height, static_cast<int>(record->height));
+        EXPECT_EQ(document.storey(i).Bodenaufbau, static_cast<int>(record->floorBuildUp));
+        ++taken;
+    }
+    EXPECT_GT(taken, 1);
+    EXPECT_EQ(document.modified, 0);
+    // The canvas shows the storeys: the vertical bar or enough rows for them.
+    EXPECT_TRUE(dialog.vScrollBar().page != 0 || dialog.rows() >= records);
+
+    // The timer ran once: a second wait changes nothing.
+    host::app::eventLoop().advance(1000);
+    EXPECT_EQ(document.getStoreyCount(), records);
+}
+
+TEST_F(CDlgSchemeGeneratorTest, ABuildingOfOneStoreyLeavesTheNewSchemeAsItIs)
+{
+    host::app::eventLoop().reset();
+    frame3d::tvxGeschossManager& storeys = frame3d::tvxGeschossManager::instance();
+    const CString active = storeys.getActDictkuerzel();
+    for (const auto& record : storeys.getAll()) {
+        if (record.dictKey != active) {
+            ASSERT_TRUE(storeys.eraseRec(record.dictKey).ok()) << record.dictKey.GetString();
+        }
+    }
+    ASSERT_EQ(storeys.getCount(), 1);
+    CDlgSchemeGenerator& dialog = open();
+    host::app::eventLoop().advance(100);
+    ASSERT_EQ(dialog.document()->getStoreyCount(), 1);
+    EXPECT_EQ(dialog.document()->storey(0).Height, 2800);
+}
+
+TEST_F(CDlgSchemeGeneratorTest, AStoredSchemeIsNotTouchedByTheNewSchemeTimer)
+{
+    host::app::eventLoop().reset();
+    storeScheme(projectScheme());
+    CDlgSchemeGenerator& dialog = open();
+    const int before = dialog.document()->getStoreyCount();
+    host::app::eventLoop().advance(1000);
+    EXPECT_EQ(dialog.document()->getStoreyCount(), before);
+    EXPECT_EQ(dialog.document()->modified, 0);
+}
+
+namespace {
+
+class SgHeatingCalculation : public CQxRnModuleExports {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+};
+
+} // namespace
+
+TEST_F(CDlgSchemeGeneratorTest, TheFacadeOpensTheDialogModelessOnItsDocument)
+{
+    storeScheme(projectScheme());
+    CSgFiler document;
+    document.newScheme(CSgFiler::kHeating);
+    plantools::app::requestedSchemeNetType() = -1;
+    CQxUiModule facade;
+    // Without the heating calculation no window is made.
+    EXPECT_EQ(facade.openSchemeGenerator(&document, nullptr), nullptr);
+    // The module lends the facade the dialog when it installs its command.
+    installSchemeGeneratorCommand();
+    ASSERT_EQ(CQxUiModule::schemeGeneratorCreator(), &createSchemeGeneratorWindow);
+
+    static SgHeatingCalculation calculation;
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", &calculation);
+    std::unique_ptr<CWnd> window(facade.openSchemeGenerator(&document, nullptr));
+    NamedValueStore::instance().remove("QXRNHEIZUNG2_PTR");
+    auto* dialog = dynamic_cast<CDlgSchemeGenerator*>(window.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(plantools::app::requestedSchemeNetType(), CSgFiler::kHeating);
+    // Open and shown, on the caller's document, which now holds the drawing's scheme.
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->document(), &document);
+    EXPECT_EQ(document.getStrangCount(), 2);
+    EXPECT_EQ(dialog->currentStrand(), 0);
+    // A script reaches the open window: closing it hides it, the caller destroys it.
+    host::app::uiDriver().queueDialogAnswer({"DlgSchemeGenerator", {}, "Beenden"});
+    EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+TEST_F(CDlgSchemeGeneratorTest, AWiderAndHigherWindowGrowsTheCanvasAndMovesItsBars)
+{
+    storeScheme(projectScheme());
+    CDlgSchemeGenerator& dialog = open();
+    const auto rectOf = [&](int id) {
+        CRect rect;
+        dialog.GetDlgItemRect(id, rect);
+        return rect;
+    };
+    const CRect canvas = rectOf(CDlgSchemeGenerator::kCanvas);
+    const CRect hBar = rectOf(CDlgSchemeGenerator::kHScroll);
+    const CRect vBar = rectOf(CDlgSchemeGenerator::kVScroll);
+    const CRect frame = rectOf(CDlgSchemeGenerator::kPaletteFrame);
+    const CRect close = rectOf(IDOK);
+    ASSERT_EQ(dialog.rows(), 8);
+    ASSERT_EQ(dialog.columns(), 17);
+
+    // Two column pitches wider and two row pitches higher.
+    CRect window;
+    dialog.GetWindowRect(window);
+    window.right += 2 * 39;
+    window.bottom += 2 * 76;
+    dialog.CDialogExt::MoveWindow(window);
+
+    EXPECT_EQ(rectOf(CDlgSchemeGenerator::kCanvas),
+              CRect(canvas.left, canvas.top, canvas.right + 78, canvas.bottom + 152));
+    EXPECT_EQ(rectOf(CDlgSchemeGenerator::kHScroll),
+              CRect(hBar.left, hBar.top + 152, hBar.right + 78, hBar.bottom + 152));
+    EXPECT_EQ(rectOf(CDlgSchemeGenerator::kVScroll),
+              CRect(vBar.left + 78, vBar.top, vBar.right + 78, vBar.bottom + 152));
+    EXPECT_EQ(rectOf(CDlgSchemeGenerator::kPaletteFrame),
+              CRect(frame.left, frame.top, frame.right, frame.bottom + 152));
+    EXPECT_EQ(rectOf(IDOK), close);
+    // The grid follows: two more rows and columns, the strand in the new middle column.
+    EXPECT_EQ(dialog.rows(), 10);
+    EXPECT_EQ(dialog.columns(), 19);
+    EXPECT_EQ(dialog.baseColumn(), 9);
+    EXPECT_EQ(dialog.strandColumn(), 9);
+    // The palette fills its taller frame.
+    ASSERT_NE(dialog.palette(), nullptr);
+    EXPECT_EQ(dialog.palette()->availableHeight(), frame.Height() + 152);
+    // The strand name sits under the strand column, 3 pixels below the moved bar.
+    const CRect name = rectOf(CDlgSchemeGenerator::kStrandName);
+    const CRect cell = SgCanvas::cellRect(dialog.canvasRect(), 0, dialog.strandColumn());
+    EXPECT_EQ(name.top, hBar.bottom + 152 + 3);
+    EXPECT_NEAR((name.left + name.right) / 2.0, (cell.left + cell.right) / 2.0, 1.0);
+}
+
+TEST_F(CDlgSchemeGeneratorTest, TrackMenuReturnsTheDecodedKeyAndWhereTheUserClicked)
+{
+    CDlgSchemeGenerator& dialog = open();
+    host::app::UiDriver& ui = host::app::uiDriver();
+    const auto menu = [](bool withItems) {
+        auto built = std::make_unique<CDynContextMenu>(true);
+        if (withItems) {
+            built->AddMenuItem("NoVent", "Keine Entlüftung", 0, 1);
+            built->AddSeparator(1);
+            // A block name keyed in its encoded form comes back plain.
+            built->AddMenuItem(TvxKeyWordManager::EncodeKeyWord("S_RBL 2"), "Be&lüfter", 0, 1);
+        }
+        return built;
+    };
+    struct Case {
+        const char* name;
+        bool withItems;
+        std::vector<std::pair<std::string, std::string>> controls;
+        const char* button;
+        const char* key;
+        int checkColumn;
+    } cases[] = {
+        {"item text", true, {}, "Belüfter", "S_RBL 2", 0},
+        {"item key", true, {}, "NoVent", "NoVent", 0},
+        {"check-mark column", true, {{"@Haken", "1"}}, "Keine Entlüftung", "NoVent", 1},
+        {"nothing chosen", true, {}, "-", "", 0},
+        {"unknown entry", true, {}, "Fehlt", "", 0},
+        {"menu without items", false, {}, "NoVent", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = menu(c.withItems);
+        const BOOL initialised = shown->InitMenu(&dialog, 0);
+        EXPECT_EQ(initialised != FALSE, c.withItems);
+        if (c.withItems)
+            ui.queueDialogAnswer({"Kontextmenü", c.controls, c.button});
+        int checkColumn = -1;
+        EXPECT_EQ(dialog.trackMenu(*shown, 1, checkColumn), c.key);
+        EXPECT_EQ(checkColumn, c.key[0] ? c.checkColumn : 0);
+        ui.reset();
+    }
 }

@@ -5,6 +5,7 @@
 #include "plantools/SchemeGenerator/CSgSymbolButton.h"
 #include "plantools/SchemeGenerator/SgDataBlocks.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
+#include "platform/basekit/CLocalizer.h"
 #include "platform/planlib/CSymbolFileManager.h"
 #include "tests/platform/win/TempDir.h"
 
@@ -163,4 +164,48 @@ TEST_F(CDlgSgSymbolsTest, RecentRadiatorsKeepTheNewestTenInTheUsersFile)
     CDlgSgSymbols& reopened = open();
     ASSERT_EQ(reopened.buttons().size(), 12u);
     EXPECT_EQ(reopened.buttons()[3]->GetWindowText(), "Kermi FK 22\n600/1900/100");
+}
+
+TEST_F(CDlgSgSymbolsTest, PagesAndSymbolsOfAnotherRegionOrEditionAreNotOffered)
+{
+    std::ofstream(m_root.path() / "Data/planlib/Generator_Heating.sym")
+        << "<SymbolFile>\n\tTrade=H\n\tGenerator=Generator_Heating\n\t<Pages>\n"
+           "\t\t<Page>\n\t\t\tDisplayName=Armaturen\n"
+           "\t\t\t<Symbol>\n\t\t\t\tBlockName=H_701\n\t\t\t</Symbol>\n"
+           "\t\t\t<Symbol>\n\t\t\t\tBlockName=H_SWISS\n\t\t\t\tRegions=CHE\n\t\t\t</Symbol>\n"
+           "\t\t\t<Symbol>\n\t\t\t\tBlockName=H_PRO\n\t\t\t\tEditions=Professional\n"
+           "\t\t\t</Symbol>\n\t\t</Page>\n"
+           "\t\t<Page>\n\t\t\tDisplayName=Schweiz\n\t\t\tRegions=CHE\n"
+           "\t\t\t<Symbol>\n\t\t\t\tBlockName=H_731\n\t\t\t</Symbol>\n\t\t</Page>\n"
+           "\t</Pages>\n</SymbolFile>\n";
+    planlib::CSymbolFileManager::GetInstance().CollectFiles(
+        CString((m_root.path() / "Data/planlib").string()));
+    const CString region = basekit::CLocalizer::GetMyRegionsToken();
+    const CString edition = basekit::CLocalizer::GetEditionName();
+    const CString version = basekit::CLocalizer::GetVersionName();
+    const auto blocks = [](CDlgSgSymbols& palette) {
+        std::vector<std::string> names;
+        for (CSgSymbolButton* button : palette.buttons())
+            names.push_back(palette.symbolNodeOfButton(button->GetDlgCtrlID())
+                                ->GetLeaf("BlockName")
+                                ->GetValue()
+                                .str());
+        return names;
+    };
+
+    basekit::CLocalizer::changeRegionTo("DEU", false);
+    basekit::CLocalizer::SetEditionData("Standard", version);
+    CDlgSgSymbols& german = open();
+    ASSERT_EQ(german.pageCount(), 1);
+    EXPECT_EQ(blocks(german), std::vector<std::string>{"H_701"});
+
+    basekit::CLocalizer::changeRegionTo("CHE", false);
+    basekit::CLocalizer::SetEditionData("Professional", version);
+    CDlgSgSymbols& swiss = open();
+    ASSERT_EQ(swiss.pageCount(), 2);
+    EXPECT_EQ(swiss.pageText(1), "Schweiz");
+    EXPECT_EQ(blocks(swiss), (std::vector<std::string>{"H_701", "H_SWISS", "H_PRO"}));
+
+    basekit::CLocalizer::changeRegionTo(region.IsEmpty() ? CString("DEU") : region, false);
+    basekit::CLocalizer::SetEditionData(edition, version);
 }

@@ -5,6 +5,9 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDataBlocks.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +125,30 @@ TEST(SgCellTexts, MediumAndUsageUnitColours)
         symbol.ConsumUnitId = id;
         EXPECT_EQ(SgCellTexts::usageUnitColour(symbol), units[id % 4]) << id;
     }
+}
+
+TEST(SgCellTexts, LayerMediumNameIsTheMediumOfTheEntitysFrameworkLayer)
+{
+    host::db::Database db;
+    host::db::setWorkingDatabase(&db);
+    struct Case {
+        const char* layer;
+        const char* expected;
+    } cases[] = {
+        {"EG_1_H_GR_ZEICHNEN_VL", "Vorlauf"},
+        {"OG1_1_H_GR_SYMBOLE_RL", "Rücklauf"},
+        // Not a framework layer: no medium part to look up.
+        {"0", ""},
+        {"Bemaßung", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        auto id = db.appendToModelSpace(std::make_unique<host::db::Line>(
+            host::geom::Point3d(0, 0, 0), host::geom::Point3d(1, 0, 0)));
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(tvxLayerUtil::setLayername(*id, c.layer));
+        EXPECT_EQ(SgCellTexts::layerMediumName(*id), c.expected);
+    }
+    EXPECT_EQ(SgCellTexts::layerMediumName(host::db::ObjectId()), "");
+    host::db::setWorkingDatabase(nullptr);
 }

@@ -347,3 +347,38 @@ TEST_F(CDialogExtTest, InitialisationTranslatesCaptionsButNotData)
 }
 
 } // namespace
+
+TEST_F(CDialogExtTest, AResizedDialogMovesAndStretchesItsAnchoredControls)
+{
+    // Each mode with the rectangle (10, 20, 60, 40) after the window grew by 30 x 50.
+    struct Case {
+        int mode;
+        CRect expected;
+    } cases[] = {
+        {CWindowResizing::kFixed, CRect(10, 20, 60, 40)},
+        {CWindowResizing::kMoveRightDown, CRect(40, 70, 90, 90)},
+        {CWindowResizing::kStretchWidthMoveDown, CRect(10, 70, 90, 90)},
+        {CWindowResizing::kStretchHeight, CRect(10, 20, 60, 90)},
+        {CWindowResizing::kMoveRightStretchHeight, CRect(40, 20, 90, 90)},
+        {CWindowResizing::kStretchBoth, CRect(10, 20, 90, 90)},
+        {7, CRect(10, 20, 60, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const bool resizable : {true, false}) {
+            CDlgProbe dlg;
+            dlg.EnableResizing(resizable);
+            dlg.MoveControl(kButtonA, CRect(10, 20, 60, 40));
+            dlg.GetResizing().SetAligning(kButtonA, c.mode);
+            dlg.MoveWindow(CRect(100, 50, 430, 300));
+            CRect rect;
+            dlg.GetDlgItemRect(kButtonA, rect);
+            // Only a resizable dialog follows its size.
+            EXPECT_EQ(rect, resizable ? c.expected : CRect(10, 20, 60, 40));
+            // Shrinking back restores the place; moving without resizing changes nothing.
+            dlg.MoveWindow(CRect(0, 0, 300, 200));
+            dlg.GetDlgItemRect(kButtonA, rect);
+            EXPECT_EQ(rect, CRect(10, 20, 60, 40));
+        }
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -144,4 +145,34 @@ TEST(CDC, GeometricPensKeepTheirStyleAtAnyWidth)
     none.MoveTo(0, 0);
     none.LineTo(5, 5);
     EXPECT_NE(none.toSvg().find("stroke=\"none\""), std::string::npos);
+}
+
+TEST(CDC, AnSvgSlideIsDrawnIntoThePictureOtherPicturesAreReferenced)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tvx-cdc-slide-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto slide = folder / "Ventil.sld";
+    {
+        std::ofstream out(slide);
+        out << "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"36\" "
+               "height=\"36\" viewBox=\"0 0 36 36\">\n<polyline points=\"1,1 35,35\"/>\n</svg>\n";
+    }
+    CDC dc(100, 100);
+    dc.drawImage(CRect(10, 20, 46, 60), CString(slide.string()));
+    dc.drawImage(CRect(50, 20, 86, 60), CString((folder / "Fehlt.sld").string()));
+    const std::string svg = dc.toSvg();
+    std::filesystem::remove_all(folder);
+    // The slide's root takes the place and size of the rectangle; its own size is gone.
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 36 36\" x=\"10\" "
+                       "y=\"20\" width=\"36\" height=\"40\">\n<polyline points=\"1,1 35,35\"/>\n"
+                       "</svg>"),
+              std::string::npos)
+        << svg;
+    // Only the picture's own declaration: the slide's is left out.
+    EXPECT_EQ(svg.find("<?xml version", 1), std::string::npos);
+    // A file that is missing stays a reference.
+    EXPECT_NE(svg.find("<image x=\"50\" y=\"20\" width=\"36\" height=\"40\" href=\""),
+              std::string::npos)
+        << svg;
 }

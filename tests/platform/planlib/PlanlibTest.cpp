@@ -2,6 +2,7 @@
 #include "platform/planlib/CSymbolFileManager.h"
 #include "platform/planlib/CSymbolToolbarManager.h"
 #include "platform/planlib/DlgSymbols.h"
+#include "platform/planlib/NodeFilters.h"
 
 #include "platform/basekit/CRegUtil.h"
 #include "tests/platform/basekit/OwnRegistry.h"
@@ -150,4 +151,36 @@ TEST_F(PlanlibTest, AFileAddedLaterIsReadAgainInItsPlace)
     EXPECT_EQ(files.GetSymbolCount(), 2);
     EXPECT_EQ(files.AddFile(CString((m_dir / "missing.inf").string())), nullptr);
     EXPECT_EQ(files.GetFilePath(nullptr), "");
+}
+
+TEST(NodeFilters, PagesAndSymbolsNarrowedByEditionAndRegion)
+{
+    struct Case {
+        const char* editions;
+        const char* regions;
+        bool passes;
+    } cases[] = {
+        {nullptr, nullptr, true},
+        {"", "", true},
+        {"Professional:Standard", nullptr, true},
+        {"professional", nullptr, true},
+        {"Standard", nullptr, false},
+        {nullptr, "DEU:AUT", true},
+        {nullptr, "CHE", false},
+        {nullptr, "!CHE", true},
+        {nullptr, "!DEU", false},
+        {"Professional", "CHE", false},
+        {" Professional : Standard ", "!CHE", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.editions ? c.editions : "-") + " / " +
+                     (c.regions ? c.regions : "-"));
+        basekit::CNode node("Page");
+        if (c.editions)
+            node.AddLeaf("Editions", c.editions);
+        if (c.regions)
+            node.AddLeaf("Regions", c.regions);
+        EXPECT_EQ(planlib::NodeFilters::Check(&node, "Professional", "DEU"), c.passes);
+    }
+    EXPECT_FALSE(planlib::NodeFilters::Check(nullptr, "Professional", "DEU"));
 }

@@ -175,7 +175,7 @@ TEST_F(PipeBody, NozzleOpensTheOtherPipeAndSitsInItsSaddle)
         if (!arc)
             continue;
         const Point3d mid = arc->getPointAtParam((arc->startAngle() + arc->endAngle()) / 2 +
-                                                 (arc->endAngle() < arc->startAngle() ? kPi : 0))
+                                                 (arc->endAngle() < arc->startAngle() ? ::kPi : 0))
                                 .value();
         if (std::fabs(mid.x) < 1e-6 && std::fabs(mid.y - (109.55 - depth)) < 1e-6) {
             saddle = true;
@@ -317,10 +317,10 @@ TEST_F(PipeBody, GapCutCases)
 TEST_F(PipeBody, CornerBendFollowsARotatedUcs)
 {
     // The user system turned by 30 degrees: the bend's arcs lie where the user points are.
-    host::editor::editor().setUcs(host::geom::Matrix3d::rotation(kPi / 6, {0, 0, 1}));
+    host::editor::editor().setUcs(host::geom::Matrix3d::rotation(::kPi / 6, {0, 0, 1}));
     CPipeContext turned;
     turned.prepareFill();
-    EXPECT_NEAR(turned.m_ucsAngle, kPi / 6, 1e-12);
+    EXPECT_NEAR(turned.m_ucsAngle, ::kPi / 6, 1e-12);
     tBogenDaten bend;
     bend.outerDiameter = 114.3;
     bend.bendRadius = 150;

@@ -278,7 +278,7 @@ TEST_F(PipeDrawing, BendsLeavingThePlanAndInsulation)
                 const bool outline = arc->hasXData("TARVEX");
                 const Point3d mid =
                     arc->getPointAtParam((arc->startAngle() + (arc->endAngle() < arc->startAngle()
-                                                                   ? arc->endAngle() + 2 * kPi
+                                                                   ? arc->endAngle() + 2 * ::kPi
                                                                    : arc->endAngle())) /
                                          2)
                         .value();

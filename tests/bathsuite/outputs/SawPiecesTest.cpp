@@ -15,6 +15,7 @@
 
 using namespace bathsuite::outputs;
 using host::db::ObjectId;
+using basekit::CNode;
 
 // What the command line showed since `from`.
 inline std::string sawShownSince(std::size_t from)

@@ -5,6 +5,7 @@
 #include "bathsuite/outputs/PositionNumbers.h"
 #include "bathsuite/outputs/SawList.h"
 
+#include "platform/basekit/CNode.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/labellib/labellib.h"
 

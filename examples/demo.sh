@@ -61,6 +61,9 @@ echo "Drinking-water scheme written: $sanitary"
 bathroom="$build/demo/bathroom.dxf"
 run -i "$here/bathroom.dxf" -o "$bathroom" "$here/bathroom.scr"
 echo "Bathroom drawing written: $bathroom"
+# The saw labels of its frames, printed as PDF pages beside the label tree they were made from.
+cp "$build/demo/user/data/TARVEX/labellib/Etiketten.pdf" "$build/demo/bathroom-sawlabels.pdf"
+echo "Saw labels of the bathroom's frames: $build/demo/bathroom-sawlabels.pdf"
 
 if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then
     /usr/bin/python3 "$checker" "$out"

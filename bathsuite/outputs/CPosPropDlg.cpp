@@ -290,13 +290,56 @@ void CPosPropDlg::OnFrameShape()
         enable(kIdFrameHeight, frameShape == 1);
 }
 
+int* CPosPropDlg::colourOfButton(int id)
+{
+    return id == kIdTextColour    ? &textColour
+           : id == kIdFrameColour ? &frameColour
+           : id == kIdLineColour  ? &lineColour
+                                  : nullptr;
+}
+
+void CPosPropDlg::OnTextColour()
+{
+    UpdateData(TRUE);
+    textColourName = posColourName(textColour);
+    UpdateData(FALSE);
+}
+
+void CPosPropDlg::OnFrameColour()
+{
+    UpdateData(TRUE);
+    frameColourName = posColourName(frameColour);
+    UpdateData(FALSE);
+}
+
+void CPosPropDlg::OnLineColour()
+{
+    UpdateData(TRUE);
+    lineColourName = posColourName(lineColour);
+    UpdateData(FALSE);
+}
+
 tvx::Status CPosPropDlg::setControlValue(const std::string& name, const std::string& value)
 {
-    tvx::Status status = CDialogExt::setControlValue(name, value);
-    if (!status)
-        return status;
     CWnd* control = findControl(name);
-    if (control == nullptr)
+    // A colour picked on a colour button (its name or index): the button reports the change and
+    // the colour's name follows in the field beside it.
+    if (int* picked = control != nullptr ? colourOfButton(control->GetDlgCtrlID()) : nullptr) {
+        const int index = posColourIndex(CString(value.c_str()));
+        if (index < 0)
+            return tvx::Error{ERROR_INVALID_PARAMETER, "\"" + value + "\" is no colour"};
+        *picked = index;
+        const int id = control->GetDlgCtrlID();
+        if (id == kIdTextColour)
+            OnTextColour();
+        else if (id == kIdFrameColour)
+            OnFrameColour();
+        else
+            OnLineColour();
+        return tvx::success();
+    }
+    tvx::Status status = CDialogExt::setControlValue(name, value);
+    if (!status || control == nullptr)
         return status;
     // Leaving a colour name sets its button; a name that is no colour leaves the button as it is.
     const int id = control->GetDlgCtrlID();

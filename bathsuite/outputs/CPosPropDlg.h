@@ -16,7 +16,8 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    // A typed colour name takes effect as its field loses the focus.
+    // A typed colour name takes effect as its field loses the focus; a colour button takes a
+    // colour name or index as the colour picked on it.
     tvx::Status setControlValue(const std::string& name, const std::string& value) override;
 
     void loadSettings();
@@ -25,6 +26,10 @@ public:
     void OnAutoDigits();
     void OnComputeSize();
     void OnFrameShape();
+    // A colour picked on the text, frame or leader colour button: its name follows.
+    void OnTextColour();
+    void OnFrameColour();
+    void OnLineColour();
 
     // Values of the controls (what the data exchange moves).
     int askNumber = 0;
@@ -55,6 +60,8 @@ protected:
 
 private:
     void enable(int id, bool on);
+    // The colour a colour button holds; null for any other control.
+    int* colourOfButton(int id);
     // The line type of the combo on OK: its text, or the stored one when the combo shows none.
     CString lineTypeOf(int comboId, const char* key);
 };

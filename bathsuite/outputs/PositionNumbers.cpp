@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -178,6 +179,23 @@ CString getUserDataFolder()
     if (walls::CApp* app = walls::application())
         return app->Get(DllModule::eUserData);
     return CString();
+}
+
+CString positionFrameFile(int frameShape)
+{
+    const char* name = frameShape == 0 ? "PosNrCircle" : frameShape == 1 ? "PosNrRect" : nullptr;
+    if (name == nullptr)
+        return CString();
+    // A user who has never made an own frame has an empty (or no) user folder: the shipped one
+    // is taken then, so that a label never goes without its frame.
+    const CString own = getUserDataFolder() + "Labels/" + name;
+    std::error_code ec;
+    if (!getUserDataFolder().IsEmpty() && (std::filesystem::exists((own + ".dwg").str(), ec) ||
+                                           std::filesystem::exists((own + ".dxf").str(), ec)))
+        return own + ".dwg";
+    walls::CApp* app = walls::application();
+    const CString shipped = app != nullptr ? app->Get(DllModule::eStdData) : CString();
+    return shipped + "Labels/" + name + ".dwg";
 }
 
 } // namespace bathsuite::outputs

@@ -51,4 +51,10 @@ int positionComponent();
 // The user's data folder of the module ("Labels/", templates and lists are found below it).
 CString getUserDataFolder();
 
+// The block file of the position label frame for the frame shape (`POSNR_RAHMEN`): 0 the
+// circle "PosNrCircle.dwg", 1 the rectangle "PosNrRect.dwg", found in "Labels/" of the user data
+// folder when the user keeps an own one there, else the one shipped in the standard data folder.
+// Empty for any other shape.
+CString positionFrameFile(int frameShape);
+
 } // namespace bathsuite::outputs

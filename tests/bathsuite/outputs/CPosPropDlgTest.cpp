@@ -69,3 +69,26 @@ TEST_F(PositionSettingsDialog, OpensFromTheSettingsAndCancelWritesNothing)
     EXPECT_EQ(posColourIndex("lila"), -1);
     EXPECT_EQ(posColourName(7), "weiß");
 }
+
+// A colour picked on a button shows its name beside it and is what OK stores; a name typed
+// afterwards into the field wins again.
+TEST_F(PositionSettingsDialog, AColourPickedOnAButtonNamesItselfAndIsStored)
+{
+    host::app::uiDriver().queueDialogAnswer({"CPosPropDlg",
+                                             {{"Textfarbe", "grün"},
+                                              {"Rahmenfarbe", "30"},
+                                              {"Linienfarbe", "blau"},
+                                              {"LinienfarbeName", "gelb"}},
+                                             "OK"});
+    CPosPropDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.textColourName, "grün");
+    EXPECT_EQ(dialog.frameColourName, "30");
+    EXPECT_EQ(store().getInt("POS_FARBE_NR", kSaveAnyLevel), 3);
+    EXPECT_EQ(store().getInt("FARBE_POSRAHMEN", kSaveAnyLevel), 30);
+    EXPECT_EQ(store().getInt("FARBE_POSLINIE", kSaveAnyLevel), 2);
+
+    // What is no colour is refused on the button and leaves its colour as it was.
+    EXPECT_FALSE(dialog.setControlValue("Textfarbe", "lila"));
+    EXPECT_EQ(dialog.textColour, 3);
+}

@@ -4,7 +4,9 @@
 
 #include "bathsuite/outputs/PositionNumbers.h"
 
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/LayerTableRecord.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +147,30 @@ TEST_F(PositionRenumbering, AProfileOnALockedLayerIsNamedAndTheOthersAreStillNum
     const std::string shown = positionShownSince(from);
     EXPECT_NE(shown.find("Profil " + handleStringFromObjId(locked).str()), std::string::npos)
         << shown;
+}
+
+// Each frame shape names a block file that ships, and the frame carries the position text as
+// its "POSNR" attribute.
+TEST_F(PositionRenumbering, EachFrameShapeLoadsAShippedFrameWithThePositionText)
+{
+    EXPECT_TRUE(positionFrameFile(2).IsEmpty());
+    EXPECT_TRUE(positionFrameFile(-1).IsEmpty());
+    for (const int shape : {0, 1}) {
+        const std::string named = positionFrameFile(shape).str();
+        const std::string base = std::filesystem::path(named).stem().string();
+        EXPECT_TRUE(named.ends_with("Labels/" + base + ".dwg")) << named;
+        const std::string shipped =
+            std::string(TVX_SOURCE_DIR) + "/data/Data/Labels/" + base + ".dwg";
+        const ObjectId reference = TarvexInsert(CString(shipped.c_str()), host::geom::Point3d());
+        ASSERT_FALSE(reference.isNull()) << shipped;
+        host::db::ObjectPtr<host::db::BlockReference> frame(reference);
+        ASSERT_TRUE(frame.ok());
+        std::vector<std::string> tags;
+        for (const ObjectId attribute : frame->attributeIds()) {
+            host::db::ObjectPtr<host::db::Attribute> text(attribute);
+            if (text.ok())
+                tags.push_back(text->tag());
+        }
+        EXPECT_EQ(tags, std::vector<std::string>{"POSNR"}) << base;
+    }
 }

@@ -15,7 +15,7 @@ shift $(( $# >= 2 ? 2 : $# ))
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
     targets=(dxf registry nodetree translation config lin script prx rmd ver par trd pro scheme image
-        prewall wallimport drainage radiator buildrec)
+        prewall wallimport drainage radiator buildrec ifc)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -48,6 +48,7 @@ for t in "${targets[@]}"; do
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
+    ifc) seed ifc "$shared/ifc" ;;
     esac
 done
 

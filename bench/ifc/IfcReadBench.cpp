@@ -1,0 +1,94 @@
+// Reading an IFC file into entities, indexing it and scanning its structure: throughput on the
+// shared corpus and on generated files of 10,000 to 1,000,000 entities, which should be linear.
+#include "housedesk/ifc/CIfcImporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A project with one storey holding `walls` walls, each with a placement, a property relation
+// and a string that carries blanks and a semicolon.
+std::string makeIfcBenchFile(int entities)
+{
+    std::ostringstream out;
+    out << "ISO-10303-21;\nHEADER;\nFILE_NAME('bench','');\nENDSEC;\nDATA;\n"
+           "#1=IFCPROJECT('p',$,'P',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n"
+           "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n#4=IFCSITE('s');\n"
+           "#5=IFCBUILDING('b',$,'B',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
+           "#6=IFCBUILDINGSTOREY('g',$,'G00',$,$,$,$,$,.ELEMENT.,0.);\n"
+           "#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
+           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n";
+    const int walls = (entities - 10) / 3;
+    for (int i = 0; i < walls; ++i) {
+        const int id = 100 + 3 * i;
+        out << '#' << id << "=IFCWALLSTANDARDCASE('w" << i << "',$,'Wand " << i << "; Nord',$,$,#"
+            << id + 1 << ",$,$);\n#" << id + 1 << "=IFCCARTESIANPOINT((" << i
+            << ".5,-2.E-3,0.));\n#" << id + 2 << "=IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#" << id
+            << "),#" << id + 1 << ");\n";
+    }
+    out << "#10=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(";
+    for (int i = 0; i < walls; ++i)
+        out << (i ? ",#" : "#") << 100 + 3 * i;
+    out << "),#6);\nENDSEC;\nEND-ISO-10303-21;\n";
+    return out.str();
+}
+
+void runIfcBench(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        housedesk::ifc::CIfcImporter importer;
+        std::string message;
+        const bool ok = importer.loadText(text, message) && importer.scanStructure();
+        benchmark::DoNotOptimize(ok);
+        if (!ok)
+            state.SkipWithError("file not read");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
+void BM_IfcGenerated(benchmark::State& state)
+{
+    const auto text = makeIfcBenchFile(static_cast<int>(state.range(0)));
+    runIfcBench(state, text);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_IfcGenerated)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void registerIfcCorpusBenches()
+{
+    const std::filesystem::path folder = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    if (!std::filesystem::is_directory(folder))
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".ifc")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        benchmark::RegisterBenchmark(
+            ("BM_IfcCorpus/" + entry.path().filename().string()).c_str(),
+            [text = buffer.str()](benchmark::State& state) { runIfcBench(state, text); })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    registerIfcCorpusBenches();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

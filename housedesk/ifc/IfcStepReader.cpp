@@ -1,0 +1,389 @@
+// Lexing of the IFC file into entity texts and the argument reader on them.
+#include "housedesk/ifc/IfcStepReader.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+
+namespace housedesk::ifc {
+namespace {
+
+bool isStepBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+void appendUtf8Codepoint(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x110000) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool stepHexValue(std::string_view text, std::size_t pos, std::size_t digits, std::uint32_t& value)
+{
+    if (pos + digits > text.size())
+        return false;
+    const auto* first = text.data() + pos;
+    const auto result = std::from_chars(first, first + digits, value, 16);
+    return result.ec == std::errc() && result.ptr == first + digits;
+}
+
+// The position one past the string that opens at `pos` (a quote), or npos when it is not closed.
+std::size_t stepStringEnd(std::string_view text, std::size_t pos)
+{
+    for (std::size_t i = pos + 1; i < text.size(); ++i) {
+        if (text[i] != '\'')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '\'') {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The position of the ")" matching the "(" at `open`, or npos.
+std::size_t stepListEnd(std::string_view text, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'') {
+            const auto end = stepStringEnd(text, i);
+            if (end == std::string_view::npos)
+                return std::string_view::npos;
+            i = end - 1;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0)
+                return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string_view trimStepBlanks(std::string_view text)
+{
+    while (!text.empty() && isStepBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isStepBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The inside of an entity text's argument list; false when the text holds no closed list.
+bool stepArgumentsOf(std::string_view entityText, std::string_view& inside)
+{
+    const auto open = entityText.find('(');
+    if (open == std::string_view::npos)
+        return false;
+    const auto close = stepListEnd(entityText, open);
+    if (close == std::string_view::npos)
+        return false;
+    inside = entityText.substr(open + 1, close - open - 1);
+    return true;
+}
+
+bool stepArgumentOfText(std::string& out, std::string_view entityText, int n)
+{
+    out.clear();
+    std::string_view inside;
+    if (n < 1 || !stepArgumentsOf(entityText, inside))
+        return false;
+    const auto items = splitStepItems(inside);
+    if (static_cast<std::size_t>(n) > items.size())
+        return false;
+    return readStepValue(items[static_cast<std::size_t>(n) - 1], out);
+}
+
+int stepListOfArgument(std::vector<std::string>& out, const std::string& argument, bool ok)
+{
+    out.clear();
+    if (!ok)
+        return 0;
+    for (const auto item : splitStepItems(argument)) {
+        std::string value;
+        if (!readStepValue(item, value))
+            return static_cast<int>(out.size());
+        out.push_back(std::move(value));
+    }
+    return static_cast<int>(out.size());
+}
+
+} // namespace
+
+bool splitIfcEntities(std::string_view text, IfcEntityList& entities, std::string& message)
+{
+    entities.clear();
+    message.clear();
+    std::string statement;
+    std::size_t statementStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isStepBlank(c))
+            continue;
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const auto end = text.find("*/", i + 2);
+            if (end == std::string_view::npos) {
+                message = "IFC-Datei endet in einem Kommentar.";
+                return false;
+            }
+            i = end + 1;
+            continue;
+        }
+        if (statement.empty())
+            statementStart = i;
+        if (c == '\'') {
+            const auto end = stepStringEnd(text, i);
+            if (end == std::string_view::npos) {
+                message = "IFC-Datei endet in einer Zeichenkette: " +
+                          std::string(text.substr(statementStart, 40));
+                return false;
+            }
+            statement.append(text.substr(i, end - i));
+            i = end - 1;
+            continue;
+        }
+        if (c == ';') {
+            if (!statement.empty() && statement.front() == '#' &&
+                statement.find('=') != std::string::npos)
+                entities.push_back(std::move(statement));
+            statement.clear();
+            continue;
+        }
+        statement += c;
+    }
+    if (!statement.empty() && statement.front() == '#') {
+        message = "IFC-Datei endet innerhalb der Entität " + getRefOfText(statement) + ".";
+        return false;
+    }
+    return true;
+}
+
+void buildIfcEntityIndex(const IfcEntityList& entities, IfcEntityIndex& index)
+{
+    index.clear();
+    index.reserve(entities.size() + entities.size() / 5);
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        auto key = getRefOfText(entities[i]);
+        if (!key.empty())
+            index[std::move(key)] = static_cast<int>(i);
+    }
+}
+
+std::string decodeStepString(std::string_view q)
+{
+    std::string out;
+    out.reserve(q.size());
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        const char c = q[i];
+        if (c == '\'' && i + 1 < q.size() && q[i + 1] == '\'') {
+            out += '\'';
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        const auto rest = q.substr(i);
+        std::uint32_t value = 0;
+        if (rest.starts_with("\\\\")) {
+            out += '\\';
+            i += 1;
+        } else if (rest.starts_with("\\S\\") && rest.size() > 3) {
+            appendUtf8Codepoint(out, static_cast<unsigned char>(rest[3]) + 128u);
+            i += 3;
+        } else if (rest.starts_with("\\P") && rest.size() > 3 && rest[3] == '\\') {
+            i += 3; // code page mark: \S\ above always means ISO 8859-1 here
+        } else if (rest.starts_with("\\X\\") && stepHexValue(rest, 3, 2, value)) {
+            appendUtf8Codepoint(out, value);
+            i += 4;
+        } else if (rest.starts_with("\\X2\\") || rest.starts_with("\\X4\\")) {
+            const std::size_t digits = rest[2] == '2' ? 4 : 8;
+            const auto end = rest.find("\\X0\\", 4);
+            if (end == std::string_view::npos) {
+                out += c;
+                continue;
+            }
+            for (std::size_t p = 4; p + digits <= end; p += digits) {
+                if (!stepHexValue(rest, p, digits, value))
+                    break;
+                // UTF-16 surrogate pairs in \X2\ combine into one character.
+                if (digits == 4 && value >= 0xD800 && value < 0xDC00 && p + 8 <= end) {
+                    std::uint32_t low = 0;
+                    if (stepHexValue(rest, p + 4, 4, low) && low >= 0xDC00 && low < 0xE000) {
+                        value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+                        p += 4;
+                    }
+                }
+                appendUtf8Codepoint(out, value);
+            }
+            i += end + 3;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> splitStepItems(std::string_view inside)
+{
+    std::vector<std::string_view> items;
+    if (trimStepBlanks(inside).empty())
+        return items;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const char c = inside[i];
+        if (c == '\'') {
+            const auto end = stepStringEnd(inside, i);
+            if (end == std::string_view::npos)
+                break;
+            i = end - 1;
+        } else if (c == '(') {
+            const auto end = stepListEnd(inside, i);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+        } else if (c == ',') {
+            items.push_back(trimStepBlanks(inside.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    items.push_back(trimStepBlanks(inside.substr(start)));
+    return items;
+}
+
+bool readStepValue(std::string_view raw, std::string& value)
+{
+    value.clear();
+    raw = trimStepBlanks(raw);
+    if (raw.empty())
+        return true;
+    if (raw.front() == '\'') {
+        if (raw.size() < 2 || raw.back() != '\'')
+            return false;
+        value = decodeStepString(raw.substr(1, raw.size() - 2));
+        return true;
+    }
+    if (raw.front() == '(') {
+        if (raw.back() != ')')
+            return false;
+        value.assign(raw.substr(1, raw.size() - 2));
+        return true;
+    }
+    if ((raw.front() >= 'A' && raw.front() <= 'Z') || (raw.front() >= 'a' && raw.front() <= 'z')) {
+        // A typed value such as IFCLABEL('Nord'): its own first argument.
+        std::string_view inside;
+        if (!stepArgumentsOf(raw, inside))
+            return false;
+        const auto items = splitStepItems(inside);
+        if (items.empty())
+            return false;
+        return readStepValue(items.front(), value);
+    }
+    value.assign(raw);
+    return true;
+}
+
+IfcStepReader::IfcStepReader(const IfcEntityList* entities, const IfcEntityIndex* index,
+                             CIfcImporter* importer)
+    : m_entities(entities), m_index(index), m_importer(importer)
+{
+}
+
+std::string IfcStepReader::getEntityText(std::string_view refOrText) const
+{
+    if (refOrText.empty())
+        return {};
+    if (refOrText.back() == ')')
+        return std::string(refOrText);
+    if (m_entities == nullptr || m_index == nullptr)
+        return {};
+    const auto found = m_index->find(std::string(refOrText));
+    if (found == m_index->end())
+        return {};
+    return (*m_entities)[static_cast<std::size_t>(found->second)];
+}
+
+bool IfcStepReader::getArgument(std::string& out, std::string_view refOrText, int n) const
+{
+    out.clear();
+    const auto text = getEntityText(refOrText);
+    return stepArgumentOfText(out, text, n);
+}
+
+int IfcStepReader::getArgumentList(std::vector<std::string>& out, std::string_view refOrText,
+                                   int n) const
+{
+    std::string argument;
+    const bool ok = getArgument(argument, refOrText, n);
+    return stepListOfArgument(out, argument, ok);
+}
+
+bool getTextArgument(std::string& out, std::string_view entityText, int n)
+{
+    return stepArgumentOfText(out, entityText, n);
+}
+
+int getTextArgumentList(std::vector<std::string>& out, std::string_view entityText, int n)
+{
+    std::string argument;
+    const bool ok = stepArgumentOfText(argument, entityText, n);
+    return stepListOfArgument(out, argument, ok);
+}
+
+std::string getRefOfText(std::string_view entityText)
+{
+    const auto eq = entityText.find('=');
+    if (eq == std::string_view::npos)
+        return {};
+    std::string ref;
+    for (const char c : entityText.substr(0, eq))
+        if (!isStepBlank(c))
+            ref += c;
+    return ref;
+}
+
+std::string_view getTypeOfText(std::string_view entityText)
+{
+    const auto eq = entityText.find('=');
+    if (eq == std::string_view::npos)
+        return {};
+    auto rest = entityText.substr(eq + 1);
+    const auto open = rest.find('(');
+    return trimStepBlanks(rest.substr(0, open));
+}
+
+double stepToDouble(std::string_view text)
+{
+    text = trimStepBlanks(text);
+    if (text.empty())
+        return 0.0;
+    // STEP writes "1." and "-1.5E-3"; the classic locale's stream reads both.
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(in >> value))
+        return 0.0;
+    return value;
+}
+
+} // namespace housedesk::ifc

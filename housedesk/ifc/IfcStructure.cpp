@@ -1,0 +1,291 @@
+// The structure scan of the IFC import: project, site, building, storeys and the relations that
+// later stages look elements up in; and the report entries of the run.
+#include "housedesk/ifc/CIfcImporter.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+namespace housedesk::ifc {
+
+// The relation entities of the file, grouped by the object they relate to, in file order.
+struct CIfcImporter::StructureRelations {
+    // RelatingObject of each IFCRELAGGREGATES to the RelatedObjects of each of its relations.
+    std::unordered_map<std::string, std::vector<std::vector<std::string>>> aggregates;
+    // RelatingStructure of each IFCRELCONTAINEDINSPATIALSTRUCTURE to its RelatedElements.
+    std::unordered_map<std::string, std::vector<std::vector<std::string>>> containment;
+    // Related object to the first type object that names it.
+    std::unordered_map<std::string, std::string> firstType;
+    std::vector<std::string> propertyRelations;
+    std::vector<std::string> aggregateOrder;
+};
+
+namespace {
+
+const char* const kIfcMoreThanOneBuilding =
+    "IFC-Datei enthält mehr als eine ifcBuilding Instanz. Dies wird vom Gebäudemanager nicht "
+    "unterstützt.";
+
+// Appends the ids of `from` that `seen` does not hold yet: an element named by two relations of
+// the same spatial element is still listed once.
+void appendIfcIdsOnce(std::vector<std::string>& to, std::unordered_set<std::string>& seen,
+                      const std::vector<std::string>& from)
+{
+    for (const auto& id : from)
+        if (seen.insert(id).second)
+            to.push_back(id);
+}
+
+} // namespace
+
+void CIfcImporter::resetStructure()
+{
+    m_projectId.clear();
+    m_unitsRef.clear();
+    m_spatialIds.clear();
+    m_siteParts.clear();
+    m_buildingParts.clear();
+    m_storeyParts.clear();
+    m_containedElements.clear();
+    m_propertyDefinitions.clear();
+    m_elementParts.clear();
+    m_elementTypes.clear();
+    m_materialRelations.clear();
+}
+
+bool CIfcImporter::scanStructure()
+{
+    resetStructure();
+    StructureRelations relations;
+    std::vector<std::string> related;
+    std::string relating;
+    for (std::size_t i = 0; i < m_entities.size(); ++i) {
+        const auto& text = m_entities[i];
+        auto id = getRefOfText(text);
+        if (id.empty())
+            continue;
+        // Classified by the entity's own type name, so that a name or description that happens
+        // to hold a type name does not make an entity a relation.
+        const auto type = getTypeOfText(text);
+        if (type == "IFCPROJECT") {
+            if (m_projectId.empty()) {
+                m_projectId = id;
+                getTextArgument(m_unitsRef, text, 9);
+            }
+        } else if (type == "IFCRELAGGREGATES") {
+            getTextArgument(relating, text, 5);
+            getTextArgumentList(related, text, 6);
+            relations.aggregates[relating].push_back(related);
+        } else if (type == "IFCRELCONTAINEDINSPATIALSTRUCTURE") {
+            getTextArgument(relating, text, 6);
+            getTextArgumentList(related, text, 5);
+            relations.containment[relating].push_back(related);
+        } else if (type == "IFCRELASSOCIATESMATERIAL") {
+            m_materialRelations[id] = static_cast<int>(i);
+        } else if (type == "IFCRELDEFINESBYTYPE") {
+            getTextArgument(relating, text, 6);
+            getTextArgumentList(related, text, 5);
+            for (const auto& object : related)
+                relations.firstType.emplace(object, relating);
+        } else if (type == "IFCRELDEFINESBYPROPERTIES") {
+            relations.propertyRelations.push_back(text);
+        }
+    }
+    if (m_projectId.empty() || !checkProject(relations))
+        return false;
+    collectContainment(relations);
+    collectElementTypes(relations);
+    collectPropertyDefinitions(relations);
+    collectElementParts(relations);
+    if (m_unitsRef.empty() || m_unitsRef == "$" || !readUnitAssignment(m_unitsRef)) {
+        m_logLines.emplace_back("FEHLER: Keine Einheitendefinitionen gefunden.");
+        addReport("Keine Einheitendefinitionen gefunden.", 0);
+        return false;
+    }
+    return true;
+}
+
+bool CIfcImporter::checkProject(const StructureRelations& relations)
+{
+    std::string projectBuilding;
+    const auto found = relations.aggregates.find(m_projectId);
+    if (found != relations.aggregates.end()) {
+        bool siteSeen = false;
+        // Only the first relation that aggregates the project counts.
+        for (const auto& object : found->second.front()) {
+            const auto type = std::string(getTypeOfText(getEntityText(object)));
+            if (type == "IFCSITE") {
+                if (siteSeen) {
+                    m_messages.emplace_back("IFC-Datei enthält mehr als eine ifcSite Instanz.");
+                    return false;
+                }
+                siteSeen = true;
+                if (!registerSite(relations, object))
+                    return false;
+            } else if (type == "IFCBUILDING") {
+                if (!projectBuilding.empty()) {
+                    m_messages.emplace_back(kIfcMoreThanOneBuilding);
+                    return false;
+                }
+                projectBuilding = object;
+                m_spatialIds.push_back(object);
+            } else {
+                return false;
+            }
+        }
+    }
+    collectBuildings(relations, projectBuilding);
+    collectStoreyParts(relations);
+    return true;
+}
+
+bool CIfcImporter::registerSite(const StructureRelations& relations, const std::string& siteId)
+{
+    m_spatialIds.push_back(siteId);
+    const auto found = relations.aggregates.find(siteId);
+    if (found == relations.aggregates.end())
+        return true;
+    for (const auto& objects : found->second) {
+        if (objects.size() != 1) {
+            m_messages.emplace_back(kIfcMoreThanOneBuilding);
+            return false;
+        }
+        m_siteParts[siteId].push_back(objects.front());
+        // Each site part enters the spatial list once, however many relations name the site.
+        m_spatialIds.push_back(objects.front());
+    }
+    return true;
+}
+
+void CIfcImporter::collectBuildings(const StructureRelations& relations,
+                                    const std::string& projectBuilding)
+{
+    std::vector<std::string> buildings;
+    if (!projectBuilding.empty()) {
+        buildings.push_back(projectBuilding);
+    } else {
+        // Only one site is accepted, so the first site's list is the site's.
+        for (const auto& id : m_spatialIds) {
+            const auto site = m_siteParts.find(id);
+            if (site != m_siteParts.end()) {
+                buildings = site->second;
+                break;
+            }
+        }
+    }
+    std::string buildingIds;
+    std::string composition;
+    for (const auto& building : buildings) {
+        if (!buildingIds.empty())
+            buildingIds += ',';
+        buildingIds += building;
+        getTextArgument(composition, getEntityText(building), 9);
+        // IFC4 made CompositionType optional; an unset one is a building in one piece.
+        if (composition != ".ELEMENT." && composition != "$")
+            continue;
+        const auto found = relations.aggregates.find(building);
+        if (found == relations.aggregates.end())
+            continue;
+        auto& parts = m_buildingParts[building];
+        for (const auto& objects : found->second) {
+            parts.insert(parts.end(), objects.begin(), objects.end());
+            m_spatialIds.insert(m_spatialIds.end(), objects.begin(), objects.end());
+        }
+    }
+    if (buildings.size() > 1) {
+        const std::string text = "Mehr als ein Gebäude (" + buildingIds +
+                                 ") in IFC-Projekt vorhanden. Wird vom Import nicht unterstützt.";
+        m_logLines.push_back("MODELLFEHLER: " + text);
+        addReport(text, 0);
+    }
+}
+
+void CIfcImporter::collectStoreyParts(const StructureRelations& relations)
+{
+    std::vector<std::string> storeys;
+    for (const auto& id : m_spatialIds)
+        if (const auto parts = m_buildingParts.find(id); parts != m_buildingParts.end())
+            storeys.insert(storeys.end(), parts->second.begin(), parts->second.end());
+    for (const auto& storey : storeys) {
+        const auto found = relations.aggregates.find(storey);
+        if (found == relations.aggregates.end())
+            continue;
+        auto& parts = m_storeyParts[storey];
+        for (const auto& objects : found->second) {
+            parts.insert(parts.end(), objects.begin(), objects.end());
+            m_spatialIds.insert(m_spatialIds.end(), objects.begin(), objects.end());
+        }
+    }
+}
+
+void CIfcImporter::collectContainment(const StructureRelations& relations)
+{
+    std::unordered_set<std::string> visited;
+    for (const auto& id : m_spatialIds) {
+        if (!visited.insert(id).second)
+            continue;
+        const auto found = relations.containment.find(id);
+        if (found == relations.containment.end())
+            continue;
+        auto& elements = m_containedElements[id];
+        std::unordered_set<std::string> listed;
+        for (const auto& objects : found->second)
+            appendIfcIdsOnce(elements, listed, objects);
+        if (const auto parts = m_storeyParts.find(id); parts != m_storeyParts.end())
+            appendIfcIdsOnce(elements, listed, parts->second);
+    }
+}
+
+void CIfcImporter::collectPropertyDefinitions(const StructureRelations& relations)
+{
+    std::vector<std::string> objects;
+    std::string definition;
+    for (const auto& text : relations.propertyRelations) {
+        getTextArgumentList(objects, text, 5);
+        getTextArgument(definition, text, 6);
+        for (const auto& object : objects)
+            m_propertyDefinitions[object].push_back(definition);
+    }
+}
+
+void CIfcImporter::collectElementTypes(const StructureRelations& relations)
+{
+    for (const auto& [spatial, elements] : m_containedElements)
+        for (const auto& element : elements)
+            if (const auto type = relations.firstType.find(element);
+                type != relations.firstType.end())
+                m_elementTypes[element] = type->second;
+}
+
+void CIfcImporter::collectElementParts(const StructureRelations& relations)
+{
+    for (const auto& [spatial, elements] : m_containedElements)
+        for (const auto& element : elements)
+            if (const auto found = relations.aggregates.find(element);
+                found != relations.aggregates.end())
+                m_elementParts[element] = found->second.back();
+}
+
+void CIfcImporter::addReport(const std::string& text, int kind, double x, double y, double z)
+{
+    m_report.push_back({"IFC-Import", text, kind, x, y, z});
+    if (kind == 2)
+        ++m_infoCount;
+    else if (kind == 1)
+        ++m_warningCount;
+    else if (kind == 0)
+        ++m_errorCount;
+}
+
+void CIfcImporter::reportNotImported(const std::vector<std::string>& ids, const std::string& label)
+{
+    // A stage after another may give up on the same element: it was left out once.
+    const std::unordered_set<std::string> distinct(ids.begin(), ids.end());
+    if (distinct.empty())
+        return;
+    char text[256];
+    std::snprintf(text, sizeof text, "%i %s-Instanzen wurden nicht importiert.",
+                  static_cast<int>(distinct.size()), label.c_str());
+    addReport(text, 2);
+}
+
+} // namespace housedesk::ifc

@@ -1,0 +1,220 @@
+// The structure scan of the IFC import on small files and on the shared corpus, and the report
+// entries of elements left out.
+#include "housedesk/ifc/CIfcImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace housedesk::ifc {
+namespace {
+
+const char* const kIfcStructureHead =
+    "DATA;\n#1=IFCPROJECT('g',$,'P',$,$,$,$,$,#90);\n"
+    "#90=IFCUNITASSIGNMENT((#91));\n#91=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
+
+struct IfcStructureRun {
+    CIfcImporter importer;
+    bool ok = false;
+};
+
+void scanIfcStructureText(IfcStructureRun& run, const std::string& body)
+{
+    std::string message;
+    ASSERT_TRUE(run.importer.loadText(std::string(kIfcStructureHead) + body, message)) << message;
+    run.ok = run.importer.scanStructure();
+}
+
+using IfcIds = std::vector<std::string>;
+
+TEST(IfcStructure, SiteBuildingStoreysAndContents)
+{
+    IfcStructureRun run;
+    scanIfcStructureText(
+        run, "#2=IFCSITE('g',$,'S',$,$,$,$,$,.ELEMENT.,$,$,$,$,$);\n"
+             "#3=IFCBUILDING('g',$,'B',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
+             "#4=IFCBUILDINGSTOREY('g',$,'G00',$,$,$,$,$,.ELEMENT.,0.);\n"
+             "#5=IFCBUILDINGSTOREY('g',$,'Erdgeschoss Nord',$,$,$,$,$,.ELEMENT.,3000.);\n"
+             "#10=IFCRELAGGREGATES('g',$,$,$,#1,(#2));\n"
+             "#11=IFCRELAGGREGATES('g',$,$,$,#2,(#3));\n"
+             "#12=IFCRELAGGREGATES('g',$,$,$,#3,(#4,#5));\n"
+             "#13=IFCRELAGGREGATES('g',$,$,$,#4,(#30));\n"
+             "#20=IFCWALL('g');\n#21=IFCWALLSTANDARDCASE('g');\n#30=IFCSPACE('g');\n"
+             "#40=IFCRELCONTAINEDINSPATIALSTRUCTURE('g',$,$,$,(#20,#21),#4);\n"
+             "#41=IFCRELCONTAINEDINSPATIALSTRUCTURE('g',$,$,$,(#21,#22),#4);\n"
+             "#22=IFCDOOR('g');\n"
+             "#50=IFCRELDEFINESBYTYPE('g',$,$,$,(#20,#21),#60);\n"
+             "#51=IFCRELDEFINESBYTYPE('g',$,$,$,(#20),#61);\n"
+             "#52=IFCRELDEFINESBYPROPERTIES('g',$,$,$,(#20,#21),#70);\n"
+             "#53=IFCRELDEFINESBYPROPERTIES('g',$,$,$,(#20),#71);\n"
+             "#54=IFCRELAGGREGATES('g',$,$,$,#21,(#80));\n"
+             "#55=IFCRELAGGREGATES('g',$,$,$,#21,(#81,#82));\n"
+             "#56=IFCRELASSOCIATESMATERIAL('g',$,$,$,(#20),#83);\n"
+             "#6=IFCPROJECT('second',$,$,$,$,$,$,$,$);\n");
+    const auto& im = run.importer;
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(im.projectId(), "#1");
+    EXPECT_EQ(im.spatialIds(), (IfcIds{"#2", "#3", "#4", "#5", "#30"}));
+    EXPECT_EQ(im.siteParts().at("#2"), IfcIds{"#3"});
+    EXPECT_EQ(im.buildingParts().at("#3"), (IfcIds{"#4", "#5"}));
+    EXPECT_EQ(im.storeyParts().at("#4"), IfcIds{"#30"});
+    // Two containment relations of one storey: every element once, the space after them.
+    EXPECT_EQ(im.containedElements().at("#4"), (IfcIds{"#20", "#21", "#22", "#30"}));
+    EXPECT_FALSE(im.containedElements().count("#5"));
+    EXPECT_EQ(im.elementTypes().at("#20"), "#60");
+    EXPECT_EQ(im.elementTypes().at("#21"), "#60");
+    EXPECT_EQ(im.propertyDefinitions().at("#20"), (IfcIds{"#70", "#71"}));
+    EXPECT_EQ(im.elementParts().at("#21"), (IfcIds{"#81", "#82"}));
+    EXPECT_EQ(getRefOfText(im.entities().at(im.materialRelations().at("#56"))), "#56");
+    EXPECT_DOUBLE_EQ(im.lengthScale(), 1.0); // the run sets it, not the scan
+    EXPECT_EQ(im.unitOf(".LENGTHUNIT."), ".MILLI..METRE.");
+}
+
+TEST(IfcStructure, BuildingCompositionDecidesItsStoreys)
+{
+    const struct {
+        const char* composition;
+        bool storeys;
+    } rows[] = {{".ELEMENT.", true}, {"$", true}, {".COMPLEX.", false}, {".PARTIAL.", false}};
+    for (const auto& row : rows) {
+        IfcStructureRun run;
+        scanIfcStructureText(run, std::string("#3=IFCBUILDING('g',$,'B',$,$,$,$,$,") +
+                                      row.composition +
+                                      ",$,$,$);\n#4=IFCBUILDINGSTOREY('g',$,'G00');\n"
+                                      "#10=IFCRELAGGREGATES('g',$,$,$,#1,(#3));\n"
+                                      "#12=IFCRELAGGREGATES('g',$,$,$,#3,(#4));\n");
+        ASSERT_TRUE(run.ok) << row.composition;
+        EXPECT_EQ(run.importer.buildingParts().count("#3") == 1, row.storeys) << row.composition;
+        EXPECT_EQ(run.importer.spatialIds().front(), "#3");
+    }
+}
+
+TEST(IfcStructure, UnsupportedStructuresFailWithTheirMessage)
+{
+    const std::string building =
+        "IFC-Datei enthält mehr als eine ifcBuilding Instanz. Dies wird vom Gebäudemanager nicht "
+        "unterstützt.";
+    const struct {
+        const char* body;
+        std::string message;
+    } rows[] = {
+        {"#2=IFCSITE('g');\n#3=IFCSITE('g');\n#10=IFCRELAGGREGATES('g',$,$,$,#1,(#2,#3));\n",
+         "IFC-Datei enthält mehr als eine ifcSite Instanz."},
+        {"#2=IFCBUILDING('g');\n#3=IFCBUILDING('g');\n"
+         "#10=IFCRELAGGREGATES('g',$,$,$,#1,(#2,#3));\n",
+         building},
+        {"#2=IFCSITE('g');\n#3=IFCBUILDING('g');\n#4=IFCBUILDING('g');\n"
+         "#10=IFCRELAGGREGATES('g',$,$,$,#1,(#2));\n#11=IFCRELAGGREGATES('g',$,$,$,#2,(#3,#4));\n",
+         building},
+        {"#2=IFCWALL('g');\n#10=IFCRELAGGREGATES('g',$,$,$,#1,(#2));\n", ""},
+    };
+    for (const auto& row : rows) {
+        IfcStructureRun run;
+        scanIfcStructureText(run, row.body);
+        EXPECT_FALSE(run.ok) << row.body;
+        EXPECT_EQ(run.importer.messages(), row.message.empty() ? IfcIds{} : IfcIds{row.message})
+            << row.body;
+    }
+
+    CIfcImporter noUnits;
+    std::string message;
+    ASSERT_TRUE(noUnits.loadText("DATA;#1=IFCPROJECT('g',$,'P',$,$,$,$,$,$);", message));
+    EXPECT_FALSE(noUnits.scanStructure());
+    ASSERT_EQ(noUnits.report().size(), 1u);
+    EXPECT_EQ(noUnits.report()[0].text, "Keine Einheitendefinitionen gefunden.");
+    EXPECT_EQ(noUnits.errorCount(), 1);
+
+    CIfcImporter noProject;
+    ASSERT_TRUE(noProject.loadText("DATA;#1=IFCWALL('g');", message));
+    EXPECT_FALSE(noProject.scanStructure());
+}
+
+TEST(IfcStructure, BuildingsReachedThroughTheSiteAreReportedAndKept)
+{
+    IfcStructureRun run;
+    scanIfcStructureText(run, "#2=IFCSITE('g');\n#3=IFCBUILDING('g',$,$,$,$,$,$,$,.ELEMENT.);\n"
+                              "#4=IFCBUILDING('g',$,$,$,$,$,$,$,.ELEMENT.);\n"
+                              "#5=IFCBUILDINGSTOREY('g');\n#6=IFCBUILDINGSTOREY('g');\n"
+                              "#10=IFCRELAGGREGATES('g',$,$,$,#1,(#2));\n"
+                              "#11=IFCRELAGGREGATES('g',$,$,$,#2,(#3));\n"
+                              "#12=IFCRELAGGREGATES('g',$,$,$,#2,(#4));\n"
+                              "#13=IFCRELAGGREGATES('g',$,$,$,#3,(#5));\n"
+                              "#14=IFCRELAGGREGATES('g',$,$,$,#4,(#6));\n");
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.importer.spatialIds(), (IfcIds{"#2", "#3", "#4", "#5", "#6"}));
+    ASSERT_EQ(run.importer.report().size(), 1u);
+    EXPECT_EQ(run.importer.report()[0].text,
+              "Mehr als ein Gebäude (#3,#4) in IFC-Projekt vorhanden. Wird vom Import nicht "
+              "unterstützt.");
+    EXPECT_EQ(run.importer.report()[0].kind, 0);
+    EXPECT_EQ(run.importer.report()[0].x, CIfcImporter::kNoPosition);
+}
+
+TEST(IfcNotImported, OneInformationPerKindCountingEachElementOnce)
+{
+    CIfcImporter importer;
+    importer.reportNotImported({}, "IFCSPACE");
+    EXPECT_TRUE(importer.report().empty());
+    importer.reportNotImported({"#1", "#2", "#3"}, "IFCWALL/IFCWALLSTANDARDCASE");
+    importer.reportNotImported({"#7", "#7", "#8"}, "IFCDOOR");
+    ASSERT_EQ(importer.report().size(), 2u);
+    EXPECT_EQ(importer.report()[0].text,
+              "3 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.");
+    EXPECT_EQ(importer.report()[1].text, "2 IFCDOOR-Instanzen wurden nicht importiert.");
+    EXPECT_EQ(importer.report()[1].category, "IFC-Import");
+    EXPECT_EQ(importer.infoCount(), 2);
+    EXPECT_EQ(importer.errorCount(), 0);
+}
+
+// Ids of the instances of one type, read from the file text independently of the reader.
+std::set<std::string> ifcScanCorpusIdsOfType(const std::string& text, const std::string& type)
+{
+    std::set<std::string> ids;
+    const std::regex instance("(^|;)\\s*(#\\d+)\\s*=\\s*" + type + "\\s*\\(",
+                              std::regex::icase | std::regex::multiline);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), instance);
+         it != std::sregex_iterator(); ++it)
+        ids.insert((*it)[2].str());
+    return ids;
+}
+
+TEST(IfcCorpus, ScanFindsStoreysWallsAndSpaces)
+{
+    const std::filesystem::path folder = "/work/shared/testdata/ifc";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "IFC corpus absent";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".ifc")
+            continue;
+        const auto name = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        CIfcImporter importer;
+        std::string message;
+        ASSERT_TRUE(importer.loadFile(entry.path().string(), message)) << name;
+        EXPECT_TRUE(importer.scanStructure()) << name;
+        EXPECT_TRUE(importer.messages().empty()) << name;
+        // Everything the spatial structure reaches: storeys, what they contain and aggregate.
+        std::set<std::string> reached;
+        for (const auto* lists :
+             {&importer.buildingParts(), &importer.storeyParts(), &importer.containedElements()})
+            for (const auto& [owner, ids] : *lists)
+                reached.insert(ids.begin(), ids.end());
+        auto walls = ifcScanCorpusIdsOfType(buffer.str(), "IFCWALL");
+        walls.merge(ifcScanCorpusIdsOfType(buffer.str(), "IFCWALLSTANDARDCASE"));
+        for (const auto& [type, ids] :
+             {std::pair{"storeys", ifcScanCorpusIdsOfType(buffer.str(), "IFCBUILDINGSTOREY")},
+              std::pair{"walls", walls},
+              std::pair{"spaces", ifcScanCorpusIdsOfType(buffer.str(), "IFCSPACE")}})
+            for (const auto& id : ids)
+                EXPECT_TRUE(reached.count(id)) << name << " " << type << " " << id;
+    }
+}
+
+} // namespace
+} // namespace housedesk::ifc

@@ -12,6 +12,7 @@
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/desktop/DesktopBuild.h"
 #include "plantools/ducts2d/KanalCommand.h"
+#include "plantools/facility/FMAttributDefinition.h"
 #include "plantools/pipes2d/PipeRun.h"
 
 #include "shared/ModulePath.h"
@@ -48,6 +49,7 @@ BOOL attach(HINSTANCE instance)
     plantools::connect::installConnectCommands();
     plantools::pipes2d::installPipeCommands();
     plantools::ducts2d::installDuctCommands();
+    plantools::facility::installFacilityCommands();
     plantools::desktop::installDesktop();
     SgDrawService::install();
     installSchemeGeneratorCommand();

@@ -15,8 +15,8 @@
 #include <sstream>
 
 using namespace bathsuite::outputs;
-using host::db::ObjectId;
 using basekit::CNode;
+using host::db::ObjectId;
 
 // What the command line showed since `from`.
 inline std::string sawShownSince(std::size_t from)

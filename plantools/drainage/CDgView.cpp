@@ -12,17 +12,20 @@ namespace {
 // More grid lines than this across the window paint as no grid: they would fill it solid.
 constexpr double kMaxGridLines = 10000;
 
-// Window pixels are whole numbers: a place far off the window lands on its edge of the number
-// range, one that is no number at the origin.
+// Window pixels are whole numbers: a place far off the window lands at kDgFarPixel, one that is
+// no number at the origin. The far place stays well inside the number range, so that the few
+// pixels a pen, grip or frame adds to it cannot overflow.
+constexpr int kDgFarPixel = 1 << 30;
+
 int dgRound(double v)
 {
     const double r = std::floor(v + 0.5);
     if (std::isnan(r))
         return 0;
-    if (r <= double(INT_MIN))
-        return INT_MIN;
-    if (r >= double(INT_MAX))
-        return INT_MAX;
+    if (r <= -double(kDgFarPixel))
+        return -kDgFarPixel;
+    if (r >= double(kDgFarPixel))
+        return kDgFarPixel;
     return static_cast<int>(r);
 }
 

@@ -237,6 +237,11 @@ TEST_F(DgViewFixture, AGridOfAlmostNoSpacingOrFarOffPlacesPaintsWithinTheWindow)
         for (const std::vector<double>& lines : view.gridLines)
             EXPECT_LE(lines.size(), 700u);
     }
+    // Far off lands far outside the window, with room left for what is drawn around a place.
     const POINT far = view.modelToScreen({1e10, -1e10});
-    EXPECT_EQ(far.x, INT_MAX);
+    EXPECT_EQ(far.x, 1 << 30);
+    EXPECT_EQ(far.y, 1 << 30);
+    CRect around(far.x, far.y, far.x, far.y);
+    around.InflateRect(4, 4);
+    EXPECT_GT(around.right, far.x);
 }

@@ -75,7 +75,6 @@ private:
     int m_controls = 0;
     int m_samples = 0;
     bool m_lastWasSample = false;
-    bool m_finished = false;
 };
 
 // Drags a selection set: scnf gets each cursor position and fills the matrix it would move the

@@ -16,8 +16,10 @@ namespace {
 
 std::map<std::string, CNumString::MacroFn>& macros()
 {
-    static std::map<std::string, CNumString::MacroFn> table;
-    return table;
+    // Never destroyed: modules take their macros out from their own static destructors, which
+    // may run at process exit after this library's statics are gone.
+    static auto* table = new std::map<std::string, CNumString::MacroFn>;
+    return *table;
 }
 
 } // namespace

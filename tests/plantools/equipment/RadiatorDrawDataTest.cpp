@@ -88,7 +88,7 @@ TEST_F(RadiatorDrawingTest, FreshRecordTakesTheDrawingSettings)
         EXPECT_EQ(record.storeyNumber, Heizkoerper::kStoreyFromHeight);
         EXPECT_EQ(record.vdiMode, 2);
         EXPECT_DOUBLE_EQ(record.hydraulics.zetaDpFirst, 2.5);
-        EXPECT_EQ(record.hydraulics.inputMode, 2);
+        EXPECT_EQ(int(record.hydraulics.inputMode), 2); // a packed field: read, not bound
         EXPECT_EQ(record.data.height, 0);
         EXPECT_EQ(record.isometric, 0);
     }

@@ -3,6 +3,7 @@
 #include "bathsuite/construction/CEwKonstruktion.h"
 
 #include "bathsuite/construction/MontageBesonderheiten.h"
+#include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CIWProduct.h"
@@ -26,10 +27,9 @@ using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
-// An angle this close to a right angle counts as one for the rails' meeting.
-constexpr double kRightAngleSlack = 0.01;
-constexpr double kRail = 40.0;
+using frame::kEps;
+using frame::kRail;
+using frame::kRightAngleSlack;
 
 Point3d flat(Point3d p)
 {

@@ -2,6 +2,7 @@
 // height in the wall and the Montaro limits, each told to the user with the offer to move the
 // module or to leave it out. Heights are judged from the storey's floor.
 #include "bathsuite/construction/CEwKonstruktion.h"
+#include "bathsuite/construction/internal/FrameGeometry.h"
 
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -21,8 +22,8 @@ namespace {
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr const char* kTitle = "Stavik-Konstruktion";
-constexpr double kEps = 1e-10;
+constexpr const char* kCornerTitle = "Stavik-Konstruktion";
+using frame::kEps;
 constexpr double kMm = 1.0;
 constexpr double kCornerClearance = 105.0;
 constexpr double kRailClearance = 175.0;
@@ -45,7 +46,7 @@ CString withQuestion(const CString& text)
            walls::translate("Soll die Lage des Moduls automatisch korrigiert werden?");
 }
 
-void notice(const CString& text)
+void noticeCorner(const CString& text)
 {
     AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
 }
@@ -55,7 +56,7 @@ bool askYes(const CString& text)
     return AfxMessageBox(text.GetString(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
-int choice(const CString& text, const char* title)
+int cornerChoice(const CString& text, const char* title)
 {
     return advMessageBox(text.GetString(), "1;2;3", 0x20, title, nullptr, nullptr);
 }
@@ -88,8 +89,9 @@ bool CEwKonstruktion::checkModules()
     double top1 = 0.0;
     if (walls::montaroMode() != 0 && getBlockerTop(0, top0, nullptr) &&
         getBlockerTop(1, top1, nullptr) && std::abs(top0 - top1) > kMm) {
-        notice(walls::translate("Module haben unterschiedliche Höhen. Die Wandabstützung für die "
-                                "obersten Modulschienen kann nicht korrekt konstruiert werden."));
+        noticeCorner(
+            walls::translate("Module haben unterschiedliche Höhen. Die Wandabstützung für die "
+                             "obersten Modulschienen kann nicht korrekt konstruiert werden."));
         return true;
     }
     host::editor::acedRedraw(nullptr, 0);
@@ -127,9 +129,10 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
             const double required =
                 getEndOffset(side, 0) + 850.0 + (ownEnd ? c : getEndOffset(side, 1));
             mark(centreMark(m));
-            notice(formatted("Die markierte Seite muss mindestens %.0f mm breit sein.\n\nBitte "
-                             "korrigieren Sie die Vorwandgeometrie.",
-                             required));
+            noticeCorner(
+                formatted("Die markierte Seite muss mindestens %.0f mm breit sein.\n\nBitte "
+                          "korrigieren Sie die Vorwandgeometrie.",
+                          required));
             remove(i);
         }
 
@@ -157,10 +160,10 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
         } else if (cornerProfileUsable && left && gap > kMm && gap < kCornerClearance - kMm) {
             mark(origin);
             const int answer =
-                choice(walls::translate(CString("Das Modul liegt links zu nah im Bereich des "
-                                                "Eckprofils.") +
-                                        kTooCloseChoice),
-                       kTitle);
+                cornerChoice(walls::translate(CString("Das Modul liegt links zu nah im Bereich des "
+                                                      "Eckprofils.") +
+                                              kTooCloseChoice),
+                             kCornerTitle);
             if (answer == 0 || answer == 1) {
                 move(m, direction * (answer == 0 ? -gap : kCornerClearance - gap), true);
                 return false;
@@ -195,11 +198,11 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
             remove(i);
         } else if (cornerProfileUsable && right && gap > kMm && gap < kCornerClearance - kMm) {
             mark(origin + direction * toMarked);
-            const int answer =
-                choice(walls::translate(CString("Das Modul liegt rechts zu nah im Bereich des "
-                                                "Eckprofils.") +
-                                        kTooCloseChoice),
-                       kTitle);
+            const int answer = cornerChoice(
+                walls::translate(CString("Das Modul liegt rechts zu nah im Bereich des "
+                                         "Eckprofils.") +
+                                 kTooCloseChoice),
+                kCornerTitle);
             if (answer == 0 || answer == 1) {
                 move(m, answer == 0 ? direction * gap : direction * -(kCornerClearance - gap),
                      true);
@@ -226,21 +229,21 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                 continue;
             mark(centreMark(m));
             if (d + low < -kMm) {
-                notice(formatted("Das Modul sitzt %.0f mm zu niedrig in der "
-                                 "Installationswand.\nEs lässt sich auch nicht hoch genug "
-                                 "versetzen.\n\nBitte korrigieren Sie die Vorwandgeometrie.",
-                                 std::abs(low)));
+                noticeCorner(formatted("Das Modul sitzt %.0f mm zu niedrig in der "
+                                       "Installationswand.\nEs lässt sich auch nicht hoch genug "
+                                       "versetzen.\n\nBitte korrigieren Sie die Vorwandgeometrie.",
+                                       std::abs(low)));
                 remove(i);
                 continue;
             }
-            const int answer =
-                choice(formatted("Das Modul sitzt %.0f mm zu niedrig in der "
-                                 "Installationswand.\nWählen Sie die Vorgehensweise zur "
-                                 "Korrektur:\n\nDas Modul ...\n1) ... inkl. Keramik passend nach "
-                                 "oben versetzen.\n2) ... ohne Keramik passend nach oben "
-                                 "versetzen.\n3) ... nicht berücksichtigen.",
-                                 std::abs(low)),
-                       kTitle);
+            const int answer = cornerChoice(
+                formatted("Das Modul sitzt %.0f mm zu niedrig in der "
+                          "Installationswand.\nWählen Sie die Vorgehensweise zur "
+                          "Korrektur:\n\nDas Modul ...\n1) ... inkl. Keramik passend nach "
+                          "oben versetzen.\n2) ... ohne Keramik passend nach oben "
+                          "versetzen.\n3) ... nicht berücksichtigen.",
+                          std::abs(low)),
+                kCornerTitle);
             if (answer == 0 || answer == 1) {
                 move(m, up * std::abs(low), answer == 0);
                 return false;
@@ -250,14 +253,14 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
         }
         mark(centreMark(m));
         if (bottom + d >= kCornerClearance - kEps) {
-            const int answer =
-                choice(formatted("Die Vorwandhöhe ist für dieses Modul %.0f mm zu "
-                                 "niedrig.\nWählen Sie die Vorgehensweise zur Korrektur:\n\nDas "
-                                 "Modul ...\n1) ... inkl. Keramik passend nach unten "
-                                 "versetzen.\n2) ... ohne Keramik passend nach unten "
-                                 "versetzen.\n3) ... nicht berücksichtigen.",
-                                 std::abs(d)),
-                       "");
+            const int answer = cornerChoice(
+                formatted("Die Vorwandhöhe ist für dieses Modul %.0f mm zu "
+                          "niedrig.\nWählen Sie die Vorgehensweise zur Korrektur:\n\nDas "
+                          "Modul ...\n1) ... inkl. Keramik passend nach unten "
+                          "versetzen.\n2) ... ohne Keramik passend nach unten "
+                          "versetzen.\n3) ... nicht berücksichtigen.",
+                          std::abs(d)),
+                "");
             if (answer == 0 || answer == 1) {
                 move(m, up * -std::abs(d), answer == 0);
                 return false;
@@ -265,10 +268,11 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
             remove(i);
             continue;
         }
-        notice(formatted("Die Vorwandhöhe ist für dieses Modul %.0f mm zu niedrig.\nDas Modul "
-                         "lässt sich auch nicht tief genug versetzen.\n\nBitte korrigieren Sie "
-                         "die Vorwandgeometrie.",
-                         std::abs(d)));
+        noticeCorner(
+            formatted("Die Vorwandhöhe ist für dieses Modul %.0f mm zu niedrig.\nDas Modul "
+                      "lässt sich auch nicht tief genug versetzen.\n\nBitte korrigieren Sie "
+                      "die Vorwandgeometrie.",
+                      std::abs(d)));
         remove(i);
     }
 
@@ -283,10 +287,11 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
         const double limit = top >= 1300.0 - kMm ? 1500.0 : 1300.0;
         if (limit - top < -kMm) {
             mark(m.getCenter(0.0).transformedBy(m_toWorld));
-            notice(formatted("Das Modul sitzt %.0f mm zu hoch.\nDer maximale Abstand zwischen der "
-                             "Bodenschiene und\nder mittleren Horizontalschiene ist überschritten "
-                             "(max. %.0f mm).",
-                             top - limit, 650.0));
+            noticeCorner(
+                formatted("Das Modul sitzt %.0f mm zu hoch.\nDer maximale Abstand zwischen der "
+                          "Bodenschiene und\nder mittleren Horizontalschiene ist überschritten "
+                          "(max. %.0f mm).",
+                          top - limit, 650.0));
         }
         if (storeyHigh())
             continue;
@@ -296,11 +301,12 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
             continue;
         const double bottom = m.m_bottom - elevation;
         if (bottom - 50.0 <= -e + kMm) {
-            notice(formatted("Die Vorwandhöhe passt konstruktiv nicht zum Modul.\nDer Abstand "
-                             "%.0f mm zwischen der obersten Modulschiene\nund der obersten "
-                             "horizontalen Schiene ist kleiner\nals ein Minimalmaß von %.0f "
-                             "mm.\n\nBitte korrigieren Sie die Höhe der Installationswand.",
-                             d, kCornerClearance));
+            noticeCorner(
+                formatted("Die Vorwandhöhe passt konstruktiv nicht zum Modul.\nDer Abstand "
+                          "%.0f mm zwischen der obersten Modulschiene\nund der obersten "
+                          "horizontalen Schiene ist kleiner\nals ein Minimalmaß von %.0f "
+                          "mm.\n\nBitte korrigieren Sie die Höhe der Installationswand.",
+                          d, kCornerClearance));
             remove(i);
             continue;
         }

@@ -2,6 +2,7 @@
 // of the free sides, the profiles that hold the modules, and the intermediate verticals (Stavik)
 // or horizontals (Montaro).
 #include "bathsuite/construction/CEwKonstruktion.h"
+#include "bathsuite/construction/internal/FrameGeometry.h"
 
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -16,9 +17,9 @@ namespace {
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
-constexpr double kRightAngleSlack = 0.01;
-const Vector3d kZ(0.0, 0.0, 1.0);
+using frame::kEps;
+using frame::kRightAngleSlack;
+using frame::kZ;
 constexpr const char* kFloor = "CEwKonstruktion::calcFloor";
 constexpr const char* kRoof = "CEwKonstruktion::calcRoof";
 constexpr const char* kSides = "CEwKonstruktion::calcSides";
@@ -26,9 +27,9 @@ constexpr const char* kElements = "CEwKonstruktion::calcElementProfiles";
 constexpr const char* kVProf = "CEwKonstruktion::makeVProf";
 constexpr const char* kZwH = "CEwKonstruktion::makeZwHProfile";
 
-std::unique_ptr<CIwKonsConnector> connector(int line, const Point3d& position,
-                                            const Vector3d& direction, const Vector3d& normal,
-                                            double angle = 0.0, bool is45 = false)
+std::unique_ptr<CIwKonsConnector> cornerConnector(int line, const Point3d& position,
+                                                  const Vector3d& direction, const Vector3d& normal,
+                                                  double angle = 0.0, bool is45 = false)
 {
     return std::make_unique<CIwKonsConnector>(line, position, direction, normal, angle, is45);
 }
@@ -73,8 +74,8 @@ void CEwKonstruktion::calcFloor()
         CIwKonsProfil& rail0 = *m_floor[0].front();
         const Vector3d R0 = rail0.m_direction;
         const Vector3d R1 = m_floor[1].front()->m_direction;
-        attach(rail0,
-               connector(0, rail0.getStartPoint() + R0 * 40.0 - R1 * 20.0 + kZ * 20.0, R0, -R1));
+        attach(rail0, cornerConnector(0, rail0.getStartPoint() + R0 * 40.0 - R1 * 20.0 + kZ * 20.0,
+                                      R0, -R1));
     }
 }
 
@@ -101,20 +102,20 @@ void CEwKonstruktion::calcRoof()
         const Point3d end = rail->getEndPoint();
         const double right = std::numbers::pi / 2;
         if (s == 2 && !isSideFree(2)) {
+            attach(*rail, cornerConnector(0, start + N * 20.0 - kZ * 20.0, N, D, right - m_angle[1],
+                                          true));
             attach(*rail,
-                   connector(0, start + N * 20.0 - kZ * 20.0, N, D, right - m_angle[1], true));
-            attach(*rail,
-                   connector(0, end + N * 20.0 - kZ * 20.0, N, -D, right - m_angle[0], true));
+                   cornerConnector(0, end + N * 20.0 - kZ * 20.0, N, -D, right - m_angle[0], true));
         }
         if (s == 0 && isSideFree(2))
             attach(*rail,
-                   connector(0, end + N * 20.0 - kZ * 20.0, N, -D, right - m_angle[1], true));
+                   cornerConnector(0, end + N * 20.0 - kZ * 20.0, N, -D, right - m_angle[1], true));
         if (s == 1 && isSideFree(2))
-            attach(*rail,
-                   connector(0, start + N * 20.0 - kZ * 20.0, N, D, right - m_angle[0], true));
+            attach(*rail, cornerConnector(0, start + N * 20.0 - kZ * 20.0, N, D, right - m_angle[0],
+                                          true));
         if (s == 1 && isSideFree(0) && m_angle[2] <= right + kEps)
             attach(*rail,
-                   connector(0, end + N * 20.0 - kZ * 20.0, N, -D, right - m_angle[2], true));
+                   cornerConnector(0, end + N * 20.0 - kZ * 20.0, N, -D, right - m_angle[2], true));
         if (pre && high) {
             const Vector3d R = rail->m_direction;
             const Vector3d out = R.rotatedBy(-std::numbers::pi / 2, kZ);
@@ -149,9 +150,10 @@ void CEwKonstruktion::calcSides()
                                                        top + N * c - kZ * t, N);
         profile->appendOrigin("AddProfile", kSides, 0);
         attach(*profile,
-               connector(lines[1], profile->getStartPoint() + along * 20.0 + N * 20.0, along, kZ));
-        attach(*profile,
-               connector(lines[2], profile->getEndPoint() + along * 20.0 + N * 20.0, along, -kZ));
+               cornerConnector(lines[1], profile->getStartPoint() + along * 20.0 + N * 20.0, along,
+                               kZ));
+        attach(*profile, cornerConnector(lines[2], profile->getEndPoint() + along * 20.0 + N * 20.0,
+                                         along, -kZ));
         return profile;
     };
     for (int s : {2, 0, 1}) {
@@ -167,9 +169,9 @@ void CEwKonstruktion::calcSides()
             const Point3d Ct = m_topPt[2];
             const double e1 = getEndOffset(1, 1);
             attach(*m_startProf[0],
-                   connector(0, C - D1 * e1 + N1 * (c + 20.0) + kZ * 40.0, -D1, kZ));
+                   cornerConnector(0, C - D1 * e1 + N1 * (c + 20.0) + kZ * 40.0, -D1, kZ));
             attach(*m_startProf[0],
-                   connector(0, Ct - D1 * e1 + N1 * (c + 20.0) - kZ * t, -D1, -kZ));
+                   cornerConnector(0, Ct - D1 * e1 + N1 * (c + 20.0) - kZ * t, -D1, -kZ));
             continue;
         }
         m_endProf[s] = vertical(s, false);
@@ -181,10 +183,10 @@ void CEwKonstruktion::calcSides()
                                                       m_topPt[2] - D1 * 20.0 - kZ * t, D0);
         const Point3d start = corner->getStartPoint();
         const Point3d end = corner->getEndPoint();
-        attach(*corner, connector(0, start, D0, kZ));
-        attach(*corner, connector(0, start, -D1, kZ));
-        attach(*corner, connector(0, end, D0, -kZ));
-        attach(*corner, connector(0, end, -D1, -kZ));
+        attach(*corner, cornerConnector(0, start, D0, kZ));
+        attach(*corner, cornerConnector(0, start, -D1, kZ));
+        attach(*corner, cornerConnector(0, end, D0, -kZ));
+        attach(*corner, cornerConnector(0, end, -D1, -kZ));
         addProfile(std::move(corner), m_extraProfs, kSides, 0);
     }
 }
@@ -209,10 +211,10 @@ void CEwKonstruktion::calcElementProfiles()
                     const Vector3d w = edge == 0 ? D : -D;
                     auto profile = std::make_unique<CIwKonsProfil>(0, S + D * x + N * c + kZ * 40.0,
                                                                    St + D * x + N * c - kZ * t, N);
-                    attach(*profile,
-                           connector(0, profile->getStartPoint() + w * 20.0 + N * 20.0, w, kZ));
-                    attach(*profile,
-                           connector(0, profile->getEndPoint() + w * 20.0 + N * 20.0, w, -kZ));
+                    attach(*profile, cornerConnector(
+                                         0, profile->getStartPoint() + w * 20.0 + N * 20.0, w, kZ));
+                    attach(*profile, cornerConnector(
+                                         0, profile->getEndPoint() + w * 20.0 + N * 20.0, w, -kZ));
                     addProfile(std::move(profile), m_vProfs[s], kElements, 0);
                 }
                 for (int edge = 0; edge < 2; ++edge) {
@@ -225,8 +227,8 @@ void CEwKonstruktion::calcElementProfiles()
                     auto cross = std::make_unique<CIwKonsProfil>(
                         0, base + D * m.m_left + Vector3d(0, 0, z - base.z),
                         base + D * m.m_right + Vector3d(0, 0, z - base.z), facing);
-                    attach(*cross, connector(0, cross->getStartPoint(), D, -facing));
-                    attach(*cross, connector(0, cross->getEndPoint(), -D, -facing));
+                    attach(*cross, cornerConnector(0, cross->getStartPoint(), D, -facing));
+                    attach(*cross, cornerConnector(0, cross->getEndPoint(), -D, -facing));
                     addProfile(std::move(cross), m_extraProfs, kElements, 0);
                 }
             }
@@ -258,11 +260,11 @@ void CEwKonstruktion::calcElementProfiles()
                 } else {
                     const double k = edge == 0 ? 1.0 : -1.0;
                     attach(*profile,
-                           connector(0, profile->getStartPoint() + D * (20.0 * k) + N * 20.0, D * k,
-                                     kZ));
-                    attach(
-                        *profile,
-                        connector(0, profile->getEndPoint() + D * (20.0 * k) + N * 20.0, D, -kZ));
+                           cornerConnector(0, profile->getStartPoint() + D * (20.0 * k) + N * 20.0,
+                                           D * k, kZ));
+                    attach(*profile,
+                           cornerConnector(0, profile->getEndPoint() + D * (20.0 * k) + N * 20.0, D,
+                                           -kZ));
                 }
                 m.m_elements[static_cast<std::size_t>(2 + edge)] = std::move(profile);
             }
@@ -375,8 +377,8 @@ void CEwKonstruktion::makeVProf(ProfileList& list, int side, bool mirrored, doub
             return;
     auto profile = std::make_unique<CIwKonsProfil>(0, start, end, U);
     profile->m_type = kind;
-    attach(*profile, connector(0, start + U * 40.0, U, kZ));
-    attach(*profile, connector(0, end + U * 40.0, U, -kZ));
+    attach(*profile, cornerConnector(0, start + U * 40.0, U, kZ));
+    attach(*profile, cornerConnector(0, end + U * 40.0, U, -kZ));
     addProfile(std::move(profile), list, kVProf, 0);
 }
 
@@ -421,8 +423,8 @@ void CEwKonstruktion::makeZwHProfile(ProfileList& list, int side, CIwKonsProfil*
         CIwKonsProfil& added = *list.back();
         if (moduleTop > 0.0 && std::abs(z - moduleTop) <= kEps)
             added.m_origin += ", upperModuleProfile";
-        attach(added, connector(0, added.getStartPoint() - kZ * 40.0, -kZ, u));
-        attach(added, connector(0, added.getEndPoint() - kZ * 40.0, -kZ, -u));
+        attach(added, cornerConnector(0, added.getStartPoint() - kZ * 40.0, -kZ, u));
+        attach(added, cornerConnector(0, added.getEndPoint() - kZ * 40.0, -kZ, -u));
         ++made;
     }
 
@@ -453,12 +455,12 @@ void CEwKonstruktion::makeZwHProfile(ProfileList& list, int side, CIwKonsProfil*
                 continue;
             std::unique_ptr<CIwKonsProfil> piece = rail.splitAt(std::min(l, r), std::max(l, r));
             rail.m_origin += ", cutOut";
-            auto cut = connector(0, rail.getEndPoint(), -D, kZ);
+            auto cut = cornerConnector(0, rail.getEndPoint(), -D, kZ);
             cut->setProfile(left);
             rail.attach(std::move(cut));
             if (piece) {
                 piece->m_origin += ", cutOut";
-                auto other = connector(0, piece->getStartPoint(), D, kZ);
+                auto other = cornerConnector(0, piece->getStartPoint(), D, kZ);
                 other->setProfile(right);
                 piece->attach(std::move(other));
                 list.push_back(std::move(piece));
@@ -501,7 +503,7 @@ void CEwKonstruktion::makeZwHProfile(ProfileList& list, int side, CIwKonsProfil*
                     continue;
                 holding->m_length = zn - holding->getStartPoint().z;
                 const Vector3d w = edge == 0 ? -D : D;
-                auto top = connector(0, holding->getEndAxisPoint() + w * 20.0, w, -kZ);
+                auto top = cornerConnector(0, holding->getEndAxisPoint() + w * 20.0, w, -kZ);
                 top->setProfile(next);
                 holding->attach(std::move(top));
             }

@@ -2,6 +2,7 @@
 // intermediate horizontals and at the stiffening levels, with the members along the legs or the
 // front that tie them, their connectors and, for pre-assembled walls, brackets.
 #include "bathsuite/construction/CEwKonstruktion.h"
+#include "bathsuite/construction/internal/FrameGeometry.h"
 
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/ModuleGlobals.h"
@@ -21,9 +22,9 @@ namespace {
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kEps = 1e-10;
+using frame::kEps;
 constexpr double kShortest = 65.0;
-const Vector3d kZ(0.0, 0.0, 1.0);
+using frame::kZ;
 constexpr const char* kTyp1 = "CEwKonstruktion::calcAussteifungTyp1";
 constexpr const char* kTyp2 = "CEwKonstruktion::calcAussteifungTyp2";
 

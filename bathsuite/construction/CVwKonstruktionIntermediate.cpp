@@ -31,8 +31,6 @@ constexpr double kShallowSpacing = 800.0;
 constexpr double kUpperSpacing = 2000.0;
 // A cross profile keeps this far from a vertical's ends.
 constexpr double kVerticalReserve = 85.0;
-// What a cross profile's connector adds beside its vertical.
-constexpr double kConnectorReach = 65.0;
 // Spacing of parallel connectors under the top and along rails.
 constexpr double kTopSpacingPartition = 200.0;
 constexpr double kTopSpacingPreWall = 500.0;

@@ -19,7 +19,6 @@ using namespace frame;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kPi = std::numbers::pi;
 // Ten degrees: a steeper top takes no straight top connector at a bound end.
 constexpr double kTenDegrees = 0.17453292519943295;
 
@@ -157,7 +156,7 @@ void CVwKonstruktion::calcEndProfiles()
         auto p = std::make_unique<CIwKonsProfil>(__LINE__, Point3d(x, yBack, bottom),
                                                  Point3d(x, yBack, top), -kY);
         if (condition == 1)
-            p->rotateAboutAxis(end == 0 ? kPi / 2 : -kPi / 2);
+            p->rotateAboutAxis(end == 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2);
         const bool backWall =
             end == 0 ? wall.backWallAtStart != nullptr : wall.backWallAtEnd != nullptr;
         if ((partition && coupling == 2) || (!partition && backWall) ||

@@ -1,6 +1,7 @@
 // The pre-wall construction's insertion and weight, its obstacle and position queries, and its
 // calculation steps.
 #include "bathsuite/construction/CVwKonstruktion.h"
+#include "bathsuite/construction/internal/FrameGeometry.h"
 
 #include "bathsuite/walls/CVorwand.h"
 
@@ -12,9 +13,9 @@ namespace {
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-// Half the width of a stiffener's footprint, and what a connector at a profile's end adds.
+// Half the width of a stiffener's footprint.
 constexpr double kHalfFootprint = 40.0;
-constexpr double kConnectorReach = 65.0;
+using frame::kConnectorReach;
 // Stiffeners keep this far from the wall ends.
 constexpr double kEndClearance = 135.0;
 constexpr double kStiffenerEndClearance = 125.0;

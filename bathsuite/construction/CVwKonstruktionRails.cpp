@@ -21,8 +21,6 @@ using namespace frame;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-constexpr double kPi = std::numbers::pi;
-
 } // namespace
 
 namespace {
@@ -338,7 +336,7 @@ void CVwKonstruktion::calcRoofs()
 
             auto rail = std::make_unique<CIwKonsProfil>(__LINE__, p + u * e0, q - u * e1, down);
             if (side == 1 && wall.topBounded[k] == 0)
-                rail->rotateAboutAxis(-kPi / 2);
+                rail->rotateAboutAxis(-std::numbers::pi / 2);
             if (montaro && side == 1 && !partition && (type == 0 || type == 3))
                 addBackRoofConnectors(*rail, r0, r1);
             CIwKonsProfil* added = rail.get();
@@ -569,10 +567,10 @@ std::unique_ptr<CIwKonsConnector> CVwKonstruktion::topConnector(const CIwKonsPro
                                  false);
         return makeConnector(__LINE__, endCode == 1 ? end : end - kX * kRail, -kX, -kZ, a, false);
     }
-    if (std::fabs(std::fabs(a) - kPi / 4) > 0.01)
+    if (std::fabs(std::fabs(a) - std::numbers::pi / 4) > 0.01)
         return nullptr;
     const Vector3d v = kX.rotatedBy(a, -kY);
-    const Vector3d w = (-v).rotatedBy(kPi / 2, -kY);
+    const Vector3d w = (-v).rotatedBy(std::numbers::pi / 2, -kY);
     if (a > 0)
         return makeConnector(__LINE__, end - kX * kRail, w, -v, a, true);
     return makeConnector(__LINE__, end, w, v, -a, true);

@@ -24,7 +24,6 @@ using host::geom::Vector3d;
 
 constexpr double kShortestRail = 135.0;
 constexpr double kSpecialRailHeight = 1480.0;
-constexpr double kPi = std::numbers::pi;
 // The room a hinged connector needs beside the end profile of the wall.
 constexpr double kConnectorRoom = 130.0;
 
@@ -214,12 +213,13 @@ CIwKonsProfil* CVwKonstruktion::makeOneZwHRail(ProfileList& list, int side, CIwK
         const double a = angleA;
         bool joins = false;
         if (std::fabs(a) > kEps) {
-            if (a > 0 && std::fabs(a - kPi / 4) <= 0.01) {
+            if (a > 0 && std::fabs(a - std::numbers::pi / 4) <= 0.01) {
                 const Vector3d v = kX.rotatedBy(a, -kY);
-                const Vector3d w = (-v).rotatedBy(kPi / 2, -kY);
+                const Vector3d w = (-v).rotatedBy(std::numbers::pi / 2, -kY);
                 c = std::make_unique<CIwKonsConnector>(__LINE__, s, w, v, a, true);
             } else if (a > 0) {
-                c = std::make_unique<CIwKonsConnector>(__LINE__, s, kZ, kX, kPi / 2 - a, false);
+                c = std::make_unique<CIwKonsConnector>(__LINE__, s, kZ, kX,
+                                                       std::numbers::pi / 2 - a, false);
             }
         } else if (A->m_active) {
             c = std::make_unique<CIwKonsConnector>(__LINE__, s - kZ * kRail, -kZ, kX, 0.0, false);
@@ -253,12 +253,13 @@ CIwKonsProfil* CVwKonstruktion::makeOneZwHRail(ProfileList& list, int side, CIwK
         const double a = angleB;
         bool joins = false;
         if (std::fabs(a) > kEps) {
-            if (a < 0 && std::fabs(a + kPi / 4) <= 0.01) {
+            if (a < 0 && std::fabs(a + std::numbers::pi / 4) <= 0.01) {
                 const Vector3d v = kX.rotatedBy(a, -kY);
-                const Vector3d w = (-v).rotatedBy(kPi / 2, -kY);
+                const Vector3d w = (-v).rotatedBy(std::numbers::pi / 2, -kY);
                 c = std::make_unique<CIwKonsConnector>(__LINE__, e, w, -v, -a, true);
             } else if (a < 0) {
-                c = std::make_unique<CIwKonsConnector>(__LINE__, e, kZ, -kX, a + kPi / 2, false);
+                c = std::make_unique<CIwKonsConnector>(__LINE__, e, kZ, -kX,
+                                                       a + std::numbers::pi / 2, false);
             }
         } else if (lastBay && B->m_active) {
             c = std::make_unique<CIwKonsConnector>(__LINE__, e - kZ * kRail, -kZ, -kX, 0.0, false);

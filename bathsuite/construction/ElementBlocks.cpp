@@ -31,7 +31,7 @@ using host::geom::Point3d;
 using host::geom::Scale3d;
 using host::geom::Vector3d;
 
-constexpr double kPieceLength = 5000.0;
+constexpr double kElementPieceLength = 5000.0;
 constexpr double kLongestProfile = 50000.0;
 // Half the width of the joint of a generated connector: its halves turn about a point this far
 // along x.
@@ -217,7 +217,7 @@ void CIwKonsProfil::insert(ObjectId& id, const RESBUFCLASS* xdata)
         const Point3d start = m_position;
         double done = 0.0;
         while (m_length - done > 1e-10) {
-            const double piece = std::min(kPieceLength, m_length - done);
+            const double piece = std::min(kElementPieceLength, m_length - done);
             m_position = start + m_direction * done;
             id = insertOnPlane(*this, elementBlocks().profile, elementBlocks().profileLayer,
                                Scale3d{piece, 1.0, 1.0}, xdata);

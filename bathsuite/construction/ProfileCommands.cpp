@@ -35,13 +35,13 @@ using host::geom::Point3d;
 using host::geom::Scale3d;
 using host::geom::Vector3d;
 
-constexpr double kAxisOffset = 20.0;
+constexpr double kProfileAxisOffset = 20.0;
 // The shortest profile a change leaves, and the largest change towards a second profile.
 constexpr double kShortestProfile = 40.0;
 constexpr double kLargestChange = 5000.0;
 // The moving end counts as arrived within this distance of the second profile's axis.
 constexpr double kArrived = 40.0;
-constexpr double kAngleTolerance = 0.01;
+constexpr double kProfileAngleTolerance = 0.01;
 constexpr double kParallelReach = 200.0;
 constexpr double kDeepestParallelGap = 145.0;
 constexpr int kKeyword = static_cast<int>(host::editor::PromptStatus::Keyword);
@@ -132,8 +132,8 @@ std::optional<Point3d> closestOnLine(const Line3d& a, const Line3d& b)
 // The four faces of a profile: its axis moved 20 mm either way along its z axis and its side.
 std::array<Line3d, 4> facesOf(const LineSeg3d& axis, const Vector3d& zAxis)
 {
-    const Vector3d n = zAxis.normal() * kAxisOffset;
-    const Vector3d side = axis.direction().crossProduct(zAxis).normal() * kAxisOffset;
+    const Vector3d n = zAxis.normal() * kProfileAxisOffset;
+    const Vector3d side = axis.direction().crossProduct(zAxis).normal() * kProfileAxisOffset;
     const Vector3d dir = axis.endPoint() - axis.startPoint();
     return {Line3d(axis.startPoint() + n, dir), Line3d(axis.startPoint() - n, dir),
             Line3d(axis.startPoint() + side, dir), Line3d(axis.startPoint() - side, dir)};
@@ -174,7 +174,7 @@ bool setProfileLength(ObjectId id, double length, const Point3d& fixedEnd, const
     if (!ref->setScaleFactors(scale).ok())
         return false;
     if (startMoves)
-        ref->setPosition(fixedEnd - zAxis.normal() * kAxisOffset - direction * length);
+        ref->setPosition(fixedEnd - zAxis.normal() * kProfileAxisOffset - direction * length);
     return true;
 }
 
@@ -259,7 +259,7 @@ bool getBlockRefAxis(ObjectId blockRef, LineSeg3d& axis, Vector3d& zAxis)
     zAxis = Vector3d::kZAxis.transformedBy(m);
     if (zAxis.isZeroLength())
         return false;
-    const Point3d p0 = ref->position() + zAxis.normal() * kAxisOffset;
+    const Point3d p0 = ref->position() + zAxis.normal() * kProfileAxisOffset;
     const Point3d p1 = p0 + xVector;
     if (p0.isEqualTo(p1))
         return false;
@@ -407,8 +407,8 @@ void measureDistanceCommand()
         host::editor::acutPrintf("\nProfile sind nicht parallel.");
         return;
     }
-    const Point3d a0 = pa + Vector3d::kZAxis.transformedBy(ma).normal() * kAxisOffset;
-    const Point3d a1 = pb + Vector3d::kZAxis.transformedBy(mb).normal() * kAxisOffset;
+    const Point3d a0 = pa + Vector3d::kZAxis.transformedBy(ma).normal() * kProfileAxisOffset;
+    const Point3d a1 = pb + Vector3d::kZAxis.transformedBy(mb).normal() * kProfileAxisOffset;
     host::editor::acutPrintf("\nAbstand (MM) zwischen den Profilen: %s",
                              formatNumber(Line3d(a0, xa).distanceTo(a1)).c_str());
 }
@@ -451,7 +451,7 @@ void drawProfileCommand()
     std::unique_ptr<CIwKonstruktion> construction = CIwKonstruktion::create(wall.get(), false);
     if (!construction)
         return;
-    const Point3d profileStart = start + (end - start).normal() * kAxisOffset;
+    const Point3d profileStart = start + (end - start).normal() * kProfileAxisOffset;
     if (profileStart.isEqualTo(end))
         return;
     CIwKonsProfil profile(__LINE__, profileStart, end, along);
@@ -494,16 +494,17 @@ void drawConnectorCommand()
     const double angle = u1.angleTo(u2);
 
     std::unique_ptr<CIwKonsConnector> connector;
-    if (std::fabs(angle - std::numbers::pi / 2.0) <= kAngleTolerance) {
+    if (std::fabs(angle - std::numbers::pi / 2.0) <= kProfileAngleTolerance) {
         connector = std::make_unique<CIwKonsConnector>(
-            __LINE__, *meet + u1 * kAxisOffset + u2 * kAxisOffset, u1, u2, 0.0, false);
-    } else if (std::fabs(angle - std::numbers::pi / 4.0) <= kAngleTolerance) {
+            __LINE__, *meet + u1 * kProfileAxisOffset + u2 * kProfileAxisOffset, u1, u2, 0.0,
+            false);
+    } else if (std::fabs(angle - std::numbers::pi / 4.0) <= kProfileAngleTolerance) {
         const Point3d f1 = axis1.line().closestPointTo(c2);
         const Point3d f2 = axis2.line().closestPointTo(c1);
         const Vector3d s1 = (c2 - f1).normal();
         const Vector3d s2 = (c1 - f2).normal();
-        const Line3d moved1(axis1.startPoint() + s1 * kAxisOffset, axis1.direction());
-        const Line3d moved2(axis2.startPoint() + s2 * kAxisOffset, axis2.direction());
+        const Line3d moved1(axis1.startPoint() + s1 * kProfileAxisOffset, axis1.direction());
+        const Line3d moved2(axis2.startPoint() + s2 * kProfileAxisOffset, axis2.direction());
         const std::optional<Point3d> corner = moved1.intersectWith(moved2);
         if (!corner)
             return;
@@ -566,7 +567,7 @@ void drawDoubleConnectorCommand()
     // The connector faces the viewer.
     if ((-w).angleTo(viewDirection()) < w.angleTo(viewDirection()))
         w = -w;
-    const Point3d position = q2 + (q1 - q2) * 0.5 + w * kAxisOffset;
+    const Point3d position = q2 + (q1 - q2) * 0.5 + w * kProfileAxisOffset;
     updateElementBlockFiles();
     elementBlocks().doubleConnectorLayer = tvxLayerUtil::getLayername(first->id);
     CIwKonsDoubleConnector connector(position, w, u, gap / 2.0, gap + 40.0);

@@ -18,13 +18,13 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Seg {
+struct AutoSeg {
     Point3d a, b;
 };
 
-std::vector<Seg> linesOf(const std::filesystem::path& path)
+std::vector<AutoSeg> autoLinesOf(const std::filesystem::path& path)
 {
-    std::vector<Seg> lines;
+    std::vector<AutoSeg> lines;
     auto db = readDrawing(path);
     EXPECT_TRUE(db);
     if (!db)
@@ -36,9 +36,9 @@ std::vector<Seg> linesOf(const std::filesystem::path& path)
     return lines;
 }
 
-bool hasLine(const std::vector<Seg>& lines, const Point3d& a, const Point3d& b)
+bool autoHasLine(const std::vector<AutoSeg>& lines, const Point3d& a, const Point3d& b)
 {
-    for (const Seg& s : lines)
+    for (const AutoSeg& s : lines)
         if ((s.a.distanceTo(a) < 1e-6 && s.b.distanceTo(b) < 1e-6) ||
             (s.a.distanceTo(b) < 1e-6 && s.b.distanceTo(a) < 1e-6))
             return true;
@@ -57,17 +57,17 @@ TEST(AutoConnectSuite, TheChosenVariantIsDrawnBetweenThePickedLines)
     EXPECT_TRUE(result.hasLine("Verbindungs-Variante 1 von ")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Verbindungs-Variante 2 von ")) << result.transcript;
 
-    const std::vector<Seg> lines = linesOf(drawing);
+    const std::vector<AutoSeg> lines = autoLinesOf(drawing);
     // The second variant: along X from 1000,0 to below the riser, then up to its start. The
     // clean-up joins each new leg with the picked line it continues.
-    EXPECT_TRUE(hasLine(lines, {0, 0, 0}, {2000, 0, 0}));
-    EXPECT_TRUE(hasLine(lines, {2000, 0, 0}, {2000, 1500, 0}));
+    EXPECT_TRUE(autoHasLine(lines, {0, 0, 0}, {2000, 0, 0}));
+    EXPECT_TRUE(autoHasLine(lines, {2000, 0, 0}, {2000, 1500, 0}));
     // Not the straight leg of the first variant.
-    EXPECT_FALSE(hasLine(lines, {1000, 0, 0}, {2000, 500, 0}));
+    EXPECT_FALSE(autoHasLine(lines, {1000, 0, 0}, {2000, 500, 0}));
     // Through the height plane 300: up, along X, across, down onto the second line.
-    EXPECT_TRUE(hasLine(lines, {1000, 3000, 0}, {1000, 3000, 300}));
-    EXPECT_TRUE(hasLine(lines, {1000, 3000, 300}, {2000, 3000, 300}));
-    EXPECT_TRUE(hasLine(lines, {2000, 3000, 300}, {2000, 3500, 300}));
-    EXPECT_TRUE(hasLine(lines, {2000, 3500, 300}, {2000, 3500, 0}));
+    EXPECT_TRUE(autoHasLine(lines, {1000, 3000, 0}, {1000, 3000, 300}));
+    EXPECT_TRUE(autoHasLine(lines, {1000, 3000, 300}, {2000, 3000, 300}));
+    EXPECT_TRUE(autoHasLine(lines, {2000, 3000, 300}, {2000, 3500, 300}));
+    EXPECT_TRUE(autoHasLine(lines, {2000, 3500, 300}, {2000, 3500, 0}));
     EXPECT_EQ(independentCheck(drawing), "");
 }

@@ -41,7 +41,7 @@ struct Reference {
 };
 
 // The shipped pre-wall (1200 long, 1150 high) stretched to 2400 x 1500; `handle` its body's.
-void writeWall(const fs::path& path, std::string& handle)
+void writeComponentWall(const fs::path& path, std::string& handle)
 {
     auto drawing = readDrawing(fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf");
     ASSERT_NE(drawing, nullptr);
@@ -122,7 +122,7 @@ std::vector<std::string> attributeDefinitionsOf(host::db::Database& drawing, con
 // Each case runs cadhost with a fresh home on the stretched wall.
 class BathsuiteComponent : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(writeWall(input, wall)); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(writeComponentWall(input, wall)); }
     CadhostResult run(const std::string& script, const fs::path& output)
     {
         return runCadhostFresh(folder, home.path(), script,

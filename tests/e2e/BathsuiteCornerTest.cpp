@@ -67,7 +67,7 @@ fs::path buildingCorner(const fs::path& folder, bool upper)
     return path;
 }
 
-struct Drawn {
+struct CornerDrawn {
     std::string block;
     Point3d position;
     double length;
@@ -78,7 +78,7 @@ struct CornerDrawing {
     std::vector<Point3d> body;
     std::string bodyHandle;
     std::string bodyLayer;
-    std::vector<Drawn> blocks;
+    std::vector<CornerDrawn> blocks;
 };
 
 CornerDrawing readCorner(const fs::path& path)
@@ -113,9 +113,9 @@ bool hasPoint(const std::vector<Point3d>& points, const Point3d& p)
                        [&](const Point3d& v) { return v.distanceTo(p) < 1e-6; });
 }
 
-const Drawn* profileAt(const CornerDrawing& drawing, const Point3d& p)
+const CornerDrawn* profileAt(const CornerDrawing& drawing, const Point3d& p)
 {
-    for (const Drawn& b : drawing.blocks)
+    for (const CornerDrawn& b : drawing.blocks)
         if (b.block == "Profil" && b.position.distanceTo(p) < 1e-6)
             return &b;
     return nullptr;
@@ -159,7 +159,7 @@ TEST(BathsuiteCorner, ACornerWallFromTheDialogFillsTheRoomCornerAndIsFramed)
     // along D = (-1, 1)/sqrt 2 with its inward normal N = (-1, -1)/sqrt 2; the legs stand against
     // the building walls, so only the front is clad and has a floor rail.
     ASSERT_FALSE(drawing.blocks.empty());
-    for (const Drawn& b : drawing.blocks)
+    for (const CornerDrawn& b : drawing.blocks)
         EXPECT_EQ(b.link, drawing.bodyHandle) << b.block;
     auto front = [](double along, double inward, double z) {
         return Point3d(1000 - along / kRoot2 - inward / kRoot2, along / kRoot2 - inward / kRoot2,
@@ -168,13 +168,13 @@ TEST(BathsuiteCorner, ACornerWallFromTheDialogFillsTheRoomCornerAndIsFramed)
     const double c = kClad;
     const double frontLength = 1000 * kRoot2;
     // Floor rail: its ends (c + 40) from the corners at 45 degrees, its axis c + 20 inside.
-    const Drawn* floor = profileAt(drawing, front(c + 40, c + 20, 0));
+    const CornerDrawn* floor = profileAt(drawing, front(c + 40, c + 20, 0));
     ASSERT_NE(floor, nullptr);
     EXPECT_NEAR(floor->length, frontLength - 2 * (c + 40), 1e-6);
     // End verticals 20 further in, on the cladding, from 40 to (c + 40) under the top.
     for (const double along : {c + 60, frontLength - (c + 60)}) {
         SCOPED_TRACE(along);
-        const Drawn* vertical = profileAt(drawing, front(along, c, 40));
+        const CornerDrawn* vertical = profileAt(drawing, front(along, c, 40));
         ASSERT_NE(vertical, nullptr);
         EXPECT_NEAR(vertical->length, 1400 - 40 - (c + 40), 1e-6);
     }
@@ -246,13 +246,13 @@ TEST(BathsuiteCorner, OnAnUpperStoreyAModuleIsJudgedFromTheStoreyFloor)
     EXPECT_EQ(independentCheck(output), "");
     drawing = readCorner(output);
     const auto wc = std::find_if(drawing.blocks.begin(), drawing.blocks.end(),
-                                 [](const Drawn& b) { return b.block == "STV_WC112"; });
+                                 [](const CornerDrawn& b) { return b.block == "STV_WC112"; });
     ASSERT_NE(wc, drawing.blocks.end());
     EXPECT_NEAR(wc->position.z, kUpperFloor + 105, 1e-6);
     // The WC's holding verticals stand on the front, 20 outside its edges: the frame is built.
     const int profiles =
         static_cast<int>(std::count_if(drawing.blocks.begin(), drawing.blocks.end(),
-                                       [](const Drawn& b) { return b.block == "Profil"; }));
+                                       [](const CornerDrawn& b) { return b.block == "Profil"; }));
     EXPECT_GT(profiles, 6);
     renderPng(output, folder / "ecke_og.png");
 }

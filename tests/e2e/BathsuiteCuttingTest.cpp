@@ -56,7 +56,7 @@ int numberOf(const Body& body)
     return parts.size() > 3 ? std::atoi(parts[3].c_str()) : -1;
 }
 
-bool hasVertex(const Body& body, const Point3d& p)
+bool bodyHasVertex(const Body& body, const Point3d& p)
 {
     return std::any_of(body.vertices.begin(), body.vertices.end(),
                        [&](const Point3d& v) { return v.distanceTo(p) < 1e-6; });
@@ -137,7 +137,7 @@ TEST(BathsuiteCutting, PreWallCutAcrossItsLengthAndItsHeightKeepsTheWindowInPlac
         for (const double x : {1700.0, 1950.0})
             for (const double z : {300.0, 600.0}) {
                 SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
-                EXPECT_TRUE(hasVertex(bodies[1], Point3d(x, y, z)));
+                EXPECT_TRUE(bodyHasVertex(bodies[1], Point3d(x, y, z)));
             }
     // Wall 3 stands on wall 2: 1400 to 2200, from 850 to 1150.
     EXPECT_EQ(boxOf(bodies[2]),

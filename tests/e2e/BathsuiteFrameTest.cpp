@@ -55,8 +55,8 @@ struct Block {
 
 // The shipped wall stretched to the length and height, optionally pre-assembled, with Stavik
 // WCs (500 wide, 1120 high, standing 105 above the floor) centred at the given x.
-void writeWall(const fs::path& path, double length, double height, bool prefabricated,
-               const std::vector<double>& wcs, std::string& wallHandle)
+void writeFrameWall(const fs::path& path, double length, double height, bool prefabricated,
+                    const std::vector<double>& wcs, std::string& wallHandle)
 {
     auto drawing = readDrawing(fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf");
     ASSERT_NE(drawing, nullptr);
@@ -115,8 +115,8 @@ void writeWall(const fs::path& path, double length, double height, bool prefabri
 // 105 above the floor, its middle at `wcX`, unless that is 0.
 void writeInput(const fs::path& path, double wcX, std::string& wallHandle)
 {
-    writeWall(path, 1200, 1400, false, wcX == 0 ? std::vector<double>{} : std::vector<double>{wcX},
-              wallHandle);
+    writeFrameWall(path, 1200, 1400, false,
+                   wcX == 0 ? std::vector<double>{} : std::vector<double>{wcX}, wallHandle);
 }
 
 std::vector<Block> blocksOf(const fs::path& path)
@@ -389,7 +389,8 @@ TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
     TempFolder home;
     const fs::path input = folder / "vorwand.dxf";
     std::string wall;
-    ASSERT_NO_FATAL_FAILURE(writeWall(input, 2400, 1400, false, {kX0 + 600, kX0 + 1700}, wall));
+    ASSERT_NO_FATAL_FAILURE(
+        writeFrameWall(input, 2400, 1400, false, {kX0 + 600, kX0 + 1700}, wall));
     const fs::path output = folder / "rahmen.dxf";
     const CadhostResult result = runCadhostFresh(folder, home.path(), "BP_Construct\n1600,1800\n",
                                                  {"-i", input.string(), "-o", output.string()});
@@ -432,7 +433,7 @@ TEST(BathsuiteFrame, APreAssembledWallIsFixedByBrackets)
     TempFolder home;
     const fs::path input = folder / "vorwand.dxf";
     std::string wall;
-    ASSERT_NO_FATAL_FAILURE(writeWall(input, 1200, 1400, true, {}, wall));
+    ASSERT_NO_FATAL_FAILURE(writeFrameWall(input, 1200, 1400, true, {}, wall));
     const fs::path output = folder / "vormontage.dxf";
     const CadhostResult result = runCadhostFresh(folder, home.path(), "BP_Construct\n1600,1800\n",
                                                  {"-i", input.string(), "-o", output.string()});

@@ -172,7 +172,7 @@ std::vector<std::vector<host::geom::Point3d>> preWallBodies(host::db::Database& 
     return bodies;
 }
 
-bool hasVertex(const std::vector<host::geom::Point3d>& vertices, const host::geom::Point3d& p)
+bool wallHasVertex(const std::vector<host::geom::Point3d>& vertices, const host::geom::Point3d& p)
 {
     return std::any_of(vertices.begin(), vertices.end(),
                        [&](const host::geom::Point3d& v) { return v.distanceTo(p) < 1e-6; });
@@ -234,8 +234,8 @@ TEST(BathsuiteSuite, WallsDefinedInTheDialogStandAgainstAnArchitectureWallAndMee
         for (const host::geom::Point3d& floor : expected[w]) {
             SCOPED_TRACE("wall " + std::to_string(w + 1) + " at " + std::to_string(floor.x) + "," +
                          std::to_string(floor.y));
-            EXPECT_TRUE(hasVertex(bodies[w], floor));
-            EXPECT_TRUE(hasVertex(bodies[w], floor + host::geom::Vector3d(0, 0, 1150)));
+            EXPECT_TRUE(wallHasVertex(bodies[w], floor));
+            EXPECT_TRUE(wallHasVertex(bodies[w], floor + host::geom::Vector3d(0, 0, 1150)));
         }
 }
 

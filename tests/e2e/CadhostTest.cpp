@@ -18,7 +18,7 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Drawn {
+struct CadhostDrawn {
     std::vector<std::pair<Point3d, Point3d>> lines;
     std::vector<std::string> lineLayers;
     std::vector<std::pair<Point3d, double>> circles;
@@ -27,9 +27,9 @@ struct Drawn {
     size_t total = 0;
 };
 
-Drawn modelSpace(const host::db::Database& db)
+CadhostDrawn modelSpace(const host::db::Database& db)
 {
-    Drawn d;
+    CadhostDrawn d;
     ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
     for (auto id : space->entityIds()) {
         ObjectPtr<host::db::Entity> e(id);
@@ -67,7 +67,7 @@ TEST(Cadhost, BuiltInCommandsDrawEraseAndUndo)
     ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
     auto db = readDrawing(folder / "out.dxf");
     ASSERT_TRUE(db);
-    Drawn d = modelSpace(*db);
+    CadhostDrawn d = modelSpace(*db);
     EXPECT_EQ(d.total, 3u);
     ASSERT_EQ(d.lines.size(), 2u);
     EXPECT_EQ(d.lines[0], std::make_pair(Point3d(0, 0, 0), Point3d(100, 0, 0)));
@@ -92,7 +92,7 @@ TEST(Cadhost, WholeSessionWithModuleRunsToTheExpectedDrawing)
     }
     auto db = readDrawing(folder / "out.dxf");
     ASSERT_TRUE(db);
-    Drawn d = modelSpace(*db);
+    CadhostDrawn d = modelSpace(*db);
     ASSERT_EQ(d.lines.size(), 2u);
     EXPECT_EQ(d.lines[0], std::make_pair(Point3d(0, 40, 0), Point3d(100, 40, 0)));
     EXPECT_EQ(d.lines[1], std::make_pair(Point3d(0, 0, 0), Point3d(30, 40, 0))); // the jig's line
@@ -195,7 +195,7 @@ TEST(Cadhost, BadInputIsReportedAndLeavesTheDrawingAsItWas)
         }
         auto db = readDrawing(out);
         ASSERT_TRUE(db);
-        Drawn d = modelSpace(*db);
+        CadhostDrawn d = modelSpace(*db);
         EXPECT_EQ(d.total, 2u);
         EXPECT_EQ(d.lines.size(), 1u);
         EXPECT_EQ(d.circles.size(), 1u);

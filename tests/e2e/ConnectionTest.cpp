@@ -46,12 +46,12 @@ struct Component {
 };
 
 // What the saved drawing holds: components by position, the other entities by handle.
-struct Drawing {
+struct ConnDrawing {
     std::unique_ptr<host::db::Database> db;
     std::vector<Component> components;
     std::set<std::string> handles; // every model-space entity
 
-    explicit Drawing(const fs::path& path) : db(readDrawing(path))
+    explicit ConnDrawing(const fs::path& path) : db(readDrawing(path))
     {
         if (!db)
             return;
@@ -111,11 +111,11 @@ std::string textOf(const cadkitdb::ResbufItem& item)
 }
 
 // The radiators and washbasins of the example, and the medium of the pipe each point goes to.
-struct Expected {
+struct ConnExpected {
     double x, y;
     std::map<std::string, std::string> pipeMedium; // tag to the medium part of the pipe's layer
 };
-const Expected kConnected[] = {
+const ConnExpected kConnected[] = {
     {1500, 800, {{"VL", "VL"}, {"RL", "RL"}}},
     {5000, 800, {{"VL", "VL"}, {"RL", "RL"}}},
     {2500, 5200, {{"KWA", "TWK"}, {"WWA", "TWW"}, {"SW", "SW"}}},
@@ -153,7 +153,8 @@ struct DrawnRoute {
     std::vector<Point3d> restorePoints;
 };
 
-std::optional<DrawnRoute> routeOf(const Drawing& drawing, const char* recordName, ObjectId owner)
+std::optional<DrawnRoute> routeOf(const ConnDrawing& drawing, const char* recordName,
+                                  ObjectId owner)
 {
     auto record = drawing.record(recordName, owner);
     if (!record || record->items.empty())
@@ -181,7 +182,7 @@ std::optional<DrawnRoute> routeOf(const Drawing& drawing, const char* recordName
     return route;
 }
 
-bool near(const Point3d& a, const Point3d& b)
+bool connNear(const Point3d& a, const Point3d& b)
 {
     return a.distanceTo(b) < 1e-6;
 }
@@ -197,8 +198,8 @@ void expectLines(const DrawnRoute& route, const std::vector<std::pair<Point3d, P
     ASSERT_EQ(route.lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
-        EXPECT_TRUE(near(route.lines[i].first, expected[i].first) &&
-                    near(route.lines[i].second, expected[i].second))
+        EXPECT_TRUE(connNear(route.lines[i].first, expected[i].first) &&
+                    connNear(route.lines[i].second, expected[i].second))
             << route.lines[i].first.x << "," << route.lines[i].first.y << ","
             << route.lines[i].first.z << " - " << route.lines[i].second.x << ","
             << route.lines[i].second.y << "," << route.lines[i].second.z;
@@ -206,7 +207,7 @@ void expectLines(const DrawnRoute& route, const std::vector<std::pair<Point3d, P
 }
 
 // The model-space lines on a layer, as start and end.
-std::vector<std::pair<Point3d, Point3d>> linesOnLayer(const Drawing& drawing,
+std::vector<std::pair<Point3d, Point3d>> linesOnLayer(const ConnDrawing& drawing,
                                                       const std::string& layer)
 {
     std::vector<std::pair<Point3d, Point3d>> lines;
@@ -220,7 +221,7 @@ std::vector<std::pair<Point3d, Point3d>> linesOnLayer(const Drawing& drawing,
 }
 
 // The handles of every entity the connection records of the drawing name as drawn.
-std::set<std::string> connectionEntities(const Drawing& drawing)
+std::set<std::string> connectionEntities(const ConnDrawing& drawing)
 {
     std::set<std::string> named;
     for (const Component& c : drawing.components)
@@ -242,12 +243,12 @@ TEST(ConnectionExample, ConnectsEveryComponentToThePipesOfItsMedia)
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("10 selected")) << result.transcript;
 
-    const Drawing before(examplePath("connect.dxf"));
-    const Drawing after(out);
+    const ConnDrawing before(examplePath("connect.dxf"));
+    const ConnDrawing after(out);
     ASSERT_TRUE(before.db && after.db);
     ASSERT_EQ(after.components.size(), 5u);
 
-    for (const Expected& e : kConnected) {
+    for (const ConnExpected& e : kConnected) {
         SCOPED_TRACE(std::to_string(e.x) + "," + std::to_string(e.y));
         const Component* c = after.at(e.x, e.y);
         ASSERT_NE(c, nullptr);
@@ -318,9 +319,9 @@ TEST(ConnectionExample, ConnectsEveryComponentToThePipesOfItsMedia)
         EXPECT_EQ(box.name, "Dose");
         // At the connection point, 20 above where the route begins: the box reaches from the
         // point down to the route's start, which is the middle of its edge towards the pipe.
-        EXPECT_TRUE(near(box.position, r.from + host::geom::Vector3d(0, 20, 0)));
-        EXPECT_TRUE(near(box.extents.minPoint(), r.from - host::geom::Vector3d(10, 0, 0)));
-        EXPECT_TRUE(near(box.extents.maxPoint(), r.from + host::geom::Vector3d(10, 20, 0)));
+        EXPECT_TRUE(connNear(box.position, r.from + host::geom::Vector3d(0, 20, 0)));
+        EXPECT_TRUE(connNear(box.extents.minPoint(), r.from - host::geom::Vector3d(10, 0, 0)));
+        EXPECT_TRUE(connNear(box.extents.maxPoint(), r.from + host::geom::Vector3d(10, 20, 0)));
         EXPECT_TRUE(sameAngle(box.rotation, -std::numbers::pi / 2.0)) << box.rotation;
         EXPECT_NEAR(box.scale.sx, 20.0 / 26.25, 1e-12);
     }
@@ -367,8 +368,8 @@ TEST(ConnectionExample, ASecondRunConnectsNothingTwice)
     const CadhostResult again = runExample(folder, first, second);
     ASSERT_EQ(again.status, 0) << again.transcript << again.errors;
 
-    const Drawing once(first);
-    const Drawing twice(second);
+    const ConnDrawing once(first);
+    const ConnDrawing twice(second);
     ASSERT_TRUE(once.db && twice.db);
     EXPECT_EQ(twice.handles, once.handles) << "no entity drawn or erased by the second run";
     // The records still name what the first run drew, so a later re-connection can take the
@@ -383,8 +384,8 @@ TEST(ConnectionExample, UndoTakesTheWholeCommandBack)
     const CadhostResult result = runExample(folder, examplePath("connect.dxf"), out, "U\n");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
-    const Drawing before(examplePath("connect.dxf"));
-    const Drawing undone(out);
+    const ConnDrawing before(examplePath("connect.dxf"));
+    const ConnDrawing undone(out);
     ASSERT_TRUE(before.db && undone.db);
     EXPECT_EQ(undone.handles, before.handles);
     for (const Component& c : undone.components) {
@@ -401,7 +402,7 @@ TEST(ConnectionExample3d, RoutesGoBackAndJumpAndTheRingLineIsLoopedThroughABox)
     const CadhostResult result =
         runExample(folder, examplePath("connect3d.dxf"), out, {}, "connect3d.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Drawing after(out);
+    const ConnDrawing after(out);
     ASSERT_TRUE(after.db);
 
     // The radiator hangs with its points 200 above the floor pipes (flow at y 300, return at
@@ -426,7 +427,7 @@ TEST(ConnectionExample3d, RoutesGoBackAndJumpAndTheRingLineIsLoopedThroughABox)
         ASSERT_EQ(route->blocks.size(), 1u);
         const DrawnBlock& jump = route->blocks.front();
         EXPECT_EQ(jump.name, "Sprung");
-        EXPECT_TRUE(near(jump.position, {x, 900, 300}));
+        EXPECT_TRUE(connNear(jump.position, {x, 900, 300}));
         EXPECT_TRUE(sameAngle(jump.rotation, -std::numbers::pi / 2.0)) << jump.rotation;
         EXPECT_EQ(jump.scale, (host::geom::Scale3d{50, 50, 1}));
     }
@@ -443,11 +444,11 @@ TEST(ConnectionExample3d, RoutesGoBackAndJumpAndTheRingLineIsLoopedThroughABox)
     expectLines(*loop, {{{5950, 800, 0}, {5950, 500, 0}}, {{5970, 800, 0}, {5970, 500, 0}}});
     ASSERT_EQ(loop->blocks.size(), 1u);
     EXPECT_EQ(loop->blocks.front().name, "Dose");
-    EXPECT_TRUE(near(loop->blocks.front().position, {5950, 800, 0}));
+    EXPECT_TRUE(connNear(loop->blocks.front().position, {5950, 800, 0}));
     EXPECT_TRUE(sameAngle(loop->blocks.front().rotation, 0.0));
     ASSERT_EQ(loop->restorePoints.size(), 2u);
-    EXPECT_TRUE(near(loop->restorePoints[0], {5950, 500, 0}));
-    EXPECT_TRUE(near(loop->restorePoints[1], {5970, 500, 0}));
+    EXPECT_TRUE(connNear(loop->restorePoints[0], {5950, 500, 0}));
+    EXPECT_TRUE(connNear(loop->restorePoints[1], {5970, 500, 0}));
     const std::string ring = layerOf(loop->pipe);
     EXPECT_EQ(ring.substr(ring.rfind('_') + 1), "TWR");
     std::vector<std::pair<Point3d, Point3d>> pieces;
@@ -457,8 +458,10 @@ TEST(ConnectionExample3d, RoutesGoBackAndJumpAndTheRingLineIsLoopedThroughABox)
     ASSERT_EQ(pieces.size(), 2u);
     std::sort(pieces.begin(), pieces.end(),
               [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
-    EXPECT_TRUE(near(pieces[0].first, {5000, 500, 0}) && near(pieces[0].second, {5950, 500, 0}));
-    EXPECT_TRUE(near(pieces[1].first, {5970, 500, 0}) && near(pieces[1].second, {8000, 500, 0}));
+    EXPECT_TRUE(connNear(pieces[0].first, {5000, 500, 0}) &&
+                connNear(pieces[0].second, {5950, 500, 0}));
+    EXPECT_TRUE(connNear(pieces[1].first, {5970, 500, 0}) &&
+                connNear(pieces[1].second, {8000, 500, 0}));
 
     EXPECT_EQ(independentCheck(out), "");
 }

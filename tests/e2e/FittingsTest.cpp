@@ -27,7 +27,7 @@ using host::geom::Point3d;
 namespace {
 
 // The drawing the script starts from: empty, with the pipe layers it draws on.
-void writeStartDrawing(const std::filesystem::path& path)
+void writeFittingsStartDrawing(const std::filesystem::path& path)
 {
     Database db;
     {
@@ -45,19 +45,19 @@ struct Fitting {
     std::string layer;
 };
 
-struct Segment {
+struct FittingSegment {
     Point3d start;
     Point3d end;
     std::string layer;
 };
 
 // The drawn network: where each fitting belongs, from the script's points.
-struct Expected {
+struct FittingExpected {
     const char* block;
     Point3d at;
     const char* layer;
 };
-const Expected kExpected[] = {
+const FittingExpected kExpected[] = {
     {"FIT_T", {500, 0, 0}, "HZ_VL"},
     {"FIT_R90", {1000, 0, 0}, "HZ_VL"},
     {"FIT_T60", {1000, 500, 0}, "HZ_VL"},
@@ -67,7 +67,7 @@ const Expected kExpected[] = {
     {"FIT_R45", {5000, 0, 0}, "HZ_RL"},
 };
 
-bool onOneStraightLine(const Segment& a, const Segment& b)
+bool onOneStraightLine(const FittingSegment& a, const FittingSegment& b)
 {
     const auto da = (a.end - a.start).normal();
     const auto db = (b.end - b.start).normal();
@@ -80,7 +80,7 @@ TEST(FittingsSuite, NetworkGetsOneFittingOfItsKindAtEachCornerAndJunction)
     TempFolder folder;
     const auto start = folder / "start.dxf";
     const auto drawing = folder / "fittings.dxf";
-    writeStartDrawing(start);
+    writeFittingsStartDrawing(start);
     const CadhostResult result = runCadhost(folder, readText(scriptPath("fittings_network.scr")),
                                             {"-i", start.string(), "-o", drawing.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -92,7 +92,7 @@ TEST(FittingsSuite, NetworkGetsOneFittingOfItsKindAtEachCornerAndJunction)
     auto db = readDrawing(drawing);
     ASSERT_TRUE(db);
     std::vector<Fitting> fittings;
-    std::vector<Segment> lines;
+    std::vector<FittingSegment> lines;
     std::vector<Point3d> markers;
     {
         ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
@@ -109,7 +109,7 @@ TEST(FittingsSuite, NetworkGetsOneFittingOfItsKindAtEachCornerAndJunction)
 
     // One fitting of the right kind at each corner and junction, nothing else.
     ASSERT_EQ(fittings.size(), std::size(kExpected));
-    for (const Expected& e : kExpected) {
+    for (const FittingExpected& e : kExpected) {
         SCOPED_TRACE(e.block);
         int found = 0;
         for (const Fitting& f : fittings)
@@ -129,9 +129,9 @@ TEST(FittingsSuite, NetworkGetsOneFittingOfItsKindAtEachCornerAndJunction)
 
     // Lines end at the fittings' legs, none has zero length, none lies over another.
     std::map<std::string, int> legEnds;
-    for (const Segment& s : lines) {
+    for (const FittingSegment& s : lines) {
         EXPECT_GT(s.start.distanceTo(s.end), 1.0);
-        for (const Expected& e : kExpected)
+        for (const FittingExpected& e : kExpected)
             for (const Point3d& p : {s.start, s.end}) {
                 const double d = p.distanceTo(e.at);
                 EXPECT_FALSE(d < 19.999) << e.block << ": a line reaches into the fitting";
@@ -160,7 +160,7 @@ TEST(FittingsSuite, NetworkGetsOneFittingOfItsKindAtEachCornerAndJunction)
         }
     // The corner of the system that was not picked stays as drawn.
     int untouched = 0;
-    for (const Segment& s : lines)
+    for (const FittingSegment& s : lines)
         if (s.layer == "TW_K")
             untouched +=
                 s.start.distanceTo({8000, 0, 0}) < 1e-9 || s.end.distanceTo({8000, 0, 0}) < 1e-9;
@@ -174,7 +174,7 @@ TEST(FittingsSuite, RemovalJoinsTheLinesAgainAndKeepsTheCrossTee)
     const auto start = folder / "start.dxf";
     const auto placed = folder / "placed.dxf";
     const auto removed = folder / "removed.dxf";
-    writeStartDrawing(start);
+    writeFittingsStartDrawing(start);
     ASSERT_EQ(runCadhost(folder, readText(scriptPath("fittings_network.scr")),
                          {"-i", start.string(), "-o", placed.string()})
                   .status,
@@ -189,7 +189,7 @@ TEST(FittingsSuite, RemovalJoinsTheLinesAgainAndKeepsTheCrossTee)
     auto db = readDrawing(removed);
     ASSERT_TRUE(db);
     std::vector<Fitting> fittings;
-    std::vector<Segment> lines;
+    std::vector<FittingSegment> lines;
     int circles = 0;
     {
         ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
@@ -207,7 +207,7 @@ TEST(FittingsSuite, RemovalJoinsTheLinesAgainAndKeepsTheCrossTee)
     EXPECT_EQ(circles, 1) << "the cross tee's marker only";
     // The drawn lines are whole again where a fitting went: split runs joined into one line.
     const auto has = [&](const Point3d& a, const Point3d& b) {
-        for (const Segment& s : lines)
+        for (const FittingSegment& s : lines)
             if ((s.start.distanceTo(a) < 1e-3 && s.end.distanceTo(b) < 1e-3) ||
                 (s.start.distanceTo(b) < 1e-3 && s.end.distanceTo(a) < 1e-3))
                 return true;

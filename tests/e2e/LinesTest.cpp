@@ -28,7 +28,7 @@ using host::geom::Point3d;
 namespace {
 
 // An empty drawing whose active medium is the heating flow, with the old marker layer.
-void writeStartDrawing(const std::filesystem::path& path)
+void writeLinesStartDrawing(const std::filesystem::path& path)
 {
     Database db;
     ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", &db).ok());
@@ -39,11 +39,11 @@ void writeStartDrawing(const std::filesystem::path& path)
     ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
 }
 
-struct Seg {
+struct LineSeg {
     Point3d a, b;
     std::string layer;
 };
-struct Ref {
+struct LineRef {
     std::string name;
     Point3d at;
     double rotation;
@@ -51,15 +51,15 @@ struct Ref {
     std::string layer;
 };
 
-struct Drawing {
-    std::vector<Seg> lines;
-    std::vector<Ref> blocks;
+struct LinesDrawing {
+    std::vector<LineSeg> lines;
+    std::vector<LineRef> blocks;
     std::vector<Point3d> circles;
 };
 
-Drawing contents(const std::filesystem::path& path)
+LinesDrawing linesContents(const std::filesystem::path& path)
 {
-    Drawing d;
+    LinesDrawing d;
     auto db = readDrawing(path);
     EXPECT_TRUE(db);
     if (!db)
@@ -77,16 +77,17 @@ Drawing contents(const std::filesystem::path& path)
     return d;
 }
 
-bool hasLine(const Drawing& d, const Point3d& a, const Point3d& b, const std::string& layer = {})
+bool linesHasLine(const LinesDrawing& d, const Point3d& a, const Point3d& b,
+                  const std::string& layer = {})
 {
-    for (const Seg& s : d.lines)
+    for (const LineSeg& s : d.lines)
         if (s.a.distanceTo(a) < 1e-6 && s.b.distanceTo(b) < 1e-6 &&
             (layer.empty() || s.layer == layer))
             return true;
     return false;
 }
 
-int markersAt(const Drawing& d, const Point3d& p)
+int markersAt(const LinesDrawing& d, const Point3d& p)
 {
     int n = 0;
     for (const Point3d& c : d.circles)
@@ -99,7 +100,7 @@ TEST(LinesSuite, PipeLineFromItsPageAndFittingMarkersThatFollowTheirLayer)
     TempFolder folder;
     const auto start = folder / "start.dxf";
     const auto drawing = folder / "lines.dxf";
-    writeStartDrawing(start);
+    writeLinesStartDrawing(start);
     // The intermediate saves go into the test's folder.
     std::string script = readText(scriptPath("pipe_lines.scr"));
     for (const std::string name : {"frozen.dxf", "thawed.dxf"}) {
@@ -112,18 +113,18 @@ TEST(LinesSuite, PipeLineFromItsPageAndFittingMarkersThatFollowTheirLayer)
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("von Punkt: 0,0")) << result.transcript;
 
-    const Drawing d = contents(drawing);
+    const LinesDrawing d = linesContents(drawing);
     // The pipe line on the medium's drawing layer, cut by chamfers of 10 at both corners.
     const std::string vl = "EG_1_H_GR_ZEICHNEN_VL";
-    EXPECT_TRUE(hasLine(d, {0, 0, 0}, {990, 0, 0}, vl));
-    EXPECT_TRUE(hasLine(d, {990, 0, 0}, {1000, 10, 0}, vl));
-    EXPECT_TRUE(hasLine(d, {1000, 10, 0}, {1000, 990, 0}, vl));
-    EXPECT_TRUE(hasLine(d, {1000, 990, 0}, {1010, 1000, 0}, vl));
-    EXPECT_TRUE(hasLine(d, {1010, 1000, 0}, {2000, 1000, 0}, vl));
+    EXPECT_TRUE(linesHasLine(d, {0, 0, 0}, {990, 0, 0}, vl));
+    EXPECT_TRUE(linesHasLine(d, {990, 0, 0}, {1000, 10, 0}, vl));
+    EXPECT_TRUE(linesHasLine(d, {1000, 10, 0}, {1000, 990, 0}, vl));
+    EXPECT_TRUE(linesHasLine(d, {1000, 990, 0}, {1010, 1000, 0}, vl));
+    EXPECT_TRUE(linesHasLine(d, {1010, 1000, 0}, {2000, 1000, 0}, vl));
     // The end cap at the start points into the line, the cleaning opening at the end back into
     // it: turned by 180°. Both at the symbol size 50.
     int symbols = 0;
-    for (const Ref& r : d.blocks) {
+    for (const LineRef& r : d.blocks) {
         if (r.name == "Enddecke") {
             ++symbols;
             EXPECT_LT(r.at.distanceTo({0, 0, 0}), 1e-6);
@@ -141,16 +142,16 @@ TEST(LinesSuite, PipeLineFromItsPageAndFittingMarkersThatFollowTheirLayer)
     EXPECT_EQ(symbols, 2);
 
     // The L: up from the first point, across to the second; the U: down to the cursor's height.
-    EXPECT_TRUE(hasLine(d, {0, -2000, 0}, {0, -1950, 0}));
-    EXPECT_TRUE(hasLine(d, {0, -1950, 0}, {100, -1950, 0}));
-    EXPECT_TRUE(hasLine(d, {300, -2000, 0}, {300, -2030, 0}));
-    EXPECT_TRUE(hasLine(d, {300, -2030, 0}, {400, -2030, 0}));
-    EXPECT_TRUE(hasLine(d, {400, -2030, 0}, {400, -2000, 0}));
+    EXPECT_TRUE(linesHasLine(d, {0, -2000, 0}, {0, -1950, 0}));
+    EXPECT_TRUE(linesHasLine(d, {0, -1950, 0}, {100, -1950, 0}));
+    EXPECT_TRUE(linesHasLine(d, {300, -2000, 0}, {300, -2030, 0}));
+    EXPECT_TRUE(linesHasLine(d, {300, -2030, 0}, {400, -2030, 0}));
+    EXPECT_TRUE(linesHasLine(d, {400, -2030, 0}, {400, -2000, 0}));
 
     // A tee and a bend on HZ_VL, each with its marker circle.
     const Point3d tee(500, 3000, 0), bend(1000, 3000, 0);
     int fittings = 0;
-    for (const Ref& r : d.blocks)
+    for (const LineRef& r : d.blocks)
         if (r.name.rfind("FIT_", 0) == 0) {
             ++fittings;
             EXPECT_EQ(r.layer, "HZ_VL");
@@ -166,13 +167,13 @@ TEST(LinesSuite, PipeLineFromItsPageAndFittingMarkersThatFollowTheirLayer)
     EXPECT_TRUE(result.hasLine("UnloadModules")) << result.transcript;
 
     // While the layer was frozen the fittings stayed and their markers were gone.
-    const Drawing frozen = contents(folder / "frozen.dxf");
+    const LinesDrawing frozen = linesContents(folder / "frozen.dxf");
     EXPECT_EQ(markersAt(frozen, tee) + markersAt(frozen, bend), 0);
     int frozenFittings = 0;
-    for (const Ref& r : frozen.blocks)
+    for (const LineRef& r : frozen.blocks)
         frozenFittings += r.name.rfind("FIT_", 0) == 0;
     EXPECT_EQ(frozenFittings, 2);
-    const Drawing thawed = contents(folder / "thawed.dxf");
+    const LinesDrawing thawed = linesContents(folder / "thawed.dxf");
     EXPECT_EQ(markersAt(thawed, tee), 1);
     EXPECT_EQ(markersAt(thawed, bend), 1);
 

@@ -46,18 +46,18 @@ fs::path scriptPath(const std::string& name)
     return fs::path(TVX_SOURCE_DIR) / "tests" / "e2e" / "scripts" / name;
 }
 
-using Segment = std::pair<Point3d, Point3d>;
+using ManualSegment = std::pair<Point3d, Point3d>;
 
-bool near(const Point3d& a, const Point3d& b)
+bool manualNear(const Point3d& a, const Point3d& b)
 {
     return a.distanceTo(b) < 1e-6;
 }
 
-struct Drawing {
+struct ManualDrawing {
     std::unique_ptr<host::db::Database> db;
     std::set<std::string> handles;
 
-    explicit Drawing(const fs::path& path) : db(readDrawing(path))
+    explicit ManualDrawing(const fs::path& path) : db(readDrawing(path))
     {
         if (!db)
             return;
@@ -73,7 +73,7 @@ struct Drawing {
         ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
         for (ObjectId id : space->entityIds())
             if (ObjectPtr<host::db::BlockReference> reference(id);
-                reference && near(reference->position(), at))
+                reference && manualNear(reference->position(), at))
                 return id;
         return {};
     }
@@ -115,9 +115,9 @@ struct Drawing {
         }
         return result;
     }
-    std::vector<Segment> linesOnLayerEnding(const std::string& medium) const
+    std::vector<ManualSegment> linesOnLayerEnding(const std::string& medium) const
     {
-        std::vector<Segment> lines;
+        std::vector<ManualSegment> lines;
         ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
         for (ObjectId id : space->entityIds()) {
             ObjectPtr<host::db::Line> line(id);
@@ -129,7 +129,7 @@ struct Drawing {
         }
         return lines;
     }
-    std::vector<ObjectId> added(const Drawing& before) const
+    std::vector<ObjectId> added(const ManualDrawing& before) const
     {
         std::vector<ObjectId> ids;
         ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
@@ -141,19 +141,20 @@ struct Drawing {
     }
 };
 
-bool hasSegment(const std::vector<Segment>& lines, const Point3d& a, const Point3d& b)
+bool hasSegment(const std::vector<ManualSegment>& lines, const Point3d& a, const Point3d& b)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const Segment& s) {
-        return (near(s.first, a) && near(s.second, b)) || (near(s.first, b) && near(s.second, a));
+    return std::any_of(lines.begin(), lines.end(), [&](const ManualSegment& s) {
+        return (manualNear(s.first, a) && manualNear(s.second, b)) ||
+               (manualNear(s.first, b) && manualNear(s.second, a));
     });
 }
 
-std::optional<Segment> lineOf(ObjectId id)
+std::optional<ManualSegment> lineOf(ObjectId id)
 {
     ObjectPtr<host::db::Line> line(id);
     if (!line)
         return std::nullopt;
-    return Segment{line->start(), line->end()};
+    return ManualSegment{line->start(), line->end()};
 }
 
 CadhostResult runScript(const TempFolder& folder, const fs::path& input, const fs::path& output,
@@ -219,8 +220,8 @@ TEST(ManualConnection, RadiatorToThePickedFlowAndReturnPipes)
         runScript(folder, examplePath("connect.dxf"), out, "manual_connect.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("Nicht anbinden/<Vorlaufleitung wählen>: ")) << result.transcript;
-    const Drawing before(examplePath("connect.dxf"));
-    const Drawing after(out);
+    const ManualDrawing before(examplePath("connect.dxf"));
+    const ManualDrawing after(out);
     ASSERT_TRUE(before.db && after.db);
 
     // The radiator stands square above both pipes: each route runs straight down from its
@@ -228,7 +229,7 @@ TEST(ManualConnection, RadiatorToThePickedFlowAndReturnPipes)
     // radiator trims both pipes on the side away from the picks at x 3000.
     const ObjectId radiator = after.componentAt({1500, 800, 0});
     ASSERT_FALSE(radiator.isNull());
-    const std::pair<const char*, Segment> expected[] = {
+    const std::pair<const char*, ManualSegment> expected[] = {
         {"VL", {{1500, 800, 0}, {1500, 300, 0}}},
         {"RL", {{2500, 800, 0}, {2500, 150, 0}}},
     };
@@ -236,13 +237,13 @@ TEST(ManualConnection, RadiatorToThePickedFlowAndReturnPipes)
         SCOPED_TRACE(tag);
         const auto [drawn, pipe] = after.connection(after.attribute(radiator, tag));
         ASSERT_EQ(drawn.size(), 1u);
-        const std::optional<Segment> line = lineOf(drawn[0]);
+        const std::optional<ManualSegment> line = lineOf(drawn[0]);
         ASSERT_TRUE(line);
-        EXPECT_TRUE(near(line->first, route.first) && near(line->second, route.second));
-        const std::optional<Segment> trimmed = lineOf(pipe);
+        EXPECT_TRUE(manualNear(line->first, route.first) && manualNear(line->second, route.second));
+        const std::optional<ManualSegment> trimmed = lineOf(pipe);
         ASSERT_TRUE(trimmed);
-        EXPECT_TRUE(near(trimmed->first, route.second));
-        EXPECT_TRUE(near(trimmed->second, {9000, route.second.y, 0}));
+        EXPECT_TRUE(manualNear(trimmed->first, route.second));
+        EXPECT_TRUE(manualNear(trimmed->second, {9000, route.second.y, 0}));
     }
     auto settings = after.record("ConnSettings", radiator);
     ASSERT_TRUE(settings);
@@ -260,8 +261,8 @@ TEST(ManualConnection, UndoRestoresTheDrawing)
     const CadhostResult result =
         runScript(folder, examplePath("connect.dxf"), out, "manual_connect.scr", "U\n");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Drawing before(examplePath("connect.dxf"));
-    const Drawing undone(out);
+    const ManualDrawing before(examplePath("connect.dxf"));
+    const ManualDrawing undone(out);
     ASSERT_TRUE(before.db && undone.db);
     EXPECT_EQ(undone.handles, before.handles);
     EXPECT_TRUE(hasSegment(undone.linesOnLayerEnding("VL"), {0, 300, 0}, {9000, 300, 0}));
@@ -279,8 +280,8 @@ TEST(ManualConnection, FlexibleLineIsDraggedToTheFlowPipeWithATee)
     const fs::path out = folder / "flexible.dxf";
     const CadhostResult result = runScript(folder, input, out, "flexible_line.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Drawing before(input);
-    const Drawing after(out);
+    const ManualDrawing before(input);
+    const ManualDrawing after(out);
     ASSERT_TRUE(before.db && after.db);
 
     // From the flow point (5000,800) over the corner (5600,600) to the pipe point nearest the
@@ -310,15 +311,15 @@ TEST(ManualConnection, FlexibleLineIsDraggedToTheFlowPipeWithATee)
         p, corner + a1 * 50, q + (corner - q) / 1.4142135, {7000, 320, 0}, t};
     ASSERT_EQ(polyline.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(near(polyline[i], expected[i]))
+        EXPECT_TRUE(manualNear(polyline[i], expected[i]))
             << i << ": " << polyline[i].x << "," << polyline[i].y << "," << polyline[i].z;
     ASSERT_FALSE(tee.isNull());
     {
         ObjectPtr<host::db::BlockReference> reference(tee);
-        EXPECT_TRUE(near(reference->position(), t));
+        EXPECT_TRUE(manualNear(reference->position(), t));
         EXPECT_EQ(reference->layer().substr(reference->layer().rfind('_') + 1), "VL");
     }
-    const std::vector<Segment> flow = after.linesOnLayerEnding("VL");
+    const std::vector<ManualSegment> flow = after.linesOnLayerEnding("VL");
     EXPECT_TRUE(hasSegment(flow, {0, 300, 0}, {6980, 300, 0}));
     EXPECT_TRUE(hasSegment(flow, {7020, 300, 0}, {9000, 300, 0}));
     EXPECT_NE(result.transcript.find("2.Bauteil, Dose, Verteiler oder Leitung wählen"),
@@ -333,8 +334,8 @@ TEST(ManualConnection, WashbasinByHoseGetsItsTube)
     const CadhostResult result =
         runScript(folder, examplePath("connect.dxf"), out, "hose_connect.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Drawing before(examplePath("connect.dxf"));
-    const Drawing after(out);
+    const ManualDrawing before(examplePath("connect.dxf"));
+    const ManualDrawing after(out);
     ASSERT_TRUE(before.db && after.db);
 
     // The waste point (2500,5180) is routed straight down to the waste pipe at y 4300, which is
@@ -349,8 +350,8 @@ TEST(ManualConnection, WashbasinByHoseGetsItsTube)
     for (ObjectId id : tube->attributeIds())
         if (ObjectPtr<host::db::Attribute> attribute(id); attribute)
             ends[attribute->tag()] = attribute->position();
-    EXPECT_TRUE(near(ends["P1"], {2500, 5180, 0}));
-    EXPECT_TRUE(near(ends["P2"], {3380, 4300, 0}));
+    EXPECT_TRUE(manualNear(ends["P1"], {2500, 5180, 0}));
+    EXPECT_TRUE(manualNear(ends["P2"], {3380, 4300, 0}));
     tube.close();
     EXPECT_TRUE(hasSegment(after.linesOnLayerEnding("SW"), {3380, 4300, 0}, {9000, 4300, 0}));
     // The waste point's record names the tube in place of the route line it replaced.
@@ -368,21 +369,21 @@ TEST(ManualConnection, SinglePipeRadiatorsAreLoopedIntoTheFlow)
     const CadhostResult result =
         runScript(folder, examplePath("connect.dxf"), out, "single_pipe.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Drawing after(out);
+    const ManualDrawing after(out);
     ASSERT_TRUE(after.db);
 
     // The first radiator (1500,800) sends both its points to the flow pipe, which is cut
     // between them (1500 to 2500); the last one (5000,800) sends its flow point to the flow
     // pipe and its return point (6000,800) to the return pipe, both trimmed away from the picks.
-    const std::vector<Segment> flow = after.linesOnLayerEnding("VL");
-    for (const Segment& s : std::vector<Segment>{{{1500, 800, 0}, {1500, 300, 0}},
-                                                 {{2500, 800, 0}, {2500, 300, 0}},
-                                                 {{5000, 800, 0}, {5000, 300, 0}},
-                                                 {{0, 300, 0}, {1500, 300, 0}},
-                                                 {{2500, 300, 0}, {5000, 300, 0}}})
+    const std::vector<ManualSegment> flow = after.linesOnLayerEnding("VL");
+    for (const ManualSegment& s : std::vector<ManualSegment>{{{1500, 800, 0}, {1500, 300, 0}},
+                                                             {{2500, 800, 0}, {2500, 300, 0}},
+                                                             {{5000, 800, 0}, {5000, 300, 0}},
+                                                             {{0, 300, 0}, {1500, 300, 0}},
+                                                             {{2500, 300, 0}, {5000, 300, 0}}})
         EXPECT_TRUE(hasSegment(flow, s.first, s.second)) << s.first.x << "," << s.first.y;
     EXPECT_EQ(flow.size(), 5u);
-    const std::vector<Segment> back = after.linesOnLayerEnding("RL");
+    const std::vector<ManualSegment> back = after.linesOnLayerEnding("RL");
     EXPECT_TRUE(hasSegment(back, {6000, 800, 0}, {6000, 150, 0}));
     EXPECT_TRUE(hasSegment(back, {0, 150, 0}, {6000, 150, 0}));
     EXPECT_EQ(back.size(), 2u);
@@ -398,7 +399,7 @@ TEST(ManualConnection, PressurePipeRoutesLeaveAt45DegreesInA3dDrawing)
     const CadhostResult result =
         runScript(folder, examplePath("connect3d.dxf"), out, "pressure_pipe.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Drawing after(out);
+    const ManualDrawing after(out);
     ASSERT_TRUE(after.db);
 
     // Route angle 45 degrees (the pipes run along X). The meeting point lies where the plane
@@ -417,24 +418,24 @@ TEST(ManualConnection, PressurePipeRoutesLeaveAt45DegreesInA3dDrawing)
          {Expected{"VL", 1000, {1500, 300, 0}}, Expected{"RL", 2000, {2650, 150, 0}}}) {
         SCOPED_TRACE(e.tag);
         const auto [drawn, pipe] = after.connection(after.attribute(radiator, e.tag));
-        std::vector<Segment> lines;
+        std::vector<ManualSegment> lines;
         for (ObjectId id : drawn)
             if (auto line = lineOf(id))
                 lines.push_back(*line);
         const Point3d corner(e.x - b, 800 + b, 200);
-        const std::vector<Segment> expected{
+        const std::vector<ManualSegment> expected{
             {{e.x, 800, 200}, corner},
             {corner, {corner.x, corner.y, 300}},
             {{corner.x, corner.y, 300}, {e.meeting.x, e.meeting.y, 300}},
             {{e.meeting.x, e.meeting.y, 300}, e.meeting}};
         ASSERT_EQ(lines.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_TRUE(near(lines[i].first, expected[i].first) &&
-                        near(lines[i].second, expected[i].second))
+            EXPECT_TRUE(manualNear(lines[i].first, expected[i].first) &&
+                        manualNear(lines[i].second, expected[i].second))
                 << i;
         const auto trimmed = lineOf(pipe);
         ASSERT_TRUE(trimmed);
-        EXPECT_TRUE(near(trimmed->first, e.meeting));
+        EXPECT_TRUE(manualNear(trimmed->first, e.meeting));
     }
     expectCleanAndDrawn(folder, out);
 }
@@ -460,8 +461,8 @@ TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_EQ(result.transcript.find("Ungültiger Variablenname"), std::string::npos)
         << result.transcript;
-    const Drawing before(input);
-    const Drawing after(out);
+    const ManualDrawing before(input);
+    const ManualDrawing after(out);
     ASSERT_TRUE(before.db && after.db);
     {
         TARVEXVARS store(after.db.get());
@@ -485,13 +486,13 @@ TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
         SCOPED_TRACE(r.tag);
         const auto [drawn, pipe] = after.connection(after.attribute(radiator, r.tag));
         ASSERT_EQ(drawn.size(), 1u);
-        const std::optional<Segment> line = lineOf(drawn[0]);
+        const std::optional<ManualSegment> line = lineOf(drawn[0]);
         ASSERT_TRUE(line);
-        EXPECT_TRUE(near(line->first, r.point)) << line->first.x << "," << line->first.y;
-        EXPECT_TRUE(near(line->second, r.meeting)) << line->second.x << "," << line->second.y;
-        const std::optional<Segment> trimmed = lineOf(pipe);
+        EXPECT_TRUE(manualNear(line->first, r.point)) << line->first.x << "," << line->first.y;
+        EXPECT_TRUE(manualNear(line->second, r.meeting)) << line->second.x << "," << line->second.y;
+        const std::optional<ManualSegment> trimmed = lineOf(pipe);
         ASSERT_TRUE(trimmed);
-        EXPECT_TRUE(near(trimmed->first, r.meeting) || near(trimmed->second, r.meeting))
+        EXPECT_TRUE(manualNear(trimmed->first, r.meeting) || manualNear(trimmed->second, r.meeting))
             << "the pipe ends at the route";
     }
 
@@ -527,18 +528,18 @@ TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
         SCOPED_TRACE(k);
         ASSERT_EQ(polylines[k].size(), expected[k].size());
         for (std::size_t i = 0; i < expected[k].size(); ++i)
-            EXPECT_TRUE(near(polylines[k][i], expected[k][i]))
+            EXPECT_TRUE(manualNear(polylines[k][i], expected[k][i]))
                 << i << ": " << polylines[k][i].x << "," << polylines[k][i].y << ","
                 << polylines[k][i].z;
     }
     ASSERT_EQ(tees.size(), 2u);
-    EXPECT_TRUE(near(tees[0], {7000, 300, 0}));
-    EXPECT_TRUE(near(tees[1], {8000, 300, 0}));
+    EXPECT_TRUE(manualNear(tees[0], {7000, 300, 0}));
+    EXPECT_TRUE(manualNear(tees[1], {8000, 300, 0}));
     // The flow pipe: trimmed to the pressure route at x 2000, cut 20 either side of each tee.
-    const std::vector<Segment> flow = after.linesOnLayerEnding("VL");
-    for (const Segment& s : std::vector<Segment>{{{2000, 300, 0}, {6980, 300, 0}},
-                                                 {{7020, 300, 0}, {7980, 300, 0}},
-                                                 {{8020, 300, 0}, {9000, 300, 0}}})
+    const std::vector<ManualSegment> flow = after.linesOnLayerEnding("VL");
+    for (const ManualSegment& s : std::vector<ManualSegment>{{{2000, 300, 0}, {6980, 300, 0}},
+                                                             {{7020, 300, 0}, {7980, 300, 0}},
+                                                             {{8020, 300, 0}, {9000, 300, 0}}})
         EXPECT_TRUE(hasSegment(flow, s.first, s.second)) << s.first.x << "-" << s.second.x;
     expectCleanAndDrawn(folder, out);
 }
@@ -558,8 +559,8 @@ TEST(DrawingType, FlexibleConnectionsSayWhyTheyCannotRunInAnIsometricDrawing)
     ASSERT_NE(first, std::string::npos) << result.transcript;
     EXPECT_NE(result.transcript.find(message, first + 1), std::string::npos) << result.transcript;
     EXPECT_EQ(result.transcript.find("1.Bauteil"), std::string::npos);
-    const Drawing before(input);
-    const Drawing after(out);
+    const ManualDrawing before(input);
+    const ManualDrawing after(out);
     ASSERT_TRUE(before.db && after.db);
     EXPECT_TRUE(after.added(before).empty());
     EXPECT_EQ(independentCheck(out), "");

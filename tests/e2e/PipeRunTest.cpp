@@ -34,27 +34,27 @@ namespace fs = std::filesystem;
 namespace {
 
 // An empty drawing whose active medium is the heating flow.
-void writeStartDrawing(const fs::path& path)
+void writePipeRunStartDrawing(const fs::path& path)
 {
     Database db;
     ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", &db).ok());
     ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
 }
 
-struct Seg {
+struct RunSeg {
     Point3d a, b;
 };
-struct Ref {
+struct RunRef {
     std::string name;
     Point3d at;
     double rotation;
 };
 
 struct Contents {
-    std::vector<Seg> edges; // lines with the pipe mark
-    std::vector<Seg> lines; // other lines
+    std::vector<RunSeg> edges; // lines with the pipe mark
+    std::vector<RunSeg> lines; // other lines
     std::vector<std::pair<Point3d, double>> arcs;
-    std::vector<Ref> blocks;
+    std::vector<RunRef> blocks;
 
     bool hasEdge(const Point3d& a, const Point3d& b) const { return has(edges, a, b); }
     bool hasLine(const Point3d& a, const Point3d& b) const { return has(lines, a, b); }
@@ -65,18 +65,18 @@ struct Contents {
                 return true;
         return false;
     }
-    const Ref* block(const std::string& name) const
+    const RunRef* block(const std::string& name) const
     {
-        for (const Ref& r : blocks)
+        for (const RunRef& r : blocks)
             if (r.name == name)
                 return &r;
         return nullptr;
     }
 
 private:
-    static bool has(const std::vector<Seg>& segs, const Point3d& a, const Point3d& b)
+    static bool has(const std::vector<RunSeg>& segs, const Point3d& a, const Point3d& b)
     {
-        for (const Seg& s : segs)
+        for (const RunSeg& s : segs)
             if ((s.a.distanceTo(a) < 1e-6 && s.b.distanceTo(b) < 1e-6) ||
                 (s.a.distanceTo(b) < 1e-6 && s.b.distanceTo(a) < 1e-6))
                 return true;
@@ -84,7 +84,7 @@ private:
     }
 };
 
-Contents contents(const fs::path& path)
+Contents runContents(const fs::path& path)
 {
     Contents c;
     auto db = readDrawing(path);
@@ -108,7 +108,7 @@ Contents contents(const fs::path& path)
 CadhostResult runOnStartDrawing(const TempFolder& folder, const std::string& scriptName)
 {
     const auto start = folder / "start.dxf";
-    writeStartDrawing(start);
+    writePipeRunStartDrawing(start);
     std::string script = readText(scriptPath(scriptName));
     for (std::size_t at = script.find("@DIR@"); at != std::string::npos;
          at = script.find("@DIR@", at))
@@ -135,7 +135,7 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("Rohrkante")) << "the drawn pipe's edge is found by the ray";
 
-    const Contents full = contents(folder / "full.dxf");
+    const Contents full = runContents(folder / "full.dxf");
     // The bends round (1924,76) and (2076,1424): axis, inner and outer arcs.
     for (const Point3d& centre : {Point3d(1924, 76, 0), Point3d(2076, 1424, 0)})
         for (double radius : {76.0, 76 - kR50, 76 + kR50}) {
@@ -152,7 +152,7 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
     EXPECT_TRUE(full.hasEdge({2076, 1500 + kR50, 0}, {3962, 1500 + kR50, 0}));
     EXPECT_TRUE(full.hasEdge({2076, 1500 - kR50, 0}, {3962, 1500 - kR50, 0}));
     // The cap: its base 38 before the last point, facing along the run.
-    const Ref* cap = full.block("S_KA50");
+    const RunRef* cap = full.block("S_KA50");
     ASSERT_NE(cap, nullptr);
     EXPECT_TRUE(cap->at.isEqualTo({3962, 1500, 0}, host::geom::Tol(1e-6, 1e-6)));
     EXPECT_NEAR(normalised(cap->rotation), 0.0, 1e-9);
@@ -164,7 +164,7 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
     }
     // The concentric reducer 50 x 32 (length 76) at the run's start, turned onto the run; the
     // DN 32 straight follows from its small end.
-    const Ref* reducer = full.block("S_REDK50_32");
+    const RunRef* reducer = full.block("S_REDK50_32");
     ASSERT_NE(reducer, nullptr);
     EXPECT_TRUE(reducer->at.isEqualTo({3000, -1000, 0}, host::geom::Tol(1e-6, 1e-6)));
     EXPECT_NEAR(normalised(reducer->rotation), 1.5 * std::numbers::pi, 1e-9);
@@ -210,11 +210,11 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
 
     // U takes back the last pass (the reducer run's straight), then the one before (the
     // reducer), and leaves the earlier runs.
-    const Contents once = contents(folder / "undo1.dxf");
+    const Contents once = runContents(folder / "undo1.dxf");
     EXPECT_FALSE(once.hasEdge({3076, -1000 + kR32, 0}, {4000, -1000 + kR32, 0}));
     EXPECT_NE(once.block("S_REDK50_32"), nullptr);
     EXPECT_EQ(once.edges.size() + 2, full.edges.size());
-    const Contents twice = contents(out);
+    const Contents twice = runContents(out);
     EXPECT_EQ(twice.block("S_REDK50_32"), nullptr);
     EXPECT_EQ(twice.edges.size(), once.edges.size());
     EXPECT_NE(twice.block("S_KA50"), nullptr);
@@ -241,7 +241,7 @@ TEST(PipeRunSuite, ACancelledPassLeavesNoUndoGroupOpen)
     EXPECT_EQ(result.status, 1) << "the cancel counts as a failed command";
     EXPECT_TRUE(result.hasLine("*Cancel*")) << result.transcript;
 
-    const Contents c = contents(out);
+    const Contents c = runContents(out);
     // The first bend and the straight before it stay; the cancelled pass drew nothing.
     EXPECT_TRUE(c.hasArc({1924, 76, 0}, 76));
     EXPECT_TRUE(c.hasEdge({0, kR50, 0}, {1924, kR50, 0}));
@@ -268,13 +268,13 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
     else
         ::unsetenv("TMPDIR");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Contents c = contents(out);
+    const Contents c = runContents(out);
 
     // The valve: along the picked line, which runs from the run's end back to its start, so
     // the weld-neck flanges stand at 1000 and 1000 - 232, the part from 999; the pipe's edges
     // end at the flanges' outer faces, 38 beyond them.
     int flanges = 0;
-    for (const Ref& r : c.blocks)
+    for (const RunRef& r : c.blocks)
         if (r.name == "S_FL50_6" && std::fabs(r.at.y + 1500) < 1e-6) {
             ++flanges;
             EXPECT_TRUE(std::fabs(r.at.x - 1000) < 1e-6 || std::fabs(r.at.x - 768) < 1e-6)
@@ -282,7 +282,7 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
         }
     EXPECT_EQ(flanges, 2) << result.transcript;
 
-    const Ref* valve = c.block("V_AV150_6_230_VL");
+    const RunRef* valve = c.block("V_AV150_6_230_VL");
     ASSERT_NE(valve, nullptr);
     EXPECT_TRUE(valve->at.isEqualTo({999, -1500, 0}, host::geom::Tol(1e-6, 1e-6)));
     EXPECT_NEAR(normalised(valve->rotation), std::numbers::pi / 2, 1e-9);
@@ -290,7 +290,7 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
         EXPECT_TRUE(c.hasEdge({0, y, 0}, {730, y, 0})) << y;
         EXPECT_TRUE(c.hasEdge({1038, y, 0}, {2000, y, 0})) << y;
     }
-    for (const Seg& e : c.edges)
+    for (const RunSeg& e : c.edges)
         EXPECT_FALSE(std::fabs(e.a.y + 1500) < 40 && std::min(e.a.x, e.b.x) < 1000 &&
                      std::max(e.a.x, e.b.x) > 768)
             << e.a.x << " " << e.b.x;
@@ -303,7 +303,7 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
     EXPECT_TRUE(c.hasLine({1000, 400, 0}, {2110, 400, 0}));
     // Level 0 at 230 / 2 + 150 + 2 = 267 above the body: the valves from 267 - 115 = 152.
     int valves = 0, pumps = 0;
-    for (const Ref& r : c.blocks) {
+    for (const RunRef& r : c.blocks) {
         if (r.name == "V_AV150_6_230_VL" || r.name == "V_AV150_6_230_RL") {
             if (std::fabs(r.at.y - 672) < 1e-6)
                 ++valves;
@@ -371,7 +371,7 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
     const auto out = folder / "out.dxf";
     const CadhostResult result = runOnStartDrawing(folder, "pipe_palette.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const Contents c = contents(out);
+    const Contents c = runContents(out);
     // DN 80 (outer diameter 88.9, edges 44.45 beside the axis) with 80 of insulation: its outline
     // 124.45 beside the axis, closed across at the ends.
     for (double y : {3000 - 44.45, 3000 + 44.45})
@@ -381,8 +381,8 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
     EXPECT_TRUE(c.hasLine({1000, 3000 - 124.45, 0}, {1000, 3000 + 124.45, 0}));
     // The spool: flanges facing outwards at both points, the straight from 42 to 958 between
     // their necks, the insulation closed across at its ends.
-    std::vector<const Ref*> flanges;
-    for (const Ref& r : c.blocks)
+    std::vector<const RunRef*> flanges;
+    for (const RunRef& r : c.blocks)
         if (r.name == "S_FL80_6")
             flanges.push_back(&r);
     ASSERT_EQ(flanges.size(), 2u);
@@ -451,9 +451,9 @@ TEST(PipeRunSuite, AManifoldOpenedAgainIsReadBackAndAnUnreadOneNeverOverwritten)
     EXPECT_EQ(bytesOf(folder / "zwei.ver"), saved);
 
     // What was read back is drawn: the valves of both sockets and the flow socket's pump.
-    const Contents c = contents(out);
+    const Contents c = runContents(out);
     int valves = 0, pumps = 0;
-    for (const Ref& r : c.blocks) {
+    for (const RunRef& r : c.blocks) {
         if ((r.name == "V_AV150_6_230_VL" || r.name == "V_AV150_6_230_RL") && r.at.y > 5000)
             ++valves;
         if (r.name == "V_P__50_6_300_VL" && r.at.y > 5000)
@@ -518,7 +518,7 @@ TEST(PipeRunSuite, ADrawingUnitStoredAsNaNCountsAsNotSet)
     TempFolder folder;
     TempFolder home;
     const auto start = folder / "start.dxf";
-    writeStartDrawing(start);
+    writePipeRunStartDrawing(start);
     const auto withUnit = folder / "unit.dxf";
     CadhostResult result =
         runCadhostFresh(folder, home.path(), "(tvxsetvar \"ZEICHNUNGSEINHEIT\" 2.5)\n",
@@ -538,11 +538,11 @@ TEST(PipeRunSuite, ADrawingUnitStoredAsNaNCountsAsNotSet)
                              {"-i", hostile.string(), "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     // Drawn as with the unit not set (1): the DN 50 run of the suite's first case.
-    const Contents drawn = contents(out);
+    const Contents drawn = runContents(out);
     EXPECT_TRUE(drawn.hasEdge({0, kR50, 0}, {1924, kR50, 0}));
     EXPECT_TRUE(drawn.hasEdge({2000 - kR50, 76, 0}, {2000 - kR50, 1424, 0}));
     EXPECT_TRUE(drawn.hasArc({1924, 76, 0}, 76));
-    const Ref* cap = drawn.block("S_KA50");
+    const RunRef* cap = drawn.block("S_KA50");
     ASSERT_NE(cap, nullptr);
     EXPECT_TRUE(cap->at.isEqualTo({3962, 1500, 0}, host::geom::Tol(1e-6, 1e-6)));
     // No coordinate of the saved drawing is a NaN or an infinity.

@@ -20,14 +20,14 @@ using host::geom::Point3d;
 
 namespace {
 
-struct Seg {
+struct RouteSeg {
     Point3d a, b;
     std::string layer;
 };
 
-std::vector<Seg> linesOf(const std::filesystem::path& path)
+std::vector<RouteSeg> routeLinesOf(const std::filesystem::path& path)
 {
-    std::vector<Seg> lines;
+    std::vector<RouteSeg> lines;
     auto db = readDrawing(path);
     EXPECT_TRUE(db);
     if (!db)
@@ -39,11 +39,11 @@ std::vector<Seg> linesOf(const std::filesystem::path& path)
     return lines;
 }
 
-int count(const std::vector<Seg>& lines, const Point3d& a, const Point3d& b,
+int count(const std::vector<RouteSeg>& lines, const Point3d& a, const Point3d& b,
           const std::string& layer)
 {
     int n = 0;
-    for (const Seg& s : lines)
+    for (const RouteSeg& s : lines)
         n += ((s.a.distanceTo(a) < 1e-6 && s.b.distanceTo(b) < 1e-6) ||
               (s.a.distanceTo(b) < 1e-6 && s.b.distanceTo(a) < 1e-6)) &&
              s.layer == layer;
@@ -82,7 +82,7 @@ TEST(RouteSuite, ThreePipesAlongFivePointsWithARiserAndAContinuedRoute)
               "Tarvex Desktop Trassendefinition\r\nTR:\r\n0:H:VL\r\n100:H:RL\r\n100:S:TWK\r\n"
               "ENDE_TR:\r\n");
 
-    const std::vector<Seg> lines = linesOf(output);
+    const std::vector<RouteSeg> lines = routeLinesOf(output);
     struct Pipe {
         std::string layer;
         double y; // offset to the right of the path: 0, 100, 200

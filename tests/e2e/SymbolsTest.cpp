@@ -36,7 +36,7 @@ namespace {
 
 // The start drawing: a bend at -950,0 whose points P1 (-950,50) and P2 (-900,0) lead from the
 // radiator's flow pipe to the pipe along x.
-void writeStartDrawing(const fs::path& path)
+void writeSymbolsStartDrawing(const fs::path& path)
 {
     host::db::Database db;
     ObjectId block;
@@ -68,7 +68,7 @@ void writeStartDrawing(const fs::path& path)
     ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
 }
 
-struct Segment {
+struct SymbolSegment {
     ObjectId id;
     Point3d start;
     Point3d end;
@@ -86,12 +86,12 @@ struct Placed {
 };
 
 struct Result {
-    std::vector<Segment> lines;
+    std::vector<SymbolSegment> lines;
     std::vector<Placed> blocks;
 
-    const Segment* line(const Point3d& a, const Point3d& b) const
+    const SymbolSegment* line(const Point3d& a, const Point3d& b) const
     {
-        for (const Segment& s : lines)
+        for (const SymbolSegment& s : lines)
             if ((s.start.isEqualTo(a) && s.end.isEqualTo(b)) ||
                 (s.start.isEqualTo(b) && s.end.isEqualTo(a)))
                 return &s;
@@ -141,7 +141,7 @@ TEST(SymbolsSuite, SymbolsBreakPipesPairsLinkAndTheServicePlacesABlockInAPipe)
     TempFolder folder;
     const fs::path start = folder / "start.dxf";
     const fs::path out = folder / "symbols.dxf";
-    writeStartDrawing(start);
+    writeSymbolsStartDrawing(start);
     const CadhostResult result =
         runCadhost(folder, readText(scriptPath("symbols_in_pipes.scr")),
                    {"--module", TVX_SERVICECALLER, "-i", start.string(), "-o", out.string()});
@@ -163,10 +163,10 @@ TEST(SymbolsSuite, SymbolsBreakPipesPairsLinkAndTheServicePlacesABlockInAPipe)
     ASSERT_TRUE(valve);
     EXPECT_TRUE(valve->points.at("P1").isEqualTo({950, 0, 0}));
     EXPECT_TRUE(valve->points.at("P2").isEqualTo({1050, 0, 0}));
-    const Segment* before = drawing.line({-900, 0, 0}, {950, 0, 0});
-    const Segment* after = drawing.line({1050, 0, 0}, {2000, 0, 0});
+    const SymbolSegment* before = drawing.line({-900, 0, 0}, {950, 0, 0});
+    const SymbolSegment* after = drawing.line({1050, 0, 0}, {2000, 0, 0});
     ASSERT_TRUE(before && after) << result.transcript;
-    const Segment* flow = drawing.line({-950, 1000, 0}, {-950, 50, 0});
+    const SymbolSegment* flow = drawing.line({-950, 1000, 0}, {-950, 50, 0});
     ASSERT_TRUE(flow);
 
     // The run from the radiator's flow pipe passes the bend and the valve to the open end.

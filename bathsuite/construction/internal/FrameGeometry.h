@@ -18,6 +18,11 @@ inline constexpr host::geom::Vector3d kX = host::geom::Vector3d::kXAxis;
 inline constexpr host::geom::Vector3d kY = host::geom::Vector3d::kYAxis;
 inline constexpr host::geom::Vector3d kZ = host::geom::Vector3d::kZAxis;
 
+// An angle this close to a right angle counts as one where a corner's rails meet.
+inline constexpr double kRightAngleSlack = 0.01;
+// What a connector at a profile's end, or a cross profile's beside its vertical, adds.
+inline constexpr double kConnectorReach = 65.0;
+
 inline bool isZero(double v)
 {
     return std::fabs(v) <= kEps;

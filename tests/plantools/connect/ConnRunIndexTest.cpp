@@ -14,7 +14,7 @@ using plantools::connect::PlanBox;
 
 namespace {
 
-struct RunDrawing : ConnTestDrawing {
+struct IndexRunDrawing : ConnTestDrawing {
     ObjectId lineOn(const char* layerName, const Point3d& a, const Point3d& b)
     {
         {
@@ -30,17 +30,17 @@ struct RunDrawing : ConnTestDrawing {
     }
 };
 
-constexpr const char* kFlow = "EG_1_H_GR_ZEICHNEN_VL";
-constexpr const char* kReturn = "EG_1_H_GR_ZEICHNEN_RL";
+constexpr const char* kIndexFlowLayer = "EG_1_H_GR_ZEICHNEN_VL";
+constexpr const char* kIndexReturnLayer = "EG_1_H_GR_ZEICHNEN_RL";
 
 } // namespace
 
 TEST(ConnRunIndex, LinesOfMediaComeInKeyOrderThenListOrderAndFollowTheirChanges)
 {
-    RunDrawing drawing;
-    const ObjectId returnLine = drawing.lineOn(kReturn, {0, 0, 0}, {100, 0, 0});
-    const ObjectId flowLine = drawing.lineOn(kFlow, {0, 10, 0}, {100, 10, 0});
-    const ObjectId farFlow = drawing.lineOn(kFlow, {5000, 0, 0}, {5100, 0, 0});
+    IndexRunDrawing drawing;
+    const ObjectId returnLine = drawing.lineOn(kIndexReturnLayer, {0, 0, 0}, {100, 0, 0});
+    const ObjectId flowLine = drawing.lineOn(kIndexFlowLayer, {0, 10, 0}, {100, 10, 0});
+    const ObjectId farFlow = drawing.lineOn(kIndexFlowLayer, {5000, 0, 0}, {5100, 0, 0});
     const ObjectId plain = drawing.addLine({0, 5, 0}, {100, 5, 0});
     ConnRunIndex index(drawing.database, 2000.0);
     for (const ObjectId id : {returnLine, flowLine, farFlow, plain})
@@ -81,7 +81,7 @@ TEST(ConnRunIndex, LinesOfMediaComeInKeyOrderThenListOrderAndFollowTheirChanges)
 
 TEST(ConnRunIndex, BoxesPlacedOrMovedDuringTheRunAreFoundInDrawingOrder)
 {
-    RunDrawing drawing;
+    IndexRunDrawing drawing;
     const ObjectId before = drawing.addComponent("DOSE", {{"P1", "", {0, 0, 0}}});
     drawing.addComponent("WT", {{"KW", "", {0, 0, 0}}}); // no box
     ConnRunIndex index(drawing.database, 2000.0);

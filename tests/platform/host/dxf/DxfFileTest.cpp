@@ -56,7 +56,7 @@ std::unique_ptr<Database> readBack(const std::string& text,
 
 TEST(DxfFile, SampleDrawingRoundTripsUnchanged)
 {
-    auto original = testing::buildSampleDrawing();
+    auto original = sample::buildSampleDrawing();
     const std::string first = writeDxfString(*original);
     std::vector<std::string> warnings;
     auto copy = readBack(first, &warnings);
@@ -77,11 +77,11 @@ TEST(DxfFile, SampleDrawingRoundTripsUnchanged)
 
 TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
 {
-    auto original = testing::buildSampleDrawing();
+    auto original = sample::buildSampleDrawing();
     auto copy = readBack(writeDxfString(*original));
     ASSERT_TRUE(copy);
 
-    const auto* pipes = as<LayerTableRecord>(copy->findLayer(testing::kSampleLayer));
+    const auto* pipes = as<LayerTableRecord>(copy->findLayer(sample::kSampleLayer));
     ASSERT_TRUE(pipes);
     EXPECT_EQ(pipes->colorIndex(), 1);
     EXPECT_EQ(pipes->lineWeight(), 35);
@@ -103,13 +103,13 @@ TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
             line = cast<Line>(e);
         if (!text && !cast<AttributeDefinition>(e))
             text = cast<Text>(e);
-        if (const auto* r = cast<BlockReference>(e); r && r->blockName() == testing::kSampleBlock)
+        if (const auto* r = cast<BlockReference>(e); r && r->blockName() == sample::kSampleBlock)
             valve = r;
         if (!arc)
             arc = cast<Arc>(e);
     }
     ASSERT_TRUE(line && text && valve && arc);
-    EXPECT_EQ(line->layer(), testing::kSampleLayer);
+    EXPECT_EQ(line->layer(), sample::kSampleLayer);
     EXPECT_EQ(line->end(), geom::Point3d(1000, 0, 0));
     // Extended data comes back group for group, binary chunk and handle included.
     const Line* builtLine = nullptr;
@@ -124,7 +124,7 @@ TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
     ASSERT_TRUE(pipeRecord);
     EXPECT_EQ(pipeRecord->data(), (ResultBuffer{{1, "DN50"}, {40, 54.5}, {70, 3}}));
 
-    EXPECT_EQ(text->textString(), testing::kSampleText);
+    EXPECT_EQ(text->textString(), sample::kSampleText);
     EXPECT_EQ(text->textStyleName(), "ISO");
     // Radians go through degrees in the file; not every double has an exact image there.
     EXPECT_DOUBLE_EQ(text->rotation(), 0.3);
@@ -138,20 +138,20 @@ TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
     const auto* dn = as<Attribute>(valve->attributeIds().front());
     EXPECT_EQ(dn->tag(), "DN");
     EXPECT_EQ(dn->textString(), "DN50");
-    EXPECT_EQ(valve->xData(testing::kSampleApp),
-              (ResultBuffer{{1001, testing::kSampleApp}, {1000, "valve"}, {1070, 7}}));
+    EXPECT_EQ(valve->xData(sample::kSampleApp),
+              (ResultBuffer{{1001, sample::kSampleApp}, {1000, "valve"}, {1070, 7}}));
     const auto* block = as<BlockTableRecord>(valve->blockTableRecord());
     EXPECT_TRUE(block->hasAttributeDefinitions());
     EXPECT_EQ(block->comments(), "Absperrventil");
 
     const auto* groups = as<Dictionary>(copy->groupDictionaryId());
-    const auto* group = as<db::Group>(groups->getAt(testing::kSampleGroup));
+    const auto* group = as<db::Group>(groups->getAt(sample::kSampleGroup));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->description(), "Rohr und Ventil");
     EXPECT_EQ(group->allEntityIds().size(), 2u);
     EXPECT_EQ(group->allEntityIds().front(), line->objectId());
     const auto* settings = as<XRecord>(
-        as<Dictionary>(copy->namedObjectsDictionaryId())->getAt(testing::kSampleRecordKey));
+        as<Dictionary>(copy->namedObjectsDictionaryId())->getAt(sample::kSampleRecordKey));
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->data(),
               (ResultBuffer{{1, "Planbench"}, {10, geom::Point3d(1, 2, 3)}, {90, 4711}}));
@@ -160,9 +160,9 @@ TEST(DxfFile, SampleDrawingKeepsValuesTextsAndLinks)
 // Erased objects are not saved, and nothing saved points to them.
 TEST(DxfFile, ErasedObjectsLeaveNoLinksBehind)
 {
-    auto db = testing::buildSampleDrawing();
+    auto db = sample::buildSampleDrawing();
     auto* groups = const_cast<Dictionary*>(as<Dictionary>(db->groupDictionaryId()));
-    auto* group = const_cast<db::Group*>(as<db::Group>(groups->getAt(testing::kSampleGroup)));
+    auto* group = const_cast<db::Group*>(as<db::Group>(groups->getAt(sample::kSampleGroup)));
     ASSERT_TRUE(group);
     const ObjectId firstMember = group->allEntityIds().front();
     ASSERT_TRUE(group->erase());
@@ -171,7 +171,7 @@ TEST(DxfFile, ErasedObjectsLeaveNoLinksBehind)
     auto copy = readBack(writeDxfString(*db), &warnings);
     ASSERT_TRUE(copy);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
-    EXPECT_TRUE(as<Dictionary>(copy->groupDictionaryId())->getAt(testing::kSampleGroup).isNull());
+    EXPECT_TRUE(as<Dictionary>(copy->groupDictionaryId())->getAt(sample::kSampleGroup).isNull());
     EXPECT_TRUE(copy->getObjectId(firstMember.handle()).isNull());
 }
 
@@ -224,7 +224,7 @@ TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
     if (!fs::exists(python) || !fs::exists(checker))
         GTEST_SKIP() << "no independent checker on this machine";
     const fs::path file = tempPath("sample.dxf");
-    ASSERT_TRUE(writeDxfFile(*testing::buildSampleDrawing(), file));
+    ASSERT_TRUE(writeDxfFile(*sample::buildSampleDrawing(), file));
     const std::string command = std::string(python) + " " + checker.string() + " " + file.string() +
                                 " > " + file.string() + ".log 2>&1";
     const int status = std::system(command.c_str());
@@ -335,7 +335,7 @@ TEST(DxfFile, RepairsAreReportedAsWarnings)
 TEST(DxfFile, SaveFailureKeepsThePreviousFile)
 {
     const fs::path missing = tempPath("no_such_folder") / "a.dxf";
-    auto db = testing::buildSampleDrawing();
+    auto db = sample::buildSampleDrawing();
     tvx::Status status = writeDxfFile(*db, missing);
     EXPECT_FALSE(status);
     const fs::path file = tempPath("keep.dxf");

@@ -13,7 +13,7 @@ namespace {
 using namespace host::db;
 using geom::Point3d;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kKindsPi = std::numbers::pi;
 
 struct Row {
     const char* name;
@@ -38,7 +38,7 @@ std::string file(const std::string& entities)
            entities + "0\nENDSEC\n0\nEOF\n";
 }
 
-template <typename T> const T& as(const Entity& e)
+template <typename T> const T& kindAs(const Entity& e)
 {
     const T* t = cast<T>(&e);
     EXPECT_TRUE(t) << e.dxfName();
@@ -53,7 +53,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nLINE\n5\n60\n100\nAcDbEntity\n8\n0\n62\n1\n100\nAcDbLine\n39\n2\n10\n1\n20\n2\n30\n3\n"
          "11\n4\n21\n5\n31\n6\n",
          [](const Entity& e) {
-             const auto& l = as<Line>(e);
+             const auto& l = kindAs<Line>(e);
              EXPECT_EQ(l.start(), Point3d(1, 2, 3));
              EXPECT_EQ(l.end(), Point3d(4, 5, 6));
              EXPECT_EQ(l.thickness(), 2.0);
@@ -63,16 +63,16 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nARC\n5\n60\n8\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n5\n100\nAcDbArc\n50\n90\n5"
          "1\n270\n",
          [](const Entity& e) {
-             const auto& a = as<Arc>(e);
-             EXPECT_DOUBLE_EQ(a.startAngle(), kPi / 2);
-             EXPECT_DOUBLE_EQ(a.endAngle(), 1.5 * kPi);
+             const auto& a = kindAs<Arc>(e);
+             EXPECT_DOUBLE_EQ(a.startAngle(), kKindsPi / 2);
+             EXPECT_DOUBLE_EQ(a.endAngle(), 1.5 * kKindsPi);
              EXPECT_EQ(a.radius(), 5.0);
          }},
         {"ellipse",
          "0\nELLIPSE\n5\n60\n8\n0\n100\nAcDbEllipse\n10\n1\n20\n1\n30\n0\n11\n0\n21\n4\n31\n0\n40\n"
          "0.25\n41\n0\n42\n3.14\n",
          [](const Entity& e) {
-             const auto& el = as<Ellipse>(e);
+             const auto& el = kindAs<Ellipse>(e);
              EXPECT_EQ(el.majorAxis(), geom::Vector3d(0, 4, 0));
              EXPECT_EQ(el.radiusRatio(), 0.25);
              EXPECT_EQ(el.endParam(), 3.14);
@@ -81,7 +81,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nCIRCLE\n5\n60\n8\n0\n100\nAcDbCircle\n10\n1\n20\n2\n30\n3\n40\n7."
          "5\n210\n0\n220\n0\n230\n-1\n",
          [](const Entity& e) {
-             const auto& c = as<Circle>(e);
+             const auto& c = kindAs<Circle>(e);
              EXPECT_EQ(c.radius(), 7.5);
              EXPECT_EQ(c.normal(), geom::Vector3d(0, 0, -1));
              // The file's centre is in the circle's own system, whose x and z run backwards.
@@ -91,9 +91,9 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nINSERT\n5\n60\n8\n0\n100\nAcDbBlockReference\n2\nB\n10\n-500\n20\n0\n30\n0\n50\n90\n21"
          "0\n0\n220\n0\n230\n-1\n",
          [](const Entity& e) {
-             const auto& r = as<BlockReference>(e);
+             const auto& r = kindAs<BlockReference>(e);
              EXPECT_EQ(r.position(), Point3d(500, 0, 0));
-             EXPECT_DOUBLE_EQ(r.rotation(), kPi / 2);
+             EXPECT_DOUBLE_EQ(r.rotation(), kKindsPi / 2);
              EXPECT_EQ(r.normal(), geom::Vector3d(0, 0, -1));
          }},
         {"text on a wall",
@@ -101,7 +101,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nTEXT\n5\n60\n8\n0\n100\nAcDbText\n10\n4\n20\n5\n30\n3\n40\n2.5\n1\nWand\n210\n1\n2"
          "20\n0\n230\n0\n100\nAcDbText\n",
          [](const Entity& e) {
-             const auto& t = as<Text>(e);
+             const auto& t = kindAs<Text>(e);
              EXPECT_EQ(t.position(), Point3d(3, 4, 5));
              EXPECT_EQ(t.normal(), geom::Vector3d(1, 0, 0));
          }},
@@ -109,9 +109,9 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nTEXT\n5\n60\n8\n0\n100\nAcDbText\n10\n0\n20\n0\n30\n0\n40\n2.5\n1\nR\\U+"
          "00FCcklauf\n50\n45\n72\n2\n11\n10\n21\n0\n31\n0\n100\nAcDbText\n73\n2\n",
          [](const Entity& e) {
-             const auto& t = as<Text>(e);
+             const auto& t = kindAs<Text>(e);
              EXPECT_EQ(t.textString(), "Rücklauf");
-             EXPECT_DOUBLE_EQ(t.rotation(), kPi / 4);
+             EXPECT_DOUBLE_EQ(t.rotation(), kKindsPi / 4);
              EXPECT_EQ(t.horizontalMode(), TextHorzMode::Right);
              EXPECT_EQ(t.verticalMode(), TextVertMode::Middle);
              EXPECT_EQ(t.alignmentPoint(), Point3d(10, 0, 0));
@@ -120,7 +120,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nMTEXT\n5\n60\n8\n0\n100\nAcDbMText\n10\n0\n20\n0\n30\n0\n40\n3\n41\n50\n71\n7\n3\nErst"
          "e \n3\nZweite \n1\nDritte\n",
          [](const Entity& e) {
-             const auto& m = as<MText>(e);
+             const auto& m = kindAs<MText>(e);
              EXPECT_EQ(m.contents(), "Erste Zweite Dritte");
              EXPECT_EQ(m.attachment(), MText::Attachment::BottomLeft);
              EXPECT_EQ(m.width(), 50.0);
@@ -129,7 +129,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nLWPOLYLINE\n5\n60\n8\n0\n100\nAcDbPolyline\n90\n3\n70\n1\n43\n0\n10\n0\n20\n0\n42\n1\n"
          "10\n10\n20\n0\n40\n0.5\n41\n1.5\n10\n10\n20\n10\n",
          [](const Entity& e) {
-             const auto& p = as<LwPolyline>(e);
+             const auto& p = kindAs<LwPolyline>(e);
              ASSERT_EQ(p.numVerts(), 3u);
              EXPECT_TRUE(p.isClosed());
              EXPECT_EQ(p.getBulgeAt(0), 1.0);
@@ -144,7 +144,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\nVERTEX\n5\n62\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n5\n20\n1\n30\n2\n"
          "0\nSEQEND\n5\n63\n8\n0\n",
          [](const Entity& e) {
-             const auto& p = as<Polyline2d>(e);
+             const auto& p = kindAs<Polyline2d>(e);
              EXPECT_TRUE(p.isClosed());
              EXPECT_EQ(p.elevation(), 2.0);
              ASSERT_EQ(p.vertexIds().size(), 2u);
@@ -164,7 +164,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "73\n-3\n"
          "0\nSEQEND\n5\n63\n8\n0\n",
          [](const Entity& e) {
-             const auto& m = as<PolyFaceMesh>(e);
+             const auto& m = kindAs<PolyFaceMesh>(e);
              EXPECT_EQ(m.numVertices(), 3);
              EXPECT_EQ(m.numFaces(), 1);
              ASSERT_EQ(m.faces().size(), 1u);
@@ -177,10 +177,10 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "ibute\n2\nDN\n70\n1\n"
          "0\nSEQEND\n5\n62\n8\n0\n",
          [](const Entity& e) {
-             const auto& r = as<BlockReference>(e);
+             const auto& r = kindAs<BlockReference>(e);
              EXPECT_EQ(r.blockName(), "B");
              EXPECT_EQ(r.scaleFactors(), (geom::Scale3d{2, 3, 1}));
-             EXPECT_DOUBLE_EQ(r.rotation(), kPi);
+             EXPECT_DOUBLE_EQ(r.rotation(), kKindsPi);
              ASSERT_EQ(r.attributeIds().size(), 1u);
              const auto* a = cast<Attribute>(r.attributeIds()[0].object());
              EXPECT_EQ(a->tag(), "DN");
@@ -191,7 +191,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "0\n3DFACE\n5\n60\n8\n0\n100\nAcDbFace\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n2"
          "2\n1\n32\n1\n13\n1\n23\n1\n33\n1\n70\n2\n",
          [](const Entity& e) {
-             const auto& f = as<Face>(e);
+             const auto& f = kindAs<Face>(e);
              EXPECT_EQ(f.vertexAt(2), Point3d(1, 1, 1));
              EXPECT_FALSE(f.isEdgeVisibleAt(1));
              EXPECT_TRUE(f.isEdgeVisibleAt(0));
@@ -202,7 +202,7 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
          "92\n2\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n97\n0\n75\n1\n76\n1"
          "\n98\n0\n",
          [](const Entity& e) {
-             const auto& h = as<Hatch>(e);
+             const auto& h = kindAs<Hatch>(e);
              EXPECT_TRUE(h.isSolidFill());
              ASSERT_EQ(h.loops().size(), 1u);
              EXPECT_TRUE(h.loops()[0].isPolyline());

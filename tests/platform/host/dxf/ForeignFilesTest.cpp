@@ -23,7 +23,7 @@ std::string dxf(std::initializer_list<std::pair<int, const char*>> groups)
     return out;
 }
 
-bool contains(const std::string& text, const std::string& part)
+bool foreignContains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -104,11 +104,12 @@ TEST(DxfForeignFiles, TablesAndSectionsWithoutModelAreWrittenBackWithTheirHandle
     ASSERT_TRUE(db);
     const std::string saved = saveTwice(*db);
     EXPECT_EQ(saved.rfind("999\nwritten elsewhere\n  0\nSECTION\n", 0), 0u);
-    EXPECT_TRUE(contains(saved, "$ACADVER\n  1\nAC1027\n"));
-    EXPECT_TRUE(contains(saved, "CLASSES\n  0\nCLASS\n  1\nACDBPLACEHOLDER\n"));
-    EXPECT_TRUE(contains(saved, "  0\nDIMSTYLE\n105\n2A\n330\nA\n100\nAcDbSymbolTableRecord\n"
+    EXPECT_TRUE(foreignContains(saved, "$ACADVER\n  1\nAC1027\n"));
+    EXPECT_TRUE(foreignContains(saved, "CLASSES\n  0\nCLASS\n  1\nACDBPLACEHOLDER\n"));
+    EXPECT_TRUE(foreignContains(saved,
+                                "  0\nDIMSTYLE\n105\n2A\n330\nA\n100\nAcDbSymbolTableRecord\n"
                                 "100\nAcDbDimStyleTableRecord\n  2\nISO-25\n 70\n0\n 41\n2.5\n"));
-    EXPECT_TRUE(contains(saved, "  2\nTHUMBNAILIMAGE\n 90\n2\n310\nABCD\n  0\nENDSEC\n"));
+    EXPECT_TRUE(foreignContains(saved, "  2\nTHUMBNAILIMAGE\n 90\n2\n310\nABCD\n  0\nENDSEC\n"));
     // The kept records keep their handles taken: new objects get others.
     auto line = db->appendToModelSpace(std::make_unique<Line>());
     ASSERT_TRUE(line);
@@ -196,10 +197,10 @@ TEST(DxfForeignFiles, FileRecordsWinOverDefaultsEvenWhenLayerXDataComeFirst)
     EXPECT_EQ(standard->handle().value, 0x11u);
     EXPECT_EQ(standard->fileName(), "arial.ttf");
     EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(), [](const std::string& w) {
-        return contains(w, "skipped") || contains(w, "registered");
+        return foreignContains(w, "skipped") || foreignContains(w, "registered");
     })) << testing::PrintToString(warnings);
     // The layer's plot-style link is kept before its extended data.
-    EXPECT_TRUE(contains(saveTwice(*db), "390\nF\n1001\nQCAD\n"));
+    EXPECT_TRUE(foreignContains(saveTwice(*db), "390\nF\n1001\nQCAD\n"));
 }
 
 TEST(DxfForeignFiles, OddWritingIsReadWithAWarning)
@@ -225,10 +226,10 @@ TEST(DxfForeignFiles, OddWritingIsReadWithAWarning)
     EXPECT_EQ(line->lineWeight(), 50);
     EXPECT_EQ(line->end(), geom::Point3d(3, 4, 0));
     const std::string all = testing::PrintToString(warnings);
-    EXPECT_TRUE(contains(all, "outside the HEADER section")) << all;
-    EXPECT_TRUE(contains(all, "\\\"Standard\\\" of group code 340")) << all;
+    EXPECT_TRUE(foreignContains(all, "outside the HEADER section")) << all;
+    EXPECT_TRUE(foreignContains(all, "\\\"Standard\\\" of group code 340")) << all;
     // The stray value is kept where it stood.
-    EXPECT_TRUE(contains(saveTwice(*db), "340\nStandard\n"));
+    EXPECT_TRUE(foreignContains(saveTwice(*db), "340\nStandard\n"));
 }
 
 TEST(DxfForeignFiles, UninterpretedGroupsOfKnownTypesAreKept)
@@ -307,9 +308,9 @@ TEST(DxfForeignFiles, UninterpretedGroupsOfKnownTypesAreKept)
     EXPECT_EQ(mtext->lineSpacingFactor(), 1.5);
 
     const std::string saved = saveTwice(*db);
-    EXPECT_TRUE(contains(saved, "  8\n0\n440\n33554661\n"));
-    EXPECT_TRUE(contains(saved, " 70\n5\n 71\n5\n 44\n10\n 45\n10\n"));
-    EXPECT_TRUE(contains(saved, "101\nEmbedded Object\n 70\n1\n"));
+    EXPECT_TRUE(foreignContains(saved, "  8\n0\n440\n33554661\n"));
+    EXPECT_TRUE(foreignContains(saved, " 70\n5\n 71\n5\n 44\n10\n 45\n10\n"));
+    EXPECT_TRUE(foreignContains(saved, "101\nEmbedded Object\n 70\n1\n"));
 }
 
 // A hatch with its boundary polyline (60) as its source and a gradient fill.
@@ -444,7 +445,7 @@ TEST(DxfForeignFiles, GroupsUnderAnUnknownSubclassKeepItsMarkerAndTheSecondSaveI
         auto db = readOrFail(kHeader2000 + body);
         ASSERT_TRUE(db);
         const std::string first = saveTwice(*db);
-        EXPECT_TRUE(contains(first, std::string("100\n") + c.marker + "\n")) << first;
+        EXPECT_TRUE(foreignContains(first, std::string("100\n") + c.marker + "\n")) << first;
     }
 }
 
@@ -630,8 +631,9 @@ TEST(DxfForeignFiles, HatchKeepsItsBoundarySourcesAndGradient)
     ASSERT_EQ(hatch->loops()[0].sources.size(), 1u);
     EXPECT_EQ(hatch->loops()[0].sources[0].handle().value, 0x60u);
     const std::string saved = saveTwice(*db);
-    EXPECT_TRUE(contains(saved, " 97\n1\n330\n60\n"));
-    EXPECT_TRUE(contains(saved, "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n470\nLINEAR\n"));
+    EXPECT_TRUE(foreignContains(saved, " 97\n1\n330\n60\n"));
+    EXPECT_TRUE(
+        foreignContains(saved, "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n470\nLINEAR\n"));
 }
 
 TEST(DxfForeignFiles, EscapedNamesOfHeaderVariablesSectionsAndTablesReadBackAsTheyWere)
@@ -686,8 +688,8 @@ TEST(DxfForeignFiles, EscapedNamesOfHeaderVariablesSectionsAndTablesReadBackAsTh
                                 [&name](const KeptTable& t) { return t.name == name; }));
         // Saved, opened and saved again, the drawing is the same file: the names do not grow.
         const std::string saved = saveTwice(*db);
-        EXPECT_TRUE(contains(saved, "  9\n$" + inFile + "\n"));
-        EXPECT_TRUE(contains(saved, "  2\n" + inFile + "\n  1\nkept\n"));
+        EXPECT_TRUE(foreignContains(saved, "  9\n$" + inFile + "\n"));
+        EXPECT_TRUE(foreignContains(saved, "  2\n" + inFile + "\n  1\nkept\n"));
     }
 }
 
@@ -767,11 +769,13 @@ TEST(DxfForeignFiles, ApplicationGroupsOfObjectDataAndTableHeadLinksAreKept)
     ASSERT_TRUE(db);
     EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
     const std::string saved = saveTwice(*db);
-    EXPECT_TRUE(contains(saved, "  1\nSchema\n102\n{ATTRRECORD\n  2\nAcDbDs::Legacy\n291\n1\n"
+    EXPECT_TRUE(foreignContains(saved,
+                                "  1\nSchema\n102\n{ATTRRECORD\n  2\nAcDbDs::Legacy\n291\n1\n"
                                 "102\nATTRRECORD}\n 90\n8\n"));
-    EXPECT_TRUE(contains(saved, "  2\nLAYER\n  5\n2\n102\n{ACAD_XDICTIONARY\n360\nE\n102\n}\n"))
+    EXPECT_TRUE(
+        foreignContains(saved, "  2\nLAYER\n  5\n2\n102\n{ACAD_XDICTIONARY\n360\nE\n102\n}\n"))
         << saved.substr(saved.find("LAYER"), 120);
-    EXPECT_TRUE(contains(saved, "  0\nDICTIONARY\n  5\nE\n330\n2\n"));
+    EXPECT_TRUE(foreignContains(saved, "  0\nDICTIONARY\n  5\nE\n330\n2\n"));
 }
 
 TEST(DxfForeignFiles, OldReleaseIsSavedWithHandlesAndMarkers)
@@ -797,10 +801,10 @@ TEST(DxfForeignFiles, OldReleaseIsSavedWithHandlesAndMarkers)
     EXPECT_FALSE(db->findBlock("B").isNull());
     EXPECT_TRUE(db->findBlock("$MODEL_SPACE").isNull());
     const std::string saved = saveTwice(*db);
-    EXPECT_TRUE(contains(saved, "$ACADVER\n  1\nAC1015\n"));
-    EXPECT_FALSE(contains(saved, "\n  5\n0\n")) << "a record or mark without handle";
-    EXPECT_TRUE(
-        contains(saved, "100\nAcDbSymbolTableRecord\n100\nAcDbViewTableRecord\n  2\nNORTH\n"));
+    EXPECT_TRUE(foreignContains(saved, "$ACADVER\n  1\nAC1015\n"));
+    EXPECT_FALSE(foreignContains(saved, "\n  5\n0\n")) << "a record or mark without handle";
+    EXPECT_TRUE(foreignContains(
+        saved, "100\nAcDbSymbolTableRecord\n100\nAcDbViewTableRecord\n  2\nNORTH\n"));
 }
 
 TEST(DxfForeignFiles, BinaryDxfReadsAsItsTextForm)
@@ -832,7 +836,7 @@ TEST(DxfForeignFiles, BinaryDxfReadsAsItsTextForm)
     // Cut inside a real number: refused with a message saying where.
     auto cut = readDxfString(bin.substr(0, 70));
     ASSERT_FALSE(cut);
-    EXPECT_TRUE(contains(cut.error().message, "binary DXF")) << cut.error().message;
+    EXPECT_TRUE(foreignContains(cut.error().message, "binary DXF")) << cut.error().message;
 }
 
 } // namespace

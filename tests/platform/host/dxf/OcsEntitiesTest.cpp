@@ -25,7 +25,7 @@ using geom::Point2d;
 using geom::Point3d;
 using geom::Vector3d;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kOcsPi = std::numbers::pi;
 const double kS = 1.0 / std::sqrt(2.0);
 
 template <typename T> T* open(ObjectId id)
@@ -63,10 +63,10 @@ const Point3d kInsertPosition(500.0, 0.0, 0.0);
 const Point3d kAttributePosition(500.0, 40.0, 0.0);
 const Point3d kTextPosition(10.0, 20.0, 30.0);
 const Point3d kTextAlignment(15.0, 20.0, 30.0);
-const double kArcStart = kPi / 6.0; // 30 degrees in the arc's plane
-const double kArcEnd = 2.0 * kPi / 3.0;
-const double kInsertRotation = kPi / 2.0;
-const double kTextRotation = kPi / 4.0;
+const double kArcStart = kOcsPi / 6.0; // 30 degrees in the arc's plane
+const double kArcEnd = 2.0 * kOcsPi / 3.0;
+const double kInsertRotation = kOcsPi / 2.0;
+const double kTextRotation = kOcsPi / 4.0;
 // Values the drawing holds in the plane's own coordinates, as the file does.
 const Point3d kSolidCorner(10.0, 20.0, 0.0);
 const Point3d kVertex(30.0, 40.0, 7.0); // z is the polyline's elevation
@@ -298,7 +298,7 @@ TEST(DxfOcs, TiltedPointsReadBackSoThatSavesRepeat)
     }
 }
 
-fs::path tempPath(const std::string& name)
+fs::path ocsTempPath(const std::string& name)
 {
     return fs::temp_directory_path() / ("tvx_ocs_" + std::to_string(::getpid()) + "_" + name);
 }
@@ -335,7 +335,7 @@ for e in doc.modelspace():
     print(h, p.x, p.y, p.z)
 )";
 
-bool ezdxfAvailable()
+bool ocsEzdxfAvailable()
 {
     return fs::exists("/usr/bin/python3") &&
            tvxtest::runPythonSnippet("import ezdxf", {}).exitCode == 0;
@@ -343,15 +343,15 @@ bool ezdxfAvailable()
 
 TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
 {
-    if (!ezdxfAvailable())
+    if (!ocsEzdxfAvailable())
         GTEST_SKIP() << "python3 with ezdxf is not on this machine";
     const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Drawing d = buildDrawing(c.normal);
-        const fs::path file = tempPath("entities.dxf");
-        const fs::path script = tempPath("positions.py");
-        const fs::path out = tempPath("positions.txt");
+        const fs::path file = ocsTempPath("entities.dxf");
+        const fs::path script = ocsTempPath("positions.py");
+        const fs::path out = ocsTempPath("positions.txt");
         ASSERT_TRUE(writeDxfFile(*d.db, file));
         std::ofstream(script) << kEzdxfScript;
         const tvxtest::PythonRun positions = tvxtest::runPythonChecker(script, {file.string()});
@@ -384,7 +384,7 @@ TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
         EXPECT_EQ(seen, expected.size()) << *readWholeFile(out);
 
         if (fs::exists(checker)) {
-            const fs::path png = tempPath("entities.png");
+            const fs::path png = ocsTempPath("entities.png");
             const tvxtest::PythonRun check =
                 tvxtest::runPythonChecker(checker, {file.string(), png.string()});
             EXPECT_EQ(check.exitCode, 0) << check.output;

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace host::db;
 
-bool contains(const std::string& text, const std::string& part)
+bool oldContains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -107,8 +107,8 @@ TEST(DxfOldRelease, KeptEntitiesGetTheSubclassMarkersOfTheReleaseSaved)
     ASSERT_TRUE(db) << db.error().message;
     EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
     const std::string saved = writeDxfString(**db);
-    EXPECT_TRUE(contains(saved, "$ACADVER\n  1\nAC1015\n"));
-    EXPECT_FALSE(contains(saved, "\n  5\n0\n")) << "an object without handle";
+    EXPECT_TRUE(oldContains(saved, "$ACADVER\n  1\nAC1015\n"));
+    EXPECT_FALSE(oldContains(saved, "\n  5\n0\n")) << "an object without handle";
 
     // Common part first (in the order read), then the type's own part or parts.
     const std::string head = "100\nAcDbDimension\n  2\n";
@@ -128,19 +128,19 @@ TEST(DxfOldRelease, KeptEntitiesGetTheSubclassMarkersOfTheReleaseSaved)
         head + "*D7" + common + "70" + tail + "100\nAcDbOrdinateDimension\n" + p13 + p14,
     };
     for (const std::string& expected : cases)
-        EXPECT_TRUE(contains(saved, expected)) << expected;
-    EXPECT_TRUE(contains(saved, "100\nAcDbShape\n 10\n5.0\n"));
-    EXPECT_TRUE(contains(saved, "100\nAcDbPolygonMesh\n 66\n1\n"));
-    EXPECT_TRUE(contains(saved, "100\nAcDbVertex\n100\nAcDbPolygonMeshVertex\n 10\n1.0\n"
-                                " 20\n1.0\n 30\n0.5\n 70\n64\n"));
-    EXPECT_TRUE(contains(saved, "100\nAcDbViewport\n 10\n1.0\n"));
-    EXPECT_TRUE(contains(saved, "100\nAcDbMInsertBlock\n  2\nCELL\n"));
+        EXPECT_TRUE(oldContains(saved, expected)) << expected;
+    EXPECT_TRUE(oldContains(saved, "100\nAcDbShape\n 10\n5.0\n"));
+    EXPECT_TRUE(oldContains(saved, "100\nAcDbPolygonMesh\n 66\n1\n"));
+    EXPECT_TRUE(oldContains(saved, "100\nAcDbVertex\n100\nAcDbPolygonMeshVertex\n 10\n1.0\n"
+                                   " 20\n1.0\n 30\n0.5\n 70\n64\n"));
+    EXPECT_TRUE(oldContains(saved, "100\nAcDbViewport\n 10\n1.0\n"));
+    EXPECT_TRUE(oldContains(saved, "100\nAcDbMInsertBlock\n  2\nCELL\n"));
     // The block mark's extended data go to the block's record, where later releases keep them.
-    EXPECT_TRUE(contains(saved, "  2\nTAGGED\n 70\n0\n280\n1\n1001\nACAD\n1000\nnote\n"));
+    EXPECT_TRUE(oldContains(saved, "  2\nTAGGED\n 70\n0\n280\n1\n1001\nACAD\n1000\nnote\n"));
 
     // The dimension style links its arrow block; the empty name goes, the built-in one stays.
     const std::string arrow = (*db)->findBlock("ARROW").handle().toString();
-    EXPECT_TRUE(contains(saved, "  3\n\n  4\n\n342\n" + arrow + "\n  7\nDOT\n 40\n1.0\n"))
+    EXPECT_TRUE(oldContains(saved, "  3\n\n  4\n\n342\n" + arrow + "\n  7\nDOT\n 40\n1.0\n"))
         << saved.substr(saved.find("AcDbDimStyleTableRecord"), 200);
 
     // Saved again, the text is the same; other readers open it with all of it.
@@ -173,10 +173,10 @@ TEST(DxfOldRelease, DimensionStylesGainTheStandardStyleDimensionsFallBackTo)
     auto db = readDxfString(text);
     ASSERT_TRUE(db) << db.error().message;
     const std::string saved = writeDxfString(**db);
-    EXPECT_TRUE(contains(saved, "  2\nDIMSTYLE\n"));
-    EXPECT_TRUE(contains(saved, " 70\n2\n"));
-    EXPECT_TRUE(contains(saved, "100\nAcDbDimStyleTableRecord\n  2\nISO\n"));
-    EXPECT_TRUE(contains(saved, "100\nAcDbDimStyleTableRecord\n  2\nStandard\n 70\n0\n"));
+    EXPECT_TRUE(oldContains(saved, "  2\nDIMSTYLE\n"));
+    EXPECT_TRUE(oldContains(saved, " 70\n2\n"));
+    EXPECT_TRUE(oldContains(saved, "100\nAcDbDimStyleTableRecord\n  2\nISO\n"));
+    EXPECT_TRUE(oldContains(saved, "100\nAcDbDimStyleTableRecord\n  2\nStandard\n 70\n0\n"));
     auto again = readDxfString(saved);
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(writeDxfString(**again), saved);

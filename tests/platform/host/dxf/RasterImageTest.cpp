@@ -20,7 +20,7 @@ using namespace host::db;
 using geom::Point3d;
 using geom::Vector3d;
 
-fs::path tempPath(const std::string& name)
+fs::path imageTempPath(const std::string& name)
 {
     return fs::temp_directory_path() / ("tvx_image_" + std::to_string(::getpid()) + "_" + name);
 }
@@ -50,9 +50,9 @@ void writeBmp(const fs::path& path, int width, int height)
 
 TEST(RasterImage, DefinitionReadsThePictureSizeAndRefusesOtherFiles)
 {
-    const fs::path bottomUp = tempPath("Logo.bmp");
-    const fs::path topDown = tempPath("TopDown.bmp");
-    const fs::path text = tempPath("NoImage.bmp");
+    const fs::path bottomUp = imageTempPath("Logo.bmp");
+    const fs::path topDown = imageTempPath("TopDown.bmp");
+    const fs::path text = imageTempPath("NoImage.bmp");
     writeBmp(bottomUp, 40, 20);
     writeBmp(topDown, 8, -6);
     std::ofstream(text) << "not a picture at all, just some text";
@@ -65,7 +65,7 @@ TEST(RasterImage, DefinitionReadsThePictureSizeAndRefusesOtherFiles)
     EXPECT_DOUBLE_EQ(def.size().y, 6);
     // A failed load leaves the definition as it was.
     EXPECT_FALSE(def.load(text.string()));
-    EXPECT_FALSE(def.load(tempPath("missing.bmp").string()));
+    EXPECT_FALSE(def.load(imageTempPath("missing.bmp").string()));
     EXPECT_EQ(def.sourceFileName(), topDown.string());
     EXPECT_DOUBLE_EQ(def.size().x, 8);
 
@@ -106,7 +106,7 @@ TEST(RasterImage, PlacementCornersAndRefusedVectors)
 
 TEST(RasterImage, SurvivesSaveAndReloadTwice)
 {
-    const fs::path bmp = tempPath("HeadLogo.bmp");
+    const fs::path bmp = imageTempPath("HeadLogo.bmp");
     writeBmp(bmp, 64, 32);
     Database db;
     tvx::Result<ObjectId> def = imageDefForFile(db, bmp.string());
@@ -117,11 +117,11 @@ TEST(RasterImage, SurvivesSaveAndReloadTwice)
     auto* model = cast<BlockTableRecord>(db.modelSpaceId().object());
     ASSERT_TRUE(model->appendEntity(std::move(image)).ok());
 
-    const fs::path first = tempPath("image1.dxf");
+    const fs::path first = imageTempPath("image1.dxf");
     auto reopened = test::saveAndReopen(db, first);
     ASSERT_TRUE(reopened);
     // Saving the reloaded drawing again makes no second reactor or definition.
-    const fs::path second = tempPath("image2.dxf");
+    const fs::path second = imageTempPath("image2.dxf");
     auto again = test::saveAndReopen(*reopened, second);
     ASSERT_TRUE(again);
     for (const Database* d : {reopened.get(), again.get()}) {
@@ -257,7 +257,7 @@ TEST(RasterImage, ImageSizesAndPlacesBeyondReachAreReadWithAWarning)
 TEST(RasterImage, TheLogoIsNeverTakenFromADefinitionNamingAnotherFile)
 {
     // The logo's key is its short name: the file is called as the drawing's definition is keyed.
-    const fs::path folder = tempPath("logo");
+    const fs::path folder = imageTempPath("logo");
     fs::create_directories(folder);
     const fs::path bmp = folder / "HeadLogo.bmp";
     writeBmp(bmp, 64, 32);

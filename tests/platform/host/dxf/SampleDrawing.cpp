@@ -8,7 +8,7 @@
 #include <cassert>
 #include <numbers>
 
-namespace host::dxf::testing {
+namespace host::dxf::sample {
 
 using namespace host::db;
 using geom::Point2d;
@@ -236,9 +236,9 @@ std::unique_ptr<Database> buildSampleDrawing()
     // A group of the line and the circle, and settings in the named-object dictionary.
     auto* groups = open<Dictionary>(d.groupDictionaryId());
     const ObjectId groupId =
-        *groups->setAt(kSampleGroup, std::make_unique<Group>("Rohr und Ventil", true));
-    (void)open<Group>(groupId)->append(lineId);
-    (void)open<Group>(groupId)->append(circleId);
+        *groups->setAt(kSampleGroup, std::make_unique<db::Group>("Rohr und Ventil", true));
+    (void)open<db::Group>(groupId)->append(lineId);
+    (void)open<db::Group>(groupId)->append(circleId);
     (void)open<Dictionary>(d.namedObjectsDictionaryId())
         ->setAt(kSampleRecordKey, std::make_unique<XRecord>(ResultBuffer{
                                       {1, "Planbench"}, {10, Point3d(1, 2, 3)}, {90, 4711}}));
@@ -246,4 +246,4 @@ std::unique_ptr<Database> buildSampleDrawing()
     return db;
 }
 
-} // namespace host::dxf::testing
+} // namespace host::dxf::sample

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace host::dxf::testing {
+namespace host::dxf::sample {
 
 // Texts and names the drawing holds, for checks after a round trip.
 inline constexpr const char* kSampleText = "Größe Ø50";
@@ -18,4 +18,4 @@ inline constexpr const char* kSampleRecordKey = "TVX_SETTINGS";
 
 std::unique_ptr<host::db::Database> buildSampleDrawing();
 
-} // namespace host::dxf::testing
+} // namespace host::dxf::sample

@@ -17,7 +17,7 @@ fs::path testdata(const char* name)
     return fs::path(TVX_TESTDATA_DIR) / "dxf" / name;
 }
 
-template <typename T> const T* as(ObjectId id)
+template <typename T> const T* testdataAs(ObjectId id)
 {
     return cast<T>(id.object());
 }
@@ -25,8 +25,8 @@ template <typename T> const T* as(ObjectId id)
 template <typename T> std::vector<const T*> modelEntities(const Database& db)
 {
     std::vector<const T*> out;
-    for (ObjectId id : as<BlockTableRecord>(db.modelSpaceId())->entityIds())
-        if (const T* e = as<T>(id))
+    for (ObjectId id : testdataAs<BlockTableRecord>(db.modelSpaceId())->entityIds())
+        if (const T* e = testdataAs<T>(id))
             out.push_back(e);
     return out;
 }
@@ -41,13 +41,13 @@ std::string checkCleanContent(const Database& db)
         EXPECT_EQ(lines.front()->layer(), "PIPES");
         EXPECT_EQ(lines.front()->end(), geom::Point3d(1000, 0, 0));
     }
-    const auto* valve = as<BlockTableRecord>(db.findBlock("VALVE"));
+    const auto* valve = testdataAs<BlockTableRecord>(db.findBlock("VALVE"));
     EXPECT_TRUE(valve);
     if (!valve)
         return {};
     bool hasDn = false;
     for (ObjectId id : valve->entityIds())
-        if (const auto* def = as<AttributeDefinition>(id))
+        if (const auto* def = testdataAs<AttributeDefinition>(id))
             hasDn = hasDn || (def->tag() == "DN" && def->prompt() == "Nominal size");
     EXPECT_TRUE(hasDn);
     EXPECT_EQ(valve->entityIds().size(), 3u);
@@ -66,7 +66,7 @@ std::string checkCleanContent(const Database& db)
     EXPECT_EQ(insert->attributeIds().size(), 1u);
     if (insert->attributeIds().empty())
         return {};
-    const auto* dn = as<Attribute>(insert->attributeIds().front());
+    const auto* dn = testdataAs<Attribute>(insert->attributeIds().front());
     EXPECT_EQ(dn->tag(), "DN");
     return dn->textString();
 }

@@ -9,7 +9,7 @@ using namespace host::geom;
 
 namespace {
 
-void expectPoint(const Point3d& actual, const Point3d& expected, double tol = 1e-9)
+void expectGeomPoint(const Point3d& actual, const Point3d& expected, double tol = 1e-9)
 {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
@@ -143,11 +143,11 @@ TEST(Matrix3d, TransformsPointsAndVectors)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        expectPoint(r.p.transformedBy(r.m), r.expectedPoint);
+        expectGeomPoint(r.p.transformedBy(r.m), r.expectedPoint);
         expectVector(Vector3d::kXAxis.transformedBy(r.m), r.expectedVector);
         std::optional<Matrix3d> inv = r.m.inverse();
         ASSERT_TRUE(inv);
-        expectPoint(r.expectedPoint.transformedBy(*inv), r.p);
+        expectGeomPoint(r.expectedPoint.transformedBy(*inv), r.p);
     }
 }
 
@@ -165,14 +165,14 @@ TEST(Matrix3d, AlignCoordSysMapsFromSystemOntoToSystem)
     Matrix3d m;
     m.setToAlignCoordSys(Point3d::kOrigin, Vector3d::kXAxis, Vector3d::kYAxis, Vector3d::kZAxis,
                          {10, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
-    expectPoint(Point3d(1, 0, 0).transformedBy(m), {10, 1, 0});
-    expectPoint(Point3d(0, 2, 5).transformedBy(m), {8, 0, 5});
+    expectGeomPoint(Point3d(1, 0, 0).transformedBy(m), {10, 1, 0});
+    expectGeomPoint(Point3d(0, 2, 5).transformedBy(m), {8, 0, 5});
 
     // And back: from that system onto the world.
     Matrix3d back;
     back.setToAlignCoordSys({10, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, Point3d::kOrigin,
                             Vector3d::kXAxis, Vector3d::kYAxis, Vector3d::kZAxis);
-    expectPoint(Point3d(10, 1, 0).transformedBy(back), {1, 0, 0});
+    expectGeomPoint(Point3d(10, 1, 0).transformedBy(back), {1, 0, 0});
 }
 
 TEST(Matrix3d, ClassifiesScaling)
@@ -203,18 +203,18 @@ TEST(Plane, ThreePointsProjectionAndDistance)
     expectVector(p.normal(), {0, 0, 1});
     EXPECT_DOUBLE_EQ(p.distanceTo({5, 5, 4}), 3.0);
     EXPECT_DOUBLE_EQ(p.signedDistanceTo({5, 5, -1}), -2.0);
-    expectPoint(p.closestPointTo({5, 6, 9}), {5, 6, 1});
+    expectGeomPoint(p.closestPointTo({5, 6, 9}), {5, 6, 1});
 
     // The plane x + y = 2 through (1, 1, 0): (3, 3, 0) lies sqrt(8) = 2.828... away, foot (1, 1,
     // 0).
     Plane slanted({1, 1, 0}, {1, 1, 0});
     EXPECT_NEAR(slanted.distanceTo({3, 3, 0}), std::sqrt(8.0), 1e-12);
-    expectPoint(slanted.closestPointTo({3, 3, 7}), {1, 1, 7});
+    expectGeomPoint(slanted.closestPointTo({3, 3, 7}), {1, 1, 7});
 
     EXPECT_FALSE(Plane::fromPoints({0, 0, 0}, {1, 1, 1}, {2, 2, 2}));
     std::optional<Point3d> hit = p.intersectWith(Line3d({2, 3, 0}, Vector3d(0, 0, 1)));
     ASSERT_TRUE(hit);
-    expectPoint(*hit, {2, 3, 1});
+    expectGeomPoint(*hit, {2, 3, 1});
     EXPECT_FALSE(p.intersectWith(Line3d({0, 0, 0}, Vector3d(1, 0, 0))));
 }
 
@@ -235,7 +235,7 @@ TEST(LineSeg3d, ClosestPointParamAndIntersection)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_NEAR(seg.paramOf(r.p), r.param, 1e-12);
-        expectPoint(seg.closestPointTo(r.p), r.closest);
+        expectGeomPoint(seg.closestPointTo(r.p), r.closest);
     }
 
     struct Hit {
@@ -256,7 +256,7 @@ TEST(LineSeg3d, ClosestPointParamAndIntersection)
         std::optional<Point3d> p = seg.intersectWith(h.other);
         ASSERT_EQ(p.has_value(), h.expected.has_value());
         if (p) {
-            expectPoint(*p, *h.expected);
+            expectGeomPoint(*p, *h.expected);
         }
     }
 }
@@ -264,11 +264,11 @@ TEST(LineSeg3d, ClosestPointParamAndIntersection)
 TEST(Line3d, ClosestPointAndIntersection)
 {
     Line3d line({1, 1, 0}, Vector3d(1, 1, 0));
-    expectPoint(line.closestPointTo({2, 0, 0}), {1, 1, 0});
+    expectGeomPoint(line.closestPointTo({2, 0, 0}), {1, 1, 0});
     EXPECT_NEAR(line.distanceTo({2, 0, 0}), std::sqrt(2.0), 1e-12);
     std::optional<Point3d> p = line.intersectWith(Line3d({0, 4, 0}, Vector3d(1, 0, 0)));
     ASSERT_TRUE(p);
-    expectPoint(*p, {4, 4, 0});
+    expectGeomPoint(*p, {4, 4, 0});
 }
 
 TEST(CircArc3d, ThreePointsAndClosestPoint)
@@ -279,15 +279,15 @@ TEST(CircArc3d, ThreePointsAndClosestPoint)
     std::optional<CircArc3d> arc =
         CircArc3d::fromThreePoints({6, 1, 0}, {1 + h, 1 + h, 0}, {1, 6, 0});
     ASSERT_TRUE(arc);
-    expectPoint(arc->center(), {1, 1, 0});
+    expectGeomPoint(arc->center(), {1, 1, 0});
     EXPECT_NEAR(arc->radius(), 5.0, 1e-12);
     EXPECT_NEAR(arc->sweep(), M_PI / 2, 1e-12);
     EXPECT_NEAR(arc->length(), 2.5 * M_PI, 1e-12);
-    expectPoint(arc->endPoint(), {1, 6, 0});
-    expectPoint(arc->closestPointTo({11, 11, 3}), {1 + h, 1 + h, 0});
+    expectGeomPoint(arc->endPoint(), {1, 6, 0});
+    expectGeomPoint(arc->closestPointTo({11, 11, 3}), {1 + h, 1 + h, 0});
     // Beyond the ends the nearer end point is taken.
-    expectPoint(arc->closestPointTo({7, -3, 0}), {6, 1, 0});
-    expectPoint(arc->closestPointTo({-4, 5, 0}), {1, 6, 0});
+    expectGeomPoint(arc->closestPointTo({7, -3, 0}), {6, 1, 0});
+    expectGeomPoint(arc->closestPointTo({-4, 5, 0}), {1, 6, 0});
     EXPECT_TRUE(arc->isOn({1 + h, 1 + h, 0}));
     EXPECT_FALSE(arc->isOn({1 - h, 1 - h, 0}));
     EXPECT_FALSE(CircArc3d::fromThreePoints({0, 0, 0}, {1, 0, 0}, {2, 0, 0}));
@@ -302,6 +302,6 @@ TEST(Extents3d, GrowsAndTransforms)
     EXPECT_EQ(e.minPoint(), Point3d(-1, 2, 0));
     EXPECT_EQ(e.maxPoint(), Point3d(1, 5, 3));
     e.transformBy(Matrix3d::rotation(M_PI / 2, Vector3d::kZAxis));
-    expectPoint(e.minPoint(), {-5, -1, 0});
-    expectPoint(e.maxPoint(), {-2, 1, 3});
+    expectGeomPoint(e.minPoint(), {-5, -1, 0});
+    expectGeomPoint(e.maxPoint(), {-2, 1, 3});
 }

@@ -64,7 +64,14 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   the ceiling (a ring round its point "P1" on the base point and the run 3 along x to "P2")
   and its end (the run from "P1" 3 left of the base point to its cap at "P2" on the base point);
   S_PipeRunManifold (drinking water), the manifold under the basement ceiling: a bar 6 long over
-  its feed "P1" at the base point with two outlets 1 above it.
+  its feed "P1" at the base point with two outlets 1 above it; S_MainManifold and H_MainManifold
+  (drinking water and heating), the main manifold: a header 6 long over its feed "P1" at the base
+  point with three sockets rising from it, each with its shut-off valve.
+- The consumers of the sanitary symbol library, each with its connection points at its foot:
+  Symbol Toolbars/Sanitaer/Symbols/S_WC (cold water "KW1" under the cistern) and S_Waschtisch
+  (cold water "KW1" 50 left and warm water "WW1" 50 right of the base point), both with their
+  waste-water point "SW1" on the base point, where the sewerage scheme joins them to the stack
+  below.
 """
 import math
 import os
@@ -373,6 +380,34 @@ def pipe_run_manifold(msp):
     point(msp, "P1", 0, 0)
 
 
+def main_manifold(msp):
+    rectangle(msp, -3, 0.5, 3, 1.1)
+    msp.add_line((0, 0), (0, 0.5))
+    for x in (-2, 0, 2):
+        msp.add_line((x, 1.1), (x, 2.5))
+        rectangle(msp, x - 0.2, 1.6, x + 0.2, 2)
+    point(msp, "P1", 0, 0)
+
+
+def toilet(msp):
+    rectangle(msp, -150, 300, 150, 450)
+    msp.add_line((0, 0), (0, 300))
+    point(msp, "KW1", 0, 0)
+    point(msp, "SW1", 0, 0)
+
+
+def washbasin(msp):
+    msp.add_line((-150, 300), (150, 300))
+    msp.add_line((-150, 300), (-100, 200))
+    msp.add_line((100, 200), (150, 300))
+    msp.add_line((-100, 200), (100, 200))
+    msp.add_line((-50, 0), (-50, 200))
+    msp.add_line((50, 0), (50, 200))
+    point(msp, "KW1", -50, 0)
+    point(msp, "WW1", 50, 0)
+    point(msp, "SW1", 0, 0)
+
+
 def grid_symbols():
     """The grid symbols that only the canvas shows by their own block."""
     sanitary = os.path.join("Symbol Toolbars", "Sanitaer", "Symbols")
@@ -382,6 +417,8 @@ def grid_symbols():
     yield sanitary, "PipeRunStart", pipe_run_start
     yield sanitary, "PipeRunEnd", pipe_run_end
     yield sanitary, "S_PipeRunManifold", pipe_run_manifold
+    yield sanitary, "S_MainManifold", main_manifold
+    yield heating, "H_MainManifold", main_manifold
 
 
 def named_armatures():
@@ -441,6 +478,8 @@ def blocks():
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
     yield symbols, "S_45", floor_manifold
     yield symbols, "X_TEZ_FWS_HS_V", fresh_water_station
+    yield symbols, "S_WC", toilet
+    yield symbols, "S_Waschtisch", washbasin
     yield from named_armatures()
     yield from grid_symbols()
 

@@ -817,6 +817,9 @@ void CSgDrawingSanitary::buildChains()
             }
         }
     setApart.clear();
+    // The mains of the house connection and the heaters pass the manifolds under the basement
+    // ceiling where these have consumers to feed; the mains are in their lists only now.
+    passBasementManifolds();
 
     // The sides again: every medium a side still has open symbols of goes to its strand.
     for (int strand : drawnStrands)
@@ -1345,7 +1348,7 @@ void CSgDrawingSanitary::buildStrandSideChains()
         // A pipe-run manifold under the basement ceiling feeds the strand's consumers itself.
         SG::tSymbol* basement =
             document->getStrang(0, strand).findSymbolOfType(SG::ePipeRunManifold);
-        auto* runs = basement ? SgDraw::getDrawData<SgDraw::tArmature>(*basement) : nullptr;
+        auto* runs = basement ? SgDraw::getDrawData<CSgPipeRunManifold>(*basement) : nullptr;
         for (SG::tStrangSide* side : sides) {
             if (side->symbols.GetSize() == 0)
                 continue;
@@ -1434,13 +1437,24 @@ void CSgDrawingSanitary::buildStrandSideChains()
                         addExtraChain(chain, CString(), true);
                     }
         }
-        // The basement mains pass the manifold where it has consumers to feed.
-        if (runs)
-            for (int medium : {8, 16}) {
-                const SgDraw::tArmature::tMedium* record = runs->findMedium(medium);
-                if (record && record->subChain)
-                    for (auto& chain : getChainList(medium))
-                        chain->setSymbolActive(basement, true);
-            }
+    }
+}
+
+void CSgDrawingSanitary::passBasementManifolds()
+{
+    for (SG::tSymbol* basement : basementManifolds) {
+        auto* runs = dynamic_cast<CSgPipeRunManifold*>(basement->drawState.drawData.get());
+        if (!runs)
+            continue;
+        for (int medium : {8, 16}) {
+            const SgDraw::tArmature::tMedium* record = runs->findMedium(medium);
+            if (!record || !record->subChain)
+                continue;
+            for (auto& chain : getChainList(medium))
+                if (chain)
+                    chain->setSymbolActive(basement, true);
+            // Fed by the main, the manifold needs no branch of its own from the riser.
+            basement->drawState.setMedium(medium, true);
+        }
     }
 }

@@ -128,6 +128,8 @@ private:
     bool insertHeaterComponent(SG::tSymbol& symbol, const CString& name, host::geom::Scale3d scale,
                                double freeHeight, double margin, int flag);
     void buildStrandSideChains();
+    // Activates the basement pipe-run manifolds in the mains of the media they feed.
+    void passBasementManifolds();
     // The chains of every medium that the strand's sides still hold, the control valves'
     // circulation risers first, then the strand's circulation entry.
     void buildStrandReturnChains(int strand);

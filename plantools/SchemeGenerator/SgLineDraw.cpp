@@ -3,6 +3,7 @@
 // stretch between two entries, the side strands between storeys and the device chains.
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/CSgManifoldSanitary.h"
+#include "plantools/SchemeGenerator/CSgPipeRunManifold.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/connect/engine/CConnEngine.h"
@@ -335,13 +336,16 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
     auto middle = [&] { return s.m_start + (s.m_end - s.m_start) * 0.5; };
     const bool temperatureOptimised = chain.name == "Temperaturoptimiert";
     bool atManifold = false;
-    // Between two strands fed by a main manifold the line runs at its socket's level.
-    if (isLink(a) && isLink(b) && m == 8)
+    // A line that a main manifold feeds runs at the level of the manifold's socket.
+    auto takeSocketLevel = [&] {
         if (SG::tSymbol* manifold = chain.getFirstSymbolOfTypes({SG::eMainManifold})) {
             auto* data = dynamic_cast<CSgManifoldSanitary*>(manifold->drawState.drawData.get());
             if (data && data->setChainLevel(chain, a, s.m_start.y))
                 s.m_start.y = s.m_end.y = chain.sortLevel;
         }
+    };
+    if (isLink(a) && isLink(b) && m == 8)
+        takeSocketLevel();
     bool finishedAtOnce = false;
     // A drinking-water consumer that feeds a main manifold (the heater's cold inlet) is joined
     // once the manifold has set the level of its socket, so its line ends on the pipe.
@@ -386,6 +390,11 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
             // The house connection's own pipe now reaches the manifold.
             finishedAtOnce = b.symbol && b.symbol->isType(SG::eHouseConnection);
             atManifold = !finishedAtOnce;
+        } else if (auto* runs = A->isType(SG::ePipeRunManifold)
+                                    ? dynamic_cast<CSgPipeRunManifold*>(A->drawState.drawData.get())
+                                    : nullptr) {
+            takeSocketLevel();
+            runs->connectChain(chain, a, s, 0);
         } else if (A->isType(SG::eTPeace)) {
             if (!drawTeeBranches(*A, m, s, 0))
                 return false;
@@ -419,6 +428,13 @@ bool CSgDrawing::drawLineSegment(SG::tSymbolChain& chain, int ia, int ib,
                 if (!drawTradeConnection(chain, *B, a, s, 1))
                     return false;
                 atManifold = true;
+            } else if (auto* runs =
+                           B->isType(SG::ePipeRunManifold)
+                               ? dynamic_cast<CSgPipeRunManifold*>(B->drawState.drawData.get())
+                               : nullptr) {
+                if (isLink(a))
+                    takeSocketLevel();
+                runs->connectChain(chain, b, s, 1);
             } else if (B->isType(SG::eTPeace)) {
                 if (!drawTeeBranches(*B, m, s, 1))
                     return false;

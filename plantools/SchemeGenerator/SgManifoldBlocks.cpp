@@ -690,9 +690,13 @@ void CSgDrawing::drawFloorManifoldChain(SG::tSymbolChain& chain)
 void CSgDrawing::drawPipeRunManifoldChain(SG::tSymbolChain& chain, SG::tSymbol& manifold)
 {
     const int m = chain.medium;
-    const int r = chain.indexOfSymbol(&manifold);
-    if (r < 0)
-        return;
+    int r = chain.indexOfSymbol(&manifold);
+    if (r < 0) {
+        // The consumers were gathered into the chain without the manifold that feeds them: its
+        // bar is where each of their pipes starts.
+        chain.addSymbol(&manifold, false);
+        r = 0;
+    }
     const SG::tSymbolPos& home = manifold.drawState.pos;
     const int loopDefault = document->settings.LoopConnection;
     SG::tSymbolPos previous(-1, -1, -1, -1);

@@ -1166,7 +1166,7 @@ TEST(SgShippedBlocks, EveryBlockTheDrawingsInsertByNameShips)
         // The heating manifold's lanes and the transition fittings of heating.
         {"Heizung/Symbols",
          {"H_701", "H_STRV", "H_PUMP2", "H_731", "H_SF", "H_426", "H_R90", "pex_starr",
-          "X_KESSELKomponente_V", "H_PUFFERSPEICHER", "TPeace"}},
+          "X_KESSELKomponente_V", "H_PUFFERSPEICHER", "TPeace", "H_MainManifold"}},
         // The house connection rows of the standard, EN806 and Swiss variants, the floor
         // manifolds' meters, the transition fitting of drinking water and sewerage, the water
         // heater components.
@@ -1180,7 +1180,7 @@ TEST(SgShippedBlocks, EveryBlockTheDrawingsInsertByNameShips)
           "EN806_X_TEKomponenteN_V1", "EN806_X_TEZKomponenteN_V1", "EN806_X_TEKomponenteN_V2",
           "EN806_X_TEZKomponenteN_V2", "SVGW_TEKomponenteN_V1", "SVGW_TEZKomponenteN_V1",
           // The grid symbols the canvas shows by their own block.
-          "TPeace", "PipeRunStart", "PipeRunEnd", "S_PipeRunManifold"}},
+          "TPeace", "PipeRunStart", "PipeRunEnd", "S_PipeRunManifold", "S_MainManifold"}},
         // The gas main shut-off, the meter shut-offs, the regulators and the transition
         // fitting.
         {"Gas/Symbols",

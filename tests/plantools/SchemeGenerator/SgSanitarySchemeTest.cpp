@@ -1114,7 +1114,8 @@ TEST_F(SgSanitarySchemeTest, ABasementManifoldFeedsItsStrandsConsumersAndTakesTh
         SCOPED_TRACE(medium);
         const SgDraw::tArmature::tMedium* record = runs->findMedium(medium);
         ASSERT_TRUE(record && record->subChain);
-        EXPECT_EQ(describe(*record->subChain), "S_Dusche S_Dusche S_Dusche");
+        // Drawn, the chain starts at the manifold, whose bar feeds each consumer.
+        EXPECT_EQ(describe(*record->subChain), "S_PipeRunManifold S_Dusche S_Dusche S_Dusche");
     }
     // So no warm chain ends on strand 1, and its riser needs no loop at its top: the heater's
     // circulation runs on past strand 1's riser to the manifold, which takes it back.
@@ -1130,4 +1131,132 @@ TEST_F(SgSanitarySchemeTest, ABasementManifoldFeedsItsStrandsConsumersAndTakesTh
         ASSERT_NE(found, drawing->loopSides.end()) << i;
         EXPECT_EQ(found->second, 1);
     }
+
+    // Drawn. Hand-computed as in the house with circulation above: the basement mains under
+    // the ceiling, warm 3950, circulation 3900 and cold 3850, strand 0's risers at 5396.5
+    // (warm), 5516.5 (circulation) and 5636.5 (cold). The manifold's laid-out point lies 60
+    // right of strand 1's cold axis (8336.5). The mains pass strand 1, whose consumers the
+    // manifold feeds, and reach the manifold.
+    const double x = 8396.5;
+    // Each medium's bar, three outlets ("VV_L03" on the right side) turned half round, stands
+    // 100 above its main, warm water's 30 to the left; the main rises 100 before the bar's
+    // feed and runs into it.
+    EXPECT_EQ(blocks("VV_L03"), (std::vector<Point3d>{{x, 3950, 0}, {x - 30, 4050, 0}}));
+    EXPECT_TRUE(covered({5636.5, 3850, 0}, {x - 100, 3850, 0}, "TWK"));
+    EXPECT_TRUE(covered({x - 100, 3850, 0}, {x - 100, 3950, 0}, "TWK"));
+    EXPECT_TRUE(covered({x - 100, 3950, 0}, {x, 3950, 0}, "TWK"));
+    EXPECT_TRUE(covered({5396.5, 3950, 0}, {x - 130, 3950, 0}, "TWW"));
+    EXPECT_TRUE(covered({x - 130, 3950, 0}, {x - 130, 4050, 0}, "TWW"));
+    EXPECT_TRUE(covered({x - 130, 4050, 0}, {x - 30, 4050, 0}, "TWW"));
+    // The circulation main runs on under the warm one to 200 before the warm bar's feed and
+    // joins the warm main there.
+    EXPECT_TRUE(covered({5516.5, 3900, 0}, {x - 230, 3900, 0}, "TWZ"));
+    EXPECT_TRUE(covered({x - 230, 3900, 0}, {x - 230, 3950, 0}, "TWZ"));
+    EXPECT_FALSE(covered({x - 230, 3900, 0}, {x, 3900, 0}, "TWZ"));
+    // Strand 1 needs no risers of its own.
+    EXPECT_FALSE(covered({8336.5, 3850, 0}, {8336.5, 4475, 0}, "TWK"));
+    EXPECT_FALSE(covered({8096.5, 3950, 0}, {8096.5, 4575, 0}, "TWW"));
+    // The bar's points nearest to each shower feed it (turned half round, the bar's far end
+    // lies 200 right of its feed and its outlets 50 apart 50 below it): storey 1 from the far
+    // end, storeys 2 and 3 from the outlets 100 and 50 short of it. Each pipe rises to the
+    // storey's branch (F - 125 cold, F - 25 warm) and runs to the shower's point (8826.5 cold,
+    // 8926.5 warm).
+    auto F = [](int i) { return 1600.0 + 3000 * i; };
+    struct Feed {
+        int storey;
+        Point3d cold;
+        Point3d warm;
+    } feeds[] = {{1, {x + 200, 3950, 0}, {x + 170, 4050, 0}},
+                 {2, {x + 150, 3900, 0}, {x + 120, 4000, 0}},
+                 {3, {x + 100, 3900, 0}, {x + 70, 4000, 0}}};
+    for (const Feed& feed : feeds) {
+        SCOPED_TRACE(feed.storey);
+        const double c = F(feed.storey) - 125, w = F(feed.storey) - 25;
+        EXPECT_TRUE(covered(feed.cold, {feed.cold.x, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({feed.cold.x, c, 0}, {8826.5, c, 0}, "TWK"));
+        EXPECT_TRUE(covered({8826.5, c, 0}, {8826.5, F(feed.storey), 0}, "TWK"));
+        EXPECT_TRUE(covered(feed.warm, {feed.warm.x, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({feed.warm.x, w, 0}, {8926.5, w, 0}, "TWW"));
+        EXPECT_TRUE(covered({8926.5, w, 0}, {8926.5, F(feed.storey), 0}, "TWW"));
+    }
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
+    checkWithIndependentReader(db(), "tvx_sanitary_basement_manifold.dxf", true);
+}
+
+TEST_F(SgSanitarySchemeTest, AStoreyValveTakesTheCirculationUpAPipeRunToTheStoreyAbove)
+{
+    ASSERT_TRUE(loadSanitaryBlock("S_CONTROLVALVE_THST"));
+    ASSERT_TRUE(loadSanitaryBlock("S_CONTROLVALVE_STAT"));
+    connectThroughBoxes({"S_Waschtisch"});
+    for (int j = 0; j < 2; ++j)
+        m_doc.getStrangData(j).MaxPipeType = 32;
+    // Storey 1 of strand 0: a control valve and the start of a pipe run, which ends in storey 2
+    // before that storey's washbasin and WC.
+    placeSide(1, 0, 1, {"S_CONTROLVALVE_THST", "PipeRunStart"});
+    placeSide(2, 0, 1, {"PipeRunEnd", "S_Waschtisch", "S_WC"});
+    auto* drawing = dynamic_cast<CSgDrawingSanitary*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->Draw(SG::tDrawOptions()));
+
+    // The pipe run carries every medium up; in storey 2 each runs on from the pipe-run end,
+    // the circulation to the washbasin, the last warm consumer, where its loop ends.
+    std::vector<std::string> chains;
+    for (const auto& chain : drawing->getExtraChains())
+        if (chain && chain->entities.GetSize() > 0 && !chain->entities[0].strang)
+            chains.push_back(std::to_string(chain->medium) + " " + describe(*chain) + " [" +
+                             chain->name.str() + "]");
+    EXPECT_EQ(chains,
+              (std::vector<std::string>{
+                  "8 PipeRunEnd S_Waschtisch S_WC []", "8 PipeRunStart PipeRunEnd [Nebenstrang]",
+                  "16 PipeRunEnd S_Waschtisch []", "16 PipeRunStart PipeRunEnd [Nebenstrang]",
+                  "32 PipeRunEnd S_Waschtisch []", "32 PipeRunStart PipeRunEnd [Nebenstrang]"}));
+    const SG::tSymbol& basin = m_doc.getSymbol({2, 0, 1, 1});
+    EXPECT_NE(basin.drawState.mediumMask & 0x8000, 0) << "the loop ends at the washbasin";
+    const auto side = drawing->loopSides.find({2, 0, 1});
+    ASSERT_NE(side, drawing->loopSides.end());
+    EXPECT_EQ(side->second, 0) << "the loop was split at the pipe-run end";
+
+    // Hand-computed as in the storey valve's scheme above, one storey lower: storey 1's floor
+    // F1 = 4600, its branches warm 4575, circulation 4525, cold 4475; the valve at 6096.5,
+    // lowered to 4550, its outlet's stub on to 6326.5. The pipe run's start and end stand one
+    // above the other at 6696.5; each medium's run rises on the start's point moved right by
+    // its lane offset (warm 0, circulation 50, cold 100) from its storey-1 branch to its
+    // storey-2 branch (F2 = 7600: warm 7575, circulation 7525, cold 7475). The washbasin
+    // stands 550 right of the pipe-run end (its points: cold 7196.5, warm 7296.5, the warm
+    // box's far end 7316.5), the WC 800 further (8046.5).
+    EXPECT_DOUBLE_EQ(m_doc.getSymbol({1, 0, 1, 1}).drawState.insertionPoint.x, 6696.5);
+    EXPECT_DOUBLE_EQ(m_doc.getSymbol({2, 0, 1, 0}).drawState.insertionPoint.x, 6696.5);
+    ASSERT_TRUE(basin.drawState.insertionPoint.isEqualTo(Point3d(7246.5, 7600, 0)));
+    EXPECT_EQ(blocks(m_doc.settings.StoreyCircValveType == 0 ? "S_CONTROLVALVE_THST"
+                                                             : "S_CONTROLVALVE_STAT")
+                  .back(),
+              Point3d(6096.5, 4550, 0));
+    struct Run {
+        const char* medium;
+        double riser, x, low, high, consumer;
+    } runs[] = {{"TWW", 5396.5, 6696.5, 4575, 7575, 7296.5},
+                {"TWK", 5636.5, 6796.5, 4475, 7475, 7196.5}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.medium);
+        EXPECT_TRUE(covered({run.riser, run.low, 0}, {run.x, run.low, 0}, run.medium));
+        EXPECT_TRUE(covered({run.x, run.low, 0}, {run.x, run.high, 0}, run.medium));
+        EXPECT_TRUE(covered({run.x, run.high, 0}, {run.consumer, run.high, 0}, run.medium));
+        EXPECT_TRUE(covered({run.consumer, run.high, 0}, {run.consumer, 7600, 0}, run.medium));
+    }
+    EXPECT_TRUE(covered({7196.5, 7475, 0}, {8046.5, 7475, 0}, "TWK"));
+    EXPECT_TRUE(covered({8046.5, 7475, 0}, {8046.5, 7600, 0}, "TWK"));
+    // The circulation: from its riser through the valve, down to its branch, along it to the
+    // pipe run, up the run and on to the washbasin's box.
+    EXPECT_TRUE(covered({5516.5, 4550, 0}, {6016.5, 4550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6176.5, 4550, 0}, {6326.5, 4550, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6326.5, 4550, 0}, {6326.5, 4525, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6326.5, 4525, 0}, {6746.5, 4525, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6746.5, 4525, 0}, {6746.5, 7525, 0}, "TWZ"));
+    EXPECT_TRUE(covered({6746.5, 7525, 0}, {7316.5, 7525, 0}, "TWZ"));
+    EXPECT_TRUE(covered({7316.5, 7525, 0}, {7316.5, 7600, 0}, "TWZ"));
+    EXPECT_FALSE(covered({7316.5, 7525, 0}, {8046.5, 7525, 0}, "TWZ"))
+        << "no circulation at the WC";
+    EXPECT_EQ(openEnds(), "") << "the open pipe ends";
+
+    checkWithIndependentReader(db(), "tvx_sanitary_pipe_run.dxf", true);
 }

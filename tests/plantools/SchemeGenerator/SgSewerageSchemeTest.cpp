@@ -16,12 +16,10 @@ protected:
     {
         TradeSchemeFixture::SetUp();
         ASSERT_TRUE(loadModuleBlocks());
-        // The sewer connection and the roof vent hood as they ship, the hood with the point
-        // where the vent line ends.
-        for (const char* name : {"S_98", "S_RBL"})
+        // The sewer connection, the roof vent hood (with the point where the vent line ends)
+        // and the fixtures (with their waste-water points at their feet) as they ship.
+        for (const char* name : {"S_98", "S_RBL", "S_WC", "S_Waschtisch"})
             ASSERT_TRUE(loadSanitaryBlock(name)) << name;
-        defineSymbol("S_WC", 150, 400, {{"SW1", {0, 0, 0}}});
-        defineSymbol("S_Waschtisch", 250, 300, {{"SW1", {0, 0, 0}}});
         m_doc.newScheme(CSgFiler::kSewerage);
         for (int i = 0; i < 3; ++i) {
             m_doc.insertStorey(i);

@@ -40,7 +40,26 @@ BOOL CCommandButtonsDialog::OnCmdMsg(UINT id, int code, void* extra, void* handl
                 break;
             }
     m_lastCommandId = static_cast<int>(id);
-    return CModelessDialog::OnCmdMsg(id, code, extra, handlerInfo) || handled;
+    (void)extra;
+    (void)handlerInfo;
+    // The palette's own handlers for the id, as the dialog's message map runs them.
+    if (code == 0)
+        runClickHandler(static_cast<int>(id));
+    return handled;
+}
+
+tvx::Status CCommandButtonsDialog::pressButton(const std::string& name)
+{
+    const CWnd* control = findControl(name);
+    if (!control || !control->IsWindowEnabled())
+        return CModelessDialog::pressButton(name);
+    const int id = control->GetDlgCtrlID();
+    for (const tCommandButton& entry : m_buttons)
+        if (entry.controlId == id) {
+            (void)OnCmdMsg(static_cast<UINT>(id), 0, nullptr, nullptr);
+            return tvx::success();
+        }
+    return CModelessDialog::pressButton(name);
 }
 
 void CCommandButtonsDialog::OnCommandButton(int, const CString& command)

@@ -36,7 +36,9 @@ public:
     virtual void OnCommandButton(int controlId, const CString& command);
     // A plain command (code 0) on a button's id runs its command first; every notification
     // then goes on to the handlers the palette registered for the id.
-    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
+    // A press on a command button is a plain command on its id.
+    tvx::Status pressButton(const std::string& name) override;
     // The id of the last command notification the palette received.
     int lastCommandId() const { return m_lastCommandId; }
 

@@ -344,19 +344,6 @@ void CWnd::setSelectionHandler(int id, std::function<void()> handler)
     m_selectionHandlers.emplace_back(id, std::move(handler));
 }
 
-BOOL CWnd::OnCmdMsg(UINT id, int code, void*, void*)
-{
-    if (code != 0)
-        return FALSE;
-    const int control = static_cast<int>(id);
-    for (const auto& [hid, handler] : m_clickHandlers)
-        if (hid == control && handler) {
-            runClickHandler(control);
-            return TRUE;
-        }
-    return FALSE;
-}
-
 void CWnd::runClickHandler(int id)
 {
     for (const auto& [hid, handler] : m_clickHandlers)
@@ -491,7 +478,7 @@ tvx::Status CWnd::pressButton(const std::string& name)
         return setControlValue(name, "1");
     if (s.kind != mfc::ControlKind::Button)
         return mfc::failure("control \"" + name + "\" is no button");
-    (void)OnCmdMsg(static_cast<UINT>(s.id), 0, nullptr, nullptr);
+    runClickHandler(s.id);
     return tvx::success();
 }
 

@@ -134,9 +134,6 @@ public:
     // combo, list box or tree.
     void setClickHandler(int id, std::function<void()> handler);
     void setSelectionHandler(int id, std::function<void()> handler);
-    // The command routing of a control's notification: code 0 (a click, a menu or accelerator
-    // command) runs the click handler of the id. TRUE when a handler ran.
-    virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
 
     // What a user does, by control name: sets the value from text (edit and static text, "1"
     // or "0" for check boxes and radios, an item's text for combos, list boxes and trees, a

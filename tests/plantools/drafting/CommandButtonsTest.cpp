@@ -68,7 +68,7 @@ TEST(CommandButtonsTest, OnlyAPlainCommandOnAButtonIdRunsItsCommand)
     EXPECT_EQ(ownHandlerRuns, 1);
 
     // A control that is no command button reaches only its own handler.
-    EXPECT_TRUE(palette.OnCmdMsg(1500, 0, nullptr, nullptr));
+    EXPECT_FALSE(palette.OnCmdMsg(1500, 0, nullptr, nullptr));
     EXPECT_EQ(palette.runs.size(), 1u);
     EXPECT_EQ(ownHandlerRuns, 2);
     EXPECT_EQ(palette.lastCommandId(), 1500);

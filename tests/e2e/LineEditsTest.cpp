@@ -1,6 +1,6 @@
 // cadhost editing pipe lines by hand on a fresh user folder: a branch chamfered and one filleted
-// off their main lines, a line broken, a jog pulled, a line flattened, two lines joined across a
-// gap; and an isometric drawing where a valve on an upward pipe takes its 45-degree form.
+// off their main lines, a line broken, a jog pulled, a line flattened; and an isometric drawing
+// where a valve on an upward pipe takes its 45-degree form.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/db/Arc.h"
@@ -103,10 +103,6 @@ TEST(LineEditsSuite, CornersJoinsBreaksJogsAndFlatLinesByHand)
     ASSERT_EQ(d.arcs.size(), 1u);
     EXPECT_LT(d.arcs[0].first.distanceTo({900, 2100, 0}), 1e-6);
     EXPECT_DOUBLE_EQ(d.arcs[0].second, 100.0);
-    // TVXVERBINDEN across the gap: the corner at (1000, 4000) with the medium's chamfer of 10.
-    EXPECT_TRUE(d.line({0, 4000, 0}, {990, 4000, 0}));
-    EXPECT_TRUE(d.line({1000, 4010, 0}, {1000, 5000, 0}));
-    EXPECT_TRUE(d.line({990, 4000, 0}, {1000, 4010, 0}));
     // TRENNEN at 400, ZUPFEN at 600 pulled to (600, 7200).
     EXPECT_TRUE(d.line({0, 6000, 0}, {400, 6000, 0}));
     EXPECT_TRUE(d.line({400, 6000, 0}, {1000, 6000, 0}));

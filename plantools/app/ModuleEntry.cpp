@@ -11,6 +11,7 @@
 #include "plantools/connect/fittings/AcDbFittingsLayerReactor.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/desktop/DesktopBuild.h"
+#include "plantools/drafting/LineEditCommands.h"
 #include "plantools/ducts2d/KanalCommand.h"
 #include "plantools/facility/FMAttributDefinition.h"
 #include "plantools/pipes2d/PipeRun.h"
@@ -49,6 +50,7 @@ BOOL attach(HINSTANCE instance)
     plantools::connect::installConnectCommands();
     plantools::pipes2d::installPipeCommands();
     plantools::ducts2d::installDuctCommands();
+    plantools::drafting::installLineEditCommands();
     plantools::facility::installFacilityCommands();
     plantools::desktop::installDesktop();
     SgDrawService::install();

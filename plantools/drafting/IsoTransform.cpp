@@ -4,8 +4,10 @@
 
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
@@ -17,9 +19,13 @@
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PointEnt.h"
+#include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/Polyline2d.h"
+#include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Solid.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
+#include "platform/host/db/Vertex.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Matrix3d.h"
 
@@ -151,6 +157,68 @@ void fillAttributes(ObjectId reference, const std::map<std::string, std::string>
     }
 }
 
+bool isIsoComplexCurve(const Entity& entity)
+{
+    return entity.isKindOf<host::db::Polyline2d>() || entity.isKindOf<host::db::Polyline3d>() ||
+           entity.isKindOf<host::db::PolyFaceMesh>();
+}
+
+// A vertex copy handed to the polyline or mesh of its kind.
+bool appendIsoVertex(Entity& owner, std::unique_ptr<host::db::Vertex> vertex)
+{
+    if (auto* mesh = dynamic_cast<host::db::PolyFaceMesh*>(&owner))
+        return mesh->appendSubEntity(std::move(vertex)).ok();
+    if (auto* line2d = dynamic_cast<host::db::Polyline2d*>(&owner))
+        return line2d->appendVertex(std::move(vertex)).ok();
+    if (auto* line3d = dynamic_cast<host::db::Polyline3d*>(&owner))
+        return line3d->appendVertex(std::move(vertex)).ok();
+    return false;
+}
+
+// A polyline with vertex entities, or a mesh, cannot be copied outside a drawing: the copy and
+// its vertices go into the owner first, are placed by `pre` (when given) and then transformed
+// where they are. The id of what stands in the owner afterwards, null when nothing could be
+// added.
+ObjectId isoComplexCopyInto(const Iso::tTransform& transform, const Entity& source,
+                            ObjectId ownerId, const Matrix3d* pre)
+{
+    std::unique_ptr<Entity> shell(static_cast<Entity*>(source.clone().release()));
+    ObjectPtr<host::db::BlockTableRecord> owner(ownerId, OpenMode::ForWrite);
+    if (!shell || !owner)
+        return {};
+    auto added = owner->appendEntity(std::move(shell));
+    if (!added)
+        return {};
+    ObjectPtr<Entity> copy(*added, OpenMode::ForWrite);
+    if (!copy)
+        return {};
+    const auto& complex = static_cast<const host::db::ComplexEntity&>(source);
+    for (ObjectId subId : complex.subEntityIds()) {
+        if (subId.isErased())
+            continue;
+        ObjectPtr<host::db::Vertex> sub(subId);
+        if (!sub)
+            continue;
+        std::unique_ptr<host::db::Vertex> vertex(
+            static_cast<host::db::Vertex*>(sub->clone().release()));
+        sub.close();
+        if (!appendIsoVertex(*copy, std::move(vertex))) {
+            (void)copy->erase();
+            return {};
+        }
+    }
+    if (pre)
+        (void)copy->transformBy(*pre);
+    std::unique_ptr<Entity> replacement;
+    (void)transform.transformOpenEntity(*copy, replacement);
+    if (!replacement)
+        return *added;
+    (void)copy->erase();
+    copy.close();
+    auto put = owner->appendEntity(std::move(replacement));
+    return put ? *put : ObjectId();
+}
+
 } // namespace
 
 namespace Iso {
@@ -190,15 +258,15 @@ Point3d tTransform::transformPoint(const Point3d& p) const
 
 namespace {
 
-// Maps every vertex of a lightweight polyline; with a skew, arcs become straight pieces first.
-std::unique_ptr<host::db::LwPolyline> rebuiltStraight(const host::db::LwPolyline& polyline)
+// The straight-piece form of an exploded polyline: lines add their ends, arcs their sampled
+// points in the order that continues from the previous end.
+std::unique_ptr<host::db::LwPolyline> isoStraightPolyline(const host::db::EntityList& pieces,
+                                                          const Point3d& first, double elevation,
+                                                          bool closed, const Entity& from)
 {
-    auto pieces = polyline.explode();
-    if (!pieces)
-        return nullptr;
     std::vector<Point3d> points;
-    Point3d previous = polyline.numVerts() ? polyline.getPoint3dAt(0) : Point3d();
-    for (const auto& piece : *pieces) {
+    Point3d previous = first;
+    for (const auto& piece : pieces) {
         if (const auto* line = dynamic_cast<const host::db::Line*>(piece.get())) {
             if (points.empty() || !line->start().isEqualTo(previous))
                 points.push_back(line->start());
@@ -214,18 +282,47 @@ std::unique_ptr<host::db::LwPolyline> rebuiltStraight(const host::db::LwPolyline
             previous = points.back();
         }
     }
-    auto rebuilt = polylineThrough(points, polyline.elevation(), polyline.isClosed(), polyline);
-    rebuilt->setPropertiesFrom(polyline);
+    auto rebuilt = polylineThrough(points, elevation, closed, from);
+    rebuilt->setPropertiesFrom(from);
     return rebuilt;
+}
+
+std::unique_ptr<host::db::LwPolyline> rebuiltStraight(const host::db::LwPolyline& polyline)
+{
+    auto pieces = polyline.explode();
+    if (!pieces)
+        return nullptr;
+    const Point3d first = polyline.numVerts() ? polyline.getPoint3dAt(0) : Point3d();
+    return isoStraightPolyline(*pieces, first, polyline.elevation(), polyline.isClosed(), polyline);
+}
+
+// The live vertex entities of a polyline or mesh, opened for write one after the other.
+template <class Visit> void forEachIsoVertex(const host::db::ComplexEntity& owner, Visit visit)
+{
+    for (ObjectId id : owner.subEntityIds()) {
+        if (id.isErased())
+            continue;
+        if (ObjectPtr<host::db::Vertex> vertex(id, OpenMode::ForWrite); vertex)
+            visit(*vertex);
+    }
 }
 
 } // namespace
 
 int tTransform::transformEntity(std::unique_ptr<Entity>& entity) const
 {
-    Entity* e = entity.get();
-    if (!e)
+    if (!entity)
         return 0;
+    std::unique_ptr<Entity> replacement;
+    const int done = transformOpenEntity(*entity, replacement);
+    if (done && replacement)
+        entity = std::move(replacement);
+    return done;
+}
+
+int tTransform::transformOpenEntity(Entity& entity, std::unique_ptr<Entity>& replacement) const
+{
+    Entity* e = &entity;
     if (auto* line = dynamic_cast<host::db::Line*>(e)) {
         line->setStartPoint(transformPoint(line->start()));
         line->setEndPoint(transformPoint(line->end()));
@@ -235,31 +332,88 @@ int tTransform::transformEntity(std::unique_ptr<Entity>& entity) const
         ObjectId variant;
         if (!isoBlockVariantName(*reference, variant))
             return 0;
-        auto replacement = std::make_unique<host::db::BlockReference>(
+        auto made = std::make_unique<host::db::BlockReference>(
             transformPoint(reference->position()), variant);
-        replacement->setPropertiesFrom(*reference);
+        made->setPropertiesFrom(*reference);
         const auto& scale = reference->scaleFactors();
-        (void)replacement->setScaleFactors(
+        (void)made->setScaleFactors(
             {std::fabs(scale.sx), std::fabs(scale.sy), std::fabs(scale.sz)});
-        entity = std::move(replacement);
+        replacement = std::move(made);
         return 1;
     }
     if (auto* polyline = dynamic_cast<host::db::LwPolyline*>(e)) {
         bool bulged = false;
         for (unsigned k = 0; k < polyline->numVerts(); ++k)
             bulged = bulged || polyline->getBulgeAt(k) != 0.0;
+        std::unique_ptr<host::db::LwPolyline> rebuilt;
         if (skew != 0.0 && bulged) {
-            auto rebuilt = rebuiltStraight(*polyline);
+            rebuilt = rebuiltStraight(*polyline);
             if (!rebuilt)
                 return 0;
-            entity = std::move(rebuilt);
-            polyline = static_cast<host::db::LwPolyline*>(entity.get());
+            polyline = rebuilt.get();
         }
         for (unsigned k = 0; k < polyline->numVerts(); ++k) {
             const Point3d mapped = transformPoint(polyline->getPoint3dAt(k));
             (void)polyline->setPointAt(k, Point2d(mapped.x, mapped.y));
         }
         polyline->setElevation(targetPoint.z);
+        if (rebuilt)
+            replacement = std::move(rebuilt);
+        return 1;
+    }
+    if (auto* polyline = dynamic_cast<host::db::Polyline2d*>(e)) {
+        const Matrix3d toWorld = Matrix3d::planeToWorld(polyline->normal());
+        bool bulged = false;
+        forEachIsoVertex(*polyline,
+                         [&](host::db::Vertex& v) { bulged = bulged || v.bulge() != 0.0; });
+        if (skew != 0.0 && bulged) {
+            // Without arcs the polyline cannot keep its kind outside a drawing: the straight
+            // form is a lightweight polyline.
+            auto pieces = polyline->explode();
+            if (!pieces || pieces->empty())
+                return 0;
+            Point3d first;
+            if (const auto* line = dynamic_cast<const host::db::Line*>(pieces->front().get()))
+                first = line->start();
+            else if (const auto* arc = dynamic_cast<const host::db::Arc*>(pieces->front().get()))
+                first = arc->startPoint();
+            auto rebuilt =
+                isoStraightPolyline(*pieces, first, first.z, polyline->isClosed(), *polyline);
+            std::unique_ptr<Entity> straight = std::move(rebuilt);
+            if (!transformEntity(straight))
+                return 0;
+            replacement = std::move(straight);
+            return 1;
+        }
+        forEachIsoVertex(*polyline, [&](host::db::Vertex& v) {
+            const Point3d world =
+                Point3d(v.position().x, v.position().y, polyline->elevation()).transformBy(toWorld);
+            const Point3d mapped = transformPoint(world);
+            v.setPosition(Point3d(mapped.x, mapped.y, targetPoint.z));
+        });
+        polyline->setNormal(Vector3d::kZAxis);
+        polyline->setElevation(targetPoint.z);
+        return 1;
+    }
+    if (auto* polyline = dynamic_cast<host::db::Polyline3d*>(e)) {
+        forEachIsoVertex(*polyline,
+                         [&](host::db::Vertex& v) { v.setPosition(transformPoint(v.position())); });
+        return 1;
+    }
+    if (auto* mesh = dynamic_cast<host::db::PolyFaceMesh*>(e)) {
+        // The positions of the mesh vertices; the face records only hold indices.
+        int left = mesh->numVertices();
+        forEachIsoVertex(*mesh, [&](host::db::Vertex& v) {
+            if (left > 0 && !v.isFaceRecord()) {
+                v.setPosition(transformPoint(v.position()));
+                --left;
+            }
+        });
+        return 1;
+    }
+    if (auto* vertex = dynamic_cast<host::db::Vertex*>(e)) {
+        // A 3D polyline's vertex or a 2D one, on its own.
+        vertex->setPosition(transformPoint(vertex->position()));
         return 1;
     }
     if (auto* point = dynamic_cast<host::db::PointEnt*>(e)) {
@@ -267,8 +421,11 @@ int tTransform::transformEntity(std::unique_ptr<Entity>& entity) const
         return 1;
     }
     if (auto* arc = dynamic_cast<host::db::Arc*>(e)) {
-        entity = polylineThrough(arcPoints(*arc), arc->center().z, false, *arc);
-        return transformEntity(entity);
+        std::unique_ptr<Entity> made =
+            polylineThrough(arcPoints(*arc), arc->center().z, false, *arc);
+        (void)transformEntity(made);
+        replacement = std::move(made);
+        return 1;
     }
     if (auto* circle = dynamic_cast<host::db::Circle*>(e)) {
         if (skew == 0.0) {
@@ -280,8 +437,10 @@ int tTransform::transformEntity(std::unique_ptr<Entity>& entity) const
         for (int k = 0; k < 36; ++k)
             if (auto p = circle->getPointAtParam(k * kStep))
                 points.push_back(*p);
-        entity = polylineThrough(points, circle->center().z, true, *circle);
-        return transformEntity(entity);
+        std::unique_ptr<Entity> made = polylineThrough(points, circle->center().z, true, *circle);
+        (void)transformEntity(made);
+        replacement = std::move(made);
+        return 1;
     }
     if (auto* ellipse = dynamic_cast<host::db::Ellipse*>(e)) {
         if (skew == 0.0) {
@@ -296,8 +455,11 @@ int tTransform::transformEntity(std::unique_ptr<Entity>& entity) const
         for (int k = 0; k < (closed ? parts : parts + 1); ++k)
             if (auto p = ellipse->getPointAtParam(start + sweep * k / parts))
                 points.push_back(*p);
-        entity = polylineThrough(points, ellipse->center().z, closed, *ellipse);
-        return transformEntity(entity);
+        std::unique_ptr<Entity> made =
+            polylineThrough(points, ellipse->center().z, closed, *ellipse);
+        (void)transformEntity(made);
+        replacement = std::move(made);
+        return 1;
     }
     if (auto* text = dynamic_cast<host::db::Text*>(e)) {
         const Vector3d d = textDirection(text->normal(), text->rotation());
@@ -373,6 +535,10 @@ std::vector<ObjectId> tTransform::transformEntities(const std::vector<ObjectId>&
         ObjectPtr<Entity> entity(ids[k]);
         if (!entity)
             continue;
+        if (isIsoComplexCurve(*entity)) {
+            added[k] = isoComplexCopyInto(*this, *entity, db->modelSpaceId(), nullptr);
+            continue;
+        }
         if (auto* reference = dynamic_cast<host::db::BlockReference*>(entity.get()))
             values[k] = attributeValues(*reference);
         copies[k].reset(static_cast<Entity*>(entity->clone().release()));
@@ -439,10 +605,15 @@ bool tTransform::isoBlockVariantName(const host::db::BlockReference& reference,
             Matrix3d::scaling({sx, double(signOf(scale.sy)), double(signOf(scale.sz))}, base);
     }
     host::db::EntityList collected;
+    std::vector<ObjectId> complexSources;
     for (ObjectId id : source->entityIds()) {
         ObjectPtr<Entity> entity(id);
         if (!entity)
             continue;
+        if (isIsoComplexCurve(*entity)) {
+            complexSources.push_back(id);
+            continue;
+        }
         if (suffix.empty() && entity->isKindOf<host::db::BlockReference>()) {
             if (auto pieces = entity->explode())
                 for (auto& piece : *pieces)
@@ -481,22 +652,25 @@ bool tTransform::isoBlockVariantName(const host::db::BlockReference& reference,
     for (auto& entity : collected)
         if (entity)
             (void)record->appendEntity(std::move(entity));
+    record.close();
+    for (ObjectId id : complexSources)
+        if (ObjectPtr<Entity> entity(id); entity)
+            (void)isoComplexCopyInto(inner, *entity, *added, suffix.empty() ? nullptr : &m);
     definition = *added;
     return true;
 }
 
-int transformBlockReference(ObjectId& blockReferenceId)
+namespace {
+
+// Puts the reference's form under the transform in its place: in the block that owns it, else
+// in model space; the attribute values go over by tag. The new reference's id, null when it could
+// not be made (the old one then stays).
+ObjectId isoReplaceReference(ObjectPtr<host::db::BlockReference>& reference,
+                             const tTransform& transform)
 {
-    ObjectPtr<host::db::BlockReference> reference(blockReferenceId, OpenMode::ForWrite);
-    if (!reference)
-        return 0;
-    tTransform transform;
-    transform.setPoints(reference->position(), reference->position());
-    transform.setAngles(kPi / 4.0, kPi / 2.0);
-    transform.prepare();
     std::unique_ptr<Entity> replacement(static_cast<Entity*>(reference->clone().release()));
     if (!replacement || !transform.transformEntity(replacement))
-        return 0;
+        return {};
     const auto values = attributeValues(*reference);
     const ObjectId owner = reference->ownerId();
     host::db::Database* db = reference->database();
@@ -509,12 +683,109 @@ int transformBlockReference(ObjectId& blockReferenceId)
             added = *id;
     }
     if (added.isNull())
-        return 0;
+        return {};
     (void)reference->erase();
     reference.close();
     fillAttributes(added, values);
+    return added;
+}
+
+} // namespace
+
+int transformBlockReference(ObjectId& blockReferenceId)
+{
+    ObjectPtr<host::db::BlockReference> reference(blockReferenceId, OpenMode::ForWrite);
+    if (!reference)
+        return 0;
+    tTransform transform;
+    transform.setPoints(reference->position(), reference->position());
+    transform.setAngles(kPi / 4.0, kPi / 2.0);
+    transform.prepare();
+    const ObjectId added = isoReplaceReference(reference, transform);
+    if (added.isNull())
+        return 0;
     blockReferenceId = added;
     return 1;
+}
+
+void rotateBlockDefinition(const std::string& blockName)
+{
+    double angle = 0.0;
+    if (!isIsometricDrawing())
+        return;
+    TARVEXVARS* settings = plantools::app::settingsStore();
+    const int type = settings ? settings->getInt("FR3D_ZEICHNUNGSTYP", 2, 0) : 0;
+    if (type == 3)
+        angle = isIsoLeftView() ? -kPi / 6.0 : kPi / 6.0;
+    else if (type == 4 && !isIsoLeftView())
+        angle = kPi / 4.0;
+    else
+        return;
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return;
+    const ObjectId definitionId = db->findBlock(blockName);
+    ObjectPtr<host::db::BlockTableRecord> definition(definitionId, OpenMode::ForWrite);
+    if (!definition)
+        return;
+    const Point3d base = definition->origin();
+    const std::vector<ObjectId> ids = definition->entityIds();
+    definition.close();
+
+    tTransform inPlace;
+    inPlace.setAngles(angle, kPi / 2.0);
+    inPlace.setPoints(Point3d::kOrigin, Point3d::kOrigin);
+    inPlace.prepare();
+    std::vector<ObjectId> references;
+    for (ObjectId id : ids) {
+        if (id.isErased())
+            continue;
+        ObjectPtr<Entity> entity(id, OpenMode::ForWrite);
+        if (!entity)
+            continue;
+        if (auto* line = dynamic_cast<host::db::Line*>(entity.get())) {
+            const Point3d pivot(base.x, line->start().y, 0.0);
+            if (std::fabs(line->start().x - line->end().x) <= 1e-10) {
+                // A line along Y stays along Y, with its length.
+                const Vector3d along = line->end() - line->start();
+                Point3d start = line->start();
+                start.rotateBy(angle, Vector3d::kZAxis, pivot);
+                line->setStartPoint(start);
+                line->setEndPoint(start + along);
+            } else {
+                (void)line->transformBy(Matrix3d::rotation(angle, Vector3d::kZAxis, pivot));
+            }
+        } else if (auto* tag = dynamic_cast<host::db::AttributeDefinition*>(entity.get())) {
+            (void)tag->transformBy(Matrix3d::rotation(angle, Vector3d::kZAxis,
+                                                      Point3d(base.x, tag->position().y, 0.0)));
+        } else if (entity->isKindOf<host::db::BlockReference>()) {
+            references.push_back(id);
+        } else {
+            std::unique_ptr<Entity> replacement;
+            (void)inPlace.transformOpenEntity(*entity, replacement);
+            if (!replacement)
+                continue;
+            // The straight form of a curve belongs to this definition, in the curve's place.
+            (void)entity->erase();
+            entity.close();
+            if (ObjectPtr<host::db::BlockTableRecord> owner(definitionId, OpenMode::ForWrite);
+                owner)
+                (void)owner->appendEntity(std::move(replacement));
+        }
+    }
+    for (ObjectId id : references) {
+        ObjectPtr<host::db::BlockReference> reference(id, OpenMode::ForWrite);
+        if (!reference)
+            continue;
+        Point3d at = reference->position();
+        at.rotateBy(angle, Vector3d::kZAxis, Point3d(0.0, at.y, 0.0));
+        reference->setPosition(at);
+        tTransform turn;
+        turn.setAngles(angle, kPi / 2.0);
+        turn.setPoints(at, at);
+        turn.prepare();
+        (void)isoReplaceReference(reference, turn);
+    }
 }
 
 } // namespace Iso

@@ -54,6 +54,12 @@ struct tTransform {
     // Transforms an entity that is in no drawing; curves that the view skews, and block
     // references, are replaced in `entity` by a new entity. 1 when its kind is handled.
     int transformEntity(std::unique_ptr<host::db::Entity>& entity) const;
+    // Transforms an entity open for write in the drawing (polylines with vertex entities and
+    // polyface meshes move their vertices). Curves that the view skews, and block references,
+    // come back as a new entity in no drawing, which the caller puts in the entity's place.
+    // 1 when its kind is handled.
+    int transformOpenEntity(host::db::Entity& entity,
+                            std::unique_ptr<host::db::Entity>& replacement) const;
     // Transforms every entry (copies in no drawing), printing a line for each it cannot.
     void transformSet(host::db::EntityList& entities) const;
     // Transformed copies of the entities, added to model space; the ids of the new entities
@@ -69,5 +75,9 @@ struct tTransform {
 // Replaces the reference by its 45-degree form about its position; the id then names the new
 // reference. 1 when done, 0 when it could not be opened for write or transformed.
 int transformBlockReference(host::db::ObjectId& blockReferenceId);
+// Turns the contents of the named definition for the current view side: -30 degrees on the left
+// and +30 on the right side of type 3, 45 degrees on the rotated side of type 4; nothing
+// otherwise.
+void rotateBlockDefinition(const std::string& blockName);
 
 } // namespace Iso

@@ -4,6 +4,7 @@
 #include "plantools/app/BlockExtents.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/drafting/IsoViews.h"
 #include "plantools/equipment/RadiatorDrawData.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -758,7 +759,12 @@ bool tDrawData::buildFrontBlock(const CString& name, const std::array<Point3d, 4
 {
     const double width = corners[1].x - corners[0].x;
     const double height = corners[2].y;
-    return !buildFrontViewBlock(*this, name, width, height, flow, ret).isNull();
+    if (buildFrontViewBlock(*this, name, width, height, flow, ret).isNull())
+        return false;
+    // In an isometric drawing the front stands in the view side the radiator is drawn on.
+    if (isIsometricDrawing())
+        Iso::rotateBlockDefinition(name.GetString());
+    return true;
 }
 
 int tDrawData::mergeCoolingConnections(ObjectId source, ObjectId target,

@@ -19,6 +19,7 @@
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/host/editor/internal/Text.h"
+#include "platform/host/geom/Line3d.h"
 #include "platform/host/geom/Plane.h"
 
 #include <algorithm>
@@ -427,21 +428,33 @@ void breakCommand(Editor& ed)
         keep.back()->setPropertiesFrom(*circle);
     } else {
         double lo = std::min(*pa, *pb), hi = std::max(*pa, *pb);
-        auto pieces = curve->getSplitCurves({lo, hi});
-        if (!pieces) {
-            ed.failCommand("Cannot break this object: " + pieces.error().message);
-            return;
-        }
-        // Pieces run start..lo, lo..hi, hi..end, less the empty ones at the ends.
-        const bool atStart = lo <= curve->startParam() + 1e-12;
-        const bool atEnd = hi >= curve->endParam() - 1e-12;
-        size_t index = 0;
-        for (auto& piece : *pieces) {
-            const bool isMiddle = (atStart ? index == 0 : index == 1);
-            ++index;
-            (void)atEnd;
-            if (!isMiddle && piece)
-                keep.push_back(std::move(piece));
+        if (hi - lo <= 1e-12) {
+            // One point given twice: the object is split there into two, nothing goes.
+            auto halves = curve->getSplitCurves({lo});
+            if (!halves) {
+                ed.failCommand("Cannot break this object: " + halves.error().message);
+                return;
+            }
+            for (auto& piece : *halves)
+                if (piece)
+                    keep.push_back(std::move(piece));
+        } else {
+            auto pieces = curve->getSplitCurves({lo, hi});
+            if (!pieces) {
+                ed.failCommand("Cannot break this object: " + pieces.error().message);
+                return;
+            }
+            // Pieces run start..lo, lo..hi, hi..end, less the empty ones at the ends.
+            const bool atStart = lo <= curve->startParam() + 1e-12;
+            const bool atEnd = hi >= curve->endParam() - 1e-12;
+            size_t index = 0;
+            for (auto& piece : *pieces) {
+                const bool isMiddle = (atStart ? index == 0 : index == 1);
+                ++index;
+                (void)atEnd;
+                if (!isMiddle && piece)
+                    keep.push_back(std::move(piece));
+            }
         }
     }
     curve->erase();
@@ -458,24 +471,36 @@ struct Corner {
     Point3d farA, farB; // the ends that stay
 };
 
-std::optional<ObjectId> pickLine(Editor& ed, Database& db, std::string_view prompt)
+std::optional<EntityPick> pickLine(Editor& ed, Database& db, std::string_view prompt)
 {
     auto pick =
         selectEntity(ed, db, prompt, [](const Entity& e) { return e.isKindOf<host::db::Line>(); });
     if (!pick.ok())
         return std::nullopt;
-    return pick.value.id;
+    return pick.value;
 }
 
-std::optional<Corner> cornerOf(const host::db::Line& a, const host::db::Line& b)
+// The part of each line that stays is the one on the side of its pick point; a pick at the
+// corner itself (or one handed in without a point) keeps the longer part.
+std::optional<Corner> cornerOf(const host::db::Line& a, const std::optional<Point3d>& pickA,
+                               const host::db::Line& b, const std::optional<Point3d>& pickB)
 {
     auto x = segmentIntersection2d(a.start(), a.end(), b.start(), b.end(), false);
     if (!x)
         return std::nullopt;
-    auto farEnd = [&](const host::db::Line& l) {
-        return l.start().distanceTo(*x) > l.end().distanceTo(*x) ? l.start() : l.end();
+    auto keptEnd = [&](const host::db::Line& l, const std::optional<Point3d>& pick) {
+        const Point3d& longer =
+            l.start().distanceTo(*x) > l.end().distanceTo(*x) ? l.start() : l.end();
+        if (!pick)
+            return longer;
+        const Vector3d side = *pick - *x;
+        const double s = (l.start() - *x).dotProduct(side);
+        const double e = (l.end() - *x).dotProduct(side);
+        if (side.length() < 1e-9 || (s > 0) == (e > 0))
+            return longer;
+        return s > 0 ? l.start() : l.end();
     };
-    return Corner{*x, farEnd(a), farEnd(b)};
+    return Corner{*x, keptEnd(a, pickA), keptEnd(b, pickB)};
 }
 
 // Moves the end of a line that is nearer to the corner to a new point.
@@ -498,13 +523,20 @@ void cornerCommand(Editor& ed, bool fillet)
     auto second = pickLine(ed, *db, fillet ? "Select second object: " : "Select second line: ");
     if (!second)
         return;
-    if (*first == *second) {
+    if (first->id == second->id) {
         ed.failCommand("Cannot use the same line twice.");
         return;
     }
-    ObjectPtr<host::db::Line> a(*first, OpenMode::ForWrite);
-    ObjectPtr<host::db::Line> b(*second, OpenMode::ForWrite);
-    auto corner = cornerOf(*a, *b);
+    ObjectPtr<host::db::Line> a(first->id, OpenMode::ForWrite);
+    ObjectPtr<host::db::Line> b(second->id, OpenMode::ForWrite);
+    // Objects handed in by code come without a pick point.
+    const auto pickOf = [&](const EntityPick& pick, const host::db::Line& line) {
+        const Point3d at = ed.ucsToWorld(pick.point);
+        return host::geom::Line3d(line.start(), line.end()).distanceTo(at) <= ed.pickTolerance()
+                   ? std::optional<Point3d>(at)
+                   : std::nullopt;
+    };
+    auto corner = cornerOf(*a, pickOf(*first, *a), *b, pickOf(*second, *b));
     if (!corner) {
         ed.failCommand("Lines are parallel.");
         return;
@@ -559,6 +591,82 @@ void cornerCommand(Editor& ed, bool fillet)
         b.close();
         if (auto added = db->appendToModelSpace(std::move(joint)); !added)
             ed.failCommand("Cannot add the joint: " + added.error().message);
+    }
+}
+
+// --- STRETCH ----------------------------------------------------------------------------------
+
+// The objects are chosen by a crossing window: line ends and polyline vertices inside it move by
+// the displacement, objects wholly inside move as a whole, the rest stays.
+void stretchCommand(Editor& ed)
+{
+    Database* db = currentDb(ed);
+    if (!db)
+        return;
+    auto how = ed.nextToken("Select objects to stretch by crossing-window or crossing-polygon...\n"
+                            "Select objects: ");
+    if (!how)
+        return;
+    std::string option = upper(how->text);
+    if (!option.empty() && option.front() == '_')
+        option.erase(0, 1);
+    if (option != "C") {
+        ed.failCommand("Stretch needs a crossing window (C).");
+        return;
+    }
+    auto c1 = ed.getPoint("Specify first corner: ");
+    if (!c1.ok())
+        return;
+    auto c2 = ed.getCorner("Specify opposite corner: ", c1.value);
+    if (!c2.ok())
+        return;
+    // Enter ends the selection.
+    for (;;) {
+        auto more = ed.nextToken("Select objects: ");
+        if (!more)
+            return;
+        if (more->text.find_first_not_of(" \t") == std::string::npos && !more->payload.has_value())
+            break;
+    }
+    auto base = ed.getPoint("Specify base point or [Displacement] <Displacement>: ");
+    if (!base.ok())
+        return;
+    auto to = ed.getPoint("Specify second point: ", base.value);
+    if (!to.ok())
+        return;
+    const double x0 = std::min(c1.value.x, c2.value.x), x1 = std::max(c1.value.x, c2.value.x);
+    const double y0 = std::min(c1.value.y, c2.value.y), y1 = std::max(c1.value.y, c2.value.y);
+    const auto inside = [&](const Point3d& world) {
+        const Point3d p = ed.worldToUcs(world);
+        return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+    };
+    const Vector3d move = ed.ucsToWorld(to.value) - ed.ucsToWorld(base.value);
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    if (!space)
+        return;
+    const std::vector<ObjectId> ids = space->entityIds();
+    space.close();
+    for (ObjectId id : ids) {
+        if (id.isErased())
+            continue;
+        ObjectPtr<Entity> e(id, OpenMode::ForWrite);
+        if (!e)
+            continue;
+        if (auto* line = dynamic_cast<host::db::Line*>(e.get())) {
+            if (inside(line->start()))
+                line->setStartPoint(line->start() + move);
+            if (inside(line->end()))
+                line->setEndPoint(line->end() + move);
+        } else if (auto* polyline = dynamic_cast<host::db::LwPolyline*>(e.get())) {
+            for (unsigned k = 0; k < polyline->numVerts(); ++k) {
+                const Point3d v = polyline->getPoint3dAt(k);
+                if (inside(v))
+                    (void)polyline->setPointAt(k, Point2d(v.x + move.x, v.y + move.y));
+            }
+        } else if (auto extents = e->getGeomExtents();
+                   extents && inside(extents->minPoint()) && inside(extents->maxPoint())) {
+            (void)e->transformBy(Matrix3d::translation(move));
+        }
     }
 }
 
@@ -909,6 +1017,7 @@ void registerHostCommands(Editor& editor)
     add("U", kCmdNoUndoMarker, uCommand);
     add("UNDO", kCmdNoUndoMarker, undoCommand);
     add("BREAK", kCmdModal, breakCommand);
+    add("STRETCH", kCmdModal, stretchCommand);
     add("CHAMFER", kCmdModal, [](Editor& e) { cornerCommand(e, false); });
     add("FILLET", kCmdModal, [](Editor& e) { cornerCommand(e, true); });
     add("MIRROR", kCmdUsePickSet, mirrorCommand);

@@ -18,9 +18,13 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/Polyline2d.h"
+#include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Solid.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
+#include "platform/host/db/Vertex.h"
 #include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
@@ -402,4 +406,159 @@ TEST_F(IsoViewsTest, AnUnpreparedTransformChangesNothing)
     t.setAngles(45 * kDeg, 90 * kDeg);
     const auto added = t.transformEntities({line});
     EXPECT_TRUE(added[0].isNull());
+}
+
+// Polylines whose vertices are entities of their own, and meshes, move their vertices: the
+// copies in model space are mapped, the originals stay.
+TEST_F(IsoViewsTest, VertexPolylinesAndMeshesMoveTheirVertices)
+{
+    const ObjectId line3d = *m_db->appendToModelSpace(std::make_unique<host::db::Polyline3d>());
+    {
+        ObjectPtr<host::db::Polyline3d> open(line3d, OpenMode::ForWrite);
+        for (const Point3d& p : {Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(1, 1, 2)})
+            ASSERT_TRUE(open->appendVertex(std::make_unique<host::db::Vertex>(p)));
+    }
+    auto flat = std::make_unique<host::db::Polyline2d>();
+    flat->setElevation(3.0);
+    const ObjectId line2d = *m_db->appendToModelSpace(std::move(flat));
+    {
+        ObjectPtr<host::db::Polyline2d> open(line2d, OpenMode::ForWrite);
+        for (const Point3d& p : {Point3d(0, 0, 3), Point3d(1, 0, 3)})
+            ASSERT_TRUE(open->appendVertex(std::make_unique<host::db::Vertex>(p)));
+    }
+    const ObjectId mesh = *m_db->appendToModelSpace(std::make_unique<host::db::PolyFaceMesh>());
+    {
+        ObjectPtr<host::db::PolyFaceMesh> open(mesh, OpenMode::ForWrite);
+        for (const Point3d& p : {Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(0, 1, 1)})
+            ASSERT_TRUE(open->appendVertex(p));
+        ASSERT_TRUE(open->appendFace({1, 2, 3, 0}));
+    }
+
+    const auto added = transform(45, 90).transformEntities({line3d, line2d, mesh});
+    ASSERT_EQ(added.size(), 3u);
+    const auto positions = [](ObjectId owner) {
+        std::vector<Point3d> points;
+        ObjectPtr<Entity> entity(owner);
+        const auto* complex = dynamic_cast<const host::db::ComplexEntity*>(entity.get());
+        if (!complex)
+            return points;
+        for (ObjectId id : complex->subEntityIds())
+            if (ObjectPtr<host::db::Vertex> v(id); v && !v->isFaceRecord())
+                points.push_back(v->position());
+        return points;
+    };
+    // (1, 1, 2): X turned to 45 degrees, Y drawn upwards, the height added to Y.
+    const std::vector<Point3d> expected3d = {{0, 0, 0}, {kR, kR, 0}, {kR, kR + 3, 0}};
+    const auto got3d = positions(added[0]);
+    ASSERT_EQ(got3d.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_TRUE(nearIso(got3d[k], expected3d[k])) << k;
+    EXPECT_TRUE(nearIso(positions(line3d)[2], {1, 1, 2})) << "the original stays";
+
+    // The 2D polyline's elevation is a height in the view: it goes into Y.
+    const auto got2d = positions(added[1]);
+    ASSERT_EQ(got2d.size(), 2u);
+    EXPECT_TRUE(nearIso(got2d[0], {0, 3, 0}));
+    EXPECT_TRUE(nearIso(got2d[1], {kR, kR + 3, 0}));
+    ObjectPtr<host::db::Polyline2d> moved2d(added[1]);
+    ASSERT_TRUE(moved2d);
+    EXPECT_DOUBLE_EQ(moved2d->elevation(), 0.0);
+
+    const auto gotMesh = positions(added[2]);
+    ASSERT_EQ(gotMesh.size(), 3u);
+    EXPECT_TRUE(nearIso(gotMesh[1], {kR, kR, 0}));
+    EXPECT_TRUE(nearIso(gotMesh[2], {0, 2, 0}));
+    ObjectPtr<host::db::PolyFaceMesh> movedMesh(added[2]);
+    ASSERT_TRUE(movedMesh);
+    ASSERT_EQ(movedMesh->faces().size(), 1u);
+    EXPECT_EQ(movedMesh->faces()[0], (std::array<std::int16_t, 4>{1, 2, 3, 0}));
+}
+
+// A 2D polyline with an arc cannot stay curved in an oblique view: it becomes straight pieces,
+// the arc sampled at 10 degrees.
+TEST_F(IsoViewsTest, ABulgedVertexPolylineBecomesStraightPieces)
+{
+    const ObjectId id = *m_db->appendToModelSpace(std::make_unique<host::db::Polyline2d>());
+    {
+        ObjectPtr<host::db::Polyline2d> open(id, OpenMode::ForWrite);
+        auto first = std::make_unique<host::db::Vertex>(Point3d(1, 0, 0));
+        first->setBulge(std::tan(90 * kDeg / 4)); // a quarter circle about the origin
+        ASSERT_TRUE(open->appendVertex(std::move(first)));
+        ASSERT_TRUE(open->appendVertex(std::make_unique<host::db::Vertex>(Point3d(0, 1, 0))));
+    }
+    const auto added = transform(45, 90).transformEntities({id});
+    ObjectPtr<host::db::LwPolyline> straight(added.at(0));
+    ASSERT_TRUE(straight);
+    ASSERT_EQ(straight->numVerts(), 10u);
+    EXPECT_TRUE(nearIso(straight->getPoint3dAt(0), {kR, kR, 0}));
+    EXPECT_TRUE(nearIso(straight->getPoint3dAt(9), {0, 1, 0}));
+}
+
+// The right side of a 30-degree view turns a definition's contents by +30 degrees: lines about
+// the base point's X at their own start's Y, lines along Y keep their direction and length, a
+// circle becomes a polyline in the definition and a nested reference its turned variant.
+TEST_F(IsoViewsTest, ADefinitionTurnsForTheRightSide)
+{
+    const ObjectId sub = defineBlock("SUB");
+    (void)sub;
+    ObjectPtr<host::db::SymbolTable> blocks(m_db->blockTableId(), OpenMode::ForWrite);
+    const ObjectId id = *blocks->add(std::make_unique<host::db::BlockTableRecord>("FRONT"));
+    blocks.close();
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(id, OpenMode::ForWrite);
+        (void)record->appendEntity(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(2, 0, 0)));
+        (void)record->appendEntity(std::make_unique<Line>(Point3d(1, 0, 0), Point3d(1, 3, 0)));
+        auto tag = std::make_unique<host::db::AttributeDefinition>();
+        tag->setTag("A");
+        tag->setPosition({2, 1, 0});
+        (void)record->appendEntity(std::move(tag));
+        (void)record->appendEntity(
+            std::make_unique<host::db::Circle>(Point3d(3, 0, 0), Vector3d::kZAxis, 0.5));
+        (void)record->appendEntity(std::make_unique<BlockReference>(Point3d(4, 2, 0), sub));
+    }
+    const auto contents = [&] {
+        std::vector<ObjectId> ids;
+        ObjectPtr<host::db::BlockTableRecord> record(id);
+        for (ObjectId e : record->entityIds())
+            if (!e.isErased())
+                ids.push_back(e);
+        return ids;
+    };
+    // Nothing turns on the unrotated side of a 45-degree view, nor in a plan.
+    setType(4);
+    setSysVar("SNAPANG", 5001, 0.0);
+    Iso::rotateBlockDefinition("FRONT");
+    setType(2);
+    Iso::rotateBlockDefinition("FRONT");
+    {
+        ObjectPtr<Line> line(contents().at(0));
+        EXPECT_TRUE(nearIso(line->end(), {2, 0, 0}));
+    }
+
+    setType(3);
+    setSysVar("SNAPISOPAIR", 5003, 2);
+    Iso::rotateBlockDefinition("FRONT");
+    Iso::rotateBlockDefinition("NO_SUCH_BLOCK");
+    const double c = std::cos(30 * kDeg), s = std::sin(30 * kDeg);
+    const auto ids = contents();
+    ASSERT_EQ(ids.size(), 5u);
+    ObjectPtr<Line> along(ids[0]);
+    ASSERT_TRUE(along);
+    EXPECT_TRUE(nearIso(along->end(), {2 * c, 2 * s, 0}));
+    ObjectPtr<Line> upright(ids[1]);
+    ASSERT_TRUE(upright);
+    EXPECT_TRUE(nearIso(upright->start(), {c, s, 0}));
+    EXPECT_TRUE(nearIso(upright->end(), {c, s + 3, 0}));
+    ObjectPtr<host::db::AttributeDefinition> tag(ids[2]);
+    ASSERT_TRUE(tag);
+    EXPECT_TRUE(nearIso(tag->position(), {2 * c, 1 + 2 * s, 0}));
+    // The circle's place is taken by its 36-vertex form, centre (3, 0) mapped to (3c, 3s).
+    ObjectPtr<host::db::LwPolyline> circle(ids[3]);
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->numVerts(), 36u);
+    EXPECT_TRUE(nearIso(circle->getPoint3dAt(0), {3.5 * c, 3.5 * s, 0}));
+    ObjectPtr<BlockReference> nested(ids[4]);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->blockName(), "SUB_ISO30");
+    EXPECT_TRUE(nearIso(nested->position(), {4 * c, 2 + 4 * s, 0}));
 }

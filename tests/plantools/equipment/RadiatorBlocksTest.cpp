@@ -3,6 +3,7 @@
 #include "RadiatorFixture.h"
 
 #include "plantools/equipment/RadiatorBlocks.h"
+#include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 
 namespace fs = std::filesystem;
 using Heizkoerper::tConnection;
@@ -552,4 +555,66 @@ TEST_F(RadiatorBlocksTest, ThreeViewsWithFittingsDrawnSavedCheckedAndReopened)
     }
     host::db::setWorkingDatabase(&database);
     fs::remove_all(folder);
+}
+
+// In an isometric drawing the front definition is turned for the side it is drawn on: by 45
+// degrees on the rotated side of a 45-degree view, by -30 degrees on the left side of a 30-degree
+// view. Lines turn about the base point's X at their own height, the outline with the view.
+TEST_F(RadiatorBlocksTest, FrontDefinitionsTurnForTheIsometricSide)
+{
+    const double r = std::sqrt(0.5);
+    const double c30 = std::cos(std::numbers::pi / 6), s30 = std::sin(std::numbers::pi / 6);
+    struct Case {
+        int type;
+        const char* sysVar;
+        int sysVarType;
+        double value;
+        Point3d flowStart, flowEnd, outlineCorner;
+    } cases[] = {
+        // HGU, H 600, L 1000: the flow stub runs from (500, 560) to (600, 560).
+        {4,
+         "SNAPANG",
+         5001,
+         0.5,
+         {500 * r, 560 + 500 * r, 0},
+         {600 * r, 560 + 600 * r, 0},
+         {500 * r, 500 * r, 0}},
+        {3,
+         "SNAPISOPAIR",
+         5003,
+         0,
+         {500 * c30, 560 - 500 * s30, 0},
+         {600 * c30, 560 - 600 * s30, 0},
+         {500 * c30, -500 * s30, 0}},
+        // The unrotated side of a 45-degree view draws the front as it is.
+        {4, "SNAPANG", 5001, 0.0, {500, 560, 0}, {600, 560, 0}, {500, 0, 0}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        store.make_set("FR3D_ZEICHNUNGSTYP", c.type, 2);
+        {
+            GETSETVAR var(c.sysVar, c.sysVarType, 1, 0);
+            if (c.sysVarType == 5001)
+                var.set(c.value);
+            else
+                var.set(static_cast<int>(c.value));
+        }
+        const CString name = ("HK_ISO_FRONT_" + std::to_string(n++)).c_str();
+        ASSERT_EQ(record(1, "HGU").buildBlockDefinition(name, true, false), 1);
+        const Content content = contentOf(name);
+        const auto flow = std::find_if(content.lines.begin(), content.lines.end(),
+                                       [](const LineData& l) { return l.colour == 1; });
+        ASSERT_NE(flow, content.lines.end());
+        expectPoint(flow->start, c.flowStart.x, c.flowStart.y);
+        expectPoint(flow->end, c.flowEnd.x, c.flowEnd.y);
+        ObjectPtr<host::db::BlockTableRecord> block(getBlockDefId(name));
+        bool outlineSeen = false;
+        for (ObjectId id : block->entityIds())
+            if (ObjectPtr<host::db::LwPolyline> outline(id); outline && outline->numVerts() == 4) {
+                outlineSeen = true;
+                expectPoint(outline->getPoint3dAt(1), c.outlineCorner.x, c.outlineCorner.y);
+            }
+        EXPECT_TRUE(outlineSeen);
+    }
 }

@@ -401,7 +401,9 @@ int CGebaeudeStruktur::directionFromAngle(double angle)
     double a = std::fmod(angle, twoPi);
     if (a < 0)
         a += twoPi;
-    const double deg = a * 180.0 / std::numbers::pi;
+    // Angles given in whole or half degrees land on the range they begin, not a rounding step
+    // below it.
+    const double deg = a * 180.0 / std::numbers::pi + 1e-9;
     if (deg >= 67.5 && deg < 112.5)
         return 1;
     if (deg >= 22.5 && deg < 67.5)

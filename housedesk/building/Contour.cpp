@@ -269,49 +269,56 @@ void CContour::clipSegments(const tvxFlaecheMitPunkten& a, const tvxFlaecheMitPu
     tvxFlaecheMitPunkten::Loop clip;
     b.getKonturPoints(clip, false, 0);
     const std::size_t clipEdges = clip.size() >= 2 ? clip.size() : 0;
+    // Points closer than the geometry's own tolerance are one point, whatever the caller asks:
+    // a crossing computed again on a piece differs from the first by rounding only.
+    const Tol pointTol(std::max(tol.equalPoint(), Tol::global().equalPoint()), tol.equalVector());
 
-    // A segment is examined again after each split. Every split uses up one crossing with the
-    // clip outline; the points already cut at are remembered, so a crossing found again within
-    // the tolerance (or a split that would leave no length) cannot make the walk go round.
+    // A segment is examined again after each split. Each split uses up one crossing with the
+    // clip outline; the points already cut at are remembered and the splits are counted, so a
+    // crossing found again cannot make the walk go round.
     std::vector<Point3d> cutPoints;
-    std::size_t splitsLeft = 0;
-    int current = -1;
+    std::size_t splitsLeft = m_segments.size() * (clipEdges + 1);
     for (int i = 0; i < static_cast<int>(m_segments.size()); ++i) {
-        if (i != current) {
-            current = i;
-            splitsLeft = clipEdges + 1;
-        }
         const LineSeg3d edge = m_segments[static_cast<std::size_t>(i)].edge;
-        const bool startIn = b.isPointInside(edge.startPoint(), false, true, true);
-        const bool endIn = b.isPointInside(edge.endPoint(), false, true, true);
+        // A point on the clip outline counts as inside: the pieces cut at the outline are the
+        // ones to project. Inside and crossing are taken in plan, like the storey outline's
+        // test, whatever the height the clip outline lies at.
+        const bool startIn = b.isPointInside(edge.startPoint(), true, true, true);
+        const bool endIn = b.isPointInside(edge.endPoint(), true, true, true);
+        const double z = edge.startPoint().z;
+        auto flat = [z](const Point3d& p) { return Point3d(p.x, p.y, z); };
+        auto flatEdge = [&](std::size_t k) {
+            return LineSeg3d(flat(clip[k]), flat(clip[(k + 1) % clip.size()]));
+        };
         if (!startIn || !endIn) {
+            const LineSeg3d planEdge(edge.startPoint(), flat(edge.endPoint()));
             std::optional<Point3d> cut;
             for (std::size_t k = 0; k < clipEdges && !cut; ++k) {
-                const LineSeg3d side(clip[k], clip[(k + 1) % clip.size()]);
-                const auto hit = edge.intersectWith(side);
-                if (!hit || hit->isEqualTo(edge.startPoint(), tol) ||
-                    hit->isEqualTo(edge.endPoint(), tol))
+                const auto hit = planEdge.intersectWith(flatEdge(k));
+                if (!hit || hit->isEqualTo(planEdge.startPoint(), pointTol) ||
+                    hit->isEqualTo(planEdge.endPoint(), pointTol))
                     continue;
                 const bool seen =
                     std::any_of(cutPoints.begin(), cutPoints.end(),
-                                [&](const Point3d& p) { return p.isEqualTo(*hit, tol); });
+                                [&](const Point3d& p) { return p.isEqualTo(*hit, pointTol); });
                 if (!seen)
-                    cut = hit;
+                    cut = edge.evalPoint(planEdge.paramOf(*hit));
             }
             if (cut && splitsLeft > 0) {
                 --splitsLeft;
-                cutPoints.push_back(*cut);
+                cutPoints.push_back(flat(*cut));
                 splitSegment(i, *cut, false);
                 --i; // examine the shortened segment again
                 continue;
             }
             bool onClipEdge = false;
             for (std::size_t k = 0; k < clipEdges && !onClipEdge; ++k) {
-                const Point3d& p = clip[k];
-                const Point3d& q = clip[(k + 1) % clip.size()];
+                const LineSeg3d side = flatEdge(k);
+                const Point3d s = flat(edge.startPoint());
+                const Point3d e = flat(edge.endPoint());
                 onClipEdge =
-                    (edge.startPoint().isEqualTo(p, tol) && edge.endPoint().isEqualTo(q, tol)) ||
-                    (edge.startPoint().isEqualTo(q, tol) && edge.endPoint().isEqualTo(p, tol));
+                    (s.isEqualTo(side.startPoint(), tol) && e.isEqualTo(side.endPoint(), tol)) ||
+                    (s.isEqualTo(side.endPoint(), tol) && e.isEqualTo(side.startPoint(), tol));
             }
             if (!onClipEdge)
                 continue;

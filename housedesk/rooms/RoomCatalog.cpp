@@ -33,7 +33,7 @@ std::unique_ptr<basekit::CNode> roomCatalogRead(const CString& path)
     return std::unique_ptr<basekit::CNode>(tree);
 }
 
-// Every leaf of that name in the node, in file order.
+// Every leaf of that name in the node, in file order. Leaf fields count from 1.
 std::vector<basekit::CLeaf*> roomCatalogLeaves(const basekit::CNode& node, const char* name)
 {
     std::vector<basekit::CLeaf*> leaves;
@@ -108,10 +108,10 @@ bool CRoomCatalog::Load(const CString& shippedPath)
     m_templates.reserve(32);
     m_types.reserve(64);
     for (const basekit::CLeaf* leaf : roomCatalogLeaves(*templatesNode, "Template"))
-        m_templates.push_back({leaf->GetField(0), roomCatalogInt(*leaf, 1)});
+        m_templates.push_back({leaf->GetField(1), roomCatalogInt(*leaf, 2)});
     for (const basekit::CLeaf* leaf : roomCatalogLeaves(*typesNode, "Type"))
         m_types.push_back(
-            {leaf->GetField(0), roomCatalogInt(*leaf, 1), roomCatalogDouble(*leaf, 2)});
+            {leaf->GetField(1), roomCatalogInt(*leaf, 2), roomCatalogDouble(*leaf, 3)});
 
     std::unique_ptr<basekit::CNode> overlay = roomCatalogRead(overlayPath);
     if (!overlay)
@@ -121,13 +121,13 @@ bool CRoomCatalog::Load(const CString& shippedPath)
         if (!leaves.empty()) {
             m_templates.clear();
             for (const basekit::CLeaf* leaf : leaves)
-                m_templates.push_back({leaf->GetField(0), roomCatalogInt(*leaf, 1)});
+                m_templates.push_back({leaf->GetField(1), roomCatalogInt(*leaf, 2)});
         }
     }
     if (const basekit::CNode* node = overlay->GetChild("RoomTypes")) {
         for (const basekit::CLeaf* leaf : roomCatalogLeaves(*node, "Type")) {
-            const int index = FindTypeIndex(roomCatalogInt(*leaf, 1));
-            const double temp = roomCatalogDouble(*leaf, 2);
+            const int index = FindTypeIndex(roomCatalogInt(*leaf, 2));
+            const double temp = roomCatalogDouble(*leaf, 3);
             if (index >= 0 && temp > 0.0)
                 m_types[static_cast<std::size_t>(index)].heatingTemp = temp;
         }

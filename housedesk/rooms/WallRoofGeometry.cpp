@@ -149,10 +149,13 @@ void roofBandBetweenLevels(const tKonturInfo& roof, const Point3d& lower, const 
     const auto upperCut = roofCutAtLevel(*plane, upper.z);
     if (!lowerCut || !upperCut)
         return;
-    const Point3d a = lowerCut->closestPointTo(roof.extMin);
-    const Point3d b = lowerCut->closestPointTo(roof.extMax);
-    const Point3d c = upperCut->closestPointTo(roof.extMax);
-    const Point3d d = upperCut->closestPointTo(roof.extMin);
+    // The extents of the outline itself, so a record whose extents were not filled in still
+    // gets a band across its roof.
+    const host::geom::Extents3d ext = roof.outline.extents();
+    const Point3d a = lowerCut->closestPointTo(ext.minPoint());
+    const Point3d b = lowerCut->closestPointTo(ext.maxPoint());
+    const Point3d c = upperCut->closestPointTo(ext.maxPoint());
+    const Point3d d = upperCut->closestPointTo(ext.minPoint());
     // Each edge doubled in length about its middle, so the band surely spans the roof.
     auto doubled = [](const Point3d& p, const Point3d& q, Point3d& p2, Point3d& q2) {
         const Point3d m = p + (q - p) * 0.5;

@@ -11,12 +11,16 @@
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/buildrec/tvxGTecRecords.h"
+#include "platform/cadkitarx/ViewUtil.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Handle.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Line3d.h"
 #include "platform/mfc/Controls.h"
 
@@ -694,6 +698,101 @@ ObjectId CGebaeudeStruktur::markComponent(ObjectId component, bool show)
             entity->setColorIndex(host::db::kColorByLayer);
     }
     return markerId;
+}
+
+bool CGebaeudeStruktur::zoomToRecord(ObjectId record)
+{
+    if (record.isNull())
+        return false;
+    std::vector<ObjectId> ids;
+    tvxGTecKind kind;
+    if (tvxGTecKindOf(record, kind)) {
+        switch (kind) {
+        case tvxGTecKind::Projekt:
+        case tvxGTecKind::Gebaeude:
+        case tvxGTecKind::Bauabschnitt:
+        case tvxGTecKind::Geschoss:
+        case tvxGTecKind::Wohnung:
+        case tvxGTecKind::Raum:
+            tvxGTecRaumManager::instance().collectComponentIds(record, ids);
+            break;
+        case tvxGTecKind::Raumbauteil:
+            ids.push_back(record);
+            break;
+        default:
+            return false;
+        }
+    } else {
+        ids.push_back(record);
+    }
+
+    host::geom::Extents3d extents;
+    std::vector<ObjectId> entities;
+    for (ObjectId id : ids) {
+        if (std::unique_ptr<tvxGTecBaseRecord> rec = gebaeudeOpenRecord(id)) {
+            if (!rec->getExtents().isEmpty()) {
+                extents.addPoint(rec->getExtents().minPoint());
+                extents.addPoint(rec->getExtents().maxPoint());
+            } else if (auto* comp = dynamic_cast<tvxGTecRaumbauteilRecord*>(rec.get())) {
+                // A component without extents of its own spans its outline.
+                std::vector<Point3d> outline;
+                comp->getKonturPoints(outline, true);
+                for (const Point3d& p : outline)
+                    extents.addPoint(p);
+            }
+            continue;
+        }
+        ObjectPtr<host::db::Entity> entity(id, OpenMode::ForRead);
+        if (!entity)
+            continue;
+        if (auto ext = entity->getGeomExtents(); ext.ok() && !ext->isEmpty()) {
+            extents.addPoint(ext->minPoint());
+            extents.addPoint(ext->maxPoint());
+        }
+        entities.push_back(id);
+        if (dynamic_cast<const host::db::BlockReference*>(entity.get())) {
+            // The world positions the drawing tools keep with a block (connection points and the
+            // like) belong to what the user sees of it.
+            const host::db::ResultBuffer xdata = entity->xData("TARVEX");
+            for (std::size_t i = 0; i < xdata.size(); ++i) {
+                if (xdata[i].code() != 1011)
+                    continue;
+                extents.addPoint(xdata[i].asPoint());
+                if (i + 1 < xdata.size() && xdata[i + 1].code() >= 1010 &&
+                    xdata[i + 1].code() <= 1013)
+                    extents.addPoint(xdata[i + 1].asPoint());
+                break;
+            }
+        }
+    }
+    if (extents.isEmpty())
+        return false;
+    const Point3d lo = extents.minPoint();
+    const Point3d hi = extents.maxPoint();
+    const Point3d centre = lo + (hi - lo) * 0.5;
+    const host::geom::Extents3d view(centre + (lo - centre) * 1.2, centre + (hi - centre) * 1.2);
+    ViewUtil::zoomTo(view, 0);
+
+    host::editor::acedSSSetFirst(nullptr, nullptr);
+    if (!entities.empty()) {
+        host::db::ads_name set = {0, 0};
+        bool made = false;
+        for (ObjectId id : entities) {
+            host::db::ads_name name = {0, 0};
+            if (host::db::acdbGetAdsName(name, id) != 0)
+                continue;
+            if (!made) {
+                made = host::editor::acedSSAdd(name, nullptr, set) == host::db::RTNORM;
+            } else {
+                host::editor::acedSSAdd(name, set, set);
+            }
+        }
+        if (made) {
+            host::editor::acedSSSetFirst(set, nullptr);
+            host::editor::acedSSFree(set);
+        }
+    }
+    return true;
 }
 
 } // namespace housedesk::building

@@ -85,6 +85,10 @@ public:
     bool markRecord(host::db::ObjectId record, bool show);
     host::db::ObjectId markComponent(host::db::ObjectId component, bool show);
     void eraseComponentMarker(host::db::ObjectId component);
+    // The view zooms to the components below the record (or to the object), their extents
+    // widened by a fifth about their centre; the drawing objects among them become the pick-first
+    // selection.
+    bool zoomToRecord(host::db::ObjectId record);
 
     int showFlats() const { return m_showFlats; }
     void setImagesPerLevel(int count) { m_imagesPerLevel = count; }

@@ -14,6 +14,8 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/host/editor/SelectionPrompt.h"
 #include "platform/mfc/Controls.h"
 
 #include "tests/housedesk/HousedeskTestDrawing.h"
@@ -288,6 +290,32 @@ TEST_F(HousedeskStructure, RadiatorSitsOnTheWallBottomBelowTheOpening)
     const ObjectId label = housedesk::test::housedeskTestLabel({{"RNAME", "Bad"}});
     EXPECT_EQ(gs.getComponentRecordForEntity(label), label);
     EXPECT_TRUE(gs.getComponentRecordForEntity(ObjectId()).isNull());
+}
+
+TEST_F(HousedeskStructure, ZoomGoesToTheComponentsAndSelectsTheObjects)
+{
+    const tStructureSmallHouse h = structureSmallHouse(gs);
+    // A wall 4000 long and a floor 4000 by 3000 of the bath, no drawing objects behind them.
+    gs.createRaumbauteil(
+        h.bath, structureWall({{0, 0, 0}, {4000, 0, 0}, {4000, 0, 2600}, {0, 0, 2600}}, 3));
+    gs.createRaumbauteil(
+        h.bath, structureWall({{0, 0, 0}, {4000, 0, 0}, {4000, 3000, 0}, {0, 3000, 0}}, 4));
+    auto& sysVars = host::editor::editor().sysVars();
+    ASSERT_TRUE(gs.zoomToRecord(h.storeyEG));
+    // Extents (0, 0)–(4000, 3000) widened by a fifth: 4800 by 3600 about (2000, 1500); in a view
+    // as wide as a landscape sheet the height of 3600 decides.
+    EXPECT_EQ(*sysVars.getPoint("VIEWCTR"), Point3d(2000, 1500, 0));
+    EXPECT_NEAR(*sysVars.getReal("VIEWSIZE"), 3600.0, 1e-6);
+    EXPECT_TRUE(host::editor::selectionState().pickFirst.empty());
+
+    // An object that is no building record: zoomed to and selected.
+    const ObjectId label =
+        housedesk::test::housedeskTestLabel({{"RNAME", "Bad"}}, Point3d(10000, 10000, 0));
+    ASSERT_TRUE(gs.zoomToRecord(label));
+    ASSERT_EQ(host::editor::selectionState().pickFirst.size(), 1u);
+    EXPECT_EQ(host::editor::selectionState().pickFirst[0], label);
+    EXPECT_FALSE(gs.zoomToRecord(ObjectId()));
+    EXPECT_FALSE(gs.zoomToRecord(h.storeyOG)); // nothing below it
 }
 
 // A project down to rooms with room labels, saved as DXF and opened again: the same paths, the

@@ -20,6 +20,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/hostlink/CTvxArx.h"
 
+#include "tests/housedesk/HousedeskTestDrawing.h"
 #include "tests/platform/host/app/PrivateHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -46,24 +47,7 @@ protected:
     static ObjectId
     housedeskLabel(const std::vector<std::pair<const char*, const char*>>& attributes)
     {
-        host::db::Database* db = host::db::workingDatabase();
-        ObjectId block;
-        {
-            ObjectPtr<host::db::SymbolTable> blocks(db->blockTableId(), OpenMode::ForWrite);
-            block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("GMRoomLabel"));
-        }
-        auto ref = std::make_unique<host::db::BlockReference>(Point3d(0, 0, 0), block);
-        ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId(), OpenMode::ForWrite);
-        const ObjectId id = *space->appendEntity(std::move(ref));
-        space.close();
-        ObjectPtr<host::db::BlockReference> open(id, OpenMode::ForWrite);
-        double x = 0.0;
-        for (auto [tag, text] : attributes) {
-            EXPECT_TRUE(open->appendAttribute(
-                std::make_unique<host::db::Attribute>(Point3d(x, 0, 0), text, tag)));
-            x += 100.0;
-        }
-        return id;
+        return housedesk::test::housedeskTestLabel(attributes);
     }
 };
 

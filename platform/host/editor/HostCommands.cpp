@@ -1041,4 +1041,9 @@ std::optional<std::vector<ObjectId>> commandObjects(Editor& editor, Database& db
     return objectsFor(editor, db);
 }
 
+void zoomWindow(Editor& editor, const Point3d& a, const Point3d& b)
+{
+    setView(editor, a, b);
+}
+
 } // namespace host::editor

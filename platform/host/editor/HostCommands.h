@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ std::optional<host::db::ObjectId> addEntityAsCurrent(Editor& editor, host::db::D
 // the selection ends without objects.
 std::optional<std::vector<host::db::ObjectId>> commandObjects(Editor& editor,
                                                               host::db::Database& db);
+
+// The view shows the window between the two corners (in plan), as ZOOM Window does.
+void zoomWindow(Editor& editor, const host::geom::Point3d& a, const host::geom::Point3d& b);
 
 // The group the built-in commands live in.
 inline constexpr const char* kHostCommandGroup = "ACAD";

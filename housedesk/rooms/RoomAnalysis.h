@@ -1,0 +1,190 @@
+// CRoomAnalysis: the context of one room-capture run (settings read at its start, the contours,
+// roofs and wall elements collected, the rooms, storeys and building sections derived, the label
+// candidates and the run's report state), with the records it holds.
+#pragma once
+
+#include "housedesk/building/Contour.h"
+#include "housedesk/building/RoomData.h"
+
+#include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Tol.h"
+#include "platform/host/geom/Vector3d.h"
+#include "platform/mfc/CString.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace housedesk::rooms {
+
+// A list with the grow length of the host's arrays; moving one hands over its elements and
+// leaves the source empty with grow length 8.
+template <typename T> struct tRaList {
+    std::vector<T> items;
+    int growLength = 8;
+
+    tRaList() = default;
+    tRaList(const tRaList&) = default;
+    tRaList& operator=(const tRaList&) = default;
+    tRaList(tRaList&& other) noexcept : items(std::move(other.items)), growLength(other.growLength)
+    {
+        other.items.clear();
+        other.growLength = 8;
+    }
+    tRaList& operator=(tRaList&& other) noexcept
+    {
+        items = std::move(other.items);
+        growLength = other.growLength;
+        other.items.clear();
+        other.growLength = 8;
+        return *this;
+    }
+    std::size_t size() const { return items.size(); }
+    T& operator[](std::size_t i) { return items[i]; }
+    const T& operator[](std::size_t i) const { return items[i]; }
+};
+
+// A floor, ceiling, wall or opening surface of a room.
+struct tFlaecheInfo {
+    int kind = 0;
+    int orientation = 0; // 1..8 compass of a wall, 9 floor or ceiling, 10 opening
+    tvxFlaecheMitPunkten outline;
+    int exposure = -1; // -1 not examined, 0 covered by the neighbouring storey, 1 not
+    int neighbourRoom = -1;
+    int roofContour = -1;
+    double neighbourHeatingTemp = 0.0;
+    double neighbourCoolingTemp = 0.0;
+    double area = 0.0;
+    double netArea = 0.0;
+    double sectorRemainder = 0.0;
+    int adjacency = 0;
+    host::geom::Vector3d normal;
+    CString name;
+};
+
+struct tSubbauteilInfo : tFlaecheInfo {
+    double width = 0.0;
+    double height = 0.0;
+    double sillHeight = 0.0;
+    double glazing = 1.0;
+    int noOpeningBelow = 0;
+    host::db::ObjectId openingId;
+};
+
+struct tBauteilInfo : tFlaecheInfo {
+    double length = 0.0;
+    double height = 0.0;
+    double topElevation = 0.0;
+    host::db::ObjectId wallId;
+    tRaList<tSubbauteilInfo> openings;
+
+    tSubbauteilInfo& appendSubbauteil(int growLength);
+};
+
+struct tRaumInfo {
+    int contourIndex = -1;
+    double netFloorArea = 0.0;
+    double grossFloorArea = 0.0;
+    double netVolume = 0.0;
+    double grossVolume = 0.0;
+    int orientation = -1; // 1 clockwise, 0 counter-clockwise, -1 not known
+    building::CRoomData roomData;
+    tRaList<tFlaecheInfo> floors;
+    tRaList<tFlaecheInfo> ceilings;
+    tRaList<tBauteilInfo> walls;
+
+    // 0 floor, 1 ceiling; a grow length above 0 is set first.
+    tFlaecheInfo& appendFlaeche(int which, int growLength);
+    // The grow length is always set.
+    tBauteilInfo& appendBauteil(int growLength);
+};
+
+struct tUmrissInfo {
+    tvxFlaecheMitPunkten outline;
+    int nested = -1; // 1 inside a larger storey outline, 0 not
+};
+
+struct tGeschossInfo {
+    CString name;
+    int ground = -1;
+    CString storeyKey;
+    host::geom::Point3d refPoint{-1, -1, -1};
+    double storeyHeight = 0.0;
+    double clearHeight = 0.0;
+    double slabThickness = 0.0;
+    double thirdLength = 0.0;
+    double sillHeight = 0.0;
+    int level = 0;
+    tRaList<tUmrissInfo> outlines;
+    CString secondName;
+    tRaList<int> roomIndices;
+
+    tUmrissInfo& appendOutline(int growLength);
+    bool hasRefPoint() const;
+};
+
+struct tKantenPaar {
+    int kind = -1; // 0 wall, 1 curtain wall, 2 column
+    host::db::ObjectId id;
+    host::geom::LineSeg3d axis;
+    host::geom::LineSeg3d topLine;
+    double width = 0.0;
+    double height = 0.0;
+    int firstContour = -1;
+    int partnerContour = -1;
+    int exterior = 0;
+};
+
+struct tWandOeffnung {
+    int kind = -1;
+    host::db::ObjectId id;
+    host::db::ObjectId styleId;
+    double width = 0.0;
+    double height = 0.0;
+    host::geom::Point3d location;
+    host::geom::Vector3d direction;
+    host::geom::LineSeg3d line;
+    unsigned char flipX = 0;
+    unsigned char flipY = 0;
+};
+
+class CRoomAnalysis {
+public:
+    CRoomAnalysis();
+
+    // Adds a report to the drawing's report dictionary under the run's category; an error (0)
+    // or warning (1) sets its flag whether or not the drawing has a report dictionary.
+    void report(const CString& text, int type, host::db::ObjectId id,
+                const host::geom::Point3d& point = kNoReportPoint);
+
+    static constexpr host::geom::Point3d kNoReportPoint{
+        1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308};
+
+    double drawingUnit = 1.0;
+    host::geom::Tol tolerance;
+    int drawingMode = 0;
+    std::vector<building::CContour> contours;
+    std::vector<building::tKonturInfo> roofs;
+    tRaList<tKantenPaar> walls;
+    tRaList<tRaumInfo> rooms;
+    tRaList<tGeschossInfo> storeys;
+    std::vector<std::vector<int>> sections;
+    std::vector<host::db::ObjectId> type2WallIds;
+    std::vector<host::db::ObjectId> spaceIds;
+    std::unordered_map<host::db::ObjectId, host::db::ObjectId> ownerMap;
+    std::unordered_map<host::db::ObjectId, host::geom::Point3d> offsetMap;
+    std::map<std::string, int> roofStoreyMap;
+    CString roomNumberLayerKey;
+    CString roomNumberLayerName;
+    std::vector<host::db::ObjectId> labelCandidateIds;
+    std::vector<host::geom::Point3d> labelCandidatePoints;
+    CString reportCategory;
+    int errorFlag = 0;
+    int warningFlag = 0;
+};
+
+} // namespace housedesk::rooms

@@ -104,8 +104,9 @@ ObjectId tvxLabelManager::createLabel(const CString& group, int kind, ObjectId f
         if (!definition.ok() || definition->isConstant())
             continue;
         auto attribute = std::make_unique<host::db::Attribute>();
-        attribute->setPropertiesFrom(*placed);
         attribute->setAttributeFromBlock(*definition, transform);
+        // The text in the label's colour and on its layer, as the frame is drawn.
+        attribute->setPropertiesFrom(*placed);
         if (placed->hasVar(definition->tag()))
             attribute->setTextString(placed->getVar(definition->tag()));
         (void)placed->appendAttribute(std::move(attribute));

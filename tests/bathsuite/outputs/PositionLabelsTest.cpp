@@ -71,6 +71,7 @@ protected:
         m_cwd = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(TVX_SOURCE_DIR) / "data/Data");
         // The settings as the module defines them (other tests of this run change them).
+        bathsuite::walls::defineBathsuiteVariables1(bathsuite::walls::vars(), 0);
         TARVEXVARS& store = *bathsuite::walls::vars();
         using bathsuite::walls::kSaveAnyLevel;
         store.set("POSNR_RAHMEN", 0, kSaveAnyLevel);
@@ -135,7 +136,8 @@ TEST_F(ProfileLabelDrawing, EachProfileOfTheWallGetsItsNumberInAFrameThatSurvive
     ASSERT_EQ(positionNumberOf(accessory), 2);
 
     const Vector3d front(0, -1, 0);
-    EXPECT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, front), 2);
+    keepShownMessages();
+    ASSERT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, front), 2) << takeShown();
     CString textLayer;
     wall->getLayerName(textLayer, "S", "TEXTE", true);
 
@@ -174,6 +176,7 @@ TEST_F(ProfileLabelDrawing, EachProfileOfTheWallGetsItsNumberInAFrameThatSurvive
             EXPECT_EQ(text->tag(), "POSNR");
             EXPECT_EQ(text->textString(), "01") << when;
             EXPECT_NEAR(text->height(), 3.5, 1e-9) << when;
+            EXPECT_EQ(text->colorIndex(), 1) << when;
         }
     };
     checkLabels(db(), "drawn");

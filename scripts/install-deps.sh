@@ -11,6 +11,7 @@ packages=(
     universal-ctags
     librsvg2-bin
     libcairo2-dev
+    poppler-utils
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/basekit/CDllModule.h"
+#include "platform/basekit/CHelpManager.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/LinFile.h"
@@ -125,6 +126,7 @@ CPosPropDlg::CPosPropDlg(CWnd* parent) : CDialogExt(kTemplateId, parent)
     AddControl(kIdFrameHeight, "Hoehe", mfc::ControlKind::Edit);
     AddControl(kIdHelp, "Hilfe", mfc::ControlKind::Button, "Hilfe");
     setClickHandler(kIdAutoDigits, [this] { OnAutoDigits(); });
+    setClickHandler(kIdHelp, [this] { OnHelpButton(); });
     setClickHandler(kIdComputeSize, [this] { OnComputeSize(); });
     setClickHandler(kIdCircle, [this] { OnFrameShape(); });
     setClickHandler(kIdRectangle, [this] { OnFrameShape(); });
@@ -256,6 +258,11 @@ void CPosPropDlg::OnOK()
         return;
     saveSettings();
     CDialogExt::OnOK();
+}
+
+void CPosPropDlg::OnHelpButton()
+{
+    CHelpManager::OpenHelpTopic(kHelpId);
 }
 
 void CPosPropDlg::OnAutoDigits()

@@ -23,6 +23,8 @@ public:
     void loadSettings();
     void saveSettings();
 
+    // Opens the dialog's help page.
+    void OnHelpButton();
     void OnAutoDigits();
     void OnComputeSize();
     void OnFrameShape();

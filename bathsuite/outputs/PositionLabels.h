@@ -3,12 +3,21 @@
 // steps of 10 until it clears the labels placed before it.
 #pragma once
 
+#include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Vector3d.h"
 
 #include <vector>
 
+namespace bathsuite::walls {
+class CInstwand;
+}
+
 namespace bathsuite::outputs {
+
+// The label type and kind of the position labels.
+inline constexpr const char* kProfileLabelGroup = "BP_Profile_Label";
+inline constexpr int kProfileLabelKind = 11;
 
 // The centre the labels are placed around: the first vertex, then the midpoint with each
 // further vertex in turn.
@@ -27,5 +36,16 @@ struct LabelPlacement {
 LabelPlacement placeProfileLabels(const host::geom::Point3d& centre,
                                   const host::geom::Vector3d& viewDir,
                                   const std::vector<host::geom::Point3d>& attachments);
+
+// One position label per profile of the wall (block references "Profil" on the wall's fixing
+// layer in model space), placed as above around the centre of the wall's body, in the view along
+// `viewDir`, belonging to `viewport`: the frame of `POSNR_RAHMEN`, the position text of the
+// profile's number, colour `POS_FARBE_NR`, the wall's text layer, scaled by two thirds of
+// `POS_TXT_HOEHE`. The number of labels made.
+int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
+                          const host::geom::Vector3d& viewDir);
+// The same in the viewport's view. This host has no viewports of its own, so every viewport
+// shows the plan view (looking down).
+void labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall);
 
 } // namespace bathsuite::outputs

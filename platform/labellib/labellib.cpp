@@ -9,6 +9,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -66,11 +67,24 @@ bool labelWritePdf(const std::string& path, const std::vector<std::vector<std::s
         cairo_set_line_width(cr, 0.5);
         cairo_rectangle(cr, 2, 2, kLabelWidthPt - 4, kLabelHeightPt - 4);
         cairo_stroke(cr);
-        double y = kLabelMarginPt + kLabelFontPt;
+        // Lines keep the label's font size where they fit; a longer line (a long position
+        // text, a longer translation) and a label of many lines get a smaller one rather than
+        // running off the label.
+        const double lineCount = static_cast<double>(std::max<std::size_t>(lines.size(), 1));
+        const double fontPt =
+            std::min(kLabelFontPt, (kLabelHeightPt - 2.0 * kLabelMarginPt) / (lineCount * 1.4));
+        const double widthPt = kLabelWidthPt - 2.0 * kLabelMarginPt;
+        double y = kLabelMarginPt + fontPt;
         for (const std::string& line : lines) {
+            cairo_set_font_size(cr, fontPt);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, line.c_str(), &extents);
+            const double right = extents.x_bearing + extents.width;
+            if (right > widthPt)
+                cairo_set_font_size(cr, fontPt * widthPt / right);
             cairo_move_to(cr, kLabelMarginPt, y);
             cairo_show_text(cr, line.c_str());
-            y += kLabelFontPt * 1.4;
+            y += fontPt * 1.4;
         }
         cairo_show_page(cr);
     }

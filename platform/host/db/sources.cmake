@@ -19,6 +19,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Handle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Hatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RawGroup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LabelReference.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LayerTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinkIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinFile.cpp

@@ -4,9 +4,13 @@
 
 #include "bathsuite/outputs/CPosPropDlg.h"
 
+#include "platform/basekit/CHelpManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/win/WinShell.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace bathsuite::outputs;
 using bathsuite::walls::kSaveAnyLevel;
@@ -91,4 +95,24 @@ TEST_F(PositionSettingsDialog, AColourPickedOnAButtonNamesItselfAndIsStored)
     // What is no colour is refused on the button and leaves its colour as it was.
     EXPECT_FALSE(dialog.setControlValue("Textfarbe", "lila"));
     EXPECT_EQ(dialog.textColour, 3);
+}
+
+TEST_F(PositionSettingsDialog, HelpOpensTheShippedPageOfItsTopicAndLeavesTheDialogOpen)
+{
+    const CString page = CHelpManager::TopicFile(CPosPropDlg::kHelpId);
+    EXPECT_TRUE(page.str().ends_with("/Data/Help/36B40000.html")) << page.str();
+    ASSERT_TRUE(std::filesystem::exists(page.str())) << page.str();
+
+    win::clearShellRequests();
+    host::app::uiDriver().queueDialogAnswer({"CPosPropDlg", {}, "Hilfe"});
+    host::app::uiDriver().queueDialogAnswer({"CPosPropDlg", {}, "Cancel"});
+    CPosPropDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(win::shellRequests().size(), 1u);
+    EXPECT_EQ(win::shellRequests()[0].verb, "open");
+    EXPECT_EQ(win::shellRequests()[0].file, page.str());
+
+    // A topic without a page opens nothing and says so.
+    EXPECT_FALSE(CHelpManager::OpenHelpTopic(0x7FFF0000u));
+    EXPECT_EQ(win::shellRequests().size(), 1u);
 }

@@ -1,8 +1,22 @@
 // Placing position labels: in front of the profile, aside away from the centre, pushed outwards
-// past earlier labels, and never endlessly.
+// past earlier labels, and never endlessly; the labels a wall's profiles get in a drawing, saved
+// and read back.
+#include "tests/bathsuite/walls/WallTestDrawing.h"
+#include "tests/platform/host/dxf/DxfRoundTrip.h"
+
 #include "bathsuite/outputs/PositionLabels.h"
+#include "bathsuite/outputs/PositionNumbers.h"
+
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/tvxLabelManager.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/Line.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace bathsuite::outputs;
 using host::geom::Point3d;
@@ -44,4 +58,147 @@ TEST(PositionLabels, ALabelThatNoStepCanClearStopsAtTheBound)
     const LabelPlacement behind = placeProfileLabels(Point3d(0, -500, 0), Vector3d(0, 1, 0),
                                                      {Point3d(0, 0, 0), Point3d(0, 0, 0)});
     EXPECT_EQ(behind.stuck, 1);
+}
+
+class ProfileLabelDrawing : public WallTestDrawing {
+protected:
+    ProfileLabelDrawing() : WallTestDrawing("bathsuite_profile_labels") {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WallTestDrawing::SetUp());
+        // Without the module's folders the frames are found beside the shipped data.
+        m_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(TVX_SOURCE_DIR) / "data/Data");
+        // The settings as the module defines them (other tests of this run change them).
+        bathsuite::walls::defineBathsuiteVariables1(bathsuite::walls::vars(), 0);
+        TARVEXVARS& store = *bathsuite::walls::vars();
+        using bathsuite::walls::kSaveAnyLevel;
+        store.set("POSNR_RAHMEN", 0, kSaveAnyLevel);
+        store.set("POS_FARBE_NR", 1, kSaveAnyLevel);
+        store.set("POS_TXT_HOEHE", 3.5, kSaveAnyLevel);
+        store.set("DIGITS_POSNR", 2, kSaveAnyLevel);
+        store.set("POSNR_PREFIX", CString(), kSaveAnyLevel);
+        store.set("POSNR_POSTFIX", CString(), kSaveAnyLevel);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_cwd);
+        WallTestDrawing::TearDown();
+    }
+
+    // A profile of the wall: the block "Profil" is one unit along X, scaled to the length.
+    host::db::ObjectId labelProfile(bathsuite::walls::CInstwand& wall, const Point3d& at,
+                                    double length, const char* component = "BEFEST")
+    {
+        if (db().findBlock("Profil").isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
+                                                              host::db::OpenMode::ForWrite);
+            const host::db::ObjectId block =
+                *blocks->add(std::make_unique<host::db::BlockTableRecord>("Profil"));
+            host::db::ObjectPtr<host::db::BlockTableRecord> record(block,
+                                                                   host::db::OpenMode::ForWrite);
+            EXPECT_TRUE(record->appendEntity(
+                std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0))));
+        }
+        const host::db::ObjectId id = addPart(wall, "S", component, "Profil");
+        host::db::ObjectPtr<host::db::BlockReference> reference(id, host::db::OpenMode::ForWrite);
+        reference->setPosition(at);
+        EXPECT_TRUE(reference->setScaleFactors(host::geom::Scale3d{length, 1, 1}).ok());
+        return id;
+    }
+
+    static std::vector<host::db::ObjectId> labelsOf(host::db::Database& drawing)
+    {
+        std::vector<host::db::ObjectId> labels;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+        for (const host::db::ObjectId id : space->entityIds())
+            if (host::db::ObjectPtr<tvxDbLabel> label(id); label.ok())
+                labels.push_back(id);
+        return labels;
+    }
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+// The wall's body is the box from (0, 0, 0) to (1000, 150, 1200): its centre by halving towards
+// each vertex in turn is (398.4375, 119.53125, 1125). Seen from the front (view direction
+// (0, -1, 0)) the view's horizontal axis s is Z x -v = (-1, 0, 0).
+TEST_F(ProfileLabelDrawing, EachProfileOfTheWallGetsItsNumberInAFrameThatSurvivesASave)
+{
+    auto wall = addWall(0);
+    const host::db::ObjectId low = labelProfile(*wall, Point3d(100, 0, 0), 800);
+    const host::db::ObjectId high = labelProfile(*wall, Point3d(100, 0, 1000), 800);
+    const host::db::ObjectId accessory = labelProfile(*wall, Point3d(100, 0, 500), 600, "BTZUB");
+    ASSERT_EQ(positionComponent(), 1);
+    ASSERT_EQ(positionNumberOf(low), 1);
+    ASSERT_EQ(positionNumberOf(accessory), 2);
+
+    const Vector3d front(0, -1, 0);
+    keepShownMessages();
+    ASSERT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, front), 2) << takeShown();
+    CString textLayer;
+    wall->getLayerName(textLayer, "S", "TEXTE", true);
+
+    // Middles (500, 0, 0) and (500, 0, 1000), both on the -s side of the centre: 500 towards the
+    // viewer, 50 along -s; 1000 apart, so neither is pushed.
+    struct Expected {
+        host::db::ObjectId profile;
+        Point3d attach;
+        Point3d label;
+    };
+    const Expected expected[] = {{low, Point3d(500, 0, 0), Point3d(550, -500, 0)},
+                                 {high, Point3d(500, 0, 1000), Point3d(550, -500, 1000)}};
+    const auto checkLabels = [&](host::db::Database& drawing, const char* when) {
+        const std::vector<host::db::ObjectId> labels = labelsOf(drawing);
+        ASSERT_EQ(labels.size(), 2u) << when;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            host::db::ObjectPtr<tvxDbLabel> label(labels[i]);
+            EXPECT_EQ(label->group(), "BP_Profile_Label") << when;
+            EXPECT_EQ(label->kind(), 11);
+            EXPECT_EQ(handleStringFromObjId(label->labelledObject()),
+                      handleStringFromObjId(expected[i].profile))
+                << when;
+            EXPECT_TRUE(label->attachPoint().isEqualTo(expected[i].attach)) << when;
+            EXPECT_TRUE(label->labelPoint().isEqualTo(expected[i].label)) << when;
+            EXPECT_TRUE(label->position().isEqualTo(expected[i].label)) << when;
+            EXPECT_TRUE(label->normal().isEqualTo(front)) << when;
+            EXPECT_EQ(label->getVar("POSNR"), "01");
+            EXPECT_EQ(label->layer(), textLayer.str()) << when;
+            EXPECT_EQ(label->colorIndex(), 1);
+            // Two thirds of the text height 3.5: the frame's text comes out 3.5 high.
+            EXPECT_NEAR(label->extraScale(), 3.5 * 2.0 / 3.0, 1e-12);
+            EXPECT_NEAR(label->scaleFactors().sx, 3.5 * 2.0 / 3.0, 1e-12) << when;
+            EXPECT_EQ(label->blockName(), "PosNrCircle");
+            ASSERT_EQ(label->attributeIds().size(), 1u) << when;
+            host::db::ObjectPtr<host::db::Attribute> text(label->attributeIds()[0]);
+            EXPECT_EQ(text->tag(), "POSNR");
+            EXPECT_EQ(text->textString(), "01") << when;
+            EXPECT_NEAR(text->height(), 3.5, 1e-9) << when;
+            EXPECT_EQ(text->colorIndex(), 1) << when;
+        }
+    };
+    checkLabels(db(), "drawn");
+
+    const win::test::TempDir temp;
+    auto reopened = host::dxf::test::saveAndReopen(db(), temp.path() / "labels.dxf");
+    ASSERT_NE(reopened, nullptr);
+    host::db::Database* before = host::db::workingDatabase();
+    host::db::setWorkingDatabase(reopened.get());
+    checkLabels(*reopened, "reopened");
+    // Renumbering erases every label, the reopened ones too.
+    EXPECT_EQ(positionComponent(), 1);
+    EXPECT_TRUE(labelsOf(*reopened).empty());
+    host::db::setWorkingDatabase(before);
+}
+
+TEST_F(ProfileLabelDrawing, AWallWithoutProfilesOrWithoutAFrameGetsNoLabel)
+{
+    auto wall = addWall(0);
+    EXPECT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, Vector3d(0, -1, 0)), 0);
+    labelProfile(*wall, Point3d(100, 0, 0), 800);
+    bathsuite::walls::vars()->set("POSNR_RAHMEN", 2, bathsuite::walls::kSaveAnyLevel);
+    EXPECT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, Vector3d(0, -1, 0)), 0);
+    EXPECT_TRUE(labelsOf(db()).empty());
 }

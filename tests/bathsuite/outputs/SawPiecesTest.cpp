@@ -142,3 +142,48 @@ TEST_F(SawPieces, EachPieceGetsALabelWithItsPositionLengthAndRail)
     ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 4"), std::string::npos);
 }
+
+// Every word of every label page lies inside the label's frame line, however long the position
+// text: the words' boxes as the independent PDF reader finds them (where the machine has it).
+TEST_F(SawPieces, ALongPositionTextStaysInsideTheLabel)
+{
+    if (!std::filesystem::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    tSaegeliste list;
+    list.rails.resize(1);
+    list.rails[0].pieces = {{4321, "Installationswand-Vorwand-Profil-Nr-0001-links"}, {500, "07"}};
+    ASSERT_TRUE(printSawLabels(list));
+    const labellib::PrintResult& printed = labellib::lastResult();
+    ASSERT_TRUE(printed.ok) << printed.error;
+    const std::string boxes =
+        independentReader(printed.pdfFile, "import subprocess, sys; print(subprocess.run("
+                                           "['/usr/bin/pdftotext', '-bbox', sys.argv[1], '-'], "
+                                           "capture_output=True, text=True).stdout)");
+    ASSERT_NE(boxes.find("<page"), std::string::npos) << boxes;
+    int pages = 0;
+    int words = 0;
+    double width = 0.0;
+    double height = 0.0;
+    std::istringstream lines(boxes);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::sscanf(line.c_str(), " <page width=\"%lf\" height=\"%lf\"", &width, &height) ==
+            2) {
+            ++pages;
+            // 89 x 36 mm.
+            EXPECT_NEAR(width, 89.0 / 25.4 * 72.0, 0.01);
+            EXPECT_NEAR(height, 36.0 / 25.4 * 72.0, 0.01);
+            continue;
+        }
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                        &x0, &y0, &x1, &y1) != 4)
+            continue;
+        ++words;
+        EXPECT_GE(x0, 2.0) << line;
+        EXPECT_GE(y0, 2.0) << line;
+        EXPECT_LE(x1, width - 2.0) << line;
+        EXPECT_LE(y1, height - 2.0) << line;
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_GE(words, 2 * 7);
+}

@@ -5,6 +5,7 @@
 #include "platform/host/dxf/internal/EntityTables.h"
 
 #include "platform/host/db/ArchWall.h"
+#include "platform/host/db/LabelReference.h"
 #include "platform/host/db/RasterImage.h"
 
 #include <algorithm>
@@ -513,6 +514,24 @@ std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata)
     return std::make_unique<db::ArchWall>(*wall);
 }
 
+// The framework label a block reference stands for: its definition, when the reference carries
+// a sound one, is taken out of the extended data. None otherwise: the reference stays as read.
+std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::ResultBuffer& xdata)
+{
+    const auto first = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
+        return v.code() == 1001 && v.asString() == db::kLabelApp;
+    });
+    if (first == xdata.end())
+        return nullptr;
+    const auto last = std::find_if(std::next(first), xdata.end(),
+                                   [](const db::TypedValue& v) { return v.code() == 1001; });
+    auto label = std::make_unique<db::LabelReference>(reference);
+    if (!label->takeDefinition(db::ResultBuffer(first, last)))
+        return nullptr;
+    xdata.erase(first, last);
+    return label;
+}
+
 } // namespace
 
 bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
@@ -619,6 +638,9 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
         else if (type == "LWPOLYLINE")
             if (std::unique_ptr<db::Entity> wall = archWallOf(main->head.xdata))
                 entity = std::move(wall);
+        if (const auto* insert = db::cast<db::BlockReference>(entity.get()))
+            if (std::unique_ptr<db::Entity> label = labelOf(*insert, main->head.xdata))
+                entity = std::move(label);
     }
     applyEntityHead(*entity, main->head);
     db::Entity* owner = entity.get();

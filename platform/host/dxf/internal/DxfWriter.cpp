@@ -5,6 +5,7 @@
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include "platform/host/db/ArchWall.h"
+#include "platform/host/db/LabelReference.h"
 #include "platform/host/db/RasterImage.h"
 
 #include <algorithm>
@@ -1023,6 +1024,9 @@ void DxfWriter::writeXData(const db::DbObject& object)
     for (const db::GroupRef g : object.keptGroups())
         if (!g.common)
             m_w.writeString(g.code, g.text);
+    // A label is written as the block reference it is, its definition beside it.
+    if (const auto* label = db::cast<db::LabelReference>(&object))
+        writeTypedValues(label->definition());
     writeTypedValues(object.allXData());
 }
 

@@ -54,6 +54,10 @@ done
 
 # Targets whose reader takes a path write each input to a file: memory is the place for them.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# Most of a small input's run is ASan's bookkeeping of each allocation: a short quarantine of freed
+# blocks, no fill of new ones and no allocation stacks run about three times as many inputs. The
+# checks stay; a finding run again alone (target and input) gets the full report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=0}"
 
 status=0
 run_one() {

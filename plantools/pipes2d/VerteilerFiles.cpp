@@ -383,7 +383,22 @@ void applySocket(tVerteilerStutzen& socket, const ParsedSocket& parsed)
         take(s, 5, slot.reserved, fieldInt);
         take(s, 6, slot.noFitting, fieldInt);
     }
-    fillStutzenGaps(socket, static_cast<int>(parsed.slots.size()));
+    // An empty slot among those read becomes a pipe piece of the size of the (empty) level above
+    // them. A socket of all 8 levels has no level above: its empty slots become the same pieces
+    // of DN 0, or a full socket would keep an empty slot that the next save leaves out, moving
+    // the slots above it down a level, and the file would change at every save.
+    const int read = static_cast<int>(parsed.slots.size());
+    if (read < kStutzenLevels) {
+        fillStutzenGaps(socket, read);
+        return;
+    }
+    const tVerteilerBauteilDaten& pipe = kinds[1];
+    for (tStutzenBauteil& slot : socket.slots)
+        if (slot.kind == kBauteilLeer) {
+            slot.name = pipe.name;
+            slot.kind = pipe.kind;
+            slot.dn = slot.pn = 0;
+        }
 }
 
 } // namespace

@@ -244,6 +244,47 @@ TEST_F(VerteilerFiles, ReaderTakesWhatIsPresentAndKnowsItsSectionsInAnyCase)
     EXPECT_EQ(countUsedStutzen(*m_a), 2);
 }
 
+// An empty slot among the components read becomes a pipe piece, also in a socket of all eight
+// levels: kept empty, the next save left it out and moved the components above it down a level.
+TEST_F(VerteilerFiles, EmptySlotsOfAFullSocketBecomePipesAndTheSecondSaveIsTheSame)
+{
+    const std::string head = "VERTEILER:\nKompaktverteiler:1:2:0:6:150:150:100:10.00:450.00:"
+                             "20.00:1.00:400:0.00:0:2\nSTUTZEN:\nVorlauf:50:6:10.00:0\nBAUTEILE:\n";
+    const std::string valve = "Absperrventil F1:50:6:230:0:0\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"an empty line", ""},
+        {"named as an empty slot", "Unbenannt:50:6:0:0:0"},
+        {"the empty kind", "<leer>:50:6:0:0:0"},
+        {"a name of no kind", "Irgendwas:50:6:0:0:0"},
+    };
+    for (const auto& [name, line] : cases) {
+        for (const int count : {8, 5}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(count) + " slots");
+            // The odd slot at level 2, a valve at every other level read.
+            std::string text = head;
+            for (int level = 0; level < count; ++level)
+                text += level == 2 ? line + "\n" : valve;
+            text += "ENDE_BAUTEILE:\nENDE_STUTZEN:\n";
+            std::istringstream in(text);
+            ASSERT_TRUE(readVerStream(*m_a, in));
+            const tStutzenBauteil& odd = m_a->sockets[0].slots[2];
+            EXPECT_EQ(odd.kind, kBauteilRohr);
+            EXPECT_EQ(odd.dn, 0);
+            for (int level = 0; level < count; ++level)
+                EXPECT_NE(m_a->sockets[0].slots[level].kind, kBauteilLeer) << level;
+            EXPECT_EQ(m_a->sockets[0].slots[count - 1].kind, 1095);
+
+            std::string first, second;
+            ASSERT_TRUE(writeVerText(*m_a, first));
+            std::istringstream again(first);
+            ASSERT_TRUE(readVerStream(*m_a, again));
+            ASSERT_TRUE(writeVerText(*m_a, second));
+            EXPECT_EQ(second, first);
+            EXPECT_EQ(m_a->sockets[0].slots[count - 1].kind, 1095);
+        }
+    }
+}
+
 TEST_F(VerteilerFiles, WriterRefusesNamesThatWouldComeBackCut)
 {
     valveAndPump(0, "Heizung: Nord", 10.0, 0);

@@ -141,6 +141,7 @@ TEST_F(FmEditorsTest, ComponentEditorKeepsKeysUniqueAndGroupRowsUndeletable)
     group.GetHead()->key = "INV";
     group.GetHead()->name = "Inventar";
     ASSERT_TRUE(fm_editors::writeFmtFile(fm_editors::fmGroupPath("Standard.fmt"), group, 0));
+    m_store.make_set("FMATTRIBUTE", "FM-Heizung.fma", 2);
     const host::db::ObjectId radiator = insertRadiator({0, 0, 0}, "Plan 22");
     answer(kFmDataDlg, {{"Bauteilgruppe", "Standard.fmt"}});
     grid(kFmDataDlg, "F5 1");
@@ -167,7 +168,7 @@ TEST_F(FmEditorsTest, ComponentEditorKeepsKeysUniqueAndGroupRowsUndeletable)
     EXPECT_EQ(fm_editors::fmRecordAt(stored, 1)->content, "eigen");
     EXPECT_EQ(fm_editors::fmRecordAt(stored, 1)->own, 1);
     // The setting of FMREORGATTDEF still names its definition file.
-    EXPECT_EQ(m_store.getString("FMATTRIBUTE", 2), "");
+    EXPECT_EQ(m_store.getString("FMATTRIBUTE", 2), "FM-Heizung.fma");
 }
 
 TEST_F(FmEditorsTest, RowsPastTheEndAreNotRemoved)
@@ -199,12 +200,19 @@ TEST_F(FmEditorsTest, LabelTemplateStaysInTheLabelFolder)
     answer("DlgEingabe", {{"Text", "../../boese"}}, "OK");
     answer(kFmDataDlg, {}, "Beschrifter");
     answer("DlgEingabe", {{"Text", "Heizkoerper"}}, "OK");
+    // A template that cannot be written is reported.
+    answer(kFmDataDlg, {}, "Beschrifter");
+    answer("DlgEingabe", {{"Text", "Blockiert"}}, "OK");
     answer(kFmDataDlg, {}, "Cancel");
+    const std::filesystem::path folder =
+        basekit::toSlashes(m_app.getUserDataFolder()).str() + "Labels/FM";
+    std::filesystem::create_directories(folder / "Blockiert_XX.dxf");
     fm_editors::CDlgFMAttributeBearbeiten dialog;
     dialog.setObjectId(radiator);
     dialog.DoModal();
-    const std::filesystem::path file =
-        basekit::toSlashes(m_app.getUserDataFolder()).str() + "Labels/FM/Heizkoerper_XX.dxf";
+    const std::filesystem::path file = folder / "Heizkoerper_XX.dxf";
+    EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(),
+              "Der Beschrifter Blockiert konnte nicht gespeichert werden.");
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "boese_XX.dxf"));
     auto drawing = host::dxf::readDxfFile(file);

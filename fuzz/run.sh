@@ -14,7 +14,7 @@ runs="${2:-1000000}"
 shift $(( $# >= 2 ? 2 : $# ))
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
-    targets=(dxf registry nodetree translation config lin script prx rmd ver par fma trd pro scheme image
+    targets=(dxf registry nodetree translation config lin script prx rmd ver par fma fmt trd pro scheme image
         prewall wallimport drainage radiator buildrec ifc)
 shared="$root/../shared/testdata"
 

@@ -1,6 +1,8 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/facility/CDlgFMAttributeBearbeiten.h"
+#include "plantools/facility/CDlgFMAttributeDatenschema.h"
 #include "plantools/facility/FMAttributDefinition.h"
 
 #include "platform/basekit/FilePaths.h"
@@ -142,6 +144,8 @@ void fmReorgAttDefCommand()
 void installFacilityCommands()
 {
     plantools::app::setCommandHandler("FMREORGATTDEF", &fmReorgAttDefCommand);
+    plantools::app::setCommandHandler("FmAttrDataScheme", &fmAttrDataSchemeCommand);
+    plantools::app::setCommandHandler("FmEditAttributes", &fmEditAttributesCommand);
 }
 
 } // namespace plantools::facility

@@ -59,6 +59,14 @@ int CTvxGridCtrl::InsertColumn(const CString& title, int kind, int width, unsign
     return GetColumnCount() - 1;
 }
 
+void CTvxGridCtrl::DeleteAllColumns()
+{
+    m_columns.clear();
+    m_cells.clear();
+    m_row = 0;
+    m_column = 0;
+}
+
 void CTvxGridCtrl::SetNotifyHandler(std::function<void(GridNotification&)> handler)
 {
     m_notify = std::move(handler);

@@ -48,6 +48,8 @@ public:
     void SetColors(const GridColors& colors, int value);
     int InsertColumn(const CString& title, int kind, int width, unsigned long flags);
     int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    // Removes every column (and so every cell) before a page sets up columns of its own.
+    void DeleteAllColumns();
     const Column& GetColumn(int index) const { return m_columns.at(index); }
     void DisableVScroolbar() { m_vScroll = false; }
     bool HasVScrollbar() const { return m_vScroll; }

@@ -69,8 +69,8 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   point with three sockets rising from it, each with its shut-off valve.
 - The consumers of the sanitary symbol library, each with its connection points at its foot:
   Symbol Toolbars/Sanitaer/Symbols/S_WC (cold water "KW1" under the cistern) and S_Waschtisch
-  (cold water "KW1" 50 left and warm water "WW1" 50 right of the base point), both with their
-  waste-water point "SW1" on the base point, where the sewerage scheme joins them to the stack
+  (cold water "KW1" 50 left and warm water "WW1" 50 right of the base point, its drain under the
+  middle of the bowl), both with their waste-water point "SW1" on the base point, where the sewerage scheme joins them to the stack
   below.
 """
 import math
@@ -403,6 +403,7 @@ def washbasin(msp):
     msp.add_line((-100, 200), (100, 200))
     msp.add_line((-50, 0), (-50, 200))
     msp.add_line((50, 0), (50, 200))
+    msp.add_line((0, 0), (0, 200))
     point(msp, "KW1", -50, 0)
     point(msp, "WW1", 50, 0)
     point(msp, "SW1", 0, 0)

@@ -832,9 +832,9 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
                 << "a point without a line at " << tag.x << "," << tag.y;
     }
     // 53 blocks, the floor manifold S_45, the fresh-water station X_TEZ_FWS_HS_V, the 22
-    // armatures and transition fittings the drawings insert by name and the 5 grid symbols the
-    // canvas shows by their own block (the branch in two trades): 82.
-    EXPECT_EQ(files, 82);
+    // armatures and transition fittings the drawings insert by name and the 7 grid symbols the
+    // canvas shows by their own block (the branch and the main manifold in two trades): 84.
+    EXPECT_EQ(files, 84);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 
 const fs::path kIfcE2eCorpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
 
+// The import started from its button on the building manager's page.
 std::string ifcE2eImport(const fs::path& source)
 {
-    return "tvxIfcImport\n#dialog CDlgIFCImport | Datei=" + source.string() +
+    return "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() +
            " | OK\n#dialog CDlgIfcImportSuccessful | Ja\n";
 }
 
@@ -47,6 +48,7 @@ TEST(HousedeskIfcImport, ACorpusFileBecomesTheOpenedDrawing)
     EXPECT_EQ(e2e::independentCheck(target), "");
     // The navigator asked for lists the report; the drawing type read in the drawing now
     // current is the new drawing's.
+    EXPECT_TRUE(result.hasLine("Command: TVXIFCIMPORT")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Report-Navigator:")) << result.transcript;
     EXPECT_TRUE(result.hasLine("(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\n2\n")) << result.transcript;
 

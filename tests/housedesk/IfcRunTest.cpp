@@ -166,5 +166,33 @@ TEST(IfcRun, TargetAndLogNameFollowTheSource)
     EXPECT_TRUE(fs::exists(folder.dir.path() / "a=b%c;d.dxf"));
 }
 
+TEST(IfcRun, EveryCorpusFileBecomesADrawing)
+{
+    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << "IFC corpus absent";
+    IfcRunFolder folder;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".ifc")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        // Read in place; the drawing goes to the test's own folder.
+        const fs::path target =
+            folder.dir.path() / entry.path().filename().replace_extension("dxf");
+        CIfcImporter importer;
+        importer.setTemplatePath(folder.templateFile.string());
+        EXPECT_TRUE(importer.run(entry.path().string(), target.string())) << importer.getMessage();
+        EXPECT_EQ(importer.errorCount(), 0);
+        auto drawing = host::dxf::readDxfFile(target);
+        ASSERT_TRUE(drawing) << drawing.error().message;
+        const auto storey = tvxGeschossManager::instance().getAtNummer(0, drawing->get());
+        ASSERT_TRUE(storey.has_value());
+        EXPECT_EQ(storey->designation, "G00");
+    }
+    EXPECT_EQ(files, 9);
+}
+
 } // namespace
 } // namespace housedesk::ifc

@@ -39,6 +39,14 @@ std::string makeIfcBenchFile(int entities)
 
 void runIfcBench(benchmark::State& state, const std::string& text)
 {
+    // One import before the timing: the first run of a large file pays the system for fresh
+    // memory pages (tens of megabytes at a million entities), which later imports in the same
+    // session reuse; without it a size measured once is compared with sizes measured warm.
+    {
+        housedesk::ifc::CIfcImporter warmUp;
+        std::string message;
+        benchmark::DoNotOptimize(warmUp.loadText(text, message) && warmUp.scanStructure());
+    }
     for (auto _ : state) {
         housedesk::ifc::CIfcImporter importer;
         std::string message;

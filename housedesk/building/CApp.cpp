@@ -9,6 +9,8 @@
 
 #include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/cadkitarx/CommandLinePaste.h"
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/CHmWrapper.h"
@@ -25,6 +27,11 @@ host::editor::CommandStack* housedeskCommandStack()
 {
     return static_cast<host::editor::CommandStack*>(
         host::app::acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
+}
+
+void pasteIfcImportCommand(CString /*itemName*/)
+{
+    TarvexPasteToCommandLine(FmtCmd("TVXIFCIMPORT"), 0, 1);
 }
 
 } // namespace
@@ -91,8 +98,15 @@ void CApp::removeCommands()
 
 void CApp::buildDesktop()
 {
-    // The assistant page's controls come with the page itself; the application information that
-    // brings the layer components into every drawing is given now.
+    // The assistant page's other controls come with the page itself; the IFC import and the
+    // application information that brings the layer components into every drawing are given now.
+    {
+        ModuleResourceScope resources;
+        CDesktopManager::GetDesktopManager()->AddButton(
+            "IFCImport", nullptr, deskshell::_PlacementInfo(3, "", 1, 0),
+            translate("IFC Architektur-Import ...").GetString(), "IFC-Import ...",
+            &pasteIfcImportCommand);
+    }
     tvxApplicationManager::instance().appendAppInfo(getAppName(), translate("Gebäude-Manager"), 1.0,
                                                     0, nullptr, &defineFrameworkComponents, nullptr,
                                                     nullptr);

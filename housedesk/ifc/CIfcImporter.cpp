@@ -40,8 +40,6 @@ double ifcSiPrefixFactor(std::string_view prefix)
 
 } // namespace
 
-CIfcImporter::CIfcImporter() = default;
-
 bool CIfcImporter::loadText(std::string_view fileText, std::string& message)
 {
     m_unitTable.clear();

@@ -6,18 +6,51 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+class TARVEXVARS;
+namespace host::db {
+class BlockTableRecord;
+class Database;
+} // namespace host::db
 
 namespace housedesk::ifc {
 
 class CIfcImporter {
 public:
     CIfcImporter();
+    ~CIfcImporter();
     CIfcImporter(const CIfcImporter&) = delete;
     CIfcImporter& operator=(const CIfcImporter&) = delete;
+
+    // One import: reads the source, builds the new drawing from the template in a temporary file
+    // beside the target and puts it in the target's place only when it was saved, so that a
+    // failed run leaves an earlier file at the target as it was. An empty target is the source
+    // with the drawing extension. True when the drawing was saved; getMessage() then holds a
+    // notice or nothing, else the reason of the failure. Called once per importer.
+    bool run(const std::string& sourcePath, const std::string& targetPath);
+    std::string getMessage() const { return m_message; }
+    // The file the run writes when no target is given: the source with the drawing extension.
+    static std::string targetOfSource(const std::string& sourcePath);
+    // The template the new drawing starts from: the module's localised "Templates/Default.dwt".
+    // A caller may name another one (a test, a later setting); empty returns to the module's.
+    void setTemplatePath(std::string path) { m_templatePath = std::move(path); }
+    std::string templatePath() const;
+
+    // 1 when obstacles (plates, members, proxies) are to be imported as well.
+    void setObstacleFlag(int flag) { m_obstacleFlag = flag; }
+    int obstacleFlag() const { return m_obstacleFlag; }
+
+    // The new drawing the import builds and reports into; the run makes it, a caller may hand
+    // one in to convert into without a run.
+    void attachDatabase(std::unique_ptr<host::db::Database> database);
+    host::db::Database* database() const { return m_database.get(); }
+    // The settings store of the new drawing; null outside a run.
+    TARVEXVARS* drawingSettings() const { return m_settings.get(); }
 
     // Reads a file's text into the entity table and binds the reader; false with a message when
     // the file ends inside an entity.
@@ -46,8 +79,9 @@ public:
     // structure is not usable; the reason is in messages() or in the report.
     bool scanStructure();
 
-    // Report entries of the run: kinds 0 error, 1 warning, 2 information; a message without a
-    // position carries the largest double in all three coordinates.
+    // Report entries of the run go into the report dictionary of the new drawing: kinds 0 error,
+    // 1 warning, 2 information; a message without a position carries the largest double in all
+    // three coordinates. Without a drawing nothing is added and nothing counted.
     struct ReportEntry {
         std::string category;
         std::string text;
@@ -59,14 +93,17 @@ public:
     static constexpr double kNoPosition = std::numeric_limits<double>::max();
     void addReport(const std::string& text, int kind, double x = kNoPosition,
                    double y = kNoPosition, double z = kNoPosition);
-    const std::vector<ReportEntry>& report() const { return m_report; }
+    // The entries of the new drawing's report, in the order they came.
+    std::vector<ReportEntry> report() const;
     int infoCount() const { return m_infoCount; }
     int warningCount() const { return m_warningCount; }
     int errorCount() const { return m_errorCount; }
     // Message boxes the scan asks for, in order; the run shows them.
     const std::vector<std::string>& messages() const { return m_messages; }
-    // Log lines as "SECTION: text".
+    // Log lines as "SECTION: text" (the text alone without a section); each also goes
+    // to the base library's log when it runs.
     const std::vector<std::string>& logLines() const { return m_logLines; }
+    void log(const std::string& category, const std::string& text);
 
     // One information entry for a kind of element left out, counting each element once.
     void reportNotImported(const std::vector<std::string>& ids, const std::string& label);
@@ -100,6 +137,20 @@ private:
     void collectElementTypes(const StructureRelations& relations);
     void collectElementParts(const StructureRelations& relations);
     void resetStructure();
+    bool runStages(const std::string& sourcePath, const std::string& targetPath,
+                   const std::string& workPath);
+    void prepareDrawingSettings();
+    void nameFirstStorey();
+    void releaseDrawing();
+
+    int m_obstacleFlag = 0;
+    std::string m_templatePath;
+    std::string m_message;
+    std::string m_logName;
+    // The new drawing, its settings store and its model space, open for write while converting.
+    std::unique_ptr<host::db::Database> m_database;
+    std::unique_ptr<TARVEXVARS> m_settings;
+    host::db::BlockTableRecord* m_modelSpace = nullptr;
 
     IfcEntityList m_entities;
     IfcEntityIndex m_index;
@@ -121,7 +172,6 @@ private:
     std::unordered_map<std::string, std::string> m_elementTypes;
     std::unordered_map<std::string, int> m_materialRelations;
 
-    std::vector<ReportEntry> m_report;
     int m_infoCount = 0;
     int m_warningCount = 0;
     int m_errorCount = 0;

@@ -1,14 +1,69 @@
-// The IFC import's command, not yet part of this version.
+// The IFC import's command: the file dialog, the run, the summary and the new drawing opened.
 #include "housedesk/ifc/IfcImport.h"
 
+#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/ifc/CIfcImporter.h"
+#include "housedesk/ifc/IfcImportDialogs.h"
+
+#include "platform/frame3d/TvxReportDict.h"
+#include "platform/host/app/DocumentManager.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/mfc/CWnd.h"
 
 namespace housedesk::ifc {
+namespace {
+
+constexpr UINT kIfcStopBox = 0x10;
+constexpr UINT kIfcExclamationBox = 0x30;
+
+// Opens the new drawing as the current document; the lock of the drawing the command started
+// in is handed over to it, as the command held it.
+bool openIfcDrawing(const std::string& path)
+{
+    host::app::DocumentManager& documents = host::app::documentManager();
+    host::app::Document* before = documents.curDocument();
+    const bool wasLocked = before != nullptr && before->isLocked();
+    if (wasLocked)
+        before->unlock();
+    auto opened = documents.openDocument(path);
+    if (wasLocked && documents.curDocument() != nullptr)
+        documents.curDocument()->lock();
+    if (!opened) {
+        host::editor::acutPrintf("\n%s\n", opened.error().message.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void tvxIfcImport()
 {
-    // The import has no translation table of its own yet: the German source text is shown.
-    host::editor::acutPrintf("\nDer Befehl ist in dieser Version nicht verfügbar: tvxIfcImport\n");
+    building::ModuleResourceScope resources;
+    CDlgIFCImport dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+
+    CIfcImporter importer;
+    importer.setObstacleFlag(dialog.obstacleFlag);
+    const bool done = importer.run(dialog.sourcePath.str(), dialog.targetPath.str());
+    const std::string message = importer.getMessage();
+    if (!done) {
+        if (message.empty())
+            AfxMessageBox(building::translate("Der IFC-Import ist fehlgeschlagen."), kIfcStopBox);
+        else
+            AfxMessageBox(message.c_str(), kIfcExclamationBox);
+        return;
+    }
+    if (!message.empty())
+        AfxMessageBox(message.c_str(), kIfcExclamationBox);
+    CDlgIfcImportSuccessful summary(importer.infoCount(), importer.warningCount(),
+                                    importer.errorCount());
+    summary.DoModal();
+    if (!openIfcDrawing(dialog.targetPath.str()))
+        return;
+    if (summary.openReport != 0)
+        UpdateAndShowReportNavigatorDlg(CString(), false);
 }
 
 } // namespace housedesk::ifc

@@ -1,11 +1,9 @@
-// What the building manager uses of the IFC import: the command handler, until the import is built
-// a command that says it is not available.
+// The IFC import's command, as the building manager registers it.
 #pragma once
 
 namespace housedesk::ifc {
 
-// tvxIfcImport: runs the IFC import; in this version it says on the command line that the import
-// is not available and changes nothing.
+// tvxIfcImport: asks for an IFC file, builds a new drawing from it beside the file and opens it.
 void tvxIfcImport();
 
 } // namespace housedesk::ifc

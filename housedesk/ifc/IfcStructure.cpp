@@ -97,7 +97,7 @@ bool CIfcImporter::scanStructure()
     collectPropertyDefinitions(relations);
     collectElementParts(relations);
     if (m_unitsRef.empty() || m_unitsRef == "$" || !readUnitAssignment(m_unitsRef)) {
-        m_logLines.emplace_back("FEHLER: Keine Einheitendefinitionen gefunden.");
+        log("FEHLER", "Keine Einheitendefinitionen gefunden.");
         addReport("Keine Einheitendefinitionen gefunden.", 0);
         return false;
     }
@@ -194,7 +194,7 @@ void CIfcImporter::collectBuildings(const StructureRelations& relations,
     if (buildings.size() > 1) {
         const std::string text = "Mehr als ein Gebäude (" + buildingIds +
                                  ") in IFC-Projekt vorhanden. Wird vom Import nicht unterstützt.";
-        m_logLines.push_back("MODELLFEHLER: " + text);
+        log("MODELLFEHLER", text);
         addReport(text, 0);
     }
 }
@@ -263,17 +263,6 @@ void CIfcImporter::collectElementParts(const StructureRelations& relations)
             if (const auto found = relations.aggregates.find(element);
                 found != relations.aggregates.end())
                 m_elementParts[element] = found->second.back();
-}
-
-void CIfcImporter::addReport(const std::string& text, int kind, double x, double y, double z)
-{
-    m_report.push_back({"IFC-Import", text, kind, x, y, z});
-    if (kind == 2)
-        ++m_infoCount;
-    else if (kind == 1)
-        ++m_warningCount;
-    else if (kind == 0)
-        ++m_errorCount;
 }
 
 void CIfcImporter::reportNotImported(const std::vector<std::string>& ids, const std::string& label)

@@ -6,6 +6,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/TypedValue.h"
 #include "platform/host/db/XRecord.h"
+#include "platform/host/editor/AcEd.h"
 
 #include <algorithm>
 
@@ -125,4 +126,32 @@ int TvxReportDict::eraseReports(const CString& category, int /*flags*/)
     for (const std::string& key : keys)
         dict->remove(key);
     return erased;
+}
+
+namespace {
+
+const char* reportKindWord(int type)
+{
+    switch (type) {
+    case 0:
+        return "Fehler";
+    case 1:
+        return "Warnung";
+    default:
+        return "Information";
+    }
+}
+
+} // namespace
+
+void UpdateAndShowReportNavigatorDlg(const CString& text, bool /*refresh*/)
+{
+    std::unique_ptr<TvxReportDict> dict = TvxReportDict::getInstance(nullptr, false);
+    const std::vector<tvxReport> reports = dict ? dict->reports() : std::vector<tvxReport>();
+    if (!text.IsEmpty())
+        host::editor::acutPrintf("\n%s", text.GetString());
+    host::editor::acutPrintf("\nReport-Navigator: %zu Meldungen\n", reports.size());
+    for (const tvxReport& report : reports)
+        host::editor::acutPrintf("[%s] %s: %s\n", reportKindWord(report.type),
+                                 report.category.GetString(), report.text.GetString());
 }

@@ -43,3 +43,7 @@ private:
     explicit TvxReportDict(host::db::Database* db) : m_db(db) {}
     host::db::Database* m_db;
 };
+
+// The report navigator, shown after a run. Headless it lists the drawing's reports on the command
+// line, one line "[kind] category: text" each, after the text when one is given.
+void UpdateAndShowReportNavigatorDlg(const CString& text, bool refresh);

@@ -2,6 +2,8 @@
 // entries of elements left out.
 #include "housedesk/ifc/CIfcImporter.h"
 
+#include "platform/host/db/Database.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +19,14 @@ const char* const kIfcStructureHead =
     "DATA;\n#1=IFCPROJECT('g',$,'P',$,$,$,$,$,#90);\n"
     "#90=IFCUNITASSIGNMENT((#91));\n#91=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
 
+// Reports go into the new drawing: an importer converting into a drawing of its own.
+void attachIfcStructureDrawing(CIfcImporter& importer)
+{
+    importer.attachDatabase(std::make_unique<host::db::Database>());
+}
+
 struct IfcStructureRun {
+    IfcStructureRun() { attachIfcStructureDrawing(importer); }
     CIfcImporter importer;
     bool ok = false;
 };
@@ -121,6 +130,7 @@ TEST(IfcStructure, UnsupportedStructuresFailWithTheirMessage)
     }
 
     CIfcImporter noUnits;
+    attachIfcStructureDrawing(noUnits);
     std::string message;
     ASSERT_TRUE(noUnits.loadText("DATA;#1=IFCPROJECT('g',$,'P',$,$,$,$,$,$);", message));
     EXPECT_FALSE(noUnits.scanStructure());
@@ -157,6 +167,10 @@ TEST(IfcStructure, BuildingsReachedThroughTheSiteAreReportedAndKept)
 TEST(IfcNotImported, OneInformationPerKindCountingEachElementOnce)
 {
     CIfcImporter importer;
+    // Without a drawing to report into nothing is reported and nothing counted.
+    importer.reportNotImported({"#1"}, "IFCSPACE");
+    EXPECT_EQ(importer.infoCount(), 0);
+    attachIfcStructureDrawing(importer);
     importer.reportNotImported({}, "IFCSPACE");
     EXPECT_TRUE(importer.report().empty());
     importer.reportNotImported({"#1", "#2", "#3"}, "IFCWALL/IFCWALLSTANDARDCASE");

@@ -1,0 +1,164 @@
+// The dialogs of the IFC import.
+#include "housedesk/ifc/IfcImportDialogs.h"
+
+#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/ifc/CIfcImporter.h"
+
+#include "platform/basekit/DialogEx.h"
+#include "platform/mfc/CDataExchange.h"
+#include "platform/mfc/CFileDialog.h"
+#include "platform/mfc/CWnd.h"
+
+#include <filesystem>
+
+namespace housedesk::ifc {
+namespace {
+
+enum : int {
+    kIdIfcFileLabel = 1001,
+    kIdIfcFile = 1002,
+    kIdIfcBrowse = 1003,
+    kIdIfcObstacles = 1004,
+    kIdIfcDone = 1101,
+    kIdIfcMessages = 1102,
+    kIdIfcInfoPicture = 1103,
+    kIdIfcWarningPicture = 1104,
+    kIdIfcErrorPicture = 1105,
+    kIdIfcInfoLabel = 1106,
+    kIdIfcInfoCount = 1107,
+    kIdIfcWarningLabel = 1108,
+    kIdIfcWarningCount = 1109,
+    kIdIfcErrorLabel = 1110,
+    kIdIfcErrorCount = 1111,
+    kIdIfcQuestion = 1112,
+    kIdIfcYes = 1113,
+    kIdIfcNo = 1114,
+};
+
+// Windows' message box bits of the question.
+constexpr UINT kIfcYesNo = 0x04;
+constexpr UINT kIfcQuestionIcon = 0x20;
+
+} // namespace
+
+CDlgIFCImport::CDlgIFCImport(CWnd* parent) : CDialogExt(kTemplateId, parent)
+{
+    setDialogName("CDlgIFCImport");
+    SetWindowText("IFC-Import");
+    AddControl(kIdIfcFileLabel, "DateiText", mfc::ControlKind::Static,
+               "Zu importierende IFC-Datei:");
+    AddControl(kIdIfcFile, "Datei", mfc::ControlKind::Edit);
+    AddControl(kIdIfcBrowse, "Durchsuchen", mfc::ControlKind::Button, "...");
+    AddControl(kIdIfcObstacles, "Stoerkoerper", mfc::ControlKind::CheckBox,
+               "Störkörper importieren");
+    AddControl(IDOK, "OK", mfc::ControlKind::Button, "OK");
+    AddControl(IDCANCEL, "Abbrechen", mfc::ControlKind::Button, "Abbrechen");
+    setClickHandler(kIdIfcBrowse, [this] { OnBrowse(); });
+    setClickHandler(kIdIfcObstacles, [this] { OnObstacles(); });
+}
+
+BOOL CDlgIFCImport::OnInitDialog()
+{
+    return DialogEx::OnInitDialog(this, static_cast<UINT>(kTemplateId) << 16,
+                                  building::translationModule());
+}
+
+void CDlgIFCImport::DoDataExchange(CDataExchange* dx)
+{
+    CDialogExt::DoDataExchange(dx);
+    DDX_Text(dx, kIdIfcFile, sourcePath);
+    DDX_Check(dx, kIdIfcObstacles, obstacleFlag);
+}
+
+void CDlgIFCImport::OnBrowse()
+{
+    CString filter;
+    filter.Format("IFC-%s (*.ifc)|*.ifc|", building::translate("Datei").GetString());
+    CFileDialog chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, filter.GetString(), this);
+    if (chooser.DoModal() != IDOK)
+        return;
+    sourcePath = chooser.GetPathName();
+    targetPath = CIfcImporter::targetOfSource(sourcePath.str()).c_str();
+    UpdateData(FALSE);
+}
+
+void CDlgIFCImport::OnObstacles()
+{
+    UpdateData(TRUE);
+}
+
+void CDlgIFCImport::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    // A path typed into the field, not taken through "...", still names the drawing to build.
+    const CString derived = CIfcImporter::targetOfSource(sourcePath.str()).c_str();
+    if (targetPath.IsEmpty() || targetPath != derived)
+        targetPath = derived;
+    std::error_code ec;
+    if (!targetPath.IsEmpty() && std::filesystem::exists(targetPath.str(), ec)) {
+        CString question;
+        question.Format(building::translate(
+                            "Die Datei '%s' existiert bereits. Soll diese überschrieben werden?")
+                            .GetString(),
+                        targetPath.GetString());
+        if (AfxMessageBox(question, kIfcYesNo | kIfcQuestionIcon) != IDYES)
+            return;
+    }
+    EndDialog(IDOK);
+}
+
+CDlgIfcImportSuccessful::CDlgIfcImportSuccessful(int infos, int warnings, int errors, CWnd* parent)
+    : CDialogExt(kTemplateId, parent), infoCount(infos), warningCount(warnings), errorCount(errors)
+{
+    setDialogName("CDlgIfcImportSuccessful");
+    SetWindowText("IFC-Import");
+    AddControl(kIdIfcDone, "Abgeschlossen", mfc::ControlKind::Static,
+               "Der IFC-Import wurde abgeschlossen.");
+    AddControl(kIdIfcMessages, "Meldungen", mfc::ControlKind::Static,
+               "Beim Import sind folgende Meldungen aufgetreten");
+    AddControl(kIdIfcInfoPicture, "BildInformationen", mfc::ControlKind::Image);
+    AddControl(kIdIfcWarningPicture, "BildWarnungen", mfc::ControlKind::Image);
+    AddControl(kIdIfcErrorPicture, "BildFehler", mfc::ControlKind::Image);
+    AddControl(kIdIfcInfoLabel, "InformationenText", mfc::ControlKind::Static, "Informationen:");
+    AddControl(kIdIfcInfoCount, "Informationen", mfc::ControlKind::Edit);
+    AddControl(kIdIfcWarningLabel, "WarnungenText", mfc::ControlKind::Static, "Warnungen:");
+    AddControl(kIdIfcWarningCount, "Warnungen", mfc::ControlKind::Edit);
+    AddControl(kIdIfcErrorLabel, "FehlerText", mfc::ControlKind::Static, "Fehler:");
+    AddControl(kIdIfcErrorCount, "Fehler", mfc::ControlKind::Edit);
+    AddControl(kIdIfcQuestion, "Frage", mfc::ControlKind::Static,
+               "Soll das Reportfenster geöffnet werden?");
+    AddControl(kIdIfcYes, "Ja", mfc::ControlKind::Button, "Ja");
+    AddControl(kIdIfcNo, "Nein", mfc::ControlKind::Button, "Nein");
+    setClickHandler(kIdIfcYes, [this] { OnYes(); });
+    setClickHandler(kIdIfcNo, [this] { OnNo(); });
+}
+
+BOOL CDlgIfcImportSuccessful::OnInitDialog()
+{
+    openReport = 0;
+    return DialogEx::OnInitDialog(this, static_cast<UINT>(kTemplateId) << 16,
+                                  building::translationModule());
+}
+
+void CDlgIfcImportSuccessful::DoDataExchange(CDataExchange* dx)
+{
+    CDialogExt::DoDataExchange(dx);
+    DDX_Text(dx, kIdIfcInfoCount, infoCount);
+    DDX_Text(dx, kIdIfcWarningCount, warningCount);
+    DDX_Text(dx, kIdIfcErrorCount, errorCount);
+}
+
+void CDlgIfcImportSuccessful::OnYes()
+{
+    openReport = 1;
+    EndDialog(IDYES);
+}
+
+void CDlgIfcImportSuccessful::OnNo()
+{
+    openReport = 0;
+    EndDialog(IDNO);
+}
+
+} // namespace housedesk::ifc

@@ -1,0 +1,287 @@
+// The run of the IFC import: the new drawing from the template, its settings, the stages over the
+// file, the report entries and the save into the target's place.
+#include "housedesk/building/CApp.h"
+#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/ifc/CIfcImporter.h"
+
+#include "platform/basekit/CLocalizer.h"
+#include "platform/basekit/CLogger.h"
+#include "platform/basekit/FilePaths.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/TvxReportDict.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "platform/mfc/CWnd.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace housedesk::ifc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drawings of this suite are DXF files; the new drawing takes the source's name with it.
+constexpr const char* kIfcDrawingExtension = "dxf";
+constexpr const char* kIfcReportCategory = "IFC-Import";
+
+std::string ifcFormat(const char* format, const std::string& a, const std::string& b = {})
+{
+    char text[2048];
+    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+    return text;
+}
+
+// The file name as the log names it: characters a log viewer or a later path could misread
+// become underscores.
+std::string ifcLogName(const std::string& sourcePath)
+{
+    std::string name = fs::path(sourcePath).filename().string();
+    for (char& c : name)
+        if (std::string_view("|*\\:;<>?\",=`%").find(c) != std::string_view::npos)
+            c = '_';
+    return name;
+}
+
+// The temporary file the drawing is built in: beside the target, so that putting it in the
+// target's place is a rename on the same file system.
+fs::path ifcWorkPathOf(const fs::path& target)
+{
+    fs::path work = target;
+    work += ".ifcimport.tmp";
+    return work;
+}
+
+} // namespace
+
+CIfcImporter::CIfcImporter() = default;
+
+CIfcImporter::~CIfcImporter()
+{
+    releaseDrawing();
+}
+
+void CIfcImporter::releaseDrawing()
+{
+    if (m_modelSpace != nullptr && m_database)
+        m_database->closeObject(m_modelSpace, host::db::OpenMode::ForWrite);
+    m_modelSpace = nullptr;
+    m_settings.reset();
+    m_database.reset();
+}
+
+void CIfcImporter::attachDatabase(std::unique_ptr<host::db::Database> database)
+{
+    releaseDrawing();
+    m_database = std::move(database);
+}
+
+std::string CIfcImporter::targetOfSource(const std::string& sourcePath)
+{
+    if (sourcePath.empty())
+        return {};
+    CFilePath path(sourcePath);
+    path.SetFileExt(kIfcDrawingExtension);
+    return path.Get().str();
+}
+
+std::string CIfcImporter::templatePath() const
+{
+    if (!m_templatePath.empty())
+        return m_templatePath;
+    const building::CApp* app = building::application();
+    if (app == nullptr)
+        return {};
+    const CString folder =
+        CLocalizer::GetLocalizedFile(app->Get(DllModule::eTemplates) + "Templates", 0);
+    return CLocalizer::GetLocalizedFileEx(folder + "/Default.dwt", 1, 0, 1, 1,
+                                          CLocalizer::GetVersionName())
+        .str();
+}
+
+void CIfcImporter::log(const std::string& category, const std::string& text)
+{
+    m_logLines.push_back(category.empty() ? text : category + ": " + text);
+    CLogger::Write(category.c_str(), "%s", text.c_str());
+}
+
+void CIfcImporter::addReport(const std::string& text, int kind, double x, double y, double z)
+{
+    // Without a drawing of its own the importer must not fall back to the working drawing.
+    std::unique_ptr<TvxReportDict> report =
+        m_database ? TvxReportDict::getInstance(m_database.get(), true) : nullptr;
+    if (!report)
+        return;
+    (void)report->addReport(kIfcReportCategory, text.c_str(), kind, host::db::ObjectId(),
+                            host::db::ObjectId(), host::geom::Point3d(x, y, z));
+    if (kind == 2)
+        ++m_infoCount;
+    else if (kind == 1)
+        ++m_warningCount;
+    else if (kind == 0)
+        ++m_errorCount;
+}
+
+std::vector<CIfcImporter::ReportEntry> CIfcImporter::report() const
+{
+    std::vector<ReportEntry> out;
+    if (!m_database)
+        return out;
+    std::unique_ptr<TvxReportDict> dict = TvxReportDict::getInstance(m_database.get(), false);
+    if (!dict)
+        return out;
+    for (const tvxReport& entry : dict->reports())
+        out.push_back({entry.category.str(), entry.text.str(), entry.type, entry.point.x,
+                       entry.point.y, entry.point.z});
+    return out;
+}
+
+bool CIfcImporter::run(const std::string& sourcePath, const std::string& targetPath)
+{
+    m_message.clear();
+    const std::string target = targetPath.empty() ? targetOfSource(sourcePath) : targetPath;
+    const fs::path work = ifcWorkPathOf(target);
+    bool done = false;
+    try {
+        done = runStages(sourcePath, target, work.string());
+    } catch (const std::exception& failure) {
+        // A reader's failure ends the import like any other: nothing of it is kept.
+        m_message = std::string("IFC-File parsing Error: ") + failure.what();
+        done = false;
+        if (CLogger::IsStarted())
+            CLogger::Stop();
+    }
+    releaseDrawing();
+    std::error_code ec;
+    fs::remove(work, ec);
+    return done;
+}
+
+bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& target,
+                             const std::string& workPath)
+{
+    m_logName = ifcLogName(sourcePath);
+    log("Start", "Starte Logging für Import von " + m_logName);
+
+    std::string readMessage;
+    if (!loadFile(sourcePath, readMessage)) {
+        m_message = readMessage;
+        return false;
+    }
+
+    const std::string templateFile = templatePath();
+    std::error_code ec;
+    if (templateFile.empty() || !fs::is_regular_file(templateFile, ec)) {
+        m_message = ifcFormat("Template File missing (%s)", templateFile);
+        return false;
+    }
+    // The drawing is built in a file of its own: the user's file at the target stays as it was
+    // until the new drawing is saved.
+    if (target.empty() ||
+        !fs::copy_file(templateFile, workPath, fs::copy_options::overwrite_existing, ec)) {
+        m_message = ifcFormat("File copy error (%s -> %s)", templateFile, target);
+        return false;
+    }
+    fs::permissions(workPath, fs::perms::owner_write, fs::perm_options::add, ec);
+
+    auto read = host::dxf::readDxfFile(workPath);
+    if (!read) {
+        m_message = ifcFormat("File open error (%s)", target);
+        return false;
+    }
+    attachDatabase(std::move(*read));
+    auto space = m_database->openObject(m_database->modelSpaceId(), host::db::OpenMode::ForWrite);
+    if (!space || (m_modelSpace = dynamic_cast<host::db::BlockTableRecord*>(*space)) == nullptr) {
+        if (space)
+            m_database->closeObject(*space, host::db::OpenMode::ForWrite);
+        m_message = ifcFormat("Model Space open error (%s)", target);
+        return false;
+    }
+    prepareDrawingSettings();
+
+    if (!scanStructure()) {
+        for (const std::string& text : m_messages)
+            AfxMessageBox(text.c_str(), 0x30);
+        m_message = "IFC-File parsing Error";
+        return false;
+    }
+    if (const std::string unitMessage = setLengthScale(); !unitMessage.empty()) {
+        log("WARNUNG", unitMessage);
+        addReport(unitMessage, 1);
+    }
+    nameFirstStorey();
+
+    // The elements of the storeys are converted by the stages that build walls, openings, slabs
+    // and spaces; until they come, the drawing keeps the storeys, settings and report made here.
+
+    m_settings->make_set("FR3D_LAST_ASSISTENT_PROFILE", building::translate("Gebäude-Manager"), 0);
+
+    m_database->closeObject(m_modelSpace, host::db::OpenMode::ForWrite);
+    m_modelSpace = nullptr;
+    if (!host::dxf::writeDxfFile(*m_database, workPath).ok()) {
+        m_message = ifcFormat("File saving error (%s)", target);
+        return false;
+    }
+    // The previous file at the target is kept as the backup.
+    if (fs::exists(target, ec)) {
+        CFilePath backup(target);
+        backup.SetFileExt("bak");
+        fs::rename(target, backup.Get().str(), ec);
+        if (ec) {
+            m_message = ifcFormat("File saving error (%s)", target);
+            return false;
+        }
+    }
+    fs::rename(workPath, target, ec);
+    if (ec) {
+        m_message = ifcFormat("File saving error (%s)", target);
+        return false;
+    }
+    releaseDrawing();
+
+    log("Stop", "Beende Logging für Import von " + m_logName);
+    log("", "|||||||||||||");
+    if (CLogger::IsStarted())
+        CLogger::Stop();
+    return true;
+}
+
+void CIfcImporter::prepareDrawingSettings()
+{
+    m_settings = std::make_unique<TARVEXVARS>(m_database.get());
+    m_settings->make_set("FR3D_ZEICHNUNGSTYP", 2, 0);
+    m_settings->make_set("GM_DRAWING_MODE", 1, 0);
+    // One millimetre per drawing unit: every length of the import is written in millimetres.
+    m_settings->make_set("ZEICHNUNGSEINHEIT", 1.0, 0);
+
+    // The storey slot of layer names gets three characters: storeys of an IFC file are named
+    // G00, G01 and so on.
+    CString mask = m_settings->getString("FR3D_LAYERMASKE", 2);
+    if (mask.IsEmpty())
+        mask = tvxFrameworkManager::instance().getLayerMask(m_database.get());
+    if (mask.Find("<E") < 0)
+        mask = CString("<<EEE>>_") + mask;
+    else
+        mask.Replace("<<EE>>", "<<EEE>>");
+    m_settings->make_set("FR3D_LAYERMASKE", mask, 0);
+    (void)tvxFrameworkManager::instance().setLayerMask(mask, m_database.get());
+}
+
+void CIfcImporter::nameFirstStorey()
+{
+    CString name;
+    name.Format("%s%02i", building::translate("@Geschoss@G").GetString(), 0);
+    const tvxGeschossManager& storeys = tvxGeschossManager::instance();
+    std::optional<tvxGeschossRecord> first = storeys.getAtNummer(0, m_database.get());
+    if (!first)
+        return;
+    first->designation = name;
+    (void)storeys.updateRec(*first, m_database.get());
+}
+
+} // namespace housedesk::ifc

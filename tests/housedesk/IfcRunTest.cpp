@@ -1,0 +1,198 @@
+// The run of the IFC import: the new drawing from the template with its settings, storey name and
+// report; the failures that leave an earlier file at the target as it was.
+#include "housedesk/ifc/CIfcImporter.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/TvxReportDict.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/dxf/DxfFile.h"
+#include "tests/platform/win/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace housedesk::ifc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project with one storey; its length unit is given by the caller.
+std::string ifcRunProjectText(const std::string& lengthUnit)
+{
+    return "ISO-10303-21;\nHEADER;\nFILE_NAME('haus.ifc','2020');\nENDSEC;\nDATA;\n"
+           "#1=IFCPROJECT('p',$,'Haus',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n" +
+           lengthUnit +
+           "#4=IFCSITE('s',$,'Grundstück',$,$,$,$,$,.ELEMENT.,$,$,$,$,$);\n"
+           "#5=IFCBUILDING('b',$,'Haus A',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
+           "#6=IFCBUILDINGSTOREY('g',$,'Erdgeschoss Nord',$,$,$,$,$,.ELEMENT.,0.);\n"
+           "#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
+           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\nENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+const char* const kIfcRunMillimetres = "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
+
+void writeIfcRunFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string readIfcRunFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct IfcRunFolder {
+    IfcRunFolder()
+    {
+        // A template as shipped: the framework's storeys, number 0 among them.
+        host::db::Database drawing;
+        tvxGeschossRecord ground;
+        ground.dictKey = "EG";
+        ground.layerKey = "EG";
+        ground.designation = "Erdgeschoss";
+        ground.number = 0;
+        EXPECT_TRUE(tvxGeschossManager::instance().appendRec(ground, &drawing).ok());
+        EXPECT_TRUE(host::dxf::writeDxfFile(drawing, templateFile).ok());
+    }
+    win::test::TempDir dir;
+    fs::path templateFile = dir.path() / "Default.dwt";
+    fs::path source = dir.path() / "haus.ifc";
+    fs::path target = dir.path() / "haus.dxf";
+};
+
+TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
+{
+    IfcRunFolder folder;
+    // An unknown length unit: the import goes on in millimetres and says so in the report.
+    writeIfcRunFile(folder.source, ifcRunProjectText("#3=IFCSIUNIT(*,.LENGTHUNIT.,$,.PARSEC.);\n"));
+    writeIfcRunFile(folder.target, "earlier drawing");
+    CIfcImporter importer;
+    importer.setTemplatePath(folder.templateFile.string());
+    ASSERT_TRUE(importer.run(folder.source.string(), "")) << importer.getMessage();
+    EXPECT_EQ(importer.getMessage(), "");
+    EXPECT_EQ(importer.warningCount(), 1);
+    EXPECT_EQ(importer.database(), nullptr);
+
+    // The earlier file at the target is kept as the backup; no work file is left behind.
+    EXPECT_EQ(readIfcRunFile(folder.dir.path() / "haus.bak"), "earlier drawing");
+    EXPECT_FALSE(fs::exists(folder.dir.path() / "haus.dxf.ifcimport.tmp"));
+
+    auto drawing = host::dxf::readDxfFile(folder.target);
+    ASSERT_TRUE(drawing) << drawing.error().message;
+    host::db::Database* db = drawing->get();
+    TARVEXVARS settings(db);
+    EXPECT_EQ(settings.getInt("FR3D_ZEICHNUNGSTYP", 0), 2);
+    EXPECT_EQ(settings.getInt("GM_DRAWING_MODE", 0), 1);
+    EXPECT_EQ(settings.getDouble("ZEICHNUNGSEINHEIT", 0), 1.0);
+    EXPECT_EQ(settings.getString("FR3D_LAST_ASSISTENT_PROFILE", 0), "Gebäude-Manager");
+    EXPECT_NE(tvxFrameworkManager::instance().getLayerMask(db).Find("<<EEE>>"), -1);
+    const auto storey = tvxGeschossManager::instance().getAtNummer(0, db);
+    ASSERT_TRUE(storey.has_value());
+    EXPECT_EQ(storey->designation, "G00");
+
+    const auto entries = TvxReportDict::getInstance(db, false)->reports();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].category, "IFC-Import");
+    EXPECT_EQ(entries[0].type, 1);
+    EXPECT_NE(entries[0].text.Find(".PARSEC."), -1) << entries[0].text.str();
+    EXPECT_EQ(entries[0].point.x, CIfcImporter::kNoPosition);
+}
+
+TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
+{
+    IfcRunFolder folder;
+    const std::string noProject = "ISO-10303-21;\nDATA;\n#1=IFCWALL('w',$,'Wand');\nENDSEC;\n";
+    const std::string cutOff = "ISO-10303-21;\nDATA;\n#1=IFCPROJECT('p',$,'Haus";
+    const struct {
+        const char* name;
+        std::string source; // empty: no file
+        std::string templatePath;
+        std::string message;
+    } rows[] = {
+        {"missing source", "", folder.templateFile.string(), "IFC File not readable"},
+        {"no project", noProject, folder.templateFile.string(), "IFC-File parsing Error"},
+        {"missing template", ifcRunProjectText(kIfcRunMillimetres),
+         (folder.dir.path() / "none.dwt").string(),
+         "Template File missing (" + (folder.dir.path() / "none.dwt").string() + ")"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(folder.source);
+        if (!row.source.empty())
+            writeIfcRunFile(folder.source, row.source);
+        writeIfcRunFile(folder.target, "earlier drawing");
+        CIfcImporter importer;
+        importer.setTemplatePath(row.templatePath);
+        EXPECT_FALSE(importer.run(folder.source.string(), folder.target.string()));
+        EXPECT_EQ(importer.getMessage(), row.message);
+        EXPECT_EQ(readIfcRunFile(folder.target), "earlier drawing");
+        EXPECT_FALSE(fs::exists(folder.dir.path() / "haus.dxf.ifcimport.tmp"));
+        EXPECT_FALSE(fs::exists(folder.dir.path() / "haus.bak"));
+    }
+
+    // A file ending inside an entity is refused with the reader's message.
+    writeIfcRunFile(folder.source, cutOff);
+    CIfcImporter importer;
+    importer.setTemplatePath(folder.templateFile.string());
+    EXPECT_FALSE(importer.run(folder.source.string(), folder.target.string()));
+    EXPECT_FALSE(importer.getMessage().empty());
+    EXPECT_EQ(readIfcRunFile(folder.target), "earlier drawing");
+}
+
+TEST(IfcRun, TargetAndLogNameFollowTheSource)
+{
+    EXPECT_EQ(CIfcImporter::targetOfSource("/daten/haus.ifc"), "/daten/haus.dxf");
+    EXPECT_EQ(CIfcImporter::targetOfSource("/daten/haus"), "/daten/haus.dxf");
+    EXPECT_EQ(CIfcImporter::targetOfSource(""), "");
+
+    IfcRunFolder folder;
+    const fs::path odd = folder.dir.path() / "a=b%c;d.ifc";
+    writeIfcRunFile(odd, ifcRunProjectText(kIfcRunMillimetres));
+    CIfcImporter importer;
+    importer.setTemplatePath(folder.templateFile.string());
+    ASSERT_TRUE(importer.run(odd.string(), "")) << importer.getMessage();
+    ASSERT_FALSE(importer.logLines().empty());
+    EXPECT_EQ(importer.logLines().front(), "Start: Starte Logging für Import von a_b_c_d.ifc");
+    EXPECT_EQ(importer.logLines().back(), "|||||||||||||");
+    EXPECT_TRUE(fs::exists(folder.dir.path() / "a=b%c;d.dxf"));
+}
+
+TEST(IfcRun, EveryCorpusFileBecomesADrawing)
+{
+    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << "IFC corpus absent";
+    IfcRunFolder folder;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".ifc")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        // Read in place; the drawing goes to the test's own folder.
+        const fs::path target =
+            folder.dir.path() / entry.path().filename().replace_extension("dxf");
+        CIfcImporter importer;
+        importer.setTemplatePath(folder.templateFile.string());
+        EXPECT_TRUE(importer.run(entry.path().string(), target.string())) << importer.getMessage();
+        EXPECT_EQ(importer.errorCount(), 0);
+        auto drawing = host::dxf::readDxfFile(target);
+        ASSERT_TRUE(drawing) << drawing.error().message;
+        const auto storey = tvxGeschossManager::instance().getAtNummer(0, drawing->get());
+        ASSERT_TRUE(storey.has_value());
+        EXPECT_EQ(storey->designation, "G00");
+    }
+    EXPECT_EQ(files, 9);
+}
+
+} // namespace
+} // namespace housedesk::ifc

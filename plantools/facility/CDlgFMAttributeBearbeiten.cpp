@@ -341,8 +341,7 @@ void CDlgFMAttributeBearbeiten::runGroupEditor(bool create)
         m_copy.AddTail(copy);
     }
     CDlgFMAttributeDatenschema editor(this);
-    editor.setInitialGroupName(create ? fmNewGroupText()
-                                      : GetDlgItem(kGroupCombo)->GetWindowText());
+    editor.setInitialGroupName(create ? fmNewGroupText() : groupToStore());
     editor.DoModal();
     m_list.clearRecords();
     while (!m_copy.IsEmpty())

@@ -25,7 +25,9 @@ bool fmaReadWholeLine(std::istream& in, std::string& line)
     return true;
 }
 
-std::vector<std::string> fmaSplitFields(const std::string& line)
+} // namespace
+
+std::vector<std::string> fmSplitFields(const std::string& line)
 {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -40,7 +42,28 @@ std::vector<std::string> fmaSplitFields(const std::string& line)
     }
 }
 
-} // namespace
+void fmFillRecordValues(const std::string& values, CFMAttributDefinition& record, int switches)
+{
+    const std::size_t count = static_cast<std::size_t>(switches);
+    std::vector<std::string> f = fmSplitFields(values);
+    if (f.size() > count + 2) {
+        std::string content = f[1];
+        for (std::size_t i = 2; i + count < f.size(); ++i)
+            content += ":" + f[i];
+        std::vector<std::string> joined{f[0], content};
+        joined.insert(joined.end(), f.end() - static_cast<std::ptrdiff_t>(count), f.end());
+        f = std::move(joined);
+    }
+    if (!f.empty())
+        record.key = f[0];
+    if (f.size() > 1)
+        record.content = f[1];
+    int* targets[] = {&record.counter, &record.idFlag, &record.nameFlag, &record.fixed,
+                      &record.own};
+    for (std::size_t i = 0; i < count && i < 5; ++i)
+        if (f.size() > i + 2 && !f[i + 2].empty())
+            *targets[i] = std::atoi(f[i + 2].c_str());
+}
 
 CString fmPlaceholderName()
 {
@@ -76,7 +99,7 @@ bool readFmaFile(const CString& path, FmaOptions& options, CFMAttributList& list
     while (fmaReadWholeLine(in, line) && line != "FMA:") {
         if (line.rfind("OPTIONS:", 0) != 0)
             continue;
-        const std::vector<std::string> f = fmaSplitFields(line);
+        const std::vector<std::string> f = fmSplitFields(line);
         if (f.size() > 1)
             options.textHeightFactor = std::atof(f[1].c_str());
         if (f.size() > 2)
@@ -93,7 +116,7 @@ bool readFmaFile(const CString& path, FmaOptions& options, CFMAttributList& list
             ended = true;
             break;
         }
-        const std::vector<std::string> f = fmaSplitFields(line);
+        const std::vector<std::string> f = fmSplitFields(line);
         auto* record = new CFMAttributDefinition;
         if (!f.empty() && !f[0].empty())
             record->name = f[0];

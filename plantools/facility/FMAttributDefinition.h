@@ -43,6 +43,13 @@ public:
     void clearRecords();
 };
 
+// The fields of a ":"-separated text, from the first on.
+std::vector<std::string> fmSplitFields(const std::string& line);
+// Fills a record from values key:content:counter:id:name:fixed[:own] (`switches` of them after the
+// content, 4 or 5); missing values keep the record's. A content holding ":" itself comes back
+// whole, as the switches are always the last fields of a full text.
+void fmFillRecordValues(const std::string& values, CFMAttributDefinition& record, int switches);
+
 // The module-wide definition list, filled by the definition file read last.
 CFMAttributList& fmDefinitionList();
 

@@ -23,44 +23,6 @@ constexpr const char* kFmDataGroupLeaf = "TemplateName";
 // A drawing's value is outside input like any file: a list this long is no FM data.
 constexpr int kFmDataMaxRecords = 10000;
 
-std::vector<std::string> fmDataSplit(const std::string& text)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t colon = text.find(':', start);
-        if (colon == std::string::npos) {
-            fields.push_back(text.substr(start));
-            return fields;
-        }
-        fields.push_back(text.substr(start, colon - start));
-        start = colon + 1;
-    }
-}
-
-// Values key:content:counter:id:name:fixed:own; a content holding ":" comes back whole.
-void fmDataFillRecord(const std::string& values, CFMAttributDefinition& record)
-{
-    std::vector<std::string> f = fmDataSplit(values);
-    if (f.size() > 7) {
-        std::string content = f[1];
-        for (std::size_t i = 2; i + 5 < f.size(); ++i)
-            content += ":" + f[i];
-        std::vector<std::string> joined{f[0], content};
-        joined.insert(joined.end(), f.end() - 5, f.end());
-        f = std::move(joined);
-    }
-    if (!f.empty())
-        record.key = f[0];
-    if (f.size() > 1)
-        record.content = f[1];
-    int* switches[] = {&record.counter, &record.idFlag, &record.nameFlag, &record.fixed,
-                       &record.own};
-    for (std::size_t i = 0; i < 5; ++i)
-        if (f.size() > i + 2 && !f[i + 2].empty())
-            *switches[i] = std::atoi(f[i + 2].c_str());
-}
-
 CString fmDataText(const CFMAttributList& list, const CString& groupName)
 {
     basekit::CNode root{CString(kFmDataRoot)};
@@ -194,7 +156,7 @@ int CFmDbUtils::readFmAttribDataFromEntity(const host::db::DbObject* object, CFM
             continue;
         auto* record = new CFMAttributDefinition;
         record->name = leaf->GetName();
-        fmDataFillRecord(leaf->value(), *record);
+        fmFillRecordValues(leaf->value(), *record, 5);
         list.AddTail(record);
     }
     return 1;

@@ -24,44 +24,6 @@ constexpr const char* kFmtAttributesName = "FM-Attributes";
 constexpr std::uintmax_t kFmtMaxFileBytes = 1u << 20;
 constexpr int kFmtMaxRecords = 10000;
 
-std::vector<std::string> fmtSplitValues(const std::string& text)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t colon = text.find(':', start);
-        if (colon == std::string::npos) {
-            fields.push_back(text.substr(start));
-            return fields;
-        }
-        fields.push_back(text.substr(start, colon - start));
-        start = colon + 1;
-    }
-}
-
-// Values key:content:counter:id:name:fixed. A content that holds ":" itself comes back whole:
-// the four switches are always the last four fields of a full leaf.
-void fmtFillRecord(const std::string& values, CFMAttributDefinition& record)
-{
-    std::vector<std::string> f = fmtSplitValues(values);
-    if (f.size() > 6) {
-        std::string content = f[1];
-        for (std::size_t i = 2; i + 4 < f.size(); ++i)
-            content += ":" + f[i];
-        std::vector<std::string> joined{f[0], content};
-        joined.insert(joined.end(), f.end() - 4, f.end());
-        f = std::move(joined);
-    }
-    if (!f.empty())
-        record.key = f[0];
-    if (f.size() > 1)
-        record.content = f[1];
-    int* switches[] = {&record.counter, &record.idFlag, &record.nameFlag, &record.fixed};
-    for (std::size_t i = 0; i < 4; ++i)
-        if (f.size() > i + 2 && !f[i + 2].empty())
-            *switches[i] = std::atoi(f[i + 2].c_str());
-}
-
 } // namespace
 
 CString fmGroupFolder()
@@ -134,7 +96,7 @@ tvx::Status readFmtFile(const CString& path, CFMAttributList& list, int& option)
                                         ? first->value()
                                         : first->GetName().str();
         if (options.rfind("OPTIONS:", 0) == 0) {
-            const std::vector<std::string> f = fmtSplitValues(options);
+            const std::vector<std::string> f = fmSplitFields(options);
             if (f.size() > 4)
                 readOption = std::atoi(f[4].c_str());
         }
@@ -146,7 +108,7 @@ tvx::Status readFmtFile(const CString& path, CFMAttributList& list, int& option)
             auto* record = new CFMAttributDefinition;
             read.AddTail(record);
             record->name = leaf->GetName();
-            fmtFillRecord(leaf->value(), *record);
+            fmFillRecordValues(leaf->value(), *record, 4);
         }
     }
     list.clearRecords();

@@ -272,10 +272,12 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom)
 {
     CRect r(left, top, right, bottom);
     r.NormalizeRect();
-    add("<ellipse cx=\"" + mfc::number((r.left + r.right) / 2.0) + "\" cy=\"" +
-            mfc::number((r.top + r.bottom) / 2.0) + "\" rx=\"" + mfc::number(r.Width() / 2.0) +
-            "\" ry=\"" + mfc::number(r.Height() / 2.0) + "\"" + mfc::fill(*m_brush) +
-            mfc::stroke(*m_pen) + "/>",
+    // Centre and radii in doubles: the corners of a shape far off the page may each be near the
+    // end of the int range, and their sum is not.
+    const double x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
+    add("<ellipse cx=\"" + mfc::number((x0 + x1) / 2.0) + "\" cy=\"" +
+            mfc::number((y0 + y1) / 2.0) + "\" rx=\"" + mfc::number((x1 - x0) / 2.0) + "\" ry=\"" +
+            mfc::number((y1 - y0) / 2.0) + "\"" + mfc::fill(*m_brush) + mfc::stroke(*m_pen) + "/>",
         r);
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader = "TARVEX registry 1";
+// Windows' own limit of key nesting. A file's key line names every key on its path, so a deeper
+// one would make the reader create a key for each of its many prefixes.
+constexpr std::size_t kMaxRegistryKeyDepth = 512;
 
 struct HiveName {
     Hive hive;
@@ -352,6 +356,7 @@ tvx::Status Registry::load()
     } else {
         std::string line;
         Key* current = nullptr;
+        std::map<const Key*, std::set<std::string>> namesSeen;
         Hive currentHive = Hive::CurrentUser;
         while (problem.empty() && std::getline(in, line)) {
             ++lineNo;
@@ -380,14 +385,21 @@ tvx::Status Registry::load()
                 }
                 currentHive = h->hive;
                 names.erase(names.begin());
+                if (names.size() > kMaxRegistryKeyDepth) {
+                    problem = "key nested deeper than " + std::to_string(kMaxRegistryKeyDepth) +
+                              " levels";
+                    continue;
+                }
                 auto& keys = tree[currentHive];
+                std::string path;
                 for (std::size_t i = 0; i <= names.size(); ++i) {
-                    const std::string path = joinPath(names, i);
+                    if (i > 0)
+                        path += (i > 1 ? "\\" : "") + names[i - 1];
                     auto& k = keys[toLowerCase(path)];
                     if (k.path.empty())
                         k.path = path;
+                    current = &k;
                 }
-                current = &keys[toLowerCase(joinPath(names, names.size()))];
                 continue;
             }
             if (!current) {
@@ -411,10 +423,9 @@ tvx::Status Registry::load()
                 problem = "unreadable value \"" + *name + "\"";
                 continue;
             }
-            const std::string folded = toLowerCase(*name);
-            auto same = std::find_if(current->values.begin(), current->values.end(),
-                                     [&](const auto& v) { return toLowerCase(v.first) == folded; });
-            if (same != current->values.end()) {
+            // A set of the names each key has so far: searching the key's values for each new
+            // one made a key of many values take quadratic time.
+            if (!namesSeen[current].insert(toLowerCase(*name)).second) {
                 problem = "value \"" + *name + "\" given twice";
                 continue;
             }
@@ -541,6 +552,10 @@ tvx::Status Registry::createKey(Hive hive, std::string_view path)
     refreshIfChanged();
     if (hasControlChar(path))
         return failure(ERROR_INVALID_PARAMETER, "a key name cannot hold control characters");
+    if (splitPath(path).size() > kMaxRegistryKeyDepth)
+        return failure(ERROR_INVALID_PARAMETER, "a key cannot be nested deeper than " +
+                                                    std::to_string(kMaxRegistryKeyDepth) +
+                                                    " levels");
     if (findKey(hive, path))
         return tvx::success();
     return commit([&](Tree& tree) -> tvx::Status {
@@ -635,8 +650,8 @@ std::optional<std::vector<std::string>> Registry::subKeyNames(Hive hive, std::st
     for (const auto& [folded, key] : m_tree[hive]) {
         if (folded.empty() || folded.compare(0, prefix.size(), prefix) != 0)
             continue;
-        const std::string rest = folded.substr(prefix.size());
-        if (!rest.empty() && rest.find('\\') == std::string::npos)
+        const std::string_view rest = std::string_view(folded).substr(prefix.size());
+        if (!rest.empty() && rest.find('\\') == std::string_view::npos)
             out.push_back(key.path.substr(key.path.size() - rest.size()));
     }
     return out;

@@ -217,11 +217,15 @@ tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, Obje
     }
     markModified();
 
-    if (auto* table = cast<SymbolTable>(obj)) {
+    // Once every table and the root dictionary are known (all but the first few objects of a
+    // drawing), nothing here needs the object's class: its checks cost more than the rest.
+    const bool tablesKnown = std::none_of(std::begin(m_tables), std::end(m_tables),
+                                          [](const ObjectId& t) { return t.isNull(); });
+    if (auto* table = tablesKnown ? nullptr : cast<SymbolTable>(obj)) {
         ObjectId& slotId = m_tables[static_cast<int>(table->kind())];
         if (slotId.isNull())
             slotId = id;
-    } else if (cast<Dictionary>(obj) && owner.isNull() && m_namedObjects.isNull()) {
+    } else if (owner.isNull() && m_namedObjects.isNull() && cast<Dictionary>(obj)) {
         m_namedObjects = id;
     }
     obj->onAppended();

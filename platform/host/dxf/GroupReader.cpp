@@ -71,6 +71,45 @@ bool plainCode(const char* p, const char* end, int& code)
     return true;
 }
 
+// A decimal as most writers put it ("-12.375", "0.0", "1500"): its digits as one integer below
+// 2^53 and a power of ten up to 10^22 are both exact, so their quotient is the correctly rounded
+// value, the one from_chars gives. False for any other form (exponents, long digit strings, a
+// bare point), which from_chars then reads.
+bool plainDecimal(std::string_view text, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1; // digits after the point; none seen yet
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit <= 9) {
+            if (++digits > 19)
+                return false;
+            mantissa = mantissa * 10 + digit;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (*p == '.' && fraction < 0 && digits > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    const int scale = fraction < 0 ? 0 : fraction;
+    if (digits == 0 || fraction == 0 || mantissa > (uint64_t{1} << 53) || scale > 22)
+        return false;
+    const double value = static_cast<double>(mantissa) / kPowers[scale];
+    out = negative ? -value : value;
+    return true;
+}
+
 size_t pageSize()
 {
     static const auto kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
@@ -86,6 +125,8 @@ bool GroupReader::parseDouble(std::string_view text, double& out)
         text.remove_prefix(1);
     if (text.empty())
         return false;
+    if (plainDecimal(text, out))
+        return true;
     const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size();
 }

@@ -92,6 +92,19 @@ TEST(CDC, RecordsShapesWithTheirPaintAsSvg)
         "image x=150 y=80 width=16 height=16 href=../Bilder/Dose.bmp\n");
 }
 
+// An ellipse far off the page (a canvas puts such places near 2^30 pixels) keeps its size and
+// centre: the sum of its corners overflowed the int range.
+TEST(CDC, AnEllipseWithCornersNearTheEndOfTheIntRangeKeepsItsSizeAndCentre)
+{
+    CDC dc;
+    dc.SelectStockObject(BLACK_PEN);
+    dc.Ellipse(1073381704, 0, 1074101944, 720240);
+    const std::string svg = dc.toSvg();
+    EXPECT_NE(svg.find("cx=\"1073741824\" cy=\"360120\" rx=\"360120\" ry=\"360120\""),
+              std::string::npos)
+        << svg;
+}
+
 TEST(CDC, PageWithoutSizeFitsTheDrawing)
 {
     CDC dc;

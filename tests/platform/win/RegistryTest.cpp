@@ -167,6 +167,16 @@ TEST_F(RegistryFile, DamagedFileIsReportedAndSetAsideNotEmptied)
         {"unterminated text", header + "[HKEY_CURRENT_USER\\A]\n\"v\"=sz:\"open\n"},
         {"truncated write", header + "[HKEY_CURRENT_USER\\A]\n\"v\"=s"},
         {"value twice", header + "[HKEY_CURRENT_USER\\A]\n\"v\"=dword:1\n\"V\"=dword:2\n"},
+        {"value twice, apart", header +
+                                   "[HKEY_CURRENT_USER\\A]\n\"v\"=dword:1\n[HKEY_CURRENT_USER\\B]\n"
+                                   "[HKEY_CURRENT_USER\\a]\n\"V\"=dword:2\n"},
+        {"key deeper than 512 levels",
+         [&] {
+             std::string deep = header + "[HKEY_CURRENT_USER";
+             for (int i = 0; i < 513; ++i)
+                 deep += "\\k";
+             return deep + "]\n";
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +199,34 @@ TEST_F(RegistryFile, DamagedFileIsReportedAndSetAsideNotEmptied)
         EXPECT_TRUE(win::Registry(file).hasKey(Hive::CurrentUser, "B"));
         EXPECT_EQ(readFile(fs::path(file.string() + ".damaged")), c.text);
     }
+}
+
+// A key of very many values and the deepest key Windows allows read as any other; they took
+// quadratic time, each value's name sought among all before it and each level's path built anew.
+TEST_F(RegistryFile, AKeyOfManyValuesAndAKey512LevelsDeepAreRead)
+{
+    std::string text = "TARVEX registry 1\n[HKEY_CURRENT_USER\\Many]\n";
+    constexpr int kValues = 100000;
+    for (int i = 0; i < kValues; ++i)
+        text += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 7) + "\n";
+    std::string deep = "Deep";
+    for (int i = 1; i < 512; ++i)
+        deep += "\\k" + std::to_string(i);
+    text += "[HKEY_CURRENT_USER\\" + deep + "]\n\"last\"=sz:\"end\"\n";
+    fs::create_directories(m_file.parent_path());
+    writeFile(m_file, text);
+
+    win::Registry reg(m_file);
+    ASSERT_TRUE(reg.loadStatus());
+    EXPECT_EQ(reg.valueNames(Hive::CurrentUser, "Many")->size(), std::size_t{kValues});
+    EXPECT_EQ(reg.value(Hive::CurrentUser, "Many", "V99999")->number(), 99999u % 7);
+    EXPECT_EQ(reg.value(Hive::CurrentUser, deep, "last")->bytes, "end");
+    EXPECT_EQ(*reg.subKeyNames(Hive::CurrentUser, "Deep\\k1"), std::vector<std::string>{"k2"});
+
+    // The store makes no key a reader would refuse.
+    EXPECT_TRUE(reg.createKey(Hive::CurrentUser, "Other" + deep.substr(4)));
+    EXPECT_FALSE(reg.createKey(Hive::CurrentUser, deep + "\\k512"));
+    EXPECT_TRUE(win::Registry(m_file).loadStatus());
 }
 
 TEST_F(RegistryFile, ASecondDamagedFileDoesNotReplaceTheFirstCopy)

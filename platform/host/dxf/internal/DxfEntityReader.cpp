@@ -18,6 +18,8 @@ void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
     e.setLayer(layerFor(head.layer, head.line));
     if (!head.linetype.empty())
         e.setLinetype(linetypeFor(head.linetype, head.line));
+    else if (!m_byLayerLinetype.isNull())
+        e.setLinetype(m_byLayerLinetype); // what appending would look up by name
     if (!e.setColorIndex(head.color))
         warn(head.line, head.type + " has colour " + std::to_string(head.color) +
                             ", which is not a colour index; ByLayer is used");
@@ -224,7 +226,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
     using namespace db;
     auto dec = [this](std::string_view raw) { return decode(raw); };
     auto none = [](const Group&, std::string_view) { return false; };
-    const std::string& type = head.type;
+    const std::string_view type = head.type;
     // Types whose fields the table covers entirely.
     auto simple = [&]<typename T>(const TypeTable<T>& table) -> std::unique_ptr<Entity> {
         auto e = std::make_unique<T>();
@@ -538,9 +540,10 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
 {
     readPart(m_main, first);
     Part* main = &m_main;
-    const std::string& type = main->head.type;
+    // Compared as a view: its length first, no call per name.
+    const std::string_view type = main->head.type;
     if (type == "SEQEND" || type == "VERTEX" || type == "ENDBLK" || type == "BLOCK") {
-        warn(main->head.line, type + " out of place; skipped");
+        warn(main->head.line, main->head.type + " out of place; skipped");
         return true;
     }
 
@@ -568,8 +571,8 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
                 --subCount; // the end mark is not one of the sub-entities
                 break;
             } else {
-                warn(g->line,
-                     type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
+                warn(g->line, main->head.type + " at line " + std::to_string(main->head.line) +
+                                  " has no SEQEND");
                 break;
             }
         }
@@ -578,8 +581,12 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
     }
 
     db::ObjectId target = blockId;
-    if (inEntitiesSection)
-        target = main->head.paperSpace ? m_db->paperSpaceId() : m_db->modelSpaceId();
+    if (inEntitiesSection) {
+        db::ObjectId& space = main->head.paperSpace ? m_paperSpace : m_modelSpace;
+        if (space.isNull())
+            space = main->head.paperSpace ? m_db->paperSpaceId() : m_db->modelSpaceId();
+        target = space;
+    }
     auto* block = db::cast<db::BlockTableRecord>(target.object());
     if (!block)
         return true;

@@ -130,6 +130,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
     h.line = groups[0].line;
     rest.reserve(groups.size());
     std::string_view subclass;
+    const bool dimensionStyle = groups[0].value == "DIMSTYLE";
     bool ownerSeen = false;
     const size_t n = groups.size();
     static const std::set<std::string_view> kModeled = {
@@ -176,7 +177,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             break;
         }
         // A dimension style's handle is 105: its 5 names an arrow block in files before R13.
-        if ((g.code == 105 || (g.code == 5 && h.type != "DIMSTYLE")) && subclass.empty() &&
+        if ((g.code == 105 || (g.code == 5 && !dimensionStyle)) && subclass.empty() &&
             h.handle.isNull()) {
             h.handle = db::Handle(g.handle());
             continue;
@@ -854,9 +855,13 @@ void DxfReader::ensureTables()
 
 db::ObjectId DxfReader::layerFor(const std::string& name, size_t line)
 {
-    const std::string key = db::upperKey(name);
-    if (auto it = m_layers.find(key); it != m_layers.end())
+    if (auto it = m_layersAsWritten.find(name); it != m_layersAsWritten.end())
         return it->second;
+    const std::string key = db::upperKey(name);
+    if (auto it = m_layers.find(key); it != m_layers.end()) {
+        m_layersAsWritten.emplace(name, it->second);
+        return it->second;
+    }
     db::ObjectId id = m_db->findLayer(name);
     if (id.isNull()) {
         auto* table = db::cast<db::SymbolTable>(m_db->layerTableId().object());
@@ -875,14 +880,19 @@ db::ObjectId DxfReader::layerFor(const std::string& name, size_t line)
         }
     }
     m_layers[key] = id;
+    m_layersAsWritten.emplace(name, id);
     return id;
 }
 
 db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
 {
-    const std::string key = db::upperKey(name);
-    if (auto it = m_linetypes.find(key); it != m_linetypes.end())
+    if (auto it = m_linetypesAsWritten.find(name); it != m_linetypesAsWritten.end())
         return it->second;
+    const std::string key = db::upperKey(name);
+    if (auto it = m_linetypes.find(key); it != m_linetypes.end()) {
+        m_linetypesAsWritten.emplace(name, it->second);
+        return it->second;
+    }
     db::ObjectId id = m_db->findLinetype(name);
     if (id.isNull() && m_inTables) {
         // The LTYPE table may still come; the default linetype meanwhile.
@@ -894,14 +904,19 @@ db::ObjectId DxfReader::linetypeFor(const std::string& name, size_t line)
         warn(line, "linetype \"" + name + "\" is not in the LTYPE table; ByLayer is used");
     }
     m_linetypes[key] = id;
+    m_linetypesAsWritten.emplace(name, id);
     return id;
 }
 
 db::ObjectId DxfReader::textStyleFor(const std::string& name, size_t line)
 {
-    const std::string key = db::upperKey(name);
-    if (auto it = m_styles.find(key); it != m_styles.end())
+    if (auto it = m_stylesAsWritten.find(name); it != m_stylesAsWritten.end())
         return it->second;
+    const std::string key = db::upperKey(name);
+    if (auto it = m_styles.find(key); it != m_styles.end()) {
+        m_stylesAsWritten.emplace(name, it->second);
+        return it->second;
+    }
     db::ObjectId id = m_db->findTextStyle(name);
     if (id.isNull()) {
         ensureTables();
@@ -909,14 +924,19 @@ db::ObjectId DxfReader::textStyleFor(const std::string& name, size_t line)
         warn(line, "text style \"" + name + "\" is not in the STYLE table; Standard is used");
     }
     m_styles[key] = id;
+    m_stylesAsWritten.emplace(name, id);
     return id;
 }
 
 db::ObjectId DxfReader::blockFor(const std::string& name, size_t line)
 {
-    const std::string key = db::upperKey(name);
-    if (auto it = m_blocks.find(key); it != m_blocks.end())
+    if (auto it = m_blocksAsWritten.find(name); it != m_blocksAsWritten.end())
         return it->second;
+    const std::string key = db::upperKey(name);
+    if (auto it = m_blocks.find(key); it != m_blocks.end()) {
+        m_blocksAsWritten.emplace(name, it->second);
+        return it->second;
+    }
     db::ObjectId id = m_db->findBlock(name);
     if (id.isNull()) {
         ensureTables();
@@ -932,6 +952,7 @@ db::ObjectId DxfReader::blockFor(const std::string& name, size_t line)
         }
     }
     m_blocks[key] = id;
+    m_blocksAsWritten.emplace(name, id);
     return id;
 }
 
@@ -1057,6 +1078,9 @@ void DxfReader::takeBlockMarkXData(db::BlockTableRecord& block, const Head& mark
 void DxfReader::readEntitiesSection()
 {
     ensureTables();
+    m_modelSpace = m_db->modelSpaceId();
+    m_paperSpace = m_db->paperSpaceId();
+    m_byLayerLinetype = m_db->byLayerLinetypeId();
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
@@ -1073,6 +1097,18 @@ void DxfReader::readEntitiesSection()
         if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
             return;
     }
+}
+
+bool DxfReader::appRegistered(const std::string& app)
+{
+    if (std::find(m_appsRegistered.begin(), m_appsRegistered.end(), app) != m_appsRegistered.end())
+        return true;
+    if (!m_db->isAppRegistered(app))
+        return false;
+    // A handful of applications in most files; a file with very many is still read correctly.
+    if (m_appsRegistered.size() < 64)
+        m_appsRegistered.push_back(app);
+    return true;
 }
 
 void DxfReader::finishObject(db::DbObject& object, Head& head)
@@ -1092,7 +1128,7 @@ void DxfReader::finishObject(db::DbObject& object, Head& head)
         if (!sound)
             break;
         if (v.code() == 1001)
-            sound = depth == 0 && m_db->isAppRegistered(v.asString());
+            sound = depth == 0 && appRegistered(v.asString());
         else if (v.code() == 1002)
             sound = (v.asString() == "{" && ++depth > 0) || (v.asString() == "}" && depth-- > 0);
         else if (v.code() == 1005)

@@ -96,6 +96,8 @@ private:
     db::ObjectId linetypeFor(const std::string& name, size_t line);
     db::ObjectId textStyleFor(const std::string& name, size_t line);
     db::ObjectId blockFor(const std::string& name, size_t line);
+    // Whether the drawing registers the application, remembered once found.
+    bool appRegistered(const std::string& app);
     // The handle, or null (a fresh one) when another object has it already, with a warning.
     db::Handle freeHandle(db::Handle handle, size_t line, const std::string& what);
     db::ObjectId refer(db::Handle handle, size_t line, std::string what);
@@ -119,6 +121,16 @@ private:
     db::ObjectId m_rootDictionary;
     // Names looked up once: layer, linetype, style and block records by upper-case name.
     std::map<std::string, db::ObjectId> m_layers, m_linetypes, m_styles, m_blocks;
+    // The same by the name as written: most entities repeat a handful of names, found here
+    // without making an upper-case copy first.
+    std::map<std::string, db::ObjectId, std::less<>> m_layersAsWritten, m_linetypesAsWritten,
+        m_stylesAsWritten, m_blocksAsWritten;
+    // Applications of extended data found registered (they stay so while reading).
+    std::vector<std::string> m_appsRegistered;
+    // The model and paper space records of the drawing being read, once looked up.
+    db::ObjectId m_modelSpace, m_paperSpace;
+    // The ByLayer linetype, which an entity without one of its own gets on being appended.
+    db::ObjectId m_byLayerLinetype;
     std::map<std::string, bool> m_warnedNames;
     struct Reference {
         db::Handle handle;

@@ -103,10 +103,10 @@ public:
     template <typename Decode>
     bool take(const Group& g, std::string_view subclass, const Decode& decode)
     {
+        const std::uint64_t markers = markersNamed(subclass);
         for (size_t i = 0; i < m_table.fields.size(); ++i) {
             const Field<T>& f = m_table.fields[i];
-            if (!subclass.empty() &&
-                subclass != m_table.subclasses[static_cast<size_t>(f.subclass)])
+            if (!subclass.empty() && (f.subclass >= 64 || !(markers >> f.subclass & 1)))
                 continue;
             const int offset = g.code - f.code;
             const bool isPoint = f.kind == FieldKind::Point || f.kind == FieldKind::Normal;
@@ -150,6 +150,21 @@ public:
                     m_table.fields[i].set(object, m_values[i]);
     }
 
+    // The table's subclass markers that read `subclass` (one bit each). The groups of one part
+    // share the view of their marker, so the names are compared once per marker, not per group
+    // and field.
+    std::uint64_t markersNamed(std::string_view subclass)
+    {
+        if (subclass.data() == m_markerText.data() && subclass.size() == m_markerText.size())
+            return m_markers;
+        m_markerText = subclass;
+        m_markers = 0;
+        for (size_t k = 0; k < m_table.subclasses.size() && k < 64; ++k)
+            if (subclass == m_table.subclasses[k])
+                m_markers |= std::uint64_t(1) << k;
+        return m_markers;
+    }
+
 private:
     FieldValue& value(size_t i)
     {
@@ -163,6 +178,8 @@ private:
 
     const TypeTable<T>& m_table;
     std::uint64_t m_seen = 0;
+    std::string_view m_markerText;
+    std::uint64_t m_markers = 0;
     FieldValue m_values[kMaxFields];
 };
 

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace host::dxf {
 namespace {
@@ -105,6 +108,74 @@ TEST(GroupWriter, DoublesReadBackBitIdentical)
         double back = 1.0;
         ASSERT_TRUE(GroupReader::parseDouble(out, back));
         EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+    }
+}
+
+// Decimals in every form a file may hold read to the same bits as the standard conversion:
+// short ones, ones at the edge of the exact range (2^53, 10^22), ones past it, and forms that are
+// not plain decimals at all.
+TEST(GroupReader, DecimalsReadToTheBitsOfTheStandardConversion)
+{
+    auto standard = [](std::string_view text, double& out) {
+        const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && p == text.data() + text.size();
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      "-0.0",
+                                      "1500",
+                                      "-12.375",
+                                      "0.1",
+                                      "0.3",
+                                      "123456.789",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "9007199254740992.5",
+                                      "0.9007199254740993",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1.5e3",
+                                      "1E-5",
+                                      ".5",
+                                      "5.",
+                                      "-.5",
+                                      "-",
+                                      ".",
+                                      "1..2",
+                                      "1.2.3",
+                                      "0x10",
+                                      "inf",
+                                      "nan",
+                                      "1,5",
+                                      "00012.50",
+                                      "-0000.0001"};
+    // Random decimals of every length and point position, negative ones among them.
+    uint64_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int length = 1 + static_cast<int>(random() % 20);
+        std::string digits;
+        for (int k = 0; k < length; ++k)
+            digits += static_cast<char>('0' + random() % 10);
+        const size_t point = random() % (digits.size() + 1);
+        if (point > 0 && point < digits.size())
+            digits.insert(point, ".");
+        texts.push_back((random() % 2 ? "-" : "") + digits);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        double expected = 7.0, got = 7.0;
+        const bool expectedOk = standard(text, expected);
+        ASSERT_EQ(GroupReader::parseDouble(text, got), expectedOk);
+        if (expectedOk) {
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+        }
     }
 }
 

@@ -507,6 +507,9 @@ TEST_F(StartUp, OnlyTheTemplateManufacturersEditionSetsTheDefaultTemplate)
     using P = host::app::FilePreferences;
     const fs::path templates = m_stage.root() / "Data" / "Templates";
     fs::create_directories(templates);
+    // The stage's own template is a link to the shipped file: writing through it would change
+    // the file every other test reads.
+    fs::remove(templates / "Default.dwt");
     std::ofstream(templates / "Default.dwt") << "template";
     const std::pair<const char*, std::string> rows[] = {
         {"", ""},

@@ -364,6 +364,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
                     ended = true;
                     break;
                 }
+                if (startsTheNextSection(*s, section.name.c_str()))
+                    break;
                 keep(section.groups, s->code, s->value);
             }
             m_db->keptFileData().sections.push_back(std::move(section));
@@ -1039,6 +1041,8 @@ void DxfReader::readBlocks()
             }
             if (e->code != 0)
                 continue;
+            if (startsTheNextSection(*e, "BLOCKS"))
+                return;
             if (!btr) {
                 collect(*e);
                 continue;
@@ -1092,6 +1096,8 @@ void DxfReader::readEntitiesSection()
             return;
         if (g->code != 0)
             continue;
+        if (startsTheNextSection(*g, "ENTITIES"))
+            return;
         // Nothing read before this entity is looked at again.
         m_reader.letGoBefore(*g);
         if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
@@ -1186,6 +1192,19 @@ void DxfReader::finishObject(db::DbObject& object, Head& head)
         warn(head.xdataLine, head.type + "'s extended data was dropped: " + s.error().message);
 }
 
+bool DxfReader::startsTheNextSection(const Group& g, const char* section)
+{
+    // A section that runs into the next one (or the file's end marker) lost its ENDSEC: kept as
+    // an object or entity, the marker would be written back inside the section and the saved
+    // file would no longer read.
+    if (!g.is(0, "SECTION") && !g.is(0, "EOF"))
+        return false;
+    fail(g.line, kErrorStructure,
+         std::string("ENDSEC expected in the ") + section + " section before " +
+             std::string(g.value));
+    return true;
+}
+
 void DxfReader::readObjects()
 {
     while (true) {
@@ -1199,6 +1218,8 @@ void DxfReader::readObjects()
             return;
         if (g->code != 0)
             continue;
+        if (startsTheNextSection(*g, "OBJECTS"))
+            return;
         // Nothing read before this object is looked at again.
         m_reader.letGoBefore(*g);
         collectInto(m_object.groups, *g);

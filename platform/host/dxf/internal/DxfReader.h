@@ -60,6 +60,8 @@ private:
     void readTable(std::string_view name);
     void readBlocks();
     void readEntitiesSection();
+    // True (and the read failed) when a section runs into the next one.
+    bool startsTheNextSection(const Group& g, const char* section);
     void readObjects();
 
     // One entity's groups, parsed; kept between entities so their buffers are reused.

@@ -218,5 +218,33 @@ TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
     fs::remove_all(dir);
 }
 
+TEST(DxfHostile, ASectionRunningIntoTheNextIsRefusedNotKeptAsAnObject)
+{
+    // Kept as an object or entity named SECTION, the marker came back inside the saved section
+    // and the saved file no longer read.
+    const std::string head = "  0\nSECTION\n  2\n";
+    const std::string line = "  0\nLINE\n  5\n30\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
+                             " 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n0\n 31\n0\n";
+    const std::string next = "  0\nSECTION\n  5\n31\n  2\nOBJECTS\n  0\nENDSEC\n";
+    const struct {
+        const char* section;
+        std::string text;
+    } dxfHostileSectionCases[] = {
+        {"ENTITIES", head + "ENTITIES\n" + line + next + "  0\nEOF\n"},
+        {"OBJECTS", head + "OBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n" +
+                        next + "  0\nEOF\n"},
+        {"ACDSDATA", head + "ACDSDATA\n 70\n2\n" + next + "  0\nEOF\n"},
+        {"ENTITIES", head + "ENTITIES\n" + line + "  0\nEOF\n"},
+    };
+    for (const auto& c : dxfHostileSectionCases) {
+        SCOPED_TRACE(c.text);
+        auto db = readDxfString(c.text);
+        ASSERT_FALSE(db);
+        EXPECT_NE(db.error().message.find(std::string("ENDSEC expected in the ") + c.section),
+                  std::string::npos)
+            << db.error().message;
+    }
+}
+
 } // namespace
 } // namespace host::dxf

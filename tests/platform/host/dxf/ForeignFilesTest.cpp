@@ -449,6 +449,26 @@ TEST(DxfForeignFiles, GroupsUnderAnUnknownSubclassKeepItsMarkerAndTheSecondSaveI
     }
 }
 
+TEST(DxfForeignFiles, AnEntityNamedLikeADimensionStyleKeepsItsHandleAtTheSecondSave)
+{
+    // Only the dimension style table's records have their handle in 105; an unknown entity of
+    // that name is written back with 5, and read so the next time.
+    const std::string body = dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "DIMSTYLE"},
+                                  {105, "2B"},
+                                  {330, "0"},
+                                  {100, "AcDbSymbolTableRecord"},
+                                  {2, "Standard"},
+                                  {70, "0"},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}});
+    auto db = readOrFail(kHeader2000 + body);
+    ASSERT_TRUE(db);
+    const std::string first = saveTwice(*db);
+    EXPECT_TRUE(foreignContains(first, "  0\nDIMSTYLE\n  5\n2B\n")) << first;
+}
+
 TEST(DxfForeignFiles, KeptPlacesAndSizesFollowATransformation)
 {
     using geom::Matrix3d;

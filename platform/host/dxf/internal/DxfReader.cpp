@@ -124,16 +124,16 @@ db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_
 }
 
 DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& rest, bool entity,
-                                     bool tableRecord)
+                                     bool dimensionStyleTable)
 {
     Head h;
     h.type = std::string(groups[0].value);
     h.line = groups[0].line;
     rest.reserve(groups.size());
     std::string_view subclass;
-    // Only the record of the dimension style table: an entity or object that merely bears the
-    // name has its handle in 5 like any other, and is written back so.
-    const bool dimensionStyle = tableRecord && groups[0].value == "DIMSTYLE";
+    // Only a record of the dimension style table: an entity, object or record of another table
+    // that merely bears the name has its handle in 5 like any other, and is written back so.
+    const bool dimensionStyle = dimensionStyleTable && groups[0].value == "DIMSTYLE";
     bool ownerSeen = false;
     const size_t n = groups.size();
     static const std::set<std::string_view> kModeled = {
@@ -602,7 +602,7 @@ void DxfReader::readTable(std::string_view tableName)
         m_reader.letGoBefore(*g);
         Groups groups = collect(*g);
         std::vector<Item> items;
-        Head head = parseHead(groups, items, false, true);
+        Head head = parseHead(groups, items, false, name == "DIMSTYLE");
         if (name == "DIMSTYLE")
             for (const Item& it : items)
                 if (it.group->code == 5 && it.subclass.empty())

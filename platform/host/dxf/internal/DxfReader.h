@@ -75,7 +75,7 @@ private:
     void collectInto(Groups& groups, const Group& first);
     void readPart(Part& part, const Group& first);
     Head parseHead(const Groups& groups, std::vector<Item>& rest, bool entity,
-                   bool tableRecord = false);
+                   bool dimensionStyleTable = false);
     db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
     std::string decode(std::string_view raw) const;
     // Keeps a group as read, its text decoded into the list's block.

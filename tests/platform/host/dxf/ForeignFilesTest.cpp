@@ -467,6 +467,29 @@ TEST(DxfForeignFiles, AnEntityNamedLikeADimensionStyleKeepsItsHandleAtTheSecondS
     ASSERT_TRUE(db);
     const std::string first = saveTwice(*db);
     EXPECT_TRUE(foreignContains(first, "  0\nDIMSTYLE\n  5\n2B\n")) << first;
+
+    // A record of that name in a table of another name.
+    const std::string tables = dxf({{0, "SECTION"},
+                                    {2, "TABLES"},
+                                    {0, "TABLE"},
+                                    {2, "DIMSTYLEX"},
+                                    {5, "1D"},
+                                    {330, "0"},
+                                    {100, "AcDbSymbolTable"},
+                                    {70, "1"},
+                                    {0, "DIMSTYLE"},
+                                    {105, "1F"},
+                                    {330, "1D"},
+                                    {100, "AcDbSymbolTableRecord"},
+                                    {2, "Standard"},
+                                    {70, "0"},
+                                    {0, "ENDTAB"},
+                                    {0, "ENDSEC"},
+                                    {0, "EOF"}});
+    auto inTable = readOrFail(kHeader2000 + tables);
+    ASSERT_TRUE(inTable);
+    const std::string saved = saveTwice(*inTable);
+    EXPECT_TRUE(foreignContains(saved, "  0\nDIMSTYLE\n  5\n1F\n")) << saved;
 }
 
 TEST(DxfForeignFiles, KeptPlacesAndSizesFollowATransformation)

@@ -108,7 +108,8 @@ public:
             const Field<T>& f = m_table.fields[i];
             if (!subclass.empty() && (f.subclass >= 64 || !(markers >> f.subclass & 1)))
                 continue;
-            const int offset = g.code - f.code;
+            // A code read from the file may be any int: the difference is taken in 64 bits.
+            const long long offset = static_cast<long long>(g.code) - f.code;
             const bool isPoint = f.kind == FieldKind::Point || f.kind == FieldKind::Normal;
             if (!(offset == 0 || (isPoint && (offset == 10 || offset == 20)) ||
                   (f.kind == FieldKind::Point2 && offset == 10)))

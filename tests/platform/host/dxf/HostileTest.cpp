@@ -246,5 +246,25 @@ TEST(DxfHostile, ASectionRunningIntoTheNextIsRefusedNotKeptAsAnObject)
     }
 }
 
+TEST(DxfHostile, AGroupCodeAtTheEndOfTheIntRangeIsNoFieldOfTheEntity)
+{
+    // The code is compared with each field's code by their difference, which must not overflow.
+    const std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n30\n100\nAcDbEntity\n"
+                             "  8\n0\n100\nAcDbLine\n-2147483648\n7\n 10\n1\n 20\n2\n 30\n0\n"
+                             " 11\n3\n 21\n4\n 31\n0\n  0\nENDSEC\n  0\nEOF\n";
+    auto db = readDxfString(text);
+    if (!db)
+        return; // refused with a message is as good as read
+    ObjectPtr<BlockTableRecord> space((*db)->modelSpaceId());
+    ASSERT_TRUE(space);
+    int lines = 0;
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<Line> line(id); line) {
+            ++lines;
+            EXPECT_EQ(line->startPoint(), host::geom::Point3d(1, 2, 0));
+        }
+    EXPECT_EQ(lines, 1);
+}
+
 } // namespace
 } // namespace host::dxf

@@ -32,6 +32,8 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 - Labels/Heizung_Strang: the heating strand label, 40 wide and 11 high above its base point,
   showing the strand's number "NR" and name "NAME" over its flow and return temperatures "VLT"
   and "RLT" (text height 2.5, like the label texts written without it).
+- Labels/Strang: the strand label of the other trades, 40 wide and 5.5 high above its base
+  point, showing the strand's number "NR" and name "NAME" (no temperatures).
 - Symbol Toolbars/Heizung/Symbols/H_PUFFERSPEICHER: the buffer tank, 0.3185 wide and 0.637 high
   over the middle of its bottom (the scheme draws it 1569.8587... times larger: 500 x 1000),
   its flow pair "P1" and "P2" at the top corners, its return pair "P3" and "P4" at the bottom
@@ -209,6 +211,12 @@ def strand_label(msp):
     rectangle(msp, 0, 0, 40, 11)
     msp.add_line((0, 5.5), (40, 5.5))
     for tag, x, y in (("NR", 1, 7), ("NAME", 8, 7), ("VLT", 1, 1.5), ("RLT", 21, 1.5)):
+        msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5})
+
+
+def plain_strand_label(msp):
+    rectangle(msp, 0, 0, 40, 5.5)
+    for tag, x, y in (("NR", 1, 1.5), ("NAME", 8, 1.5)):
         msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5})
 
 
@@ -475,6 +483,7 @@ def blocks():
     yield "Hydraulics", "H_MIXER_Motor", mixer_motor
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "X_KESSELKomponente_V", boiler
     yield "Labels", "Heizung_Strang", strand_label
+    yield "Labels", "Strang", plain_strand_label
     yield "Labels", "Heizung_Heizkoerper3", radiator_label
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
     yield symbols, "S_45", floor_manifold

@@ -1237,8 +1237,8 @@ TEST(SgShippedBlocks, EveryBlockTheDrawingsInsertByNameShips)
     for (const char* name : {"H_MIXERVALVE_Armatur", "H_MIXER_Motor"})
         EXPECT_TRUE(std::filesystem::exists(data / "Hydraulics" / (std::string(name) + ".dxf")))
             << name;
-    // The heating strand label and the default radiator label.
-    for (const char* name : {"Heizung_Strang", "Heizung_Heizkoerper3"})
+    // The strand labels of heating and of the other trades, and the default radiator label.
+    for (const char* name : {"Heizung_Strang", "Strang", "Heizung_Heizkoerper3"})
         EXPECT_TRUE(std::filesystem::exists(data / "Labels" / (std::string(name) + ".dxf")))
             << name;
 }

@@ -429,8 +429,9 @@ protected:
         return m_result;
     }
 
-    // The live block references of model space: block name and insertion point.
-    std::vector<std::pair<std::string, Point3d>> references()
+    // The live block references of model space: block name and insertion point; the strand
+    // labels only when asked for.
+    std::vector<std::pair<std::string, Point3d>> references(bool strandLabels = false)
     {
         std::vector<std::pair<std::string, Point3d>> out;
         for (host::db::ObjectId id : modelSpace()) {
@@ -438,7 +439,8 @@ protected:
             if (!ref)
                 continue;
             host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
-            out.emplace_back(block->name(), ref->position());
+            if ((block->name() == "Strang") == strandLabels)
+                out.emplace_back(block->name(), ref->position());
         }
         std::sort(out.begin(), out.end(),
                   [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
@@ -487,8 +489,10 @@ TEST_F(SgDrawPipelineTest, ASchemeIsDrawnAtItsPositionsAndReplacedWhenDrawnAgain
     ASSERT_TRUE(draw(0));
     expectSchemeAt(0, 0);
     SG::tSchemeExtents record = storedExtents();
-    // The strand names stand 100 above the layout's top (10500), 125 high.
-    EXPECT_EQ(record.extents, Extents3d(Point3d(2000, 1400, 0), Point3d(9225, 10725, 0)));
+    // The shipped strand labels (40 x 5.5 at 1:50: 2000 wide, 275 high) stand 100 above the
+    // layout's top (10500), each centred on its strand.
+    EXPECT_EQ(references(true).size(), 2u);
+    EXPECT_EQ(record.extents, Extents3d(Point3d(2000, 1400, 0), Point3d(9225, 10875, 0)));
     EXPECT_FALSE(record.handle.IsEmpty());
     EXPECT_EQ(m_store->getInt("TW_NEUERFASSEN", 3, 0), 1);
     EXPECT_EQ(m_store->getDouble("MASSSTAB", 2, 0.0), 50.0);
@@ -504,7 +508,7 @@ TEST_F(SgDrawPipelineTest, ASchemeIsDrawnAtItsPositionsAndReplacedWhenDrawnAgain
     // A given corner moves the whole scheme there.
     ASSERT_TRUE(draw(1, {"0,0"}));
     expectSchemeAt(-2000, -1500);
-    EXPECT_EQ(storedExtents().extents, Extents3d(Point3d(0, -100, 0), Point3d(7225, 9225, 0)));
+    EXPECT_EQ(storedExtents().extents, Extents3d(Point3d(0, -100, 0), Point3d(7225, 9375, 0)));
 }
 
 TEST_F(SgDrawPipelineTest, OnlyAdditionsOnSchemeLayersAreAskedAboutBeforeARedraw)
@@ -573,7 +577,7 @@ TEST_F(SgDrawPipelineTest, DrawnSymbolsAreFoundByTheirEntityAndErasedAlone)
     EXPECT_EQ(references().size(), 3u);
     EXPECT_EQ(drawing->findSymbolByEntity(entity), nullptr);
     // The view shows the scheme with its margin.
-    EXPECT_DOUBLE_EQ(ed().sysVars().getReal("VIEWSIZE").value_or(0), 10725 - 1400 + 200);
+    EXPECT_DOUBLE_EQ(ed().sysVars().getReal("VIEWSIZE").value_or(0), 10875 - 1400 + 200);
 }
 
 TEST_F(SgDrawPipelineTest, AnotherTradesSchemeStaysAndThePositionIsAsked)

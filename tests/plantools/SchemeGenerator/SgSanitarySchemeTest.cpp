@@ -316,18 +316,34 @@ TEST_F(SgSanitarySchemeTest, AFourStoreyHouseIsDrawnWithRisersBranchesAndConsume
     }
     EXPECT_EQ(openEnds(), "") << "the open pipe ends";
 
-    // The strand names stand 100 above the layout's top (1500 + 4 x 3000), midway between the
-    // strands' axes.
+    // The shipped strand labels (40 wide, 2000 at 1:50) stand 100 above the layout's top
+    // (1500 + 4 x 3000), centred midway between the strands' axes (5421.5 and 8071.5), with
+    // the strand's number and name.
     std::vector<std::pair<std::string, Point3d>> labels;
-    for (ObjectId id : modelSpace())
-        if (host::db::ObjectPtr<host::db::Text> text(id);
-            text && text->textString().rfind("Strang", 0) == 0)
-            labels.emplace_back(text->textString(), text->alignmentPoint());
+    for (ObjectId id : modelSpace()) {
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref)
+            continue;
+        host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+        if (!block || block->name() != "Strang")
+            continue;
+        std::string number, name;
+        for (ObjectId a : ref->attributeIds())
+            if (host::db::ObjectPtr<host::db::Attribute> attribute(a); !attribute)
+                continue;
+            else if (attribute->tag() == "NR")
+                number = attribute->textString();
+            else if (attribute->tag() == "NAME")
+                name = attribute->textString();
+        labels.emplace_back(number + " " + name, ref->position());
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(labels[0].first, "Strang 1");
-    EXPECT_TRUE(labels[0].second.isEqualTo(Point3d(5421.5, 13600, 0)));
-    EXPECT_EQ(labels[1].first, "Strang 2");
-    EXPECT_TRUE(labels[1].second.isEqualTo(Point3d(8071.5, 13600, 0)));
+    EXPECT_EQ(labels[0].first, "1 Strang 1");
+    EXPECT_TRUE(labels[0].second.isEqualTo(Point3d(5421.5 - 1000, 13600, 0)));
+    EXPECT_EQ(labels[1].first, "2 Strang 2");
+    EXPECT_TRUE(labels[1].second.isEqualTo(Point3d(8071.5 - 1000, 13600, 0)));
 
     // Drawn again, the scheme replaces itself.
     const std::size_t count = modelSpace().size();

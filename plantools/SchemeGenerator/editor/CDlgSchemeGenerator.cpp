@@ -4,6 +4,8 @@
 #include "plantools/SchemeGenerator/CSgSymbolButton.h"
 #include "plantools/SchemeGenerator/CSgUndoManager.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
+#include "plantools/SchemeGenerator/editor/CDlgSgOptions.h"
+#include "plantools/SchemeGenerator/editor/CDlgSgStoreyOptions.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbols.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
 #include "plantools/app/CApp.h"
@@ -1698,4 +1700,6 @@ void installSchemeGeneratorCommand()
 {
     plantools::app::setCommandHandler("SchemeGenerator", &schemeGeneratorCommand);
     CQxUiModule::schemeGeneratorCreator() = &createSchemeGeneratorWindow;
+    CQxUiModule::schemeOptionsCreator() = &createSchemeOptionsWindow;
+    CQxUiModule::storeyOptionsCreator() = &createStoreyOptionsWindow;
 }

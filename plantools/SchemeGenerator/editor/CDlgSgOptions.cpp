@@ -14,6 +14,7 @@
 #include "platform/namedvalues/CQxRnModuleExports.h"
 
 #include <algorithm>
+#include <memory>
 
 using mfc::ControlKind;
 using plantools::app::translate;
@@ -68,7 +69,7 @@ BOOL CDlgSgOptionsBase::OnInitDialog()
     DialogEx::OnInitDialog(this, m_extension, plantools::app::translationModule());
     m_settings = m_document->settings;
     fill();
-    for (int id : {kCollected, kSingle, kCrossTee, kDrawLabels, kSupplyChain})
+    for (int id : {kCollected, kSingle, kCrossTee, kSheetFormat, kDrawLabels, kSupplyChain})
         if (has(id))
             AdjustControlWidths({id});
     return TRUE;
@@ -81,6 +82,24 @@ void CDlgSgOptionsBase::fill()
         GetDlgItem(kStrangLabel)->EnableWindow(FALSE);
     if (has(kLabelHeight))
         GetDlgItem(kLabelHeight)->EnableWindow(m_settings.DrawSymbolLabels ? TRUE : FALSE);
+    afterFill();
+}
+
+LRESULT CDlgSgOptionsBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kReload:
+        // The copy is the document's again, so nothing is left to write back.
+        m_settings = m_document->settings;
+        m_changed = 0;
+        fill();
+        return 0;
+    case kApply:
+        apply();
+        return 0;
+    default:
+        return mfc::MessageWindow::WindowProc(message, wParam, lParam);
+    }
 }
 
 void CDlgSgOptionsBase::DoDataExchange(CDataExchange* dx)
@@ -107,6 +126,14 @@ void CDlgSgOptionsBase::DoDataExchange(CDataExchange* dx)
     branch = s.SewerBranch;
     int& connPos = dx->scratch<int>();
     connPos = s.SewerConnPos;
+    int& strangCirc = dx->scratch<int>();
+    strangCirc = s.StrangCircValveType;
+    int& storeyCirc = dx->scratch<int>();
+    storeyCirc = s.StoreyCircValveType;
+    double& textHeight = dx->scratch<double>();
+    textHeight = s.LabelTextHeight;
+    int& sheetFormat = dx->scratch<int>();
+    sheetFormat = s.DrawSheetFormat;
     if (has(kCollected))
         DDX_Radio(dx, kCollected, connMode);
     if (has(kSymbolDist)) {
@@ -131,6 +158,14 @@ void CDlgSgOptionsBase::DoDataExchange(CDataExchange* dx)
         DDX_Radio(dx, kBranchSingle, branch);
     if (has(kUnderSlab))
         DDX_Radio(dx, kUnderSlab, connPos);
+    if (has(kStrangCircThermo))
+        DDX_Radio(dx, kStrangCircThermo, strangCirc);
+    if (has(kStoreyCircThermo))
+        DDX_Radio(dx, kStoreyCircThermo, storeyCirc);
+    if (has(kTextHeight))
+        DDX_Text(dx, kTextHeight, textHeight);
+    if (has(kSheetFormat))
+        DDX_Check(dx, kSheetFormat, sheetFormat);
     if (!dx->m_bSaveAndValidate || dx->failed())
         return;
     s.StrangConnMode = connMode;
@@ -142,6 +177,10 @@ void CDlgSgOptionsBase::DoDataExchange(CDataExchange* dx)
     s.LoopConnection = loop;
     s.SewerBranch = branch;
     s.SewerConnPos = connPos;
+    s.StrangCircValveType = strangCirc;
+    s.StoreyCircValveType = storeyCirc;
+    s.LabelTextHeight = textHeight;
+    s.DrawSheetFormat = sheetFormat;
 }
 
 tvx::Status CDlgSgOptionsBase::setControlValue(const std::string& name, const std::string& value)
@@ -152,10 +191,11 @@ tvx::Status CDlgSgOptionsBase::setControlValue(const std::string& name, const st
         return status;
     const int id = control->GetDlgCtrlID();
     static const int tracked[] = {
-        kCollected,    kSingle,      kCrossTee,      2723,       kDrawLabels,   kSupplyChain,
-        kLoop,         2547,         2548,           2705,       2706,          kBranchSingle,
-        kBranchDouble, kBranchAuto,  kBranchNoBevel, kUnderSlab, kUnderCeiling, kSymbolDist,
-        2718,          kLabelHeight, kTraceDist};
+        kCollected,        kSingle,       kCrossTee,         kSheetFormat,      kDrawLabels,
+        kSupplyChain,      kLoop,         kStrangCircThermo, kStrangCircStatic, kStoreyCircThermo,
+        kStoreyCircStatic, kBranchSingle, kBranchDouble,     kBranchAuto,       kBranchNoBevel,
+        kUnderSlab,        kUnderCeiling, kSymbolDist,       kTextHeight,       kLabelHeight,
+        kTraceDist};
     if (std::find(std::begin(tracked), std::end(tracked), id) != std::end(tracked))
         m_changed = 1;
     // The floor height can be entered only while the consumers are labelled.
@@ -290,6 +330,133 @@ void CDlgSgOptionsSanitary::onEinbauartChosen()
     storeEinbauartSelection(*SgDialogs::combo(*this, kEinbauart));
     m_settings.Einbauart = getSelectedEinbauartKey();
     m_changed = 1;
+}
+
+// ---- Sanitary, as the calculation module shows it ----
+
+namespace {
+
+void sgOptionsCirculationValves(CWnd& dialog)
+{
+    // The template gives the two groups no caption; these are ours, so that the two pairs of
+    // equal radios can be told apart.
+    SgDialogs::addLabel(dialog, "ZirkulationStrangText", "Zirkulationsventil Strang");
+    dialog.AddControl(CDlgSgOptionsBase::kStrangCircThermo, "Strang Thermostatisches Ventil",
+                      ControlKind::Radio, "Thermostatisches Ventil", true);
+    dialog.AddControl(CDlgSgOptionsBase::kStrangCircStatic, "Strang Statisches Ventil",
+                      ControlKind::Radio, "Statisches Ventil");
+    SgDialogs::addLabel(dialog, "ZirkulationGeschossText", "Zirkulationsventil Geschoss");
+    dialog.AddControl(CDlgSgOptionsBase::kStoreyCircThermo, "Geschoss Thermostatisches Ventil",
+                      ControlKind::Radio, "Thermostatisches Ventil", true);
+    dialog.AddControl(CDlgSgOptionsBase::kStoreyCircStatic, "Geschoss Statisches Ventil",
+                      ControlKind::Radio, "Statisches Ventil");
+}
+
+void sgOptionsLabelsAndSheet(CWnd& dialog)
+{
+    SgDialogs::addLabel(dialog, "TexthoeheText", "Texthöhe");
+    dialog.AddControl(CDlgSgOptionsBase::kTextHeight, "Texthoehe", ControlKind::Edit);
+    SgDialogs::addLabel(dialog, "TexthoeheEinheit", "mm");
+    dialog.AddControl(CDlgSgOptionsBase::kSheetFormat, "Blattformat zeigen", ControlKind::CheckBox,
+                      "Blattformat zeigen");
+    dialog.AddControl(CDlgSgOptionsBase::kDrawLabels, "Verbraucher beschriften",
+                      ControlKind::CheckBox, "Verbraucher beschriften");
+}
+
+} // namespace
+
+UINT CDlgSgOptionsSanitaryGt::ChooseTemplateId(const CSgFiler* document)
+{
+    return document->useSwissVariants() ? kSwissTemplate : IDD;
+}
+
+CDlgSgOptionsSanitaryGt::CDlgSgOptionsSanitaryGt(CSgFiler* document, CWnd* parent)
+    : CDlgSgOptionsBase(ChooseTemplateId(document), 0xC2A0000, document, parent)
+{
+    // The buttons for pipe material, configuration, armatures and maker belong to the
+    // calculation module's own pages: here they do nothing.
+    if (templateId() == kSwissTemplate) {
+        AddControl(kArmatures, "Armaturen", ControlKind::Button, "Armaturen...");
+        sgOptionsCirculationValves(*this);
+        AddControl(kPipeMaterial, "Rohrmaterial", ControlKind::Button, "Rohrmaterial...");
+        AddControl(kStrangMaterial, "Strangmaterial", ControlKind::Button, "Strangmaterial...");
+        AddControl(kConfiguration, "Konfiguration", ControlKind::Button, "Konfiguration...");
+        AddControl(kKellerMaterial, "Kellermaterial", ControlKind::Button,
+                   "Rohrmaterial, Keller...");
+        sgOptionsSymbolDist(*this);
+        sgOptionsLabelsAndSheet(*this);
+        return;
+    }
+    sgOptionsConnModes(*this);
+    AddControl(kPipeMaterial, "Rohrmaterial", ControlKind::Button, "Rohrmaterial...");
+    AddControl(kStrangMaterial, "Strangmaterial", ControlKind::Button, "Strangmaterial...");
+    AddControl(kKellerMaterial, "Kellermaterial", ControlKind::Button, "Kellermaterial...");
+    AddControl(kConfiguration, "Konfiguration", ControlKind::Button, "Konfiguration...");
+    AddControl(kManufacturer, "Herstellerwahl", ControlKind::Button, "Herstellerwahl...");
+    AddControl(kLoop, "Anbindung durchschleifen", ControlKind::CheckBox,
+               "Anbindung durchschleifen");
+    SgDialogs::addLabel(*this, "EinbauartText", "Einbauart");
+    AddControl(kEinbauart, "Einbauart", ControlKind::Combo);
+    sgOptionsCirculationValves(*this);
+    sgOptionsSymbolDist(*this);
+    sgOptionsLabelsAndSheet(*this);
+    AddControl(kArmatures, "Armaturen", ControlKind::Button, "Armaturen...");
+    setSelectionHandler(kEinbauart, [this] { onEinbauartChosen(); });
+}
+
+BOOL CDlgSgOptionsSanitaryGt::OnInitDialog()
+{
+    if (has(kEinbauart)) {
+        loadEinbauartList();
+        CComboBox* box = SgDialogs::combo(*this, kEinbauart);
+        box->ResetContent();
+        fillEinbauartCombo(*box);
+    }
+    CDlgSgOptionsBase::OnInitDialog();
+    // A child window of the calculation module's page: it has no caption of its own.
+    SetWindowText("");
+    AdjustControlWidths(
+        {kLoop, kStrangCircThermo, kStrangCircStatic, kStoreyCircThermo, kStoreyCircStatic});
+    return TRUE;
+}
+
+void CDlgSgOptionsSanitaryGt::afterFill()
+{
+    if (has(kEinbauart))
+        selectEinbauartByKey(m_settings.Einbauart, *SgDialogs::combo(*this, kEinbauart));
+}
+
+void CDlgSgOptionsSanitaryGt::onEinbauartChosen()
+{
+    storeEinbauartSelection(*SgDialogs::combo(*this, kEinbauart));
+    m_settings.Einbauart = getSelectedEinbauartKey();
+    m_changed = 1;
+}
+
+CWnd* createSchemeOptionsWindow(CSgFiler* document, CWnd* parent)
+{
+    if (!document)
+        return nullptr;
+    std::unique_ptr<CDlgSgOptionsBase> dialog;
+    switch (document->getTrade()) {
+    case CSgFiler::kSanitary:
+        dialog = std::make_unique<CDlgSgOptionsSanitaryGt>(document, parent);
+        break;
+    case CSgFiler::kHeating:
+        dialog = std::make_unique<CDlgSgOptionsHeating>(document, parent);
+        break;
+    case CSgFiler::kGas:
+        dialog = std::make_unique<CDlgSgOptionsGas>(document, parent);
+        break;
+    case CSgFiler::kSewerage:
+        dialog = std::make_unique<CDlgSgOptionsSewerage>(document, parent);
+        break;
+    default:
+        return nullptr;
+    }
+    if (!dialog->Create(dialog->templateId(), parent))
+        return nullptr;
+    return dialog.release();
 }
 
 CDlgSgOptionsSewerage::CDlgSgOptionsSewerage(CSgFiler* document, CWnd* parent)

@@ -1,13 +1,16 @@
 // The scheme options of each trade: a working copy of the document's settings, written back only
 // when something was changed; and the choice of the default strand or basement pipe material.
+// The calculation modules keep the options as child windows of their own and drive them by
+// messages.
 #pragma once
 
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/MessageWindow.h"
 
 class CSgFiler;
 
-class CDlgSgOptionsBase : public basekit::CDialogExt {
+class CDlgSgOptionsBase : public basekit::CDialogExt, public mfc::MessageWindow {
 public:
     enum : int {
         kCollected = 2553,
@@ -30,7 +33,13 @@ public:
         kBranchAuto = 2562,
         kBranchNoBevel = 2552,
         kUnderSlab = 2538,
-        kUnderCeiling = 2537
+        kUnderCeiling = 2537,
+        kStrangCircThermo = 2547,
+        kStrangCircStatic = 2548,
+        kStoreyCircThermo = 2705,
+        kStoreyCircStatic = 2706,
+        kTextHeight = 2718,
+        kSheetFormat = 2723
     };
     // Messages of a host window: reload from the document, apply.
     enum : UINT { kReload = 0x937, kApply = 0x938 };
@@ -43,11 +52,15 @@ public:
     bool apply();
     bool changed() const { return m_changed != 0; }
     const SG::tSettings& settings() const { return m_settings; }
+    // kReload takes the document's settings again, kApply applies; both answer 0.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     bool has(int id) const { return GetDlgItem(id) != nullptr; }
     void fill();
+    // Runs after the controls were filled from the working copy.
+    virtual void afterFill() {}
     void onMaterial(int mode);
     void onLabelDrawing();
 
@@ -79,6 +92,28 @@ public:
 private:
     void onEinbauartChosen();
 };
+
+// The sanitary options as the calculation module shows them: no OK or cancel button, the
+// circulation valves, text height and sheet format besides the common options.
+class CDlgSgOptionsSanitaryGt : public CDlgSgOptionsBase {
+public:
+    enum : UINT { IDD = 4014, kSwissTemplate = 4029 };
+    enum : int { kPipeMaterial = 2561, kConfiguration = 2697, kArmatures = 2696 };
+    CDlgSgOptionsSanitaryGt(CSgFiler* document, CWnd* parent);
+    // The Swiss template for a document that uses the Swiss variants, else the common one.
+    static UINT ChooseTemplateId(const CSgFiler* document);
+    BOOL OnInitDialog() override;
+
+protected:
+    void afterFill() override;
+
+private:
+    void onEinbauartChosen();
+};
+
+// Makes the trade's options dialog as a child window of parent: null for another trade or when
+// the window cannot be made. The caller owns it.
+CWnd* createSchemeOptionsWindow(CSgFiler* document, CWnd* parent);
 
 class CDlgSgOptionsSewerage : public CDlgSgOptionsBase {
 public:

@@ -9,35 +9,49 @@
 #include "platform/mfc/Controls.h"
 
 #include <cstdlib>
+#include <memory>
 
 using plantools::app::translate;
 
 CDlgSgStoreyOptions::CDlgSgStoreyOptions(CSgFiler* document, CWnd* parent)
-    : CDialogExt(document->useSwissVariants() ? kSwissTemplate : IDD, parent), m_document(document),
-      m_swiss(document->useSwissVariants())
+    : CDlgSgStoreyOptions(document, parent, document->useSwissVariants() ? kSwissTemplate : IDD)
+{
+}
+
+CDlgSgStoreyOptions::CDlgSgStoreyOptions(CSgFiler* document, CWnd* parent, UINT templateId)
+    : CDialogExt(templateId, parent), m_document(document)
 {
     setDialogName("Geschossoptionen");
+    // The Swiss template has no temperature-optimised routing and no fire barrier; the child
+    // window's has no total height, no fire barrier and no OK or cancel button.
+    const bool child = templateId == CDlgSgStoreyOptionsGt::IDD;
+    const bool fireBarrier = templateId == IDD;
     using mfc::ControlKind;
     SgDialogs::addLabel(*this, "BodenaufbauText", "Bodenaufbau");
     AddControl(kFloor, "Bodenaufbau", ControlKind::Edit);
     SgDialogs::addLabel(*this, "AbhangdeckeText", "Abhangdecke");
     AddControl(kCeiling, "Abhangdecke", ControlKind::Edit);
-    SgDialogs::addLabel(*this, "GesamthoeheText", "Gesamthöhe");
-    AddControl(kHeight, "Gesamthoehe", ControlKind::Edit);
+    if (!child) {
+        SgDialogs::addLabel(*this, "GesamthoeheText", "Gesamthöhe");
+        AddControl(kHeight, "Gesamthoehe", ControlKind::Edit);
+    }
     AddControl(kBelow, "unten", ControlKind::Radio, "unten", true);
     AddControl(kAbove, "oben", ControlKind::Radio, "oben");
-    if (!m_swiss)
+    if (templateId != kSwissTemplate)
         AddControl(kOptimised, "temperaturoptimiert", ControlKind::Radio, "temperaturoptimiert");
     AddControl(kOverSlab, "ueber der Decke", ControlKind::Radio, "über der Decke", true);
     AddControl(kUnderSlab, "unter der Decke", ControlKind::Radio, "unter der Decke");
-    AddControl(kTransferRouting, "Uebertragen", ControlKind::Button, "Übertragen");
-    if (!m_swiss) {
+    AddControl(kTransferRouting, "Uebertragen", ControlKind::Button,
+               child ? "Übertragen ...>" : "Übertragen");
+    if (fireBarrier) {
         SgDialogs::addLabel(*this, "SteigstrangText", "Steigstrang");
         AddControl(kR90, "R-90 Rohrabschottung", ControlKind::CheckBox, "R-90 Rohrabschottung");
         AddControl(kTransferR90, "Uebertragen R-90", ControlKind::Button, "Übertragen");
     }
-    AddControl(IDOK, "OK", ControlKind::Button, "OK");
-    AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen");
+    if (!child) {
+        AddControl(IDOK, "OK", ControlKind::Button, "OK");
+        AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen");
+    }
     for (int id : {kBelow, kAbove, kOptimised})
         setClickHandler(id, [this] { onRouting(); });
     setClickHandler(kTransferRouting, [this] { onTransfer(false); });
@@ -52,21 +66,28 @@ bool CDlgSgStoreyOptions::positionValid() const
 
 BOOL CDlgSgStoreyOptions::OnInitDialog()
 {
-    SetWindowText("Geschossoptionen");
+    SetWindowText(m_childWindow ? "" : "Geschossoptionen");
     DialogEx::OnInitDialog(this, 0xC1E0000, plantools::app::translationModule());
-    SgDialogs::restorePosition(*this, "DlgSchemeGenStoreyOptions_WndPos");
-    if (positionValid()) {
-        const SG::tStorey& storey = m_document->storey(m_position.storey);
-        m_storey.Bodenaufbau = storey.Bodenaufbau;
-        m_storey.Abhangdecke = storey.Abhangdecke;
-        m_storey.Height = storey.Height;
-        const SG::tStrang& strand = m_document->getStrang(m_position.storey, m_position.strand);
-        m_strang.PipesPos[0] = strand.PipesPos[0];
-        m_strang.PipesPos[1] = strand.PipesPos[1];
-        m_strang.DrawR90 = strand.DrawR90;
-        fill();
-    }
+    if (!m_childWindow)
+        SgDialogs::restorePosition(*this, "DlgSchemeGenStoreyOptions_WndPos");
+    reload();
     return TRUE;
+}
+
+bool CDlgSgStoreyOptions::reload()
+{
+    if (!positionValid())
+        return false;
+    const SG::tStorey& storey = m_document->storey(m_position.storey);
+    m_storey.Bodenaufbau = storey.Bodenaufbau;
+    m_storey.Abhangdecke = storey.Abhangdecke;
+    m_storey.Height = storey.Height;
+    const SG::tStrang& strand = m_document->getStrang(m_position.storey, m_position.strand);
+    m_strang.PipesPos[0] = strand.PipesPos[0];
+    m_strang.PipesPos[1] = strand.PipesPos[1];
+    m_strang.DrawR90 = strand.DrawR90;
+    fill();
+    return true;
 }
 
 void CDlgSgStoreyOptions::fill()
@@ -88,7 +109,8 @@ void CDlgSgStoreyOptions::DoDataExchange(CDataExchange* dx)
     ceiling = m_storey.Abhangdecke;
     int& height = dx->scratch<int>();
     height = m_storey.Height;
-    DDX_Text(dx, kHeight, height);
+    if (GetDlgItem(kHeight))
+        DDX_Text(dx, kHeight, height);
     DDX_Text(dx, kFloor, floor);
     if (dx->m_bSaveAndValidate && std::abs(height) > 0)
         DDV_MinMaxInt(dx, floor, 0, height);
@@ -103,7 +125,7 @@ void CDlgSgStoreyOptions::DoDataExchange(CDataExchange* dx)
     r90 = m_strang.DrawR90;
     DDX_Radio(dx, kBelow, routing);
     DDX_Radio(dx, kOverSlab, slab);
-    if (!m_swiss)
+    if (GetDlgItem(kR90))
         DDX_Check(dx, kR90, r90);
     if (dx->m_bSaveAndValidate && !dx->failed()) {
         m_storey.Bodenaufbau = floor;
@@ -200,4 +222,43 @@ void CDlgSgStoreyOptions::OnOK()
 {
     if (apply())
         EndDialog(IDOK);
+}
+
+// ---- As a child window of a calculation module ----
+
+CDlgSgStoreyOptionsGt::CDlgSgStoreyOptionsGt(CSgFiler* document, CWnd* parent)
+    : CDlgSgStoreyOptions(document, parent, IDD)
+{
+    m_childWindow = true;
+}
+
+void CDlgSgStoreyOptionsGt::OnCancel()
+{
+    // The host's page closes it; Escape leaves it standing.
+}
+
+LRESULT CDlgSgStoreyOptionsGt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kReload:
+        position() =
+            SG::tSymbolPos(static_cast<int>(wParam), document()->settings.ActualStrangInd, -1, -1);
+        reload();
+        return 0;
+    case kApply:
+        apply();
+        return 0;
+    default:
+        return mfc::MessageWindow::WindowProc(message, wParam, lParam);
+    }
+}
+
+CWnd* createStoreyOptionsWindow(CSgFiler* document, CWnd* parent)
+{
+    if (!document)
+        return nullptr;
+    auto dialog = std::make_unique<CDlgSgStoreyOptionsGt>(document, parent);
+    if (!dialog->Create(CDlgSgStoreyOptionsGt::IDD, parent))
+        return nullptr;
+    return dialog.release();
 }

@@ -4,6 +4,7 @@
 
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/MessageWindow.h"
 
 class CSgFiler;
 
@@ -36,7 +37,16 @@ public:
     bool transferred() const { return m_transferred; }
 
 protected:
+    // The controls are those of the template.
+    CDlgSgStoreyOptions(CSgFiler* document, CWnd* parent, UINT templateId);
     void DoDataExchange(CDataExchange* dx) override;
+    // Takes the copies of the position's storey and strand and shows them; false (nothing
+    // taken) when the position is not valid.
+    bool reload();
+    SG::tSymbolPos& position() { return m_position; }
+    CSgFiler* document() const { return m_document; }
+    // A child window keeps the place its host gives it.
+    bool m_childWindow = false;
 
 private:
     bool positionValid() const;
@@ -48,6 +58,21 @@ private:
     SG::tSymbolPos m_position;
     SG::tStorey m_storey;
     SG::tStrang m_strang;
-    bool m_swiss = false;
     bool m_transferred = false;
 };
+
+// The storey options as a child window of a calculation module's page, which reloads it for a
+// storey and applies it by messages; it has no OK or cancel button and no total height.
+class CDlgSgStoreyOptionsGt : public CDlgSgStoreyOptions, public mfc::MessageWindow {
+public:
+    enum : UINT { IDD = 4017 };
+    // kReload with the storey index in wParam; kApply. Both answer 0.
+    enum : UINT { kReload = 0x935, kApply = 0x939 };
+    CDlgSgStoreyOptionsGt(CSgFiler* document, CWnd* parent);
+    void OnCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// Makes the storey options as a child window of parent; null when the window cannot be made.
+// The caller owns it.
+CWnd* createStoreyOptionsWindow(CSgFiler* document, CWnd* parent);

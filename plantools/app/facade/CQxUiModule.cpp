@@ -108,16 +108,38 @@ CWnd* CQxUiModule::openSchemeGenerator(CSgFiler* document, CWnd* parent)
     return schemeGeneratorCreator()(document, parent);
 }
 
-CWnd* CQxUiModule::openSchemeOptions(CSgFiler*, CWnd*)
+CQxUiModule::SchemeGeneratorCreator& CQxUiModule::schemeOptionsCreator()
 {
-    CLogger::Write("Scheme", "the scheme option dialogs are not available");
-    return nullptr;
+    static SchemeGeneratorCreator creator = nullptr;
+    return creator;
 }
 
-CWnd* CQxUiModule::openStoreyOptions(CSgFiler*, CWnd*)
+CQxUiModule::SchemeGeneratorCreator& CQxUiModule::storeyOptionsCreator()
 {
-    CLogger::Write("Scheme", "the storey option dialog is not available");
-    return nullptr;
+    static SchemeGeneratorCreator creator = nullptr;
+    return creator;
+}
+
+CWnd* CQxUiModule::openSchemeOptions(CSgFiler* document, CWnd* parent)
+{
+    if (!document)
+        return nullptr;
+    if (!schemeOptionsCreator()) {
+        CLogger::Write("Scheme", "the scheme option dialogs are not available");
+        return nullptr;
+    }
+    return schemeOptionsCreator()(document, parent);
+}
+
+CWnd* CQxUiModule::openStoreyOptions(CSgFiler* document, CWnd* parent)
+{
+    if (!document)
+        return nullptr;
+    if (!storeyOptionsCreator()) {
+        CLogger::Write("Scheme", "the storey option dialog is not available");
+        return nullptr;
+    }
+    return storeyOptionsCreator()(document, parent);
 }
 
 int CQxUiModule::drawScheme(CSgFiler* document, const SG::tDrawOptions& options)

@@ -40,9 +40,13 @@ public:
     // facade); without it openSchemeGenerator makes no window.
     using SchemeGeneratorCreator = CWnd* (*)(CSgFiler* document, CWnd* parent);
     static SchemeGeneratorCreator& schemeGeneratorCreator();
-    // The trade's options and the storey options, modeless; null when they cannot be made.
+    // The trade's options and the storey options as child windows of parent, which drives them
+    // by messages; null for another trade or when they cannot be made. The caller owns them.
     virtual CWnd* openSchemeOptions(CSgFiler* document, CWnd* parent);
     virtual CWnd* openStoreyOptions(CSgFiler* document, CWnd* parent);
+    // Lent by the scheme generator's dialogs like the generator itself.
+    static SchemeGeneratorCreator& schemeOptionsCreator();
+    static SchemeGeneratorCreator& storeyOptionsCreator();
     virtual int drawScheme(CSgFiler* document, const SG::tDrawOptions& options);
     virtual int eraseScheme(CSgFiler* document);
     // Kept for callers that use the table by position; does nothing.

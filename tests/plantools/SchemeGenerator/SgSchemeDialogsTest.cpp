@@ -12,13 +12,16 @@
 #include "plantools/SchemeGenerator/editor/CDlgSgStrangOptions.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbolProps.h"
 #include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
+#include "plantools/app/facade/CQxUiModule.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/mfc/Controls.h"
+#include "platform/mfc/MessageWindow.h"
 #include "platform/namedvalues/CQxRnAbwasser.h"
 #include "platform/namedvalues/NamedValueStore.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -453,6 +456,131 @@ TEST_F(SgSchemeDialogTest, SchemeOptionsAreWrittenBackOnlyWhenChanged)
     EXPECT_EQ(sewer.DoModal(), IDOK);
     EXPECT_EQ(sewerage.settings.SewerBranch, 3);
     EXPECT_EQ(sewerage.settings.SewerConnPos, 1);
+}
+
+TEST_F(SgSchemeDialogTest, TheFacadesOptionsAreChildWindowsThatTheHostReloadsAndApplies)
+{
+    installSchemeGeneratorCommand();
+    CQxUiModule facade;
+    // One dialog per trade; none for a document without one.
+    CSgFiler none;
+    EXPECT_EQ(facade.openSchemeOptions(&none, nullptr), nullptr);
+    EXPECT_EQ(facade.openSchemeOptions(nullptr, nullptr), nullptr);
+    const std::pair<int, UINT> trades[] = {{CSgFiler::kSanitary, CDlgSgOptionsSanitaryGt::IDD},
+                                           {CSgFiler::kHeating, CDlgSgOptionsHeating::IDD},
+                                           {CSgFiler::kGas, CDlgSgOptionsGas::IDD},
+                                           {CSgFiler::kSewerage, CDlgSgOptionsSewerage::IDD}};
+    for (const auto& [trade, templateId] : trades) {
+        CSgFiler document = sgDialogScheme(trade, 1, 1);
+        std::unique_ptr<CWnd> window(facade.openSchemeOptions(&document, nullptr));
+        auto* dialog = dynamic_cast<CDlgSgOptionsBase*>(window.get());
+        ASSERT_NE(dialog, nullptr) << trade;
+        EXPECT_EQ(dialog->templateId(), templateId) << trade;
+        EXPECT_TRUE(dialog->isOpen()) << trade;
+    }
+
+    // The sanitary page: no OK or cancel, the valves, text height and sheet format.
+    CSgFiler document = sgDialogScheme(CSgFiler::kSanitary, 1, 1);
+    std::unique_ptr<CWnd> window(facade.openSchemeOptions(&document, nullptr));
+    auto* dialog = dynamic_cast<CDlgSgOptionsSanitaryGt*>(window.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetDlgItem(IDOK), nullptr);
+    EXPECT_EQ(dialog->GetDlgItem(IDCANCEL), nullptr);
+    const std::string shown = dialog->describe();
+    for (const char* caption :
+         {"Rohrmaterial...", "Strangmaterial...", "Kellermaterial...", "Konfiguration...",
+          "Herstellerwahl...", "Anbindung durchschleifen", "Thermostatisches Ventil",
+          "Statisches Ventil", "Texthöhe", "Blattformat zeigen", "Verbraucher beschriften",
+          "Armaturen...", "Gesammelte Stranganbindung"})
+        EXPECT_NE(shown.find(caption), std::string::npos) << caption;
+    // Its storey valve starts as the document's (static); an apply without a change writes
+    // nothing.
+    EXPECT_EQ(dialog->IsDlgButtonChecked(CDlgSgOptionsBase::kStoreyCircStatic), BST_CHECKED);
+    EXPECT_EQ(mfc::SendMessage(dialog, CDlgSgOptionsBase::kApply), 0);
+    EXPECT_EQ(document.modified, 0);
+    // Out of range: nothing written.
+    ASSERT_TRUE(dialog->setControlValue("Symbolabstand", "9").ok());
+    mfc::SendMessage(dialog, CDlgSgOptionsBase::kApply);
+    EXPECT_DOUBLE_EQ(document.settings.SymbolDist, 0.3);
+    EXPECT_EQ(document.modified, 0);
+    ASSERT_TRUE(dialog->setControlValue("Symbolabstand", "0.4").ok());
+    ASSERT_TRUE(dialog->setControlValue("Strang Statisches Ventil", "1").ok());
+    ASSERT_TRUE(dialog->setControlValue("Texthoehe", "3.5").ok());
+    ASSERT_TRUE(dialog->setControlValue("Blattformat zeigen", "0").ok());
+    mfc::SendMessage(dialog, CDlgSgOptionsBase::kApply);
+    EXPECT_DOUBLE_EQ(document.settings.SymbolDist, 0.4);
+    EXPECT_EQ(document.settings.StrangCircValveType, 1);
+    EXPECT_EQ(document.settings.StoreyCircValveType, 1) << "kept";
+    EXPECT_DOUBLE_EQ(document.settings.LabelTextHeight, 3.5);
+    EXPECT_EQ(document.settings.DrawSheetFormat, 0);
+    EXPECT_EQ(document.modified, 1);
+    // The host changed the document: a reload shows it and leaves nothing to write.
+    document.settings.StoreyCircValveType = 0;
+    document.modified = 0;
+    EXPECT_EQ(mfc::SendMessage(dialog, CDlgSgOptionsBase::kReload), 0);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(CDlgSgOptionsBase::kStoreyCircThermo), BST_CHECKED);
+    mfc::SendMessage(dialog, CDlgSgOptionsBase::kApply);
+    EXPECT_EQ(document.modified, 0);
+
+    // A Swiss document gets the Swiss page: no connection modes, no installation type.
+    CSgFiler swiss = sgDialogScheme(CSgFiler::kSanitary, 1, 1);
+    swiss.EditionName = "Quelmark";
+    EXPECT_EQ(CDlgSgOptionsSanitaryGt::ChooseTemplateId(&swiss),
+              CDlgSgOptionsSanitaryGt::kSwissTemplate);
+    std::unique_ptr<CWnd> swissWindow(facade.openSchemeOptions(&swiss, nullptr));
+    auto* swissDialog = dynamic_cast<CDlgSgOptionsSanitaryGt*>(swissWindow.get());
+    ASSERT_NE(swissDialog, nullptr);
+    EXPECT_EQ(swissDialog->GetDlgItem(CDlgSgOptionsBase::kCollected), nullptr);
+    EXPECT_EQ(swissDialog->GetDlgItem(CDlgSgOptionsBase::kEinbauart), nullptr);
+    EXPECT_NE(swissDialog->describe().find("Rohrmaterial, Keller..."), std::string::npos);
+}
+
+TEST_F(SgSchemeDialogTest, TheFacadesStoreyOptionsFollowTheStoreyTheHostNames)
+{
+    installSchemeGeneratorCommand();
+    CQxUiModule facade;
+    EXPECT_EQ(facade.openStoreyOptions(nullptr, nullptr), nullptr);
+    CSgFiler document = sgDialogScheme(CSgFiler::kHeating, 2, 2);
+    document.getStorey(1).Bodenaufbau = 80;
+    document.settings.ActualStrangInd = 1;
+    std::unique_ptr<CWnd> window(facade.openStoreyOptions(&document, nullptr));
+    auto* dialog = dynamic_cast<CDlgSgStoreyOptionsGt*>(window.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->templateId(), CDlgSgStoreyOptionsGt::IDD);
+    // No total height, no fire barrier, no OK or cancel; the transfer reads "Übertragen ...>".
+    for (int id : {int(CDlgSgStoreyOptions::kHeight), int(CDlgSgStoreyOptions::kR90),
+                   int(CDlgSgStoreyOptions::kTransferR90), int(IDOK), int(IDCANCEL)})
+        EXPECT_EQ(dialog->GetDlgItem(id), nullptr) << id;
+    EXPECT_NE(dialog->describe().find("Übertragen ...>"), std::string::npos);
+    EXPECT_NE(dialog->GetDlgItem(CDlgSgStoreyOptions::kOptimised), nullptr);
+
+    // Before the host names a storey, apply writes nothing.
+    const CString before = sgDialogText(document);
+    ASSERT_TRUE(dialog->setControlValue("Bodenaufbau", "120").ok());
+    mfc::SendMessage(dialog, CDlgSgStoreyOptionsGt::kApply);
+    EXPECT_EQ(sgDialogText(document), before);
+    EXPECT_EQ(document.modified, 0);
+
+    // Storey 1 with the current strand 1.
+    EXPECT_EQ(mfc::SendMessage(dialog, CDlgSgStoreyOptionsGt::kReload, 1), 0);
+    EXPECT_EQ(dialog->GetDlgItemInt(CDlgSgStoreyOptions::kFloor), 80u);
+    ASSERT_TRUE(dialog->setControlValue("Bodenaufbau", "150").ok());
+    ASSERT_TRUE(dialog->setControlValue("oben", "1").ok());
+    // Escape leaves the window standing.
+    dialog->OnCancel();
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_EQ(mfc::SendMessage(dialog, CDlgSgStoreyOptionsGt::kApply), 0);
+    EXPECT_EQ(document.storey(1).Bodenaufbau, 150);
+    EXPECT_EQ(document.storey(1).Height, 2800) << "the height the page does not show is kept";
+    EXPECT_EQ(document.getStrang(1, 1).PipesPos[0], 1);
+    EXPECT_EQ(document.getStrang(1, 0).PipesPos[0], 0) << "another strand";
+    EXPECT_EQ(document.modified, 1);
+    // A floor build-up above the storey's height is refused.
+    document.modified = 0;
+    ASSERT_TRUE(dialog->setControlValue("Bodenaufbau", "3000").ok());
+    mfc::SendMessage(dialog, CDlgSgStoreyOptionsGt::kApply);
+    EXPECT_EQ(document.storey(1).Bodenaufbau, 150);
+    EXPECT_EQ(document.modified, 0);
 }
 
 TEST_F(SgSchemeDialogTest, HouseConnectionPressures)

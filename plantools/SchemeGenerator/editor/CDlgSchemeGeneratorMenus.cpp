@@ -3,7 +3,9 @@
 #include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgManifoldSanitary.h"
 #include "plantools/SchemeGenerator/CSgSymbolButton.h"
+#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
@@ -479,20 +481,39 @@ bool CDlgSchemeGenerator::buildSymbolMenu(basekit::CDynContextMenu& menu, const 
                 connType("ConnType_TStueck", SgCellTexts::displayName("ConnType_TStueck"));
             }
             break;
-        case SG::eMainManifold:
+        case SG::eMainManifold: {
             menu.AddSeparator(1);
-            if (heating)
-                for (int i = 0; i < m_document->getStrangCount(); ++i) {
-                    CString label;
-                    label.Format(translate("%i. Abgang am Verteiler").GetString(), i + 1);
-                    CString text;
-                    text.Format("%s: %s...", label.GetString(),
-                                m_document->strangData(i).Name.GetString());
-                    CString key;
-                    key.Format("ManifoldSection_%i", i);
-                    menu.AddMenuItem(key, text, 0, 1);
+            // Outlet number `outlet`, leading to strand `strand`.
+            const auto outletItem = [&](int outlet, int strand) {
+                CString label;
+                label.Format(translate("%i. Abgang am Verteiler").GetString(), outlet);
+                CString text;
+                text.Format("%s: %s...", label.GetString(),
+                            m_document->strangData(strand).Name.GetString());
+                CString key;
+                key.Format("ManifoldSection_%i", strand);
+                menu.AddMenuItem(key, text, 0, 1);
+            };
+            if (heating) {
+                for (int i = 0; i < m_document->getStrangCount(); ++i)
+                    outletItem(i + 1, i);
+            } else if (sanitary && drawing) {
+                // One outlet per socket: strands that share an outlet number share a socket,
+                // which leads to the first of them.
+                SG::tSymbol manifold = symbol;
+                if (auto* data = SgDraw::getDrawData<CSgManifoldSanitary>(manifold)) {
+                    data->collectSockets(drawing, manifold, true);
+                    int outlet = 0;
+                    for (const auto& group : data->strandGroups) {
+                        ++outlet;
+                        const int strand = group.empty() ? -1 : group.front()->strandIndex;
+                        if (strand >= 0 && strand < m_document->getStrangCount())
+                            outletItem(outlet, strand);
+                    }
                 }
+            }
             break;
+        }
         case SG::eRadiator:
             add("RadiatorProps", translate("Heizkörperdaten..."));
             menu.AddSeparator(1);

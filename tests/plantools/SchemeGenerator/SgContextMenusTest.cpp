@@ -326,6 +326,28 @@ TEST_F(SgContextMenuTest, TheSymbolMenuOffersTheEntriesOfTradeAndType)
         EXPECT_EQ(symbolMenu(sgMenuAt(0, 1, 0)), sgMenuWithClipboard(c.lines));
     }
 
+    // A drinking-water main manifold has an outlet per socket, for the strands that hold
+    // symbols; strands that share an outlet number share a socket, whose item leads to the
+    // first of them.
+    const auto sanitaryManifold = [&](std::vector<int> outlets) {
+        CSgFiler scheme = sgMenuScheme(CSgFiler::kSanitary);
+        sgMenuPut(scheme, sgMenuAt(0, 1, 0), "S_MainManifold", -1);
+        for (int strand = 0; strand < 3; ++strand) {
+            sgMenuPut(scheme, sgMenuAt(1, 0, 0, strand), "S_WC");
+            scheme.getStrangData(strand).OutletNr = outlets[static_cast<std::size_t>(strand)];
+        }
+        scheme.getStrangData(1).ManifoldSection.Dim[0] = 25;
+        open(scheme);
+        return symbolMenu(sgMenuAt(0, 1, 0));
+    };
+    EXPECT_EQ(sanitaryManifold({-1, -1, -1}),
+              sgMenuWithClipboard({"-", "ManifoldSection_0 1. Abgang am Verteiler: 1. Strang...",
+                                   "ManifoldSection_1 2. Abgang am Verteiler: 2. Strang... [x]",
+                                   "ManifoldSection_2 3. Abgang am Verteiler: 3. Strang..."}));
+    EXPECT_EQ(sanitaryManifold({-1, 1, 1}),
+              sgMenuWithClipboard({"-", "ManifoldSection_0 1. Abgang am Verteiler: 1. Strang...",
+                                   "ManifoldSection_1 2. Abgang am Verteiler: 2. Strang... [x]"}));
+
     // Two selected positions in a sanitary scheme: the usage-unit group and the clipboard only.
     CSgFiler scheme = sgMenuScheme(CSgFiler::kSanitary);
     sgMenuPut(scheme, sgMenuAt(0, 0, 0), "MultiWaterCounter");

@@ -18,6 +18,7 @@
 #include "plantools/drafting/commands/TextCommands.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/ducts2d/KanalCommand.h"
+#include "plantools/equipment/ManifoldGenerators.h"
 #include "plantools/equipment/RadiatorServices.h"
 #include "plantools/facility/FMAttributDefinition.h"
 #include "plantools/pipes2d/PipeRun.h"
@@ -62,6 +63,7 @@ BOOL attach(HINSTANCE instance)
     plantools::drafting::installMaintenanceCommands();
     plantools::facility::installFacilityCommands();
     Heizkoerper::installRadiatorTools();
+    ManifoldGen::installManifoldGenerators();
     plantools::app::radiatorLabelXdataUpdate() = [](host::db::ObjectId radiator,
                                                     const CString& side1, const CString& side2) {
         return theQxUiModule().updateLabelXdata(radiator, side1, side2);

@@ -58,22 +58,6 @@ bool compareProEl(const CNode* a, const CNode* b)
     return key(a) < key(b);
 }
 
-// Name, number, valid flag, values and circuits into the block; its other fields stay.
-void toManifoldData(const CFBHVerteiler& manifold, tFbhVerteilerData& block)
-{
-    block.SetName(manifold.name);
-    CString text;
-    text.Format("%d", manifold.number);
-    setFixedFieldText(block.number, sizeof block.number, text);
-    block.valid = 1;
-    block.massFlow = manifold.massFlow;
-    block.pressureLoss = manifold.pressureLoss;
-    block.heatOutput = manifold.heatOutput;
-    block.waterVolume = manifold.waterVolume;
-    block.circuits = manifold.circuits;
-    block.connections = 2 * manifold.circuits;
-}
-
 // The cell of an existing storey and strand; anything else is an index out of range.
 SG::tStrang& existingCell(CSgFiler& scheme, int storey, int strand)
 {
@@ -178,7 +162,7 @@ public:
                 CFBHVerteiler record;
                 readFbhVerteilerFromPro(*node, record);
                 tFbhVerteilerData block{};
-                toManifoldData(record, block);
+                record.toManifoldData(block);
                 if (block.connections <= 0)
                     continue;
                 SG::tSymbol& symbol = appendSymbol(existingCell(m_scheme, storey, j).sides[1]);

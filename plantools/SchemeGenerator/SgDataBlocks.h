@@ -2,41 +2,11 @@
 // meter and house connection.
 #pragma once
 
+#include "plantools/equipment/FbhVerteilerData.h"
 #include "plantools/equipment/RadiatorData.h"
 #include "platform/mfc/CString.h"
 
 #include <cstdint>
-
-// The floor-heating manifold data block: 224 bytes.
-struct tFbhVerteilerData {
-    double heatOutput;
-    double massFlow;
-    double reserved16;
-    double pressureLoss;
-    double reserved32;
-    std::int32_t valid;
-    char text44[33];
-    char number[20];
-    char name[80];
-    char padding177[7];
-    double reserved184;
-    double reserved192;
-    double waterVolume;
-    std::int32_t circuits;
-    std::int32_t reserved212;
-    std::int32_t connections;
-    char padding220[4];
-
-    // The name field holds UTF-8 here, cut at a character boundary to at most 79 bytes so the
-    // field always ends with a zero byte.
-    CString GetName() const;
-    void SetName(const CString& name);
-};
-static_assert(sizeof(tFbhVerteilerData) == 224, "the manifold block is exchanged byte for byte");
-
-// Text of a fixed byte field without its terminating zero; written cut to width - 1 bytes.
-CString fixedFieldText(const char* field, int width);
-void setFixedFieldText(char* field, int width, const CString& text);
 
 namespace SG {
 

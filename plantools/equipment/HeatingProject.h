@@ -6,6 +6,8 @@
 #include "plantools/equipment/RadiatorData.h"
 #include "platform/mfc/CString.h"
 
+struct tFbhVerteilerData;
+
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +84,10 @@ struct CFBHVerteiler {
     double flowTemperature = 0;
     std::int32_t elementNumber = 0;
     std::int32_t drawn = 0;
+
+    // Name, number, valid flag, values and circuits into the block (connections twice the
+    // circuits); its other fields keep their values.
+    void toManifoldData(tFbhVerteilerData& block) const;
 };
 
 // Fill a constructed record from one "HEIZFLAECHE" or "FBHVERTEILER" node; missing leaves leave

@@ -19,6 +19,11 @@ public:
     virtual void setValveTexts(const CString& /*valve*/, const CString& /*returnValve*/) {}
     // Keeps the 224-byte manifold or underfloor-heating record for the object of the handle.
     virtual void setManifoldData(const CString& /*handle*/, const unsigned char* /*record*/) {}
+    // Fills the 224-byte record the module keeps for the object of the handle; true when it did.
+    virtual bool getManifoldData(const CString& /*handle*/, unsigned char* /*record*/)
+    {
+        return false;
+    }
     // The handle text of the object linked to the component (its label); empty when none.
     virtual void getLinkedObject(const CString& /*componentHandle*/, CString& linkedHandle)
     {

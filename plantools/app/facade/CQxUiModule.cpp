@@ -305,10 +305,14 @@ int CQxUiModule::updateLabelXdata(ObjectId entity, const CString& side1, const C
     return written;
 }
 
-void CQxUiModule::readSymbol(SG::tSymbol*, basekit::CNode*)
+void CQxUiModule::readSymbol(SG::tSymbol* symbol, basekit::CNode* node)
 {
-    // The heating project's manifold records are not part of this build; the symbol stays.
-    CLogger::Write("Scheme", "manifold data from a heating project cannot be read here");
+    if (!symbol || !node)
+        return;
+    CFBHVerteiler manifold;
+    readFbhVerteilerFromPro(*node, manifold);
+    manifold.toManifoldData(*symbol->getFHManifoldData());
+    symbol->Pin = manifold.number;
 }
 
 void CQxUiModule::setOptions(int first, int second, int third)

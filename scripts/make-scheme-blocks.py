@@ -24,8 +24,14 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 - Symbol Toolbars/Sanitaer/Symbols/S_98: the sewer connection, 200 wide and 200 high, its
   waste-water point "SW1" at the base point; S_RBL: the roof vent hood over the base point,
   where the vent line ends ("P1").
-- PTManifolds/FBHVVL01 ... FBHVVL16: floor-heating manifolds, the flow bar 300 and the return
+- PTManifolds/FBHVVL01 ... FBHVVL24: floor-heating manifolds, the flow bar 300 and the return
   bar 200 above the base point, their feeds "VL1" and "RL1" 50 left of the bars' left ends.
+- PTManifolds/FBHVDL01 ... FBHVDL24: the same manifolds seen from above, for plans: the cabinet
+  110 deep in front of the base point (the wall), the flow bar 75 and the return bar 35 out
+  from the wall, their feeds "VL1" and "RL1" 50 left of the cabinet, one stub per circuit.
+- Labels/Heizung_FBH-Verteiler: the floor-heating manifold label, 60 wide and 20 high above
+  its base point: number "VE_NR" and name "VE_NAME", heat output "QNORM+", mass flow "MS+",
+  pressure loss "DP_MBAR+", connections "N" and water volume "WI+" (text height 2.5).
 - Symbol Toolbars/Heizung/Symbols/X_KESSELKomponente_V: the boiler, 400 wide and 600 high above
   the base point, its flow "VL1" leaving the top 100 right of the middle, its return "RL1"
   entering 100 left of it.
@@ -170,6 +176,29 @@ def floor_heating_manifold(count):
         msp.add_line((left, 0), (left, 190))
         msp.add_line((left + width, 0), (left + width, 190))
     return draw
+
+
+def floor_heating_manifold_top(count):
+    def draw(msp):
+        width = PITCH * (count + 1)
+        left = -width / 2
+        rectangle(msp, left, 0, left + width, 110)
+        for y, tag in ((75, "VL1"), (35, "RL1")):
+            msp.add_line((left, y), (left + width - PITCH / 2, y))
+            msp.add_line((left - PITCH, y), (left, y))
+            point(msp, tag, left - PITCH, y)
+        for k in range(1, count + 1):
+            x = left + PITCH * k
+            msp.add_line((x, 110), (x, 140))
+    return draw
+
+
+def manifold_label(msp):
+    rectangle(msp, 0, 0, 60, 20)
+    msp.add_line((0, 13), (60, 13))
+    for tag, x, y in (("VE_NR", 1, 15), ("VE_NAME", 10, 15), ("QNORM+", 1, 8.5),
+                      ("MS+", 31, 8.5), ("DP_MBAR+", 1, 2), ("N", 31, 2), ("WI+", 41, 2)):
+        msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5})
 
 
 def mixer_valve(msp):
@@ -471,7 +500,9 @@ def blocks():
     for count in range(1, 17):
         yield "Fittings", "VV_R%02d" % count, outlet_bar(count, 1)
         yield "Fittings", "VV_L%02d" % count, outlet_bar(count, -1)
+    for count in range(1, 25):
         yield "PTManifolds", "FBHVVL%02d" % count, floor_heating_manifold(count)
+        yield "PTManifolds", "FBHVDL%02d" % count, floor_heating_manifold_top(count)
     for trade in ("Sanitaer", "Heizung"):
         yield os.path.join("Symbol Toolbars", trade, "Symbols"), "pex_starr", plastic_manifold
     for trade, name in (("Sanitaer", "S_R90"), ("Heizung", "H_R90"), ("Gas", "G_R90")):
@@ -484,6 +515,7 @@ def blocks():
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "X_KESSELKomponente_V", boiler
     yield "Labels", "Heizung_Strang", strand_label
     yield "Labels", "Strang", plain_strand_label
+    yield "Labels", "Heizung_FBH-Verteiler", manifold_label
     yield "Labels", "Heizung_Heizkoerper3", radiator_label
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
     yield symbols, "S_45", floor_manifold

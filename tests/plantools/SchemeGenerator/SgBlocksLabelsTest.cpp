@@ -1238,7 +1238,8 @@ TEST(SgShippedBlocks, EveryBlockTheDrawingsInsertByNameShips)
         EXPECT_TRUE(std::filesystem::exists(data / "Hydraulics" / (std::string(name) + ".dxf")))
             << name;
     // The strand labels of heating and of the other trades, and the default radiator label.
-    for (const char* name : {"Heizung_Strang", "Strang", "Heizung_Heizkoerper3"})
+    for (const char* name :
+         {"Heizung_Strang", "Strang", "Heizung_Heizkoerper3", "Heizung_FBH-Verteiler"})
         EXPECT_TRUE(std::filesystem::exists(data / "Labels" / (std::string(name) + ".dxf")))
             << name;
 }

@@ -540,9 +540,16 @@ TEST_F(SgManifoldBlocksTest, ShippedBlocksCarryTheConnectionPointsTheDrawingLook
                   static_cast<std::size_t>(n) + 2,
                   {{"P1", {0, 0, 0}}, {"P2", {end, 0, 0}}, {"P3", {end / (n + 1), 50, 0}}});
         }
-    for (int n : {2, 8, 12, 16})
+    // Every floor-heating manifold a dialog can ask for, 1 to 24 circuits, in front view and
+    // (for plans) from above.
+    for (int n = 1; n <= 24; ++n) {
         check(data / "PTManifolds", floorHeatingManifoldBlockName(n).str(), 2,
               {{"VL1", {-25.0 * (n + 1) - 50, 300, 0}}, {"RL1", {-25.0 * (n + 1) - 50, 200, 0}}});
+        CString top;
+        top.Format("FBHVDL%02d", n);
+        check(data / "PTManifolds", top.str(), 2,
+              {{"VL1", {-25.0 * (n + 1) - 50, 75, 0}}, {"RL1", {-25.0 * (n + 1) - 50, 35, 0}}});
+    }
     const std::filesystem::path symbols = data / "Symbol Toolbars";
     for (const char* trade : {"Sanitaer", "Heizung"})
         check(symbols / trade / "Symbols", "pex_starr", 3, {{"P3", {0, 50, 0}}});

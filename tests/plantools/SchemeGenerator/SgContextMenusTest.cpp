@@ -5,10 +5,16 @@
 #include "plantools/SchemeGenerator/CSgSymbolButton.h"
 #include "plantools/SchemeGenerator/CSgUndoManager.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
+#include "plantools/SchemeGenerator/SgSymbolXData.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
+#include "plantools/app/facade/CQxUiModule.h"
 #include "platform/basekit/CDynContextMenu.h"
+#include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/Database.h"
+#include "platform/namedvalues/CQxRnModuleExports.h"
+#include "platform/namedvalues/NamedValueStore.h"
 #include "platform/planlib/CSymbolFileManager.h"
 #include "platform/win/WinInput.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
@@ -17,6 +23,36 @@
 #include <vector>
 
 namespace {
+
+// The gas calculation as the component-data entry meets it: it answers the facade's query and,
+// asked for an entity, writes its data onto it. It stays published for the process because
+// the facade keeps a module once found.
+class SgMenuGasCalculation : public CQxRnModuleExports {
+public:
+    int processEntity(const CString& handle, void*) override
+    {
+        handles.push_back(handle);
+        host::db::Database* db = host::db::workingDatabase();
+        const auto parsed = host::db::Handle::fromString(handle.str());
+        if (!db || !parsed)
+            return 0;
+        basekit::CNode tree("XData");
+        tree.AddChild("TVX_GAS_CALC")->AddLeaf("1000", "Anschlussleistung 25 kW");
+        CString text;
+        tree.WriteToString(text);
+        return writeXDataText(db->getObjectId(*parsed), text) ? 1 : 0;
+    }
+    void* queryObject(int argument) override { return argument == 1 ? this : nullptr; }
+    CString getDataFolder() override { return {}; }
+    std::vector<CString> handles;
+};
+
+SgMenuGasCalculation& sgMenuGasCalculation()
+{
+    static SgMenuGasCalculation module;
+    NamedValueStore::instance().setPointer("QXRNGAS_PTR", &module);
+    return module;
+}
 
 // A scheme of 3 strands by 3 storeys of the trade, named "Strang 1" .. "Strang 3".
 CSgFiler sgMenuScheme(int trade)
@@ -610,4 +646,34 @@ TEST_F(SgContextMenuTest, TheSymbolMenuRunsTheGasMeterDialogAndCancelChangesNoth
     SG::tSymbol* meter = dialog.document()->findSymbolAt(at);
     ASSERT_NE(meter, nullptr);
     EXPECT_EQ(meter->getGasMeterData()->meterKind, 1);
+}
+
+TEST_F(SgContextMenuTest, ComponentDataAreEditedInTheCalculationAndKeptOnTheSymbol)
+{
+    SgMenuGasCalculation& calculation = sgMenuGasCalculation();
+    calculation.handles.clear();
+    // A gas armature whose block the drawing holds.
+    defineSymbol("G_Testarmatur", 50, 100, {{"P1", {0, 0, 0}}, {"P2", {0, 100, 0}}});
+    CSgFiler scheme = sgMenuScheme(CSgFiler::kGas);
+    sgMenuPut(scheme, sgMenuAt(0, 0, 0), "G_Testarmatur");
+    CDlgSchemeGenerator& dialog = open(scheme);
+    dialog.selectStrang(0);
+    const SG::tSymbolPos at = sgMenuAt(0, 0, 0);
+    symbolMenuChoice(at, "Bauteildaten...");
+    // The calculation was asked for the drawn symbol, and its data stay with the symbol as one
+    // undo step; the symbol drawn for it is gone again.
+    ASSERT_EQ(calculation.handles.size(), 1u);
+    SG::tSymbol* connection = dialog.document()->findSymbolAt(at);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_NE(connection->xData.Find("Anschlussleistung 25 kW"), -1) << connection->xData;
+    EXPECT_EQ(dialog.undoManager().undoCount(), 1);
+    const auto parsed = host::db::Handle::fromString(calculation.handles[0].str());
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(host::db::workingDatabase()->getObjectId(*parsed).isNull() ||
+                host::db::workingDatabase()->getObjectId(*parsed).isErased());
+
+    // Asked again with nothing new from the calculation: no further step.
+    symbolMenuChoice(at, "Bauteildaten...");
+    EXPECT_EQ(calculation.handles.size(), 2u);
+    EXPECT_EQ(dialog.undoManager().undoCount(), 1);
 }

@@ -26,12 +26,19 @@ class Polyline3d;
 
 namespace housedesk::ifc {
 
-// A property of a space's property set as the file writes it, and the set.
+// A property of a space's property set and the set, made from the file's argument texts: strings
+// and typed values are decoded to plain text.
 struct ifcProperty {
+    ifcProperty() = default;
+    ifcProperty(std::string_view nameText, std::string_view valueText);
     std::string name;
     std::string value;
 };
 struct ifcPropertySet {
+    ifcPropertySet() = default;
+    ifcPropertySet(std::string_view nameText, std::vector<ifcProperty> initial = {});
+    void addProperty(const ifcProperty& property) { properties.push_back(property); }
+    bool hasProperties() const { return !properties.empty(); }
     std::string name;
     std::vector<ifcProperty> properties;
 };

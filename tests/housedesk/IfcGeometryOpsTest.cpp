@@ -1,7 +1,10 @@
 // The import's solid, region and measuring operations and the element classes on solids made for
 // each case in a drawing of their own.
 #include "housedesk/ifc/IfcGeometryOps.h"
+#include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcElements.h"
+#include "housedesk/ifc/IfcLengthScale.h"
+#include "housedesk/ifc/IfcReaderTypes.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -393,6 +396,105 @@ TEST(IfcElements, PropertiesAreDecodedFromTheFilesText)
     EXPECT_EQ(set.properties[0].name, "Reference");
     EXPECT_EQ(set.properties[0].value, "R\xC3\xBC"
                                        "ck");
+}
+
+} // namespace housedesk::ifc
+
+namespace housedesk::ifc {
+namespace {
+
+// An importer of a file in metres: 0.001 file units per millimetre.
+std::unique_ptr<CIfcImporter> geomOpsMetreImporter()
+{
+    auto importer = std::make_unique<CIfcImporter>();
+    std::string message;
+    EXPECT_TRUE(importer->loadText("DATA;\n#1=IFCUNITASSIGNMENT((#2));\n"
+                                   "#2=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);\nENDSEC;\n",
+                                   message))
+        << message;
+    EXPECT_TRUE(importer->readUnitAssignment("#1"));
+    importer->setLengthScale();
+    return importer;
+}
+
+} // namespace
+
+TEST(IfcLengthScale, MetresBecomeMillimetresAndSolidsKeepTheirLowerCorner)
+{
+    const auto metres = geomOpsMetreImporter();
+    ASSERT_NEAR(metres->lengthScale(), 0.001, 1e-15);
+    const CIfcImporter millimetres;
+
+    double value = 2.5;
+    EXPECT_DOUBLE_EQ(lengthScale(*metres, value), 2500);
+    Point3d point(1, 2, 3);
+    lengthScale(millimetres, point);
+    geomOpsExpectPoint(point, Point3d(1, 2, 3));
+
+    Matrix3d placement = Matrix3d::rotation(std::numbers::pi / 2, Vector3d::kZAxis);
+    placement(0, 3) = 3.5;
+    placement(2, 3) = 2.8;
+    lengthScale(*metres, placement);
+    Point3d o;
+    Vector3d x, y, z;
+    placement.getCoordSystem(o, x, y, z);
+    geomOpsExpectPoint(o, Point3d(3500, 0, 2800));
+    geomOpsExpectPoint(Point3d::kOrigin + x, Point3d(0, 1, 0));
+
+    host::db::Database db;
+    const ObjectId solid = geomOpsBox(db, Point3d(1, 1, 0), Point3d(2, 2, 3));
+    ASSERT_TRUE(lengthScaleEntityDown(*metres, solid));
+    modeler::Solid3d scaled;
+    Extents3d ext;
+    ASSERT_TRUE(modeler::readSolid(solid, scaled) && scaled.getExtents(ext));
+    geomOpsExpectPoint(ext.minPoint(), Point3d(1, 1, 0), 1e-6);
+    geomOpsExpectPoint(ext.maxPoint(), Point3d(1001, 1001, 3000), 1e-6);
+    {
+        // The drawn mesh went along.
+        host::db::ObjectPtr<host::db::Entity> mesh(solid);
+        tvx::Result<Extents3d> drawn = mesh->getGeomExtents();
+        ASSERT_TRUE(drawn.ok());
+        geomOpsExpectPoint(drawn->maxPoint(), Point3d(1001, 1001, 3000), 1e-6);
+    }
+    ASSERT_TRUE(lengthScaleEntityUp(*metres, solid));
+    ASSERT_TRUE(modeler::readSolid(solid, scaled) && scaled.getExtents(ext));
+    geomOpsExpectPoint(ext.maxPoint(), Point3d(2, 2, 3), 1e-9);
+
+    lengthScale(*metres, static_cast<Curve3d*>(nullptr));
+    IfcFaceList faces{{{Point3d(0.5, 0, 0)}}};
+    lengthScale(*metres, faces);
+    geomOpsExpectPoint(faces[0].points[0], Point3d(500, 0, 0));
+}
+
+TEST(IfcLengthScale, ElementsScaleTheirMeasuresAndLeaveUnknownOnesUnknown)
+{
+    const auto metres = geomOpsMetreImporter();
+    IfcWall wall("", "#1", "", "", "", "", 0);
+    wall.setPlacement(Matrix3d::translation(Vector3d(1, 2, 0.5)));
+    wall.width = 0.24;
+    wall.setRepresentationAxis(
+        std::make_unique<Polyline3d>(std::vector<Point3d>{Point3d(1, 2, 0.5), Point3d(6, 2, 0.5)}));
+    auto part = std::make_unique<IfcWall>("", "#2", "", "", "", "", 1);
+    part->height = 2.5;
+    wall.parts.push_back(std::move(part));
+    lengthScale(*metres, wall);
+    geomOpsExpectPoint(wall.referencePoint, Point3d(1000, 2000, 500));
+    EXPECT_DOUBLE_EQ(wall.width, 240);
+    EXPECT_DOUBLE_EQ(wall.height, -1.0) << "not measured yet";
+    EXPECT_DOUBLE_EQ(wall.parts[0]->height, 2500);
+    EXPECT_NEAR(wall.getLength(), 5000, 1e-9);
+    EXPECT_NEAR(wall.baseElevation, 500, 1e-9);
+
+    IfcWindow window("", "#3", "#4", "", "", "", "", 1.2, kIfcNoSize);
+    window.opening = std::make_unique<IfcOpening>("", "#4", "", "", "", "");
+    window.opening->depth = 0.3;
+    window.offset = 0.75;
+    lengthScale(*metres, window);
+    EXPECT_DOUBLE_EQ(window.height, 1200);
+    EXPECT_EQ(window.width, kIfcNoSize);
+    EXPECT_DOUBLE_EQ(window.offset, 750);
+    EXPECT_DOUBLE_EQ(window.sillHeight, -1.0);
+    EXPECT_DOUBLE_EQ(window.opening->depth, 300);
 }
 
 } // namespace housedesk::ifc

@@ -6,7 +6,14 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/modeler/DbSolid.h"
 
+#include "tests/platform/win/TempDir.h"
+#include "tests/support/PythonChecker.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -186,8 +193,23 @@ TEST(ModelerDbSolid, ASolidInTheDrawingIsAMeshThatReadsBackAsTheSolid)
         EXPECT_TRUE(modeler::isSolidEntity(*mesh));
         EXPECT_GT(mesh->numFaces(), 12);
     }
-    const std::string text = host::dxf::writeDxfString(db);
-    auto reread = host::dxf::readDxfString(text);
+    // Through a file: any reader shows the mesh, ours reads the solid back.
+    const win::test::TempDir dir;
+    const auto path = dir.path() / "solid.dxf";
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+    const std::string checker =
+        (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py").string();
+    if (std::system(nullptr) && std::ifstream(checker).good()) {
+        const auto png = dir.path() / "solid.png";
+        const tvxtest::PythonRun check =
+            tvxtest::runPythonChecker(checker, {path.string(), png.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        EXPECT_TRUE(std::filesystem::exists(png));
+        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
+            std::filesystem::copy_file(png, keep,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    auto reread = host::dxf::readDxfFile(path);
     ASSERT_TRUE(reread.ok());
     host::db::ObjectId found;
     {

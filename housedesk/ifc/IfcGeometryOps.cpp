@@ -159,6 +159,27 @@ ObjectId uniteSolids(const std::vector<ObjectId>& solids)
     modeler::Solid3d first;
     if (!modeler::readSolid(solids.front(), first))
         return {};
+    // All in one operation first (a curtain wall may have hundreds of parts); when that fails, one
+    // by one, so that a part that does not unite is left as it was.
+    std::vector<modeler::Solid3d> others;
+    std::vector<ObjectId> otherIds;
+    for (std::size_t i = 1; i < solids.size(); ++i) {
+        modeler::Solid3d other;
+        if (modeler::readSolid(solids[i], other)) {
+            others.push_back(std::move(other));
+            otherIds.push_back(solids[i]);
+        }
+    }
+    std::vector<const modeler::Solid3d*> pointers;
+    for (const auto& other : others)
+        pointers.push_back(&other);
+    if (!others.empty() && first.uniteAll(pointers)) {
+        if (!modeler::writeSolid(solids.front(), first).ok())
+            return {};
+        for (ObjectId id : otherIds)
+            geometryOpsErase(id);
+        return solids.front();
+    }
     bool changed = false;
     for (std::size_t i = 1; i < solids.size(); ++i) {
         modeler::Solid3d other;

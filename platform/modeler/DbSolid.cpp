@@ -9,6 +9,7 @@
 #include "platform/modeler/Modeler.h"
 
 #include <limits>
+#include <map>
 
 namespace modeler {
 
@@ -18,7 +19,7 @@ using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::db::OpenMode;
 
-constexpr const char* kSolidDataFormat = "TVX-BREP-BIN 1";
+constexpr const char* kSolidDataFormat = "TVX-SOLID 1";
 // Binary groups of a drawing hold at most 127 bytes each.
 constexpr std::size_t kSolidChunkBytes = 127;
 
@@ -37,6 +38,28 @@ host::db::ResultBuffer solidRecordData(const std::string& data)
                                                        data.begin() + static_cast<long>(i + n)));
     }
     return groups;
+}
+
+// Shapes made from their data by this process, by entity: making a shape from its faces takes
+// longer than reading the data, and the import opens the same solid many times. An entry counts
+// only while the entity's data is the same.
+struct SolidCacheEntry {
+    std::string data;
+    Solid3d solid;
+};
+std::map<ObjectId, SolidCacheEntry>& solidCache()
+{
+    static std::map<ObjectId, SolidCacheEntry> cache;
+    return cache;
+}
+constexpr std::size_t kSolidCacheEntries = 4096;
+
+void solidRemember(ObjectId id, std::string data, const Solid3d& solid)
+{
+    auto& cache = solidCache();
+    if (cache.size() >= kSolidCacheEntries)
+        cache.clear();
+    cache[id] = SolidCacheEntry{std::move(data), solid};
 }
 
 ObjectId solidRecordOf(const host::db::Entity& entity)
@@ -66,6 +89,7 @@ tvx::Status solidStore(host::db::PolyFaceMesh& mesh, const Solid3d& solid)
         return solidError("the solid's shape cannot be stored");
     if (tvx::Status s = mesh.setGeometry(vertices, faces); !s.ok())
         return s;
+    solidRemember(mesh.objectId(), data, solid);
     ObjectId recordId = solidRecordOf(mesh);
     if (!recordId.isNull()) {
         ObjectPtr<host::db::XRecord> record(recordId, OpenMode::ForWrite);
@@ -134,7 +158,15 @@ bool readSolid(ObjectId id, Solid3d& solid)
             const host::db::BinaryChunk& chunk = g.asBinary();
             data.append(chunk.begin(), chunk.end());
         }
-    return solid.load(data);
+    const auto cached = solidCache().find(id);
+    if (cached != solidCache().end() && cached->second.data == data) {
+        solid = cached->second.solid;
+        return true;
+    }
+    if (!solid.load(data))
+        return false;
+    solidRemember(id, std::move(data), solid);
+    return true;
 }
 
 tvx::Status writeSolid(ObjectId id, const Solid3d& solid)

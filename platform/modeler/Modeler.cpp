@@ -16,9 +16,9 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
-#include <BinTools.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
@@ -27,6 +27,7 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
@@ -41,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace modeler {
@@ -354,6 +357,18 @@ void modelerTriangulateFace(const TopoDS_Face& face, std::vector<Point3d>& verti
     }
 }
 
+// Edges on plane faces get their curves in the face's parameters once: without them the kernel
+// works them out again at every query, which makes booleans and unions of larger bodies slow.
+void modelerAddPlaneCurves(const TopoDS_Shape& shape)
+{
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+        TopTools_ListOfShape edges;
+        for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next())
+            edges.Append(e.Current());
+        BRepLib::BuildPCurveForEdgesOnPlane(edges, TopoDS::Face(f.Current()));
+    }
+}
+
 // A shell of faces made into a solid facing outwards; null when the faces do not close.
 TopoDS_Shape modelerSolidOfFaces(const std::vector<TopoDS_Shape>& faces, double tolerance)
 {
@@ -380,6 +395,7 @@ TopoDS_Shape modelerSolidOfFaces(const std::vector<TopoDS_Shape>& faces, double 
         return {};
     if (props.Mass() < 0)
         made.Reverse();
+    modelerAddPlaneCurves(made);
     return made;
 }
 
@@ -636,6 +652,32 @@ bool Solid3d::booleanOper(BoolOp op, const Solid3d& other)
     return true;
 }
 
+bool Solid3d::uniteAll(const std::vector<const Solid3d*>& others)
+{
+    if (isNull())
+        return false;
+    TopTools_ListOfShape arguments;
+    TopTools_ListOfShape tools;
+    arguments.Append(m_shape->shape);
+    for (const Solid3d* other : others) {
+        if (!other || other->isNull())
+            return false;
+        tools.Append(other->m_shape->shape);
+    }
+    try {
+        BRepAlgoAPI_Fuse fuse;
+        fuse.SetArguments(arguments);
+        fuse.SetTools(tools);
+        fuse.Build();
+        if (!fuse.IsDone() || fuse.HasErrors() || !modelerHasSolid(fuse.Shape()))
+            return false;
+        m_shape->shape = modelerUnified(fuse.Shape());
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
 bool Solid3d::slice(const Plane& plane, Solid3d* otherHalf)
 {
     Extents3d ext;
@@ -798,14 +840,91 @@ bool Solid3d::triangulate(std::vector<Point3d>& vertices,
     }
 }
 
+// The exact shape is kept in a format of our own rather than the kernel's: the kernel's readers
+// trust the counts in their data, and a drawing from elsewhere could make them reserve any amount
+// of memory. Every solid made here is bounded by planar faces with straight edges, so its faces'
+// loops are all of it: "TVX-POLYHEDRON 1", then per face "F" and its loop count, per loop "L" and
+// its point count, then the points, the outer loop first.
+namespace {
+
+constexpr std::string_view kPolyhedronMark = "TVX-POLYHEDRON 1";
+
+void modelerWritePoint(std::ostringstream& out, const Point3d& p)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
+    out << line;
+}
+
+// The next line of the data (without its end), false at the end.
+bool modelerNextLine(std::string_view& data, std::string_view& line)
+{
+    if (data.empty())
+        return false;
+    const std::size_t end = data.find('\n');
+    line = data.substr(0, end);
+    data = end == std::string_view::npos ? std::string_view() : data.substr(end + 1);
+    return true;
+}
+
+bool modelerCountLine(std::string_view& data, char tag, std::size_t& count)
+{
+    std::string_view line;
+    if (!modelerNextLine(data, line) || line.size() < 3 || line[0] != tag || line[1] != ' ')
+        return false;
+    const std::string text(line.substr(2));
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+    // A count larger than the lines that are left cannot be right.
+    if (end == text.c_str() || *end != '\0' || n > data.size() / 2)
+        return false;
+    count = static_cast<std::size_t>(n);
+    return true;
+}
+
+bool modelerPointLine(std::string_view& data, Point3d& p)
+{
+    std::string_view line;
+    if (!modelerNextLine(data, line) || line.size() > 90)
+        return false;
+    const std::string text(line);
+    char* end = nullptr;
+    double v[3];
+    const char* at = text.c_str();
+    for (double& c : v) {
+        c = std::strtod(at, &end);
+        if (end == at || !std::isfinite(c))
+            return false;
+        at = end;
+    }
+    p = Point3d(v[0], v[1], v[2]);
+    return *end == '\0';
+}
+
+} // namespace
+
 std::string Solid3d::save() const
 {
-    if (m_shape->shape.IsNull())
+    if (isNull())
         return {};
-    std::ostringstream out(std::ios::binary);
+    std::ostringstream out;
+    out << kPolyhedronMark << '\n';
     try {
-        BinTools::Write(m_shape->shape, out, Standard_False, Standard_False,
-                        BinTools_FormatVersion_CURRENT);
+        for (TopExp_Explorer ex(m_shape->shape, TopAbs_FACE); ex.More(); ex.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(ex.Current());
+            const TopoDS_Wire outer = BRepTools::OuterWire(face);
+            std::vector<std::vector<Point3d>> loops = modelerWireLoops(outer);
+            for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+                if (!w.Current().IsSame(outer))
+                    for (auto& loop : modelerWireLoops(w.Current()))
+                        loops.push_back(std::move(loop));
+            out << "F " << loops.size() << '\n';
+            for (const auto& loop : loops) {
+                out << "L " << loop.size() << '\n';
+                for (const Point3d& p : loop)
+                    modelerWritePoint(out, p);
+            }
+        }
     } catch (const Standard_Failure&) {
         return {};
     }
@@ -814,21 +933,45 @@ std::string Solid3d::save() const
 
 bool Solid3d::load(std::string_view data)
 {
-    if (data.empty())
+    std::string_view line;
+    if (!modelerNextLine(data, line) || line != kPolyhedronMark)
         return false;
-    std::istringstream in(std::string(data), std::ios::binary);
-    TopoDS_Shape shape;
+    std::vector<TopoDS_Shape> faces;
+    double size = 0;
     try {
-        BinTools::Read(shape, in);
+        while (!data.empty()) {
+            std::size_t loopCount = 0;
+            if (!modelerCountLine(data, 'F', loopCount) || loopCount == 0)
+                return false;
+            std::vector<std::vector<Point3d>> loops(loopCount);
+            for (auto& loop : loops) {
+                std::size_t pointCount = 0;
+                if (!modelerCountLine(data, 'L', pointCount))
+                    return false;
+                loop.resize(pointCount);
+                for (Point3d& p : loop) {
+                    if (!modelerPointLine(data, p))
+                        return false;
+                    size = std::max(size, p.asVector().length());
+                }
+            }
+            std::vector<Point3d> outline = std::move(loops.front());
+            loops.erase(loops.begin());
+            const std::unique_ptr<Region> region =
+                Region::fromLoops(std::move(outline), std::move(loops));
+            const std::unique_ptr<Surface> face = region ? Surface::fromRegion(*region) : nullptr;
+            if (!face)
+                return false;
+            faces.push_back(face->m_shape->shape);
+        }
+        TopoDS_Shape shape = modelerSolidOfFaces(faces, std::max(1e-7, size * 1e-9));
+        if (!modelerHasSolid(shape))
+            return false;
+        m_shape->shape = shape;
+        return true;
     } catch (const Standard_Failure&) {
         return false;
-    } catch (const std::exception&) {
-        return false;
     }
-    if (!modelerHasSolid(shape))
-        return false;
-    m_shape->shape = shape;
-    return true;
 }
 
 } // namespace modeler

@@ -94,6 +94,8 @@ public:
     // This solid combined with the other; false leaves this solid unchanged (also when the
     // result would be empty).
     bool booleanOper(BoolOp op, const Solid3d& other);
+    // This solid united with all the others in one operation; false leaves it unchanged.
+    bool uniteAll(const std::vector<const Solid3d*>& others);
     // Cuts by the plane: this solid keeps the part on the side the plane's normal points to, and
     // `otherHalf` (when given) gets the part behind, empty when there is none. False, and nothing
     // changed, when the plane misses the solid in a way that leaves nothing on the kept side.
@@ -113,7 +115,8 @@ public:
     // (indices into the vertices, anticlockwise seen from outside).
     bool triangulate(std::vector<Point3d>& vertices,
                      std::vector<std::array<int, 3>>& triangles) const;
-    // The exact shape as the kernel's binary data, and back; load false leaves the solid as it was.
+    // The exact shape as data of our own (the faces' loops), and back; load false leaves the
+    // solid as it was.
     std::string save() const;
     bool load(std::string_view data);
 

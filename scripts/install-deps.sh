@@ -12,6 +12,7 @@ packages=(
     librsvg2-bin
     libcairo2-dev
     poppler-utils
+    libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 
 missing=()

@@ -21,17 +21,34 @@ class Database;
 } // namespace host::db
 
 namespace host::geom {
+class CompositeCurve3d;
 class Polyline3d;
 } // namespace host::geom
 
+namespace modeler {
+class Region;
+class Surface;
+} // namespace modeler
+
 namespace housedesk::ifc {
 
-// A property of a space's property set as the file writes it, and the set.
+class IfcBuildingElement;
+class IfcFillingElement;
+struct IfcObjFace;
+
+// A property of a space's property set and the set, made from the file's argument texts: strings
+// and typed values are decoded to plain text.
 struct ifcProperty {
+    ifcProperty() = default;
+    ifcProperty(std::string_view nameText, std::string_view valueText);
     std::string name;
     std::string value;
 };
 struct ifcPropertySet {
+    ifcPropertySet() = default;
+    ifcPropertySet(std::string_view nameText, std::vector<ifcProperty> initial = {});
+    void addProperty(const ifcProperty& property) { properties.push_back(property); }
+    bool hasProperties() const { return !properties.empty(); }
     std::string name;
     std::vector<ifcProperty> properties;
 };
@@ -221,6 +238,58 @@ public:
     bool trimCircleArc(std::string_view circle, const std::string& trim1, const std::string& trim2,
                        TrimKind kind, bool sense, std::unique_ptr<host::geom::Curve3d>& arc) const;
 
+    // Faces, curve sets and profile curves of representations (IfcFaces.cpp). Coordinates stay
+    // in file units; curves, regions and surfaces handed out belong to the caller, and face lists
+    // are appended to, never cleared.
+    // A curve's sample points appended; true when the array is not empty afterwards.
+    bool curvePoints(const host::geom::Curve3d& curve,
+                     std::vector<host::geom::Point3d>& points) const;
+    std::unique_ptr<modeler::Region>
+    regionFromPointList(const std::vector<host::geom::Point3d>& points) const;
+    // One plane surface per region; the first failure is logged and ends the step.
+    bool planeSurfaces(const std::vector<const modeler::Region*>& regions,
+                       std::vector<std::unique_ptr<modeler::Surface>>& surfaces);
+    static void transformCompositeCurve(const host::geom::Matrix3d& matrix,
+                                        host::geom::CompositeCurve3d& curve);
+    static void transformFaces(const host::geom::Matrix3d& matrix, std::vector<IfcObjFace>& faces);
+    static std::string elementEntityText(const IfcBuildingElement& element);
+    static std::string elementPlacementRef(const IfcBuildingElement& element);
+    static std::string elementRepresentationRef(const IfcBuildingElement& element);
+    static std::string fillingOpeningRef(const IfcFillingElement& filling);
+
+    // The outer and inner curve of an area profile, or of a curve given for one.
+    bool profileCurves(std::string_view entity,
+                       std::unique_ptr<host::geom::CompositeCurve3d>& outer,
+                       std::unique_ptr<host::geom::CompositeCurve3d>& inner);
+    bool readCurveSet(std::string_view type, std::string_view item,
+                      const host::geom::Matrix3d& matrix,
+                      std::unique_ptr<host::geom::CompositeCurve3d>& outer,
+                      std::unique_ptr<host::geom::CompositeCurve3d>& inner);
+    bool readCompositeCurve(const std::vector<std::string>& curves,
+                            std::unique_ptr<host::geom::CompositeCurve3d>& composite);
+    bool readFaceSurfaces(std::string_view item,
+                          std::vector<std::unique_ptr<modeler::Surface>>& surfaces,
+                          std::vector<std::vector<host::geom::Point3d>>& outerBounds);
+    bool readFaceSurface(std::string_view face, std::unique_ptr<modeler::Surface>& surface,
+                         std::vector<host::geom::Point3d>& outerBound);
+
+    // The faces of a product's "Body" representations: breps and surface models, through mapped
+    // representations (the matrix takes up the mapping). A clipping makes the collection fail.
+    bool collectBodyFaces(const std::vector<std::string>& representations,
+                          host::geom::Matrix3d& matrix, std::vector<IfcObjFace>& faces);
+    bool readFacetedFaces(std::string_view item, const host::geom::Matrix3d& matrix,
+                          std::vector<IfcObjFace>& faces);
+    // Faces of one item: a brep's faces, an extrusion's bottom (and for a slanted one its top),
+    // or the profile of the extrusion a clipping starts from (its holes into `innerFaces`).
+    bool itemFaces(std::string_view type, std::string_view item, const host::geom::Matrix3d& matrix,
+                   std::vector<IfcObjFace>& faces, std::vector<IfcObjFace>& innerFaces);
+    // The operands of nested clippings, the innermost first operand at the front.
+    bool findClippedExtrusion(std::string_view item, std::vector<std::string>& operands) const;
+    bool readExtrusion(std::string_view item, std::string& profile, host::geom::Matrix3d& position,
+                       host::geom::Vector3d& direction, double& depth) const;
+    void curveToPolygon(const host::geom::CompositeCurve3d& curve,
+                        std::vector<IfcObjFace>& faces) const;
+
     using IdLists = std::unordered_map<std::string, std::vector<std::string>>;
     const std::string& projectId() const { return m_projectId; }
     const std::vector<std::string>& spatialIds() const { return m_spatialIds; }
@@ -240,6 +309,9 @@ public:
     }
 
 private:
+    bool collectBodyFacesAt(const std::vector<std::string>& representations,
+                            host::geom::Matrix3d& matrix, std::vector<IfcObjFace>& faces,
+                            int depth);
     struct StructureRelations;
     bool checkProject(const StructureRelations& relations);
     bool registerSite(const StructureRelations& relations, const std::string& siteId);

@@ -1,0 +1,38 @@
+// 3D solids in a drawing. A solid is kept as a polyface mesh of its triangulation, so that any
+// reader of the drawing shows it, with the exact shape in an xrecord "TVX_3DSOLID" of the mesh's
+// extension dictionary; a mesh carrying that record is a solid, also after the drawing was saved
+// and read back.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/host/db/ObjectId.h"
+
+#include <string>
+
+namespace host::db {
+class BlockTableRecord;
+class Database;
+class Entity;
+} // namespace host::db
+
+namespace modeler {
+
+class Solid3d;
+
+inline constexpr const char* kSolidRecordKey = "TVX_3DSOLID";
+
+// A new solid entity in the space (which must be in a database and open for write).
+tvx::Result<host::db::ObjectId> appendSolid(host::db::BlockTableRecord& space,
+                                            const Solid3d& solid);
+// The same in the model space of a database.
+tvx::Result<host::db::ObjectId> appendSolidToModelSpace(host::db::Database& db,
+                                                        const Solid3d& solid);
+// The shape of a solid entity; false for an erased entity, one that is no solid, or data that
+// does not load.
+bool readSolid(host::db::ObjectId id, Solid3d& solid);
+// Stores the shape into a solid entity: the mesh is made again and the exact shape replaced.
+tvx::Status writeSolid(host::db::ObjectId id, const Solid3d& solid);
+// Whether the entity is a solid made here.
+bool isSolidEntity(const host::db::Entity& entity);
+
+} // namespace modeler

@@ -89,6 +89,10 @@ struct tBauteilInfo : tFlaecheInfo {
     tRaList<tSubbauteilInfo> openings;
 
     tSubbauteilInfo& appendSubbauteil(int growLength);
+    // Cuts the wall's outline to the sloped ceilings from roof contours among `ceilings`, or
+    // raises its top to a roof above it; `segment` is the contour segment the wall stands on.
+    void clipWallUnderRoof(const tRaList<tFlaecheInfo>& ceilings,
+                           const host::geom::LineSeg3d& segment, double tol);
 };
 
 struct tRaumInfo {

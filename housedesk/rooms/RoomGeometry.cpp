@@ -332,6 +332,120 @@ int CRoomAnalysis::labelCandidatesInRoom(const tRaumInfo& room, std::vector<Obje
     return static_cast<int>(ids.size());
 }
 
+namespace {
+
+// The vertical plane a wall stands in, as a level frame of its own: x along the segment, y up.
+// The booleans of the area library work in plan, so a wall outline is cut in this frame.
+struct tWallFrame {
+    Point3d origin;
+    Vector3d along;
+    Vector3d across;
+    double offset = 0.0;
+
+    Point3d toLocal(const Point3d& p) const
+    {
+        const Vector3d v(p.x - origin.x, p.y - origin.y, 0.0);
+        return Point3d(v.dotProduct(along), p.z, 0.0);
+    }
+    Point3d toWorld(const Point3d& q) const
+    {
+        const Point3d plan = origin + along * q.x + across * offset;
+        return Point3d(plan.x, plan.y, q.y);
+    }
+    tvxFlaecheMitPunkten map(const tvxFlaecheMitPunkten& area, bool local) const
+    {
+        std::vector<Loop> loops = area.loops();
+        for (Loop& loop : loops)
+            for (Point3d& p : loop)
+                p = local ? toLocal(p) : toWorld(p);
+        if (loops.empty())
+            return {};
+        tvxFlaecheMitPunkten out(loops[0]);
+        for (std::size_t i = 1; i < loops.size(); ++i)
+            out.addLoch(loops[i]);
+        return out;
+    }
+};
+
+bool roomGeomHorizontal(const LineSeg3d& g, double tol)
+{
+    return std::abs(g.endPoint().z - g.startPoint().z) <= tol;
+}
+
+} // namespace
+
+void tBauteilInfo::clipWallUnderRoof(const tRaList<tFlaecheInfo>& ceilings,
+                                     const LineSeg3d& segment, double tol)
+{
+    const Vector3d plan = roomGeomPlanDirection(segment);
+    if (plan.length() <= tol || outline.numLoops() == 0 || outline.loops()[0].empty())
+        return;
+    tWallFrame frame;
+    frame.origin = Point3d(segment.startPoint().x, segment.startPoint().y, 0.0);
+    frame.along = plan.normal();
+    frame.across = Vector3d(-frame.along.y, frame.along.x, 0.0);
+    const Point3d first = outline.getKonturPoint(0, 0);
+    frame.offset =
+        Vector3d(first.x - frame.origin.x, first.y - frame.origin.y, 0.0).dotProduct(frame.across);
+
+    for (const tFlaecheInfo& roof : ceilings.items) {
+        if (roof.roofContour < 0)
+            continue;
+        LineSeg3d g;
+        if (!ceilingLineOnWall(roof, *this, segment, tol, g))
+            continue;
+        Loop points;
+        outline.getKonturPoints(points, false, 0);
+        const host::geom::Extents3d ext = outline.extents();
+        const bool horizontal = roomGeomHorizontal(g, tol);
+        if (horizontal && std::min(g.startPoint().z, g.endPoint().z) > ext.maxPoint().z) {
+            // A roof above the wall: its top corners go up to the roof.
+            const auto roofPlane = outlinePlane(roof.outline);
+            const bool levelRoof = roofPlane && std::abs(roofPlane->normal().z) >= 1.0 - 1e-9;
+            if (points.size() != 4 || (ceilings.size() >= 2 && levelRoof))
+                continue;
+            int i = 0, j = 0;
+            topCornerIndices(points, i, j, tol);
+            if (!projectsOntoSurface(points[static_cast<std::size_t>(i)], roof, tol) ||
+                !projectsOntoSurface(points[static_cast<std::size_t>(j)], roof, tol))
+                continue;
+            const host::geom::Line3d line = g.line();
+            for (int k : {i, j})
+                points[static_cast<std::size_t>(k)] =
+                    line.closestPointTo(points[static_cast<std::size_t>(k)]);
+            tvxFlaecheMitPunkten raised(points);
+            for (std::size_t h = 1; h < outline.loops().size(); ++h)
+                raised.addLoch(outline.loops()[h]);
+            outline = raised;
+            continue;
+        }
+        Loop roofPoints;
+        roof.outline.getKonturPoints(roofPoints, false, 0);
+        if (roofPoints.size() >= 5 && horizontal)
+            continue;
+        if (points.size() == 4) {
+            const Point3d m = midPoint(g.startPoint(), g.endPoint());
+            g = LineSeg3d(m + (g.startPoint() - m) * 1.00001, m + (g.endPoint() - m) * 1.00001);
+        }
+        // Everything of the wall above the roof line goes: the cut reaches a whole wall height
+        // above the line's higher end.
+        Point3d a = frame.toLocal(g.startPoint());
+        Point3d b = frame.toLocal(g.endPoint());
+        if (a.x > b.x)
+            std::swap(a, b);
+        const double top = std::max(a.y, b.y) + std::max(ext.maxPoint().z - ext.minPoint().z, tol);
+        const tvxFlaecheMitPunkten cut(Loop{a, b, Point3d(b.x, top, 0.0), Point3d(a.x, top, 0.0)});
+        tvxFlaecheMitPunkten local = frame.map(outline, true);
+        std::vector<tvxFlaecheMitPunkten> meet;
+        if (tvxFlaechenUtil::booleanOper(local, cut, tvxFlaechenUtil::kIntersection, meet) < 1)
+            continue;
+        if (!local.substract(cut, frame.toLocal(first)))
+            continue;
+        local.cleanObsoleteKonturKanten(tol);
+        outline = frame.map(local, false);
+    }
+}
+
 ObjectId findLayerByElevation(const std::map<ObjectId, double>& layers, double elevation,
                               double tol)
 {

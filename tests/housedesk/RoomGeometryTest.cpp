@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace housedesk::rooms {
@@ -370,6 +371,62 @@ TEST(HousedeskRoomGeometryPlain, LayerByElevationAndCeilingLineOnAWall)
     floor.outline = tvxFlaecheMitPunkten(Loop{{0, 0, 0}, {4000, 0, 0}, {4000, 3000, 0}});
     EXPECT_FALSE(ceilingLineOnWall(ceiling, floor, LineSeg3d({0, 0, 0}, {4000, 0, 0}), 1.0, line))
         << "a level ceiling over a level floor never meets it";
+}
+
+TEST(HousedeskRoomGeometryPlain, WallsAreCutToSlopedRoofsAndRaisedToARoofAbove)
+{
+    // A roof over the room 4000 x 3000, rising from 2000 at y = 0 to 3500 at y = 3000.
+    tRaList<tFlaecheInfo> roofs;
+    tFlaecheInfo& roof = roofs.items.emplace_back();
+    roof.roofContour = 0;
+    roof.outline = tvxFlaecheMitPunkten(
+        Loop{{0, 0, 2000}, {4000, 0, 2000}, {4000, 3000, 3500}, {0, 3000, 3500}});
+
+    // The eaves wall (y = 0), 3000 high: cut at the eaves line, 2000.
+    tBauteilInfo eaves;
+    eaves.outline =
+        tvxFlaecheMitPunkten(Loop{{0, 0, 0}, {4000, 0, 0}, {4000, 0, 3000}, {0, 0, 3000}});
+    eaves.clipWallUnderRoof(roofs, LineSeg3d({0, 0, 0}, {4000, 0, 0}), 1.0);
+    host::geom::Extents3d e = eaves.outline.extents();
+    EXPECT_NEAR(e.maxPoint().z, 2000.0, 1e-6);
+    EXPECT_NEAR(e.minPoint().x, 0.0, 1e-6);
+    EXPECT_NEAR(e.maxPoint().x, 4000.0, 1e-6);
+    EXPECT_NEAR(e.maxPoint().y - e.minPoint().y, 0.0, 1e-9) << "the wall stays in its plane";
+
+    // The gable wall (x = 0), 4000 high: cut along the slope into a trapezoid.
+    tBauteilInfo gable;
+    gable.outline =
+        tvxFlaecheMitPunkten(Loop{{0, 3000, 0}, {0, 0, 0}, {0, 0, 4000}, {0, 3000, 4000}});
+    gable.clipWallUnderRoof(roofs, LineSeg3d({0, 3000, 0}, {0, 0, 0}), 1.0);
+    Loop pts;
+    gable.outline.getKonturPoints(pts, false, 0);
+    ASSERT_EQ(pts.size(), 4u);
+    std::vector<Point3d> expected{{0, 0, 0}, {0, 3000, 0}, {0, 3000, 3500}, {0, 0, 2000}};
+    for (const Point3d& want : expected)
+        EXPECT_TRUE(std::any_of(pts.begin(), pts.end(),
+                                [&](const Point3d& p) { return p.distanceTo(want) < 1e-3; }))
+            << want.y << " " << want.z;
+
+    // A level roof 400 above a 2600 wall: the wall's top goes up to it.
+    tRaList<tFlaecheInfo> flat;
+    tFlaecheInfo& over = flat.items.emplace_back();
+    over.roofContour = 1;
+    over.outline = tvxFlaecheMitPunkten(
+        Loop{{0, 0, 3000}, {4000, 0, 3000}, {4000, 3000, 3000}, {0, 3000, 3000}});
+    tBauteilInfo low;
+    low.outline =
+        tvxFlaecheMitPunkten(Loop{{0, 0, 0}, {4000, 0, 0}, {4000, 0, 2600}, {0, 0, 2600}});
+    low.clipWallUnderRoof(flat, LineSeg3d({0, 0, 0}, {4000, 0, 0}), 1.0);
+    EXPECT_NEAR(low.outline.extents().maxPoint().z, 3000.0, 1e-6);
+    EXPECT_NEAR(low.outline.extents().minPoint().z, 0.0, 1e-6);
+
+    // A ceiling that came from no roof contour leaves the wall as it is.
+    flat.items[0].roofContour = -1;
+    tBauteilInfo kept = eaves;
+    kept.outline =
+        tvxFlaecheMitPunkten(Loop{{0, 0, 0}, {4000, 0, 0}, {4000, 0, 2600}, {0, 0, 2600}});
+    kept.clipWallUnderRoof(flat, LineSeg3d({0, 0, 0}, {4000, 0, 0}), 1.0);
+    EXPECT_NEAR(kept.outline.extents().maxPoint().z, 2600.0, 1e-6);
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // split of a contour side at a wall junction, room or shaft, label candidates, the cached layer
 // of an elevation and the line where a ceiling meets a wall.
 #include "housedesk/rooms/RoomGeometry.h"
+#include "housedesk/building/CApp.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/TvxReportDict.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -343,6 +346,25 @@ TEST_F(HousedeskRoomGeometry, LabelCandidatesWithin20UnitsOfTheRoomsLevel)
     tRaumInfo none;
     EXPECT_EQ(context.labelCandidatesInRoom(none, ids), 0);
     EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(HousedeskRoomGeometry, RoomNumberLayerKeyOnlyWhenTheDrawingHasSuchALayer)
+{
+    building::defineFrameworkComponents();
+    auto component = frame3d::tvxKomponentenManager::instance().getAtDictkuerzel("RAUMNR");
+    ASSERT_TRUE(component.has_value());
+    component->layerKey = "RNR";
+    ASSERT_TRUE(frame3d::tvxKomponentenManager::instance().updateRec(*component).ok());
+
+    CRoomAnalysis context;
+    context.roomNumberLayerKey = "before";
+    context.readRoomNumberLayerKey();
+    EXPECT_EQ(context.roomNumberLayerKey, CString("before"));
+    const CString layer = FrameworkHelpers::GetLayerNameFor("A", "RAUMNR", "$OHNE$", true);
+    ASSERT_FALSE(layer.IsEmpty());
+    EXPECT_NE(layer.Find("RNR"), -1) << layer.GetString();
+    context.readRoomNumberLayerKey();
+    EXPECT_EQ(context.roomNumberLayerKey, CString("RNR"));
 }
 
 TEST(HousedeskRoomGeometryPlain, LayerByElevationAndCeilingLineOnAWall)

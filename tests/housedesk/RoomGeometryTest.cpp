@@ -44,11 +44,12 @@ class HousedeskRoomGeometry : public PrivateHostFixture {
 protected:
     HousedeskRoomGeometry() : PrivateHostFixture("housedesk_room_geometry") {}
 
-    static ObjectId contourArea(const Loop& points, ObjectId label = ObjectId())
+    static ObjectId contourArea(const Loop& points, ObjectId label = ObjectId(),
+                                tvxDbContourArea::EType type = tvxDbContourArea::kRoom)
     {
         tvxDbContourArea area;
         area.setContour(points);
-        area.setType(tvxDbContourArea::kRoom);
+        area.setType(type);
         area.setLabelId(label);
         return area.append();
     }
@@ -274,7 +275,9 @@ TEST_F(HousedeskRoomGeometry, SmallContoursWithoutOpeningsBecomeShafts)
         }
         context.walls.items = {element({-1000, -120, 0}, {4000, -120, 0}, 240, false, w)};
         CContour contour;
-        EXPECT_TRUE(contour.load(contourArea(pts, label)));
+        // A contour left untyped keeps whatever its area holds: here a type no rule gives.
+        EXPECT_TRUE(contour.load(contourArea(
+            pts, label, keepUntyped ? tvxDbContourArea::kRoof : tvxDbContourArea::kRoom)));
         for (tKonturSegment& s : contour.segments())
             if (std::abs(s.edge.startPoint().y) < 1e-9 && std::abs(s.edge.endPoint().y) < 1e-9)
                 s.key = 0;
@@ -316,7 +319,7 @@ TEST_F(HousedeskRoomGeometry, SmallContoursWithoutOpeningsBecomeShafts)
         {"labelled with the label step's default name", true, "Raum 7", false, false, 2},
         {"labelled without name", true, "", false, false, 2},
         {"with a door", false, "", false, true, 1},
-        {"keep untyped", false, "", true, false, 1}, // the area's own type stays
+        {"keep untyped", false, "", true, false, 3}, // the area's own type stays
     };
     for (const auto& row : rows) {
         r = classify(row.labelled ? label(row.name) : ObjectId(), row.keepUntyped, row.door, small);

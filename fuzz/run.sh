@@ -18,7 +18,8 @@ targets=("$@")
         prewall wallimport drainage radiator mmd buildrec ifc
         inlineparts stltemplate
         ifcfaces
-        soliddata)
+        soliddata
+        widths)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it

@@ -47,6 +47,8 @@ public:
     bool load(host::db::ObjectId area);
 
     int type() const { return m_type; }
+    // The type in memory only; the area keeps its own.
+    void setType(int type) { m_type = type; }
     host::db::ObjectId areaId() const { return m_areaId; }
     const CString& storeyKey() const { return m_storeyKey; }
     const host::geom::Point3d& extMin() const { return m_extMin; }

@@ -64,6 +64,12 @@ struct tFlaecheInfo {
     int adjacency = 0;
     host::geom::Vector3d normal;
     CString name;
+
+    // This surface lies wholly above `other`: their extents' diagonals overlap in plan and its
+    // lowest point is above the other's highest.
+    bool isAbove(const tFlaecheInfo& other, double tol) const;
+    // A window or door kind (1 or 5).
+    bool isOpeningKind() const { return kind == 1 || kind == 5; }
 };
 
 struct tSubbauteilInfo : tFlaecheInfo {
@@ -83,6 +89,10 @@ struct tBauteilInfo : tFlaecheInfo {
     tRaList<tSubbauteilInfo> openings;
 
     tSubbauteilInfo& appendSubbauteil(int growLength);
+    // Cuts the wall's outline to the sloped ceilings from roof contours among `ceilings`, or
+    // raises its top to a roof above it; `segment` is the contour segment the wall stands on.
+    void clipWallUnderRoof(const tRaList<tFlaecheInfo>& ceilings,
+                           const host::geom::LineSeg3d& segment, double tol);
 };
 
 struct tRaumInfo {
@@ -137,6 +147,11 @@ struct tKantenPaar {
     int firstContour = -1;
     int partnerContour = -1;
     int exterior = 0;
+
+    // Where other walls join this wall element in its middle, on `segment` strictly between its
+    // ends, ordered from the segment's start; their number.
+    int connectionPoints(const host::geom::LineSeg3d& segment,
+                         std::vector<host::geom::Point3d>& points) const;
 };
 
 struct tWandOeffnung {
@@ -160,6 +175,28 @@ public:
     // or warning (1) sets its flag whether or not the drawing has a report dictionary.
     void report(const CString& text, int type, host::db::ObjectId id,
                 const host::geom::Point3d& point = kNoReportPoint);
+
+    // Whether some segment matched to a wall element has an opening of that element along it.
+    bool segmentsHaveOpenings(const building::CContour& contour) const;
+    // The text naming a wall element in the building records: style, exterior or interior and
+    // the rounded thickness for walls; the style for curtain walls and columns.
+    CString describeWallElement(const tKantenPaar& element) const;
+    // Unites `b` into `a` (a second try after cleaning both); a small first hole left by the
+    // union is dropped. False when the two do not unite.
+    bool uniteAreas(tvxFlaecheMitPunkten& a, tvxFlaecheMitPunkten& b) const;
+    bool getElementOffset(host::db::ObjectId id, host::geom::Point3d& offset) const;
+
+    // Prepares a room's contour for its components: segments merged along and split at the
+    // junctions of their walls, the direction decided, the gross outline built through the
+    // wall axes and exterior faces, gross lengths and the net and gross floor areas set.
+    void computeRoomGeometry(tRaumInfo& room);
+    // Marks an untyped contour as room (1) or shaft (2) on the contour and its area.
+    void classifyRoomOrShaft(building::CContour& contour, bool keepUntyped);
+    void readRoomNumberLayerKey();
+    // The label candidates that lie in the room's outline at its elevation; their number.
+    int labelCandidatesInRoom(const tRaumInfo& room, std::vector<host::db::ObjectId>& ids) const;
+    // The corners of the last gross outline computeRoomGeometry built.
+    const std::vector<host::geom::Point3d>& grossOutline() const { return m_grossOutline; }
 
     static constexpr host::geom::Point3d kNoReportPoint{
         1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308};
@@ -185,6 +222,9 @@ public:
     CString reportCategory;
     int errorFlag = 0;
     int warningFlag = 0;
+
+private:
+    std::vector<host::geom::Point3d> m_grossOutline;
 };
 
 } // namespace housedesk::rooms

@@ -26,29 +26,6 @@ using host::geom::Vector3d;
 
 namespace {
 
-// The plane a roof outline lies in (Newell's normal through its points); nothing for an outline
-// without surface.
-std::optional<host::geom::Plane> roofPlaneOf(const tvxFlaecheMitPunkten& area)
-{
-    tvxFlaecheMitPunkten::Loop pts;
-    area.getKonturPoints(pts, false, 0);
-    if (pts.size() < 3)
-        return std::nullopt;
-    Vector3d n;
-    Point3d centre;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const Point3d& p = pts[i];
-        const Point3d& q = pts[(i + 1) % pts.size()];
-        n.x += (p.y - q.y) * (p.z + q.z);
-        n.y += (p.z - q.z) * (p.x + q.x);
-        n.z += (p.x - q.x) * (p.y + q.y);
-        centre += p.asVector() / static_cast<double>(pts.size());
-    }
-    if (n.isZeroLength())
-        return std::nullopt;
-    return host::geom::Plane(centre, n.normal());
-}
-
 double roofMinZ(const tvxFlaecheMitPunkten& area)
 {
     return area.extents().minPoint().z;
@@ -106,6 +83,27 @@ bool isStrictlyInside(const LineSeg3d& s, const Point3d& p, double tol)
     return s.isOn(p) && !p.isEqualTo(s.startPoint(), t) && !p.isEqualTo(s.endPoint(), t);
 }
 
+std::optional<host::geom::Plane> outlinePlane(const tvxFlaecheMitPunkten& area)
+{
+    tvxFlaecheMitPunkten::Loop pts;
+    area.getKonturPoints(pts, false, 0);
+    if (pts.size() < 3)
+        return std::nullopt;
+    Vector3d n;
+    Point3d centre;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Point3d& p = pts[i];
+        const Point3d& q = pts[(i + 1) % pts.size()];
+        n.x += (p.y - q.y) * (p.z + q.z);
+        n.y += (p.z - q.z) * (p.x + q.x);
+        n.z += (p.x - q.x) * (p.y + q.y);
+        centre += p.asVector() / static_cast<double>(pts.size());
+    }
+    if (n.isZeroLength())
+        return std::nullopt;
+    return host::geom::Plane(centre, n.normal());
+}
+
 bool segmentsOverlap(const LineSeg3d& a, const LineSeg3d& b, double tol)
 {
     const Line3d lineA = a.line();
@@ -142,7 +140,7 @@ int intersectRoofWithContour(const tvxFlaecheMitPunkten& roof, const tvxFlaecheM
 void roofBandBetweenLevels(const tKonturInfo& roof, const Point3d& lower, const Point3d& upper,
                            tvxFlaecheMitPunkten& band)
 {
-    const auto plane = roofPlaneOf(roof.outline);
+    const auto plane = outlinePlane(roof.outline);
     if (!plane)
         return;
     const auto lowerCut = roofCutAtLevel(*plane, lower.z);
@@ -208,7 +206,7 @@ void splitRoofContours(std::vector<tKonturInfo>& roofs, std::map<std::string, in
 
     // Pieces appended during the walk are walked too.
     for (std::size_t r = 0; r < roofs.size(); ++r) {
-        const auto plane = roofPlaneOf(roofs[r].outline);
+        const auto plane = outlinePlane(roofs[r].outline);
         if (!plane)
             continue;
         const double tilt = std::min(plane->normal().angleTo(Vector3d(0, 0, 1)),

@@ -7,8 +7,10 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Plane.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,10 @@ host::geom::LineSeg3d wallBaseline(const AecDbWall& wall);
 host::geom::LineSeg3d wallCentreLine(const AecDbWall& wall);
 // The baseline of the wall kept under `id`; the default segment when it is no wall.
 host::geom::LineSeg3d wallBaselineOfId(host::db::ObjectId id);
+
+// The plane an outline lies in (Newell's normal through its points, about their centre); nothing
+// for an outline without surface.
+std::optional<host::geom::Plane> outlinePlane(const tvxFlaecheMitPunkten& area);
 
 // Z of the outline's first point; 0 without points.
 double outlineElevation(const tvxFlaecheMitPunkten& area);

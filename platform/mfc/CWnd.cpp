@@ -385,6 +385,10 @@ tvx::Status CWnd::setControlValue(const std::string& name, const std::string& va
     using mfc::ControlKind;
     switch (s.kind) {
     case ControlKind::Edit:
+        if (s.readOnly)
+            return mfc::failure("control \"" + name + "\" is read-only");
+        s.text = value;
+        return tvx::success();
     case ControlKind::Static:
     case ControlKind::Window:
         s.text = value;

@@ -63,6 +63,7 @@ struct ControlState {
     int check = BST_UNCHECKED;
     bool enabled = true;
     bool visible = true;
+    bool readOnly = false;       // an edit the user cannot type into
     std::vector<ListItem> items; // combo and list box
     int curSel = -1;
     std::vector<TreeNode> tree; // in insertion order; children are found by parent

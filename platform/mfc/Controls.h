@@ -11,6 +11,14 @@ enum : UINT { TVE_COLLAPSE = 1, TVE_EXPAND = 2 };
 
 class CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
+
+public:
+    // A read-only edit shows its text; the user cannot change it.
+    BOOL SetReadOnly(BOOL readOnly = TRUE)
+    {
+        state().readOnly = readOnly != FALSE;
+        return TRUE;
+    }
 };
 
 class CStatic : public CWnd {

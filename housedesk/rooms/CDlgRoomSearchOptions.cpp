@@ -1,0 +1,157 @@
+// The room search options dialog.
+#include "housedesk/rooms/CDlgRoomSearchOptions.h"
+
+#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/building/SharedOperations.h"
+
+#include "platform/basekit/DialogEx.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/mfc/CFileDialog.h"
+#include "platform/mfc/Controls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace housedesk::rooms {
+
+namespace {
+
+using mfc::ControlKind;
+
+// The position of `folder` in `path` without regard to case; npos when it is not there.
+std::size_t roomOptionsFindFolder(const std::string& path, const std::string& folder)
+{
+    if (folder.empty() || folder.size() > path.size())
+        return std::string::npos;
+    const auto lower = [](unsigned char c) { return std::tolower(c); };
+    auto it = std::search(path.begin(), path.end(), folder.begin(), folder.end(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    return it == path.end() ? std::string::npos : static_cast<std::size_t>(it - path.begin());
+}
+
+} // namespace
+
+CDlgRoomSearchOptions::CDlgRoomSearchOptions(CWnd* parent) : CDialogExt(IDD, parent)
+{
+    setDialogName("CDlgRoomSearchOptions");
+    SetWindowText("Optionen");
+    AddControl(kStandardWidths, "Standardmasse", ControlKind::Radio, "Standardmaße verwenden",
+               true);
+    AddControl(kDrawingWidths, "Zeichnungsmasse", ControlKind::Radio, "Zeichnungsmaße verwenden");
+    AddControl(-1, "WandstaerkenText", ControlKind::Static, "Wandstärken");
+    AddControl(kWallWidths, "Wandstaerken", ControlKind::Edit);
+    AddControl(-1, "OeffnungsmasseText", ControlKind::Static, "Öffnungsmaße");
+    AddControl(kOpeningWidths, "Oeffnungsmasse", ControlKind::Edit);
+    AddControl(-1, "RundenText", ControlKind::Static, "runden auf");
+    AddControl(kRoundTo, "RundenAuf", ControlKind::Edit);
+    AddControl(-1, "MmText", ControlKind::Static, "mm");
+    AddControl(-1, "RaumbeschrifterGruppe", ControlKind::Static, "Raumbeschrifter");
+    AddControl(kLabelBlock, "Raumbeschrifter", ControlKind::Edit);
+    AddControl(kChooseLabelBlock, "RaumbeschrifterWaehlen", ControlKind::Button, "...");
+    AddControl(kMixedTemperature, "Mischtemperatur", ControlKind::CheckBox,
+               "FB/DE: bei mehreren angrenzenden Räumen eine Mischtemperatur berechnen.");
+    AddControl(kOppositeFlatHeated, "WohnungBeheizt", ControlKind::CheckBox,
+               "Wenn Bauteile an andere Wohnung angrenzend sind, dann annehmen, dass die "
+               "Wohnung beheizt ist.");
+    AddControl(IDOK, "OK", ControlKind::Button, "OK");
+    AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen");
+    for (int id : {int(kStandardWidths), int(kDrawingWidths), int(kMixedTemperature)})
+        setClickHandler(id, [this] { OnModified(); });
+    setClickHandler(kChooseLabelBlock, [this] { onChooseLabelBlock(); });
+}
+
+BOOL CDlgRoomSearchOptions::OnInitDialog()
+{
+    if (TARVEXVARS* store = building::vars()) {
+        store->get("GM_WALL_WIDTH_MODE", m_wallWidthMode, 0);
+        store->get("GM_WALL_WIDTHS", m_wallWidths, 0);
+        store->get("GM_OPENING_WIDTHS", m_openingWidths, 0);
+        store->get("GM_WIDTH_ROUNDTO", m_roundTo, 0);
+        store->get("GM_MIXED_TEMP", m_mixedTemperature, 0);
+        store->get("GM_OPP_APPARTMENT_HEATED", m_oppositeFlatHeated, 0);
+        store->get("GM_ROOM_LABEL_BLOCK", m_storedLabelBlock, 1);
+    }
+    m_labelBlock = building::getRoomLabelBlockName();
+    DialogEx::OnInitDialog(this, 0x3A9F0000, building::translationModule());
+    AdjustControlWidths({kStandardWidths, kDrawingWidths});
+    if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(kLabelBlock)))
+        edit->SetReadOnly(TRUE);
+    return TRUE;
+}
+
+void CDlgRoomSearchOptions::DoDataExchange(CDataExchange* dx)
+{
+    CDialogExt::DoDataExchange(dx);
+    DDX_Radio(dx, kStandardWidths, m_wallWidthMode);
+    DDX_Text(dx, kWallWidths, m_wallWidths);
+    DDX_Text(dx, kOpeningWidths, m_openingWidths);
+    DDX_Text(dx, kRoundTo, m_roundTo);
+    DDX_Text(dx, kLabelBlock, m_labelBlock);
+    DDX_Check(dx, kMixedTemperature, m_mixedTemperature);
+    DDX_Check(dx, kOppositeFlatHeated, m_oppositeFlatHeated);
+    // The lists belong to the standard widths, the step to the drawing's own widths.
+    if (CWnd* w = GetDlgItem(kWallWidths))
+        w->EnableWindow(m_wallWidthMode == 0);
+    if (CWnd* w = GetDlgItem(kOpeningWidths))
+        w->EnableWindow(m_wallWidthMode == 0);
+    if (CWnd* w = GetDlgItem(kRoundTo))
+        w->EnableWindow(m_wallWidthMode == 1);
+}
+
+void CDlgRoomSearchOptions::onChooseLabelBlock()
+{
+    CString filter;
+    filter.Format("%s (*.dwg)|*.dwg|", building::translate("Zeichnungsdateien").GetString());
+    const CString initial = building::getRoomLabelBlockPath();
+    const CString title = building::translate("Raumbeschrifter zeigen");
+    CFileDialog chooser(TRUE, "dwg", initial.GetString(), OFN_HIDEREADONLY | OFN_ENABLESIZING,
+                        filter.GetString(), this);
+    chooser.m_ofn.lpstrTitle = title.GetString();
+    if (chooser.DoModal() != IDOK)
+        return;
+    UpdateData(TRUE);
+    m_labelBlock = labelBlockSettingFor(chooser.GetPathName(), building::getModuleFolder());
+    m_labelBlockChosen = true;
+    UpdateData(FALSE);
+}
+
+void CDlgRoomSearchOptions::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (TARVEXVARS* store = building::vars()) {
+        store->set("GM_WALL_WIDTH_MODE", m_wallWidthMode, 5);
+        store->set("GM_WALL_WIDTHS", m_wallWidths, 5);
+        store->set("GM_OPENING_WIDTHS", m_openingWidths, 5);
+        store->set("GM_WIDTH_ROUNDTO", m_roundTo, 5);
+        store->set("GM_MIXED_TEMP", m_mixedTemperature, 5);
+        store->set("GM_OPP_APPARTMENT_HEATED", m_oppositeFlatHeated, 5);
+        store->set("GM_ROOM_LABEL_BLOCK", m_labelBlockChosen ? m_labelBlock : m_storedLabelBlock,
+                   1);
+    }
+    EndDialog(IDOK);
+}
+
+CString labelBlockSettingFor(const CString& chosen, const CString& moduleFolder)
+{
+    std::string path = chosen.str();
+    const std::string folder = moduleFolder.str();
+    const std::size_t at = roomOptionsFindFolder(path, folder);
+    if (at == std::string::npos)
+        return chosen;
+    path = path.substr(at + folder.size());
+    const std::size_t first = path.find_first_not_of("/\\");
+    return first == std::string::npos ? CString() : CString(path.substr(first).c_str());
+}
+
+INT_PTR runRoomSearchOptions()
+{
+    building::ModuleResourceScope resources;
+    CDlgRoomSearchOptions dialog(nullptr);
+    const INT_PTR result = dialog.DoModal();
+    dialog.DestroyWindow();
+    return result;
+}
+
+} // namespace housedesk::rooms

@@ -91,15 +91,10 @@ ObjectId buildingCmdLabelOf(ObjectId picked, CRoomData& data)
     if (!label.isNull() &&
         !host::db::ObjectPtr<host::db::DbObject>(label, host::db::OpenMode::ForRead))
         label = {};
-    if (label.isNull()) {
-        // A room contour gets its label from the room-label placement, which is not part of
-        // this version; any other contour has no room data.
-        if (area.getType() == tvxDbContourArea::kRoom)
-            host::editor::acutPrintf(
-                "\n%s\n",
-                translate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:").GetString());
+    // A room contour without a label would get one from the room-label placement, which is not
+    // part of this version yet; until then it is skipped like any contour without room data.
+    if (label.isNull())
         return {};
-    }
     return data.readFromLabel(label) ? label : ObjectId();
 }
 

@@ -241,6 +241,23 @@ void CGebaeudeNavigatorDlg::onRightClick()
     m_tree.SetItemText(item, CGebaeudeStruktur::getRoomItemText(room));
 }
 
+void CGebaeudeNavigatorDlg::describeItems(HTREEITEM from, int depth, std::string& out) const
+{
+    for (HTREEITEM item = from; item; item = m_tree.GetNextSiblingItem(item)) {
+        out +=
+            std::string(static_cast<std::size_t>(2 * depth), ' ') + m_tree.GetItemText(item).str();
+        out += '\n';
+        describeItems(m_tree.GetChildItem(item), depth + 1, out);
+    }
+}
+
+std::string CGebaeudeNavigatorDlg::describe() const
+{
+    std::string out = CModelessDialog::describe();
+    describeItems(m_tree.GetRootItem(), 2, out);
+    return out;
+}
+
 tvx::Status CGebaeudeNavigatorDlg::setControlValue(const std::string& name,
                                                    const std::string& value)
 {

@@ -37,6 +37,8 @@ public:
     // buttons "@doppelklick" and "@rechtsklick" double-click and right-click the selected item.
     tvx::Status setControlValue(const std::string& name, const std::string& value) override;
     tvx::Status pressButton(const std::string& name) override;
+    // The controls, then the tree item by item, indented by level.
+    std::string describe() const override;
 
     // The notifications of the tree, each under a document lock.
     void onSelectionChanged();
@@ -55,6 +57,7 @@ protected:
 private:
     HTREEITEM findItemByRecord(HTREEITEM from, host::db::ObjectId record) const;
     host::db::ObjectId recordOfItem(HTREEITEM item) const;
+    void describeItems(HTREEITEM from, int depth, std::string& out) const;
 
     CTreeCtrl m_tree;
 };

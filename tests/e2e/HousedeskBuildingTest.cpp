@@ -143,8 +143,8 @@ void buildingE2eWriteHouse(const fs::path& path)
     }
     // The ground floor's storey outline, a contour area without a label.
     tvxDbContourArea outline;
-    outline.setContour({Point3d(-1000, -1000, 0), Point3d(11000, -1000, 0),
-                        Point3d(11000, 3000, 0), Point3d(-1000, 3000, 0)});
+    outline.setContour({Point3d(-1000, -1000, 0), Point3d(11000, -1000, 0), Point3d(11000, 3000, 0),
+                        Point3d(-1000, 3000, 0)});
     outline.setType(tvxDbContourArea::kStorey);
     ASSERT_FALSE(outline.append(&db, "0").isNull());
     ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
@@ -400,7 +400,8 @@ TEST(HousedeskBuilding, EditRoomDataEditsPickedLabelsAndSkipsWhatHoldsNoRoomData
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("Raumbeschrifter zeigen: 9000,700\n")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Raumbeschrifter zeigen: -1000,1500\n")) << result.transcript;
-    EXPECT_TRUE(result.hasLine("      0.01 Küche\n      0.03 Büro\n      0.20 Bad\n")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("      0.01 Küche\n      0.03 Büro\n      0.20 Bad\n"))
+        << result.transcript;
     EXPECT_EQ(e2e::independentCheck(output), "");
     auto drawing = e2e::readDrawing(output);
     ASSERT_NE(drawing, nullptr);

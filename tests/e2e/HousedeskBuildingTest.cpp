@@ -141,6 +141,18 @@ void buildingE2eWriteHouse(const fs::path& path)
         room.labelId = label;
         buildingE2eAdd(db, tvxGTecRaumManager::instance(), room, flats[r.flat], 5);
     }
+    // A label that no room record knows (a room drawn after the capture).
+    {
+        ObjectId label;
+        {
+            ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId(), OpenMode::ForWrite);
+            label = *space->appendEntity(
+                std::make_unique<host::db::BlockReference>(Point3d(13000, 1000, 0), block));
+        }
+        ObjectPtr<host::db::BlockReference> ref(label, OpenMode::ForWrite);
+        ASSERT_TRUE(ref->appendAttribute(std::make_unique<host::db::Attribute>(
+            Point3d(12550, 1250, 0), "Lager", "RNAME", 120.0)));
+    }
     // The ground floor's storey outline, a contour area without a label.
     tvxDbContourArea outline;
     outline.setContour({Point3d(-1000, -1000, 0), Point3d(11000, -1000, 0), Point3d(11000, 3000, 0),
@@ -388,13 +400,15 @@ TEST(HousedeskBuilding, EditRoomDataEditsPickedLabelsAndSkipsWhatHoldsNoRoomData
     ASSERT_NO_FATAL_FAILURE(buildingE2eWriteHouse(input));
     const fs::path output = folder / "raumdaten.dxf";
     // The living room's label picked first (pick-first), the bath's by its line; the storey
-    // outline holds no room data: no dialog opens for it, and the next pick is asked for.
+    // outline holds no room data: no dialog opens for it, and the next pick is asked for; a
+    // label outside the building structure is edited too.
     const e2e::CadhostResult result =
         e2e::runCadhostFresh(folder, home.path(),
                              "#select 1000,700\n"
                              "#dialog CDlgRoomData | Bezeichnung=Büro | OK\n"
                              "#dialog CDlgRoomData | Nr=0.20 | Kuehltemperatur=22 | OK\n"
-                             "EditRoomData\n9000,700\n-1000,1500\n\n"
+                             "#dialog CDlgRoomData | Bezeichnung=Abstellraum | OK\n"
+                             "EditRoomData\n9000,700\n-1000,1500\n13000,700\n\n"
                              "#desktop show DlgGebaeudeTree\n",
                              {"-i", input.string(), "-o", output.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -409,6 +423,8 @@ TEST(HousedeskBuilding, EditRoomDataEditsPickedLabelsAndSkipsWhatHoldsNoRoomData
     EXPECT_EQ(office.at("RNAME"), "Büro");
     EXPECT_EQ(office.at("RNR"), "0.03");
     EXPECT_EQ(office.at("TI"), "20°C");
+    // The label without a room record is written all the same.
+    EXPECT_EQ(buildingE2eLabel(*drawing, 13000, 1000).at("RNAME"), "Abstellraum");
     const auto bath = buildingE2eLabel(*drawing, 9000, 1000);
     EXPECT_EQ(bath.at("RNR"), "0.20");
     EXPECT_EQ(bath.at("TIKUEHL"), "22°C");

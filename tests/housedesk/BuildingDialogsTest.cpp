@@ -213,6 +213,8 @@ TEST_F(HousedeskBuildingDialogs, FlatListPutsTheLastFlatFirstAndClearsOnlyOnYes)
     answer("CDlgRoomData", {}, "ListeLeeren");
     answer("CDlgRoomData", {}, "Abbrechen");
     clearing.DoModal();
+    EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(), "Soll die Liste geleert werden?");
+    EXPECT_EQ(clearing.GetTooltip(CDlgRoomData::kIdClearFlats), CString("Liste leeren"));
     EXPECT_EQ(flatList(), CString("W2||W1||W3"));
     CDlgRoomData cleared;
     cleared.m_roomData.m_roomName = "Raum";

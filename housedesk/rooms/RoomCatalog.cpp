@@ -3,7 +3,6 @@
 
 #include "housedesk/building/CApp.h"
 #include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SharedOperations.h"
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLocalizer.h"

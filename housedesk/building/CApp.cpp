@@ -1,8 +1,10 @@
 // The application object of housedesk.
 #include "housedesk/building/CApp.h"
 
+#include "housedesk/building/BuildingPages.h"
 #include "housedesk/building/BuildingServices.h"
 #include "housedesk/building/CommandTable.h"
+#include "housedesk/building/GebaeudeNavigatorDlg.h"
 #include "housedesk/building/MirrorRepair.h"
 #include "housedesk/building/ModuleGlobals.h"
 #include "housedesk/building/SettingsDefinitions.h"
@@ -27,6 +29,11 @@ host::editor::CommandStack* housedeskCommandStack()
 {
     return static_cast<host::editor::CommandStack*>(
         host::app::acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
+}
+
+void pasteRoomSearchCommand(CString /*itemName*/)
+{
+    TarvexPasteToCommandLine(FmtCmd("RoomSearch"), 0, 1);
 }
 
 void pasteIfcImportCommand(CString /*itemName*/)
@@ -98,14 +105,22 @@ void CApp::removeCommands()
 
 void CApp::buildDesktop()
 {
-    // The assistant page's other controls come with the page itself; the IFC import and the
-    // application information that brings the layer components into every drawing are given now.
+    // The assistant page's buttons come with the page itself; its drawing-mode page, north arrow,
+    // navigator and IFC import and the application information that brings the layer components
+    // into every drawing are given now.
     {
         ModuleResourceScope resources;
-        CDesktopManager::GetDesktopManager()->AddButton(
-            "IFCImport", nullptr, deskshell::_PlacementInfo(3, "", 1, 0),
-            translate("IFC Architektur-Import ...").GetString(), "IFC-Import ...",
-            &pasteIfcImportCommand);
+        CDesktopManager* desktop = CDesktopManager::GetDesktopManager();
+        const deskshell::_PlacementInfo placement(3, "", 1, 0);
+        desktop->AddStaticWnd("DlgDrawingMode", nullptr, placement, &CDlgDrawingMode::CreateWnd);
+        desktop->AddStaticWnd("DlgGebaeudeNordpfeil", nullptr, placement,
+                              &CGebaeudeNordpfeilDlg::CreateWnd);
+        desktop->AddExpandWnd("DlgGebaeudeTree", nullptr, placement,
+                              translate("Automatische Erfassung"), nullptr, &pasteRoomSearchCommand,
+                              &CGebaeudeNavigatorDlg::CreateWnd, 0);
+        desktop->AddButton("IFCImport", nullptr, deskshell::_PlacementInfo(3, "", 1, 0),
+                           translate("IFC Architektur-Import ...").GetString(), "IFC-Import ...",
+                           &pasteIfcImportCommand);
     }
     tvxApplicationManager::instance().appendAppInfo(getAppName(), translate("Gebäude-Manager"), 1.0,
                                                     0, nullptr, &defineFrameworkComponents, nullptr,

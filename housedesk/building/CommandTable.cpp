@@ -1,6 +1,7 @@
 // The command table of housedesk.
 #include "housedesk/building/CommandTable.h"
 
+#include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/ModuleGlobals.h"
 #include "housedesk/ifc/IfcImport.h"
 
@@ -22,9 +23,9 @@ constexpr int kSessionContext = 0x200000;
 const std::array<CommandEntry, 24> kHousedeskCommands{{
     {"ShowOpenWalls", "ShowOpenWalls", kUsePickSet, &commandNotAvailable},
     {"ConnectWalls", "ConnectWalls", kModal, &commandNotAvailable},
-    {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &commandNotAvailable},
+    {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &cmdDeleteRoomMarkers},
     {"ShowWallConnections", "swc", kModal, &commandNotAvailable},
-    {"AlignUcs", "AlignUcs", kModal, &commandNotAvailable},
+    {"AlignUcs", "AlignUcs", kModal, &cmdAlignUcs},
     {"CopyStoreys", "CopyStoreys", kModal, &commandNotAvailable},
     {"CreateWalls", "CreateWalls", kModal, &commandNotAvailable},
     {"DeleteWalls", "DeleteWalls", kModal, &commandNotAvailable},
@@ -36,7 +37,7 @@ const std::array<CommandEntry, 24> kHousedeskCommands{{
     {"InputRoofContour", "InputRoofContour", kModal, &commandNotAvailable},
     {"InsertContourPoints", "InsertContourPoints", kModal, &commandNotAvailable},
     {"RemoveContourPoints", "RemoveContourPoints", kModal, &commandNotAvailable},
-    {"EditRoomData", "EditRoomData", kUsePickSet, &commandNotAvailable},
+    {"EditRoomData", "EditRoomData", kUsePickSet, &cmdEditRoomData},
     {"ConvSpaces", "ConvertSpacesToContours", kModal, &commandNotAvailable},
     {"RoomSearch", "RoomSearch", kModal, &commandNotAvailable},
     {"DialuxOut", "DialuxOut", kModal, &commandNotAvailable},

@@ -1,8 +1,10 @@
 // The room catalogue: the shipped file with the user's overlay.
 #include "housedesk/rooms/RoomCatalog.h"
 
-#include "housedesk/building/SharedOperations.h"
+#include "housedesk/building/CApp.h"
+#include "housedesk/building/ModuleGlobals.h"
 
+#include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLocalizer.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/FilePaths.h"
@@ -145,7 +147,11 @@ int CRoomCatalog::FindTypeIndex(int code) const
 
 CString roomCatalogShippedPath()
 {
-    return basekit::CompleteFilePath("RoomTypes.infx", building::getModuleFolder(), "infx");
+    // The catalogue ships with the module's data; the module folder of the shared operations is
+    // the user's data folder, where a new user has no catalogue.
+    const building::CApp* app = building::application();
+    const CString folder = app ? app->Get(DllModule::eModuleData) : CString();
+    return basekit::CompleteFilePath("RoomTypes.infx", folder, "infx");
 }
 
 } // namespace housedesk::rooms

@@ -51,7 +51,7 @@ private:
     int m_readCount = 0;
 };
 
-// The shipped catalogue "RoomTypes.infx" in the module's data folder.
+// The shipped catalogue "RoomTypes.infx" in the module's own data folder.
 CString roomCatalogShippedPath();
 
 } // namespace housedesk::rooms

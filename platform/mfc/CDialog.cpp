@@ -56,6 +56,14 @@ bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>
 {
     auto& driver = host::app::uiDriver();
     for (const auto& [control, value] : controls) {
+        // "@describe" prints what the dialog shows now, control by control.
+        if (control == "@describe") {
+            std::string text = describe();
+            while (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            driver.print(text);
+            continue;
+        }
         auto status = control == "@picture" ? writePicture(value) : setControlValue(control, value);
         // The dialog's own checks refused (the user has been told): it stays open for
         // the next answer, and the rest of this one is not applied.

@@ -3,6 +3,7 @@
 
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/mfc/CDialog.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ std::vector<std::string_view> splitBars(std::string_view s)
     }
 }
 
+// Prints what the item's page shows, control by control, as the user would read it.
+tvx::Status showPage(CDesktopManager& desktop, std::string_view name)
+{
+    DesktopItem* item = name.empty() ? nullptr : desktop.findItem(CString(name));
+    if (!item)
+        return tvx::Status::failure(1,
+                                    "Kein Element \"" + std::string(name) + "\" auf dem Desktop.");
+    const auto* page = dynamic_cast<const CDialog*>(desktop.ensurePage(*item));
+    if (!page)
+        return tvx::Status::failure(4,
+                                    "Das Element \"" + std::string(name) + "\" hat keine Seite.");
+    auto& commandLine = host::editor::editor().commandLine();
+    std::string text = page->describe();
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    commandLine.printLine(text);
+    return tvx::success();
+}
+
 tvx::Status apply(CDesktopManager& desktop, std::string_view rest)
 {
     auto& commandLine = host::editor::editor().commandLine();
@@ -40,6 +60,8 @@ tvx::Status apply(CDesktopManager& desktop, std::string_view rest)
             commandLine.printLine("  " + line);
         return tvx::success();
     }
+    if (rest.substr(0, 5) == "show " || rest.substr(0, 5) == "SHOW ")
+        return showPage(desktop, trim(rest.substr(5)));
     if (rest.substr(0, 6) == "press " || rest.substr(0, 6) == "PRESS ") {
         const std::string_view name = trim(rest.substr(6));
         if (name.empty())
@@ -48,8 +70,8 @@ tvx::Status apply(CDesktopManager& desktop, std::string_view rest)
     }
     const auto parts = splitBars(rest);
     if (parts.size() < 2 || parts[0].empty())
-        return tvx::Status::failure(
-            2, "#desktop needs \"list\", \"press <item>\" or \"<item>|<control>=<value>...\"");
+        return tvx::Status::failure(2, "#desktop needs \"list\", \"show <item>\", \"press <item>\" "
+                                       "or \"<item>|<control>=<value>...\"");
     std::vector<std::pair<std::string, std::string>> controls;
     std::string button;
     for (std::size_t i = 1; i < parts.size(); ++i) {

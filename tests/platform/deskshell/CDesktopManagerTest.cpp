@@ -252,4 +252,22 @@ TEST_F(CDesktopManagerTest, ScriptDirectivePressesListsAndSetsPageControls)
     EXPECT_EQ(ed.commandLine().failedDirectives(), 2) << "an unknown item and an unknown control";
 }
 
+TEST_F(CDesktopManagerTest, ScriptDirectiveShowsWhatAPageShows)
+{
+    build();
+    auto& ed = host::editor::editor();
+    const std::size_t before = ed.commandLine().transcript().size();
+    ed.commandLine().appendScript({"#desktop DlgZeichnen|Laenge=75", "#desktop show DlgZeichnen",
+                                   "#desktop show bnHygieneSettings", "#desktop show bnFehlt"},
+                                  "show.scr");
+    ed.runInput();
+    const auto lines = transcriptFrom(before);
+    // The page is made when first shown; its controls one a line with their values.
+    const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Laenge (edit) = 75") != std::string::npos;
+    });
+    EXPECT_NE(shown, lines.end());
+    EXPECT_EQ(ed.commandLine().failedDirectives(), 2) << "a button has no page; an unknown item";
+}
+
 } // namespace

@@ -426,6 +426,15 @@ TEST_F(DialogDriver, PropertySheetChecksTheShownPageOnOk)
 
 } // namespace
 
+TEST_F(DialogDriver, DescribePrintsTheControlsAsTheyStandAndPressesNothing)
+{
+    CDlgRohr dlg;
+    queue({"CDlgRohr", {{"Hoehe", "2500"}, {"@describe", ""}}, "OK"});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(printed("Dialog \"CDlgRohr\""));
+    EXPECT_TRUE(printed("Hoehe (edit) = 2500"));
+}
+
 TEST_F(DialogDriver, APictureIsAskedForAndTheButtonDashPressesNone)
 {
     CDlgRohr dlg;

@@ -12,6 +12,7 @@ packages=(
     librsvg2-bin
     libcairo2-dev
     poppler-utils
+    libzip-dev libpugixml-dev libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()

@@ -16,7 +16,8 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
     targets=(dxf registry nodetree translation config lin script prx rmd ductmat ver par fma fmt trd pro scheme image
         prewall wallimport drainage radiator mmd buildrec ifc
-        inlineparts stltemplate)
+        inlineparts stltemplate
+        xlsx)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -55,6 +56,7 @@ for t in "${targets[@]}"; do
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc) seed ifc "$shared/ifc" ;;
+    xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     esac
 done
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace basekit::excel {
@@ -37,6 +38,10 @@ tvx::Status xlsxFailure(const std::string& message)
 {
     return tvx::Status::failure(1, message);
 }
+
+// Where the parts of a workbook come from: its zip, or parts already unpacked.
+using XlsxPartSource =
+    std::function<bool(const std::string& name, std::string& out, std::string& error)>;
 
 struct XlsxZipCloser {
     void operator()(zip_t* zip) const { zip_discard(zip); }
@@ -141,14 +146,15 @@ struct XlsxRelation {
     std::string target;
 };
 
-std::vector<XlsxRelation> xlsxRelations(zip_t* zip, const std::string& part, std::string& error)
+std::vector<XlsxRelation> xlsxRelations(const XlsxPartSource& source, const std::string& part,
+                                        std::string& error)
 {
     std::vector<XlsxRelation> out;
     const std::size_t slash = part.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
     std::string bytes;
-    if (!xlsxReadPart(zip, folder + "_rels/" + file + ".rels", bytes, error) || !error.empty())
+    if (!source(folder + "_rels/" + file + ".rels", bytes, error) || !error.empty())
         return out;
     pugi::xml_document doc;
     if (!xlsxParseXml(bytes, doc)) {
@@ -222,8 +228,12 @@ tvx::Status xlsxReadSheet(const pugi::xml_document& doc, const std::vector<std::
         if (first < 1 || last < first || last > kXlsxMaxColumns ||
             last - first > kXlsxMaxWidthRun || !(width >= 0.0 && width <= 255.0))
             continue;
+        // The file holds the width with Excel's padding (whole pixels of a 7-pixel digit, 5
+        // pixels of margin); the sheet keeps the width in characters, as it is written again.
+        const double pixels = std::round(width * 7.0);
+        const double characters = pixels >= 12.0 ? (pixels - 5.0) / 7.0 : pixels / 12.0;
         for (int c = first; c <= last; ++c)
-            sheet.widths[c - 1] = width;
+            sheet.widths[c - 1] = characters;
     }
     int row = -1;
     for (pugi::xml_node r = xlsxChild(xlsxChild(root, "sheetData"), "row"); r;
@@ -284,6 +294,88 @@ tvx::Status xlsxReadSheet(const pugi::xml_document& doc, const std::vector<std::
             sheet.cells[{cellRow, column}] = std::move(cell);
         }
     }
+    return tvx::success();
+}
+
+tvx::Status xlsxReadBook(const XlsxPartSource& source, XlsxBook& book)
+{
+    std::string error;
+    std::string workbookPart = "xl/workbook.xml";
+    for (const XlsxRelation& r : xlsxRelations(source, "", error))
+        if (xlsxEndsWith(r.type, "/officeDocument"))
+            workbookPart = r.target;
+    if (!error.empty())
+        return xlsxFailure(error);
+    std::string workbookBytes;
+    if (!source(workbookPart, workbookBytes, error))
+        return xlsxFailure("Die Datei ist keine Excel-Arbeitsmappe (keine Mappe darin).");
+    if (!error.empty())
+        return xlsxFailure(error);
+    pugi::xml_document workbook;
+    if (!xlsxParseXml(workbookBytes, workbook))
+        return xlsxFailure("Die Mappe der Datei ist kein gültiges XML.");
+    const std::vector<XlsxRelation> relations = xlsxRelations(source, workbookPart, error);
+    if (!error.empty())
+        return xlsxFailure(error);
+
+    std::vector<std::string> strings;
+    std::vector<std::uint32_t> formatFills;
+    for (const XlsxRelation& r : relations) {
+        const bool isStrings = xlsxEndsWith(r.type, "/sharedStrings");
+        const bool isStyles = xlsxEndsWith(r.type, "/styles");
+        if (!isStrings && !isStyles)
+            continue;
+        std::string partBytes;
+        if (!source(r.target, partBytes, error))
+            continue;
+        if (!error.empty())
+            return xlsxFailure(error);
+        pugi::xml_document doc;
+        if (!xlsxParseXml(partBytes, doc))
+            return xlsxFailure("Der Teil \"" + r.target + "\" ist kein gültiges XML.");
+        if (isStyles) {
+            formatFills = xlsxFormatFills(doc);
+            continue;
+        }
+        for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
+            if (xlsxIs(si, "si")) {
+                strings.emplace_back();
+                xlsxCollectText(si, strings.back());
+            }
+    }
+
+    XlsxBook read;
+    std::size_t cellCount = 0;
+    const pugi::xml_node sheets = xlsxChild(workbook.document_element(), "sheets");
+    for (pugi::xml_node s = xlsxChild(sheets, "sheet"); s; s = s.next_sibling()) {
+        if (!xlsxIs(s, "sheet"))
+            continue;
+        const std::string id = xlsxAttr(s, "id").value();
+        const XlsxRelation* relation = nullptr;
+        for (const XlsxRelation& r : relations)
+            if (r.id == id)
+                relation = &r;
+        // Chart sheets and dialog sheets hold no cells.
+        if (!relation || !xlsxEndsWith(relation->type, "/worksheet"))
+            continue;
+        auto owned = std::make_unique<XlsxSheet>();
+        XlsxSheet& sheet = *owned;
+        sheet.name = xlsxAttr(s, "name").value();
+        std::string sheetBytes;
+        if (!source(relation->target, sheetBytes, error))
+            return xlsxFailure("Die Tabelle \"" + sheet.name + "\" fehlt in der Datei.");
+        if (!error.empty())
+            return xlsxFailure(error);
+        pugi::xml_document doc;
+        if (!xlsxParseXml(sheetBytes, doc))
+            return xlsxFailure("Die Tabelle \"" + sheet.name + "\" ist kein gültiges XML.");
+        if (tvx::Status st = xlsxReadSheet(doc, strings, formatFills, cellCount, sheet); !st)
+            return xlsxFailure("Tabelle \"" + sheet.name + "\": " + st.error().message);
+        read.sheets.push_back(std::move(owned));
+    }
+    if (read.sheets.empty())
+        return xlsxFailure("Die Arbeitsmappe hat keine Tabelle.");
+    book = std::move(read);
     return tvx::success();
 }
 
@@ -362,84 +454,24 @@ tvx::Status readXlsx(const std::string& bytes, XlsxBook& book)
         zip_source_free(source);
         return xlsxFailure("Die Datei ist keine Excel-Arbeitsmappe (kein ZIP-Archiv).");
     }
-    std::string error;
-    std::string workbookPart = "xl/workbook.xml";
-    for (const XlsxRelation& r : xlsxRelations(zip.get(), "", error))
-        if (xlsxEndsWith(r.type, "/officeDocument"))
-            workbookPart = r.target;
-    if (!error.empty())
-        return xlsxFailure(error);
-    std::string workbookBytes;
-    if (!xlsxReadPart(zip.get(), workbookPart, workbookBytes, error))
-        return xlsxFailure("Die Datei ist keine Excel-Arbeitsmappe (keine Mappe darin).");
-    if (!error.empty())
-        return xlsxFailure(error);
-    pugi::xml_document workbook;
-    if (!xlsxParseXml(workbookBytes, workbook))
-        return xlsxFailure("Die Mappe der Datei ist kein gültiges XML.");
-    const std::vector<XlsxRelation> relations = xlsxRelations(zip.get(), workbookPart, error);
-    if (!error.empty())
-        return xlsxFailure(error);
+    return xlsxReadBook(
+        [&zip](const std::string& name, std::string& out, std::string& error) {
+            return xlsxReadPart(zip.get(), name, out, error);
+        },
+        book);
+}
 
-    std::vector<std::string> strings;
-    std::vector<std::uint32_t> formatFills;
-    for (const XlsxRelation& r : relations) {
-        const bool isStrings = xlsxEndsWith(r.type, "/sharedStrings");
-        const bool isStyles = xlsxEndsWith(r.type, "/styles");
-        if (!isStrings && !isStyles)
-            continue;
-        std::string partBytes;
-        if (!xlsxReadPart(zip.get(), r.target, partBytes, error))
-            continue;
-        if (!error.empty())
-            return xlsxFailure(error);
-        pugi::xml_document doc;
-        if (!xlsxParseXml(partBytes, doc))
-            return xlsxFailure("Der Teil \"" + r.target + "\" ist kein gültiges XML.");
-        if (isStyles) {
-            formatFills = xlsxFormatFills(doc);
-            continue;
-        }
-        for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-            if (xlsxIs(si, "si")) {
-                strings.emplace_back();
-                xlsxCollectText(si, strings.back());
-            }
-    }
-
-    XlsxBook read;
-    std::size_t cellCount = 0;
-    const pugi::xml_node sheets = xlsxChild(workbook.document_element(), "sheets");
-    for (pugi::xml_node s = xlsxChild(sheets, "sheet"); s; s = s.next_sibling()) {
-        if (!xlsxIs(s, "sheet"))
-            continue;
-        const std::string id = xlsxAttr(s, "id").value();
-        const XlsxRelation* relation = nullptr;
-        for (const XlsxRelation& r : relations)
-            if (r.id == id)
-                relation = &r;
-        // Chart sheets and dialog sheets hold no cells.
-        if (!relation || !xlsxEndsWith(relation->type, "/worksheet"))
-            continue;
-        auto owned = std::make_unique<XlsxSheet>();
-        XlsxSheet& sheet = *owned;
-        sheet.name = xlsxAttr(s, "name").value();
-        std::string sheetBytes;
-        if (!xlsxReadPart(zip.get(), relation->target, sheetBytes, error))
-            return xlsxFailure("Die Tabelle \"" + sheet.name + "\" fehlt in der Datei.");
-        if (!error.empty())
-            return xlsxFailure(error);
-        pugi::xml_document doc;
-        if (!xlsxParseXml(sheetBytes, doc))
-            return xlsxFailure("Die Tabelle \"" + sheet.name + "\" ist kein gültiges XML.");
-        if (tvx::Status st = xlsxReadSheet(doc, strings, formatFills, cellCount, sheet); !st)
-            return xlsxFailure("Tabelle \"" + sheet.name + "\": " + st.error().message);
-        read.sheets.push_back(std::move(owned));
-    }
-    if (read.sheets.empty())
-        return xlsxFailure("Die Arbeitsmappe hat keine Tabelle.");
-    book = std::move(read);
-    return tvx::success();
+tvx::Status readXlsxParts(const std::map<std::string, std::string>& parts, XlsxBook& book)
+{
+    return xlsxReadBook(
+        [&parts](const std::string& name, std::string& out, std::string&) {
+            const auto it = parts.find(name);
+            if (it == parts.end())
+                return false;
+            out = it->second;
+            return true;
+        },
+        book);
 }
 
 tvx::Status readXlsxFile(const std::string& path, XlsxBook& book)

@@ -45,6 +45,8 @@ inline constexpr int kXlsxMaxColumns = 16384;
 // holds XML that cannot be parsed is refused with the reason; `book` is then unchanged.
 tvx::Status readXlsx(const std::string& bytes, XlsxBook& book);
 tvx::Status readXlsxFile(const std::string& path, XlsxBook& book);
+// The same from parts already unpacked, by part name ("xl/workbook.xml").
+tvx::Status readXlsxParts(const std::map<std::string, std::string>& parts, XlsxBook& book);
 
 // Writes the workbook as an .xlsx file at the path. A workbook without sheets gets one empty
 // sheet, as Excel needs one.

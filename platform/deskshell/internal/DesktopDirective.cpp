@@ -46,6 +46,18 @@ tvx::Status apply(CDesktopManager& desktop, std::string_view rest)
             return tvx::Status::failure(2, "#desktop press needs an item name");
         return desktop.pressItem(CString(name));
     }
+    if (rest.substr(0, 5) == "show " || rest.substr(0, 5) == "SHOW ") {
+        auto text = desktop.describePage(CString(trim(rest.substr(5))));
+        if (!text)
+            return tvx::Status::failure(text.error().code, text.error().message);
+        std::string_view lines = *text;
+        while (!lines.empty()) {
+            const std::size_t end = lines.find('\n');
+            commandLine.printLine(std::string(lines.substr(0, end)));
+            lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        }
+        return tvx::success();
+    }
     const auto parts = splitBars(rest);
     if (parts.size() < 2 || parts[0].empty())
         return tvx::Status::failure(

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The FM values (key=content) of every block reference by its ID value under `idKey`.
+// The group and FM values (key=content) of every block reference, by its ID value (INV or NR).
 std::map<std::string, std::string> fmDbE2eValues(host::db::Database& db)
 {
     std::map<std::string, std::string> out;
@@ -43,7 +43,7 @@ std::map<std::string, std::string> fmDbE2eValues(host::db::Database& db)
         for (int i = 0; i < tree->GetLeafCount(); ++i) {
             const basekit::CLeaf* leaf = tree->GetLeaf(i);
             if (i == 0) {
-                values = leaf->GetField(2).str();
+                values = leaf->GetField(1).str();
                 continue;
             }
             const std::string key = leaf->GetField(1).str();
@@ -114,9 +114,10 @@ FmEditAttributes
 #dialog DlgFMAttributeBearbeiten | Grid=0,4=V-2 | OK
 
 # The database is made from the template, the drawing compared with it and exported.
-#desktop DlgFmDbMatch | Datenbankmenue
+# A page's menu and chooser take the answers given before the click.
 #dialog Kontextmenü | new
 #file @DB@
+#desktop DlgFmDbMatch | Datenbankmenue
 #desktop DlgFmDbMatch | Vergleich
 #desktop DlgFmDbMatch | Status=Nur in Zeichnung vorhanden
 #desktop show DlgFmDbMatch
@@ -127,9 +128,10 @@ FmEditAttributes
 
 constexpr const char* kFmDbE2eSecond =
     R"(# The changed database loaded and compared, then its values written onto the components.
-#desktop DlgFmDbMatch | Datenbankmenue
+# A page's menu and chooser take the answers given before the click.
 #dialog Kontextmenü | select
 #file @DB@
+#desktop DlgFmDbMatch | Datenbankmenue
 #desktop DlgFmDbMatch | Status=Nur in der DB vorhanden
 #desktop show DlgFmDbMatch
 #desktop DlgFmDbMatch | Status=Nur in Zeichnung vorhanden

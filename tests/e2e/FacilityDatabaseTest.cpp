@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -134,12 +135,21 @@ constexpr const char* kFmDbE2eSecond =
 #desktop DlgFmDbMatch | Datenbankmenue
 #desktop DlgFmDbMatch | Status=Nur in der DB vorhanden
 #desktop show DlgFmDbMatch
+# The new row goes to the third radiator, which had no FM data yet.
+#desktop DlgFmDbMatch | Liste=H-3 | Zuweisen
+17500,800
+#desktop show DlgFmDbMatch
 #desktop DlgFmDbMatch | Status=Nur in Zeichnung vorhanden
 #desktop show DlgFmDbMatch
 #desktop DlgFmDbMatch | Status=In Beiden vorhanden
 #desktop show DlgFmDbMatch
 #desktop DlgFmDbMatch | Paare=DOPPELKLICK H-1
 #desktop DlgFmDbMatch | DatenbankNachBauteile
+# A workbook that cannot be read is reported and changes nothing on the page.
+#dialog Kontextmenü | select
+#file @BROKEN@
+#desktop DlgFmDbMatch | Datenbankmenue
+#desktop show DlgFmDbMatch
 )";
 
 std::string fmDbE2eScript(std::string text, const fs::path& database)
@@ -150,6 +160,7 @@ std::string fmDbE2eScript(std::string text, const fs::path& database)
     };
     replace("@VALVE@", (fs::path(TVX_STAGE_DIR) / "Data" / "HkVentil.dxf").string());
     replace("@DB@", database.string());
+    replace("@BROKEN@", (database.parent_path() / "kaputt.xlsx").string());
     return text;
 }
 
@@ -200,15 +211,26 @@ TEST(FacilityDatabaseSession, DatabaseMadeExportedChangedComparedAndWrittenBack)
     }
     ASSERT_TRUE(basekit::excel::writeXlsxFile(database.string(), book).ok());
 
+    // Not a workbook: a text file with the workbook's extension.
+    std::ofstream(folder / "kaputt.xlsx") << "INV;RAUM\nH-9;R 9\n";
+
     const fs::path second = folder / "fm2.dxf";
     const e2e::CadhostResult again =
         e2e::runCadhostFresh(folder, home.path(), fmDbE2eScript(kFmDbE2eSecond, database),
                              {"-i", first.string(), "-o", second.string()});
     ASSERT_EQ(again.status, 0) << again.transcript << again.errors;
     EXPECT_TRUE(again.hasLine("Liste: H-3\n")) << again.transcript;
+    // Assigned: the row left the database side, nothing is only in the drawing.
     EXPECT_TRUE(again.hasLine("Liste:\n")) << again.transcript;
-    EXPECT_TRUE(again.hasLine("Paare: H-1 | H-2 | V-1 | V-2")) << again.transcript;
+    EXPECT_TRUE(again.hasLine("Paare: H-1 | H-2 | V-1 | V-2\n")) << again.transcript;
     EXPECT_FALSE(again.hasLine("schreibgeschützte")) << again.transcript;
+    EXPECT_TRUE(again.hasLine("Die Datenbank \"kaputt.xlsx\" konnte nicht gelesen werden"))
+        << again.transcript;
+    // The last view after the refused workbook: the pairs of the comparison before it, with the
+    // radiator assigned on the page, and the database it came from.
+    const std::string last = again.transcript.substr(again.transcript.rfind("Dialog \""));
+    EXPECT_NE(last.find("Paare: H-1 | H-2 | H-3 | V-1 | V-2\n"), std::string::npos) << last;
+    EXPECT_NE(last.find("Datenbank (edit) = anlage.xlsx"), std::string::npos) << last;
     EXPECT_EQ(e2e::independentCheck(second), "");
 
     // Reopened: the database's value is on the component, the others kept theirs.
@@ -219,5 +241,6 @@ TEST(FacilityDatabaseSession, DatabaseMadeExportedChangedComparedAndWrittenBack)
     EXPECT_EQ(values.at("H-2"), "Heizkoerper.fmt INV=H-2 <Blockname>=<Blockname> RAUM=R 2.07");
     EXPECT_EQ(values.at("H-1"), "Heizkoerper.fmt INV=H-1 <Blockname>=<Blockname> RAUM=R 1.01");
     EXPECT_EQ(values.at("V-1"), "Ventile.fmt NR=V-1 ORT=Keller");
-    EXPECT_EQ(values.count("H-3"), 0u);
+    // The fixed key kept its reference; the database gave the others.
+    EXPECT_EQ(values.at("H-3"), "Heizkoerper.fmt INV=H-3 <Blockname>=<Blockname> RAUM=R 3.01");
 }

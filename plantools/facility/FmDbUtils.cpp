@@ -362,15 +362,8 @@ CString CFmDbUtils::readFmSchemaFromEntity(host::db::ObjectId object)
 
 CString CFmDbUtils::readFmValueFromEntity(host::db::ObjectId object, CString key)
 {
-    CFMAttributList list;
-    CString group;
-    {
-        host::db::ObjectPtr<host::db::DbObject> open(object);
-        if (!open.ok() || !readFmAttribDataFromEntity(open.get(), list, group))
-            return {};
-    }
-    std::unique_ptr<basekit::CNode> info;
-    return fmDbRecordValue(fmDbFindKey(list, key), object, info);
+    const std::vector<CString> values = readFmValuesFromEntity(object, {key});
+    return values.empty() ? CString() : values.front();
 }
 
 std::vector<CString> CFmDbUtils::readFmValuesFromEntity(host::db::ObjectId object,

@@ -258,13 +258,13 @@ tvx::Result<std::string> CDesktopManager::describePage(const CString& name)
 {
     DesktopItem* item = findItem(name);
     if (!item)
-        return tvx::Result<std::string>::failure(
-            1, "Kein Element \"" + name.str() + "\" auf dem Desktop.");
+        return tvx::Result<std::string>::failure(1, "Kein Element \"" + name.str() +
+                                                        "\" auf dem Desktop.");
     CWnd* page = ensurePage(*item);
     auto* dialog = dynamic_cast<CDialog*>(page);
     if (!dialog)
-        return tvx::Result<std::string>::failure(
-            4, "Das Element \"" + name.str() + "\" hat keine Seite.");
+        return tvx::Result<std::string>::failure(4, "Das Element \"" + name.str() +
+                                                        "\" hat keine Seite.");
     return dialog->describe();
 }
 

@@ -180,8 +180,8 @@ TEST(ExcelWorkbook, BrokenFilesAreRefusedAndLeaveWhatWasRead)
 
     // A zip whose workbook part is cut off.
     std::string truncated = bytes.substr(0, bytes.size() / 2);
-    // The zip entries kept, every "<sheetData" made into broken markup (stored parts only
-    // would survive that; deflated ones fail their check sum, which is refused as well).
+    // Bytes flipped all through the archive: a part fails to inflate or its check sum, or the
+    // directory no longer reads.
     std::string garbled = bytes;
     for (std::size_t i = 200; i < garbled.size(); i += 97)
         garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);

@@ -254,20 +254,6 @@ CDesktopManager::setPageControls(const CString& name,
     return tvx::success();
 }
 
-tvx::Result<std::string> CDesktopManager::describePage(const CString& name)
-{
-    DesktopItem* item = findItem(name);
-    if (!item)
-        return tvx::Result<std::string>::failure(1, "Kein Element \"" + name.str() +
-                                                        "\" auf dem Desktop.");
-    CWnd* page = ensurePage(*item);
-    auto* dialog = dynamic_cast<CDialog*>(page);
-    if (!dialog)
-        return tvx::Result<std::string>::failure(4, "Das Element \"" + name.str() +
-                                                        "\" hat keine Seite.");
-    return dialog->describe();
-}
-
 std::vector<std::string> CDesktopManager::describe() const
 {
     std::vector<std::string> lines;

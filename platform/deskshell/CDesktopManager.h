@@ -91,9 +91,6 @@ public:
                                 const std::string& button);
     // One line per item: kind, name, caption or text, state.
     std::vector<std::string> describe() const;
-    // The controls of the item's page with their values, one per line; the page is made when
-    // it is not yet.
-    tvx::Result<std::string> describePage(const CString& name);
 
 private:
     CDesktopManager();

@@ -3,6 +3,7 @@
 
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/mfc/CDialog.h"
 
 #include <string>
 #include <vector>
@@ -47,10 +48,15 @@ tvx::Status apply(CDesktopManager& desktop, std::string_view rest)
         return desktop.pressItem(CString(name));
     }
     if (rest.substr(0, 5) == "show " || rest.substr(0, 5) == "SHOW ") {
-        auto text = desktop.describePage(CString(trim(rest.substr(5))));
-        if (!text)
-            return tvx::Status::failure(text.error().code, text.error().message);
-        std::string_view lines = *text;
+        const CString name(trim(rest.substr(5)));
+        DesktopItem* item = desktop.findItem(name);
+        if (!item)
+            return tvx::Status::failure(1, "Kein Element \"" + name.str() + "\" auf dem Desktop.");
+        auto* page = dynamic_cast<CDialog*>(desktop.ensurePage(*item));
+        if (!page)
+            return tvx::Status::failure(4, "Das Element \"" + name.str() + "\" hat keine Seite.");
+        const std::string text = page->describe();
+        std::string_view lines = text;
         while (!lines.empty()) {
             const std::size_t end = lines.find('\n');
             commandLine.printLine(std::string(lines.substr(0, end)));

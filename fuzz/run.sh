@@ -19,7 +19,8 @@ targets=("$@")
         inlineparts stltemplate
         ifcfaces
         soliddata
-        widths)
+        widths
+        xlsx)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -59,6 +60,7 @@ for t in "${targets[@]}"; do
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc) seed ifc "$shared/ifc" ;;
     ifcfaces) seed ifcfaces "$shared/ifc" ;;
+    xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     esac
 done
 

@@ -13,6 +13,7 @@ packages=(
     libcairo2-dev
     poppler-utils
     libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+    libzip-dev libpugixml-dev libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()

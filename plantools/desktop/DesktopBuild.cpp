@@ -15,6 +15,7 @@
 #include "plantools/desktop/CDlgEinbauart.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
+#include "plantools/facility/CFmDbMatchDlg.h"
 #include "plantools/pipes2d/CDlgEinbauteile.h"
 #include "plantools/pipes2d/CDlgRohrleitung.h"
 
@@ -149,8 +150,8 @@ constexpr DesktopItemSpec kItems[] = {
      nullptr, 0, kAlways},
     {"DlgFMBeschriften", kExpand, "Bauteildaten beschriften", kText, nullptr,
      &CFmAttribTextLabel::CreateWnd, 0, kAlways},
-    {"DlgFmDbMatch", kExpand, "Bauteildatenbank", kText, nullptr, page<ToolPageId::FmDbMatch>(), 0,
-     kAlways},
+    {"DlgFmDbMatch", kExpand, "Bauteildatenbank", kText, nullptr,
+     &plantools::facility::CFmDbMatchDlg::CreateWnd, 0, kAlways},
     {"DlgEinbauart", kFixed, "", CaptionKind::None, nullptr, &CDlgEinbauart::CreateWnd, 0, kAlways},
     {"DlgFasenFaktor", kFixed, "", CaptionKind::None, nullptr, page<ToolPageId::FasenFaktor>(), 0,
      kAlways},

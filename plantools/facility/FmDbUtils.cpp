@@ -4,14 +4,18 @@
 #include "plantools/facility/FmGroupFile.h"
 
 #include "platform/basekit/CNode.h"
+#include "platform/basekit/FilePaths.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <unordered_map>
 
 namespace plantools::facility {
 
@@ -292,6 +296,275 @@ CString CFmDbUtils::referenceValue(const basekit::CNode* tree, const CString& re
     const basekit::CNode* item = FindAdditionalAttrNode(tree, fmReferenceName(reference));
     const basekit::CLeaf* value = item ? item->GetLeaf(CString("formattedValue")) : nullptr;
     return value ? value->GetField(1) : CString();
+}
+
+} // namespace plantools::facility
+
+namespace plantools::facility {
+
+namespace {
+
+// The group facts the comparison needs once per group, not once per component.
+struct FmDbGroupFacts {
+    int exists = 0;
+    CString idKey;
+    std::vector<std::string> fixedKeys;
+};
+
+FmDbGroupFacts fmDbGroupFacts(const CString& groupName)
+{
+    FmDbGroupFacts facts;
+    CFMAttributList group;
+    if (!fmReadGroup(groupName, group))
+        return facts;
+    facts.exists = 1;
+    POSITION pos = group.GetHeadPosition();
+    while (pos) {
+        const CFMAttributDefinition* r = group.GetNext(pos);
+        if (r->idFlag && facts.idKey.IsEmpty())
+            facts.idKey = r->key;
+        if (r->fixed)
+            facts.fixedKeys.push_back(r->key.str());
+    }
+    return facts;
+}
+
+const CFMAttributDefinition* fmDbFindKey(const CFMAttributList& list, const CString& key)
+{
+    POSITION pos = list.GetHeadPosition();
+    while (pos) {
+        const CFMAttributDefinition* r = list.GetNext(pos);
+        if (r->key == key)
+            return r;
+    }
+    return nullptr;
+}
+
+// The record's value on the object: a reference is looked up in the product information.
+CString fmDbRecordValue(const CFMAttributDefinition* record, host::db::ObjectId object,
+                        std::unique_ptr<basekit::CNode>& info)
+{
+    if (!record)
+        return {};
+    if (!fmIsReference(record->content))
+        return record->content;
+    if (!info)
+        info = CFmDbUtils::getEntInfoNode(object, false, true, true, true);
+    return CFmDbUtils::referenceValue(info.get(), record->content);
+}
+
+} // namespace
+
+CString CFmDbUtils::readFmSchemaFromEntity(host::db::ObjectId object)
+{
+    return schemaOfEnt(object);
+}
+
+CString CFmDbUtils::readFmValueFromEntity(host::db::ObjectId object, CString key)
+{
+    const std::vector<CString> values = readFmValuesFromEntity(object, {key});
+    return values.empty() ? CString() : values.front();
+}
+
+std::vector<CString> CFmDbUtils::readFmValuesFromEntity(host::db::ObjectId object,
+                                                        const std::vector<CString>& keys)
+{
+    CFMAttributList list;
+    CString group;
+    {
+        host::db::ObjectPtr<host::db::DbObject> open(object);
+        if (!open.ok() || !readFmAttribDataFromEntity(open.get(), list, group))
+            return {};
+    }
+    std::unique_ptr<basekit::CNode> info;
+    std::vector<CString> values;
+    values.reserve(keys.size());
+    for (const CString& key : keys)
+        values.push_back(fmDbRecordValue(fmDbFindKey(list, key), object, info));
+    return values;
+}
+
+int CFmDbUtils::FMSchemaExists(CString groupName)
+{
+    if (!fmIsGroupFileName(groupName))
+        return 0;
+    const CString path = fmGroupPath(groupName);
+    std::error_code ec;
+    return !path.IsEmpty() && std::filesystem::is_regular_file(basekit::toSlashes(path).str(), ec)
+               ? 1
+               : 0;
+}
+
+CString CFmDbUtils::FMGetIdKeyFromSchema(CString groupName)
+{
+    return fmDbGroupFacts(groupName).idKey;
+}
+
+bool CFmDbUtils::FMSchemaAddKey(CString key, CString groupName)
+{
+    if (key.IsEmpty() || !fmIsGroupFileName(groupName))
+        return false;
+    const CString path = fmGroupPath(groupName);
+    CFMAttributList group;
+    int option = 0;
+    if (path.IsEmpty() || !readFmtFile(path, group, option).ok())
+        return false;
+    if (fmListHasKey(group, key))
+        return true;
+    auto* record = new CFMAttributDefinition;
+    record->key = key;
+    record->name = key;
+    group.AddTail(record);
+    return writeFmtFile(path, group, option);
+}
+
+bool CFmDbUtils::assignDatabaseValuesToEnt(const CFMAttributList& values, host::db::ObjectId object,
+                                           CString groupName)
+{
+    CFMAttributList current;
+    CString oldGroup;
+    {
+        host::db::ObjectPtr<host::db::DbObject> open(object);
+        if (!open.ok())
+            return false;
+        if (!readFmAttribDataFromEntity(open.get(), current, oldGroup))
+            readFmAttribDataFromSchema(current, groupName);
+    }
+    const FmDbGroupFacts facts = fmDbGroupFacts(groupName);
+    POSITION pos = values.GetHeadPosition();
+    while (pos) {
+        const CFMAttributDefinition* value = values.GetNext(pos);
+        if (value->key.IsEmpty())
+            continue;
+        auto* record = const_cast<CFMAttributDefinition*>(fmDbFindKey(current, value->key));
+        const bool groupFixed = std::find(facts.fixedKeys.begin(), facts.fixedKeys.end(),
+                                          value->key.str()) != facts.fixedKeys.end();
+        if (record) {
+            if (record->fixed || groupFixed)
+                continue;
+            record->content = value->content;
+            record->own = value->content.IsEmpty() ? record->own : 1;
+            continue;
+        }
+        if (groupFixed)
+            continue;
+        auto* added = new CFMAttributDefinition(*value);
+        added->name = value->key;
+        added->idFlag = value->key == facts.idKey ? 1 : 0;
+        current.AddTail(added);
+    }
+    return assignAttributesToEnt(current, object, groupName);
+}
+
+void CFmDbUtils::getFmModelEnts(CFmDbModelLists& drawing,
+                                const std::vector<host::db::ObjectId>& objects)
+{
+    drawing.clear();
+    const CString noGroup = fmNoGroupName();
+    std::unordered_map<std::string, std::pair<CFmDbModelList*, FmDbGroupFacts>> groups;
+    for (host::db::ObjectId object : objects) {
+        CFMAttributList list;
+        CString groupName;
+        {
+            host::db::ObjectPtr<host::db::DbObject> open(object);
+            if (!open.ok() || !readFmAttribDataFromEntity(open.get(), list, groupName))
+                continue;
+        }
+        if (groupName.IsEmpty())
+            groupName = noGroup;
+        auto found = groups.find(groupName.str());
+        if (found == groups.end()) {
+            auto group = std::make_unique<CFmDbModelList>();
+            group->name = groupName;
+            FmDbGroupFacts facts =
+                groupName == noGroup ? FmDbGroupFacts{} : fmDbGroupFacts(groupName);
+            group->hasFile = facts.exists;
+            group->hasId = facts.idKey.IsEmpty() ? 0 : 1;
+            found = groups.emplace(groupName.str(), std::make_pair(group.get(), std::move(facts)))
+                        .first;
+            drawing.push_back(std::move(group));
+        }
+        auto entry = std::make_unique<CFmDbModelEnt>();
+        entry->objectId = object;
+        const FmDbGroupFacts& facts = found->second.second;
+        if (!facts.idKey.IsEmpty()) {
+            std::unique_ptr<basekit::CNode> info;
+            entry->id = fmDbRecordValue(fmDbFindKey(list, facts.idKey), object, info);
+        }
+        found->second.first->entries.push_back(std::move(entry));
+    }
+}
+
+void CFmDbUtils::compareFmEnts(CFmDbModelLists& drawing, CFmDbDatabaseLists& database,
+                               CFmDbModelLists& pairs)
+{
+    pairs.clear();
+    for (auto& model : drawing) {
+        if (!model->hasFile || !model->hasId || model->entries.empty())
+            continue;
+        auto rows = std::find_if(database.begin(), database.end(),
+                                 [&](const auto& d) { return d->name == model->name; });
+        if (rows == database.end() || (*rows)->entries.empty())
+            continue;
+        std::unordered_map<std::string, CFmDbDatabaseEnt*> byId;
+        byId.reserve((*rows)->entries.size());
+        for (const auto& row : (*rows)->entries)
+            if (!row->id.IsEmpty())
+                byId.emplace(row->id.str(), row.get());
+        const FmDbGroupFacts facts = fmDbGroupFacts(model->name);
+        auto pair = std::make_unique<CFmDbModelList>();
+        pair->name = model->name;
+        pair->hasFile = model->hasFile;
+        pair->hasId = model->hasId;
+        std::unordered_map<const CFmDbDatabaseEnt*, bool> used;
+        std::vector<std::unique_ptr<CFmDbModelEnt>> rest;
+        for (auto& entry : model->entries) {
+            const auto hit = entry->id.IsEmpty() ? byId.end() : byId.find(entry->id.str());
+            if (hit == byId.end()) {
+                rest.push_back(std::move(entry));
+                continue;
+            }
+            entry->database = hit->second;
+            used[hit->second] = true;
+            if (!facts.fixedKeys.empty()) {
+                CFMAttributList own;
+                CString group;
+                host::db::ObjectPtr<host::db::DbObject> open(entry->objectId);
+                if (open.ok() && readFmAttribDataFromEntity(open.get(), own, group)) {
+                    std::unique_ptr<basekit::CNode> info;
+                    for (const std::string& key : facts.fixedKeys) {
+                        const CFMAttributDefinition* row =
+                            fmDbFindKey(hit->second->attributes, CString(key));
+                        if (!row || fmDbRecordValue(fmDbFindKey(own, CString(key)), entry->objectId,
+                                                    info) == row->content)
+                            continue;
+                        auto counted =
+                            std::find_if(pair->changedFixed.begin(), pair->changedFixed.end(),
+                                         [&](const auto& c) { return c.first == key; });
+                        if (counted == pair->changedFixed.end())
+                            pair->changedFixed.emplace_back(CString(key), 1);
+                        else
+                            ++counted->second;
+                    }
+                }
+            }
+            pair->entries.push_back(std::move(entry));
+        }
+        if (pair->entries.empty())
+            continue;
+        model->entries = std::move(rest);
+        auto& entries = (*rows)->entries;
+        std::vector<std::unique_ptr<CFmDbDatabaseEnt>> left;
+        for (auto& row : entries)
+            (used.count(row.get()) ? pair->matched : left).push_back(std::move(row));
+        entries = std::move(left);
+        if (entries.empty())
+            database.erase(rows);
+        pairs.push_back(std::move(pair));
+    }
+    drawing.erase(std::remove_if(drawing.begin(), drawing.end(),
+                                 [](const auto& m) { return m->entries.empty(); }),
+                  drawing.end());
 }
 
 } // namespace plantools::facility

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plantools/facility/FMAttributDefinition.h"
+#include "plantools/facility/FmDatabase.h"
 
 #include "platform/host/db/ObjectId.h"
 
@@ -54,6 +55,35 @@ public:
     static bool assignFmSchemaToEnt(host::db::ObjectId object, CString groupName);
     // The group name stored on the object; empty when it has no FM data.
     static CString schemaOfEnt(host::db::ObjectId object);
+
+    // The group name stored on the object (the framework's name for schemaOfEnt).
+    static CString readFmSchemaFromEntity(host::db::ObjectId object);
+    // The object's value of the key; a reference to its product information is resolved. Empty
+    // when the object has no such record.
+    static CString readFmValueFromEntity(host::db::ObjectId object, CString key);
+    // The object's values of the keys, in order, read in one go; empty when it has no FM data.
+    static std::vector<CString> readFmValuesFromEntity(host::db::ObjectId object,
+                                                       const std::vector<CString>& keys);
+    // Whether the group's file exists.
+    static int FMSchemaExists(CString groupName);
+    // The key of the group's identifier record; empty when it has none or no file.
+    static CString FMGetIdKeyFromSchema(CString groupName);
+    // Makes sure the group has the key: a missing one is appended and the file written.
+    static bool FMSchemaAddKey(CString key, CString groupName);
+    // Writes database values onto the object as members of the group: existing records get the
+    // values, missing ones are added; fixed fields (by the object's record or the group) keep
+    // theirs.
+    static bool assignDatabaseValuesToEnt(const CFMAttributList& values, host::db::ObjectId object,
+                                          CString groupName);
+    // Groups the objects that carry FM data by their group into the list (emptied first): the
+    // group's name, whether its file exists and has an ID key, and per object its ID value.
+    static void getFmModelEnts(CFmDbModelLists& drawing,
+                               const std::vector<host::db::ObjectId>& objects);
+    // Moves the components whose ID has a row in the database group of the same name into the
+    // pairs list (each pointing to its row), with the rows, and counts per group the fixed fields
+    // whose component value differs from the row. Groups emptied by this leave their list.
+    static void compareFmEnts(CFmDbModelLists& drawing, CFmDbDatabaseLists& database,
+                              CFmDbModelLists& pairs);
 
     // The object's product information: categories, each with items; an item's leaves
     // "formattedValue" and "unitLabel". Null when the object cannot be opened. The switches

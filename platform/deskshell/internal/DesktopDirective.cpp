@@ -44,10 +44,14 @@ tvx::Status showPage(CDesktopManager& desktop, std::string_view name)
         return tvx::Status::failure(4,
                                     "Das Element \"" + std::string(name) + "\" hat keine Seite.");
     auto& commandLine = host::editor::editor().commandLine();
-    std::string text = page->describe();
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    commandLine.printLine(text);
+    // One transcript line per control, as the user reads them.
+    const std::string text = page->describe();
+    std::string_view lines = text;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        commandLine.printLine(std::string(lines.substr(0, end)));
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
     return tvx::success();
 }
 

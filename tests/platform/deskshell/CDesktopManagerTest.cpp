@@ -270,4 +270,25 @@ TEST_F(CDesktopManagerTest, ScriptDirectiveShowsWhatAPageShows)
     EXPECT_EQ(ed.commandLine().failedDirectives(), 2) << "a button has no page; an unknown item";
 }
 
+TEST_F(CDesktopManagerTest, ScriptDirectiveShowsThePageControlsLineByLine)
+{
+    build();
+    auto& ed = host::editor::editor();
+    const std::size_t before = ed.commandLine().transcript().size();
+    ed.commandLine().appendScript(
+        {"#desktop DlgZeichnen|Laenge=120", "#desktop show DlgZeichnen", "#desktop show bnFehlt"},
+        "show.scr");
+    ed.runInput();
+    const auto lines = transcriptFrom(before);
+    const auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Dialog ", 0) == 0;
+    });
+    ASSERT_NE(title, lines.end());
+    EXPECT_NE(std::find_if(
+                  title, lines.end(),
+                  [](const std::string& line) { return line.find("= 120") != std::string::npos; }),
+              lines.end());
+    EXPECT_EQ(ed.commandLine().failedDirectives(), 1) << "an unknown item";
+}
+
 } // namespace

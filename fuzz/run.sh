@@ -16,7 +16,8 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
     targets=(dxf registry nodetree translation config lin script prx rmd ductmat ver par fma fmt trd pro scheme image
         prewall wallimport drainage radiator mmd buildrec ifc
-        inlineparts stltemplate)
+        inlineparts stltemplate
+        medium)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -51,6 +52,7 @@ for t in "${targets[@]}"; do
     pro) seed pro "$root/tests/fixtures/plantools/heating-project.pro" ;;
     mmd) seed mmd "$root/data/Data/Kataloge/Heizkoerper Standard/Mmd" \
         "$root/data/Data/Kataloge/Heizkoerper Benutzer/Mmd" ;;
+    medium) seed medium "$root/data/Data/Calculation" ;;
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;

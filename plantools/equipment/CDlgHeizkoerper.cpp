@@ -355,6 +355,10 @@ void CDlgHeizkoerper::onDraw()
 
 void CDlgHeizkoerper::onGetData()
 {
+    // What the user set before the pick stays: the dialog is refreshed from its members at the
+    // end.
+    if (!UpdateData(TRUE))
+        return;
     const bool wasList = radiatorDialogPage() == 1;
     {
         plantools::app::SwitchToAcadGuard focus(this);

@@ -117,6 +117,26 @@ TEST(ConnectionSetMakers, LogoNamesWithoutExtensionAreBitmaps)
     EXPECT_EQ(connectionSetLogoName(""), "");
 }
 
+TEST(ConnectionSetMakers, ShippedLogosAreShownAndOtherFilesRefused)
+{
+    const fs::path catalogues = fs::path(TVX_SOURCE_DIR) / "data/Data/Kataloge";
+    CTvxImageWnd logo;
+    ASSERT_TRUE(
+        logo.LoadImage(CString((catalogues / "Heizkoerper Standard/Mmd/TarvexLogo.png").string())));
+    EXPECT_EQ(logo.imageWidth(), 48);
+    EXPECT_EQ(logo.imageHeight(), 48);
+    // The user catalogue names its logo without extension: a bitmap.
+    const CString bitmap = connectionSetLogoName("Benutzer");
+    ASSERT_TRUE(logo.LoadImage(
+        CString((catalogues / "Heizkoerper Benutzer/Mmd").string() + "/" + bitmap.str())));
+    EXPECT_EQ(logo.imageWidth(), 32);
+    // A file that is no picture empties the window.
+    EXPECT_FALSE(
+        logo.LoadImage(CString((catalogues / "Heizkoerper Benutzer/Mmd/Benutzer.mmd").string())));
+    EXPECT_TRUE(logo.imageFile().IsEmpty());
+    EXPECT_EQ(logo.imageWidth(), 0);
+}
+
 TEST(MediumTable, FileIsReadAndInterpolated)
 {
     MediumTabClass medium;

@@ -20,7 +20,8 @@ targets=("$@")
         ifcfaces
         soliddata
         widths
-        xlsx)
+        xlsx
+        medium)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -55,6 +56,7 @@ for t in "${targets[@]}"; do
     pro) seed pro "$root/tests/fixtures/plantools/heating-project.pro" ;;
     mmd) seed mmd "$root/data/Data/Kataloge/Heizkoerper Standard/Mmd" \
         "$root/data/Data/Kataloge/Heizkoerper Benutzer/Mmd" ;;
+    medium) seed medium "$root/data/Data/Calculation" ;;
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;

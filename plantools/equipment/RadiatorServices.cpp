@@ -2,6 +2,8 @@
 // querying and labelling radiators for other modules without the radiator dialog.
 #include "plantools/equipment/RadiatorServices.h"
 
+#include "plantools/equipment/CDlgHeizkoerper.h"
+
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
@@ -308,6 +310,7 @@ void installRadiatorTools()
     handlers.loadCatalogSelection = &loadRadiatorCatalogSelection;
     plantools::app::setCommandHandler("HKBESCHRIFTEN", &labelRadiatorsCommand);
     plantools::app::setCommandHandler("RedrawRadiators", &redrawRadiatorsCommand);
+    plantools::app::setCommandHandler("HEIZKOERPER", &heizkoerperCommand);
 }
 
 } // namespace Heizkoerper

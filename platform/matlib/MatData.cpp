@@ -273,4 +273,38 @@ CString stringTableText(int row)
     return text;
 }
 
+const MatData* findMatData(const CString& name)
+{
+    if (name.IsEmpty())
+        return nullptr;
+    for (const MatData& data : matLibrary().sets)
+        if (strcasecmp(data.name.c_str(), name.GetString()) == 0)
+            return &data;
+    return nullptr;
+}
+
+const Table* findTableOf(const MatData& data, const std::string& name, const std::string& parent)
+{
+    for (const Table& candidate : data.tables)
+        if (candidate.name == name && candidate.parent == parent)
+            return &candidate;
+    return nullptr;
+}
+
+CString stringTableValue(const MatData& data, const CString& key)
+{
+    const Table* table = findTableOf(data, "StringTable");
+    if (!table)
+        return {};
+    for (int row = firstRow(*table); row >= 0; row = nextRow(*table, row)) {
+        CString cell;
+        CString text;
+        if (readText(*table, row, 0, 0, cell) == kOk && cell == key) {
+            (void)readText(*table, row, 0, 1, text);
+            return text;
+        }
+    }
+    return {};
+}
+
 } // namespace matlib

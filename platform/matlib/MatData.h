@@ -70,4 +70,12 @@ CString tableCaption(const Table& table);
 int stringTableRow(const CString& key);
 CString stringTableText(int row);
 
+// The kept set of that name (without regard to case), the selection unchanged; null when none.
+const MatData* findMatData(const CString& name);
+// A set's table of that name under the table `parent` (empty: at the top); null when missing.
+const Table* findTableOf(const MatData& data, const std::string& name,
+                         const std::string& parent = std::string());
+// The text of the key in a set's "StringTable"; empty when the table or key is missing.
+CString stringTableValue(const MatData& data, const CString& key);
+
 } // namespace matlib

@@ -289,6 +289,10 @@ TEST(SchemeEditor, SymbolsArePlacedSelectedDeletedAndMovedWithTheMouse)
         " | @picture=" +
         before.string() +
         " | -\n"
+        // Each new radiator opens the radiator dialog; cancelled, the radiator keeps the
+        // values of the user's last radiator.
+        "#dialog Heizkörper | Cancel\n#dialog Heizkörper | Cancel\n#dialog Heizkörper | Cancel\n"
+        "#dialog Heizkörper | Cancel\n#dialog Heizkörper | Cancel\n"
         // Storey 0's right radiator moved up to storey 2.
         "#dialog DlgSchemeGenerator | @drag=585,606>585,454 | -\n"
         // Shift: both radiators of storey 1, deleted.
@@ -321,10 +325,11 @@ TEST(SchemeEditor, SymbolsArePlacedSelectedDeletedAndMovedWithTheMouse)
     EXPECT_EQ(storedSide(stored, 2, 1, "R"), "Radiator1 ") << "on strand 2, connection mode 1";
     EXPECT_EQ(independentCheck(out), "");
 
-    // Before the edits the canvas showed the five radiators with their captions (no room, no
-    // output yet: "0"); afterwards strand 1 shows one radiator only.
-    EXPECT_EQ(countOf(readText(before), ">0<"), 5);
-    EXPECT_EQ(countOf(readText(after), ">0<"), 1);
+    // Before the edits the canvas showed the five radiators with their captions (no room, the
+    // output of a new user's last radiator: "1000"); afterwards strand 1 shows one radiator
+    // only.
+    EXPECT_EQ(countOf(readText(before), ">1000<"), 5);
+    EXPECT_EQ(countOf(readText(after), ">1000<"), 1);
     renderSchemeEditorPng(before);
     renderSchemeEditorPng(after);
 }
@@ -434,6 +439,12 @@ TEST(SchemeEditor, TheContextMenusCopyAndPasteSymbolsStrandsAndSetStoreyOptions)
         "#dialog DlgSchemeGenerator | Strang1\n"
         "#dialog DlgSgSymbols | Seite=Heizflächen | -\n"
         "#dialog DlgSchemeGenerator | @drag=Symbol5000>585,606 | -\n"
+        // The new radiator is chosen in the radiator dialog at once, and its data edited
+        // again from its menu.
+        "#dialog Heizkörper | Baulänge [mm]=1200 | OK\n"
+        "#dialog DlgSchemeGenerator | @click=585,606 | -\n"
+        "#dialog Kontextmenü | Heizkörperdaten...\n"
+        "#dialog Heizkörper | Raumbezeichnung=Bad | OK\n"
         // A plain click on the radiator opens its menu: copied.
         "#dialog DlgSchemeGenerator | @click=585,606 | -\n"
         "#dialog Kontextmenü | Kopieren\n"
@@ -463,6 +474,10 @@ TEST(SchemeEditor, TheContextMenusCopyAndPasteSymbolsStrandsAndSetStoreyOptions)
     const std::string radiator = storedSide(stored, 0, 0, "R");
     EXPECT_EQ(radiator.rfind("Radiator", 0), 0u) << radiator;
     EXPECT_EQ(storedSide(stored, 1, 1, "R"), radiator) << "pasted into strand 2, storey 1";
+    // The radiator's data as the radiator dialog left it: 1200 long from the drop, the room
+    // name from its menu.
+    EXPECT_NE(stored.find("RadiatorData=:Bad:"), std::string::npos) << stored;
+    EXPECT_NE(stored.find(":500:100:1200:"), std::string::npos) << "height, depth, length";
     EXPECT_EQ(storedSide(stored, 0, 3, "R"), radiator) << "strand 1 copied onto strand 4";
     EXPECT_NE(stored.find("3100"), std::string::npos) << "the storey's height";
     EXPECT_EQ(independentCheck(out), "");

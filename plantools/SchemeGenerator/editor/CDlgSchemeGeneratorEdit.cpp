@@ -13,6 +13,7 @@
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbols.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/equipment/CDlgHeizkoerper.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/ReportException.h"
@@ -431,8 +432,10 @@ void CDlgSchemeGenerator::initManifoldData(SG::tSymbol& symbol)
 
 void CDlgSchemeGenerator::initRadiatorData(SG::tSymbol& symbol)
 {
-    if (!symbol.getDataBlock())
-        symbol.getRadiatorData();
+    if (symbol.getDataBlock())
+        return;
+    // A new radiator starts as the user's last one.
+    readRadiatorDataVars(*symbol.getRadiatorData(), symbol.ConnSetName);
 }
 
 void CDlgSchemeGenerator::finishDrop()
@@ -480,7 +483,15 @@ bool CDlgSchemeGenerator::setupDroppedSymbol(const SG::tSymbolPos& target, SG::t
 {
     switch (symbol.getType()) {
     case SG::eRadiator: {
+        const bool fresh = symbol.getDataBlock() == nullptr;
         initRadiatorData(symbol);
+        // The user chooses the new radiator at once; whatever the dialog answers, the drop
+        // stands.
+        if (fresh && target.strand >= 0 && target.strand < m_document->getStrangCount()) {
+            SG::tStrangData& strand = m_document->getStrangData(target.strand);
+            (void)selectRadiatorByDialog(this, *symbol.getRadiatorData(), symbol.ConnSetName,
+                                         strand.VLTemp, strand.RLTemp);
+        }
         if (m_palette) {
             SG::tSymbol recent = symbol;
             recent.setConnMode(1);

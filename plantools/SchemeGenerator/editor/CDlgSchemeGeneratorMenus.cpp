@@ -18,6 +18,7 @@
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/facade/CQxUiModule.h"
 #include "plantools/connect/engine/ConnTypes.h"
+#include "plantools/equipment/CDlgHeizkoerper.h"
 #include "platform/basekit/CDlgInput.h"
 #include "platform/basekit/CDlgInputText.h"
 #include "platform/basekit/CDynContextMenu.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 using plantools::app::translate;
 
@@ -875,9 +877,23 @@ bool CDlgSchemeGenerator::runSymbolCommand(const CString& key, int checkColumn,
             done();
         return false;
     }
-    if (key == "RadiatorProps")
-        sgMenuSayNotAvailable("Heizkörperdaten");
-    else if (key == "FHManifoldProps")
+    if (key == "RadiatorProps") {
+        if (cell)
+            cell->WaitForModalDialog(1, 100);
+        SG::tSymbol& symbol = symbolInSlot();
+        initRadiatorData(symbol);
+        const tRadiatorData before = *symbol.getRadiatorData();
+        SG::tStrangData& strand = m_document->getStrangData(position.strand);
+        // Temperatures changed in the dialog stay with the strand without a step of their own.
+        if (selectRadiatorByDialog(this, *symbol.getRadiatorData(), symbol.ConnSetName,
+                                   strand.VLTemp, strand.RLTemp) &&
+            std::memcmp(&before, symbol.getRadiatorData(), sizeof before) != 0)
+            done();
+        else
+            refreshStrangCells();
+        return false;
+    }
+    if (key == "FHManifoldProps")
         sgMenuSayNotAvailable("FBH-Verteiler");
     else if (key == "WoStProps")
         sgMenuSayNotAvailable("Wohnungsstation");

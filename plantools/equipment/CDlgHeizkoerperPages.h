@@ -1,0 +1,115 @@
+// The two pages of the radiator dialog: the single page, on which one radiator's data is typed
+// with heat output and mass flow kept consistent, and the list page, which shows the radiators
+// of a heating project and hands the chosen one to the dialog.
+#pragma once
+
+#include "platform/basekit/CModelessDialog.h"
+#include "platform/gridlib/CTvxGridCtrl.h"
+#include "platform/pipetab/MediumTabClass.h"
+
+class CDlgHeizkoerper;
+struct CHeizkoerper;
+struct tRadiatorData;
+struct tRadiatorHydraulics;
+
+// The entry mode a hydraulic block's input mode carries: 1 mass flow entered (bit 2), 0 heat
+// output entered (bit 4), -1 neither.
+int radiatorEntryMode(int inputMode);
+// True while a number is still being typed, so that nothing is computed from it yet: an empty
+// text, one ending in "," or ".", and (with `zeroPending`) one ending in "0" after a decimal
+// separator.
+bool radiatorEntryPending(const CString& text, bool zeroPending);
+// The heat output in W of a mass flow in kg/h between the design temperatures, with the heat
+// capacity of the medium at their mean: floor(m / 3600 × c × ΔT).
+int radiatorHeatOutput(double massFlow, double flowTemperature, double returnTemperature,
+                       const MediumTabClass& medium);
+// The mass flow in kg/h of a heat output, rounded half up to 2 decimals; false (and nothing
+// computed) when c × ΔT is 0.
+bool radiatorMassFlow(int heatOutput, double flowTemperature, double returnTemperature,
+                      const MediumTabClass& medium, double& massFlow);
+// The room number a project radiator gets: section, storey and flat numbers each followed by
+// "/" when not empty, then the room number; the bare room number when that is longer than 15
+// characters.
+CString composeRadiatorRoomNumber(const CHeizkoerper& radiator);
+// Copies a project radiator into a radiator data block and hydraulic block; outside caller mode
+// the room number is the composed one.
+void copyProjectRadiator(const CHeizkoerper& radiator, tRadiatorData& data,
+                         tRadiatorHydraulics& hydraulics, bool callerMode);
+
+class CDlgHeizkoerperEinzeln : public CModelessDialog {
+public:
+    enum : UINT { IDD = 3510 };
+    enum : int {
+        kRoomNumber = 3511,
+        kRoomName = 3512,
+        kManufacturer = 3513,
+        kType = 3514,
+        kModel = 3515,
+        kHeight = 3516,
+        kDepth = 3517,
+        kLength = 3518,
+        kSections = 3519,
+        kHeatOutput = 3520,
+        kMassFlow = 3521,
+        kWaterContent = 3522,
+        kModeHeatOutput = 3523,
+        kModeMassFlow = 3524,
+    };
+
+    explicit CDlgHeizkoerperEinzeln(CDlgHeizkoerper* owner);
+    ~CDlgHeizkoerperEinzeln() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnCancel() override;
+
+    void recompute();
+    void heatOutputFromMassFlow();
+    void massFlowFromHeatOutput();
+    const MediumTabClass& medium() const { return m_medium; }
+
+    int entryMode = 1;
+
+    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+
+private:
+    void applyEntryMode();
+    void onModeClicked();
+
+    CDlgHeizkoerper* m_owner;
+    MediumTabClass m_medium;
+    CString m_roomNumber;
+    CString m_roomName;
+    CString m_manufacturer;
+    CString m_type;
+    CString m_model;
+};
+
+class CDlgHeizkoerperListe : public CModelessDialog {
+public:
+    enum : UINT { IDD = 3530 };
+    enum : int { kGrid = 3531, kLoad = 3532, kClear = 3533 };
+
+    explicit CDlgHeizkoerperListe(CDlgHeizkoerper* owner);
+    ~CDlgHeizkoerperListe() override;
+
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+
+    // Loads the project file as "&Laden..." does after its file dialog.
+    void loadProject(const CString& path);
+    void clearProject();
+    void selectRow(int row);
+    void redrawRow(int row);
+    CTvxGridCtrl& grid() { return m_grid; }
+
+    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+    std::string describe() const override;
+
+private:
+    void onLoad();
+    void onGridNotify(GridNotification& note);
+
+    CDlgHeizkoerper* m_owner;
+    CTvxGridCtrl m_grid;
+};

@@ -15,6 +15,8 @@
 #include "plantools/drafting/LineEditCommands.h"
 #include "plantools/drafting/commands/BlockCommands.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
+#include "plantools/drafting/commands/PointAngleAids.h"
+#include "plantools/drafting/commands/BlockNumbering.h"
 #include "plantools/drafting/commands/TextCommands.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/ducts2d/KanalCommand.h"
@@ -60,6 +62,8 @@ BOOL attach(HINSTANCE instance)
     plantools::drafting::installBlockCommands();
     plantools::drafting::installTextCommands();
     plantools::drafting::installMaintenanceCommands();
+    plantools::drafting::installPointAngleAids();
+    plantools::drafting::installBlockNumbering();
     plantools::facility::installFacilityCommands();
     Heizkoerper::installRadiatorTools();
     plantools::app::radiatorLabelXdataUpdate() = [](host::db::ObjectId radiator,

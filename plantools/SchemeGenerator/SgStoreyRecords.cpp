@@ -47,6 +47,8 @@ void CSgDrawing::writeStoreyRecords()
                 key.Format("%.2d_%.2d", static_cast<int>(storeyKeyClock()() % 100), i);
             record->dictKey = key;
             record->layerKey = storey.LayerKey;
+            // A storey of the scheme takes part in the storey section.
+            record->inUse = true;
         }
         if (!storey.Name.IsEmpty())
             record->designation = storey.Name;

@@ -13,6 +13,7 @@
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/desktop/DesktopBuild.h"
 #include "plantools/drafting/LineEditCommands.h"
+#include "plantools/drafting/StoreySection.h"
 #include "plantools/drafting/commands/BlockCommands.h"
 #include "plantools/drafting/commands/BlockNumbering.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
@@ -64,6 +65,7 @@ BOOL attach(HINSTANCE instance)
     plantools::drafting::installMaintenanceCommands();
     plantools::drafting::installPointAngleAids();
     plantools::drafting::installBlockNumbering();
+    plantools::drafting::installStoreySection();
     plantools::facility::installFacilityCommands();
     Heizkoerper::installRadiatorTools();
     plantools::app::radiatorLabelXdataUpdate() = [](host::db::ObjectId radiator,

@@ -47,8 +47,6 @@ void CSgDrawing::writeStoreyRecords()
                 key.Format("%.2d_%.2d", static_cast<int>(storeyKeyClock()() % 100), i);
             record->dictKey = key;
             record->layerKey = storey.LayerKey;
-            // A storey of the scheme takes part in the storey section.
-            record->inUse = true;
         }
         if (!storey.Name.IsEmpty())
             record->designation = storey.Name;
@@ -57,6 +55,8 @@ void CSgDrawing::writeStoreyRecords()
         record->floorBuildUp = storey.Bodenaufbau;
         record->suspendedCeiling = storey.Abhangdecke;
         record->slabThickness = storey.Deckendicke;
+        // The scheme's storeys are the ones its storey section shows.
+        record->inUse = true;
         elevation += record->height;
         if (isNew)
             manager.appendRec(*record);

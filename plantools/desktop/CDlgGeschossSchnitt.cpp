@@ -108,6 +108,9 @@ void CDlgGeschossSchnitt::onGridNotify(GridNotification& n)
         n.answer = 1;
         return;
     }
+    case GN_CANLEAVEROW:
+        n.answer = 1;
+        return;
     case GN_CANEDIT:
         // Only the check column is the user's; the designations are the storey table's.
         n.answer = n.column == 0 ? 1 : 0;

@@ -124,16 +124,16 @@ NumberingRule NumberingRule::fromSettings()
 
 void NumberingAxis::add(double value)
 {
-    // Kept values stay sorted while they come in, so that the nearest ones are found quickly.
-    auto at = std::lower_bound(m_values.begin(), m_values.end(), value - m_tolerance);
-    if (at != m_values.end() && *at <= value + m_tolerance)
+    // A value within the tolerance of one kept already belongs to it.
+    auto at = m_kept.lower_bound(value - m_tolerance);
+    if (at != m_kept.end() && *at <= value + m_tolerance)
         return;
-    m_values.insert(at, value);
+    m_kept.insert(value);
 }
 
 void NumberingAxis::finish()
 {
-    std::sort(m_values.begin(), m_values.end());
+    m_values.assign(m_kept.begin(), m_kept.end());
 }
 
 int NumberingAxis::indexOf(double value) const

@@ -8,6 +8,7 @@
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,12 @@ public:
     // Sorts the kept values; call once all are added.
     void finish();
     int indexOf(double value) const;
-    int count() const { return static_cast<int>(m_values.size()); }
+    int count() const { return static_cast<int>(m_kept.size()); }
 
 private:
     double m_tolerance;
-    std::vector<double> m_values; // sorted ascending
-    bool m_sorted = true;
+    std::set<double> m_kept;      // while values come in
+    std::vector<double> m_values; // after finish, ascending
 };
 
 // One part of a label: kind 1 the start's leading integer plus index x step; other kinds the

@@ -84,6 +84,19 @@ std::vector<CString>& numberingTagList()
     return tags;
 }
 
+// "Block wählen": one block reference picked; null when none was.
+ObjectId numberingPickBlock()
+{
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return {};
+    host::editor::Editor& ed = host::editor::editor();
+    const auto pick = host::editor::selectEntity(
+        ed, *db, translate("\nBlock wählen: ").str(),
+        [](const host::db::Entity& e) { return e.isKindOf<host::db::BlockReference>(); });
+    return pick.ok() ? pick.value.id : ObjectId();
+}
+
 } // namespace
 
 NumberingRule NumberingRule::fromSettings()
@@ -289,18 +302,12 @@ void numerierenCommand()
 
 void holeAttributCommand()
 {
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db)
-        return;
-    host::editor::Editor& ed = host::editor::editor();
-    const auto pick = host::editor::selectEntity(
-        ed, *db, translate("\nBlock wählen: ").str(),
-        [](const host::db::Entity& e) { return e.isKindOf<host::db::BlockReference>(); });
-    if (!pick.ok())
+    const ObjectId picked = numberingPickBlock();
+    if (picked.isNull())
         return;
     std::vector<CString>& tags = numberingTagList();
     tags.clear();
-    if (ObjectPtr<host::db::BlockReference> ref(pick.value.id); ref)
+    if (ObjectPtr<host::db::BlockReference> ref(picked); ref)
         for (ObjectId id : ref->attributeIds())
             if (ObjectPtr<host::db::Attribute> attribute(id); attribute)
                 tags.emplace_back(attribute->tag().c_str());
@@ -319,17 +326,8 @@ void holeAttributCommand()
 
 void holeBlocknameCommand()
 {
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db)
-        return;
-    host::editor::Editor& ed = host::editor::editor();
-    const auto pick = host::editor::selectEntity(
-        ed, *db, translate("\nBlock wählen: ").str(),
-        [](const host::db::Entity& e) { return e.isKindOf<host::db::BlockReference>(); });
-    if (!pick.ok())
-        return;
     // The name is read; nothing further is done with it.
-    if (ObjectPtr<host::db::BlockReference> ref(pick.value.id); ref)
+    if (ObjectPtr<host::db::BlockReference> ref(numberingPickBlock()); ref)
         (void)ref->blockName();
 }
 

@@ -55,6 +55,8 @@ void CSgDrawing::writeStoreyRecords()
         record->floorBuildUp = storey.Bodenaufbau;
         record->suspendedCeiling = storey.Abhangdecke;
         record->slabThickness = storey.Deckendicke;
+        // The scheme's storeys are the ones its storey section shows.
+        record->inUse = true;
         elevation += record->height;
         if (isNew)
             manager.appendRec(*record);

@@ -13,8 +13,11 @@
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/desktop/DesktopBuild.h"
 #include "plantools/drafting/LineEditCommands.h"
+#include "plantools/drafting/StoreySection.h"
 #include "plantools/drafting/commands/BlockCommands.h"
+#include "plantools/drafting/commands/BlockNumbering.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
+#include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drafting/commands/TextCommands.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/ducts2d/KanalCommand.h"
@@ -61,6 +64,9 @@ BOOL attach(HINSTANCE instance)
     plantools::drafting::installBlockCommands();
     plantools::drafting::installTextCommands();
     plantools::drafting::installMaintenanceCommands();
+    plantools::drafting::installPointAngleAids();
+    plantools::drafting::installBlockNumbering();
+    plantools::drafting::installStoreySection();
     plantools::facility::installFacilityCommands();
     Heizkoerper::installRadiatorTools();
     ManifoldGen::installManifoldGenerators();

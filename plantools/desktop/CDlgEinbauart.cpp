@@ -9,6 +9,7 @@
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/CHmWrapper.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
 
@@ -27,6 +28,10 @@ CDlgEinbauart::CDlgEinbauart(CWnd* parent) : CModelessDialog(kTemplateId, parent
     AddControl(kAendern, "Aendern", ControlKind::Button, "<");
     setSelectionHandler(kEinbauart, [this] { onSelectionChanged(); });
     setClickHandler(kAendern, [this] { applyToConnectorBoxes(); });
+    setClickHandler(kHersteller, [this] {
+        if (auto* combo = static_cast<CComboBox*>(GetDlgItem(kEinbauart)))
+            chooseEinbauartCatalog(*combo);
+    });
 }
 
 CDlgEinbauart::~CDlgEinbauart() = default;
@@ -47,6 +52,25 @@ void CDlgEinbauart::DoDataExchange(CDataExchange* dx)
     TARVEXVARS* store = plantools::app::settingsStore();
     if (!combo || !store)
         return;
+    // The list follows a manufacturer or catalogue changed elsewhere; a reload fills the
+    // controls again, and the exchange that runs inside it returns at once.
+    if (m_reloading)
+        return;
+    const CString followed = store->getString("HERSTELLER_KATALOG1988", 2);
+    const CString loadedManufacturer = loadedEinbauartManufacturer();
+    const CString loadedCatalog = loadedEinbauartCatalog();
+    const bool manufacturerChanged = einbauartFollowsManufacturer() &&
+                                     !loadedManufacturer.IsEmpty() && !followed.IsEmpty() &&
+                                     loadedManufacturer != followed;
+    const bool catalogChanged =
+        !loadedCatalog.IsEmpty() && loadedCatalog != store->getString("EINBAUART_CATALOGID", 2);
+    if (manufacturerChanged || catalogChanged) {
+        m_reloading = true;
+        loadEinbauartList();
+        fillEinbauartCombo(*combo);
+        UpdateData(FALSE);
+        m_reloading = false;
+    }
     // The stored key, else the none entry; a key the list does not know leaves the choice.
     const CString stored = store->getString("EINBAUART_KZL", 2);
     selectEinbauartByKey(stored, *combo);
@@ -59,10 +83,13 @@ BOOL CDlgEinbauart::OnInitDialog()
     DialogEx::OnInitDialog(this, kTemplateId << 16, plantools::app::translationModule());
     AddTooltip(kAendern, translate("Einbauart ändern"));
     AddTooltip(kHersteller, translate("Hersteller wählen"));
-    // The manufacturers' catalogues with installation types are not part of this build: the
-    // choice of catalogue stays hidden, as in the editions without it.
-    if (CWnd* button = GetDlgItem(kHersteller))
-        button->ShowWindow(SW_HIDE);
+    // Only the editions with manufacturer catalogues choose one; the others keep the list they
+    // are given.
+    if (!HmVersionIs(eHmTarvex)) {
+        if (CWnd* button = GetDlgItem(kHersteller))
+            button->ShowWindow(SW_HIDE);
+        setEinbauartFollowsManufacturer(false);
+    }
     if (auto* combo = static_cast<CComboBox*>(GetDlgItem(kEinbauart)))
         fillEinbauartCombo(*combo);
     UpdateData(FALSE);

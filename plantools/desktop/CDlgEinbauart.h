@@ -39,6 +39,7 @@ private:
     CDesktopButton m_hersteller;
     CDesktopButton m_aendern;
     bool m_applying = false;
+    bool m_reloading = false;
 };
 
 } // namespace plantools::desktop

@@ -13,6 +13,8 @@
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
 #include "plantools/desktop/CDlgDesktopConfiguration.h"
 #include "plantools/desktop/CDlgEinbauart.h"
+#include "plantools/desktop/CDlgGeschossSchnitt.h"
+#include "plantools/desktop/CDlgNummerierung.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
 #include "plantools/facility/CFmDbMatchDlg.h"
@@ -68,7 +70,7 @@ constexpr DesktopItemSpec kItems[] = {
     {"bnSchemaAssistentG", kButton, "Schemagenerator, Gas ...", kText, &onSchemeButton, nullptr, 0,
      kAlways},
     {"DlgGeschossSchnitt", kExpand, "Geschossschnitt <", kText, kPlain,
-     page<ToolPageId::GeschossSchnitt>(), 0, kAlways},
+     &CDlgGeschossSchnitt::CreateWnd, 0, kAlways},
     {"DlgSymbolFuncs", kExpand, "Symbole-Funktionen", kText, nullptr,
      &plantools::connect::CDlgSymbolFunctions::CreateWnd, 0, kAlways},
     {"DlgSymbols", kExpand, "Symbole ...", kText, &SymbolToolbars::OnOpenToolbar,
@@ -94,8 +96,8 @@ constexpr DesktopItemSpec kItems[] = {
     {"DlgKanal", kExpand, "Kanal <", kText, kPlain, page<ToolPageId::Kanal>(), 0, kAlways},
     {"DlgStrompfad", kExpand, "Strompfad <", kText, kPlain, page<ToolPageId::Strompfad>(), 0,
      kAlways},
-    {"DlgNummerierung", kExpand, "Nummerierung <", kText, kPlain, page<ToolPageId::Nummerierung>(),
-     0, kAlways},
+    {"DlgNummerierung", kExpand, "Nummerierung <", kText, kPlain, &CDlgNummerierung::CreateWnd, 0,
+     kAlways},
     {"bnGaszaehler", kButton, "Gaszähler ...", kText, kPlain, nullptr, 0, kAlways},
     {"DlgGrundelemente", kExpand, "Grundelemente", kText, nullptr,
      page<ToolPageId::Grundelemente>(), 0, kAlways},

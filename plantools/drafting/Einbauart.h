@@ -28,3 +28,14 @@ int selectedEinbauartIndex();
 CString einbauartKeyAt(int index);
 // Forgets list and choice (the module unloads).
 void clearEinbauartList();
+
+// Shows the menu of the potable-water catalogues; a catalogue other than the loaded one
+// becomes EINBAUART_CATALOGID and its installation types fill the list and the combo box.
+void chooseEinbauartCatalog(CComboBox& combo);
+// Whether the list follows the manufacturer stored in HERSTELLER_KATALOG1988 (on by default;
+// off in editions without the catalogue choice).
+bool einbauartFollowsManufacturer();
+void setEinbauartFollowsManufacturer(bool on);
+// The catalogue and the manufacturer's material data the list was last built from.
+CString loadedEinbauartCatalog();
+CString loadedEinbauartManufacturer();

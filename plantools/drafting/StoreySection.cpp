@@ -1,73 +1,180 @@
-// The storey section: one level line with its height text at the base of every storey of the
-// drawing's storey records, and one at the top of the last.
+// The storey section and GESCHOSSSCHNITT.
 #include "plantools/drafting/StoreySection.h"
 
+#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/ScopeGuards.h"
+#include "platform/cadkitarx/GETSETVAR.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/Text.h"
+#include "platform/host/editor/Editor.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <memory>
-#include <optional>
+#include <utility>
+#include <vector>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
 
 namespace {
 
-// The colour of the storey section's lines and texts.
-constexpr int kSectionColour = 25;
+constexpr double kSectionPi = 3.14159265358979323846;
+
+double sectionSetting(TARVEXVARS* store, const char* key, double fallback)
+{
+    const double value = store ? store->getDouble(key, 2, DBL_MAX) : DBL_MAX;
+    return value == DBL_MAX || !(value > 0) ? fallback : value;
+}
+
+struct SectionPen {
+    ObjectId layer;
+    int textColour = 7;
+    double z = 0;
+    double textHeight = 0;
+};
+
+void sectionLine(const SectionPen& pen, double x1, double y1, double x2, double y2)
+{
+    auto line = std::make_unique<host::db::Line>(Point3d(x1, y1, pen.z), Point3d(x2, y2, pen.z));
+    if (!pen.layer.isNull())
+        line->setLayer(pen.layer);
+    ObjektEinfuegen(line.release());
+}
+
+// Upright text, centred on its point.
+void sectionText(const SectionPen& pen, double x, double y, const CString& value)
+{
+    auto text = std::make_unique<host::db::Text>(Point3d(x, y, 0), value.str(), pen.textHeight);
+    text->setRotation(kSectionPi / 2);
+    text->setHorizontalMode(host::db::TextHorzMode::Center);
+    text->setAlignmentPoint(Point3d(x, y, 0));
+    (void)text->setColorIndex(pen.textColour);
+    if (!pen.layer.isNull())
+        text->setLayer(pen.layer);
+    ObjektEinfuegen(text.release());
+}
 
 } // namespace
 
-int drawGeschossSchnitt(const Point3d& start, double length, int /*options*/)
+bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/)
 {
     TARVEXVARS* store = plantools::app::settingsStore();
-    double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
-    if (!(unit > 0) || unit == DBL_MAX)
-        unit = 1.0;
-    double scale = store ? store->getDouble("MASSSTAB", 2, 50.0) : 50.0;
-    if (!(scale > 0) || scale == DBL_MAX)
-        scale = 50.0;
-    const ObjectId layer = FrameworkHelpers::GetLayerId("", "GSCHNITT", "$OHNE$", true);
-    const tvxGeschossManager& manager = tvxGeschossManager::instance();
-    const CString unitText = plantools::app::translate("@Meter@m");
-    const double textHeight = 2.5 * scale * unit;
+    const double scale = sectionSetting(store, "MASSSTAB", 1.0);
+    const double unit = sectionSetting(store, "ZEICHNUNGSEINHEIT", 1.0);
+    const int colour = store ? store->getInt("COLOR_025", 2, INT_MAX) : INT_MAX;
+    SectionPen pen;
+    pen.textColour = colour == INT_MAX ? 7 : colour;
+    pen.textHeight = unit * scale * 2.5;
+    pen.z = start.z;
+    const double inset = pen.textHeight * 2.5;
 
-    double level = 0; // millimetres above the lowest storey's base
-    int drawn = 0;
-    auto drawLevel = [&](double heightMm) {
-        const double y = start.y + heightMm * unit;
-        auto line = std::make_unique<host::db::Line>(Point3d(start.x, y, start.z),
-                                                     Point3d(start.x + length, y, start.z));
-        line->setColorIndex(kSectionColour);
-        if (!layer.isNull())
-            line->setLayer(layer);
-        ObjektEinfuegen(line.release());
-        CString value;
-        value.Format("%.2f %s", heightMm / 1000.0, unitText.GetString());
-        auto text = std::make_unique<host::db::Text>(Point3d(start.x, y + textHeight / 4, start.z),
-                                                     value.str(), textHeight);
-        text->setColorIndex(kSectionColour);
-        if (!layer.isNull())
-            text->setLayer(layer);
-        ObjektEinfuegen(text.release());
-        ++drawn;
-    };
-    const int count = manager.getCount();
-    for (int i = 0; i < count; ++i) {
-        std::optional<tvxGeschossRecord> record = manager.getAtNummer(i);
-        if (!record)
+    const std::vector<tvxGeschossRecord> storeys = tvxGeschossManager::instance().getAll();
+    double total = 0;
+    double below = 0;
+    bool belowRun = true;
+    for (const tvxGeschossRecord& storey : storeys) {
+        if (!storey.inUse)
             continue;
-        drawLevel(level);
-        level += std::abs(record->height);
+        total += std::abs(storey.height) * unit;
+        if (storey.height >= 0)
+            belowRun = false;
+        if (belowRun)
+            below += storey.height * unit;
     }
-    if (drawn > 0)
-        drawLevel(level);
-    return drawn;
+    if (total == 0)
+        return false;
+
+    pen.layer = FrameworkHelpers::GetLayerId("", "GSCHNITT", "$OHNE$", true);
+    Point3d left(start.x, start.y + below, start.z);
+    Point3d right(left.x + length, left.y, left.z);
+    if (left.x > right.x)
+        std::swap(left, right);
+    double base = left.y;
+    const double width = std::abs(length);
+    const CString metre = plantools::app::translate("@Meter@m");
+    for (const tvxGeschossRecord& storey : storeys) {
+        if (!storey.inUse || storey.height == 0)
+            continue;
+        const double full = std::abs(storey.height) * unit;
+        const double clear = full - storey.slabThickness * unit;
+        const double level = base + clear;
+        sectionLine(pen, left.x, level, right.x, level);
+        sectionLine(pen, left.x + inset, base, left.x + inset, level);
+        sectionLine(pen, right.x - inset, base, right.x - inset, level);
+        if (storey.slabThickness > 0)
+            sectionLine(pen, left.x, base + full, right.x, base + full);
+        if (storey.floorBuildUp > 0) {
+            const double y = base + storey.floorBuildUp * unit;
+            sectionLine(pen, left.x + inset, y, right.x - inset, y);
+        }
+        if (storey.suspendedCeiling > 0) {
+            const double y = level - storey.suspendedCeiling * unit;
+            sectionLine(pen, left.x + inset, y, right.x - inset, y);
+        }
+        const double middle = base + clear / 2;
+        sectionText(pen, left.x + inset - inset / 3, middle, storey.designation);
+        CString height;
+        height.Format("%.2f %s", clear / unit * 0.001, metre.GetString());
+        sectionText(pen, left.x + width - inset / 3, middle, height);
+        base += full;
+    }
+    sectionLine(pen, left.x, left.y, left.x, left.y + total);
+    sectionLine(pen, left.x + width, left.y, left.x + width, left.y + total);
+    return true;
 }
+
+namespace plantools::drafting {
+
+void geschossSchnittCommand()
+{
+    using plantools::app::translate;
+    TvxUcs ucs;
+    SetWCS();
+    host::editor::Editor& ed = host::editor::editor();
+    const auto from = ed.getPoint(translate("\nvon Punkt: ").str());
+    if (!from.ok())
+        return;
+    GETSETVAR ortho("ORTHOMODE", 5003);
+    ortho.set(1);
+    TARVEXVARS* store = plantools::app::settingsStore();
+    const int show = store ? store->getInt("GSCHNITT_LAENGE_ZEIGEN", 2, 1) : 1;
+    const double given = store ? store->getDouble("GSCHNITT_LAENGE", 2, 0.0) : 0.0;
+    double length = 0;
+    if (show != 0 || !(given > 0) || given == DBL_MAX) {
+        const auto to = ed.getPoint(translate("\nnach Punkt: ").str(), from.value);
+        if (!to.ok())
+            return;
+        length = to.value.x - from.value.x;
+    } else {
+        length = given * sectionSetting(store, "ZEICHNUNGSEINHEIT", 1.0);
+    }
+    bool drawn = false;
+    {
+        plantools::app::UndoGroupGuard undo;
+        drawn = drawGeschossSchnitt(from.value, length, 0);
+    }
+    if (!drawn) {
+        AfxMessageBox(translate("Geschossschnitt kann nicht erstellt werden."), MB_ICONERROR);
+        return;
+    }
+    ed.commandS({{"_ZOOM", {}}, {"_EX", {}}});
+    ed.commandS({{"_ZOOM", {}}, {"0.9x", {}}});
+    ed.commandS({{"_regen", {}}});
+}
+
+void installStoreySection()
+{
+    plantools::app::setCommandHandler("GESCHOSSSCHNITT", &geschossSchnittCommand);
+}
+
+} // namespace plantools::drafting

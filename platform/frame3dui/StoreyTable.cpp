@@ -172,6 +172,8 @@ void CDlgStoreyTable::onAdd()
     storey.designation = name;
     storey.height = height;
     storey.slabThickness = slab;
+    // A new storey takes part in the storey section until the user takes it out.
+    storey.inUse = true;
     m_storeys.push_back(storey);
     fillList(static_cast<int>(m_storeys.size()) - 1);
 }

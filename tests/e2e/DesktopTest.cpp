@@ -128,6 +128,7 @@ TEST(PlantoolsDesktop, ListsEveryItemInOrderAndItsButtonsPasteTheirCommands)
                                             "#dialog DlgVerteilerAufbau | Abbrechen\n"
                                             "#desktop press bnSchemaAssistentH\n"
                                             "#desktop press DlgGeschossSchnitt\n"
+                                            "#esc\n"
                                             "#desktop press bnLIV\n"
                                             "#desktop press bnRemoveMarker\n"
                                             "#desktop press bnEditieren\n"

@@ -52,8 +52,8 @@ TEST(PlantoolsSuite, StartsWithItsCommandGroupAndLeavesNothingAtUnload)
         SCOPED_TRACE(shown);
         EXPECT_NE(std::find(commands.begin(), commands.end(), shown), commands.end());
     }
-    EXPECT_TRUE(result.hasLine("Command: WINKEL\n\nDer Befehl ist in dieser Version nicht "
-                               "verfügbar: WINKEL\n"))
+    EXPECT_TRUE(result.hasLine("Command: KNOTEN\n\nDer Befehl ist in dieser Version nicht "
+                               "verfügbar: KNOTEN\n"))
         << result.transcript;
 
     // After the unload the module is gone with its commands.
@@ -61,7 +61,7 @@ TEST(PlantoolsSuite, StartsWithItsCommandGroupAndLeavesNothingAtUnload)
     ASSERT_NE(unload, std::string::npos);
     const std::string after = result.transcript.substr(unload);
     EXPECT_EQ(after.find("plantools_2k8x64.arx"), std::string::npos) << after;
-    EXPECT_NE(after.find("Unknown command \"WINKEL\""), std::string::npos) << after;
+    EXPECT_NE(after.find("Unknown command \"KNOTEN\""), std::string::npos) << after;
 }
 
 TEST(PlantoolsSuite, StartsOnAFreshMachineWithTheUsersDefaultFolders)

@@ -900,11 +900,27 @@ void zoomCommand(Editor& ed)
     Database* db = currentDb(ed);
     if (!db)
         return;
-    ed.initGet(0, "All Extents Window Center");
+    ed.initGet(kAcceptOther, "All Extents Window Center");
     auto r = ed.getPoint("Specify corner of window or [All/Extents/Window/Center]: ");
     if (r.status == PromptStatus::Cancel || r.status == PromptStatus::None)
         return;
     std::optional<Point3d> a;
+    if (r.status == PromptStatus::Keyword && r.keyword != "All" && r.keyword != "Extents" &&
+        r.keyword != "Window" && r.keyword != "Center") {
+        // A scale factor relative to the current view: "0.9x" shows a little more around it.
+        const std::string text = r.keyword;
+        const std::optional<double> factor =
+            text.size() > 1 && (text.back() == 'x' || text.back() == 'X')
+                ? Editor::parseReal(text.substr(0, text.size() - 1))
+                : std::nullopt;
+        if (!factor || !(*factor > 0)) {
+            ed.commandLine().printError("Requires a point, a scale factor (nX) or an option.");
+            return;
+        }
+        ed.sysVars().setInternal("VIEWSIZE",
+                                 ed.sysVars().getReal("VIEWSIZE").value_or(297.0) / *factor);
+        return;
+    }
     if (r.ok()) {
         a = r.value;
     } else if (r.keyword == "Window") {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace host::editor {
 
@@ -33,8 +34,10 @@ std::string bareSelectionOption(std::string_view s)
 
 void addUnique(std::vector<ObjectId>& to, const std::vector<ObjectId>& ids)
 {
+    // A set of what is there already keeps "ALL" over a large drawing linear.
+    std::unordered_set<ObjectId> present(to.begin(), to.end());
     for (ObjectId id : ids)
-        if (std::find(to.begin(), to.end(), id) == to.end())
+        if (present.insert(id).second)
             to.push_back(id);
 }
 

@@ -75,6 +75,8 @@ SysVars::SysVars()
         // The pick box in pixels and the view's size in pixels: with VIEWSIZE they give the
         // pick box in drawing units.
         intVar("PICKBOX", 3, S::Profile, 0, 50),
+        // The object snap target box in pixels.
+        intVar("APERTURE", 10, S::Profile, 1, 50),
         readOnly(pointVar("SCREENSIZE", Point3d(400.0, 300.0, 0.0), S::Session, true)),
         intVar("PICKFIRST", 1, S::Profile, 0, 1),
         intVar("GRIDMODE", 0, S::Drawing, 0, 1),

@@ -220,7 +220,11 @@ protected:
     }
 
     // The storey section's level lines (colour 25) are no pipes.
-    static bool isPipe(const host::db::Line& line) { return line.colorIndex() != 25; }
+    // The storey section's lines lie on its own layer.
+    static bool isPipe(const host::db::Line& line)
+    {
+        return line.layer().find("GSCHNITT") == std::string::npos;
+    }
 
     std::vector<std::pair<Point3d, Point3d>> lines()
     {

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -646,21 +647,37 @@ TEST_F(SgDrawPipelineTest, LabelsRecordsAndStoreySectionGoIntoTheSavedDrawing)
     for (std::size_t i = 0; i < labels.size(); ++i)
         EXPECT_TRUE(labels[i].isEqualTo(expected[i])) << labels[i].x << ", " << labels[i].y;
 
-    // The storey section: a level line across the laid-out scheme at each storey's base and
-    // at the top, with its height in metres.
-    std::vector<double> levels;
+    // The storey section beside the scheme, from x 2000 to 9225 at the first storey's base 1500:
+    // three storeys of 3000 with a 200 slab and a 100 floor build-up (text height 2.5 x 50 =
+    // 125, inset 312.5). Lines across at each clear height and storey top, the build-up lines
+    // inside the insets, the outer sides as high as the three storeys; designations at the left
+    // and clear heights at the right, upright, in the middle of each clear height.
+    std::set<double> across;
+    std::set<double> inner;
+    std::vector<std::pair<double, double>> sides;
     std::vector<std::string> heights;
     for (host::db::ObjectId id : modelSpace()) {
-        if (host::db::ObjectPtr<host::db::Line> line(id); line && line->colorIndex() == 25) {
-            EXPECT_DOUBLE_EQ(line->start().x, 2000);
-            EXPECT_DOUBLE_EQ(line->end().x, 9225);
-            levels.push_back(line->start().y);
-        } else if (host::db::ObjectPtr<host::db::Text> text(id); text && text->colorIndex() == 25) {
-            heights.push_back(text->textString());
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (!entity || entity->layer().find("GSCHNITT") == std::string::npos)
+            continue;
+        if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+            const Point3d a = line->start(), b = line->end();
+            if (a.y == b.y && a.x == 2000 && b.x == 9225)
+                across.insert(a.y);
+            else if (a.y == b.y && a.x == 2312.5 && b.x == 8912.5)
+                inner.insert(a.y);
+            else if (a.x == b.x && (a.x == 2000 || a.x == 9225))
+                sides.emplace_back(a.y, b.y);
+        } else if (host::db::ObjectPtr<host::db::Text> text(id); text) {
+            if (text->alignmentPoint().x == 9225 - 312.5 / 3)
+                heights.push_back(text->textString() + "@" +
+                                  std::to_string(static_cast<int>(text->alignmentPoint().y)));
         }
     }
-    EXPECT_EQ(levels, (std::vector<double>{1500, 4500, 7500, 10500}));
-    EXPECT_EQ(heights, (std::vector<std::string>{"0.00 m", "3.00 m", "6.00 m", "9.00 m"}));
+    EXPECT_EQ(across, (std::set<double>{4300, 4500, 7300, 7500, 10300, 10500}));
+    EXPECT_EQ(inner, (std::set<double>{1600, 4600, 7600}));
+    EXPECT_EQ(sides, (std::vector<std::pair<double, double>>{{1500, 10500}, {1500, 10500}}));
+    EXPECT_EQ(heights, (std::vector<std::string>{"2.80 m@2900", "2.80 m@5900", "2.80 m@8900"}));
 
     // Drawn again, everything is replaced, not doubled.
     const std::size_t count = modelSpace().size();

@@ -12,6 +12,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/win/WinUi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The drainage generator dialog and its command.
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 
+#include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/DgBalance.h"
 #include "plantools/drainage/DgDialogs.h"
 #include "plantools/drainage/PolygonInput.h"
@@ -888,6 +889,7 @@ void entwGeneratorCommand()
 void installDrainageCommands()
 {
     plantools::app::setCommandHandler("EntwGenerator", &entwGeneratorCommand);
+    installRoofDrainCommands();
 }
 
 } // namespace plantools::drainage

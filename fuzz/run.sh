@@ -16,7 +16,8 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
     targets=(dxf registry nodetree translation config lin script prx rmd ductmat ver par fma fmt trd pro scheme image
         prewall wallimport drainage radiator mmd buildrec ifc
-        inlineparts stltemplate)
+        inlineparts stltemplate
+        drainrecord)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it

@@ -609,11 +609,9 @@ void CDachablaufDlg::onZeichnen()
     CDachablaufData* drain = nullptr;
     CDachablaufArtikel* type = nullptr;
     CAufstockArtikel* raising = nullptr;
-    if (!drainChoice(*this, drain, type, raising))
+    if (!drainChoice(*this, drain, type, raising) || !UpdateData(TRUE))
         return;
     if (isEmbedded()) {
-        if (!UpdateData(TRUE))
-            return;
         if (placeInteractively(*this, *drain, *type, raising) > 0)
             EndDialog(kZeichnen);
         return;
@@ -941,13 +939,7 @@ namespace {
 
 void roofDrainCommand(int type)
 {
-    const HINSTANCE previous = AfxGetResourceHandle();
-    if (HINSTANCE own = plantools::app::moduleInstance())
-        AfxSetResourceHandle(own);
-    struct RestoreResource {
-        HINSTANCE handle;
-        ~RestoreResource() { AfxSetResourceHandle(handle); }
-    } restore{previous};
+    plantools::app::ModuleResourceGuard resources;
     CDachablaufDlg*& dlg = g_roofDrainDialogs[type];
     if (!dlg)
         dlg = new CDachablaufDlg(type, nullptr);

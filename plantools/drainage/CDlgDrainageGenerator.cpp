@@ -873,13 +873,7 @@ namespace {
 
 void entwGeneratorCommand()
 {
-    const HINSTANCE previous = AfxGetResourceHandle();
-    if (HINSTANCE own = plantools::app::moduleInstance())
-        AfxSetResourceHandle(own);
-    struct RestoreResource {
-        HINSTANCE handle;
-        ~RestoreResource() { AfxSetResourceHandle(handle); }
-    } restore{previous};
+    plantools::app::ModuleResourceGuard resources;
     auto dialog = std::make_unique<CDlgDrainageGenerator>(nullptr);
     dialog->DoModal();
 }

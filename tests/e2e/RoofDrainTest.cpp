@@ -51,7 +51,8 @@ TEST(RoofDrain, ADrainChosenFromTheCatalogueIsPlacedWithItsDesignData)
     fs::create_directories(home);
     const fs::path out = folder / "drains.dxf";
     // Nordal's D 100 on a plastic sheet with the raising element for 120-250 mm, at 5000,3000;
-    // then the emergency drain beside it without a raising element, turned by 90 degrees.
+    // then the emergency drain beside it without a raising element, turned by 90 degrees; then
+    // rows along guide lines.
     const std::string script =
         "DACHABLAUF\n"
         "#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
@@ -62,6 +63,19 @@ TEST(RoofDrain, ADrainChosenFromTheCatalogueIsPlacedWithItsDesignData)
         "#dialog Dachablauf | Tab=Not-Dachablauf | Aufstockelement=Ohne | Zeichnen <\n"
         "8000,3000\n"
         "90\n"
+        // Four drains spread over a guide line of 1000 mm; five with 100 mm kept free at both
+        // ends.
+        "#dialog Dachablauf | Tab=Dachablauf | mit Hilfslinie=1 | Zeichnen <\n"
+        "0,6000\n"
+        "1000,6000\n"
+        "4\n"
+        "#dialog Dachablauf | Zeichnen <\n"
+        "Abstand\n"
+        "100\n"
+        "100\n"
+        "0,8000\n"
+        "1000,8000\n"
+        "5\n"
         "#dialog Dachablauf | Beenden\n";
     const e2e::CadhostResult result =
         e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
@@ -70,7 +84,14 @@ TEST(RoofDrain, ADrainChosenFromTheCatalogueIsPlacedWithItsDesignData)
     auto db = e2e::readDrawing(out);
     ASSERT_TRUE(db);
     const auto drains = roofDrainsIn(*db);
-    ASSERT_EQ(drains.size(), 2u) << result.transcript;
+    ASSERT_EQ(drains.size(), 11u) << result.transcript;
+    const double along[] = {125, 375, 625, 875, 100, 300, 500, 700, 900};
+    for (std::size_t k = 0; k < 9; ++k) {
+        EXPECT_EQ(drains[k + 2].block, "DACHABLAUF_DEW_NORDALBIT_A120_2D");
+        EXPECT_NEAR(drains[k + 2].position.x, along[k], 1e-6) << k;
+        EXPECT_NEAR(drains[k + 2].position.y, k < 4 ? 6000 : 8000, 1e-6) << k;
+        EXPECT_EQ(drains[k + 2].list.GetCount(), 10) << k;
+    }
     EXPECT_EQ(drains[0].block, "DACHABLAUF_DEW_NORDALPVC_A250_2D");
     EXPECT_NEAR(drains[0].position.x, 5000, 1e-6);
     EXPECT_NEAR(drains[0].position.y, 3000, 1e-6);

@@ -945,7 +945,10 @@ void roofDrainCommand(int type)
         dlg = new CDachablaufDlg(type, nullptr);
     if (dlg->GetSafeHwnd()) {
         dlg->ShowWindow(SW_SHOW);
-        // The other dialog may have changed the kind, the drain or the manufacturer.
+        // The other dialog may have changed the kind, the drain or the manufacturer: the drains
+        // are loaded again.
+        if (dlg->subDlg)
+            dlg->subDlg->lastTab = -3;
         dlg->initTabs();
         dlg->refreshAll();
         dlg->onShowWindow();

@@ -142,12 +142,15 @@ TEST_F(DachablaufDlgTest, TheGeneratorsSymbolGetsTheChosenDrain)
     DG::tSymbol symbol;
     bool guideLine = true;
     auto& driver = host::app::uiDriver();
+    // A volume flow outside 0.01 to 1000 l/s is refused and the dialog stays.
     driver.queueDialogAnswer({"Dachablauf",
                               {{"Dachabläufe", "Nordal D 100 Druckablauf DN 100"},
                                {"Abdichtung", "Kunststoffbahn"},
                                {"Aufstockelement", "Aufstockelement 120-250 mm"},
-                               {"Volumenstrom", "6.5"}},
+                               {"Volumenstrom", "1001"}},
                               "Zeichnen <"});
+    driver.queueMessageBoxAnswer(host::app::kIdOk);
+    driver.queueDialogAnswer({"Dachablauf", {{"Volumenstrom", "6.5"}}, "Zeichnen <"});
     ASSERT_TRUE(chooseRoofDrain(nullptr, doc, doc.roofs[0], symbol, guideLine));
     EXPECT_FALSE(guideLine);
     EXPECT_EQ(symbol.symbolType, DG::kRoofDrainSymbol);
@@ -165,12 +168,24 @@ TEST_F(DachablaufDlgTest, TheGeneratorsSymbolGetsTheChosenDrain)
     EXPECT_EQ(std::get<std::string>(items[5].value), "PVC");
     EXPECT_EQ(std::get<std::string>(items[7].value), "A250");
     EXPECT_EQ(std::get<std::string>(items[8].value), "NORDAL_D100");
-    // The emergency net offers the emergency kind only; closing chooses nothing.
+    // The emergency net offers the emergency kind only; with roof information the volume flow
+    // is not asked; closing chooses nothing.
     doc.actNetType = 1;
+    doc.settings.roofInfoAvailable = 1;
     driver.queueDialogAnswer({"Dachablauf", {}, "Beenden"});
     DG::tSymbol other;
     EXPECT_FALSE(chooseRoofDrain(nullptr, doc, doc.roofs[0], other, guideLine));
     EXPECT_EQ(dachablaufEinbauOrt(), eFlachdachNot);
+    CDachablaufDlg embedded(0, nullptr);
+    embedded.dgFiler = &doc;
+    embedded.dgRoof = &doc.roofs[0];
+    embedded.dgSymbol = &other;
+    ASSERT_TRUE(embedded.Create(CDachablaufDlg::IDD, nullptr));
+    EXPECT_EQ(embedded.tabCtrl.GetCount(), 1);
+    EXPECT_FALSE(embedded.GetDlgItem(CDachablaufDlg::kVolumeFlow)->IsWindowVisible());
+    EXPECT_FALSE(embedded.GetDlgItem(CDachablaufDlg::kAuslegung)->IsWindowVisible());
+    EXPECT_TRUE(embedded.GetDlgItem(CDachablaufDlg::kZeichnen)->IsWindowVisible());
+    embedded.DestroyWindow();
 }
 
 TEST(DachablaufBlockName, BaseWordManufacturerTypeRaisingAndDrawingKind)

@@ -10,6 +10,7 @@
 #include "platform/host/dxf/TextCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace DG {
@@ -290,6 +291,8 @@ bool decodeDrainRecord(const std::uint8_t* bytes, std::size_t size, DrainRecord&
                             {kRecCurve2, 256, &DrainRecord::curveKey2}};
     const std::uint32_t emergency = drainRecordGet32(bytes + 18);
     bool sound = drainRecordGet32(bytes + kRecLast) == 1 && emergency <= 1;
+    for (std::size_t at : {0u, 4u, 8u, 12u})
+        sound = sound && std::isfinite(drainRecordGetFloat(bytes + at));
     for (const Field& f : fields)
         sound = sound && bytes[f.at + f.size - 1] == 0;
     if (!sound) {

@@ -82,9 +82,9 @@ struct DrainRecord {
 // "TARVEX_DRE" (a list of another kind, or a short one, leaves those fields zero).
 void fillDrainRecord(const RESBUFCLASS& roofDrainList, DrainRecord& record);
 std::array<std::uint8_t, kDrainRecordBytes> encodeDrainRecord(const DrainRecord& record);
-// False, with the reason in `message`, for a record of another length or a damaged one (a text
-// field without its closing zero byte, an emergency flag other than 0 or 1, a last field other
-// than 1).
+// False, with the reason in `message`, for a record of another length or a damaged one (a number
+// that is not finite, a text field without its closing zero byte, an emergency flag other than 0
+// or 1, a last field other than 1).
 bool decodeDrainRecord(const std::uint8_t* bytes, std::size_t size, DrainRecord& record,
                        CString& message);
 

@@ -167,6 +167,7 @@ TEST(RoofDrainXData, ShortOrDamagedRecordsAreRefusedWithAMessage)
 {
     DG::DrainRecord r;
     r.curveKey1 = "K";
+    r.area = 1.0f; // 0x3F800000
     const auto good = DG::encodeDrainRecord(r);
     struct Case {
         const char* what;
@@ -179,6 +180,7 @@ TEST(RoofDrainXData, ShortOrDamagedRecordsAreRefusedWithAMessage)
         {"short", 747, 0, 0, "unvollständig"},
         {"last field not 1", 748, 744, 2, "beschädigt"},
         {"emergency flag 5", 748, 18, 5, "beschädigt"},
+        {"area infinite", 748, 3, 0x7F, "beschädigt"},
         {"manufacturer without its zero", 748, 31, 'X', "beschädigt"},
         {"second curve without its zero", 748, 743, 'X', "beschädigt"},
     };

@@ -24,9 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (void)matlib::readKey(table, row, 1, field, text);
                     (void)matlib::readInt(table, row, 0, field, number);
                     (void)matlib::readReal(table, row, 0, field, real);
+                    // The article lists of the row's item, as the drain catalogue walks them.
+                    int member = 0;
+                    for (int n = 0; n < 4; ++n)
+                        if (matlib::setMember(table, matlib::rowItem(table, row), n, field,
+                                              member) == matlib::kOk)
+                            (void)matlib::findItem(member);
                 }
         }
         (void)matlib::stringTableText(matlib::stringTableRow("HERSTELLERNAME"));
+        for (const matlib::Item& item : matlib::selectedMatData()->items)
+            (void)matlib::itemIdOfName(CString(item.name));
     }
     matlib::resetMatData();
     return 0;

@@ -21,7 +21,8 @@ targets=("$@")
         soliddata
         widths
         xlsx
-        medium)
+        medium
+        drainrecord)
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
@@ -57,6 +58,9 @@ for t in "${targets[@]}"; do
     mmd) seed mmd "$root/data/Data/Kataloge/Heizkoerper Standard/Mmd" \
         "$root/data/Data/Kataloge/Heizkoerper Benutzer/Mmd" ;;
     medium) seed medium "$root/data/Data/Calculation" ;;
+        "$root/data/Data/Kataloge/Heizkoerper Benutzer/Mmd" \
+        "$root/data/Data/Kataloge/Nordal Dachablauf/Mmd/Nordal.mmd" \
+        "$root/data/Data/Kataloge/Ostwerk Dachablauf/Mmd/Ostwerk.mmd" ;;
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;

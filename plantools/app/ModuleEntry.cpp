@@ -19,6 +19,7 @@
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drafting/commands/TextCommands.h"
+#include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/ducts2d/KanalCommand.h"
 #include "plantools/equipment/ManifoldGenerators.h"
@@ -85,6 +86,7 @@ BOOL attach(HINSTANCE instance)
 
 void detach()
 {
+    plantools::drainage::releaseRoofDrainDialogs();
     plantools::app::radiatorLabelXdataUpdate() = nullptr;
     CQxUiModule::removeUsageUnitsLink();
     // The resource chain must not keep a record of a library that is going away.

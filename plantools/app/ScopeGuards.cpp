@@ -1,11 +1,13 @@
 // Scope guards that put the drawing's state back on every way out of a command or dialog.
 #include "plantools/app/ScopeGuards.h"
 
+#include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/mfc/CDynLinkLibrary.h"
 
 #include <vector>
 
@@ -66,6 +68,17 @@ UndoGroupGuard::UndoGroupGuard()
 UndoGroupGuard::~UndoGroupGuard()
 {
     endUndoGroup();
+}
+
+ModuleResourceGuard::ModuleResourceGuard() : m_previous(AfxGetResourceHandle())
+{
+    if (HINSTANCE own = moduleInstance())
+        AfxSetResourceHandle(own);
+}
+
+ModuleResourceGuard::~ModuleResourceGuard()
+{
+    AfxSetResourceHandle(static_cast<HINSTANCE>(m_previous));
 }
 
 } // namespace plantools::app

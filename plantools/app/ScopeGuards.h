@@ -68,6 +68,19 @@ public:
     UndoGroupGuard& operator=(const UndoGroupGuard&) = delete;
 };
 
+// The module's own resources for the scope of a command; the resources current before come back
+// at its end.
+class ModuleResourceGuard {
+public:
+    ModuleResourceGuard();
+    ~ModuleResourceGuard();
+    ModuleResourceGuard(const ModuleResourceGuard&) = delete;
+    ModuleResourceGuard& operator=(const ModuleResourceGuard&) = delete;
+
+private:
+    void* m_previous;
+};
+
 // Sends the host "_UNDO" "_AUTO" "_OFF", then "_UNDO" "_GROUP".
 void beginUndoGroup();
 // Sends the host "_UNDO" "_END", then "_UNDO" "_AUTO" "_ON".

@@ -1,6 +1,7 @@
 // The drainage generator dialog and its command.
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 
+#include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/DgBalance.h"
 #include "plantools/drainage/DgDialogs.h"
 #include "plantools/drainage/PolygonInput.h"
@@ -872,13 +873,7 @@ namespace {
 
 void entwGeneratorCommand()
 {
-    const HINSTANCE previous = AfxGetResourceHandle();
-    if (HINSTANCE own = plantools::app::moduleInstance())
-        AfxSetResourceHandle(own);
-    struct RestoreResource {
-        HINSTANCE handle;
-        ~RestoreResource() { AfxSetResourceHandle(handle); }
-    } restore{previous};
+    plantools::app::ModuleResourceGuard resources;
     auto dialog = std::make_unique<CDlgDrainageGenerator>(nullptr);
     dialog->DoModal();
 }
@@ -888,6 +883,7 @@ void entwGeneratorCommand()
 void installDrainageCommands()
 {
     plantools::app::setCommandHandler("EntwGenerator", &entwGeneratorCommand);
+    installRoofDrainCommands();
 }
 
 } // namespace plantools::drainage

@@ -99,8 +99,30 @@ bool parseMatData(const std::string& text, MatData& out, std::string* error)
                 return matFail(error, number, "a caption or row outside a table");
             if (word == "CAPTION")
                 data.tables.back().caption = rest;
-            else
+            else {
                 data.tables.back().rows.push_back(matSplit(rest, '|'));
+                data.tables.back().rowItems.push_back(0);
+            }
+        } else if (word == "ITEM" || word == "IROW") {
+            std::vector<std::string> cells = matSplit(rest, '|');
+            char* end = nullptr;
+            errno = 0;
+            const long id = std::strtol(cells[0].c_str(), &end, 10);
+            if (cells[0].empty() || *end != '\0' || errno != 0 || id <= 0 || id > INT32_MAX)
+                return matFail(error, number, "an item has an id above 0");
+            if (word == "ITEM") {
+                for (const Item& earlier : data.items)
+                    if (earlier.id == id)
+                        return matFail(error, number, "an item id is given twice");
+                cells.resize(4);
+                data.items.push_back({static_cast<int>(id), cells[1], cells[2], cells[3]});
+            } else {
+                if (data.tables.empty())
+                    return matFail(error, number, "a row outside a table");
+                cells.erase(cells.begin());
+                data.tables.back().rows.push_back(std::move(cells));
+                data.tables.back().rowItems.push_back(static_cast<int>(id));
+            }
         } else {
             return matFail(error, number, "unknown line");
         }

@@ -16,12 +16,23 @@ struct Table {
     std::string parent; // empty at the top
     std::string caption;
     std::vector<std::vector<std::string>> rows;
+    // The item each row belongs to (0 for a row of no item), beside `rows`.
+    std::vector<int> rowItems;
+};
+
+// An article of the set: its id, name, article number and article text.
+struct Item {
+    int id = 0;
+    std::string name;
+    std::string articleNumber;
+    std::string articleText;
 };
 
 struct MatData {
     std::string name;
     std::string folder; // the file's folder, ending in "/"
     std::vector<Table> tables;
+    std::vector<Item> items;
 };
 
 // Results of the readers.
@@ -35,6 +46,8 @@ inline constexpr int kEmptyKey = 12;
 //   TABLE <name> [<parent>]      a table, at the top or under an earlier table
 //   CAPTION <text>               of the last table
 //   ROW <cell>|<cell>|...        a row of the last table
+//   ITEM <id>|<name>|<article number>|<article text>   an article of the set (id above 0, once)
+//   IROW <id>|<cell>|<cell>|...  a row of the last table that belongs to that item
 // Empty lines and lines starting with "#" are skipped. False, with the line and what is wrong,
 // for anything else; `out` then holds nothing.
 bool parseMatData(const std::string& text, MatData& out, std::string* error = nullptr);
@@ -77,5 +90,24 @@ const Table* findTableOf(const MatData& data, const std::string& name,
                          const std::string& parent = std::string());
 // The text of the key in a set's "StringTable"; empty when the table or key is missing.
 CString stringTableValue(const MatData& data, const CString& key);
+
+// ---- items (the catalogue tools' articles) ----
+// Status of the set-member lookup: this index holds no member, there are no more members.
+inline constexpr int kMemberSkip = 12;
+inline constexpr int kMemberEnd = 2;
+inline constexpr int kMemberNone = 7;
+
+// The item of the id, or the id of the item's name (0 when none), in the selected set.
+const Item* findItem(int id);
+int itemIdOfName(const CString& name);
+// The item of a row (0 for a plain row) and the row of an item in the table (-1 when none).
+int rowItem(const Table& table, int row);
+int rowOfItem(const Table& table, int item);
+// Member `index` of the item's row in the table, read from column `variant`: its values
+// (";"-separated) are item ids or names. kOk with the member; kMemberSkip for an empty value;
+// kMemberEnd past the last value; kMemberNone when the item has no row or the value names no item.
+int setMember(const Table& table, int item, int index, int variant, int& member);
+// The picture of a catalogue entry as a file of the selected set ("Bilder/" under its folder).
+CString completePictureName(const CString& picture);
 
 } // namespace matlib

@@ -68,8 +68,12 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
     // The hall selected by a click on its upper edge; its name and heights typed in.
     script += "#dialog DrainageGenerator | @point=6000,8000 | Bezeichnung=Halle | "
               "Dachhöhe, über 0=3000 | -\n";
-    // The roof drain chooser is a later piece of work: the command says so.
-    script += "#dialog DrainageGenerator | Dachablauf zeichnen...\n";
+    // A roof drain chosen in the roof drain dialog and clicked onto the hall where its connecting
+    // pipe will start; Escape ends the placing.
+    script += "#dialog DrainageGenerator | Dachablauf zeichnen...\n"
+              "#dialog Dachablauf | Dachabläufe=Nordal D 70 Druckablauf DN 70 | Zeichnen <\n"
+              "#dialog DrainageGenerator | @point=4000,6000 | -\n"
+              "#dialog DrainageGenerator | @key=Escape | -\n";
     script += drainagePipe("Sammelleitung zeichnen", {"2000,4000", "10000,4000"});
     script += drainagePipe("Sammelleitung zeichnen", {"14000,2500", "18000,2500"});
     script += drainagePipe("Anbindeleitung zeichnen", {"4000,6000", "4000,4000"});
@@ -95,16 +99,15 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
         e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
-    // The hall's balance: 96 m², 300 l/(s·ha), C 1: 2.9 l/s and no drains yet.
+    // The hall's balance: 96 m², 300 l/(s·ha), C 1: 2.88 l/s against the D 70 of 6 l/s at 55 mm,
+    // taken at 80 % for pressure drainage: 4.8 l/s, 167 %.
     EXPECT_TRUE(result.hasLine("Dachfläche: 96 m²")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Dachleistung: 2.9 l/s")) << result.transcript;
-    EXPECT_TRUE(result.hasLine("Ablaufleistung: 0 l/s"));
-    EXPECT_TRUE(result.hasLine("Deckungsgrad: 0 %"));
+    EXPECT_TRUE(result.hasLine("Ablaufleistung: 4.8 l/s")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Deckungsgrad: 167 %"));
     EXPECT_TRUE(result.hasLine("Bezeichnung (edit) = Halle")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Eine der angegebenen Höhen ist unzulässig.")) << result.transcript;
-    EXPECT_TRUE(
-        result.hasLine("Die Auswahl der Dachabläufe ist in dieser Version nicht verfügbar."))
-        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Symbol: Nordal D 70 Druckablauf DN 70")) << result.transcript;
     EXPECT_FALSE(result.hasLine("Sollen die letzten")) << "stored: nothing left to ask";
 
     const std::string stored = storedDrainage(out);

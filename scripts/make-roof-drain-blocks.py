@@ -1,0 +1,69 @@
+#!/usr/bin/python3
+"""Writes the roof drain blocks of the shipped drain catalogues as DXF (R2000, millimetres).
+
+Usage: /usr/bin/python3 scripts/make-roof-drain-blocks.py data/Data
+
+Each drain has a plan symbol (Mmd/2d/<name>_2D.dxf) and a 3D body (Mmd/3d/<name>_3D.dxf), both
+centred on the drain's axis at the roof surface:
+- plan: the drain body as a circle of the body diameter, the outlet (DN) as an inner circle and a
+  cross through the centre; emergency drains are framed by a square.
+- 3D: the flange as a flat box of the body diameter, the body below it and the outlet pipe down
+  to 300 mm under the roof surface.
+"""
+import os
+import sys
+
+from blockfiles import box, write_block
+
+# name, body diameter, outlet diameter, emergency
+DRAINS = {
+    "Nordal Dachablauf": [
+        ("NORDAL_D100", 330, 110, False),
+        ("NORDAL_D70", 280, 75, False),
+        ("NORDAL_ND100", 330, 110, True),
+        ("NORDAL_RD70", 200, 75, False),
+        ("NORDAL_F100", 330, 110, False),
+        ("NORDAL_F125", 380, 125, False),
+        ("NORDAL_NF100", 330, 110, True),
+    ],
+    "Ostwerk Dachablauf": [
+        ("OSTWERK_B70", 150, 75, False),
+        ("OSTWERK_F70", 250, 75, False),
+    ],
+}
+
+
+def plan(body, outlet, emergency):
+    def draw(msp):
+        msp.add_circle((0, 0), body / 2)
+        msp.add_circle((0, 0), outlet / 2)
+        r = body / 2
+        msp.add_line((-r, 0), (r, 0))
+        msp.add_line((0, -r), (0, r))
+        if emergency:
+            msp.add_lwpolyline([(-r, -r), (r, -r), (r, r), (-r, r)], close=True)
+    return draw
+
+
+def body3d(body, outlet, _emergency):
+    def draw(msp):
+        r = body / 2
+        box(msp, -r, r, -r, r, -20, 0)
+        b = body / 3
+        box(msp, -b, b, -b, b, -150, -20)
+        o = outlet / 2
+        box(msp, -o, o, -o, o, -300, -150)
+    return draw
+
+
+def main(root):
+    for folder, drains in DRAINS.items():
+        mmd = os.path.join(root, "Kataloge", folder, "Mmd")
+        for name, body, outlet, emergency in drains:
+            write_block(os.path.join(mmd, "2d", name + "_2D.dxf"), plan(body, outlet, emergency))
+            write_block(os.path.join(mmd, "3d", name + "_3D.dxf"),
+                        body3d(body, outlet, emergency))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "data/Data")

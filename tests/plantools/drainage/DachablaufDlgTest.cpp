@@ -1,0 +1,209 @@
+// The roof drain dialog on the shipped drain catalogues: its kinds per drainage type, the kind and
+// drain shared between the pressure and the gravity dialog, the "Ohne" entry, the names and data a
+// chosen drain gives the generator's symbol, and the block names.
+#include "plantools/drainage/CDachablaufDlg.h"
+#include "plantools/drainage/RoofDrainXData.h"
+
+#include "platform/catalogkit/tvxCatalogManager.h"
+#include "platform/host/app/UiDriver.h"
+#include "platform/matlib/MatData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+class DachablaufDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = tvxCatalogManager::instance().catalogFolder();
+        tvxCatalogManager::instance().setCatalogFolder(
+            CString((std::filesystem::path(TVX_SOURCE_DIR) / "data/Data/Kataloge").string() + "/"));
+        matlib::resetMatData();
+        dachablaufEinbauOrt() = 0;
+        dachablaufSelectedDrain() = 0;
+        dachablaufHersteller() = CString();
+    }
+    void TearDown() override
+    {
+        tvxCatalogManager::instance().setCatalogFolder(m_saved);
+        matlib::resetMatData();
+        dachablaufHersteller() = CString();
+    }
+
+    template <typename List> static std::vector<std::string> dachablaufItems(const List& list)
+    {
+        std::vector<std::string> out;
+        for (int k = 0; k < list.GetCount(); ++k) {
+            CString text;
+            if constexpr (std::is_same_v<List, CComboBox>)
+                list.GetLBText(k, text);
+            else
+                list.GetText(k, text);
+            out.push_back(text.str());
+        }
+        return out;
+    }
+
+    CString m_saved;
+};
+
+} // namespace
+
+TEST_F(DachablaufDlgTest, KindsManufacturersAndTheSharedChoice)
+{
+    CDachablaufDlg pressure(0, nullptr);
+    ASSERT_TRUE(pressure.Create(CDachablaufDlg::IDD, nullptr));
+    EXPECT_EQ(dachablaufItems(pressure.tabCtrl),
+              (std::vector<std::string>{"Dachablauf", "Not-Dachablauf", "Rinnenablauf",
+                                        "Not-Rinnenablauf"}));
+    // Only Nordal has pressure drains.
+    EXPECT_EQ(dachablaufItems(pressure.herstellerCombo), (std::vector<std::string>{"Nordal"}));
+    EXPECT_EQ(dachablaufHersteller(), "DEW_NORDAL");
+    CString title;
+    pressure.GetWindowText(title);
+    EXPECT_EQ(title, "3D Dachablauf (Druckentwässerung)");
+    ASSERT_EQ(pressure.drains.GetSize(), 2);
+    EXPECT_EQ(dachablaufItems(pressure.subDlg->drainList),
+              (std::vector<std::string>{"Nordal D 100\r\nDruckablauf DN 100",
+                                        "Nordal D 70\r\nDruckablauf DN 70"}));
+    CString qmax;
+    pressure.subDlg->GetDlgItemText(CDachablaufSubDlg::kQmax, qmax);
+    EXPECT_EQ(qmax, "Qmax(55 mm) = 12.0 l/s");
+    // The emergency kind: its one drain.
+    ASSERT_TRUE(pressure.setControlValue("Tab", "Not-Dachablauf").ok());
+    EXPECT_EQ(dachablaufEinbauOrt(), eFlachdachNot);
+    EXPECT_EQ(dachablaufItems(pressure.subDlg->drainList),
+              (std::vector<std::string>{"Nordal ND 100\r\nNotablauf DN 100"}));
+    EXPECT_FALSE(pressure.GetDlgItem(CDachablaufDlg::kAutomatisch)->IsWindowEnabled())
+        << "no flat roof sized";
+
+    // The gravity dialog opens on the same kind, with balcony kinds and both manufacturers.
+    CDachablaufDlg gravity(1, nullptr);
+    ASSERT_TRUE(gravity.Create(CDachablaufDlg::IDD, nullptr));
+    EXPECT_EQ(gravity.tabCtrl.GetCount(), 6);
+    EXPECT_EQ(gravity.currentTab(), 1);
+    EXPECT_EQ(dachablaufEinbauOrt(), eFlachdachNot);
+    EXPECT_EQ(dachablaufItems(gravity.herstellerCombo),
+              (std::vector<std::string>{"Nordal", "Ostwerk"}));
+    gravity.subDlg->GetDlgItemText(CDachablaufSubDlg::kQmax, qmax);
+    EXPECT_EQ(qmax, "Qmax(35 mm) = 4.5 l/s");
+    ASSERT_TRUE(gravity.setControlValue("Hersteller", "Ostwerk").ok());
+    ASSERT_TRUE(gravity.setControlValue("Tab", "Balkonablauf").ok());
+    EXPECT_EQ(dachablaufHersteller(), "DEW_OSTWERK");
+    EXPECT_EQ(dachablaufItems(gravity.subDlg->drainList),
+              (std::vector<std::string>{"Ostwerk B 70\r\nBalkonablauf DN 70"}));
+    // The picture of the first installation type, its sealing's word added to the name.
+    const std::string picture = gravity.subDlg->picture.GetImageFile().str();
+    EXPECT_NE(picture.find("Ostwerk Dachablauf/Mmd/Bilder/OB70_BIT.bmp"), std::string::npos)
+        << picture;
+    // A gutter kind of gravity drainage has no raising element choice.
+    ASSERT_TRUE(gravity.setControlValue("Tab", "Rinnenablauf").ok());
+    EXPECT_FALSE(gravity.subDlg->GetDlgItem(CDachablaufSubDlg::kAufstock)->IsWindowEnabled());
+    gravity.DestroyWindow();
+    pressure.DestroyWindow();
+}
+
+TEST_F(DachablaufDlgTest, WithoutARaisingElementOnlyWhereTheDrainAllowsIt)
+{
+    CDachablaufDlg dlg(0, nullptr);
+    ASSERT_TRUE(dlg.Create(CDachablaufDlg::IDD, nullptr));
+    // D 100 may go without: "Ohne" follows its two elements.
+    EXPECT_EQ(dachablaufItems(dlg.subDlg->aufstockCombo),
+              (std::vector<std::string>{"Aufstockelement 60-120 mm", "Aufstockelement 120-250 mm",
+                                        "Ohne"}));
+    // D 70 (raising option 1) needs one; the drain list also takes its one-line text.
+    ASSERT_TRUE(dlg.setControlValue("Dachabläufe", "Nordal D 70 Druckablauf DN 70").ok());
+    EXPECT_EQ(dachablaufSelectedDrain(), 1);
+    EXPECT_EQ(dachablaufItems(dlg.subDlg->aufstockCombo),
+              (std::vector<std::string>{"Aufstockelement 60-120 mm"}));
+    EXPECT_EQ(dachablaufItems(dlg.subDlg->einbauartCombo),
+              (std::vector<std::string>{"Bitumenbahn", "Kunststoffbahn"}));
+    // A new kind starts again at its first drain; the gutter drain's only sealing is the third
+    // of the logic, named by its own index.
+    ASSERT_TRUE(dlg.setControlValue("Tab", "Rinnenablauf").ok());
+    EXPECT_EQ(dachablaufSelectedDrain(), 0);
+    EXPECT_EQ(dachablaufItems(dlg.subDlg->einbauartCombo),
+              (std::vector<std::string>{"Klemmflansch"}));
+    dlg.DestroyWindow();
+}
+
+TEST_F(DachablaufDlgTest, TheGeneratorsSymbolGetsTheChosenDrain)
+{
+    CDgFiler doc;
+    doc.actDrainageType = 0;
+    doc.actNetType = 0;
+    doc.roofs.emplace_back();
+    DG::tSymbol symbol;
+    bool guideLine = true;
+    auto& driver = host::app::uiDriver();
+    // A volume flow outside 0.01 to 1000 l/s is refused and the dialog stays.
+    driver.queueDialogAnswer({"Dachablauf",
+                              {{"Dachabläufe", "Nordal D 100 Druckablauf DN 100"},
+                               {"Abdichtung", "Kunststoffbahn"},
+                               {"Aufstockelement", "Aufstockelement 120-250 mm"},
+                               {"Volumenstrom", "1001"}},
+                              "Zeichnen <"});
+    driver.queueMessageBoxAnswer(host::app::kIdOk);
+    driver.queueDialogAnswer({"Dachablauf", {{"Volumenstrom", "6.5"}}, "Zeichnen <"});
+    ASSERT_TRUE(chooseRoofDrain(nullptr, doc, doc.roofs[0], symbol, guideLine));
+    EXPECT_FALSE(guideLine);
+    EXPECT_EQ(symbol.symbolType, DG::kRoofDrainSymbol);
+    EXPECT_EQ(symbol.blockName, "DACHABLAUF_DEW_NORDALPVC_A250_2D");
+    EXPECT_EQ(symbol.fileName, "NORDAL_D100_3D");
+    EXPECT_EQ(symbol.displayName, "Nordal D 100 Druckablauf DN 100, Aufstockelement 120-250 mm");
+    auto* data = dynamic_cast<DG::tRoofDrain*>(symbol.data.get());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->volumenstrom, 6.5);
+    const auto& items = data->xData.Items();
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(std::get<std::string>(items[1].value), "DACHABLAUF");
+    EXPECT_EQ(std::get<double>(items[2].value), 12.0);
+    EXPECT_EQ(std::get<std::string>(items[4].value), "DEW_NORDAL");
+    EXPECT_EQ(std::get<std::string>(items[5].value), "PVC");
+    EXPECT_EQ(std::get<std::string>(items[7].value), "A250");
+    EXPECT_EQ(std::get<std::string>(items[8].value), "NORDAL_D100");
+    // The emergency net offers the emergency kind only; with roof information the volume flow
+    // is not asked; closing chooses nothing.
+    doc.actNetType = 1;
+    doc.settings.roofInfoAvailable = 1;
+    driver.queueDialogAnswer({"Dachablauf", {}, "Beenden"});
+    DG::tSymbol other;
+    EXPECT_FALSE(chooseRoofDrain(nullptr, doc, doc.roofs[0], other, guideLine));
+    EXPECT_EQ(dachablaufEinbauOrt(), eFlachdachNot);
+    CDachablaufDlg embedded(0, nullptr);
+    embedded.dgFiler = &doc;
+    embedded.dgRoof = &doc.roofs[0];
+    embedded.dgSymbol = &other;
+    ASSERT_TRUE(embedded.Create(CDachablaufDlg::IDD, nullptr));
+    EXPECT_EQ(embedded.tabCtrl.GetCount(), 1);
+    EXPECT_FALSE(embedded.GetDlgItem(CDachablaufDlg::kVolumeFlow)->IsWindowVisible());
+    EXPECT_FALSE(embedded.GetDlgItem(CDachablaufDlg::kAuslegung)->IsWindowVisible());
+    EXPECT_TRUE(embedded.GetDlgItem(CDachablaufDlg::kZeichnen)->IsWindowVisible());
+    embedded.DestroyWindow();
+}
+
+TEST(DachablaufBlockName, BaseWordManufacturerTypeRaisingAndDrawingKind)
+{
+    struct Case {
+        int drainage;
+        int kind;
+        const char* raising;
+        bool drawing3d;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, eFlachdach, "", false, "FRSP_DACHABLAUF_KT_2D"},
+        {0, eFlachdachNot, "R", true, "NOTDACHABLAUF_KT_R_3D"},
+        {1, eBalkonNot, "", true, "FRSP_NOTDACHABLAUF_KT_3D"},
+        {0, eRinne, "", false, "DACHABLAUF_KT_2D"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roofDrainBlockName(c.drainage, c.kind, "K", "T", c.raising, c.drawing3d), c.name)
+            << c.name;
+}

@@ -209,6 +209,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             continue;
         }
         if (g.code == 100) {
+            h.marked = true;
             subclass = g.value;
             if (entity && subclass == "AcDbEntity")
                 continue;

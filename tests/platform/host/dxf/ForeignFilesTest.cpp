@@ -1,6 +1,7 @@
 // Files written by other programs: what the model does not hold is kept and written back, odd
 // but harmless writing is read with a warning.
 #include "platform/host/db/DrawingObjects.h"
+#include "platform/host/db/Spline.h"
 #include "platform/host/dxf/BinaryDxf.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/geom/Plane.h"
@@ -590,6 +591,62 @@ TEST(DxfForeignFiles, AKeptEntityWhoseGroupsFollowTheCommonMarkerGetsNoMarkerOfI
     auto again = readOrFail(first);
     ASSERT_TRUE(again);
     EXPECT_TRUE(cast<ProxyEntity>(again->getObjectId(Handle(0x40)).object()));
+}
+
+TEST(DxfForeignFiles, SplineGroupsOutsideTheSplinesMarkerAreReadWhereTheSaveWritesThem)
+{
+    // The save writes every group an entity keeps after the common marker or at the end of its
+    // own part; a group read as if it stood elsewhere is read otherwise the next time.
+    struct Case {
+        const char* what;
+        std::string body;
+        size_t fitPoints; // of the spline 40 after the first reading
+    };
+    const std::string fits = dxf({{11, "0.0"},
+                                  {21, "0.0"},
+                                  {31, "0.0"},
+                                  {11, "5.0"},
+                                  {21, "5.0"},
+                                  {31, "0.0"},
+                                  {11, "10.0"},
+                                  {21, "0.0"},
+                                  {31, "0.0"}});
+    const Case cases[] = {
+        // Knots and a weight before the common marker were read by code alone: knots without
+        // control points, kept as written. The save put them after the common marker, the next
+        // reading left them kept and made a spline of the three fit points.
+        {"groups before the first marker",
+         dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SPLINE"}, {5, "40"}, {40, "0.0"}, {40, "0.0"},
+              {40, "0.0"}, {40, "1.0"}, {40, "1.0"}, {40, "1.0"}, {41, "1.0"}, {4, "41"},
+              {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "8"}, {71, "3"},
+              {74, "3"}}) +
+             fits + dxf({{0, "ENDSEC"}, {0, "EOF"}}),
+         3},
+        // A marker without a name is a marker all the same: the groups after it are no groups
+        // before the first marker, and the marker itself stays at the end of the spline's part.
+        {"a marker without a name",
+         dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SPLINE"}, {5, "40"}, {100, ""}, {11, "1.0"},
+              {21, "0.0"}, {31, "0.0"}, {11, "0.0"}, {21, "1.00"}, {31, "0.0"}, {0, "SPLINE"},
+              {5, "41"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "8"},
+              {71, "32"}, {74, "3"}}) +
+             fits + dxf({{0, "ENDSEC"}, {0, "EOF"}}),
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto db = readOrFail(c.body);
+        ASSERT_TRUE(db);
+        const std::string first = saveTwice(*db);
+        auto again = readOrFail(first);
+        ASSERT_TRUE(again);
+        for (const Database* read : {db.get(), again.get()}) {
+            const auto* spline = cast<Spline>(read->getObjectId(Handle(0x40)).object());
+            EXPECT_TRUE(spline);
+            if (spline) {
+                EXPECT_EQ(spline->fitPoints().size(), c.fitPoints);
+            }
+        }
+    }
 }
 
 TEST(DxfForeignFiles, ABlockNamedLikeAnOldLayoutBlockStaysItself)

@@ -616,19 +616,48 @@ TEST(DxfForeignFiles, SplineGroupsOutsideTheSplinesMarkerAreReadWhereTheSaveWrit
         // control points, kept as written. The save put them after the common marker, the next
         // reading left them kept and made a spline of the three fit points.
         {"groups before the first marker",
-         dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SPLINE"}, {5, "40"}, {40, "0.0"}, {40, "0.0"},
-              {40, "0.0"}, {40, "1.0"}, {40, "1.0"}, {40, "1.0"}, {41, "1.0"}, {4, "41"},
-              {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "8"}, {71, "3"},
+         dxf({{0, "SECTION"},
+              {2, "ENTITIES"},
+              {0, "SPLINE"},
+              {5, "40"},
+              {40, "0.0"},
+              {40, "0.0"},
+              {40, "0.0"},
+              {40, "1.0"},
+              {40, "1.0"},
+              {40, "1.0"},
+              {41, "1.0"},
+              {4, "41"},
+              {100, "AcDbEntity"},
+              {8, "0"},
+              {100, "AcDbSpline"},
+              {70, "8"},
+              {71, "3"},
               {74, "3"}}) +
              fits + dxf({{0, "ENDSEC"}, {0, "EOF"}}),
          3},
         // A marker without a name is a marker all the same: the groups after it are no groups
         // before the first marker, and the marker itself stays at the end of the spline's part.
         {"a marker without a name",
-         dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SPLINE"}, {5, "40"}, {100, ""}, {11, "1.0"},
-              {21, "0.0"}, {31, "0.0"}, {11, "0.0"}, {21, "1.00"}, {31, "0.0"}, {0, "SPLINE"},
-              {5, "41"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "8"},
-              {71, "32"}, {74, "3"}}) +
+         dxf({{0, "SECTION"},
+              {2, "ENTITIES"},
+              {0, "SPLINE"},
+              {5, "40"},
+              {100, ""},
+              {11, "1.0"},
+              {21, "0.0"},
+              {31, "0.0"},
+              {11, "0.0"},
+              {21, "1.00"},
+              {31, "0.0"},
+              {0, "SPLINE"},
+              {5, "41"},
+              {100, "AcDbEntity"},
+              {8, "0"},
+              {100, "AcDbSpline"},
+              {70, "8"},
+              {71, "32"},
+              {74, "3"}}) +
              fits + dxf({{0, "ENDSEC"}, {0, "EOF"}}),
          2},
     };
@@ -1044,6 +1073,33 @@ TEST(DxfForeignFiles, AnObjectWhoseOwnerIsMissingGetsTheDictionaryListingItAtOnc
     EXPECT_EQ(placeholder->ownerId(), db->namedObjectsDictionaryId());
     const std::string saved = saveTwice(*db);
     EXPECT_TRUE(foreignContains(saved, "ACDBPLACEHOLDER\n  5\n13\n330\nC\n")) << saved;
+}
+
+TEST(DxfForeignFiles, AFirstObjectThatIsNoDictionaryGetsTheDictionaryListingItAtOnce)
+{
+    // Only the named-object dictionary goes without owner. The first object of the section was
+    // let go without one although it is no dictionary; the save writes the named-object
+    // dictionary first, and the next reading gave the object the dictionary that lists it.
+    const std::string objects = dxf({{0, "SECTION"},
+                                     {2, "OBJECTS"},
+                                     {0, "ACDBPLACEHOLDER"},
+                                     {5, "40"},
+                                     {330, "0"},
+                                     {0, "DICTIONARY"},
+                                     {5, "41"},
+                                     {330, "40"},
+                                     {100, "AcDbDictionary"},
+                                     {281, "1"},
+                                     {3, "MINE"},
+                                     {350, "40"},
+                                     {0, "ENDSEC"},
+                                     {0, "EOF"}});
+    auto db = readOrFail(kHeader2000 + objects);
+    ASSERT_TRUE(db);
+    const DbObject* placeholder = db->getObjectId(Handle(0x40)).object();
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->ownerId(), db->getObjectId(Handle(0x41)));
+    saveTwice(*db);
 }
 
 TEST(DxfForeignFiles, ASecondTableOfANameKeptAsReadContinuesTheFirst)

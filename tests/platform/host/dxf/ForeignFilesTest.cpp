@@ -678,6 +678,37 @@ TEST(DxfForeignFiles, SplineGroupsOutsideTheSplinesMarkerAreReadWhereTheSaveWrit
     }
 }
 
+TEST(DxfForeignFiles, ANormalThatIsNotUnitLengthIsMadeSoOnce)
+{
+    // The normal (20, 0, 1) is made unit length at the first reading. Made so again at the next
+    // reading, the unit vector changed in its last digits, and so did the drawing at its second
+    // save.
+    const std::string body = dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "LINE"},
+                                  {5, "40"},
+                                  {100, "AcDbEntity"},
+                                  {8, "0"},
+                                  {100, "AcDbLine"},
+                                  {10, "300.0"},
+                                  {20, "0.0"},
+                                  {30, "0.0"},
+                                  {11, "300.0"},
+                                  {21, "0.0"},
+                                  {31, "0.0"},
+                                  {210, "20.0"},
+                                  {220, "0.0"},
+                                  {230, "1.0"},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}});
+    auto db = readOrFail(kHeader2000 + body);
+    ASSERT_TRUE(db);
+    saveTwice(*db);
+    const auto* line = cast<Line>(db->getObjectId(Handle(0x40)).object());
+    ASSERT_TRUE(line);
+    EXPECT_NEAR(line->normal().length(), 1.0, 1e-15);
+}
+
 TEST(DxfForeignFiles, ABlockNamedLikeAnOldLayoutBlockStaysItself)
 {
     // A reference to "$Model_Space" gets a definition of that name. Its BLOCK was read back as

@@ -42,6 +42,10 @@ void runIfcBench(benchmark::State& state, const std::string& text)
     // One import before the timing: the first run of a large file pays the system for fresh
     // memory pages (tens of megabytes at a million entities), which later imports in the same
     // session reuse; without it a size measured once is compared with sizes measured warm.
+    // Blocks past the allocator's largest mapping threshold (32 MB with glibc) go back to the
+    // system at every free, so at a million entities each import pays its fresh pages all the
+    // same; GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=
+    // 4294967295 keeps them and shows the read itself.
     {
         housedesk::ifc::CIfcImporter warmUp;
         std::string message;

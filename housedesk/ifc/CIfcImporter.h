@@ -297,7 +297,9 @@ public:
     const IdLists& buildingParts() const { return m_buildingParts; }
     const IdLists& storeyParts() const { return m_storeyParts; }
     const IdLists& containedElements() const { return m_containedElements; }
-    const IdLists& propertyDefinitions() const { return m_propertyDefinitions; }
+    // Made at the first call from the relations the scan found: a large file has a relation
+    // for nearly every element, and the import's stages do not ask for them.
+    const IdLists& propertyDefinitions() const;
     const IdLists& elementParts() const { return m_elementParts; }
     const std::unordered_map<std::string, std::string>& elementTypes() const
     {
@@ -318,7 +320,6 @@ private:
     void collectBuildings(const StructureRelations& relations, const std::string& projectBuilding);
     void collectStoreyParts(const StructureRelations& relations);
     void collectContainment(const StructureRelations& relations);
-    void collectPropertyDefinitions(const StructureRelations& relations);
     void collectElementTypes(const StructureRelations& relations);
     void collectElementParts(const StructureRelations& relations);
     void resetStructure();
@@ -355,7 +356,9 @@ private:
     IdLists m_buildingParts;
     IdLists m_storeyParts;
     IdLists m_containedElements;
-    IdLists m_propertyDefinitions;
+    mutable IdLists m_propertyDefinitions;
+    // The IFCRELDEFINESBYPROPERTIES entities the scan found, until the definitions are made.
+    mutable std::vector<std::size_t> m_propertyRelations;
     IdLists m_elementParts;
     std::unordered_map<std::string, std::string> m_elementTypes;
     std::unordered_map<std::string, int> m_materialRelations;

@@ -9,8 +9,28 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/mman.h>
+
 namespace housedesk::ifc {
 namespace {
+
+// A large table is touched page by page as the file is copied in, and the system pays for each
+// fresh page: in huge pages a file of a million entities costs a few dozen faults, not tens of
+// thousands. Only whole huge pages inside the block are advised.
+void adviseIfcHugePages(const void* data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto first = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (first + bytes) & ~(kHugePage - 1);
+    if (bytes >= 2 * kHugePage && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 bool isStepBlank(char c)
 {
@@ -133,7 +153,9 @@ int stepListOfArgument(std::vector<std::string>& out, const std::string& argumen
     out.clear();
     if (!ok)
         return 0;
-    for (const auto item : splitStepItems(argument)) {
+    const std::vector<std::string_view> items = splitStepItems(argument);
+    out.reserve(items.size());
+    for (const auto item : items) {
         std::string value;
         if (!readStepValue(item, value))
             return static_cast<int>(out.size());
@@ -215,6 +237,7 @@ bool splitIfcEntities(std::string_view text, IfcEntityList& entities, std::strin
     message.clear();
     // The entities' texts are the file's less blanks and comments: never longer than the file.
     entities.m_text.reserve(text.size());
+    adviseIfcHugePages(entities.m_text.data(), entities.m_text.capacity());
     entities.m_starts.push_back(0);
     std::string& all = entities.m_text;
     // The statement being read lies at the end of the table's text, from `start` on, and goes on

@@ -28,15 +28,46 @@ const char* const kIfcMoreThanOneBuilding =
     "IFC-Datei enthält mehr als eine ifcBuilding Instanz. Dies wird vom Gebäudemanager nicht "
     "unterstützt.";
 
-// Appends the ids of `from` that `seen` does not hold yet: an element named by two relations of
-// the same spatial element is still listed once. `seen` views the ids of `from`, which outlive it.
-void appendIfcIdsOnce(std::vector<std::string>& to, std::unordered_set<std::string_view>& seen,
-                      const std::vector<std::string>& from)
-{
-    for (const auto& id : from)
-        if (seen.insert(id).second)
+// The ids listed for one spatial element, each once: an element named by two relations of the
+// same spatial element is still listed once. An id that names an entity is told by its number
+// (an entity has one reference text), any other by its text, which the lists it views outlive.
+class IfcIdsListedOnce {
+public:
+    IfcIdsListedOnce(const IfcEntityIndex& index, std::vector<char>& marks)
+        : m_index(index), m_marks(marks)
+    {
+    }
+    IfcIdsListedOnce(const IfcIdsListedOnce&) = delete;
+    IfcIdsListedOnce& operator=(const IfcIdsListedOnce&) = delete;
+    // The marks are shared between the spatial elements; each list clears its own.
+    ~IfcIdsListedOnce()
+    {
+        for (const std::size_t entity : m_marked)
+            m_marks[entity] = 0;
+    }
+
+    void append(std::vector<std::string>& to, const std::vector<std::string>& from)
+    {
+        for (const auto& id : from) {
+            const std::size_t entity = m_index.entityOf(id);
+            if (entity < m_marks.size()) {
+                if (m_marks[entity])
+                    continue;
+                m_marks[entity] = 1;
+                m_marked.push_back(entity);
+            } else if (!m_other.insert(id).second) {
+                continue;
+            }
             to.push_back(id);
-}
+        }
+    }
+
+private:
+    const IfcEntityIndex& m_index;
+    std::vector<char>& m_marks;
+    std::vector<std::size_t> m_marked;
+    std::unordered_set<std::string_view> m_other;
+};
 
 } // namespace
 
@@ -50,6 +81,7 @@ void CIfcImporter::resetStructure()
     m_storeyParts.clear();
     m_containedElements.clear();
     m_propertyDefinitions.clear();
+    m_propertyRelations.clear();
     m_elementParts.clear();
     m_elementTypes.clear();
     m_materialRelations.clear();
@@ -97,7 +129,7 @@ bool CIfcImporter::scanStructure()
         return false;
     collectContainment(relations);
     collectElementTypes(relations);
-    collectPropertyDefinitions(relations);
+    m_propertyRelations = std::move(relations.propertyRelations);
     collectElementParts(relations);
     if (m_unitsRef.empty() || m_unitsRef == "$" || !readUnitAssignment(m_unitsRef)) {
         log("FEHLER", "Keine Einheitendefinitionen gefunden.");
@@ -223,6 +255,7 @@ void CIfcImporter::collectStoreyParts(const StructureRelations& relations)
 void CIfcImporter::collectContainment(const StructureRelations& relations)
 {
     std::unordered_set<std::string_view> visited;
+    std::vector<char> marks(m_entities.size(), 0);
     for (const auto& id : m_spatialIds) {
         if (!visited.insert(id).second)
             continue;
@@ -230,25 +263,29 @@ void CIfcImporter::collectContainment(const StructureRelations& relations)
         if (found == relations.containment.end())
             continue;
         auto& elements = m_containedElements[id];
-        std::unordered_set<std::string_view> listed;
+        IfcIdsListedOnce listed(m_index, marks);
         for (const auto& objects : found->second)
-            appendIfcIdsOnce(elements, listed, objects);
+            listed.append(elements, objects);
         if (const auto parts = m_storeyParts.find(id); parts != m_storeyParts.end())
-            appendIfcIdsOnce(elements, listed, parts->second);
+            listed.append(elements, parts->second);
     }
 }
 
-void CIfcImporter::collectPropertyDefinitions(const StructureRelations& relations)
+const CIfcImporter::IdLists& CIfcImporter::propertyDefinitions() const
 {
     std::vector<std::string> objects;
     std::string definition;
-    for (const std::size_t entity : relations.propertyRelations) {
+    for (const std::size_t entity : m_propertyRelations) {
+        if (entity >= m_entities.size()) // the table was read again without a scan
+            continue;
         const std::string_view text = m_entities[entity];
         getTextArgumentList(objects, text, 5);
         getTextArgument(definition, text, 6);
         for (const auto& object : objects)
             m_propertyDefinitions[object].push_back(definition);
     }
+    m_propertyRelations.clear();
+    return m_propertyDefinitions;
 }
 
 void CIfcImporter::collectElementTypes(const StructureRelations& relations)

@@ -83,6 +83,28 @@ TEST(IfcStructure, SiteBuildingStoreysAndContents)
     EXPECT_EQ(im.unitOf(".LENGTHUNIT."), ".MILLI..METRE.");
 }
 
+TEST(IfcStructure, EachElementIsListedOnceWhetherOrNotTheFileDefinesIt)
+{
+    // An element named again in the same or another list of a storey is listed once, one the
+    // file does not define as well; "#07" is another reference than "#7". The second storey's
+    // list starts afresh.
+    IfcStructureRun run;
+    scanIfcStructureText(run,
+                         "#3=IFCBUILDING('g',$,'B',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
+                         "#4=IFCBUILDINGSTOREY('g',$,'G00',$,$,$,$,$,.ELEMENT.,0.);\n"
+                         "#5=IFCBUILDINGSTOREY('g',$,'G01',$,$,$,$,$,.ELEMENT.,3000.);\n"
+                         "#10=IFCRELAGGREGATES('g',$,$,$,#1,(#3));\n"
+                         "#12=IFCRELAGGREGATES('g',$,$,$,#3,(#4,#5));\n"
+                         "#7=IFCWALL('g');\n#07=IFCWALL('g');\n#20=IFCWALL('g');\n"
+                         "#40=IFCRELCONTAINEDINSPATIALSTRUCTURE('g',$,$,$,(#20,#99,#20,#7),#4);\n"
+                         "#41=IFCRELCONTAINEDINSPATIALSTRUCTURE('g',$,$,$,(#99,#07,#7,#98),#4);\n"
+                         "#42=IFCRELCONTAINEDINSPATIALSTRUCTURE('g',$,$,$,(#7,#20,#99,#7),#5);\n");
+    const auto& im = run.importer;
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(im.containedElements().at("#4"), (IfcIds{"#20", "#99", "#7", "#07", "#98"}));
+    EXPECT_EQ(im.containedElements().at("#5"), (IfcIds{"#7", "#20", "#99"}));
+}
+
 TEST(IfcStructure, BuildingCompositionDecidesItsStoreys)
 {
     const struct {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace host::geom {
 
@@ -15,7 +16,12 @@ double Vector3d::length() const
 
 Vector3d Vector3d::normal() const
 {
-    double len = length();
+    // A vector made unit length misses 1 by a rounding or two; divided again by its length it
+    // would move in its last digits. It stays as it is, so that a normal made unit length once
+    // (read from a file, saved, read again) is the same vector every time.
+    const double len = length();
+    if (std::abs(len - 1.0) <= 4.0 * std::numeric_limits<double>::epsilon())
+        return *this;
     return len > 0.0 ? *this / len : *this;
 }
 

@@ -46,18 +46,36 @@ db::ObjectId DxfReader::append(db::BlockTableRecord& block, std::unique_ptr<db::
     return *id;
 }
 
+std::vector<bool> DxfReader::beforeTheMarkers(const Head& head, const std::vector<Item>& items)
+{
+    std::vector<bool> before(items.size(), false);
+    if (!head.marked)
+        return before;
+    // The common marker is no item; the groups after it have its name. A marker without a name
+    // leaves its groups without one too, but it is an item itself.
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].group->code == 100 || !items[i].subclass.empty())
+            break;
+        before[i] = true;
+    }
+    return before;
+}
+
 std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head, const std::vector<Item>& items)
 {
     // Groups that stood after the entity's common marker are marked so: such a file has markers,
     // and the writer must not give the groups the type's marker, under which the next reading
-    // would take them for the type's own fields.
+    // would take them for the type's own fields. Groups before the first marker are written
+    // after the common one.
     size_t bytes = 0;
     for (const Item& it : items)
         bytes += it.group->value.size();
     db::RawGroups raw;
     raw.reserve(items.size(), bytes);
-    for (const Item& it : items)
-        keep(raw, it.group->code, it.group->value, it.subclass == "AcDbEntity");
+    const std::vector<bool> before = beforeTheMarkers(head, items);
+    for (size_t i = 0; i < items.size(); ++i)
+        keep(raw, items[i].group->code, items[i].group->value,
+             before[i] || items[i].subclass == "AcDbEntity");
     return std::make_unique<db::ProxyEntity>(head.type, std::move(raw));
 }
 

@@ -209,6 +209,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
             continue;
         }
         if (g.code == 100) {
+            h.marked = true;
             subclass = g.value;
             if (entity && subclass == "AcDbEntity")
                 continue;
@@ -1254,8 +1255,11 @@ void DxfReader::readObjects()
             continue;
         const db::Handle h = freeHandle(head.handle, head.line, head.type);
         const db::ObjectId owner = refer(head.owner, head.line, head.type + "'s owner");
-        // Only the named-object dictionary (the first object) goes without owner.
-        m_ownerless = m_ownerless || (head.owner.isNull() && !m_nextIsFirstObject);
+        // Only the named-object dictionary (the first object, when it is a dictionary) goes
+        // without owner: the save writes that dictionary first, so any other object without
+        // one gets an owner at the next reading, and gets it here already.
+        m_ownerless = m_ownerless ||
+                      (head.owner.isNull() && !(m_nextIsFirstObject && head.type == "DICTIONARY"));
         m_nextIsFirstObject = false;
 
         std::unique_ptr<db::DbObject> object;

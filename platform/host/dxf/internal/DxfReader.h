@@ -46,6 +46,8 @@ private:
         std::int32_t trueColor = -1;
         bool invisible = false;
         bool paperSpace = false;
+        // Whether a subclass marker stood among the groups, the common one included.
+        bool marked = false;
     };
     using Groups = std::vector<Group>;
     // A group of the type's own part, with the subclass marker in force.
@@ -91,6 +93,9 @@ private:
     void finishObject(db::DbObject& object, Head& head);
     void takeBlockMarkXData(db::BlockTableRecord& block, const Head& mark);
     std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
+    // Whether each group of a marked entity stood before its first marker: the save writes such
+    // groups after the common marker, so they are read as common groups at once.
+    static std::vector<bool> beforeTheMarkers(const Head& head, const std::vector<Item>& items);
     // A SPLINE; one whose groups make no spline is kept as it was written, with a warning.
     std::unique_ptr<db::Entity> buildSpline(const Head& head, const std::vector<Item>& items);
 

@@ -154,15 +154,19 @@ std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head, const std::
 {
     SplineGroups read;
     db::RawGroups kept;
-    for (const Item& it : items) {
+    // Files without subclass markers are read by code alone; in a file with markers, groups
+    // before the first one are common groups, as the save writes them.
+    const std::vector<bool> before = beforeTheMarkers(head, items);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
         const Group& g = *it.group;
-        // Files without subclass markers are read by code alone.
-        const bool own = it.subclass == "AcDbSpline" || it.subclass.empty();
+        const bool common = before[i] || it.subclass == "AcDbEntity";
+        const bool own = it.subclass == "AcDbSpline" || (it.subclass.empty() && !common);
         if (own && read.take(g))
             continue;
         if (g.code == 100 && (it.subclass == "AcDbSpline" || it.subclass == "AcDbEntity"))
             continue;
-        keep(kept, g.code, g.value, it.subclass == "AcDbEntity");
+        keep(kept, g.code, g.value, common);
     }
     if (const std::string problem = read.check(); !problem.empty()) {
         warn(head.line, "SPLINE " + problem + "; it is kept as it was written");

@@ -1,6 +1,7 @@
 // Files written by other programs: what the model does not hold is kept and written back, odd
 // but harmless writing is read with a warning.
 #include "platform/host/db/DrawingObjects.h"
+#include "platform/host/db/Spline.h"
 #include "platform/host/dxf/BinaryDxf.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/geom/Plane.h"
@@ -592,6 +593,122 @@ TEST(DxfForeignFiles, AKeptEntityWhoseGroupsFollowTheCommonMarkerGetsNoMarkerOfI
     EXPECT_TRUE(cast<ProxyEntity>(again->getObjectId(Handle(0x40)).object()));
 }
 
+TEST(DxfForeignFiles, SplineGroupsOutsideTheSplinesMarkerAreReadWhereTheSaveWritesThem)
+{
+    // The save writes every group an entity keeps after the common marker or at the end of its
+    // own part; a group read as if it stood elsewhere is read otherwise the next time.
+    struct Case {
+        const char* what;
+        std::string body;
+        size_t fitPoints; // of the spline 40 after the first reading
+    };
+    const std::string fits = dxf({{11, "0.0"},
+                                  {21, "0.0"},
+                                  {31, "0.0"},
+                                  {11, "5.0"},
+                                  {21, "5.0"},
+                                  {31, "0.0"},
+                                  {11, "10.0"},
+                                  {21, "0.0"},
+                                  {31, "0.0"}});
+    const Case cases[] = {
+        // Knots and a weight before the common marker were read by code alone: knots without
+        // control points, kept as written. The save put them after the common marker, the next
+        // reading left them kept and made a spline of the three fit points.
+        {"groups before the first marker",
+         dxf({{0, "SECTION"},
+              {2, "ENTITIES"},
+              {0, "SPLINE"},
+              {5, "40"},
+              {40, "0.0"},
+              {40, "0.0"},
+              {40, "0.0"},
+              {40, "1.0"},
+              {40, "1.0"},
+              {40, "1.0"},
+              {41, "1.0"},
+              {4, "41"},
+              {100, "AcDbEntity"},
+              {8, "0"},
+              {100, "AcDbSpline"},
+              {70, "8"},
+              {71, "3"},
+              {74, "3"}}) +
+             fits + dxf({{0, "ENDSEC"}, {0, "EOF"}}),
+         3},
+        // A marker without a name is a marker all the same: the groups after it are no groups
+        // before the first marker, and the marker itself stays at the end of the spline's part.
+        {"a marker without a name",
+         dxf({{0, "SECTION"},
+              {2, "ENTITIES"},
+              {0, "SPLINE"},
+              {5, "40"},
+              {100, ""},
+              {11, "1.0"},
+              {21, "0.0"},
+              {31, "0.0"},
+              {11, "0.0"},
+              {21, "1.00"},
+              {31, "0.0"},
+              {0, "SPLINE"},
+              {5, "41"},
+              {100, "AcDbEntity"},
+              {8, "0"},
+              {100, "AcDbSpline"},
+              {70, "8"},
+              {71, "32"},
+              {74, "3"}}) +
+             fits + dxf({{0, "ENDSEC"}, {0, "EOF"}}),
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto db = readOrFail(c.body);
+        ASSERT_TRUE(db);
+        const std::string first = saveTwice(*db);
+        auto again = readOrFail(first);
+        ASSERT_TRUE(again);
+        for (const Database* read : {db.get(), again.get()}) {
+            const auto* spline = cast<Spline>(read->getObjectId(Handle(0x40)).object());
+            EXPECT_TRUE(spline);
+            if (spline) {
+                EXPECT_EQ(spline->fitPoints().size(), c.fitPoints);
+            }
+        }
+    }
+}
+
+TEST(DxfForeignFiles, ANormalThatIsNotUnitLengthIsMadeSoOnce)
+{
+    // The normal (20, 0, 1) is made unit length at the first reading. Made so again at the next
+    // reading, the unit vector changed in its last digits, and so did the drawing at its second
+    // save.
+    const std::string body = dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "LINE"},
+                                  {5, "40"},
+                                  {100, "AcDbEntity"},
+                                  {8, "0"},
+                                  {100, "AcDbLine"},
+                                  {10, "300.0"},
+                                  {20, "0.0"},
+                                  {30, "0.0"},
+                                  {11, "300.0"},
+                                  {21, "0.0"},
+                                  {31, "0.0"},
+                                  {210, "20.0"},
+                                  {220, "0.0"},
+                                  {230, "1.0"},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}});
+    auto db = readOrFail(kHeader2000 + body);
+    ASSERT_TRUE(db);
+    saveTwice(*db);
+    const auto* line = cast<Line>(db->getObjectId(Handle(0x40)).object());
+    ASSERT_TRUE(line);
+    EXPECT_NEAR(line->normal().length(), 1.0, 1e-15);
+}
+
 TEST(DxfForeignFiles, ABlockNamedLikeAnOldLayoutBlockStaysItself)
 {
     // A reference to "$Model_Space" gets a definition of that name. Its BLOCK was read back as
@@ -987,6 +1104,33 @@ TEST(DxfForeignFiles, AnObjectWhoseOwnerIsMissingGetsTheDictionaryListingItAtOnc
     EXPECT_EQ(placeholder->ownerId(), db->namedObjectsDictionaryId());
     const std::string saved = saveTwice(*db);
     EXPECT_TRUE(foreignContains(saved, "ACDBPLACEHOLDER\n  5\n13\n330\nC\n")) << saved;
+}
+
+TEST(DxfForeignFiles, AFirstObjectThatIsNoDictionaryGetsTheDictionaryListingItAtOnce)
+{
+    // Only the named-object dictionary goes without owner. The first object of the section was
+    // let go without one although it is no dictionary; the save writes the named-object
+    // dictionary first, and the next reading gave the object the dictionary that lists it.
+    const std::string objects = dxf({{0, "SECTION"},
+                                     {2, "OBJECTS"},
+                                     {0, "ACDBPLACEHOLDER"},
+                                     {5, "40"},
+                                     {330, "0"},
+                                     {0, "DICTIONARY"},
+                                     {5, "41"},
+                                     {330, "40"},
+                                     {100, "AcDbDictionary"},
+                                     {281, "1"},
+                                     {3, "MINE"},
+                                     {350, "40"},
+                                     {0, "ENDSEC"},
+                                     {0, "EOF"}});
+    auto db = readOrFail(kHeader2000 + objects);
+    ASSERT_TRUE(db);
+    const DbObject* placeholder = db->getObjectId(Handle(0x40)).object();
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->ownerId(), db->getObjectId(Handle(0x41)));
+    saveTwice(*db);
 }
 
 TEST(DxfForeignFiles, ASecondTableOfANameKeptAsReadContinuesTheFirst)

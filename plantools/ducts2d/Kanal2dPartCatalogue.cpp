@@ -13,7 +13,8 @@ namespace {
 
 bool catalogueInteger(const std::string& text, int& out)
 {
-    std::size_t first = text.find_first_not_of(" \t");
+    // The same blanks on both sides: a field of a carriage return alone has neither end.
+    std::size_t first = text.find_first_not_of(" \t\r");
     std::size_t last = text.find_last_not_of(" \t\r");
     if (first == std::string::npos)
         return false;

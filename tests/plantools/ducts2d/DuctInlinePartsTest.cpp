@@ -194,6 +194,7 @@ TEST(DuctPartCatalogueEntry, FieldsAreReadAsTheCatalogueLaysThemOut)
         {"Klappe:1x:K.bmp:K.dwg:1:1:1", false, 0, 0, 0, 0, ""},
         {"Klappe", false, 0, 0, 0, 0, ""},
         {"Klappe:0::K.dwg:ja:1:", true, 0, 0, 1, 0, "K.dwg"},
+        {"Klappe:0:K.bmp:K.dwg:\r:1:1", true, 0, 0, 1, 1, "K.dwg"}, // a flag of a line end only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -113,9 +113,10 @@ BOOL CDlgHeizkoerperEinzeln::OnInitDialog()
 void CDlgHeizkoerperEinzeln::DoDataExchange(CDataExchange* dx)
 {
     tRadiatorData& data = m_owner->record().data;
-    int& inputMode = m_owner->record().hydraulics.inputMode;
+    // The hydraulic block is packed: its fields are read and written by value, never bound.
+    auto& hydraulics = m_owner->record().hydraulics;
     if (!dx->m_bSaveAndValidate) {
-        entryMode = radiatorEntryMode(inputMode);
+        entryMode = radiatorEntryMode(hydraulics.inputMode);
         m_roomNumber = radiatorText(data.roomNumber, 16);
         m_roomName = radiatorText(data.roomName, 64);
         m_manufacturer = radiatorText(data.manufacturer, 64);
@@ -148,9 +149,9 @@ void CDlgHeizkoerperEinzeln::DoDataExchange(CDataExchange* dx)
     setRadiatorText(data.type, 64, m_type);
     setRadiatorText(data.model, 64, m_model);
     if (entryMode == 0)
-        inputMode = 4;
+        hydraulics.inputMode = 4;
     else if (entryMode == 1)
-        inputMode = 2;
+        hydraulics.inputMode = 2;
 }
 
 void CDlgHeizkoerperEinzeln::applyEntryMode()

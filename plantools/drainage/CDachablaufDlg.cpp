@@ -17,7 +17,6 @@
 #include "platform/cadkitdb/XData.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/UiDriver.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/matlib/MatData.h"
@@ -681,11 +680,6 @@ BOOL CDachablaufDlg::DestroyWindow()
 
 tvx::Status CDachablaufDlg::setControlValue(const std::string& name, const std::string& value)
 {
-    // A script reads what the user sees.
-    if (name == "@describe") {
-        host::app::uiDriver().print(describe());
-        return tvx::success();
-    }
     if (findControl(name) == nullptr && subDlg)
         return subDlg->setControlValue(name, value);
     return CDialogExt::setControlValue(name, value);

@@ -369,11 +369,6 @@ void CDlgDrainageGenerator::repeatLastCommand()
 
 tvx::Status CDlgDrainageGenerator::scriptedInput(const std::string& name, const std::string& value)
 {
-    auto& driver = host::app::uiDriver();
-    if (name == "@describe") {
-        driver.print(describe());
-        return tvx::success();
-    }
     if (!m_view)
         return tvx::Error{ERROR_INVALID_PARAMETER, "the canvas is not open"};
     double x = 0, y = 0;

@@ -16,7 +16,6 @@
 #include "plantools/equipment/RadiatorLabels.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
-#include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/AcEd.h"
@@ -511,11 +510,6 @@ BOOL CDlgHeizkoerper::DestroyWindow()
 
 tvx::Status CDlgHeizkoerper::setControlValue(const std::string& name, const std::string& value)
 {
-    // What the user sees, written to the transcript.
-    if (name == "@describe") {
-        host::app::uiDriver().print(describe());
-        return tvx::success();
-    }
     if (findControl(name) == nullptr) {
         CModelessDialog* page = radiatorDialogPage() == 0
                                     ? static_cast<CModelessDialog*>(m_single.get())

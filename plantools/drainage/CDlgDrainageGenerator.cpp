@@ -13,7 +13,6 @@
 #include "plantools/app/facade/CQxUiModule.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
-#include "platform/host/app/UiDriver.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CDynLinkLibrary.h"

@@ -3,6 +3,8 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/ScopeGuards.h"
+#include "platform/basekit/CRegUtil.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -15,9 +17,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
-#include "platform/mfc/CDynLinkLibrary.h"
 #include "platform/mfc/Controls.h"
-#include "platform/win/WinReg.h"
 
 #include <cmath>
 #include <memory>
@@ -30,31 +30,6 @@ using host::geom::Point3d;
 namespace ManifoldGen {
 
 namespace {
-
-// ---- The dialog's registry values ----
-
-bool manifoldGenReadDword(const CString& key, const char* name, int& value)
-{
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.GetString(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    DWORD type = 0;
-    DWORD data = 0;
-    DWORD size = sizeof data;
-    const LONG status =
-        RegQueryValueExW(handle, name, nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size);
-    RegCloseKey(handle);
-    if (status != ERROR_SUCCESS || type != REG_DWORD)
-        return false;
-    value = static_cast<int>(data);
-    return true;
-}
-
-void manifoldGenWriteDword(HKEY handle, const char* name, int value)
-{
-    const DWORD data = static_cast<DWORD>(value);
-    RegSetValueExW(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
-}
 
 // ---- The block ----
 
@@ -149,13 +124,12 @@ ObjectId buildManifoldBlock(const CString& name, const std::vector<double>& sock
 
 template <class Dialog> bool manifoldGenAsk(int& count, int& spacing)
 {
-    const HINSTANCE previous = AfxGetResourceHandle();
-    if (HINSTANCE own = plantools::app::moduleInstance())
-        AfxSetResourceHandle(own);
+    INT_PTR result = IDCANCEL;
     Dialog dialog;
-    const INT_PTR result = dialog.DoModal();
-    if (previous)
-        AfxSetResourceHandle(previous);
+    {
+        const plantools::app::ModuleResourceGuard resources;
+        result = dialog.DoModal();
+    }
     if (result != IDOK || dialog.count() < 1 || dialog.count() > 1000)
         return false;
     count = dialog.count();
@@ -234,8 +208,8 @@ BOOL CDlgManifoldGenerator::OnInitDialog()
     RestorePosition(TRUE, -1, -1);
     // Missing values leave the first ones.
     const CString key = registryKey();
-    manifoldGenReadDword(key, "SocketCnt", m_count);
-    manifoldGenReadDword(key, "SocketWidth", m_spacing);
+    m_count = CRegUtil::GetProfileIntCurUser(key, "SocketCnt", m_count);
+    m_spacing = CRegUtil::GetProfileIntCurUser(key, "SocketWidth", m_spacing);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -253,13 +227,9 @@ void CDlgManifoldGenerator::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    HKEY handle = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, registryKey().GetString(), 0, nullptr, 0, KEY_WRITE,
-                        nullptr, &handle, nullptr) == ERROR_SUCCESS) {
-        manifoldGenWriteDword(handle, "SocketCnt", m_count);
-        manifoldGenWriteDword(handle, "SocketWidth", m_spacing);
-        RegCloseKey(handle);
-    }
+    const CString key = registryKey();
+    CRegUtil::WriteProfileIntCurUser(key, "SocketCnt", m_count);
+    CRegUtil::WriteProfileIntCurUser(key, "SocketWidth", m_spacing);
     EndDialog(IDOK);
 }
 

@@ -5,6 +5,7 @@
 #include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
+#include "plantools/drainage/CAnhangDialog.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/drainage/RoofDrainXData.h"
 
@@ -649,11 +650,15 @@ void CDachablaufDlg::onAutomatischZeichnen()
 
 void CDachablaufDlg::onDetailEinfuegen()
 {
-    if (!getSelectedDrain())
+    const CDachablaufData* drain = getSelectedDrain();
+    if (!drain)
         return;
-    host::editor::acutPrintf(
-        "\n%s",
-        translate("Das Einfügen der Details ist in dieser Version nicht verfügbar.").GetString());
+    // The variant follows the drain's place: the kind of the current tab, whose index differs
+    // from the kind for every tab after the first.
+    const auto kind = kindOfTab.find(currentTab());
+    if (kind == kindOfTab.end())
+        return;
+    insertDrainDetail(this, kind->second, drain->detail);
 }
 
 void CDachablaufDlg::onHelp()

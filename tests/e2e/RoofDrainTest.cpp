@@ -1,7 +1,8 @@
 // The roof drain commands as a user runs them in cadhost: a manufacturer's drain chosen in the
 // roof drain dialog (its picture shown) and placed at picked points, its design list read back
 // from the saved drawing and turned into the drain record; the gravity dialog opened after the
-// pressure one keeps the kind, and a kind without drains says so when drawing is asked for.
+// pressure one keeps the kind, and a kind without drains says so when drawing is asked for; a
+// drain's construction detail inserted for the build-up the user names.
 #include "tests/e2e/CadhostRun.h"
 
 #include "plantools/drainage/RoofDrainXData.h"
@@ -9,12 +10,19 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,6 +49,42 @@ std::vector<RoofDrainPlaced> roofDrainsIn(host::db::Database& db)
         out.push_back(std::move(placed));
     }
     return out;
+}
+
+using DetailPoint = std::pair<long, long>;
+
+// The end points of the lines and the vertices of the polylines of a placed detail, per layer, in
+// the drawing's coordinates: the reference's position added (details are placed unturned at
+// scale 1), rounded to the millimetre. The title text under "title".
+std::map<std::string, std::set<DetailPoint>> detailPoints(const host::db::BlockReference& ref)
+{
+    std::map<std::string, std::set<DetailPoint>> out;
+    const host::geom::Point3d at = ref.position();
+    const auto add = [&](const std::string& layer, double x, double y) {
+        out[layer].emplace(std::lround(x + at.x), std::lround(y + at.y));
+    };
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(ref.blockTableRecord());
+    for (host::db::ObjectId id : block->entityIds()) {
+        if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+            add(line->layer(), line->start().x, line->start().y);
+            add(line->layer(), line->end().x, line->end().y);
+        } else if (host::db::ObjectPtr<host::db::LwPolyline> poly(id); poly) {
+            for (const auto& v : poly->vertices())
+                add(poly->layer(), v.point.x, v.point.y);
+        }
+    }
+    return out;
+}
+
+std::string detailTitleOf(const host::db::BlockReference& ref)
+{
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(ref.blockTableRecord());
+    for (host::db::ObjectId id : block->entityIds())
+        if (host::db::ObjectPtr<host::db::Text> text(id);
+            text && text->layer() == "DETAIL_TEXT" &&
+            text->textString().find(" - ") != std::string::npos)
+            return text->textString();
+    return {};
 }
 
 } // namespace
@@ -159,4 +203,102 @@ TEST(RoofDrain, TheGravityDialogKeepsTheKindAndAKindWithoutDrainsSaysSo)
     EXPECT_TRUE(result.hasLine("Tab (list box) = Not-Dachablauf")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Wählen Sie zunächst einen Dachablauf aus der Liste!"))
         << result.transcript;
+}
+
+TEST(RoofDrain, ADrainsDetailIsInsertedForTheBuildUpTheUserNames)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path out = folder / "details.dxf";
+    // D 70 has a cold roof and a warm roof with vapour barrier on metal: the user is asked and
+    // takes the latter; the gutter drain has its gutter detail and is not asked. Both are placed
+    // at picked points, unturned. ORTHOMODE is asked for afterwards.
+    const std::string script =
+        "ORTHOMODE\n"
+        "0\n"
+        "DACHABLAUF\n"
+        "#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
+        "Dachabläufe=Nordal D 70 Druckablauf DN 70 | Detail einfügen\n"
+        "#dialog Detail | @describe=1 | Warmdach mit Dampfsperre=1 | Metall=1 | OK\n"
+        "5000,3000\n"
+        "0\n"
+        "#dialog Dachablauf | Tab=Rinnenablauf | Detail einfügen\n"
+        "8000,3000\n"
+        "\n"
+        "#dialog Dachablauf | Tab=Dachablauf | Dachabläufe=Nordal D 70 Druckablauf DN 70 | "
+        "Detail einfügen\n"
+        "#dialog Detail | Beton=1 | Warmdach mit Dampfsperre=1 | OK\n"
+        "#msgbox OK\n"
+        "#dialog Dachablauf | Beenden\n"
+        "ORTHOMODE\n"
+        "\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // The dialog offered the two build-ups with a variant, the cold roof chosen first.
+    EXPECT_TRUE(result.hasLine("Kaltdach (radio) = 1\n"
+                               "  Warmdach (radio) = 0 [disabled]\n"
+                               "  Warmdach mit Dampfsperre (radio) = 0\n"
+                               "  Umkehrdach (radio) = 0 [disabled]\n"))
+        << result.transcript;
+    // Concrete under the vapour barrier has no variant.
+    EXPECT_TRUE(result.hasLine("Kein Detail zu dieser Dach-/ Dachablauf-Konstellation verfügbar!"))
+        << result.transcript;
+    // ORTHOMODE, on while the details were placed, is off again.
+    const std::string asked = "Enter new value for ORTHOMODE <";
+    const auto last = result.transcript.rfind(asked);
+    ASSERT_NE(last, std::string::npos) << result.transcript;
+    EXPECT_EQ(result.transcript.substr(last + asked.size(), 2), "0>");
+
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    std::vector<std::pair<std::string, std::map<std::string, std::set<DetailPoint>>>> placed;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            EXPECT_EQ(ref->layer(), "0");
+            EXPECT_EQ(ref->rotation(), 0.0);
+            placed.emplace_back(detailTitleOf(*ref), detailPoints(*ref));
+        }
+    ASSERT_EQ(placed.size(), 2u) << result.transcript;
+    EXPECT_EQ(placed[0].first, "Nordal D 70 - Warmdach mit Dampfsperre, Metall");
+    EXPECT_EQ(placed[1].first, "Nordal RD 70 - Rinne");
+
+    // D 70 at 5000,3000: its axis; the trapezoidal sheet's flanges at the top of the deck and
+    // 100 below; the vapour barrier 5 above the deck up to the opening of 35 + 25 round the
+    // outlet; the insulation 160 on it; the sealing on top up to the flange of the 280 body; the
+    // flange 10 thick; the body (35 + 15) down to the sheet's underside, the DN 70 pipe below.
+    const auto& d70 = placed[0].second;
+    const std::map<std::string, std::vector<DetailPoint>> expected70 = {
+        {"DETAIL_ACHSE", {{5000, 2530}, {5000, 3400}}},
+        {"DETAIL_DECKE", {{4400, 3000}, {4500, 3000}, {4550, 2900}, {4650, 2900}}},
+        {"DETAIL_DAMPFSPERRE", {{4400, 3005}, {4940, 3005}, {5060, 3005}, {5600, 3005}}},
+        {"DETAIL_DAEMMUNG", {{4400, 3005}, {4940, 3165}, {5060, 3005}, {5600, 3165}}},
+        {"DETAIL_ABDICHTUNG", {{4400, 3165}, {4860, 3165}, {5140, 3165}, {5600, 3165}}},
+        {"DETAIL_ABLAUF",
+         {{4860, 3165}, {5140, 3175}, {4950, 2900}, {4965, 2900}, {4965, 2550}, {5035, 2550}}},
+    };
+    for (const auto& [layer, points] : expected70)
+        for (const DetailPoint& p : points)
+            EXPECT_TRUE(d70.contains(layer) && d70.at(layer).contains(p))
+                << layer << " " << p.first << "," << p.second;
+    EXPECT_FALSE(d70.contains("DETAIL_RINNE"));
+    EXPECT_FALSE(d70.contains("DETAIL_SCHALUNG")) << "no cold roof";
+
+    // RD 70 at 8000,3000: the gutter 500 wide with its bottom 40 above the concrete deck and its
+    // rims 200 up, the drain's flange (200 body) on the gutter bottom.
+    const auto& rd70 = placed[1].second;
+    const std::map<std::string, std::vector<DetailPoint>> expectedGutter = {
+        {"DETAIL_RINNE", {{7690, 3200}, {7750, 3200}, {7750, 3040}, {7900, 3040}, {8250, 3040}}},
+        {"DETAIL_DECKE", {{7400, 2800}, {7400, 3000}}},
+        {"DETAIL_ABLAUF", {{7900, 3040}, {8100, 3050}}},
+    };
+    for (const auto& [layer, points] : expectedGutter)
+        for (const DetailPoint& p : points)
+            EXPECT_TRUE(rd70.contains(layer) && rd70.at(layer).contains(p))
+                << layer << " " << p.first << "," << p.second;
+    EXPECT_FALSE(rd70.contains("DETAIL_DAMPFSPERRE"));
+
+    EXPECT_EQ(e2e::independentCheck(out), "");
 }

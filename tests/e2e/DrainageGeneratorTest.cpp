@@ -256,6 +256,13 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
     const std::string svg = e2e::readText(picture);
     EXPECT_NE(svg.find("#0000ff"), std::string::npos) << "collector pipes in blue";
     EXPECT_NE(svg.find("#a52a2a"), std::string::npos) << "ground pipes in brown";
+    // Undo, redo and the runoff table button show the module's bitmaps, not their captions.
+    std::size_t bitmaps = 0;
+    for (std::size_t at = svg.find("href=\"data:image/png;base64,"); at != std::string::npos;
+         at = svg.find("href=\"data:image/png;base64,", at + 1))
+        ++bitmaps;
+    EXPECT_EQ(bitmaps, 3u);
+    EXPECT_EQ(svg.find(">Wiederherstellen</text>"), std::string::npos);
     if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
         const fs::path png = fs::path(picture).replace_extension(".png");
         const std::string command =

@@ -23,7 +23,11 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -710,6 +714,53 @@ TEST_F(DgGeneratorDialog, TheCanvasTakesWhatTheWindowGainsAboveItsLeastSize)
         EXPECT_EQ(dialog.IsDlgButtonChecked(CDlgDrainageGenerator::kDrainageNet), 0u);
     }
     CRegUtil::WriteProfileStringCurUser(key, value, "");
+}
+
+TEST_F(DgGeneratorDialog, ImageButtonsCarryTheirTooltipsRolesAndCaptionsWithoutBitmaps)
+{
+    // The test program ships no bitmaps: the undo, redo and table buttons keep their captions,
+    // in the dialog's picture too.
+    const std::string picture = (std::filesystem::temp_directory_path() /
+                                 ("tvx-generator-buttons-" + std::to_string(::getpid()) + ".svg"))
+                                    .string();
+    answer({{"@picture", picture}});
+    answer({}, "Beenden");
+    CDlgDrainageGenerator dialog(nullptr);
+    dialog.DoModal();
+
+    EXPECT_EQ(dialog.GetTooltip(CDlgDrainageGenerator::kUndo).str(), "Rückgängig");
+    EXPECT_EQ(dialog.GetTooltip(CDlgDrainageGenerator::kRedo).str(), "Wiederherstellen");
+    EXPECT_EQ(dialog.GetTooltip(CDlgDrainageGenerator::kChooseCoefficient).str(),
+              "Abflussbeiwert aus Tabelle auswählen");
+    for (int id : {CDlgDrainageGenerator::kUndo, CDlgDrainageGenerator::kRedo,
+                   CDlgDrainageGenerator::kChooseCoefficient})
+        EXPECT_FALSE(dialog.imageButton(id)->HasBitmap()) << id;
+
+    // Which of the 18 never become the default button and which are switches.
+    const std::set<int> neverDefault = {2505, 2506, 2728, 2733, 2736, 2739, 2740,
+                                        2741, 2754, 2747, 2752, 2767, 2756};
+    const std::set<int> switches = {2764, 2765, 2757, 2758};
+    for (int id : CDlgDrainageGenerator::kImageButtons) {
+        SCOPED_TRACE(id);
+        CDesktopButton* button = dialog.imageButton(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->IsNeverDefault(), neverDefault.count(id) == 1);
+        EXPECT_EQ(button->IsSwitch(), switches.count(id) == 1);
+        EXPECT_EQ(button->GetDlgCtrlID(), id) << "bound to its control";
+    }
+    EXPECT_EQ(dialog.imageButton(CDlgDrainageGenerator::kLog), nullptr);
+
+    const std::string svg = [&picture] {
+        std::ifstream in(picture);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::filesystem::remove(picture);
+    EXPECT_NE(svg.find(">Rückgängig</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">Wiederherstellen</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">Abflussbeiwert aus Tabelle auswählen</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("<image"), std::string::npos);
+    // The drainage type switch that is on is drawn pressed.
+    EXPECT_NE(svg.find("#cce4f7"), std::string::npos);
 }
 
 TEST(DgDrawing, ExtentsRecordReadsBackAndADamagedOneNamesNothingToErase)

@@ -2,6 +2,7 @@
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 
 #include "plantools/drainage/CDachablaufDlg.h"
+#include "plantools/drainage/CDgPrintView.h"
 #include "plantools/drainage/DgBalance.h"
 #include "plantools/drainage/DgDialogs.h"
 #include "plantools/drainage/DgDrawer.h"
@@ -13,6 +14,7 @@
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/app/facade/CQxUiModule.h"
 
+#include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDC.h"
@@ -279,10 +281,7 @@ void CDlgDrainageGenerator::declareControls()
         if (takeOverField(kRoofInfo))
             refreshAll();
     });
-    on(kPartsList, [this] {
-        logLine(true,
-                dgGenText("Die Dachablauf-Stückliste ist in dieser Version nicht verfügbar."));
-    });
+    on(kPartsList, [this] { onPartsList(); });
 }
 
 BOOL CDlgDrainageGenerator::OnInitDialog()
@@ -334,6 +333,28 @@ BOOL CDlgDrainageGenerator::OnInitDialog()
     imageButton(kChooseCoefficient)->SetBitmap(1149);
     theQxUiModule().queryCalcModule(0, 0);
     return FALSE;
+}
+
+void CDlgDrainageGenerator::onPartsList()
+{
+    // The list is printed in the print language; the dialog's language comes back on every exit.
+    struct PrintLanguage {
+        PrintLanguage()
+        {
+            basekit::CTranslationManager& manager = basekit::CTranslationManager::GetInstance();
+            manager.SetLanguage(manager.GetActualPrintLanguage());
+        }
+        ~PrintLanguage() { basekit::CTranslationManager::GetInstance().ResetLanguage(); }
+        PrintLanguage(const PrintLanguage&) = delete;
+        PrintLanguage& operator=(const PrintLanguage&) = delete;
+    } language;
+    std::unique_ptr<CPrintFrame> frame(
+        static_cast<CPrintFrame*>(RUNTIME_CLASS(CPrintFrame)->CreateObject()));
+    auto* view = static_cast<CDgPrintView*>(RUNTIME_CLASS(CDgPrintView)->CreateObject());
+    view->buildPartsList(m_doc);
+    frame->SetView(view, this);
+    frame->StartPrinting(1);
+    m_partsListFile = frame->GetOutputFile();
 }
 
 void CDlgDrainageGenerator::layoutCanvas()

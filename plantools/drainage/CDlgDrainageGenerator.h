@@ -139,6 +139,9 @@ public:
     void onOptimize();
     void onRainValues();
     void onChooseCoefficient();
+    void onPartsList();
+    // The preview file of the last parts list; empty when none was printed.
+    const CString& partsListFile() const { return m_partsListFile; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<DG::tNetTools> m_tools;
     std::array<CDesktopButton, 18> m_imageButtons;
     CString m_log;
+    CString m_partsListFile;
     int m_lastDraw = -1;
     int m_gridStep = 500;
     std::set<int> m_changed;

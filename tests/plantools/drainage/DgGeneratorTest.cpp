@@ -763,6 +763,58 @@ TEST_F(DgGeneratorDialog, ImageButtonsCarryTheirTooltipsRolesAndCaptionsWithoutB
     EXPECT_NE(svg.find("#cce4f7"), std::string::npos);
 }
 
+TEST_F(DgGeneratorDialog, CommandsWithoutWhatTheyNeedSaySoWithTheirIcons)
+{
+    const std::filesystem::path notANet =
+        std::filesystem::temp_directory_path() /
+        ("tvx-generator-no-net-" + std::to_string(::getpid()) + ".drainage");
+    std::ofstream(notANet) << "Einkaufsliste\n";
+    const std::string noFolder = (notANet.parent_path() / "fehlt" / "netz.drainage").string();
+    struct Case {
+        const char* button;
+        bool roof;
+        const char* file;
+        const char* box; // "(icon) text"
+    };
+    const Case cases[] = {
+        {"Dachablauf zeichnen...", false, nullptr,
+         "(64) Bitte zuerst eine Zeichenfläche eingeben."},
+        {"Stauhöhen optimieren", false, nullptr, "(48) Bitte zuerst ein Dach auswählen."},
+        {"Stauhöhen optimieren", true, nullptr,
+         "(48) Es fehlen Dachabläufe für das ausgewählte Dach."},
+        {"Abflussbeiwert aus Tabelle auswählen", false, nullptr,
+         "(64) Bitte zuerst ein Dach auswählen."},
+        {"Laden...", false, "no net", "(48) Diese Datei enthält kein Entwässerungsnetz."},
+        {"Speichern...", true, "no folder", "(16) Datei konnte nicht gespeichert werden."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto& driver = host::app::uiDriver();
+        driver.reset();
+        std::string boxes;
+        const auto keep = [&boxes](std::string_view line) { boxes.append(line).append("\n"); };
+        driver.setPrinter(keep);
+        driver.setErrorPrinter(keep);
+        if (c.roof) {
+            answer({}, "Dachgröße eingeben...");
+            driver.queueDialogAnswer({"RoofSize", {{"Fläche", "100"}}, "OK"});
+        }
+        answer({{"Dachinformation vorhanden", "1"}}, c.button);
+        if (c.file)
+            driver.queueFileAnswer(std::string(c.file) == "no net" ? notANet.string() : noFolder);
+        answer({}, "Beenden");
+        driver.queueMessageBoxAnswer(host::app::kIdOk);
+        driver.queueMessageBoxAnswer(host::app::kIdNo);
+        CDlgDrainageGenerator dialog(nullptr);
+        dialog.DoModal();
+        EXPECT_NE(boxes.find(c.box), std::string::npos) << boxes;
+        EXPECT_EQ(dialog.document().roofs.size(), c.roof ? 1u : 0u) << "nothing else changed";
+        driver.setPrinter(nullptr);
+        driver.setErrorPrinter(nullptr);
+    }
+    std::filesystem::remove(notANet);
+}
+
 TEST(DgDrawing, ExtentsRecordReadsBackAndADamagedOneNamesNothingToErase)
 {
     using P = host::geom::Point3d;

@@ -56,6 +56,9 @@ TEST(PrintFrame, APreviewIsThePagesAsAPdfOpenedForTheUser)
     std::string transcript;
     host::app::uiDriver().setPrinter(
         [&transcript](std::string_view line) { transcript.append(line).append("\n"); });
+    struct PrinterBack {
+        ~PrinterBack() { host::app::uiDriver().setPrinter(nullptr); }
+    } printerBack;
     std::unique_ptr<CPrintFrame> frame(
         static_cast<CPrintFrame*>(RUNTIME_CLASS(CPrintFrame)->CreateObject()));
     auto* view = new NumberedPages(2);

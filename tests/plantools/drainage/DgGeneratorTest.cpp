@@ -763,6 +763,25 @@ TEST_F(DgGeneratorDialog, ImageButtonsCarryTheirTooltipsRolesAndCaptionsWithoutB
     EXPECT_NE(svg.find("#cce4f7"), std::string::npos);
 }
 
+TEST_F(DgGeneratorDialog, TheGridStartIsPickedOnTheCanvasWithoutSnapping)
+{
+    // The 500 mm grid would pull 2730,5120 onto 2500,5000: the start takes the point as picked.
+    answer({}, "Dachgröße eingeben...");
+    host::app::uiDriver().queueDialogAnswer({"RoofSize", {{"Fläche", "100"}}, "OK"});
+    answer({{"Raster zeigen", "1"}}, "Rasteranfang setzen");
+    answer({{"@point", "2730,5120"}});
+    answer({}, "Beenden");
+    host::app::uiDriver().queueMessageBoxAnswer(host::app::kIdNo);
+    CDlgDrainageGenerator dialog(nullptr);
+    dialog.DoModal();
+    const DG::Point2d start = dialog.document().settings.gridStartPnt;
+    EXPECT_NEAR(start.x, 2730, 30); // within a pixel of the click
+    EXPECT_NEAR(start.y, 5120, 30);
+    EXPECT_TRUE(dialog.document().settings.drawGrid);
+    EXPECT_NE(dialog.logText().str().find("Punkt angeben: "), std::string::npos)
+        << dialog.logText().str();
+}
+
 TEST_F(DgGeneratorDialog, CommandsWithoutWhatTheyNeedSaySoWithTheirIcons)
 {
     const std::filesystem::path notANet =

@@ -11,6 +11,7 @@
 #include "plantools/app/XDataNames.h"
 
 #include "platform/basekit/CDllModule.h"
+#include "platform/basekit/CLocalizer.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/CHmWrapper.h"
@@ -23,6 +24,7 @@
 #include "platform/planlib/CSymbolFileManager.h"
 #include "platform/planlib/CSymbolToolbarManager.h"
 #include "platform/planlib/DlgSymbols.h"
+#include "platform/win/WinPaths.h"
 
 namespace plantools::app {
 namespace {
@@ -68,6 +70,21 @@ int initAppResult(int baseResult)
 CString appRegistryPath(const CString& suitePath, const CString& appName)
 {
     return suitePath + appName + "\\";
+}
+
+CString printLayoutPath(const CString& relativePath)
+{
+    const CApp* app = application();
+    if (!app)
+        return CString();
+    for (const CString& folder : {app->getUserDataFolder(), app->getStandardDataFolder()}) {
+        if (folder.IsEmpty())
+            continue;
+        const CString path = CLocalizer::GetLocalizedFile(folder + relativePath, 0);
+        if (!path.IsEmpty() && _waccess(path.GetString(), 0) == 0)
+            return path;
+    }
+    return CString();
 }
 
 CApp::CApp(HINSTANCE instance)

@@ -61,4 +61,8 @@ int initAppResult(int baseResult);
 // The module's registry key under the suite's key (which ends in a backslash).
 CString appRegistryPath(const CString& suitePath, const CString& appName);
 
+// A print layout of the module ("PrintLayouts\\SymbolPartsList.prx"), localised: the user's own
+// in the user's data folder, else the shipped one; empty when neither exists or no module runs.
+CString printLayoutPath(const CString& relativePath);
+
 } // namespace plantools::app

@@ -2,6 +2,7 @@
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 
 #include "plantools/drainage/CDachablaufDlg.h"
+#include "plantools/drainage/CDgPrintView.h"
 #include "plantools/drainage/DgBalance.h"
 #include "plantools/drainage/DgDialogs.h"
 #include "plantools/drainage/DgDrawer.h"
@@ -13,6 +14,7 @@
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/app/facade/CQxUiModule.h"
 
+#include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDC.h"
@@ -213,9 +215,26 @@ const tGenColumnPlace kGenColumn[] = {
     {CDlgDrainageGenerator::kPartsList, {920, 306, 1062, 330}},
     {2735, {776, 336, 1062, 420}},
     {2755, {776, 426, 1062, 560}},
+    {CDlgDrainageGenerator::kUndo, {776, 566, 808, 598}},
+    {CDlgDrainageGenerator::kRedo, {812, 566, 844, 598}},
+    {CDlgDrainageGenerator::kChooseCoefficient, {1030, 566, 1062, 598}},
 };
 
 } // namespace
+
+const std::array<int, 18> CDlgDrainageGenerator::kImageButtons = {
+    kUndo,      kRedo,       kPressure,       kGravity,        kRoofSize,          kRoofContour,
+    kOptimize,  kRainValues, kDrainageNet,    kEmergencyNet,   kChooseCoefficient, kPlaceDrain,
+    kPartsList, kGridStart,  kConnectingPipe, kCollectingPipe, kGroundPipe,        kAutoConnect,
+};
+
+CDesktopButton* CDlgDrainageGenerator::imageButton(int id)
+{
+    const auto it = std::find(kImageButtons.begin(), kImageButtons.end(), id);
+    return it == kImageButtons.end()
+               ? nullptr
+               : &m_imageButtons[static_cast<std::size_t>(it - kImageButtons.begin())];
+}
 
 CDlgDrainageGenerator::CDlgDrainageGenerator(CWnd* parent)
     : CDialogExt(IDD, parent), m_undo(&m_doc), m_analysis(&m_doc)
@@ -262,10 +281,7 @@ void CDlgDrainageGenerator::declareControls()
         if (takeOverField(kRoofInfo))
             refreshAll();
     });
-    on(kPartsList, [this] {
-        logLine(true,
-                dgGenText("Die Dachablauf-Stückliste ist in dieser Version nicht verfügbar."));
-    });
+    on(kPartsList, [this] { onPartsList(); });
 }
 
 BOOL CDlgDrainageGenerator::OnInitDialog()
@@ -303,10 +319,42 @@ BOOL CDlgDrainageGenerator::OnInitDialog()
     AddTooltip(kRedo, dgGenText("Wiederherstellen"));
     AddTooltip(kChooseCoefficient, dgGenText("Abflussbeiwert aus Tabelle auswählen"));
     AdjustControlWidths({kRoofInfo, kShowGrid});
-    m_undo.setButtons(GetDlgItem(kUndo), GetDlgItem(kRedo));
+    imageButton(kUndo)->SetBitmap(2002);
+    imageButton(kRedo)->SetBitmap(2003);
+    m_undo.setButtons(imageButton(kUndo), imageButton(kRedo));
     m_undo.updateButtons();
+    // Enter in an edit must never press a tool: these buttons are never the default one.
+    for (int id :
+         {kUndo, kRedo, kPlaceDrain, kRoofContour, kRoofSize, kConnectingPipe, kCollectingPipe,
+          kGroundPipe, kAutoConnect, kPartsList, kGridStart, kOptimize, kRainValues})
+        imageButton(id)->SetNeverDefault(TRUE);
+    for (int id : {kPressure, kGravity, kDrainageNet, kEmergencyNet})
+        imageButton(id)->SetSwitch(TRUE);
+    imageButton(kChooseCoefficient)->SetBitmap(1149);
     theQxUiModule().queryCalcModule(0, 0);
     return FALSE;
+}
+
+void CDlgDrainageGenerator::onPartsList()
+{
+    // The list is printed in the print language; the dialog's language comes back on every exit.
+    struct PrintLanguage {
+        PrintLanguage()
+        {
+            basekit::CTranslationManager& manager = basekit::CTranslationManager::GetInstance();
+            manager.SetLanguage(manager.GetActualPrintLanguage());
+        }
+        ~PrintLanguage() { basekit::CTranslationManager::GetInstance().ResetLanguage(); }
+        PrintLanguage(const PrintLanguage&) = delete;
+        PrintLanguage& operator=(const PrintLanguage&) = delete;
+    } language;
+    std::unique_ptr<CPrintFrame> frame(
+        static_cast<CPrintFrame*>(RUNTIME_CLASS(CPrintFrame)->CreateObject()));
+    auto* view = static_cast<CDgPrintView*>(RUNTIME_CLASS(CDgPrintView)->CreateObject());
+    view->buildPartsList(m_doc);
+    frame->SetView(view, this);
+    frame->StartPrinting(1);
+    m_partsListFile = frame->GetOutputFile();
 }
 
 void CDlgDrainageGenerator::layoutCanvas()
@@ -332,6 +380,8 @@ void CDlgDrainageGenerator::OnSizeChanged(int, int)
 
 void CDlgDrainageGenerator::DoDataExchange(CDataExchange* dx)
 {
+    for (std::size_t i = 0; i < kImageButtons.size(); ++i)
+        DDX_Control(dx, kImageButtons[i], m_imageButtons[i]);
     DDX_Text(dx, kGridStep, m_gridStep);
     DDX_Text(dx, kRegenspende, m_doc.settings.regenspende);
     DDX_Text(dx, kJahrhundertregen, m_doc.settings.jahrhundertregen);
@@ -517,10 +567,23 @@ tvx::Status CDlgDrainageGenerator::writePicture(const std::string& path)
 {
     if (!m_view)
         return tvx::Error{ERROR_INVALID_PARAMETER, "the canvas is not open"};
-    const RECT& client = m_view->clientRect;
-    CDC dc(client.right - client.left, client.bottom - client.top);
+    // The picture starts at the canvas's corner: the canvas, then the image buttons where the
+    // window shows them.
+    CRect window;
+    GetWindowRect(window);
+    CRect canvas;
+    GetDlgItemRect(kCanvas, canvas);
+    CDC dc(window.Width() - canvas.left, window.Height() - canvas.top);
     m_view->paintScene(dc);
     m_view->paintOverlay(dc);
+    for (std::size_t i = 0; i < kImageButtons.size(); ++i) {
+        CRect place;
+        if (!GetDlgItemRect(kImageButtons[i], place) || place.IsRectEmpty() ||
+            !m_imageButtons[i].IsWindowVisible())
+            continue;
+        place.OffsetRect(-canvas.left, -canvas.top);
+        m_imageButtons[i].PaintFace(dc, place);
+    }
     return dc.writeSvg(path);
 }
 

@@ -9,7 +9,9 @@
 #include "plantools/drainage/NetAnalysis.h"
 
 #include "platform/basekit/CDialogExt.h"
+#include "platform/deskshell/CDesktopButton.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -109,6 +111,10 @@ public:
     void refreshFields() override { UpdateData(FALSE); }
     CDgUndo* undoManager() override { return &m_undo; }
 
+    // The image buttons, in the order of kImageButtons; null for another id.
+    static const std::array<int, 18> kImageButtons;
+    CDesktopButton* imageButton(int id);
+
     CDgFiler& document() { return m_doc; }
     CDgView* view() { return m_view.get(); }
     const CString& logText() const { return m_log; }
@@ -133,6 +139,9 @@ public:
     void onOptimize();
     void onRainValues();
     void onChooseCoefficient();
+    void onPartsList();
+    // The preview file of the last parts list; empty when none was printed.
+    const CString& partsListFile() const { return m_partsListFile; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -155,7 +164,9 @@ private:
     DG::tNetAnalysis m_analysis;
     std::unique_ptr<CDgView> m_view;
     std::unique_ptr<DG::tNetTools> m_tools;
+    std::array<CDesktopButton, 18> m_imageButtons;
     CString m_log;
+    CString m_partsListFile;
     int m_lastDraw = -1;
     int m_gridStep = 500;
     std::set<int> m_changed;

@@ -112,6 +112,36 @@ CString dachablaufNodeKey(const CString& manufacturer)
     return (basekit::CDirPath(manufacturer) ^ "DIN1986").Get();
 }
 
+// The members of the article's set, read from the set groups node of the catalogue's material
+// data (selected here) and the group tables under it.
+bool articleSetMembersOf(const CString& manufacturer, int articleId, std::vector<int>& members)
+{
+    if (articleId == 0 || matlib::selectMatData(manufacturer) < 0)
+        return false;
+    const matlib::Table* node = nullptr;
+    if (matlib::findTable((basekit::CDirPath(manufacturer) ^ "DIN1986.ArtikelSetGruppen").Get(),
+                          nullptr, node) != matlib::kOk ||
+        !node)
+        return false;
+    std::vector<const matlib::Table*> groups = {node};
+    for (const matlib::Table& table : matlib::selectedMatData()->tables)
+        if (table.parent == node->name)
+            groups.push_back(&table);
+    for (const matlib::Table* group : groups) {
+        if (matlib::rowOfItem(*group, articleId) < 0)
+            continue;
+        for (int index = 0;; ++index) {
+            int member = 0;
+            const int found = matlib::setMember(*group, articleId, index, 0, member);
+            if (found == matlib::kMemberEnd)
+                break;
+            if (found == matlib::kOk)
+                members.push_back(member);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool isEmergencyDrainKind(int einbauOrt)
@@ -255,19 +285,22 @@ CString expandLineBreaks(const CString& text)
 
 int getArticleSetText(const CString& manufacturer, int articleId, CString& text)
 {
-    if (manufacturer.IsEmpty() || articleId == 0 || matlib::selectMatData(manufacturer) < 0)
+    std::vector<int> members;
+    if (manufacturer.IsEmpty() || !articleSetMembersOf(manufacturer, articleId, members) ||
+        members.empty())
         return 0;
-    const matlib::Table* groups = nullptr;
-    if (matlib::findTable(dachablaufNodeKey(manufacturer) + ".ArtikelSetGruppen", nullptr,
-                          groups) != matlib::kOk ||
-        !groups)
-        return 0;
-    int member = 0;
-    if (matlib::setMember(*groups, articleId, 0, 0, member) != matlib::kOk)
-        return 0;
-    const matlib::Item* item = matlib::findItem(member);
+    const matlib::Item* item = matlib::findItem(members.front());
     if (!item)
         return 0;
     text = CString(item->articleText);
     return 1;
+}
+
+bool getArticleSetMembers(const CString& catalogKey, const CString& memberName,
+                          std::vector<int>& members)
+{
+    if (matlib::selectMatData(catalogKey) < 0)
+        return false;
+    const int id = matlib::itemIdOfName(memberName);
+    return id != 0 && articleSetMembersOf(catalogKey, id, members);
 }

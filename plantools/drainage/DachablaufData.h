@@ -6,6 +6,8 @@
 #include "platform/mfc/CArray.h"
 #include "platform/mfc/CString.h"
 
+#include <vector>
+
 class CComboBox;
 
 // The installation place of a drain.
@@ -82,3 +84,10 @@ void freeDachablaufData(CDachablaufArray& drains);
 CString expandLineBreaks(const CString& text);
 // 1 with the text of the article set's first member of the article, else 0.
 int getArticleSetText(const CString& manufacturer, int articleId, CString& text);
+// The members of the article set of the article named `memberName` in the material data of the
+// catalogue key, appended in order: the article's rows in the node
+// "<key>/DIN1986.ArtikelSetGruppen" and in the set groups (tables) under it, each value an article
+// id or name. False, with nothing appended, when the material data, the article or the node is
+// missing.
+bool getArticleSetMembers(const CString& catalogKey, const CString& memberName,
+                          std::vector<int>& members);

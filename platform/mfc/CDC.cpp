@@ -3,7 +3,9 @@
 
 #include "platform/win/WinPaths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -431,6 +433,28 @@ void CDC::drawImage(const CRect& rect, const CString& file)
                             "\" width=\"" + std::to_string(mfc::widthOf(r)) + "\" height=\"" +
                             std::to_string(mfc::heightOf(r)) + "\" href=\"" +
                             mfc::escape(win::toNativePath(file.str())) + "\"/>",
+                        r});
+}
+
+void CDC::drawPng(const CRect& rect, const std::string& pngBytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string encoded;
+    encoded.reserve((pngBytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < pngBytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, pngBytes.size() - i);
+        std::uint32_t bits = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            bits = (bits << 8) | (k < n ? static_cast<unsigned char>(pngBytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            encoded += k <= n ? digits[(bits >> (18 - 6 * k)) & 63] : '=';
+    }
+    CRect r = rect;
+    r.NormalizeRect();
+    m_shapes.push_back({"<image x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) +
+                            "\" width=\"" + std::to_string(mfc::widthOf(r)) + "\" height=\"" +
+                            std::to_string(mfc::heightOf(r)) + "\" href=\"data:image/png;base64," +
+                            encoded + "\"/>",
                         r});
 }
 

@@ -115,6 +115,9 @@ public:
     // A picture file drawn into the rectangle; an SVG file (a slide) is drawn into the picture
     // itself, any other as a reference to the file.
     void drawImage(const CRect& rect, const CString& file);
+    // A PNG picture, given as the file's bytes, drawn into the rectangle and kept in the
+    // picture itself.
+    void drawPng(const CRect& rect, const std::string& pngBytes);
 
     std::string toSvg() const;
     tvx::Status writeSvg(const std::string& path) const;

@@ -5,6 +5,7 @@
 #include "platform/win/WinModule.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 namespace mfc {
@@ -24,6 +25,16 @@ ModuleState& state()
 }
 
 } // namespace
+
+std::string moduleResourceFile(HINSTANCE module, const char* kind, UINT id, const char* extension)
+{
+    const std::string file = win::moduleFileName(module);
+    if (file.empty())
+        return {};
+    std::filesystem::path folder(file);
+    folder.replace_extension(".res");
+    return (folder / kind / (std::to_string(id) + extension)).string();
+}
 
 std::vector<const CDynLinkLibrary*> extensionLibraries()
 {

@@ -5,6 +5,7 @@
 #include "platform/mfc/CObject.h"
 #include "platform/win/WinTypes.h"
 
+#include <string>
 #include <vector>
 
 // What an extension module keeps about itself from its library entry on.
@@ -43,6 +44,11 @@ namespace mfc {
 
 // The extension libraries now in the chain, oldest first.
 std::vector<const CDynLinkLibrary*> extensionLibraries();
+
+// Where a module keeps a resource that is a file of its own: beside the module, in the folder
+// named as the module with ".res" for its extension, under the kind's folder, named by its id
+// ("plantools_2k8x64.res/Bitmaps/2002.png"). Empty for a module that is not loaded.
+std::string moduleResourceFile(HINSTANCE module, const char* kind, UINT id, const char* extension);
 
 // Makes a module's resource handle current for a scope and puts the previous one back on
 // every exit path. A null module (not yet known) leaves the current handle as it is.

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,13 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
     const std::string svg = e2e::readText(picture);
     EXPECT_NE(svg.find("#0000ff"), std::string::npos) << "collector pipes in blue";
     EXPECT_NE(svg.find("#a52a2a"), std::string::npos) << "ground pipes in brown";
+    // Undo, redo and the runoff table button show the module's bitmaps, not their captions.
+    std::size_t bitmaps = 0;
+    for (std::size_t at = svg.find("href=\"data:image/png;base64,"); at != std::string::npos;
+         at = svg.find("href=\"data:image/png;base64,", at + 1))
+        ++bitmaps;
+    EXPECT_EQ(bitmaps, 3u);
+    EXPECT_EQ(svg.find(">Wiederherstellen</text>"), std::string::npos);
     if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
         const fs::path png = fs::path(picture).replace_extension(".png");
         const std::string command =
@@ -433,4 +442,79 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
     EXPECT_LE(kept.extents.minPoint().z, -1000.0);
     EXPECT_GE(kept.extents.maxPoint().z, 3000.0);
     EXPECT_GE(kept.extents.maxPoint().y, 7000.0);
+}
+
+TEST(DrainageGenerator, ThePartsListOfThePlacedDrainsIsPrintedAsAPdf)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+
+    // Two Nordal D 70 on bitumen sheet with the low raising element, a D 100 on plastic sheet
+    // with the high one; then the parts list.
+    std::string script = "EntwGenerator\n"
+                         "#dialog DrainageGenerator | Dachgröße eingeben...\n"
+                         "#dialog RoofSize | Fläche=100 | OK\n"
+                         "#dialog DrainageGenerator | Dachablauf zeichnen...\n"
+                         "#dialog Dachablauf | Dachabläufe=Nordal D 70 Druckablauf DN 70 | "
+                         "Abdichtung=Bitumenbahn | Aufstockelement=Aufstockelement 60-120 mm | "
+                         "Zeichnen <\n"
+                         "#dialog DrainageGenerator | @point=2500,5000 | -\n"
+                         "#dialog DrainageGenerator | @point=7500,5000 | -\n"
+                         "#dialog DrainageGenerator | @key=Escape | -\n"
+                         "#dialog DrainageGenerator | Dachablauf zeichnen...\n"
+                         "#dialog Dachablauf | Dachabläufe=Nordal D 100 Druckablauf DN 100 | "
+                         "Abdichtung=Kunststoffbahn | Aufstockelement=Aufstockelement 120-250 mm | "
+                         "Zeichnen <\n"
+                         "#dialog DrainageGenerator | @point=5000,8000 | -\n"
+                         "#dialog DrainageGenerator | @key=Escape | -\n"
+                         "#dialog DrainageGenerator | Dachablauf-Stückliste...\n"
+                         "#dialog DrainageGenerator | Beenden\n"
+                         "#msgbox No\n";
+    const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home, script, {});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
+
+    const fs::path pdf = home / ".local/share/TARVEX/Druck/Druckvorschau.pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << result.transcript;
+    EXPECT_NE(result.transcript.find("Druckvorschau: 1 Seite(n): " + pdf.string()),
+              std::string::npos)
+        << result.transcript;
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed: the rows are not read back";
+    const fs::path text = folder / "list.txt";
+    const std::string command =
+        "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // Each row: count, article number, text; the head names the list and the topic.
+    std::map<std::string, std::pair<std::string, std::string>> rows;
+    std::istringstream lines(e2e::readText(text));
+    bool head = false;
+    for (std::string line; std::getline(lines, line);) {
+        head = head || line.find("Dachablauf-Stückliste - Planung") != std::string::npos;
+        std::istringstream fields(line);
+        std::string count, number;
+        fields >> count >> number;
+        if (number.rfind("NZB!", 0) != 0)
+            continue;
+        std::string rest;
+        std::getline(fields >> std::ws, rest);
+        rows[number] = {count, rest};
+    }
+    EXPECT_TRUE(head) << e2e::readText(text);
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"NZB!5001", {"2", "Nordal Anschlussflansch Bitumenbahn DN 70-125"}},
+        {"NZB!5002", {"1", "Nordal Anschlussmanschette Kunststoffbahn"}},
+        {"NZB!5010", {"3", "Nordal Kiesfang D 250"}},
+        {"NZB!5020", {"3", "Nordal Dämmkörper 500 x 500 mm"}},
+        {"NZB!5101", {"2", "Nordal Aufstockelement 60-120 mm"}},
+        {"NZB!5102", {"1", "Nordal Aufstockelement 120-250 mm"}},
+        {"NZB!5110", {"3", "Nordal Dichtring für Aufstockelement"}},
+    };
+    EXPECT_EQ(rows, expected) << e2e::readText(text) << result.transcript;
+    if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR")) {
+        const std::string page = "pdftoppm -png -r 60 -singlefile '" + pdf.string() + "' '" +
+                                 (fs::path(keep) / "drainage_partslist").string() + "' 2>&1";
+        EXPECT_EQ(std::system(page.c_str()), 0);
+    }
 }

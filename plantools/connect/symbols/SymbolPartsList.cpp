@@ -193,18 +193,7 @@ int pickSymbol(CString& blockName, ObjectId& id)
 
 CString partsListLayoutPath()
 {
-    const plantools::app::CApp* app = plantools::app::application();
-    if (!app)
-        return CString();
-    for (const CString& folder : {app->getUserDataFolder(), app->getStandardDataFolder()}) {
-        if (folder.IsEmpty())
-            continue;
-        const CString path =
-            CLocalizer::GetLocalizedFile(folder + "PrintLayouts\\SymbolPartsList.prx", 0);
-        if (!path.IsEmpty() && _waccess(path.GetString(), 0) == 0)
-            return path;
-    }
-    return CString();
+    return plantools::app::printLayoutPath("PrintLayouts\\SymbolPartsList.prx");
 }
 
 void buildSymbolPartsListData(const std::vector<ObjectId>& givenIds)

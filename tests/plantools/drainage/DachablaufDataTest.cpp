@@ -1,7 +1,11 @@
 // The roof drain catalogue: drains of a manufacturer and place loaded from material data with
 // their texts, derived paths, installation types and raising elements; the manufacturer choice;
-// the line-break and article-set texts.
+// the line-break and article-set texts; the parts list of a drainage document's drains.
 #include "plantools/drainage/DachablaufData.h"
+
+#include "plantools/drainage/CDgPrintView.h"
+#include "plantools/drainage/DgModel.h"
+#include "plantools/drainage/RoofDrainXData.h"
 
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/matlib/MatData.h"
@@ -50,6 +54,23 @@ TABLE DEW_TEST/DIN1986.ArtikelSetGruppen
 IROW 200|SET_A
 TABLE StringTable
 ROW HERSTELLERNAME|Testhersteller
+)";
+
+// A catalogue whose article sets stand in set groups under the node: the flange sealing's set
+// (with an empty value) and the raising element's set share the gravel guard.
+const char* const kPartsListMmd = R"(MMD DEW_LISTE
+ITEM 200|SEAL_FL||Flanschanschluss
+ITEM 201|SEAL_OHNE||Anschluss ohne Set
+ITEM 410|RAISE_1||Aufstockelement
+ITEM 600|ART_FL|ZB!2|Klemmflansch
+ITEM 601|ART_KF|ZB!1|Kiesfang
+ITEM 602|ART_AE|ZB!3|Aufstockelement 100 mm
+TABLE DEW_LISTE/DIN1986
+TABLE DEW_LISTE/DIN1986.ArtikelSetGruppen
+TABLE Abdichtung DEW_LISTE/DIN1986.ArtikelSetGruppen
+IROW 200|ART_FL;;ART_KF
+TABLE Aufstockung DEW_LISTE/DIN1986.ArtikelSetGruppen
+IROW 410|ART_AE;ART_KF
 )";
 
 class DachablaufDataTest : public ::testing::Test {
@@ -219,4 +240,107 @@ TEST_F(DachablaufDataTest, LineBreaksAndArticleSetTexts)
     EXPECT_EQ(getArticleSetText(key, 0, text), 0);
     EXPECT_EQ(getArticleSetText(CString(), 200, text), 0);
     EXPECT_EQ(text, "vorher");
+}
+
+namespace {
+
+// A roof drain of the catalogue with its sealing and raising element (empty: none).
+std::unique_ptr<DG::tSymbol> partsListDrain(const char* catalogue, const char* sealing,
+                                            const char* raising, bool payload = true)
+{
+    auto drain = std::make_unique<DG::tSymbol>(DG::kRoofDrainSymbol, "DACHABLAUF_X",
+                                               DG::Point2d(1000, 1000));
+    drain->displayName = "Ablauf";
+    if (payload) {
+        DG::RoofDrainListValues values;
+        values.qmax = 6;
+        values.manufacturer = catalogue;
+        values.installation = sealing;
+        values.raising = raising;
+        auto data = std::make_unique<DG::tRoofDrain>();
+        data->xData = DG::makeRoofDrainList(values);
+        drain->data = std::move(data);
+    }
+    return drain;
+}
+
+} // namespace
+
+TEST_F(DachablaufDataTest, ArticleSetMembersComeFromTheSetGroupsUnderTheNode)
+{
+    addCatalog("Liste", "DEW_LISTE_KAT", "RS_DEW", kPartsListMmd);
+    ASSERT_EQ(tvxCatalogManager::instance().ensureMMDLoaded(CString("DEW_LISTE_KAT"), "RS_DEW"),
+              "DEW_LISTE");
+    struct Case {
+        const char* catalogue;
+        const char* name;
+        bool found;
+        std::vector<int> members;
+    };
+    for (const Case& c :
+         {Case{"DEW_LISTE", "SEAL_FL", true, {600, 601}},
+          Case{"DEW_LISTE", "RAISE_1", true, {602, 601}}, Case{"DEW_LISTE", "SEAL_OHNE", true, {}},
+          Case{"DEW_LISTE", "UNBEKANNT", false, {}}, Case{"DEW_FEHLT", "SEAL_FL", false, {}}}) {
+        SCOPED_TRACE(std::string(c.catalogue) + " " + c.name);
+        std::vector<int> members;
+        EXPECT_EQ(getArticleSetMembers(c.catalogue, c.name, members), c.found);
+        EXPECT_EQ(members, c.members);
+    }
+}
+
+TEST_F(DachablaufDataTest, PartsListCountsTheSetsOfEveryDrainOfBothSystemsAndNets)
+{
+    // Nothing is loaded beforehand: building the list loads the drain catalogues itself.
+    addCatalog("Liste", "DEW_LISTE_KAT", "RS_DEW", kPartsListMmd);
+    CDgFiler doc;
+    doc.actDrainageType = 0;
+    doc.actNetType = 0;
+    // Two drains of the same sealing, one with a raising element; a third of that sealing in the
+    // emergency net of the other system; one without its drain data; and drains whose sealing
+    // has no set, whose sealing or catalogue is unknown: they add nothing.
+    doc.systems[0].nets[0].entities.push_back(partsListDrain("DEW_LISTE", "SEAL_FL", ""));
+    doc.systems[0].nets[0].entities.push_back(partsListDrain("DEW_LISTE", "SEAL_FL", "RAISE_1"));
+    doc.systems[1].nets[1].entities.push_back(partsListDrain("DEW_LISTE", "SEAL_FL", "0"));
+    doc.systems[0].nets[1].entities.push_back(partsListDrain("DEW_LISTE", "SEAL_FL", "", false));
+    doc.systems[1].nets[0].entities.push_back(partsListDrain("DEW_LISTE", "SEAL_OHNE", ""));
+    doc.systems[1].nets[0].entities.push_back(partsListDrain("DEW_LISTE", "XYZ", "RAISE_1"));
+    doc.systems[1].nets[0].entities.push_back(partsListDrain("DEW_FEHLT", "SEAL_FL", ""));
+
+    CDgPrintView view;
+    view.buildPartsList(doc);
+    const CDataTree& data = view.printData();
+    ASSERT_EQ(data.GetChildCount(), 1);
+    const CDataTree* page = data.GetChild(0);
+    EXPECT_EQ(page->GetValue("THEMA"), "Planung");
+    ASSERT_EQ(page->GetChildCount(), 1);
+    const CDataTree* list = page->GetChild(0);
+    // In the order the article numbers were first counted; the raising element of the drain
+    // with an unknown sealing still counts.
+    struct Row {
+        const char* quantity;
+        const char* number;
+        const char* text;
+    };
+    const std::vector<Row> rows = {{"3", "ZB!2", "Klemmflansch"},
+                                   {"5", "ZB!1", "Kiesfang"},
+                                   {"2", "ZB!3", "Aufstockelement 100 mm"}};
+    ASSERT_EQ(list->GetChildCount(), static_cast<int>(rows.size()));
+    for (int i = 0; i < list->GetChildCount(); ++i) {
+        SCOPED_TRACE(i);
+        const CDataTree* row = list->GetChild(i);
+        ASSERT_EQ(row->GetValues().size(), 3u);
+        EXPECT_EQ(row->GetValues()[0].first, "QUANTITY");
+        EXPECT_EQ(row->GetValues()[0].second, rows[std::size_t(i)].quantity);
+        EXPECT_EQ(row->GetValues()[1].first, "ARTNR");
+        EXPECT_EQ(row->GetValues()[1].second, rows[std::size_t(i)].number);
+        EXPECT_EQ(row->GetValues()[2].first, "TEXT");
+        EXPECT_EQ(row->GetValues()[2].second, rows[std::size_t(i)].text);
+    }
+
+    // A document without drains: the head and an empty list.
+    CDgPrintView empty;
+    empty.buildPartsList(CDgFiler());
+    ASSERT_EQ(empty.printData().GetChildCount(), 1);
+    ASSERT_EQ(empty.printData().GetChild(0)->GetChildCount(), 1);
+    EXPECT_EQ(empty.printData().GetChild(0)->GetChild(0)->GetChildCount(), 0);
 }

@@ -23,7 +23,11 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -710,6 +714,124 @@ TEST_F(DgGeneratorDialog, TheCanvasTakesWhatTheWindowGainsAboveItsLeastSize)
         EXPECT_EQ(dialog.IsDlgButtonChecked(CDlgDrainageGenerator::kDrainageNet), 0u);
     }
     CRegUtil::WriteProfileStringCurUser(key, value, "");
+}
+
+TEST_F(DgGeneratorDialog, ImageButtonsCarryTheirTooltipsRolesAndCaptionsWithoutBitmaps)
+{
+    // The test program ships no bitmaps: the undo, redo and table buttons keep their captions,
+    // in the dialog's picture too.
+    const std::string picture = (std::filesystem::temp_directory_path() /
+                                 ("tvx-generator-buttons-" + std::to_string(::getpid()) + ".svg"))
+                                    .string();
+    answer({{"@picture", picture}});
+    answer({}, "Beenden");
+    CDlgDrainageGenerator dialog(nullptr);
+    dialog.DoModal();
+
+    EXPECT_EQ(dialog.GetTooltip(CDlgDrainageGenerator::kUndo).str(), "Rückgängig");
+    EXPECT_EQ(dialog.GetTooltip(CDlgDrainageGenerator::kRedo).str(), "Wiederherstellen");
+    EXPECT_EQ(dialog.GetTooltip(CDlgDrainageGenerator::kChooseCoefficient).str(),
+              "Abflussbeiwert aus Tabelle auswählen");
+    for (int id : {CDlgDrainageGenerator::kUndo, CDlgDrainageGenerator::kRedo,
+                   CDlgDrainageGenerator::kChooseCoefficient})
+        EXPECT_FALSE(dialog.imageButton(id)->HasBitmap()) << id;
+
+    // Which of the 18 never become the default button and which are switches.
+    const std::set<int> neverDefault = {2505, 2506, 2728, 2733, 2736, 2739, 2740,
+                                        2741, 2754, 2747, 2752, 2767, 2756};
+    const std::set<int> switches = {2764, 2765, 2757, 2758};
+    for (int id : CDlgDrainageGenerator::kImageButtons) {
+        SCOPED_TRACE(id);
+        CDesktopButton* button = dialog.imageButton(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->IsNeverDefault(), neverDefault.count(id) == 1);
+        EXPECT_EQ(button->IsSwitch(), switches.count(id) == 1);
+        EXPECT_EQ(button->GetDlgCtrlID(), id) << "bound to its control";
+    }
+    EXPECT_EQ(dialog.imageButton(CDlgDrainageGenerator::kLog), nullptr);
+
+    const std::string svg = [&picture] {
+        std::ifstream in(picture);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::filesystem::remove(picture);
+    EXPECT_NE(svg.find(">Rückgängig</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">Wiederherstellen</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">Abflussbeiwert aus Tabelle auswählen</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("<image"), std::string::npos);
+    // The drainage type switch that is on is drawn pressed.
+    EXPECT_NE(svg.find("#cce4f7"), std::string::npos);
+}
+
+TEST_F(DgGeneratorDialog, TheGridStartIsPickedOnTheCanvasWithoutSnapping)
+{
+    // The 500 mm grid would pull 2730,5120 onto 2500,5000: the start takes the point as picked.
+    answer({}, "Dachgröße eingeben...");
+    host::app::uiDriver().queueDialogAnswer({"RoofSize", {{"Fläche", "100"}}, "OK"});
+    answer({{"Raster zeigen", "1"}}, "Rasteranfang setzen");
+    answer({{"@point", "2730,5120"}});
+    answer({}, "Beenden");
+    host::app::uiDriver().queueMessageBoxAnswer(host::app::kIdNo);
+    CDlgDrainageGenerator dialog(nullptr);
+    dialog.DoModal();
+    const DG::Point2d start = dialog.document().settings.gridStartPnt;
+    EXPECT_NEAR(start.x, 2730, 30); // within a pixel of the click
+    EXPECT_NEAR(start.y, 5120, 30);
+    EXPECT_TRUE(dialog.document().settings.drawGrid);
+    EXPECT_NE(dialog.logText().str().find("Punkt angeben: "), std::string::npos)
+        << dialog.logText().str();
+}
+
+TEST_F(DgGeneratorDialog, CommandsWithoutWhatTheyNeedSaySoWithTheirIcons)
+{
+    const std::filesystem::path notANet =
+        std::filesystem::temp_directory_path() /
+        ("tvx-generator-no-net-" + std::to_string(::getpid()) + ".drainage");
+    std::ofstream(notANet) << "Einkaufsliste\n";
+    const std::string noFolder = (notANet.parent_path() / "fehlt" / "netz.drainage").string();
+    struct Case {
+        const char* button;
+        bool roof;
+        const char* file;
+        const char* box; // "(icon) text"
+    };
+    const Case cases[] = {
+        {"Dachablauf zeichnen...", false, nullptr,
+         "(64) Bitte zuerst eine Zeichenfläche eingeben."},
+        {"Stauhöhen optimieren", false, nullptr, "(48) Bitte zuerst ein Dach auswählen."},
+        {"Stauhöhen optimieren", true, nullptr,
+         "(48) Es fehlen Dachabläufe für das ausgewählte Dach."},
+        {"Abflussbeiwert aus Tabelle auswählen", false, nullptr,
+         "(64) Bitte zuerst ein Dach auswählen."},
+        {"Laden...", false, "no net", "(48) Diese Datei enthält kein Entwässerungsnetz."},
+        {"Speichern...", true, "no folder", "(16) Datei konnte nicht gespeichert werden."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto& driver = host::app::uiDriver();
+        driver.reset();
+        std::string boxes;
+        const auto keep = [&boxes](std::string_view line) { boxes.append(line).append("\n"); };
+        driver.setPrinter(keep);
+        driver.setErrorPrinter(keep);
+        if (c.roof) {
+            answer({}, "Dachgröße eingeben...");
+            driver.queueDialogAnswer({"RoofSize", {{"Fläche", "100"}}, "OK"});
+        }
+        answer({{"Dachinformation vorhanden", "1"}}, c.button);
+        if (c.file)
+            driver.queueFileAnswer(std::string(c.file) == "no net" ? notANet.string() : noFolder);
+        answer({}, "Beenden");
+        driver.queueMessageBoxAnswer(host::app::kIdOk);
+        driver.queueMessageBoxAnswer(host::app::kIdNo);
+        CDlgDrainageGenerator dialog(nullptr);
+        dialog.DoModal();
+        EXPECT_NE(boxes.find(c.box), std::string::npos) << boxes;
+        EXPECT_EQ(dialog.document().roofs.size(), c.roof ? 1u : 0u) << "nothing else changed";
+        driver.setPrinter(nullptr);
+        driver.setErrorPrinter(nullptr);
+    }
+    std::filesystem::remove(notANet);
 }
 
 TEST(DgDrawing, ExtentsRecordReadsBackAndADamagedOneNamesNothingToErase)

@@ -864,3 +864,53 @@ TEST(DgDrawing, ExtentsRecordReadsBackAndADamagedOneNamesNothingToErase)
     text.Add(1000, "10");
     EXPECT_EQ(none.fromResbuf(text), 0);
 }
+
+TEST_F(DgGeneratorDialog, HeightsTheEmergencyNetCannotHaveStopTheDrawingAtTheirField)
+{
+    // A 10 m roof at 3000 with one emergency pipe starting on it. The outlet must stay below the
+    // roof, though a gravity outlet may leave at the roof's own height; the emergency collector
+    // must lie below the roof and not below the outlet.
+    struct Case {
+        const char* system;
+        const char* pipe;
+        const char* collectorOffset; // below the roof
+        const char* outlet;          // above 0
+    };
+    const Case cases[] = {
+        {"Druckentwässerung", "Grundleitung zeichnen", "500", "3000"},
+        {"Freispiegelentwässerung", "Grundleitung zeichnen", "500", "3500"},
+        {"Druckentwässerung", "Sammelleitung zeichnen", "0", "500"},
+        {"Freispiegelentwässerung", "Sammelleitung zeichnen", "2000", "1500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + ", " + c.pipe + ", " + c.collectorOffset + ", " +
+                     c.outlet);
+        auto& driver = host::app::uiDriver();
+        driver.reset();
+        std::string boxes;
+        driver.setPrinter([&boxes](std::string_view line) { boxes.append(line).append("\n"); });
+        answer({}, "Dachgröße eingeben...");
+        driver.queueDialogAnswer({"RoofSize", {{"Fläche", "100"}}, "OK"});
+        answer({}, c.system);
+        answer({{"Dachhöhe, über 0", "3000"}}, "Notentwässerung");
+        answer({{"Sammelleitung, bezogen auf Dach", c.collectorOffset},
+                {"Grundleitungshöhe", c.outlet}},
+               c.pipe);
+        answer({{"@point", "5000,5000"}});
+        answer({{"@point", "5000,-2000"}});
+        answer({{"@key", "Enter"}});
+        // Back on the drainage net, so that the refusal has to switch to the emergency net.
+        answer({}, "Entwässerung");
+        answer({}, "Zeichnen <");
+        driver.queueMessageBoxAnswer(host::app::kIdOk);
+        answer({}, "Beenden");
+        driver.queueMessageBoxAnswer(host::app::kIdNo);
+        CDlgDrainageGenerator dialog(nullptr);
+        dialog.DoModal();
+        EXPECT_NE(boxes.find("Eine der angegebenen Höhen für die Notentwässerung ist unzulässig."),
+                  std::string::npos)
+            << boxes;
+        EXPECT_EQ(dialog.document().actNetType, 1);
+        driver.setPrinter(nullptr);
+    }
+}

@@ -327,6 +327,9 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
         if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
             fs::copy_file(png, fs::path(keep) / "drainage_drawn.png",
                           fs::copy_options::overwrite_existing);
+        if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
+            fs::copy_file(out, fs::path(keep) / "drainage_drawn.dxf",
+                          fs::copy_options::overwrite_existing);
     }
 
     // While the collector was drawn: the rubber line of 8 m in the collector's blue.

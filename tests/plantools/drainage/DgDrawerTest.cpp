@@ -3,10 +3,12 @@
 // lines, and the relief and service-opening symbols cut into a vertical pipe.
 #include "plantools/drainage/DgDrawer.h"
 
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include <gtest/gtest.h>
@@ -447,4 +449,276 @@ TEST(DgJoins, TPieceBranchesJoinTheDownstreamPipeTowardsItsFlow)
         }
         EXPECT_FALSE(tPiece.getDraw()->conns[0].drawnIds[1].isNull()) << "outflow joined";
     }
+}
+
+namespace {
+
+// The shipped symbol folder of the sanitary toolbars.
+CString dgdSymbolFolder()
+{
+    return CString(
+        (std::filesystem::path(TVX_SOURCE_DIR) / "data/Data/Symbol Toolbars/Sanitaer/Symbols")
+            .string() +
+        "/");
+}
+
+struct DgdRef {
+    std::string block;
+    P at;
+};
+
+std::vector<DgdRef> dgdRefs(host::db::Database& db)
+{
+    std::vector<DgdRef> out;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref)
+            out.push_back({ref->blockName(), ref->position()});
+    return out;
+}
+
+// A roof of 10 m × 10 m at 3000 with its collector 500 below and its ground pipe at -1000.
+DG::tRoof dgdRoof()
+{
+    DG::tRoof roof;
+    roof.coord = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};
+    roof.heights[0] = 3000;
+    roof.heights[1] = 500;
+    roof.heights[3] = 1000;
+    return roof;
+}
+
+} // namespace
+
+TEST(DgDrawerSymbols, VerticalsOverAGroundPipeBelowTheReliefHeightGetTheirSymbols)
+{
+    // A vertical from 2500 down to the ground pipe at -1000; the relief height is 500.
+    struct Case {
+        const char* name;
+        int drainageType;
+        int serviceOpening;
+        int angle;
+        double reliefHeight;
+        std::vector<std::pair<std::string, double>> symbols; // block, height
+        std::vector<std::pair<double, double>> pieces;       // the vertical's pieces, top down
+        double groundDepth = 1000;
+    };
+    for (const Case& c : {
+             // The relief transition at 500, the 45 degree opening half way to -1000, at -250;
+             // each cut into the vertical 60 above and below it.
+             Case{"pressure, 45 degree opening",
+                  DG::kPressureDrainage,
+                  1,
+                  0,
+                  500,
+                  {{"S_DEW2d", 500}, {"S_DEW6d", -250}},
+                  {{2500, 560}, {440, -190}, {-310, -1000}}},
+             Case{"pressure, 90 degree opening",
+                  DG::kPressureDrainage,
+                  1,
+                  1,
+                  500,
+                  {{"S_DEW2d", 500}, {"S_DEW5d", -250}},
+                  {{2500, 560}, {440, -190}, {-310, -1000}}},
+             Case{"pressure, no opening",
+                  DG::kPressureDrainage,
+                  0,
+                  0,
+                  500,
+                  {{"S_DEW2d", 500}},
+                  {{2500, 560}, {440, -1000}}},
+             Case{"gravity: the opening only",
+                  DG::kGravityDrainage,
+                  1,
+                  0,
+                  500,
+                  {{"S_DEW6d", -250}},
+                  {{2500, -190}, {-310, -1000}}},
+             // A ground pipe at the relief height leaves no part to run free.
+             Case{"ground pipe at the relief height",
+                  DG::kPressureDrainage,
+                  1,
+                  0,
+                  0,
+                  {},
+                  {{2500, -1000}},
+                  0},
+         }) {
+        SCOPED_TRACE(c.name);
+        TestDrawing drawing;
+        CDgFiler document;
+        document.settings.drawServiceOpening = c.serviceOpening;
+        document.settings.serviceOpeningAngle = c.angle;
+        DG::tRoof roof = dgdRoof();
+        roof.heights[2] = c.reliefHeight;
+        roof.heights[3] = c.groundDepth;
+        CDgDrawer drawer = dgdDrawer(&document);
+        drawer.symbolFolder = dgdSymbolFolder();
+        drawer.drainageType = c.drainageType;
+        drawer.netType = DG::kDrainageNet;
+        DG::tPipeline pipe;
+        pipe.pipeType = DG::kGroundPipe;
+        pipe.getDraw()->roof = &roof;
+        const ObjectId vertical = dgdLine(P(1000, 2000, 2500), P(1000, 2000, -1000));
+        pipe.getDraw()->drawnSegments = {vertical,
+                                         dgdLine(P(1000, 2000, -1000), P(1000, 0, -1000))};
+        drawer.drawReliefSymbols(pipe, vertical);
+
+        const std::vector<DgdRef> refs = dgdRefs(drawing.database);
+        ASSERT_EQ(refs.size(), c.symbols.size());
+        for (std::size_t k = 0; k < refs.size(); ++k) {
+            EXPECT_EQ(refs[k].block, c.symbols[k].first);
+            expectNearPoint(refs[k].at, P(1000, 2000, c.symbols[k].second));
+        }
+        // The chain runs down the pieces of the vertical, then along the ground pipe.
+        const auto& chain = pipe.getDraw()->drawnSegments;
+        ASSERT_EQ(chain.size(), c.pieces.size() + 1);
+        for (std::size_t k = 0; k < c.pieces.size(); ++k)
+            expectLine(chain[k], P(1000, 2000, c.pieces[k].first),
+                       P(1000, 2000, c.pieces[k].second), "piece");
+        expectLine(chain.back(), P(1000, 2000, -1000), P(1000, 0, -1000), "ground pipe");
+    }
+}
+
+namespace {
+
+// A drain block whose rain-water outlet leaves sideways: 240 along x, 100 under the roof.
+void dgdDrainBlock(host::db::Database& db, const char* name)
+{
+    auto block = std::make_unique<host::db::BlockTableRecord>();
+    ASSERT_TRUE(block->setName(name));
+    ObjectId id;
+    {
+        host::db::ObjectPtr<host::db::SymbolTable> blocks(db.blockTableId(),
+                                                          host::db::OpenMode::ForWrite);
+        id = *blocks->add(std::move(block));
+    }
+    host::db::ObjectPtr<host::db::BlockTableRecord> record(id, host::db::OpenMode::ForWrite);
+    ASSERT_TRUE(
+        record->appendEntity(std::make_unique<host::db::Line>(P(0, 0, 0), P(240, 0, -100))));
+    ASSERT_TRUE(record->appendEntity(
+        std::make_unique<host::db::AttributeDefinition>(P(240, 0, -100), "", "RW1", "", 1.0)));
+}
+
+void dgdLink(DG::tEntityConn& conn, int end, DG::tEntity* self, const DG::Point2d& at, int otherEnd,
+             DG::tEntity* other)
+{
+    conn.set(end, self, at);
+    conn.link(otherEnd, other);
+}
+
+} // namespace
+
+TEST(DgDrawerSymbols, DrainsTurnAlongTheirPipeAndAbsorbTheirOwnStub)
+{
+    // The drain at (4000,6000) on the roof, its outlet pipe drawn by the user down to the
+    // connecting pipe that runs on to the collector at y 4000.
+    struct Case {
+        const char* name;
+        double stubEnd; // y of the first pipe's end
+        bool stub;
+    };
+    for (const Case& c : {Case{"a stub of the outlet's length", 5760, true},
+                          Case{"a stub ending within 10 of the outlet", 5750, true},
+                          Case{"a pipe reaching past the outlet", 5500, false}}) {
+        SCOPED_TRACE(c.name);
+        TestDrawing drawing;
+        dgdDrainBlock(drawing.database, "DACHABLAUF_T");
+        CDgFiler document;
+        document.roofs.push_back(dgdRoof());
+        DG::tRoof* roof = &document.roofs.back();
+        DG::tNet& net = document.systems[0].nets[0];
+        DG::tSymbol* drain = net.addSymbol();
+        drain->symbolType = DG::kRoofDrainSymbol;
+        drain->blockName = "DACHABLAUF_T";
+        drain->pos = {4000, 6000};
+        DG::tPipeline* first = net.addPipeline();
+        DG::tPipeline* second = net.addPipeline();
+        DG::tPipeline* collector = net.addPipeline();
+        first->pipeType = second->pipeType = DG::kConnectingPipe;
+        collector->pipeType = DG::kCollectingPipe;
+        first->coord = {{4000, 6000}, {4000, c.stubEnd}};
+        second->coord = {{4000, c.stubEnd}, {4000, 4000}};
+        collector->coord = {{2000, 4000}, {10000, 4000}};
+        drain->getDraw()->roof = roof;
+        for (DG::tPipeline* p : {first, second, collector}) {
+            p->getDraw()->roof = roof;
+            p->getDraw()->flowLink.end = DG::kConnEnd;
+        }
+        dgdLink(drain->getDraw()->conn, 1, drain, {4000, 6000}, DG::kConnStart, first);
+        DG::tEntityConn conn;
+        dgdLink(conn, DG::kConnStart, first, {4000, 6000}, 1, drain);
+        first->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnEnd, first, {4000, c.stubEnd}, DG::kConnStart, second);
+        first->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnStart, second, {4000, c.stubEnd}, DG::kConnEnd, first);
+        second->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnEnd, second, {4000, 4000}, DG::kConnInner, collector);
+        second->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnInner, collector, {4000, 4000}, DG::kConnEnd, second);
+        collector->getDraw()->addConnSorted(conn);
+
+        CDgDrawer drawer(&document);
+        ASSERT_TRUE(drawer.draw());
+
+        // Turned a quarter clockwise: the outlet 240 down y from the axis, 100 under the roof.
+        const P outlet(4000, 5760, 2900);
+        const std::vector<DgdRef> refs = dgdRefs(drawing.database);
+        ASSERT_FALSE(refs.empty());
+        EXPECT_EQ(refs[0].block, "DACHABLAUF_T");
+        expectNearPoint(refs[0].at, P(4000, 6000, 3000));
+        std::vector<tLineSeg> lines = dgdLines(drawing.database);
+        const auto has = [&](const P& a, const P& b) {
+            for (const tLineSeg& l : lines)
+                if (l.m_start.isEqualTo(a) && l.m_end.isEqualTo(b))
+                    return true;
+            return false;
+        };
+        // The drain's vertical from its outlet down to the pipes at 2500.
+        EXPECT_TRUE(has(outlet, P(4000, 5760, 2500)));
+        // The connecting pipe from under the outlet, 100 short of the collector, slanting in; the
+        // fittings pass joins straight runs into one line.
+        EXPECT_TRUE(has(P(4000, 5760, 2500), P(4000, 4100, 2500)));
+        EXPECT_TRUE(has(P(4000, 4100, 2500), P(4100, 4000, 2500)));
+        if (c.stub) {
+            EXPECT_EQ(first->getDraw()->active, 0);
+            EXPECT_TRUE(first->getDraw()->drawnSegments.empty());
+            EXPECT_EQ(drain->getDraw()->conn.other, second);
+            EXPECT_EQ(drain->getDraw()->conn.otherEnd, DG::kConnStart);
+            EXPECT_EQ(second->getDraw()->conns[0].other, drain);
+        } else {
+            EXPECT_EQ(first->getDraw()->active, 1);
+            EXPECT_EQ(first->getDraw()->drawnSegments.size(), 1u);
+            EXPECT_EQ(drain->getDraw()->conn.other, first);
+        }
+    }
+}
+
+TEST(DgDrawerSymbols, ADrainOnNoPipeSpillsOverTheNearestRoofEdge)
+{
+    TestDrawing drawing;
+    dgdDrainBlock(drawing.database, "DACHABLAUF_T");
+    CDgFiler document;
+    document.roofs.push_back(dgdRoof());
+    DG::tNet& net = document.systems[0].nets[0];
+    DG::tSymbol* drain = net.addSymbol();
+    drain->symbolType = DG::kRoofDrainSymbol;
+    drain->blockName = "DACHABLAUF_T";
+    // 1500 from the left edge, 2000 from the bottom.
+    drain->pos = {1500, 2000};
+    drain->getDraw()->roof = &document.roofs.back();
+    drain->getDraw()->conn.set(1, drain, drain->pos);
+    CDgDrawer drawer(&document);
+    drawer.symbolFolder = dgdSymbolFolder();
+    ASSERT_TRUE(drawer.draw());
+    // Turned towards (0,2000): the outlet 240 towards the edge at 2900, a pipe of 50 on, and the
+    // net's outlet symbol at its end.
+    const std::vector<tLineSeg> lines = dgdLines(drawing.database);
+    ASSERT_EQ(lines.size(), 1u);
+    expectNearPoint(lines[0].m_start, P(1260, 2000, 2900), 1e-6);
+    expectNearPoint(lines[0].m_end, P(1210, 2000, 2900), 1e-6);
+    const std::vector<DgdRef> refs = dgdRefs(drawing.database);
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(refs[1].block, "S_11");
+    expectNearPoint(refs[1].at, P(1210, 2000, 2900), 1e-6);
 }

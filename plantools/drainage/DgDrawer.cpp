@@ -16,6 +16,7 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
+#include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
@@ -124,6 +125,12 @@ void CDgDrawer::prepare()
     netType = 0;
     offset = 100 * unit;
     usedPoints.clear();
+    // The drains' material data, which their blocks are loaded from, ready before the first one.
+    tvxCatalogManager& catalogs = tvxCatalogManager::instance();
+    std::vector<const tvxCatalogInfo*> drainCatalogs;
+    catalogs.getCatalogList(drainCatalogs, nullptr, "RS_DEW");
+    for (const tvxCatalogInfo* catalog : drainCatalogs)
+        (void)catalogs.ensureMMDLoaded(*catalog, "RS_DEW");
 }
 
 void CDgDrawer::eraseOldDrawing()

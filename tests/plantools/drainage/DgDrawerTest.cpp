@@ -607,6 +607,63 @@ void dgdLink(DG::tEntityConn& conn, int end, DG::tEntity* self, const DG::Point2
     conn.link(otherEnd, other);
 }
 
+// A drain at (4000,6000) on the roof with a pipe drawn from it down to y `stubEnd`, where a
+// second connecting pipe runs on to the collector at y 4000; all flowing to their ends.
+struct DgdDrainNet {
+    explicit DgdDrainNet(double stubEnd, int connMode = 0)
+    {
+        dgdDrainBlock(drawing.database, "DACHABLAUF_T");
+        document.settings.roofDrainConnMode = connMode;
+        document.roofs.push_back(dgdRoof());
+        DG::tRoof* roof = &document.roofs.back();
+        DG::tNet& net = document.systems[0].nets[0];
+        drain = net.addSymbol();
+        drain->symbolType = DG::kRoofDrainSymbol;
+        drain->blockName = "DACHABLAUF_T";
+        drain->pos = {4000, 6000};
+        first = net.addPipeline();
+        second = net.addPipeline();
+        collector = net.addPipeline();
+        first->pipeType = second->pipeType = DG::kConnectingPipe;
+        collector->pipeType = DG::kCollectingPipe;
+        first->coord = {{4000, 6000}, {4000, stubEnd}};
+        second->coord = {{4000, stubEnd}, {4000, 4000}};
+        collector->coord = {{2000, 4000}, {10000, 4000}};
+        drain->getDraw()->roof = roof;
+        for (DG::tPipeline* p : {first, second, collector}) {
+            p->getDraw()->roof = roof;
+            p->getDraw()->flowLink.end = DG::kConnEnd;
+        }
+        dgdLink(drain->getDraw()->conn, 1, drain, {4000, 6000}, DG::kConnStart, first);
+        DG::tEntityConn conn;
+        dgdLink(conn, DG::kConnStart, first, {4000, 6000}, 1, drain);
+        first->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnEnd, first, {4000, stubEnd}, DG::kConnStart, second);
+        first->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnStart, second, {4000, stubEnd}, DG::kConnEnd, first);
+        second->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnEnd, second, {4000, 4000}, DG::kConnInner, collector);
+        second->getDraw()->addConnSorted(conn);
+        dgdLink(conn, DG::kConnInner, collector, {4000, 4000}, DG::kConnEnd, second);
+        collector->getDraw()->addConnSorted(conn);
+    }
+    TestDrawing drawing;
+    CDgFiler document;
+    DG::tSymbol* drain = nullptr;
+    DG::tPipeline* first = nullptr;
+    DG::tPipeline* second = nullptr;
+    DG::tPipeline* collector = nullptr;
+};
+
+// Whether a line runs from a to b.
+bool dgdHasLine(const std::vector<tLineSeg>& lines, const P& a, const P& b)
+{
+    for (const tLineSeg& l : lines)
+        if (l.m_start.isEqualTo(a) && l.m_end.isEqualTo(b))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST(DgDrawerSymbols, DrainsTurnAlongTheirPipeAndAbsorbTheirOwnStub)
@@ -622,64 +679,27 @@ TEST(DgDrawerSymbols, DrainsTurnAlongTheirPipeAndAbsorbTheirOwnStub)
                           Case{"a stub ending within 10 of the outlet", 5750, true},
                           Case{"a pipe reaching past the outlet", 5500, false}}) {
         SCOPED_TRACE(c.name);
-        TestDrawing drawing;
-        dgdDrainBlock(drawing.database, "DACHABLAUF_T");
-        CDgFiler document;
-        document.roofs.push_back(dgdRoof());
-        DG::tRoof* roof = &document.roofs.back();
-        DG::tNet& net = document.systems[0].nets[0];
-        DG::tSymbol* drain = net.addSymbol();
-        drain->symbolType = DG::kRoofDrainSymbol;
-        drain->blockName = "DACHABLAUF_T";
-        drain->pos = {4000, 6000};
-        DG::tPipeline* first = net.addPipeline();
-        DG::tPipeline* second = net.addPipeline();
-        DG::tPipeline* collector = net.addPipeline();
-        first->pipeType = second->pipeType = DG::kConnectingPipe;
-        collector->pipeType = DG::kCollectingPipe;
-        first->coord = {{4000, 6000}, {4000, c.stubEnd}};
-        second->coord = {{4000, c.stubEnd}, {4000, 4000}};
-        collector->coord = {{2000, 4000}, {10000, 4000}};
-        drain->getDraw()->roof = roof;
-        for (DG::tPipeline* p : {first, second, collector}) {
-            p->getDraw()->roof = roof;
-            p->getDraw()->flowLink.end = DG::kConnEnd;
-        }
-        dgdLink(drain->getDraw()->conn, 1, drain, {4000, 6000}, DG::kConnStart, first);
-        DG::tEntityConn conn;
-        dgdLink(conn, DG::kConnStart, first, {4000, 6000}, 1, drain);
-        first->getDraw()->addConnSorted(conn);
-        dgdLink(conn, DG::kConnEnd, first, {4000, c.stubEnd}, DG::kConnStart, second);
-        first->getDraw()->addConnSorted(conn);
-        dgdLink(conn, DG::kConnStart, second, {4000, c.stubEnd}, DG::kConnEnd, first);
-        second->getDraw()->addConnSorted(conn);
-        dgdLink(conn, DG::kConnEnd, second, {4000, 4000}, DG::kConnInner, collector);
-        second->getDraw()->addConnSorted(conn);
-        dgdLink(conn, DG::kConnInner, collector, {4000, 4000}, DG::kConnEnd, second);
-        collector->getDraw()->addConnSorted(conn);
-
-        CDgDrawer drawer(&document);
+        DgdDrainNet net(c.stubEnd);
+        host::db::Database& db = net.drawing.database;
+        DG::tSymbol* drain = net.drain;
+        DG::tPipeline* first = net.first;
+        DG::tPipeline* second = net.second;
+        CDgDrawer drawer(&net.document);
         ASSERT_TRUE(drawer.draw());
 
         // Turned a quarter clockwise: the outlet 240 down y from the axis, 100 under the roof.
         const P outlet(4000, 5760, 2900);
-        const std::vector<DgdRef> refs = dgdRefs(drawing.database);
+        const std::vector<DgdRef> refs = dgdRefs(db);
         ASSERT_FALSE(refs.empty());
         EXPECT_EQ(refs[0].block, "DACHABLAUF_T");
         expectNearPoint(refs[0].at, P(4000, 6000, 3000));
-        std::vector<tLineSeg> lines = dgdLines(drawing.database);
-        const auto has = [&](const P& a, const P& b) {
-            for (const tLineSeg& l : lines)
-                if (l.m_start.isEqualTo(a) && l.m_end.isEqualTo(b))
-                    return true;
-            return false;
-        };
+        const std::vector<tLineSeg> lines = dgdLines(db);
         // The drain's vertical from its outlet down to the pipes at 2500.
-        EXPECT_TRUE(has(outlet, P(4000, 5760, 2500)));
+        EXPECT_TRUE(dgdHasLine(lines, outlet, P(4000, 5760, 2500)));
         // The connecting pipe from under the outlet, 100 short of the collector, slanting in; the
         // fittings pass joins straight runs into one line.
-        EXPECT_TRUE(has(P(4000, 5760, 2500), P(4000, 4100, 2500)));
-        EXPECT_TRUE(has(P(4000, 4100, 2500), P(4100, 4000, 2500)));
+        EXPECT_TRUE(dgdHasLine(lines, P(4000, 5760, 2500), P(4000, 4100, 2500)));
+        EXPECT_TRUE(dgdHasLine(lines, P(4000, 4100, 2500), P(4100, 4000, 2500)));
         if (c.stub) {
             EXPECT_EQ(first->getDraw()->active, 0);
             EXPECT_TRUE(first->getDraw()->drawnSegments.empty());
@@ -692,6 +712,22 @@ TEST(DgDrawerSymbols, DrainsTurnAlongTheirPipeAndAbsorbTheirOwnStub)
             EXPECT_EQ(drain->getDraw()->conn.other, first);
         }
     }
+}
+
+TEST(DgDrawerSymbols, InSideConnectionTheConnectingPipeRunsAtTheOutletHeight)
+{
+    DgdDrainNet net(5760, 1);
+    CDgDrawer drawer(&net.document);
+    ASSERT_TRUE(drawer.draw());
+    // No drain vertical: the pipe leaves the outlet at 2900. Over the collector it turns down
+    // with a chamfer of legs 100 and its vertical slants into the collector 100 downstream.
+    const std::vector<tLineSeg> lines = dgdLines(net.drawing.database);
+    EXPECT_EQ(net.second->getDraw()->drawnHeight, 2900.0);
+    EXPECT_TRUE(dgdHasLine(lines, P(4000, 5760, 2900), P(4000, 4100, 2900)));
+    EXPECT_TRUE(dgdHasLine(lines, P(4000, 4100, 2900), P(4000, 4000, 2800)));
+    EXPECT_TRUE(dgdHasLine(lines, P(4000, 4000, 2800), P(4000, 4000, 2600)));
+    EXPECT_TRUE(dgdHasLine(lines, P(4000, 4000, 2600), P(4100, 4000, 2500)));
+    EXPECT_EQ(lines.size(), 6u) << "and the collector cut at the junction";
 }
 
 TEST(DgDrawerSymbols, ADrainOnNoPipeSpillsOverTheNearestRoofEdge)

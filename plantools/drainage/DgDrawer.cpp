@@ -125,6 +125,8 @@ void CDgDrawer::prepare()
     netType = 0;
     offset = 100 * unit;
     usedPoints.clear();
+    // The connection engine keeps what it learnt of other drawings' blocks.
+    CConnEngine::getInstance()->resetDefaults();
     // The drains' material data, which their blocks are loaded from, ready before the first one.
     tvxCatalogManager& catalogs = tvxCatalogManager::instance();
     std::vector<const tvxCatalogInfo*> drainCatalogs;

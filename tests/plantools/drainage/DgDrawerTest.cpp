@@ -758,3 +758,35 @@ TEST(DgDrawerSymbols, ADrainOnNoPipeSpillsOverTheNearestRoofEdge)
     EXPECT_EQ(refs[1].block, "S_11");
     expectNearPoint(refs[1].at, P(1210, 2000, 2900), 1e-6);
 }
+
+TEST(DgDrawerSymbols, ADrainOverThePipeDropsInAndSlantsDownstream)
+{
+    // The drain stands on the collector at (4000,4000), away from its ends; it is not turned.
+    TestDrawing drawing;
+    dgdDrainBlock(drawing.database, "DACHABLAUF_T");
+    CDgFiler document;
+    document.roofs.push_back(dgdRoof());
+    DG::tNet& net = document.systems[0].nets[0];
+    DG::tSymbol* drain = net.addSymbol();
+    drain->symbolType = DG::kRoofDrainSymbol;
+    drain->blockName = "DACHABLAUF_T";
+    drain->pos = {4000, 4000};
+    DG::tPipeline* collector = net.addPipeline();
+    collector->pipeType = DG::kCollectingPipe;
+    collector->coord = {{2000, 4000}, {10000, 4000}};
+    drain->getDraw()->roof = collector->getDraw()->roof = &document.roofs.back();
+    collector->getDraw()->flowLink.end = DG::kConnEnd;
+    dgdLink(drain->getDraw()->conn, 1, drain, {4000, 4000}, DG::kConnInner, collector);
+    DG::tEntityConn conn;
+    dgdLink(conn, DG::kConnInner, collector, {4000, 4000}, 1, drain);
+    collector->getDraw()->addConnSorted(conn);
+    CDgDrawer drawer(&document);
+    ASSERT_TRUE(drawer.draw());
+    // The outlet 240 along x at 2900; its vertical stops 100 above the collector at 2500 and
+    // slants into it 100 further on, towards the collector's end.
+    const std::vector<tLineSeg> lines = dgdLines(drawing.database);
+    EXPECT_TRUE(dgdHasLine(lines, P(4240, 4000, 2900), P(4240, 4000, 2600)));
+    EXPECT_TRUE(dgdHasLine(lines, P(4240, 4000, 2600), P(4340, 4000, 2500)));
+    EXPECT_FALSE(collector->getDraw()->conns[0].drawnIds[0].isNull());
+    EXPECT_EQ(drain->getDraw()->conn.drawnIds[0], collector->getDraw()->conns[0].drawnIds[0]);
+}

@@ -790,3 +790,63 @@ TEST(DgDrawerSymbols, ADrainOverThePipeDropsInAndSlantsDownstream)
     EXPECT_FALSE(collector->getDraw()->conns[0].drawnIds[0].isNull());
     EXPECT_EQ(drain->getDraw()->conn.drawnIds[0], collector->getDraw()->conns[0].drawnIds[0]);
 }
+
+TEST(DgDrawerSymbols, ATPieceOverTheGroundPipeDropsAndItsBranchesSlantIntoTheDrop)
+{
+    // Two collectors at 2500 meet at the T-piece (1000,0) from either side, where the ground
+    // pipe at -1000 leaves down y: a pressure system whose relief height is 0.
+    TestDrawing drawing;
+    CDgFiler document;
+    document.roofs.push_back(dgdRoof());
+    DG::tRoof* roof = &document.roofs.back();
+    DG::tNet& net = document.systems[0].nets[0];
+    DG::tPipeline* down = net.addPipeline();
+    DG::tPipeline* left = net.addPipeline();
+    DG::tPipeline* right = net.addPipeline();
+    down->pipeType = DG::kGroundPipe;
+    left->pipeType = right->pipeType = DG::kCollectingPipe;
+    down->coord = {{1000, 0}, {1000, -3000}};
+    left->coord = {{0, 0}, {1000, 0}};
+    right->coord = {{2000, 0}, {1000, 0}};
+    DG::tTPeace tPiece;
+    tPiece.pos = {1000, 0};
+    for (DG::tPipeline* p : {down, left, right}) {
+        p->getDraw()->roof = roof;
+        const int end = p == down ? DG::kConnStart : DG::kConnEnd;
+        p->getDraw()->flowLink.end = p == down ? DG::kConnEnd : end;
+        DG::tEntityConn branch;
+        dgdLink(branch, 1, &tPiece, {1000, 0}, end, p);
+        tPiece.getDraw()->conns.push_back(branch);
+        DG::tEntityConn back;
+        dgdLink(back, end, p, {1000, 0}, 1, &tPiece);
+        p->getDraw()->addConnSorted(back);
+    }
+    tPiece.outflowIndex = 0;
+    CDgDrawer drawer(&document);
+    drawer.symbolFolder = dgdSymbolFolder();
+    ASSERT_TRUE(drawer.draw());
+
+    // The drop from 2500 runs first in the ground pipe's chain, cut by the relief transition at
+    // 0 and the service opening at -500, and turns along the ground pipe with a chamfer.
+    const std::vector<tLineSeg> lines = dgdLines(drawing.database);
+    const auto& chain = down->getDraw()->drawnSegments;
+    ASSERT_EQ(chain.size(), 4u);
+    // The fittings pass cut the drop where the branches join it.
+    expectLine(chain[0], P(1000, 0, 2500), P(1000, 0, 2400), "drop to the first join");
+    EXPECT_TRUE(dgdHasLine(lines, P(1000, 0, 2400), P(1000, 0, 2300)));
+    EXPECT_TRUE(dgdHasLine(lines, P(1000, 0, 2300), P(1000, 0, 60)));
+    expectLine(chain[1], P(1000, 0, -60), P(1000, 0, -440), "between the symbols");
+    expectLine(chain[2], P(1000, 0, -560), P(1000, 0, -900), "down to the chamfer");
+    expectLine(chain[3], P(1000, -100, -1000), P(1000, -3000, -1000), "ground pipe");
+    EXPECT_TRUE(dgdHasLine(lines, P(1000, 0, -900), P(1000, -100, -1000)));
+    // Each collector stops 100 before the T-piece and slants down into the drop 100 below it;
+    // the second finds that point taken and goes 200 back and 200 down.
+    EXPECT_TRUE(dgdHasLine(lines, P(900, 0, 2500), P(1000, 0, 2400)));
+    EXPECT_TRUE(dgdHasLine(lines, P(1200, 0, 2500), P(1000, 0, 2300)));
+    const std::vector<DgdRef> refs = dgdRefs(drawing.database);
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(refs[0].block, "S_DEW2d");
+    expectNearPoint(refs[0].at, P(1000, 0, 0));
+    EXPECT_EQ(refs[1].block, "S_DEW6d");
+    expectNearPoint(refs[1].at, P(1000, 0, -500));
+}

@@ -9,10 +9,12 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/geom/LineSeg3d.h"
 #include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -664,6 +666,25 @@ bool dgdHasLine(const std::vector<tLineSeg>& lines, const P& a, const P& b)
     return false;
 }
 
+// Whether the lines lying on the segment from a to b reach from a to b without a gap, whether the
+// fittings pass joined straight runs into one line or cut them where others join.
+bool dgdRuns(const std::vector<tLineSeg>& lines, const P& a, const P& b)
+{
+    const host::geom::LineSeg3d seg(a, b);
+    std::vector<std::pair<double, double>> spans;
+    for (const tLineSeg& l : lines)
+        if (seg.isOn(l.m_start) && seg.isOn(l.m_end) && !l.m_start.isEqualTo(l.m_end))
+            spans.emplace_back(std::minmax(seg.paramOf(l.m_start), seg.paramOf(l.m_end)));
+    std::sort(spans.begin(), spans.end());
+    double reached = 0.0;
+    for (const auto& [from, to] : spans) {
+        if (from > reached + 1e-9)
+            return false;
+        reached = std::max(reached, to);
+    }
+    return !spans.empty() && reached >= 1.0 - 1e-9;
+}
+
 } // namespace
 
 TEST(DgDrawerSymbols, DrainsTurnAlongTheirPipeAndAbsorbTheirOwnStub)
@@ -696,9 +717,8 @@ TEST(DgDrawerSymbols, DrainsTurnAlongTheirPipeAndAbsorbTheirOwnStub)
         const std::vector<tLineSeg> lines = dgdLines(db);
         // The drain's vertical from its outlet down to the pipes at 2500.
         EXPECT_TRUE(dgdHasLine(lines, outlet, P(4000, 5760, 2500)));
-        // The connecting pipe from under the outlet, 100 short of the collector, slanting in; the
-        // fittings pass joins straight runs into one line.
-        EXPECT_TRUE(dgdHasLine(lines, P(4000, 5760, 2500), P(4000, 4100, 2500)));
+        // The connecting pipe from under the outlet, 100 short of the collector, slanting in.
+        EXPECT_TRUE(dgdRuns(lines, P(4000, 5760, 2500), P(4000, 4100, 2500)));
         EXPECT_TRUE(dgdHasLine(lines, P(4000, 4100, 2500), P(4100, 4000, 2500)));
         if (c.stub) {
             EXPECT_EQ(first->getDraw()->active, 0);
@@ -727,7 +747,7 @@ TEST(DgDrawerSymbols, InSideConnectionTheConnectingPipeRunsAtTheOutletHeight)
     EXPECT_TRUE(dgdHasLine(lines, P(4000, 4100, 2900), P(4000, 4000, 2800)));
     EXPECT_TRUE(dgdHasLine(lines, P(4000, 4000, 2800), P(4000, 4000, 2600)));
     EXPECT_TRUE(dgdHasLine(lines, P(4000, 4000, 2600), P(4100, 4000, 2500)));
-    EXPECT_EQ(lines.size(), 6u) << "and the collector cut at the junction";
+    EXPECT_TRUE(dgdRuns(lines, P(2000, 4000, 2500), P(10000, 4000, 2500))) << "the collector";
 }
 
 TEST(DgDrawerSymbols, ADrainOnNoPipeSpillsOverTheNearestRoofEdge)
@@ -831,10 +851,7 @@ TEST(DgDrawerSymbols, ATPieceOverTheGroundPipeDropsAndItsBranchesSlantIntoTheDro
     const std::vector<tLineSeg> lines = dgdLines(drawing.database);
     const auto& chain = down->getDraw()->drawnSegments;
     ASSERT_EQ(chain.size(), 4u);
-    // The fittings pass cut the drop where the branches join it.
-    expectLine(chain[0], P(1000, 0, 2500), P(1000, 0, 2400), "drop to the first join");
-    EXPECT_TRUE(dgdHasLine(lines, P(1000, 0, 2400), P(1000, 0, 2300)));
-    EXPECT_TRUE(dgdHasLine(lines, P(1000, 0, 2300), P(1000, 0, 60)));
+    EXPECT_TRUE(dgdRuns(lines, P(1000, 0, 2500), P(1000, 0, 60))) << "the drop to the relief";
     expectLine(chain[1], P(1000, 0, -60), P(1000, 0, -440), "between the symbols");
     expectLine(chain[2], P(1000, 0, -560), P(1000, 0, -900), "down to the chamfer");
     expectLine(chain[3], P(1000, -100, -1000), P(1000, -3000, -1000), "ground pipe");

@@ -7,12 +7,16 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/fittings/CFittingsContext.h"
+
 #include "platform/basekit/FilePaths.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitarx/ViewUtil.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
+#include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
@@ -20,6 +24,8 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Selection.h"
+#include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/matlib/MatData.h"
 
 #include <algorithm>
@@ -67,6 +73,11 @@ int tDrawing::toResbuf(RESBUFCLASS& list)
 
 namespace {
 
+double planDistance(const Point3d& a, const Point3d& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 TARVEXVARS* dgDrawerStore()
 {
     return plantools::app::settingsStore();
@@ -97,6 +108,7 @@ bool CDgDrawer::draw()
         drawSystem(system);
     for (DG::tRoof& roof : document->roofs)
         drawRoof(roof);
+    runFittings();
     saveDrawing();
     zoomToNet();
     return true;
@@ -112,6 +124,15 @@ void CDgDrawer::prepare()
     drainageType = 0;
     netType = 0;
     offset = 100 * unit;
+    usedPoints.clear();
+    // The connection engine keeps what it learnt of other drawings' blocks.
+    CConnEngine::getInstance()->resetDefaults();
+    // The drains' material data, which their blocks are loaded from, ready before the first one.
+    tvxCatalogManager& catalogs = tvxCatalogManager::instance();
+    std::vector<const tvxCatalogInfo*> drainCatalogs;
+    catalogs.getCatalogList(drainCatalogs, nullptr, "RS_DEW");
+    for (const tvxCatalogInfo* catalog : drainCatalogs)
+        (void)catalogs.ensureMMDLoaded(*catalog, "RS_DEW");
 }
 
 void CDgDrawer::eraseOldDrawing()
@@ -187,8 +208,13 @@ void CDgDrawer::drawNet(DG::tNet& net)
             drawPipeline(*p);
     }
     for (auto& e : net.entities)
-        if (DG::tPipeline* p = DG::asPipeline(e.get()); p && p->draw && p->draw->active)
+        if (DG::tPipeline* p = DG::asPipeline(e.get()); p && p->draw && p->draw->active) {
             drawVerticals(*p);
+            joinOwnSegments(*p);
+        }
+    for (auto& e : net.entities)
+        if (DG::tPipeline* p = DG::asPipeline(e.get()); p && p->draw && p->draw->active)
+            connectPipelineEnds(*p);
     if (!document->settings.roofInfoAvailable)
         writeDrainRecords(net);
 }
@@ -251,8 +277,94 @@ void CDgDrawer::drawRoofDrain(DG::tSymbol& symbol)
             (void)db->registerApp(DG::kDreApp);
         (void)XData::SetXData(d->blockRef, drain->xData);
     }
-    // The drain blocks carry their outlet on their axis: the connection point is the insertion
-    // point, so the block keeps its rotation and no stub is drawn.
+    // A drain whose outlet leaves its body sideways is turned towards its pipe.
+    const Point3d p = d->insertPoint;
+    Point3d c;
+    if (!drainConnectionPoint(symbol, c) || planDistance(p, c) < unit)
+        return;
+    DG::tEntityConn& conn = d->conn;
+    if (DG::tPipeline* pipe = DG::asPipeline(conn.other)) {
+        const DG::PointList& v = pipe->coord;
+        if (v.size() < 2 || (conn.otherEnd != DG::kConnStart && conn.otherEnd != DG::kConnEnd))
+            return;
+        const bool atStart = conn.otherEnd == DG::kConnStart;
+        const DG::Point2d& from = atStart ? v[0] : v[v.size() - 1];
+        const DG::Point2d& to = atStart ? v[1] : v[v.size() - 2];
+        turnDrain(symbol, Vector3d((to.x - from.x) * unit, (to.y - from.y) * unit, 0.0));
+        if (!drainConnectionPoint(symbol, c))
+            return;
+        relinkDrainStub(symbol, *pipe, p, c);
+        return;
+    }
+    // A drain on its own spills over the nearest roof edge.
+    const DG::PointList& contour = d->roof->coord;
+    double best = DBL_MAX;
+    Point3d foot;
+    for (std::size_t k = 0; k < contour.size(); ++k) {
+        const DG::Point2d& a = contour[k];
+        const DG::Point2d& b = contour[(k + 1) % contour.size()];
+        const host::geom::LineSeg3d edge(Point3d(a.x * unit, a.y * unit, p.z),
+                                         Point3d(b.x * unit, b.y * unit, p.z));
+        const Point3d at = edge.closestPointTo(p);
+        if (planDistance(at, p) < best) {
+            best = planDistance(at, p);
+            foot = at;
+        }
+    }
+    if (best == DBL_MAX || best <= 0.0)
+        return;
+    turnDrain(symbol, foot - p);
+    if (!drainConnectionPoint(symbol, c))
+        return;
+    Vector3d out(c.x - p.x, c.y - p.y, 0.0);
+    if (out.isZeroLength())
+        return;
+    out.normalize();
+    const Point3d end = c + out * (50 * unit);
+    (void)drawLine(c, end);
+    DG::tSymbol outlet(DG::kPipeEndSymbol, netType == DG::kEmergencyNet ? "S_DEW4" : "S_11",
+                       DG::Point2d(end.x / unit, end.y / unit));
+    (void)insertEndSymbol(outlet, end, out, Vector3d::kZAxis);
+}
+
+void CDgDrawer::turnDrain(DG::tSymbol& drain, const Vector3d& direction)
+{
+    Vector3d plan(direction.x, direction.y, 0.0);
+    DG::tSymbol::tDraw* d = drain.getDraw();
+    if (plan.isZeroLength() || d->blockRef.isNull())
+        return;
+    host::db::ObjectPtr<host::db::BlockReference> ref(d->blockRef, host::db::OpenMode::ForWrite);
+    if (!ref.ok())
+        return;
+    const double turn = std::atan2(plan.y, plan.x) - ref->rotation();
+    (void)ref->transformBy(host::geom::Matrix3d::rotation(turn, Vector3d::kZAxis, d->insertPoint));
+}
+
+void CDgDrawer::relinkDrainStub(DG::tSymbol& drain, DG::tPipeline& stub, const Point3d& p,
+                                const Point3d& c)
+{
+    DG::tPipeline::tDraw* sd = stub.getDraw();
+    if (stub.coord.size() != 2 || !sd->drawnSegments.empty())
+        return;
+    // The user drew the drain's own outlet as a pipe: its partner takes the drain instead.
+    const host::geom::LineSeg3d outlet(Point3d(p.x, p.y, 0.0), Point3d(c.x, c.y, 0.0));
+    for (const DG::Point2d& v : stub.coord)
+        if (outlet.distanceTo(Point3d(v.x * unit, v.y * unit, 0.0)) > 10 * unit)
+            return;
+    for (DG::tEntityConn& sc : sd->conns) {
+        DG::tPipeline* partner = DG::asPipeline(sc.other);
+        if (!partner)
+            continue;
+        const int back = partner->getDraw()->findConn(sc.end, &stub);
+        if (back < 0)
+            continue;
+        DG::tEntityConn& pc = partner->getDraw()->conns[std::size_t(back)];
+        pc.link(DG::kConnStart, &drain);
+        drain.getDraw()->conn.link(pc.end, partner);
+        break;
+    }
+    sd->active = 0;
+    stub.disconnectAll();
 }
 
 bool CDgDrawer::drainConnectionPoint(DG::tSymbol& drain, Point3d& point)
@@ -260,7 +372,11 @@ bool CDgDrawer::drainConnectionPoint(DG::tSymbol& drain, Point3d& point)
     DG::tSymbol::tDraw* d = drain.getDraw();
     if (d->blockRef.isNull())
         return false;
-    point = d->insertPoint;
+    ConnTypes::AttrArray points;
+    if (CConnEngine::getInstance()->getConnections(d->blockRef, ConnTypes::kRainWater, false,
+                                                   points) <= 0)
+        return false;
+    point = points.front().position;
     return true;
 }
 
@@ -327,12 +443,10 @@ void CDgDrawer::drawPipeline(DG::tPipeline& pipe)
         if (!s || (c.end != DG::kConnStart && c.end != DG::kConnEnd))
             continue;
         Point3d at(c.pos.x * unit, c.pos.y * unit, h);
-        if (s->isSymbolType(DG::kRoofDrainSymbol)) {
-            if (!drainConnectionPoint(*s, at))
-                continue;
-        } else {
+        if (!s->isSymbolType(DG::kRoofDrainSymbol) || s->getDraw()->blockRef.isNull())
             continue;
-        }
+        // Without a rain-water point the connection's own place serves.
+        (void)drainConnectionPoint(*s, at);
         Point3d& end = c.end == DG::kConnStart ? pts.front() : pts.back();
         end.x = at.x;
         end.y = at.y;
@@ -382,13 +496,35 @@ void CDgDrawer::drawVerticals(DG::tPipeline& pipe)
         if (DG::tSymbol* s = DG::asSymbol(c.other)) {
             if (s->isSymbolType(DG::kRoofDrainSymbol)) {
                 drawSymbol(*s);
-                Point3d at;
-                if (!drainConnectionPoint(*s, at) || !(at.z > h + unit))
+                if (s->getDraw()->blockRef.isNull())
+                    continue;
+                // A drain block without a rain-water point drains from its insertion point.
+                Point3d at = s->getDraw()->insertPoint;
+                (void)drainConnectionPoint(*s, at);
+                if (!(at.z > h + unit))
                     continue;
                 const ObjectId v = drawLine(at, Point3d(at.x, at.y, h));
-                c.setDrawnIds(v, true, false);
-                if (c.end != DG::kConnInner)
-                    d->drawnSegments.push_back(v);
+                if (v.isNull())
+                    continue;
+                if (c.end == DG::kConnInner) {
+                    // Down from a drain over the pipe, the vertical turns into it downstream.
+                    DG::setConnDrawnIds(c, v, true, false);
+                    tLineSeg vertical;
+                    int index = -1;
+                    Point3d flow;
+                    if (vertical.Read(v) && DG::findTouchingSegment(vertical, pipe, index, flow)) {
+                        tLineSeg touched;
+                        if (touched.Read(d->drawnSegments[std::size_t(index)]))
+                            (void)connectToLine(vertical, touched, flow, offset);
+                    }
+                } else if (ground) {
+                    DG::addDrawnSegment(pipe, c.end, v);
+                    DG::setConnDrawnIds(c, v, true, false);
+                    if (drainageType == DG::kGravityDrainage)
+                        drawReliefSymbols(pipe, v);
+                } else {
+                    DG::setConnDrawnIds(c, v, true, false);
+                }
             } else if (s->isSymbolType(DG::kPipeEndSymbol)) {
                 // The outlet points away from the pipe it ends.
                 const bool atStart = c.end == DG::kConnStart;
@@ -407,12 +543,13 @@ void CDgDrawer::drawVerticals(DG::tPipeline& pipe)
                                      unit;
                     const Point3d foot(pos.x, pos.y, g);
                     const ObjectId v = drawLine(pos, foot);
-                    c.setDrawnIds(v, true, false);
-                    if (!v.isNull())
-                        d->drawnSegments.push_back(v);
+                    DG::addDrawnSegment(pipe, c.end, v);
+                    DG::setConnDrawnIds(c, v, true, false);
                     // At the foot of the vertical, pointing down it, seen across the pipe.
                     insertEndSymbol(*s, foot, Vector3d(0, 0, g < h ? -1 : 1),
                                     Vector3d(-out.y, out.x, 0.0));
+                    if (!v.isNull())
+                        drawReliefSymbols(pipe, v);
                 }
             }
         } else if (DG::tTPeace* t = DG::asTPeace(c.other)) {
@@ -433,17 +570,13 @@ void CDgDrawer::drawVerticals(DG::tPipeline& pipe)
                     continue;
                 const Point3d at(t->pos.x * unit, t->pos.y * unit, f);
                 const ObjectId v = drawLine(at, Point3d(at.x, at.y, bh));
-                if (!v.isNull())
-                    down->getDraw()->drawnSegments.push_back(v);
-                for (DG::tEntityConn& tc : td->conns) {
-                    tc.setDrawnIds(v, true, false);
-                    if (DG::tPipeline* p = DG::asPipeline(tc.other)) {
-                        const int back = p->getDraw()->findConn(tc.end, t);
-                        if (back >= 0)
-                            p->getDraw()->conns[static_cast<std::size_t>(back)].setDrawnIds(v, true,
-                                                                                            false);
-                    }
-                }
+                if (v.isNull())
+                    break;
+                DG::addDrawnSegment(*down, outflow.otherEnd, v);
+                for (DG::tEntityConn& tc : td->conns)
+                    DG::setConnDrawnIds(tc, v, true, false);
+                if (down->pipeType == DG::kGroundPipe)
+                    drawReliefSymbols(*down, v);
                 break;
             }
         } else if (DG::tPipeline* other = DG::asPipeline(c.other)) {
@@ -455,14 +588,11 @@ void CDgDrawer::drawVerticals(DG::tPipeline& pipe)
             const ObjectId v = drawLine(pos, Point3d(pos.x, pos.y, oh));
             if (v.isNull())
                 continue;
-            if (c.otherEnd != DG::kConnInner)
-                other->getDraw()->drawnSegments.push_back(v);
-            else
-                d->drawnSegments.push_back(v);
-            c.setDrawnIds(v, true, false);
-            const int back = other->getDraw()->findConn(c.end, &pipe);
-            if (back >= 0)
-                other->getDraw()->conns[static_cast<std::size_t>(back)].setDrawnIds(v, true, false);
+            DG::tPipeline& taker = c.otherEnd != DG::kConnInner ? *other : pipe;
+            DG::addDrawnSegment(taker, c.otherEnd != DG::kConnInner ? c.otherEnd : c.end, v);
+            DG::setConnDrawnIds(c, v, true, false);
+            if (ground || other->pipeType == DG::kGroundPipe)
+                drawReliefSymbols(taker, v);
         }
     }
 }
@@ -498,6 +628,89 @@ ObjectId CDgDrawer::insertEndSymbol(DG::tSymbol& symbol, const Point3d& at,
     }
     addSymbolExtents(symbol);
     return d->blockRef;
+}
+
+void CDgDrawer::drawReliefSymbols(DG::tPipeline& pipe, ObjectId vertical)
+{
+    const DG::tRoof* roof = pipe.getDraw()->roof;
+    tLineSeg line;
+    if (!roof || !line.Read(vertical))
+        return;
+    const double ground =
+        roof->getPipeHeight(netType, DG::kGroundPipe, document->settings.roofDrainConnMode) * unit;
+    const double relief = roof->getReliefHeight(netType) * unit;
+    // Only a ground pipe below the relief height has a part that runs free.
+    if (!(ground < relief))
+        return;
+    const double x = line.m_start.x;
+    const double y = line.m_start.y;
+    if (drainageType == DG::kPressureDrainage)
+        (void)insertReliefSymbol(pipe, DG::kReliefSymbol, "S_DEW2d", Point3d(x, y, relief));
+    const int serviceOpening = netType == DG::kEmergencyNet
+                                   ? document->settings.drawServiceOpeningEmergency
+                                   : document->settings.drawServiceOpening;
+    if (serviceOpening)
+        (void)insertReliefSymbol(pipe, DG::kServiceOpeningSymbol,
+                                 document->settings.serviceOpeningAngle != 0 ? "S_DEW5d"
+                                                                             : "S_DEW6d",
+                                 Point3d(x, y, (ground + relief) / 2));
+}
+
+ObjectId CDgDrawer::insertReliefSymbol(DG::tPipeline& pipe, int symbolType,
+                                       const CString& blockName, const Point3d& at)
+{
+    DG::tSymbol symbol(symbolType, blockName, DG::Point2d(at.x / unit, at.y / unit));
+    DG::tSymbol::tDraw* d = symbol.getDraw();
+    const ObjectId block = loadSymbolBlock(blockName);
+    if (block.isNull())
+        return ObjectId();
+    d->layerId = symbolLayer();
+    d->insertPoint = at;
+    // Turned a quarter down in the plane across x: the symbol's axis runs down the vertical.
+    d->blockRef =
+        TarvexInsert(block, at, -std::numbers::pi / 2, symbolScale, Vector3d::kXAxis, CString());
+    if (d->blockRef.isNull())
+        return ObjectId();
+    {
+        host::db::ObjectPtr<host::db::Entity> ref(d->blockRef, host::db::OpenMode::ForWrite);
+        if (ref.ok())
+            ref->setLayer(d->layerId);
+    }
+    // The pipe is cut at the symbol's ends; the piece below it follows in the chain.
+    std::vector<ObjectId>& segments = pipe.getDraw()->drawnSegments;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        tLineSeg line;
+        if (!line.Read(segments[k]) || !line.GetLineSeg3d().isOn(at))
+            continue;
+        ObjectId piece;
+        if (CConnEngine::getInstance()->insertBlockIntoPipe(d->blockRef, segments[k], piece) &&
+            !piece.isNull())
+            segments.insert(segments.begin() + std::ptrdiff_t(k) + 1, piece);
+        break;
+    }
+    addSymbolExtents(symbol);
+    return d->blockRef;
+}
+
+void CDgDrawer::runFittings()
+{
+    CFittingsContext fittings;
+    fittings.m_crossTees = 0;
+    fittings.m_bends = 1;
+    fittings.m_selectObjects = 0;
+    fittings.m_tidyLines = 1;
+    fittings.m_printMessages = 0;
+    fittings.m_recordWarnings = 0;
+    fittings.m_snapTolerance = 0.1 * unit;
+    for (const char* medium : {"RW", "RWN"}) {
+        const ObjectId layer = FrameworkHelpers::GetLayerId("S", "ZEICHNEN", medium, false);
+        if (!layer.isNull())
+            fittings.addLayer(layer);
+    }
+    if (fittings.m_layers.empty())
+        return;
+    fittings.insertFittingsForSelection();
+    fittings.refreshFittingMarkers(true, false);
 }
 
 void CDgDrawer::addSymbolExtents(DG::tSymbol& symbol)

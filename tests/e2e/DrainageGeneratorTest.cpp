@@ -13,6 +13,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/geom/LineSeg3d.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,45 @@ struct DrainageDrawnNet {
             if ((l.a.distanceTo(p) < 1e-6 && l.b.distanceTo(q) < 1e-6) ||
                 (l.a.distanceTo(q) < 1e-6 && l.b.distanceTo(p) < 1e-6))
                 return &l;
+        return nullptr;
+    }
+    // Every line and reference, for a failure's message.
+    std::string describe() const
+    {
+        std::string out;
+        const auto point = [](const host::geom::Point3d& p) {
+            return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                   std::to_string(p.z) + ")";
+        };
+        for (const Line& l : lines)
+            out += "line " + point(l.a) + " " + point(l.b) + " " + l.layer + "\n";
+        for (const Ref& r : refs)
+            out += "ref " + r.block + " " + point(r.at) + " " + r.layer + "\n";
+        return out;
+    }
+    // A line from the point, either way round.
+    const Line* lineFrom(const host::geom::Point3d& p) const
+    {
+        for (const Line& l : lines)
+            if (l.a.distanceTo(p) < 1e-6 || l.b.distanceTo(p) < 1e-6)
+                return &l;
+        return nullptr;
+    }
+    // A line lying on the segment between the two points, shortened or not by fittings (which
+    // place their legs within 0.1 of the line).
+    const Line* lineWithin(const host::geom::Point3d& p, const host::geom::Point3d& q) const
+    {
+        const host::geom::LineSeg3d seg(p, q);
+        for (const Line& l : lines)
+            if (seg.distanceTo(l.a) < 0.1 && seg.distanceTo(l.b) < 0.1)
+                return &l;
+        return nullptr;
+    }
+    const Ref* refAt(const std::string& block, const host::geom::Point3d& p) const
+    {
+        for (const Ref& r : refs)
+            if (r.block == block && r.at.distanceTo(p) < 1e-6)
+                return &r;
         return nullptr;
     }
     std::vector<const Ref*> named(const std::string& prefix) const
@@ -210,17 +250,58 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
         EXPECT_EQ(drainageFirstText(ref->xData(DG::kDreApp)), "DACHABLAUF");
         EXPECT_TRUE(ref->xData(DG::kDrainRecordApp).empty()) << "roofs carry the design data";
     }
-    const auto* collector = net.line(P(2000, 4000, 2500), P(10000, 4000, 2500));
-    ASSERT_NE(collector, nullptr);
+    // The pipes as drawn, joined and fitted. The collector at 2500 starts at its free end and
+    // leaves every junction on the hall's pipes at 45 degrees: pieces of it between fittings.
+    const auto* collector = net.lineFrom(P(2000, 4000, 2500));
+    ASSERT_NE(collector, nullptr) << net.describe();
     EXPECT_NE(collector->layer.find("RW"), std::string::npos) << collector->layer;
-    EXPECT_NE(net.line(drain, P(drain.x, drain.y, 2500)), nullptr) << "drain vertical";
-    EXPECT_NE(net.line(P(drain.x, drain.y, 2500), P(4000, 4000, 2500)), nullptr)
-        << "connecting pipe";
-    EXPECT_NE(net.line(P(10000, 4000, 2500), P(10000, 4000, -1000)), nullptr) << "down to ground";
-    EXPECT_NE(net.line(P(10000, 4000, -1000), P(10000, -2000, -1000)), nullptr);
-    // The annex: collector at 2600, ground pipe at -1000.
-    EXPECT_NE(net.line(P(14000, 2500, 2600), P(18000, 2500, 2600)), nullptr);
-    EXPECT_NE(net.line(P(18000, 2500, -1000), P(18000, -2000, -1000)), nullptr);
+    // The drain is turned so that its outlet, 240 from its axis (the D 70's flange radius of 140
+    // and 100 beyond it) and 100 under the roof, points along its connecting pipe to (4000,4000).
+    host::geom::Vector3d along(4000 - drain.x, 4000 - drain.y, 0);
+    along.normalize();
+    const P outlet = drain + along * 240 + host::geom::Vector3d(0, 0, -100);
+    {
+        host::db::ObjectPtr<host::db::BlockReference> ref(drains[0]->id);
+        EXPECT_NEAR(std::cos(ref->rotation()), along.x, 1e-9);
+        EXPECT_NEAR(std::sin(ref->rotation()), along.y, 1e-9);
+    }
+    // From the outlet a vertical down to the pipe height, a bend at its foot.
+    EXPECT_NE(net.lineFrom(outlet), nullptr) << "drain vertical\n" << net.describe();
+    EXPECT_NE(net.refAt("FIT_R90", P(outlet.x, outlet.y, 2500)), nullptr);
+    // The connecting pipe ends 100 short of the collector and joins it 100 downstream, towards
+    // the ground pipe at x 10000: a bend at the pipe's new end, a 45 degree tee on the collector.
+    const P pipeEnd = P(4000, 4000, 2500) - along * 100;
+    EXPECT_NE(net.refAt("FIT_R135", pipeEnd), nullptr) << net.describe();
+    EXPECT_NE(net.refAt("FIT_T45", P(4100, 4000, 2500)), nullptr);
+    EXPECT_NE(net.lineWithin(pipeEnd, P(4100, 4000, 2500)), nullptr) << "oblique join";
+    // The second connecting pipe, straight down x 8000: the same join 100 on.
+    EXPECT_NE(net.refAt("FIT_R135", P(8000, 4100, 2500)), nullptr);
+    EXPECT_NE(net.refAt("FIT_T45", P(8100, 4000, 2500)), nullptr);
+    // Where the collector turns down to the ground pipe, and where that vertical turns along the
+    // ground pipe at -1000: chamfers with legs of 100 and a bend at each end.
+    for (const auto& [a, b] : {std::pair{P(9900, 4000, 2500), P(10000, 4000, 2400)},
+                               std::pair{P(10000, 4000, -900), P(10000, 3900, -1000)}}) {
+        EXPECT_NE(net.refAt("FIT_R135", a), nullptr);
+        EXPECT_NE(net.refAt("FIT_R135", b), nullptr);
+        EXPECT_NE(net.lineWithin(a, b), nullptr) << "chamfer";
+    }
+    EXPECT_NE(net.lineFrom(P(10000, 3880, -1000)), nullptr) << "ground pipe after its bend";
+    // Pressure drainage over a ground pipe at -1000 below the relief height 0: the relief
+    // transition at 0 and the 45 degree service opening half way down, at -500, each cut into the
+    // vertical between its connection points 60 above and below it.
+    EXPECT_NE(net.refAt("S_DEW2d", P(10000, 4000, 0)), nullptr);
+    EXPECT_NE(net.refAt("S_DEW6d", P(10000, 4000, -500)), nullptr);
+    EXPECT_NE(net.line(P(10000, 4000, -60), P(10000, 4000, -440)), nullptr)
+        << "vertical between the symbols";
+    EXPECT_NE(net.lineFrom(P(10000, 4000, 2380)), nullptr) << "vertical after its bend";
+    // The annex: collector at 2600, its connecting pipe joining at 16100, its vertical with the
+    // same symbols, and its ground pipe at -1000.
+    EXPECT_NE(net.lineFrom(P(14000, 2500, 2600)), nullptr);
+    EXPECT_NE(net.refAt("FIT_T45", P(16100, 2500, 2600)), nullptr);
+    EXPECT_NE(net.refAt("FIT_R135", P(17900, 2500, 2600)), nullptr);
+    EXPECT_NE(net.refAt("S_DEW2d", P(18000, 2500, 0)), nullptr);
+    EXPECT_NE(net.refAt("S_DEW6d", P(18000, 2500, -500)), nullptr);
+    EXPECT_NE(net.line(P(18000, 2380, -1000), P(18000, -2000, -1000)), nullptr);
     // The outlets at the ground pipes' free ends.
     const auto outlets = net.named("S_11");
     EXPECT_EQ(outlets.size(), 2u);
@@ -247,6 +328,9 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
         EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
         if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
             fs::copy_file(png, fs::path(keep) / "drainage_drawn.png",
+                          fs::copy_options::overwrite_existing);
+        if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
+            fs::copy_file(out, fs::path(keep) / "drainage_drawn.dxf",
                           fs::copy_options::overwrite_existing);
     }
 
@@ -408,13 +492,18 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
     // The second drawing took the place of the first: each part once.
     const auto drains = net.named("DACHABLAUF_");
     ASSERT_EQ(drains.size(), 1u) << result.transcript;
-    EXPECT_EQ(net.named("S_11").size(), 1u);
+    int groundOutlets = 0;
+    for (const auto* r : net.named("S_11"))
+        groundOutlets += r->at.isEqualTo(P(8000, 0, -1000));
+    EXPECT_EQ(groundOutlets, 1) << net.describe();
     int collectors = 0;
     for (const auto& l : net.lines)
-        collectors += l.a.z == 2500 && l.b.z == 2500 && l.a.y == 5000 && l.b.y == 5000 &&
-                      std::fabs(l.b.x - l.a.x) == 6000;
+        collectors += l.a.isEqualTo(P(2000, 5000, 2500)) || l.b.isEqualTo(P(2000, 5000, 2500));
     EXPECT_EQ(collectors, 1);
-    EXPECT_NE(net.line(P(8000, 5000, 2500), P(8000, 5000, -1000)), nullptr);
+    // The collector turns down at its end by a chamfer into the vertical to the ground pipe.
+    EXPECT_NE(net.lineWithin(P(7900, 5000, 2500), P(8000, 5000, 2400)), nullptr);
+    EXPECT_NE(net.refAt("S_DEW2d", P(8000, 5000, 0)), nullptr);
+    EXPECT_EQ(net.named("S_DEW2d").size(), 1u);
     for (const auto& r : net.refs)
         EXPECT_NE(r.block.rfind("*U", 0), 0u) << "no roof outline without roof information";
 

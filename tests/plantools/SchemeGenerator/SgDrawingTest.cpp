@@ -854,9 +854,10 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
     }
     // 53 blocks, the floor manifold S_45, the fresh-water station X_TEZ_FWS_HS_V, the 22
     // armatures and transition fittings the drawings insert by name and the 7 grid symbols the
-    // canvas shows by their own block (the branch and the main manifold in two trades), and the
-    // two outlets of the drainage generator's nets: 86.
-    EXPECT_EQ(files, 86);
+    // canvas shows by their own block (the branch and the main manifold in two trades), the two
+    // outlets of the drainage generator's nets and its relief transition and two service
+    // openings: 89.
+    EXPECT_EQ(files, 89);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

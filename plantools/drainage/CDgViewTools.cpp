@@ -624,7 +624,7 @@ void CDgView::addDrainCopy(const DG::tSymbol& model, const DG::Point2d& at)
     symbol->fileName = model.fileName;
     symbol->displayName = model.displayName;
     symbol->data = model.data ? model.data->clone() : nullptr;
-    symbol->pos = at;
+    symbol->pos = DG::asStoredPosition(at);
 }
 
 int CDgView::placeRoofDrain(DG::tSymbol& model)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -262,6 +263,12 @@ void dgReadSystem(const CNode& node, DG::tSystem& system)
 } // namespace
 
 namespace DG {
+
+Point2d asStoredPosition(const Point2d& p)
+{
+    return Point2d(std::strtod(dgFormatF(p.x).GetString(), nullptr),
+                   std::strtod(dgFormatF(p.y).GetString(), nullptr));
+}
 
 void tRoofDrain::write(basekit::CNode& node) const
 {

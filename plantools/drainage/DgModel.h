@@ -302,6 +302,10 @@ struct tSystem {
     tNet nets[2];
 };
 
+// A point as the document's text keeps a symbol's position (six decimals). A drain is placed
+// there, so that the pipes snapped onto it still meet it after the document is stored and read.
+Point2d asStoredPosition(const Point2d& p);
+
 } // namespace DG
 
 class CDgFiler {

@@ -496,6 +496,9 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
     for (const auto* r : net.named("S_11"))
         groundOutlets += r->at.isEqualTo(P(8000, 0, -1000));
     EXPECT_EQ(groundOutlets, 1) << net.describe();
+    // The drain read back from the stored document still sits on its pipe: it does not spill
+    // over the roof edge into an outlet of its own.
+    EXPECT_EQ(net.named("S_11").size(), 1u) << net.describe();
     int collectors = 0;
     for (const auto& l : net.lines)
         collectors += l.a.isEqualTo(P(2000, 5000, 2500)) || l.b.isEqualTo(P(2000, 5000, 2500));

@@ -26,6 +26,7 @@ REF = re.compile(r"#(\d+)")
 ENTITY = re.compile(r"#(\d+)\s*=\s*([A-Za-z0-9_]+)")
 REF_LIST = re.compile(r"\(\s*(#\d+\s*,\s*#\d+)(?:\s*,\s*#\d+)+\s*\)")
 SPATIAL = {"IFCPROJECT", "IFCSITE", "IFCBUILDING"}
+LINKED = {"IFCRELVOIDSELEMENT", "IFCRELFILLSELEMENT", "IFCRELCONTAINEDINSPATIALSTRUCTURE"}
 
 
 def statements(data):
@@ -79,9 +80,25 @@ def cut_file(path, out_dir):
             todo.extend(refs(text))
         return seen
 
-    def trimmed(n):
-        """A relation with each list of references cut to its first two."""
-        return {n: REF_LIST.sub(r"(\1)", entities[n])} if types[n].startswith("IFCREL") else {}
+    def trimmed(n, keep=()):
+        """A relation with each list of references cut to its first two, or to those in `keep`."""
+        if not types[n].startswith("IFCREL"):
+            return {}
+
+        def cut(m):
+            items = [i.strip() for i in m.group(0)[1:-1].split(",")]
+            kept = [i for i in items if int(i[1:]) in keep]
+            return "(" + ",".join(kept or items[:2]) + ")"
+
+        return {n: REF_LIST.sub(cut, entities[n])}
+
+    # The relations that name an entity: an opening's cut also holds the relation that fills it,
+    # the element it is cut into and the storey that element stands in.
+    named_by = {}
+    for n in order:
+        if types[n] in LINKED:
+            for r in refs(entities[n]):
+                named_by.setdefault(r, []).append(n)
 
     # The project with its units, and the relations that hang site, building and storeys under it.
     context, texts = set(), {}
@@ -112,6 +129,14 @@ def cut_file(path, out_dir):
         per_type[t] = per_type.get(t, 0) + 1
         if t.startswith("IFCREL"):
             picked |= context
+            for r in refs(entities[n]) if t in LINKED else []:
+                # An owner history or a storey is named by every relation: no link to follow.
+                for other in named_by.get(r, []) if len(named_by.get(r, [])) <= 4 else []:
+                    if other not in picked:
+                        linked = {**own, **trimmed(other, {r})}
+                        more = closure(other, MAX_CUT_BYTES, linked)
+                        if more is not None:
+                            own, picked = linked, picked | more
         body = "\n".join(own.get(k, entities[k]) for k in sorted(picked))
         text = f"{header}\n{body}\nENDSEC;\nEND-ISO-10303-21;\n"
         digest = hashlib.sha1(text.encode("latin-1")).hexdigest()[:12]

@@ -6,12 +6,13 @@ entities takes a second or more an input, and a mutation of one byte of it reach
 mutation of the few entities around that byte would. So each cut holds the file's header, one
 entity with every entity it refers to, directly or not (a wall with its placement chain, its
 shape, its profile and points). A relation's cut also holds the project with its units and
-contexts and the relations that make the project, site, building and storeys one tree, so that
-the length scale and the structure scan see what a whole file gives them; the other readers need
-none of it, and each byte more slows every run of the cut. A relation whose lists reach too far (a storey's
-list of everything in it) is cut with the first two items of each list; any other entity whose
-references reach too far is left out. Up to a few entities of every type are cut, so every
-reader the whole file reaches gets a seed.
+contexts, the relations that make the project, site, building and storeys one tree, and the
+relations that fill, void or place the same element, so that the length scale and the structure
+scan see what a whole file gives them; the other readers need none of it, and each byte more
+slows every run of the cut. A relation whose lists reach too far (a storey's list of everything
+in it) is cut to the first two items of each list; any other entity whose references reach too
+far is left out. Up to a few entities of every type are cut, so every reader the whole file
+reaches gets a seed.
 
     fuzz/cut-ifc-seeds.py OUT_DIR FILE.ifc...
 """

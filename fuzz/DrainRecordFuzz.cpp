@@ -3,6 +3,7 @@
 // read is written again into the same bytes; a design list of any shape fills a record that reads
 // back as written.
 #include "fuzz/FuzzGroups.h"
+#include "plantools/drainage/DgDrawer.h"
 #include "plantools/drainage/RoofDrainXData.h"
 
 #include <cstdio>

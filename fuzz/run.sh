@@ -45,6 +45,16 @@ seed() { # target, then files or folders whose files seed it
     done
 }
 
+# The IFC targets run every reader on every entity: a whole building (thousands of entities, a
+# second or more an input) is cut into small files of one entity and what it refers to, and only
+# the small whole files seed as they are.
+seed_ifc() { # target, folder of IFC files
+    [ -d "$2" ] || return 0
+    python3 "$root/fuzz/cut-ifc-seeds.py" "$build/fuzz/corpus/$1" "$2"/*.ifc >/dev/null
+    find "$2" -name '*.ifc' -size -16k -print0 |
+        while IFS= read -r -d '' f; do cp "$f" "$build/fuzz/corpus/$1/seed-$(cksum <"$f" | cut -d' ' -f1)"; done
+}
+
 for t in "${targets[@]}"; do
     seed "$t" "$root/fuzz/corpus/$t"
 done
@@ -72,8 +82,7 @@ for t in "${targets[@]}"; do
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
-    ifc) seed ifc "$shared/ifc" ;;
-    ifcfaces) seed ifcfaces "$shared/ifc" ;;
+    ifc | ifcfaces) seed_ifc "$t" "$shared/ifc" ;;
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     esac
 done

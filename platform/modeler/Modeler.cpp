@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace modeler {
@@ -941,6 +942,7 @@ bool Solid3d::load(std::string_view data)
         return false;
     std::vector<TopoDS_Shape> faces;
     double size = 0;
+    double shortestEdge = std::numeric_limits<double>::infinity();
     try {
         while (!data.empty()) {
             std::size_t loopCount = 0;
@@ -957,6 +959,11 @@ bool Solid3d::load(std::string_view data)
                         return false;
                     size = std::max(size, p.asVector().length());
                 }
+                for (std::size_t i = 0; i < loop.size(); ++i) {
+                    const Point3d& next = loop[(i + 1) % loop.size()];
+                    if (!loop[i].isEqualTo(next))
+                        shortestEdge = std::min(shortestEdge, loop[i].distanceTo(next));
+                }
             }
             std::vector<Point3d> outline = std::move(loops.front());
             loops.erase(loops.begin());
@@ -967,7 +974,11 @@ bool Solid3d::load(std::string_view data)
                 return false;
             faces.push_back(face->m_shape->shape);
         }
-        TopoDS_Shape shape = modelerSolidOfFaces(faces, std::max(1e-7, size * 1e-9));
+        // The joining tolerance grows with the solid's reach, but stays well below its shortest
+        // edge: edges within the tolerance of each other are all candidates for joining, and a
+        // solid of small details far out kept the kernel busy for a minute on a dozen faces.
+        const double tolerance = std::max(1e-7, std::min(size * 1e-9, shortestEdge / 10));
+        TopoDS_Shape shape = modelerSolidOfFaces(faces, tolerance);
         if (!modelerHasSolid(shape))
             return false;
         m_shape->shape = shape;

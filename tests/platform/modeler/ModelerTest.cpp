@@ -215,6 +215,27 @@ TEST(ModelerSolid, StoredSolidDataOutsideAnyDrawingsReachAreRefused)
     }
 }
 
+TEST(ModelerSolid, StoredSolidOfSmallDetailsFarOutReadsBackWithThem)
+{
+    // The faces are joined with a tolerance that grows with the solid's reach but stays below the
+    // shortest edge: far out, where the reach alone would span the notch's one-unit edges, the
+    // kept tolerance must still join the faces into the same solid.
+    for (const double x : {0.0, 1e6, 5e9}) {
+        SCOPED_TRACE(x);
+        const auto notched =
+            Region::fromLoops({Point3d(x, 0, 0), Point3d(x + 10, 0, 0), Point3d(x + 10, 10, 0),
+                               Point3d(x + 1, 10, 0), Point3d(x + 1, 9, 0), Point3d(x, 9, 0)},
+                              {});
+        ASSERT_TRUE(notched);
+        Solid3d prism;
+        ASSERT_TRUE(prism.extrude(*notched, Vector3d(0, 0, 3)));
+        ASSERT_NEAR(prism.volume(), 297.0, 1e-3);
+        Solid3d back;
+        ASSERT_TRUE(back.load(prism.save()));
+        EXPECT_NEAR(back.volume(), 297.0, 1e-3);
+    }
+}
+
 TEST(ModelerDbSolid, ASolidInTheDrawingIsAMeshThatReadsBackAsTheSolid)
 {
     host::db::Database db;

@@ -55,6 +55,37 @@ struct Shape {
 
 namespace {
 
+// Geometry reaches the kernel from drawings and imported files, which are outside input. No
+// building reaches this far, and at coordinates of 1e301 the kernel can work for minutes on a
+// single face: loops, paths and stored points beyond this are refused before the kernel sees them.
+constexpr double kModelerMaxCoordinate = 1e10;
+
+bool modelerWithinReach(const Point3d& p)
+{
+    for (const double c : {p.x, p.y, p.z})
+        if (!std::isfinite(c) || std::fabs(c) > kModelerMaxCoordinate)
+            return false;
+    return true;
+}
+
+bool modelerWithinReach(const std::vector<Point3d>& loop, const Vector3d& shift = Vector3d())
+{
+    for (const Point3d& p : loop)
+        if (!modelerWithinReach(p) || !modelerWithinReach(p + shift))
+            return false;
+    return true;
+}
+
+bool modelerRegionWithinReach(const Region& region, const Vector3d& shift = Vector3d())
+{
+    if (!modelerWithinReach(region.stretchPoints(), shift))
+        return false;
+    for (const auto& hole : region.holes())
+        if (!modelerWithinReach(hole, shift))
+            return false;
+    return true;
+}
+
 gp_Pnt modelerPnt(const Point3d& p)
 {
     return gp_Pnt(p.x, p.y, p.z);
@@ -454,7 +485,7 @@ std::unique_ptr<Region> Region::fromLoops(std::vector<Point3d> outline,
                                           std::vector<std::vector<Point3d>> holes)
 {
     outline = modelerDistinctLoop(std::move(outline));
-    if (outline.size() < 3)
+    if (outline.size() < 3 || !modelerWithinReach(outline))
         return nullptr;
     const Vector3d newell = modelerNewellNormal(outline);
     const double twiceArea = newell.length();
@@ -470,7 +501,7 @@ std::unique_ptr<Region> Region::fromLoops(std::vector<Point3d> outline,
     std::unique_ptr<Region> region(new Region());
     for (auto& hole : holes) {
         hole = modelerDistinctLoop(std::move(hole));
-        if (hole.size() < 3)
+        if (hole.size() < 3 || !modelerWithinReach(hole))
             return nullptr;
         for (const Point3d& p : hole)
             if (std::fabs(plane.signedDistanceTo(p)) > off)
@@ -521,6 +552,9 @@ Surface& Surface::operator=(const Surface& other)
 
 std::unique_ptr<Surface> Surface::fromRegion(const Region& region)
 {
+    // A region moved after it was made may have left the reach.
+    if (!modelerRegionWithinReach(region))
+        return nullptr;
     try {
         const Point3d& o = region.stretchPoints().front();
         const Vector3d& n = region.normal();
@@ -628,7 +662,8 @@ Solid3d Solid3d::box(const Point3d& corner1, const Point3d& corner2)
 
 bool Solid3d::extrude(const Region& region, const Vector3d& path)
 {
-    if (std::fabs(path.dotProduct(region.normal())) <= 1e-9 * std::max(1.0, path.length()))
+    if (std::fabs(path.dotProduct(region.normal())) <= 1e-9 * std::max(1.0, path.length()) ||
+        !modelerRegionWithinReach(region, path))
         return false;
     try {
         TopoDS_Shape prism = modelerPrism(region, path);
@@ -849,9 +884,6 @@ bool Solid3d::triangulate(std::vector<Point3d>& vertices,
 namespace {
 
 constexpr std::string_view kPolyhedronMark = "TVX-POLYHEDRON 1";
-// Stored solids come from drawings, which are outside input. No building reaches this far, and
-// at coordinates of 1e301 the kernel can work for minutes on a single face.
-constexpr double kModelerMaxStoredCoordinate = 1e10;
 
 void modelerWritePoint(std::ostringstream& out, const Point3d& p)
 {
@@ -897,7 +929,7 @@ bool modelerPointLine(std::string_view& data, Point3d& p)
     const char* at = text.c_str();
     for (double& c : v) {
         c = std::strtod(at, &end);
-        if (end == at || !std::isfinite(c) || std::fabs(c) > kModelerMaxStoredCoordinate)
+        if (end == at || !std::isfinite(c) || std::fabs(c) > kModelerMaxCoordinate)
             return false;
         at = end;
     }

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -55,6 +57,33 @@ TEST(ModelerRegion, PlanarLoopsOnlyAndHolesCountAgainstTheArea)
     auto closed = modelerSquare(0, 0, 10);
     closed.push_back(closed.front());
     EXPECT_EQ(Region::fromLoops(closed)->stretchPoints().size(), 4u);
+}
+
+TEST(ModelerRegion, GeometryBeyondAnyBuildingsReachNeverReachesTheKernel)
+{
+    // An imported face with one corner at 1e305 kept the kernel busy for longer than any user
+    // waits. Loops, moved regions and extrusion paths that leave the reach are refused.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double far : {1e11, 1.19e305, -1e11, inf, std::nan("")}) {
+        SCOPED_TRACE(far);
+        EXPECT_EQ(Region::fromLoops({Point3d(0, 0, 0), Point3d(10, 0, 0), Point3d(10, far, 0)}),
+                  nullptr);
+        EXPECT_EQ(Region::fromLoops(modelerSquare(0, 0, 10),
+                                    {{Point3d(1, 1, 0), Point3d(2, 1, 0), Point3d(far, 2, 0)}}),
+                  nullptr);
+    }
+    const auto square = Region::fromLoops(modelerSquare(0, 0, 10));
+    ASSERT_NE(square, nullptr);
+    Solid3d prism;
+    EXPECT_FALSE(prism.extrude(*square, Vector3d(0, 0, 1e300)));
+    auto moved = *square;
+    moved.transformBy(host::geom::Matrix3d::translation(Vector3d(0, 0, 1e300)));
+    EXPECT_EQ(Surface::fromRegion(moved), nullptr);
+    EXPECT_FALSE(prism.extrude(moved, Vector3d(0, 0, 1)));
+    // Far out within the reach still works.
+    const auto distant = Region::fromLoops(modelerSquare(9e9, 0, 10));
+    ASSERT_NE(distant, nullptr);
+    EXPECT_NE(Surface::fromRegion(*distant), nullptr);
 }
 
 TEST(ModelerSolid, ExtrusionsBooleansAndExtents)

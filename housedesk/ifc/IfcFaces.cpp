@@ -6,6 +6,9 @@
 #include "platform/modeler/Modeler.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace housedesk::ifc {
 
@@ -465,19 +468,38 @@ bool CIfcImporter::itemFaces(std::string_view type, std::string_view item, const
 bool CIfcImporter::findClippedExtrusion(std::string_view item,
                                         std::vector<std::string>& operands) const
 {
+    // The walk goes from the outermost clipping inwards, but the list starts with the innermost
+    // first operand: the pairs are put in front of the list once, at the end, since putting each
+    // in front as it is met costs as much again as the list is long.
+    std::vector<std::pair<std::string, std::string>> walked;
+    auto finish = [&](bool extrusion) {
+        std::vector<std::string> list;
+        list.reserve(2 * walked.size() + operands.size());
+        for (auto pair = walked.rbegin(); pair != walked.rend(); ++pair) {
+            list.push_back(std::move(pair->first));
+            list.push_back(std::move(pair->second));
+        }
+        for (std::string& operand : operands)
+            list.push_back(std::move(operand));
+        operands = std::move(list);
+        return extrusion && !operands.empty();
+    };
+    // The walk depends on nothing but the current text: a text met again is a cycle, which never
+    // reaches an extrusion however long it is followed.
+    std::unordered_set<std::string> met;
     std::string current = m_reader.getEntityText(item);
     for (int depth = 0; depth < kFacesMaxClipping; ++depth) {
         if (facesContains(current, "IFCEXTRUDEDAREASOLID("))
-            return !operands.empty();
+            return finish(true);
         std::string first;
         std::string second;
-        if (!m_reader.getArgument(first, current, 2) || !m_reader.getArgument(second, current, 3))
-            return false;
-        operands.insert(operands.begin(), second);
-        operands.insert(operands.begin(), first);
+        if (!met.insert(current).second || !m_reader.getArgument(first, current, 2) ||
+            !m_reader.getArgument(second, current, 3))
+            return finish(false);
         current = m_reader.getEntityText(first);
+        walked.emplace_back(std::move(first), std::move(second));
     }
-    return false;
+    return finish(false);
 }
 
 bool CIfcImporter::readExtrusion(std::string_view item, std::string& profile, Matrix3d& position,

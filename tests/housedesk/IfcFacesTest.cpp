@@ -108,6 +108,36 @@ TEST(IfcFaces, AnExtrusionGivesItsBottomAndWhenSlantedItsTop)
         << "an extrusion lying flat";
 }
 
+TEST(IfcFaces, ClippingsInACycleOrDeepInOneAnotherEndTheirWalk)
+{
+    // Two clippings that clip each other never reach an extrusion: the walk ends where it meets a
+    // clipping again instead of running the cycle round until its depth runs out.
+    auto cycle = ifcFacesImporter(kIfcFacesExtrusion + "#9=IFCDIRECTION((0.,0.,1.))\n" +
+                                  "#40=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.,#41,#21)\n" +
+                                  "#41=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.,#40,#21)");
+    std::vector<std::string> operands;
+    EXPECT_FALSE(cycle->findClippedExtrusion("#40", operands));
+    EXPECT_EQ(operands, (std::vector<std::string>{"#40", "#21", "#41", "#21"}));
+    std::vector<IfcObjFace> faces;
+    std::vector<IfcObjFace> inner;
+    EXPECT_FALSE(cycle->itemFaces("Clipping", "#40", Matrix3d(), faces, inner));
+    // 500 clippings each of the one before still start the list with the extrusion, then the
+    // pairs from the inside out.
+    std::string deep = kIfcFacesExtrusion + "#9=IFCDIRECTION((0.,0.,1.))";
+    for (int i = 100; i < 600; ++i)
+        deep += "\n#" + std::to_string(i) + "=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.,#" +
+                (i == 100 ? std::string("10") : std::to_string(i - 1)) + ",#21)";
+    auto nested = ifcFacesImporter(deep);
+    operands.clear();
+    ASSERT_TRUE(nested->findClippedExtrusion("#599", operands));
+    ASSERT_EQ(operands.size(), 1000u);
+    EXPECT_EQ(operands[0], "#10");
+    EXPECT_EQ(operands[2], "#100");
+    EXPECT_EQ(operands[998], "#598");
+    EXPECT_EQ(operands[999], "#21");
+    EXPECT_TRUE(nested->itemFaces("Clipping", "#599", Matrix3d(), faces, inner));
+}
+
 TEST(IfcFaces, BodyFacesOfBrepsFollowOrientationAndMappings)
 {
     const std::string model =

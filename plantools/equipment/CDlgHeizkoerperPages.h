@@ -3,8 +3,8 @@
 // of a heating project and hands the chosen one to the dialog.
 #pragma once
 
+#include "plantools/equipment/ProjectListPage.h"
 #include "platform/basekit/CModelessDialog.h"
-#include "platform/gridlib/CTvxGridCtrl.h"
 #include "platform/pipetab/MediumTabClass.h"
 
 class CDlgHeizkoerper;
@@ -85,7 +85,7 @@ private:
     CString m_model;
 };
 
-class CDlgHeizkoerperListe : public CModelessDialog {
+class CDlgHeizkoerperListe : public ProjectListPage {
 public:
     enum : UINT { IDD = 3530 };
     enum : int { kGrid = 3531, kLoad = 3532, kClear = 3533 };
@@ -93,23 +93,14 @@ public:
     explicit CDlgHeizkoerperListe(CDlgHeizkoerper* owner);
     ~CDlgHeizkoerperListe() override;
 
-    BOOL OnInitDialog() override;
-    void OnCancel() override;
+    void selectRow(int row) override;
 
-    // Loads the project file as "&Laden..." does after its file dialog.
-    void loadProject(const CString& path);
-    void clearProject();
-    void selectRow(int row);
-    void redrawRow(int row);
-    CTvxGridCtrl& grid() { return m_grid; }
-
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
-    std::string describe() const override;
+protected:
+    int entryCount() const override;
+    CString cellText(int row, int column) const override;
+    int& selectedEntry() override;
+    void enableDrawButtons(bool enable) override;
 
 private:
-    void onLoad();
-    void onGridNotify(GridNotification& note);
-
     CDlgHeizkoerper* m_owner;
-    CTvxGridCtrl m_grid;
 };

@@ -27,19 +27,26 @@ bool radiatorEntryPending(const CString& text, bool zeroPending)
     return zeroPending && s.back() == '0' && s.find_first_of(".,") != std::string::npos;
 }
 
-int radiatorHeatOutput(double massFlow, double flowTemperature, double returnTemperature,
-                       const MediumTabClass& medium)
+double heatOutputOfMassFlow(double massFlow, double flowTemperature, double returnTemperature,
+                            const MediumTabClass& medium)
 {
     const double spread = flowTemperature - returnTemperature;
     const double c = medium.Cp(flowTemperature - spread / 2);
-    const double output = std::floor(massFlow / 3600.0 * c * spread);
+    return std::floor(massFlow / 3600.0 * c * spread);
+}
+
+int radiatorHeatOutput(double massFlow, double flowTemperature, double returnTemperature,
+                       const MediumTabClass& medium)
+{
+    const double output =
+        heatOutputOfMassFlow(massFlow, flowTemperature, returnTemperature, medium);
     // Beyond what a radiator's field holds the value is garbage typed in: it stays in range.
     if (!std::isfinite(output) || std::fabs(output) > 2.0e9)
         return 0;
     return static_cast<int>(output);
 }
 
-bool radiatorMassFlow(int heatOutput, double flowTemperature, double returnTemperature,
+bool radiatorMassFlow(double heatOutput, double flowTemperature, double returnTemperature,
                       const MediumTabClass& medium, double& massFlow)
 {
     const double spread = flowTemperature - returnTemperature;
@@ -49,6 +56,20 @@ bool radiatorMassFlow(int heatOutput, double flowTemperature, double returnTempe
     const double flow = 3600.0 * heatOutput / (c * spread);
     massFlow = std::floor(100.0 * flow + 0.5) / 100.0;
     return true;
+}
+
+void loadPageMedium(MediumTabClass& medium, UINT icon)
+{
+    CString folder;
+    if (plantools::app::CApp* app = plantools::app::application())
+        folder = app->getDataFolder();
+    const CString path = folder + "Calculation/Wasser.mdd";
+    if (!medium.LoadMedium(path)) {
+        CString text;
+        text.Format(translate("Mediendatei '%s' konnte nicht geladen werden!").GetString(),
+                    path.GetString());
+        AfxMessageBox(text.GetString(), icon);
+    }
 }
 
 namespace {
@@ -93,16 +114,7 @@ BOOL CDlgHeizkoerperEinzeln::OnInitDialog()
                    c.kind == mfc::ControlKind::Edit ? "" : translate(c.caption).GetString());
     setClickHandler(kModeHeatOutput, [this] { onModeClicked(); });
     setClickHandler(kModeMassFlow, [this] { onModeClicked(); });
-    CString folder;
-    if (plantools::app::CApp* app = plantools::app::application())
-        folder = app->getDataFolder();
-    const CString path = folder + "Calculation/Wasser.mdd";
-    if (!m_medium.LoadMedium(path)) {
-        CString text;
-        text.Format(translate("Mediendatei '%s' konnte nicht geladen werden!").GetString(),
-                    path.GetString());
-        AfxMessageBox(text.GetString(), MB_ICONERROR);
-    }
+    loadPageMedium(m_medium, MB_ICONERROR);
     UpdateData(FALSE);
     const tRadiatorData& data = m_owner->record().data;
     if (data.heatOutput == 0 || data.massFlow == 0)

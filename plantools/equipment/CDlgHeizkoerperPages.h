@@ -20,13 +20,20 @@ int radiatorEntryMode(int inputMode);
 // separator.
 bool radiatorEntryPending(const CString& text, bool zeroPending);
 // The heat output in W of a mass flow in kg/h between the design temperatures, with the heat
-// capacity of the medium at their mean: floor(m / 3600 × c × ΔT).
+// capacity of the medium at their mean: floor(m / 3600 × c × ΔT); not finite when the medium
+// gives no heat capacity.
+double heatOutputOfMassFlow(double massFlow, double flowTemperature, double returnTemperature,
+                            const MediumTabClass& medium);
+// The same as a radiator's whole watts; 0 for a value no radiator field holds.
 int radiatorHeatOutput(double massFlow, double flowTemperature, double returnTemperature,
                        const MediumTabClass& medium);
 // The mass flow in kg/h of a heat output, rounded half up to 2 decimals; false (and nothing
 // computed) when c × ΔT is 0.
-bool radiatorMassFlow(int heatOutput, double flowTemperature, double returnTemperature,
+bool radiatorMassFlow(double heatOutput, double flowTemperature, double returnTemperature,
                       const MediumTabClass& medium, double& massFlow);
+// Loads water from the application's data folder into the medium a single page computes with;
+// a file that cannot be read is reported with the icon.
+void loadPageMedium(MediumTabClass& medium, UINT icon);
 // The room number a project radiator gets: section, storey and flat numbers each followed by
 // "/" when not empty, then the room number; the bare room number when that is longer than 15
 // characters.

@@ -1,7 +1,6 @@
 // The two pages of the manifold dialog: the single page, on which one manifold's data is typed
 // with heat output and mass flow kept consistent, and the list page, which shows the manifolds of
 // a heating project and hands the chosen one to the dialog.
-#include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/equipment/CDlgHeizkoerperPages.h"
 #include "plantools/equipment/CFbhVerteiler.h"
@@ -97,16 +96,7 @@ BOOL CFbhvEinzeln::OnInitDialog()
             AddControl(-1, (translate(c.caption) + " Einheit").GetString(),
                        mfc::ControlKind::Static, c.unit);
     }
-    CString folder;
-    if (plantools::app::CApp* app = plantools::app::application())
-        folder = app->getDataFolder();
-    const CString path = folder + "Calculation/Wasser.mdd";
-    if (!m_medium.LoadMedium(path)) {
-        CString text;
-        text.Format(translate("Mediendatei '%s' konnte nicht geladen werden!").GetString(),
-                    path.GetString());
-        AfxMessageBox(text.GetString(), MB_ICONWARNING);
-    }
+    loadPageMedium(m_medium, MB_ICONWARNING);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -145,9 +135,8 @@ void CFbhvEinzeln::heatOutputFromMassFlow()
     GetDlgItemText(kMassFlow, text);
     if (radiatorEntryPending(text, true) || !UpdateData(TRUE))
         return;
-    const double spread = m_owner->flowTemperature - m_owner->returnTemperature;
-    const double c = m_medium.Cp(m_owner->flowTemperature - spread / 2);
-    const double output = std::floor(m_owner->data.massFlow / 3600.0 * c * spread);
+    const double output = heatOutputOfMassFlow(m_owner->data.massFlow, m_owner->flowTemperature,
+                                               m_owner->returnTemperature, m_medium);
     m_owner->data.heatOutput = std::isfinite(output) ? output : 0.0;
     UpdateData(FALSE);
 }
@@ -158,12 +147,8 @@ void CFbhvEinzeln::massFlowFromHeatOutput()
     GetDlgItemText(kHeatOutput, text);
     if (radiatorEntryPending(text, false) || !UpdateData(TRUE))
         return;
-    const double spread = m_owner->flowTemperature - m_owner->returnTemperature;
-    const double c = m_medium.Cp(m_owner->flowTemperature - spread / 2);
-    if (c * spread != 0) {
-        const double flow = 3600.0 * m_owner->data.heatOutput / (c * spread);
-        m_owner->data.massFlow = std::floor(100.0 * flow + 0.5) / 100.0;
-    }
+    (void)radiatorMassFlow(m_owner->data.heatOutput, m_owner->flowTemperature,
+                           m_owner->returnTemperature, m_medium, m_owner->data.massFlow);
     UpdateData(FALSE);
 }
 

@@ -689,14 +689,7 @@ void rotateCommand(Editor& ed)
     if (!angle.ok())
         return;
     const Matrix3d m = Matrix3d::rotation(angle.value, ucsNormal(ed), ed.ucsToWorld(base.value));
-    for (ObjectId id : *ids) {
-        ObjectPtr<Entity> e(id, OpenMode::ForWrite);
-        if (!e)
-            continue;
-        if (auto st = e->transformBy(m); !st)
-            ed.commandLine().printLine("Cannot rotate a " + std::string(e->dxfName()) + ": " +
-                                       st.error().message);
-    }
+    transformCommandObjects(ed, *ids, m, "rotate");
 }
 
 void mirrorCommand(Editor& ed)
@@ -727,16 +720,14 @@ void mirrorCommand(Editor& ed)
     const Point3d to = ed.ucsToWorld(p2.value);
     const Matrix3d m = Matrix3d::mirroring(
         host::geom::Plane(from, (to - from).crossProduct(ucsNormal(ed)).normal()));
+    if (eraseSource) {
+        transformCommandObjects(ed, *ids, m, "mirror");
+        return;
+    }
     for (ObjectId id : *ids) {
-        ObjectPtr<Entity> e(id, eraseSource ? OpenMode::ForWrite : OpenMode::ForRead);
+        ObjectPtr<Entity> e(id, OpenMode::ForRead);
         if (!e)
             continue;
-        if (eraseSource) {
-            if (auto st = e->transformBy(m); !st)
-                ed.commandLine().printLine("Cannot mirror a " + std::string(e->dxfName()) + ": " +
-                                           st.error().message);
-            continue;
-        }
         const std::string kind = e->dxfName();
         e.close();
         // The copy takes what the object owns along: a mesh its vertices, a block its attributes.
@@ -1084,6 +1075,19 @@ void registerHostCommands(Editor& editor)
 std::optional<std::vector<ObjectId>> commandObjects(Editor& editor, Database& db)
 {
     return objectsFor(editor, db);
+}
+
+void transformCommandObjects(Editor& editor, const std::vector<ObjectId>& ids, const Matrix3d& m,
+                             const std::string& verb)
+{
+    for (ObjectId id : ids) {
+        ObjectPtr<Entity> e(id, OpenMode::ForWrite);
+        if (!e)
+            continue;
+        if (auto st = e->transformBy(m); !st)
+            editor.commandLine().printLine("Cannot " + verb + " a " + std::string(e->dxfName()) +
+                                           ": " + st.error().message);
+    }
 }
 
 void zoomWindow(Editor& editor, const Point3d& a, const Point3d& b)

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace host::db {
@@ -32,6 +33,11 @@ std::optional<host::db::ObjectId> addEntityAsCurrent(Editor& editor, host::db::D
 // the selection ends without objects.
 std::optional<std::vector<host::db::ObjectId>> commandObjects(Editor& editor,
                                                               host::db::Database& db);
+
+// Transforms the objects by the matrix, as MOVE, ROTATE and MIRROR do; an object that cannot take
+// it stays as it was and is reported as "Cannot <verb> a <type>: <reason>".
+void transformCommandObjects(Editor& editor, const std::vector<host::db::ObjectId>& ids,
+                             const host::geom::Matrix3d& m, const std::string& verb);
 
 // The view shows the window between the two corners (in plan), as ZOOM Window does.
 void zoomWindow(Editor& editor, const host::geom::Point3d& a, const host::geom::Point3d& b);

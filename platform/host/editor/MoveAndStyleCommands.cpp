@@ -48,15 +48,7 @@ void moveCommand(Editor& ed)
         offset = ed.ucsToWorld(second.value) - ed.ucsToWorld(base.value);
     else
         return;
-    const host::geom::Matrix3d m = host::geom::Matrix3d::translation(offset);
-    for (ObjectId id : *ids) {
-        ObjectPtr<host::db::Entity> e(id, OpenMode::ForWrite);
-        if (!e)
-            continue;
-        if (auto st = e->transformBy(m); !st)
-            ed.commandLine().printLine("Cannot move a " + std::string(e->dxfName()) + ": " +
-                                       st.error().message);
-    }
+    transformCommandObjects(ed, *ids, host::geom::Matrix3d::translation(offset), "move");
 }
 
 // A real typed at a style prompt; Enter keeps the value shown.

@@ -31,11 +31,6 @@ namespace {
 
 using plantools::app::translate;
 
-CString componentEditorCheck(int value)
-{
-    return CString(value ? "1" : "0");
-}
-
 CString componentEditorNoGroup()
 {
     return translate("ohne Bauteilgruppe");
@@ -449,29 +444,14 @@ void CDlgFMAttributeBearbeiten::onGridNotify(GridNotification& n)
         if (!record)
             return;
         n.answer = 1;
-        if (record->name.IsEmpty()) {
-            n.text.Empty();
-            return;
-        }
-        switch (n.column) {
-        case 0:
-            n.text = record->key;
-            break;
-        case 1:
-            n.text = componentEditorCheck(record->counter);
-            break;
-        case 2:
-            n.text = componentEditorCheck(record->idFlag);
-            break;
-        case 3:
-            n.text = componentEditorCheck(record->nameFlag);
-            break;
-        default:
+        if (std::optional<CString> text = fmCommonCellText(*record, n.column))
+            n.text = *text;
+        else if (n.column == 3)
+            n.text = CString(record->nameFlag ? "1" : "0");
+        else
             n.text = fmIsReference(record->content)
                          ? CFmDbUtils::referenceValue(m_productInfo.get(), record->content)
                          : record->content;
-            break;
-        }
         return;
     case GN_SETCELL: {
         if (!record)
@@ -580,9 +560,7 @@ void CDlgFMAttributeBearbeiten::showMenu(GridNotification& n)
         m_grid.RedrawAll();
         return;
     }
-    const std::size_t dash = chosen.str().find('-');
-    const int c = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str());
-    const int i = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str() + dash + 1);
+    const auto [c, i] = fmMenuItemNumbers(chosen);
     if (c <= 0 || i <= 0 || c > categories || i > m_productInfo->GetChild(c - 1)->GetChildCount())
         return;
     const basekit::CNode* item = m_productInfo->GetChild(c - 1)->GetChild(i - 1);

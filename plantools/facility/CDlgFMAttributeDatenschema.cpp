@@ -38,11 +38,6 @@ bool fmGroupEditorMakeFolder()
     return !ec;
 }
 
-CString groupEditorCheckText(int value)
-{
-    return CString(value ? "1" : "0");
-}
-
 // Adds the categories and items of `from` that `into` does not have yet.
 void groupEditorMergeInfo(basekit::CNode& into, const basekit::CNode& from)
 {
@@ -318,27 +313,12 @@ void CDlgFMAttributeDatenschema::onGridNotify(GridNotification& n)
         if (!record)
             return;
         n.answer = 1;
-        if (record->name.IsEmpty()) {
-            n.text.Empty();
-            return;
-        }
-        switch (n.column) {
-        case 0:
-            n.text = record->key;
-            break;
-        case 1:
-            n.text = groupEditorCheckText(record->counter);
-            break;
-        case 2:
-            n.text = groupEditorCheckText(record->idFlag);
-            break;
-        case 3:
+        if (std::optional<CString> text = fmCommonCellText(*record, n.column))
+            n.text = *text;
+        else if (n.column == 3)
             n.text = record->content;
-            break;
-        default:
-            n.text = groupEditorCheckText(record->fixed);
-            break;
-        }
+        else
+            n.text = CString(record->fixed ? "1" : "0");
         return;
     case GN_SETCELL: {
         if (!record)
@@ -469,9 +449,7 @@ void CDlgFMAttributeDatenschema::showMenu(GridNotification& n)
         }
         break;
     }
-    const std::size_t dash = chosen.str().find('-');
-    const int c = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str());
-    const int i = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str() + dash + 1);
+    const auto [c, i] = fmMenuItemNumbers(chosen);
     if (c <= 0 || i <= 0 || c > m_productInfo->GetChildCount())
         return;
     const basekit::CNode* category = m_productInfo->GetChild(c - 1);

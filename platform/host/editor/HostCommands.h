@@ -29,6 +29,10 @@ void registerHostCommands(Editor& editor);
 std::optional<host::db::ObjectId> addEntityAsCurrent(Editor& editor, host::db::Database& db,
                                                      std::unique_ptr<host::db::Entity> entity);
 
+// The drawing a command works on: the current document's; none, and the command failed with a
+// message, when no drawing is open.
+host::db::Database* commandDrawing(Editor& editor);
+
 // The objects a command works on: the pick-first set when there is one, else asked for; none when
 // the selection ends without objects.
 std::optional<std::vector<host::db::ObjectId>> commandObjects(Editor& editor,

@@ -28,11 +28,9 @@ using host::geom::Point3d;
 
 void moveCommand(Editor& ed)
 {
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    host::db::Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     auto ids = commandObjects(ed, *db);
     if (!ids)
         return;
@@ -83,11 +81,9 @@ bool styleYesNo(Editor& ed, const std::string& prompt, bool& value)
 // -STYLE: makes or changes a text style from the answers and makes it the current one.
 void styleCommand(Editor& ed)
 {
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    host::db::Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     std::string current = "Standard";
     if (ObjectPtr<host::db::TextStyleTableRecord> style(db->textstyle()); style)
         current = style->name();

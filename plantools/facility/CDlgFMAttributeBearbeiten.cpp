@@ -100,13 +100,10 @@ CString fmLabelTemplatePath(const CString& name)
     return path;
 }
 
-CDlgFMAttributeBearbeiten::CDlgFMAttributeBearbeiten(CWnd* parent) : CDialogExt(kTemplateId, parent)
+CDlgFMAttributeBearbeiten::CDlgFMAttributeBearbeiten(CWnd* parent)
+    : FmGridDialog(kTemplateId, "DlgFMAttributeBearbeiten", kGrid, kHint, parent)
 {
-    setDialogName("DlgFMAttributeBearbeiten");
     using mfc::ControlKind;
-    AddControl(kGrid, "Grid", ControlKind::Static);
-    AddControl(kHint, "Hinweis", ControlKind::Static,
-               translate("F5 = Zeile einfügen   F6 = Zeile löschen").GetString());
     AddControl(kTabs, "Reiter", ControlKind::ListBox);
     AddControl(kGroupCombo, "Bauteilgruppe", ControlKind::Combo);
     AddControl(kGroupLabel, "BauteilgruppeText", ControlKind::Static,
@@ -124,7 +121,6 @@ CDlgFMAttributeBearbeiten::CDlgFMAttributeBearbeiten(CWnd* parent) : CDialogExt(
     setClickHandler(kCreateGroup, [this] { runGroupEditor(true); });
     setSelectionHandler(kGroupCombo, [this] { onGroupChanged(); });
     setSelectionHandler(kTabs, [this] { onTabChanged(); });
-    m_grid.SetNotifyHandler([this](GridNotification& n) { onGridNotify(n); });
     m_productInfo = std::make_unique<basekit::CNode>(CString("Produktinformationen"));
 }
 
@@ -143,15 +139,12 @@ void CDlgFMAttributeBearbeiten::setCaption(const CString& group)
 
 BOOL CDlgFMAttributeBearbeiten::OnInitDialog()
 {
-    CDialogExt::OnInitDialog();
+    FmGridDialog::OnInitDialog();
     SetWindowText(translate("Bauteildaten").GetString());
     fillGroupCombo();
     buildTabs();
     m_caption = GetWindowText();
-    GridColors colors;
-    const unsigned long table[8] = {0xFFFFFF, 0xCFC6AE, 0x77BE77, 0x386EFF, 0, 0, 0, 0};
-    std::copy(std::begin(table), std::end(table), colors.values);
-    m_grid.SetColors(colors, 10);
+    colourGrid();
 
     auto* combo = static_cast<CComboBox*>(GetDlgItem(kGroupCombo));
     if (host::db::ObjectPtr<host::db::DbObject> object(m_objectId); object.ok()) {
@@ -408,19 +401,6 @@ void CDlgFMAttributeBearbeiten::writeLabelTemplate()
                 input.text())
                 .GetString(),
             MB_OK | MB_ICONEXCLAMATION);
-}
-
-tvx::Status CDlgFMAttributeBearbeiten::setControlValue(const std::string& name,
-                                                       const std::string& value)
-{
-    if (name == "Grid" || name == std::to_string(kGrid))
-        return m_grid.applyInput(value);
-    return CDialogExt::setControlValue(name, value);
-}
-
-std::string CDlgFMAttributeBearbeiten::describe() const
-{
-    return CDialogExt::describe() + "\n" + m_grid.describe();
 }
 
 void CDlgFMAttributeBearbeiten::onGridNotify(GridNotification& n)

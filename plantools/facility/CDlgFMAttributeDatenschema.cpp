@@ -80,13 +80,9 @@ CString fmNewGroupText()
 }
 
 CDlgFMAttributeDatenschema::CDlgFMAttributeDatenschema(CWnd* parent)
-    : CDialogExt(kTemplateId, parent)
+    : FmGridDialog(kTemplateId, "DlgFMAttributeDatenschema", kGrid, kHint, parent)
 {
-    setDialogName("DlgFMAttributeDatenschema");
     using mfc::ControlKind;
-    AddControl(kGrid, "Grid", ControlKind::Static);
-    AddControl(kHint, "Hinweis", ControlKind::Static,
-               translate("F5 = Zeile einfügen   F6 = Zeile löschen").GetString());
     AddControl(kGroupLabel, "BauteilgruppeText", ControlKind::Static,
                translate("Bauteilgruppe:").GetString());
     AddControl(kGroupCombo, "Bauteilgruppe", ControlKind::Combo);
@@ -95,20 +91,16 @@ CDlgFMAttributeDatenschema::CDlgFMAttributeDatenschema(CWnd* parent)
     setClickHandler(kSave, [this] { save(); });
     setClickHandler(kAssign, [this] { assign(); });
     setSelectionHandler(kGroupCombo, [this] { loadSelectedGroup(); });
-    m_grid.SetNotifyHandler([this](GridNotification& n) { onGridNotify(n); });
 }
 
 CDlgFMAttributeDatenschema::~CDlgFMAttributeDatenschema() = default;
 
 BOOL CDlgFMAttributeDatenschema::OnInitDialog()
 {
-    CDialogExt::OnInitDialog();
+    FmGridDialog::OnInitDialog();
     SetWindowText(translate("Bauteilgruppen bearbeiten").GetString());
     m_caption = GetWindowText();
-    GridColors colors;
-    const unsigned long table[8] = {0xFFFFFF, 0xCFC6AE, 0x77BE77, 0x386EFF, 0, 0, 0, 0};
-    std::copy(std::begin(table), std::end(table), colors.values);
-    m_grid.SetColors(colors, 10);
+    colourGrid();
     fmGroupEditorList().clearRecords();
     fillGroupCombo();
 
@@ -288,19 +280,6 @@ void CDlgFMAttributeDatenschema::assign()
     }
     m_grid.RedrawAll();
     fmAssignGroupToSelection(m_currentGroup);
-}
-
-tvx::Status CDlgFMAttributeDatenschema::setControlValue(const std::string& name,
-                                                        const std::string& value)
-{
-    if (name == "Grid" || name == std::to_string(kGrid))
-        return m_grid.applyInput(value);
-    return CDialogExt::setControlValue(name, value);
-}
-
-std::string CDlgFMAttributeDatenschema::describe() const
-{
-    return CDialogExt::describe() + "\n" + m_grid.describe();
 }
 
 void CDlgFMAttributeDatenschema::onGridNotify(GridNotification& n)

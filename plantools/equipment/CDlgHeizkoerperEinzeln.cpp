@@ -100,9 +100,8 @@ const tSinglePageControl kSinglePageControls[] = {
 } // namespace
 
 CDlgHeizkoerperEinzeln::CDlgHeizkoerperEinzeln(CDlgHeizkoerper* owner)
-    : CModelessDialog(IDD, owner), m_owner(owner)
+    : FlowEntryPage(IDD, "HeizkoerperEinzeln", kMassFlow, kHeatOutput, owner), m_owner(owner)
 {
-    setDialogName("HeizkoerperEinzeln");
 }
 
 CDlgHeizkoerperEinzeln::~CDlgHeizkoerperEinzeln() = default;
@@ -184,12 +183,6 @@ void CDlgHeizkoerperEinzeln::onModeClicked()
         edit->SetFocus();
 }
 
-void CDlgHeizkoerperEinzeln::OnCancel()
-{
-    CModelessDialog::OnCancel();
-    m_owner->EndDialog(IDCANCEL);
-}
-
 void CDlgHeizkoerperEinzeln::recompute()
 {
     if (entryMode == 1)
@@ -198,45 +191,16 @@ void CDlgHeizkoerperEinzeln::recompute()
         massFlowFromHeatOutput();
 }
 
-void CDlgHeizkoerperEinzeln::heatOutputFromMassFlow()
+void CDlgHeizkoerperEinzeln::computeHeatOutput()
 {
-    CString text;
-    GetDlgItemText(kMassFlow, text);
-    if (radiatorEntryPending(text, true))
-        return;
-    if (!UpdateData(TRUE))
-        return;
     Heizkoerper::tDrawData& record = m_owner->record();
     record.data.heatOutput = radiatorHeatOutput(record.data.massFlow, record.flowTemperature,
                                                 record.returnTemperature, m_medium);
-    UpdateData(FALSE);
 }
 
-void CDlgHeizkoerperEinzeln::massFlowFromHeatOutput()
+void CDlgHeizkoerperEinzeln::computeMassFlow()
 {
-    CString text;
-    GetDlgItemText(kHeatOutput, text);
-    if (radiatorEntryPending(text, false))
-        return;
-    if (!UpdateData(TRUE))
-        return;
     Heizkoerper::tDrawData& record = m_owner->record();
     (void)radiatorMassFlow(record.data.heatOutput, record.flowTemperature, record.returnTemperature,
                            m_medium, record.data.massFlow);
-    UpdateData(FALSE);
-}
-
-tvx::Status CDlgHeizkoerperEinzeln::setControlValue(const std::string& name,
-                                                    const std::string& value)
-{
-    tvx::Status status = CModelessDialog::setControlValue(name, value);
-    if (!status)
-        return status;
-    // An edit's change runs what a keystroke would.
-    const CWnd* control = findControl(name);
-    if (control && control->GetDlgCtrlID() == kMassFlow)
-        heatOutputFromMassFlow();
-    else if (control && control->GetDlgCtrlID() == kHeatOutput)
-        massFlowFromHeatOutput();
-    return status;
 }

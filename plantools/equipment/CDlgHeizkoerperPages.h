@@ -3,6 +3,7 @@
 // of a heating project and hands the chosen one to the dialog.
 #pragma once
 
+#include "plantools/equipment/FlowEntryPage.h"
 #include "plantools/equipment/ProjectListPage.h"
 #include "platform/basekit/CModelessDialog.h"
 #include "platform/pipetab/MediumTabClass.h"
@@ -43,7 +44,7 @@ CString composeRadiatorRoomNumber(const CHeizkoerper& radiator);
 void copyProjectRadiator(const CHeizkoerper& radiator, tRadiatorData& data,
                          tRadiatorHydraulics& hydraulics, bool callerMode);
 
-class CDlgHeizkoerperEinzeln : public CModelessDialog {
+class CDlgHeizkoerperEinzeln : public FlowEntryPage {
 public:
     enum : UINT { IDD = 3510 };
     enum : int {
@@ -68,16 +69,15 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnCancel() override;
 
     void recompute();
-    void heatOutputFromMassFlow();
-    void massFlowFromHeatOutput();
     const MediumTabClass& medium() const { return m_medium; }
 
     int entryMode = 1;
 
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+protected:
+    void computeHeatOutput() override;
+    void computeMassFlow() override;
 
 private:
     void applyEntryMode();

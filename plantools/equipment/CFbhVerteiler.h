@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plantools/equipment/FbhVerteilerData.h"
+#include "plantools/equipment/FlowEntryPage.h"
 #include "plantools/equipment/ProjectListPage.h"
 #include "platform/basekit/CDialogExt.h"
 #include "platform/basekit/CModelessDialog.h"
@@ -84,7 +85,7 @@ private:
 
 // The single page: one manifold's data typed by hand, heat output and mass flow computed from
 // each other through the dialog's design temperatures.
-class CFbhvEinzeln : public CModelessDialog {
+class CFbhvEinzeln : public FlowEntryPage {
 public:
     enum : UINT { IDD = 3560 };
     enum : int {
@@ -102,12 +103,10 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnCancel() override;
 
-    void heatOutputFromMassFlow();
-    void massFlowFromHeatOutput();
-
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+protected:
+    void computeHeatOutput() override;
+    void computeMassFlow() override;
 
 private:
     CFbhVerteiler* m_owner;

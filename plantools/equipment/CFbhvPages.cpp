@@ -81,9 +81,9 @@ CString fbhListCell(const CFBHVerteiler& m, int column)
 
 // ---- Single page ----
 
-CFbhvEinzeln::CFbhvEinzeln(CFbhVerteiler* owner) : CModelessDialog(IDD, owner), m_owner(owner)
+CFbhvEinzeln::CFbhvEinzeln(CFbhVerteiler* owner)
+    : FlowEntryPage(IDD, "FbhvEinzeln", kMassFlow, kHeatOutput, owner), m_owner(owner)
 {
-    setDialogName("FbhvEinzeln");
 }
 
 CFbhvEinzeln::~CFbhvEinzeln() = default;
@@ -123,47 +123,17 @@ void CFbhvEinzeln::DoDataExchange(CDataExchange* dx)
     data.connections = 2 * data.circuits;
 }
 
-void CFbhvEinzeln::OnCancel()
+void CFbhvEinzeln::computeHeatOutput()
 {
-    CModelessDialog::OnCancel();
-    m_owner->EndDialog(IDCANCEL);
-}
-
-void CFbhvEinzeln::heatOutputFromMassFlow()
-{
-    CString text;
-    GetDlgItemText(kMassFlow, text);
-    if (radiatorEntryPending(text, true) || !UpdateData(TRUE))
-        return;
     const double output = heatOutputOfMassFlow(m_owner->data.massFlow, m_owner->flowTemperature,
                                                m_owner->returnTemperature, m_medium);
     m_owner->data.heatOutput = std::isfinite(output) ? output : 0.0;
-    UpdateData(FALSE);
 }
 
-void CFbhvEinzeln::massFlowFromHeatOutput()
+void CFbhvEinzeln::computeMassFlow()
 {
-    CString text;
-    GetDlgItemText(kHeatOutput, text);
-    if (radiatorEntryPending(text, false) || !UpdateData(TRUE))
-        return;
     (void)radiatorMassFlow(m_owner->data.heatOutput, m_owner->flowTemperature,
                            m_owner->returnTemperature, m_medium, m_owner->data.massFlow);
-    UpdateData(FALSE);
-}
-
-tvx::Status CFbhvEinzeln::setControlValue(const std::string& name, const std::string& value)
-{
-    tvx::Status status = CModelessDialog::setControlValue(name, value);
-    if (!status)
-        return status;
-    // An edit's change runs what a keystroke would.
-    const CWnd* control = findControl(name);
-    if (control && control->GetDlgCtrlID() == kMassFlow)
-        heatOutputFromMassFlow();
-    else if (control && control->GetDlgCtrlID() == kHeatOutput)
-        massFlowFromHeatOutput();
-    return status;
 }
 
 // ---- List page ----

@@ -17,26 +17,22 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 
+#include "bench/BenchHost.h"
+
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
-#include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
-#include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using bathsuite::walls::CVorwand;
 using host::geom::Point3d;
 using host::geom::Vector3d;
@@ -44,30 +40,11 @@ using host::geom::Vector3d;
 // A host of its own in a private folder, as a new user starts it.
 class Host {
 public:
-    Host() : m_dir(fs::temp_directory_path() / ("bathsuite_bench_" + std::to_string(::getpid())))
+    Host() : m_host("bathsuite_bench")
     {
-        for (const char* sub : {"config", "data", "home"})
-            fs::create_directories(m_dir / sub);
-        host::app::HostOptions options;
-        options.stageDir = TVX_STAGE_DIR;
-        options.registryFile = (m_dir / "registry.txt").string();
-        options.configHome = (m_dir / "config").string();
-        options.dataHome = (m_dir / "data").string();
-        options.homeDir = (m_dir / "home").string();
-        options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
         bathsuite::construction::setElementDataFolder(TVX_SOURCE_DIR "/data/Data/bathsuite/");
     }
-    ~Host()
-    {
-        bathsuite::construction::setElementDataFolder(CString());
-        host::app::moduleManager().unloadAll();
-        host::app::stopHost();
-        host::app::application().reset();
-        fs::remove_all(m_dir);
-    }
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
+    ~Host() { bathsuite::construction::setElementDataFolder(CString()); }
 
     // A fresh drawing with the module's settings and layers, and the building wall behind a row
     // of `count` walls: one plan line along the back of each.
@@ -103,7 +80,7 @@ public:
     }
 
 private:
-    fs::path m_dir;
+    BenchHost m_host;
     host::app::Document* m_document = nullptr;
     bool m_masked = false;
 };

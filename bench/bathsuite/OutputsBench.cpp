@@ -6,11 +6,10 @@
 #include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/SettingsDefinitions.h"
 
+#include "bench/BenchHost.h"
+
 #include "platform/cadkitdb/TARVEXVARS.h"
-#include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
-#include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -19,42 +18,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using host::db::ObjectId;
 
 class OutputsBenchHost {
 public:
-    OutputsBenchHost()
-        : m_dir(fs::temp_directory_path() / ("outputs_bench_" + std::to_string(::getpid())))
-    {
-        for (const char* sub : {"config", "data", "home"})
-            fs::create_directories(m_dir / sub);
-        host::app::HostOptions options;
-        options.stageDir = TVX_STAGE_DIR;
-        options.registryFile = (m_dir / "registry.txt").string();
-        options.configHome = (m_dir / "config").string();
-        options.dataHome = (m_dir / "data").string();
-        options.homeDir = (m_dir / "home").string();
-        options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
-    }
-    ~OutputsBenchHost()
-    {
-        host::app::moduleManager().unloadAll();
-        host::app::stopHost();
-        host::app::application().reset();
-        fs::remove_all(m_dir);
-    }
-    OutputsBenchHost(const OutputsBenchHost&) = delete;
-    OutputsBenchHost& operator=(const OutputsBenchHost&) = delete;
+    OutputsBenchHost() : m_host("outputs_bench") {}
 
     // A new drawing with `count` profiles of 250 different lengths.
     std::vector<ObjectId> newDrawing(int count)
@@ -84,7 +58,7 @@ public:
     }
 
 private:
-    fs::path m_dir;
+    BenchHost m_host;
     host::app::Document* m_document = nullptr;
 };
 

@@ -6,6 +6,7 @@
 // 10,000 points and a duct run (KANAL) of 100 to 5,000 legs. Only the command is timed; opening
 // the drawing is not. Reports the time per component, line, point or leg and the peak memory of
 // the process.
+#include "bench/BenchHost.h"
 #include "examples/ConnectExample.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
@@ -340,17 +341,9 @@ bool startSuite()
     if (!::mkdtemp(pattern.data()))
         return false;
     workFolder() = pattern;
-    for (const char* sub : {"config", "data", "home"})
-        fs::create_directories(workFolder() / sub);
-    host::app::HostOptions options;
-    options.stageDir = TVX_STAGE_DIR;
-    options.registryFile = (workFolder() / "registry.txt").string();
-    options.configHome = (workFolder() / "config").string();
-    options.dataHome = (workFolder() / "data").string();
-    options.homeDir = (workFolder() / "home").string();
-    options.echo = false;
     host::app::startHost(
-        options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
+        privateHostOptions(workFolder()),
+        [](const std::string& path) { return host::dxf::readDxfFile(path); },
         [](const host::db::Database& db, const std::string& path) {
             return host::dxf::writeDxfFile(db, path);
         });

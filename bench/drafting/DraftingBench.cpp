@@ -2,6 +2,7 @@
 // texts on three layers; the lines on two of them change), RedrawRadiators over N radiators
 // that carry a redraw mark, and NUMERIEREN over N numbered blocks. The time per entity (per
 // radiator, per block) must stay flat as N grows.
+#include "bench/BenchHost.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/drafting/commands/BlockNumbering.h"
 #include "plantools/drafting/commands/TextCommands.h"
@@ -54,16 +55,7 @@ bool startDraftingHost()
     static bool started = false;
     if (started)
         return true;
-    for (const char* sub : {"config", "data", "home"})
-        fs::create_directories(draftingBenchFolder() / sub);
-    host::app::HostOptions options;
-    options.stageDir = TVX_STAGE_DIR;
-    options.registryFile = (draftingBenchFolder() / "registry.txt").string();
-    options.configHome = (draftingBenchFolder() / "config").string();
-    options.dataHome = (draftingBenchFolder() / "data").string();
-    options.homeDir = (draftingBenchFolder() / "home").string();
-    options.echo = false;
-    host::app::startHost(options, nullptr, nullptr);
+    host::app::startHost(privateHostOptions(draftingBenchFolder()), nullptr, nullptr);
     started = true;
     return true;
 }

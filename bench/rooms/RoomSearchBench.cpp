@@ -6,14 +6,13 @@
 #include "housedesk/building/SettingsDefinitions.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
+#include "bench/BenchHost.h"
+
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
-#include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
-#include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -21,44 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class RoomSearchBenchHost {
-public:
-    RoomSearchBenchHost()
-        : m_dir(fs::temp_directory_path() / ("room_search_bench_" + std::to_string(::getpid())))
-    {
-        for (const char* sub : {"config", "data", "home"})
-            fs::create_directories(m_dir / sub);
-        host::app::HostOptions options;
-        options.stageDir = TVX_STAGE_DIR;
-        options.registryFile = (m_dir / "registry.txt").string();
-        options.configHome = (m_dir / "config").string();
-        options.dataHome = (m_dir / "data").string();
-        options.homeDir = (m_dir / "home").string();
-        options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
-    }
-    ~RoomSearchBenchHost()
-    {
-        host::app::moduleManager().unloadAll();
-        host::app::stopHost();
-        host::app::application().reset();
-        fs::remove_all(m_dir);
-    }
-    RoomSearchBenchHost(const RoomSearchBenchHost&) = delete;
-    RoomSearchBenchHost& operator=(const RoomSearchBenchHost&) = delete;
-
-private:
-    fs::path m_dir;
-};
 
 CString roomSearchBenchLayer(const char* storey)
 {
@@ -138,7 +103,7 @@ void roomSearchBenchDrawing(int rooms)
 
 void BM_RoomSearch(benchmark::State& state)
 {
-    static RoomSearchBenchHost host;
+    static BenchHost host("room_search_bench");
     const int rooms = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();

@@ -65,6 +65,28 @@ void writeFittingSetting(const char* key, int value)
         store->set(key, value, 2);
 }
 
+// A part is drawn from the run's end moved sideways, to the right of the heading, by the offset
+// KANAL2D_VERSATZ (millimetres), the run's axis offset 0 meanwhile. The offset is returned for
+// moving back.
+double shiftForPart(Kanal2d::tRun& run)
+{
+    const double offset = fittingKeywordSetting("KANAL2D_VERSATZ", 0.0);
+    run.drawing.lastPoint = Kanal2d::internal::polarPoint(
+        run.drawing.lastPoint, run.drawing.heading - kKeywordPi / 2, offset * run.unitFactor);
+    run.axisOffset = 0.0;
+    return offset;
+}
+
+// After the part the run's end moves back and the run's axis offset is the offset; a routine that
+// finished the run leaves no end to move back.
+void shiftBackAfterPart(Kanal2d::tRun& run, double offset)
+{
+    if (Kanal2d::isSetPoint(run.drawing.lastPoint))
+        run.drawing.lastPoint = Kanal2d::internal::polarPoint(
+            run.drawing.lastPoint, run.drawing.heading + kKeywordPi / 2, offset * run.unitFactor);
+    run.axisOffset = offset;
+}
+
 bool askFittingStart(Kanal2d::tRun& run)
 {
     auto& ed = host::editor::editor();
@@ -241,13 +263,7 @@ void placeFitting(const CString& keyword, tRun& run, const tFittingParams& p, in
 {
     const auto& v = p.values;
     const bool transition = keyword == "Übergang";
-    const double offset = fittingKeywordSetting("KANAL2D_VERSATZ", 0.0);
-    const double shift = offset * run.unitFactor;
-    if (!transition) {
-        run.drawing.lastPoint =
-            polarPoint(run.drawing.lastPoint, run.drawing.heading - kKeywordPi / 2, shift);
-        run.axisOffset = 0.0;
-    }
+    const double offset = transition ? 0.0 : shiftForPart(run);
     const Point3d start = run.drawing.lastPoint;
     const Point3d direction = polarPoint(start, run.drawing.heading, 100);
     const char letter = p.orientations.IsEmpty() ? 'L' : p.orientations.str().front();
@@ -351,13 +367,8 @@ void placeFitting(const CString& keyword, tRun& run, const tFittingParams& p, in
         writeFittingSetting("KANAL2D_BREITE", v[3]);
     }
 
-    if (!transition) {
-        // A routine that finished the run leaves no end to move back.
-        if (isSetPoint(run.drawing.lastPoint))
-            run.drawing.lastPoint =
-                polarPoint(run.drawing.lastPoint, run.drawing.heading + kKeywordPi / 2, shift);
-        run.axisOffset = offset;
-    }
+    if (!transition)
+        shiftBackAfterPart(run, offset);
     DesktopUtils::UpdateData("DlgKanal", 0);
 }
 
@@ -412,13 +423,7 @@ FittingNext runInlinePartKeyword(tRun& run, tFittingParams& p, bool& cancelled)
         return FittingNext::CloseAndEnd;
 
     const bool intoDuct = dialog.m_insertFreely != 0 || insertMode == 1;
-    const double offset = fittingKeywordSetting("KANAL2D_VERSATZ", 0.0);
-    const double shift = offset * run.unitFactor;
-    if (!intoDuct) {
-        run.drawing.lastPoint =
-            polarPoint(run.drawing.lastPoint, run.drawing.heading - kKeywordPi / 2, shift);
-        run.axisOffset = 0.0;
-    }
+    const double offset = intoDuct ? 0.0 : shiftForPart(run);
     run.partLength = v[0];
     run.width1 = v[1];
     if (run.isRound) {
@@ -443,10 +448,7 @@ FittingNext runInlinePartKeyword(tRun& run, tFittingParams& p, bool& cancelled)
         const Point3d direction = polarPoint(start, run.drawing.heading, 100);
         ObjectId group;
         run.drawInlinePart(group, start, direction);
-        if (isSetPoint(run.drawing.lastPoint))
-            run.drawing.lastPoint =
-                polarPoint(run.drawing.lastPoint, run.drawing.heading + kKeywordPi / 2, shift);
-        run.axisOffset = offset;
+        shiftBackAfterPart(run, offset);
         run.drawing.showDirection();
     }
     return FittingNext::CloseAndEnd;

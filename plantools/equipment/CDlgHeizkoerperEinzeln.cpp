@@ -27,19 +27,26 @@ bool radiatorEntryPending(const CString& text, bool zeroPending)
     return zeroPending && s.back() == '0' && s.find_first_of(".,") != std::string::npos;
 }
 
-int radiatorHeatOutput(double massFlow, double flowTemperature, double returnTemperature,
-                       const MediumTabClass& medium)
+double heatOutputOfMassFlow(double massFlow, double flowTemperature, double returnTemperature,
+                            const MediumTabClass& medium)
 {
     const double spread = flowTemperature - returnTemperature;
     const double c = medium.Cp(flowTemperature - spread / 2);
-    const double output = std::floor(massFlow / 3600.0 * c * spread);
+    return std::floor(massFlow / 3600.0 * c * spread);
+}
+
+int radiatorHeatOutput(double massFlow, double flowTemperature, double returnTemperature,
+                       const MediumTabClass& medium)
+{
+    const double output =
+        heatOutputOfMassFlow(massFlow, flowTemperature, returnTemperature, medium);
     // Beyond what a radiator's field holds the value is garbage typed in: it stays in range.
     if (!std::isfinite(output) || std::fabs(output) > 2.0e9)
         return 0;
     return static_cast<int>(output);
 }
 
-bool radiatorMassFlow(int heatOutput, double flowTemperature, double returnTemperature,
+bool radiatorMassFlow(double heatOutput, double flowTemperature, double returnTemperature,
                       const MediumTabClass& medium, double& massFlow)
 {
     const double spread = flowTemperature - returnTemperature;
@@ -49,6 +56,20 @@ bool radiatorMassFlow(int heatOutput, double flowTemperature, double returnTempe
     const double flow = 3600.0 * heatOutput / (c * spread);
     massFlow = std::floor(100.0 * flow + 0.5) / 100.0;
     return true;
+}
+
+void loadPageMedium(MediumTabClass& medium, UINT icon)
+{
+    CString folder;
+    if (plantools::app::CApp* app = plantools::app::application())
+        folder = app->getDataFolder();
+    const CString path = folder + "Calculation/Wasser.mdd";
+    if (!medium.LoadMedium(path)) {
+        CString text;
+        text.Format(translate("Mediendatei '%s' konnte nicht geladen werden!").GetString(),
+                    path.GetString());
+        AfxMessageBox(text.GetString(), icon);
+    }
 }
 
 namespace {
@@ -79,9 +100,8 @@ const tSinglePageControl kSinglePageControls[] = {
 } // namespace
 
 CDlgHeizkoerperEinzeln::CDlgHeizkoerperEinzeln(CDlgHeizkoerper* owner)
-    : CModelessDialog(IDD, owner), m_owner(owner)
+    : FlowEntryPage(IDD, "HeizkoerperEinzeln", kMassFlow, kHeatOutput, owner), m_owner(owner)
 {
-    setDialogName("HeizkoerperEinzeln");
 }
 
 CDlgHeizkoerperEinzeln::~CDlgHeizkoerperEinzeln() = default;
@@ -93,16 +113,7 @@ BOOL CDlgHeizkoerperEinzeln::OnInitDialog()
                    c.kind == mfc::ControlKind::Edit ? "" : translate(c.caption).GetString());
     setClickHandler(kModeHeatOutput, [this] { onModeClicked(); });
     setClickHandler(kModeMassFlow, [this] { onModeClicked(); });
-    CString folder;
-    if (plantools::app::CApp* app = plantools::app::application())
-        folder = app->getDataFolder();
-    const CString path = folder + "Calculation/Wasser.mdd";
-    if (!m_medium.LoadMedium(path)) {
-        CString text;
-        text.Format(translate("Mediendatei '%s' konnte nicht geladen werden!").GetString(),
-                    path.GetString());
-        AfxMessageBox(text.GetString(), MB_ICONERROR);
-    }
+    loadPageMedium(m_medium, MB_ICONERROR);
     UpdateData(FALSE);
     const tRadiatorData& data = m_owner->record().data;
     if (data.heatOutput == 0 || data.massFlow == 0)
@@ -172,12 +183,6 @@ void CDlgHeizkoerperEinzeln::onModeClicked()
         edit->SetFocus();
 }
 
-void CDlgHeizkoerperEinzeln::OnCancel()
-{
-    CModelessDialog::OnCancel();
-    m_owner->EndDialog(IDCANCEL);
-}
-
 void CDlgHeizkoerperEinzeln::recompute()
 {
     if (entryMode == 1)
@@ -186,45 +191,16 @@ void CDlgHeizkoerperEinzeln::recompute()
         massFlowFromHeatOutput();
 }
 
-void CDlgHeizkoerperEinzeln::heatOutputFromMassFlow()
+void CDlgHeizkoerperEinzeln::computeHeatOutput()
 {
-    CString text;
-    GetDlgItemText(kMassFlow, text);
-    if (radiatorEntryPending(text, true))
-        return;
-    if (!UpdateData(TRUE))
-        return;
     Heizkoerper::tDrawData& record = m_owner->record();
     record.data.heatOutput = radiatorHeatOutput(record.data.massFlow, record.flowTemperature,
                                                 record.returnTemperature, m_medium);
-    UpdateData(FALSE);
 }
 
-void CDlgHeizkoerperEinzeln::massFlowFromHeatOutput()
+void CDlgHeizkoerperEinzeln::computeMassFlow()
 {
-    CString text;
-    GetDlgItemText(kHeatOutput, text);
-    if (radiatorEntryPending(text, false))
-        return;
-    if (!UpdateData(TRUE))
-        return;
     Heizkoerper::tDrawData& record = m_owner->record();
     (void)radiatorMassFlow(record.data.heatOutput, record.flowTemperature, record.returnTemperature,
                            m_medium, record.data.massFlow);
-    UpdateData(FALSE);
-}
-
-tvx::Status CDlgHeizkoerperEinzeln::setControlValue(const std::string& name,
-                                                    const std::string& value)
-{
-    tvx::Status status = CModelessDialog::setControlValue(name, value);
-    if (!status)
-        return status;
-    // An edit's change runs what a keystroke would.
-    const CWnd* control = findControl(name);
-    if (control && control->GetDlgCtrlID() == kMassFlow)
-        heatOutputFromMassFlow();
-    else if (control && control->GetDlgCtrlID() == kHeatOutput)
-        massFlowFromHeatOutput();
-    return status;
 }

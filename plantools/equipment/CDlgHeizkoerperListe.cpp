@@ -1,16 +1,10 @@
 // The radiator list page: the radiators of a heating project in a grid; the chosen row becomes
 // the dialog's radiator, drawn rows are ticked.
-#include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CDlgHeizkoerperPages.h"
 #include "plantools/equipment/HeatingProject.h"
-#include "platform/mfc/CFileDialog.h"
 #include "platform/win/TextConv.h"
-
-#include <cstdlib>
-
-using plantools::app::translate;
 
 CString composeRadiatorRoomNumber(const CHeizkoerper& radiator)
 {
@@ -42,17 +36,16 @@ void copyProjectRadiator(const CHeizkoerper& radiator, tRadiatorData& data,
 
 namespace {
 
-// The grid's columns: caption, kind (0 text, 1 check, 2 integer) and width in characters.
-struct tRadiatorListColumn {
-    const char* caption;
-    int kind;
-    int width;
-};
-
-const tRadiatorListColumn kRadiatorListColumns[] = {
+const ProjectListColumn kRadiatorListColumns[] = {
     {"", 1, 2},        {"B.\nNr.", 0, 3},     {"G.\nNr.", 0, 3}, {"W.\nNr.", 0, 3},
     {"R.\nNr.", 0, 3}, {"Raum-\nBez.", 0, 8}, {"Az\nHK", 2, 3},  {"Modell-\nBezeichnung", 0, 24},
     {"QHK\nW", 2, 5},
+};
+
+const ProjectListPageSetup kRadiatorListSetup = {
+    CDlgHeizkoerperListe::IDD, CDlgHeizkoerperListe::kLoad,         CDlgHeizkoerperListe::kClear,
+    "HeizkoerperListe",        "Dialogs\\DlgHeizkoerperListe",      "Heizkörperliste",
+    kRadiatorListColumns,      "Projekt enthält keine Heizkörper!", MB_ICONERROR,
 };
 
 CString radiatorListCell(const CHeizkoerper& r, int column)
@@ -90,74 +83,30 @@ CString radiatorListCell(const CHeizkoerper& r, int column)
 } // namespace
 
 CDlgHeizkoerperListe::CDlgHeizkoerperListe(CDlgHeizkoerper* owner)
-    : CModelessDialog(IDD, owner), m_owner(owner)
+    : ProjectListPage(kRadiatorListSetup, owner), m_owner(owner)
 {
-    setDialogName("HeizkoerperListe");
-    EnableResizing(TRUE);
 }
 
 CDlgHeizkoerperListe::~CDlgHeizkoerperListe() = default;
 
-BOOL CDlgHeizkoerperListe::OnInitDialog()
+int CDlgHeizkoerperListe::entryCount() const
 {
-    AddControl(kLoad, translate("&Laden...").GetString(), mfc::ControlKind::Button,
-               translate("&Laden...").GetString());
-    AddControl(kClear, translate("Leeren").GetString(), mfc::ControlKind::Button,
-               translate("Leeren").GetString());
-    setClickHandler(kLoad, [this] { onLoad(); });
-    setClickHandler(kClear, [this] { clearProject(); });
-    m_grid.SetNotifyHandler([this](GridNotification& note) { onGridNotify(note); });
-    CString key = "Dialogs\\DlgHeizkoerperListe";
-    if (plantools::app::CApp* app = plantools::app::application())
-        key = app->registryPath() + key;
-    m_grid.SetWindowText(key.GetString());
-    m_grid.DeleteAllColumns();
-    for (const tRadiatorListColumn& c : kRadiatorListColumns)
-        m_grid.InsertColumn(translate(c.caption), c.kind, c.width, 0);
-    m_grid.RedrawAll();
-    if (selectedProjectRadiator() < 0)
-        m_owner->enableDrawButtons(false);
-    else
-        m_grid.SetCurrentCell(0, selectedProjectRadiator());
-    return TRUE;
+    return static_cast<int>(projectRadiators().size());
 }
 
-void CDlgHeizkoerperListe::OnCancel()
+CString CDlgHeizkoerperListe::cellText(int row, int column) const
 {
-    CModelessDialog::OnCancel();
-    m_owner->EndDialog(IDCANCEL);
+    return radiatorListCell(projectRadiators()[static_cast<std::size_t>(row)], column);
 }
 
-void CDlgHeizkoerperListe::onLoad()
+int& CDlgHeizkoerperListe::selectedEntry()
 {
-    CFileDialog chooser(TRUE, "pro", "*.pro", OFN_HIDEREADONLY,
-                        translate("Haustechnik-Projekt (*.pro)|*.pro|").GetString(), this);
-    if (chooser.DoModal() != IDOK)
-        return;
-    loadProject(chooser.GetPathName());
+    return selectedProjectRadiator();
 }
 
-void CDlgHeizkoerperListe::loadProject(const CString& path)
+void CDlgHeizkoerperListe::enableDrawButtons(bool enable)
 {
-    if (!readProFile(path))
-        return;
-    selectedProjectRadiator() = -1;
-    m_grid.RedrawAll();
-    if (!projectRadiators().empty()) {
-        m_grid.SetCurrentCell(0, 0);
-        selectRow(0);
-    } else {
-        AfxMessageBox(translate("Projekt enthält keine Heizkörper!").GetString(), MB_ICONERROR);
-        m_owner->enableDrawButtons(false);
-    }
-}
-
-void CDlgHeizkoerperListe::clearProject()
-{
-    clearProjectLists();
-    selectedProjectRadiator() = -1;
-    m_grid.RedrawAll();
-    m_owner->enableDrawButtons(false);
+    m_owner->enableDrawButtons(enable);
 }
 
 void CDlgHeizkoerperListe::selectRow(int row)
@@ -172,44 +121,4 @@ void CDlgHeizkoerperListe::selectRow(int row)
     selectedProjectRadiator() = row;
     if (!m_owner->callerMode)
         m_owner->enableDrawButtons(true);
-}
-
-void CDlgHeizkoerperListe::redrawRow(int row)
-{
-    for (int column = 0; column < m_grid.GetColumnCount(); ++column)
-        m_grid.RedrawCell(column, row);
-}
-
-void CDlgHeizkoerperListe::onGridNotify(GridNotification& note)
-{
-    const std::vector<CHeizkoerper>& radiators = projectRadiators();
-    const bool valid = note.row >= 0 && note.row < static_cast<int>(radiators.size());
-    if (note.code == GN_GETCELL && valid) {
-        note.text = radiatorListCell(radiators[static_cast<std::size_t>(note.row)], note.column);
-        note.answer = 1;
-    } else if (note.code == GN_CANLEAVEROW) {
-        note.answer = 1;
-    }
-}
-
-tvx::Status CDlgHeizkoerperListe::setControlValue(const std::string& name, const std::string& value)
-{
-    // The grid is addressed by its name: "Zeile N" chooses row N (from 0), as a click does.
-    if (name == "Heizkörperliste") {
-        if (value.rfind("Zeile ", 0) == 0) {
-            const int row = std::atoi(value.c_str() + 6);
-            if (row < 0 || row >= static_cast<int>(projectRadiators().size()))
-                return tvx::Error{ERROR_INVALID_PARAMETER, "grid: no row " + value.substr(6)};
-            m_grid.SetCurrentCell(0, row);
-            selectRow(row);
-            return tvx::success();
-        }
-        return m_grid.applyInput(value);
-    }
-    return CModelessDialog::setControlValue(name, value);
-}
-
-std::string CDlgHeizkoerperListe::describe() const
-{
-    return CModelessDialog::describe() + m_grid.describe();
 }

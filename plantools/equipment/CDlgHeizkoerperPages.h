@@ -3,8 +3,9 @@
 // of a heating project and hands the chosen one to the dialog.
 #pragma once
 
+#include "plantools/equipment/FlowEntryPage.h"
+#include "plantools/equipment/ProjectListPage.h"
 #include "platform/basekit/CModelessDialog.h"
-#include "platform/gridlib/CTvxGridCtrl.h"
 #include "platform/pipetab/MediumTabClass.h"
 
 class CDlgHeizkoerper;
@@ -20,13 +21,20 @@ int radiatorEntryMode(int inputMode);
 // separator.
 bool radiatorEntryPending(const CString& text, bool zeroPending);
 // The heat output in W of a mass flow in kg/h between the design temperatures, with the heat
-// capacity of the medium at their mean: floor(m / 3600 × c × ΔT).
+// capacity of the medium at their mean: floor(m / 3600 × c × ΔT); not finite when the medium
+// gives no heat capacity.
+double heatOutputOfMassFlow(double massFlow, double flowTemperature, double returnTemperature,
+                            const MediumTabClass& medium);
+// The same as a radiator's whole watts; 0 for a value no radiator field holds.
 int radiatorHeatOutput(double massFlow, double flowTemperature, double returnTemperature,
                        const MediumTabClass& medium);
 // The mass flow in kg/h of a heat output, rounded half up to 2 decimals; false (and nothing
 // computed) when c × ΔT is 0.
-bool radiatorMassFlow(int heatOutput, double flowTemperature, double returnTemperature,
+bool radiatorMassFlow(double heatOutput, double flowTemperature, double returnTemperature,
                       const MediumTabClass& medium, double& massFlow);
+// Loads water from the application's data folder into the medium a single page computes with;
+// a file that cannot be read is reported with the icon.
+void loadPageMedium(MediumTabClass& medium, UINT icon);
 // The room number a project radiator gets: section, storey and flat numbers each followed by
 // "/" when not empty, then the room number; the bare room number when that is longer than 15
 // characters.
@@ -36,7 +44,7 @@ CString composeRadiatorRoomNumber(const CHeizkoerper& radiator);
 void copyProjectRadiator(const CHeizkoerper& radiator, tRadiatorData& data,
                          tRadiatorHydraulics& hydraulics, bool callerMode);
 
-class CDlgHeizkoerperEinzeln : public CModelessDialog {
+class CDlgHeizkoerperEinzeln : public FlowEntryPage {
 public:
     enum : UINT { IDD = 3510 };
     enum : int {
@@ -61,16 +69,15 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnCancel() override;
 
     void recompute();
-    void heatOutputFromMassFlow();
-    void massFlowFromHeatOutput();
     const MediumTabClass& medium() const { return m_medium; }
 
     int entryMode = 1;
 
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+protected:
+    void computeHeatOutput() override;
+    void computeMassFlow() override;
 
 private:
     void applyEntryMode();
@@ -85,7 +92,7 @@ private:
     CString m_model;
 };
 
-class CDlgHeizkoerperListe : public CModelessDialog {
+class CDlgHeizkoerperListe : public ProjectListPage {
 public:
     enum : UINT { IDD = 3530 };
     enum : int { kGrid = 3531, kLoad = 3532, kClear = 3533 };
@@ -93,23 +100,14 @@ public:
     explicit CDlgHeizkoerperListe(CDlgHeizkoerper* owner);
     ~CDlgHeizkoerperListe() override;
 
-    BOOL OnInitDialog() override;
-    void OnCancel() override;
+    void selectRow(int row) override;
 
-    // Loads the project file as "&Laden..." does after its file dialog.
-    void loadProject(const CString& path);
-    void clearProject();
-    void selectRow(int row);
-    void redrawRow(int row);
-    CTvxGridCtrl& grid() { return m_grid; }
-
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
-    std::string describe() const override;
+protected:
+    int entryCount() const override;
+    CString cellText(int row, int column) const override;
+    int& selectedEntry() override;
+    void enableDrawButtons(bool enable) override;
 
 private:
-    void onLoad();
-    void onGridNotify(GridNotification& note);
-
     CDlgHeizkoerper* m_owner;
-    CTvxGridCtrl m_grid;
 };

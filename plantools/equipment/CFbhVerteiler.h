@@ -5,9 +5,10 @@
 #pragma once
 
 #include "plantools/equipment/FbhVerteilerData.h"
+#include "plantools/equipment/FlowEntryPage.h"
+#include "plantools/equipment/ProjectListPage.h"
 #include "platform/basekit/CDialogExt.h"
 #include "platform/basekit/CModelessDialog.h"
-#include "platform/gridlib/CTvxGridCtrl.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/pipetab/MediumTabClass.h"
 
@@ -84,7 +85,7 @@ private:
 
 // The single page: one manifold's data typed by hand, heat output and mass flow computed from
 // each other through the dialog's design temperatures.
-class CFbhvEinzeln : public CModelessDialog {
+class CFbhvEinzeln : public FlowEntryPage {
 public:
     enum : UINT { IDD = 3560 };
     enum : int {
@@ -102,12 +103,10 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnCancel() override;
 
-    void heatOutputFromMassFlow();
-    void massFlowFromHeatOutput();
-
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
+protected:
+    void computeHeatOutput() override;
+    void computeMassFlow() override;
 
 private:
     CFbhVerteiler* m_owner;
@@ -117,7 +116,7 @@ private:
 };
 
 // The list page: the manifolds of a heating project; the chosen one becomes the dialog's.
-class CFbhvListe : public CModelessDialog {
+class CFbhvListe : public ProjectListPage {
 public:
     enum : UINT { IDD = 3570 };
     enum : int { kGrid = 3571, kLoad = 3572, kClear = 3573 };
@@ -125,26 +124,19 @@ public:
     explicit CFbhvListe(CFbhVerteiler* owner);
     ~CFbhvListe() override;
 
-    BOOL OnInitDialog() override;
-    void OnCancel() override;
-
-    // Loads the project file as "&Laden..." does after its file dialog.
-    void loadProject(const CString& path);
-    void clearProject();
-    void selectRow(int row);
-    void redrawRow(int row);
+    void selectRow(int row) override;
     // The selected project manifold into the dialog's data block and temperatures.
     void copyProjectManifold();
 
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
-    std::string describe() const override;
+protected:
+    int entryCount() const override;
+    CString cellText(int row, int column) const override;
+    int& selectedEntry() override;
+    void enableDrawButtons(bool enable) override;
+    void onProjectCleared() override;
 
 private:
-    void onLoad();
-    void onGridNotify(GridNotification& note);
-
     CFbhVerteiler* m_owner;
-    CTvxGridCtrl m_grid;
 };
 
 // The command FBHVERTEILER.

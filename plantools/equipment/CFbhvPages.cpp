@@ -1,16 +1,13 @@
 // The two pages of the manifold dialog: the single page, on which one manifold's data is typed
 // with heat output and mass flow kept consistent, and the list page, which shows the manifolds of
 // a heating project and hands the chosen one to the dialog.
-#include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/equipment/CDlgHeizkoerperPages.h"
 #include "plantools/equipment/CFbhVerteiler.h"
 #include "plantools/equipment/HeatingProject.h"
-#include "platform/mfc/CFileDialog.h"
 #include "platform/mfc/Controls.h"
 
 #include <cmath>
-#include <cstdlib>
 
 using plantools::app::translate;
 
@@ -32,14 +29,7 @@ const tFbhSinglePageControl kFbhSinglePageControls[] = {
     {CFbhvEinzeln::kWaterVolume, "Wasservolumen", "[Liter]"},
 };
 
-// The grid's columns: caption, kind (0 text, 1 check, 2 integer) and width in characters.
-struct tFbhListColumn {
-    const char* caption;
-    int kind;
-    int width;
-};
-
-const tFbhListColumn kFbhListColumns[] = {
+const ProjectListColumn kFbhListColumns[] = {
     {"", 1, 2},
     {"Nr.", 2, 5},
     {"Bezeichnung", 0, 25},
@@ -47,6 +37,14 @@ const tFbhListColumn kFbhListColumns[] = {
     {"@Druckverlust@dp\nPa", 2, 7},
     {"@Anschlusszahl@An", 2, 5},
     {"@Vorlauf@VL\n°C", 2, 5},
+};
+
+const ProjectListPageSetup kFbhListSetup = {
+    CFbhvListe::IDD,      CFbhvListe::kLoad,
+    CFbhvListe::kClear,   "FbhvListe",
+    "Dialogs\\FbhvListe", "Verteilerliste",
+    kFbhListColumns,      "Projekt enthält keinen Fußbodenheizungs-Verteiler!",
+    MB_ICONWARNING,
 };
 
 CString fbhListCell(const CFBHVerteiler& m, int column)
@@ -83,9 +81,9 @@ CString fbhListCell(const CFBHVerteiler& m, int column)
 
 // ---- Single page ----
 
-CFbhvEinzeln::CFbhvEinzeln(CFbhVerteiler* owner) : CModelessDialog(IDD, owner), m_owner(owner)
+CFbhvEinzeln::CFbhvEinzeln(CFbhVerteiler* owner)
+    : FlowEntryPage(IDD, "FbhvEinzeln", kMassFlow, kHeatOutput, owner), m_owner(owner)
 {
-    setDialogName("FbhvEinzeln");
 }
 
 CFbhvEinzeln::~CFbhvEinzeln() = default;
@@ -98,16 +96,7 @@ BOOL CFbhvEinzeln::OnInitDialog()
             AddControl(-1, (translate(c.caption) + " Einheit").GetString(),
                        mfc::ControlKind::Static, c.unit);
     }
-    CString folder;
-    if (plantools::app::CApp* app = plantools::app::application())
-        folder = app->getDataFolder();
-    const CString path = folder + "Calculation/Wasser.mdd";
-    if (!m_medium.LoadMedium(path)) {
-        CString text;
-        text.Format(translate("Mediendatei '%s' konnte nicht geladen werden!").GetString(),
-                    path.GetString());
-        AfxMessageBox(text.GetString(), MB_ICONWARNING);
-    }
+    loadPageMedium(m_medium, MB_ICONWARNING);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -134,129 +123,53 @@ void CFbhvEinzeln::DoDataExchange(CDataExchange* dx)
     data.connections = 2 * data.circuits;
 }
 
-void CFbhvEinzeln::OnCancel()
+void CFbhvEinzeln::computeHeatOutput()
 {
-    CModelessDialog::OnCancel();
-    m_owner->EndDialog(IDCANCEL);
-}
-
-void CFbhvEinzeln::heatOutputFromMassFlow()
-{
-    CString text;
-    GetDlgItemText(kMassFlow, text);
-    if (radiatorEntryPending(text, true) || !UpdateData(TRUE))
-        return;
-    const double spread = m_owner->flowTemperature - m_owner->returnTemperature;
-    const double c = m_medium.Cp(m_owner->flowTemperature - spread / 2);
-    const double output = std::floor(m_owner->data.massFlow / 3600.0 * c * spread);
+    const double output = heatOutputOfMassFlow(m_owner->data.massFlow, m_owner->flowTemperature,
+                                               m_owner->returnTemperature, m_medium);
     m_owner->data.heatOutput = std::isfinite(output) ? output : 0.0;
-    UpdateData(FALSE);
 }
 
-void CFbhvEinzeln::massFlowFromHeatOutput()
+void CFbhvEinzeln::computeMassFlow()
 {
-    CString text;
-    GetDlgItemText(kHeatOutput, text);
-    if (radiatorEntryPending(text, false) || !UpdateData(TRUE))
-        return;
-    const double spread = m_owner->flowTemperature - m_owner->returnTemperature;
-    const double c = m_medium.Cp(m_owner->flowTemperature - spread / 2);
-    if (c * spread != 0) {
-        const double flow = 3600.0 * m_owner->data.heatOutput / (c * spread);
-        m_owner->data.massFlow = std::floor(100.0 * flow + 0.5) / 100.0;
-    }
-    UpdateData(FALSE);
-}
-
-tvx::Status CFbhvEinzeln::setControlValue(const std::string& name, const std::string& value)
-{
-    tvx::Status status = CModelessDialog::setControlValue(name, value);
-    if (!status)
-        return status;
-    // An edit's change runs what a keystroke would.
-    const CWnd* control = findControl(name);
-    if (control && control->GetDlgCtrlID() == kMassFlow)
-        heatOutputFromMassFlow();
-    else if (control && control->GetDlgCtrlID() == kHeatOutput)
-        massFlowFromHeatOutput();
-    return status;
+    (void)radiatorMassFlow(m_owner->data.heatOutput, m_owner->flowTemperature,
+                           m_owner->returnTemperature, m_medium, m_owner->data.massFlow);
 }
 
 // ---- List page ----
 
-CFbhvListe::CFbhvListe(CFbhVerteiler* owner) : CModelessDialog(IDD, owner), m_owner(owner)
+CFbhvListe::CFbhvListe(CFbhVerteiler* owner) : ProjectListPage(kFbhListSetup, owner), m_owner(owner)
 {
-    setDialogName("FbhvListe");
-    EnableResizing(TRUE);
 }
 
 CFbhvListe::~CFbhvListe() = default;
 
-BOOL CFbhvListe::OnInitDialog()
+int CFbhvListe::entryCount() const
 {
-    AddControl(kLoad, translate("&Laden...").GetString(), mfc::ControlKind::Button,
-               translate("&Laden...").GetString());
-    AddControl(kClear, translate("Leeren").GetString(), mfc::ControlKind::Button,
-               translate("Leeren").GetString());
-    setClickHandler(kLoad, [this] { onLoad(); });
-    setClickHandler(kClear, [this] { clearProject(); });
-    m_grid.SetNotifyHandler([this](GridNotification& note) { onGridNotify(note); });
-    CString key = "Dialogs\\FbhvListe";
-    if (plantools::app::CApp* app = plantools::app::application())
-        key = app->registryPath() + key;
-    m_grid.SetWindowText(key.GetString());
-    m_grid.DeleteAllColumns();
-    for (const tFbhListColumn& c : kFbhListColumns)
-        m_grid.InsertColumn(translate(c.caption), c.kind, c.width, 0);
-    m_grid.RedrawAll();
-    if (selectedProjectManifold() < 0)
-        m_owner->enableDrawButtons(false);
-    else
-        m_grid.SetCurrentCell(0, selectedProjectManifold());
-    return TRUE;
+    return static_cast<int>(projectManifolds().size());
 }
 
-void CFbhvListe::OnCancel()
+CString CFbhvListe::cellText(int row, int column) const
 {
-    CModelessDialog::OnCancel();
-    m_owner->EndDialog(IDCANCEL);
+    return fbhListCell(projectManifolds()[static_cast<std::size_t>(row)], column);
 }
 
-void CFbhvListe::onLoad()
+int& CFbhvListe::selectedEntry()
 {
-    CFileDialog chooser(TRUE, "pro", "*.pro", OFN_HIDEREADONLY,
-                        translate("Haustechnik-Projekt (*.pro)|*.pro|").GetString(), this);
-    if (chooser.DoModal() != IDOK)
-        return;
-    loadProject(chooser.GetPathName());
+    return selectedProjectManifold();
 }
 
-void CFbhvListe::loadProject(const CString& path)
+void CFbhvListe::enableDrawButtons(bool enable)
 {
-    if (!readProFile(path))
-        return;
-    selectedProjectManifold() = -1;
-    m_grid.RedrawAll();
-    if (!projectManifolds().empty()) {
-        m_grid.SetCurrentCell(0, 0);
-        selectRow(0);
-    } else {
-        AfxMessageBox(translate("Projekt enthält keinen Fußbodenheizungs-Verteiler!").GetString(),
-                      MB_ICONWARNING);
-        m_owner->enableDrawButtons(false);
-    }
+    m_owner->enableDrawButtons(enable);
 }
 
-void CFbhvListe::clearProject()
+void CFbhvListe::onProjectCleared()
 {
-    clearProjectLists();
-    selectedProjectManifold() = -1;
-    m_grid.RedrawAll();
     // The temperatures stay as they were.
     m_owner->data = tFbhVerteilerData{};
     m_owner->data.valid = 1;
     m_owner->data.pressureLoss = 25000.0;
-    m_owner->enableDrawButtons(false);
 }
 
 void CFbhvListe::selectRow(int row)
@@ -279,44 +192,4 @@ void CFbhvListe::copyProjectManifold()
     manifold.toManifoldData(m_owner->data);
     m_owner->flowTemperature = manifold.flowTemperature;
     m_owner->returnTemperature = manifold.flowTemperature - 10.0;
-}
-
-void CFbhvListe::redrawRow(int row)
-{
-    for (int column = 0; column < m_grid.GetColumnCount(); ++column)
-        m_grid.RedrawCell(column, row);
-}
-
-void CFbhvListe::onGridNotify(GridNotification& note)
-{
-    const std::vector<CFBHVerteiler>& manifolds = projectManifolds();
-    const bool valid = note.row >= 0 && note.row < static_cast<int>(manifolds.size());
-    if (note.code == GN_GETCELL && valid) {
-        note.text = fbhListCell(manifolds[static_cast<std::size_t>(note.row)], note.column);
-        note.answer = 1;
-    } else if (note.code == GN_CANLEAVEROW) {
-        note.answer = 1;
-    }
-}
-
-tvx::Status CFbhvListe::setControlValue(const std::string& name, const std::string& value)
-{
-    // The grid is addressed by its name: "Zeile N" chooses row N (from 0), as a click does.
-    if (name == "Verteilerliste") {
-        if (value.rfind("Zeile ", 0) == 0) {
-            const int row = std::atoi(value.c_str() + 6);
-            if (row < 0 || row >= static_cast<int>(projectManifolds().size()))
-                return tvx::Error{ERROR_INVALID_PARAMETER, "grid: no row " + value.substr(6)};
-            m_grid.SetCurrentCell(0, row);
-            selectRow(row);
-            return tvx::success();
-        }
-        return m_grid.applyInput(value);
-    }
-    return CModelessDialog::setControlValue(name, value);
-}
-
-std::string CFbhvListe::describe() const
-{
-    return CModelessDialog::describe() + m_grid.describe();
 }

@@ -31,11 +31,6 @@ namespace {
 
 using plantools::app::translate;
 
-CString componentEditorCheck(int value)
-{
-    return CString(value ? "1" : "0");
-}
-
 CString componentEditorNoGroup()
 {
     return translate("ohne Bauteilgruppe");
@@ -105,13 +100,10 @@ CString fmLabelTemplatePath(const CString& name)
     return path;
 }
 
-CDlgFMAttributeBearbeiten::CDlgFMAttributeBearbeiten(CWnd* parent) : CDialogExt(kTemplateId, parent)
+CDlgFMAttributeBearbeiten::CDlgFMAttributeBearbeiten(CWnd* parent)
+    : FmGridDialog(kTemplateId, "DlgFMAttributeBearbeiten", kGrid, kHint, parent)
 {
-    setDialogName("DlgFMAttributeBearbeiten");
     using mfc::ControlKind;
-    AddControl(kGrid, "Grid", ControlKind::Static);
-    AddControl(kHint, "Hinweis", ControlKind::Static,
-               translate("F5 = Zeile einfügen   F6 = Zeile löschen").GetString());
     AddControl(kTabs, "Reiter", ControlKind::ListBox);
     AddControl(kGroupCombo, "Bauteilgruppe", ControlKind::Combo);
     AddControl(kGroupLabel, "BauteilgruppeText", ControlKind::Static,
@@ -129,7 +121,6 @@ CDlgFMAttributeBearbeiten::CDlgFMAttributeBearbeiten(CWnd* parent) : CDialogExt(
     setClickHandler(kCreateGroup, [this] { runGroupEditor(true); });
     setSelectionHandler(kGroupCombo, [this] { onGroupChanged(); });
     setSelectionHandler(kTabs, [this] { onTabChanged(); });
-    m_grid.SetNotifyHandler([this](GridNotification& n) { onGridNotify(n); });
     m_productInfo = std::make_unique<basekit::CNode>(CString("Produktinformationen"));
 }
 
@@ -148,15 +139,12 @@ void CDlgFMAttributeBearbeiten::setCaption(const CString& group)
 
 BOOL CDlgFMAttributeBearbeiten::OnInitDialog()
 {
-    CDialogExt::OnInitDialog();
+    FmGridDialog::OnInitDialog();
     SetWindowText(translate("Bauteildaten").GetString());
     fillGroupCombo();
     buildTabs();
     m_caption = GetWindowText();
-    GridColors colors;
-    const unsigned long table[8] = {0xFFFFFF, 0xCFC6AE, 0x77BE77, 0x386EFF, 0, 0, 0, 0};
-    std::copy(std::begin(table), std::end(table), colors.values);
-    m_grid.SetColors(colors, 10);
+    colourGrid();
 
     auto* combo = static_cast<CComboBox*>(GetDlgItem(kGroupCombo));
     if (host::db::ObjectPtr<host::db::DbObject> object(m_objectId); object.ok()) {
@@ -415,19 +403,6 @@ void CDlgFMAttributeBearbeiten::writeLabelTemplate()
             MB_OK | MB_ICONEXCLAMATION);
 }
 
-tvx::Status CDlgFMAttributeBearbeiten::setControlValue(const std::string& name,
-                                                       const std::string& value)
-{
-    if (name == "Grid" || name == std::to_string(kGrid))
-        return m_grid.applyInput(value);
-    return CDialogExt::setControlValue(name, value);
-}
-
-std::string CDlgFMAttributeBearbeiten::describe() const
-{
-    return CDialogExt::describe() + "\n" + m_grid.describe();
-}
-
 void CDlgFMAttributeBearbeiten::onGridNotify(GridNotification& n)
 {
     n.answer = 0;
@@ -449,29 +424,14 @@ void CDlgFMAttributeBearbeiten::onGridNotify(GridNotification& n)
         if (!record)
             return;
         n.answer = 1;
-        if (record->name.IsEmpty()) {
-            n.text.Empty();
-            return;
-        }
-        switch (n.column) {
-        case 0:
-            n.text = record->key;
-            break;
-        case 1:
-            n.text = componentEditorCheck(record->counter);
-            break;
-        case 2:
-            n.text = componentEditorCheck(record->idFlag);
-            break;
-        case 3:
-            n.text = componentEditorCheck(record->nameFlag);
-            break;
-        default:
+        if (std::optional<CString> text = fmCommonCellText(*record, n.column))
+            n.text = *text;
+        else if (n.column == 3)
+            n.text = CString(record->nameFlag ? "1" : "0");
+        else
             n.text = fmIsReference(record->content)
                          ? CFmDbUtils::referenceValue(m_productInfo.get(), record->content)
                          : record->content;
-            break;
-        }
         return;
     case GN_SETCELL: {
         if (!record)
@@ -580,9 +540,7 @@ void CDlgFMAttributeBearbeiten::showMenu(GridNotification& n)
         m_grid.RedrawAll();
         return;
     }
-    const std::size_t dash = chosen.str().find('-');
-    const int c = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str());
-    const int i = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str() + dash + 1);
+    const auto [c, i] = fmMenuItemNumbers(chosen);
     if (c <= 0 || i <= 0 || c > categories || i > m_productInfo->GetChild(c - 1)->GetChildCount())
         return;
     const basekit::CNode* item = m_productInfo->GetChild(c - 1)->GetChild(i - 1);

@@ -3,9 +3,8 @@
 #pragma once
 
 #include "plantools/facility/FMAttributDefinition.h"
+#include "plantools/facility/FmGridDialog.h"
 
-#include "platform/basekit/CDialogExt.h"
-#include "platform/gridlib/CTvxGridCtrl.h"
 #include "platform/host/db/ObjectId.h"
 
 #include <memory>
@@ -16,7 +15,7 @@ class CNode;
 
 namespace plantools::facility {
 
-class CDlgFMAttributeBearbeiten : public basekit::CDialogExt {
+class CDlgFMAttributeBearbeiten : public FmGridDialog {
 public:
     static constexpr UINT kTemplateId = 3160;
     enum : int {
@@ -40,11 +39,7 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
-    std::string describe() const override;
-
-    CTvxGridCtrl& grid() { return m_grid; }
-    void onGridNotify(GridNotification& n);
+    void onGridNotify(GridNotification& n) override;
 
 private:
     void fillGroupCombo();
@@ -70,7 +65,6 @@ private:
     std::unique_ptr<basekit::CNode> m_productInfo;
     const basekit::CNode* m_category = nullptr;
     bool m_productTab = false;
-    CTvxGridCtrl m_grid;
 };
 
 // Removes up to `count` records from `first` on; rows past the end are ignored. The number

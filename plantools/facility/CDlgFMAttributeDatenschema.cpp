@@ -38,11 +38,6 @@ bool fmGroupEditorMakeFolder()
     return !ec;
 }
 
-CString groupEditorCheckText(int value)
-{
-    return CString(value ? "1" : "0");
-}
-
 // Adds the categories and items of `from` that `into` does not have yet.
 void groupEditorMergeInfo(basekit::CNode& into, const basekit::CNode& from)
 {
@@ -85,13 +80,9 @@ CString fmNewGroupText()
 }
 
 CDlgFMAttributeDatenschema::CDlgFMAttributeDatenschema(CWnd* parent)
-    : CDialogExt(kTemplateId, parent)
+    : FmGridDialog(kTemplateId, "DlgFMAttributeDatenschema", kGrid, kHint, parent)
 {
-    setDialogName("DlgFMAttributeDatenschema");
     using mfc::ControlKind;
-    AddControl(kGrid, "Grid", ControlKind::Static);
-    AddControl(kHint, "Hinweis", ControlKind::Static,
-               translate("F5 = Zeile einfügen   F6 = Zeile löschen").GetString());
     AddControl(kGroupLabel, "BauteilgruppeText", ControlKind::Static,
                translate("Bauteilgruppe:").GetString());
     AddControl(kGroupCombo, "Bauteilgruppe", ControlKind::Combo);
@@ -100,20 +91,16 @@ CDlgFMAttributeDatenschema::CDlgFMAttributeDatenschema(CWnd* parent)
     setClickHandler(kSave, [this] { save(); });
     setClickHandler(kAssign, [this] { assign(); });
     setSelectionHandler(kGroupCombo, [this] { loadSelectedGroup(); });
-    m_grid.SetNotifyHandler([this](GridNotification& n) { onGridNotify(n); });
 }
 
 CDlgFMAttributeDatenschema::~CDlgFMAttributeDatenschema() = default;
 
 BOOL CDlgFMAttributeDatenschema::OnInitDialog()
 {
-    CDialogExt::OnInitDialog();
+    FmGridDialog::OnInitDialog();
     SetWindowText(translate("Bauteilgruppen bearbeiten").GetString());
     m_caption = GetWindowText();
-    GridColors colors;
-    const unsigned long table[8] = {0xFFFFFF, 0xCFC6AE, 0x77BE77, 0x386EFF, 0, 0, 0, 0};
-    std::copy(std::begin(table), std::end(table), colors.values);
-    m_grid.SetColors(colors, 10);
+    colourGrid();
     fmGroupEditorList().clearRecords();
     fillGroupCombo();
 
@@ -295,19 +282,6 @@ void CDlgFMAttributeDatenschema::assign()
     fmAssignGroupToSelection(m_currentGroup);
 }
 
-tvx::Status CDlgFMAttributeDatenschema::setControlValue(const std::string& name,
-                                                        const std::string& value)
-{
-    if (name == "Grid" || name == std::to_string(kGrid))
-        return m_grid.applyInput(value);
-    return CDialogExt::setControlValue(name, value);
-}
-
-std::string CDlgFMAttributeDatenschema::describe() const
-{
-    return CDialogExt::describe() + "\n" + m_grid.describe();
-}
-
 void CDlgFMAttributeDatenschema::onGridNotify(GridNotification& n)
 {
     CFMAttributList& list = fmGroupEditorList();
@@ -318,27 +292,12 @@ void CDlgFMAttributeDatenschema::onGridNotify(GridNotification& n)
         if (!record)
             return;
         n.answer = 1;
-        if (record->name.IsEmpty()) {
-            n.text.Empty();
-            return;
-        }
-        switch (n.column) {
-        case 0:
-            n.text = record->key;
-            break;
-        case 1:
-            n.text = groupEditorCheckText(record->counter);
-            break;
-        case 2:
-            n.text = groupEditorCheckText(record->idFlag);
-            break;
-        case 3:
+        if (std::optional<CString> text = fmCommonCellText(*record, n.column))
+            n.text = *text;
+        else if (n.column == 3)
             n.text = record->content;
-            break;
-        default:
-            n.text = groupEditorCheckText(record->fixed);
-            break;
-        }
+        else
+            n.text = CString(record->fixed ? "1" : "0");
         return;
     case GN_SETCELL: {
         if (!record)
@@ -469,9 +428,7 @@ void CDlgFMAttributeDatenschema::showMenu(GridNotification& n)
         }
         break;
     }
-    const std::size_t dash = chosen.str().find('-');
-    const int c = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str());
-    const int i = dash == std::string::npos ? 0 : std::atoi(chosen.str().c_str() + dash + 1);
+    const auto [c, i] = fmMenuItemNumbers(chosen);
     if (c <= 0 || i <= 0 || c > m_productInfo->GetChildCount())
         return;
     const basekit::CNode* category = m_productInfo->GetChild(c - 1);

@@ -3,9 +3,7 @@
 #pragma once
 
 #include "plantools/facility/FMAttributDefinition.h"
-
-#include "platform/basekit/CDialogExt.h"
-#include "platform/gridlib/CTvxGridCtrl.h"
+#include "plantools/facility/FmGridDialog.h"
 
 #include <memory>
 
@@ -15,7 +13,7 @@ class CNode;
 
 namespace plantools::facility {
 
-class CDlgFMAttributeDatenschema : public basekit::CDialogExt {
+class CDlgFMAttributeDatenschema : public FmGridDialog {
 public:
     static constexpr UINT kTemplateId = 3157;
     enum : int {
@@ -38,11 +36,7 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
-    std::string describe() const override;
-
-    CTvxGridCtrl& grid() { return m_grid; }
-    void onGridNotify(GridNotification& n);
+    void onGridNotify(GridNotification& n) override;
 
 private:
     void fillGroupCombo();
@@ -56,7 +50,6 @@ private:
     void showMenu(GridNotification& n);
     void closeDown();
 
-    CTvxGridCtrl m_grid;
     CString m_initialGroup;
     CString m_currentGroup;
     CString m_caption;

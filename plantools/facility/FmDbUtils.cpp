@@ -144,6 +144,30 @@ const char* fmDuplicateKeyMessage()
     return "Dieser Schlüssel ist bereits in der Attributenliste!";
 }
 
+std::optional<CString> fmCommonCellText(const CFMAttributDefinition& record, int column)
+{
+    if (record.name.IsEmpty())
+        return CString();
+    switch (column) {
+    case 0:
+        return record.key;
+    case 1:
+        return CString(record.counter ? "1" : "0");
+    case 2:
+        return CString(record.idFlag ? "1" : "0");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::pair<int, int> fmMenuItemNumbers(const CString& command)
+{
+    const std::size_t dash = command.str().find('-');
+    if (dash == std::string::npos)
+        return {0, 0};
+    return {std::atoi(command.str().c_str()), std::atoi(command.str().c_str() + dash + 1)};
+}
+
 int CFmDbUtils::readFmAttribDataFromEntity(const host::db::DbObject* object, CFMAttributList& list,
                                            CString& groupName, int)
 {

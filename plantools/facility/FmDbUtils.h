@@ -8,6 +8,8 @@
 #include "platform/host/db/ObjectId.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace basekit {
@@ -35,6 +37,13 @@ void fmCopyRecords(const CFMAttributList& from, CFMAttributList& to);
 CFMAttributDefinition* fmRecordAt(const CFMAttributList& list, int index);
 // The message shown when a key would be given twice.
 const char* fmDuplicateKeyMessage();
+// What both editors' grids show in a record's key, counter and identifier columns (0 to 2), a
+// switch as "1" or "0"; empty in every column for a record without a name. None for the columns
+// each editor fills itself.
+std::optional<CString> fmCommonCellText(const CFMAttributDefinition& record, int column);
+// The category and item numbers (from 1) of a product information menu command "c-i"; 0 and 0
+// for any other command.
+std::pair<int, int> fmMenuItemNumbers(const CString& command);
 
 class CFmDbUtils {
 public:

@@ -30,11 +30,9 @@ namespace {
 // ARC: start, second and end point; the arc runs through all three.
 void arcCommand(Editor& ed)
 {
-    Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     auto p1 = ed.getPoint("Specify start point of arc: ");
     if (!p1.ok())
         return;
@@ -83,11 +81,9 @@ void arcCommand(Editor& ed)
 // drawing (OOPS brings them back).
 void blockCommand(Editor& ed)
 {
-    Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     auto name = ed.getString("Enter block name: ", true);
     if (!name.ok() || name.value.empty())
         return;

@@ -187,11 +187,9 @@ tvx::Result<ObjectId> findOrLoadBlock(Database& db, const std::string& name)
 
 void insertCommand(Editor& ed)
 {
-    Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     auto name = ed.getString("Enter block name: ", true);
     if (!name.ok() || name.value.empty())
         return;
@@ -291,11 +289,9 @@ void insertCommand(Editor& ed)
 
 void wblockCommand(Editor& ed)
 {
-    Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     auto file = ed.getString("Enter file name: ", true);
     if (!file.ok() || file.value.empty())
         return;

@@ -147,20 +147,12 @@ std::vector<ClipItem> snapshotsOf(const std::vector<ObjectId>& ids)
     return items;
 }
 
-Database* drawingOf(Editor& ed)
-{
-    Database* db = host::db::workingDatabase();
-    if (!db)
-        ed.failCommand("No drawing is open.");
-    return db;
-}
-
 // COPY: the objects, a base point, then second points until Enter; each second point places one
 // copy of every object. Enter at the first second point takes the base point as the
 // displacement.
 void copyCommand(Editor& ed)
 {
-    Database* db = drawingOf(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto ids = commandObjects(ed, *db);
@@ -188,7 +180,7 @@ void copyCommand(Editor& ed)
 // of their extents or the point given as the base a paste is placed by.
 void copyToClipboard(Editor& ed, bool askBase)
 {
-    Database* db = drawingOf(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     std::optional<Point3d> base;
@@ -220,7 +212,7 @@ void copyToClipboard(Editor& ed, bool askBase)
 // PASTECLIP: the clipboard's objects placed with their base at the insertion point.
 void pasteClipCommand(Editor& ed)
 {
-    Database* db = drawingOf(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     if (clipboard().items.empty()) {

@@ -46,14 +46,6 @@ namespace {
 
 constexpr double kCommandPi = 3.14159265358979323846;
 
-Database* currentDb(Editor& ed)
-{
-    Database* db = host::db::workingDatabase();
-    if (!db)
-        ed.failCommand("No drawing is open.");
-    return db;
-}
-
 using text::upper;
 
 // CECOLOR as an entity colour index: BYLAYER 256, BYBLOCK 0, else the number.
@@ -125,7 +117,7 @@ Vector3d ucsNormal(Editor& ed)
 
 void lineCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto first = ed.getPoint("Specify first point: ");
@@ -170,7 +162,7 @@ void lineCommand(Editor& ed)
 
 void plineCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto start = ed.getPoint("Specify start point: ");
@@ -232,7 +224,7 @@ void plineCommand(Editor& ed)
 
 void circleCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     ed.initGet(0, "2P");
@@ -279,7 +271,7 @@ void circleCommand(Editor& ed)
 
 void eraseCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto ids = objectsFor(ed, *db);
@@ -294,7 +286,7 @@ void eraseCommand(Editor& ed)
 
 void oopsCommand(Editor& ed)
 {
-    if (!currentDb(ed))
+    if (!commandDrawing(ed))
         return;
     auto& last = selectionState().lastErased;
     if (last.empty()) {
@@ -310,7 +302,7 @@ void oopsCommand(Editor& ed)
 
 void uCommand(Editor& ed)
 {
-    if (!currentDb(ed))
+    if (!commandDrawing(ed))
         return;
     if (!commandUndo().undoOne())
         ed.commandLine().printLine("Everything has been undone");
@@ -318,7 +310,7 @@ void uCommand(Editor& ed)
 
 void undoCommand(Editor& ed)
 {
-    if (!currentDb(ed))
+    if (!commandDrawing(ed))
         return;
     CommandUndo& undo = commandUndo();
     ed.initGet(kNoZero | kNoNegative, "Auto BEgin Group End Mark Back");
@@ -360,7 +352,7 @@ void undoCommand(Editor& ed)
 
 void breakCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     ObjectId id;
@@ -515,7 +507,7 @@ void moveNearEnd(host::db::Line& line, const Point3d& corner, const Point3d& to)
 
 void cornerCommand(Editor& ed, bool fillet)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto first = pickLine(ed, *db, fillet ? "Select first object: " : "Select first line: ");
@@ -601,7 +593,7 @@ void cornerCommand(Editor& ed, bool fillet)
 // the displacement, objects wholly inside move as a whole, the rest stays.
 void stretchCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto how = ed.nextToken("Select objects to stretch by crossing-window or crossing-polygon...\n"
@@ -676,7 +668,7 @@ void stretchCommand(Editor& ed)
 // Turns the objects about a base point by an angle in the UCS plane.
 void rotateCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto ids = objectsFor(ed, *db);
@@ -689,19 +681,12 @@ void rotateCommand(Editor& ed)
     if (!angle.ok())
         return;
     const Matrix3d m = Matrix3d::rotation(angle.value, ucsNormal(ed), ed.ucsToWorld(base.value));
-    for (ObjectId id : *ids) {
-        ObjectPtr<Entity> e(id, OpenMode::ForWrite);
-        if (!e)
-            continue;
-        if (auto st = e->transformBy(m); !st)
-            ed.commandLine().printLine("Cannot rotate a " + std::string(e->dxfName()) + ": " +
-                                       st.error().message);
-    }
+    transformCommandObjects(ed, *ids, m, "rotate");
 }
 
 void mirrorCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto ids = objectsFor(ed, *db);
@@ -727,16 +712,14 @@ void mirrorCommand(Editor& ed)
     const Point3d to = ed.ucsToWorld(p2.value);
     const Matrix3d m = Matrix3d::mirroring(
         host::geom::Plane(from, (to - from).crossProduct(ucsNormal(ed)).normal()));
+    if (eraseSource) {
+        transformCommandObjects(ed, *ids, m, "mirror");
+        return;
+    }
     for (ObjectId id : *ids) {
-        ObjectPtr<Entity> e(id, eraseSource ? OpenMode::ForWrite : OpenMode::ForRead);
+        ObjectPtr<Entity> e(id, OpenMode::ForRead);
         if (!e)
             continue;
-        if (eraseSource) {
-            if (auto st = e->transformBy(m); !st)
-                ed.commandLine().printLine("Cannot mirror a " + std::string(e->dxfName()) + ": " +
-                                           st.error().message);
-            continue;
-        }
         const std::string kind = e->dxfName();
         e.close();
         // The copy takes what the object owns along: a mesh its vertices, a block its attributes.
@@ -747,7 +730,7 @@ void mirrorCommand(Editor& ed)
 
 void explodeCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto ids = objectsFor(ed, *db);
@@ -774,7 +757,7 @@ void explodeCommand(Editor& ed)
 
 void chpropCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     auto ids = objectsFor(ed, *db);
@@ -897,7 +880,7 @@ void setView(Editor& ed, const Point3d& a, const Point3d& b)
 
 void zoomCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     ed.initGet(kAcceptOther, "All Extents Window Center");
@@ -1001,7 +984,7 @@ std::vector<ObjectId> namedLayers(Editor& ed, Database& db, const std::string& l
 // one option after the other until Enter.
 void layerCommand(Editor& ed)
 {
-    Database* db = currentDb(ed);
+    Database* db = commandDrawing(ed);
     if (!db)
         return;
     for (;;) {
@@ -1081,9 +1064,30 @@ void registerHostCommands(Editor& editor)
     registerMoveAndStyleCommands(editor);
 }
 
+Database* commandDrawing(Editor& editor)
+{
+    Database* db = host::db::workingDatabase();
+    if (!db)
+        editor.failCommand("No drawing is open.");
+    return db;
+}
+
 std::optional<std::vector<ObjectId>> commandObjects(Editor& editor, Database& db)
 {
     return objectsFor(editor, db);
+}
+
+void transformCommandObjects(Editor& editor, const std::vector<ObjectId>& ids, const Matrix3d& m,
+                             const std::string& verb)
+{
+    for (ObjectId id : ids) {
+        ObjectPtr<Entity> e(id, OpenMode::ForWrite);
+        if (!e)
+            continue;
+        if (auto st = e->transformBy(m); !st)
+            editor.commandLine().printLine("Cannot " + verb + " a " + std::string(e->dxfName()) +
+                                           ": " + st.error().message);
+    }
 }
 
 void zoomWindow(Editor& editor, const Point3d& a, const Point3d& b)

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace host::db {
@@ -28,10 +29,19 @@ void registerHostCommands(Editor& editor);
 std::optional<host::db::ObjectId> addEntityAsCurrent(Editor& editor, host::db::Database& db,
                                                      std::unique_ptr<host::db::Entity> entity);
 
+// The drawing a command works on: the current document's; none, and the command failed with a
+// message, when no drawing is open.
+host::db::Database* commandDrawing(Editor& editor);
+
 // The objects a command works on: the pick-first set when there is one, else asked for; none when
 // the selection ends without objects.
 std::optional<std::vector<host::db::ObjectId>> commandObjects(Editor& editor,
                                                               host::db::Database& db);
+
+// Transforms the objects by the matrix, as MOVE, ROTATE and MIRROR do; an object that cannot take
+// it stays as it was and is reported as "Cannot <verb> a <type>: <reason>".
+void transformCommandObjects(Editor& editor, const std::vector<host::db::ObjectId>& ids,
+                             const host::geom::Matrix3d& m, const std::string& verb);
 
 // The view shows the window between the two corners (in plan), as ZOOM Window does.
 void zoomWindow(Editor& editor, const host::geom::Point3d& a, const host::geom::Point3d& b);

@@ -28,11 +28,9 @@ using host::geom::Point3d;
 
 void moveCommand(Editor& ed)
 {
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    host::db::Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     auto ids = commandObjects(ed, *db);
     if (!ids)
         return;
@@ -48,15 +46,7 @@ void moveCommand(Editor& ed)
         offset = ed.ucsToWorld(second.value) - ed.ucsToWorld(base.value);
     else
         return;
-    const host::geom::Matrix3d m = host::geom::Matrix3d::translation(offset);
-    for (ObjectId id : *ids) {
-        ObjectPtr<host::db::Entity> e(id, OpenMode::ForWrite);
-        if (!e)
-            continue;
-        if (auto st = e->transformBy(m); !st)
-            ed.commandLine().printLine("Cannot move a " + std::string(e->dxfName()) + ": " +
-                                       st.error().message);
-    }
+    transformCommandObjects(ed, *ids, host::geom::Matrix3d::translation(offset), "move");
 }
 
 // A real typed at a style prompt; Enter keeps the value shown.
@@ -91,11 +81,9 @@ bool styleYesNo(Editor& ed, const std::string& prompt, bool& value)
 // -STYLE: makes or changes a text style from the answers and makes it the current one.
 void styleCommand(Editor& ed)
 {
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    host::db::Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     std::string current = "Standard";
     if (ObjectPtr<host::db::TextStyleTableRecord> style(db->textstyle()); style)
         current = style->name();

@@ -91,11 +91,9 @@ void draw(const Entity& entity, const View& view, std::ostringstream& svg, int d
 
 void slideCommand(Editor& ed)
 {
-    host::db::Database* db = host::db::workingDatabase();
-    if (!db) {
-        ed.failCommand("No drawing is open.");
+    host::db::Database* db = commandDrawing(ed);
+    if (!db)
         return;
-    }
     auto file = ed.getString("Enter slide file name: ", true);
     if (!file.ok() || file.value.empty())
         return;

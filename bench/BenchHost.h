@@ -1,0 +1,50 @@
+// A host of its own for a benchmark: registry, configuration, data and home folders in a private
+// temporary folder and the staged libraries on the module path, as a new user starts it.
+#pragma once
+
+#include "platform/host/app/Application.h"
+#include "platform/host/app/HostSession.h"
+#include "platform/host/app/ModuleManager.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// The options of a host whose user folders lie below `folder`; the folders are made.
+inline host::app::HostOptions privateHostOptions(const std::filesystem::path& folder)
+{
+    for (const char* sub : {"config", "data", "home"})
+        std::filesystem::create_directories(folder / sub);
+    host::app::HostOptions options;
+    options.stageDir = TVX_STAGE_DIR;
+    options.registryFile = (folder / "registry.txt").string();
+    options.configHome = (folder / "config").string();
+    options.dataHome = (folder / "data").string();
+    options.homeDir = (folder / "home").string();
+    options.echo = false;
+    return options;
+}
+
+// Starts the host in a folder named after `prefix` and the process, so that benchmarks running at
+// the same time keep apart; the host ends and the folder goes with the object.
+class BenchHost {
+public:
+    explicit BenchHost(const std::string& prefix)
+        : m_dir(std::filesystem::temp_directory_path() /
+                (prefix + "_" + std::to_string(::getpid())))
+    {
+        host::app::startHost(privateHostOptions(m_dir), nullptr, nullptr);
+    }
+    ~BenchHost()
+    {
+        host::app::moduleManager().unloadAll();
+        host::app::stopHost();
+        host::app::application().reset();
+        std::filesystem::remove_all(m_dir);
+    }
+    BenchHost(const BenchHost&) = delete;
+    BenchHost& operator=(const BenchHost&) = delete;
+
+private:
+    std::filesystem::path m_dir;
+};

@@ -6,6 +6,8 @@
 #include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -48,3 +50,21 @@ public:
 private:
     std::filesystem::path m_dir;
 };
+
+// Runs the benchmarks with a host that main owns: it is made before the first benchmark and ends
+// after the last, while the libraries' own statics still stand. A host kept in a static of a
+// benchmark would end after them and free what they already freed.
+template <class Host> int runBenchmarksWithHost(int argc, char** argv, Host*& current)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        Host host;
+        current = &host;
+        benchmark::RunSpecifiedBenchmarks();
+        current = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -125,15 +125,5 @@ BENCHMARK(BM_RailOptimiser)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        OutputsBenchHost host;
-        gOutputsBenchHost = &host;
-        benchmark::RunSpecifiedBenchmarks();
-        gOutputsBenchHost = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithHost(argc, argv, gOutputsBenchHost);
 }

@@ -101,9 +101,15 @@ void roomSearchBenchDrawing(int rooms)
     }
 }
 
+struct RoomSearchBenchHost : BenchHost {
+    RoomSearchBenchHost() : BenchHost("room_search_bench") {}
+};
+
+// Made and ended by main, as every benchmark's host.
+RoomSearchBenchHost* gRoomSearchBenchHost = nullptr;
+
 void BM_RoomSearch(benchmark::State& state)
 {
-    static BenchHost host("room_search_bench");
     const int rooms = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -131,4 +137,7 @@ BENCHMARK(BM_RoomSearch)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithHost(argc, argv, gRoomSearchBenchHost);
+}

@@ -1,4 +1,4 @@
-#include "plantools/SchemeGenerator/SgFlatStationData.h"
+#include "plantools/equipment/FlatStationData.h"
 
 #include "platform/basekit/CNode.h"
 
@@ -12,7 +12,7 @@ using host::db::ResultBuffer;
 
 namespace {
 
-template <typename T> T at(const SgFlatStation::tFloorHeatingRecord& record, std::size_t offset)
+template <typename T> T at(const FlatStation::tFloorHeatingRecord& record, std::size_t offset)
 {
     T value{};
     std::memcpy(&value, record.data() + offset, sizeof value);
@@ -34,14 +34,14 @@ std::vector<std::pair<int, double>> groups(const ResultBuffer& record)
 
 } // namespace
 
-TEST(SgFlatStationData, FloorHeatingRecordHoldsTheFourValuesAndTheKind)
+TEST(FlatStationData, FloorHeatingRecordHoldsTheFourValuesAndTheKind)
 {
     basekit::CNode values("FbhEed");
     values.AddLeaf("waermestrom", 2500.5);
     values.AddLeaf("druckverlust", 180.25);
     values.AddLeaf("volumen", 12.75);
     values.AddLeaf("heizkreise", 7);
-    const SgFlatStation::tFloorHeatingRecord record = SgFlatStation::floorHeatingRecord(values);
+    const FlatStation::tFloorHeatingRecord record = FlatStation::floorHeatingRecord(values);
     EXPECT_EQ(at<double>(record, 0), 2500.5);
     EXPECT_EQ(at<double>(record, 24), 180.25);
     EXPECT_EQ(at<std::int32_t>(record, 40), 5);
@@ -50,7 +50,7 @@ TEST(SgFlatStationData, FloorHeatingRecordHoldsTheFourValuesAndTheKind)
     int nonZero = 0;
     for (unsigned char byte : record)
         nonZero += byte != 0;
-    SgFlatStation::tFloorHeatingRecord onlyThose{};
+    FlatStation::tFloorHeatingRecord onlyThose{};
     for (std::size_t offset : {0u, 24u, 40u, 200u, 208u})
         std::memcpy(onlyThose.data() + offset, record.data() + offset,
                     offset == 40u || offset == 208u ? 4 : 8);
@@ -60,13 +60,13 @@ TEST(SgFlatStationData, FloorHeatingRecordHoldsTheFourValuesAndTheKind)
     // Missing and broken values read as zero.
     basekit::CNode broken("FbhEed");
     broken.AddLeaf("waermestrom", "viel");
-    const SgFlatStation::tFloorHeatingRecord empty = SgFlatStation::floorHeatingRecord(broken);
+    const FlatStation::tFloorHeatingRecord empty = FlatStation::floorHeatingRecord(broken);
     EXPECT_EQ(at<double>(empty, 0), 0.0);
     EXPECT_EQ(at<std::int32_t>(empty, 208), 0);
     EXPECT_EQ(at<std::int32_t>(empty, 40), 5);
 }
 
-TEST(SgFlatStationData, HeatingAndDrinkingWaterRecordsPlaceTheValues)
+TEST(FlatStationData, HeatingAndDrinkingWaterRecordsPlaceTheValues)
 {
     basekit::CNode hz("HzEed");
     hz.AddLeaf("Q", 11.0);
@@ -101,11 +101,11 @@ TEST(SgFlatStationData, HeatingAndDrinkingWaterRecordsPlaceTheValues)
                                {1040, 12}, {1040, 0},  {1040, 0}, {1071, 0},  {1071, 0}, {1071, 0},
                                {1005, 0},  {1000, 0},  {1000, 0}, {1040, 0},  {1040, 0}, {1040, 0},
                                {1040, 13}, {1040, 14}, {1071, 1}, {1040, 17}, {1040, 0}});
-    const ResultBuffer zero = SgFlatStation::heatingRecord(hz, 0);
+    const ResultBuffer zero = FlatStation::heatingRecord(hz, 0);
     ASSERT_EQ(zero.size(), 20u);
     EXPECT_EQ(zero[0].asString(), "TVX_HZ_BT");
     EXPECT_EQ(groups(zero), type0);
-    const ResultBuffer one = SgFlatStation::heatingRecord(hz, 1);
+    const ResultBuffer one = FlatStation::heatingRecord(hz, 1);
     ASSERT_EQ(one.size(), 30u);
     EXPECT_EQ(groups(one), type1);
 
@@ -114,7 +114,7 @@ TEST(SgFlatStationData, HeatingAndDrinkingWaterRecordsPlaceTheValues)
     tw.AddLeaf("dp(Oeffn)_PWC", 2.5);
     tw.AddLeaf("kv-Wert_PWH", 3.5);
     tw.AddLeaf("PWH-Temperatur", 60.0);
-    const ResultBuffer water = SgFlatStation::drinkingWaterRecord(tw);
+    const ResultBuffer water = FlatStation::drinkingWaterRecord(tw);
     ASSERT_EQ(water.size(), 31u);
     EXPECT_EQ(water[0].asString(), "TVX_TW_BT");
     const std::vector<std::pair<int, double>> g = groups(water);

@@ -1,11 +1,16 @@
 #include "plantools/equipment/FlatStationData.h"
 
 #include "platform/basekit/CNode.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/namedvalues/CQxRnHeizung2.h"
+#include "platform/namedvalues/NamedValueStore.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using host::db::ResultBuffer;
@@ -128,4 +133,51 @@ TEST(FlatStationData, HeatingAndDrinkingWaterRecordsPlaceTheValues)
     EXPECT_EQ(row(26), (std::pair<int, double>{1071, 0}));
     EXPECT_EQ(row(27), (std::pair<int, double>{1071, 1}));
     EXPECT_EQ(row(30), (std::pair<int, double>{1040, 60}));
+}
+
+namespace {
+
+class FloorHeatingCalculation : public CQxRnHeizung2 {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return ready ? this : nullptr; }
+    CString getDataFolder() override { return {}; }
+    bool linkObjects(const CString&, const CString&) override { return false; }
+    void setManifoldData(const CString& handle, const unsigned char* record) override
+    {
+        handles.push_back(handle);
+        std::memcpy(last.data(), record, last.size());
+    }
+    bool ready = true;
+    std::vector<CString> handles;
+    FlatStation::tFloorHeatingRecord last{};
+};
+
+} // namespace
+
+TEST(FlatStationData, FloorHeatingValuesGoToAReadyHeatingModuleOnly)
+{
+    host::db::Database database;
+    const host::db::ObjectId station = *database.appendToModelSpace(
+        std::make_unique<host::db::Line>(host::geom::Point3d(), host::geom::Point3d(1, 0, 0)));
+    basekit::CNode node("DrawStation");
+    node.AddChild(CString("FbhEed"))->AddLeaf("waermestrom", 1800.0);
+    FloorHeatingCalculation module;
+
+    // No module: nothing happens (and nothing breaks).
+    FlatStation::passFlatStationFbhData(node, station);
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR",
+                                           static_cast<CQxRnModuleExports*>(&module));
+    module.ready = false;
+    FlatStation::passFlatStationFbhData(node, station);
+    EXPECT_TRUE(module.handles.empty()) << "a module that is not ready gets nothing";
+    module.ready = true;
+    FlatStation::passFlatStationFbhData(basekit::CNode("DrawStation"), station);
+    EXPECT_TRUE(module.handles.empty()) << "a station without underfloor heating passes nothing";
+    FlatStation::passFlatStationFbhData(node, station);
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", nullptr);
+    ASSERT_EQ(module.handles.size(), 1u);
+    EXPECT_EQ(module.handles[0], CString(station.handle().toString().c_str()));
+    EXPECT_EQ(module.last, FlatStation::floorHeatingRecord(*node.GetChild(CString("FbhEed"))));
+    EXPECT_EQ(at<double>(module.last, 0), 1800.0);
 }

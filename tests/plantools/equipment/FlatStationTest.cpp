@@ -22,11 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using ConnTypes::EPipeType;
 using ConnTypes::tPipeData;
@@ -320,4 +323,191 @@ TEST_F(FlatStationTest, RemovalErasesWhatThePlacementMadeAndJoinsThePipe)
     expectLine(up, {2000, 500, 0}, {2000, 0, 0});
     expectLine(along, {2000, 0, 0}, {3000, 0, 0});
     expectLine(foreign, {0, 2000, 0}, {500, 2000, 0});
+}
+
+namespace {
+
+struct StationDrawingTest : FlatStationTest {
+    StationDrawingTest()
+    {
+        pipeOn("EG_1_H_GR_ZEICHNEN_VL", {-1000, -300, 0}, {1000, -300, 0});
+        pipeOn("EG_1_H_GR_ZEICHNEN_RL", {-1000, -400, 0}, {1000, -400, 0});
+        pipeOn("EG_1_S_GR_ZEICHNEN_TWK", {-1000, -500, 0}, {1000, -500, 0});
+        pipeOn("EG_1_S_GR_ZEICHNEN_TWW", {-1000, -600, 0}, {1000, -600, 0});
+        pipeOn("EG_1_S_GR_ZEICHNEN_TWZ", {-1000, -700, 0}, {1000, -700, 0});
+        node.AddLeaf("BlockFile2D", (kStations / "HS_TEZ_WoSt_L.dwg").string().c_str());
+        node.AddLeaf("Mirror", 0);
+        node.AddLeaf("Explode", 0);
+        node.AddLeaf("StationType", 0);
+        node.AddChild(CString("WOST"))->AddLeaf("Bezeichnung", "HS_TEZ_WoSt");
+        basekit::CNode* pumps = node.AddChild(CString("PUMPEN_HZ"))->AddChild(CString("PUMPEN"));
+        pumps->AddLeaf("Typ", "UPM3");
+        node.AddChild(CString("HzEed"))->AddLeaf("Q", 5000.0);
+        node.AddChild(CString("TwEed"))->AddLeaf("PWH-Temperatur", 55.0);
+        node.AddChild(CString("FbhEed"))->AddLeaf("waermestrom", 1200.0);
+    }
+
+    // Draws a copy of the node: the drawing takes the stored parts out of the node it gets.
+    ObjectId draw(const std::vector<std::string>& answers)
+    {
+        ObjectId station;
+        basekit::CNode copy(node);
+        runAsCommand([&] { station = FlatStation::drawFlatStation(copy); }, answers);
+        return station;
+    }
+
+    // The lines that run down from the station's foot (y -50) to a pipe, as start and end.
+    std::vector<std::pair<Point3d, Point3d>> connections() const
+    {
+        std::vector<std::pair<Point3d, Point3d>> out;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::Line> line(id); line && std::abs(line->start().y + 50) < 1e-9)
+                out.emplace_back(line->start(), line->end());
+        return out;
+    }
+
+    basekit::CNode node{CString("DrawStation")};
+};
+
+using Segments = std::vector<std::pair<Point3d, Point3d>>;
+
+bool sameSegments(const Segments& actual, const Segments& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        if (!actual[i].first.isEqualTo(expected[i].first) ||
+            !actual[i].second.isEqualTo(expected[i].second))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(StationDrawingTest, EveryPointRunsStraightDownToThePipeOfItsMedium)
+{
+    const ObjectId station =
+        draw({"0,0", "800,-300", "800,-400", "800,-500", "800,-600", "800,-700"});
+    ASSERT_FALSE(station.isNull());
+    {
+        ObjectPtr<host::db::BlockReference> placed(station);
+        EXPECT_EQ(placed->blockName(), "HS_TEZ_WoSt_L");
+        EXPECT_DOUBLE_EQ(placed->scaleFactors().sx, 1.0);
+    }
+    // Flow and return 150 and 100 left of the middle, cold and hot water 100 and 150 right,
+    // circulation under the middle; each point 50 below the foot.
+    const Segments expected = {{{-150, -50, 0}, {-150, -300, 0}},
+                               {{-100, -50, 0}, {-100, -400, 0}},
+                               {{100, -50, 0}, {100, -500, 0}},
+                               {{150, -50, 0}, {150, -600, 0}},
+                               {{0, -50, 0}, {0, -700, 0}}};
+    EXPECT_TRUE(sameSegments(connections(), expected));
+    // The connection lines are recorded with the station for its removal; no pipe was split
+    // between two points of one medium.
+    plantools::app::IdArray made;
+    plantools::app::idsFromHandleList(services.store.getString("ObjIds", 4, station), made);
+    EXPECT_EQ(made.GetSize(), 5);
+    EXPECT_TRUE(services.store.getString("BrkLineIds", 4, station).IsEmpty());
+
+    // The data: station and pump settings, the calculation values as extended data, and the
+    // station node without the parts stored apart.
+    std::unique_ptr<basekit::CNode> kept(
+        basekit::CNode::ReadFromString(services.store.getString("DrawStation", 4, station)));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetName(), "DrawStation");
+    EXPECT_EQ(kept->GetChildCount(), 0);
+    EXPECT_FALSE(kept->GetLeaf(CString("BlockFile2D")));
+    EXPECT_EQ(kept->GetIntLeafValue(nullptr, "StationType", -1), 0);
+    EXPECT_NE(services.store.getString("WOST_DATEN", 4, station).Find("HS_TEZ_WoSt"), -1);
+    EXPECT_NE(services.store.getString("PUMPENDATEN_WOST_HZ", 4, station).Find("UPM3"), -1);
+    ObjectPtr<host::db::Entity> placed(station);
+    const host::db::ResultBuffer heating = placed->xData("TVX_HZ_BT");
+    ASSERT_EQ(heating.size(), 20u);
+    EXPECT_DOUBLE_EQ(heating[7].asDouble(), 5000.0);
+    EXPECT_EQ(placed->xData("TVX_TW_BT").size(), 31u);
+}
+
+TEST_F(StationDrawingTest, DecliningANetworkLeavesItsPointsOpen)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        Segments expected;
+    };
+    const Case cases[] = {
+        {"no heating",
+         {"0,0", "Nicht", "800,-500", "800,-600", "800,-700"},
+         {{{100, -50, 0}, {100, -500, 0}},
+          {{150, -50, 0}, {150, -600, 0}},
+          {{0, -50, 0}, {0, -700, 0}}}},
+        {"no drinking water",
+         {"0,0", "800,-300", "800,-400", "Nicht"},
+         {{{-150, -50, 0}, {-150, -300, 0}}, {{-100, -50, 0}, {-100, -400, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectId station = draw(c.answers);
+        ASSERT_FALSE(station.isNull());
+        EXPECT_TRUE(sameSegments(connections(), c.expected));
+        // The next case starts from the pipes alone again.
+        runAsCommand([] { FlatStation::removeFlatStation(); }, {"0,300"});
+        EXPECT_FALSE(alive(station));
+        EXPECT_TRUE(connections().empty());
+    }
+}
+
+TEST_F(StationDrawingTest, ACancelWhilePickingPipesLeavesNothing)
+{
+    const std::size_t before = modelSpaceEntityCount(drawing.database);
+    // The pick of the return pipe is cancelled.
+    EXPECT_TRUE(draw({"0,0", "800,-300"}).isNull());
+    EXPECT_EQ(modelSpaceEntityCount(drawing.database), before);
+    // A block file that cannot be placed places nothing and asks for nothing more.
+    node.GetLeaf(CString("BlockFile2D"))->SetValue(CString("/nicht/da/Station.dwg"));
+    EXPECT_TRUE(draw({"0,0"}).isNull());
+    EXPECT_EQ(modelSpaceEntityCount(drawing.database), before);
+}
+
+TEST_F(StationDrawingTest, AMirroredLeftStationIsTheRightOneAndAnotherIsMirrored)
+{
+    node.GetLeaf(CString("Mirror"))->SetValue(1);
+    ObjectId station = draw({"0,0", "Nicht", "Nicht"});
+    ASSERT_FALSE(station.isNull());
+    {
+        ObjectPtr<host::db::BlockReference> placed(station);
+        EXPECT_EQ(placed->blockName(), "HS_TEZ_WoSt_R");
+        EXPECT_DOUBLE_EQ(placed->scaleFactors().sx, 1.0);
+    }
+    runAsCommand([] { FlatStation::removeFlatStation(); }, {"0,300"});
+
+    // A station file without a side is mirrored in x: its flow point comes 150 right.
+    const fs::path folder =
+        fs::temp_directory_path() / ("flatstation-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(kStations / "HS_TE_WoSt_L.dxf", folder / "Einzelstation.dxf",
+                  fs::copy_options::overwrite_existing);
+    node.GetLeaf(CString("BlockFile2D"))
+        ->SetValue(CString((folder / "Einzelstation.dwg").string().c_str()));
+    station = draw({"0,0", "800,-300", "Nicht", "Nicht"});
+    fs::remove_all(folder);
+    ASSERT_FALSE(station.isNull());
+    {
+        ObjectPtr<host::db::BlockReference> placed(station);
+        EXPECT_EQ(placed->blockName(), "Einzelstation");
+        EXPECT_DOUBLE_EQ(placed->scaleFactors().sx, -1.0);
+    }
+    EXPECT_TRUE(sameSegments(connections(), {{{150, -50, 0}, {150, -300, 0}}}));
+}
+
+TEST_F(StationDrawingTest, AStationOfAnotherTypeKeepsNoData)
+{
+    node.GetLeaf(CString("StationType"))->SetValue(2);
+    const ObjectId station = draw({"0,0", "Nicht", "Nicht"});
+    ASSERT_FALSE(station.isNull());
+    for (const char* key : {"DrawStation", "WOST_DATEN", "PUMPENDATEN_WOST_HZ"})
+        EXPECT_TRUE(services.store.getString(key, 4, station).IsEmpty()) << key;
+    ObjectPtr<host::db::Entity> placed(station);
+    EXPECT_TRUE(placed->xData("TVX_HZ_BT").empty());
+    EXPECT_TRUE(placed->xData("TVX_TW_BT").empty());
 }

@@ -19,6 +19,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
 #include "platform/namedvalues/NamedValueStore.h"
+#include "platform/planlib/CDlgWohnungsstation.h"
 
 #include <gtest/gtest.h>
 
@@ -510,4 +511,40 @@ TEST_F(StationDrawingTest, AStationOfAnotherTypeKeepsNoData)
     ObjectPtr<host::db::Entity> placed(station);
     EXPECT_TRUE(placed->xData("TVX_HZ_BT").empty());
     EXPECT_TRUE(placed->xData("TVX_TW_BT").empty());
+}
+
+TEST_F(StationDrawingTest, TheCommandDrawsLoadsBackAndRemovesStationsUntilTheDialogIsClosed)
+{
+    planlib::CDlgWohnungsstation::SetStationFolder(CString(kStations.string().c_str()));
+    host::app::UiDriver& ui = host::app::uiDriver();
+    // A mirrored station drawn and connected to the heating pipes; loaded back into the dialog
+    // and drawn again as it was; the first one removed; the dialog closed.
+    ui.queueDialogAnswer(
+        {"Wohnungsstation", {{"Station", "HS_TEZ_WoSt"}, {"Gespiegelt", "1"}}, "OK"});
+    ui.queueDialogAnswer({"Wohnungsstation", {}, "Station holen"});
+    ui.queueDialogAnswer({"Wohnungsstation", {}, "OK"});
+    ui.queueDialogAnswer({"Wohnungsstation", {}, "Station entfernen"});
+    ui.queueDialogAnswer({"Wohnungsstation", {}, "Cancel"});
+    runAsCommand(&FlatStation::wohnungsstationCommand,
+                 {"NoFilter", "0,0", "800,-300", "800,-400", "Nicht", "0,300", "3000,0", "Nicht",
+                  "Nicht", "0,300"});
+    planlib::CDlgWohnungsstation::SetStationFolder(CString());
+    EXPECT_EQ(ui.pendingDialogAnswers(), 0u);
+    bool asked = false;
+    for (const std::string& line : host::editor::editor().commandLine().transcript())
+        asked |= line.find("Wohnungsstation wählen: 0,300") != std::string::npos;
+    EXPECT_TRUE(asked);
+    // The second station is the loaded one: mirrored left, so the right-hand block unmirrored.
+    std::vector<ObjectId> blocks;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::BlockReference>(id))
+            blocks.push_back(id);
+    ASSERT_EQ(blocks.size(), 1u);
+    ObjectPtr<host::db::BlockReference> second(blocks[0]);
+    EXPECT_EQ(second->blockName(), "HS_TEZ_WoSt_R");
+    EXPECT_TRUE(second->position().isEqualTo({3000, 0, 0}));
+    EXPECT_DOUBLE_EQ(second->scaleFactors().sx, 1.0);
+    // The first one went with its connections.
+    EXPECT_TRUE(connections().empty());
 }

@@ -5,12 +5,12 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgBlockNames.h"
 #include "plantools/SchemeGenerator/SgDrawData.h"
-#include "plantools/SchemeGenerator/SgFlatStationData.h"
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/symbols/SymbolOps.h"
+#include "plantools/equipment/FlatStationData.h"
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CLogger.h"
@@ -813,15 +813,14 @@ bool CSgDrawing::drawFlatStationBlock(SG::tSymbol& station, int flag)
                 ElementLoeschen(reference);
                 reference = station2d;
                 if (!floorHeating.isNull()) {
-                    SgFlatStation::passFlatStationFbhData(
-                        *tree, CString(floorHeating.handle().toString().c_str()));
+                    FlatStation::passFlatStationFbhData(*tree, floorHeating);
                     tvxLayerUtil::setLayername(floorHeating, FrameworkHelpers::GetLayerNameFor(
                                                                  "H", "SYMBOLE", "$OHNE$", true));
                 }
             }
         }
     }
-    SgFlatStation::storeFlatStationData(reference, *tree);
+    FlatStation::storeFlatStationData(*tree, reference);
     state.entityId = reference;
     addCreatedId(reference);
     return true;

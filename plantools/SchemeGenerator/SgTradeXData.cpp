@@ -1,6 +1,8 @@
 // The scheme trades' extended-data records and their writing.
 #include "plantools/SchemeGenerator/SgTradeXData.h"
 
+#include "plantools/equipment/FlatStationData.h"
+
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
@@ -243,14 +245,7 @@ ResultBuffer sewerageSection(int bends, const std::int32_t (&sewer)[4])
 
 bool writeRecord(const host::db::ObjectId& entity, const ResultBuffer& record)
 {
-    host::db::Database* db = entity.isNull() ? nullptr : entity.database();
-    if (!db || record.empty() || record.front().code() != 1001)
-        return false;
-    const std::string& application = record.front().asString();
-    if (!db->isAppRegistered(application) && !db->registerApp(application).ok())
-        return false;
-    host::db::ObjectPtr<host::db::Entity> object(entity, host::db::OpenMode::ForWrite);
-    return object && object->setXData(record).ok();
+    return FlatStation::writeXDataRecord(entity, record);
 }
 
 ResultBuffer readRecord(const host::db::ObjectId& entity, const char* application)

@@ -22,6 +22,7 @@
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/ducts2d/KanalCommand.h"
+#include "plantools/equipment/FlatStation.h"
 #include "plantools/equipment/ManifoldGenerators.h"
 #include "plantools/equipment/RadiatorServices.h"
 #include "plantools/facility/FMAttributDefinition.h"
@@ -71,6 +72,7 @@ BOOL attach(HINSTANCE instance)
     plantools::facility::installFacilityCommands();
     Heizkoerper::installRadiatorTools();
     ManifoldGen::installManifoldGenerators();
+    FlatStation::installFlatStationCommand();
     plantools::app::radiatorLabelXdataUpdate() = [](host::db::ObjectId radiator,
                                                     const CString& side1, const CString& side2) {
         return theQxUiModule().updateLabelXdata(radiator, side1, side2);

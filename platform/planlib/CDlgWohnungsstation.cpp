@@ -127,6 +127,8 @@ CDlgWohnungsstation::CDlgWohnungsstation(const basekit::CNode& param, CWnd* pare
     : CDialogExt(kTemplateId, parent),
       m_netType(param.GetIntLeafValue(nullptr, "SchemeNetType", -1))
 {
+    if (const basekit::CLeaf* filter = param.GetLeaf(CString("CatFilter")))
+        m_filter = filter->GetValue();
     setDialogName("Wohnungsstation");
     // The station chosen before is the first child of the parameters.
     if (param.GetChildCount() > 0)
@@ -151,8 +153,18 @@ CDlgWohnungsstation::CDlgWohnungsstation(const basekit::CNode& param, CWnd* pare
     AddControl(-1, "WarmwasserText", ControlKind::Static, "Warmwassertemperatur");
     AddControl(kHotWater, "Warmwassertemperatur", ControlKind::Edit);
     AddControl(-1, "TemperaturEinheit", ControlKind::Static, "°C");
+    AddControl(kDeleteStation, "Station entfernen", ControlKind::Button, "Station entfernen");
+    AddControl(kGetStation, "Station holen", ControlKind::Button, "Station holen");
     AddControl(IDOK, "OK", ControlKind::Button, "OK");
     AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen");
+    setClickHandler(kDeleteStation, [this] { endWithAction("DeleteStation"); });
+    setClickHandler(kGetStation, [this] { endWithAction("GetStation"); });
+}
+
+void CDlgWohnungsstation::endWithAction(const char* action)
+{
+    m_result = std::make_unique<basekit::CNode>(CString(action));
+    EndDialog(IDOK);
 }
 
 CDlgWohnungsstation::~CDlgWohnungsstation() = default;
@@ -162,6 +174,13 @@ BOOL CDlgWohnungsstation::OnInitDialog()
     CDialogExt::OnInitDialog();
     SetWindowText("Wohnungsstation");
     m_stations = StationsIn(StationFolder());
+    if (!m_filter.IsEmpty()) {
+        const std::string wanted = wohnungsstationLower(m_filter.str());
+        std::erase_if(m_stations, [&](const CString& station) {
+            return wohnungsstationLower(wohnungsstationName(station).str()).find(wanted) ==
+                   std::string::npos;
+        });
+    }
     auto* list = static_cast<CComboBox*>(GetDlgItem(kStation));
     for (const CString& station : m_stations)
         list->AddString(wohnungsstationName(station).GetString());
@@ -171,6 +190,13 @@ BOOL CDlgWohnungsstation::OnInitDialog()
         if (const basekit::CLeaf* file = before->GetLeaf(CString("BlockFile2D"))) {
             const int found =
                 list->FindStringExact(-1, wohnungsstationName(file->GetValue()).GetString());
+            if (found >= 0)
+                chosen = found;
+        }
+    if (before && !before->GetLeaf(CString("BlockFile2D")))
+        if (const basekit::CNode* data = before->GetChild(CString("WOST"))) {
+            const int found = list->FindStringExact(
+                -1, data->GetStringLeafValue(nullptr, "Bezeichnung").GetString());
             if (found >= 0)
                 chosen = found;
         }
@@ -242,6 +268,8 @@ void CDlgWohnungsstation::OnOK()
                           (m_stations[static_cast<std::size_t>(chosen)] + ".dwg"))
                              .Get();
     wohnungsstationSet(*station, "BlockFile2D", file);
+    // The stations are flat blocks: a 3D drawing shows the same one.
+    wohnungsstationSet(*station, "BlockFile3D", file);
     wohnungsstationSet(*station, "Mirror", IsDlgButtonChecked(kMirror) ? 1 : 0);
     if (!station->GetLeaf(CString("Explode")))
         station->AddLeaf("Explode", 0);

@@ -29,14 +29,19 @@ public:
         kReturnNet,
         kFlowCircuit,
         kReturnCircuit,
-        kHotWater
+        kHotWater,
+        kDeleteStation,
+        kGetStation
     };
 
     // Runs the dialog modally for the parameter node "Param": its leaf "SchemeNetType" (0
     // drinking water: the heating values are shown but not edited; 1 heating: the
-    // drinking-water value likewise) and, as its child, the node of a station chosen before,
-    // whose values the dialog starts from and whose other leaves and children the answer keeps.
-    // Returns the new station node ("DrawStation") on OK, null on cancel.
+    // drinking-water value likewise), its leaf "CatFilter" (only the stations whose name holds
+    // that text, in any case, are offered) and, as its child, the node of a station chosen
+    // before, whose values the dialog starts from and whose other leaves and children the answer
+    // keeps. Returns the new station node ("DrawStation") on OK, the node "DeleteStation" or
+    // "GetStation" when the user asked to remove a placed station or to take over the data of
+    // one, null on cancel.
     static std::unique_ptr<basekit::CNode> ShowDialog(const basekit::CNode& param,
                                                       CWnd* parent = nullptr);
 
@@ -58,7 +63,10 @@ public:
     std::unique_ptr<basekit::CNode> takeResult();
 
 private:
+    void endWithAction(const char* action);
+
     std::unique_ptr<basekit::CNode> m_before;
+    CString m_filter;
     std::unique_ptr<basekit::CNode> m_result;
     int m_netType = -1;
     std::vector<CString> m_stations;

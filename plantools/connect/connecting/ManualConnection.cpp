@@ -100,17 +100,6 @@ void moveToEnd(std::vector<ObjectId>& ids, ObjectId last)
     ids.push_back(last);
 }
 
-RigidConn::tConnection targetOf(const tPipeData& pipe)
-{
-    RigidConn::tConnection target;
-    target.m_medium = pipe.medium;
-    target.m_pipe = pipe.pipeId;
-    target.m_layer = pipe.layerId;
-    target.m_targetPoint = pipe.point;
-    target.m_mediumDimension = pipe.mediumDimension;
-    return target;
-}
-
 // Draws one rigid route and keeps its record on the point's attribute, as the rigid connection
 // does, so that the point can be connected again later.
 int drawAndRecord(CConnEngine& engine, const tAttrData& point, RigidConn::tConnection& target,
@@ -302,7 +291,7 @@ int CConnEngine::choosePipesByMedium(PipeArray& pipes)
 void CConnEngine::connectObjectsRigid(const std::vector<ObjectId>& ids, ObjectId lastId,
                                       const tPipeData& pipe)
 {
-    RigidConn::tConnection target = targetOf(pipe);
+    RigidConn::tConnection target = RigidConn::targetOf(pipe);
     if (m_loopThrough)
         clearPendingBreakPoints();
     for (const ObjectId id : ids) {
@@ -363,7 +352,7 @@ void CConnEngine::connectManual()
 
     if (m_hose) {
         const tPipeData& pipe = pipes.front();
-        RigidConn::tConnection target = targetOf(pipe);
+        RigidConn::tConnection target = RigidConn::targetOf(pipe);
         indexDrawingPoints();
         for (const ObjectId id : ids) {
             AttrArray points;
@@ -424,7 +413,7 @@ void CConnEngine::connectSinglePipe()
 
     std::optional<tAttrData> remembered;
     for (const tPipeData& pipe : pipes) {
-        RigidConn::tConnection target = targetOf(pipe);
+        RigidConn::tConnection target = RigidConn::targetOf(pipe);
         target.m_medium = kHeatingCoolingAll;
         if (pipe.medium == kFlow) {
             clearPendingBreakPoints();

@@ -79,4 +79,15 @@ int tConnection::store(TARVEXVARS& settings, host::db::ObjectId attributeId)
     return settings.set("Connection", *this, 4, attributeId);
 }
 
+tConnection targetOf(const ConnTypes::tPipeData& pipe)
+{
+    tConnection target;
+    target.m_medium = pipe.medium;
+    target.m_pipe = pipe.pipeId;
+    target.m_layer = pipe.layerId;
+    target.m_targetPoint = pipe.point;
+    target.m_mediumDimension = pipe.mediumDimension;
+    return target;
+}
+
 } // namespace RigidConn

@@ -38,4 +38,7 @@ public:
     host::geom::Point3d m_restorePointB;
 };
 
+// The target of a route to the pipe chosen for a medium.
+tConnection targetOf(const ConnTypes::tPipeData& pipe);
+
 } // namespace RigidConn

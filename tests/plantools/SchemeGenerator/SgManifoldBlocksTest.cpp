@@ -693,7 +693,7 @@ namespace {
 class FloorHeatingModule : public CQxRnHeizung2 {
 public:
     int processEntity(const CString&, void*) override { return 0; }
-    void* queryObject(int) override { return nullptr; }
+    void* queryObject(int) override { return this; }
     CString getDataFolder() override { return {}; }
     bool linkObjects(const CString&, const CString&) override { return false; }
     void setManifoldData(const CString& handle, const unsigned char* record) override

@@ -247,3 +247,61 @@ TEST_F(PlanlibTest, TheFlatStationDialogOffersLeftStationsAndChecksItsValues)
     planlib::CDlgWohnungsstation::SetStationFolder(CString());
     ui.reset();
 }
+
+TEST_F(PlanlibTest, TheFlatStationDialogFiltersAndAnswersItsActions)
+{
+    const fs::path folder = m_dir / "stations";
+    fs::create_directories(folder);
+    for (const char* file : {"HS_TE_WoSt_L.dxf", "HS_TEZ_WoSt_L.dxf", "Vitotrans_L.dxf"})
+        std::ofstream(folder / file) << "0\nEOF\n";
+    planlib::CDlgWohnungsstation::SetStationFolder(CString(folder.string().c_str()));
+    host::app::UiDriver& ui = host::app::uiDriver();
+
+    // The filter typed after the command keeps the stations whose name holds it, in any case;
+    // the answer names the block file for 2D and 3D.
+    basekit::CNode param("Param");
+    param.AddLeaf("CatFilter", "vito");
+    ui.reset();
+    ui.queueDialogAnswer({"Wohnungsstation", {}, "OK"});
+    std::unique_ptr<basekit::CNode> drawn = planlib::CDlgWohnungsstation::ShowDialog(param);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->GetName(), "DrawStation");
+    const CString file = drawn->GetStringLeafValue(nullptr, "BlockFile2D");
+    EXPECT_NE(file.Find("Vitotrans_L.dwg"), -1) << file.str();
+    EXPECT_EQ(drawn->GetStringLeafValue(nullptr, "BlockFile3D"), file);
+    ui.reset();
+    ui.queueDialogAnswer({"Wohnungsstation", {{"Station", "HS_TE_WoSt"}}, "OK"});
+    ui.queueDialogAnswer({"Wohnungsstation", {}, "Cancel"});
+    EXPECT_EQ(planlib::CDlgWohnungsstation::ShowDialog(param), nullptr)
+        << "a station the filter left out cannot be chosen";
+
+    // The two other actions answer with their names alone.
+    for (const char* action : {"DeleteStation", "GetStation"}) {
+        SCOPED_TRACE(action);
+        ui.reset();
+        ui.queueDialogAnswer(
+            {"Wohnungsstation",
+             {},
+             std::string(action) == "DeleteStation" ? "Station entfernen" : "Station holen"});
+        std::unique_ptr<basekit::CNode> answer =
+            planlib::CDlgWohnungsstation::ShowDialog(basekit::CNode("Param"));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->GetName(), action);
+        EXPECT_EQ(answer->GetChildCount(), 0);
+        EXPECT_EQ(answer->GetLeafCount(), 0);
+    }
+
+    // A station read back without its block file is found again by its stored name.
+    basekit::CNode loaded("Param");
+    basekit::CNode* before = loaded.AddChild(CString("DrawStation"));
+    before->AddLeaf("Mirror", 1);
+    before->AddChild(CString("WOST"))->AddLeaf("Bezeichnung", "HS_TEZ_WoSt");
+    ui.reset();
+    ui.queueDialogAnswer({"Wohnungsstation", {}, "OK"});
+    drawn = planlib::CDlgWohnungsstation::ShowDialog(loaded);
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(drawn->GetStringLeafValue(nullptr, "BlockFile2D").Find("HS_TEZ_WoSt_L.dwg"), -1);
+    EXPECT_EQ(drawn->GetIntLeafValue(nullptr, "Mirror"), 1);
+    planlib::CDlgWohnungsstation::SetStationFolder(CString());
+    ui.reset();
+}

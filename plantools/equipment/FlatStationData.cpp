@@ -1,12 +1,14 @@
 // A placed flat station's data: the heating module's underfloor-heating record, the trades'
 // extended data on the station and its stored settings.
-#include "plantools/SchemeGenerator/SgFlatStationData.h"
+#include "plantools/equipment/FlatStationData.h"
 
-#include "plantools/SchemeGenerator/SgTradeXData.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/Handle.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
 #include "platform/namedvalues/NamedValueStore.h"
 
@@ -14,7 +16,7 @@
 #include <cstring>
 #include <memory>
 
-namespace SgFlatStation {
+namespace FlatStation {
 
 using host::db::Handle;
 using host::db::ResultBuffer;
@@ -144,21 +146,36 @@ ResultBuffer drinkingWaterRecord(const basekit::CNode& values)
     return out;
 }
 
-void passFlatStationFbhData(const basekit::CNode& station, const CString& handle)
+void passFlatStationFbhData(const basekit::CNode& station, const host::db::ObjectId& object)
 {
     const basekit::CNode* values = station.GetChild(CString("FbhEed"));
-    if (!values || handle.IsEmpty())
+    if (!values || object.isNull())
         return;
     void* pointer = NamedValueStore::instance().getPointer("QXRNHEIZUNG2_PTR");
-    auto* module =
-        pointer ? dynamic_cast<CQxRnHeizung2*>(static_cast<CQxRnModuleExports*>(pointer)) : nullptr;
-    if (!module)
+    auto* module = static_cast<CQxRnModuleExports*>(pointer);
+    // The module answers whether it is ready to take data before anything is handed over.
+    if (!module || !module->queryObject(1))
+        return;
+    auto* heating = dynamic_cast<CQxRnHeizung2*>(module);
+    if (!heating)
         return;
     const tFloorHeatingRecord record = floorHeatingRecord(*values);
-    module->setManifoldData(handle, record.data());
+    heating->setManifoldData(CString(object.handle().toString().c_str()), record.data());
 }
 
-void storeFlatStationData(const host::db::ObjectId& entity, basekit::CNode& station)
+bool writeXDataRecord(const host::db::ObjectId& entity, const ResultBuffer& record)
+{
+    host::db::Database* db = entity.isNull() ? nullptr : entity.database();
+    if (!db || record.empty() || record.front().code() != 1001)
+        return false;
+    const std::string& application = record.front().asString();
+    if (!db->isAppRegistered(application) && !db->registerApp(application).ok())
+        return false;
+    host::db::ObjectPtr<host::db::Entity> object(entity, host::db::OpenMode::ForWrite);
+    return object && object->setXData(record).ok();
+}
+
+void storeFlatStationData(basekit::CNode& station, const host::db::ObjectId& entity)
 {
     const int type = station.GetIntLeafValue(nullptr, "StationType");
     if (entity.isNull() || (type != 0 && type != 1))
@@ -174,9 +191,9 @@ void storeFlatStationData(const host::db::ObjectId& entity, basekit::CNode& stat
         if (const basekit::CNode* pumps = station.GetChild(CString(child)))
             keep(key, pumps->GetChild(CString("PUMPEN")));
     if (const basekit::CNode* heating = station.GetChild(CString("HzEed")))
-        SgXData::writeRecord(entity, heatingRecord(*heating, type));
+        writeXDataRecord(entity, heatingRecord(*heating, type));
     if (const basekit::CNode* water = station.GetChild(CString("TwEed")))
-        SgXData::writeRecord(entity, drinkingWaterRecord(*water));
+        writeXDataRecord(entity, drinkingWaterRecord(*water));
     for (const char* child :
          {"WOST", "PUMPEN_HZ", "PUMPEN_Z", "HzEed", "TwEed", "FbhEed", "ProductData"})
         while (station.RemoveChild(CString(child))) {
@@ -187,4 +204,4 @@ void storeFlatStationData(const host::db::ObjectId& entity, basekit::CNode& stat
     keep("DrawStation", &station);
 }
 
-} // namespace SgFlatStation
+} // namespace FlatStation

@@ -12,7 +12,7 @@ namespace basekit {
 class CNode;
 }
 
-namespace SgFlatStation {
+namespace FlatStation {
 
 // The underfloor-heating record the heating module keeps per object.
 using tFloorHeatingRecord = std::array<unsigned char, 224>;
@@ -24,13 +24,17 @@ tFloorHeatingRecord floorHeatingRecord(const basekit::CNode& values);
 host::db::ResultBuffer heatingRecord(const basekit::CNode& values, int stationType);
 host::db::ResultBuffer drinkingWaterRecord(const basekit::CNode& values);
 
-// Hands the station's underfloor-heating values to the heating module under the handle text;
-// nothing without a "FbhEed" child or without the module.
-void passFlatStationFbhData(const basekit::CNode& station, const CString& handle);
+// Hands the station's underfloor-heating values to the heating module under the object's
+// handle; nothing without a "FbhEed" child, without the module or when it is not ready.
+void passFlatStationFbhData(const basekit::CNode& station, const host::db::ObjectId& object);
 
 // Stores the station's data on its entity (extended data) and as the entity's settings
 // ("WOST_DATEN", "PUMPENDATEN_WOST_HZ", "PUMPENDATEN_WOST_Z", "DrawStation"); a station type
 // other than 0 and 1 stores nothing. The node loses the parts that are stored apart.
-void storeFlatStationData(const host::db::ObjectId& entity, basekit::CNode& station);
+void storeFlatStationData(basekit::CNode& station, const host::db::ObjectId& entity);
 
-} // namespace SgFlatStation
+// Writes one extended-data record (its first group names the application) onto the entity,
+// replacing the application's record there; false when it cannot.
+bool writeXDataRecord(const host::db::ObjectId& entity, const host::db::ResultBuffer& record);
+
+} // namespace FlatStation

@@ -1,0 +1,177 @@
+// The flat station as a user runs it in cadhost on a fresh machine: pipes of the five media drawn
+// on their layers, a station chosen in the dialog and placed, its points connected to the pipes,
+// then removed again through the same dialog.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "tests/support/PythonChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::geom::Point3d;
+
+struct StationLine {
+    std::string layer;
+    Point3d start, end;
+};
+struct StationBlock {
+    std::string name, layer;
+    Point3d at;
+    double sx = 0;
+};
+struct StationDrawing {
+    std::vector<StationLine> lines;
+    std::vector<StationBlock> blocks;
+    std::vector<Point3d> circles;
+};
+
+StationDrawing stationDrawing(const fs::path& path)
+{
+    StationDrawing d;
+    auto db = e2e::readDrawing(path);
+    EXPECT_TRUE(db);
+    if (!db)
+        return d;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds()) {
+        if (host::db::ObjectPtr<host::db::Line> line(id); line)
+            d.lines.push_back({line->layer(), line->start(), line->end()});
+        else if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref)
+            d.blocks.push_back(
+                {ref->blockName(), ref->layer(), ref->position(), ref->scaleFactors().sx});
+        else if (host::db::ObjectPtr<host::db::Circle> c(id); c)
+            d.circles.push_back(c->center());
+    }
+    return d;
+}
+
+bool hasLine(const StationDrawing& d, const std::string& layer, const Point3d& a, const Point3d& b)
+{
+    for (const StationLine& l : d.lines)
+        if (l.layer == layer && l.start.distanceTo(a) < 1e-6 && l.end.distanceTo(b) < 1e-6)
+            return true;
+    return false;
+}
+
+// The lines of the layer, followed from the start point end to end: the point reached.
+Point3d followPipe(const StationDrawing& d, const std::string& layer, Point3d from)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const StationLine& l : d.lines)
+            if (l.layer == layer && l.start.distanceTo(from) < 1e-6 &&
+                l.end.distanceTo(from) > 1e-6) {
+                from = l.end;
+                moved = true;
+            }
+    }
+    return from;
+}
+
+std::size_t linesOn(const StationDrawing& d, const std::string& layer)
+{
+    std::size_t n = 0;
+    for (const StationLine& l : d.lines)
+        n += l.layer == layer;
+    return n;
+}
+
+std::string pipe(const char* layer, const char* from, const char* to)
+{
+    return std::string("-LAYER\nMake\n") + layer + "\n\nLINE\n" + from + "\n" + to + "\n\n";
+}
+
+} // namespace
+
+TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path placed = folder / "placed.dxf";
+    const fs::path out = folder / "removed.dxf";
+    const std::string script = pipe("EG_1_H_GR_ZEICHNEN_VL", "-1000,-300", "1000,-300") +
+                               pipe("EG_1_H_GR_ZEICHNEN_RL", "-1000,-400", "1000,-400") +
+                               pipe("EG_1_S_GR_ZEICHNEN_TWK", "-1000,-500", "1000,-500") +
+                               pipe("EG_1_S_GR_ZEICHNEN_TWW", "-1000,-600", "1000,-600") +
+                               "Wohnungsstation\nNoFilter\n"
+                               "#dialog Wohnungsstation | Station=HS_TE_WoSt | OK\n"
+                               "0,0\n800,-300\n800,-400\n800,-500\n800,-600\n"
+                               "#dialog Wohnungsstation | Cancel\n"
+                               "#save " +
+                               placed.string() +
+                               "\n"
+                               "Wohnungsstation\nNoFilter\n"
+                               "#dialog Wohnungsstation | Station entfernen\n0,300\n"
+                               "#dialog Wohnungsstation | Cancel\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+
+    // The station: the left-hand block at the picked point, unmirrored, on the station layer of
+    // the active trade.
+    const StationDrawing d = stationDrawing(placed);
+    ASSERT_EQ(d.blocks.size(), 5u) << result.transcript;
+    EXPECT_EQ(d.blocks[0].name, "HS_TE_WoSt_L");
+    EXPECT_TRUE(d.blocks[0].at.isEqualTo({0, 0, 0}));
+    EXPECT_DOUBLE_EQ(d.blocks[0].sx, 1.0);
+    EXPECT_NE(d.blocks[0].layer.find("SYHT"), std::string::npos) << d.blocks[0].layer;
+    // Each point (50 below the foot: flow 150 and return 100 left of the middle, cold and hot
+    // water 100 and 150 right) runs straight down to its pipe on the pipe's layer and meets it in
+    // a tee of a tenth of the drawing unit, marked by a circle.
+    struct Expected {
+        const char* layer;
+        double x, y;
+    };
+    const Expected connections[] = {{"EG_1_H_GR_ZEICHNEN_VL", -150, -300},
+                                    {"EG_1_H_GR_ZEICHNEN_RL", -100, -400},
+                                    {"EG_1_S_GR_ZEICHNEN_TWK", 100, -500},
+                                    {"EG_1_S_GR_ZEICHNEN_TWW", 150, -600}};
+    for (const Expected& c : connections) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_TRUE(hasLine(d, c.layer, {c.x, -50, 0}, {c.x, c.y + 0.1, 0}));
+        bool tee = false;
+        for (const StationBlock& b : d.blocks)
+            tee |= b.name == "FIT_T" && b.layer == c.layer && b.at.isEqualTo({c.x, c.y, 0});
+        EXPECT_TRUE(tee);
+        bool marker = false;
+        for (const Point3d& centre : d.circles)
+            marker |= centre.isEqualTo({c.x, c.y, 0});
+        EXPECT_TRUE(marker);
+    }
+
+    // Removed: no block, marker or connection line is left, and every pipe runs again from its
+    // start to its end without a gap.
+    const StationDrawing after = stationDrawing(out);
+    EXPECT_TRUE(after.blocks.empty());
+    EXPECT_TRUE(after.circles.empty());
+    for (const Expected& c : connections) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_TRUE(followPipe(after, c.layer, {-1000, c.y, 0}).isEqualTo({1000, c.y, 0}));
+        for (const StationLine& l : after.lines)
+            if (l.layer == c.layer) {
+                EXPECT_DOUBLE_EQ(l.start.y, c.y);
+                EXPECT_DOUBLE_EQ(l.end.y, c.y);
+            }
+        EXPECT_LE(linesOn(after, c.layer), 2u);
+    }
+
+    for (const fs::path& drawing : {placed, out}) {
+        EXPECT_EQ(e2e::independentCheck(drawing), "");
+        const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+        if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
+            EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string()}).exitCode, 0)
+                << drawing;
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "platform/namedvalues/CQxRnHeizung2.h"
 #include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/TradeSchemeFixture.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <cstdint>
 #include <cstring>
@@ -44,9 +45,10 @@ protected:
         m_doc.getStrangData(0).MaxPipeType = 32;
         m_drawing = m_doc.getDrawing();
         ASSERT_TRUE(m_drawing->prepare());
-        // Outlet block files of every count, all drawn alike.
-        m_folder = std::filesystem::temp_directory_path() / "tvx-sg-outlets";
-        std::filesystem::create_directories(m_folder);
+        // Outlet block files of every count, all drawn alike, in a folder of this test's own:
+        // tests running side by side would otherwise rewrite the files while another reads them.
+        m_folder = m_outlets.path();
+        ASSERT_FALSE(m_folder.empty());
         for (const char* name : {"VV_R01", "VV_R02", "VV_R03", "VV_L03", "VV_R16", "VV_L16"})
             std::filesystem::copy_file(kValve, m_folder / (std::string(name) + ".dxf"),
                                        std::filesystem::copy_options::overwrite_existing);
@@ -74,6 +76,7 @@ protected:
     }
 
     CSgDrawing* m_drawing = nullptr;
+    win::test::TempDir m_outlets;
     std::filesystem::path m_folder;
     std::vector<SG::tSymbol> m_consumers;
 };

@@ -51,6 +51,26 @@ void roomMarkersToHeightOf(tvxFlaecheMitPunkten& area, const tvxFlaecheMitPunkte
         area.transformBy(Matrix3d::translation(Vector3d(0, 0, dz)));
 }
 
+// Every point of `area` moved vertically into the plane of `reference` (a roof contour): the
+// pieces cut from a roof at the room's outline lie on the floor until they are lifted.
+void roomMarkersOntoPlaneOf(tvxFlaecheMitPunkten& area, const tvxFlaecheMitPunkten& reference)
+{
+    const auto plane = outlinePlane(reference);
+    if (!plane || std::abs(plane->normal().z) <= 1e-12)
+        return;
+    const Point3d o = plane->pointOnPlane();
+    const Vector3d n = plane->normal();
+    std::vector<Loop> loops = area.loops();
+    for (Loop& loop : loops)
+        for (Point3d& p : loop)
+            p.z = o.z - (n.x * (p.x - o.x) + n.y * (p.y - o.y)) / n.z;
+    if (loops.empty())
+        return;
+    area.setKontur(loops[0]);
+    for (std::size_t i = 1; i < loops.size(); ++i)
+        area.addLoch(loops[i]);
+}
+
 double roomMarkersRound2(double x)
 {
     return std::floor(x * 100.0 + 0.5) / 100.0;
@@ -169,6 +189,7 @@ void CRoomAnalysis::calcCeilings(tRaumInfo& room, const building::CContour& cont
             for (tvxFlaecheMitPunkten& piece : pieces) {
                 tFlaecheInfo& ceiling = room.appendFlaeche(1, 4);
                 ceiling.outline = piece;
+                roomMarkersOntoPlaneOf(ceiling.outline, roof.outline);
                 ceiling.roofContour = static_cast<int>(r);
                 const std::size_t last = room.ceilings.size() - 1;
                 for (std::size_t e = 0; e < last; ++e)

@@ -7,6 +7,7 @@
 #include "housedesk/building/ProjektBaum.h"
 
 #include "platform/archlink/AecDbOpening.h"
+#include "platform/archlink/AecDbWall.h"
 #include "platform/basekit/CNode.h"
 #include "platform/buildrec/tvxGTecRecords.h"
 
@@ -577,6 +578,77 @@ TEST_F(HousedeskWallMarkers, AGroundStoreyWallReachingBelowTheGroundIsSplitAtZer
     ASSERT_EQ(above.openings.size(), 1u);
     EXPECT_EQ(above.openings[0].openingId, window);
     EXPECT_EQ(above.openings[0].adjacency, 0);
+}
+
+TEST_F(HousedeskWallMarkers, ARoofLineGivesTheFaceItsSlopedTop)
+{
+    // Roof line from 2000 at the wall's start to 3000 at its end, measured from its bottom.
+    AecDbWall w;
+    ASSERT_TRUE(w.set(Point3d(0, 0, 0), Point3d(4000, 0, 0), {0, 0, 1}));
+    ASSERT_TRUE(w.setInstanceWidth(240));
+    ASSERT_TRUE(w.setBaseHeight(2600));
+    AecWallCutLine roof;
+    ASSERT_TRUE(roof.setAnchorAt(0, AecWallCutLineAnchor(0, AecWallCutLineAnchor::kFromStart, 2000,
+                                                         AecWallCutLineAnchor::kFromWallBottom)));
+    ASSERT_TRUE(roof.setAnchorAt(1, AecWallCutLineAnchor(0, AecWallCutLineAnchor::kFromEnd, 3000,
+                                                         AecWallCutLineAnchor::kFromWallBottom)));
+    ASSERT_TRUE(w.setRoofLine(roof));
+    const ObjectId id = w.append();
+    CRoomAnalysis context;
+    ready(context);
+    const struct {
+        const char* what;
+        host::geom::LineSeg3d segment;
+        Loop expected;
+    } rows[] = {
+        {"along the wall",
+         {{0, 120, 0}, {4000, 120, 0}},
+         {{0, 120, 0}, {4000, 120, 0}, {4000, 120, 3000}, {0, 120, 2000}}},
+        {"against the wall",
+         {{4000, -120, 0}, {1000, -120, 0}},
+         {{4000, -120, 0}, {1000, -120, 0}, {1000, -120, 2250}, {4000, -120, 3000}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Loop polygon;
+        Vector3d normal;
+        ASSERT_TRUE(
+            context.facePolygonOfWall(id, row.segment, Point3d::kOrigin, 2600, polygon, normal));
+        ASSERT_EQ(polygon.size(), row.expected.size());
+        for (std::size_t i = 0; i < polygon.size(); ++i)
+            EXPECT_NEAR(polygon[i].distanceTo(row.expected[i]), 0.0, 1e-6) << i;
+        EXPECT_DOUBLE_EQ(normal.z, 1.0);
+    }
+    // A segment beside the wall's end has nothing in common with it.
+    Loop polygon;
+    Vector3d normal;
+    EXPECT_FALSE(context.facePolygonOfWall(id, {{5000, 120, 0}, {6000, 120, 0}}, Point3d::kOrigin,
+                                           2600, polygon, normal));
+}
+
+TEST_F(HousedeskRoomMarkers, ARoofOverPartOfARoomGivesItsOwnCeilingAndTheRestIsFlat)
+{
+    storeyOutline("EG", 0);
+    const ObjectId r = room(roomCaptureRect(0, 0, 4000, 5000), "EG", roomMarkersData("Dach"));
+    tvxDbContourArea roof;
+    roof.setContour(roomCaptureRect(0, 0, 2000, 5000, 2500));
+    roof.setType(tvxDbContourArea::kRoof);
+    ASSERT_FALSE(roof.append(nullptr, layerOf("EG", "DACHKONT")).isNull());
+    CRoomAnalysis context;
+    capture(context);
+    ASSERT_EQ(context.roofs.size(), 1u);
+    context.CalcRoomMarkers();
+    const tRaumInfo& room = roomOn(context, r);
+    const double clear = context.storeys[0].clearHeight;
+    ASSERT_EQ(room.ceilings.size(), 2u);
+    EXPECT_EQ(room.ceilings[0].roofContour, 0);
+    EXPECT_NEAR(room.ceilings[0].netArea, 10 * kM2, 1.0);
+    EXPECT_NEAR(room.ceilings[0].outline.elevation(), 2500, 1e-6);
+    EXPECT_EQ(room.ceilings[1].roofContour, -1);
+    EXPECT_NEAR(room.ceilings[1].netArea, 10 * kM2, 1.0);
+    EXPECT_NEAR(room.ceilings[1].outline.elevation(), clear, 1e-6);
+    // Volume under the roof and under the flat rest.
+    EXPECT_NEAR(room.netVolume, 2500 * 10 * kM2 + clear * 10 * kM2, 1.0);
 }
 
 // ---- building records

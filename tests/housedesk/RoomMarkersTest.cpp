@@ -10,6 +10,7 @@
 #include "platform/archlink/AecDbWall.h"
 #include "platform/basekit/CNode.h"
 #include "platform/buildrec/tvxGTecRecords.h"
+#include "platform/host/app/DocumentManager.h"
 
 #include "tests/housedesk/HousedeskTestDrawing.h"
 #include "tests/housedesk/RoomCaptureFixture.h"
@@ -426,6 +427,23 @@ TEST_F(HousedeskWallMarkers, EveryWallFaceOfARoomBecomesAComponentFacingItsCompa
     EXPECT_DOUBLE_EQ(p->neighbourHeatingTemp, 22.0);
 }
 
+TEST_F(HousedeskWallMarkers, ADrawingWithoutANorthAngleHasNorthUp)
+{
+    // A drawing that never met the building manager's settings.
+    ASSERT_TRUE(host::app::documentManager().newDocument().ok());
+    ASSERT_EQ(building::vars()->getDouble("NORDWINKEL", 2, DBL_MAX), DBL_MAX);
+    building::defineFrameworkComponents();
+    setMode(1);
+    setStoreys(3000);
+    building("EG", 0, roomMarkersData("L"), roomMarkersData("R"));
+    CRoomAnalysis context;
+    capture(context);
+    context.CalcWallMarkers();
+    const tBauteilInfo* s = wallFacing(roomOn(context, leftRoom), south);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->orientation, 5);
+}
+
 TEST_F(HousedeskWallMarkers, TheRoomAcrossAPartitionDecidesItsCode)
 {
     const struct {
@@ -785,6 +803,9 @@ TEST_F(HousedeskRoomMarkers, RoomRecordsCarryTheirFlatsComponentsAndTheProjectsG
         EXPECT_NEAR(floor.values[2], room.grossArea, 1.0);
         EXPECT_NEAR(floor.values[3], room.netArea, 1.0);
         EXPECT_DOUBLE_EQ(room.height, context.storeys[0].clearHeight);
+        // The record keeps the room's temperatures.
+        EXPECT_DOUBLE_EQ(room.heatTemp, room.getName() == CString("Lager") ? 20.0 : 0.0);
+        EXPECT_DOUBLE_EQ(room.coolTemp, 25.0);
     }
 }
 

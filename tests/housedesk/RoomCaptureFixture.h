@@ -2,6 +2,7 @@
 // and layers, and helpers that draw storey outlines, room contours, walls and texts.
 #pragma once
 
+#include "housedesk/building/CApp.h"
 #include "housedesk/building/Contour.h"
 #include "housedesk/building/ModuleGlobals.h"
 #include "housedesk/building/SettingsDefinitions.h"

@@ -27,8 +27,11 @@ namespace housedesk::rooms {
 namespace {
 
 using building::CRoomData;
+using host::db::ObjectId;
+using host::geom::Point3d;
 using host::geom::Vector3d;
 using test::roomCaptureRect;
+using Loop = tvxFlaecheMitPunkten::Loop;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kM2 = 1e6;

@@ -136,13 +136,13 @@ ObjectId CGebaeudeStruktur::createWohnung(ObjectId storey, const CString& name)
 }
 
 ObjectId CGebaeudeStruktur::createRaum(ObjectId flat, const CString& name, const CString& number,
-                                       double number1, double number2)
+                                       double heatingTemp, double coolingTemp)
 {
     tvxGTecRaumRecord record;
     record.setName(name);
     record.number = number;
-    record.netArea = number1;
-    record.grossArea = number2;
+    record.heatTemp = heatingTemp;
+    record.coolTemp = coolingTemp;
     return gebaeudeAddRecord(tvxGTecRaumManager::instance(), record, flat, 5);
 }
 

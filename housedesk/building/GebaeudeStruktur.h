@@ -40,8 +40,9 @@ public:
     host::db::ObjectId createBauabschnitt(host::db::ObjectId building, const CString& name);
     host::db::ObjectId createGeschoss(host::db::ObjectId section, const CString& name);
     host::db::ObjectId createWohnung(host::db::ObjectId storey, const CString& name);
+    // A room with its number text and its heating and cooling temperatures.
     host::db::ObjectId createRaum(host::db::ObjectId flat, const CString& name,
-                                  const CString& number, double number1, double number2);
+                                  const CString& number, double heatingTemp, double coolingTemp);
     host::db::ObjectId createRaumbauteil(host::db::ObjectId room, const tBauteilFields& fields);
     host::db::ObjectId createSubbauteil(host::db::ObjectId component, const tBauteilFields& fields);
 

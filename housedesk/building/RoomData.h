@@ -2,6 +2,8 @@
 // "RoomData" of the settings store, and partly as the texts of the label's attributes.
 #pragma once
 
+#include <cmath>
+
 #include "platform/cadkitdb/TarvexVarsContainer.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
@@ -24,6 +26,13 @@ public:
     bool readFromLabel(host::db::ObjectId label);
     // Attributes, then the container; false when the label cannot be opened for write.
     bool writeToLabel(host::db::ObjectId label);
+
+    // Heating and cooling temperatures each within 1e-10 of the other room's.
+    bool hasSameTemperatures(const CRoomData& other) const
+    {
+        return std::abs(m_heatingTemp - other.m_heatingTemp) <= 1e-10 &&
+               std::abs(m_coolingTemp - other.m_coolingTemp) <= 1e-10;
+    }
 
     CString m_roomName;
     CString m_roomNumber;

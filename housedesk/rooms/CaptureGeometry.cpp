@@ -309,7 +309,8 @@ bool extentsOverlapShifted(const tvxFlaecheMitPunkten& a, const tvxFlaecheMitPun
         eb.min += offset;
         eb.max += offset;
     }
-    return building::extentsOverlap3d(captureExtentsOf(a), eb);
+    // The floors and ceilings compared lie on neighbouring storeys: only their plans meet.
+    return building::extentsOverlap2d(captureExtentsOf(a), eb);
 }
 
 void topCornerIndices(const std::vector<Point3d>& points, int& i, int& j, double tol)

@@ -39,8 +39,8 @@ void cutOverlapFromHigher(tvxFlaecheMitPunkten& a, tvxFlaecheMitPunkten& b);
 // The vertical line through `p` meets the surface's plane inside its outline or on an edge.
 bool projectsOntoSurface(const host::geom::Point3d& p, const tFlaecheInfo& surface, double tol);
 bool isOnEdge(const tvxFlaecheMitPunkten& area, const host::geom::Point3d& p, double tol);
-// The extents of `a` and of `b` moved by the plan part of `offset` overlap; false when either
-// area has no points.
+// The extents of `a` and of `b` moved by the plan part of `offset` overlap in plan, whatever
+// their heights; false when either area has no points.
 bool extentsOverlapShifted(const tvxFlaecheMitPunkten& a, const tvxFlaecheMitPunkten& b,
                            const host::geom::Vector3d& offset);
 // The indices of the two top corners of a four-point wall outline (2 and 3 unless the outline

@@ -2,6 +2,7 @@
 #include "housedesk/rooms/RoomAnalysis.h"
 
 #include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/building/ProjektBaum.h"
 
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/host/db/Database.h"
@@ -47,7 +48,9 @@ bool tGeschossInfo::hasRefPoint() const
     return !(refPoint == host::geom::Point3d(-1, -1, -1));
 }
 
-CRoomAnalysis::CRoomAnalysis() : reportCategory(building::translate("Automatische Erfassung"))
+CRoomAnalysis::CRoomAnalysis()
+    : reportCategory(building::translate("Automatische Erfassung")),
+      m_projectTree(std::make_unique<building::CProjektBaum>())
 {
     walls.growLength = 8;
 }

@@ -16,9 +16,17 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace basekit {
+class CNode;
+}
+namespace housedesk::building {
+class CProjektBaum;
+}
 
 namespace housedesk::rooms {
 
@@ -90,6 +98,9 @@ struct tBauteilInfo : tFlaecheInfo {
     tRaList<tSubbauteilInfo> openings;
 
     tSubbauteilInfo& appendSubbauteil(int growLength);
+    // True when the outline is a rectangle (4 points, sides 0 and 2 parallel, 1 and 3 too):
+    // the vertical pair of sides gives the height, the other the length.
+    bool takeRectangleSize(double tol);
     // Cuts the wall's outline to the sloped ceilings from roof contours among `ceilings`, or
     // raises its top to a roof above it; `segment` is the contour segment the wall stands on.
     void clipWallUnderRoof(const tRaList<tFlaecheInfo>& ceilings,
@@ -171,6 +182,9 @@ struct tWandOeffnung {
 class CRoomAnalysis {
 public:
     CRoomAnalysis();
+    ~CRoomAnalysis();
+    CRoomAnalysis(const CRoomAnalysis&) = delete;
+    CRoomAnalysis& operator=(const CRoomAnalysis&) = delete;
 
     // Adds a report to the drawing's report dictionary under the run's category; an error (0)
     // or warning (1) sets its flag whether or not the drawing has a report dictionary.
@@ -238,6 +252,33 @@ public:
     bool findLabelText(tRaumInfo& room, CString& name);
     bool isRoomNumberLayer(const CString& layer) const;
 
+    // ---- room components and building records
+    // Floors and ceilings of every room, split by the rooms below and above.
+    void CalcRoomMarkers();
+    // The initial ceilings of a room (sloped ones from roof contours) and its volumes.
+    void calcCeilings(tRaumInfo& room, const building::CContour& contour,
+                      const tGeschossInfo& storey);
+    // Wall components with their openings along every room's contour.
+    void CalcWallMarkers();
+    // The wall face over the common part of the wall's baseline and the segment, and the
+    // wall's normal; false when the wall cannot be opened or does not overlap the segment.
+    bool facePolygonOfWall(host::db::ObjectId wall, const host::geom::LineSeg3d& segment,
+                           const host::geom::Point3d& offset, double height,
+                           std::vector<host::geom::Point3d>& polygon,
+                           host::geom::Vector3d& normal) const;
+    // The room of the storey across the segment's wall element from room `roomIndex`; -1 none.
+    int findRoomAcrossSegment(const tGeschossInfo& storey, int roomIndex, int segmentIndex) const;
+    // Compass code 1..8 of a plan direction against the north angle (0 for none) and the
+    // remainder of its angle beyond the sector's reference angle.
+    static int orientationCode(const host::geom::Vector3d& direction, double northAngle,
+                               double& remainder);
+    // The checks, the components and then the building records and the project tree.
+    void CreateMarkers();
+    void createRoomRecords(const tRaumInfo& room, const tGeschossInfo& storey,
+                           host::db::ObjectId flat, basekit::CNode* flatNode);
+    void calcSillHeight(tGeschossInfo& storey);
+    building::CProjektBaum& projectTree() { return *m_projectTree; }
+
     // The user stops a long run with Escape; set once asked and seen.
     bool cancelled = false;
 
@@ -277,6 +318,7 @@ private:
                    std::vector<int>& indices) const;
 
     std::vector<host::geom::Point3d> m_grossOutline;
+    std::unique_ptr<building::CProjektBaum> m_projectTree;
     std::unordered_map<std::int64_t, std::vector<int>> m_wallGrid;
     double m_wallGridCell = 0.0;
     std::size_t m_wallGridCount = static_cast<std::size_t>(-1);

@@ -166,6 +166,7 @@ int CRoomAnalysis::Run()
         return 0;
     }
     printSummary();
+    CreateMarkers();
     if (warningFlag != 0)
         UpdateAndShowReportNavigatorDlg(CString(), false);
     return 1;

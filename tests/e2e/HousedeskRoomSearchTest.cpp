@@ -9,6 +9,7 @@
 #include "platform/archlink/AecDbWall.h"
 #include "platform/archlink/AecInit.h"
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/buildrec/tvxGTecRecords.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
@@ -19,6 +20,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/housedesk/HousedeskTestDrawing.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,47 @@ std::vector<tRoomSearchE2eLabel> roomSearchE2eLabels(const host::db::Database& d
     return labels;
 }
 
+// The building records of a drawing by id, with the ids below each record in the order made.
+struct tRoomSearchE2eRecords {
+    std::map<ObjectId, std::unique_ptr<tvxGTecBaseRecord>> byId;
+    std::map<ObjectId, std::vector<ObjectId>> below;
+    std::vector<ObjectId> projects;
+
+    explicit tRoomSearchE2eRecords(host::db::Database& db)
+    {
+        for (auto& record : housedesk::test::housedeskTestBuildingRecords(&db)) {
+            const ObjectId id = record->id();
+            if (record->kind() == tvxGTecKind::Projekt)
+                projects.push_back(id);
+            else
+                below[record->getParentId()].push_back(id);
+            byId[id] = std::move(record);
+        }
+    }
+    const tvxGTecBaseRecord& at(ObjectId id) const { return *byId.at(id); }
+    std::vector<std::string> namesBelow(ObjectId id) const
+    {
+        std::vector<std::string> names;
+        if (below.count(id))
+            for (ObjectId child : below.at(id))
+                names.emplace_back(at(child).getName().GetString());
+        return names;
+    }
+    // The one record below `parent` named `name`; null when there is none.
+    ObjectId child(ObjectId parent, const char* name) const
+    {
+        if (below.count(parent))
+            for (ObjectId id : below.at(parent))
+                if (at(id).getName() == CString(name))
+                    return id;
+        return ObjectId();
+    }
+    const tvxGTecRaumbauteilRecord& component(ObjectId id) const
+    {
+        return static_cast<const tvxGTecRaumbauteilRecord&>(at(id));
+    }
+};
+
 TEST(HousedeskRoomSearch, FindsTheSixRoomsOfATwoStoreyHouseWithNamesAreasAndWalls)
 {
     e2e::TempFolder folder;
@@ -247,6 +291,109 @@ TEST(HousedeskRoomSearch, FindsTheSixRoomsOfATwoStoreyHouseWithNamesAreasAndWall
         ++lowered;
     }
     EXPECT_EQ(lowered, 1);
+
+    // The building records: project > building > section > every framework storey > one flat
+    // per storey with rooms > rooms > floors, ceilings, walls > openings.
+    const tRoomSearchE2eRecords records(*drawing);
+    ASSERT_EQ(records.projects.size(), 1u);
+    const ObjectId project = records.projects[0];
+    EXPECT_EQ(records.at(project).getName(), CString("Projekt"));
+    const ObjectId house = records.child(project, "Gebäude");
+    ASSERT_FALSE(house.isNull());
+    EXPECT_EQ(records.namesBelow(house), std::vector<std::string>{"Bauabschnitt 1"});
+    const ObjectId section = records.child(house, "Bauabschnitt 1");
+    EXPECT_EQ(records.namesBelow(section).size(), 5u);
+    const ObjectId ground = records.child(section, "Erdgeschoss");
+    const ObjectId upper = records.child(section, "1. Obergeschoss");
+    ASSERT_FALSE(ground.isNull());
+    ASSERT_FALSE(upper.isNull());
+    // Rooms without flat names: one flat per storey, counted over the storeys.
+    EXPECT_EQ(records.namesBelow(ground), std::vector<std::string>{"Wohnung 1"});
+    EXPECT_EQ(records.namesBelow(upper), std::vector<std::string>{"Wohnung 2"});
+    const ObjectId groundFlat = records.child(ground, "Wohnung 1");
+    const ObjectId upperFlat = records.child(upper, "Wohnung 2");
+    EXPECT_EQ(records.namesBelow(groundFlat), (std::vector<std::string>{"Wohnen", "Küche", "Bad"}));
+    EXPECT_EQ(records.namesBelow(upperFlat),
+              (std::vector<std::string>{"Schlafen", "Kind 1", "Flur"}));
+
+    // Ground floors against the ground: the gross share and the net area (mm²).
+    const struct {
+        const char* name;
+        double net, gross;
+    } floors[] = {
+        {"Wohnen", 4702.5 * 7520, 5000 * 8000},
+        {"Küche", 4702.5 * 4702.5, 5000 * 5000},
+        {"Bad", 4702.5 * 2702.5, 5000 * 3000},
+    };
+    for (const auto& f : floors) {
+        SCOPED_TRACE(f.name);
+        const ObjectId room = records.child(groundFlat, f.name);
+        ASSERT_FALSE(room.isNull());
+        const auto& record = static_cast<const tvxGTecRaumRecord&>(records.at(room));
+        EXPECT_NEAR(record.netArea, f.net, 1e-3);
+        EXPECT_NEAR(record.grossArea, f.gross, 1e-3);
+        ASSERT_FALSE(record.getChildIds().empty());
+        const auto& floor = records.component(record.getChildIds()[0]);
+        EXPECT_EQ(floor.art, 14);
+        EXPECT_EQ(floor.lastValue, 2);
+        EXPECT_NEAR(floor.values[2], f.gross, 1e-3);
+        EXPECT_NEAR(floor.values[3], f.net, 1e-3);
+        EXPECT_EQ(record.getChildIds(), records.below.at(room));
+    }
+    // The project: 80 m² on the ground, the house's 36 m perimeter.
+    const auto& projectRecord = static_cast<const tvxGTecProjektRecord&>(records.at(project));
+    EXPECT_NEAR(projectRecord.getA(), 80e6, 1e-3);
+    EXPECT_NEAR(projectRecord.getP(), 36000, 1e-6);
+
+    // Upstairs the ceilings lie under the roof: against the outside.
+    const ObjectId bedroom = records.child(upperFlat, "Schlafen");
+    ASSERT_FALSE(bedroom.isNull());
+    int roofs = 0;
+    for (ObjectId id : records.below.at(bedroom)) {
+        const auto& c = records.component(id);
+        if (c.art != 4)
+            continue;
+        ++roofs;
+        EXPECT_EQ(c.lastValue, 0);
+        EXPECT_NEAR(c.values[3], 5702.5 * 7520, 1e-3);
+    }
+    EXPECT_EQ(roofs, 1);
+
+    // The living room's south wall, facing south, with its window on the inner face.
+    const ObjectId living = records.child(groundFlat, "Wohnen");
+    const tvxGTecRaumbauteilRecord* south = nullptr;
+    int partitions = 0;
+    for (ObjectId id : records.below.at(living)) {
+        const auto& c = records.component(id);
+        if (c.art == 3 && c.art2 == 5)
+            south = &c;
+        if (c.art == 7) {
+            ++partitions;
+            EXPECT_EQ(c.lastValue, 3);
+        }
+    }
+    EXPECT_GE(partitions, 1);
+    ASSERT_NE(south, nullptr);
+    EXPECT_NEAR(south->values[0], 5000, 1e-6); // length from the outer face to the axis
+    EXPECT_NEAR(south->values[1], 2550, 1e-6);
+    EXPECT_EQ(south->lastValue, 0);
+    ASSERT_EQ(records.below.count(south->id()), 1u);
+    ASSERT_EQ(records.below.at(south->id()).size(), 1u);
+    const auto& window = records.component(records.below.at(south->id())[0]);
+    EXPECT_EQ(window.art, 1);
+    EXPECT_EQ(window.art2, 10);
+    EXPECT_NEAR(window.values[0], 1250, 1e-6); // height first
+    // Then the width, rounded up to the standard opening widths.
+    EXPECT_NEAR(window.values[1], 1510, 1e-6);
+    EXPECT_NEAR(window.values[2], 1510 * 1250, 1e-3);
+    EXPECT_NEAR(window.values[3], 1.0, 1e-12);
+    std::vector<Point3d> outline;
+    window.getKonturPoints(outline, false);
+    const Point3d expectedWindow[] = {
+        {1500, 240, 900}, {3000, 240, 900}, {3000, 240, 2150}, {1500, 240, 2150}};
+    ASSERT_EQ(outline.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(outline[i].distanceTo(expectedWindow[i]), 0.0, 1e-6) << i;
 
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {

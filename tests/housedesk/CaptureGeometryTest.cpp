@@ -11,6 +11,7 @@
 #include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
 #include "platform/host/db/Database.h"
 
+#include "tests/housedesk/HousedeskTestDrawing.h"
 #include "tests/platform/host/app/PrivateHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -69,12 +70,7 @@ protected:
     template <typename Opening>
     static ObjectId opening(ObjectId wallId, const Point3d& at, double width, double height)
     {
-        Opening o;
-        o.setLocation(at);
-        EXPECT_TRUE(o.setWidth(width));
-        EXPECT_TRUE(o.setHeight(height));
-        o.setAnchor(AecDbAnchorOpeningBaseToWall(wallId));
-        return o.append();
+        return housedesk::test::housedeskTestOpening<Opening>(wallId, at, width, height);
     }
 };
 
@@ -279,6 +275,8 @@ TEST(HousedeskCaptureAreas, SurfaceTests)
     EXPECT_FALSE(extentsOverlapShifted(a, b, Vector3d(0, 0, 0)));
     EXPECT_TRUE(extentsOverlapShifted(a, b, Vector3d(-1500, 0, 0)));
     EXPECT_FALSE(extentsOverlapShifted(a, tvxFlaecheMitPunkten(), Vector3d(-1500, 0, 0)));
+    // A floor and the room one storey below it overlap in plan.
+    EXPECT_TRUE(extentsOverlapShifted(captureRect(0, 0, 1000, 1000, 3000), a, Vector3d(0, 0, 0)));
 }
 
 TEST(HousedeskCaptureAreas, TopCornersAndSegmentsProjectedOntoALine)

@@ -1,6 +1,8 @@
 // Test helpers of the building manager: room labels with attributes in the working drawing.
 #pragma once
 
+#include "platform/archlink/AecDbOpening.h"
+#include "platform/buildrec/tvxGTecRecords.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
@@ -54,6 +56,45 @@ housedeskTestLabel(const std::vector<std::pair<const char*, const char*>>& attri
         x += 100.0;
     }
     return id;
+}
+
+// An opening of class `Opening` anchored to the wall `wallId`, at `at` with its size.
+template <typename Opening>
+host::db::ObjectId housedeskTestOpening(host::db::ObjectId wallId, const host::geom::Point3d& at,
+                                        double width, double height)
+{
+    Opening o;
+    o.setLocation(at);
+    EXPECT_TRUE(o.setWidth(width));
+    EXPECT_TRUE(o.setHeight(height));
+    o.setAnchor(AecDbAnchorOpeningBaseToWall(wallId));
+    return o.append();
+}
+
+// Every building record of the drawing (the working one when none is given), kind by kind from
+// the project down, each in the order it was made.
+inline std::vector<std::unique_ptr<tvxGTecBaseRecord>>
+housedeskTestBuildingRecords(host::db::Database* db = nullptr)
+{
+    const std::pair<tvxGTecKind, const tvxGTecBaseManager*> managers[] = {
+        {tvxGTecKind::Projekt, &tvxGTecProjektManager::instance()},
+        {tvxGTecKind::Gebaeude, &tvxGTecGebaeudeManager::instance()},
+        {tvxGTecKind::Bauabschnitt, &tvxGTecBauabschnittManager::instance()},
+        {tvxGTecKind::Geschoss, &tvxGTecGeschossManager::instance()},
+        {tvxGTecKind::Wohnung, &tvxGTecWohnungManager::instance()},
+        {tvxGTecKind::Raum, &tvxGTecRaumManager::instance()},
+        {tvxGTecKind::Raumbauteil, &tvxGTecRaumbauteilManager::instance()},
+        {tvxGTecKind::Subbauteil, &tvxGTecSubbauteilManager::instance()},
+    };
+    std::vector<std::unique_ptr<tvxGTecBaseRecord>> records;
+    for (const auto& [kind, manager] : managers) {
+        for (host::db::ObjectId id : manager->newIterator(db)) {
+            auto record = tvxGTecMakeRecord(kind);
+            EXPECT_TRUE(record->open(id));
+            records.push_back(std::move(record));
+        }
+    }
+    return records;
 }
 
 } // namespace housedesk::test

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,8 +30,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(StoreHostFixture::SetUp());
-        m_folder = fs::temp_directory_path() /
-                   ("tvx-einbauart-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        m_folder =
+            fs::temp_directory_path() / ("tvx-einbauart-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(m_folder);
         m_savedFolder = catalogkit::tvxCatalogManager::instance().catalogFolder();
         catalogkit::tvxCatalogManager::instance().setCatalogFolder(

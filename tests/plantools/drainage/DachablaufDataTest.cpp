@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -77,8 +78,9 @@ class DachablaufDataTest : public ::testing::Test {
 protected:
     DachablaufDataTest()
     {
-        m_folder = fs::temp_directory_path() /
-                   ("tvx-dachablauf-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        m_folder =
+            fs::temp_directory_path() / ("tvx-dachablauf-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(m_folder);
         m_saved = tvxCatalogManager::instance().catalogFolder();
         tvxCatalogManager::instance().setCatalogFolder(CString(m_folder.string() + "/"));

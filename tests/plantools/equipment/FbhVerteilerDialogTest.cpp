@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -237,7 +238,8 @@ TEST_F(FbhVerteilerDialogTest, OkStoresOnlyValidValuesAndEscapeNothing)
 TEST_F(FbhVerteilerDialogTest, ALabelIsReplacedOnlyOnceTheNewOneStands)
 {
     const auto folder = std::filesystem::temp_directory_path() /
-                        ("tvx-fbhlabel-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                        ("tvx-fbhlabel-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(folder);
     CFbhVerteiler dialog;
     dialog.data.SetName("Verteiler EG");

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +21,9 @@ class RadiatorCatalogTest : public RadiatorDrawingTest {
 protected:
     RadiatorCatalogTest()
     {
-        m_folder = fs::temp_directory_path() /
-                   ("tvx-radcat-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        m_folder =
+            fs::temp_directory_path() / ("tvx-radcat-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(m_folder);
         m_savedFolder = tvxCatalogManager::instance().catalogFolder();
         tvxCatalogManager::instance().setCatalogFolder(CString(m_folder.string() + "/"));

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -179,8 +180,9 @@ class RadiatorDialogTest : public RadiatorDrawingTest {
 protected:
     RadiatorDialogTest()
     {
-        m_folder = fs::temp_directory_path() /
-                   ("tvx-raddlg-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        m_folder =
+            fs::temp_directory_path() / ("tvx-raddlg-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(m_folder / "std");
         m_savedFolder = tvxCatalogManager::instance().catalogFolder();
         tvxCatalogManager::instance().setCatalogFolder(CString(m_folder.string() + "/"));

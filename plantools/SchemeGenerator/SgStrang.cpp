@@ -244,4 +244,15 @@ double tSchemeExtents::widenY(double y)
     return previous;
 }
 
+void mergeAdjacentSymbols(tStorey& storey)
+{
+    for (tStrang& strand : storey.strands)
+        for (tStrangSide& side : strand.sides) {
+            const tSymbol* connection = side.findSymbol(eConnType);
+            const tSymbol* meter = side.findFirstOfTypes({eWaterMeter, eHeatMeter});
+            if (connection && meter && meter->slot == connection->slot + 1)
+                side.swapSlots(connection->slot, meter->slot);
+        }
+}
+
 } // namespace SG

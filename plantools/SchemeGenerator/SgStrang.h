@@ -52,6 +52,10 @@ struct tStorey {
     void insertStrangAt(int i) { strands.InsertAt(i, tStrang()); }
 };
 
+// On every side of every strand of the storey: a connection-type symbol whose next slot holds the
+// side's first water or heat meter changes places with it.
+void mergeAdjacentSymbols(tStorey& storey);
+
 // The vertical pipe of one medium along a strand, drawn as line segments.
 struct tStrangLane {
     std::int32_t medium = 0;

@@ -3,7 +3,6 @@
 #include "plantools/app/RadiatorServices.h"
 
 #include "plantools/app/CEditorReactor.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/FrameworkComponents.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/NamedServices.h"
@@ -87,8 +86,9 @@ CString printLayoutPath(const CString& relativePath)
     return CString();
 }
 
-CApp::CApp(HINSTANCE instance)
-    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule())
+CApp::CApp(HINSTANCE instance, std::span<const shared::CommandRow> commands)
+    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule()),
+      m_commands(commands)
 {
 }
 
@@ -180,7 +180,7 @@ void CApp::registerCommands()
     if (!stack)
         return;
     m_commandGroup = group;
-    addCommandTable(*stack, group);
+    shared::addCommandRows(*stack, group.str(), m_commands);
 }
 
 void CApp::removeCommands()

@@ -1,8 +1,12 @@
 // CApp: the application object of plantools, through which the framework wires the module.
 #pragma once
 
+#include "shared/CommandRows.h"
+
 #include "platform/frame3dui/TvxAppArx.h"
 #include "platform/mfc/CString.h"
+
+#include <span>
 
 namespace plantools::app {
 
@@ -12,9 +16,13 @@ inline constexpr const char* kAppName = "plantools19";
 // The host's error code for a failed application start.
 inline constexpr int kInitAppFailed = 3;
 
+// The source text of the command group; the group is its translation.
+inline constexpr const char* kCommandGroupSource = "@CmdGrp@TARVEX-PLANUNG";
+
 class CApp : public TvxReactorAppArx {
 public:
-    explicit CApp(HINSTANCE instance);
+    // The module's command table comes from the module entry, which knows every tool.
+    explicit CApp(HINSTANCE instance, std::span<const shared::CommandRow> commands = {});
     ~CApp() override;
 
     int onLoad() override;
@@ -49,6 +57,7 @@ public:
     const CString& registryPath() const { return m_registryPath; }
 
 private:
+    std::span<const shared::CommandRow> m_commands;
     CString m_registryPath;
     // The group the commands went into, so that they all go again even when the language
     // changed in between.

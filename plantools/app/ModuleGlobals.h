@@ -2,34 +2,29 @@
 // translation module, which every tool of the module reads.
 #pragma once
 
+#include "shared/ModuleState.h"
+
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/WinTypes.h"
 
-class TARVEXVARS;
 namespace host::db {
 class Database;
-}
-namespace basekit {
-class CTranslationModule;
 }
 
 namespace plantools::app {
 
 class CApp;
 
-// Filled by the library entry; null before attach.
-HINSTANCE& moduleInstance();
-// The handle dialogs and pages select before they load resources.
-HINSTANCE& resourceInstance();
+// The instance handles, settings store and translation module of the module.
+using shared::moduleInstance;
+using shared::resourceInstance;
+using shared::settingsStore;
+using shared::translate;
+using shared::translationModule;
+
 // The one application object; null before attach and after static destruction.
 CApp*& application();
-// Filled by the framework through the references the application object hands over.
-TARVEXVARS*& settingsStore();
-basekit::CTranslationModule*& translationModule();
-
-// A source text through the module's translation module; without one the text less its context.
-CString translate(const char* text);
 
 // Tools above the spine lend the desktop build the function that adds their items; the build
 // runs it after its own items. Null takes it back.

@@ -27,12 +27,6 @@ RadiatorServiceHandlers& radiatorServiceHandlers()
     return handlers;
 }
 
-RadiatorLabelXdataUpdate& radiatorLabelXdataUpdate()
-{
-    static RadiatorLabelXdataUpdate update = nullptr;
-    return update;
-}
-
 basekit::CNode* drawRadiatorService(basekit::CNode* request)
 {
     if (!request)

@@ -32,13 +32,6 @@ struct RadiatorServiceHandlers {
 };
 RadiatorServiceHandlers& radiatorServiceHandlers();
 
-// The module's facade lends its rewrite of the label sides of a radiator's record (the project
-// radiator's valve and return-valve texts) to the radiator service here; null leaves the record
-// as the radiator tools wrote it.
-using RadiatorLabelXdataUpdate = int (*)(host::db::ObjectId radiator, const CString& side1,
-                                         const CString& side2);
-RadiatorLabelXdataUpdate& radiatorLabelXdataUpdate();
-
 // A service whose tool is not part of this build: a line on the command line, no reply.
 basekit::CNode* serviceNotAvailable(const char* serviceName);
 

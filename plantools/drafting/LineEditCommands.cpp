@@ -2,7 +2,6 @@
 // break a line, pull a jog into it, bring objects to one construction height.
 #include "plantools/drafting/LineEditCommands.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/drafting/LineUtils.h"
@@ -386,16 +385,6 @@ void ebnenCommand()
     for (ObjectId id : chosen.value)
         if (ObjectPtr<Entity> e(id, OpenMode::ForWrite); e)
             lineEditFlatten(*e, height);
-}
-
-void installLineEditCommands()
-{
-    plantools::app::setCommandHandler("ANFASEN", &anfasenCommand);
-    plantools::app::setCommandHandler("ANRUNDEN", &anrundenCommand);
-    plantools::app::setCommandHandler("TVXVERBINDEN", &tvxVerbindenCommand);
-    plantools::app::setCommandHandler("TRENNEN", &trennenCommand);
-    plantools::app::setCommandHandler("ZUPFEN", &zupfenCommand);
-    plantools::app::setCommandHandler("EBNEN", &ebnenCommand);
 }
 
 } // namespace plantools::drafting

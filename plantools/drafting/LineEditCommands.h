@@ -10,7 +10,4 @@ void trennenCommand();      // TRENNEN
 void zupfenCommand();       // ZUPFEN
 void ebnenCommand();        // EBNEN
 
-// Puts the handlers into the module's command table.
-void installLineEditCommands();
-
 } // namespace plantools::drafting

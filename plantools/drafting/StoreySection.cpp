@@ -1,7 +1,6 @@
 // The storey section and GESCHOSSSCHNITT.
 #include "plantools/drafting/StoreySection.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "platform/cadkitarx/GETSETVAR.h"
@@ -170,11 +169,6 @@ void geschossSchnittCommand()
     ed.commandS({{"_ZOOM", {}}, {"_EX", {}}});
     ed.commandS({{"_ZOOM", {}}, {"0.9x", {}}});
     ed.commandS({{"_regen", {}}});
-}
-
-void installStoreySection()
-{
-    plantools::app::setCommandHandler("GESCHOSSSCHNITT", &geschossSchnittCommand);
 }
 
 } // namespace plantools::drafting

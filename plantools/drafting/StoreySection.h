@@ -15,7 +15,4 @@ namespace plantools::drafting {
 
 void geschossSchnittCommand(); // GESCHOSSSCHNITT
 
-// Puts the handler into the module's command table.
-void installStoreySection();
-
 } // namespace plantools::drafting

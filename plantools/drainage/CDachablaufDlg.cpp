@@ -2,7 +2,6 @@
 // the generator's drain chooser, and putting a chosen drain into the drawing.
 #include "plantools/drainage/CDachablaufDlg.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/drainage/CAnhangDialog.h"
@@ -989,10 +988,18 @@ void roofDrainCommand(int type)
 
 } // namespace
 
-void installRoofDrainCommands()
+void dachablaufCommand()
 {
-    plantools::app::setCommandHandler("DACHABLAUF", [] { roofDrainCommand(0); });
-    plantools::app::setCommandHandler("FREISPIEGELABLAUF", [] { roofDrainCommand(1); });
+    roofDrainCommand(0);
+}
+
+void freispiegelablaufCommand()
+{
+    roofDrainCommand(1);
+}
+
+void installRoofDrainTools()
+{
     DG::roofDrainChooser() = &chooseRoofDrain;
 }
 

@@ -172,8 +172,11 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
                         const CDachablaufArtikel& type, const CAufstockArtikel* raising);
 
 namespace plantools::drainage {
-// Registers DACHABLAUF and FREISPIEGELABLAUF and lends the generator its drain chooser.
-void installRoofDrainCommands();
+// DACHABLAUF and FREISPIEGELABLAUF: the roof drain dialog of the kind, modeless, made once.
+void dachablaufCommand();
+void freispiegelablaufCommand();
+// Lends the generator its drain chooser.
+void installRoofDrainTools();
 // Closes and deletes the two dialogs (module unload).
 void releaseRoofDrainDialogs();
 } // namespace plantools::drainage

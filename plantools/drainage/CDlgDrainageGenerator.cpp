@@ -9,10 +9,9 @@
 #include "plantools/drainage/PolygonInput.h"
 #include "plantools/drainage/RunoffCoefficients.h"
 
-#include "plantools/app/CommandTable.h"
+#include "plantools/app/CalcModules.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
-#include "plantools/app/facade/CQxUiModule.h"
 
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -331,7 +330,7 @@ BOOL CDlgDrainageGenerator::OnInitDialog()
     for (int id : {kPressure, kGravity, kDrainageNet, kEmergencyNet})
         imageButton(id)->SetSwitch(TRUE);
     imageButton(kChooseCoefficient)->SetBitmap(1149);
-    theQxUiModule().queryCalcModule(0, 0);
+    plantools::app::calcModules().query(0, 0);
     return FALSE;
 }
 
@@ -946,7 +945,7 @@ void CDlgDrainageGenerator::onRainValues()
 {
     // The design rainfall comes from the sewerage calculation module, which is not part of this
     // suite's modules yet: without it nothing happens.
-    if (!theQxUiModule().getCalcModule(3))
+    if (!plantools::app::calcModules().get(3))
         return;
     DG::designRainfall(dgStore(), m_doc.settings.regenspende, m_doc.settings.jahrhundertregen);
     m_doc.modified = 1;
@@ -1003,21 +1002,11 @@ void CDlgDrainageGenerator::OnCancel()
 
 namespace plantools::drainage {
 
-namespace {
-
 void entwGeneratorCommand()
 {
     plantools::app::ModuleResourceGuard resources;
     auto dialog = std::make_unique<CDlgDrainageGenerator>(nullptr);
     dialog->DoModal();
-}
-
-} // namespace
-
-void installDrainageCommands()
-{
-    plantools::app::setCommandHandler("EntwGenerator", &entwGeneratorCommand);
-    installRoofDrainCommands();
 }
 
 } // namespace plantools::drainage

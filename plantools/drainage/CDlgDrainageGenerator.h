@@ -173,6 +173,6 @@ private:
 };
 
 namespace plantools::drainage {
-// Registers EntwGenerator.
-void installDrainageCommands();
+// EntwGenerator: the drainage generator's dialog, modal.
+void entwGeneratorCommand();
 } // namespace plantools::drainage

@@ -2,7 +2,6 @@
 // Zurück taking the newest element back, and the run end kept in the drawing for the next run.
 #include "plantools/ducts2d/KanalCommand.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/ducts2d/CDlgDimHelp.h"
@@ -356,12 +355,6 @@ void dimHilfeCommand()
     }
     DesktopUtils::UpdateData("DlgKanal", 0);
     DesktopUtils::UpdateData("DlgKanal", 1);
-}
-
-void installDuctCommands()
-{
-    plantools::app::setCommandHandler("KANAL", &kanalCommand);
-    plantools::app::setCommandHandler("DIMHILFE", &dimHilfeCommand);
 }
 
 } // namespace plantools::ducts2d

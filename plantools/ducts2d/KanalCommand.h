@@ -8,7 +8,4 @@ void kanalCommand();
 // DIMHILFE: the dimensioning aid; its sizes become the current duct sizes.
 void dimHilfeCommand();
 
-// Puts the duct commands into the module's command table.
-void installDuctCommands();
-
 } // namespace plantools::ducts2d

@@ -3,16 +3,17 @@
 #include "plantools/equipment/CDlgHeizkoerper.h"
 
 #include "plantools/app/CApp.h"
+#include "plantools/app/CalcModules.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
-#include "plantools/app/facade/CQxUiModule.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 #include "plantools/drafting/IsoViews.h"
 #include "plantools/equipment/CDlgHeizkoerperPages.h"
 #include "plantools/equipment/ConnectionSetMakers.h"
 #include "plantools/equipment/HeatingProject.h"
 #include "plantools/equipment/RadiatorCatalog.h"
+#include "plantools/equipment/RadiatorLabelRecord.h"
 #include "plantools/equipment/RadiatorLabels.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -257,7 +258,7 @@ BOOL CDlgHeizkoerper::OnInitDialog()
             GetDlgItem(id)->EnableWindow(FALSE);
         GetDlgItem(IDOK)->SetWindowText(translate("OK").GetString());
     }
-    theQxUiModule().queryCalcModule(1, 0);
+    plantools::app::calcModules().query(1, 0);
     return TRUE;
 }
 
@@ -341,8 +342,8 @@ void CDlgHeizkoerper::onDraw()
         if (radiatorDialogPage() == 1 && row >= 0 && row < static_cast<int>(radiators.size())) {
             CHeizkoerper& radiator = radiators[static_cast<std::size_t>(row)];
             radiator.drawn = 1;
-            (void)theQxUiModule().updateLabelXdata(made, radiator.valveText,
-                                                   radiator.returnValveText);
+            (void)Heizkoerper::updateRadiatorLabelXdata(made, radiator.valveText,
+                                                        radiator.returnValveText);
             if (m_list)
                 m_list->redrawRow(row);
             alreadyDrawn = 1;

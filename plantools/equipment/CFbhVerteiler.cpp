@@ -3,10 +3,10 @@
 #include "plantools/equipment/CFbhVerteiler.h"
 
 #include "plantools/app/CApp.h"
+#include "plantools/app/CalcModules.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
-#include "plantools/app/facade/CQxUiModule.h"
 #include "plantools/drafting/IsoViews.h"
 #include "plantools/equipment/HeatingProject.h"
 #include "plantools/equipment/RadiatorDrawData.h"
@@ -174,7 +174,7 @@ BOOL CFbhVerteiler::OnInitDialog()
             GetDlgItem(id)->EnableWindow(FALSE);
         GetDlgItem(IDOK)->SetWindowText(translate("OK").GetString());
     }
-    theQxUiModule().queryCalcModule(1, 0);
+    plantools::app::calcModules().query(1, 0);
     return TRUE;
 }
 

@@ -2,7 +2,6 @@
 // the placement made so that the station can be removed again as a whole.
 #include "plantools/equipment/FlatStation.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
@@ -479,11 +478,6 @@ void wohnungsstationCommand()
         }
         param = makeStationParam(CString(filter), drawingType);
     }
-}
-
-void installFlatStationCommand()
-{
-    plantools::app::setCommandHandler("Wohnungsstation", &wohnungsstationCommand);
 }
 
 } // namespace FlatStation

@@ -49,6 +49,5 @@ void removeFlatStation();
 int rejoinSplitPipe(host::db::ObjectId first, host::db::ObjectId second);
 
 void wohnungsstationCommand();
-void installFlatStationCommand();
 
 } // namespace FlatStation

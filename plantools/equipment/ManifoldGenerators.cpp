@@ -1,7 +1,6 @@
 #include "plantools/equipment/ManifoldGenerators.h"
 
 #include "plantools/app/CApp.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "platform/basekit/CRegUtil.h"
@@ -149,6 +148,8 @@ void manifoldGenInsert(ObjectId block)
                         host::geom::Scale3d{unit, unit, unit});
 }
 
+} // namespace
+
 void hManifoldGenCommand()
 {
     host::editor::acedInitGet(0, "Normal Open");
@@ -170,8 +171,6 @@ void sprinklerManifoldGenCommand()
     if (manifoldGenAsk<CDlgSprinklerManifoldGenerator>(count, spacing))
         manifoldGenInsert(buildSprinklerManifoldBlock(count, spacing));
 }
-
-} // namespace
 
 // ---- Dialogs ----
 
@@ -269,12 +268,6 @@ ObjectId buildSprinklerManifoldBlock(int count, int spacing)
     for (int i = 0; i < count; ++i)
         sockets.push_back(395 + i * w);
     return buildManifoldBlock(name, sockets, 545 + (count - 1) * w, false);
-}
-
-void installManifoldGenerators()
-{
-    plantools::app::setCommandHandler("HManifoldGen", &hManifoldGenCommand);
-    plantools::app::setCommandHandler("SprinklerManifoldGen", &sprinklerManifoldGenCommand);
 }
 
 } // namespace ManifoldGen

@@ -46,6 +46,8 @@ public:
 host::db::ObjectId buildHeatingManifoldBlock(int count, int spacing, bool open);
 host::db::ObjectId buildSprinklerManifoldBlock(int count, int spacing);
 
-void installManifoldGenerators();
+// HManifoldGen and SprinklerManifoldGen: the generator's dialog, then the block made and placed.
+void hManifoldGenCommand();
+void sprinklerManifoldGenCommand();
 
 } // namespace ManifoldGen

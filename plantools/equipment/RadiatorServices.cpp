@@ -5,13 +5,13 @@
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CFbhVerteiler.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/RadiatorServices.h"
 #include "plantools/equipment/HeatingProject.h"
 #include "plantools/equipment/RadiatorCatalog.h"
 #include "plantools/equipment/RadiatorDrawData.h"
+#include "plantools/equipment/RadiatorLabelRecord.h"
 #include "plantools/equipment/RadiatorLabels.h"
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
@@ -215,9 +215,7 @@ basekit::CNode* drawRadiatorServiceHandler(basekit::CNode* request)
     if (drawn.isNull())
         return nullptr;
     // The project radiator's valve texts go into the label sides of the radiator's record.
-    if (const plantools::app::RadiatorLabelXdataUpdate update =
-            plantools::app::radiatorLabelXdataUpdate())
-        (void)update(drawn, radiator.valveText, radiator.returnValveText);
+    (void)updateRadiatorLabelXdata(drawn, radiator.valveText, radiator.returnValveText);
     auto* reply = new basekit::CNode();
     reply->AddLeaf(handleLeaf, radiatorServiceHandle(drawn));
     return reply;
@@ -309,10 +307,6 @@ void installRadiatorTools()
     handlers.label = &labelRadiatorServiceHandler;
     handlers.data = &radiatorDataServiceHandler;
     handlers.loadCatalogSelection = &loadRadiatorCatalogSelection;
-    plantools::app::setCommandHandler("HKBESCHRIFTEN", &labelRadiatorsCommand);
-    plantools::app::setCommandHandler("RedrawRadiators", &redrawRadiatorsCommand);
-    plantools::app::setCommandHandler("HEIZKOERPER", &heizkoerperCommand);
-    plantools::app::setCommandHandler("FBHVERTEILER", &fbhVerteilerCommand);
 }
 
 } // namespace Heizkoerper

@@ -72,6 +72,5 @@ bool readFmaFile(const CString& path, FmaOptions& options);
 std::vector<std::string> reorderAttributeDefinitions(host::db::Database& db,
                                                      const CFMAttributList& definitions);
 void fmReorgAttDefCommand();
-void installFacilityCommands();
 
 } // namespace plantools::facility

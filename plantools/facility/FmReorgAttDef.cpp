@@ -1,5 +1,4 @@
 #include "plantools/app/CApp.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/facility/CDlgFMAttributeBearbeiten.h"
 #include "plantools/facility/CDlgFMAttributeDatenschema.h"
@@ -139,13 +138,6 @@ void fmReorgAttDefCommand()
     }
     if (db)
         reorderAttributeDefinitions(*db, fmDefinitionList());
-}
-
-void installFacilityCommands()
-{
-    plantools::app::setCommandHandler("FMREORGATTDEF", &fmReorgAttDefCommand);
-    plantools::app::setCommandHandler("FmAttrDataScheme", &fmAttrDataSchemeCommand);
-    plantools::app::setCommandHandler("FmEditAttributes", &fmEditAttributesCommand);
 }
 
 } // namespace plantools::facility

@@ -4,7 +4,6 @@
 #include "plantools/pipes2d/CDlgVerteilerAufbau.h"
 
 #include "plantools/app/CEditorReactor.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/pipes2d/CPipeContext.h"
@@ -151,13 +150,6 @@ void rohrCommand()
     ModalDialogWait wait(rememberedPipeButton());
     context.drawPipeRun();
     rememberedPipeButton() = nullptr;
-}
-
-void installPipeCommands()
-{
-    plantools::app::setCommandHandler("ROHR", &rohrCommand);
-    plantools::app::setCommandHandler("EINBAUTEIL", &einbauteilCommand);
-    plantools::app::setCommandHandler("VERTEILER", &verteilerCommand);
 }
 
 } // namespace plantools::pipes2d

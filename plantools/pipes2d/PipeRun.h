@@ -21,7 +21,4 @@ CString linetypeFile();
 // The EINBAUTEIL command: an inline part set into a drawn pipe between two flanges.
 void einbauteilCommand();
 
-// Puts the pipe commands into the module's command table.
-void installPipeCommands();
-
 } // namespace plantools::pipes2d

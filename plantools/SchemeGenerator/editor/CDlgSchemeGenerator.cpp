@@ -9,10 +9,9 @@
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbols.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
 #include "plantools/app/CApp.h"
-#include "plantools/app/CommandTable.h"
+#include "plantools/app/CalcModules.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
-#include "plantools/app/facade/CQxUiModule.h"
 
 #include "platform/basekit/CDynContextMenu.h"
 #include "platform/basekit/DialogEx.h"
@@ -267,7 +266,7 @@ BOOL CDlgSchemeGenerator::OnInitDialog()
         resizing.SetAligning(id, CWindowResizing::kFixed);
 
     if (plantools::app::requestedSchemeNetType() == CSgFiler::kSanitary)
-        if (auto* module = dynamic_cast<CQxRnTrinkw*>(theQxUiModule().getCalcModule(0)))
+        if (auto* module = dynamic_cast<CQxRnTrinkw*>(plantools::app::calcModules().get(0)))
             m_en806Mode = module->isEn806() ? 1 : 0;
 
     applyMinimumSize();
@@ -301,7 +300,7 @@ BOOL CDlgSchemeGenerator::OnInitDialog()
 
     if (CWnd* close = GetDlgItem(IDOK))
         close->SetFocus();
-    theQxUiModule().queryCalcModule(m_document->getTrade(), 0);
+    plantools::app::calcModules().query(m_document->getTrade(), 0);
     return FALSE;
 }
 
@@ -434,7 +433,8 @@ bool CDlgSchemeGenerator::drawScheme()
 {
     if (!UpdateData(TRUE))
         return false;
-    theQxUiModule().mergeAdjacentSymbols(m_document);
+    for (int s = 0; s < m_document->getStoreyCount(); ++s)
+        SG::mergeAdjacentSymbols(m_document->getStorey(s));
     if (!checkStoreyHeights())
         return false;
     plantools::app::SwitchToAcadGuard toDrawing(this);
@@ -1694,12 +1694,4 @@ CWnd* createSchemeGeneratorWindow(CSgFiler* document, CWnd* parent)
     if (!dialog->Create(CDlgSchemeGenerator::IDD, parent))
         return nullptr;
     return dialog.release();
-}
-
-void installSchemeGeneratorCommand()
-{
-    plantools::app::setCommandHandler("SchemeGenerator", &schemeGeneratorCommand);
-    CQxUiModule::schemeGeneratorCreator() = &createSchemeGeneratorWindow;
-    CQxUiModule::schemeOptionsCreator() = &createSchemeOptionsWindow;
-    CQxUiModule::storeyOptionsCreator() = &createStoreyOptionsWindow;
 }

@@ -346,5 +346,3 @@ private:
 void schemeGeneratorCommand();
 // The dialog opened modeless on a document for the facade; null when no window could be made.
 CWnd* createSchemeGeneratorWindow(CSgFiler* document, CWnd* parent);
-// Puts the command into the module's command table and lends the facade the modeless dialog.
-void installSchemeGeneratorCommand();

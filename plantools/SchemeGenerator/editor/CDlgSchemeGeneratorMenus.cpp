@@ -15,8 +15,8 @@
 #include "plantools/SchemeGenerator/editor/CDlgSgStrangOptions.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbolProps.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
+#include "plantools/app/CalcModules.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/app/facade/CQxUiModule.h"
 #include "plantools/connect/engine/ConnTypes.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CFbhVerteiler.h"
@@ -866,9 +866,9 @@ bool CDlgSchemeGenerator::runSymbolCommand(const CString& key, int checkColumn,
     if (key == "NetCalcProps" || key == "WaterSoftenerProps") {
         CWaitCursor wait;
         const int net = m_document->getTrade();
-        CQxUiModule& facade = theQxUiModule();
-        CQxRnModuleExports* module = facade.getCalcModule(net);
-        if (!module || !facade.queryCalcModule(net, 1))
+        plantools::app::CalcModules& calculation = plantools::app::calcModules();
+        CQxRnModuleExports* module = calculation.get(net);
+        if (!module || !calculation.query(net, 1))
             return false;
         CSgDrawing* drawing = m_document->getDrawing();
         if (!drawing)
@@ -889,7 +889,7 @@ bool CDlgSchemeGenerator::runSymbolCommand(const CString& key, int checkColumn,
         int changed = 0;
         if (SG::tSymbol* element = chooseCalcElement(symbol)) {
             writeXDataText(element->drawState.entityId, element->xData);
-            changed = facade.checkWithCalcModule(m_document, element, this);
+            changed = calculation.check(net, element->drawState.entityId, element->xData, this);
         }
         drawing->eraseDrawnSymbol(symbol);
         if (changed)

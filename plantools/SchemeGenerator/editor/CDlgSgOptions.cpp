@@ -3,8 +3,8 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
 #include "plantools/app/CApp.h"
+#include "plantools/app/CalcModules.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/app/facade/CQxUiModule.h"
 #include "plantools/drafting/Einbauart.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/basekit/FilePaths.h"
@@ -522,7 +522,7 @@ void CDlgSgStrangSection::fill()
 
 void CDlgSgStrangSection::onMaterial()
 {
-    CQxRnModuleExports* module = theQxUiModule().getCalcModule(m_netType);
+    CQxRnModuleExports* module = plantools::app::calcModules().get(m_netType);
     if (!module)
         return;
     int m = m_copy.MatInd;

@@ -4,8 +4,8 @@
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
 #include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
+#include "plantools/app/CalcModules.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/app/facade/CQxUiModule.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MessageWindow.h"
@@ -30,7 +30,7 @@ bool sgSectionSharedDims(const SG::tSymbol& symbol)
 
 CQxRnAbwasser* sgSectionWasteWater()
 {
-    return dynamic_cast<CQxRnAbwasser*>(theQxUiModule().getCalcModule(CSgFiler::kSewerage));
+    return dynamic_cast<CQxRnAbwasser*>(plantools::app::calcModules().get(CSgFiler::kSewerage));
 }
 
 // Where a section line lies along the storey row, left to right: the first section of slot k at

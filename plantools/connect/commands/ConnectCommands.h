@@ -5,10 +5,6 @@ class CConnEngine;
 
 namespace plantools::connect {
 
-// Gives the module's command table the handlers of these commands; runs before the table is
-// added to the host.
-void installConnectCommands();
-
 // Connection commands; each sets the engine's flags of its variant, runs it and clears them.
 void anbindenStarrCommand();
 void anbindenManuellCommand();

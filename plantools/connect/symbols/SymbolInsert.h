@@ -62,7 +62,7 @@ namespace plantools::connect {
 
 void insertSymbolCommand();
 void insPairCommand();
-// Lends the command table its handlers and the spine its service.
-void installSymbolCommands();
+// Lends the spine the block-into-pipe service and the desktop the parts list's printing.
+void installSymbolTools();
 
 } // namespace plantools::connect

@@ -3,7 +3,6 @@
 #include "plantools/connect/symbols/SymbolInsert.h"
 
 #include "plantools/app/CApp.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/NamedServices.h"
 #include "plantools/app/ScopeGuards.h"
@@ -334,19 +333,9 @@ void insPairCommand()
     plantools::app::endUndoGroup();
 }
 
-void installSymbolCommands()
+void installSymbolTools()
 {
-    plantools::app::setCommandHandler("InsertSymbol", &insertSymbolCommand);
-    plantools::app::setCommandHandler("InsPair", &insPairCommand);
-    plantools::app::setCommandHandler("SymbolFaktor", &symbolFaktorCommand);
-    plantools::app::setCommandHandler("SymbolSpiegeln", &symbolSpiegelnCommand);
-    plantools::app::setCommandHandler("LabelSymbol", &labelSymbolCommand);
-    plantools::app::setCommandHandler("SymbolInfo", &symbolInfoCommand);
-    plantools::app::setCommandHandler("SymbolPartsList", &symbolPartsListCommand);
     installPartsListPrinting();
-    plantools::app::setCommandHandler("CreateSymbolBlock", &createSymbolBlockCommand);
-    plantools::app::setCommandHandler("CreateSymbolSlide", &createSymbolSlideCommand);
-    plantools::app::setCommandHandler("RAP", &rapCommand);
     plantools::app::blockToPipeHandler() = &insertBlockToPipeHandler;
 }
 

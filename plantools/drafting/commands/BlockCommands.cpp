@@ -2,7 +2,6 @@
 // explode components that sit in pipe runs.
 #include "plantools/drafting/commands/BlockCommands.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/connect/engine/CConnEngine.h"
@@ -616,20 +615,6 @@ void murSprungCommand()
             return;
         set.insert(set.end(), made.begin(), made.end());
     }
-}
-
-void installBlockCommands()
-{
-    plantools::app::setCommandHandler("MOVEBLOCK", &moveBlockCommand);
-    plantools::app::setCommandHandler("ROTBLOCK", &rotBlockCommand);
-    plantools::app::setCommandHandler("MIRRORBLOCK", &mirrorBlockCommand);
-    plantools::app::setCommandHandler("COPYBLOCK", &copyBlockCommand);
-    plantools::app::setCommandHandler("COPYDREH", &copyDrehCommand);
-    plantools::app::setCommandHandler("BLOCKVARIA", &blockVariaCommand);
-    plantools::app::setCommandHandler("BLOCKTAUSCHEN", &blockTauschenCommand);
-    plantools::app::setCommandHandler("DELBLOCK", &delBlockCommand);
-    plantools::app::setCommandHandler("DeleteSymbol", &delBlockCommand);
-    plantools::app::setCommandHandler("MURSPRUNG", &murSprungCommand);
 }
 
 } // namespace plantools::drafting

@@ -19,7 +19,4 @@ void murSprungCommand();     // MURSPRUNG
 // True when the layer is a framework layer of the drawing whose medium part is set.
 bool hasMediumLayer(const CString& layer);
 
-// Puts the handlers into the module's command table.
-void installBlockCommands();
-
 } // namespace plantools::drafting

@@ -1,7 +1,6 @@
 // NUMERIEREN, HOLEATTRIBUT and HOLEBLOCKNAME.
 #include "plantools/drafting/commands/BlockNumbering.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 
 #include "platform/basekit/DialogEx.h"
@@ -329,13 +328,6 @@ void holeBlocknameCommand()
     // The name is read; nothing further is done with it.
     if (ObjectPtr<host::db::BlockReference> ref(numberingPickBlock()); ref)
         (void)ref->blockName();
-}
-
-void installBlockNumbering()
-{
-    plantools::app::setCommandHandler("NUMERIEREN", &numerierenCommand);
-    plantools::app::setCommandHandler("HOLEATTRIBUT", &holeAttributCommand);
-    plantools::app::setCommandHandler("HOLEBLOCKNAME", &holeBlocknameCommand);
 }
 
 } // namespace plantools::drafting

@@ -103,7 +103,4 @@ void numerierenCommand();    // NUMERIEREN
 void holeAttributCommand();  // HOLEATTRIBUT
 void holeBlocknameCommand(); // HOLEBLOCKNAME
 
-// Puts the handlers into the module's command table.
-void installBlockNumbering();
-
 } // namespace plantools::drafting

@@ -1,8 +1,6 @@
 // REMOVEMARKER deletes the markers reports drew; EntGet prints an entity's raw groups.
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 
-#include "plantools/app/CommandTable.h"
-
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
@@ -121,12 +119,6 @@ void entGetCommand()
         host::db::acutRelRb(chain);
         host::editor::acutPrintf("\n%s", text.c_str());
     }
-}
-
-void installMaintenanceCommands()
-{
-    plantools::app::setCommandHandler("REMOVEMARKER", &removeMarkerCommand);
-    plantools::app::setCommandHandler("EntGet", &entGetCommand);
 }
 
 } // namespace plantools::drafting

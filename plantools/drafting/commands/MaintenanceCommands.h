@@ -13,7 +13,4 @@ void entGetCommand();       // EntGet
 // The groups as the command line shows a list: "((0 . \"LINE\") (10 0.0 0.0 0.0) ...)".
 std::string entityDataText(const host::db::ResultBuffer& groups);
 
-// Puts the handlers into the module's command table.
-void installMaintenanceCommands();
-
 } // namespace plantools::drafting

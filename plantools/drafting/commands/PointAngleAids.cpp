@@ -2,7 +2,6 @@
 // angle set from a number, a slope, a picked direction or an object.
 #include "plantools/drafting/commands/PointAngleAids.h"
 
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/ducts2d/Kanal2dRun.h"
 
@@ -305,14 +304,6 @@ void winkelCommand()
     drawing.finishRun();
     drawing.heading = angle;
     Kanal2d::saveDrawingState(drawing);
-}
-
-void installPointAngleAids()
-{
-    plantools::app::setCommandHandler("BO", &boCommand);
-    plantools::app::setCommandHandler("BP", &bpCommand);
-    plantools::app::setCommandHandler("VMIT", &vmitCommand);
-    plantools::app::setCommandHandler("WINKEL", &winkelCommand);
 }
 
 } // namespace plantools::drafting

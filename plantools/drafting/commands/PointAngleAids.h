@@ -38,7 +38,4 @@ double winkelSnapAngle(double radians);
 // The direction angle of a slope in percent, in [0, 2 pi); nothing beyond +-100 %.
 std::optional<double> winkelSlopeAngle(double percent);
 
-// Puts the handlers into the module's command table.
-void installPointAngleAids();
-
 } // namespace plantools::drafting

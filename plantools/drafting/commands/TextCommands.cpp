@@ -3,7 +3,6 @@
 #include "plantools/drafting/commands/TextCommands.h"
 
 #include "plantools/app/CApp.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/connect/fittings/BlocksInPipes.h"
@@ -629,17 +628,6 @@ void stilAendernCommand()
         if (colour != kTextCmdKeepColour)
             (void)e->setColorIndex(colour);
     }
-}
-
-void installTextCommands()
-{
-    plantools::app::setCommandHandler("ATTMOVE", &attMoveCommand);
-    plantools::app::setCommandHandler("TVXTEXT", &tvxTextCommand);
-    plantools::app::setCommandHandler("TVXDEDIT", &tvxDEditCommand);
-    plantools::app::setCommandHandler("LTBUCHSTABE", &ltBuchstabeCommand);
-    plantools::app::setCommandHandler("RAUMNUMMER", &raumnummerCommand);
-    plantools::app::setCommandHandler("FARBAENDERN", &farbAendernCommand);
-    plantools::app::setCommandHandler("STILAENDERN", &stilAendernCommand);
 }
 
 } // namespace plantools::drafting

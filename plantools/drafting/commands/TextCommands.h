@@ -25,7 +25,4 @@ host::db::ResultBuffer propertyCriteriaFilter(const host::db::ResultBuffer& crit
 // The scale of the letter label: the diagonal of the letters' text box at height h, plus 2h.
 double letterLabelScale(const std::string& letters, double height);
 
-// Puts the handlers into the module's command table.
-void installTextCommands();
-
 } // namespace plantools::drafting

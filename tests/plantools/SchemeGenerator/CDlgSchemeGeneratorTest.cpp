@@ -7,7 +7,7 @@
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbols.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
-#include "plantools/app/facade/CQxUiModule.h"
+#include "plantools/roof/CQxUiModule.h"
 #include "platform/basekit/CDynContextMenu.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
@@ -517,9 +517,6 @@ TEST_F(CDlgSchemeGeneratorTest, TheFacadeOpensTheDialogModelessOnItsDocument)
     CQxUiModule facade;
     // Without the heating calculation no window is made.
     EXPECT_EQ(facade.openSchemeGenerator(&document, nullptr), nullptr);
-    // The module lends the facade the dialog when it installs its command.
-    installSchemeGeneratorCommand();
-    ASSERT_EQ(CQxUiModule::schemeGeneratorCreator(), &createSchemeGeneratorWindow);
 
     static SgHeatingCalculation calculation;
     NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", &calculation);

@@ -7,7 +7,7 @@
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
-#include "plantools/app/facade/CQxUiModule.h"
+#include "plantools/roof/CQxUiModule.h"
 #include "platform/basekit/CDynContextMenu.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"

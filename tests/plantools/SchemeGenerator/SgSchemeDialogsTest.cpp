@@ -12,7 +12,7 @@
 #include "plantools/SchemeGenerator/editor/CDlgSgStrangOptions.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbolProps.h"
 #include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
-#include "plantools/app/facade/CQxUiModule.h"
+#include "plantools/roof/CQxUiModule.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MessageWindow.h"
@@ -468,7 +468,6 @@ TEST_F(SgSchemeDialogTest, SchemeOptionsAreWrittenBackOnlyWhenChanged)
 
 TEST_F(SgSchemeDialogTest, TheFacadesOptionsAreChildWindowsThatTheHostReloadsAndApplies)
 {
-    installSchemeGeneratorCommand();
     CQxUiModule facade;
     // One dialog per trade; none for a document without one.
     CSgFiler none;
@@ -545,7 +544,6 @@ TEST_F(SgSchemeDialogTest, TheFacadesOptionsAreChildWindowsThatTheHostReloadsAnd
 
 TEST_F(SgSchemeDialogTest, TheFacadesStoreyOptionsFollowTheStoreyTheHostNames)
 {
-    installSchemeGeneratorCommand();
     CQxUiModule facade;
     EXPECT_EQ(facade.openStoreyOptions(nullptr, nullptr), nullptr);
     CSgFiler document = sgDialogScheme(CSgFiler::kHeating, 2, 2);

@@ -3,10 +3,10 @@
 #include "plantools/app/CApp.h"
 
 #include "plantools/app/CEditorReactor.h"
-#include "plantools/app/CommandTable.h"
 #include "plantools/app/FacilityLabels.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/XDataNames.h"
+#include "plantools/roof/CommandTable.h"
 
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -76,8 +76,8 @@ protected:
     static int commandsKnown()
     {
         int known = 0;
-        for (const CommandEntry& entry : commandTable())
-            known += host::editor::editor().commandStack().lookupGlobalCmd(entry.name) ? 1 : 0;
+        for (const shared::CommandRow& row : plantools::roof::commandTable())
+            known += host::editor::editor().commandStack().lookupGlobalCmd(row.globalName) ? 1 : 0;
         return known;
     }
 
@@ -113,7 +113,7 @@ TEST_F(CAppInHost, CommandsGoAgainWhenTheLanguageChangedMeanwhile)
     translationModule() = translations.AddModule("plantools19test", (m_dir / "lang").string());
     translations.SetLanguage("de");
 
-    CApp app(nullptr);
+    CApp app(nullptr, plantools::roof::commandTable());
     app.registerCommands();
     auto& stack = host::editor::editor().commandStack();
     EXPECT_EQ(stack.commandsOf("TARVEX-PLANUNG").size(), 118u);
@@ -131,12 +131,12 @@ TEST_F(CAppInHost, CommandsGoAgainWhenTheLanguageChangedMeanwhile)
 
 TEST_F(CAppInHost, ACommandOfAToolNotBuiltSaysSoAndChangesNothing)
 {
-    CApp app(nullptr);
+    CApp app(nullptr, plantools::roof::commandTable());
     app.registerCommands();
     host::db::Database* db = host::app::documentManager().curDocument()->database();
     db->setDbmod(0);
-    host::editor::editor().runCommandLine("WINKEL");
-    EXPECT_TRUE(printed("nicht verfügbar: WINKEL"));
+    host::editor::editor().runCommandLine("KLAYER");
+    EXPECT_TRUE(printed("nicht verfügbar: KLAYER"));
     EXPECT_EQ(db->dbmod(), 0);
     host::editor::editor().runCommandLine("EntwAusgabe");
     EXPECT_FALSE(printed("nicht verfügbar: ENTWAUSGABE"));
@@ -146,7 +146,7 @@ TEST_F(CAppInHost, ACommandOfAToolNotBuiltSaysSoAndChangesNothing)
 
 TEST_F(CAppInHost, TheEditorReactorListensFromLoadToUnload)
 {
-    CApp app(nullptr);
+    CApp app(nullptr, plantools::roof::commandTable());
     app.registerCommands();
     CEditorReactor& reactor = CEditorReactor::getInstance();
 
@@ -167,7 +167,7 @@ TEST_F(CAppInHost, TheEditorReactorListensFromLoadToUnload)
 
 TEST_F(CAppInHost, LoadListsTheModulesExtendedDataNamesInOrder)
 {
-    CApp app(nullptr);
+    CApp app(nullptr, plantools::roof::commandTable());
     ASSERT_EQ(app.onLoad(), 0);
     std::vector<std::string> names;
     for (const cadkitdb::ResbufItem& item : xdataAppNames().Items())
@@ -184,7 +184,7 @@ TEST_F(CAppInHost, LoadListsTheModulesExtendedDataNamesInOrder)
 
 TEST_F(CAppInHost, EveryDrawingGetsTheDrawingSettingsUntilTheModuleUnloads)
 {
-    CApp app(nullptr);
+    CApp app(nullptr, plantools::roof::commandTable());
     TARVEXVARS* store = settingsStore();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(app.onLoad(), 0);
@@ -202,7 +202,7 @@ TEST_F(CAppInHost, EveryDrawingGetsTheDrawingSettingsUntilTheModuleUnloads)
 // Records, for each document the unload cleans, whether it was locked meanwhile.
 class CleanupProbe : public CApp {
 public:
-    CleanupProbe() : CApp(nullptr) {}
+    CleanupProbe() : CApp(nullptr, plantools::roof::commandTable()) {}
     void onDocumentCleanup(host::app::Document* document) override
     {
         cleaned.emplace_back(document, document->isLocked());
@@ -236,7 +236,7 @@ TEST_F(CAppInHost, UnloadCleansEveryDocumentUnderItsOwnLock)
 
 TEST_F(CAppInHost, ServicesAndTheLabelFunctionLeaveWithTheModule)
 {
-    CApp app(nullptr);
+    CApp app(nullptr, plantools::roof::commandTable());
     EXPECT_EQ(app.registerServices(), 0);
     EXPECT_TRUE(CTvxArx::hasWrapperHandler("QXGetCurStdRadiatorWidth"));
     EXPECT_NE(tvxLabelManager::instance().getLabelUpdateFunc(kFacilityLabelGroup), nullptr);

@@ -2,18 +2,24 @@
 // unchanged sizes, drawn again after the question, and labelled twice.
 #include "RadiatorFixture.h"
 
+#include "plantools/app/BinaryChunks.h"
 #include "plantools/app/RadiatorServices.h"
 #include "plantools/equipment/HeatingProject.h"
 #include "plantools/equipment/RadiatorLabels.h"
 #include "plantools/equipment/RadiatorServices.h"
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
+#include "platform/host/db/Ads.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/DbObject.h"
 #include "platform/win/WinUi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 using host::db::ObjectId;
 using host::db::ObjectPtr;
@@ -194,34 +200,26 @@ TEST_F(RadiatorServicesTest, TwoLabelCallsGiveTwoLabels)
 
 namespace {
 
-// What the radiator service handed to the facade's label-side rewrite.
-struct ServiceLabelSides {
-    ObjectId radiator;
-    CString side1;
-    CString side2;
-    int calls = 0;
-};
-ServiceLabelSides& serviceLabelSidesSeen()
+// The radiator record in the entity's "TARVEX" data, as bytes.
+std::vector<std::uint8_t> radiatorRecordOf(ObjectId id)
 {
-    static ServiceLabelSides seen;
-    return seen;
+    ObjectPtr<host::db::DbObject> object(id);
+    if (!object)
+        return {};
+    host::db::resbuf* chain = host::db::resultBufferToResbuf(object->xData("TARVEX"));
+    const int size = plantools::app::xdataBinarySize(chain, "TARVEX");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
+    if (size > 0) {
+        EXPECT_EQ(plantools::app::xdataReadBinary(chain, size, bytes.data(), "TARVEX", 0), 1);
+    }
+    host::db::acutRelRb(chain);
+    return bytes;
 }
 
 } // namespace
 
-TEST_F(RadiatorServicesTest, TheProjectRadiatorsValveTextsGoToTheFacadeOnceItIsDrawn)
+TEST_F(RadiatorServicesTest, TheProjectRadiatorsValveTextsGoIntoTheLabelSidesOnceItIsDrawn)
 {
-    serviceLabelSidesSeen() = {};
-    plantools::app::radiatorLabelXdataUpdate() = [](ObjectId radiator, const CString& side1,
-                                                    const CString& side2) {
-        ServiceLabelSides& seen = serviceLabelSidesSeen();
-        seen = {radiator, side1, side2, seen.calls + 1};
-        return 1;
-    };
-    struct Unhook {
-        ~Unhook() { plantools::app::radiatorLabelXdataUpdate() = nullptr; }
-    } unhook;
-
     store.make_set("FR3D_ZEICHNUNGSTYP", 0, 2);
     auto node = serviceRadiatorNode(true);
     node->AddLeaf("hkVentil", "TRV:DN15:Thermostat:0");
@@ -229,12 +227,18 @@ TEST_F(RadiatorServicesTest, TheProjectRadiatorsValveTextsGoToTheFacadeOnceItIsD
     node->AddLeaf("COORD_SYS", "1000:2000:0:1:0:0:0:1:0");
     std::unique_ptr<basekit::CNode> reply(Heizkoerper::drawRadiatorServiceHandler(node.get()));
     ASSERT_NE(reply, nullptr);
-    const ServiceLabelSides& seen = serviceLabelSidesSeen();
-    EXPECT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.radiator,
-              serviceObjectOf(database, reply->GetStringLeafValue(nullptr, "Hdl3d")));
-    EXPECT_EQ(seen.side1, "TRV:DN15:Thermostat:0");
-    EXPECT_EQ(seen.side2, "RLV:DN15:Verschraubung:0:1");
+    // Side 1 at byte 626 and side 2 at 1118, each three wide texts at 0, 22 and 226; both
+    // sides taken (flags 7 at 1630).
+    const std::vector<std::uint8_t> record =
+        radiatorRecordOf(serviceObjectOf(database, reply->GetStringLeafValue(nullptr, "Hdl3d")));
+    ASSERT_EQ(record.size(), 1634u);
+    EXPECT_EQ(record[626], 'T');
+    EXPECT_EQ(record[628], 'R');
+    EXPECT_EQ(record[626 + 22], 'D');
+    EXPECT_EQ(record[626 + 226], 'T');
+    EXPECT_EQ(record[1118], 'R');
+    EXPECT_EQ(record[1118 + 226], 'V');
+    EXPECT_EQ(record[1630], 7);
 
     // A call that draws nothing (an invalid connection code) hands nothing over.
     auto invalid = serviceRadiatorNode(true);
@@ -245,5 +249,4 @@ TEST_F(RadiatorServicesTest, TheProjectRadiatorsValveTextsGoToTheFacadeOnceItIsD
     EXPECT_EQ(
         std::unique_ptr<basekit::CNode>(Heizkoerper::drawRadiatorServiceHandler(invalid.get())),
         nullptr);
-    EXPECT_EQ(seen.calls, 1);
 }

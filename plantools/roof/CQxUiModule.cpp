@@ -1,8 +1,12 @@
 // The facade object: scheme drawing, symbol look-ups, stored pointers, radiator label records and
 // the calculation modules.
-#include "plantools/app/facade/CQxUiModule.h"
+#include "plantools/roof/CQxUiModule.h"
 
+#include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
+#include "plantools/SchemeGenerator/editor/CDlgSgOptions.h"
+#include "plantools/SchemeGenerator/editor/CDlgSgStoreyOptions.h"
 #include "plantools/equipment/HeatingProject.h"
+#include "plantools/equipment/RadiatorLabelRecord.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgDrawing.h"
@@ -10,7 +14,6 @@
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "plantools/app/BinaryChunks.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/app/facade/RadiatorLabelRecord.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/basekit/CNode.h"
 #include "platform/host/db/Ads.h"
@@ -18,7 +21,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
-#include "platform/namedvalues/NamedValueStore.h"
 
 #include <array>
 #include <charconv>
@@ -28,9 +30,6 @@
 using host::db::ObjectId;
 
 namespace {
-
-constexpr const char* kCalcModuleKeys[CQxUiModule::kTrades] = {"QXRNTRINKW_PTR", "QXRNHEIZUNG2_PTR",
-                                                               "QXRNGAS_PTR", "QXRNABWASSER_PTR"};
 
 CSgDrawing* drawingOf(CSgFiler* document)
 {
@@ -45,101 +44,33 @@ template <typename Fn> void forEachSide(SG::tStorey& storey, Fn fn)
             fn(side);
 }
 
-std::string realText(double value)
-{
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-std::string groupText(const host::db::TypedValue& group)
-{
-    using host::db::ValueType;
-    switch (host::db::TypedValue::typeOfCode(group.code())) {
-    case ValueType::String:
-        return group.asString();
-    case ValueType::Handle:
-        return group.asHandle().toString();
-    case ValueType::Binary: {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        std::string hex;
-        for (std::uint8_t byte : group.asBinary()) {
-            hex += kHex[byte >> 4];
-            hex += kHex[byte & 0xF];
-        }
-        return hex;
-    }
-    case ValueType::Point: {
-        const host::geom::Point3d p = group.asPoint();
-        return realText(p.x) + ":" + realText(p.y) + ":" + realText(p.z);
-    }
-    case ValueType::Double:
-        return realText(group.asDouble());
-    case ValueType::Int16:
-    case ValueType::Int32:
-    case ValueType::Int64:
-        return std::to_string(group.asInt());
-    case ValueType::None:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 CQxUiModule::CQxUiModule() = default;
-CQxUiModule::~CQxUiModule() = default;
 
-CQxUiModule::SchemeGeneratorCreator& CQxUiModule::schemeGeneratorCreator()
-{
-    static SchemeGeneratorCreator creator = nullptr;
-    return creator;
-}
+CQxUiModule::CQxUiModule(plantools::app::CalcModules& calcModules) : m_calcModules(&calcModules) {}
+CQxUiModule::~CQxUiModule() = default;
 
 CWnd* CQxUiModule::openSchemeGenerator(CSgFiler* document, CWnd* parent)
 {
     if (!document || !getCalcModule(document->getTrade()))
         return nullptr;
-    if (!schemeGeneratorCreator()) {
-        CLogger::Write("Scheme", "the scheme generator's dialog is not available");
-        return nullptr;
-    }
     plantools::app::requestedSchemeNetType() = document->getTrade();
-    return schemeGeneratorCreator()(document, parent);
-}
-
-CQxUiModule::SchemeGeneratorCreator& CQxUiModule::schemeOptionsCreator()
-{
-    static SchemeGeneratorCreator creator = nullptr;
-    return creator;
-}
-
-CQxUiModule::SchemeGeneratorCreator& CQxUiModule::storeyOptionsCreator()
-{
-    static SchemeGeneratorCreator creator = nullptr;
-    return creator;
+    return createSchemeGeneratorWindow(document, parent);
 }
 
 CWnd* CQxUiModule::openSchemeOptions(CSgFiler* document, CWnd* parent)
 {
     if (!document)
         return nullptr;
-    if (!schemeOptionsCreator()) {
-        CLogger::Write("Scheme", "the scheme option dialogs are not available");
-        return nullptr;
-    }
-    return schemeOptionsCreator()(document, parent);
+    return createSchemeOptionsWindow(document, parent);
 }
 
 CWnd* CQxUiModule::openStoreyOptions(CSgFiler* document, CWnd* parent)
 {
     if (!document)
         return nullptr;
-    if (!storeyOptionsCreator()) {
-        CLogger::Write("Scheme", "the storey option dialog is not available");
-        return nullptr;
-    }
-    return storeyOptionsCreator()(document, parent);
+    return createStoreyOptionsWindow(document, parent);
 }
 
 int CQxUiModule::drawScheme(CSgFiler* document, const SG::tDrawOptions& options)
@@ -179,12 +110,7 @@ void CQxUiModule::mergeAdjacentSymbols(CSgFiler* document)
     if (!document)
         return;
     for (int s = 0; s < document->getStoreyCount(); ++s)
-        forEachSide(document->getStorey(s), [](SG::tStrangSide& side) {
-            const SG::tSymbol* connection = side.findSymbol(SG::eConnType);
-            const SG::tSymbol* meter = side.findFirstOfTypes({SG::eWaterMeter, SG::eHeatMeter});
-            if (connection && meter && meter->slot == connection->slot + 1)
-                side.swapSlots(connection->slot, meter->slot);
-        });
+        SG::mergeAdjacentSymbols(document->getStorey(s));
 }
 
 int CQxUiModule::writeSymbolCatalog(CSgFiler*, const CString& path)
@@ -240,18 +166,12 @@ void* CQxUiModule::getPointer(int index)
 
 CQxRnModuleExports* CQxUiModule::getCalcModule(int trade)
 {
-    if (trade < 0 || trade >= kTrades)
-        return nullptr;
-    if (!m_calcModules[trade])
-        m_calcModules[trade] = static_cast<CQxRnModuleExports*>(
-            NamedValueStore::instance().getPointer(kCalcModuleKeys[trade]));
-    return m_calcModules[trade];
+    return m_calcModules->get(trade);
 }
 
 void* CQxUiModule::queryCalcModule(int trade, int argument)
 {
-    CQxRnModuleExports* module = getCalcModule(trade);
-    return module ? module->queryObject(argument) : nullptr;
+    return m_calcModules->query(trade, argument);
 }
 
 void CQxUiModule::drawnSymbolNumbers(CSgFiler* document, CArrayEx<int>& numbers)
@@ -280,29 +200,7 @@ void CQxUiModule::readLabelData(SG::tSymbol* symbol, basekit::CNode* node)
 
 int CQxUiModule::updateLabelXdata(ObjectId entity, const CString& side1, const CString& side2)
 {
-    const std::optional<plantools::app::LabelSideTexts> first =
-        plantools::app::parseLabelSide1(side1);
-    const std::optional<plantools::app::LabelSideTexts> second =
-        plantools::app::parseLabelSide2(side2);
-    if (!first && !second)
-        return 0;
-    host::db::ObjectPtr<host::db::DbObject> object(entity, host::db::OpenMode::ForWrite);
-    if (!object)
-        return 0;
-    host::db::resbuf* chain = host::db::resultBufferToResbuf(object->xData("TARVEX"));
-    int written = 0;
-    std::array<std::uint8_t, plantools::app::kRadiatorDataBytes> data{};
-    if (plantools::app::xdataBinarySize(chain, "TARVEX") >= plantools::app::kRadiatorDataBytes &&
-        plantools::app::xdataReadBinary(chain, plantools::app::kRadiatorDataBytes, data.data(),
-                                        "TARVEX", 0) == 1) {
-        const auto record = plantools::app::buildRadiatorLabelRecord(data, first, second);
-        if (plantools::app::xdataWriteBinary(chain, static_cast<int>(record.size()),
-                                             record.data()) == host::db::RTNORM &&
-            object->setXData(host::db::resbufToResultBuffer(chain)).ok())
-            written = 1;
-    }
-    host::db::acutRelRb(chain);
-    return written;
+    return Heizkoerper::updateRadiatorLabelXdata(entity, side1, side2);
 }
 
 void CQxUiModule::readSymbol(SG::tSymbol* symbol, basekit::CNode* node)
@@ -379,44 +277,12 @@ int CQxUiModule::checkWithCalcModule(CSgFiler* document, SG::tSymbol* symbol, vo
 {
     if (!document || !symbol)
         return 0;
-    CQxRnModuleExports* module = getCalcModule(document->getTrade());
-    if (!module)
-        return 0;
-    const ObjectId entity = symbol->drawState.entityId;
-    if (module->processEntity(CString(entity.handle().toString()), argument) == 0)
-        return 0;
-    std::unique_ptr<basekit::CNode> tree(xdataToNode(entity));
-    if (!tree)
-        return 0;
-    plantools::app::rewriteValveMarking(*tree);
-    CString text;
-    tree->WriteToString(text);
-    if (text == symbol->xData)
-        return 0;
-    symbol->xData = text;
-    return 1;
+    return m_calcModules->check(document->getTrade(), symbol->drawState.entityId, symbol->xData,
+                                argument);
 }
 
 CQxUiModule& theQxUiModule()
 {
-    static CQxUiModule facade;
+    static CQxUiModule facade(plantools::app::calcModules());
     return facade;
-}
-
-basekit::CNode* xdataToNode(ObjectId entity)
-{
-    host::db::ObjectPtr<host::db::DbObject> object(entity);
-    if (!object)
-        return nullptr;
-    auto tree = std::make_unique<basekit::CNode>("XData");
-    basekit::CNode* app = nullptr;
-    for (const host::db::TypedValue& group : object->xData()) {
-        if (group.code() == 1001) {
-            app = tree->AddChild(CString(group.asString()));
-            continue;
-        }
-        if (app)
-            app->AddLeaf(CString(std::to_string(group.code())), CString(groupText(group)));
-    }
-    return tree.release();
 }

@@ -1,6 +1,6 @@
 // The facade: calculation modules by name, the radiator label record on an entity, the check by a
 // calculation module and the meter swap.
-#include "plantools/app/facade/CQxUiModule.h"
+#include "plantools/roof/CQxUiModule.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"

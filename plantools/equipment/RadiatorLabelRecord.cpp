@@ -1,8 +1,12 @@
-// The radiator label record and the valve-marking rewrite.
-#include "plantools/app/facade/RadiatorLabelRecord.h"
+// The radiator label record: the label sides behind the radiator data block.
+#include "plantools/equipment/RadiatorLabelRecord.h"
 
-#include "plantools/SchemeGenerator/SgDataBlocks.h"
+#include "plantools/app/BinaryChunks.h"
+#include "plantools/equipment/RadiatorData.h"
 #include "platform/basekit/CNode.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/DbObject.h"
+#include "platform/host/db/ObjectPtr.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace plantools::app {
+namespace Heizkoerper {
 namespace {
 
 // Field widths in characters (terminator included) and their offsets inside a side.
@@ -77,17 +81,6 @@ void writeSide(std::uint8_t* side, const LabelSideTexts& texts)
     }
 }
 
-bool leafIs(const basekit::CNode& app, int index, const char* code, const char* value)
-{
-    const basekit::CLeaf* leaf = app.GetLeaf(index);
-    return leaf && leaf->GetName() == code && leaf->value() == value;
-}
-
-bool nameContains(const CString& name, const char* part)
-{
-    return name.str().find(part) != std::string::npos;
-}
-
 } // namespace
 
 std::optional<LabelSideTexts> parseLabelSide1(const CString& text)
@@ -128,34 +121,28 @@ buildRadiatorLabelRecord(std::span<const std::uint8_t, kRadiatorDataBytes> radia
     return record;
 }
 
-bool rewriteValveMarking(basekit::CNode& record)
+int updateRadiatorLabelXdata(host::db::ObjectId entity, const CString& side1, const CString& side2)
 {
-    bool hasBt = false;
-    for (int a = 0; a < record.GetChildCount(); ++a) {
-        const CString name = record.GetChild(a)->GetName();
-        if (nameContains(name, "TVX_GAS_BT"))
-            return false;
-        hasBt = hasBt || nameContains(name, "_BT");
+    const std::optional<LabelSideTexts> first = parseLabelSide1(side1);
+    const std::optional<LabelSideTexts> second = parseLabelSide2(side2);
+    if (!first && !second)
+        return 0;
+    host::db::ObjectPtr<host::db::DbObject> object(entity, host::db::OpenMode::ForWrite);
+    if (!object)
+        return 0;
+    host::db::resbuf* chain = host::db::resultBufferToResbuf(object->xData("TARVEX"));
+    int written = 0;
+    std::array<std::uint8_t, kRadiatorDataBytes> data{};
+    if (plantools::app::xdataBinarySize(chain, "TARVEX") >= kRadiatorDataBytes &&
+        plantools::app::xdataReadBinary(chain, kRadiatorDataBytes, data.data(), "TARVEX", 0) == 1) {
+        const auto record = buildRadiatorLabelRecord(data, first, second);
+        if (plantools::app::xdataWriteBinary(chain, static_cast<int>(record.size()),
+                                             record.data()) == host::db::RTNORM &&
+            object->setXData(host::db::resbufToResultBuffer(chain)).ok())
+            written = 1;
     }
-    if (!hasBt)
-        return false;
-    for (int i = 5; i <= 9; ++i) {
-        const std::string marker = std::to_string(i);
-        for (int a = 0; a < record.GetChildCount(); ++a) {
-            basekit::CNode& app = *record.GetChild(a);
-            const CString name = app.GetName();
-            if (name.GetLength() < 3 || name.Right(3) != "_BT")
-                continue;
-            if (!leafIs(app, 0, "1071", marker.c_str()) || !leafIs(app, 1, "1071", "0") ||
-                !leafIs(app, 2, "1071", "-1") || !leafIs(app, 3, "1071", "0"))
-                continue;
-            app.GetLeaf(0)->SetValue("4");
-            app.RemoveLeaf(app.GetLeaf(3));
-            app.InsertLeaf(3, "1005", "0");
-            return true;
-        }
-    }
-    return false;
+    host::db::acutRelRb(chain);
+    return written;
 }
 
-} // namespace plantools::app
+} // namespace Heizkoerper

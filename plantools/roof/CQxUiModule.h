@@ -1,7 +1,8 @@
 // CQxUiModule: the one object through which the scheme tools are driven from outside a dialog
-// and through which the module reaches the pipe-network calculation modules.
+// and through which others reach the pipe-network calculation modules.
 #pragma once
 
+#include "plantools/app/CalcModules.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
 #include "shared/CArrayEx.h"
@@ -28,7 +29,9 @@ public:
     // Trades 0 drinking water, 1 heating, 2 gas, 3 waste water.
     static constexpr int kTrades = 4;
 
+    // A facade with calculation modules of its own; the module's facade shares the module's.
     CQxUiModule();
+    explicit CQxUiModule(plantools::app::CalcModules& calcModules);
     virtual ~CQxUiModule();
     CQxUiModule(const CQxUiModule&) = delete;
     CQxUiModule& operator=(const CQxUiModule&) = delete;
@@ -36,17 +39,10 @@ public:
     // The scheme generator of the document's trade, modeless; null when the trade's calculation
     // module is absent or the window cannot be made. The caller owns the window.
     virtual CWnd* openSchemeGenerator(CSgFiler* document, CWnd* parent);
-    // The scheme generator's dialog lends its modeless creation here (it is built above the
-    // facade); without it openSchemeGenerator makes no window.
-    using SchemeGeneratorCreator = CWnd* (*)(CSgFiler* document, CWnd* parent);
-    static SchemeGeneratorCreator& schemeGeneratorCreator();
     // The trade's options and the storey options as child windows of parent, which drives them
     // by messages; null for another trade or when they cannot be made. The caller owns them.
     virtual CWnd* openSchemeOptions(CSgFiler* document, CWnd* parent);
     virtual CWnd* openStoreyOptions(CSgFiler* document, CWnd* parent);
-    // Lent by the scheme generator's dialogs like the generator itself.
-    static SchemeGeneratorCreator& schemeOptionsCreator();
-    static SchemeGeneratorCreator& storeyOptionsCreator();
     virtual int drawScheme(CSgFiler* document, const SG::tDrawOptions& options);
     virtual int eraseScheme(CSgFiler* document);
     // Kept for callers that use the table by position; does nothing.
@@ -97,13 +93,10 @@ public:
 private:
     void* m_pointers[kPointerPlaces] = {};
     int m_options[3] = {};
-    CQxRnModuleExports* m_calcModules[kTrades] = {};
+    plantools::app::CalcModules m_ownCalcModules;
+    plantools::app::CalcModules* m_calcModules = &m_ownCalcModules;
     std::unique_ptr<CArrayEx<SG::tSymbol*>> m_storeySymbols;
 };
 
 // The module's facade.
 CQxUiModule& theQxUiModule();
-
-// The text form of an entity's extended data as a symbol stores it: one child node per
-// application, its groups as leaves named by group code. Null when the entity does not open.
-basekit::CNode* xdataToNode(host::db::ObjectId entity);

@@ -1,7 +1,7 @@
-// The label sides of a radiator's binary record and the calculation modules' rewrite of a
-// radiator symbol's extended-data text.
+// The label sides of a radiator's binary record.
 #pragma once
 
+#include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
 
 #include <array>
@@ -9,11 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace basekit {
-class CNode;
-}
-
-namespace plantools::app {
+namespace Heizkoerper {
 
 // The radiator tools' own data block at the front of the record.
 inline constexpr int kRadiatorDataBytes = 626;
@@ -41,12 +37,9 @@ buildRadiatorLabelRecord(std::span<const std::uint8_t, kRadiatorDataBytes> radia
                          const std::optional<LabelSideTexts>& side1,
                          const std::optional<LabelSideTexts>& side2);
 
-// The calculation modules mark a radiator's valve by the first four groups of its "_BT"
-// application (drinking-water and waste-water labels, not gas): 1071 i (5 to 9), 1071 0,
-// 1071 -1, 1071 0 become 1071 4, 1071 0, 1071 -1, 1005 0. The tree is the symbol's text record
-// (a child node per application, its leaves the groups by code). The first i from 5 to 9 that
-// occurs is rewritten in the first application that shows it, and only there; a record with a
-// "TVX_GAS_BT" application is left alone. True when the tree changed.
-bool rewriteValveMarking(basekit::CNode& record);
+// Rewrites the label sides of the radiator record in the entity's "TARVEX" data, the radiator
+// data block kept; 1 when written, 0 when neither side is taken or the entity holds no radiator
+// data block.
+int updateRadiatorLabelXdata(host::db::ObjectId entity, const CString& side1, const CString& side2);
 
-} // namespace plantools::app
+} // namespace Heizkoerper

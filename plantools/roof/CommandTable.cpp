@@ -1,0 +1,177 @@
+// The command table of plantools.
+#include "plantools/roof/CommandTable.h"
+
+#include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
+#include "plantools/connect/commands/ConnectCommands.h"
+#include "plantools/connect/lines/AutoConnectLines.h"
+#include "plantools/connect/lines/LineCommands.h"
+#include "plantools/connect/lines/PipeLine.h"
+#include "plantools/connect/routes/CTraceDrawer.h"
+#include "plantools/connect/symbols/SymbolBlockCommands.h"
+#include "plantools/connect/symbols/SymbolEditCommands.h"
+#include "plantools/connect/symbols/SymbolInsert.h"
+#include "plantools/connect/symbols/SymbolPartsList.h"
+#include "plantools/drafting/LineEditCommands.h"
+#include "plantools/drafting/StoreySection.h"
+#include "plantools/drafting/commands/BlockCommands.h"
+#include "plantools/drafting/commands/BlockNumbering.h"
+#include "plantools/drafting/commands/MaintenanceCommands.h"
+#include "plantools/drafting/commands/PointAngleAids.h"
+#include "plantools/drafting/commands/TextCommands.h"
+#include "plantools/drainage/CDachablaufDlg.h"
+#include "plantools/drainage/CDlgDrainageGenerator.h"
+#include "plantools/ducts2d/KanalCommand.h"
+#include "plantools/equipment/CDlgHeizkoerper.h"
+#include "plantools/equipment/CFbhVerteiler.h"
+#include "plantools/equipment/FlatStation.h"
+#include "plantools/equipment/ManifoldGenerators.h"
+#include "plantools/equipment/RadiatorLabels.h"
+#include "plantools/equipment/RadiatorServices.h"
+#include "plantools/facility/CDlgFMAttributeBearbeiten.h"
+#include "plantools/facility/CDlgFMAttributeDatenschema.h"
+#include "plantools/facility/FMAttributDefinition.h"
+#include "plantools/pipes2d/CDlgVerteilerAufbau.h"
+#include "plantools/pipes2d/PipeRun.h"
+
+#include <array>
+
+namespace plantools::roof {
+namespace {
+
+using shared::kModal;
+using shared::kNoUndoMarker;
+using shared::kTransparent;
+using shared::kUsePickSet;
+
+// Rows whose tool is not part of this version name shared::commandNotAvailable.
+const std::array<shared::CommandRow, 118> kCommands{{
+    {"HOLEATTRIBUT", kModal, &drafting::holeAttributCommand},
+    {"HOLEBLOCKNAME", kModal, &drafting::holeBlocknameCommand},
+    {"HOLEANFANG", kTransparent, &shared::commandNotAvailable},
+    {"HOLEANSCHLUSS", kTransparent, &shared::commandNotAvailable},
+    {"BP", kTransparent, &drafting::bpCommand},
+    {"BO", kTransparent, &drafting::boCommand},
+    {"VMIT", kTransparent, &drafting::vmitCommand},
+    {"FARBAENDERN", kModal, &drafting::farbAendernCommand},
+    {"EIGWECHS", kModal, &shared::commandNotAvailable},
+    {"ELAYER", kModal, &shared::commandNotAvailable},
+    {"COPYLAYER", kModal, &shared::commandNotAvailable},
+    {"MOVELAYER", kModal, &shared::commandNotAvailable},
+    {"DELLAYER", kModal, &shared::commandNotAvailable},
+    {"LAYERVERWALTUNG", kTransparent, &shared::commandNotAvailable},
+    {"KLAYER", kModal, &shared::commandNotAvailable},
+    {"EIGHOLEN", kModal, &shared::commandNotAvailable},
+    {"WINKEL", kModal, &drafting::winkelCommand},
+    {"TVXVERBINDEN", kModal, &drafting::tvxVerbindenCommand},
+    {"REMOVEMARKER", kModal, &drafting::removeMarkerCommand},
+    {"CreateSymbolBlock", kModal, &connect::createSymbolBlockCommand},
+    {"CreateSymbolSlide", kModal, &connect::createSymbolSlideCommand},
+    {"InsertSymbol", kModal, &connect::insertSymbolCommand},
+    {"LabelSymbol", kModal, &connect::labelSymbolCommand},
+    {"SymbolInfo", kNoUndoMarker, &connect::symbolInfoCommand},
+    {"DeleteSymbol", kModal, &drafting::delBlockCommand},
+    {"InsPair", kModal, &connect::insPairCommand},
+    {"SymbolFaktor", kModal, &connect::symbolFaktorCommand},
+    {"SymbolSpiegeln", kModal, &connect::symbolSpiegelnCommand},
+    {"SymbolPartsList", kUsePickSet, &connect::symbolPartsListCommand},
+    {"ULINIE", kModal, &connect::uLineCommand},
+    {"LLINIE", kModal, &connect::lLineCommand},
+    {"KNOTEN", kModal, &shared::commandNotAvailable},
+    {"KREUZUNG", kModal, &shared::commandNotAvailable},
+    {"3DLINIE", kModal, &connect::line3dCommand},
+    {"LEGENDE", kModal, &shared::commandNotAvailable},
+    {"GESCHOSSSCHNITT", kModal, &drafting::geschossSchnittCommand},
+    {"LEITUNG", kModal, &connect::pipeLineCommand},
+    {"LEITUNG_FLEXIBEL", kModal, &connect::leitungFlexibelCommand},
+    {"TRASSE", kModal, &connect::Trasse::routeCommand},
+    {"ANBINDEN_STARR", kUsePickSet, &connect::anbindenStarrCommand},
+    {"ANBINDEN_MANUELL", kUsePickSet, &connect::anbindenManuellCommand},
+    {"ANBINDEN_FLEXIBEL", kModal, &connect::anbindenFlexibelCommand},
+    {"FITTINGS", kModal, &connect::insertFittingsCommand},
+    {"AutoConnectLines", kModal, &connect::autoConnectLinesCommand},
+    {"ANFASEN", kModal, &drafting::anfasenCommand},
+    {"ANRUNDEN", kModal, &drafting::anrundenCommand},
+    {"DELBLOCK", kModal, &drafting::delBlockCommand},
+    {"COPYBLOCK", kModal, &drafting::copyBlockCommand},
+    {"COPYDREH", kModal, &drafting::copyDrehCommand},
+    {"MOVEBLOCK", kModal, &drafting::moveBlockCommand},
+    {"ROTBLOCK", kModal, &drafting::rotBlockCommand},
+    {"MIRRORBLOCK", kModal, &drafting::mirrorBlockCommand},
+    {"BLOCKTAUSCHEN", kModal, &drafting::blockTauschenCommand},
+    {"TEILAENDERN", kModal, &shared::commandNotAvailable},
+    {"MURSPRUNG", kModal, &drafting::murSprungCommand},
+    {"ZUPFEN", kModal, &drafting::zupfenCommand},
+    {"TRENNEN", kModal, &drafting::trennenCommand},
+    {"BLOCKVARIA", kModal, &drafting::blockVariaCommand},
+    {"ATTMOVE", kModal, &drafting::attMoveCommand},
+    {"EBNEN", kModal, &drafting::ebnenCommand},
+    {"LINIENAUSRICHTEN", kModal, &connect::alignLinesCommand},
+    {"RotateRaster", kModal, &shared::commandNotAvailable},
+    {"HEIZKOERPER", kModal, &::heizkoerperCommand},
+    {"HKBESCHRIFTEN", kModal, &Heizkoerper::labelRadiatorsCommand},
+    {"FBHVERTEILER", kModal, &::fbhVerteilerCommand},
+    {"VERTEILER", kModal, &::verteilerCommand},
+    {"ROHR", kModal, &pipes2d::rohrCommand},
+    {"EINBAUTEIL", kModal, &pipes2d::einbauteilCommand},
+    {"KANAL", kModal, &ducts2d::kanalCommand},
+    {"RUNDROHR", kModal, &shared::commandNotAvailable},
+    {"FLEXROHR", kModal, &shared::commandNotAvailable},
+    {"EINBAUTEILEDIT", kModal, &shared::commandNotAvailable},
+    {"DIMHILFE", kModal, &ducts2d::dimHilfeCommand},
+    {"GASZAEHLER", kModal, &shared::commandNotAvailable},
+    {"STROMPFAD", kModal, &shared::commandNotAvailable},
+    {"TVXTEXT", kModal, &drafting::tvxTextCommand},
+    {"TVXDEDIT", kModal, &drafting::tvxDEditCommand},
+    {"TEXTLINIE", kModal, &shared::commandNotAvailable},
+    {"ERSETZEN", kModal, &shared::commandNotAvailable},
+    {"STILAENDERN", kModal, &drafting::stilAendernCommand},
+    {"NUMERIEREN", kModal, &drafting::numerierenCommand},
+    {"RAUMNUMMER", kModal, &drafting::raumnummerCommand},
+    {"LTBUCHSTABE", kModal, &drafting::ltBuchstabeCommand},
+    {"LEITUNGSHOEHE", kModal, &shared::commandNotAvailable},
+    {"UEBERSETZUNG", kModal, &shared::commandNotAvailable},
+    {"FmEditAttributes", kModal, &facility::fmEditAttributesCommand},
+    {"FmAttrDataScheme", kUsePickSet, &facility::fmAttrDataSchemeCommand},
+    {"FMATT2BLOCKATT", kModal, &shared::commandNotAvailable},
+    {"FmaBeschriften", kModal, &shared::commandNotAvailable},
+    {"FMINFO", kModal, &shared::commandNotAvailable},
+    {"FMBEREINIG", kModal, &shared::commandNotAvailable},
+    {"FMREORGATTDEF", kModal, &facility::fmReorgAttDefCommand},
+    {"FmaAktualisieren", kModal, &shared::commandNotAvailable},
+    {"MultiDwgEdit", kModal, &shared::commandNotAvailable},
+    {"DACHASSISTENT", kModal, &shared::commandNotAvailable},
+    {"DACHABLAUF", kModal, &drainage::dachablaufCommand},
+    {"EDITUMLENKUNG", kModal, &shared::commandNotAvailable},
+    {"INSERTUNETZ", kModal, &shared::commandNotAvailable},
+    {"INSERTTUBE", kModal, &shared::commandNotAvailable},
+    {"ANBINDEN_DRUCKROHR", kModal, &connect::anbindenDruckrohrCommand},
+    {"ANBINDEN_SCHLAUCH", kModal, &connect::anbindenSchlauchCommand},
+    {"ANBINDEN_EINROHR", kModal, &connect::anbindenEinrohrCommand},
+    {"HygieneAssistent", kModal, &shared::commandNotAvailable},
+    {"SprinklerAssistent", kModal, &shared::commandNotAvailable},
+    {"SprinklerManifoldGen", kModal, &ManifoldGen::sprinklerManifoldGenCommand},
+    {"SprinklerRoomAssist", kModal, &shared::commandNotAvailable},
+    {"FREISPIEGELABLAUF", kModal, &drainage::freispiegelablaufCommand},
+    {"EntwGenerator", kModal, &drainage::entwGeneratorCommand},
+    {"EntwAusgabe", kModal, &noOperationCommand},
+    {"Hydraulics", kModal, &shared::commandNotAvailable},
+    {"Wohnungsstation", kModal, &FlatStation::wohnungsstationCommand},
+    {"RAP", kModal, &connect::rapCommand},
+    {"EntGet", kModal, &drafting::entGetCommand},
+    {"KvrnCompose", kModal, &shared::commandNotAvailable},
+    {"SchemeGenerator", kModal, &::schemeGeneratorCommand},
+    {"SchemeConverter", kModal, &shared::commandNotAvailable},
+    {"RedrawRadiators", kModal, &Heizkoerper::redrawRadiatorsCommand},
+    {"HManifoldGen", kModal, &ManifoldGen::hManifoldGenCommand},
+}};
+
+} // namespace
+
+std::span<const shared::CommandRow> commandTable()
+{
+    return kCommands;
+}
+
+void noOperationCommand() {}
+
+} // namespace plantools::roof

@@ -1,0 +1,36 @@
+// A module's command table as rows, and their registration.
+#include "shared/CommandRows.h"
+
+#include "shared/ModuleState.h"
+
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/CommandStack.h"
+#include "platform/host/editor/Editor.h"
+
+#include <string>
+
+namespace shared {
+
+void addCommandRows(host::editor::CommandStack& stack, std::string_view group,
+                    std::span<const CommandRow> rows)
+{
+    for (const CommandRow& row : rows)
+        stack.addCommand(group, row.globalName, row.localName, row.flags, row.handler);
+}
+
+const CommandRow* findCommandRow(std::span<const CommandRow> rows, std::string_view name)
+{
+    for (const CommandRow& row : rows)
+        if (name == row.globalName)
+            return &row;
+    return nullptr;
+}
+
+void commandNotAvailable()
+{
+    const std::string name = host::editor::editor().activeCommandName();
+    const CString text = translate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
+    host::editor::acutPrintf("\n%s %s\n", text.GetString(), name.c_str());
+}
+
+} // namespace shared

@@ -1,0 +1,54 @@
+// The life of a user-interface module.
+#include "shared/ModuleSkeleton.h"
+
+#include "shared/ModulePath.h"
+#include "shared/ModuleState.h"
+
+#include "platform/mfc/CDynLinkLibrary.h"
+
+namespace shared {
+namespace {
+
+AFX_EXTENSION_MODULE g_extension{};
+CDynLinkLibrary* g_dynLinkLibrary = nullptr;
+ModuleParts g_parts;
+
+void detach()
+{
+    // The resource chain must not keep a record of a library that is going away.
+    delete g_dynLinkLibrary;
+    g_dynLinkLibrary = nullptr;
+    AfxTermExtensionModule(g_extension);
+}
+
+struct EndGuard {
+    ~EndGuard()
+    {
+        if (g_parts.end)
+            g_parts.end();
+        detach();
+    }
+};
+
+} // namespace
+
+void startModule(const ModuleParts& parts)
+{
+    static EndGuard guard;
+    g_parts = parts;
+    const HINSTANCE instance = ownInstance();
+    if (!AfxInitExtensionModule(g_extension, instance))
+        return;
+    moduleInstance() = instance;
+    resourceInstance() = instance;
+    if (g_parts.attach)
+        g_parts.attach(instance);
+    g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
+}
+
+int moduleEntryPoint(int message, void* packet)
+{
+    return g_parts.entryPoint ? g_parts.entryPoint(message, packet) : kRetError;
+}
+
+} // namespace shared

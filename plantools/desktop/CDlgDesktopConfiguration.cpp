@@ -48,39 +48,49 @@ CDlgDesktopConfiguration::CDlgDesktopConfiguration(TARVEXVARS* store)
     setDialogName("DlgDesktopConfiguration");
     SetWindowText(
         translate(HmVersionIs(0) ? "@ConfigPage@Planung" : "@ConfigPage@Heizkörper").GetString());
-    AddControl(kDisplayGroup, "Heizkoerperdarstellung", ControlKind::Static,
-               "Heizkörperdarstellung");
-    AddControl(kFillColourLabel, "FuellfarbeLabel", ControlKind::Static, "Füllfarbe");
-    // The colour button shows and takes an index colour.
-    AddControl(kFillColour, "Fuellfarbe", ControlKind::Edit);
-    AddControl(kFill, "Fuellen", ControlKind::CheckBox, "Heizkörper ausfüllen");
-    AddControl(kUniformSize, "EinheitlicheGroesse", ControlKind::CheckBox,
-               "Einheitliche Größe in Strangschema");
-    AddControl(kDrawValve, "Thermostatventil", ControlKind::CheckBox, "Thermostatventil zeichnen");
-    AddControl(kLabel, "BeschrifterblockLabel", ControlKind::Static, "Beschrifterblock");
-    AddControl(kLabelFile, "Beschrifterblock", ControlKind::Edit);
-    AddControl(kLabelFilePick, "BeschrifterblockWaehlen", ControlKind::Button, "...");
-    AddControl(kValveBlock, "Ventilblock", ControlKind::Edit);
-    AddControl(kValveBlockPick, "VentilblockWaehlen", ControlKind::Button, "...");
-    AddControl(kPumpGroup, "DezentralePumpe", ControlKind::Static,
-               "Symbole für dezentrale Heizungspumpe");
-    AddControl(kLabel, "PumpeLabel", ControlKind::Static, "Pumpe");
-    AddControl(kPumpBlock, "Pumpe", ControlKind::Edit);
-    AddControl(kPumpBlockPick, "PumpeWaehlen", ControlKind::Button, "...");
-    AddControl(kLabel, "RueckflussverhindererLabel", ControlKind::Static, "Rückflussverhinderer");
-    AddControl(kPreventerBlock, "Rueckflussverhinderer", ControlKind::Edit);
-    AddControl(kPreventerBlockPick, "RueckflussverhindererWaehlen", ControlKind::Button, "...");
-    AddControl(kManufacturer, "Herstellername", ControlKind::CheckBox,
-               "Herstellername in Beschriftung");
-    AddControl(kLabel, "HoeheUeberFussbodenLabel", ControlKind::Static, "Höhe über Fussboden");
-    AddControl(kHeight, "HoeheUeberFussboden", ControlKind::Edit);
-    AddControl(kLabel, "WandabstandLabel", ControlKind::Static, "Wandabstand");
-    AddControl(kWallDistance, "Wandabstand", ControlKind::Edit);
-    AddControl(kConnectGroup, "Anbinden", ControlKind::Static, "Anbinden");
-    AddControl(kAllPipes, "AlleAnschluesse", ControlKind::Radio,
-               "Leitungen zu allen Anschlüssen an Objekten abfragen", true);
-    AddControl(kCurrentMedium, "AktuellesMedium", ControlKind::Radio,
-               "Nur die Leitung zu dem aktuell eingestellten Medium abfragen");
+    using Dlg = CDlgDesktopConfiguration;
+    m_controls.declare({
+        {kDisplayGroup, "Heizkoerperdarstellung", ControlKind::Static, "Heizkörperdarstellung"},
+        {kFillColourLabel, "FuellfarbeLabel", ControlKind::Static, "Füllfarbe"},
+        // The colour button shows and takes an index colour.
+        {kFillColour, "Fuellfarbe", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_fillColour)},
+        {kFill, "Fuellen", ControlKind::CheckBox, "Heizkörper ausfüllen",
+         mfc::exchange(DDX_Check, &Dlg::m_fill)},
+        {kUniformSize, "EinheitlicheGroesse", ControlKind::CheckBox,
+         "Einheitliche Größe in Strangschema", mfc::exchange(DDX_Check, &Dlg::m_uniformSize)},
+        {kDrawValve, "Thermostatventil", ControlKind::CheckBox, "Thermostatventil zeichnen",
+         mfc::exchange(DDX_Check, &Dlg::m_drawValve)},
+        {kLabel, "BeschrifterblockLabel", ControlKind::Static, "Beschrifterblock"},
+        {kLabelFile, "Beschrifterblock", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_labelFile)},
+        {kLabelFilePick, "BeschrifterblockWaehlen", ControlKind::Button, "..."},
+        {kValveBlock, "Ventilblock", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_valveBlock)},
+        {kValveBlockPick, "VentilblockWaehlen", ControlKind::Button, "..."},
+        {kPumpGroup, "DezentralePumpe", ControlKind::Static,
+         "Symbole für dezentrale Heizungspumpe"},
+        {kLabel, "PumpeLabel", ControlKind::Static, "Pumpe"},
+        {kPumpBlock, "Pumpe", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_pumpBlock)},
+        {kPumpBlockPick, "PumpeWaehlen", ControlKind::Button, "..."},
+        {kLabel, "RueckflussverhindererLabel", ControlKind::Static, "Rückflussverhinderer"},
+        {kPreventerBlock, "Rueckflussverhinderer", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_preventerBlock)},
+        {kPreventerBlockPick, "RueckflussverhindererWaehlen", ControlKind::Button, "..."},
+        {kManufacturer, "Herstellername", ControlKind::CheckBox, "Herstellername in Beschriftung",
+         mfc::exchange(DDX_Check, &Dlg::m_manufacturer)},
+        {kLabel, "HoeheUeberFussbodenLabel", ControlKind::Static, "Höhe über Fussboden"},
+        {kHeight, "HoeheUeberFussboden", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_height)},
+        {kLabel, "WandabstandLabel", ControlKind::Static, "Wandabstand"},
+        {kWallDistance, "Wandabstand", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_wallDistance)},
+        {kConnectGroup, "Anbinden", ControlKind::Static, "Anbinden"},
+        {kAllPipes, "AlleAnschluesse", ControlKind::Radio,
+         "Leitungen zu allen Anschlüssen an Objekten abfragen", true,
+         mfc::exchange(DDX_Radio, &Dlg::m_pipeQuestion)},
+        {kCurrentMedium, "AktuellesMedium", ControlKind::Radio,
+         "Nur die Leitung zu dem aktuell eingestellten Medium abfragen"},
+    });
 
     for (int id : {kFill, kUniformSize, kAllPipes, kCurrentMedium, kManufacturer})
         setClickHandler(id, [this] { changed(); });
@@ -120,18 +130,7 @@ void CDlgDesktopConfiguration::DoDataExchange(CDataExchange* dx)
 {
     CPropertyPage::DoDataExchange(dx);
     DDX_Control(dx, kDrawValve, m_valveCheck);
-    DDX_Text(dx, kFillColour, m_fillColour);
-    DDX_Check(dx, kFill, m_fill);
-    DDX_Check(dx, kUniformSize, m_uniformSize);
-    DDX_Check(dx, kDrawValve, m_drawValve);
-    DDX_Check(dx, kManufacturer, m_manufacturer);
-    DDX_Text(dx, kLabelFile, m_labelFile);
-    DDX_Text(dx, kValveBlock, m_valveBlock);
-    DDX_Text(dx, kPumpBlock, m_pumpBlock);
-    DDX_Text(dx, kPreventerBlock, m_preventerBlock);
-    DDX_Text(dx, kHeight, m_height);
-    DDX_Text(dx, kWallDistance, m_wallDistance);
-    DDX_Radio(dx, kAllPipes, m_pipeQuestion);
+    m_controls.exchange(dx);
 }
 
 BOOL CDlgDesktopConfiguration::OnInitDialog()

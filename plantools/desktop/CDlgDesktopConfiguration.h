@@ -6,6 +6,7 @@
 #include "plantools/desktop/CCheckBoxEx.h"
 #include "platform/mfc/CPropertyPage.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/ControlTable.h"
 #include "platform/mfc/Controls.h"
 
 class TARVEXVARS;
@@ -78,6 +79,7 @@ private:
     void pickFile(CString& field, const CString& baseFolder, const char* title);
 
     TARVEXVARS* m_store;
+    mfc::ControlTable<CDlgDesktopConfiguration> m_controls{*this};
 };
 
 // The file name stored for a chosen file: the bare name when it lies directly in the base

@@ -56,17 +56,21 @@ CAnhangDialog::CAnhangDialog(CWnd* parent) : CDialog(IDD, parent)
 {
     setDialogName("Detail");
     using mfc::ControlKind;
-    AddControl(-1, "Dachtyp", ControlKind::Static, translate("Dachtyp").GetString());
-    AddControl(kKaltdach, "Kaltdach", ControlKind::Radio, translate("Kaltdach").GetString(), true);
-    AddControl(kWarmdach, "Warmdach", ControlKind::Radio, translate("Warmdach").GetString());
-    AddControl(kWarmdachDampf, "Warmdach mit Dampfsperre", ControlKind::Radio,
-               translate("Warmdach mit Dampfsperre").GetString());
-    AddControl(kUmkehrdach, "Umkehrdach", ControlKind::Radio, translate("Umkehrdach").GetString());
-    AddControl(-1, "Dachmaterial", ControlKind::Static, translate("Dachmaterial").GetString());
-    AddControl(kBeton, "Beton", ControlKind::Radio, translate("Beton").GetString(), true);
-    AddControl(kMetall, "Metall", ControlKind::Radio, translate("Metall").GetString());
-    AddControl(IDOK, "OK", ControlKind::Button, translate("OK").GetString());
-    AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, translate("Abbrechen").GetString());
+    m_controls.declare({
+        {-1, "Dachtyp", ControlKind::Static, translate("Dachtyp")},
+        {kKaltdach, "Kaltdach", ControlKind::Radio, translate("Kaltdach"), true,
+         mfc::exchange(DDX_Radio, &CAnhangDialog::roofType)},
+        {kWarmdach, "Warmdach", ControlKind::Radio, translate("Warmdach")},
+        {kWarmdachDampf, "Warmdach mit Dampfsperre", ControlKind::Radio,
+         translate("Warmdach mit Dampfsperre")},
+        {kUmkehrdach, "Umkehrdach", ControlKind::Radio, translate("Umkehrdach")},
+        {-1, "Dachmaterial", ControlKind::Static, translate("Dachmaterial")},
+        {kBeton, "Beton", ControlKind::Radio, translate("Beton"), true,
+         mfc::exchange(DDX_Radio, &CAnhangDialog::roofMaterial)},
+        {kMetall, "Metall", ControlKind::Radio, translate("Metall")},
+        {IDOK, "OK", ControlKind::Button, translate("OK")},
+        {IDCANCEL, "Abbrechen", ControlKind::Button, translate("Abbrechen")},
+    });
     for (int id : {kKaltdach, kWarmdach, kBeton, kMetall, kWarmdachDampf})
         setClickHandler(id, [this] { onChoice(); });
 }
@@ -75,8 +79,7 @@ CAnhangDialog::~CAnhangDialog() = default;
 
 void CAnhangDialog::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Radio(dx, kKaltdach, roofType);
-    DDX_Radio(dx, kBeton, roofMaterial);
+    m_controls.exchange(dx);
 }
 
 BOOL CAnhangDialog::OnInitDialog()

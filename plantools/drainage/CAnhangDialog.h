@@ -5,6 +5,7 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/ControlTable.h"
 
 #include <vector>
 
@@ -43,6 +44,8 @@ protected:
 
 private:
     void onChoice();
+
+    mfc::ControlTable<CAnhangDialog> m_controls{*this};
 };
 
 // The file names (without folder) of the variants of a detail drawing: the files of the detail's

@@ -67,18 +67,26 @@ CDlgDimHelp::CDlgDimHelp(CWnd* parent) : CDialogExt(kTemplateId, parent)
                        {{"AbmessungenText", "Abmessungen"},
                         {"GeschwindigkeitText", "Geschwindigkeit"},
                         {"VolumenstromText", "Volumenstrom"}});
-    AddControl(kHeight, "Hoehe", ControlKind::Combo);
-    AddControl(kHeightFixed, "HoeheFest", ControlKind::CheckBox, pp::pipeTranslate("fest").c_str());
-    AddControl(kWidth, "Breite", ControlKind::Combo);
-    AddControl(kWidthFixed, "BreiteFest", ControlKind::CheckBox, pp::pipeTranslate("fest").c_str());
-    AddControl(kDiameter, "Durchmesser", ControlKind::Combo);
-    AddControl(kEquivalent, "Glw", ControlKind::CheckBox, pp::pipeTranslate("glw.").c_str());
-    AddControl(kVelocity, "Geschwindigkeit", ControlKind::Edit);
-    AddControl(kAirFlow, "Volumenstrom", ControlKind::Edit);
+    using Dlg = CDlgDimHelp;
     const std::string calc = pp::pipeTranslate("Berechnen");
-    AddControl(kCalcDimensions, "BerechnenAbmessungen", ControlKind::Button, calc.c_str());
-    AddControl(kCalcVelocity, "BerechnenGeschwindigkeit", ControlKind::Button, calc.c_str());
-    AddControl(kCalcAirFlow, "BerechnenVolumenstrom", ControlKind::Button, calc.c_str());
+    m_controls.declare({
+        {kHeight, "Hoehe", ControlKind::Combo},
+        {kHeightFixed, "HoeheFest", ControlKind::CheckBox, pp::pipeTranslate("fest"),
+         mfc::exchange(DDX_Check, &Dlg::m_heightFixed)},
+        {kWidth, "Breite", ControlKind::Combo},
+        {kWidthFixed, "BreiteFest", ControlKind::CheckBox, pp::pipeTranslate("fest"),
+         mfc::exchange(DDX_Check, &Dlg::m_widthFixed)},
+        {kDiameter, "Durchmesser", ControlKind::Combo},
+        {kEquivalent, "Glw", ControlKind::CheckBox, pp::pipeTranslate("glw."),
+         mfc::exchange(DDX_Check, &Dlg::m_equivalent)},
+        {kVelocity, "Geschwindigkeit", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_velocity, 0.0, 100.0)},
+        {kAirFlow, "Volumenstrom", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_airFlow, 0, 500000)},
+        {kCalcDimensions, "BerechnenAbmessungen", ControlKind::Button, calc},
+        {kCalcVelocity, "BerechnenGeschwindigkeit", ControlKind::Button, calc},
+        {kCalcAirFlow, "BerechnenVolumenstrom", ControlKind::Button, calc},
+    });
     setClickHandler(kCalcDimensions, [this] { OnCalcDimensions(); });
     setClickHandler(kCalcVelocity, [this] { OnCalcVelocity(); });
     setClickHandler(kCalcAirFlow, [this] { OnCalcAirFlow(); });
@@ -111,13 +119,7 @@ BOOL CDlgDimHelp::OnInitDialog()
 void CDlgDimHelp::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Check(dx, kHeightFixed, m_heightFixed);
-    DDX_Check(dx, kWidthFixed, m_widthFixed);
-    DDX_Text(dx, kVelocity, m_velocity);
-    DDV_MinMaxDouble(dx, m_velocity, 0.0, 100.0);
-    DDX_Text(dx, kAirFlow, m_airFlow);
-    DDV_MinMaxInt(dx, m_airFlow, 0, 500000);
-    DDX_Check(dx, kEquivalent, m_equivalent);
+    m_controls.exchange(dx);
 }
 
 int CDlgDimHelp::selectedSize(int box) const
@@ -242,10 +244,13 @@ CDlgDimEtage::CDlgDimEtage(CWnd* parent) : CDialogExt(kTemplateId, parent)
 {
     setDialogName("DlgDimEtage");
     pp::addDialogTexts(*this, "Länge Etage", {{"WinkelText", "max. Winkel"}});
-    AddControl(kAngle, "Winkel", ControlKind::Edit);
-    AddControl(kLength, "Laenge", ControlKind::Edit);
-    AddControl(kOffsetText, "Versatz", ControlKind::Static);
-    AddControl(kCalc, "Rechne", ControlKind::Button, pp::pipeTranslate("Rechne").c_str());
+    m_controls.declare({
+        {kAngle, "Winkel", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &CDlgDimEtage::m_angle, 5.0, 90.0)},
+        {kLength, "Laenge", ControlKind::Edit, mfc::exchange(DDX_Text, &CDlgDimEtage::m_length)},
+        {kOffsetText, "Versatz", ControlKind::Static},
+        {kCalc, "Rechne", ControlKind::Button, pp::pipeTranslate("Rechne")},
+    });
     setClickHandler(kCalc, [this] { OnCalculate(); });
 }
 
@@ -264,9 +269,7 @@ BOOL CDlgDimEtage::OnInitDialog()
 void CDlgDimEtage::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kAngle, m_angle);
-    DDV_MinMaxDouble(dx, m_angle, 5.0, 90.0);
-    DDX_Text(dx, kLength, m_length);
+    m_controls.exchange(dx);
 }
 
 void CDlgDimEtage::OnCalculate()
@@ -283,11 +286,14 @@ CDlgDimUeb::CDlgDimUeb(CWnd* parent) : CDialogExt(kTemplateId, parent)
 {
     setDialogName("DlgDimUeb");
     pp::addDialogTexts(*this, "Länge Übergänge", {{"WinkelText", "max. Winkel"}});
-    AddControl(kAngle, "Winkel", ControlKind::Edit);
-    AddControl(kLength, "Laenge", ControlKind::Edit);
-    AddControl(kInletText, "Eingang", ControlKind::Static);
-    AddControl(kOutletText, "Ausgang", ControlKind::Static);
-    AddControl(kCalc, "Rechne", ControlKind::Button, pp::pipeTranslate("Rechne").c_str());
+    m_controls.declare({
+        {kAngle, "Winkel", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &CDlgDimUeb::m_angle, 5.0, 180.0)},
+        {kLength, "Laenge", ControlKind::Edit, mfc::exchange(DDX_Text, &CDlgDimUeb::m_length)},
+        {kInletText, "Eingang", ControlKind::Static},
+        {kOutletText, "Ausgang", ControlKind::Static},
+        {kCalc, "Rechne", ControlKind::Button, pp::pipeTranslate("Rechne")},
+    });
     setClickHandler(kCalc, [this] { OnCalculate(); });
 }
 
@@ -308,9 +314,7 @@ BOOL CDlgDimUeb::OnInitDialog()
 void CDlgDimUeb::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kAngle, m_angle);
-    DDV_MinMaxDouble(dx, m_angle, 5.0, 180.0);
-    DDX_Text(dx, kLength, m_length);
+    m_controls.exchange(dx);
 }
 
 void CDlgDimUeb::OnCalculate()

@@ -4,6 +4,7 @@
 
 #include "plantools/ducts2d/Kanal2dDimensioning.h"
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/ControlTable.h"
 
 // Proposes a rectangular section and a diameter from the standard sizes of the material file, or
 // the velocity or air flow of a chosen section. The callers read the three results after OK.
@@ -62,6 +63,7 @@ private:
     double m_velocity = 0.0;
     int m_airFlow = 0;
     int m_equivalent = 0;
+    mfc::ControlTable<CDlgDimHelp> m_controls{*this};
 };
 
 // The length of an offset piece for a maximum slope angle; the caller sets lead, height, widths
@@ -90,6 +92,9 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    mfc::ControlTable<CDlgDimEtage> m_controls{*this};
 };
 
 // The length of a transition for a maximum opening angle; the caller sets lead, inlet and outlet
@@ -117,4 +122,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    mfc::ControlTable<CDlgDimUeb> m_controls{*this};
 };

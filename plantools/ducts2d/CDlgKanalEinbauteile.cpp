@@ -37,17 +37,22 @@ CDlgKanalEinbauteile::CDlgKanalEinbauteile(CWnd* parent, Kanal2d::tFittingParams
         AddControl(kFirstLabel + i, labelName.c_str(), ControlKind::Static);
         AddControl(kFirstValue + i, kInlinePartValueNames[i], ControlKind::Edit);
     }
-    AddControl(kRotate180, "Drehen", ControlKind::CheckBox,
-               inlinePartText("um 180 Grad drehen").GetString());
-    AddControl(kScaleToFull, "Skalieren", ControlKind::CheckBox,
-               inlinePartText("auf Gesamtgröße skalieren").GetString());
-    AddControl(kInsertFreely, "FreiEinbauen", ControlKind::CheckBox,
-               inlinePartText("skalierten Block frei einbauen").GetString());
-    AddControl(kPartList, "Einbauteile", ControlKind::ListBox);
-    AddControl(kSymbolGroup, "Symbol", ControlKind::Static, inlinePartText("Symbol").GetString());
-    AddControl(kPreview, "Vorschau", ControlKind::Image);
-    AddControl(IDOK, "OK", ControlKind::Button, "OK");
-    AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, inlinePartText("Abbrechen").GetString());
+    using Dlg = CDlgKanalEinbauteile;
+    m_controls.declare({
+        {kRotate180, "Drehen", ControlKind::CheckBox, inlinePartText("um 180 Grad drehen"),
+         mfc::exchange(DDX_Check, &Dlg::m_rotate180)},
+        {kScaleToFull, "Skalieren", ControlKind::CheckBox,
+         inlinePartText("auf Gesamtgröße skalieren"),
+         mfc::exchange(DDX_Check, &Dlg::m_scaleToFull)},
+        {kInsertFreely, "FreiEinbauen", ControlKind::CheckBox,
+         inlinePartText("skalierten Block frei einbauen"),
+         mfc::exchange(DDX_Check, &Dlg::m_insertFreely)},
+        {kPartList, "Einbauteile", ControlKind::ListBox},
+        {kSymbolGroup, "Symbol", ControlKind::Static, inlinePartText("Symbol")},
+        {kPreview, "Vorschau", ControlKind::Image},
+        {IDOK, "OK", ControlKind::Button, "OK"},
+        {IDCANCEL, "Abbrechen", ControlKind::Button, inlinePartText("Abbrechen")},
+    });
     setSelectionHandler(kPartList, [this] { OnSelectPart(); });
 }
 
@@ -181,9 +186,7 @@ void CDlgKanalEinbauteile::DoDataExchange(CDataExchange* dx)
         DDX_Text(dx, kFirstValue + i, m_values[i]);
         DDV_MinMaxDouble(dx, m_values[i], i < 2 ? 1.0 : 0.0, 10000.0);
     }
-    DDX_Check(dx, kRotate180, m_rotate180);
-    DDX_Check(dx, kScaleToFull, m_scaleToFull);
-    DDX_Check(dx, kInsertFreely, m_insertFreely);
+    m_controls.exchange(dx);
 }
 
 void CDlgKanalEinbauteile::OnOK()

@@ -4,6 +4,7 @@
 
 #include "plantools/ducts2d/CDlgKanalbauteile.h"
 #include "plantools/ducts2d/Kanal2dPartCatalogue.h"
+#include "platform/mfc/ControlTable.h"
 
 #include <array>
 #include <vector>
@@ -47,4 +48,5 @@ protected:
 
 private:
     Kanal2d::tFittingParams* m_params;
+    mfc::ControlTable<CDlgKanalEinbauteile> m_controls{*this};
 };

@@ -78,20 +78,24 @@ CDlgKanalbauteile::CDlgKanalbauteile(CWnd* parent, Kanal2d::tFittingParams* para
                    kFittingDefaultLabels[i]);
         AddControl(kFirstValue + i, kFittingValueNames[i], ControlKind::Edit);
     }
-    AddControl(kSizeHelp, "Dimensionierung", ControlKind::Button, "?");
-    AddControl(kFittingDimensions, "Laenge", ControlKind::Button, "?");
-    AddControl(kLeft, "Links", ControlKind::Radio, pp::pipeTranslate("links").c_str(), true);
-    AddControl(kUp, "Oben", ControlKind::Radio, pp::pipeTranslate("oben").c_str());
-    AddControl(kDown, "Unten", ControlKind::Radio, pp::pipeTranslate("unten").c_str());
-    AddControl(kRight, "Rechts", ControlKind::Radio, pp::pipeTranslate("rechts").c_str());
-    AddControl(kTeeStraight, "Gerade", ControlKind::Radio, pp::pipeTranslate("gerade").c_str(),
-               true);
-    AddControl(kTeeOblique, "Schraeg", ControlKind::Radio, pp::pipeTranslate("schräg").c_str());
-    AddControl(kCounterflow, "Gegenstromlage", ControlKind::CheckBox,
-               pp::pipeTranslate("Gegenstromlage").c_str());
-    AddControl(kPreview, "Vorschau", ControlKind::Image);
-    AddControl(kInsertNote, "EinbauHinweis", ControlKind::Static,
-               pp::pipeTranslate("Wird im Einbau-Modus\n in der Zeichnung gezeigt").c_str());
+    using Dlg = CDlgKanalbauteile;
+    m_controls.declare({
+        {kSizeHelp, "Dimensionierung", ControlKind::Button, "?"},
+        {kFittingDimensions, "Laenge", ControlKind::Button, "?"},
+        {kLeft, "Links", ControlKind::Radio, pp::pipeTranslate("links"), true,
+         mfc::exchange(DDX_Radio, &Dlg::m_orientation)},
+        {kUp, "Oben", ControlKind::Radio, pp::pipeTranslate("oben")},
+        {kDown, "Unten", ControlKind::Radio, pp::pipeTranslate("unten")},
+        {kRight, "Rechts", ControlKind::Radio, pp::pipeTranslate("rechts")},
+        {kTeeStraight, "Gerade", ControlKind::Radio, pp::pipeTranslate("gerade"), true,
+         mfc::exchange(DDX_Radio, &Dlg::m_teeStyle)},
+        {kTeeOblique, "Schraeg", ControlKind::Radio, pp::pipeTranslate("schräg")},
+        {kCounterflow, "Gegenstromlage", ControlKind::CheckBox, pp::pipeTranslate("Gegenstromlage"),
+         mfc::exchange(DDX_Check, &Dlg::m_counterflow)},
+        {kPreview, "Vorschau", ControlKind::Image},
+        {kInsertNote, "EinbauHinweis", ControlKind::Static,
+         pp::pipeTranslate("Wird im Einbau-Modus\n in der Zeichnung gezeigt")},
+    });
     for (int id : {kTeeStraight, kTeeOblique, kCounterflow, kInsertNote})
         GetDlgItem(id)->ShowWindow(SW_HIDE);
     setClickHandler(kLeft, [this] { OnOrientation('L'); });
@@ -207,9 +211,7 @@ void CDlgKanalbauteile::DoDataExchange(CDataExchange* dx)
         else if (i <= 6)
             DDV_MinMaxDouble(dx, m_values[i], -10000.0, 10000.0);
     }
-    DDX_Radio(dx, kLeft, m_orientation);
-    DDX_Radio(dx, kTeeStraight, m_teeStyle);
-    DDX_Check(dx, kCounterflow, m_counterflow);
+    m_controls.exchange(dx);
 }
 
 tvx::Status CDlgKanalbauteile::setControlValue(const std::string& name, const std::string& value)

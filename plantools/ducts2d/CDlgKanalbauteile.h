@@ -3,6 +3,7 @@
 
 #include "platform/basekit/CDialogExt.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/ControlTable.h"
 
 #include <array>
 
@@ -80,4 +81,5 @@ private:
     void stayWithFocus(int field);
 
     Kanal2d::tFittingParams* m_params;
+    mfc::ControlTable<CDlgKanalbauteile> m_controls{*this};
 };

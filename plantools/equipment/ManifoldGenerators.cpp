@@ -180,13 +180,17 @@ CDlgManifoldGenerator::CDlgManifoldGenerator(UINT templateId, const char* name,
 {
     setDialogName(name);
     using mfc::ControlKind;
-    AddControl(-1, "AnzahlText", ControlKind::Static, countLabel);
-    AddControl(kCount, "Anzahl", ControlKind::Edit);
-    AddControl(-1, "AbstandText", ControlKind::Static, "Abstand zwischen Anschlüssen");
-    AddControl(kSpacing, "Abstand", ControlKind::Edit);
-    AddControl(-1, "AbstandEinheit", ControlKind::Static, "mm");
-    AddControl(IDOK, "OK", ControlKind::Button, "OK");
-    AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen");
+    using Dlg = CDlgManifoldGenerator;
+    m_controls.declare({
+        {-1, "AnzahlText", ControlKind::Static, countLabel},
+        {kCount, "Anzahl", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_count, 1, 1000)},
+        {-1, "AbstandText", ControlKind::Static, "Abstand zwischen Anschlüssen"},
+        {kSpacing, "Abstand", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_spacing, 10, 10000)},
+        {-1, "AbstandEinheit", ControlKind::Static, "mm"},
+        {IDOK, "OK", ControlKind::Button, "OK"},
+        {IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen"},
+    });
 }
 
 CString CDlgManifoldGenerator::registryKey() const
@@ -216,10 +220,7 @@ BOOL CDlgManifoldGenerator::OnInitDialog()
 void CDlgManifoldGenerator::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kCount, m_count);
-    DDV_MinMaxInt(dx, m_count, 1, 1000);
-    DDX_Text(dx, kSpacing, m_spacing);
-    DDV_MinMaxInt(dx, m_spacing, 10, 10000);
+    m_controls.exchange(dx);
 }
 
 void CDlgManifoldGenerator::OnOK()

@@ -4,6 +4,7 @@
 
 #include "platform/basekit/CDialogExt.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/mfc/ControlTable.h"
 
 namespace ManifoldGen {
 
@@ -27,6 +28,7 @@ private:
 
     int m_count = 5;
     int m_spacing = 200;
+    mfc::ControlTable<CDlgManifoldGenerator> m_controls{*this};
 };
 
 class CDlgHeatingManifoldGenerator : public CDlgManifoldGenerator {

@@ -48,15 +48,17 @@ CDlgEinbauteile::CDlgEinbauteile(CWnd* parent)
         control->state().imageFile = ("ImgList_Einbauteile#" + std::to_string(i)).c_str();
         setClickHandler(button.controlId, [this, &button] { onPartButton(button); });
     }
-    AddControl(1616, "EinbaulaengeText", ControlKind::Static,
-               pp::pipeTranslate("Einbaulänge").c_str());
-    AddControl(kLength, "Einbaulaenge", ControlKind::Edit);
-    AddControl(1617, "DNText", ControlKind::Static, "DN");
-    AddControl(kDn, "DN", ControlKind::Combo);
-    AddControl(1618, "PNText", ControlKind::Static, "PN");
-    AddControl(kPn, "PN", ControlKind::Combo);
-    AddControl(kAnschluss, "Anschluss", ControlKind::Button,
-               pp::pipeTranslate("Anschluss <").c_str());
+    using Dlg = CDlgEinbauteile;
+    m_controls.declare({
+        {1616, "EinbaulaengeText", ControlKind::Static, pp::pipeTranslate("Einbaulänge")},
+        {kLength, "Einbaulaenge", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_length, 0, 5000)},
+        {1617, "DNText", ControlKind::Static, "DN"},
+        {kDn, "DN", ControlKind::Combo},
+        {1618, "PNText", ControlKind::Static, "PN"},
+        {kPn, "PN", ControlKind::Combo, mfc::exchange(DDX_CBString, &Dlg::m_pnText)},
+        {kAnschluss, "Anschluss", ControlKind::Button, pp::pipeTranslate("Anschluss <")},
+    });
     setClickHandler(kAnschluss, [] { TarvexPasteToCommandLine(FmtCmd("ROHR", "_AN"), 0, 1); });
     setSelectionHandler(kDn, [this] { onDnChanged(); });
     setSelectionHandler(kPn, [this] { onPnChanged(); });
@@ -158,9 +160,7 @@ void CDlgEinbauteile::DoDataExchange(CDataExchange* dx)
     CModelessDialog::DoDataExchange(dx);
     for (std::size_t i = 0; i < kButtons.size(); ++i)
         DDX_Control(dx, kButtons[i].controlId, m_buttons[i]);
-    DDX_Text(dx, kLength, m_length);
-    DDV_MinMaxInt(dx, m_length, 0, 5000);
-    DDX_CBString(dx, kPn, m_pnText);
+    m_controls.exchange(dx);
 }
 
 tvx::Status CDlgEinbauteile::setControlValue(const std::string& name, const std::string& value)

@@ -6,6 +6,7 @@
 #include "platform/basekit/CModelessDialog.h"
 #include "platform/deskshell/CDesktopButton.h"
 #include "platform/deskshell/DesktopUtils.h"
+#include "platform/mfc/ControlTable.h"
 
 #include <array>
 #include <memory>
@@ -60,6 +61,7 @@ private:
     int m_length = 0;
     CString m_dnText = "100";
     CString m_pnText = "6";
+    mfc::ControlTable<CDlgEinbauteile> m_controls{*this};
 };
 
 // The palette's button that last started EINBAUTEIL; the command shows it as running and

@@ -107,34 +107,35 @@ CDlgRohrleitung::CDlgRohrleitung(CWnd* parent)
         control->state().imageFile = ("ImgList_Rohrleitung#" + std::to_string(i)).c_str();
         setClickHandler(button.controlId, [this, i] { onImageButton(i); });
     }
-    AddControl(1586, "DNEingangText", ControlKind::Static, pp::pipeTranslate("DN Eingang").c_str());
-    AddControl(kDnIn, "DNEingang", ControlKind::Combo);
-    AddControl(1587, "PNEingangText", ControlKind::Static, "PN");
-    AddControl(kPnIn, "PNEingang", ControlKind::Combo);
-    AddControl(1588, "DNAusgangText", ControlKind::Static, pp::pipeTranslate("DN Ausgang").c_str());
-    AddControl(kDnOut, "DNAusgang", ControlKind::Combo);
-    AddControl(1589, "PNAusgangText", ControlKind::Static, "PN");
-    AddControl(kPnOut, "PNAusgang", ControlKind::Combo);
-    AddControl(1423, "BogentypText", ControlKind::Static, pp::pipeTranslate("Bogentyp").c_str());
-    AddControl(kBendType, "Bogentyp", ControlKind::Combo);
-    AddControl(1689, "IsolierungText", ControlKind::Static,
-               pp::pipeTranslate("Isolierung").c_str());
-    AddControl(kIsoNone, "IsoOhne", ControlKind::Radio, pp::pipeTranslate("ohne").c_str(), true);
-    AddControl(kIsoHalf, "Iso50", ControlKind::Radio, "50%");
-    AddControl(kIsoFull, "Iso100", ControlKind::Radio, "100%");
-    AddControl(kIsoFree, "IsoFrei", ControlKind::Radio, pp::pipeTranslate("frei").c_str());
-    AddControl(kIsoThickness, "Isolierdicke", ControlKind::Edit);
-    AddControl(kFill, "Fuellen", ControlKind::CheckBox,
-               pp::pipeTranslate("gefüllte Darstellung").c_str());
-    AddControl(kChooseFile, "Datei", ControlKind::Button, "...");
-    AddControl(kAnschluss, "Anschluss", ControlKind::Button,
-               pp::pipeTranslate("Anschluss <").c_str());
-    AddControl(kBeschriften, "Beschriften", ControlKind::Button,
-               pp::pipeTranslate("Beschriften <").c_str());
-    AddControl(kSymbolPlace, "Symbolort", ControlKind::Static,
-               pp::pipeTranslate("Symbol am Leitungsanfang").c_str());
-    AddControl(kTitle, "Material", ControlKind::Button,
-               pp::pipeTranslate("nahtloses Stahlrohr").c_str());
+    using Dlg = CDlgRohrleitung;
+    m_controls.declare({
+        {1586, "DNEingangText", ControlKind::Static, pp::pipeTranslate("DN Eingang")},
+        {kDnIn, "DNEingang", ControlKind::Combo},
+        {1587, "PNEingangText", ControlKind::Static, "PN"},
+        {kPnIn, "PNEingang", ControlKind::Combo, mfc::exchange(DDX_CBString, &Dlg::m_pnIn)},
+        {1588, "DNAusgangText", ControlKind::Static, pp::pipeTranslate("DN Ausgang")},
+        {kDnOut, "DNAusgang", ControlKind::Combo},
+        {1589, "PNAusgangText", ControlKind::Static, "PN"},
+        {kPnOut, "PNAusgang", ControlKind::Combo, mfc::exchange(DDX_CBString, &Dlg::m_pnOut)},
+        {1423, "BogentypText", ControlKind::Static, pp::pipeTranslate("Bogentyp")},
+        {kBendType, "Bogentyp", ControlKind::Combo, mfc::exchange(DDX_CBString, &Dlg::m_bendType)},
+        {1689, "IsolierungText", ControlKind::Static, pp::pipeTranslate("Isolierung")},
+        {kIsoNone, "IsoOhne", ControlKind::Radio, pp::pipeTranslate("ohne"), true,
+         mfc::exchange(DDX_Radio, &Dlg::m_isoChoice)},
+        {kIsoHalf, "Iso50", ControlKind::Radio, "50%"},
+        {kIsoFull, "Iso100", ControlKind::Radio, "100%"},
+        {kIsoFree, "IsoFrei", ControlKind::Radio, pp::pipeTranslate("frei")},
+        {kIsoThickness, "Isolierdicke", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_thickness)},
+        {kFill, "Fuellen", ControlKind::CheckBox, pp::pipeTranslate("gefüllte Darstellung")},
+        {kChooseFile, "Datei", ControlKind::Button, "..."},
+        {kAnschluss, "Anschluss", ControlKind::Button, pp::pipeTranslate("Anschluss <")},
+        {kBeschriften, "Beschriften", ControlKind::Button, pp::pipeTranslate("Beschriften <")},
+        {kSymbolPlace, "Symbolort", ControlKind::Static,
+         pp::pipeTranslate("Symbol am Leitungsanfang")},
+        // Exchanged only once a material file has given it a title.
+        {kTitle, "Material", ControlKind::Button, pp::pipeTranslate("nahtloses Stahlrohr")},
+    });
 
     setSelectionHandler(kDnIn, [this] { onDnInChanged(); });
     setSelectionHandler(kDnOut, [this] { onDnOutChanged(); });
@@ -241,11 +242,7 @@ void CDlgRohrleitung::DoDataExchange(CDataExchange* dx)
     }
     if (!m_title.IsEmpty())
         DDX_Text(dx, kTitle, m_title);
-    DDX_CBString(dx, kPnIn, m_pnIn);
-    DDX_CBString(dx, kPnOut, m_pnOut);
-    DDX_CBString(dx, kBendType, m_bendType);
-    DDX_Text(dx, kIsoThickness, m_thickness);
-    DDX_Radio(dx, kIsoNone, m_isoChoice);
+    m_controls.exchange(dx);
     DDX_TvxVarsCheck(dx, kFill, "ROHR_FUELLEN", pp::pipeSettings());
     if (dx->m_bSaveAndValidate) {
         setSetting("ROHR_BOGENTYP", m_bendType);
@@ -552,10 +549,13 @@ CDlgMatInfo::CDlgMatInfo(CWnd* parent, const CString& file, const CString& title
     plantools::pipes2d::addDialogTexts(
         *this, "Materialinfo",
         {{"DateiText", "Datei:"}, {"TitelText", "Titel:"}, {"KommentarText", "Kommentar:"}});
-    AddControl(kFile, "Datei", ControlKind::Edit);
-    AddControl(kTitle, "Bezeichnung", ControlKind::Edit);
-    AddControl(kComment, "Kommentar", ControlKind::Edit);
-    AddControl(IDOK, "OK", ControlKind::Button, "OK");
+    m_controls.declare({
+        {kFile, "Datei", ControlKind::Edit, mfc::exchange(DDX_Text, &CDlgMatInfo::m_file)},
+        {kTitle, "Bezeichnung", ControlKind::Edit, mfc::exchange(DDX_Text, &CDlgMatInfo::m_title)},
+        {kComment, "Kommentar", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &CDlgMatInfo::m_comment)},
+        {IDOK, "OK", ControlKind::Button, "OK"},
+    });
 }
 
 BOOL CDlgMatInfo::OnInitDialog()
@@ -582,7 +582,5 @@ void CDlgMatInfo::DoDataExchange(CDataExchange* dx)
         }
         m_comment = CString(converted);
     }
-    DDX_Text(dx, kFile, m_file);
-    DDX_Text(dx, kTitle, m_title);
-    DDX_Text(dx, kComment, m_comment);
+    m_controls.exchange(dx);
 }

@@ -8,6 +8,7 @@
 #include "platform/basekit/CModelessDialog.h"
 #include "platform/deskshell/CDesktopButton.h"
 #include "platform/deskshell/DesktopUtils.h"
+#include "platform/mfc/ControlTable.h"
 
 #include <array>
 #include <memory>
@@ -93,6 +94,7 @@ private:
     CString m_pnOut = "6";
     double m_thickness = 0.0;
     int m_isoChoice = 0;
+    mfc::ControlTable<CDlgRohrleitung> m_controls{*this};
 };
 
 // CDlgMatInfo: the material file, its title and its comment.
@@ -110,4 +112,5 @@ protected:
 
 private:
     CString m_file, m_title, m_comment;
+    mfc::ControlTable<CDlgMatInfo> m_controls{*this};
 };

@@ -43,13 +43,16 @@ CDlgVerteilerConfig::CDlgVerteilerConfig(CWnd* parent, tVerteilerAufbau& aufbau)
          {"RandabstandText", "Abstand vom Verteilerbalken-Rand zum ersten Stutzen"},
          {"DichtungText", "Dichtungsstärke"},
          {"SchweissspaltText", "Schweißspalt"}});
-    AddControl(kRest, "Resthoehe", ControlKind::Edit);
-    AddControl(kClear, "Stutzenabstand", ControlKind::Edit);
-    AddControl(kEdge, "Randabstand", ControlKind::Edit);
-    AddControl(kGasket, "Dichtung", ControlKind::Edit);
-    AddControl(kWeld, "Schweissspalt", ControlKind::Edit);
-    AddControl(kPositions, "Positionsnummern", ControlKind::CheckBox,
-               trSettings("Positionsnummern").GetString());
+    using Dlg = CDlgVerteilerConfig;
+    m_controls.declare({
+        {kRest, "Resthoehe", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_rest)},
+        {kClear, "Stutzenabstand", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_clear)},
+        {kEdge, "Randabstand", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_edge)},
+        {kGasket, "Dichtung", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_gasket)},
+        {kWeld, "Schweissspalt", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_weld)},
+        {kPositions, "Positionsnummern", ControlKind::CheckBox, trSettings("Positionsnummern"),
+         mfc::exchange(DDX_Check, &Dlg::m_positions)},
+    });
 }
 
 CDlgVerteilerConfig::~CDlgVerteilerConfig() = default;
@@ -70,12 +73,7 @@ BOOL CDlgVerteilerConfig::OnInitDialog()
 void CDlgVerteilerConfig::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kRest, m_rest);
-    DDX_Text(dx, kClear, m_clear);
-    DDX_Text(dx, kEdge, m_edge);
-    DDX_Text(dx, kGasket, m_gasket);
-    DDX_Text(dx, kWeld, m_weld);
-    DDX_Check(dx, kPositions, m_positions);
+    m_controls.exchange(dx);
 }
 
 void CDlgVerteilerConfig::OnOK()
@@ -120,20 +118,27 @@ CDlgVerteilerDaten::CDlgVerteilerDaten(CWnd* parent, tVerteilerAufbau& aufbau)
                         {"KonsolenAnzahlText", "Anzahl"},
                         {"GesamthoeheText", "aktuelle Verteiler-Gesamthöhe :"},
                         {"GesamthoeheEinheit", "[mm]"}});
-    AddControl(kKind, "Verteilertyp", ControlKind::Combo);
-    AddControl(kPn, "Druckstufe", ControlKind::Combo);
-    AddControl(kType, "Typ", ControlKind::Combo);
-    AddControl(kRaster, "Raster", ControlKind::CheckBox, trSettings("Raster").GetString());
-    AddControl(kRasterText, "RasterWert", ControlKind::Static);
-    AddControl(kLargest, "GroessterStutzen", ControlKind::Static);
-    AddControl(kSpread, "Spreizung", ControlKind::Edit);
-    AddControl(kVelocity, "Geschwindigkeit", ControlKind::Edit);
-    AddControl(kLoad, "Gesamtleistung", ControlKind::Static);
-    AddControl(kFlowM3h, "DurchsatzM3h", ControlKind::Static);
-    AddControl(kFlowLs, "DurchsatzLs", ControlKind::Static);
-    AddControl(kConsoleHeight, "KonsolenHoehe", ControlKind::Edit);
-    AddControl(kConsoleCount, "KonsolenAnzahl", ControlKind::Edit);
-    AddControl(kTotalHeight, "Gesamthoehe", ControlKind::Static);
+    using Dlg = CDlgVerteilerDaten;
+    m_controls.declare({
+        {kKind, "Verteilertyp", ControlKind::Combo},
+        {kPn, "Druckstufe", ControlKind::Combo},
+        {kType, "Typ", ControlKind::Combo},
+        {kRaster, "Raster", ControlKind::CheckBox, trSettings("Raster"),
+         mfc::exchange(DDX_Check, &Dlg::m_fixedRaster)},
+        {kRasterText, "RasterWert", ControlKind::Static},
+        {kLargest, "GroessterStutzen", ControlKind::Static},
+        {kSpread, "Spreizung", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_spread)},
+        {kVelocity, "Geschwindigkeit", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_velocity)},
+        {kLoad, "Gesamtleistung", ControlKind::Static},
+        {kFlowM3h, "DurchsatzM3h", ControlKind::Static},
+        {kFlowLs, "DurchsatzLs", ControlKind::Static},
+        {kConsoleHeight, "KonsolenHoehe", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_consoleHeight)},
+        {kConsoleCount, "KonsolenAnzahl", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_consoleCount, 0, 10)},
+        {kTotalHeight, "Gesamthoehe", ControlKind::Static},
+    });
     setSelectionHandler(kKind, [this] { onKindChanged(); });
     setSelectionHandler(kType, [this] { onTypeChanged(); });
 }
@@ -167,12 +172,7 @@ BOOL CDlgVerteilerDaten::OnInitDialog()
 void CDlgVerteilerDaten::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Check(dx, kRaster, m_fixedRaster);
-    DDX_Text(dx, kSpread, m_spread);
-    DDX_Text(dx, kVelocity, m_velocity);
-    DDX_Text(dx, kConsoleHeight, m_consoleHeight);
-    DDX_Text(dx, kConsoleCount, m_consoleCount);
-    DDV_MinMaxInt(dx, m_consoleCount, 0, 10);
+    m_controls.exchange(dx);
 }
 
 void CDlgVerteilerDaten::onKindChanged()

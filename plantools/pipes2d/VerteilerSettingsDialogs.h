@@ -4,6 +4,7 @@
 
 #include "plantools/pipes2d/VerteilerAufbau.h"
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/ControlTable.h"
 
 // "Verteiler-Konfiguration" (dialog 3065): its values go into the composition and the settings.
 class CDlgVerteilerConfig : public CDialogExt {
@@ -35,6 +36,7 @@ private:
     double m_gasket = 0.0;
     double m_weld = 0.0;
     int m_positions = 0;
+    mfc::ControlTable<CDlgVerteilerConfig> m_controls{*this};
 };
 
 // "Verteiler - Daten" (dialog 3062).
@@ -78,4 +80,5 @@ private:
     int m_consoleHeight = 0;
     int m_consoleCount = 0;
     int m_fixedRaster = 0;
+    mfc::ControlTable<CDlgVerteilerDaten> m_controls{*this};
 };

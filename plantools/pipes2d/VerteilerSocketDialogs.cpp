@@ -119,14 +119,19 @@ CDlgVerteilerStutzen::CDlgVerteilerStutzen(CWnd* parent, tVerteilerAufbau& aufba
                         {"DurchsatzLsEinheit", "[l/s]"},
                         {"DruckstufeText", "Druckstufe"},
                         {"DimensionText", "Dimension"}});
-    AddControl(kName, "Bezeichnung", ControlKind::Edit);
-    AddControl(kVorlauf, "Vorlauf", ControlKind::Radio, trSocket("Vorlauf").GetString(), true);
-    AddControl(kRuecklauf, "Ruecklauf", ControlKind::Radio, trSocket("Rücklauf").GetString());
-    AddControl(kLoad, "Leistung", ControlKind::Edit);
-    AddControl(kFlowM3h, "DurchsatzM3h", ControlKind::Edit);
-    AddControl(kFlowLs, "DurchsatzLs", ControlKind::Edit);
-    AddControl(kPn, "Druckstufe", ControlKind::Combo);
-    AddControl(kDn, "Dimension", ControlKind::Combo);
+    using Dlg = CDlgVerteilerStutzen;
+    m_controls.declare({
+        {kName, "Bezeichnung", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_name, mfc::MaxChars{79})},
+        {kVorlauf, "Vorlauf", ControlKind::Radio, trSocket("Vorlauf"), true,
+         mfc::exchange(DDX_Radio, &Dlg::m_return)},
+        {kRuecklauf, "Ruecklauf", ControlKind::Radio, trSocket("Rücklauf")},
+        {kLoad, "Leistung", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_load)},
+        {kFlowM3h, "DurchsatzM3h", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_flowM3h)},
+        {kFlowLs, "DurchsatzLs", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_flowLs)},
+        {kPn, "Druckstufe", ControlKind::Combo},
+        {kDn, "Dimension", ControlKind::Combo},
+    });
     setClickHandler(kVorlauf, [this] { onReturnClicked(false); });
     setClickHandler(kRuecklauf, [this] { onReturnClicked(true); });
 }
@@ -178,12 +183,7 @@ BOOL CDlgVerteilerStutzen::OnInitDialog()
 void CDlgVerteilerStutzen::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kName, m_name);
-    DDV_MaxChars(dx, m_name, 79);
-    DDX_Radio(dx, kVorlauf, m_return);
-    DDX_Text(dx, kLoad, m_load);
-    DDX_Text(dx, kFlowM3h, m_flowM3h);
-    DDX_Text(dx, kFlowLs, m_flowLs);
+    m_controls.exchange(dx);
 }
 
 tvx::Status CDlgVerteilerStutzen::setControlValue(const std::string& name, const std::string& value)
@@ -266,15 +266,20 @@ CDlgVerteilerBauteil::CDlgVerteilerBauteil(CWnd* parent, tVerteilerAufbau& aufba
                         {"DimensionText", "Dimension"},
                         {"DruckstufeText", "Druckstufe"},
                         {"EinbaulaengeText", "Einbaulänge"}});
-    AddControl(kKind, "Bauteil", ControlKind::Combo);
-    AddControl(kSocketName, "Stutzen", ControlKind::Static);
-    AddControl(kSocketType, "Typ", ControlKind::Static);
-    AddControl(kLevel, "Ebene", ControlKind::Static);
-    AddControl(kDn, "Dimension", ControlKind::Combo);
-    AddControl(kPn, "Druckstufe", ControlKind::Combo);
-    AddControl(kLength, "Einbaulaenge", ControlKind::Edit);
-    AddControl(kNoFitting, "KeinPassstueck", ControlKind::CheckBox,
-               trSocket("kein Paßstück zum unteren Bauteil").GetString());
+    using Dlg = CDlgVerteilerBauteil;
+    m_controls.declare({
+        {kKind, "Bauteil", ControlKind::Combo},
+        {kSocketName, "Stutzen", ControlKind::Static},
+        {kSocketType, "Typ", ControlKind::Static},
+        {kLevel, "Ebene", ControlKind::Static},
+        {kDn, "Dimension", ControlKind::Combo},
+        {kPn, "Druckstufe", ControlKind::Combo},
+        {kLength, "Einbaulaenge", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_length, 0, 2000)},
+        {kNoFitting, "KeinPassstueck", ControlKind::CheckBox,
+         trSocket("kein Paßstück zum unteren Bauteil"),
+         mfc::exchange(DDX_Check, &Dlg::m_noFitting)},
+    });
     setSelectionHandler(kKind, [this] { onKindChanged(); });
     setSelectionHandler(kDn, [this] { onDnChanged(); });
 }
@@ -339,9 +344,7 @@ BOOL CDlgVerteilerBauteil::OnInitDialog()
 void CDlgVerteilerBauteil::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kLength, m_length);
-    DDV_MinMaxUInt(dx, m_length, 0, 2000);
-    DDX_Check(dx, kNoFitting, m_noFitting);
+    m_controls.exchange(dx);
 }
 
 void CDlgVerteilerBauteil::onKindChanged()
@@ -529,10 +532,15 @@ CDlgVerteilerStutzenCopy::CDlgVerteilerStutzenCopy(CWnd* parent, const tVerteile
     pp::addDialogTexts(
         *this, "Stutzen kopieren",
         {{"VonStutzenText", "von Stutzen-Nr."}, {"NachStutzenText", "nach Stutzen-Nr."}});
-    AddControl(kFrom, "VonStutzen", ControlKind::Edit);
-    AddControl(kTo, "NachStutzen", ControlKind::Edit);
-    AddControl(kWithReturn, "Ruecklauf", ControlKind::CheckBox,
-               trSocket("Rücklaufstutzen mitkopieren").GetString());
+    using Dlg = CDlgVerteilerStutzenCopy;
+    m_controls.declare({
+        {kFrom, "VonStutzen", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_from, 1, kVerteilerStutzen)},
+        {kTo, "NachStutzen", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_to, 1, kVerteilerStutzen)},
+        {kWithReturn, "Ruecklauf", ControlKind::CheckBox, trSocket("Rücklaufstutzen mitkopieren"),
+         mfc::exchange(DDX_Check, &Dlg::m_withReturn)},
+    });
 }
 
 BOOL CDlgVerteilerStutzenCopy::OnInitDialog()
@@ -547,11 +555,7 @@ BOOL CDlgVerteilerStutzenCopy::OnInitDialog()
 void CDlgVerteilerStutzenCopy::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kFrom, m_from);
-    DDV_MinMaxInt(dx, m_from, 1, kVerteilerStutzen);
-    DDX_Text(dx, kTo, m_to);
-    DDV_MinMaxInt(dx, m_to, 1, kVerteilerStutzen);
-    DDX_Check(dx, kWithReturn, m_withReturn);
+    m_controls.exchange(dx);
 }
 
 CDlgVerteilerStutzenNumber::CDlgVerteilerStutzenNumber(int templateId, const char* dialogName,

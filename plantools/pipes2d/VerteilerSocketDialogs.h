@@ -4,6 +4,7 @@
 
 #include "plantools/pipes2d/VerteilerAufbau.h"
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/ControlTable.h"
 
 #include <string>
 
@@ -47,6 +48,7 @@ private:
     double m_load = 0.0;
     double m_flowM3h = 0.0;
     double m_flowLs = 0.0;
+    mfc::ControlTable<CDlgVerteilerStutzen> m_controls{*this};
 };
 
 // "Bauteil - Daten" (dialog 3061).
@@ -93,6 +95,7 @@ private:
     UINT m_length = 0;
     int m_noFitting = 0;
     int m_partner = -1;
+    mfc::ControlTable<CDlgVerteilerBauteil> m_controls{*this};
 };
 
 // The partner of a socket that got a mixer's connection piece: size, load and name follow the
@@ -128,6 +131,7 @@ protected:
 
 private:
     bool m_compact;
+    mfc::ControlTable<CDlgVerteilerStutzenCopy> m_controls{*this};
 };
 
 // "Stutzen löschen" (dialog 3067) and "Stutzen einfügen" (dialog 3068): one socket number and

@@ -47,21 +47,30 @@ CDlgSymbolOptions::CDlgSymbolOptions(CWnd* parent, TARVEXVARS* store)
 {
     setDialogName("Symbolleisten-Optionen");
     using mfc::ControlKind;
-    AddControl(kUseMedium, "MediumVerwenden", ControlKind::CheckBox,
-               "Beim Einfügen eines Symbols in eine Leitung das Mediumkürzel der Leitung "
-               "verwenden. Betrifft nur mit 'Medium verwenden' gekennzeichnete Symbole (siehe "
-               "Symboleigenschaften).");
-    AddControl(kLabel, "BeschriftenMit", ControlKind::Static, "Beschriften mit");
-    AddControl(kLabelInfo, "Info", ControlKind::Radio, "Info", true);
-    AddControl(kLabelText, "Beschreibung", ControlKind::Radio, "Beschreibung");
-    AddControl(kLabelAbbreviation, "Kuerzel", ControlKind::Radio, "Kürzel");
-    AddControl(kLabel, "SymbolfaktorLabel", ControlKind::Static, "Symbolfaktor");
-    AddControl(kFactor, "Symbolfaktor", ControlKind::Edit);
-    AddControl(kLabel, "BruchbreiteLabel", ControlKind::Static, "Bruchbreite");
-    AddControl(kBreakWidth, "Bruchbreite", ControlKind::Edit);
-    AddControl(kMarkCorner, "EckeMarkieren", ControlKind::CheckBox, "mit einer Ecke markieren");
-    AddControl(kUseColour, "FarblichHervorheben", ControlKind::CheckBox, "farblich hervorheben");
-    AddControl(kColour, "Farbe", ControlKind::Edit);
+    using Dlg = CDlgSymbolOptions;
+    m_controls.declare({
+        {kUseMedium, "MediumVerwenden", ControlKind::CheckBox,
+         "Beim Einfügen eines Symbols in eine Leitung das Mediumkürzel der Leitung "
+         "verwenden. Betrifft nur mit 'Medium verwenden' gekennzeichnete Symbole (siehe "
+         "Symboleigenschaften).",
+         mfc::exchange(DDX_Check, &Dlg::m_useMedium)},
+        {kLabel, "BeschriftenMit", ControlKind::Static, "Beschriften mit"},
+        {kLabelInfo, "Info", ControlKind::Radio, "Info", true,
+         mfc::exchange(DDX_Radio, &Dlg::m_labelKind)},
+        {kLabelText, "Beschreibung", ControlKind::Radio, "Beschreibung"},
+        {kLabelAbbreviation, "Kuerzel", ControlKind::Radio, "Kürzel"},
+        {kLabel, "SymbolfaktorLabel", ControlKind::Static, "Symbolfaktor"},
+        {kFactor, "Symbolfaktor", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_factor, 1e-5, 10000.0)},
+        {kLabel, "BruchbreiteLabel", ControlKind::Static, "Bruchbreite"},
+        {kBreakWidth, "Bruchbreite", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_breakWidth, 0.0, 10000.0)},
+        {kMarkCorner, "EckeMarkieren", ControlKind::CheckBox, "mit einer Ecke markieren",
+         mfc::exchange(DDX_Check, &Dlg::m_markCorner)},
+        {kUseColour, "FarblichHervorheben", ControlKind::CheckBox, "farblich hervorheben",
+         mfc::exchange(DDX_Check, &Dlg::m_useColour)},
+        {kColour, "Farbe", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_colour)},
+    });
     setClickHandler(kUseColour, [this] { OnModified(); });
 }
 
@@ -100,15 +109,7 @@ BOOL CDlgSymbolOptions::OnInitDialog()
 void CDlgSymbolOptions::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Radio(dx, kLabelInfo, m_labelKind);
-    DDX_Text(dx, kFactor, m_factor);
-    DDV_MinMaxDouble(dx, m_factor, 1e-5, 10000.0);
-    DDX_Text(dx, kBreakWidth, m_breakWidth);
-    DDV_MinMaxDouble(dx, m_breakWidth, 0.0, 10000.0);
-    DDX_Check(dx, kUseMedium, m_useMedium);
-    DDX_Check(dx, kMarkCorner, m_markCorner);
-    DDX_Check(dx, kUseColour, m_useColour);
-    DDX_Text(dx, kColour, m_colour);
+    m_controls.exchange(dx);
 }
 
 void CDlgSymbolOptions::OnOK()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/ControlTable.h"
 
 class TARVEXVARS;
 
@@ -49,6 +50,7 @@ private:
     int m_useColour = 0;
     // The colour button shows "red,green,blue".
     CString m_colour;
+    mfc::ControlTable<CDlgSymbolOptions> m_controls{*this};
 };
 
 // Runs the options dialog over `parent` with the module's resources; returns its result.

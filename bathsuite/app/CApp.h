@@ -1,17 +1,20 @@
 // CApp: the application object of bathsuite, through which the framework wires the module.
 #pragma once
 
+#include "bathsuite/app/ModuleParts.h"
+
 #include "platform/frame3dui/TvxAppArx.h"
 #include "platform/mfc/CString.h"
 
-namespace bathsuite::walls {
+namespace bathsuite::app {
 
 // The name the module is known by to the framework, its translations and its registry key.
 inline constexpr const char* kAppName = "bathsuite19";
 
 class CApp : public TvxReactorAppArx {
 public:
-    explicit CApp(HINSTANCE instance);
+    // The features' parts come from the roof, which knows them all.
+    CApp(HINSTANCE instance, const ModuleParts& parts);
     ~CApp() override;
 
     int onLoad() override;
@@ -32,6 +35,7 @@ public:
     const CString& registryPath() const { return m_registryPath; }
 
 private:
+    ModuleParts m_parts;
     CString m_registryPath;
     // The group the commands went into, so that they all go again even when the language
     // changed in between.
@@ -43,4 +47,4 @@ inline constexpr const char* kMontaroValue = "VorwandDlg_Montaro";
 // The product line at start: the edition's default, unless the user's registry value says other.
 int montaroModeFromRegistry(const CString& registryPath, int editionDefault);
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::app

@@ -1,16 +1,20 @@
 // The library entry of bathsuite and its exports to the host.
+#include "bathsuite/roof/ModuleParts.h"
+
+#include "bathsuite/outputs/WallOutputs.h"
+
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/construction/MontageBesonderheiten.h"
-#include "bathsuite/construction/ProfileCommands.h"
-#include "bathsuite/walls/CApp.h"
+
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CVorwandDlg.h"
-#include "bathsuite/walls/CommandTable.h"
 #include "bathsuite/walls/ComponentCommands.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallService.h"
+
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
 #include "shared/ModulePath.h"
 
@@ -24,7 +28,7 @@
 #include <new>
 #include <optional>
 
-namespace bathsuite::walls {
+namespace bathsuite::roof {
 namespace {
 
 constexpr int kRetError = 3;
@@ -36,14 +40,20 @@ BOOL attach(HINSTANCE instance)
 {
     if (!AfxInitExtensionModule(g_extension, instance))
         return FALSE;
-    moduleInstance() = instance;
-    resourceInstance() = instance;
-    montaroModeRef() = defaultMontaroMode(CRegUtil::getRegCompany());
-    application() = new (std::nothrow) CApp(instance);
-    setConstructHandler(&construction::constructCommand);
-    construction::installProfileCommands();
+    app::moduleInstance() = instance;
+    app::resourceInstance() = instance;
+    app::montaroModeRef() = app::defaultMontaroMode(CRegUtil::getRegCompany());
+    app::application() = new (std::nothrow) app::CApp(instance, moduleParts());
+    // A wall of another drawing cannot be changed or deleted from the wall dialog.
+    app::drawingSwitchHook() = [] {
+        if (walls::CVorwandDlg* dialog = walls::vorwandDialog())
+            dialog->enableEdit(false);
+    };
+    // A corner wall's mounting plan is a layout of the wall outputs.
+    walls::wallLayoutServices() = {&outputs::getIwLayout, &outputs::setCurrentLayoutId,
+                                   &outputs::setupWallViewports};
     // A wall that gained an opening gets a new frame; its weight decides the overweight warning.
-    setWallFrameBuilder([](host::db::ObjectId body) -> std::optional<double> {
+    walls::setWallFrameBuilder([](host::db::ObjectId body) -> std::optional<double> {
         std::unique_ptr<construction::CIwKonstruktion> frame =
             construction::getKonstruktionOfEntity(body, true);
         if (!frame)
@@ -51,11 +61,11 @@ BOOL attach(HINSTANCE instance)
         return frame->getWeight();
     });
     // Component insertion takes frame feet and the speciality file from the construction.
-    setConstructionServices({[](std::array<bool, 5>& values, const CString& key, int wallKind) {
-                                 return construction::getMontageBesonderheiten(values, key,
-                                                                               wallKind, -1, -1);
-                             },
-                             [] { construction::loadMontageBesonderheiten(true); }});
+    walls::setConstructionServices(
+        {[](std::array<bool, 5>& values, const CString& key, int wallKind) {
+             return construction::getMontageBesonderheiten(values, key, wallKind, -1, -1);
+         },
+         [] { construction::loadMontageBesonderheiten(true); }});
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
     return TRUE;
 }
@@ -87,37 +97,37 @@ BOOL bathsuiteDllMain(HINSTANCE instance, DWORD reason)
 struct StaticEnd {
     ~StaticEnd()
     {
-        releaseVorwandDialog();
-        releaseMountingHeightPage();
-        if (CApp* app = application()) {
-            application() = nullptr;
+        walls::releaseVorwandDialog();
+        walls::releaseMountingHeightPage();
+        if (app::CApp* app = app::application()) {
+            app::application() = nullptr;
             delete app;
         }
-        if (TARVEXVARS* store = settingsStore())
-            store->RemoveDwgInitFunc(&defineBathsuiteVariables2);
-        CNumString::RemoveMacro(kCladdingMacro);
-        unregisterWallServices();
-        setWallFrameBuilder(nullptr);
-        bathsuiteDllMain(moduleInstance(), 0);
+        if (TARVEXVARS* store = app::settingsStore())
+            store->RemoveDwgInitFunc(&app::defineBathsuiteVariables2);
+        CNumString::RemoveMacro(walls::kCladdingMacro);
+        walls::unregisterWallServices();
+        walls::setWallFrameBuilder(nullptr);
+        bathsuiteDllMain(app::moduleInstance(), 0);
     }
 };
 
 } // namespace
-} // namespace bathsuite::walls
+} // namespace bathsuite::roof
 
 // The dynamic loader has no library entry with a result: attach runs when the library is mapped;
 // without an application object every host message fails, so the host's load fails.
 __attribute__((constructor)) static void bathsuiteAttach()
 {
-    static bathsuite::walls::StaticEnd end;
-    bathsuite::walls::bathsuiteDllMain(shared::ownInstance(), 1);
+    static bathsuite::roof::StaticEnd end;
+    bathsuite::roof::bathsuiteDllMain(shared::ownInstance(), 1);
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet)
 {
-    bathsuite::walls::CApp* app = bathsuite::walls::application();
+    bathsuite::app::CApp* app = bathsuite::app::application();
     if (!app)
-        return bathsuite::walls::kRetError;
+        return bathsuite::roof::kRetError;
     return app->entryPoint(message, packet);
 }
 

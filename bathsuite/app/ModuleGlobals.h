@@ -13,7 +13,7 @@ namespace basekit {
 class CTranslationModule;
 }
 
-namespace bathsuite::walls {
+namespace bathsuite::app {
 
 class CApp;
 
@@ -64,4 +64,4 @@ std::optional<CString> takeWallRequest();
 int parkedWallRequestCount();
 void clearWallRequests();
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::app

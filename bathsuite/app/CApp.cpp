@@ -1,15 +1,8 @@
 // The application object of bathsuite.
-#include "bathsuite/walls/CApp.h"
+#include "bathsuite/app/CApp.h"
 
-#include "bathsuite/walls/CIWProduct.h"
-#include "bathsuite/walls/CInstWandModulVariante.h"
-#include "bathsuite/walls/CVorwandDlg.h"
-#include "bathsuite/walls/CommandTable.h"
-#include "bathsuite/walls/CopiedWalls.h"
-#include "bathsuite/walls/DesktopPage.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
-#include "bathsuite/walls/WallService.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
 #include "platform/basekit/CRegUtil.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -17,7 +10,7 @@
 #include "platform/host/app/AcRx.h"
 #include "platform/host/editor/CommandStack.h"
 
-namespace bathsuite::walls {
+namespace bathsuite::app {
 namespace {
 
 host::editor::CommandStack* hostCommandStack()
@@ -33,8 +26,8 @@ int montaroModeFromRegistry(const CString& registryPath, int editionDefault)
     return CRegUtil::GetProfileIntCurUser(registryPath + "Dialogs", kMontaroValue, editionDefault);
 }
 
-CApp::CApp(HINSTANCE instance)
-    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule())
+CApp::CApp(HINSTANCE instance, const ModuleParts& parts)
+    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule()), m_parts(parts)
 {
     m_registryPath = CHmWrapper::getHmRegpath() + getAppName() + "\\";
     montaroModeRef() = montaroModeFromRegistry(m_registryPath, montaroMode());
@@ -61,16 +54,15 @@ int CApp::registerServices()
 {
     if (const int base = TvxReactorAppArx::registerServices(); base != 0)
         return base;
-    registerWallServices();
+    if (m_parts.registerServices)
+        m_parts.registerServices();
     return 0;
 }
 
 int CApp::unRegisterServices()
 {
-    unregisterWallServices();
-    // The product data read from the catalogues go with the product class.
-    clearProductExtensions();
-    clearModulVarianten();
+    if (m_parts.unregisterServices)
+        m_parts.unregisterServices();
     return TvxReactorAppArx::unRegisterServices();
 }
 
@@ -80,7 +72,9 @@ void CApp::registerCommands()
     if (!stack)
         return;
     m_commandGroup = translate(kCommandGroupSource);
-    addCommandTable(*stack, m_commandGroup);
+    // The host refuses a name another group holds and reports it; the rest still come in.
+    for (const CommandEntry& entry : m_parts.commands)
+        stack->addCommand(m_commandGroup.str(), entry.name, entry.name, entry.flags, entry.handler);
 }
 
 void CApp::removeCommands()
@@ -97,13 +91,13 @@ void CApp::removeCommands()
 
 void CApp::buildDesktop()
 {
-    buildBathsuiteDesktop(getAppName());
+    if (m_parts.buildDesktop)
+        m_parts.buildDesktop(getAppName());
 }
 
 bool CApp::removeDesktop()
 {
-    releaseVorwandDialog();
-    return removeBathsuiteDesktop(getAppName());
+    return m_parts.removeDesktop ? m_parts.removeDesktop(getAppName()) : true;
 }
 
 void CApp::defineVariables1(TARVEXVARS* store)
@@ -126,12 +120,14 @@ void CApp::defineVariables3(TARVEXVARS* store)
 
 void CApp::onCommandWillStart(const CString& globalName)
 {
-    onHostCommandWillStart(globalName);
+    if (m_parts.commandWillStart)
+        m_parts.commandWillStart(globalName);
 }
 
 void CApp::onCommandEnded(const CString& globalName)
 {
-    onHostCommandEnded(globalName);
+    if (m_parts.commandEnded)
+        m_parts.commandEnded(globalName);
 }
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::app

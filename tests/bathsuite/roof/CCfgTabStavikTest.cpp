@@ -3,7 +3,7 @@
 // page of the Montaro system and the position-number settings behind its button.
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
-#include "bathsuite/walls/CCfgTabStavik.h"
+#include "bathsuite/roof/CCfgTabStavik.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/UiDriver.h"
@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-using namespace bathsuite::walls;
+using namespace bathsuite::roof;
+using namespace bathsuite::app;
 using Page = CCfgTabStavik;
 
 namespace {

@@ -1,9 +1,9 @@
 // The configuration page of installation walls.
-#include "bathsuite/walls/CCfgTabStavik.h"
+#include "bathsuite/roof/CCfgTabStavik.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/outputs/CPosPropDlg.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace bathsuite::walls {
+namespace bathsuite::roof {
 namespace {
 
 using mfc::ControlKind;
@@ -30,7 +30,7 @@ CCfgTabStavik::CCfgTabStavik(int montaro)
     : CPropertyPage(montaro == 1 ? kMontaroTemplate : kStavikTemplate), m_montaro(montaro == 1)
 {
     setDialogName("CCfgTabStavik");
-    SetWindowText(translate("@ConfigPage@Badgestaltung").GetString());
+    SetWindowText(app::translate("@ConfigPage@Badgestaltung").GetString());
 
     AddControl(kCladdingThickness, "Verkleidungsdicke", ControlKind::Edit);
     AddControl(kMaxRailLength, "MaxStablaenge", ControlKind::Edit);
@@ -107,7 +107,7 @@ CCfgTabStavik::CCfgTabStavik(int montaro)
     for (const Label& label : kLabels)
         if (!label.stavikOnly || !m_montaro)
             AddControl(label.id, std::to_string(label.id).c_str(), ControlKind::Static,
-                       translate(label.text).GetString());
+                       app::translate(label.text).GetString());
 
     for (int id :
          {kSimpleDrawings, kPreAssembly, kLongTexts, kShortTexts, kWholeWalls, kSelectedOnly,
@@ -124,7 +124,7 @@ int CCfgTabStavik::CreatePage(CWnd*& page, CWnd*)
 {
     // The product line may have changed since the last dialog: the page follows it.
     static std::unique_ptr<CCfgTabStavik> thePage;
-    thePage = std::make_unique<CCfgTabStavik>(montaroMode());
+    thePage = std::make_unique<CCfgTabStavik>(app::montaroMode());
     page = thePage.get();
     return 1;
 }
@@ -155,25 +155,25 @@ void CCfgTabStavik::DoDataExchange(CDataExchange* dx)
 
 BOOL CCfgTabStavik::OnInitDialog()
 {
-    DialogEx::OnInitDialog(this, m_templateId << 16, translationModule());
-    if (TARVEXVARS* settings = vars()) {
-        claddingThickness = settings->getDouble("IW_VERKLEIDUNGSDICKE", kSaveAnyLevel);
-        maxRailLength = settings->getDouble("IW_MAX_STABLAENGE", kSaveAnyLevel);
-        useSimpleDrawings = settings->getInt("IW_USE_SIMPLE_DRAWINGS", kSaveAnyLevel);
-        preAssemblyDefault = settings->getInt("IW_VORMONTAGE", kSaveAnyLevel);
-        maxNetLength = settings->getDouble("IW_MAX_WANDLAENGE", kSaveAnyLevel);
-        maxNetWidth = settings->getDouble("IW_MAX_WANDBREITE", kSaveAnyLevel);
-        maxWeight = settings->getDouble("IW_MAX_WANDGEWICHT", kSaveAnyLevel);
-        distSolid = settings->getDouble("IW_DIST_MASSIV", kSaveAnyLevel);
-        distFloor = settings->getDouble("IW_DIST_BODEN", kSaveAnyLevel);
-        distWalls = settings->getDouble("IW_DIST_INSTWAND", kSaveAnyLevel);
-        boardType = settings->getInt("IW_VERKLEIDUNGSPLATTE_TYP", kSaveAnyLevel);
-        railOutput = settings->getInt("STL_AUSGABE_SCHIENE_TYP", kSaveAnyLevel);
-        connectorOutput = settings->getInt("STL_AUSGABE_VERBINDER_TYP", kSaveAnyLevel);
-        boardOutput = settings->getInt("STL_AUSGABE_BEPLANKUNGS_TYP", kSaveAnyLevel);
-        fillerOutput = settings->getInt("STL_AUSGABE_SPACHTEL_TYP", kSaveAnyLevel);
-        longTextsChoice = settings->getInt("STL_LANGTEXT", kSaveAnyLevel) == 0 ? 1 : 0;
-        wholeWallsChoice = settings->getInt("STL_GANZEWAND", kSaveAnyLevel) == 0 ? 1 : 0;
+    DialogEx::OnInitDialog(this, m_templateId << 16, app::translationModule());
+    if (TARVEXVARS* settings = app::vars()) {
+        claddingThickness = settings->getDouble("IW_VERKLEIDUNGSDICKE", app::kSaveAnyLevel);
+        maxRailLength = settings->getDouble("IW_MAX_STABLAENGE", app::kSaveAnyLevel);
+        useSimpleDrawings = settings->getInt("IW_USE_SIMPLE_DRAWINGS", app::kSaveAnyLevel);
+        preAssemblyDefault = settings->getInt("IW_VORMONTAGE", app::kSaveAnyLevel);
+        maxNetLength = settings->getDouble("IW_MAX_WANDLAENGE", app::kSaveAnyLevel);
+        maxNetWidth = settings->getDouble("IW_MAX_WANDBREITE", app::kSaveAnyLevel);
+        maxWeight = settings->getDouble("IW_MAX_WANDGEWICHT", app::kSaveAnyLevel);
+        distSolid = settings->getDouble("IW_DIST_MASSIV", app::kSaveAnyLevel);
+        distFloor = settings->getDouble("IW_DIST_BODEN", app::kSaveAnyLevel);
+        distWalls = settings->getDouble("IW_DIST_INSTWAND", app::kSaveAnyLevel);
+        boardType = settings->getInt("IW_VERKLEIDUNGSPLATTE_TYP", app::kSaveAnyLevel);
+        railOutput = settings->getInt("STL_AUSGABE_SCHIENE_TYP", app::kSaveAnyLevel);
+        connectorOutput = settings->getInt("STL_AUSGABE_VERBINDER_TYP", app::kSaveAnyLevel);
+        boardOutput = settings->getInt("STL_AUSGABE_BEPLANKUNGS_TYP", app::kSaveAnyLevel);
+        fillerOutput = settings->getInt("STL_AUSGABE_SPACHTEL_TYP", app::kSaveAnyLevel);
+        longTextsChoice = settings->getInt("STL_LANGTEXT", app::kSaveAnyLevel) == 0 ? 1 : 0;
+        wholeWallsChoice = settings->getInt("STL_GANZEWAND", app::kSaveAnyLevel) == 0 ? 1 : 0;
     }
     UpdateData(FALSE);
     return TRUE;
@@ -194,58 +194,60 @@ void CCfgTabStavik::editPositionNumbers()
 
 BOOL CCfgTabStavik::OnApply()
 {
-    if (TARVEXVARS* settings = vars()) {
+    if (TARVEXVARS* settings = app::vars()) {
         const struct {
             DrawingAndConfig keys;
             double value;
         } numbers[] = {
-            {{"IW_VERKLEIDUNGSDICKE", kSaveDrawing, "IW_VERKLEIDUNGSDICKE_CFG"}, claddingThickness},
-            {{"IW_MAX_STABLAENGE", kSaveDrawing, "IW_MAX_STABLAENGE_CFG"}, maxRailLength},
+            {{"IW_VERKLEIDUNGSDICKE", app::kSaveDrawing, "IW_VERKLEIDUNGSDICKE_CFG"},
+             claddingThickness},
+            {{"IW_MAX_STABLAENGE", app::kSaveDrawing, "IW_MAX_STABLAENGE_CFG"}, maxRailLength},
         };
         for (const auto& n : numbers) {
             settings->set(n.keys.key, n.value, n.keys.drawingSaveType);
-            settings->set(n.keys.configKey, n.value, kSaveConfig);
+            settings->set(n.keys.configKey, n.value, app::kSaveConfig);
         }
         const struct {
             DrawingAndConfig keys;
             int value;
         } flags[] = {
-            {{"IW_USE_SIMPLE_DRAWINGS", kSaveDrawing, "IW_USE_SIMPLE_DRAWINGS_CFG"},
+            {{"IW_USE_SIMPLE_DRAWINGS", app::kSaveDrawing, "IW_USE_SIMPLE_DRAWINGS_CFG"},
              useSimpleDrawings},
-            {{"IW_VORMONTAGE", kSaveDrawing, "IW_VORMONTAGE_CFG"}, preAssemblyDefault},
-            {{"IW_VERKLEIDUNGSPLATTE_TYP", kSaveConfig, "IW_VERKLEIDUNGSPLATTE_TYP"}, boardType},
+            {{"IW_VORMONTAGE", app::kSaveDrawing, "IW_VORMONTAGE_CFG"}, preAssemblyDefault},
+            {{"IW_VERKLEIDUNGSPLATTE_TYP", app::kSaveConfig, "IW_VERKLEIDUNGSPLATTE_TYP"},
+             boardType},
         };
         for (const auto& f : flags) {
             settings->set(f.keys.key, f.value, f.keys.drawingSaveType);
-            settings->set(f.keys.configKey, f.value, kSaveConfig);
+            settings->set(f.keys.configKey, f.value, app::kSaveConfig);
         }
         // In the Montaro system the limits are not on the page and go back as they were read.
         const struct {
             DrawingAndConfig keys;
             double value;
         } limits[] = {
-            {{"IW_MAX_WANDLAENGE", kSaveAnyLevel, "IW_MAX_WANDLAENGE_CFG"}, maxNetLength},
-            {{"IW_MAX_WANDBREITE", kSaveDrawing, "IW_MAX_WANDBREITE_CFG"}, maxNetWidth},
-            {{"IW_MAX_WANDGEWICHT", kSaveDrawing, "IW_MAX_WANDGEWICHT_CFG"}, maxWeight},
-            {{"IW_DIST_MASSIV", kSaveDrawing, "IW_DIST_MASSIV_CFG"}, distSolid},
-            {{"IW_DIST_BODEN", kSaveDrawing, "IW_DIST_BODEN_CFG"}, distFloor},
-            {{"IW_DIST_INSTWAND", kSaveAnyLevel, "IW_DIST_INSTWAND_CFG"}, distWalls},
+            {{"IW_MAX_WANDLAENGE", app::kSaveAnyLevel, "IW_MAX_WANDLAENGE_CFG"}, maxNetLength},
+            {{"IW_MAX_WANDBREITE", app::kSaveDrawing, "IW_MAX_WANDBREITE_CFG"}, maxNetWidth},
+            {{"IW_MAX_WANDGEWICHT", app::kSaveDrawing, "IW_MAX_WANDGEWICHT_CFG"}, maxWeight},
+            {{"IW_DIST_MASSIV", app::kSaveDrawing, "IW_DIST_MASSIV_CFG"}, distSolid},
+            {{"IW_DIST_BODEN", app::kSaveDrawing, "IW_DIST_BODEN_CFG"}, distFloor},
+            {{"IW_DIST_INSTWAND", app::kSaveAnyLevel, "IW_DIST_INSTWAND_CFG"}, distWalls},
         };
         for (const auto& l : limits) {
             settings->set(l.keys.key, l.value, l.keys.drawingSaveType);
-            settings->set(l.keys.configKey, l.value, kSaveConfig);
+            settings->set(l.keys.configKey, l.value, app::kSaveConfig);
         }
         if (longTextsChoice == 0 || longTextsChoice == 1)
-            settings->set("STL_LANGTEXT", longTextsChoice == 0 ? 1 : 0, kSaveAnyLevel);
+            settings->set("STL_LANGTEXT", longTextsChoice == 0 ? 1 : 0, app::kSaveAnyLevel);
         if (wholeWallsChoice == 0 || wholeWallsChoice == 1)
-            settings->set("STL_GANZEWAND", wholeWallsChoice == 0 ? 1 : 0, kSaveAnyLevel);
-        settings->set("STL_AUSGABE_SCHIENE_TYP", railOutput, kSaveAnyLevel);
-        settings->set("STL_AUSGABE_VERBINDER_TYP", connectorOutput, kSaveAnyLevel);
-        settings->set("STL_AUSGABE_BEPLANKUNGS_TYP", boardOutput, kSaveAnyLevel);
-        settings->set("STL_AUSGABE_SPACHTEL_TYP", fillerOutput, kSaveAnyLevel);
+            settings->set("STL_GANZEWAND", wholeWallsChoice == 0 ? 1 : 0, app::kSaveAnyLevel);
+        settings->set("STL_AUSGABE_SCHIENE_TYP", railOutput, app::kSaveAnyLevel);
+        settings->set("STL_AUSGABE_VERBINDER_TYP", connectorOutput, app::kSaveAnyLevel);
+        settings->set("STL_AUSGABE_BEPLANKUNGS_TYP", boardOutput, app::kSaveAnyLevel);
+        settings->set("STL_AUSGABE_SPACHTEL_TYP", fillerOutput, app::kSaveAnyLevel);
         settings->save();
     }
     return CPropertyPage::OnApply();
 }
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::roof

@@ -1,22 +1,22 @@
 // The desktop page, application information and print topics of bathsuite.
-#include "bathsuite/walls/DesktopPage.h"
+#include "bathsuite/roof/DesktopPage.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/outputs/PanellingPrint.h"
 #include "bathsuite/outputs/WallOutputs.h"
-#include "bathsuite/walls/CCfgTabStavik.h"
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/roof/CCfgTabStavik.h"
+#include "bathsuite/walls/LayerComponents.h"
 
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/CHmWrapper.h"
-#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/mfc/CDynLinkLibrary.h"
 
 #include <array>
 
-namespace bathsuite::walls {
+namespace bathsuite::roof {
 namespace {
 
 const std::array<DesktopButton, 13> kButtons{{
@@ -55,7 +55,8 @@ void addPrintTopic(const CString& app, const char* topic, const char* formats)
 {
     const bool panelling = CString(topic) == kTopicPanelling;
     tvxApplicationManager::instance().appendPrintthema(
-        app, translate("3D Badgestaltung"), translate(topic), 0, 1, translate(formats),
+        app, app::translate("3D Badgestaltung"), app::translate(topic), 0, 1,
+        app::translate(formats),
         panelling ? &outputs::panellingPrintPrepare : &outputs::printPageCount,
         panelling ? &outputs::panellingPrintRender : &outputs::printPage,
         panelling ? &outputs::panellingPrintCleanup : &outputs::endPrint,
@@ -69,26 +70,15 @@ std::span<const DesktopButton> desktopButtons()
     return kButtons;
 }
 
-void defineLayerComponents()
-{
-    FrameworkHelpers::appendKomponente(translate("@Komponente@Vorwände"), "VWÄNDE",
-                                       translate("@LKzl Komp 'Vorwände'@VWÄNDE"), 120, 25);
-    FrameworkHelpers::appendKomponente(
-        frame3dLayers::GetDisplayString("KOMPONENTE_BTZUBEHOER"), "BTZUB",
-        frame3dLayers::GetDisplayString("KOMPONENTE_BTZUBEHOER_LKRZ"), 7, 25);
-    FrameworkHelpers::appendKomponente(translate("@Komponente@Befestigungen"), "BEFEST",
-                                       translate("@LKzl Komp 'Befestigungen'@BEFEST"), 7, 25);
-}
-
 void buildBathsuiteDesktop(const CString& appName)
 {
     {
-        ModuleResourceScope resources;
+        app::ModuleResourceScope resources;
         CDesktopManager* desktop = CDesktopManager::GetDesktopManager();
         const _PlacementInfo common(3, "", 1, 0);
         for (const DesktopButton& button : kButtons) {
             const CString caption =
-                button.translated ? translate(button.caption) : CString(button.caption);
+                button.translated ? app::translate(button.caption) : CString(button.caption);
             if (!button.command) {
                 desktop->AddLabel(button.name, nullptr, common, caption);
                 continue;
@@ -103,10 +93,10 @@ void buildBathsuiteDesktop(const CString& appName)
 
     tvxApplicationManager& apps = tvxApplicationManager::instance();
     // The configuration page "Badgestaltung" comes with the information.
-    apps.appendAppInfo(appName, translate("Badplanung"), 8.0, 0, &CCfgTabStavik::CreatePage,
-                       &defineLayerComponents, nullptr, nullptr);
+    apps.appendAppInfo(appName, app::translate("Badplanung"), 8.0, 0, &CCfgTabStavik::CreatePage,
+                       &walls::defineLayerComponents, nullptr, nullptr);
     addPrintTopic(appName, kTopicMaterial, kFormatsMaterial);
-    if (montaroMode() == 0)
+    if (app::montaroMode() == 0)
         addPrintTopic(appName, kTopicPanelling, kFormatsText);
     addPrintTopic(appName, kTopicSawSorted, kFormatsText);
     addPrintTopic(appName, kTopicSawOptimised, kFormatsText);
@@ -115,13 +105,13 @@ void buildBathsuiteDesktop(const CString& appName)
 
 bool removeBathsuiteDesktop(const CString& appName)
 {
-    CDesktopManager::GetDesktopManager()->RemoveControls(moduleInstance());
+    CDesktopManager::GetDesktopManager()->RemoveControls(app::moduleInstance());
     tvxApplicationManager& apps = tvxApplicationManager::instance();
     // The panelling list goes whether or not this product line offered it.
     for (const char* topic : {kTopicMaterial, kTopicPanelling, kTopicSawSorted, kTopicSawOptimised})
-        apps.removePrintthema(appName, translate(topic));
+        apps.removePrintthema(appName, app::translate(topic));
     outputs::releasePanellingPrint();
     return apps.removeAppInfo(appName);
 }
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::roof

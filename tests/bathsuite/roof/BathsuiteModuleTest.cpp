@@ -2,7 +2,7 @@
 // requests kept in order, and an unload that takes everything away again.
 #include "tests/platform/host/app/PrivateHostFixture.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/WallService.h"
 
 #include "platform/basekit/CNode.h"
@@ -88,7 +88,7 @@ TEST_F(BathsuiteModule, LoadRegistersItsPartsAndUnloadRemovesThem)
 
 TEST(BathsuiteProductLine, EditionDefaultAndTheUsersLastChoice)
 {
-    using bathsuite::walls::defaultMontaroMode;
+    using bathsuite::app::defaultMontaroMode;
     EXPECT_EQ(defaultMontaroMode("Talvo"), 1);
     EXPECT_EQ(defaultMontaroMode("talvo"), 0) << "the company is compared exactly";
     EXPECT_EQ(defaultMontaroMode("TARVEX"), 0);
@@ -140,6 +140,7 @@ TEST_F(BathsuiteModule, EveryServiceRequestIsQueuedForTheImportCommand)
 TEST_F(BathsuiteModule, ParkedRequestsAreTakenOldestFirst)
 {
     using namespace bathsuite::walls;
+    using namespace bathsuite::app;
     clearWallRequests();
     for (const char* file : {"/plan/eins.dxf", "/plan/zwei.dxf"}) {
         basekit::CNode request("Request");

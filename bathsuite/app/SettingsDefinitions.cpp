@@ -1,9 +1,7 @@
 // The settings variables of bathsuite.
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
-#include "bathsuite/walls/CVorwandDlg.h"
-
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/DocumentManager.h"
@@ -12,7 +10,7 @@
 #include <array>
 #include <type_traits>
 
-namespace bathsuite::walls {
+namespace bathsuite::app {
 namespace {
 
 constexpr const char* kAppNames[] = {kAppIwand, kAppIwEinricht, kAppProduct, "TARVEX_POSKREIS",
@@ -143,11 +141,17 @@ void defineBathsuiteVariables1(TARVEXVARS* store, int montaroMode)
     }
 }
 
+DrawingSwitchHook& drawingSwitchHook()
+{
+    static DrawingSwitchHook hook = nullptr;
+    return hook;
+}
+
 void defineBathsuiteVariables2(TARVEXVARS* store)
 {
     // A wall of another drawing cannot be changed or deleted from the dialog.
-    if (CVorwandDlg* dialog = vorwandDialog())
-        dialog->enableEdit(false);
+    if (DrawingSwitchHook hook = drawingSwitchHook())
+        hook();
     if (!store)
         return;
     store->make(kDrawingUnitKey, 1.0, kSaveDrawing);
@@ -184,4 +188,4 @@ void defineBathsuiteVariables3(TARVEXVARS* store)
         makeDefinitions(*store, bathsuiteVariables3());
 }
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::app

@@ -6,7 +6,7 @@
 #include "platform/mfc/CPropertyPage.h"
 #include "platform/mfc/CString.h"
 
-namespace bathsuite::walls {
+namespace bathsuite::roof {
 
 class CCfgTabStavik : public CPropertyPage {
 public:
@@ -99,4 +99,4 @@ private:
     bool m_montaro;
 };
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::roof

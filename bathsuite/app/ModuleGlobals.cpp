@@ -1,12 +1,12 @@
 // The module-wide state of bathsuite.
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 
 #include "platform/basekit/CTranslationModule.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 
 #include <deque>
 
-namespace bathsuite::walls {
+namespace bathsuite::app {
 namespace {
 
 HINSTANCE g_moduleInstance = nullptr;
@@ -95,4 +95,4 @@ void clearWallRequests()
     wallRequests().clear();
 }
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::app

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace bathsuite::walls;
+using namespace bathsuite::app;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <span>
 
-namespace bathsuite::walls {
+namespace bathsuite::roof {
 
 struct DesktopButton {
     const char* name;
@@ -29,7 +29,4 @@ void buildBathsuiteDesktop(const CString& appName);
 // Takes them away again; the result of removing the application information.
 bool removeBathsuiteDesktop(const CString& appName);
 
-// Defines the module's layer components in the working drawing.
-void defineLayerComponents();
-
-} // namespace bathsuite::walls
+} // namespace bathsuite::roof

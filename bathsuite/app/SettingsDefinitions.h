@@ -10,7 +10,7 @@
 
 class TARVEXVARS;
 
-namespace bathsuite::walls {
+namespace bathsuite::app {
 
 using VarDefault = std::variant<int, double, CString>;
 
@@ -58,9 +58,14 @@ std::vector<VarDefinition> bathsuiteVariables3();
 // the module's product line and the current document when it runs.
 void defineBathsuiteVariables1(TARVEXVARS* store, int montaroMode);
 void defineBathsuiteVariables2(TARVEXVARS* store);
+
+// What group 2 runs first: the wall dialog, which builds on the settings, forgets the wall it was
+// editing, as that wall belongs to another drawing. Set by the roof; null does nothing.
+using DrawingSwitchHook = void (*)();
+DrawingSwitchHook& drawingSwitchHook();
 void defineBathsuiteVariables3(TARVEXVARS* store);
 
 // Whether a document of this file name is a new drawing that was never saved.
 bool isUnsavedDrawingName(const CString& fileName);
 
-} // namespace bathsuite::walls
+} // namespace bathsuite::app

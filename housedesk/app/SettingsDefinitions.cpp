@@ -1,13 +1,13 @@
 // The settings of the building manager.
-#include "housedesk/building/SettingsDefinitions.h"
+#include "housedesk/app/SettingsDefinitions.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 
 #include <climits>
 
-namespace housedesk::building {
+namespace housedesk::app {
 namespace {
 
 constexpr const char* kBuildingManagerProfile = "Gebäude-Manager";
@@ -54,4 +54,4 @@ void defineHousedeskVariables2(TARVEXVARS* store)
                 defaultDrawingMode(profile, translate(kBuildingManagerProfile), drawingType), 0);
 }
 
-} // namespace housedesk::building
+} // namespace housedesk::app

@@ -1,9 +1,9 @@
 // Reading and writing the key-to-handle map of the project tree.
-#include "housedesk/building/ProjektHandleDump.h"
+#include "housedesk/rooms/ProjektHandleDump.h"
 
 #include <algorithm>
 
-namespace housedesk::building {
+namespace housedesk::rooms {
 
 void parseProjektHandleDump(const std::string& text, std::map<CString, CString>& pairs)
 {
@@ -30,4 +30,4 @@ std::string formatProjektHandleDump(const std::map<CString, CString>& pairs)
     return text;
 }
 
-} // namespace housedesk::building
+} // namespace housedesk::rooms

@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 
-namespace housedesk::building {
+namespace housedesk::rooms {
 
 // Pairs of "key:value" tokens parted by ';'. A token whose first ':' is missing or first is
 // skipped; reading stops at the first empty token; a later pair with the same key wins.
 void parseProjektHandleDump(const std::string& text, std::map<CString, CString>& pairs);
 std::string formatProjektHandleDump(const std::map<CString, CString>& pairs);
 
-} // namespace housedesk::building
+} // namespace housedesk::rooms

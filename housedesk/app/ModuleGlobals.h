@@ -11,7 +11,7 @@ namespace basekit {
 class CTranslationModule;
 }
 
-namespace housedesk::building {
+namespace housedesk::app {
 
 class CApp;
 
@@ -47,4 +47,4 @@ private:
     HINSTANCE m_previous;
 };
 
-} // namespace housedesk::building
+} // namespace housedesk::app

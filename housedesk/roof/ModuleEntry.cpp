@@ -1,8 +1,11 @@
 // The library entry of housedesk and its exports to the host.
+#include "housedesk/roof/ModuleParts.h"
+
 #include "housedesk/building/BuildingServices.h"
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SettingsDefinitions.h"
+
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/app/SettingsDefinitions.h"
 
 #include "shared/ModulePath.h"
 
@@ -12,7 +15,7 @@
 
 #include <new>
 
-namespace housedesk::building {
+namespace housedesk::roof {
 namespace {
 
 constexpr int kRetError = 3;
@@ -24,9 +27,9 @@ BOOL housedeskAttach(HINSTANCE instance)
 {
     if (!AfxInitExtensionModule(g_housedeskExtension, instance))
         return FALSE;
-    moduleInstance() = instance;
-    resourceInstance() = instance;
-    application() = new (std::nothrow) CApp(instance);
+    app::moduleInstance() = instance;
+    app::resourceInstance() = instance;
+    app::application() = new (std::nothrow) app::CApp(instance, moduleParts());
     g_housedeskDynLink = new CDynLinkLibrary(g_housedeskExtension);
     return TRUE;
 }
@@ -57,33 +60,33 @@ BOOL housedeskDllMain(HINSTANCE instance, DWORD reason)
 struct HousedeskStaticEnd {
     ~HousedeskStaticEnd()
     {
-        if (CApp* app = application()) {
-            application() = nullptr;
+        if (app::CApp* app = app::application()) {
+            app::application() = nullptr;
             delete app;
         }
-        if (TARVEXVARS* store = settingsStore())
-            store->RemoveDwgInitFunc(&defineHousedeskVariables2);
-        unregisterBuildingServices();
-        housedeskDllMain(moduleInstance(), 0);
+        if (TARVEXVARS* store = app::settingsStore())
+            store->RemoveDwgInitFunc(&app::defineHousedeskVariables2);
+        building::unregisterBuildingServices();
+        housedeskDllMain(app::moduleInstance(), 0);
     }
 };
 
 } // namespace
-} // namespace housedesk::building
+} // namespace housedesk::roof
 
 // The dynamic loader has no library entry with a result: attach runs when the library is mapped;
 // without an application object every host message fails, so the host's load fails.
 __attribute__((constructor)) static void housedeskAttachOnLoad()
 {
-    static housedesk::building::HousedeskStaticEnd end;
-    housedesk::building::housedeskDllMain(shared::ownInstance(), 1);
+    static housedesk::roof::HousedeskStaticEnd end;
+    housedesk::roof::housedeskDllMain(shared::ownInstance(), 1);
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet)
 {
-    housedesk::building::CApp* app = housedesk::building::application();
+    housedesk::app::CApp* app = housedesk::app::application();
     if (!app)
-        return housedesk::building::kRetError;
+        return housedesk::roof::kRetError;
     return app->entryPoint(message, packet);
 }
 

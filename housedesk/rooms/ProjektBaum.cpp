@@ -1,7 +1,7 @@
 // The project tree's nodes, their leaves value by value, and the component table.
-#include "housedesk/building/ProjektBaum.h"
+#include "housedesk/rooms/ProjektBaum.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
 #include "platform/archlink/AecDbStyles.h"
@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <numbers>
 
-namespace housedesk::building {
+namespace housedesk::rooms {
 namespace {
 
 using host::db::ObjectId;
@@ -63,7 +63,7 @@ void projektAddEmptyLoadNode(CNode* room, const char* node, const char* leaf, in
 
 CProjektBaum::CProjektBaum()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     const double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
     m_unit = unit > 0.0 && unit < DBL_MAX ? unit : 1.0;
     m_lengthFactor = 0.001 / m_unit;
@@ -214,7 +214,7 @@ CNode* CProjektBaum::addBauabschnitt(ObjectId record, CNode* parent)
     if (node == nullptr)
         return nullptr;
     addProEl(node, record, CString(), CString());
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     const double ground = store ? store->getDouble("ERDGESCHOSSHOEHE", 2, DBL_MAX) : DBL_MAX;
     const double north = store ? store->getDouble("NORDWINKEL", 2, DBL_MAX) : DBL_MAX;
     addGD(node, {length(ground * m_unit, false), projektInt(northIndex(north))});
@@ -222,7 +222,7 @@ CNode* CProjektBaum::addBauabschnitt(ObjectId record, CNode* parent)
     return node;
 }
 
-CNode* CProjektBaum::addGeschoss(ObjectId record, CNode* parent, const rooms::tGeschossInfo& storey)
+CNode* CProjektBaum::addGeschoss(ObjectId record, CNode* parent, const tGeschossInfo& storey)
 {
     CNode* node = addNode(parent, "GESCHOSS");
     if (node == nullptr)
@@ -245,13 +245,13 @@ CNode* CProjektBaum::addWohnung(ObjectId record, CNode* parent)
     return node;
 }
 
-CNode* CProjektBaum::addRaum(ObjectId record, CNode* parent, const rooms::tGeschossInfo& storey,
-                             const rooms::tRaumInfo& room, ObjectId label)
+CNode* CProjektBaum::addRaum(ObjectId record, CNode* parent, const tGeschossInfo& storey,
+                             const tRaumInfo& room, ObjectId label)
 {
     CNode* node = addNode(parent, "RAUM");
     if (node == nullptr)
         return nullptr;
-    const CRoomData& data = room.roomData;
+    const building::CRoomData& data = room.roomData;
     CString first;
     CString second;
     roomNumberTexts(data.m_roomNumber, first, second);
@@ -305,26 +305,23 @@ CNode* CProjektBaum::addRaum(ObjectId record, CNode* parent, const rooms::tGesch
     return node;
 }
 
-CNode* CProjektBaum::addRaumbauteil(ObjectId record, CNode* parent,
-                                    const rooms::tFlaecheInfo& surface)
+CNode* CProjektBaum::addRaumbauteil(ObjectId record, CNode* parent, const tFlaecheInfo& surface)
 {
     return addComponent(record, parent, surface, nullptr, nullptr);
 }
 
-CNode* CProjektBaum::addRaumbauteil(ObjectId record, CNode* parent, const rooms::tBauteilInfo& wall)
+CNode* CProjektBaum::addRaumbauteil(ObjectId record, CNode* parent, const tBauteilInfo& wall)
 {
     return addComponent(record, parent, wall, &wall, nullptr);
 }
 
-CNode* CProjektBaum::addRaumbauteil(ObjectId record, CNode* parent,
-                                    const rooms::tSubbauteilInfo& opening)
+CNode* CProjektBaum::addRaumbauteil(ObjectId record, CNode* parent, const tSubbauteilInfo& opening)
 {
     return addComponent(record, parent, opening, nullptr, &opening);
 }
 
-CNode* CProjektBaum::addComponent(ObjectId record, CNode* parent, const rooms::tFlaecheInfo& c,
-                                  const rooms::tBauteilInfo* wall,
-                                  const rooms::tSubbauteilInfo* opening)
+CNode* CProjektBaum::addComponent(ObjectId record, CNode* parent, const tFlaecheInfo& c,
+                                  const tBauteilInfo* wall, const tSubbauteilInfo* opening)
 {
     CNode* node = addNode(parent, "Raumbauteil");
     if (node == nullptr)
@@ -346,8 +343,9 @@ CNode* CProjektBaum::addComponent(ObjectId record, CNode* parent, const rooms::t
         code = kind == 1 ? "AF" : "IF";
         typeName = name;
         if (name == "Standard" || name == "Transparent")
-            typeName = translate(kind == 1 ? "@generischer ADT-Stilname@Standard-Außenfenster"
-                                           : "@generischer ADT-Stilname@Standard-Innenfenster");
+            typeName =
+                app::translate(kind == 1 ? "@generischer ADT-Stilname@Standard-Außenfenster"
+                                         : "@generischer ADT-Stilname@Standard-Innenfenster");
         m_windowTypes.insert(typeName);
         break;
     case 2:
@@ -355,8 +353,8 @@ CNode* CProjektBaum::addComponent(ObjectId record, CNode* parent, const rooms::t
         code = kind == 2 ? "AT" : "IT";
         typeName = name;
         if (name == "Standard" || name == "StandardDoubleDoor")
-            typeName = translate(kind == 2 ? "@generischer ADT-Stilname@Standard-Außentür"
-                                           : "@generischer ADT-Stilname@Standard-Innentür");
+            typeName = app::translate(kind == 2 ? "@generischer ADT-Stilname@Standard-Außentür"
+                                                : "@generischer ADT-Stilname@Standard-Innentür");
         m_doorTypes.insert(typeName);
         break;
     case 12:
@@ -372,16 +370,16 @@ CNode* CProjektBaum::addComponent(ObjectId record, CNode* parent, const rooms::t
         break;
     case 4:
         code = "DA";
-        typeName = translate("Dach");
+        typeName = app::translate("Dach");
         break;
     case 8:
     case 9:
         code = kind == 8 ? "FB" : "DE";
-        typeName = translate("Geschossdecke");
+        typeName = app::translate("Geschossdecke");
         break;
     default:
         code = "FB";
-        typeName = translate("Fußboden gegen Erdreich");
+        typeName = app::translate("Fußboden gegen Erdreich");
         break;
     }
 
@@ -488,7 +486,7 @@ CNode* CProjektBaum::addBauteilTab()
     const CString u = kProjektUnknown;
     const auto group = [&](const char* name) {
         CNode* g = m_table->AddChild(CString("BauteilGruppe"));
-        g->AddLeaf("ProEl", projektJoin({u, u, u, translate(name), u}));
+        g->AddLeaf("ProEl", projektJoin({u, u, u, app::translate(name), u}));
         return g;
     };
     const auto layers = [&](CNode* parent) {
@@ -542,4 +540,4 @@ std::unique_ptr<CNode> CProjektBaum::takeBauteilTab()
     return std::move(m_table);
 }
 
-} // namespace housedesk::building
+} // namespace housedesk::rooms

@@ -1,10 +1,10 @@
 // The module-wide state of housedesk.
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/basekit/CTranslationModule.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 
-namespace housedesk::building {
+namespace housedesk::app {
 namespace {
 
 HINSTANCE g_housedeskInstance = nullptr;
@@ -52,4 +52,4 @@ CString translate(const char* text)
     return basekit::CTranslationModule::StripContext(CString(text));
 }
 
-} // namespace housedesk::building
+} // namespace housedesk::app

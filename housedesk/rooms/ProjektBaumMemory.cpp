@@ -1,9 +1,9 @@
 // What the project tree keeps between two captures: the tree and the key-to-handle map stored in
 // the drawing, the matching of new nodes to previous ones, the calculation side's element
 // numbers and the leaves that say which values changed.
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/ProjektBaum.h"
-#include "housedesk/building/ProjektHandleDump.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/rooms/ProjektBaum.h"
+#include "housedesk/rooms/ProjektHandleDump.h"
 
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace housedesk::building {
+namespace housedesk::rooms {
 namespace {
 
 std::vector<std::string> projektSplit(const std::string& text)
@@ -130,7 +130,7 @@ void CProjektBaum::reset()
 
 void CProjektBaum::loadPreviousTree()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     if (store == nullptr)
         return;
     const CString dump = store->getString("GM_PROJECT_DUMP", 0);
@@ -351,7 +351,7 @@ void CProjektBaum::storeDumps()
 
 void CProjektBaum::storeProjectTree()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     if (store == nullptr || !m_root)
         return;
     CString text;
@@ -361,13 +361,13 @@ void CProjektBaum::storeProjectTree()
 
 void CProjektBaum::storeHandleMap()
 {
-    if (TARVEXVARS* store = vars())
+    if (TARVEXVARS* store = app::vars())
         store->make_set("GM_HANDLE_DUMP", CString(formatProjektHandleDump(m_handles)), 0);
 }
 
 void CProjektBaum::loadHandleMap()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     parseProjektHandleDump(store ? store->getString("GM_HANDLE_DUMP", 0).str() : std::string(),
                            m_handles);
 }
@@ -390,4 +390,4 @@ CString CProjektBaum::handleToKey(const CString& handle)
     return handle;
 }
 
-} // namespace housedesk::building
+} // namespace housedesk::rooms

@@ -18,14 +18,12 @@ class CNode;
 } // namespace basekit
 
 namespace housedesk::rooms {
+
 struct tBauteilInfo;
 struct tFlaecheInfo;
 struct tGeschossInfo;
 struct tRaumInfo;
 struct tSubbauteilInfo;
-} // namespace housedesk::rooms
-
-namespace housedesk::building {
 
 using basekit::CLeaf;
 using basekit::CNode;
@@ -57,18 +55,14 @@ public:
     CNode* createRoot();
     CNode* addGebaeude(host::db::ObjectId record, CNode* parent);
     CNode* addBauabschnitt(host::db::ObjectId record, CNode* parent);
-    CNode* addGeschoss(host::db::ObjectId record, CNode* parent,
-                       const rooms::tGeschossInfo& storey);
+    CNode* addGeschoss(host::db::ObjectId record, CNode* parent, const tGeschossInfo& storey);
     CNode* addWohnung(host::db::ObjectId record, CNode* parent);
-    CNode* addRaum(host::db::ObjectId record, CNode* parent, const rooms::tGeschossInfo& storey,
-                   const rooms::tRaumInfo& room, host::db::ObjectId label);
+    CNode* addRaum(host::db::ObjectId record, CNode* parent, const tGeschossInfo& storey,
+                   const tRaumInfo& room, host::db::ObjectId label);
     // Surfaces (floors, ceilings, roofs), walls and openings; null without a parent.
-    CNode* addRaumbauteil(host::db::ObjectId record, CNode* parent,
-                          const rooms::tFlaecheInfo& surface);
-    CNode* addRaumbauteil(host::db::ObjectId record, CNode* parent,
-                          const rooms::tBauteilInfo& wall);
-    CNode* addRaumbauteil(host::db::ObjectId record, CNode* parent,
-                          const rooms::tSubbauteilInfo& opening);
+    CNode* addRaumbauteil(host::db::ObjectId record, CNode* parent, const tFlaecheInfo& surface);
+    CNode* addRaumbauteil(host::db::ObjectId record, CNode* parent, const tBauteilInfo& wall);
+    CNode* addRaumbauteil(host::db::ObjectId record, CNode* parent, const tSubbauteilInfo& opening);
     CNode* addAllgProdaten(CNode* parent, double groundArea, double perimeter,
                            double usedGroundArea);
     CNode* addBauteilTab();
@@ -107,8 +101,8 @@ private:
                   const CString& second);
     CLeaf* addGD(CNode* node, const std::vector<CString>& values);
     void addCad2D(CNode* node, host::db::ObjectId record);
-    CNode* addComponent(host::db::ObjectId record, CNode* parent, const rooms::tFlaecheInfo& c,
-                        const rooms::tBauteilInfo* wall, const rooms::tSubbauteilInfo* opening);
+    CNode* addComponent(host::db::ObjectId record, CNode* parent, const tFlaecheInfo& c,
+                        const tBauteilInfo* wall, const tSubbauteilInfo* opening);
     void indexPreviousTree(CNode* node, CNode* parent);
     void takeOverKeys(CNode* previous, CNode* next);
     CNode* matchChild(CNode* child, CNode* next, CNode* previous);
@@ -140,4 +134,4 @@ private:
     std::set<CNode*> m_used;
 };
 
-} // namespace housedesk::building
+} // namespace housedesk::rooms

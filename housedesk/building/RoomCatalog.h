@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace housedesk::rooms {
+namespace housedesk::building {
 
 struct tRoomTemplate {
     CString name;
@@ -54,4 +54,4 @@ private:
 // The shipped catalogue "RoomTypes.infx" in the module's own data folder.
 CString roomCatalogShippedPath();
 
-} // namespace housedesk::rooms
+} // namespace housedesk::building

@@ -1,18 +1,21 @@
 // CApp: the application object of housedesk, through which the framework wires the module.
 #pragma once
 
+#include "housedesk/app/ModuleParts.h"
+
 #include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/frame3dui/TvxAppArx.h"
 #include "platform/mfc/CString.h"
 
-namespace housedesk::building {
+namespace housedesk::app {
 
 // The name the module is known by to the framework, its translations and its registry key.
 inline constexpr const char* kAppName = "housedesk19";
 
 class CApp : public TvxReactorAppArx {
 public:
-    explicit CApp(HINSTANCE instance);
+    // The features' parts come from the roof, which knows them all.
+    CApp(HINSTANCE instance, const ModuleParts& parts);
     ~CApp() override;
 
     int onLoad() override;
@@ -30,6 +33,9 @@ public:
 
     // The suite's registry path joined with the application name; nothing behind the name.
     CString getRegistryPath() const;
+
+private:
+    ModuleParts m_parts;
 };
 
 // The framework's layer components of the building manager, and the registered application
@@ -42,4 +48,4 @@ int provideContourGrips(host::db::ObjectId entity, std::vector<tvxGripData>& gri
 int moveContourGrip(host::db::ObjectId entity, const std::vector<int>& hotGrips,
                     const host::geom::Vector3d& offset);
 
-} // namespace housedesk::building
+} // namespace housedesk::app

@@ -1,8 +1,8 @@
 // The room catalogue: the shipped file with the user's overlay.
-#include "housedesk/rooms/RoomCatalog.h"
+#include "housedesk/building/RoomCatalog.h"
 
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLocalizer.h"
@@ -14,7 +14,7 @@
 #include <memory>
 #include <system_error>
 
-namespace housedesk::rooms {
+namespace housedesk::building {
 
 namespace {
 
@@ -149,9 +149,9 @@ CString roomCatalogShippedPath()
 {
     // The catalogue ships with the module's data; the module folder of the shared operations is
     // the user's data folder, where a new user has no catalogue.
-    const building::CApp* app = building::application();
+    const app::CApp* app = app::application();
     const CString folder = app ? app->Get(DllModule::eModuleData) : CString();
     return basekit::CompleteFilePath("RoomTypes.infx", folder, "infx");
 }
 
-} // namespace housedesk::rooms
+} // namespace housedesk::building

@@ -5,7 +5,7 @@
 
 class TARVEXVARS;
 
-namespace housedesk::building {
+namespace housedesk::app {
 
 // The first group: the room-label block.
 void defineHousedeskVariables1(TARVEXVARS* store);
@@ -19,4 +19,4 @@ void defineHousedeskVariables2(TARVEXVARS* store);
 int defaultDrawingMode(const CString& lastProfile, const CString& translatedProfile,
                        int drawingType);
 
-} // namespace housedesk::building
+} // namespace housedesk::app

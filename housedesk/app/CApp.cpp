@@ -1,28 +1,19 @@
 // The application object of housedesk.
-#include "housedesk/building/CApp.h"
+#include "housedesk/app/CApp.h"
 
-#include "housedesk/building/BuildingPages.h"
-#include "housedesk/building/BuildingServices.h"
-#include "housedesk/building/CommandTable.h"
-#include "housedesk/building/GebaeudeNavigatorDlg.h"
-#include "housedesk/building/MirrorRepair.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SettingsDefinitions.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/app/SettingsDefinitions.h"
 
 #include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/buildrec/tvxDbContourArea.h"
-#include "platform/cadkitarx/CommandLinePaste.h"
-#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
-#include "platform/deskshell/CDesktopManager.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/FrameworkHelpers.h"
-#include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/app/AcRx.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/CommandStack.h"
 
-namespace housedesk::building {
+namespace housedesk::app {
 namespace {
 
 host::editor::CommandStack* housedeskCommandStack()
@@ -31,20 +22,10 @@ host::editor::CommandStack* housedeskCommandStack()
         host::app::acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
 }
 
-void pasteRoomSearchCommand(CString /*itemName*/)
-{
-    TarvexPasteToCommandLine(FmtCmd("RoomSearch"), 0, 1);
-}
-
-void pasteIfcImportCommand(CString /*itemName*/)
-{
-    TarvexPasteToCommandLine(FmtCmd("TVXIFCIMPORT"), 0, 1);
-}
-
 } // namespace
 
-CApp::CApp(HINSTANCE instance)
-    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule())
+CApp::CApp(HINSTANCE instance, const ModuleParts& parts)
+    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule()), m_parts(parts)
 {
 }
 
@@ -75,7 +56,8 @@ int CApp::registerServices()
 {
     if (const int base = TvxReactorAppArx::registerServices(); base != 0)
         return base;
-    registerBuildingServices();
+    if (m_parts.registerServices)
+        m_parts.registerServices();
     tvxDbBaseObject::AddFuncGetBaseGripPoints(tvxDbContourArea::kClassName, &provideContourGrips);
     tvxDbBaseObject::AddFuncMoveBaseGripPointsAt(tvxDbContourArea::kClassName, &moveContourGrip);
     return 0;
@@ -85,16 +67,20 @@ int CApp::unRegisterServices()
 {
     tvxDbBaseObject::AddFuncGetBaseGripPoints(tvxDbContourArea::kClassName, nullptr);
     tvxDbBaseObject::AddFuncMoveBaseGripPointsAt(tvxDbContourArea::kClassName, nullptr);
-    // Every service goes, not only the room evaluation: a handler left registered would point
-    // into the module once it is unloaded.
-    unregisterBuildingServices();
+    if (m_parts.unregisterServices)
+        m_parts.unregisterServices();
     return TvxReactorAppArx::unRegisterServices();
 }
 
 void CApp::registerCommands()
 {
-    if (host::editor::CommandStack* stack = housedeskCommandStack())
-        addCommandTable(*stack);
+    host::editor::CommandStack* stack = housedeskCommandStack();
+    if (!stack)
+        return;
+    // The host refuses a name another group holds and reports it; the rest still come in.
+    for (const CommandEntry& entry : m_parts.commands)
+        stack->addCommand(kCommandGroup, entry.globalName, entry.localName, entry.flags,
+                          entry.handler);
 }
 
 void CApp::removeCommands()
@@ -105,32 +91,13 @@ void CApp::removeCommands()
 
 void CApp::buildDesktop()
 {
-    // The assistant page's buttons come with the page itself; its drawing-mode page, north arrow,
-    // navigator and IFC import and the application information that brings the layer components
-    // into every drawing are given now.
-    {
-        ModuleResourceScope resources;
-        CDesktopManager* desktop = CDesktopManager::GetDesktopManager();
-        const deskshell::_PlacementInfo placement(3, "", 1, 0);
-        desktop->AddStaticWnd("DlgDrawingMode", nullptr, placement, &CDlgDrawingMode::CreateWnd);
-        desktop->AddStaticWnd("DlgGebaeudeNordpfeil", nullptr, placement,
-                              &CGebaeudeNordpfeilDlg::CreateWnd);
-        desktop->AddExpandWnd("DlgGebaeudeTree", nullptr, placement,
-                              translate("Automatische Erfassung"), nullptr, &pasteRoomSearchCommand,
-                              &CGebaeudeNavigatorDlg::CreateWnd, 0);
-        desktop->AddButton("IFCImport", nullptr, deskshell::_PlacementInfo(3, "", 1, 0),
-                           translate("IFC Architektur-Import ...").GetString(), "IFC-Import ...",
-                           &pasteIfcImportCommand);
-    }
-    tvxApplicationManager::instance().appendAppInfo(getAppName(), translate("Gebäude-Manager"), 1.0,
-                                                    0, nullptr, &defineFrameworkComponents, nullptr,
-                                                    nullptr);
+    if (m_parts.buildDesktop)
+        m_parts.buildDesktop(getAppName());
 }
 
 bool CApp::removeDesktop()
 {
-    CDesktopManager::GetDesktopManager()->RemoveControls(moduleInstance());
-    return tvxApplicationManager::instance().removeAppInfo(getAppName());
+    return m_parts.removeDesktop ? m_parts.removeDesktop(getAppName()) : true;
 }
 
 void CApp::defineVariables1(TARVEXVARS* store)
@@ -148,12 +115,14 @@ void CApp::defineVariables2(TARVEXVARS* store)
 
 void CApp::onCommandWillStart(const CString& globalName)
 {
-    noteMirrorStart(globalName);
+    if (m_parts.commandWillStart)
+        m_parts.commandWillStart(globalName);
 }
 
 void CApp::onCommandEnded(const CString& globalName)
 {
-    repairMirroredRoomLabels(globalName);
+    if (m_parts.commandEnded)
+        m_parts.commandEnded(globalName);
 }
 
 void defineFrameworkComponents()
@@ -189,4 +158,4 @@ int moveContourGrip(host::db::ObjectId /*entity*/, const std::vector<int>& /*hot
     return tvxDbBaseObject::eNotImplemented;
 }
 
-} // namespace housedesk::building
+} // namespace housedesk::app

@@ -1,6 +1,6 @@
 // Fuzz target: the key-to-handle map of the project tree as a drawing keeps it
 // ("key:handle;..."); what is read and written again reads back the same.
-#include "housedesk/building/ProjektHandleDump.h"
+#include "housedesk/rooms/ProjektHandleDump.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace housedesk::building;
+    using namespace housedesk::rooms;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::map<CString, CString> pairs;
     parseProjektHandleDump(text, pairs);

@@ -5,9 +5,9 @@
 
 #include "fuzz/FuzzFile.h"
 
-#include "bathsuite/walls/DesktopPage.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
+#include "bathsuite/walls/LayerComponents.h"
 
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/HostSession.h"
@@ -40,7 +40,7 @@ inline void startWallHost()
                 return host::dxf::writeDxfFile(db, path);
             });
         host::app::uiDriver().setPrinter([](std::string_view) {});
-        bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
+        bathsuite::app::defineBathsuiteVariables2(bathsuite::app::vars());
         bathsuite::walls::defineLayerComponents();
         return true;
     }();

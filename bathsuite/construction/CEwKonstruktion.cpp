@@ -2,13 +2,13 @@
 // sides, the calculation order, insertion and weight, and the small decisions its steps ask.
 #include "bathsuite/construction/CEwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/MontageBesonderheiten.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CIWProduct.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -159,9 +159,9 @@ void CEwKonstruktion::readModules()
     const CString own = frame::linkHandle(m_ecke->partsXData);
     if (own.IsEmpty())
         return;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const char* lineCatalogue = montaro ? "TALVO_MONTARO" : "TALV_STAV";
-    TARVEXVARS* store = walls::vars();
+    TARVEXVARS* store = app::vars();
     for (ObjectId id : frame::linkedEntities(own, {host::db::TypedValue(0, "INSERT")})) {
         const walls::CIWProduct* module = frame::linkedModuleProduct(id, own, lineCatalogue);
         if (!module)
@@ -205,7 +205,7 @@ void CEwKonstruktion::readModules()
         record.m_top = position.z + g[2];
         record.m_bottom = position.z - g[3];
         int pin = 0;
-        if (store->get("GT_PIN", pin, walls::kSaveOnObject, id))
+        if (store->get("GT_PIN", pin, app::kSaveOnObject, id))
             record.m_pin = pin;
         m_modules[static_cast<std::size_t>(side)].push_back(record);
     }

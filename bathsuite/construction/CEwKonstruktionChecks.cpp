@@ -4,8 +4,8 @@
 #include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/CEcke.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/basekit/AdvMessageBox.h"
@@ -36,14 +36,13 @@ constexpr const char* kTooCloseChoice =
 CString formatted(const char* format, double first, double second = 0.0, double third = 0.0)
 {
     char text[1024];
-    std::snprintf(text, sizeof text, walls::translate(format).GetString(), first, second, third);
+    std::snprintf(text, sizeof text, app::translate(format).GetString(), first, second, third);
     return CString(text);
 }
 
 CString withQuestion(const CString& text)
 {
-    return text + "\n" +
-           walls::translate("Soll die Lage des Moduls automatisch korrigiert werden?");
+    return text + "\n" + app::translate("Soll die Lage des Moduls automatisch korrigiert werden?");
 }
 
 void noticeCorner(const CString& text)
@@ -87,11 +86,11 @@ bool CEwKonstruktion::checkModules()
     }
     double top0 = 0.0;
     double top1 = 0.0;
-    if (walls::montaroMode() != 0 && getBlockerTop(0, top0, nullptr) &&
+    if (app::montaroMode() != 0 && getBlockerTop(0, top0, nullptr) &&
         getBlockerTop(1, top1, nullptr) && std::abs(top0 - top1) > kMm) {
         noticeCorner(
-            walls::translate("Module haben unterschiedliche Höhen. Die Wandabstützung für die "
-                             "obersten Modulschienen kann nicht korrekt konstruiert werden."));
+            app::translate("Module haben unterschiedliche Höhen. Die Wandabstützung für die "
+                           "obersten Modulschienen kann nicht korrekt konstruiert werden."));
         return true;
     }
     host::editor::acedRedraw(nullptr, 0);
@@ -104,7 +103,7 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
     std::vector<CIwBlocker>& modules = m_modules[static_cast<std::size_t>(side)];
     if (modules.empty())
         return true;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const bool type6 = m_ecke && m_ecke->wallType == 6;
     const double c = clad();
     const double elevation = m_storeyElevation;
@@ -160,9 +159,9 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
         } else if (cornerProfileUsable && left && gap > kMm && gap < kCornerClearance - kMm) {
             mark(origin);
             const int answer =
-                cornerChoice(walls::translate(CString("Das Modul liegt links zu nah im Bereich des "
-                                                      "Eckprofils.") +
-                                              kTooCloseChoice),
+                cornerChoice(app::translate(CString("Das Modul liegt links zu nah im Bereich des "
+                                                    "Eckprofils.") +
+                                            kTooCloseChoice),
                              kCornerTitle);
             if (answer == 0 || answer == 1) {
                 move(m, direction * (answer == 0 ? -gap : kCornerClearance - gap), true);
@@ -198,11 +197,11 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
             remove(i);
         } else if (cornerProfileUsable && right && gap > kMm && gap < kCornerClearance - kMm) {
             mark(origin + direction * toMarked);
-            const int answer = cornerChoice(
-                walls::translate(CString("Das Modul liegt rechts zu nah im Bereich des "
-                                         "Eckprofils.") +
-                                 kTooCloseChoice),
-                kCornerTitle);
+            const int answer =
+                cornerChoice(app::translate(CString("Das Modul liegt rechts zu nah im Bereich des "
+                                                    "Eckprofils.") +
+                                            kTooCloseChoice),
+                             kCornerTitle);
             if (answer == 0 || answer == 1) {
                 move(m, answer == 0 ? direction * gap : direction * -(kCornerClearance - gap),
                      true);

@@ -4,8 +4,8 @@
 #include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/CEcke.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,7 +195,7 @@ void CEwKonstruktion::calcElementProfiles()
 {
     const double c = clad();
     const double t = storeyHigh() ? 40.0 : c + 40.0;
-    if (walls::montaroMode() == 0) {
+    if (app::montaroMode() == 0) {
         for (int s : {2, 0, 1}) {
             const Vector3d D = m_sideDir[s];
             const Vector3d N = m_sideNormal[s];
@@ -274,7 +274,7 @@ void CEwKonstruktion::calcElementProfiles()
 
 void CEwKonstruktion::calcIntermediateProfiles()
 {
-    if (walls::montaroMode() == 0) {
+    if (app::montaroMode() == 0) {
         for (int s : {2, 0, 1}) {
             if (!isSideFree(s))
                 continue;

@@ -4,8 +4,8 @@
 #include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/CEcke.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -108,7 +108,7 @@ void CEwKonstruktion::calcAussteifungTyp1()
     const Vector3d N1 = m_sideNormal[1];
     const Vector3d N2 = m_sideNormal[2];
     const double xH = (C - P1).dotProduct(D2);
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const double c = clad();
     auto frontPoint = [&](const Point3d& p) { return P1 + D2 * (p - P1).dotProduct(D2); };
     auto positionOf = [&](const Point3d& f) { return (f - P1).dotProduct(D2); };
@@ -232,7 +232,7 @@ void CEwKonstruktion::calcAussteifungTyp2()
 {
     if (isSideFree(2) && !isSimpleForm()) {
         AfxMessageBox(
-            walls::translate(
+            app::translate(
                 "Aus statischen Gründen benötigt die Eckkonstruktion eine Aussteifung.\nDiese "
                 "wird vom Programm jedoch nicht berechnet und auch\nin der Materialermittlung "
                 "nicht berücksichtigt.\n\nBitte setzen sie sich mit Talvo in Verbindung um eine "
@@ -243,12 +243,12 @@ void CEwKonstruktion::calcAussteifungTyp2()
     }
     if (!isSimpleForm())
         AfxMessageBox(
-            walls::translate("Aus statischen Gründen benötigt die Eckkonstruktion eine "
-                             "zusätzliche Aussteifung.\nDiese wird vom Programm jedoch nicht "
-                             "ausreichend genau berechnet und auch\nin der Materialermittlung "
-                             "nicht vollständig berücksichtigt.\n\nBitte setzen sie sich mit "
-                             "Talvo in Verbindung um eine statisch\nkorrekte Aussteifung für "
-                             "diese Situation zu erarbeiten.")
+            app::translate("Aus statischen Gründen benötigt die Eckkonstruktion eine "
+                           "zusätzliche Aussteifung.\nDiese wird vom Programm jedoch nicht "
+                           "ausreichend genau berechnet und auch\nin der Materialermittlung "
+                           "nicht vollständig berücksichtigt.\n\nBitte setzen sie sich mit "
+                           "Talvo in Verbindung um eine statisch\nkorrekte Aussteifung für "
+                           "diese Situation zu erarbeiten.")
                 .GetString(),
             MB_OK);
 
@@ -287,7 +287,7 @@ void CEwKonstruktion::calcAussteifungTyp2()
                                                at(P0 - D2 * getEndOffset(2, 1), z), N2);
     };
 
-    if (walls::montaroMode() != 0) {
+    if (app::montaroMode() != 0) {
         const bool aHasModules = !m_modules[0].empty();
         const ProfileList& horizontals = aHasModules ? m_zwHProfs[1] : m_zwHProfs[0];
         double T = 0.0;

@@ -2,13 +2,13 @@
 // frame, element insertion, profile bookkeeping and the command BP_Construct.
 #include "bathsuite/construction/CIwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
 #include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -93,7 +93,7 @@ void CIwKonstruktion::eraseOldFrame()
         if (!reference)
             continue;
         RESBUFCLASS data;
-        data.FromResultBuffer(reference->xData(walls::kAppIwEinricht));
+        data.FromResultBuffer(reference->xData(app::kAppIwEinricht));
         if (frame::linkHandle(data) == own)
             (void)reference->erase();
     }
@@ -139,8 +139,8 @@ bool CIwKonstruktion::run(CIwKonstruktion& construction, bool interactive)
         while (!construction.checkModules()) {
             if (++rounds > kMaxModuleCheckRounds) {
                 host::editor::acutPrintf(
-                    "\n%s\n", walls::translate("Die Module der Installationswand lassen sich nicht "
-                                               "festlegen; die Wand kann nicht konstruiert werden.")
+                    "\n%s\n", app::translate("Die Module der Installationswand lassen sich nicht "
+                                             "festlegen; die Wand kann nicht konstruiert werden.")
                                   .GetString());
                 return false;
             }
@@ -190,7 +190,7 @@ void constructCommand()
     if (!construction)
         return;
     CString text;
-    text.Format(walls::translate("\nGewicht der Installationswand: %.1f kg\n").GetString(),
+    text.Format(app::translate("\nGewicht der Installationswand: %.1f kg\n").GetString(),
                 construction->getWeight());
     host::editor::acutPrintf("%s", text.GetString());
 }

@@ -3,12 +3,12 @@
 // steps ask.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/MontageBesonderheiten.h"
 #include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -111,13 +111,13 @@ void CVwKonstruktion::init(bool interactive)
     if (!m_vorwand)
         return;
     readCorners();
-    TARVEXVARS* store = walls::vars();
+    TARVEXVARS* store = app::vars();
     m_distMassiv = 0.0;
     m_distBoden = 0.0;
     m_distInstwand = 0.0;
-    store->get("IW_DIST_MASSIV", m_distMassiv, walls::kSaveAnyLevel);
-    store->get("IW_DIST_BODEN", m_distBoden, walls::kSaveAnyLevel);
-    store->get("IW_DIST_INSTWAND", m_distInstwand, walls::kSaveAnyLevel);
+    store->get("IW_DIST_MASSIV", m_distMassiv, app::kSaveAnyLevel);
+    store->get("IW_DIST_BODEN", m_distBoden, app::kSaveAnyLevel);
+    store->get("IW_DIST_INSTWAND", m_distInstwand, app::kSaveAnyLevel);
     m_distInstwand /= 2;
 
     const walls::CVorwand& wall = *m_vorwand;
@@ -189,9 +189,9 @@ void CVwKonstruktion::readModules()
     // The wall's own modules are those linked to it.
     const std::vector<ObjectId> references =
         frame::linkedEntities(own, {host::db::TypedValue(0, "INSERT")});
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const char* lineCatalogue = montaro ? "TALVO_MONTARO" : "TALV_STAV";
-    TARVEXVARS* store = walls::vars();
+    TARVEXVARS* store = app::vars();
     for (ObjectId id : references) {
         const walls::CIWProduct* module = frame::linkedModuleProduct(id, own, lineCatalogue);
         if (!module || std::fabs(module->geometry[0] + module->geometry[1]) <= 1e-10)
@@ -222,11 +222,11 @@ void CVwKonstruktion::readModules()
         record.m_holdingRail = values[4];
         if (m_barrierefrei == 0) {
             int value = 0;
-            if (store->get("BARRIEREFREI", value, walls::kSaveOnObject, id))
+            if (store->get("BARRIEREFREI", value, app::kSaveOnObject, id))
                 m_barrierefrei = value;
         }
         int pin = 0;
-        if (store->get("GT_PIN", pin, walls::kSaveOnObject, id))
+        if (store->get("GT_PIN", pin, app::kSaveOnObject, id))
             record.m_pin = pin;
         // This frame module brings its own frame.
         if (wall.wallKind == walls::InstWall::VORWAND && module->getName() == "910701")
@@ -394,7 +394,7 @@ bool CVwKonstruktion::isFrameModuleArticle(const CString& article, int mode, int
 
 bool CVwKonstruktion::isFrameModuleArticle(const CString& article, int mode) const
 {
-    return isFrameModuleArticle(article, mode, walls::montaroMode());
+    return isFrameModuleArticle(article, mode, app::montaroMode());
 }
 
 bool CVwKonstruktion::isTopBoundAt(double x) const

@@ -4,11 +4,11 @@
 // module or leaves it out of this construction.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CInstWandModulVariante.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/basekit/AdvMessageBox.h"
@@ -32,10 +32,10 @@ constexpr const char* kTitle = "Stavik-Konstruktion";
 template <typename... Args> CString message(const char* text, Args... args)
 {
     if constexpr (sizeof...(Args) == 0) {
-        return walls::translate(text);
+        return app::translate(text);
     } else {
         CString result;
-        result.Format(walls::translate(text).GetString(), args...);
+        result.Format(app::translate(text).GetString(), args...);
         return result;
     }
 }
@@ -121,10 +121,10 @@ bool CVwKonstruktion::checkModules()
     if (!m_vorwand)
         return true;
     const walls::CVorwand& wall = *m_vorwand;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
     const CString question =
-        CString("\n") + walls::translate("Soll die Lage des Moduls automatisch korrigiert werden?");
+        CString("\n") + app::translate("Soll die Lage des Moduls automatisch korrigiert werden?");
     const std::size_t startCount[2] = {m_elements[0].size(), m_elements[1].size()};
     host::editor::acedRedraw(nullptr, 0);
 

@@ -3,9 +3,9 @@
 // with their own frame and the continuous rail of a tall partition wall.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +98,7 @@ CVwKonstruktion::makeRailUnderConnectingWallTop(const CIwBlocker& other, int sid
 
 void CVwKonstruktion::calcConnectingWallProfiles()
 {
-    if (!m_vorwand || walls::montaroMode() != 0)
+    if (!m_vorwand || app::montaroMode() != 0)
         return;
     const walls::CVorwand& wall = *m_vorwand;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
@@ -199,7 +199,7 @@ void CVwKonstruktion::calcSondermassnahmen()
                            m_elementHProfs[1], kSpecial, __LINE__);
         }
     }
-    if (walls::montaroMode() == 0 || !m_sondermassnahme)
+    if (app::montaroMode() == 0 || !m_sondermassnahme)
         return;
 
     // The verticals and end profiles are cut open where the continuous rail passes.

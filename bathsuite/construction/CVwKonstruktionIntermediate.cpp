@@ -3,10 +3,10 @@
 // back planes together where a cross profile does not fit or the wall asks for them.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -95,7 +95,7 @@ void CVwKonstruktion::calcZwAussteifung()
     if (!m_vorwand)
         return;
     const walls::CVorwand& wall = *m_vorwand;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
     const bool stiff = wall.intermediateStiffening != 0;
 
@@ -704,7 +704,7 @@ void CVwKonstruktion::stiffenModulesMontaro(int side)
 void CVwKonstruktion::stiffenTop()
 {
     const walls::CVorwand& wall = *m_vorwand;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
     const bool stiff = wall.intermediateStiffening != 0;
     const double L = wall.length;

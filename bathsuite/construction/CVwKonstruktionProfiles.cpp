@@ -4,9 +4,9 @@
 // frame the openings in both product lines.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include <cfloat>
 #include <cmath>
@@ -44,7 +44,7 @@ void CVwKonstruktion::calcEndProfiles()
     if (!m_vorwand)
         return;
     const walls::CVorwand& wall = *m_vorwand;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
     const double c = wall.claddingThickness;
     const double z0 = floorOffset();
@@ -220,7 +220,7 @@ void CVwKonstruktion::calcElementProfiles()
     const double c = wall.claddingThickness;
     const char* routine = "CVwKonstruktion::calcElementProfiles";
 
-    if (!walls::montaroMode()) {
+    if (!app::montaroMode()) {
         for (int side = 0; side < 2; ++side) {
             for (const CIwBlocker& m : m_elements[side]) {
                 if (m.m_noHoldingProfiles)
@@ -317,7 +317,7 @@ void CVwKonstruktion::calcInsides()
         return;
     const walls::CVorwand& wall = *m_vorwand;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     sortByStartX(m_vProfs[0]);
     sortByStartX(m_vProfs[1]);
     const double g = montaro ? 2000.0 : 500.0;
@@ -450,7 +450,7 @@ void CVwKonstruktion::calcOpeningProfiles()
     const char* routine = "CVwKonstruktion::calcOpeningProfiles";
     const double depth = wall.depth;
 
-    if (!walls::montaroMode()) {
+    if (!app::montaroMode()) {
         for (const CIwBlocker& o : m_openings) {
             makeVProf(m_vProfs[0], 0, 0, o.m_left - kHalfRail, 3, DBL_MIN);
             makeVProf(m_vProfs[0], 0, 1, o.m_right + kHalfRail, 4, DBL_MIN);

@@ -3,9 +3,9 @@
 // connectors and the filling of a stretch with intermediate verticals.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/host/editor/AcEd.h"
@@ -118,7 +118,7 @@ double CVwKonstruktion::floorEndOffset(int side, int end, int mode) const
     if (unlinked && couplingKind != 1)
         r -= c / std::cos(angle);
 
-    if (walls::montaroMode() && side == 0) {
+    if (app::montaroMode() && side == 0) {
         const CIwBlocker* face = m_faceWalls[end].get();
         if (face && (mode != 1 || wall.topBounded[end == 0 ? 0 : 2] != 0))
             r = face->getWidth() - c - kRail;
@@ -159,7 +159,7 @@ void CVwKonstruktion::calcFrontFloor()
         return;
     double e0 = floorEndOffset(0, 0, 0);
     double e1 = floorEndOffset(0, 1, 0);
-    if (walls::montaroMode()) {
+    if (app::montaroMode()) {
         if (wall.startCouplingKind == 1 && wall.startNeighbour)
             e0 -= wall.startNeighbour->getInnerDepth() - kRail;
         if (wall.endCouplingKind == 1 && wall.endNeighbour)
@@ -210,7 +210,7 @@ void CVwKonstruktion::calcRoofs()
     if (type < 0 || type > 3)
         return;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const double c = wall.claddingThickness;
     const char* routine = "CVwKonstruktion::calcRoofs";
 
@@ -452,7 +452,7 @@ CIwKonsProfil* CVwKonstruktion::makeVProf(ProfileList& list, int side, int endCo
     if (!m_vorwand || side < 0 || side > 1)
         return nullptr;
     const walls::CVorwand& wall = *m_vorwand;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const char* routine = "CVwKonstruktion::makeVProf";
 
     // A vertical already standing there (within 1 mm) is reused; a closer neighbour than one
@@ -471,7 +471,7 @@ CIwKonsProfil* CVwKonstruktion::makeVProf(ProfileList& list, int side, int endCo
             if (dist <= 1.0)
                 return nullptr;
             host::editor::acutPrintf(
-                "%s\n", walls::translate("\nKollision zweier Vertikalstäbe.").GetString());
+                "%s\n", app::translate("\nKollision zweier Vertikalstäbe.").GetString());
             walls::flashPointMarker(p->getStartAxisPoint().transformedBy(m_toWorld), 1, 2, 5);
         }
     }
@@ -582,7 +582,7 @@ void CVwKonstruktion::distributeVProfs(ProfileList& list, int side, double from,
     if (!m_vorwand || g <= 0.0)
         return;
     const walls::CVorwand& wall = *m_vorwand;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     double rest = to - from;
     double prev = from;
     while (g < rest) {

@@ -3,9 +3,9 @@
 // cross profiles above and below a vertical profile, each with its connectors and brackets.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include <cmath>
 #include <numbers>
@@ -116,7 +116,7 @@ std::unique_ptr<CIwKonsProfil> CVwKonstruktion::makeZwaFloorSideProf(int end)
         return nullptr;
     const walls::CVorwand& wall = *m_vorwand;
     const bool partition = wall.wallKind == walls::InstWall::TRENNWAND;
-    const bool montaro = walls::montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const ProfileList& floor = m_rails[0][0];
     Point3d start;
     if (!floor.empty()) {

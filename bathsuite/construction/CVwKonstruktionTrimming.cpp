@@ -3,9 +3,9 @@
 // profiles stop before a coupled neighbour that continues the wall.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include <cfloat>
 #include <cmath>
@@ -18,7 +18,7 @@ using host::geom::Point3d;
 
 void CVwKonstruktion::trimAtAdjoiningWalls()
 {
-    if (!m_vorwand || m_prefabricated || walls::montaroMode() != 0)
+    if (!m_vorwand || m_prefabricated || app::montaroMode() != 0)
         return;
     const walls::CVorwand& wall = *m_vorwand;
     const double t = wall.claddingThickness;

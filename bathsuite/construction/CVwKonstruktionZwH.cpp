@@ -3,9 +3,9 @@
 // modules' holding profiles fitted to them.
 #include "bathsuite/construction/CVwKonstruktion.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/internal/FrameGeometry.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/host/geom/Line3d.h"
@@ -468,8 +468,8 @@ void CVwKonstruktion::warnIfTooCloseToEnd(int side, int k, const Point3d& at) co
         return;
     walls::flashPointMarker(at.transformedBy(m_toWorld), 1, 2, 5);
     CString text;
-    text.Format(walls::translate("Das Modul liegt %.0f mm zu nah am Rand der Installationswand. "
-                                 "Es gibt nicht ausreichend Platz für einen Gelenkverbinder.")
+    text.Format(app::translate("Das Modul liegt %.0f mm zu nah am Rand der Installationswand. "
+                               "Es gibt nicht ausreichend Platz für einen Gelenkverbinder.")
                     .GetString(),
                 shortfall);
     AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);

@@ -2,9 +2,9 @@
 // insertion of each element kind.
 #include "bathsuite/construction/CIwKonsGeo.h"
 
-#include "bathsuite/walls/CApp.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/FilePaths.h"
@@ -116,7 +116,7 @@ CString elementDataFolder()
 {
     if (!folderOverride().IsEmpty())
         return folderOverride();
-    if (walls::CApp* app = walls::application())
+    if (app::CApp* app = app::application())
         return app->Get(DllModule::eModuleData);
     return CString();
 }
@@ -128,7 +128,7 @@ void setElementDataFolder(const CString& folder)
 
 void updateElementBlockFiles()
 {
-    const int simple = walls::vars()->getInt("IW_USE_SIMPLE_DRAWINGS", walls::kSaveAnyLevel, 0);
+    const int simple = app::vars()->getInt("IW_USE_SIMPLE_DRAWINGS", app::kSaveAnyLevel, 0);
     const CString folder = CDirPath(elementDataFolder()).Get() + (simple != 0 ? "_" : "");
     ElementBlocks& blocks = elementBlocks();
     blocks.profile = folder + "Profil.dwg";

@@ -1,9 +1,9 @@
 #include "bathsuite/construction/internal/LinkedEntities.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/CIwBlocker.h"
 #include "bathsuite/walls/CIWProduct.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/XData.h"
@@ -85,8 +85,8 @@ const walls::CIWProduct* linkedModuleProduct(host::db::ObjectId id, const CStrin
 {
     RESBUFCLASS product;
     RESBUFCLASS link;
-    if (!XData::GetXData(id, walls::kAppIwEinricht, link) || linkHandle(link) != handle ||
-        !XData::GetXData(id, walls::kAppProduct, product))
+    if (!XData::GetXData(id, app::kAppIwEinricht, link) || linkHandle(link) != handle ||
+        !XData::GetXData(id, app::kAppProduct, product))
         return nullptr;
     CString catalogue;
     CString article;
@@ -94,8 +94,8 @@ const walls::CIWProduct* linkedModuleProduct(host::db::ObjectId id, const CStrin
     if (!productOf(product, catalogue, article, shortRecord)) {
         if (shortRecord) {
             CString text;
-            text.Format(walls::translate("\nDie Produktdaten des Moduls %s sind unvollständig; es "
-                                         "wird übergangen.\n")
+            text.Format(app::translate("\nDie Produktdaten des Moduls %s sind unvollständig; es "
+                                       "wird übergangen.\n")
                             .GetString(),
                         handleStringFromObjId(id).GetString());
             host::editor::acutPrintf("%s", text.GetString());

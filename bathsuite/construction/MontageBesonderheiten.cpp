@@ -1,7 +1,7 @@
 // The mounting-speciality file of the product line, its cache and its lookup.
 #include "bathsuite/construction/MontageBesonderheiten.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/FilePaths.h"
@@ -57,7 +57,7 @@ bool fitsKind(const CLeaf* leaf, int wallKind)
 bool loadMontageBesonderheiten(bool reload)
 {
     SpecialityState& s = state();
-    const int line = walls::montaroMode() ? 1 : 0;
+    const int line = app::montaroMode() ? 1 : 0;
     if (s.loadedFor == line) {
         if (!reload)
             return true;

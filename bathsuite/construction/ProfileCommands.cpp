@@ -1,11 +1,10 @@
 // Changing, measuring and adding frame elements by hand on an inserted frame.
 #include "bathsuite/construction/ProfileCommands.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/CIwKonsGeo.h"
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/walls/CInstwand.h"
-#include "bathsuite/walls/FrameCommandHooks.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/basekit/StringTools.h"
 #include "platform/cadkitarx/GETSETVAR.h"
@@ -94,7 +93,7 @@ std::optional<Pick> pickProfile(const CString& prompt)
 CString numberedPrompt(int number)
 {
     CString prompt;
-    prompt.Format(walls::translate("%i. Profil wählen: ").GetString(), number);
+    prompt.Format(app::translate("%i. Profil wählen: ").GetString(), number);
     return prompt;
 }
 
@@ -196,7 +195,7 @@ void changeToLength(const Pick& first)
         return;
 
     CString prompt;
-    prompt.Format(walls::translate("neue Profillänge angeben (%s): ").GetString(),
+    prompt.Format(app::translate("neue Profillänge angeben (%s): ").GetString(),
                   formatNumber(current).c_str());
     const host::db::ads_point origin = {0.0, 0.0, 0.0};
     host::db::ads_point given = {0.0, 0.0, 0.0};
@@ -232,7 +231,7 @@ std::optional<ClearStart> askClearStart(const Pick& picked)
     host::db::ads_point given = {0.0, 0.0, 0.0};
     double distance = 0.0;
     const int status = host::editor::acedGetPoint(
-        origin, walls::translate("lichter Abstand vom Ende <0>: ").GetString(), given);
+        origin, app::translate("lichter Abstand vom Ende <0>: ").GetString(), given);
     if (status == host::db::RTNORM)
         distance = given[0];
     else if (status != host::db::RTNONE)
@@ -291,7 +290,7 @@ bool extendProfileTo(ObjectId profile, ObjectId target, const Point3d& pickWorld
     if (!getBlockRefAxis(profile, axis, zAxis) || !getBlockRefAxis(target, targetAxis, targetZ))
         return false;
     if (axis.direction().isParallelTo(targetAxis.direction())) {
-        host::editor::acutPrintf("%s", walls::translate("\nProfile sind parallel.").GetString());
+        host::editor::acutPrintf("%s", app::translate("\nProfile sind parallel.").GetString());
         return false;
     }
     const Ends ends = endsAtPick(axis, pickWorld);
@@ -338,19 +337,19 @@ bool extendProfileTo(ObjectId profile, ObjectId target, const Point3d& pickWorld
     // too large): the profile keeps the length it had.
     (void)restoreState(profile, *before);
     host::editor::acutPrintf(
-        "%s", walls::translate("\nDas Profil kann nicht bis zum zweiten Profil geändert werden.")
+        "%s", app::translate("\nDas Profil kann nicht bis zum zweiten Profil geändert werden.")
                   .GetString());
     return false;
 }
 
 void changeProfileLengthCommand()
 {
-    const std::optional<Pick> first = pickProfile(walls::translate("Profil wählen: "));
+    const std::optional<Pick> first = pickProfile(app::translate("Profil wählen: "));
     if (!first)
         return;
 
     TvxKeyWordManager keyWords;
-    keyWords.init(walls::translate("\nZweites Profil wählen oder [Punkt]: |CMD|<Point|Punkt>"));
+    keyWords.init(app::translate("\nZweites Profil wählen oder [Punkt]: |CMD|<Point|Punkt>"));
     host::editor::acedInitGet(0, keyWords.getKeyWordList().GetString());
     host::db::ads_name name = {0, 0};
     host::db::ads_point point = {0.0, 0.0, 0.0};
@@ -407,7 +406,7 @@ void measureDistanceCommand()
 
 void drawProfileCommand()
 {
-    const std::optional<Pick> picked = pickProfile(walls::translate("Profil wählen: "));
+    const std::optional<Pick> picked = pickProfile(app::translate("Profil wählen: "));
     if (!picked)
         return;
     TvxUcs ucs;
@@ -422,7 +421,7 @@ void drawProfileCommand()
     const host::db::ads_point origin = {0.0, 0.0, 0.0};
     host::db::ads_point given = {0.0, 0.0, 0.0};
     if (host::editor::acedGetPoint(origin,
-                                   walls::translate("Endpunkt des neuen Profils: ").GetString(),
+                                   app::translate("Endpunkt des neuen Profils: ").GetString(),
                                    given) != host::db::RTNORM)
         return;
     // The new profile runs square to the picked one, along whichever of the two cross
@@ -548,8 +547,8 @@ void drawDoubleConnectorCommand()
     if (gap <= host::geom::Tol::global().equalPoint())
         return;
     if (gap > kDeepestParallelGap) {
-        AfxMessageBox(walls::translate("Der Tiefenunterschied der parallel gekoppelten "
-                                       "Schienen kann maximal 145 mm betragen!")
+        AfxMessageBox(app::translate("Der Tiefenunterschied der parallel gekoppelten "
+                                     "Schienen kann maximal 145 mm betragen!")
                           .GetString(),
                       MB_ICONEXCLAMATION);
         return;
@@ -565,17 +564,6 @@ void drawDoubleConnectorCommand()
     CIwKonsDoubleConnector connector(position, w, u, gap / 2.0, gap + 40.0);
     ObjectId id;
     connector.insert(id, &wall->partsXData);
-}
-
-void installProfileCommands()
-{
-    walls::FrameCommandHandlers handlers;
-    handlers.changeProfileLength = &changeProfileLengthCommand;
-    handlers.measureDistance = &measureDistanceCommand;
-    handlers.drawProfile = &drawProfileCommand;
-    handlers.drawConnector = &drawConnectorCommand;
-    handlers.drawDoubleConnector = &drawDoubleConnectorCommand;
-    walls::setFrameCommandHandlers(handlers);
 }
 
 } // namespace bathsuite::construction

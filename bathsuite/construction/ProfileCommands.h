@@ -41,7 +41,4 @@ void drawProfileCommand();
 void drawConnectorCommand();
 void drawDoubleConnectorCommand();
 
-// Hands the commands above to the command table of the wall base.
-void installProfileCommands();
-
 } // namespace bathsuite::construction

@@ -2,8 +2,8 @@
 // into the free rectangles of the boards, largest part first into the smallest rectangle.
 #include "bathsuite/outputs/BoardOptimiser.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 
@@ -98,11 +98,11 @@ long long boardRestArea(const tRect& r)
 CMinPlattenVerschnitt::CMinPlattenVerschnitt()
 {
     int boardType = 0;
-    if (TARVEXVARS* store = walls::vars())
-        boardType = store->getInt("IW_VERKLEIDUNGSPLATTE_TYP", walls::kSaveAnyLevel);
+    if (TARVEXVARS* store = app::vars())
+        boardType = store->getInt("IW_VERKLEIDUNGSPLATTE_TYP", app::kSaveAnyLevel);
     m_boardWidth = static_cast<unsigned>(outputs::boardWidth(boardType));
     m_boardHeight = static_cast<unsigned>(outputs::boardHeight());
-    m_countOnly = walls::montaroMode() != 0;
+    m_countOnly = app::montaroMode() != 0;
 }
 
 CMinPlattenVerschnitt::CMinPlattenVerschnitt(unsigned boardWidth_, unsigned boardHeight_,

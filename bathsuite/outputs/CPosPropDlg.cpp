@@ -1,9 +1,9 @@
 // The position-number settings dialog of the wall outputs.
 #include "bathsuite/outputs/CPosPropDlg.h"
 
-#include "bathsuite/walls/CApp.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CHelpManager.h"
@@ -55,7 +55,7 @@ const char* const kPosColourNames[] = {"VonBlock", "rot",  "gelb",    "grün",
 std::vector<CString> posLineTypeNames()
 {
     std::vector<CString> names{"Continuous"};
-    walls::CApp* app = walls::application();
+    app::CApp* app = app::application();
     if (app == nullptr)
         return names;
     std::ifstream in((app->Get(DllModule::eStdData) + "acadiso.lin").str(), std::ios::binary);
@@ -98,7 +98,7 @@ int posColourIndex(const CString& name)
 CPosPropDlg::CPosPropDlg(CWnd* parent) : CDialogExt(kTemplateId, parent)
 {
     setDialogName("CPosPropDlg");
-    SetWindowText(walls::translate("Einstellungen"));
+    SetWindowText(app::translate("Einstellungen"));
     AddControl(kIdFreeNumbers, "FreiePositionen", mfc::ControlKind::CheckBox,
                "freie Positionsnummern verwenden");
     AddControl(kIdTextColour, "Textfarbe", mfc::ControlKind::Button);
@@ -134,7 +134,7 @@ CPosPropDlg::CPosPropDlg(CWnd* parent) : CDialogExt(kTemplateId, parent)
 
 BOOL CPosPropDlg::OnInitDialog()
 {
-    DialogEx::OnInitDialog(this, kHelpId, walls::translationModule());
+    DialogEx::OnInitDialog(this, kHelpId, app::translationModule());
     if (auto* heights = dynamic_cast<CComboBox*>(GetDlgItem(kIdTextHeight)))
         for (const char* height : {"1.8", "2.5", "3.5", "5.0", "7.0", "10.0"})
             heights->AddString(height);
@@ -182,10 +182,10 @@ void CPosPropDlg::enable(int id, bool on)
 
 void CPosPropDlg::loadSettings()
 {
-    TARVEXVARS* store = walls::vars();
+    TARVEXVARS* store = app::vars();
     if (store == nullptr)
         return;
-    const int type = walls::kSaveAnyLevel;
+    const int type = app::kSaveAnyLevel;
     textHeight.Format("%.1f", store->getDouble("POS_TXT_HOEHE", type));
     textColour = store->getInt("POS_FARBE_NR", type);
     textColourName = posColourName(textColour);
@@ -224,16 +224,16 @@ CString CPosPropDlg::lineTypeOf(int comboId, const char* key)
         text = combo->GetWindowText();
     // A line type the list does not hold shows nothing: the stored one stays.
     if (text.IsEmpty())
-        text = walls::vars()->getString(key, walls::kSaveAnyLevel);
+        text = app::vars()->getString(key, app::kSaveAnyLevel);
     return text;
 }
 
 void CPosPropDlg::saveSettings()
 {
-    TARVEXVARS* store = walls::vars();
+    TARVEXVARS* store = app::vars();
     if (store == nullptr || !UpdateData(TRUE))
         return;
-    const int type = walls::kSaveAnyLevel;
+    const int type = app::kSaveAnyLevel;
     store->set("POS_TXT_HOEHE", std::max(0.1, std::atof(textHeight.GetString())), type);
     store->set("POS_FARBE_NR", textColour, type);
     store->set("DIGITS_POSNR", digits, type);

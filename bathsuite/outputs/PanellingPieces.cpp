@@ -1,6 +1,7 @@
 // The panelling pieces of pre-walls and corner walls, read from rebuilt constructions.
 #include "bathsuite/outputs/PanellingPieces.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
@@ -9,7 +10,6 @@
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/host/db/Ads.h"
 
@@ -31,13 +31,13 @@ unsigned panellingMm(double value)
 CString panellingNameFormat(const char* format, const CString& name)
 {
     CString text;
-    text.Format(walls::translate(format).GetString(), name.GetString());
+    text.Format(app::translate(format).GetString(), name.GetString());
     return text;
 }
 
 CString panellingNameSuffix(const char* suffix, const CString& name)
 {
-    return name + walls::translate(suffix);
+    return name + app::translate(suffix);
 }
 
 tFlaechenStueck panellingRectangle(const CString& name, double width, double height)

@@ -1,12 +1,12 @@
 // The panelling list's print topic: list text, print data, callbacks and text export.
 #include "bathsuite/outputs/PanellingPrint.h"
 
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/outputs/PanellingPieces.h"
 #include "bathsuite/outputs/PanellingRecords.h"
 #include "bathsuite/outputs/PositionNumbers.h"
-#include "bathsuite/walls/CApp.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/basekit/CDataTree.h"
 #include "platform/basekit/CDllModule.h"
@@ -46,7 +46,7 @@ PanellingPrintState& panellingState()
     std::unique_ptr<PanellingPrintState>& state = panellingStateSlot();
     if (!state) {
         state = std::make_unique<PanellingPrintState>();
-        state->engine = CPrintEngine::newInstance(walls::translationModule());
+        state->engine = CPrintEngine::newInstance(app::translationModule());
     }
     return *state;
 }
@@ -68,7 +68,7 @@ bool panellingFileExists(const CString& path)
 CString panellingDataFile(const char* name)
 {
     CString folders[3] = {panellingOwnDataFolder(), getUserDataFolder(), CString()};
-    if (walls::CApp* app = walls::application())
+    if (app::CApp* app = app::application())
         folders[2] = app->Get(DllModule::eStdData);
     for (const CString& folder : folders) {
         if (folder.IsEmpty())
@@ -82,9 +82,9 @@ CString panellingDataFile(const char* name)
 
 CString panellingTitle()
 {
-    CString title = walls::translate("Vorwandplanung");
+    CString title = app::translate("Vorwandplanung");
     if (HmVersionIs(5))
-        title = CString(walls::montaroMode() != 0 ? "Montaro " : "Stavik ") + title;
+        title = CString(app::montaroMode() != 0 ? "Montaro " : "Stavik ") + title;
     return title;
 }
 
@@ -109,11 +109,11 @@ void makePanellingText(tBeplankungsliste& list)
 {
     list.lines.clear();
     int boardType = 0;
-    if (TARVEXVARS* store = walls::vars())
-        boardType = store->getInt("IW_VERKLEIDUNGSPLATTE_TYP", walls::kSaveAnyLevel);
-    const CString partFormat = walls::translate("   %i x %i mm - in %s\n");
+    if (TARVEXVARS* store = app::vars())
+        boardType = store->getInt("IW_VERKLEIDUNGSPLATTE_TYP", app::kSaveAnyLevel);
+    const CString partFormat = app::translate("   %i x %i mm - in %s\n");
     const CString heading = CString(boardType != 0 ? "Aqua-KS-" : "GKFI-") +
-                            walls::translate("Platte Nr. %i (Rest: %.2f m²)\n");
+                            app::translate("Platte Nr. %i (Rest: %.2f m²)\n");
     const double boardArea = static_cast<double>(boardWidth(boardType)) * boardHeight();
     for (std::size_t i = 0; i < list.boards.size(); ++i) {
         const tGrundPlatte& board = list.boards[i];
@@ -150,7 +150,7 @@ bool preparePanellingPrint(const std::vector<host::db::ObjectId>& ids)
     CDataTree* head = state.data.AddChild("Head");
     CDataTree* body = head->AddChild("Body");
     ApplicationManager::FillPrintMaskHeadData(head, panellingTitle());
-    head->AddValue("COVERTITLE", walls::translate("Beplankungsliste"));
+    head->AddValue("COVERTITLE", app::translate("Beplankungsliste"));
     for (const CString& line : list.lines)
         body->AddChild("Row")->AddValue("TEXT", line);
     return true;
@@ -208,7 +208,7 @@ int panellingExport(const CString& format, const CString& path,
     if (format != "TXT") {
         CString refused;
         refused.Format(
-            walls::translate("Die Beplankungsliste wird im Format %s nicht ausgegeben: nur TXT.")
+            app::translate("Die Beplankungsliste wird im Format %s nicht ausgegeben: nur TXT.")
                 .GetString(),
             format.GetString());
         host::editor::acutPrintf("\n%s\n", refused.GetString());
@@ -220,8 +220,8 @@ int panellingExport(const CString& format, const CString& path,
     makePanellingText(list);
     const int result = writePanellingTextFile(list, path);
     if (result == 0)
-        host::editor::acutPrintf("\n%s\n", walls::translate("Die Beplankungsliste wurde nicht "
-                                                            "geschrieben.")
+        host::editor::acutPrintf("\n%s\n", app::translate("Die Beplankungsliste wurde nicht "
+                                                          "geschrieben.")
                                                .GetString());
     return result;
 }

@@ -1,8 +1,8 @@
 // Article lists, project heads and the shape rules of the panelling records.
 #include "bathsuite/outputs/PanellingRecords.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 
@@ -34,10 +34,10 @@ CProjectInfo makeProjectInfo()
     CString number;
     CString text1;
     CString text2;
-    if (TARVEXVARS* store = walls::vars()) {
-        number = store->getString("PR_NR", walls::kSaveAnyLevel);
-        text1 = store->getString("PR_1", walls::kSaveAnyLevel);
-        text2 = store->getString("PR_2", walls::kSaveAnyLevel);
+    if (TARVEXVARS* store = app::vars()) {
+        number = store->getString("PR_NR", app::kSaveAnyLevel);
+        text1 = store->getString("PR_1", app::kSaveAnyLevel);
+        text2 = store->getString("PR_2", app::kSaveAnyLevel);
     }
     const std::time_t now = std::time(nullptr);
     std::tm date{};
@@ -132,12 +132,12 @@ double areaOf(const tFlaechenStueck& piece)
 
 int boardWidth(int /*boardType*/)
 {
-    return walls::montaroMode() != 0 ? 1300 : 1000;
+    return app::montaroMode() != 0 ? 1300 : 1000;
 }
 
 int boardHeight()
 {
-    return walls::montaroMode() != 0 ? 600 : 1500;
+    return app::montaroMode() != 0 ? 600 : 1500;
 }
 
 } // namespace bathsuite::outputs

@@ -1,10 +1,10 @@
 // Placing the position labels of a wall's profiles.
 #include "bathsuite/outputs/PositionLabels.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/outputs/PositionNumbers.h"
 #include "bathsuite/walls/CInstwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -123,14 +123,14 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
     wall.getLayerName(fixingLayer, "S", "BEFEST", false);
     const std::vector<host::db::ObjectId> profiles = labelWallProfiles(fixingLayer);
 
-    TARVEXVARS* store = walls::vars();
-    const int frameShape = store ? store->getInt("POSNR_RAHMEN", walls::kSaveAnyLevel) : 0;
+    TARVEXVARS* store = app::vars();
+    const int frameShape = store ? store->getInt("POSNR_RAHMEN", app::kSaveAnyLevel) : 0;
     const host::db::ObjectId frame = BlockDefLoad(positionFrameFile(frameShape));
     CString textLayer;
     wall.getLayerName(textLayer, "S", "TEXTE", true);
-    const int colour = store ? store->getInt("POS_FARBE_NR", walls::kSaveAnyLevel) : 1;
+    const int colour = store ? store->getInt("POS_FARBE_NR", app::kSaveAnyLevel) : 1;
     const PositionTextFormat positionText;
-    const double textHeight = store ? store->getDouble("POS_TXT_HOEHE", walls::kSaveAnyLevel) : 3.5;
+    const double textHeight = store ? store->getDouble("POS_TXT_HOEHE", app::kSaveAnyLevel) : 3.5;
 
     struct Profile {
         host::db::ObjectId id;
@@ -180,7 +180,7 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
     if (placement.stuck > 0)
         host::editor::acutPrintf(
             "\n%s\n",
-            walls::translate("Nicht jede Positionsnummer fand einen freien Platz.").GetString());
+            app::translate("Nicht jede Positionsnummer fand einen freien Platz.").GetString());
     return made;
 }
 

@@ -1,10 +1,10 @@
 // Position numbers: clearing and renumbering the profiles of the drawing.
 #include "bathsuite/outputs/PositionNumbers.h"
 
-#include "bathsuite/walls/CApp.h"
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CInstwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -59,10 +59,10 @@ CString makePositionText(int number, const CString& prefix, const CString& postf
 
 PositionTextFormat::PositionTextFormat()
 {
-    if (TARVEXVARS* store = walls::vars()) {
-        m_digits = store->getInt("DIGITS_POSNR", walls::kSaveAnyLevel);
-        m_prefix = store->getString("POSNR_PREFIX", walls::kSaveAnyLevel);
-        m_postfix = store->getString("POSNR_POSTFIX", walls::kSaveAnyLevel);
+    if (TARVEXVARS* store = app::vars()) {
+        m_digits = store->getInt("DIGITS_POSNR", app::kSaveAnyLevel);
+        m_prefix = store->getString("POSNR_PREFIX", app::kSaveAnyLevel);
+        m_postfix = store->getString("POSNR_POSTFIX", app::kSaveAnyLevel);
     }
 }
 
@@ -146,8 +146,8 @@ int renumberProfiles()
     }
     for (const ObjectId id : refused) {
         CString message;
-        message.Format(walls::translate("Profil %s kann nicht geändert werden (gesperrter "
-                                        "Layer?) und bleibt ohne Positionsnummer.")
+        message.Format(app::translate("Profil %s kann nicht geändert werden (gesperrter "
+                                      "Layer?) und bleibt ohne Positionsnummer.")
                            .GetString(),
                        handleStringFromObjId(id).GetString());
         host::editor::acutPrintf("\n%s\n", message.GetString());
@@ -176,7 +176,7 @@ int positionComponent()
 
 CString getUserDataFolder()
 {
-    if (walls::CApp* app = walls::application())
+    if (app::CApp* app = app::application())
         return app->Get(DllModule::eUserData);
     return CString();
 }
@@ -193,7 +193,7 @@ CString positionFrameFile(int frameShape)
     if (!getUserDataFolder().IsEmpty() && (std::filesystem::exists((own + ".dwg").str(), ec) ||
                                            std::filesystem::exists((own + ".dxf").str(), ec)))
         return own + ".dwg";
-    walls::CApp* app = walls::application();
+    app::CApp* app = app::application();
     const CString shipped = app != nullptr ? app->Get(DllModule::eStdData) : CString();
     return shipped + "Labels/" + name + ".dwg";
 }

@@ -3,8 +3,8 @@
 #include "bathsuite/outputs/SawList.h"
 #include "bathsuite/outputs/WallOutputs.h"
 
-#include "bathsuite/walls/CApp.h"
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CNode.h"
@@ -19,10 +19,10 @@ bool printSawLabels(const tSaegeliste& list)
 {
     auto root = std::make_unique<CNode>("Data");
     root->AddLeaf("Information", CString());
-    const CString railFormat = walls::translate("von 5m-Stab Nr. %i");
-    const CString positionFormat = walls::translate("Pos.Nr. %s");
+    const CString railFormat = app::translate("von 5m-Stab Nr. %i");
+    const CString positionFormat = app::translate("Pos.Nr. %s");
     // The length line had a registered sign where the colon belongs.
-    const CString lengthFormat = walls::translate("Länge: %i mm");
+    const CString lengthFormat = app::translate("Länge: %i mm");
     int number = 0;
     for (const t5mStab& rail : list.rails) {
         ++number;
@@ -42,7 +42,7 @@ bool printSawLabels(const tSaegeliste& list)
         }
     }
     CStringList folders(10);
-    if (walls::CApp* app = walls::application())
+    if (app::CApp* app = app::application())
         folders.AddTail(app->Get(DllModule::eTemplates));
     labellib2(&folders, root.get());
     return true;

@@ -1,10 +1,10 @@
 // The saw list: selection, profile pieces, the rail optimiser and the two listings.
 #include "bathsuite/outputs/SawList.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/outputs/PositionNumbers.h"
 #include "bathsuite/walls/CInstwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -206,8 +206,8 @@ bool selectWallElements(std::vector<ObjectId>& selection)
         if (!answered)
             return false;
     }
-    TARVEXVARS* store = walls::vars();
-    if (store != nullptr && store->getInt("STL_GANZEWAND", walls::kSaveAnyLevel) != 0)
+    TARVEXVARS* store = app::vars();
+    if (store != nullptr && store->getInt("STL_GANZEWAND", app::kSaveAnyLevel) != 0)
         sawExtendToWholeWalls(selection);
     return true;
 }
@@ -241,8 +241,8 @@ bool collectSawPieces(tSaegeliste& list, const std::vector<ObjectId>& given)
             const tStabStueck& piece =
                 list.pieces[static_cast<std::size_t>(optimiser.tooLongPiece())];
             CString message;
-            message.Format(walls::translate("Pos.Nr. %s ist %u mm lang und passt auf keine "
-                                            "5m-Schiene: es wird keine Sägeliste erstellt.")
+            message.Format(app::translate("Pos.Nr. %s ist %u mm lang und passt auf keine "
+                                          "5m-Schiene: es wird keine Sägeliste erstellt.")
                                .GetString(),
                            piece.position.GetString(), piece.length);
             host::editor::acutPrintf("\n%s\n", message.GetString());
@@ -258,8 +258,8 @@ void listRailsOptimized(tSaegeliste& list)
 {
     list.optimisedLines.clear();
     bool splitNote = false;
-    const CString head = walls::translate("5m-Schiene Nr. %i (Rest: %i mm)\n");
-    const CString line = walls::translate("   %ix Pos.Nr. %s: %i mm\n");
+    const CString head = app::translate("5m-Schiene Nr. %i (Rest: %i mm)\n");
+    const CString line = app::translate("   %ix Pos.Nr. %s: %i mm\n");
     int number = 0;
     for (const t5mStab& rail : list.rails) {
         ++number;
@@ -282,11 +282,11 @@ void listRailsOptimized(tSaegeliste& list)
         }
         list.optimisedLines.push_back(entry);
     }
-    list.optimisedLines.push_back(walls::translate(
+    list.optimisedLines.push_back(app::translate(
         "\n\nDie ermittelte Anzahl an 5m-Schienen kann im Vergleich zur Stückliste abweichen,\nda "
         "diese Sägeliste immer den Stab-Verschnitt berücksichtigt.\n"));
     if (splitNote)
-        list.optimisedLines.push_back(walls::translate(
+        list.optimisedLines.push_back(app::translate(
             "\nEine weitere manuelle Optimierung ist evtl. noch möglich: Schienen, die an Wand, "
             "Decke oder Boden\ngeschraubt werden können in 1200mm-Stücke aufgeteilt werden. "
             "Dadurch kann sich eine bessere\nAusnutzung der 5m-Schienen ergeben."));
@@ -305,7 +305,7 @@ void listPiecesSorted(tSaegeliste& list)
         auto [it, added] = lengths.try_emplace(piece.length, Entry{piece.position, 0});
         ++it->second.count;
     }
-    const CString line = walls::translate("%ix%sPos.Nr. %s: %i mm\n");
+    const CString line = app::translate("%ix%sPos.Nr. %s: %i mm\n");
     for (const auto& [length, entry] : lengths) {
         const char* pad = entry.count < 10 ? "   " : entry.count < 100 ? "  " : " ";
         CString text;

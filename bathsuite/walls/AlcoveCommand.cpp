@@ -2,10 +2,10 @@
 // the wall, so that body, frame and outputs follow it.
 #include "bathsuite/walls/AlcoveCommand.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxUcs.h"
@@ -31,7 +31,7 @@ constexpr int kOsnapNearest = 512;
 
 void refuseNoPreWall()
 {
-    AfxMessageBox(translate("Gewähltes Element ist keine Vorwand!").GetString(),
+    AfxMessageBox(app::translate("Gewähltes Element ist keine Vorwand!").GetString(),
                   MB_ICONEXCLAMATION);
 }
 
@@ -41,7 +41,7 @@ void drawAlcoveCommand()
 {
     host::db::ads_name name = {0, 0};
     host::db::ads_point picked = {0.0, 0.0, 0.0};
-    if (host::editor::acedEntSel(translate("\nInstallationswand wählen: ").GetString(), name,
+    if (host::editor::acedEntSel(app::translate("\nInstallationswand wählen: ").GetString(), name,
                                  picked) != host::db::RTNORM)
         return;
     host::db::ObjectId entity;
@@ -62,14 +62,15 @@ void drawAlcoveCommand()
         return;
     const Vector3d d = along.normal();
 
-    const double width = vars()->getDouble(kAlcoveWidthKey, kSaveAnyLevel, DBL_MAX);
-    const double height = vars()->getDouble(kAlcoveHeightKey, kSaveAnyLevel, DBL_MAX);
-    const double sill = vars()->getDouble(kAlcoveSillKey, kSaveAnyLevel, DBL_MAX);
+    const double width = app::vars()->getDouble(kAlcoveWidthKey, app::kSaveAnyLevel, DBL_MAX);
+    const double height = app::vars()->getDouble(kAlcoveHeightKey, app::kSaveAnyLevel, DBL_MAX);
+    const double sill = app::vars()->getDouble(kAlcoveSillKey, app::kSaveAnyLevel, DBL_MAX);
     // An unset or broken setting would make a recess of any size: refuse it instead.
     const auto usable = [](double v) { return std::isfinite(v) && v > 0.0 && v < DBL_MAX; };
     if (!usable(width) || !usable(height) || !usable(sill)) {
         AfxMessageBox(
-            translate("Breite, Höhe und Brüstung der Nische müssen größer als 0 sein.").GetString(),
+            app::translate("Breite, Höhe und Brüstung der Nische müssen größer als 0 sein.")
+                .GetString(),
             MB_ICONEXCLAMATION);
         return;
     }
@@ -88,7 +89,7 @@ void drawAlcoveCommand()
     const Point3d ucsBase = KoordtransWCS_UCS(base);
     const host::db::ads_point basePoint = {ucsBase.x, ucsBase.y, ucsBase.z};
     double distance = 0.0;
-    if (host::editor::acedGetDist(basePoint, translate("\nAbstand aus der Ecke:").GetString(),
+    if (host::editor::acedGetDist(basePoint, app::translate("\nAbstand aus der Ecke:").GetString(),
                                   &distance) != host::db::RTNORM)
         return;
     const Point3d first = fromEnd ? base - d * (distance + width) : base + d * distance;

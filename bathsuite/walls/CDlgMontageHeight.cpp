@@ -1,10 +1,10 @@
 // The mounting-height page of the product catalogue.
 #include "bathsuite/walls/CDlgMontageHeight.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/ComponentCommands.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/DDX_TvxVars.h"
@@ -24,10 +24,10 @@ CDlgMontageHeight::CDlgMontageHeight() : CModelessDialog(IDD)
 {
     AddControl(kIdHeight, "Montagehoehe", mfc::ControlKind::Edit);
     AddControl(kIdHeightLabel, "MontagehoeheText", mfc::ControlKind::Static,
-               translate("Montagehöhe").GetString());
+               app::translate("Montagehöhe").GetString());
     AddControl(kIdUnit, "Einheit", mfc::ControlKind::Static, "mm");
     AddControl(kIdWallMounting, "Wandmontage", mfc::ControlKind::CheckBox,
-               translate("Wandmontage").GetString());
+               app::translate("Wandmontage").GetString());
     AddControl(kIdReload, "Reload", mfc::ControlKind::Button, "Reload config files");
     setClickHandler(kIdReload, [] { reloadProductLineData(); });
     setClickHandler(kIdWallMounting, [this] { OnModified(); });
@@ -37,7 +37,7 @@ CDlgMontageHeight::~CDlgMontageHeight() = default;
 
 BOOL CDlgMontageHeight::OnInitDialog()
 {
-    DialogEx::OnInitDialog(this, kHelpId, translationModule());
+    DialogEx::OnInitDialog(this, kHelpId, app::translationModule());
     UpdateData(FALSE);
     return TRUE;
 }
@@ -45,8 +45,8 @@ BOOL CDlgMontageHeight::OnInitDialog()
 void CDlgMontageHeight::DoDataExchange(CDataExchange* dx)
 {
     CModelessDialog::DoDataExchange(dx);
-    DDX_TvxVarsDouble(dx, kIdHeight, "BP_MHEIGHT", vars());
-    DDX_TvxVarsCheck(dx, kIdWallMounting, "BP_WANDMONTAGE", vars());
+    DDX_TvxVarsDouble(dx, kIdHeight, "BP_MHEIGHT", app::vars());
+    DDX_TvxVarsCheck(dx, kIdWallMounting, "BP_WANDMONTAGE", app::vars());
 }
 
 tvx::Status CDlgMontageHeight::setControlValue(const std::string& name, const std::string& value)
@@ -68,15 +68,15 @@ LRESULT CDlgMontageHeight::onProductChange(const tvxCatalogItem* item)
         const tvxCatalogItem* root = product->getRootItem();
         if (height == -1.0 && root != nullptr && root->isScanned())
             height = product->readDrawingValues() ? product->mountingHeight : 0.0;
-        const bool hide = montaroMode() != 0 && product->getKey() == "3DBAD_KER";
+        const bool hide = app::montaroMode() != 0 && product->getKey() == "3DBAD_KER";
         ShowWindows(hide ? kHide : kShow, {kIdHeight, kIdHeightLabel, kIdUnit});
-        vars()->set("BP_MHEIGHT", height, kSaveLastValues);
+        app::vars()->set("BP_MHEIGHT", height, app::kSaveLastValues);
         if (CWnd* field = GetDlgItem(kIdHeight))
             field->EnableWindow(TRUE);
     } else {
         if (CWnd* field = GetDlgItem(kIdHeight))
             field->EnableWindow(FALSE);
-        vars()->set("BP_MHEIGHT", 0.0, kSaveLastValues);
+        app::vars()->set("BP_MHEIGHT", 0.0, app::kSaveLastValues);
     }
     UpdateData(FALSE);
     return 0;
@@ -84,7 +84,7 @@ LRESULT CDlgMontageHeight::onProductChange(const tvxCatalogItem* item)
 
 bool createMountingHeightPage(CDlgMontageHeight*& page, CWnd* parent)
 {
-    ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     auto made = std::make_unique<CDlgMontageHeight>();
     if (!made->Create(CDlgMontageHeight::IDD, parent))
         return false;

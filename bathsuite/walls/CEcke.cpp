@@ -3,10 +3,9 @@
 // layout and its weight.
 #include "bathsuite/walls/CEcke.h"
 
-#include "bathsuite/outputs/WallOutputs.h"
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CVorwandDlg.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/tvxLayerUtil.h"
@@ -48,21 +47,21 @@ double degrees(double radians)
 std::string formattedMessage(const char* format, double value)
 {
     char text[256];
-    std::snprintf(text, sizeof text, translate(format).GetString(), value);
+    std::snprintf(text, sizeof text, app::translate(format).GetString(), value);
     return text;
 }
 
 std::string formattedMessage(const char* format, double first, double second)
 {
     char text[256];
-    std::snprintf(text, sizeof text, translate(format).GetString(), first, second);
+    std::snprintf(text, sizeof text, app::translate(format).GetString(), first, second);
     return text;
 }
 
 // The open dialog word (-1 "zeigen", -4 "auto") of a field shown as text.
 CString autoWord()
 {
-    return translate("auto");
+    return app::translate("auto");
 }
 
 } // namespace
@@ -253,13 +252,16 @@ bool CEcke::setHeight(double newHeight)
 
 bool CEcke::createLayout(ObjectId& layout)
 {
-    layout = outputs::getIwLayout(getDisplayName(), true);
+    const WallLayoutServices& layouts = wallLayoutServices();
+    layout = layouts.getIwLayout ? layouts.getIwLayout(getDisplayName(), true) : ObjectId();
     if (layout.isNull())
         return false;
     Vector3d direction, normal, up;
     getSideAxes(2, direction, normal, up);
-    outputs::setCurrentLayoutId(layout);
-    outputs::setupWallViewports(layout, -normal, bodyId, wallNumber);
+    if (layouts.setCurrentLayoutId)
+        layouts.setCurrentLayoutId(layout);
+    if (layouts.setupWallViewports)
+        layouts.setupWallViewports(layout, -normal, bodyId, wallNumber);
     return true;
 }
 
@@ -330,19 +332,22 @@ bool CEcke::check()
     auto notBelow = [](double value, double limit) { return !(value < limit - kEps); };
     std::string message;
     if (degrees(gamma) > kMaxGammaDegrees + kEps)
-        message = translate("Der Winkel Gamma darf nicht größer als 120° werden!").GetString();
+        message = app::translate("Der Winkel Gamma darf nicht größer als 120° werden!").GetString();
     if (notBelow(c, a + b))
-        message = translate("Die Seiten 'a' und 'b' eines Rechtecks müssen in der Summe größer "
-                            "als Seite 'c' sein.")
-                      .GetString();
+        message =
+            app::translate("Die Seiten 'a' und 'b' eines Rechtecks müssen in der Summe größer "
+                           "als Seite 'c' sein.")
+                .GetString();
     if (notBelow(b, a + c))
-        message = translate("Die Seiten 'a' und 'c' eines Rechtecks müssen in der Summe größer "
-                            "als Seite 'b' sein.")
-                      .GetString();
+        message =
+            app::translate("Die Seiten 'a' und 'c' eines Rechtecks müssen in der Summe größer "
+                           "als Seite 'b' sein.")
+                .GetString();
     if (notBelow(a, b + c))
-        message = translate("Die Seiten 'b' und 'c' eines Rechtecks müssen in der Summe größer "
-                            "als Seite 'a' sein.")
-                      .GetString();
+        message =
+            app::translate("Die Seiten 'b' und 'c' eines Rechtecks müssen in der Summe größer "
+                           "als Seite 'a' sein.")
+                .GetString();
     if (std::min({a, b, c}) < kMinSide - kEps)
         message = formattedMessage("Keine der Seiten des Dreiecks darf kleiner als %.0f mm sein.",
                                    kMinSide);
@@ -363,8 +368,9 @@ bool CEcke::check()
             message = formattedMessage("Die Höhe des Dreiecks muss mindestens %.0f mm betragen.",
                                        kMinHeight);
         if (height > kMaxHeight + kEps)
-            message = translate("Die maximale Höhe des Dreiecks von 5080 mm ist überschritten.")
-                          .GetString();
+            message =
+                app::translate("Die maximale Höhe des Dreiecks von 5080 mm ist überschritten.")
+                    .GetString();
     }
     if (message.empty())
         return true;

@@ -2,10 +2,10 @@
 // command line, the open sides solved by the triangle rules, and the apply step of the dialog.
 #include "bathsuite/walls/CEcke.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/CVorwandDlg.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 
@@ -59,7 +59,7 @@ bool solve(CEcke& wall, double g, bool form5)
     std::string message;
     const TriangleSolution result = solveCornerSides(wall.a, wall.b, wall.c, g, form5, message);
     if (result == TriangleSolution::Impossible)
-        AfxMessageBox(translate(message.c_str()).GetString(), MB_ICONEXCLAMATION);
+        AfxMessageBox(app::translate(message.c_str()).GetString(), MB_ICONEXCLAMATION);
     return result == TriangleSolution::Solved;
 }
 
@@ -233,13 +233,14 @@ void CEcke::applyDialog(ObjectId& out, CVorwandDlg* dialog, ObjectId existing)
         return;
     if (!draw())
         return;
-    reportWeight(vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX));
+    reportWeight(app::vars()->getInt("AUTO_KOMPLETT", app::kSaveAnyLevel, INT_MAX));
     setToDialog(dialog);
     if (isNew && sideConditions[0] == 3 && sideConditions[1] == 3)
         OptionalMessages::ShowMessage(
             MB_ICONINFORMATION, "EckeCreateVorwand",
-            translate("Bei Montage der Ecklösung vor Vorwänden muss eine bauseitige Befestigung "
-                      "erfolgen (Schichtholzplatten oder Beplankung mit einer OSB-Platte)."));
+            app::translate(
+                "Bei Montage der Ecklösung vor Vorwänden muss eine bauseitige Befestigung "
+                "erfolgen (Schichtholzplatten oder Beplankung mit einer OSB-Platte)."));
     out = bodyId;
 }
 

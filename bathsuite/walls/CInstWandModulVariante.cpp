@@ -2,7 +2,7 @@
 // for fitting variants and the choice among them.
 #include "bathsuite/walls/CInstWandModulVariante.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/FilePaths.h"
@@ -205,7 +205,7 @@ std::vector<std::unique_ptr<CInstWandModulVariante>> readModulVarianten(const ba
 bool loadModulVarianten(bool force)
 {
     VariantState& s = state();
-    const int mode = montaroMode();
+    const int mode = app::montaroMode();
     if (s.loadedFor == mode && !force)
         return true;
     if (force)

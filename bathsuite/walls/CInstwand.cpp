@@ -2,10 +2,10 @@
 // parts of a wall and its deletion.
 #include "bathsuite/walls/CInstwand.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallBodies.h"
 #include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
@@ -112,15 +112,15 @@ int wallNumberOf(ObjectId entityId, const CString& planningType)
 {
     if (const std::optional<int> number = wallNumberOfPlanningType(planningType))
         return *number;
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     int id = 0;
-    if (store->get("IW_ID", id, kSaveOnObject, entityId))
+    if (store->get("IW_ID", id, app::kSaveOnObject, entityId))
         return id;
     CString text;
-    if (store->get("IW_NAME", text, kSaveOnObject, entityId)) {
+    if (store->get("IW_NAME", text, app::kSaveOnObject, entityId)) {
         const int number = wallNumberFromName(text);
         if (number != -1) {
-            store->make_set("IW_ID", number, kSaveOnObject, entityId);
+            store->make_set("IW_ID", number, app::kSaveOnObject, entityId);
             return number;
         }
     }
@@ -154,18 +154,18 @@ std::optional<int> wallNumberOfLayerName(const CString& layer)
 
 CString invalidWallText()
 {
-    return translate("Das ist keine gültige Installationswand.");
+    return app::translate("Das ist keine gültige Installationswand.");
 }
 
 double getCladdingThickness()
 {
-    return vars()->getDouble("IW_VERKLEIDUNGSDICKE", kSaveAnyLevel, DBL_MAX);
+    return app::vars()->getDouble("IW_VERKLEIDUNGSDICKE", app::kSaveAnyLevel, DBL_MAX);
 }
 
 CInstwand::CInstwand()
 {
     claddingThickness = getCladdingThickness();
-    drawingUnit = vars()->getDouble(kDrawingUnitKey, kSaveDrawing, 1.0);
+    drawingUnit = app::vars()->getDouble(app::kDrawingUnitKey, app::kSaveDrawing, 1.0);
     CNumString::DefineMacro(kCladdingMacro, &claddingMacro);
 }
 
@@ -208,6 +208,12 @@ bool CInstwand::createLayout(host::db::ObjectId& /*layout*/)
     return false;
 }
 
+WallLayoutServices& wallLayoutServices()
+{
+    static WallLayoutServices services;
+    return services;
+}
+
 bool CInstwand::getFromDialog(CVorwandDlg* /*dialog*/)
 {
     return false;
@@ -247,7 +253,7 @@ bool readWallXData(ObjectId bodyId, RESBUFCLASS& xdata, int& type, bool quiet)
         host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(bodyId, host::db::OpenMode::ForRead);
         if (!mesh.ok())
             return false;
-        xdata.FromResultBuffer(mesh->xData(kAppIwand));
+        xdata.FromResultBuffer(mesh->xData(app::kAppIwand));
     }
     xdata.Rewind();
     bool found = false;
@@ -290,7 +296,7 @@ bool CInstwand::loadBase(ObjectId body, RESBUFCLASS& xdata)
     }
     if (xdataVersion < kXDataVersion) {
         int value = 0;
-        if (vars()->get("IW_VORFERTIGUNG", value, kSaveOnObject, body))
+        if (app::vars()->get("IW_VORFERTIGUNG", value, app::kSaveOnObject, body))
             prefabricated = value;
     } else {
         if (stepTo(xdata, kCodeShort))
@@ -336,13 +342,13 @@ bool CInstwand::loadBase()
 void CInstwand::rebuildPartsXData()
 {
     partsXData.Empty();
-    partsXData.Add(kCodeAppName, kAppIwEinricht);
+    partsXData.Add(kCodeAppName, app::kAppIwEinricht);
     partsXData.Add(kCodeHandle, handleStringFromObjId(bodyId).str());
 }
 
 void CInstwand::buildXData(RESBUFCLASS& buffer) const
 {
-    buffer.Add(kCodeAppName, kAppIwand);
+    buffer.Add(kCodeAppName, app::kAppIwand);
     buffer.Add(kCodeText, kSystemMarker);
     buffer.Add(kCodeLong, wallType);
     const std::uint32_t packed = (static_cast<std::uint32_t>(kXDataVersion) << 16) |
@@ -364,7 +370,7 @@ bool CInstwand::setXData(const RESBUFCLASS& buffer)
     if (!XData::SetXData(bodyId, buffer))
         return false;
     if (wallNumber > 0)
-        vars()->make_set("IW_ID", wallNumber, kSaveOnObject, bodyId);
+        app::vars()->make_set("IW_ID", wallNumber, app::kSaveOnObject, bodyId);
     rebuildPartsXData();
     return true;
 }
@@ -385,7 +391,7 @@ bool CInstwand::storeXData()
 void CInstwand::setNumber(int number)
 {
     wallNumber = number;
-    name.Format(translate("Installationswand %i").GetString(), number);
+    name.Format(app::translate("Installationswand %i").GetString(), number);
 }
 
 bool CInstwand::assignNewNumber()
@@ -396,8 +402,8 @@ bool CInstwand::assignNewNumber()
     const int width = FrameworkHelpers::GetMaxLayerKeyLength('P');
     if (width > 0 && planningTypeKey(number).GetLength() > width) {
         CString text;
-        text.Format(translate("Es kann keine weitere Installationswand angelegt werden: die "
-                              "Layernamen fassen nur Wandnummern bis %i.")
+        text.Format(app::translate("Es kann keine weitere Installationswand angelegt werden: die "
+                                   "Layernamen fassen nur Wandnummern bis %i.")
                         .GetString(),
                     highestNumberOfWidth(width));
         AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
@@ -506,7 +512,7 @@ ObjectId pickWallBody()
 {
     host::db::ads_name picked{};
     host::db::ads_point point{};
-    const CString prompt = translate("\nInstallationswand wählen: ");
+    const CString prompt = app::translate("\nInstallationswand wählen: ");
     if (host::editor::acedEntSel(prompt.GetString(), picked, point) != host::db::RTNORM)
         return {};
     GETSETVAR lastPoint("LASTPOINT", host::db::RT3DPOINT, 0, 0);
@@ -551,7 +557,7 @@ std::unique_ptr<CInstwand> pickWallForDialog(CVorwandDlg* dialog)
         return nullptr;
     const bool loaded = wall->load(1);
     if (wall->asVorwand() && !loaded) {
-        AfxMessageBox(translate("Das ist keine Stavik-Installationswand.").GetString(),
+        AfxMessageBox(app::translate("Das ist keine Stavik-Installationswand.").GetString(),
                       MB_ICONEXCLAMATION);
         return nullptr;
     }
@@ -582,7 +588,7 @@ std::vector<ObjectId> selectCrossing(const host::db::resbuf* filter,
 bool partRecordOf(ObjectId entity, CString& handle, int& mark)
 {
     RESBUFCLASS data;
-    if (!XData::GetXData(entity, kAppIwEinricht, data))
+    if (!XData::GetXData(entity, app::kAppIwEinricht, data))
         return false;
     for (; !data.AtEnd(); data.Next())
         if (data.CurrentCode() == kCodeHandle) {
@@ -596,7 +602,7 @@ bool partRecordOf(ObjectId entity, CString& handle, int& mark)
 bool relinkPart(ObjectId part, const CString& oldHandle, const CString& newHandle)
 {
     RESBUFCLASS data;
-    if (!XData::GetXData(part, kAppIwEinricht, data))
+    if (!XData::GetXData(part, app::kAppIwEinricht, data))
         return false;
     std::vector<cadkitdb::ResbufItem> items = data.Items();
     bool changed = false;
@@ -650,7 +656,7 @@ int deleteInstwand(ObjectId bodyId)
     // The walls coupled with a pre-wall lose their coupling with it: with automatic rebuilding
     // their frames are built again once it is gone.
     std::vector<ObjectId> coupled;
-    if (vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX) == 2)
+    if (app::vars()->getInt("AUTO_KOMPLETT", app::kSaveAnyLevel, INT_MAX) == 2)
         if (auto wall = getInstwandFromEntity(bodyId, true, 1))
             if (auto* preWall = dynamic_cast<CVorwand*>(wall.get()))
                 coupled = preWall->coupledWallBodies();

@@ -202,4 +202,15 @@ CString invalidWallText();
 // The drawing's cladding thickness: the setting IW_VERKLEIDUNGSDICKE (DBL_MAX when unset).
 double getCladdingThickness();
 
+// The mounting-plan layouts belong to the wall outputs, which build on the walls: they hand over
+// how a wall's layout is found or made, made current and its viewports set up (createLayout).
+// Without them a wall has no layout; null members do nothing.
+struct WallLayoutServices {
+    host::db::ObjectId (*getIwLayout)(const CString& layoutName, bool create) = nullptr;
+    bool (*setCurrentLayoutId)(host::db::ObjectId layout) = nullptr;
+    bool (*setupWallViewports)(host::db::ObjectId layout, const host::geom::Vector3d& viewDir,
+                               host::db::ObjectId bodyId, int wallNumber) = nullptr;
+};
+WallLayoutServices& wallLayoutServices();
+
 } // namespace bathsuite::walls

@@ -1,8 +1,8 @@
 // The layers of an installation wall, its display name and the title blocks of its mounting plan.
 #include "bathsuite/walls/CInstwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/DbUtils.h"
@@ -26,7 +26,7 @@ using host::db::ObjectId;
 // A drawing variable as text; false when the drawing has no variable of that name.
 bool drawingVariable(const CString& key, CString& value)
 {
-    return vars()->get(key, value, kSaveDrawing) != 0;
+    return app::vars()->get(key, value, app::kSaveDrawing) != 0;
 }
 
 } // namespace
@@ -50,7 +50,8 @@ void CInstwand::getLayerName(CString& layer, const CString& tradeKey, const CStr
         tvxPlanartRecord record;
         record.dictKey = planningType;
         record.layerKey = planningType;
-        record.designation.Format("%s %i", translate("Installationswand").GetString(), wallNumber);
+        record.designation.Format("%s %i", app::translate("Installationswand").GetString(),
+                                  wallNumber);
         planningTypes.appendRec(record);
     }
     LayerNameParts parts;
@@ -109,9 +110,9 @@ CString CInstwand::getDisplayName()
     number.TrimLeft('0');
     CString text;
     if (system == "..")
-        text.Format("%s %s", translate("Installationswand").GetString(), number.GetString());
+        text.Format("%s %s", app::translate("Installationswand").GetString(), number.GetString());
     else
-        text.Format("%s %s-%s", translate("Installationswand").GetString(), system.GetString(),
+        text.Format("%s %s-%s", app::translate("Installationswand").GetString(), system.GetString(),
                     number.GetString());
     return text;
 }
@@ -133,7 +134,7 @@ bool CInstwand::fillTitleBlock(ObjectId blockRef)
         CString value;
         if (tag == "DWG_INHALT_1") {
             if (!drawingVariable("INHALT_1", value) || value.IsEmpty())
-                value = translate("Montageplan");
+                value = app::translate("Montageplan");
         } else if (tag == "DWG_INHALT_2") {
             if (!drawingVariable("INHALT_2", value) || value.IsEmpty())
                 value = getDisplayName();

@@ -2,8 +2,8 @@
 // queries of the frame construction.
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -479,7 +479,7 @@ int CVorwand::getEndFlag(int end) const
 Point3d& transformPlanPoint(Point3d& out, const Point3d& shift, double angle, const Point3d& point,
                             bool scaleUp)
 {
-    double unit = vars()->getDouble(kDrawingUnitKey, kSaveAnyLevel, DBL_MAX);
+    double unit = app::vars()->getDouble(app::kDrawingUnitKey, app::kSaveAnyLevel, DBL_MAX);
     // An unset unit reads as the store's maximum; dividing by it would put every wall at 0.
     if (!std::isfinite(unit) || unit <= 0.0 || unit == DBL_MAX)
         unit = 1.0;

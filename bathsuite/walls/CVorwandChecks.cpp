@@ -2,8 +2,8 @@
 // openings, each with its message.
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -50,14 +50,14 @@ void warn(const CString& text)
 CString formatted(const char* text, double value)
 {
     CString out;
-    out.Format(translate(text).GetString(), value);
+    out.Format(app::translate(text).GetString(), value);
     return out;
 }
 
 CString formatted(const char* text, double a, double b)
 {
     CString out;
-    out.Format(translate(text).GetString(), a, b);
+    out.Format(app::translate(text).GetString(), a, b);
     return out;
 }
 
@@ -104,13 +104,15 @@ bool CVorwand::checkKinks()
             return false;
         }
         if (above(h1, h3) || above(h2, h3)) {
-            warn(translate("Der Firstpunkt muss mindestens die Höhe des Anfangs bzw. des Endes "
-                           "der Vorwand haben."));
+            warn(
+                app::translate("Der Firstpunkt muss mindestens die Höhe des Anfangs bzw. des Endes "
+                               "der Vorwand haben."));
             return false;
         }
         if (equal(h3, h1) && equal(h3, h2)) {
-            warn(translate("Der Firstpunkt muss mindestens auf einer Seite höher als die Enden "
-                           "der Vorwand sein."));
+            warn(
+                app::translate("Der Firstpunkt muss mindestens auf einer Seite höher als die Enden "
+                               "der Vorwand sein."));
             return false;
         }
     } else {
@@ -131,13 +133,14 @@ bool CVorwand::checkKinks()
             return false;
         }
         if (above(h1, h3) || above(h2, h4)) {
-            warn(translate("Firstpunkte müssen mindestens die Höhe des Anfangs bzw. des Endes "
-                           "der Vorwand haben."));
+            warn(app::translate("Firstpunkte müssen mindestens die Höhe des Anfangs bzw. des Endes "
+                                "der Vorwand haben."));
             return false;
         }
         if (equal(h3, h1) && equal(h4, h2)) {
-            warn(translate("Der Firstpunkt muss mindestens auf einer Seite höher als die Enden "
-                           "der Vorwand sein."));
+            warn(
+                app::translate("Der Firstpunkt muss mindestens auf einer Seite höher als die Enden "
+                               "der Vorwand sein."));
             return false;
         }
         // The rules above keep k2 and L - k1 at 300 mm at least.
@@ -154,10 +157,11 @@ bool CVorwand::checkKinks()
         }
     }
     if (std::abs(startExtension) > 0.1 || std::abs(endExtension) > 0.1)
-        warn(translate("Aufgrund der Komplexität dieser Dachkonstruktion mit schrägem "
-                       "Wandanschluss\nist die Komplettierung und der Massenauszug dieser Wand "
-                       "nur als Anhaltswert\nzu verstehen. Ebenso verliert die Positionsliste der "
-                       "Stabkonstruktion ihre Gültigkeit!"));
+        warn(app::translate(
+            "Aufgrund der Komplexität dieser Dachkonstruktion mit schrägem "
+            "Wandanschluss\nist die Komplettierung und der Massenauszug dieser Wand "
+            "nur als Anhaltswert\nzu verstehen. Ebenso verliert die Positionsliste der "
+            "Stabkonstruktion ihre Gültigkeit!"));
     return true;
 }
 
@@ -208,10 +212,11 @@ bool CVorwand::checkLength()
     const bool roomHigh = isRoomHigh();
     CString header;
     if (wallKind == InstWall::VORWAND)
-        header = translate(roomHigh ? "Prüfung Konstruktionslänge raumhohe Vorwand:\n\n"
-                                    : "Prüfung Konstruktionslänge teilhohe Vorwand:\n\n");
+        header = app::translate(roomHigh ? "Prüfung Konstruktionslänge raumhohe Vorwand:\n\n"
+                                         : "Prüfung Konstruktionslänge teilhohe Vorwand:\n\n");
     else
-        header = translate(roomHigh ? "Prüfung Konstruktionslänge raumhohe freistehende Wand:\n\n"
+        header =
+            app::translate(roomHigh ? "Prüfung Konstruktionslänge raumhohe freistehende Wand:\n\n"
                                     : "Prüfung Konstruktionslänge teilhohe freistehende Wand:\n\n");
     if (below(shortest, minimum)) {
         warn(header + formatted("Die minimale Wandlänge (inkl. Schrägen) von %.0f mm ist "
@@ -261,7 +266,7 @@ bool CVorwand::checkHeight()
     const double c = claddingThickness;
     const double F = floorBuildUp();
     const bool preWall = wallKind == InstWall::VORWAND;
-    const bool montaro = montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const double minimum = c + 210.0;
     bool recommendedFromHere = false;
     bool error = false;
@@ -269,12 +274,13 @@ bool CVorwand::checkHeight()
     for (const HeightPoint& point : points) {
         CString header;
         if (preWall)
-            header = translate(point.flag != 0 ? "Prüfung Konstruktionshöhe raumhohe Vorwand:\n\n"
+            header =
+                app::translate(point.flag != 0 ? "Prüfung Konstruktionshöhe raumhohe Vorwand:\n\n"
                                                : "Prüfung Konstruktionshöhe teilhohe Vorwand:\n\n");
         else
-            header = translate(point.flag != 0
-                                   ? "Prüfung Konstruktionshöhe raumhohe freistehende Wand:\n\n"
-                                   : "Prüfung Konstruktionshöhe teilhohe freistehende Wand:\n\n");
+            header = app::translate(
+                point.flag != 0 ? "Prüfung Konstruktionshöhe raumhohe freistehende Wand:\n\n"
+                                : "Prüfung Konstruktionshöhe teilhohe freistehende Wand:\n\n");
         double maximum = 0.0;
         std::optional<double> recommended;
         if (preWall && !montaro)
@@ -300,8 +306,8 @@ bool CVorwand::checkHeight()
         if (montaro && !preWall && point.flag == 0 && above(point.height, c + 1500.0))
             OptionalMessages::ShowMessage(
                 MB_ICONINFORMATION, "OSB-Platte",
-                header + translate("Ab einer Trennwandhöhe von 1500 mm ist zusätzlich eine "
-                                   "OSB-Platte (15 mm) als Beplankung erforderlich."));
+                header + app::translate("Ab einer Trennwandhöhe von 1500 mm ist zusätzlich eine "
+                                        "OSB-Platte (15 mm) als Beplankung erforderlich."));
         message.Empty();
         if (below(point.height, minimum)) {
             message = header + formatted("Die minimale Wandhöhe (inkl. Beplankung von OKFFB) von "
@@ -318,12 +324,13 @@ bool CVorwand::checkHeight()
             break;
         }
         if (recommended && above(point.height, *recommended))
-            message = header +
-                      formatted("Die empfohlene maximale Wandhöhe (inkl. Beplankung von OKFFB) "
-                                "von %.0f mm ist überschritten!\n",
-                                *recommended - F) +
-                      translate("Bitte setzen sie sich mit Talvo in Verbindung, um eine Lösung "
-                                "auszuarbeiten.");
+            message =
+                header +
+                formatted("Die empfohlene maximale Wandhöhe (inkl. Beplankung von OKFFB) "
+                          "von %.0f mm ist überschritten!\n",
+                          *recommended - F) +
+                app::translate("Bitte setzen sie sich mit Talvo in Verbindung, um eine Lösung "
+                               "auszuarbeiten.");
     }
     if (!message.IsEmpty())
         warn(message);
@@ -335,7 +342,7 @@ bool CVorwand::checkDepth()
     const double c = claddingThickness;
     const double D = depth;
     const bool partition = wallKind == InstWall::TRENNWAND;
-    const bool montaro = montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     const double c2 = partition ? 2.0 * c : c;
     const double maximum = c2 + (montaro ? 600.0 : 500.0);
     if (above(D, maximum)) {
@@ -377,8 +384,8 @@ bool CVorwand::checkDepth()
         warn(formatted("Konstruktionsfehler:\n\nDie minimale Wandtiefe für Installationswände "
                        "(inkl. Beplankung) von %.0f mm ist unterschritten!\n",
                        c + 80.0) +
-             translate("Bitte setzen sie sich mit Talvo in Verbindung, um eine Lösung "
-                       "auszuarbeiten."));
+             app::translate("Bitte setzen sie sich mit Talvo in Verbindung, um eine Lösung "
+                            "auszuarbeiten."));
         return false;
     }
     if (above(crossSlope, std::numbers::pi / 4.0)) {
@@ -406,16 +413,16 @@ bool CVorwand::checkPrefabrication()
     if (wallType != 0) {
         // Pre-assembly frames are built for the plain form only; say so rather than refuse
         // without a word.
-        warn(translate("Vormontage ist nur bei der Wandform 'Vorwand' möglich."));
+        warn(app::translate("Vormontage ist nur bei der Wandform 'Vorwand' möglich."));
         return false;
     }
     CString reasons;
     if (std::abs(height1 - height2) > kEps)
-        reasons += translate("Vormontage ist nicht bei unterschiedlichen Höhen möglich.");
+        reasons += app::translate("Vormontage ist nicht bei unterschiedlichen Höhen möglich.");
     if (std::abs(startExtension) > 1.0 || std::abs(endExtension) > 1.0)
-        reasons += translate("Vormontage ist bei schrägem Wandanschluss nicht möglich.");
+        reasons += app::translate("Vormontage ist bei schrägem Wandanschluss nicht möglich.");
     if (std::abs(topRise) > 1.0)
-        reasons += translate("Vormontage ist bei Dachschrägen nicht möglich.");
+        reasons += app::translate("Vormontage ist bei Dachschrägen nicht möglich.");
     if (!reasons.IsEmpty()) {
         warn(reasons);
         return false;
@@ -423,16 +430,18 @@ bool CVorwand::checkPrefabrication()
     const double c = claddingThickness;
     const double frameLength = length - c * freeEndCount();
     const double frameHeight = height1 - (topBounded[0] == 0 ? c : 0.0);
-    const double maxLength = vars()->getDouble("IW_MAX_WANDLAENGE", kSaveAnyLevel, DBL_MAX);
-    const double maxWidth = vars()->getDouble("IW_MAX_WANDBREITE", kSaveAnyLevel, DBL_MAX);
+    const double maxLength =
+        app::vars()->getDouble("IW_MAX_WANDLAENGE", app::kSaveAnyLevel, DBL_MAX);
+    const double maxWidth =
+        app::vars()->getDouble("IW_MAX_WANDBREITE", app::kSaveAnyLevel, DBL_MAX);
     const double largerLimit = std::max(maxLength, maxWidth);
     const double smallerLimit = std::min(maxLength, maxWidth);
     if (above(std::max(frameLength, frameHeight), largerLimit) ||
         above(std::min(frameLength, frameHeight), smallerLimit)) {
         CString question;
-        question.Format(translate("Sie haben die eingestellte maximale Wandgröße für "
-                                  "Vormontage\n(%.0fx%.0f mm) überschritten:  %.0fx%.0f mm.\n"
-                                  "Wollen Sie trotzdem fortfahren?")
+        question.Format(app::translate("Sie haben die eingestellte maximale Wandgröße für "
+                                       "Vormontage\n(%.0fx%.0f mm) überschritten:  %.0fx%.0f mm.\n"
+                                       "Wollen Sie trotzdem fortfahren?")
                             .GetString(),
                         maxLength, maxWidth, frameLength, frameHeight);
         return AfxMessageBox(question.GetString(), MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -543,18 +552,18 @@ bool CVorwand::checkOpenings()
                 break;
             }
             if (below(o.x, leftMargin)) {
-                text = translate("Öffnung liegt zu nah am linken Rand und wird ignoriert") +
-                       translate(".");
+                text = app::translate("Öffnung liegt zu nah am linken Rand und wird ignoriert") +
+                       app::translate(".");
             } else if (below(length - (o.x + o.width), rightMargin)) {
-                text = translate("Öffnung liegt zu nah am rechten Rand und wird ignoriert") +
-                       translate(".");
+                text = app::translate("Öffnung liegt zu nah am rechten Rand und wird ignoriert") +
+                       app::translate(".");
             } else {
                 o.openEdges = 0;
                 if (std::abs(o.z) > kEps && below(o.z, d))
                     text = formatted("Öffnung liegt zu nah am unteren Rand (mindestens %.0f mm "
                                      "Abstand) und wird ignoriert",
                                      d) +
-                           translate(".");
+                           app::translate(".");
                 else if (std::abs(o.z) <= kEps)
                     o.openEdges |= 4;
             }
@@ -563,26 +572,27 @@ bool CVorwand::checkOpenings()
                     o.height = T - o.z;
                 if (equal(o.z + o.height, T)) {
                     if ((o.openEdges & 4) != 0)
-                        text = translate("Öffnung unterbricht die Vorwand vollständig und wird "
-                                         "ignoriert!\n\nErstellen Sie zwei Vorwände. Jeweils "
-                                         "eine links und rechts der Öffnung.");
+                        text =
+                            app::translate("Öffnung unterbricht die Vorwand vollständig und wird "
+                                           "ignoriert!\n\nErstellen Sie zwei Vorwände. Jeweils "
+                                           "eine links und rechts der Öffnung.");
                     else if (openTop)
                         o.openEdges |= 8;
                     else
-                        text = translate(
+                        text = app::translate(
                             "Öffnungen können bei dieser Wandform nicht oben offen sein.");
                 } else if (below(T - (o.z + o.height), d)) {
                     text = formatted("Öffnung liegt zu nah am oberen Rand (mindestens %.0f mm "
                                      "Abstand) und wird ignoriert",
                                      d) +
-                           translate(".");
+                           app::translate(".");
                 }
             }
             if (text.IsEmpty() &&
                 (below(o.width, kMinOpeningSize) || below(o.height, kMinOpeningSize)))
                 text = formatted("Öffnung ist zu klein (min B/H = %.0f/%.0f) und wird ignoriert",
                                  kMinOpeningSize, kMinOpeningSize) +
-                       translate(".");
+                       app::translate(".");
             if (!text.IsEmpty()) {
                 warn(text);
                 drop = i;

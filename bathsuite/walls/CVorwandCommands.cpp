@@ -2,8 +2,8 @@
 // pre-wall.
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -50,7 +50,7 @@ Point3d ucsToWorld(const host::db::ads_point p)
 std::optional<double> askReal(const char* prompt)
 {
     host::db::ads_real value = 0.0;
-    if (host::editor::acedGetReal(translate(prompt).GetString(), &value) != host::db::RTNORM)
+    if (host::editor::acedGetReal(app::translate(prompt).GetString(), &value) != host::db::RTNORM)
         return std::nullopt;
     return value;
 }
@@ -135,16 +135,17 @@ void CVorwand::rebuildAndCheckWeight(int mode)
 void printWallWeight(const CString& displayName, double weight, int prefabricated)
 {
     CString line;
-    line.Format(translate("\nWandgewicht %s: %.1f kg").GetString(), displayName.GetString(),
+    line.Format(app::translate("\nWandgewicht %s: %.1f kg").GetString(), displayName.GetString(),
                 weight);
     host::editor::acutPrintf("%s\n", line.GetString());
     if (prefabricated == 0)
         return;
-    const double maximum = vars()->getDouble("IW_MAX_WANDGEWICHT", kSaveAnyLevel, DBL_MAX);
+    const double maximum =
+        app::vars()->getDouble("IW_MAX_WANDGEWICHT", app::kSaveAnyLevel, DBL_MAX);
     if (weight > maximum + kEps) {
         CString text;
-        text.Format(translate("Das Gewicht der Installationswand übersteigt mit %.1f kg\ndas "
-                              "Maximalgewicht für die Vormontage von %.1f kg um %.1f kg.")
+        text.Format(app::translate("Das Gewicht der Installationswand übersteigt mit %.1f kg\ndas "
+                                   "Maximalgewicht für die Vormontage von %.1f kg um %.1f kg.")
                         .GetString(),
                     weight, maximum, weight - maximum);
         AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
@@ -154,11 +155,12 @@ void printWallWeight(const CString& displayName, double weight, int prefabricate
 void drawOpeningCommand()
 {
     host::db::ads_point first{};
-    if (host::editor::acedGetPoint(nullptr, translate("\nStartpunkt des Fensters: ").GetString(),
+    if (host::editor::acedGetPoint(nullptr,
+                                   app::translate("\nStartpunkt des Fensters: ").GetString(),
                                    first) != host::db::RTNORM)
         return;
     host::db::ads_point second{};
-    if (host::editor::acedGetPoint(first, translate("\nEndpunkt des Fensters: ").GetString(),
+    if (host::editor::acedGetPoint(first, app::translate("\nEndpunkt des Fensters: ").GetString(),
                                    second) != host::db::RTNORM)
         return;
 
@@ -166,8 +168,8 @@ void drawOpeningCommand()
     const Point3d start = ucsToWorld(first);
     const Point3d end = ucsToWorld(second);
     if (!loadWallAtPoint(wall, start, 1)) {
-        host::editor::acutPrintf("%s\n",
-                                 translate("\nAm Startpunkt liegt keine Vorwand.").GetString());
+        host::editor::acutPrintf(
+            "%s\n", app::translate("\nAm Startpunkt liegt keine Vorwand.").GetString());
         return;
     }
     const double x = std::min(start.transformedBy(wall.toWall).y, end.transformedBy(wall.toWall).y);
@@ -184,7 +186,7 @@ void drawOpeningCommand()
 
     wall.openings.push_back({x, *sill, *width, *height, 0.0, 0, 0});
     wall.draw();
-    wall.rebuildAndCheckWeight(vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX));
+    wall.rebuildAndCheckWeight(app::vars()->getInt("AUTO_KOMPLETT", app::kSaveAnyLevel, INT_MAX));
 }
 
 } // namespace bathsuite::walls

@@ -3,7 +3,7 @@
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/WallBodies.h"
 #include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
@@ -99,7 +99,7 @@ bool contains(const std::vector<CVorwand*>& list, const CVorwand* wall)
 bool refuse(const CVorwand& wall, int vertex, const char* text)
 {
     flashPointMarker(wall.worldVertex(vertex), 3, 1, 0.05);
-    AfxMessageBox(translate(text).GetString(), MB_ICONEXCLAMATION);
+    AfxMessageBox(app::translate(text).GetString(), MB_ICONEXCLAMATION);
     host::editor::acedRedraw(nullptr, 1);
     return false;
 }
@@ -256,10 +256,10 @@ bool checkCoupling(CVorwand& a, CVorwand& w, int side, int end, int mode)
         return true;
     if (w.height1 > a.height1 + kEps && a.startContactId.isNull() && a.endContactId.isNull()) {
         host::editor::acedRedraw(nullptr, 1);
-        AfxMessageBox(translate(side == 0 ? "Die Wand darf nicht niedriger als die vorne "
-                                            "anschließenden Wände sein"
-                                          : "Die Wand darf nicht niedriger als die hinten "
-                                            "anschließenden Wände sein")
+        AfxMessageBox(app::translate(side == 0 ? "Die Wand darf nicht niedriger als die vorne "
+                                                 "anschließenden Wände sein"
+                                               : "Die Wand darf nicht niedriger als die hinten "
+                                                 "anschließenden Wände sein")
                           .GetString(),
                       MB_ICONEXCLAMATION);
         return false;
@@ -334,8 +334,8 @@ bool CVorwand::updateCouplings(CVorwand* partner, int mode)
     // The roof rule: couplings of the frame construction need a level top along the wall.
     auto roofAllows = [&]() {
         if (mode > 0 && (wallType != 0 || std::abs(slope1) > kEps)) {
-            AfxMessageBox(translate("Konstruktionsfehler:\n\nKopplungen in Verbindung mit "
-                                    "Dachschrägen sind nicht möglich.")
+            AfxMessageBox(app::translate("Konstruktionsfehler:\n\nKopplungen in Verbindung mit "
+                                         "Dachschrägen sind nicht möglich.")
                               .GetString(),
                           MB_ICONERROR);
             refused = true;

@@ -2,7 +2,7 @@
 // becomes a wall of its own and takes over the parts beyond the cut.
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
@@ -205,7 +205,7 @@ std::optional<Cut> askCut(const CVorwand& wall)
     for (;;) {
         const CutPointDisplay display;
         CString info;
-        info.Format(translate("Gesamtlänge/höhe der Installationswand: %.0f/%.0f").GetString(),
+        info.Format(app::translate("Gesamtlänge/höhe der Installationswand: %.0f/%.0f").GetString(),
                     wall.length, wall.height1);
         host::editor::acutPrintf("%s\n", info.GetString());
 
@@ -214,7 +214,7 @@ std::optional<Cut> askCut(const CVorwand& wall)
         const host::db::ads_point base{baseUcs.x, baseUcs.y, baseUcs.z};
         host::db::ads_point picked{};
         CString prompt;
-        prompt.Format("\n%s: ", translate("Trennpunkt zeigen").GetString());
+        prompt.Format("\n%s: ", app::translate("Trennpunkt zeigen").GetString());
         if (host::editor::acedGetPoint(base, prompt.GetString(), picked) != host::db::RTNORM)
             return std::nullopt;
         const Point3d point = editor.ucsToWorld(Point3d(picked[0], picked[1], picked[2]));
@@ -230,7 +230,8 @@ std::optional<Cut> askCut(const CVorwand& wall)
             for (const TopPoint& point : topLine(wall))
                 cut.smallestRest = std::min(cut.smallestRest, point.height - cut.at);
         if (cut.at <= kSmallestPiece || cut.smallestRest <= kSmallestPiece) {
-            AfxMessageBox(translate("Die Teilung ist zu klein.").GetString(), MB_ICONEXCLAMATION);
+            AfxMessageBox(app::translate("Die Teilung ist zu klein.").GetString(),
+                          MB_ICONEXCLAMATION);
             continue;
         }
         return cut;
@@ -374,8 +375,8 @@ void cutWallCommand()
     while (body.isNull()) {
         host::db::ads_name name{};
         host::db::ads_point point{};
-        if (host::editor::acedEntSel(translate("\nInstallationswand wählen: ").GetString(), name,
-                                     point) != host::db::RTNORM)
+        if (host::editor::acedEntSel(app::translate("\nInstallationswand wählen: ").GetString(),
+                                     name, point) != host::db::RTNORM)
             return;
         ObjectId entity;
         std::unique_ptr<CInstwand> picked;
@@ -386,7 +387,7 @@ void cutWallCommand()
             body = wall->bodyId;
         else
             AfxMessageBox(
-                translate("Sie haben keine teilbare Installationswand gewählt.").GetString(),
+                app::translate("Sie haben keine teilbare Installationswand gewählt.").GetString(),
                 MB_ICONEXCLAMATION);
     }
 

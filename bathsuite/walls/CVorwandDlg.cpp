@@ -2,12 +2,12 @@
 // switch and last values.
 #include "bathsuite/walls/CVorwandDlg.h"
 
-#include "bathsuite/walls/CApp.h"
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CInstWandModulVariante.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallProposals.h"
 
@@ -48,7 +48,7 @@ constexpr int kIdcHelp = 9;
 constexpr int kIdcRawFloor = 1216;
 constexpr int kIdcFinishedFloor = 1142;
 constexpr int kIdcMontaro = 1266;
-constexpr int kLastValues = kSaveLastValues;
+constexpr int kLastValues = app::kSaveLastValues;
 
 CVorwandDlg* g_dialog = nullptr;
 
@@ -115,7 +115,7 @@ void fillCombo(CVwFormPage& page, int id, const std::vector<CString>& entries, c
     combo->ResetContent();
     for (const CString& e : entries)
         combo->AddString(e.GetString());
-    const CString last = vars()->getString(lastKey, kLastValues, CString());
+    const CString last = app::vars()->getString(lastKey, kLastValues, CString());
     CString text = last;
     if (text.IsEmpty())
         text = defaultIndex >= 0 && defaultIndex < static_cast<int>(entries.size())
@@ -144,9 +144,9 @@ CVwNumString::CVwNumString() : CNumString("%.0f") {}
 void CVwNumString::setValue(double value)
 {
     if (value == -1.0)
-        SetString(translate("zeigen"));
+        SetString(app::translate("zeigen"));
     else if (value == -2.0)
-        SetString(translate("max"));
+        SetString(app::translate("max"));
     else if (std::abs(value - std::round(value)) <= kEps)
         SetString(formatted(value));
     else
@@ -157,12 +157,12 @@ bool CVwNumString::isWord(const char* source) const
 {
     CString text = GetString();
     text.Trim();
-    return sameWord(text, translate(source));
+    return sameWord(text, app::translate(source));
 }
 
 bool CVwNumString::examineVariables(const CString& word, double& value) const
 {
-    if (sameWord(word, translate("@Raumhöhe@RH"))) {
+    if (sameWord(word, app::translate("@Raumhöhe@RH"))) {
         const std::optional<StoreyLevels> levels = currentStoreyLevels();
         if (!levels)
             return false;
@@ -172,7 +172,7 @@ bool CVwNumString::examineVariables(const CString& word, double& value) const
     const std::pair<const char*, double> fixed[] = {
         {"zeigen", -1.0}, {"max", -2.0}, {"min", -3.0}, {"auto", kOpenAuto}};
     for (const auto& [source, number] : fixed)
-        if (sameWord(word, translate(source))) {
+        if (sameWord(word, app::translate(source))) {
             value = number;
             return true;
         }
@@ -191,25 +191,29 @@ std::optional<StoreyLevels> currentStoreyLevels()
 
 CVorwandDlg::CVorwandDlg() : CModelessDialog(IDD)
 {
-    words() = {translate("@Raumhöhe@RH"), translate("zeigen"), translate("auto")};
-    preAssembly = vars()->getInt("IW_VORMONTAGE", kSaveDrawing, 0) == 1 ? 1 : 0;
-    SetWindowText(translate("Vorwandtechnik").GetString());
+    words() = {app::translate("@Raumhöhe@RH"), app::translate("zeigen"), app::translate("auto")};
+    preAssembly = app::vars()->getInt("IW_VORMONTAGE", app::kSaveDrawing, 0) == 1 ? 1 : 0;
+    SetWindowText(app::translate("Vorwandtechnik").GetString());
     AddControl(kIdcTab, "Tab", mfc::ControlKind::ListBox);
     AddControl(0, "Hinweis", mfc::ControlKind::Static,
-               translate("Alle Maße sind inkl. Beplankung!").GetString());
+               app::translate("Alle Maße sind inkl. Beplankung!").GetString());
     AddControl(0, "MasseBezogen", mfc::ControlKind::Static,
-               translate("Maße bezogen auf").GetString());
+               app::translate("Maße bezogen auf").GetString());
     AddControl(kIdcRawFloor, "Rohfussboden", mfc::ControlKind::Radio,
-               translate("Rohfußboden").GetString(), true);
+               app::translate("Rohfußboden").GetString(), true);
     AddControl(kIdcFinishedFloor, "Fertigfussboden", mfc::ControlKind::Radio,
-               translate("Fertigfußboden").GetString());
+               app::translate("Fertigfußboden").GetString());
     AddControl(kIdcMontaro, "Montaro", mfc::ControlKind::CheckBox, "Montaro");
-    AddControl(kIdcDraw, "Zeichnen", mfc::ControlKind::Button, translate("Zeichnen <").GetString());
-    AddControl(kIdcFetch, "Holen", mfc::ControlKind::Button, translate("Holen <").GetString());
-    AddControl(kIdcChange, "Aendern", mfc::ControlKind::Button, translate("Ändern").GetString());
-    AddControl(kIdcDelete, "Loeschen", mfc::ControlKind::Button, translate("Löschen").GetString());
-    AddControl(kIdcHelp, "Hilfe", mfc::ControlKind::Button, translate("Hilfe").GetString());
-    AddControl(IDCANCEL, "Beenden", mfc::ControlKind::Button, translate("Beenden").GetString());
+    AddControl(kIdcDraw, "Zeichnen", mfc::ControlKind::Button,
+               app::translate("Zeichnen <").GetString());
+    AddControl(kIdcFetch, "Holen", mfc::ControlKind::Button, app::translate("Holen <").GetString());
+    AddControl(kIdcChange, "Aendern", mfc::ControlKind::Button,
+               app::translate("Ändern").GetString());
+    AddControl(kIdcDelete, "Loeschen", mfc::ControlKind::Button,
+               app::translate("Löschen").GetString());
+    AddControl(kIdcHelp, "Hilfe", mfc::ControlKind::Button, app::translate("Hilfe").GetString());
+    AddControl(IDCANCEL, "Beenden", mfc::ControlKind::Button,
+               app::translate("Beenden").GetString());
     setSelectionHandler(kIdcTab, [this] { onTabChange(); });
     setClickHandler(kIdcDraw, [this] { onDraw(); });
     setClickHandler(kIdcFetch, [this] { onFetch(); });
@@ -230,14 +234,14 @@ void CVorwandDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, kIdcTab, tabCtrl);
     DDX_Radio(dx, kIdcRawFloor, floorReference);
-    DDX_Check(dx, kIdcMontaro, montaroModeRef());
+    DDX_Check(dx, kIdcMontaro, app::montaroModeRef());
     readFloorBuildUp();
 }
 
 BOOL CVorwandDlg::OnInitDialog()
 {
     CModelessDialog::OnInitDialog();
-    if (CApp* app = application())
+    if (app::CApp* app = app::application())
         SetRegistryPath(app->registryPath() + "Dialogs", "VorwandDlg_WndPos");
     RestorePosition();
     struct TabDef {
@@ -256,9 +260,9 @@ BOOL CVorwandDlg::OnInitDialog()
     for (const TabDef& t : tabs) {
         pageIds.push_back(t.id);
         pages.push_back(nullptr);
-        list->AddString(translate(t.title).GetString());
+        list->AddString(app::translate(t.title).GetString());
     }
-    int tab = vars()->getInt("lastFormTab", kLastValues, 0);
+    int tab = app::vars()->getInt("lastFormTab", kLastValues, 0);
     if (tab < 0 || tab >= static_cast<int>(pageIds.size()))
         tab = 0;
     if (createPage(tab))
@@ -295,9 +299,9 @@ bool CVorwandDlg::createPage(int tab)
     default:
         return false;
     }
-    const HINSTANCE keep = resourceInstance();
+    const HINSTANCE keep = app::resourceInstance();
     const BOOL created = page->Create(pageIds[static_cast<std::size_t>(tab)], this);
-    resourceInstance() = keep;
+    app::resourceInstance() = keep;
     return created != FALSE;
 }
 
@@ -381,12 +385,12 @@ void CVorwandDlg::enableEdit(bool on)
 
 void CVorwandDlg::fillPage(CVwFormPage& page)
 {
-    const bool montaro = montaroMode() != 0;
-    const double t = vars()->getDouble("IW_VERKLEIDUNGSDICKE", kSaveDrawing, 0.0);
-    const CString rh = translate("@Raumhöhe@RH");
-    const CString show = translate("zeigen");
-    const CString maxWord = translate("max");
-    const CString autoWord = translate("auto");
+    const bool montaro = app::montaroMode() != 0;
+    const double t = app::vars()->getDouble("IW_VERKLEIDUNGSDICKE", app::kSaveDrawing, 0.0);
+    const CString rh = app::translate("@Raumhöhe@RH");
+    const CString show = app::translate("zeigen");
+    const CString maxWord = app::translate("max");
+    const CString autoWord = app::translate("auto");
 
     std::vector<CString> heightList =
         numbers(heightProposals(montaro, t, floorBuildUp, floorReference));
@@ -427,7 +431,8 @@ void CVorwandDlg::fillPage(CVwFormPage& page)
     else
         fillCombo(page, kIdcAngle, {"60", "90", autoWord}, "lastGammaE2", -1, "90");
     if (page.has(kIdcSlope))
-        page.SetDlgItemText(kIdcSlope, vars()->getString("lastNeigung", kLastValues).GetString());
+        page.SetDlgItemText(kIdcSlope,
+                            app::vars()->getString("lastNeigung", kLastValues).GetString());
 
     fillDepthList(page);
     page.UpdateData(TRUE);
@@ -438,8 +443,8 @@ void CVorwandDlg::fillDepthList(CVwFormPage& page)
     const bool partition = partitionWall != 0 && partitionWall != -1
                                ? true
                                : page.IsDlgButtonChecked(kIdcPartition) == BST_CHECKED;
-    const double t = vars()->getDouble("IW_VERKLEIDUNGSDICKE", kSaveDrawing, 0.0);
-    const bool montaro = montaroMode() != 0;
+    const double t = app::vars()->getDouble("IW_VERKLEIDUNGSDICKE", app::kSaveDrawing, 0.0);
+    const bool montaro = app::montaroMode() != 0;
     fillCombo(page, kIdcDepth, numbers(depthProposals(montaro, partition, t)),
               partition ? "lastTiefeTrennwand" : "lastTiefeVorwand",
               depthDefaultIndex(montaro, partition));
@@ -447,7 +452,7 @@ void CVorwandDlg::fillDepthList(CVwFormPage& page)
 
 void CVorwandDlg::storeLastValues(CVwFormPage& page)
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     store->set("lastFormTab", currentTab(), kLastValues);
     auto textOf = [&](int id) {
         CString text(CWnd::controlValue(*page.GetDlgItem(id)));
@@ -476,7 +481,7 @@ bool CVorwandDlg::measureCheck()
                             cornerLengthC.GetValue(), cornerAngle.GetValue());
     if (message.empty())
         return true;
-    AfxMessageBox(translate(message.c_str()).GetString(), MB_ICONEXCLAMATION);
+    AfxMessageBox(app::translate(message.c_str()).GetString(), MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -500,9 +505,9 @@ void CVorwandDlg::onTabChange()
         old.UpdateData(TRUE);
         old.ShowWindow(SW_HIDE);
         // The last values belong to the page left, its tab index with them.
-        vars()->set("lastFormTab", left, kLastValues);
+        app::vars()->set("lastFormTab", left, kLastValues);
         storeLastValues(old);
-        vars()->set("lastFormTab", tab, kLastValues);
+        app::vars()->set("lastFormTab", tab, kLastValues);
         preAssembly = keep;
     }
     enableEdit(false);
@@ -513,8 +518,8 @@ void CVorwandDlg::onDraw()
     if (!drawingOpen() || FrameworkHelpers::CheckLayerMask('P') == 0)
         return;
     const TvxUcs keepUcs;
-    if (vars()->getInt("FR3D_ZEICHNUNGSTYP", kSaveAnyLevel, 0) == 0)
-        vars()->set("KONSTRUKTIONSHOEHE", 0.0, kSaveDrawing);
+    if (app::vars()->getInt("FR3D_ZEICHNUNGSTYP", app::kSaveAnyLevel, 0) == 0)
+        app::vars()->set("KONSTRUKTIONSHOEHE", 0.0, app::kSaveDrawing);
     if (!updateAll(true) || !measureCheck())
         return;
     if (CVwFormPage* page = currentPage())
@@ -542,7 +547,7 @@ void CVorwandDlg::onDraw()
         enableEdit(true);
     host::editor::acutPrintf("\n");
     updateAll(false);
-    DesktopUtils::UpdateData(translate("Installationswände"), FALSE);
+    DesktopUtils::UpdateData(app::translate("Installationswände"), FALSE);
     SwitchFromACAD();
 }
 
@@ -559,8 +564,8 @@ void CVorwandDlg::onChange()
     if (!measureCheck())
         return;
     const TvxUcs keepUcs;
-    if (vars()->getInt("FR3D_ZEICHNUNGSTYP", kSaveAnyLevel, 0) == 0)
-        vars()->set("KONSTRUKTIONSHOEHE", 0.0, kSaveDrawing);
+    if (app::vars()->getInt("FR3D_ZEICHNUNGSTYP", app::kSaveAnyLevel, 0) == 0)
+        app::vars()->set("KONSTRUKTIONSHOEHE", 0.0, app::kSaveDrawing);
     SwitchToACAD();
     const int tab = currentTab();
     host::db::ObjectId out = currentWallId;
@@ -597,7 +602,7 @@ void CVorwandDlg::onFetch()
         if (key.IsEmpty() || manager.getActDictkuerzel() == key)
             return;
         if (manager.setActSelection(key))
-            DesktopUtils::UpdateData(translate(page), FALSE);
+            DesktopUtils::UpdateData(app::translate(page), FALSE);
     };
     follow(frame3d::tvxGeschossManager::instance(), wall->storeyId, "Geschosse");
     follow(frame3d::tvxAnlagenManager::instance(), wall->systemId, "Räume");
@@ -672,20 +677,20 @@ void CVorwandDlg::onFloorReference()
 void CVorwandDlg::onProductLine()
 {
     OnModified();
-    if (CApp* app = application())
-        CRegUtil::WriteProfileIntCurUser(app->registryPath() + "Dialogs", kMontaroValue,
-                                         montaroMode());
+    if (app::CApp* app = app::application())
+        CRegUtil::WriteProfileIntCurUser(app->registryPath() + "Dialogs", app::kMontaroValue,
+                                         app::montaroMode());
     CVwFormPage* page = currentPage();
     if (page != nullptr)
         storeLastValues(*page);
-    const double cladding = montaroMode() != 0 ? 18.0 : 20.0;
-    vars()->set("IW_VERKLEIDUNGSDICKE", cladding, kSaveDrawing);
-    vars()->set("IW_VERKLEIDUNGSDICKE_CFG", cladding, kSaveConfig);
+    const double cladding = app::montaroMode() != 0 ? 18.0 : 20.0;
+    app::vars()->set("IW_VERKLEIDUNGSDICKE", cladding, app::kSaveDrawing);
+    app::vars()->set("IW_VERKLEIDUNGSDICKE_CFG", cladding, app::kSaveConfig);
     for (const char* key : {"lastHoehe1", "lastHoehe2", "lastHoehe3", "lastHoehe4",
                             "lastEckLaengeA", "lastEckLaengeB", "lastEckLaengeC", "lastEckLaengeA2",
                             "lastEckLaengeB2", "lastEckLaengeC2", "lastGammaE1", "lastGammaE2",
                             "lastTiefeVorwand", "lastTiefeTrennwand", "lastNeigung"})
-        vars()->set(key, CString(), kLastValues);
+        app::vars()->set(key, CString(), kLastValues);
     if (page != nullptr)
         fillPage(*page);
     // The product line's module variants are read again when next asked for.
@@ -733,16 +738,17 @@ void releaseVorwandDialog()
 
 void installWallCommand()
 {
-    const double unit = vars()->getDouble(kDrawingUnitKey, kSaveDrawing, 1.0);
+    const double unit = app::vars()->getDouble(app::kDrawingUnitKey, app::kSaveDrawing, 1.0);
     if (std::abs(unit - 1.0) > kEps) {
-        AfxMessageBox(translate("Das Zeichnen der Vorwandtechnik in der aktuellen "
-                                "Programmversion\nerfordert, dass die Zeichnungseinheit auf mm "
-                                "eingestellt ist.")
-                          .GetString(),
-                      MB_ICONEXCLAMATION);
+        AfxMessageBox(
+            app::translate("Das Zeichnen der Vorwandtechnik in der aktuellen "
+                           "Programmversion\nerfordert, dass die Zeichnungseinheit auf mm "
+                           "eingestellt ist.")
+                .GetString(),
+            MB_ICONEXCLAMATION);
         return;
     }
-    const HINSTANCE keep = resourceInstance();
+    const HINSTANCE keep = app::resourceInstance();
     if (g_dialog == nullptr)
         g_dialog = new CVorwandDlg();
     if (g_dialog->GetSafeHwnd()) {
@@ -752,7 +758,7 @@ void installWallCommand()
     } else if (g_dialog->Create(CVorwandDlg::IDD, nullptr)) {
         g_dialog->ShowWindow(SW_SHOW);
     }
-    resourceInstance() = keep;
+    app::resourceInstance() = keep;
 }
 
 } // namespace bathsuite::walls

@@ -2,9 +2,9 @@
 // dialog and the apply step that the dialog's buttons run.
 #include "bathsuite/walls/CVorwand.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CVorwandDlg.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -117,14 +117,15 @@ void CVorwand::applyDialog(host::db::ObjectId& out, CVorwandDlg* dialog,
         moveAttachedParts(depth - oldDepth, true);
         if (wallsInFront)
             AfxMessageBox(
-                translate("Sie haben die Tiefe der Vorwand geändert.\nBitte korrigieren Sie jetzt "
-                          "noch die Lage der davor liegenden Vorwände,\nda diese jetzt nicht mehr "
-                          "stimmt.\nDies kann auch zu unerwarteten Konstruktions-Fehlern und "
-                          "-Meldungen führen.\n")
+                app::translate(
+                    "Sie haben die Tiefe der Vorwand geändert.\nBitte korrigieren Sie jetzt "
+                    "noch die Lage der davor liegenden Vorwände,\nda diese jetzt nicht mehr "
+                    "stimmt.\nDies kann auch zu unerwarteten Konstruktions-Fehlern und "
+                    "-Meldungen führen.\n")
                     .GetString(),
                 MB_ICONEXCLAMATION);
     }
-    rebuildAndCheckWeight(vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX));
+    rebuildAndCheckWeight(app::vars()->getInt("AUTO_KOMPLETT", app::kSaveAnyLevel, INT_MAX));
     setToDialog(dialog);
     out = bodyId;
 }

@@ -2,8 +2,8 @@
 // light walls, other pre-walls), the body standing behind it and the mitres of its ends.
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/WallBodies.h"
 #include "bathsuite/walls/WallConstants.h"
 
@@ -227,7 +227,7 @@ namespace {
 
 void warnTranslated(const char* text)
 {
-    AfxMessageBox(translate(text).GetString(), MB_ICONEXCLAMATION);
+    AfxMessageBox(app::translate(text).GetString(), MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -247,7 +247,7 @@ struct CVorwand::NeighbourSearch {
 void CVorwand::searchBacking()
 {
     const bool standing = startPoint.z <= kEps;
-    const bool montaro = montaroMode() != 0;
+    const bool montaro = app::montaroMode() != 0;
     double level = 0.0;
     std::vector<double> samples;
     if (standing) {
@@ -283,7 +283,7 @@ void CVorwand::searchBacking()
 bool CVorwand::connectNeighbours()
 {
     const ToleranceGuard keepTolerance;
-    double unit = vars()->getDouble(kDrawingUnitKey, kSaveAnyLevel, DBL_MAX);
+    double unit = app::vars()->getDouble(app::kDrawingUnitKey, app::kSaveAnyLevel, DBL_MAX);
     if (!std::isfinite(unit) || unit <= 0.0 || unit == DBL_MAX)
         unit = 1.0;
     Tol::global() = Tol(1.1 * unit, 0.01 * unit);

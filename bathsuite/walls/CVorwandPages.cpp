@@ -1,9 +1,9 @@
 // The form pages of the wall dialog: controls, bindings and event rules.
 #include "bathsuite/walls/CVorwandPages.h"
 
-#include "bathsuite/walls/CApp.h"
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/CVorwandDlg.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 #include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallProposals.h"
 
@@ -82,7 +82,7 @@ void CVwFormPage::declareLength(int id, const char* name)
 
 void CVwFormPage::declareCheck(int id, const char* name, const char* text)
 {
-    AddControl(id, name, ControlKind::CheckBox, translate(text).GetString());
+    AddControl(id, name, ControlKind::CheckBox, app::translate(text).GetString());
 }
 
 void CVwFormPage::mirrorCombo(int from, int to)
@@ -107,7 +107,7 @@ BOOL CVwFormPage::OnInitDialog()
     if (auto* picture = static_cast<CStatic*>(GetDlgItem(kIdcPicture))) {
         // A picture that is not there leaves the frame empty.
         CString folder;
-        if (CApp* app = application())
+        if (app::CApp* app = app::application())
             folder = app->Get(6);
         const std::filesystem::path file = std::filesystem::path(folder.str()) / bitmapName();
         if (!folder.IsEmpty() && std::filesystem::exists(file))
@@ -167,7 +167,8 @@ void CVwFormPage::withMembers(void (*rule)(CVorwandDlg&))
 
 CvWEcke1Dlg::CvWEcke1Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
 {
-    AddControl(0, "HoeheText", ControlKind::Static, translate("Höhe der Eckwand:").GetString());
+    AddControl(0, "HoeheText", ControlKind::Static,
+               app::translate("Höhe der Eckwand:").GetString());
     declareHeight(kIdcHeight1, "Hoehe1");
     declareLength(kIdcLegA1, "SchenkelA");
     declareLength(kIdcLegB1, "SchenkelB");
@@ -184,7 +185,8 @@ void CvWEcke1Dlg::onFocusLeft(int id)
 
 CvWEcke2Dlg::CvWEcke2Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
 {
-    AddControl(0, "HoeheText", ControlKind::Static, translate("Höhe der Eckwand:").GetString());
+    AddControl(0, "HoeheText", ControlKind::Static,
+               app::translate("Höhe der Eckwand:").GetString());
     declareHeight(kIdcHeight1, "Hoehe1");
     declareLength(kIdcLegA2, "SchenkelA");
     declareLength(kIdcLegB2, "SchenkelB");
@@ -203,7 +205,7 @@ void CvWEcke2Dlg::onFocusLeft(int id)
             return;
         if (dlg.cornerLengthA.GetValue() != kOpenAuto &&
             dlg.cornerLengthB.GetValue() != kOpenAuto && dlg.cornerLengthC.GetValue() != kOpenAuto)
-            dlg.cornerLengthC.SetString(translate("auto"));
+            dlg.cornerLengthC.SetString(app::translate("auto"));
     });
 }
 
@@ -248,8 +250,8 @@ void CvWForm1Dlg::onPartition()
         return;
     m_owner->storeLastValues(*this);
     // The depth falls back to the default of the kind now chosen.
-    vars()->set(m_owner->partitionWall != 0 ? "lastTiefeTrennwand" : "lastTiefeVorwand", CString(),
-                3);
+    app::vars()->set(m_owner->partitionWall != 0 ? "lastTiefeTrennwand" : "lastTiefeVorwand",
+                     CString(), 3);
     m_owner->fillPage(*this);
 }
 

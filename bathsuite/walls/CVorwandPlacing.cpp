@@ -2,7 +2,7 @@
 // wall's geometry follows from its parameters.
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 

@@ -2,8 +2,8 @@
 // record, and the wall read back from a body.
 #include "bathsuite/walls/CVorwand.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/WallBodies.h"
 #include "bathsuite/walls/WallConstants.h"
 
@@ -249,7 +249,7 @@ int CVorwand::addOpening(double x, double z, double width, double height, bool r
         return 1;
     if (!draw())
         return 0;
-    rebuildAndCheckWeight(vars()->getInt("AUTO_KOMPLETT", kSaveAnyLevel, INT_MAX));
+    rebuildAndCheckWeight(app::vars()->getInt("AUTO_KOMPLETT", app::kSaveAnyLevel, INT_MAX));
     return 1;
 }
 
@@ -272,7 +272,7 @@ ObjectId getWallBodyOfPart(ObjectId id)
     if (component != "BEFEST" && component != "BTZUB")
         return {};
     RESBUFCLASS data;
-    if (!XData::GetXData(id, kAppIwEinricht, data))
+    if (!XData::GetXData(id, app::kAppIwEinricht, data))
         return {};
     for (const auto& item : data.Items()) {
         const auto* text = std::get_if<std::string>(&item.value);

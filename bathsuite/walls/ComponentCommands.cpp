@@ -2,14 +2,14 @@
 // mounting-height page.
 #include "bathsuite/walls/ComponentCommands.h"
 
-#include "bathsuite/walls/CApp.h"
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CDlgMontageHeight.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CInstWandModulVariante.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/InsertionJigs.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/basekit/FilePaths.h"
@@ -109,8 +109,8 @@ ObjectId insertAttachedBlock(const CString& file, const CString& layer, const Ma
 
 void storeAttachedBlock(ObjectId component, int index, ObjectId attached)
 {
-    vars()->set(attachedBlockKey(index), handleStringFromObjId(attached), kSaveOnObject, 0,
-                component);
+    app::vars()->set(attachedBlockKey(index), handleStringFromObjId(attached), app::kSaveOnObject,
+                     0, component);
 }
 
 void putWallLink(ObjectId id, const RESBUFCLASS* wallLink)
@@ -165,16 +165,16 @@ void reportWallWeight(const CString& displayName, ObjectId body, int prefabricat
 } // namespace
 
 CModulVariantenDlg::CModulVariantenDlg(ModulVariantenChoice& choice)
-    : basekit::CDialogExt(montaroMode() != 0 ? kIddMontaro : kIddStavik), m_choice(choice)
+    : basekit::CDialogExt(app::montaroMode() != 0 ? kIddMontaro : kIddStavik), m_choice(choice)
 {
-    SetWindowText(translate("Variante wählen").GetString());
+    SetWindowText(app::translate("Variante wählen").GetString());
     EnableResizing();
     AddControl(kIdList, "Varianten", mfc::ControlKind::ListBox);
     // Only the Montaro line asks for the mounting height here.
-    if (montaroMode() != 0) {
+    if (app::montaroMode() != 0) {
         AddControl(kIdHeight, "Montagehoehe", mfc::ControlKind::Edit);
         AddControl(kIdHeightLabel, "MontagehoeheText", mfc::ControlKind::Static,
-                   translate("Montagehöhe").GetString());
+                   app::translate("Montagehöhe").GetString());
         AddControl(kIdUnit, "Einheit", mfc::ControlKind::Static, "mm");
     }
     // Choosing a variant proposes its mounting height.
@@ -197,7 +197,7 @@ void CModulVariantenDlg::showHeight()
 BOOL CModulVariantenDlg::OnInitDialog()
 {
     basekit::CDialogExt::OnInitDialog();
-    if (CApp* app = application())
+    if (app::CApp* app = app::application())
         SetRegistryPath(app->registryPath() + "Dialogs", "ModulVariantenDlg_WndPos");
     RestorePosition();
     auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdList));
@@ -244,19 +244,20 @@ void reloadProductLineData()
 
 bool confirmMountingHeight()
 {
-    return AfxMessageBox(translate("Die Montagehöhe ist außerhalb des zulässigen Bereichs. Wollen "
-                                   "Sie trotzdem fortfahren?")
-                             .GetString(),
-                         MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) == IDYES;
+    return AfxMessageBox(
+               app::translate("Die Montagehöhe ist außerhalb des zulässigen Bereichs. Wollen "
+                              "Sie trotzdem fortfahren?")
+                   .GetString(),
+               MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) == IDYES;
 }
 
 bool isVariantInsertable(const CInstWandModulVariante& variant)
 {
-    if (montaroMode() == 0 || !variant.modules.empty())
+    if (app::montaroMode() == 0 || !variant.modules.empty())
         return true;
     // The Montaro height check goes by the variant's first module: without one there is nothing
     // to carry the product or to check its height by.
-    AfxMessageBox(translate("Die gewählte Modulvariante enthält keine Module.").GetString(),
+    AfxMessageBox(app::translate("Die gewählte Modulvariante enthält keine Module.").GetString(),
                   MB_ICONEXCLAMATION);
     return false;
 }
@@ -302,7 +303,7 @@ bool insertFrameFeet(const CIWProduct& product, int wallKind, ObjectId component
     if (!componentPlacement(component, layer, transform))
         return false;
     CString folder;
-    if (CApp* app = application())
+    if (app::CApp* app = app::application())
         folder = CDirPath(app->Get(6)).Get();
     for (int side = 0; side < 2; ++side) {
         if (!values[side])
@@ -333,25 +334,26 @@ void insertComponentCommand()
     if (product == nullptr)
         return;
     if ((product->flags & kFlagNoDrawing) != 0) {
-        AfxMessageBox(translate("Diesem Produkt ist keine Zeichnung direkt zugeordnet.\nEventuell "
-                                "ist es Teil eines Leitungsystems, das mit den\nentsprechenden "
-                                "Werkzeugen eingebaut wird.")
-                          .GetString(),
-                      MB_ICONINFORMATION);
+        AfxMessageBox(
+            app::translate("Diesem Produkt ist keine Zeichnung direkt zugeordnet.\nEventuell "
+                           "ist es Teil eines Leitungsystems, das mit den\nentsprechenden "
+                           "Werkzeugen eingebaut wird.")
+                .GetString(),
+            MB_ICONINFORMATION);
         return;
     }
-    if (vars()->getInt("BP_WANDMONTAGE", kSaveAnyLevel, 0) != 0)
+    if (app::vars()->getInt("BP_WANDMONTAGE", app::kSaveAnyLevel, 0) != 0)
         TarvexPasteToCommandLine("_bezugsObjekt\r");
     LayerComponentVisibility fixingsShown("BEFEST", true);
     LayerComponentVisibility wallsShown("VWÄNDE", true);
 
     const CString rootKey = product->getKey();
-    const double height = vars()->getDouble("BP_MHEIGHT", kSaveAnyLevel, 0.0);
+    const double height = app::vars()->getDouble("BP_MHEIGHT", app::kSaveAnyLevel, 0.0);
     if (rootKey == kMontaroCatalogue && !product->isMountingHeightAllowed(height) &&
         !confirmMountingHeight())
         return;
     if (!product->fixingDrawing.IsEmpty())
-        vars()->set("BP_MHEIGHT", product->mountingHeight, kSaveLastValues);
+        app::vars()->set("BP_MHEIGHT", product->mountingHeight, app::kSaveLastValues);
 
     const ObjectId component = insertProductWithJig(product);
     if (component.isNull())
@@ -419,7 +421,7 @@ void insertComponentCommand()
 
     XData::SetXData(component, [&] {
         RESBUFCLASS link;
-        link.Add(1001, kAppProduct);
+        link.Add(1001, app::kAppProduct);
         link.Add(1071, 1);
         link.Add(1000, rootKey.GetString());
         link.Add(1000, product->getArtNr().GetString());
@@ -427,7 +429,7 @@ void insertComponentCommand()
     }());
     const bool barrierFree = (product->flags & kProductBarrierFree) != 0;
     if (barrierFree)
-        vars()->set("BARRIEREFREI", 1, kSaveOnObject, component);
+        app::vars()->set("BARRIEREFREI", 1, app::kSaveOnObject, component);
     if (!loadModulVarianten(false))
         return;
 
@@ -445,10 +447,10 @@ void insertComponentCommand()
             if (insertFixingBlock(*product, component, finishedFloor + height, wallLink, fixing))
                 entities.push_back(fixing);
         }
-    } else if (found.size() == 1 && montaroMode() == 0) {
+    } else if (found.size() == 1 && app::montaroMode() == 0) {
         chosen = found.front();
     } else {
-        ModuleResourceScope resources;
+        app::ModuleResourceScope resources;
         CModulVariantenDlg dialog(choice);
         if (dialog.DoModal() == IDOK && choice.selected() != nullptr)
             chosen = choice.selected();
@@ -457,7 +459,7 @@ void insertComponentCommand()
     if (chosen != nullptr && !isVariantInsertable(*chosen))
         chosen = nullptr;
     if (chosen != nullptr) {
-        if (montaroMode() != 0) {
+        if (app::montaroMode() != 0) {
             const double wanted = choice.mountingHeight() + finishedFloor;
             if (std::fabs(slotPoint.z - wanted) > kMontaroHeightTolerance) {
                 const Vector3d lift(0, 0, wanted - slotPoint.z);
@@ -501,7 +503,7 @@ void insertComponentCommand()
         }
         if (barrierFree)
             for (ObjectId id : modules) {
-                vars()->set("BARRIEREFREI", 1, kSaveOnObject, id);
+                app::vars()->set("BARRIEREFREI", 1, app::kSaveOnObject, id);
                 const CString name = getBlockname(id);
                 if ((name == "beh_wtl" || name == "beh_wtr") && wall)
                     tvxLayerUtil::setLayername(id, wall->accessoriesLayer);
@@ -538,7 +540,8 @@ void removeComponentCommand()
     const ObjectId body = getWallBodyId(component);
     for (int i = 0; i < 3; ++i) {
         CString handle;
-        if (vars()->get(attachedBlockKey(i), handle, kSaveOnObject, component) && !handle.IsEmpty())
+        if (app::vars()->get(attachedBlockKey(i), handle, app::kSaveOnObject, component) &&
+            !handle.IsEmpty())
             if (const ObjectId attached = objIdFromHandleString(handle); !attached.isNull())
                 ElementLoeschen(attached);
     }
@@ -554,20 +557,21 @@ void labelCommand()
     for (;;) {
         host::db::ads_name name{};
         host::db::ads_point picked{};
-        if (host::editor::acedEntSel(translate("Wählen Sie ein Produkt: ").GetString(), name,
+        if (host::editor::acedEntSel(app::translate("Wählen Sie ein Produkt: ").GetString(), name,
                                      picked) != host::db::RTNORM)
             return;
         ObjectId id;
         host::db::acdbGetObjectId(id, name);
         if (!host::db::ObjectPtr<host::db::BlockReference>(id).ok()) {
             host::editor::acutPrintf(
-                "\n%s", translate("Sie haben kein beschriftbares Bauteil ausgewählt.").GetString());
+                "\n%s",
+                app::translate("Sie haben kein beschriftbares Bauteil ausgewählt.").GetString());
             continue;
         }
         RESBUFCLASS link;
         CString catalogue;
         CString article;
-        if (XData::GetXData(id, kAppProduct, link)) {
+        if (XData::GetXData(id, app::kAppProduct, link)) {
             // The catalogue's key and the article number are the record's first two texts.
             std::vector<CString> texts;
             for (link.Rewind(); !link.AtEnd(); link.Next())
@@ -581,7 +585,7 @@ void labelCommand()
         if (article.IsEmpty()) {
             host::editor::acutPrintf(
                 "\n%s",
-                translate("Das Bauteil konnte nicht als Produkt erkannt werden.").GetString());
+                app::translate("Das Bauteil konnte nicht als Produkt erkannt werden.").GetString());
             continue;
         }
         const tvxCatalogProduct* product =
@@ -589,7 +593,7 @@ void labelCommand()
         if (product == nullptr) {
             CString text;
             text.Format(
-                translate("Das gewählte Produkt mit dem Blocknamen '%s' wurde nicht gefunden.")
+                app::translate("Das gewählte Produkt mit dem Blocknamen '%s' wurde nicht gefunden.")
                     .GetString(),
                 article.GetString());
             AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);

@@ -1,10 +1,10 @@
 // Walls copied, mirrored or pasted by the host's commands.
 #include "bathsuite/walls/CopiedWalls.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 
 #include "platform/cadkitarx/CommandLinePaste.h"
@@ -92,7 +92,7 @@ std::vector<ObjectId> entitiesSinceCopy()
 bool isWallBody(ObjectId id)
 {
     host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id);
-    return mesh.ok() && mesh->hasXData(kAppIwand);
+    return mesh.ok() && mesh->hasXData(app::kAppIwand);
 }
 
 // The handle a part's link record names; none for anything that is no linked part.
@@ -290,7 +290,7 @@ void onHostCommandEnded(const CString& globalName)
     }
     if (globalName.CompareNoCase("LAYOUT_CONTROL") != 0)
         return;
-    const CString file = vars()->getString("FR3D_QUICKLAYER_FILE", kSaveConfig);
+    const CString file = app::vars()->getString("FR3D_QUICKLAYER_FILE", app::kSaveConfig);
     if (file == kQuickLayerFile)
         TarvexPasteToCommandLine(FmtCmd("_regenall"), 0, 1);
 }
@@ -376,7 +376,7 @@ void relinkCopiedWalls()
                 (void)ElementLoeschen(wall.copies[k]);
             }
         }
-    DesktopUtils::UpdateData(translate("Installationswände"), FALSE);
+    DesktopUtils::UpdateData(app::translate("Installationswände"), FALSE);
 }
 
 } // namespace bathsuite::walls

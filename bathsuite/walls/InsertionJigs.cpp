@@ -1,11 +1,11 @@
 // The drag jigs of products and modules.
 #include "bathsuite/walls/InsertionJigs.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 #include "bathsuite/walls/WallConstants.h"
 #include "bathsuite/walls/WallUtilities.h"
 
@@ -97,7 +97,7 @@ double offsetValue(const CString& text)
 RESBUFCLASS productLink(const CString& catalogue, const CString& article)
 {
     RESBUFCLASS link;
-    link.Add(1001, kAppProduct);
+    link.Add(1001, app::kAppProduct);
     link.Add(1071, 1);
     link.Add(1000, catalogue.GetString());
     link.Add(1000, article.GetString());
@@ -374,7 +374,7 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
         host::db::ads_name name{};
         host::db::ads_point picked{};
         const int result = host::editor::acedEntSel(
-            translate("\nBezugsbauteil oder Wand wählen:").GetString(), name, picked);
+            app::translate("\nBezugsbauteil oder Wand wählen:").GetString(), name, picked);
         if (result != host::db::RTNORM)
             return product.mountingPosition == 2 ? 0 : 1;
         ObjectId id;
@@ -419,8 +419,9 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
                 double finishedFloor = 0.0;
                 getStoreyElevations(storey.IsEmpty() ? currentStorey() : storey, rawFloor,
                                     finishedFloor);
-                state.fixedElevation = (product.fromFinishedFloor ? finishedFloor : rawFloor) +
-                                       vars()->getDouble("BP_MHEIGHT", kSaveAnyLevel, 0.0);
+                state.fixedElevation =
+                    (product.fromFinishedFloor ? finishedFloor : rawFloor) +
+                    app::vars()->getDouble("BP_MHEIGHT", app::kSaveAnyLevel, 0.0);
                 const MountingSlot& slot = m_slots[state.slotIndex];
                 Point3d slotPoint = slot.position;
                 slotPoint.z = state.fixedElevation;
@@ -436,12 +437,12 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
             (void)m_entity->transformBy(transform);
             if (isSet(m_referencePoint))
                 SetUCSOrigin(m_referencePoint);
-            setDispPrompt(translate("Abstand: ").str());
+            setDispPrompt(app::translate("Abstand: ").str());
             m_forceUpdate = true;
             return 1;
         }
         const int answer =
-            AfxMessageBox(translate("Kein Bezugsobjekt oder Wand gewählt.").GetString(),
+            AfxMessageBox(app::translate("Kein Bezugsobjekt oder Wand gewählt.").GetString(),
                           MB_ABORTRETRYIGNORE | MB_DEFBUTTON2 | MB_ICONEXCLAMATION);
         if (answer == IDABORT)
             return 0;
@@ -484,7 +485,7 @@ ObjectId TvxBlockRefInsert::run(const CIWProduct& product, ObjectId blockDef,
             host::db::ads_point from{m_referencePoint.x, m_referencePoint.y, m_referencePoint.z};
             host::db::ads_point picked{};
             if (host::editor::acedGetPoint(isSet(m_referencePoint) ? from : nullptr,
-                                           translate("\nBezugspunkt wählen: ").GetString(),
+                                           app::translate("\nBezugspunkt wählen: ").GetString(),
                                            picked) == host::db::RTNORM) {
                 m_referencePoint = KoordtransUCS_WCS(Point3d(picked[0], picked[1], picked[2]));
                 SetUCSOrigin(m_referencePoint);
@@ -496,8 +497,8 @@ ObjectId TvxBlockRefInsert::run(const CIWProduct& product, ObjectId blockDef,
     state.stage = 2;
     if (m_slots.size() > 1)
         host::editor::acutPrintf(
-            "%s",
-            translate("\nHinweis: rechte Maustaste für Ausrichtungswechsel benutzen.").GetString());
+            "%s", app::translate("\nHinweis: rechte Maustaste für Ausrichtungswechsel benutzen.")
+                      .GetString());
     if (!m_faceFound || (m_productFlags & kProductAngUser) != 0) {
         setDispPrompt(anglePrompt.str());
         setKeywordList(std::string());
@@ -562,15 +563,15 @@ ObjectId insertProductWithJig(const CIWProduct* product, const CString& layer, d
     double finishedFloor = 0.0;
     getStoreyElevations(storey, rawFloor, finishedFloor);
     state.fixedElevation = (product->fromFinishedFloor ? finishedFloor : rawFloor) +
-                           vars()->getDouble("BP_MHEIGHT", kSaveAnyLevel, 0.0);
+                           app::vars()->getDouble("BP_MHEIGHT", app::kSaveAnyLevel, 0.0);
     state.fixedElevationOn = true;
 
     const CString position =
         positionPrompt.IsEmpty()
-            ? translate("\nbezugsObjekt/Bezugspunkt/<Block-Einfügepunkt>: "
-                        "|CMD|<bezugsObjekt|bezugsObjekt><Bezugspunkt|Bezugspunkt>")
+            ? app::translate("\nbezugsObjekt/Bezugspunkt/<Block-Einfügepunkt>: "
+                             "|CMD|<bezugsObjekt|bezugsObjekt><Bezugspunkt|Bezugspunkt>")
             : positionPrompt;
-    const CString angle = anglePrompt.IsEmpty() ? translate("\nBlock-Drehung: ") : anglePrompt;
+    const CString angle = anglePrompt.IsEmpty() ? app::translate("\nBlock-Drehung: ") : anglePrompt;
     ObjectId id;
     {
         TvxBlockRefInsert jig(std::move(reference), product->flags);
@@ -599,7 +600,7 @@ host::editor::Jig::DragStatus TvxModulInsert::sampler()
         return kNormal;
     if (m_mode != 0)
         return kCancel;
-    setKeywordList(translate("Bezugspunkt").str());
+    setKeywordList(app::translate("Bezugspunkt").str());
     const Point3d base = Point3d::kOrigin.transformedBy(m_placementMatrix);
     Point3d point;
     const DragStatus status = acquirePoint(point, base);
@@ -691,7 +692,7 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
                 host::db::ads_point from{slotPoint.x, slotPoint.y, slotPoint.z};
                 host::db::ads_point picked{};
                 if (host::editor::acedGetPoint(
-                        from, translate("Welches ist die Einbau-Wandfläche?: ").GetString(),
+                        from, app::translate("Welches ist die Einbau-Wandfläche?: ").GetString(),
                         picked) != host::db::RTNORM) {
                     m_entity.reset();
                     return false;
@@ -705,7 +706,7 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
             yAxis = face.yAxis;
             // The module belongs to the wall whose face it sits on.
             RESBUFCLASS link;
-            link.Add(1001, kAppIwEinricht);
+            link.Add(1001, app::kAppIwEinricht);
             link.Add(1005, handleStringFromObjId(face.wall).GetString());
             wallLink = link;
             if (getWallNumber(face.wall) > 0)
@@ -746,7 +747,7 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
     if (module.fixed1 == 0) {
         m_slideDirection = xAxis;
         m_mode = 0;
-        setDispPrompt(translate("\nLage wählen: ").str());
+        setDispPrompt(app::translate("\nLage wählen: ").str());
         setUCS(basePoint, xAxis, yAxis);
         for (;;) {
             const DragStatus status = drag();

@@ -2,9 +2,8 @@
 // whole, each wall's parts linked to its new body, every wall numbered anew and on its layers.
 #include "bathsuite/walls/WallImport.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/CInstwand.h"
-#include "bathsuite/walls/CommandTable.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/TreeItems.h"
@@ -166,7 +165,7 @@ void reportFailure(const CString& file, const CString& reason = CString())
 {
     host::editor::acutPrintf(
         "\n%s %s%s%s\n",
-        translate("Die Installationswände konnten nicht eingefügt werden aus").GetString(),
+        app::translate("Die Installationswände konnten nicht eingefügt werden aus").GetString(),
         file.GetString(), reason.IsEmpty() ? "" : ": ", reason.GetString());
 }
 
@@ -183,8 +182,9 @@ CString refusedHeight(const basekit::CNode& request)
         const double value = request.GetDoubleLeafValue(nullptr, name, 0.0);
         if (!std::isfinite(value) || value < 0.0 || value > kMaxRoomHeight) {
             CString reason;
-            reason.Format(translate("\"%s\" (%s) liegt nicht zwischen 0 und %.0f.").GetString(),
-                          name, leaf->GetValue().GetString(), kMaxRoomHeight);
+            reason.Format(
+                app::translate("\"%s\" (%s) liegt nicht zwischen 0 und %.0f.").GetString(), name,
+                leaf->GetValue().GetString(), kMaxRoomHeight);
             return reason;
         }
     }
@@ -290,7 +290,7 @@ bool importWallsFromFile(const basekit::CNode& request)
 void insertIwFromFileCommand()
 {
     // Each run answers one request, the oldest, so that none is lost or answered twice.
-    const std::optional<CString> text = takeWallRequest();
+    const std::optional<CString> text = app::takeWallRequest();
     if (!text)
         return;
     basekit::CNode* tree = nullptr;

@@ -14,4 +14,8 @@ namespace bathsuite::walls {
 // file that cannot be brought in) when nothing was imported.
 bool importWallsFromFile(const basekit::CNode& request);
 
+// BP_InsertIwFromFile: takes the oldest parked request of the named service and brings in the
+// walls of the drawing file it names.
+void insertIwFromFileCommand();
+
 } // namespace bathsuite::walls

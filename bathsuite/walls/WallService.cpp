@@ -1,8 +1,8 @@
 // The named service "BP_DrawInstallationWall".
 #include "bathsuite/walls/WallService.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/walls/CIWProduct.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
@@ -16,7 +16,7 @@ basekit::CNode* drawInstallationWallService(basekit::CNode* request)
     CString text;
     if (request)
         request->WriteToString(text, false, false, false, 0, ':');
-    parkWallRequest(text);
+    app::parkWallRequest(text);
     TarvexPasteToCommandLine(FmtCmd(kInsertFromFileCommand), 0, 1);
     return nullptr;
 }
@@ -31,7 +31,7 @@ void unregisterWallServices()
 {
     CTvxArx::removeWrapperHandler(kDrawWallService);
     unregisterProductHandlers();
-    clearWallRequests();
+    app::clearWallRequests();
 }
 
 } // namespace bathsuite::walls

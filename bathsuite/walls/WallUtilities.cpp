@@ -1,8 +1,8 @@
 // The shared operations of the wall tools.
 #include "bathsuite/walls/WallUtilities.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 
 #include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -273,7 +273,7 @@ bool getStoreyElevations(const CString& storey, double& rawFloor, double& finish
         return false;
     rawFloor = (*points)[0].z;
     finishedFloor = (*points)[1].z;
-    if (vars()->getInt("FR3D_ZEICHNUNGSTYP", kSaveAnyLevel, INT_MAX) == 0) {
+    if (app::vars()->getInt("FR3D_ZEICHNUNGSTYP", app::kSaveAnyLevel, INT_MAX) == 0) {
         finishedFloor -= rawFloor;
         rawFloor = 0.0;
     }
@@ -297,8 +297,8 @@ std::optional<host::geom::Point3d> askPoint(const host::geom::Point3d* base, con
     if (base != nullptr)
         toAdsPoint(*base, from);
     host::db::ads_point result{};
-    if (host::editor::acedGetPoint(base != nullptr ? from : nullptr, translate(prompt).GetString(),
-                                   result) != host::db::RTNORM)
+    if (host::editor::acedGetPoint(base != nullptr ? from : nullptr,
+                                   app::translate(prompt).GetString(), result) != host::db::RTNORM)
         return std::nullopt;
     return host::geom::Point3d(result[0], result[1], result[2]);
 }
@@ -309,7 +309,7 @@ int askDistance(const host::geom::Point3d* base, const char* prompt, double& val
     if (base != nullptr)
         toAdsPoint(*base, from);
     return host::editor::acedGetDist(base != nullptr ? from : nullptr,
-                                     translate(prompt).GetString(), &value);
+                                     app::translate(prompt).GetString(), &value);
 }
 
 } // namespace bathsuite::walls

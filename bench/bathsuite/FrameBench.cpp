@@ -9,13 +9,13 @@
 // drawing, whatever the storey. The default layer mask gives the plan type two characters, so a
 // drawing holds at most 99 numbered walls; the benchmark widens the part to four characters, as
 // a user does in the layer manager, to draw one row of up to 9,999 walls.
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/CIwKonsGeo.h"
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/outputs/PanellingPieces.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/DesktopPage.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/LayerComponents.h"
 
 #include "bench/BenchHost.h"
 
@@ -52,7 +52,7 @@ public:
     {
         auto document = host::app::documentManager().newDocument();
         m_document = document.ok() ? *document : nullptr;
-        bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
+        bathsuite::app::defineBathsuiteVariables2(bathsuite::app::vars());
         bathsuite::walls::defineLayerComponents();
         m_masked = FrameworkHelpers::ChangeLayerMask(
                        "<<EEE>>_<<AA>>_<<G>>_<<PPPP>>_<<KKKKKKKK>>_<<MMMMMM>>", 0, 1)

@@ -1,10 +1,9 @@
 // Position numbering and the saw list of generated drawings with 1,000 to 100,000 profile
 // blocks: the time per profile should stay flat as the drawing grows.
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/outputs/PositionNumbers.h"
 #include "bathsuite/outputs/SawList.h"
-#include "bathsuite/walls/DesktopPage.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "bench/BenchHost.h"
 
@@ -37,8 +36,8 @@ public:
             (void)host::app::documentManager().closeDocument(m_document);
         auto document = host::app::documentManager().newDocument();
         m_document = document.ok() ? *document : nullptr;
-        bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
-        bathsuite::walls::vars()->set("STL_GANZEWAND", 0, bathsuite::walls::kSaveConfig);
+        bathsuite::app::defineBathsuiteVariables2(bathsuite::app::vars());
+        bathsuite::app::vars()->set("STL_GANZEWAND", 0, bathsuite::app::kSaveConfig);
         host::db::Database* db = host::db::workingDatabase();
         ObjectId block;
         {

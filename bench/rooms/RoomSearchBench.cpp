@@ -1,9 +1,9 @@
 // The room finding and labelling of RoomSearch on generated buildings of 50, 200 and 800 rooms:
 // houses of two stacked storeys with 5 x 5 rooms each, side by side. The time per room should
 // stay flat as the drawing grows.
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SettingsDefinitions.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/app/SettingsDefinitions.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
 #include "bench/BenchHost.h"
@@ -60,7 +60,7 @@ void roomSearchBenchWall(double x0, double y0, double x1, double y1, double z, d
 void roomSearchBenchDrawing(int rooms)
 {
     (void)host::app::documentManager().newDocument();
-    using namespace housedesk::building;
+    using namespace housedesk::app;
     defineHousedeskVariables1(vars());
     defineHousedeskVariables2(vars());
     defineFrameworkComponents();

@@ -1,11 +1,11 @@
 // AlignUcs, DeleteRoomMarkers, EditRoomData, the drawing mode and the contour point dialog.
 #include "housedesk/building/BuildingCommands.h"
 
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/ContourInput.h"
 #include "housedesk/building/DlgRoomData.h"
 #include "housedesk/building/GebaeudeNavigatorDlg.h"
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ModuleGlobals.h"
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -67,7 +67,7 @@ ObjectId buildingCmdPickFirstSingle()
 // The next object to edit: a pick of a label or contour; null when the user picked nothing.
 ObjectId buildingCmdPickLabel()
 {
-    const CString prompt = translate("Raumbeschrifter zeigen: ");
+    const CString prompt = app::translate("Raumbeschrifter zeigen: ");
     for (;;) {
         host::db::ads_name entity = {0, 0};
         host::db::ads_point point = {0, 0, 0};
@@ -118,7 +118,7 @@ ObjectId buildingCmdRoomOfLabel(ObjectId label)
 
 int getDrawingMode()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     return store ? store->getInt("GM_DRAWING_MODE", 2, INT_MAX) : INT_MAX;
 }
 
@@ -126,12 +126,12 @@ void cmdAlignUcs()
 {
     host::db::ads_point origin = {0, 0, 0};
     if (host::editor::acedGetPoint(nullptr,
-                                   translate("\nUrsprung des neuen BKS angeben: ").GetString(),
+                                   app::translate("\nUrsprung des neuen BKS angeben: ").GetString(),
                                    origin) != host::db::RTNORM)
         return;
     double angle = 0.0;
     if (host::editor::acedGetAngle(origin,
-                                   translate("\nDrehwinkel um Z-Achse angeben: ").GetString(),
+                                   app::translate("\nDrehwinkel um Z-Achse angeben: ").GetString(),
                                    &angle) != host::db::RTNORM)
         return;
     host::editor::acedCommandS(host::db::RTSTR, "_UCS", host::db::RTSTR, "_ORIGIN",
@@ -157,7 +157,7 @@ void cmdEditRoomData()
         if (picked.isNull())
             return;
 
-        ModuleResourceScope resources;
+        app::ModuleResourceScope resources;
         CDlgRoomData dialog;
         const ObjectId label = buildingCmdLabelOf(picked, dialog.m_roomData);
         if (label.isNull())
@@ -206,7 +206,7 @@ CDlgContourPoint::~CDlgContourPoint() = default;
 
 BOOL CDlgContourPoint::OnInitDialog()
 {
-    DialogEx::OnInitDialog(this, kContourPointInitFlags, translationModule());
+    DialogEx::OnInitDialog(this, kContourPointInitFlags, app::translationModule());
     applyEnabling();
     return TRUE;
 }

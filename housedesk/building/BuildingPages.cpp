@@ -1,8 +1,8 @@
 // The north arrow and the drawing-mode page.
 #include "housedesk/building/BuildingPages.h"
 
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/basekit/DialogEx.h"
@@ -25,7 +25,7 @@ constexpr int kNordpfeilUnitId = 1563;
 // Makes a page of the class with the module's resources, as the desktop's factories do.
 template <typename Page> int buildingCreatePage(CWnd*& page, CWnd* parent)
 {
-    ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     auto* made = new Page(nullptr);
     if (!made->Create(Page::kTemplateId, parent)) {
         delete made;
@@ -71,7 +71,7 @@ int CGebaeudeNordpfeilDlg::CreateWnd(CWnd*& page, CWnd* parent)
 
 BOOL CGebaeudeNordpfeilDlg::OnInitDialog()
 {
-    DialogEx::OnInitDialog(this, kNordpfeilInitFlags, translationModule());
+    DialogEx::OnInitDialog(this, kNordpfeilInitFlags, app::translationModule());
     return TRUE;
 }
 
@@ -91,7 +91,7 @@ CString CGebaeudeNordpfeilDlg::formatCompassDegrees(double northAngle)
 void CGebaeudeNordpfeilDlg::DoDataExchange(CDataExchange* dx)
 {
     CModelessDialog::DoDataExchange(dx);
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     if (!dx->m_bSaveAndValidate) {
         m_northAngle =
             store ? store->getDouble("NORDWINKEL", 2, std::numbers::pi / 2) : std::numbers::pi / 2;
@@ -103,7 +103,7 @@ void CGebaeudeNordpfeilDlg::DoDataExchange(CDataExchange* dx)
             label.Empty();
         if (m_radioIndex >= 0)
             for (int k = 0; k < 4; ++k)
-                m_labels[(m_radioIndex + 2 * k) % 8] = translate(kLetters[k]);
+                m_labels[(m_radioIndex + 2 * k) % 8] = app::translate(kLetters[k]);
     }
     DDX_Radio(dx, kRadioIds[0], m_radioIndex);
     if (!dx->m_bSaveAndValidate) {
@@ -118,7 +118,7 @@ void CGebaeudeNordpfeilDlg::onRadio()
 {
     if (!UpdateData(TRUE))
         return;
-    if (TARVEXVARS* store = vars())
+    if (TARVEXVARS* store = app::vars())
         store->set("NORDWINKEL", CGebaeudeStruktur::angleFromDirection(m_radioIndex + 1), 2);
     UpdateData(FALSE);
 }
@@ -132,7 +132,7 @@ void CGebaeudeNordpfeilDlg::onAngleEntered()
         return;
     m_lastCommandId = kIdCompassAngle;
     m_northAngle = toCompassAngle(degrees * std::numbers::pi / 180.0);
-    if (TARVEXVARS* store = vars())
+    if (TARVEXVARS* store = app::vars())
         store->set("NORDWINKEL", m_northAngle, 2);
     UpdateData(FALSE);
 }
@@ -177,14 +177,14 @@ int CDlgDrawingMode::CreateWnd(CWnd*& page, CWnd* parent)
 
 BOOL CDlgDrawingMode::OnInitDialog()
 {
-    DialogEx::OnInitDialog(this, kDrawingModeInitFlags, translationModule());
+    DialogEx::OnInitDialog(this, kDrawingModeInitFlags, app::translationModule());
     return TRUE;
 }
 
 void CDlgDrawingMode::DoDataExchange(CDataExchange* dx)
 {
     CModelessDialog::DoDataExchange(dx);
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     if (!dx->m_bSaveAndValidate && store)
         m_mode = store->getInt("GM_DRAWING_MODE", 2, INT_MAX);
     DDX_Radio(dx, kIdSideBySide, m_mode);

@@ -1,7 +1,7 @@
 // The named services of the building manager.
 #include "housedesk/building/BuildingServices.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/hostlink/CTvxArx.h"
@@ -57,8 +57,8 @@ basekit::CNode* buildingServiceNotAvailable(const char* serviceName)
     auto* reply = new basekit::CNode("Reply");
     reply->AddLeaf(hostlink::kRetCodeLeaf, static_cast<int>(hostlink::kRetNotAvailable));
     reply->AddLeaf(hostlink::kRetMessageLeaf,
-                   translate("@Dienst@Der Dienst ist in dieser Version nicht verfügbar:") + " " +
-                       serviceName);
+                   app::translate("@Dienst@Der Dienst ist in dieser Version nicht verfügbar:") +
+                       " " + serviceName);
     return reply;
 }
 

@@ -2,7 +2,7 @@
 // and the areas that lie inside others.
 #include "housedesk/building/Contour.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -30,7 +30,7 @@ namespace {
 // The drawing unit (drawing units per millimetre) the area's point tolerance is.
 double contourDrawingUnit()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     const double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
     return unit > 0.0 && unit < DBL_MAX ? unit : 1.0;
 }

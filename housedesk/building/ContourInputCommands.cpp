@@ -1,10 +1,10 @@
 // Point and rectangle input of contour areas, the roof-point heights and the five commands.
 #include "housedesk/building/ContourInputCommands.h"
 
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/ContourInput.h"
 #include "housedesk/building/ContourLayers.h"
-#include "housedesk/building/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/archlink/AecDbWall.h"
@@ -73,11 +73,11 @@ void contourAskReferencePoint(ObjectId outline, const Point3d& first)
     host::db::ads_point picked = {0, 0, 0};
     host::db::ads_point base = {0, 0, 0};
     contourAdsPoint(KoordtransWCS_UCS(first), base);
-    if (host::editor::acedGetPoint(base, translate("\nReferenzpunkt angeben: ").GetString(),
+    if (host::editor::acedGetPoint(base, app::translate("\nReferenzpunkt angeben: ").GetString(),
                                    picked) != host::db::RTNORM) {
         host::editor::acutPrintf(
             "\n%s\n",
-            translate("Ein Referenzpunkt ist für die automatische Raumerfassung notwendig.")
+            app::translate("Ein Referenzpunkt ist für die automatische Raumerfassung notwendig.")
                 .GetString());
         return;
     }
@@ -105,7 +105,7 @@ void contourReportCrossing()
 {
     host::editor::acutPrintf(
         "\n%s\n",
-        translate("Die Kontur überschneidet sich selbst und wird nicht erzeugt.").GetString());
+        app::translate("Die Kontur überschneidet sich selbst und wird nicht erzeugt.").GetString());
 }
 
 ObjectId contourFinish(int type, const std::vector<Point3d>& points, ObjectId wall)
@@ -212,14 +212,14 @@ ObjectId CContourInput::getContourLayerId(int type, host::db::Database* db) cons
 
 bool CContourInput::askPointHeight(double elevation, double& height) const
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
     if (!(unit > 0.0))
         unit = 1.0;
     const double e = std::floor(elevation / unit + 0.5) * unit;
     const double a = std::floor(height / unit + 0.5) * unit;
     height = a;
-    ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     CDlgContourPoint dialog;
     dialog.m_storeyElevation = e;
     dialog.m_absoluteHeight = a;
@@ -246,16 +246,17 @@ ObjectId CContourInput::inputContour(int type, bool atElevation)
         TvxKeyWordManager keyWords(true);
         int status = 0;
         if (n == 0) {
-            keyWords.init(translate("\nStartpunkt angeben oder [Rechteck]: "
-                                    "|CMD|<Rectangle|Rechteck>"),
+            keyWords.init(app::translate("\nStartpunkt angeben oder [Rechteck]: "
+                                         "|CMD|<Rectangle|Rechteck>"),
                           true, nullptr);
             host::editor::acedInitGet(0, keyWords.getKeyWordList().GetString());
             status = host::editor::acedGetPoint(nullptr, keyWords.getPrompt().GetString(), picked);
         } else {
-            keyWords.init(n < 3 ? translate("\nNächsten Punkt angeben oder [Zurück]: "
-                                            "|CMD|<Zurück|Zurück>")
-                                : translate("\nNächsten Punkt angeben oder [Schließen/Zurück]: "
-                                            "|CMD|<Schließen|Schließen><Zurück|Zurück>"),
+            keyWords.init(n < 3
+                              ? app::translate("\nNächsten Punkt angeben oder [Zurück]: "
+                                               "|CMD|<Zurück|Zurück>")
+                              : app::translate("\nNächsten Punkt angeben oder [Schließen/Zurück]: "
+                                               "|CMD|<Schließen|Schließen><Zurück|Zurück>"),
                           true, nullptr);
             host::editor::acedInitGet(0, keyWords.getKeyWordList().GetString());
             host::db::ads_point from = {0, 0, 0};
@@ -358,8 +359,8 @@ ObjectId CContourInput::inputRectangle(int type)
     const Vector3d yAxis = KoordtransUCS_WCS(Point3d(0, 1, 0)) - origin;
 
     TvxKeyWordManager keyWords(true);
-    keyWords.init(translate("\nEinen Eckpunkt des Rechtecks zeigen oder [Polylinie]: "
-                            "|CMD|<Polyline|Polylinie>"),
+    keyWords.init(app::translate("\nEinen Eckpunkt des Rechtecks zeigen oder [Polylinie]: "
+                                 "|CMD|<Polyline|Polylinie>"),
                   true, nullptr);
     host::editor::acedInitGet(0, keyWords.getKeyWordList().GetString());
     host::db::ads_point first = {0, 0, 0};
@@ -378,7 +379,7 @@ ObjectId CContourInput::inputRectangle(int type)
         findWallAtPoint(contourPointOf(first), elevation, wall);
 
     keyWords.deActivateMe();
-    const CString prompt = translate(" entgegengesetzten Eckpunkt des Rechtecks zeigen: ");
+    const CString prompt = app::translate(" entgegengesetzten Eckpunkt des Rechtecks zeigen: ");
     host::db::ads_point second = {0, 0, 0};
     const int corner = xAxis.isCodirectionalTo(Vector3d(1, 0, 0))
                            ? host::editor::acedGetCorner(first, prompt.GetString(), second)

@@ -2,10 +2,10 @@
 // a new room starts from.
 #include "housedesk/building/DlgRoomData.h"
 
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/building/RoomCatalog.h"
 #include "housedesk/building/SharedOperations.h"
-#include "housedesk/rooms/RoomCatalog.h"
 
 #include "platform/basekit/CRegUtil.h"
 #include "platform/basekit/CTranslationManager.h"
@@ -34,14 +34,14 @@ enum : int {
 
 constexpr DWORD kRoomDataInitFlags = 0x3A9A0000;
 
-const rooms::CRoomCatalog& roomDataCatalog()
+const CRoomCatalog& roomDataCatalog()
 {
-    return rooms::CRoomCatalog::instance();
+    return CRoomCatalog::instance();
 }
 
 CString roomDataTranslatedDataText(const CString& text)
 {
-    return basekit::CTranslationManager::GetInstance().GetDataText(text, translationModule());
+    return basekit::CTranslationManager::GetInstance().GetDataText(text, app::translationModule());
 }
 
 // True when the whole text is a whole number above 0 (no sign, no blanks).
@@ -124,8 +124,8 @@ CDlgRoomData::~CDlgRoomData() = default;
 
 CString CDlgRoomData::dialogsRegistryKey()
 {
-    const CApp* app = application();
-    return (app ? app->getRegistryPath() : CString(kAppName)) + "\\Dialogs";
+    const app::CApp* app = app::application();
+    return (app ? app->getRegistryPath() : CString(app::kAppName)) + "\\Dialogs";
 }
 
 CString CDlgRoomData::proposeRoomNumber(const CString& lastNumber)
@@ -142,12 +142,12 @@ CString CDlgRoomData::proposeRoomNumber(const CString& lastNumber)
 
 BOOL CDlgRoomData::OnInitDialog()
 {
-    DialogEx::OnInitDialog(this, kRoomDataInitFlags, translationModule());
+    DialogEx::OnInitDialog(this, kRoomDataInitFlags, app::translationModule());
     SetRegistryPath(dialogsRegistryKey(), "DlgRoomData_WndPos");
     RestorePosition(FALSE);
 
-    rooms::CRoomCatalog& catalog = rooms::CRoomCatalog::instance();
-    (void)catalog.Load(rooms::roomCatalogShippedPath());
+    CRoomCatalog& catalog = CRoomCatalog::instance();
+    (void)catalog.Load(roomCatalogShippedPath());
 
     m_nameCombo.ResetContent();
     for (std::size_t i = 0; i < catalog.templates().size(); ++i) {
@@ -156,7 +156,7 @@ BOOL CDlgRoomData::OnInitDialog()
         m_nameCombo.SetItemData(at, static_cast<DWORD_PTR>(i));
     }
     m_typeCombo.ResetContent();
-    for (const rooms::tRoomType& type : catalog.types())
+    for (const tRoomType& type : catalog.types())
         m_typeCombo.AddString(roomDataTranslatedDataText(type.name));
     selectTypeEntry(catalog.FindTypeIndex(m_roomData.m_roomTypeCode));
 
@@ -173,7 +173,7 @@ BOOL CDlgRoomData::OnInitDialog()
     for (const CString& flat : flats)
         m_flatCombo.AddString(flat);
 
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     if (m_roomData.m_roomName.IsEmpty() && store) {
         // A new room starts from what was entered last; a key not stored yet leaves the default.
         store->get("ROOMDATA_NAME", m_roomData.m_roomName, 1);
@@ -202,7 +202,7 @@ BOOL CDlgRoomData::OnInitDialog()
         MoveControl(kIdClearFlats, CRect(button.left, rect.top, button.right, rect.bottom));
     if (GetDlgItemRect(kIdLabelBlock, rect) && GetDlgItemRect(kIdChooseLabelBlock, button))
         MoveControl(kIdChooseLabelBlock, CRect(button.left, rect.top, button.right, rect.bottom));
-    AddTooltip(kIdClearFlats, translate("Liste leeren"));
+    AddTooltip(kIdClearFlats, app::translate("Liste leeren"));
     UpdateData(FALSE);
     return TRUE;
 }
@@ -291,7 +291,7 @@ void CDlgRoomData::onRoomType()
     if (entry < 0 || entry >= static_cast<int>(types.size()))
         return;
     UpdateData(TRUE);
-    const rooms::tRoomType& type = types[static_cast<std::size_t>(entry)];
+    const tRoomType& type = types[static_cast<std::size_t>(entry)];
     m_roomData.m_heatingTemp = type.heatingTemp;
     m_roomData.m_coolingTemp = 24.0;
     m_roomData.m_roomTypeCode = type.code;
@@ -309,8 +309,8 @@ void CDlgRoomData::onDeviatingHeight()
 void CDlgRoomData::onChooseLabelBlock()
 {
     CString filter;
-    filter.Format("%s (*.dwg)|*.dwg|", translate("Zeichnungsdateien").GetString());
-    const CString title = translate("Raumbeschrifter zeigen");
+    filter.Format("%s (*.dwg)|*.dwg|", app::translate("Zeichnungsdateien").GetString());
+    const CString title = app::translate("Raumbeschrifter zeigen");
     const CString initial = getRoomLabelBlockPath();
     CFileDialog chooser(TRUE, "dwg", initial.GetString(), OFN_HIDEREADONLY | OFN_ENABLESIZING,
                         filter.GetString(), this);
@@ -339,7 +339,7 @@ void CDlgRoomData::onChooseLabelBlock()
 
 void CDlgRoomData::onClearFlats()
 {
-    if (AfxMessageBox(translate("Soll die Liste geleert werden?"),
+    if (AfxMessageBox(app::translate("Soll die Liste geleert werden?"),
                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
         return;
     m_flatCombo.ResetContent();
@@ -352,7 +352,7 @@ void CDlgRoomData::OnOK()
         return;
     EndDialog(IDOK);
 
-    if (TARVEXVARS* store = vars()) {
+    if (TARVEXVARS* store = app::vars()) {
         store->make_set("ROOMDATA_NAME", m_roomData.m_roomName, 1);
         store->make_set("ROOMDATA_TYPE", m_roomData.m_roomTypeCode, 1);
         store->make_set("ROOMDATA_NUMBER", m_roomData.m_roomNumber, 0);

@@ -1,9 +1,9 @@
 // The building navigator.
 #include "housedesk/building/GebaeudeNavigatorDlg.h"
 
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/DlgRoomData.h"
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ModuleGlobals.h"
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/buildrec/tvxGTecRecords.h"
@@ -72,7 +72,7 @@ CGebaeudeNavigatorDlg::~CGebaeudeNavigatorDlg()
 
 int CGebaeudeNavigatorDlg::CreateWnd(CWnd*& page, CWnd* parent)
 {
-    ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     auto* made = new CGebaeudeNavigatorDlg(nullptr);
     if (!made->Create(kTemplateId, parent)) {
         delete made;
@@ -94,7 +94,7 @@ BOOL CGebaeudeNavigatorDlg::OnInitDialog()
     // The tree is bound before the base initialisation fills the controls.
     if (CWnd* tree = GetDlgItem(kIdTree))
         m_tree.attach(*tree);
-    DialogEx::OnInitDialog(this, kNavigatorInitFlags, translationModule());
+    DialogEx::OnInitDialog(this, kNavigatorInitFlags, app::translationModule());
     AdjustControlWidths({kIdHighlight, kIdZoom});
     g_gebaeudeNavigator = this;
     // The structure may have been captured before the window was first shown.
@@ -228,7 +228,7 @@ void CGebaeudeNavigatorDlg::onRightClick()
     tvxGTecRaumRecord room;
     if (!room.open(recordOfItem(item)))
         return;
-    ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     CDlgRoomData dialog;
     if (room.labelId.isNull() || !dialog.m_roomData.readFromLabel(room.labelId))
         return;

@@ -3,7 +3,7 @@
 // tree with the marker areas of room components.
 #include "housedesk/building/GebaeudeStruktur.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/archlink/AecDbCurtainWall.h"
 #include "platform/archlink/AecDbOpening.h"
@@ -536,7 +536,7 @@ CString CGebaeudeStruktur::getRoomItemText(const tvxGTecBaseRecord& record)
 
 bool CGebaeudeStruktur::fillTree(CTreeCtrl& tree)
 {
-    if (TARVEXVARS* store = vars())
+    if (TARVEXVARS* store = app::vars())
         m_showFlats = store->getInt("GM_SHOW_APPARTMENTS", 0, 0);
     return buildTree(tree);
 }
@@ -599,7 +599,7 @@ bool CGebaeudeStruktur::buildTree(CTreeCtrl& tree)
 
 bool CGebaeudeStruktur::markRecord(ObjectId record, bool show)
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     if (record.isNull()) {
         CString handle;
         if (store)

@@ -2,7 +2,7 @@
 // the label's attributes.
 #include "housedesk/building/RoomData.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/basekit/StringTools.h"
@@ -105,7 +105,7 @@ bool CRoomData::readFromLabel(host::db::ObjectId label)
     // or writing the data back would empty the flat name.
     const int noContainer = -1;
     m_storedVersion = noContainer;
-    if (TARVEXVARS* store = vars())
+    if (TARVEXVARS* store = app::vars())
         store->get(kRoomDataKey, *this, 4, label);
     if (m_storedVersion == noContainer)
         m_storedVersion = m_version;
@@ -141,7 +141,7 @@ bool CRoomData::writeToLabel(host::db::ObjectId label)
             setBlockAttributeText(*ref, "RHEATLOAD+", formatRoomLoad(m_heatingLoad)))
             setBlockAttributeText(*ref, "RCOOLLOAD+", formatRoomLoad(m_coolingLoad));
     }
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     return store && store->set(kRoomDataKey, *this, 4, label) != 0;
 }
 
@@ -165,7 +165,8 @@ CString formatRoomLoad(double value)
         return {};
     // A heating load of 80 W next to a cooling load of 1500 W: each load gets its own unit, so
     // that neither is shown a thousand times too large or too small.
-    const CString unit = value > 100.0 ? translate("@Watt@W") : translate("@Einheit Kilowatt@kW");
+    const CString unit =
+        value > 100.0 ? app::translate("@Watt@W") : app::translate("@Einheit Kilowatt@kW");
     CString text;
     text.Format("%s %s", formatRoomLabelNumber(value).GetString(), unit.GetString());
     return text;

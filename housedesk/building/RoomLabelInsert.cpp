@@ -1,8 +1,8 @@
 // The room-label block file, its scale and layer, and a label placed at a point.
 #include "housedesk/building/RoomLabelInsert.h"
 
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/basekit/FilePaths.h"
@@ -19,7 +19,7 @@ CString roomLabelBlockFile()
     if (!configured.IsEmpty() && host::dxf::findBlockFile(configured.str(), {}))
         return configured;
     // A new user has no block of their own yet: the shipped block of the same name.
-    CApp* app = application();
+    app::CApp* app = app::application();
     if (app == nullptr)
         return {};
     const CString shipped =
@@ -31,7 +31,7 @@ CString roomLabelBlockFile()
 
 double roomLabelScale()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     const double scale = store ? store->getDouble("MASSSTAB", 2, 1.0) : 1.0;
     const double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
     return 2.0 * scale * unit;

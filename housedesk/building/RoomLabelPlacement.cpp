@@ -1,7 +1,7 @@
 // A room label placed by the user for a contour area, with its room data from the dialog.
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/ContourInput.h"
 #include "housedesk/building/DlgRoomData.h"
-#include "housedesk/building/ModuleGlobals.h"
 #include "housedesk/building/RoomLabelInsert.h"
 #include "housedesk/building/SharedOperations.h"
 
@@ -60,7 +60,7 @@ ObjectId CContourInput::insertRoomLabel(ObjectId contour) const
     tvxDbContourArea area;
     if (!area.open(contour))
         return {};
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     const double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
     Point3d centre = area.flaeche().getCenterPoint(false);
     centre.z += 5.0 * unit;
@@ -93,7 +93,7 @@ ObjectId CContourInput::insertRoomLabel(ObjectId contour) const
         }
     }
 
-    ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     CDlgRoomData dialog;
     if (dialog.DoModal() != IDOK) {
         ElementLoeschen(label);

@@ -1,8 +1,8 @@
 // Small operations the building manager's tools share.
 #include "housedesk/building/SharedOperations.h"
 
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/basekit/CLocalizer.h"
 #include "platform/basekit/FilePaths.h"
@@ -56,13 +56,13 @@ CString joinStrings(const std::vector<CString>& items, const CString& separator)
 
 CString getModuleFolder()
 {
-    CApp* app = application();
+    app::CApp* app = app::application();
     return app ? app->Get(7) : CString();
 }
 
 CString getRoomLabelBlockPath()
 {
-    TARVEXVARS* store = vars();
+    TARVEXVARS* store = app::vars();
     const CString name = store ? store->getString("GM_ROOM_LABEL_BLOCK", 1) : CString();
     const CString path = CompleteFilePath(name, getModuleFolder(), "dwg");
     return CLocalizer::GetLocalizedFile(path, 1);

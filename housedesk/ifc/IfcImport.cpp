@@ -1,7 +1,7 @@
 // The IFC import's command: the file dialog, the run, the summary and the new drawing opened.
 #include "housedesk/ifc/IfcImport.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcImportDialogs.h"
 
@@ -39,7 +39,7 @@ bool openIfcDrawing(const std::string& path)
 
 void tvxIfcImport()
 {
-    building::ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     CDlgIFCImport dialog;
     if (dialog.DoModal() != IDOK)
         return;
@@ -50,7 +50,7 @@ void tvxIfcImport()
     const std::string message = importer.getMessage();
     if (!done) {
         if (message.empty())
-            AfxMessageBox(building::translate("Der IFC-Import ist fehlgeschlagen."), kIfcStopBox);
+            AfxMessageBox(app::translate("Der IFC-Import ist fehlgeschlagen."), kIfcStopBox);
         else
             AfxMessageBox(message.c_str(), kIfcExclamationBox);
         return;

@@ -1,7 +1,7 @@
 // The dialogs of the IFC import.
 #include "housedesk/ifc/IfcImportDialogs.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include "platform/basekit/DialogEx.h"
@@ -60,7 +60,7 @@ CDlgIFCImport::CDlgIFCImport(CWnd* parent) : CDialogExt(kTemplateId, parent)
 BOOL CDlgIFCImport::OnInitDialog()
 {
     return DialogEx::OnInitDialog(this, static_cast<UINT>(kTemplateId) << 16,
-                                  building::translationModule());
+                                  app::translationModule());
 }
 
 void CDlgIFCImport::DoDataExchange(CDataExchange* dx)
@@ -73,7 +73,7 @@ void CDlgIFCImport::DoDataExchange(CDataExchange* dx)
 void CDlgIFCImport::OnBrowse()
 {
     CString filter;
-    filter.Format("IFC-%s (*.ifc)|*.ifc|", building::translate("Datei").GetString());
+    filter.Format("IFC-%s (*.ifc)|*.ifc|", app::translate("Datei").GetString());
     CFileDialog chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, filter.GetString(), this);
     if (chooser.DoModal() != IDOK)
         return;
@@ -98,10 +98,10 @@ void CDlgIFCImport::OnOK()
     std::error_code ec;
     if (!targetPath.IsEmpty() && std::filesystem::exists(targetPath.str(), ec)) {
         CString question;
-        question.Format(building::translate(
-                            "Die Datei '%s' existiert bereits. Soll diese überschrieben werden?")
-                            .GetString(),
-                        targetPath.GetString());
+        question.Format(
+            app::translate("Die Datei '%s' existiert bereits. Soll diese überschrieben werden?")
+                .GetString(),
+            targetPath.GetString());
         if (AfxMessageBox(question, kIfcYesNo | kIfcQuestionIcon) != IDYES)
             return;
     }
@@ -138,7 +138,7 @@ BOOL CDlgIfcImportSuccessful::OnInitDialog()
 {
     openReport = 0;
     return DialogEx::OnInitDialog(this, static_cast<UINT>(kTemplateId) << 16,
-                                  building::translationModule());
+                                  app::translationModule());
 }
 
 void CDlgIfcImportSuccessful::DoDataExchange(CDataExchange* dx)

@@ -1,7 +1,7 @@
 // The run of the IFC import: the new drawing from the template, its settings, the stages over the
 // file, the report entries and the save into the target's place.
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include "platform/archlink/AecInit.h"
@@ -96,7 +96,7 @@ std::string CIfcImporter::templatePath() const
 {
     if (!m_templatePath.empty())
         return m_templatePath;
-    const building::CApp* app = building::application();
+    const app::CApp* app = app::application();
     if (app == nullptr)
         return {};
     const CString folder =
@@ -223,7 +223,7 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     // the message says why it stopped.
     (void)convertModel();
 
-    m_settings->make_set("FR3D_LAST_ASSISTENT_PROFILE", building::translate("Gebäude-Manager"), 0);
+    m_settings->make_set("FR3D_LAST_ASSISTENT_PROFILE", app::translate("Gebäude-Manager"), 0);
 
     m_database->closeObject(m_modelSpace, host::db::OpenMode::ForWrite);
     m_modelSpace = nullptr;
@@ -280,7 +280,7 @@ void CIfcImporter::prepareDrawingSettings()
 void CIfcImporter::nameFirstStorey()
 {
     CString name;
-    name.Format("%s%02i", building::translate("@Geschoss@G").GetString(), 0);
+    name.Format("%s%02i", app::translate("@Geschoss@G").GetString(), 0);
     const tvxGeschossManager& storeys = tvxGeschossManager::instance();
     std::optional<tvxGeschossRecord> first = storeys.getAtNummer(0, m_database.get());
     if (!first)

@@ -1,7 +1,7 @@
 // The model of the IFC file into the new drawing, storey by storey: the storeys met with their
 // elevations, the elements each storey contains, the checks of the model, the storey table of the
 // drawing, the room data and the report of what was left out.
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -67,30 +67,28 @@ bool CIfcImporter::convertModel()
         if (m_elementsTotal == static_cast<int>(m_notImported[kSetAside].size())) {
             log("FEHLER", "Keine Architekturobjekte in der IFC-Datei gefunden.");
             if (m_elementsTotal == 0)
-                AfxMessageBox(
-                    building::translate("Es wurden keine Architekturobjekte in der IFC-Datei "
-                                        "gefunden."),
-                    kIfcStoreyStopBox);
+                AfxMessageBox(app::translate("Es wurden keine Architekturobjekte in der IFC-Datei "
+                                             "gefunden."),
+                              kIfcStoreyStopBox);
         }
         if (storeyStructure == 0) {
             log("MODELLFEHLER", "Keine Geschossstruktur in der IFC-Datei vorhanden.");
-            addReport(
-                building::translate("Keine Geschossstruktur in der IFC-Datei vorhanden.").str(), 1);
+            addReport(app::translate("Keine Geschossstruktur in der IFC-Datei vorhanden.").str(),
+                      1);
         } else if (!buildStoreyTable()) {
             log("FEHLER", "Geschosstabelle konnte nicht erstellt werden.");
-            addReport(building::translate("Es konnte keine Geschosstabelle erstellt werden.").str(),
-                      1);
+            addReport(app::translate("Es konnte keine Geschosstabelle erstellt werden.").str(), 1);
         }
         if (!m_roomPropertySets.empty()) {
-            AfxMessageBox(building::translate("Es wurden Eigenschaften für Räume gefunden. Eine "
-                                              "Zuweisung zur Übernahme der Daten ist notwendig."),
+            AfxMessageBox(app::translate("Es wurden Eigenschaften für Räume gefunden. Eine "
+                                         "Zuweisung zur Übernahme der Daten ist notwendig."),
                           kIfcStoreyInformationBox);
             // The key keeps its spelling: the translations are looked up by it.
             if (!mapRoomData())
-                m_message = building::translate(
-                                "Die Zuweisung der Raumdaten wurde abgebochen. Die Raumstempel "
-                                "bleiben leer. Ggf. manuell füllen.")
-                                .str();
+                m_message =
+                    app::translate("Die Zuweisung der Raumdaten wurde abgebochen. Die Raumstempel "
+                                   "bleiben leer. Ggf. manuell füllen.")
+                        .str();
         }
         assignStoreysAndLayers();
     }
@@ -110,7 +108,7 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
     for (const auto& id : m_spatialIds) {
         // The user stops a long import with Escape; what was made so far is kept.
         if ((GetKeyState(kIfcEscapeKey) & 0x8000) != 0) {
-            m_message = building::translate("Der IFC-Import wurde abgebrochen.").str();
+            m_message = app::translate("Der IFC-Import wurde abgebrochen.").str();
             return false;
         }
         const std::string text = getEntityText(id);
@@ -146,8 +144,8 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
             const std::string message = ifcFormatText(
                 "Objekte auf Geschoss \"%s\" konnten nicht importiert werden.", name.c_str());
             log("FEHLER", message);
-            addReport(ifcFormatText(building::translate("Objekte auf Geschoss \"%s\" konnten "
-                                                        "nicht importiert werden.")
+            addReport(ifcFormatText(app::translate("Objekte auf Geschoss \"%s\" konnten "
+                                                   "nicht importiert werden.")
                                         .GetString(),
                                     name.c_str()),
                       0);
@@ -184,13 +182,12 @@ bool CIfcImporter::finishStoreyElevations()
     const auto& wallsLeft = m_notImported[kWalls];
     if (!wallsLeft.empty() && static_cast<int>(wallsLeft.size()) == m_wallsSeen) {
         m_message =
-            building::translate("Keinerlei Wände konnten importiert werden. Import abgebrochen.")
-                .str();
+            app::translate("Keinerlei Wände konnten importiert werden. Import abgebrochen.").str();
         return false;
     }
     if (m_buildingHeight <= 0.0) {
         log("FEHLER", "Gebäudehöhe konnte nicht bestimmt werden");
-        addReport(building::translate("Gebäudehöhe konnte nicht bestimmt werden").str(), 0);
+        addReport(app::translate("Gebäudehöhe konnte nicht bestimmt werden").str(), 0);
         // Without a known top no storey above the lowest may end at 0: the top would sort in
         // among the storeys and give them wrong names and heights. The highest storey then has
         // no top and gets no record.
@@ -254,7 +251,7 @@ bool CIfcImporter::buildStoreyTable()
         m_settings = std::make_unique<TARVEXVARS>(m_database.get());
     if (m_storeyElevations.size() < 2) {
         log("WARNUNG", "Keine Geschosstabelle erstellt.");
-        addReport(building::translate("Es konnte keine Geschosstabelle erstellt werden.").str(), 1);
+        addReport(app::translate("Es konnte keine Geschosstabelle erstellt werden.").str(), 1);
         return false;
     }
     std::vector<double> elevations = m_storeyElevations;
@@ -278,7 +275,7 @@ bool CIfcImporter::buildStoreyTable()
             const char* format = "Deckendicke für Geschoss \"%s\" konnte nicht bestimmt werden. "
                                  "Wurde auf %i mm gesetzt.";
             log("WARNUNG", ifcFormatText(format, named->second.c_str(), kIfcFallbackSlab));
-            addReport(ifcFormatText(building::translate(format).GetString(), named->second.c_str(),
+            addReport(ifcFormatText(app::translate(format).GetString(), named->second.c_str(),
                                     kIfcFallbackSlab),
                       1);
         }
@@ -288,7 +285,7 @@ bool CIfcImporter::buildStoreyTable()
         }
         const int number = static_cast<int>(i);
         CString name;
-        name.Format("%s%02i", building::translate("@Geschoss@G").GetString(), number);
+        name.Format("%s%02i", app::translate("@Geschoss@G").GetString(), number);
         // The records of this framework keep their elevation beside the height, so a storey
         // below zero keeps a positive height; its top is its elevation plus its height.
         std::optional<tvxGeschossRecord> record = storeys.getAtNummer(number, db);
@@ -313,10 +310,10 @@ bool CIfcImporter::buildStoreyTable()
         }
     }
     if (!groundFound) {
-        AfxMessageBox(building::translate(
-                          "Lage des Erdgeschosses konnte nicht gefunden werden. Unterstes "
-                          "Geschoss wird als Erdgeschoss gesetzt. Bitte Geschosstabelle prüfen."),
-                      kIfcStoreyExclamationBox);
+        AfxMessageBox(
+            app::translate("Lage des Erdgeschosses konnte nicht gefunden werden. Unterstes "
+                           "Geschoss wird als Erdgeschoss gesetzt. Bitte Geschosstabelle prüfen."),
+            kIfcStoreyExclamationBox);
         log("WARNUNG",
             "EG-Elevation nicht gefunden. Unterstes Geschoss als EG gesetzt. Geschosstabelle "
             "prüfen.");

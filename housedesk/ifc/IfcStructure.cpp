@@ -1,6 +1,6 @@
 // The structure scan of the IFC import: project, site, building, storeys and the relations that
 // later stages look elements up in; and the report entries of the run.
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include <cstdio>
@@ -375,10 +375,10 @@ void CIfcImporter::collectOpenings(const StructureRelations& relations)
     if (m_fillingOpening.size() < relations.fillsRelations) {
         char text[512];
         std::snprintf(text, sizeof text,
-                      building::translate("%i Bauteile, die als Füllbauteil vorgesehen sind (z.B. "
-                                          "Fenster, Türen), konnten nicht eindeutig zugeordnet "
-                                          "werden. Diese wurden nicht importiert. Ggf. "
-                                          "IFC-Datei prüfen.")
+                      app::translate("%i Bauteile, die als Füllbauteil vorgesehen sind (z.B. "
+                                     "Fenster, Türen), konnten nicht eindeutig zugeordnet "
+                                     "werden. Diese wurden nicht importiert. Ggf. "
+                                     "IFC-Datei prüfen.")
                           .GetString(),
                       static_cast<int>(relations.fillsRelations - m_fillingOpening.size()));
         addReport(text, 1);
@@ -393,7 +393,7 @@ void CIfcImporter::reportNotImported(const std::vector<std::string>& ids, const 
         return;
     char text[256];
     std::snprintf(text, sizeof text,
-                  building::translate("%i %s-Instanzen wurden nicht importiert.").GetString(),
+                  app::translate("%i %s-Instanzen wurden nicht importiert.").GetString(),
                   static_cast<int>(distinct.size()), label.c_str());
     addReport(text, 2);
 }

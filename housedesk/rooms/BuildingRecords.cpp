@@ -1,9 +1,9 @@
 // The building records of a room capture: project, building, sections, storeys, flats, rooms and
 // their components in the drawing, and the same tree as project nodes for the calculation side.
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/ProjektBaum.h"
 #include "housedesk/rooms/CaptureGeometry.h"
+#include "housedesk/rooms/ProjektBaum.h"
 #include "housedesk/rooms/RoomMarkers.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -104,7 +104,7 @@ void CRoomAnalysis::createRoomRecords(const tRaumInfo& room, const tGeschossInfo
         return;
 
     CGebaeudeStruktur& structure = CGebaeudeStruktur::instance();
-    building::CProjektBaum& tree = projectTree();
+    CProjektBaum& tree = projectTree();
     const building::CRoomData& data = room.roomData;
     const ObjectId label = contour.getLabelId();
     const ObjectId id = structure.createRaum(flat, data.m_roomName, data.m_roomNumber,
@@ -172,9 +172,8 @@ void CRoomAnalysis::CreateMarkers()
             continue;
         if (room.roomData.m_heatingTemp == 0.0 && room.roomData.m_notInLoadCalculation == 0) {
             CString text;
-            text.Format(
-                building::translate("Es fehlt eine Temperaturangabe im Raum '%s'").GetString(),
-                room.roomData.m_roomName.GetString());
+            text.Format(app::translate("Es fehlt eine Temperaturangabe im Raum '%s'").GetString(),
+                        room.roomData.m_roomName.GetString());
             report(text, 1, contours[static_cast<std::size_t>(room.contourIndex)].getLabelId());
         }
     }
@@ -182,11 +181,11 @@ void CRoomAnalysis::CreateMarkers()
     CalcWallMarkers();
 
     CGebaeudeStruktur& structure = CGebaeudeStruktur::instance();
-    building::CProjektBaum& tree = projectTree();
+    CProjektBaum& tree = projectTree();
     tree.reset();
-    const ObjectId project = structure.createProjekt(building::translate("Projekt"));
+    const ObjectId project = structure.createProjekt(app::translate("Projekt"));
     basekit::CNode* root = tree.createRoot();
-    const ObjectId building = structure.createGebaeude(project, building::translate("Gebäude"));
+    const ObjectId building = structure.createGebaeude(project, app::translate("Gebäude"));
     basekit::CNode* buildingNode = tree.addGebaeude(building, root);
     int k = 0;
     double groundArea = 0.0;
@@ -198,8 +197,7 @@ void CRoomAnalysis::CreateMarkers()
         tvxGeschossManager::instance().getDict();
     for (std::size_t n = 0; n < sections.size(); ++n) {
         CString sectionName;
-        sectionName.Format(building::translate("Bauabschnitt %d").GetString(),
-                           static_cast<int>(n + 1));
+        sectionName.Format(app::translate("Bauabschnitt %d").GetString(), static_cast<int>(n + 1));
         const ObjectId section = structure.createBauabschnitt(building, sectionName);
         basekit::CNode* sectionNode = tree.addBauabschnitt(section, buildingNode);
         for (int s : sections[n])
@@ -233,7 +231,7 @@ void CRoomAnalysis::CreateMarkers()
             basekit::CNode* storeyNode = tree.addGeschoss(storeyId, sectionNode, storey);
             ++k;
             CString defaultFlat;
-            defaultFlat.Format(building::translate("Wohnung %d").GetString(), k);
+            defaultFlat.Format(app::translate("Wohnung %d").GetString(), k);
             const auto flatOf = [&](const tRaumInfo& room) {
                 return room.roomData.m_flatName.IsEmpty() ? defaultFlat : room.roomData.m_flatName;
             };
@@ -295,7 +293,7 @@ void CRoomAnalysis::CreateMarkers()
     tree.takeOverCad2DKeys();
     tree.addBauteilTab();
 
-    if (auto* store = building::vars())
+    if (auto* store = app::vars())
         store->make_set("GM_SHOW_APPARTMENTS", flats, 0);
 }
 

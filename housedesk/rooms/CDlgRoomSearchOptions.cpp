@@ -1,7 +1,7 @@
 // The room search options dialog.
 #include "housedesk/rooms/CDlgRoomSearchOptions.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/basekit/DialogEx.h"
@@ -63,7 +63,7 @@ CDlgRoomSearchOptions::CDlgRoomSearchOptions(CWnd* parent) : CDialogExt(IDD, par
 
 BOOL CDlgRoomSearchOptions::OnInitDialog()
 {
-    if (TARVEXVARS* store = building::vars()) {
+    if (TARVEXVARS* store = app::vars()) {
         store->get("GM_WALL_WIDTH_MODE", m_wallWidthMode, 0);
         store->get("GM_WALL_WIDTHS", m_wallWidths, 0);
         store->get("GM_OPENING_WIDTHS", m_openingWidths, 0);
@@ -73,7 +73,7 @@ BOOL CDlgRoomSearchOptions::OnInitDialog()
         store->get("GM_ROOM_LABEL_BLOCK", m_storedLabelBlock, 1);
     }
     m_labelBlock = building::getRoomLabelBlockName();
-    DialogEx::OnInitDialog(this, 0x3A9F0000, building::translationModule());
+    DialogEx::OnInitDialog(this, 0x3A9F0000, app::translationModule());
     AdjustControlWidths({kStandardWidths, kDrawingWidths});
     if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(kLabelBlock)))
         edit->SetReadOnly(TRUE);
@@ -102,9 +102,9 @@ void CDlgRoomSearchOptions::DoDataExchange(CDataExchange* dx)
 void CDlgRoomSearchOptions::onChooseLabelBlock()
 {
     CString filter;
-    filter.Format("%s (*.dwg)|*.dwg|", building::translate("Zeichnungsdateien").GetString());
+    filter.Format("%s (*.dwg)|*.dwg|", app::translate("Zeichnungsdateien").GetString());
     const CString initial = building::getRoomLabelBlockPath();
-    const CString title = building::translate("Raumbeschrifter zeigen");
+    const CString title = app::translate("Raumbeschrifter zeigen");
     CFileDialog chooser(TRUE, "dwg", initial.GetString(), OFN_HIDEREADONLY | OFN_ENABLESIZING,
                         filter.GetString(), this);
     chooser.m_ofn.lpstrTitle = title.GetString();
@@ -120,7 +120,7 @@ void CDlgRoomSearchOptions::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    if (TARVEXVARS* store = building::vars()) {
+    if (TARVEXVARS* store = app::vars()) {
         store->set("GM_WALL_WIDTH_MODE", m_wallWidthMode, 5);
         store->set("GM_WALL_WIDTHS", m_wallWidths, 5);
         store->set("GM_OPENING_WIDTHS", m_openingWidths, 5);
@@ -147,7 +147,7 @@ CString labelBlockSettingFor(const CString& chosen, const CString& moduleFolder)
 
 INT_PTR runRoomSearchOptions()
 {
-    building::ModuleResourceScope resources;
+    app::ModuleResourceScope resources;
     CDlgRoomSearchOptions dialog(nullptr);
     const INT_PTR result = dialog.DoModal();
     dialog.DestroyWindow();

@@ -1,7 +1,7 @@
 // Geometry operations of the room capture's marker stages.
 #include "housedesk/rooms/CaptureGeometry.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 #include "housedesk/rooms/RoomSearchOptions.h"
@@ -123,11 +123,10 @@ CString CRoomAnalysis::describeWallElement(const tKantenPaar& element) const
             return standard;
         const double u = drawingUnit > 0.0 ? drawingUnit : 1.0;
         const double thickness = roundWallWidth(element.width / u) * u;
-        const CString side =
-            building::translate(element.exterior ? "@Außenwand@AW" : "@Innenwand@IW");
+        const CString side = app::translate(element.exterior ? "@Außenwand@AW" : "@Innenwand@IW");
         CString text;
         text.Format("%s, %s (%s=%.4g)", style.name().GetString(), side.GetString(),
-                    building::translate("@Dicke@d").GetString(), thickness);
+                    app::translate("@Dicke@d").GetString(), thickness);
         return text;
     }
     // Curtain walls and columns keep no style record in this host, so their style never opens.

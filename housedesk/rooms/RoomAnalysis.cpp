@@ -1,8 +1,8 @@
 // The room-capture context: its records' append operations and the run's reports.
 #include "housedesk/rooms/RoomAnalysis.h"
 
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/ProjektBaum.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/rooms/ProjektBaum.h"
 
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/host/db/Database.h"
@@ -49,8 +49,8 @@ bool tGeschossInfo::hasRefPoint() const
 }
 
 CRoomAnalysis::CRoomAnalysis()
-    : reportCategory(building::translate("Automatische Erfassung")),
-      m_projectTree(std::make_unique<building::CProjektBaum>())
+    : reportCategory(app::translate("Automatische Erfassung")),
+      m_projectTree(std::make_unique<CProjektBaum>())
 {
     walls.growLength = 8;
 }

@@ -24,11 +24,10 @@
 namespace basekit {
 class CNode;
 }
-namespace housedesk::building {
-class CProjektBaum;
-}
 
 namespace housedesk::rooms {
+
+class CProjektBaum;
 
 // A list with the grow length of the host's arrays; moving one hands over its elements and
 // leaves the source empty with grow length 8.
@@ -277,7 +276,7 @@ public:
     void createRoomRecords(const tRaumInfo& room, const tGeschossInfo& storey,
                            host::db::ObjectId flat, basekit::CNode* flatNode);
     void calcSillHeight(tGeschossInfo& storey);
-    building::CProjektBaum& projectTree() { return *m_projectTree; }
+    CProjektBaum& projectTree() { return *m_projectTree; }
 
     // The user stops a long run with Escape; set once asked and seen.
     bool cancelled = false;
@@ -318,7 +317,7 @@ private:
                    std::vector<int>& indices) const;
 
     std::vector<host::geom::Point3d> m_grossOutline;
-    std::unique_ptr<building::CProjektBaum> m_projectTree;
+    std::unique_ptr<CProjektBaum> m_projectTree;
     std::unordered_map<std::int64_t, std::vector<int>> m_wallGrid;
     double m_wallGridCell = 0.0;
     std::size_t m_wallGridCount = static_cast<std::size_t>(-1);

@@ -3,10 +3,10 @@
 // each contour, the rooms that reach into further storeys).
 #include "housedesk/rooms/RoomCapture.h"
 
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/ContourInput.h"
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 #include "housedesk/rooms/WallRoofGeometry.h"
@@ -103,7 +103,7 @@ bool roomCaptureEscapePressed(CRoomAnalysis& context)
     if (!context.cancelled && (GetKeyState(kRoomCaptureEscapeKey) & 0x8000) != 0) {
         context.cancelled = true;
         host::editor::acutPrintf(
-            "\n%s\n", building::translate("Die Raumerfassung wurde abgebrochen.").GetString());
+            "\n%s\n", app::translate("Die Raumerfassung wurde abgebrochen.").GetString());
     }
     return context.cancelled;
 }
@@ -120,8 +120,7 @@ public:
         if (tenth <= m_shown)
             return;
         m_shown = tenth;
-        host::editor::acutPrintf("\n%s: %d %%", building::translate(m_what).GetString(),
-                                 tenth * 10);
+        host::editor::acutPrintf("\n%s: %d %%", app::translate(m_what).GetString(), tenth * 10);
     }
 
 private:
@@ -174,21 +173,21 @@ int CRoomAnalysis::Run()
 
 int CRoomAnalysis::checkDrawing()
 {
-    TARVEXVARS* store = building::vars();
+    TARVEXVARS* store = app::vars();
     const double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
     drawingUnit = unit > 0.0 && unit < DBL_MAX ? unit : 1.0;
     tolerance = host::geom::Tol(5.0 * drawingUnit, kRoomCaptureVectorTol);
     drawingMode = building::getDrawingMode();
-    reportCategory = building::translate("Automatische Erfassung");
+    reportCategory = app::translate("Automatische Erfassung");
     if (auto dict = TvxReportDict::getInstance(host::db::workingDatabase(), true))
         dict->eraseReports(reportCategory, 0);
     if (!FrameworkHelpers::IsLayerMgrActive())
         return 0;
     if (tvxFrameworkManager::instance().isKeyInLayerMask("E"))
         return 1;
-    AfxMessageBox(building::translate("Der aktuelle Layerschlüssel enthält kein Kürzel für "
-                                      "Geschosse.\nGeschossumrisse, Raum- und Dachkonturen müssen "
-                                      "geschossweise auf den Layern liegen."),
+    AfxMessageBox(app::translate("Der aktuelle Layerschlüssel enthält kein Kürzel für "
+                                 "Geschosse.\nGeschossumrisse, Raum- und Dachkonturen müssen "
+                                 "geschossweise auf den Layern liegen."),
                   MB_ICONEXCLAMATION);
     return 0;
 }
@@ -281,9 +280,9 @@ bool CRoomAnalysis::FindRooms()
         }
         const int s = findStoreyOfContour(contour);
         if (s < 0) {
-            report(building::translate(
-                       "Raumkontur befindet sich nicht innerhalb eines Geschossumrisses."),
-                   1, contour.areaId());
+            report(
+                app::translate("Raumkontur befindet sich nicht innerhalb eines Geschossumrisses."),
+                1, contour.areaId());
             continue;
         }
         const int r = static_cast<int>(rooms.size());
@@ -771,8 +770,7 @@ void CRoomAnalysis::printSummary() const
                 ++found;
             }
         }
-    host::editor::acutPrintf("\n%s %d\n", building::translate("Erfasste Räume:").GetString(),
-                             found);
+    host::editor::acutPrintf("\n%s %d\n", app::translate("Erfasste Räume:").GetString(), found);
 }
 
 } // namespace housedesk::rooms

@@ -2,7 +2,7 @@
 // areas; room or shaft; label candidates; the room-number layer key; layer and ceiling helpers.
 #include "housedesk/rooms/RoomGeometry.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/CaptureGeometry.h"
 #include "housedesk/rooms/RoomAnalysis.h"
@@ -314,8 +314,8 @@ void CRoomAnalysis::classifyRoomOrShaft(CContour& contour, bool keepUntyped)
     contour.setType(type);
     if (type != 2)
         return;
-    report(building::translate("Diese Raumkontur wurde jetzt wegen der kleinen Fläche als Schacht "
-                               "markiert. Bitte prüfen."),
+    report(app::translate("Diese Raumkontur wurde jetzt wegen der kleinen Fläche als Schacht "
+                          "markiert. Bitte prüfen."),
            1, contour.areaId());
     host::db::ObjectPtr<host::db::Entity> entity(contour.areaId(), host::db::OpenMode::ForWrite);
     if (entity)

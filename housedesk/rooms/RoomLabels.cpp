@@ -1,7 +1,7 @@
 // The labels and names of captured rooms: the label candidates of the drawing, the name found in
 // a room, and new room labels for rooms that have none.
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/RoomLabelInsert.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/RoomAnalysis.h"
@@ -60,7 +60,7 @@ const std::vector<CString>& roomLabelsKeywords()
             "@Raumsuchtext@empfang"};
         std::vector<CString> words;
         for (const char* source : kSources) {
-            CString word = building::translate(source);
+            CString word = app::translate(source);
             words.push_back(word.MakeLower());
         }
         return words;
@@ -302,7 +302,7 @@ void CRoomAnalysis::findLabels()
                 if (!label.isNull()) {
                     contour.setLabelId(label);
                     if (name.IsEmpty()) {
-                        name = building::translate("Raum %d");
+                        name = app::translate("Raum %d");
                         name.Replace("%d", std::to_string(j + 1).c_str());
                     }
                     room.roomData.m_roomName = name;

@@ -3,7 +3,7 @@
 // none) on its other side; sloped ceilings come from the roof contours.
 #include "housedesk/rooms/RoomMarkers.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/CaptureGeometry.h"
 #include "housedesk/rooms/WallRoofGeometry.h"
@@ -79,7 +79,7 @@ double roomMarkersRound2(double x)
 // The settings the floor, ceiling and wall steps read: 0 when the store does not hold them.
 int roomMarkersIntSetting(const char* key)
 {
-    auto* store = building::vars();
+    auto* store = app::vars();
     if (!store)
         return 0;
     return store->getInt(key, 0, 0);

@@ -1,7 +1,7 @@
 // The width settings of the room search and their rounding rules.
 #include "housedesk/rooms/RoomSearchOptions.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 
@@ -35,7 +35,7 @@ void readWidthSettings()
     tWidthSettings& settings = widthSettings();
     settings.wallWidths.clear();
     settings.openingWidths.clear();
-    TARVEXVARS* store = building::vars();
+    TARVEXVARS* store = app::vars();
     if (!store)
         return;
     int mode = 0;

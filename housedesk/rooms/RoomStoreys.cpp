@@ -1,6 +1,6 @@
 // The storeys of a capture from its storey outlines, and the correction of contours that lie at
 // the wrong height in stacked drawings.
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 #include "housedesk/rooms/RoomCapture.h"
@@ -27,7 +27,7 @@ namespace {
 
 double roomStoreysGroundHeight()
 {
-    TARVEXVARS* store = building::vars();
+    TARVEXVARS* store = app::vars();
     return store ? store->getDouble("ERDGESCHOSSHOEHE", 2, DBL_MAX) : DBL_MAX;
 }
 
@@ -60,8 +60,8 @@ int CRoomAnalysis::addStoreyOutline(const CContour& outline, std::vector<int>& s
         return -1;
     const tvxFlaecheMitPunkten shape = area.flaeche();
     if (drawingMode == 0 && !area.hasRefPoint()) {
-        report(building::translate("Geschossumriss erfordert einen Referenzpunkt, wenn "
-                                   "\"Geschosse nebeneinander\" eingestellt ist."),
+        report(app::translate("Geschossumriss erfordert einen Referenzpunkt, wenn "
+                              "\"Geschosse nebeneinander\" eingestellt ist."),
                0, outline.areaId(), shape.getCenterPoint(true));
         return -1;
     }
@@ -92,8 +92,8 @@ int CRoomAnalysis::addStoreyOutline(const CContour& outline, std::vector<int>& s
             if (!storey.hasRefPoint()) {
                 storey.refPoint = ref;
             } else if (!(storey.refPoint == ref)) {
-                const CString text = building::translate(
-                    "Unterschiedliche Referenzpunkte innerhalb eines Geschosses.");
+                const CString text =
+                    app::translate("Unterschiedliche Referenzpunkte innerhalb eines Geschosses.");
                 report(text, 0, outline.areaId(), ref);
                 report(text, 0, ObjectId(), storey.refPoint);
             }
@@ -158,8 +158,8 @@ bool CRoomAnalysis::correctContours()
         } else {
             const CString storeyKey = building::getStoreyIdFromLayer(layerName);
             if (storeyKey.IsEmpty()) {
-                report(building::translate("Kontur kann keinem Geschoss zugeordnet werden. "
-                                           "Layername ist fehlerhaft."),
+                report(app::translate("Kontur kann keinem Geschoss zugeordnet werden. "
+                                      "Layername ist fehlerhaft."),
                        0, contour.areaId());
                 continue;
             }
@@ -186,13 +186,13 @@ bool CRoomAnalysis::correctContours()
                 // The capture goes on with this contour: it must stand where the drawing now has
                 // it, or it fails the storey test of its own storey.
                 contour.moveBy(host::geom::Vector3d(0.0, 0.0, d - c));
-            report(building::translate("Z-Koordinate der Kontur wurde korrigiert."), 1,
+            report(app::translate("Z-Koordinate der Kontur wurde korrigiert."), 1,
                    contour.areaId());
             continue;
         }
         const ObjectId other = findLayerByElevation(layerElevations, c, drawingUnit);
         if (other.isNull()) {
-            report(building::translate("Kontur liegt in der falschen Höhe"), 0, contour.areaId());
+            report(app::translate("Kontur liegt in der falschen Höhe"), 0, contour.areaId());
             continue;
         }
         host::db::ObjectPtr<host::db::Entity> moved(contour.areaId(), host::db::OpenMode::ForWrite);
@@ -202,7 +202,7 @@ bool CRoomAnalysis::correctContours()
         const CString newLayer(moved->layer().c_str());
         moved.close();
         contour.setStoreyKey(building::getStoreyIdFromLayer(newLayer));
-        report(building::translate("Layer der Kontur wurde korrigiert."), 1, contour.areaId());
+        report(app::translate("Layer der Kontur wurde korrigiert."), 1, contour.areaId());
     }
     return errorFlag == 0;
 }

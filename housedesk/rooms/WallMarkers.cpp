@@ -1,7 +1,7 @@
 // Wall components of the captured rooms: one per wall face along a room's contour, with its face
 // polygon cut under sloped ceilings, its compass orientation, the room across it and its
 // openings (windows, doors, plain openings) on the face.
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/rooms/CaptureGeometry.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 #include "housedesk/rooms/RoomSearchOptions.h"
@@ -259,7 +259,7 @@ bool CRoomAnalysis::facePolygonOfWall(ObjectId id, const LineSeg3d& segment, con
 void CRoomAnalysis::CalcWallMarkers()
 {
     readWidthSettings();
-    auto* store = building::vars();
+    auto* store = app::vars();
     const int oppositeFlatHeated = store ? store->getInt("GM_OPP_APPARTMENT_HEATED", 0, 0) : 0;
     // A drawing that never had the north angle set gets the module's own quarter turn, so that
     // its walls still get their compass codes.

@@ -1,7 +1,7 @@
 // Wall lines, elevations, segment overlaps and the cutting of roof contours.
 #include "housedesk/rooms/WallRoofGeometry.h"
 
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/archlink/AecDbWall.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -181,7 +181,7 @@ void splitRoofContours(std::vector<tKonturInfo>& roofs, std::map<std::string, in
             points[n] = *pts;
         storeyMap[storeys[n].getDictkuerzel().str()] = storeys[n].number;
     }
-    TARVEXVARS* store = building::vars();
+    TARVEXVARS* store = app::vars();
     double t = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
     if (!(t > 0.0 && t < DBL_MAX))
         t = 1.0;

@@ -1,15 +1,15 @@
 // The building manager's dialogs and pages: the room data dialog (catalogue lists, number
 // proposal, last values, flat list, label block), the north arrow, the drawing-mode page, the
 // contour point dialog, the navigator (marking, renaming, room data) and every text they show.
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/app/SettingsDefinitions.h"
 #include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/BuildingPages.h"
 #include "housedesk/building/DlgRoomData.h"
 #include "housedesk/building/GebaeudeNavigatorDlg.h"
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SettingsDefinitions.h"
+#include "housedesk/building/RoomCatalog.h"
 #include "housedesk/building/SharedOperations.h"
-#include "housedesk/rooms/RoomCatalog.h"
 
 #include "platform/basekit/CRegUtil.h"
 #include "platform/buildrec/tvxGTecRecords.h"
@@ -43,19 +43,19 @@ protected:
     {
         PrivateHostFixture::SetUp();
         host::app::uiDriver().reset();
-        defineHousedeskVariables1(vars());
-        defineHousedeskVariables2(vars());
+        app::defineHousedeskVariables1(app::vars());
+        app::defineHousedeskVariables2(app::vars());
         // The module folder is the staged module's; the shipped catalogue is read in place.
-        rooms::CRoomCatalog::instance().clear();
-        ASSERT_TRUE(rooms::CRoomCatalog::instance().Load(TVX_SOURCE_DIR
-                                                         "/data/Data/housedesk/RoomTypes.infx"));
+        building::CRoomCatalog::instance().clear();
+        ASSERT_TRUE(building::CRoomCatalog::instance().Load(TVX_SOURCE_DIR
+                                                            "/data/Data/housedesk/RoomTypes.infx"));
         CGebaeudeStruktur::instance().clearAll();
         CDlgContourPoint::heightChoice() = 0;
     }
     void TearDown() override
     {
         host::app::uiDriver().reset();
-        rooms::CRoomCatalog::instance().clear();
+        building::CRoomCatalog::instance().clear();
         PrivateHostFixture::TearDown();
     }
 
@@ -84,7 +84,7 @@ TEST_F(HousedeskBuildingDialogs, NumberProposalCountsOnlyANumberTakenFromTheLast
         EXPECT_EQ(CDlgRoomData::proposeRoomNumber(row.last), CString(row.proposed)) << row.last;
 
     // Through the dialog: a new room is offered 8 after 7.
-    vars()->make_set("ROOMDATA_NUMBER", "7", 0);
+    app::vars()->make_set("ROOMDATA_NUMBER", "7", 0);
     {
         CDlgRoomData dialog;
         answer("CDlgRoomData", {}, "OK");
@@ -92,7 +92,7 @@ TEST_F(HousedeskBuildingDialogs, NumberProposalCountsOnlyANumberTakenFromTheLast
         EXPECT_EQ(dialog.m_roomData.m_roomNumber, CString("8"));
     }
     // A room that has its number keeps it: editing room 7 must not renumber it.
-    vars()->make_set("ROOMDATA_NUMBER", "7", 0);
+    app::vars()->make_set("ROOMDATA_NUMBER", "7", 0);
     CDlgRoomData existing;
     existing.m_roomData.m_roomName = "Bad";
     existing.m_roomData.m_roomNumber = "7";
@@ -120,14 +120,14 @@ TEST_F(HousedeskBuildingDialogs, ANewRoomStartsFromTheLastValuesAndOkStoresThem)
             {"Raumhoehe", "2600"}},
            "OK");
     ASSERT_EQ(first.DoModal(), IDOK);
-    EXPECT_EQ(vars()->getString("ROOMDATA_NAME", 1), CString("Küche"));
-    EXPECT_EQ(vars()->getInt("ROOMDATA_TYPE", 1), 4);
-    EXPECT_EQ(vars()->getString("ROOMDATA_NUMBER", 0), CString("12"));
-    EXPECT_EQ(vars()->getString("ROOMDATA_APARTMENT", 1), CString("W 3"));
-    EXPECT_DOUBLE_EQ(vars()->getDouble("ROOMDATA_HEATTEMP", 1), 20.0);
-    EXPECT_DOUBLE_EQ(vars()->getDouble("ROOMDATA_COOLTEMP", 1), 24.0);
-    EXPECT_EQ(vars()->getInt("ROOMDATA_HEIGHT", 1), 2600);
-    EXPECT_EQ(vars()->getString("GM_ROOM_LABEL_BLOCK", 1), CString("GMRoomLabel"));
+    EXPECT_EQ(app::vars()->getString("ROOMDATA_NAME", 1), CString("Küche"));
+    EXPECT_EQ(app::vars()->getInt("ROOMDATA_TYPE", 1), 4);
+    EXPECT_EQ(app::vars()->getString("ROOMDATA_NUMBER", 0), CString("12"));
+    EXPECT_EQ(app::vars()->getString("ROOMDATA_APARTMENT", 1), CString("W 3"));
+    EXPECT_DOUBLE_EQ(app::vars()->getDouble("ROOMDATA_HEATTEMP", 1), 20.0);
+    EXPECT_DOUBLE_EQ(app::vars()->getDouble("ROOMDATA_COOLTEMP", 1), 24.0);
+    EXPECT_EQ(app::vars()->getInt("ROOMDATA_HEIGHT", 1), 2600);
+    EXPECT_EQ(app::vars()->getString("GM_ROOM_LABEL_BLOCK", 1), CString("GMRoomLabel"));
 
     // The next new room: the same name, type, flat and temperatures, number 13, and its type
     // entry selected.
@@ -239,7 +239,7 @@ TEST_F(HousedeskBuildingDialogs, ChoosingTheSameLabelBlockAgainResetsTheChangedF
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_labelBlock, CString("/tmp/Stempel.dwg"));
     EXPECT_EQ(dialog.m_labelBlockChanged, 1);
-    EXPECT_EQ(vars()->getString("GM_ROOM_LABEL_BLOCK", 1), CString("/tmp/Stempel.dwg"));
+    EXPECT_EQ(app::vars()->getString("GM_ROOM_LABEL_BLOCK", 1), CString("/tmp/Stempel.dwg"));
 
     CDlgRoomData again;
     again.m_roomData.m_roomName = "Raum";
@@ -281,7 +281,7 @@ TEST_F(HousedeskBuildingDialogs, NorthArrowShowsAndSetsTheNorthAngle)
 
     // The top-right button: north at 45 degrees, the letters turn with it.
     ASSERT_TRUE(page.pressButton("Richtung2"));
-    EXPECT_NEAR(vars()->getDouble("NORDWINKEL", 2), kDialogsPi / 4, 1e-12);
+    EXPECT_NEAR(app::vars()->getDouble("NORDWINKEL", 2), kDialogsPi / 4, 1e-12);
     EXPECT_EQ(label(1), CString("N"));
     EXPECT_EQ(label(3), CString("O"));
     EXPECT_EQ(label(7), CString("W"));
@@ -298,7 +298,8 @@ TEST_F(HousedeskBuildingDialogs, NorthArrowShowsAndSetsTheNorthAngle)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.typed);
         ASSERT_TRUE(page.setControlValue("Altgrad", row.typed));
-        EXPECT_NEAR(vars()->getDouble("NORDWINKEL", 2), row.northDegrees * kDialogsPi / 180, 1e-12);
+        EXPECT_NEAR(app::vars()->getDouble("NORDWINKEL", 2), row.northDegrees * kDialogsPi / 180,
+                    1e-12);
         EXPECT_EQ(radio(row.radio), 1u);
         EXPECT_EQ(box(), CString(row.typed));
     }
@@ -308,17 +309,17 @@ TEST_F(HousedeskBuildingDialogs, NorthArrowShowsAndSetsTheNorthAngle)
 TEST_F(HousedeskBuildingDialogs, DrawingModePageSetsModeAndDrawingType)
 {
     // The framework's drawing type, as a scheme drawing.
-    vars()->make_set("FR3D_ZEICHNUNGSTYP", 1, 0);
-    vars()->set("GM_DRAWING_MODE", 0, 2);
+    app::vars()->make_set("FR3D_ZEICHNUNGSTYP", 1, 0);
+    app::vars()->set("GM_DRAWING_MODE", 0, 2);
     CDlgDrawingMode page;
     ASSERT_TRUE(page.Create(CDlgDrawingMode::kTemplateId));
     EXPECT_EQ(page.IsDlgButtonChecked(CDlgDrawingMode::kIdSideBySide), 1u);
     ASSERT_TRUE(page.setControlValue("Uebereinander", "1"));
     EXPECT_EQ(getDrawingMode(), 1);
-    EXPECT_EQ(vars()->getInt("FR3D_ZEICHNUNGSTYP", 2), 2);
+    EXPECT_EQ(app::vars()->getInt("FR3D_ZEICHNUNGSTYP", 2), 2);
     ASSERT_TRUE(page.setControlValue("Nebeneinander", "1"));
     EXPECT_EQ(getDrawingMode(), 0);
-    EXPECT_EQ(vars()->getInt("FR3D_ZEICHNUNGSTYP", 2), 0);
+    EXPECT_EQ(app::vars()->getInt("FR3D_ZEICHNUNGSTYP", 2), 0);
     page.DestroyWindow();
 }
 
@@ -412,7 +413,7 @@ CString dialogsRecordName(ObjectId id)
 TEST_F(HousedeskBuildingDialogs, NavigatorRenamesRecordsAndTheirLabels)
 {
     const tDialogsHouse h = dialogsHouse();
-    vars()->set("GM_SHOW_APPARTMENTS", 1, 0);
+    app::vars()->set("GM_SHOW_APPARTMENTS", 1, 0);
     CGebaeudeNavigatorDlg navigator;
     ASSERT_TRUE(navigator.Create(CGebaeudeNavigatorDlg::kTemplateId));
     EXPECT_EQ(CGebaeudeNavigatorDlg::instance(), &navigator);
@@ -450,7 +451,7 @@ TEST_F(HousedeskBuildingDialogs, NavigatorRightClickEditsRoomDataAndHighlightFol
 
     // Selecting marks the record; switching highlighting off takes the mark away.
     ASSERT_TRUE(navigator.setControlValue("Baum", "EG\\1.01 Bad"));
-    EXPECT_EQ(vars()->getString("GM_LASTMARKERHANDLE", 0), handleStringFromObjId(h.bath));
+    EXPECT_EQ(app::vars()->getString("GM_LASTMARKERHANDLE", 0), handleStringFromObjId(h.bath));
     ASSERT_TRUE(navigator.setControlValue("AuswahlHervorheben", "0"));
     EXPECT_EQ(navigator.m_highlight, 0);
 

@@ -2,7 +2,7 @@
 // that loops, compass codes, clearing, the navigator tree, component markers, the radiator frame
 // under an opening, and the whole tree with room data saved to DXF and opened again.
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/RoomData.h"
 #include "housedesk/building/SharedOperations.h"
 
@@ -186,7 +186,7 @@ TEST_F(HousedeskStructure, TreeShowsStoreysOnTopWithSortedRoomsAndClearingEmptie
     EXPECT_EQ(tree.GetItemText(tree.GetChildItem(og)), CString("Schlafen"));
 
     // Flats shown: they come between storey and rooms.
-    vars()->set("GM_SHOW_APPARTMENTS", 1, 0);
+    app::vars()->set("GM_SHOW_APPARTMENTS", 1, 0);
     CTreeCtrl withFlats;
     ASSERT_TRUE(gs.fillTree(withFlats));
     HTREEITEM flat = withFlats.GetChildItem(withFlats.GetRootItem());

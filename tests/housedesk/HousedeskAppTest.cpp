@@ -1,11 +1,12 @@
 // The building manager's application object in the in-process host: its services come and all go
 // again, settings defaults, room-label attributes, storey parts of layer names.
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/app/SettingsDefinitions.h"
 #include "housedesk/building/BuildingServices.h"
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/CommandTable.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SettingsDefinitions.h"
 #include "housedesk/building/SharedOperations.h"
+#include "housedesk/roof/CommandTable.h"
+#include "housedesk/roof/ModuleParts.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -38,8 +39,8 @@ protected:
     HousedeskInHost() : PrivateHostFixture("housedesk_capp") {}
     void TearDown() override
     {
-        settingsStore() = nullptr;
-        translationModule() = nullptr;
+        app::settingsStore() = nullptr;
+        app::translationModule() = nullptr;
         PrivateHostFixture::TearDown();
     }
 
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(HousedeskInHost, AtUnloadEveryServiceGoesNotOnlyTheRoomEvaluation)
 {
-    CApp app(nullptr);
+    app::CApp app(nullptr, roof::moduleParts());
     ASSERT_EQ(app.registerServices(), 0);
     for (const char* name : buildingServiceNames())
         EXPECT_TRUE(CTvxArx::hasWrapperHandler(name)) << name;
@@ -78,10 +79,10 @@ TEST_F(HousedeskInHost, AtUnloadEveryServiceGoesNotOnlyTheRoomEvaluation)
 
 TEST_F(HousedeskInHost, CommandsByBothNamesAndAllGoWithTheGroup)
 {
-    CApp app(nullptr);
+    app::CApp app(nullptr, roof::moduleParts());
     app.registerCommands();
     auto& stack = host::editor::editor().commandStack();
-    EXPECT_EQ(commandTable().size(), 24u);
+    EXPECT_EQ(roof::commandTable().size(), 24u);
     for (const char* name : {"ConvSpaces", "ShowWallConnections", "tvxIfcImport"})
         EXPECT_TRUE(stack.lookupGlobalCmd(name)) << name;
     host::editor::editor().runCommandLine("ConvertSpacesToContours");
@@ -91,7 +92,7 @@ TEST_F(HousedeskInHost, CommandsByBothNamesAndAllGoWithTheGroup)
         answered += line.find("nicht verfügbar") != std::string::npos ? 1 : 0;
     EXPECT_EQ(answered, 2);
     app.removeCommands();
-    for (const CommandEntry& entry : commandTable())
+    for (const app::CommandEntry& entry : roof::commandTable())
         EXPECT_FALSE(stack.lookupGlobalCmd(entry.globalName)) << entry.globalName;
 }
 
@@ -107,11 +108,12 @@ TEST_F(HousedeskInHost, DrawingModeDefaultOnlyForADrawingWithoutOne)
         {"Sanitär", 2, 1},         {"", 0, 1},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(defaultDrawingMode(row.profile, "Building manager", row.drawingType), row.mode)
+        EXPECT_EQ(app::defaultDrawingMode(row.profile, "Building manager", row.drawingType),
+                  row.mode)
             << row.profile << " " << row.drawingType;
 
-    CApp app(nullptr);
-    TARVEXVARS* store = settingsStore();
+    app::CApp app(nullptr, roof::moduleParts());
+    TARVEXVARS* store = app::settingsStore();
     ASSERT_NE(store, nullptr);
     app.defineVariables1(store);
     app.defineVariables2(store);
@@ -122,7 +124,7 @@ TEST_F(HousedeskInHost, DrawingModeDefaultOnlyForADrawingWithoutOne)
     // The user's choice stays through a second definition, whatever the profile says now.
     ASSERT_TRUE(store->set("GM_DRAWING_MODE", 0, 0));
     ASSERT_TRUE(store->make_set("FR3D_LAST_ASSISTENT_PROFILE", "Sanitär", 2));
-    defineHousedeskVariables2(store);
+    app::defineHousedeskVariables2(store);
     EXPECT_EQ(store->getInt("GM_DRAWING_MODE", 0, -1), 0);
     EXPECT_EQ(getRoomLabelBlockName(), CString("GMRoomLabel"));
     app.onUnload();
@@ -183,7 +185,7 @@ TEST_F(HousedeskInHost, StoreyPartOfLayerNames)
 
 TEST_F(HousedeskInHost, LayerComponentsOfTheBuildingManager)
 {
-    defineFrameworkComponents();
+    app::defineFrameworkComponents();
     const struct {
         const char* key;
         int lineweight;

@@ -1,8 +1,8 @@
 // The project tree for the load calculation: value formats, the leaves of rooms and components,
 // the component table, and what it keeps from one capture to the next (keys taken over, the
 // handle map, changed values, element numbers, the dumps kept across a save).
-#include "housedesk/building/ProjektBaum.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/rooms/ProjektBaum.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
 #include "platform/basekit/CLeaf.h"
@@ -20,7 +20,7 @@
 #include <cfloat>
 #include <numbers>
 
-namespace housedesk::building {
+namespace housedesk::rooms {
 namespace {
 
 using host::db::ObjectId;
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         PrivateHostFixture::SetUp();
-        vars()->make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
+        app::vars()->make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
     }
 
     static ObjectId record(tvxGTecBaseManager& manager, tvxGTecBaseRecord& r, const char* name)
@@ -177,7 +177,7 @@ TEST_F(HousedeskProjektBaum, RoomAndComponentLeavesAndTheComponentTable)
               CString("AW:3:1:::11.00:?:#H#AW 36,5:90.0:?:?:?:?:?:?:1:?:?:?:?:-0.00"));
     EXPECT_EQ(wall->GetLeaf("HLRbtZusatzdaten")->GetValue(), CString("?:?:?:?:?:?:0.1"));
     const CNode* window = b.components[2];
-    const CString standard = translate("@generischer ADT-Stilname@Standard-Außenfenster");
+    const CString standard = app::translate("@generischer ADT-Stilname@Standard-Außenfenster");
     EXPECT_EQ(window->GetLeaf("GD")->GetField(8), CString("#H#" + standard.str()));
     EXPECT_EQ(window->GetLeaf("GD")->GetField(4), CString("1.01"));
     EXPECT_EQ(window->GetLeaf("HLRbtZusatzdaten"), nullptr) << "no neighbour temperature";
@@ -196,7 +196,7 @@ TEST_F(HousedeskProjektBaum, RoomAndComponentLeavesAndTheComponentTable)
 
 TEST_F(HousedeskProjektBaum, HandleMapTakesTheLaterKeyAndSkipsBrokenPairs)
 {
-    vars()->make_set("GM_HANDLE_DUMP", CString("K1:A;K2:B;nokey;:X;K1:C;;K3:D;"), 0);
+    app::vars()->make_set("GM_HANDLE_DUMP", CString("K1:A;K2:B;nokey;:X;K1:C;;K3:D;"), 0);
     CProjektBaum tree;
     EXPECT_EQ(tree.keyToHandle("K1"), CString("C"));
     EXPECT_EQ(tree.keyToHandle("K2"), CString("B"));
@@ -275,4 +275,4 @@ TEST_F(HousedeskProjektBaum, ASecondCaptureKeepsTheKeysAndTheDumpSurvivesASave)
 }
 
 } // namespace
-} // namespace housedesk::building
+} // namespace housedesk::rooms

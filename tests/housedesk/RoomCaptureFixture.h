@@ -2,10 +2,10 @@
 // and layers, and helpers that draw storey outlines, room contours, walls and texts.
 #pragma once
 
-#include "housedesk/building/CApp.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/app/SettingsDefinitions.h"
 #include "housedesk/building/Contour.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SettingsDefinitions.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
@@ -51,18 +51,18 @@ protected:
     void SetUp() override
     {
         PrivateHostFixture::SetUp();
-        building::defineHousedeskVariables1(building::vars());
-        building::defineHousedeskVariables2(building::vars());
-        building::defineFrameworkComponents();
+        app::defineHousedeskVariables1(app::vars());
+        app::defineHousedeskVariables2(app::vars());
+        app::defineFrameworkComponents();
         setMode(1);
         // The settings store outlives the drawing: each test starts at 1 unit per millimetre.
-        building::vars()->make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
+        app::vars()->make_set("ZEICHNUNGSEINHEIT", 1.0, 2);
         // The module folder is the staged module's; the shipped label block is read in place.
-        building::vars()->make_set("GM_ROOM_LABEL_BLOCK",
-                                   TVX_SOURCE_DIR "/data/Data/housedesk/GMRoomLabel.dwg", 1);
+        app::vars()->make_set("GM_ROOM_LABEL_BLOCK",
+                              TVX_SOURCE_DIR "/data/Data/housedesk/GMRoomLabel.dwg", 1);
     }
 
-    static void setMode(int mode) { building::vars()->make_set("GM_DRAWING_MODE", mode, 2); }
+    static void setMode(int mode) { app::vars()->make_set("GM_DRAWING_MODE", mode, 2); }
     static void setStoreys(double height)
     {
         // KG, EG, OG1, OG2, DG one above the other, each `height` high, EG at 0.

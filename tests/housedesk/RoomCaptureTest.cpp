@@ -2,10 +2,10 @@
 // building sections from storey outlines, contours corrected in height and layer, the walls along
 // contour segments, rooms that reach into further storeys, label candidates and room names.
 #include "housedesk/rooms/RoomCapture.h"
-#include "housedesk/building/CApp.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/app/SettingsDefinitions.h"
 #include "housedesk/building/Contour.h"
-#include "housedesk/building/ModuleGlobals.h"
-#include "housedesk/building/SettingsDefinitions.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
@@ -53,7 +53,7 @@ TEST_F(HousedeskRoomCapture, DrawingChecksSetToleranceFromTheDrawingUnitAndErase
         double point;
     } rows[] = {{1.0, 5.0}, {0.1, 0.5}, {10.0, 50.0}};
     for (const auto& row : rows) {
-        building::vars()->make_set("ZEICHNUNGSEINHEIT", row.unit, 2);
+        app::vars()->make_set("ZEICHNUNGSEINHEIT", row.unit, 2);
         CRoomAnalysis context;
         context.report("alt", 1, ObjectId());
         EXPECT_EQ(context.checkDrawing(), 1);
@@ -172,7 +172,7 @@ TEST_F(HousedeskRoomCapture, StackedContoursAreLoweredOrMovedToTheStoreyAtTheirH
     for (const auto& row : rows) {
         SCOPED_TRACE(row.lift);
         ASSERT_TRUE(host::app::documentManager().newDocument().ok());
-        building::defineFrameworkComponents();
+        app::defineFrameworkComponents();
         setMode(1);
         setStoreys(3000);
         area(tvxDbContourArea::kRoom, roomCaptureRect(0, 0, 100, 100, 3000), "OG1");

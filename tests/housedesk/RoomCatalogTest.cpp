@@ -1,6 +1,6 @@
 // The room catalogue: the shipped file, the user's overlay that replaces templates and changes
 // temperatures, reading only when the overlay changed, and files that cannot be used.
-#include "housedesk/rooms/RoomCatalog.h"
+#include "housedesk/building/RoomCatalog.h"
 
 #include "tests/platform/win/TempDir.h"
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace housedesk::rooms {
+namespace housedesk::building {
 namespace {
 
 const char* const kRoomCatalogShipped = "<RoomCatalog>\n"
@@ -142,4 +142,4 @@ TEST(HousedeskRoomCatalog, TheShippedCatalogueLoads)
 }
 
 } // namespace
-} // namespace housedesk::rooms
+} // namespace housedesk::building

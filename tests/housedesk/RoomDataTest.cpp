@@ -1,7 +1,7 @@
 // The room data record: its stored layouts (versions 1 to 6), the texts it writes into a room
 // label, and what it reads back from labels of the older kinds.
 #include "housedesk/building/RoomData.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -229,7 +229,7 @@ TEST_F(HousedeskRoomLabel, AContainerOfVersionFiveReadsNoLoadsFromTheAttributes)
     CRoomData five;
     five.m_version = 5;
     five.m_flatName = "W2";
-    ASSERT_TRUE(vars()->set(kRoomDataKey, five, 4, label));
+    ASSERT_TRUE(app::vars()->set(kRoomDataKey, five, 4, label));
     CRoomData read;
     ASSERT_TRUE(read.readFromLabel(label));
     EXPECT_EQ(read.m_storedVersion, 5);

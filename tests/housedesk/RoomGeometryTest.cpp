@@ -2,7 +2,7 @@
 // split of a contour side at a wall junction, room or shaft, label candidates, the cached layer
 // of an elevation and the line where a ceiling meets a wall.
 #include "housedesk/rooms/RoomGeometry.h"
-#include "housedesk/building/CApp.h"
+#include "housedesk/app/CApp.h"
 #include "housedesk/rooms/RoomAnalysis.h"
 
 #include "platform/archlink/AecDbOpening.h"
@@ -353,7 +353,7 @@ TEST_F(HousedeskRoomGeometry, LabelCandidatesWithin20UnitsOfTheRoomsLevel)
 
 TEST_F(HousedeskRoomGeometry, RoomNumberLayerKeyOnlyWhenTheDrawingHasSuchALayer)
 {
-    building::defineFrameworkComponents();
+    app::defineFrameworkComponents();
     auto component = frame3d::tvxKomponentenManager::instance().getAtDictkuerzel("RAUMNR");
     ASSERT_TRUE(component.has_value());
     component->layerKey = "RNR";

@@ -4,7 +4,7 @@
 // of every section and the project's ground area.
 #include "housedesk/rooms/RoomMarkers.h"
 #include "housedesk/building/GebaeudeStruktur.h"
-#include "housedesk/building/ProjektBaum.h"
+#include "housedesk/rooms/ProjektBaum.h"
 
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
@@ -56,10 +56,10 @@ protected:
         setInt("GM_MIXED_TEMP", 0);
         setInt("GM_OPP_APPARTMENT_HEATED", 0);
         // Only the storey at zero and below it lie on the ground.
-        building::vars()->make_set("ERDGESCHOSSHOEHE", 0.0, 2);
+        app::vars()->make_set("ERDGESCHOSSHOEHE", 0.0, 2);
     }
 
-    static void setInt(const char* key, int value) { building::vars()->make_set(key, value, 0); }
+    static void setInt(const char* key, int value) { app::vars()->make_set(key, value, 0); }
     // A fresh host and drawing for the next row of a table.
     void resetDrawing()
     {
@@ -434,8 +434,8 @@ TEST_F(HousedeskWallMarkers, ADrawingWithoutANorthAngleHasNorthUp)
 {
     // A drawing that never met the building manager's settings.
     ASSERT_TRUE(host::app::documentManager().newDocument().ok());
-    ASSERT_EQ(building::vars()->getDouble("NORDWINKEL", 2, DBL_MAX), DBL_MAX);
-    building::defineFrameworkComponents();
+    ASSERT_EQ(app::vars()->getDouble("NORDWINKEL", 2, DBL_MAX), DBL_MAX);
+    app::defineFrameworkComponents();
     setMode(1);
     setStoreys(3000);
     building("EG", 0, roomMarkersData("L"), roomMarkersData("R"));
@@ -561,7 +561,7 @@ TEST_F(HousedeskWallMarkers, AGroundStoreyWallReachingBelowTheGroundIsSplitAtZer
         record.elevation = record.number * 3000.0 - 1000.0;
         ASSERT_TRUE(manager.updateRec(record).ok());
     }
-    building::vars()->make_set("ERDGESCHOSSHOEHE", 0.0, 2);
+    app::vars()->make_set("ERDGESCHOSSHOEHE", 0.0, 2);
     storeyOutline("EG", -1000);
     const ObjectId s = wall({120, 120, -1000}, {9880, 120, -1000}, 240);
     wall({9880, 120, -1000}, {9880, 7880, -1000}, 240);
@@ -745,7 +745,7 @@ TEST_F(HousedeskRoomMarkers, EverySectionListsEveryStoreyAndFlatsCountStoreysOve
     // "Wohnung %d" counts the storeys handled over all sections.
     EXPECT_EQ(flats,
               (std::vector<std::string>{"Wohnung 1", "Wohnung 2", "Wohnung 3", "Wohnung 4"}));
-    EXPECT_EQ(building::vars()->getInt("GM_SHOW_APPARTMENTS", 0, 5), 0);
+    EXPECT_EQ(app::vars()->getInt("GM_SHOW_APPARTMENTS", 0, 5), 0);
 }
 
 TEST_F(HousedeskRoomMarkers, RoomRecordsCarryTheirFlatsComponentsAndTheProjectsGroundArea)
@@ -768,7 +768,7 @@ TEST_F(HousedeskRoomMarkers, RoomRecordsCarryTheirFlatsComponentsAndTheProjectsG
     // Flats in the order of their names; the shaft gives neither a room nor a flat.
     EXPECT_EQ(tree.names(tvxGTecKind::Wohnung), (std::vector<std::string>{"9", "10", "B"}));
     EXPECT_EQ(tree.names(tvxGTecKind::Raum).size(), 3u);
-    EXPECT_EQ(building::vars()->getInt("GM_SHOW_APPARTMENTS", 0, 5), 1);
+    EXPECT_EQ(app::vars()->getInt("GM_SHOW_APPARTMENTS", 0, 5), 1);
 
     // Only the room without temperature that counts in the load calculation is reported.
     int warnings = 0;

@@ -1,8 +1,8 @@
 // The room search options: the width settings as the capture reads them, their rounding, and
 // the options dialog run as a user runs it (answered by the host's dialog driver).
 #include "housedesk/rooms/RoomSearchOptions.h"
-#include "housedesk/building/CApp.h"
-#include "housedesk/building/ModuleGlobals.h"
+#include "housedesk/app/CApp.h"
+#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/rooms/CDlgRoomSearchOptions.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -81,8 +81,8 @@ protected:
     {
         PrivateHostFixture::SetUp();
         host::app::uiDriver().reset();
-        m_app = std::make_unique<building::CApp>(nullptr);
-        m_store = building::settingsStore();
+        m_app = std::make_unique<app::CApp>(nullptr, app::ModuleParts{});
+        m_store = app::settingsStore();
         ASSERT_NE(m_store, nullptr);
         m_app->defineVariables1(m_store);
         m_app->defineVariables2(m_store);
@@ -103,8 +103,8 @@ protected:
         host::app::uiDriver().reset();
         m_app->onUnload();
         m_app.reset();
-        building::settingsStore() = nullptr;
-        building::translationModule() = nullptr;
+        app::settingsStore() = nullptr;
+        app::translationModule() = nullptr;
         widthSettings() = tWidthSettings();
         PrivateHostFixture::TearDown();
     }
@@ -126,7 +126,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<building::CApp> m_app;
+    std::unique_ptr<app::CApp> m_app;
     TARVEXVARS* m_store = nullptr;
 };
 

@@ -4,10 +4,10 @@
 #include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/win/TempDir.h"
 
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -34,7 +34,7 @@ protected:
     static CString linkOf(ObjectId id)
     {
         RESBUFCLASS data;
-        if (!XData::GetXData(id, walls::kAppIwEinricht, data))
+        if (!XData::GetXData(id, app::kAppIwEinricht, data))
             return {};
         for (const auto& item : data.Items())
             if (item.code == 1005)

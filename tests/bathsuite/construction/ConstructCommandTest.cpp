@@ -4,8 +4,8 @@
 #include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/win/TempDir.h"
 
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
@@ -53,7 +53,7 @@ TEST_F(ConstructCommand, ThePickedWallsFrameIsBuiltAndItsWeightReported)
     const ObjectId module = *db().appendToModelSpace(
         std::make_unique<host::db::BlockReference>(Point3d(700, -150, 105), block));
     RESBUFCLASS product;
-    product.Add(1001, walls::kAppProduct);
+    product.Add(1001, app::kAppProduct);
     product.Add(1071, 1);
     product.Add(1000, "TALV_STAV");
     product.Add(1000, "4501120");

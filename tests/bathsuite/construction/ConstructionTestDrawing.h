@@ -5,9 +5,9 @@
 #include "tests/bathsuite/construction/ShippedCatalogues.h"
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/CIwKonsGeo.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
@@ -70,7 +70,7 @@ protected:
         const host::db::ObjectId id =
             *db().appendToModelSpace(std::make_unique<host::db::BlockReference>(at, block));
         RESBUFCLASS product;
-        product.Add(1001, bathsuite::walls::kAppProduct);
+        product.Add(1001, bathsuite::app::kAppProduct);
         product.Add(1071, 1);
         product.Add(1000, catalogue);
         if (complete)

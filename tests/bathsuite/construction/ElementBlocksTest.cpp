@@ -4,7 +4,7 @@
 #include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/win/TempDir.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 
@@ -217,7 +217,7 @@ TEST_F(ElementBlockDrawing, AGeneratedBlockThatCannotBeBuiltLeavesNothingBehind)
 
 TEST_F(ElementBlockDrawing, SimplifiedDrawingsAndTheIndependentReader)
 {
-    bathsuite::walls::vars()->make_set("IW_USE_SIMPLE_DRAWINGS", 1, 2);
+    bathsuite::app::vars()->make_set("IW_USE_SIMPLE_DRAWINGS", 1, 2);
     updateElementBlockFiles();
     CIwKonsProfil profile(0, Point3d(0, 0, 0), Point3d(0, 0, 2500), Vector3d(0, 1, 0));
     profile.attach(std::make_unique<CIwKonsConnector>(1, Point3d(0, 0, 2500), Vector3d(0, 0, 1),
@@ -226,7 +226,7 @@ TEST_F(ElementBlockDrawing, SimplifiedDrawingsAndTheIndependentReader)
     profile.insert(id, nullptr);
     EXPECT_EQ(referencesOf("_Profil").size(), 1u);
     EXPECT_EQ(referencesOf("_Verbinder").size(), 1u);
-    bathsuite::walls::vars()->make_set("IW_USE_SIMPLE_DRAWINGS", 0, 2);
+    bathsuite::app::vars()->make_set("IW_USE_SIMPLE_DRAWINGS", 0, 2);
     updateElementBlockFiles();
     profile.insert(id, nullptr);
     EXPECT_EQ(referencesOf("Profil").size(), 1u);

@@ -3,9 +3,9 @@
 // product lines, against hand-computed positions.
 #include "tests/bathsuite/construction/ConstructionTestDrawing.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/host/editor/Editor.h"
 
@@ -124,7 +124,7 @@ class PreWallFrame : public ConstructionTestDrawing {
 protected:
     PreWallFrame() : ConstructionTestDrawing("bathsuite_prewall_frame") {}
 
-    void line(int montaro) { walls::montaroModeRef() = montaro; }
+    void line(int montaro) { app::montaroModeRef() = montaro; }
 
     // A construction computed without touching the drawing.
     std::unique_ptr<CVwKonstruktion> computed(walls::CVorwand& wall)

@@ -2,10 +2,10 @@
 // the module in the drawing or leaves it out of the construction.
 #include "tests/bathsuite/construction/ConstructionTestDrawing.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/CIwKonstruktion.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Entity.h"
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ConstructionTestDrawing::SetUp());
-        walls::montaroModeRef() = 0;
+        app::montaroModeRef() = 0;
         keepShownMessages();
     }
 
@@ -198,7 +198,7 @@ TEST_F(PreWallModuleChecks, TheFactoryRepeatsUntilTheModulesSettle)
 
 TEST_F(PreWallModuleChecks, AMontaroElementAboveTheMiddleRailIsLowered)
 {
-    walls::montaroModeRef() = 1;
+    app::montaroModeRef() = 1;
     walls::CVorwand wall;
     drawWall(wall, 1000, 1200, 1600);
     // The washbasin element (holding rail height 1120) with its top at 1350: 50 above the limit

@@ -3,9 +3,9 @@
 // fixings of pre-assembled walls and the final trimming at adjoining walls.
 #include "tests/bathsuite/construction/ConstructionTestDrawing.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +72,11 @@ protected:
 
     void TearDown() override
     {
-        walls::montaroModeRef() = 0;
+        app::montaroModeRef() = 0;
         ConstructionTestDrawing::TearDown();
     }
 
-    void line(int montaro) { walls::montaroModeRef() = montaro; }
+    void line(int montaro) { app::montaroModeRef() = montaro; }
 
     std::unique_ptr<CVwKonstruktion> initialised(walls::CVorwand& wall)
     {

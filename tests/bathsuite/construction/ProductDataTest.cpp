@@ -243,7 +243,7 @@ TEST(ModulVarianten, ShippedVariantsOfBothLines)
     EXPECT_EQ(choice.selectedIndex(), 1);
 
     // The other line after a forced load.
-    walls::montaroModeRef() = 0;
+    app::montaroModeRef() = 0;
     ASSERT_TRUE(walls::loadModulVarianten(true));
     found.clear();
     EXPECT_EQ(walls::findModulVarianten(found, "TALV_STAV\\4504120", walls::InstWall::STAENDERWAND,
@@ -320,7 +320,7 @@ TEST(MontageBesonderheiten, ShippedFilesFollowTheProductLine)
     EXPECT_FALSE(
         construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 150));
 
-    walls::montaroModeRef() = 0;
+    app::montaroModeRef() = 0;
     EXPECT_TRUE(construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 150));
     EXPECT_EQ(values, (construction::HoldingValues{true, true, false, false, true}));
     EXPECT_FALSE(construction::getMontageBesonderheiten(values, "TALV_STAV\\4502120", 0, 1200, 250))

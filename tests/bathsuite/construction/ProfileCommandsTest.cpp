@@ -97,7 +97,7 @@ protected:
     std::string linkOf(ObjectId id)
     {
         RESBUFCLASS data;
-        if (!XData::GetXData(id, bathsuite::walls::kAppIwEinricht, data))
+        if (!XData::GetXData(id, bathsuite::app::kAppIwEinricht, data))
             return {};
         for (const auto& item : data.Items())
             if (item.code == 1005)

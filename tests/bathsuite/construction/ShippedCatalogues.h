@@ -2,10 +2,10 @@
 // installation-wall product class registered.
 #pragma once
 
+#include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/construction/MontageBesonderheiten.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/CInstWandModulVariante.h"
-#include "bathsuite/walls/ModuleGlobals.h"
 
 #include "platform/catalogkit/tvxCatalogManager.h"
 
@@ -16,7 +16,7 @@ class ShippedCatalogues {
 public:
     explicit ShippedCatalogues(int montaroMode)
     {
-        bathsuite::walls::montaroModeRef() = montaroMode;
+        bathsuite::app::montaroModeRef() = montaroMode;
         bathsuite::walls::registerProductHandlers();
         tvxCatalogManager::instance().setCatalogFolder(TVX_SOURCE_DIR "/data/Data/Kataloge/");
     }
@@ -27,7 +27,7 @@ public:
         bathsuite::walls::clearModulVarianten();
         bathsuite::construction::clearMontageBesonderheiten();
         tvxCatalogManager::instance().setCatalogFolder(CString());
-        bathsuite::walls::montaroModeRef() = 0;
+        bathsuite::app::montaroModeRef() = 0;
     }
     ShippedCatalogues(const ShippedCatalogues&) = delete;
     ShippedCatalogues& operator=(const ShippedCatalogues&) = delete;

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 using namespace bathsuite::outputs;
-using bathsuite::walls::kSaveAnyLevel;
+using bathsuite::app::kSaveAnyLevel;
 
 class PositionSettingsDialog : public WallTestDrawing {
 protected:
@@ -22,9 +22,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WallTestDrawing::SetUp());
         // The module-wide settings the dialog edits, as the module defines them at load.
-        bathsuite::walls::defineBathsuiteVariables1(bathsuite::walls::vars(), 0);
+        bathsuite::app::defineBathsuiteVariables1(bathsuite::app::vars(), 0);
     }
-    TARVEXVARS& store() { return *bathsuite::walls::vars(); }
+    TARVEXVARS& store() { return *bathsuite::app::vars(); }
 };
 
 TEST_F(PositionSettingsDialog, OkWritesTheAnswersAndKeepsALineTypeTheListLacks)

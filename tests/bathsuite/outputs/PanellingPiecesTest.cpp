@@ -234,11 +234,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ConstructionTestDrawing::SetUp());
-        m_montaro = std::exchange(bathsuite::walls::montaroModeRef(), 0);
+        m_montaro = std::exchange(bathsuite::app::montaroModeRef(), 0);
     }
     void TearDown() override
     {
-        bathsuite::walls::montaroModeRef() = m_montaro;
+        bathsuite::app::montaroModeRef() = m_montaro;
         ConstructionTestDrawing::TearDown();
     }
     int m_montaro = 0;

@@ -53,21 +53,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ConstructionTestDrawing::SetUp());
         bathsuite::outputs::setPanellingDataFolder(TVX_SOURCE_DIR "/data/Data/");
         // The Stavik line: boards of 1000 x 1500 laid out.
-        m_montaro = std::exchange(bathsuite::walls::montaroModeRef(), 0);
+        m_montaro = std::exchange(bathsuite::app::montaroModeRef(), 0);
         setBoardType(0);
     }
     void TearDown() override
     {
         bathsuite::outputs::panellingPrintCleanup(nullptr, nullptr);
         bathsuite::outputs::setPanellingDataFolder(CString());
-        bathsuite::walls::montaroModeRef() = m_montaro;
+        bathsuite::app::montaroModeRef() = m_montaro;
         ConstructionTestDrawing::TearDown();
     }
     int m_montaro = 0;
     void setBoardType(int type)
     {
-        bathsuite::walls::vars()->make_set("IW_VERKLEIDUNGSPLATTE_TYP", type,
-                                           bathsuite::walls::kSaveAnyLevel);
+        bathsuite::app::vars()->make_set("IW_VERKLEIDUNGSPLATTE_TYP", type,
+                                         bathsuite::app::kSaveAnyLevel);
     }
 };
 

@@ -2,7 +2,7 @@
 // list exports.
 #include "bathsuite/outputs/PanellingRecords.h"
 
-#include "bathsuite/walls/ModuleGlobals.h"
+#include "bathsuite/app/ModuleGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +59,14 @@ TEST(PanellingRecords, HeightAtASupportFollowsTheTopEdge)
 
 TEST(PanellingRecords, TheBoardFormatFollowsTheEdition)
 {
-    const int kept = bathsuite::walls::montaroModeRef();
-    bathsuite::walls::montaroModeRef() = 0;
+    const int kept = bathsuite::app::montaroModeRef();
+    bathsuite::app::montaroModeRef() = 0;
     EXPECT_EQ(boardWidth(3), 1000);
     EXPECT_EQ(boardHeight(), 1500);
-    bathsuite::walls::montaroModeRef() = 1;
+    bathsuite::app::montaroModeRef() = 1;
     EXPECT_EQ(boardWidth(0), 1300);
     EXPECT_EQ(boardHeight(), 600);
-    bathsuite::walls::montaroModeRef() = kept;
+    bathsuite::app::montaroModeRef() = kept;
 }
 
 TEST(ArticleList, TheProjectHeadFillsEmptyFieldsWithABlankAndWritesTheFullYear)

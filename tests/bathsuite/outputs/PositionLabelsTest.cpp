@@ -71,9 +71,9 @@ protected:
         m_cwd = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(TVX_SOURCE_DIR) / "data/Data");
         // The settings as the module defines them (other tests of this run change them).
-        bathsuite::walls::defineBathsuiteVariables1(bathsuite::walls::vars(), 0);
-        TARVEXVARS& store = *bathsuite::walls::vars();
-        using bathsuite::walls::kSaveAnyLevel;
+        bathsuite::app::defineBathsuiteVariables1(bathsuite::app::vars(), 0);
+        TARVEXVARS& store = *bathsuite::app::vars();
+        using bathsuite::app::kSaveAnyLevel;
         store.set("POSNR_RAHMEN", 0, kSaveAnyLevel);
         store.set("POS_FARBE_NR", 1, kSaveAnyLevel);
         store.set("POS_TXT_HOEHE", 3.5, kSaveAnyLevel);
@@ -198,7 +198,7 @@ TEST_F(ProfileLabelDrawing, AWallWithoutProfilesOrWithoutAFrameGetsNoLabel)
     auto wall = addWall(0);
     EXPECT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, Vector3d(0, -1, 0)), 0);
     labelProfile(*wall, Point3d(100, 0, 0), 800);
-    bathsuite::walls::vars()->set("POSNR_RAHMEN", 2, bathsuite::walls::kSaveAnyLevel);
+    bathsuite::app::vars()->set("POSNR_RAHMEN", 2, bathsuite::app::kSaveAnyLevel);
     EXPECT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, Vector3d(0, -1, 0)), 0);
     EXPECT_TRUE(labelsOf(db()).empty());
 }

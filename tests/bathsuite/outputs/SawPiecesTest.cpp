@@ -79,19 +79,19 @@ TEST_F(SawPieces, PickingOneProfileOfAWallListsEveryNumberedProfileOfThatWallOnc
     ASSERT_EQ(list.rails.size(), 1u);
 
     // Without whole walls only what was picked counts.
-    bathsuite::walls::vars()->set("STL_GANZEWAND", 0, bathsuite::walls::kSaveConfig);
+    bathsuite::app::vars()->set("STL_GANZEWAND", 0, bathsuite::app::kSaveConfig);
     ASSERT_TRUE(collectSawPieces(list, {b, connector}));
     EXPECT_EQ(piecesOf(list), (std::vector<std::pair<CString, unsigned>>{{"02", 1200}}));
     EXPECT_FALSE(collectSawPieces(list, {connector}));
     EXPECT_TRUE(list.rails.empty());
-    bathsuite::walls::vars()->set("STL_GANZEWAND", 1, bathsuite::walls::kSaveConfig);
+    bathsuite::app::vars()->set("STL_GANZEWAND", 1, bathsuite::app::kSaveConfig);
 }
 
 TEST_F(SawPieces, APieceTooLongForARailIsNamedAndNoListIsMade)
 {
     host::editor::editor().commandLine().flush();
     const std::size_t from = host::editor::editor().commandLine().transcript().size();
-    bathsuite::walls::vars()->set("STL_GANZEWAND", 1, bathsuite::walls::kSaveConfig);
+    bathsuite::app::vars()->set("STL_GANZEWAND", 1, bathsuite::app::kSaveConfig);
     auto wall = addWall(0, 0.0);
     const ObjectId a = profileOf(*wall, 1000.0);
     profileOf(*wall, 5200.4);

@@ -17,6 +17,7 @@
 #include <string>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;

@@ -29,6 +29,7 @@
 #include <filesystem>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 using host::db::ObjectId;
 using host::geom::Point3d;
 

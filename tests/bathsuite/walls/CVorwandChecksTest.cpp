@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 
 namespace {
 

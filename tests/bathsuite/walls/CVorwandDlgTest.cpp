@@ -16,6 +16,7 @@
 #include <variant>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 
 namespace {
 

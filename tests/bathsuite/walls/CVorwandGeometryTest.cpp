@@ -16,6 +16,7 @@
 #include <numbers>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 

@@ -4,12 +4,12 @@
 #include "tests/bathsuite/walls/WallTestDrawing.h"
 #include "tests/platform/win/TempDir.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CDlgMontageHeight.h"
 #include "bathsuite/walls/CIWProduct.h"
 #include "bathsuite/walls/ComponentCommands.h"
 #include "bathsuite/walls/InsertionJigs.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/UiDriver.h"
@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;

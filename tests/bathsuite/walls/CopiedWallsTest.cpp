@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 using host::db::ObjectId;
 using host::geom::Point3d;
 using host::geom::Vector3d;

@@ -13,6 +13,7 @@
 #include <optional>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 using host::db::ObjectId;
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "tests/platform/host/app/PrivateHostFixture.h"
 
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
-#include "bathsuite/walls/DesktopPage.h"
-#include "bathsuite/walls/ModuleGlobals.h"
-#include "bathsuite/walls/SettingsDefinitions.h"
+#include "bathsuite/walls/LayerComponents.h"
 
 #include "platform/host/app/UiDriver.h"
 
@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(PrivateHostFixture::SetUp());
-        bathsuite::walls::defineBathsuiteVariables2(bathsuite::walls::vars());
+        bathsuite::app::defineBathsuiteVariables2(bathsuite::app::vars());
         bathsuite::walls::defineLayerComponents();
     }
     void TearDown() override

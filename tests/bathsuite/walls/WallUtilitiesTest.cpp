@@ -19,6 +19,7 @@
 #include <numbers>
 
 using namespace bathsuite::walls;
+using namespace bathsuite::app;
 using host::db::ObjectId;
 using host::geom::Point3d;
 

@@ -1,0 +1,68 @@
+// The command table of housedesk.
+#include "housedesk/roof/CommandTable.h"
+
+#include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/building/BuildingCommands.h"
+#include "housedesk/building/ContourInputCommands.h"
+#include "housedesk/ifc/IfcImport.h"
+#include "housedesk/rooms/RoomCapture.h"
+
+#include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
+
+#include <array>
+
+namespace housedesk::roof {
+namespace {
+
+using app::CommandEntry;
+
+constexpr int kModal = 0;
+constexpr int kUsePickSet = 2;
+constexpr int kSessionContext = 0x200000;
+
+// The tools behind these commands come with the building structure, the contours, the room
+// analysis, the wall generator and the luminaire exchange; until then each says so.
+const std::array<CommandEntry, 24> kHousedeskCommands{{
+    {"ShowOpenWalls", "ShowOpenWalls", kUsePickSet, &commandNotAvailable},
+    {"ConnectWalls", "ConnectWalls", kModal, &commandNotAvailable},
+    {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &building::cmdDeleteRoomMarkers},
+    {"ShowWallConnections", "swc", kModal, &commandNotAvailable},
+    {"AlignUcs", "AlignUcs", kModal, &building::cmdAlignUcs},
+    {"CopyStoreys", "CopyStoreys", kModal, &commandNotAvailable},
+    {"CreateWalls", "CreateWalls", kModal, &commandNotAvailable},
+    {"DeleteWalls", "DeleteWalls", kModal, &commandNotAvailable},
+    {"FindRoomContour", "FindRoomContour", kModal, &commandNotAvailable},
+    {"InputStoreyContour", "InputStoreyContour", kModal, &building::cmdInputStoreyContour},
+    {"InputRoomContour", "InputRoomContour", kModal, &building::cmdInputRoomContour},
+    {"InputRoomRectangle", "InputRoomRectangle", kModal, &building::cmdInputRoomRectangle},
+    {"InputShaftRectangle", "InputShaftRectangle", kModal, &building::cmdInputShaftRectangle},
+    {"InputRoofContour", "InputRoofContour", kModal, &building::cmdInputRoofContour},
+    {"InsertContourPoints", "InsertContourPoints", kModal, &commandNotAvailable},
+    {"RemoveContourPoints", "RemoveContourPoints", kModal, &commandNotAvailable},
+    {"EditRoomData", "EditRoomData", kUsePickSet, &building::cmdEditRoomData},
+    {"ConvSpaces", "ConvertSpacesToContours", kModal, &commandNotAvailable},
+    {"RoomSearch", "RoomSearch", kModal, &rooms::cmdRoomSearch},
+    {"DialuxOut", "DialuxOut", kModal, &commandNotAvailable},
+    {"DialuxIn", "DialuxIn", kModal, &commandNotAvailable},
+    {"DialuxDraw", "DialuxDraw", kModal, &commandNotAvailable},
+    {"DialuxLabel", "DialuxLabel", kModal, &commandNotAvailable},
+    {"tvxIfcImport", "tvxIfcImport", kSessionContext, &ifc::tvxIfcImport},
+}};
+
+} // namespace
+
+std::span<const CommandEntry> commandTable()
+{
+    return kHousedeskCommands;
+}
+
+void commandNotAvailable()
+{
+    const std::string name = host::editor::editor().activeCommandName();
+    const CString text =
+        app::translate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
+    host::editor::acutPrintf("\n%s %s\n", text.GetString(), name.c_str());
+}
+
+} // namespace housedesk::roof

@@ -1,0 +1,40 @@
+// The parts of the features that the application object of housedesk runs.
+#include "housedesk/roof/ModuleParts.h"
+
+#include "housedesk/roof/CommandTable.h"
+#include "housedesk/roof/DesktopPage.h"
+
+#include "housedesk/building/BuildingServices.h"
+#include "housedesk/building/MirrorRepair.h"
+
+namespace housedesk::roof {
+namespace {
+
+void unregisterServices()
+{
+    // Every service goes, not only the room evaluation: a handler left registered would point
+    // into the module once it is unloaded.
+    (void)building::unregisterBuildingServices();
+}
+
+void repairMirroredRoomLabels(const CString& commandName)
+{
+    (void)building::repairMirroredRoomLabels(commandName);
+}
+
+} // namespace
+
+app::ModuleParts moduleParts()
+{
+    app::ModuleParts parts;
+    parts.commands = commandTable();
+    parts.registerServices = &building::registerBuildingServices;
+    parts.unregisterServices = &unregisterServices;
+    parts.buildDesktop = &buildHousedeskDesktop;
+    parts.removeDesktop = &removeHousedeskDesktop;
+    parts.commandWillStart = &building::noteMirrorStart;
+    parts.commandEnded = &repairMirroredRoomLabels;
+    return parts;
+}
+
+} // namespace housedesk::roof

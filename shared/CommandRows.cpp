@@ -26,6 +26,26 @@ const CommandRow* findCommandRow(std::span<const CommandRow> rows, std::string_v
     return nullptr;
 }
 
+std::string CommandGroup::name() const
+{
+    return m_translated ? translate(m_source).str() : std::string(m_source);
+}
+
+void CommandGroup::add(host::editor::CommandStack& stack, std::span<const CommandRow> rows)
+{
+    m_added = name();
+    addCommandRows(stack, m_added, rows);
+}
+
+void CommandGroup::remove(host::editor::CommandStack& stack)
+{
+    const std::string today = name();
+    stack.removeGroup(today);
+    if (!m_added.empty() && m_added != today)
+        stack.removeGroup(m_added);
+    m_added.clear();
+}
+
 void commandNotAvailable()
 {
     const std::string name = host::editor::editor().activeCommandName();

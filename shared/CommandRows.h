@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace host::editor {
@@ -46,6 +47,26 @@ void addCommandRows(host::editor::CommandStack& stack, std::string_view group,
 
 // The row of that global name; null when the table has none.
 const CommandRow* findCommandRow(std::span<const CommandRow> rows, std::string_view name);
+
+// A module's command group: added under the translation of its source text (or under the text
+// itself), removed under the name it went in with as well as under today's, so that every command
+// goes again even when the language changed in between.
+class CommandGroup {
+public:
+    CommandGroup(const char* source, bool translated) : m_source(source), m_translated(translated)
+    {
+    }
+
+    void add(host::editor::CommandStack& stack, std::span<const CommandRow> rows);
+    void remove(host::editor::CommandStack& stack);
+
+private:
+    std::string name() const;
+
+    const char* m_source;
+    bool m_translated;
+    std::string m_added;
+};
 
 // The handler of a command whose tool is not part of this version: says so on the command line
 // and changes nothing.

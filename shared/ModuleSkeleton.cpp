@@ -11,7 +11,7 @@ namespace {
 
 AFX_EXTENSION_MODULE g_extension{};
 CDynLinkLibrary* g_dynLinkLibrary = nullptr;
-ModuleParts g_parts;
+ModuleHooks g_hooks;
 
 void detach()
 {
@@ -24,31 +24,31 @@ void detach()
 struct EndGuard {
     ~EndGuard()
     {
-        if (g_parts.end)
-            g_parts.end();
+        if (g_hooks.end)
+            g_hooks.end();
         detach();
     }
 };
 
 } // namespace
 
-void startModule(const ModuleParts& parts)
+void startModule(const ModuleHooks& hooks)
 {
     static EndGuard guard;
-    g_parts = parts;
+    g_hooks = hooks;
     const HINSTANCE instance = ownInstance();
     if (!AfxInitExtensionModule(g_extension, instance))
         return;
     moduleInstance() = instance;
     resourceInstance() = instance;
-    if (g_parts.attach)
-        g_parts.attach(instance);
+    if (g_hooks.attach)
+        g_hooks.attach(instance);
     g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
 }
 
 int moduleEntryPoint(int message, void* packet)
 {
-    return g_parts.entryPoint ? g_parts.entryPoint(message, packet) : kRetError;
+    return g_hooks.entryPoint ? g_hooks.entryPoint(message, packet) : kRetError;
 }
 
 } // namespace shared

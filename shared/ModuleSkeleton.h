@@ -10,7 +10,7 @@ namespace shared {
 inline constexpr int kRetError = 3;
 
 // What a module adds to the skeleton; null members do nothing.
-struct ModuleParts {
+struct ModuleHooks {
     // When the library is mapped, with the handles set and before the module joins the resource
     // chain: makes the application object and lends the tools what they need.
     void (*attach)(HINSTANCE instance) = nullptr;
@@ -24,7 +24,7 @@ struct ModuleParts {
 
 // Called once from the library's constructor function. The end guard is made here, so statics
 // made before this call (the editor reactor a module hands the host, say) outlive it.
-void startModule(const ModuleParts& parts);
+void startModule(const ModuleHooks& hooks);
 
 // The exported "acrxEntryPoint" of the module forwards here.
 int moduleEntryPoint(int message, void* packet);

@@ -26,7 +26,7 @@ int montaroModeFromRegistry(const CString& registryPath, int editionDefault)
     return CRegUtil::GetProfileIntCurUser(registryPath + "Dialogs", kMontaroValue, editionDefault);
 }
 
-CApp::CApp(HINSTANCE instance, const ModuleParts& parts)
+CApp::CApp(HINSTANCE instance, const shared::ApplicationParts& parts)
     : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule()), m_parts(parts)
 {
     m_registryPath = CHmWrapper::getHmRegpath() + getAppName() + "\\";
@@ -68,25 +68,14 @@ int CApp::unRegisterServices()
 
 void CApp::registerCommands()
 {
-    host::editor::CommandStack* stack = hostCommandStack();
-    if (!stack)
-        return;
-    m_commandGroup = translate(kCommandGroupSource);
-    // The host refuses a name another group holds and reports it; the rest still come in.
-    for (const CommandEntry& entry : m_parts.commands)
-        stack->addCommand(m_commandGroup.str(), entry.name, entry.name, entry.flags, entry.handler);
+    if (host::editor::CommandStack* stack = hostCommandStack())
+        m_commandGroup.add(*stack, m_parts.commands);
 }
 
 void CApp::removeCommands()
 {
-    host::editor::CommandStack* stack = hostCommandStack();
-    if (!stack)
-        return;
-    const CString group = translate(kCommandGroupSource);
-    stack->removeGroup(group.str());
-    if (!m_commandGroup.IsEmpty() && m_commandGroup != group)
-        stack->removeGroup(m_commandGroup.str());
-    m_commandGroup.Empty();
+    if (host::editor::CommandStack* stack = hostCommandStack())
+        m_commandGroup.remove(*stack);
 }
 
 void CApp::buildDesktop()

@@ -1,7 +1,7 @@
 // CApp: the application object of bathsuite, through which the framework wires the module.
 #pragma once
 
-#include "bathsuite/app/ModuleParts.h"
+#include "shared/ApplicationParts.h"
 
 #include "platform/frame3dui/TvxAppArx.h"
 #include "platform/mfc/CString.h"
@@ -14,7 +14,7 @@ inline constexpr const char* kAppName = "bathsuite19";
 class CApp : public TvxReactorAppArx {
 public:
     // The features' parts come from the roof, which knows them all.
-    CApp(HINSTANCE instance, const ModuleParts& parts);
+    CApp(HINSTANCE instance, const shared::ApplicationParts& parts);
     ~CApp() override;
 
     int onLoad() override;
@@ -35,11 +35,9 @@ public:
     const CString& registryPath() const { return m_registryPath; }
 
 private:
-    ModuleParts m_parts;
+    shared::ApplicationParts m_parts;
     CString m_registryPath;
-    // The group the commands went into, so that they all go again even when the language
-    // changed in between.
-    CString m_commandGroup;
+    shared::CommandGroup m_commandGroup{"@CmdGrp@TARVEX_BADPLANUNG", true};
 };
 
 // The registry value that keeps the user's last product line, under the module's key.

@@ -1,7 +1,6 @@
 // The module-wide state of bathsuite.
 #include "bathsuite/app/ModuleGlobals.h"
 
-#include "platform/basekit/CTranslationModule.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 
 #include <deque>
@@ -9,11 +8,7 @@
 namespace bathsuite::app {
 namespace {
 
-HINSTANCE g_moduleInstance = nullptr;
-HINSTANCE g_resourceInstance = nullptr;
 CApp* g_application = nullptr;
-TARVEXVARS* g_settingsStore = nullptr;
-basekit::CTranslationModule* g_translationModule = nullptr;
 int g_montaroMode = 0;
 
 std::deque<CString>& wallRequests()
@@ -24,42 +19,16 @@ std::deque<CString>& wallRequests()
 
 } // namespace
 
-HINSTANCE& moduleInstance()
-{
-    return g_moduleInstance;
-}
 
-HINSTANCE& resourceInstance()
-{
-    return g_resourceInstance;
-}
 
 CApp*& application()
 {
     return g_application;
 }
 
-TARVEXVARS*& settingsStore()
-{
-    return g_settingsStore;
-}
 
-basekit::CTranslationModule*& translationModule()
-{
-    return g_translationModule;
-}
 
-TARVEXVARS* vars()
-{
-    return g_settingsStore ? g_settingsStore : GetTarvexVarsPtr();
-}
 
-CString translate(const char* text)
-{
-    if (g_translationModule)
-        return g_translationModule->TranslateText(text);
-    return basekit::CTranslationModule::StripContext(CString(text));
-}
 
 int& montaroModeRef()
 {

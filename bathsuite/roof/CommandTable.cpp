@@ -15,12 +15,10 @@
 namespace bathsuite::roof {
 namespace {
 
-using app::CommandEntry;
+using shared::kModal;
+using shared::kUsePickSet;
 
-constexpr int kModal = 0;
-constexpr int kUsePickSet = 2;
-
-const std::array<CommandEntry, 21> kCommands{{
+const std::array<shared::CommandRow, 21> kCommands{{
     {"BP_InstallWall", kModal, &walls::installWallCommand},
     {"BP_CutWall", kModal, &walls::cutWallCommand},
     {"BP_InsertComponent", kModal, &walls::insertComponentCommand},
@@ -46,7 +44,7 @@ const std::array<CommandEntry, 21> kCommands{{
 
 } // namespace
 
-std::span<const CommandEntry> commandTable()
+std::span<const shared::CommandRow> commandTable()
 {
     return kCommands;
 }

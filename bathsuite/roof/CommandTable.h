@@ -2,13 +2,13 @@
 // outputs with their flags and handlers, registered in one command group of the host.
 #pragma once
 
-#include "bathsuite/app/ModuleParts.h"
+#include "shared/CommandRows.h"
 
 #include <span>
 
 namespace bathsuite::roof {
 
 // All commands in the order of registration.
-std::span<const app::CommandEntry> commandTable();
+std::span<const shared::CommandRow> commandTable();
 
 } // namespace bathsuite::roof

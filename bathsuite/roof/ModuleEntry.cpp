@@ -1,5 +1,5 @@
 // The library entry of bathsuite and its exports to the host.
-#include "bathsuite/roof/ModuleParts.h"
+#include "bathsuite/roof/ApplicationParts.h"
 
 #include "bathsuite/outputs/WallOutputs.h"
 
@@ -16,13 +16,12 @@
 #include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/app/SettingsDefinitions.h"
 
-#include "shared/ModulePath.h"
+#include "shared/ModuleSkeleton.h"
 
 #include "platform/basekit/CNumString.h"
 #include "platform/basekit/CRegUtil.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/ModuleManager.h"
-#include "platform/mfc/CDynLinkLibrary.h"
 
 #include <memory>
 #include <new>
@@ -31,19 +30,10 @@
 namespace bathsuite::roof {
 namespace {
 
-constexpr int kRetError = 3;
-
-AFX_EXTENSION_MODULE g_extension{};
-CDynLinkLibrary* g_dynLinkLibrary = nullptr;
-
-BOOL attach(HINSTANCE instance)
+void attach(HINSTANCE instance)
 {
-    if (!AfxInitExtensionModule(g_extension, instance))
-        return FALSE;
-    app::moduleInstance() = instance;
-    app::resourceInstance() = instance;
     app::montaroModeRef() = app::defaultMontaroMode(CRegUtil::getRegCompany());
-    app::application() = new (std::nothrow) app::CApp(instance, moduleParts());
+    app::application() = new (std::nothrow) app::CApp(instance, applicationParts());
     // A wall of another drawing cannot be changed or deleted from the wall dialog.
     app::drawingSwitchHook() = [] {
         if (walls::CVorwandDlg* dialog = walls::vorwandDialog())
@@ -66,51 +56,30 @@ BOOL attach(HINSTANCE instance)
              return construction::getMontageBesonderheiten(values, key, wallKind, -1, -1);
          },
          [] { construction::loadMontageBesonderheiten(true); }});
-    g_dynLinkLibrary = new CDynLinkLibrary(g_extension);
-    return TRUE;
 }
 
-void detach()
+int entryPoint(int message, void* packet)
 {
-    // The resource chain must not keep a record of a library that is going away.
-    delete g_dynLinkLibrary;
-    g_dynLinkLibrary = nullptr;
-    AfxTermExtensionModule(g_extension);
-}
-
-BOOL bathsuiteDllMain(HINSTANCE instance, DWORD reason)
-{
-    switch (reason) {
-    case 1:
-        return attach(instance);
-    case 0:
-        detach();
-        return TRUE;
-    default:
-        return TRUE;
-    }
+    return shared::forwardToApplication(app::application(), message, packet);
 }
 
 // The module's static objects end with the application object; nothing of the module may stay
 // with the settings store, the number fields or the service registry once its code is unmapped,
 // even when no unload message (or a failed one) came before.
-struct StaticEnd {
-    ~StaticEnd()
-    {
-        walls::releaseVorwandDialog();
-        walls::releaseMountingHeightPage();
-        if (app::CApp* app = app::application()) {
-            app::application() = nullptr;
-            delete app;
-        }
-        if (TARVEXVARS* store = app::settingsStore())
-            store->RemoveDwgInitFunc(&app::defineBathsuiteVariables2);
-        CNumString::RemoveMacro(walls::kCladdingMacro);
-        walls::unregisterWallServices();
-        walls::setWallFrameBuilder(nullptr);
-        bathsuiteDllMain(app::moduleInstance(), 0);
+void end()
+{
+    walls::releaseVorwandDialog();
+    walls::releaseMountingHeightPage();
+    if (app::CApp* app = app::application()) {
+        app::application() = nullptr;
+        delete app;
     }
-};
+    if (TARVEXVARS* store = app::settingsStore())
+        store->RemoveDwgInitFunc(&app::defineBathsuiteVariables2);
+    CNumString::RemoveMacro(walls::kCladdingMacro);
+    walls::unregisterWallServices();
+    walls::setWallFrameBuilder(nullptr);
+}
 
 } // namespace
 } // namespace bathsuite::roof
@@ -119,16 +88,13 @@ struct StaticEnd {
 // without an application object every host message fails, so the host's load fails.
 __attribute__((constructor)) static void bathsuiteAttach()
 {
-    static bathsuite::roof::StaticEnd end;
-    bathsuite::roof::bathsuiteDllMain(shared::ownInstance(), 1);
+    shared::startModule({&bathsuite::roof::attach, &bathsuite::roof::entryPoint,
+                         &bathsuite::roof::end});
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet)
 {
-    bathsuite::app::CApp* app = bathsuite::app::application();
-    if (!app)
-        return bathsuite::roof::kRetError;
-    return app->entryPoint(message, packet);
+    return shared::moduleEntryPoint(message, packet);
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()

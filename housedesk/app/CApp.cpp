@@ -24,7 +24,7 @@ host::editor::CommandStack* housedeskCommandStack()
 
 } // namespace
 
-CApp::CApp(HINSTANCE instance, const ModuleParts& parts)
+CApp::CApp(HINSTANCE instance, const shared::ApplicationParts& parts)
     : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule()), m_parts(parts)
 {
 }
@@ -74,19 +74,14 @@ int CApp::unRegisterServices()
 
 void CApp::registerCommands()
 {
-    host::editor::CommandStack* stack = housedeskCommandStack();
-    if (!stack)
-        return;
-    // The host refuses a name another group holds and reports it; the rest still come in.
-    for (const CommandEntry& entry : m_parts.commands)
-        stack->addCommand(kCommandGroup, entry.globalName, entry.localName, entry.flags,
-                          entry.handler);
+    if (host::editor::CommandStack* stack = housedeskCommandStack())
+        m_commandGroup.add(*stack, m_parts.commands);
 }
 
 void CApp::removeCommands()
 {
     if (host::editor::CommandStack* stack = housedeskCommandStack())
-        stack->removeGroup(kCommandGroup);
+        m_commandGroup.remove(*stack);
 }
 
 void CApp::buildDesktop()

@@ -1,7 +1,7 @@
 // CApp: the application object of housedesk, through which the framework wires the module.
 #pragma once
 
-#include "housedesk/app/ModuleParts.h"
+#include "shared/ApplicationParts.h"
 
 #include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/frame3dui/TvxAppArx.h"
@@ -15,7 +15,7 @@ inline constexpr const char* kAppName = "housedesk19";
 class CApp : public TvxReactorAppArx {
 public:
     // The features' parts come from the roof, which knows them all.
-    CApp(HINSTANCE instance, const ModuleParts& parts);
+    CApp(HINSTANCE instance, const shared::ApplicationParts& parts);
     ~CApp() override;
 
     int onLoad() override;
@@ -35,7 +35,9 @@ public:
     CString getRegistryPath() const;
 
 private:
-    ModuleParts m_parts;
+    shared::ApplicationParts m_parts;
+    // The group keeps its name in every language.
+    shared::CommandGroup m_commandGroup{"TARVEX-GM", false};
 };
 
 // The framework's layer components of the building manager, and the registered application

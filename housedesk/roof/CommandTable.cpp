@@ -1,29 +1,25 @@
 // The command table of housedesk.
 #include "housedesk/roof/CommandTable.h"
 
-#include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/ContourInputCommands.h"
 #include "housedesk/ifc/IfcImport.h"
 #include "housedesk/rooms/RoomCapture.h"
 
-#include "platform/host/editor/AcEd.h"
-#include "platform/host/editor/Editor.h"
 
 #include <array>
 
 namespace housedesk::roof {
 namespace {
 
-using app::CommandEntry;
-
-constexpr int kModal = 0;
-constexpr int kUsePickSet = 2;
-constexpr int kSessionContext = 0x200000;
+using shared::commandNotAvailable;
+using shared::kModal;
+using shared::kSessionContext;
+using shared::kUsePickSet;
 
 // The tools behind these commands come with the building structure, the contours, the room
 // analysis, the wall generator and the luminaire exchange; until then each says so.
-const std::array<CommandEntry, 24> kHousedeskCommands{{
+const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"ShowOpenWalls", "ShowOpenWalls", kUsePickSet, &commandNotAvailable},
     {"ConnectWalls", "ConnectWalls", kModal, &commandNotAvailable},
     {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &building::cmdDeleteRoomMarkers},
@@ -52,17 +48,9 @@ const std::array<CommandEntry, 24> kHousedeskCommands{{
 
 } // namespace
 
-std::span<const CommandEntry> commandTable()
+std::span<const shared::CommandRow> commandTable()
 {
     return kHousedeskCommands;
-}
-
-void commandNotAvailable()
-{
-    const std::string name = host::editor::editor().activeCommandName();
-    const CString text =
-        app::translate("@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
-    host::editor::acutPrintf("\n%s %s\n", text.GetString(), name.c_str());
 }
 
 } // namespace housedesk::roof

@@ -2,16 +2,13 @@
 // handlers.
 #pragma once
 
-#include "housedesk/app/ModuleParts.h"
+#include "shared/CommandRows.h"
 
 #include <span>
 
 namespace housedesk::roof {
 
 // All commands in the order of registration.
-std::span<const app::CommandEntry> commandTable();
-
-// A command whose tool is not part of this version: says so and changes nothing.
-void commandNotAvailable();
+std::span<const shared::CommandRow> commandTable();
 
 } // namespace housedesk::roof

@@ -175,24 +175,14 @@ int CApp::initApp()
 
 void CApp::registerCommands()
 {
-    const CString group = translate(kCommandGroupSource);
-    host::editor::CommandStack* stack = hostCommandStack();
-    if (!stack)
-        return;
-    m_commandGroup = group;
-    shared::addCommandRows(*stack, group.str(), m_commands);
+    if (host::editor::CommandStack* stack = hostCommandStack())
+        m_commandGroup.add(*stack, m_commands);
 }
 
 void CApp::removeCommands()
 {
-    host::editor::CommandStack* stack = hostCommandStack();
-    if (!stack)
-        return;
-    const CString group = translate(kCommandGroupSource);
-    stack->removeGroup(group.str());
-    if (!m_commandGroup.IsEmpty() && m_commandGroup != group)
-        stack->removeGroup(m_commandGroup.str());
-    m_commandGroup.Empty();
+    if (host::editor::CommandStack* stack = hostCommandStack())
+        m_commandGroup.remove(*stack);
 }
 
 void CApp::buildDesktop()

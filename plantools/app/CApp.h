@@ -59,9 +59,7 @@ public:
 private:
     std::span<const shared::CommandRow> m_commands;
     CString m_registryPath;
-    // The group the commands went into, so that they all go again even when the language
-    // changed in between.
-    CString m_commandGroup;
+    shared::CommandGroup m_commandGroup{kCommandGroupSource, true};
 };
 
 // What initApp reports for the base's result: 0 stays 0, every failure becomes kInitAppFailed.

@@ -6,7 +6,7 @@
 #include "housedesk/building/BuildingServices.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/roof/CommandTable.h"
-#include "housedesk/roof/ModuleParts.h"
+#include "housedesk/roof/ApplicationParts.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(HousedeskInHost, AtUnloadEveryServiceGoesNotOnlyTheRoomEvaluation)
 {
-    app::CApp app(nullptr, roof::moduleParts());
+    app::CApp app(nullptr, roof::applicationParts());
     ASSERT_EQ(app.registerServices(), 0);
     for (const char* name : buildingServiceNames())
         EXPECT_TRUE(CTvxArx::hasWrapperHandler(name)) << name;
@@ -79,7 +79,7 @@ TEST_F(HousedeskInHost, AtUnloadEveryServiceGoesNotOnlyTheRoomEvaluation)
 
 TEST_F(HousedeskInHost, CommandsByBothNamesAndAllGoWithTheGroup)
 {
-    app::CApp app(nullptr, roof::moduleParts());
+    app::CApp app(nullptr, roof::applicationParts());
     app.registerCommands();
     auto& stack = host::editor::editor().commandStack();
     EXPECT_EQ(roof::commandTable().size(), 24u);
@@ -92,7 +92,7 @@ TEST_F(HousedeskInHost, CommandsByBothNamesAndAllGoWithTheGroup)
         answered += line.find("nicht verfügbar") != std::string::npos ? 1 : 0;
     EXPECT_EQ(answered, 2);
     app.removeCommands();
-    for (const app::CommandEntry& entry : roof::commandTable())
+    for (const shared::CommandRow& entry : roof::commandTable())
         EXPECT_FALSE(stack.lookupGlobalCmd(entry.globalName)) << entry.globalName;
 }
 
@@ -112,7 +112,7 @@ TEST_F(HousedeskInHost, DrawingModeDefaultOnlyForADrawingWithoutOne)
                   row.mode)
             << row.profile << " " << row.drawingType;
 
-    app::CApp app(nullptr, roof::moduleParts());
+    app::CApp app(nullptr, roof::applicationParts());
     TARVEXVARS* store = app::settingsStore();
     ASSERT_NE(store, nullptr);
     app.defineVariables1(store);

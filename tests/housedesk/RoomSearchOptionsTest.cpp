@@ -81,7 +81,7 @@ protected:
     {
         PrivateHostFixture::SetUp();
         host::app::uiDriver().reset();
-        m_app = std::make_unique<app::CApp>(nullptr, app::ModuleParts{});
+        m_app = std::make_unique<app::CApp>(nullptr, shared::ApplicationParts{});
         m_store = app::settingsStore();
         ASSERT_NE(m_store, nullptr);
         m_app->defineVariables1(m_store);

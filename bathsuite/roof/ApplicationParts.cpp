@@ -1,5 +1,5 @@
 // The parts of the features that the application object of bathsuite runs.
-#include "bathsuite/roof/ModuleParts.h"
+#include "bathsuite/roof/ApplicationParts.h"
 
 #include "bathsuite/roof/CommandTable.h"
 #include "bathsuite/roof/DesktopPage.h"
@@ -28,9 +28,9 @@ bool removeDesktop(const CString& appName)
 
 } // namespace
 
-app::ModuleParts moduleParts()
+shared::ApplicationParts applicationParts()
 {
-    app::ModuleParts parts;
+    shared::ApplicationParts parts;
     parts.commands = commandTable();
     parts.registerServices = &walls::registerWallServices;
     parts.unregisterServices = &unregisterServices;

@@ -1,5 +1,5 @@
 // The parts of the features that the application object of housedesk runs.
-#include "housedesk/roof/ModuleParts.h"
+#include "housedesk/roof/ApplicationParts.h"
 
 #include "housedesk/roof/CommandTable.h"
 #include "housedesk/roof/DesktopPage.h"
@@ -24,9 +24,9 @@ void repairMirroredRoomLabels(const CString& commandName)
 
 } // namespace
 
-app::ModuleParts moduleParts()
+shared::ApplicationParts applicationParts()
 {
-    app::ModuleParts parts;
+    shared::ApplicationParts parts;
     parts.commands = commandTable();
     parts.registerServices = &building::registerBuildingServices;
     parts.unregisterServices = &unregisterServices;

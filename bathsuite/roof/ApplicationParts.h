@@ -2,10 +2,10 @@
 // the wall services, the desktop and the reactions to copying commands.
 #pragma once
 
-#include "bathsuite/app/ModuleParts.h"
+#include "shared/ApplicationParts.h"
 
 namespace bathsuite::roof {
 
-app::ModuleParts moduleParts();
+shared::ApplicationParts applicationParts();
 
 } // namespace bathsuite::roof

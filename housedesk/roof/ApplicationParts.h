@@ -2,10 +2,10 @@
 // the building services, the desktop and the mirror repair of room labels.
 #pragma once
 
-#include "housedesk/app/ModuleParts.h"
+#include "shared/ApplicationParts.h"
 
 namespace housedesk::roof {
 
-app::ModuleParts moduleParts();
+shared::ApplicationParts applicationParts();
 
 } // namespace housedesk::roof

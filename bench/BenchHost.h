@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/host/app/Application.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
+#include "platform/host/session/HostSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 // The options of a host whose user folders lie below `folder`; the folders are made.
-inline host::app::HostOptions privateHostOptions(const std::filesystem::path& folder)
+inline host::session::HostOptions privateHostOptions(const std::filesystem::path& folder)
 {
     for (const char* sub : {"config", "data", "home"})
         std::filesystem::create_directories(folder / sub);
-    host::app::HostOptions options;
+    host::session::HostOptions options;
     options.stageDir = TVX_STAGE_DIR;
     options.registryFile = (folder / "registry.txt").string();
     options.configHome = (folder / "config").string();
@@ -35,12 +35,12 @@ public:
         : m_dir(std::filesystem::temp_directory_path() /
                 (prefix + "_" + std::to_string(::getpid())))
     {
-        host::app::startHost(privateHostOptions(m_dir), nullptr, nullptr);
+        host::session::startHost(privateHostOptions(m_dir), nullptr, nullptr);
     }
     ~BenchHost()
     {
         host::app::moduleManager().unloadAll();
-        host::app::stopHost();
+        host::session::stopHost();
         host::app::application().reset();
         std::filesystem::remove_all(m_dir);
     }

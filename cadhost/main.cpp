@@ -1,7 +1,7 @@
 // cadhost: the headless host program that runs a command script against a drawing.
-#include "platform/host/app/HostSession.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/session/HostSession.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +33,7 @@ std::string executableFolder()
 
 int main(int argc, char** argv)
 {
-    host::app::HostOptions options;
+    host::session::HostOptions options;
     options.stageDir = executableFolder();
     bool startSuite = true;
     bool verbose = false;
@@ -96,13 +96,13 @@ int main(int argc, char** argv)
     std::error_code ec;
     if (startSuite && std::filesystem::exists(startModule, ec))
         options.modules.insert(options.modules.begin(), startModule.lexically_normal().string());
-    return host::app::runHost(
+    return host::session::runHost(
         options,
         [verbose](const std::string& path) {
             std::vector<std::string> warnings;
             auto db = host::dxf::readDxfFile(path, &warnings);
             if (db)
-                host::app::reportReadRepairs(path, warnings, verbose);
+                host::session::reportReadRepairs(path, warnings, verbose);
             return db;
         },
         [](const host::db::Database& db, const std::string& path) {

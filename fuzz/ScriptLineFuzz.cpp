@@ -3,10 +3,10 @@
 // name from the input are taken out, and "#save" goes nowhere.
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/editor/CommandLine.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
+#include "platform/host/session/HostSession.h"
 
 #include <string>
 #include <vector>
@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines)
         (void)host::editor::parseDirective(line);
 
-    host::app::HostOptions options;
+    host::session::HostOptions options;
     options.echo = false;
-    host::app::startHost(options, nullptr, nullptr);
+    host::session::startHost(options, nullptr, nullptr);
     host::editor::Editor& ed = host::editor::editor();
     for (const char* name : {"ARX", "WBLOCK", "INSERT"})
         ed.commandStack().removeCommand(host::editor::kHostCommandGroup, name);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     ed.commandLine().appendScript(lines, "fuzz");
     ed.runInput();
-    host::app::stopHost();
+    host::session::stopHost();
     host::app::application().reset();
     return 0;
 }

@@ -10,10 +10,10 @@
 #include "bathsuite/walls/LayerComponents.h"
 
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/session/HostSession.h"
 
 #include <cstdlib>
 #include <string>
@@ -27,14 +27,14 @@ inline void startWallHost()
         const auto home = scratchFolder() / "host";
         for (const char* sub : {"config", "data", "home"})
             std::filesystem::create_directories(home / sub);
-        host::app::HostOptions options;
+        host::session::HostOptions options;
         options.stageDir = TVX_STAGE_DIR;
         options.registryFile = (home / "registry.txt").string();
         options.configHome = (home / "config").string();
         options.dataHome = (home / "data").string();
         options.homeDir = (home / "home").string();
         options.echo = false;
-        host::app::startHost(
+        host::session::startHost(
             options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
             [](const host::db::Database& db, const std::string& path) {
                 return host::dxf::writeDxfFile(db, path);

@@ -13,7 +13,6 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/EventLoop.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -22,6 +21,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/CommandLine.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/session/HostSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -341,7 +341,7 @@ bool startSuite()
     if (!::mkdtemp(pattern.data()))
         return false;
     workFolder() = pattern;
-    host::app::startHost(
+    host::session::startHost(
         privateHostOptions(workFolder()),
         [](const std::string& path) { return host::dxf::readDxfFile(path); },
         [](const host::db::Database& db, const std::string& path) {
@@ -367,7 +367,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     else
         std::fprintf(stderr, "the suite could not be started from %s\n", TVX_STAGE_DIR);
-    host::app::stopHost();
+    host::session::stopHost();
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(workFolder(), ec);

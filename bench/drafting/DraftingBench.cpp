@@ -11,7 +11,6 @@
 #include "plantools/equipment/RadiatorServices.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
@@ -25,6 +24,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/session/HostSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +55,7 @@ bool startDraftingHost()
     static bool started = false;
     if (started)
         return true;
-    host::app::startHost(privateHostOptions(draftingBenchFolder()), nullptr, nullptr);
+    host::session::startHost(privateHostOptions(draftingBenchFolder()), nullptr, nullptr);
     started = true;
     return true;
 }

@@ -15,13 +15,13 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/session/HostSession.h"
 #include "platform/planlib/CSymbolFileManager.h"
 
 #include <benchmark/benchmark.h>
@@ -67,9 +67,9 @@ class UserDrawing {
 public:
     bool open()
     {
-        host::app::HostOptions options;
+        host::session::HostOptions options;
         options.echo = false;
-        host::app::startHost(
+        host::session::startHost(
             options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
             [](const host::db::Database& db, const std::string& path) {
                 return host::dxf::writeDxfFile(db, path);
@@ -111,7 +111,7 @@ public:
         plantools::app::settingsStore() = nullptr;
         m_store.reset();
         if (m_started) {
-            host::app::stopHost();
+            host::session::stopHost();
             host::app::application().reset();
         }
     }

@@ -1,6 +1,7 @@
 // CTranslationModule: one module's translations of its German source texts.
 #include "platform/basekit/CTranslationModule.h"
 
+#include "platform/Escapes.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/FilePaths.h"
@@ -11,31 +12,16 @@
 namespace basekit {
 namespace {
 
+// A table line escapes only what would split it: the tab between the texts, the line break and
+// the backslash itself.
+constexpr tvx::EscapeSet kTableEscapes{"tn\\", "\t\n\\"};
+
 std::optional<std::string> unescapeTableText(std::string_view text)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i >= text.size())
-            return std::nullopt;
-        switch (text[i]) {
-        case 't':
-            out += '\t';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return out;
+    auto decoded = tvx::unescape(text, kTableEscapes);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // TvxKeyWordManager: parsing keyword prompt texts and answering keyword menus.
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 
-#include "platform/host/dxf/TextCodec.h"
+#include "platform/Escapes.h"
 #include "platform/host/editor/Editor.h"
 
 #include <cstdlib>
@@ -205,10 +205,9 @@ CString TvxKeyWordManager::DecodeKeyWord(const CString& text)
     const std::string& in = text.str();
     std::string out;
     for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '~' && i + 2 < in.size() && host::dxf::hexDigitValue(in[i + 1]) >= 0 &&
-            host::dxf::hexDigitValue(in[i + 2]) >= 0) {
-            out += static_cast<char>(host::dxf::hexDigitValue(in[i + 1]) * 16 +
-                                     host::dxf::hexDigitValue(in[i + 2]));
+        if (in[i] == '~' && i + 2 < in.size() && tvx::hexDigit(in[i + 1]) >= 0 &&
+            tvx::hexDigit(in[i + 2]) >= 0) {
+            out += static_cast<char>(tvx::hexDigit(in[i + 1]) * 16 + tvx::hexDigit(in[i + 2]));
             i += 2;
         } else {
             out += in[i];

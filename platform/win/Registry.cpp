@@ -1,6 +1,7 @@
 // The registry kept as one text file per user: hives, keys and typed values.
 #include "platform/win/Registry.h"
 
+#include "platform/Escapes.h"
 #include "platform/win/TextConv.h"
 
 #include <algorithm>
@@ -94,50 +95,20 @@ bool hasControlChar(std::string_view s)
                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-std::string quote(std::string_view s)
+// A string value's escapes: the backslash, the quote that ends it, line breaks and tab by letter,
+// the other control characters in hex.
+constexpr tvx::EscapeSet kEscapes{"\\\"nrt", "\\\"\n\r\t", true};
+
+bool isControl(unsigned char c)
 {
-    static const char* kHex = "0123456789abcdef";
-    std::string out = "\"";
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (u < 0x20) {
-                out += "\\x";
-                out += kHex[u >> 4];
-                out += kHex[u & 15];
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
+    return c < 0x20;
 }
 
-int hexDigit(char c)
+std::string quote(std::string_view s)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    std::string out = "\"";
+    tvx::appendEscaped(out, s, kEscapes, isControl);
+    return out + "\"";
 }
 
 // Reads a quoted string at `pos`; leaves `pos` behind the closing quote.
@@ -145,51 +116,12 @@ std::optional<std::string> unquote(std::string_view line, std::size_t& pos)
 {
     if (pos >= line.size() || line[pos] != '"')
         return std::nullopt;
-    std::string out;
-    for (++pos; pos < line.size(); ++pos) {
-        char c = line[pos];
-        if (c == '"') {
-            ++pos;
-            return out;
-        }
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++pos >= line.size())
-            return std::nullopt;
-        switch (line[pos]) {
-        case '\\':
-            out += '\\';
-            break;
-        case '"':
-            out += '"';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'x': {
-            if (pos + 2 >= line.size())
-                return std::nullopt;
-            const int hi = hexDigit(line[pos + 1]);
-            const int lo = hexDigit(line[pos + 2]);
-            if (hi < 0 || lo < 0)
-                return std::nullopt;
-            out += static_cast<char>(hi * 16 + lo);
-            pos += 2;
-            break;
-        }
-        default:
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    ++pos;
+    auto text = tvx::unescapeUntil(line, pos, "\"", kEscapes);
+    if (!text || pos >= line.size())
+        return std::nullopt;
+    ++pos;
+    return std::move(*text);
 }
 
 std::optional<std::uint64_t> parseNumber(std::string_view s, std::uint64_t max)
@@ -256,8 +188,8 @@ std::optional<RegValue> parseData(RegType type, std::string_view data)
             return std::nullopt;
         std::string raw;
         for (std::size_t i = 0; i < data.size(); i += 2) {
-            const int hi = hexDigit(data[i]);
-            const int lo = hexDigit(data[i + 1]);
+            const int hi = tvx::hexDigit(data[i]);
+            const int lo = tvx::hexDigit(data[i + 1]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             raw += static_cast<char>(hi * 16 + lo);

@@ -7,10 +7,10 @@
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/FilePreferences.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/session/HostSession.h"
 #include "platform/win/Registry.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        host::app::stopHost();
+        host::session::stopHost();
         unsetenv("TVX_PROBE_LOG");
         unsetenv("XDG_CONFIG_DIRS");
         if (m_oldTmp.empty())
@@ -60,14 +60,14 @@ protected:
 
     void startHost(const fs::path& dataHome)
     {
-        host::app::HostOptions options;
+        host::session::HostOptions options;
         options.stageDir = m_stage.root().string();
         options.registryFile = (m_dir / "registry.txt").string();
         options.configHome = (m_dir / "config").string();
         options.dataHome = dataHome.string();
         options.homeDir = (m_dir / "home").string();
         options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
+        host::session::startHost(options, nullptr, nullptr);
         setenv("XDG_CONFIG_DIRS", (m_dir / "common").c_str(), 1);
         host::app::filePreferences().reset();
     }
@@ -243,7 +243,7 @@ TEST_F(StartUp, TheEditionComesFromTheRegistryOrTheBuiltInDefaultAndAnswersTheEx
             ASSERT_NE(text, nullptr);
             EXPECT_STREQ(text(), expected);
         }
-        host::app::stopHost();
+        host::session::stopHost();
         unsetenv("TARVEX_WORKSPACE");
         fs::remove(m_dir / "registry.txt");
     }
@@ -312,7 +312,7 @@ TEST_F(StartUp, AModuleThatFailsToLoadIsReportedAndOnlyTheFrameworkStopsTheWalk)
             EXPECT_EQ(GetTarvexVarsPtr()->getString("OEMNAME", 0), "");
             EXPECT_EQ(GetTarvexVarsPtr()->initCfg((m_dir / "none.cfg").string().c_str()), 1);
         }
-        host::app::stopHost();
+        host::session::stopHost();
     }
 }
 
@@ -362,7 +362,7 @@ TEST_F(StartUp, WithoutARegistryValueTheConfigurationFileIsNamedAfterTheEditionI
 
 TEST_F(StartUp, AnApplicationDataFolderNotYetMadeIsMadeAndTheStartGoesOn)
 {
-    host::app::stopHost();
+    host::session::stopHost();
     const fs::path fresh = m_dir / "fresh" / ".local" / "share";
     startHost(fresh);
     ASSERT_TRUE(loadBootdeck().ok()) << allText();
@@ -433,7 +433,7 @@ TEST_F(StartUp, ARefusedStartShowsWhyClosesTheHostOnceAndLeavesTheDrawingsAlone)
         EXPECT_TRUE(host::app::application().closeRequested()) << allText();
         const auto lines = transcript();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Command: _quit"), 1) << allText();
-        host::app::stopHost();
+        host::session::stopHost();
     }
 }
 
@@ -498,7 +498,7 @@ TEST_F(StartUp, TheSuitesFoldersGoIntoTheHostProfile)
         EXPECT_EQ(prefs.get(P::kPrinterStyleSheetPath),
                   (row.relocated ? common : config) + "cadhost/Plotters/Plot Styles");
         EXPECT_EQ(prefs.get(P::kPrintFile), row.relocated ? "" : ".");
-        host::app::stopHost();
+        host::session::stopHost();
     }
 }
 
@@ -528,7 +528,7 @@ TEST_F(StartUp, OnlyTheTemplateManufacturersEditionSetsTheDefaultTemplate)
         }
         ASSERT_TRUE(loadBootdeck().ok()) << allText();
         EXPECT_EQ(host::app::filePreferences().get(P::kQNewTemplateFile), expected);
-        host::app::stopHost();
+        host::session::stopHost();
         fs::remove(m_dir / "registry.txt");
     }
 }
@@ -555,7 +555,7 @@ TEST_F(StartUp, TheStartupFolderTakesThePlaceOfEveryStartupElement)
         prefs.set(P::kSupportPath, before);
         ASSERT_TRUE(loadBootdeck().ok()) << allText();
         EXPECT_EQ(prefs.get(P::kSupportPath), after);
-        host::app::stopHost();
+        host::session::stopHost();
     }
 }
 

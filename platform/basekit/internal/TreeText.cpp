@@ -1,6 +1,7 @@
 // The text and XML forms of node trees: parsing with line-numbered errors, and writing.
 #include "platform/basekit/internal/TreeText.h"
 
+#include "platform/Escapes.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/internal/Numbers.h"
 
@@ -56,53 +57,21 @@ struct ParseError {
     std::string message;
 };
 
+// What a name or value may escape: the backslash, line breaks and tab, a blank (a name's leading
+// one, which indentation stripping would eat), and the marks that end a name.
+constexpr tvx::EscapeSet kEscapes{"\\nrts<>=#@/", "\\\n\r\t <>=#@/"};
+
 // Reads escaped text from `line` at `pos` up to the first unescaped character of `stops`
 // (or the end); `pos` is left on that character.
 std::string unescape(std::string_view line, std::size_t& pos, std::string_view stops)
 {
-    std::string out;
-    while (pos < line.size()) {
-        const char c = line[pos];
-        if (stops.find(c) != std::string_view::npos)
-            break;
-        if (c != '\\') {
-            out += c;
-            ++pos;
-            continue;
-        }
-        if (pos + 1 >= line.size())
-            throw ParseError{"backslash at the end of the line"};
-        const char e = line[pos + 1];
-        switch (e) {
-        case '\\':
-            out += '\\';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 's':
-            out += ' ';
-            break;
-        case '<':
-        case '>':
-        case '=':
-        case '#':
-        case '@':
-        case '/':
-            out += e;
-            break;
-        default:
-            throw ParseError{std::string("unknown escape \"\\") + e + "\""};
-        }
-        pos += 2;
-    }
-    return out;
+    auto text = tvx::unescapeUntil(line, pos, stops, kEscapes);
+    if (text)
+        return std::move(*text);
+    // The tree is read line by line: a text that ends in a backslash is a line that does.
+    if (text.error().code == static_cast<int>(tvx::EscapeError::Truncated))
+        throw ParseError{"backslash at the end of the line"};
+    throw ParseError{text.error().message};
 }
 
 std::string tagName(std::string_view line, std::size_t start)

@@ -1,6 +1,8 @@
 // Text form of settings values: one line, reversible, control characters escaped.
 #include "platform/cadkitdb/internal/VarValue.h"
 
+#include "platform/Escapes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,87 +10,29 @@
 namespace cadkitdb {
 namespace {
 
-// Escapes the backslash, the item separator ';' and every control character.
+// The backslash, the item separator ';' and the line breaks and tab have letters; every other
+// control character is written in hex.
+constexpr tvx::EscapeSet kEscapes{"\\snrt", "\\;\n\r\t", true};
+
+bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
 std::string escape(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == ';')
-            out += "\\s";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    tvx::appendEscaped(out, text, kEscapes, isControl);
     return out;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<std::string> unescape(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= text.size())
-            return std::nullopt;
-        switch (text[i]) {
-        case '\\':
-            out += '\\';
-            break;
-        case 's':
-            out += ';';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'x': {
-            if (i + 2 >= text.size())
-                return std::nullopt;
-            int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
-            if (hi < 0 || lo < 0)
-                return std::nullopt;
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-            break;
-        }
-        default:
-            return std::nullopt;
-        }
-    }
-    return out;
+    auto decoded = tvx::unescape(text, kEscapes);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
 }
 
 std::optional<long long> parseInteger(const std::string& text)
@@ -202,7 +146,7 @@ std::optional<ResbufItem> decodeItem(const std::string& text)
             return std::nullopt;
         std::vector<std::uint8_t> bytes;
         for (std::size_t i = 0; i < body.size(); i += 2) {
-            int hi = hexDigit(body[i]), lo = hexDigit(body[i + 1]);
+            int hi = tvx::hexDigit(body[i]), lo = tvx::hexDigit(body[i + 1]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));

@@ -1,7 +1,7 @@
 // Tokenising of DXF text into checked groups.
 #include "platform/host/dxf/GroupReader.h"
 
-#include "platform/host/dxf/TextCodec.h"
+#include "platform/Escapes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -179,7 +179,7 @@ std::vector<uint8_t> GroupReader::parseBinary(std::string_view hex, bool* ok)
     bool good = hex.size() % 2 == 0;
     bytes.reserve(hex.size() / 2);
     auto nibble = [&good](char c) -> int {
-        const int v = hexDigitValue(c);
+        const int v = tvx::hexDigit(c);
         good = good && v >= 0;
         return v < 0 ? 0 : v;
     };

@@ -1,6 +1,8 @@
 // Encoding and decoding of DXF string values.
 #include "platform/host/dxf/TextCodec.h"
 
+#include "platform/Escapes.h"
+
 #include <array>
 #include <cctype>
 
@@ -60,7 +62,7 @@ long escapeAt(std::string_view s, size_t pos)
         return -1;
     long v = 0;
     for (size_t i = 3; i < 7; ++i) {
-        const int h = hexDigitValue(s[pos + i]);
+        const int h = tvx::hexDigit(s[pos + i]);
         if (h < 0)
             return -1;
         v = v * 16 + h;
@@ -101,17 +103,6 @@ char32_t cp1252ToUnicode(unsigned char byte)
     if (byte >= 0x80 && byte < 0xA0)
         return kCp1252High[byte - 0x80];
     return byte;
-}
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 Codepage codepageFromName(std::string_view name, bool* known)

@@ -39,9 +39,6 @@ std::string decodeDxfText(std::string_view raw, Codepage codepage);
 // Windows does.
 char32_t cp1252ToUnicode(unsigned char byte);
 
-// The value of a hexadecimal digit, or -1.
-int hexDigitValue(char c);
-
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 

@@ -1,6 +1,8 @@
 // Small text helpers of the editor: case folding and trimming as the command line needs them.
 #pragma once
 
+#include "platform/Escapes.h"
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -86,17 +88,9 @@ inline std::string escapeControls(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7f) {
-            static const char* kHex = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
+    tvx::appendEscaped(out, s, {}, [](unsigned char u) {
+        return (u < 0x20 && u != '\t' && u != '\n') || u == 0x7f;
+    });
     return out;
 }
 

@@ -56,7 +56,7 @@ TEST_F(Documents, DrawingKeepsItsVariablesAndOpenFailureChangesNothing)
         0);
     run({"LINE", "0,0", "1,0", ""});
     EXPECT_NE(*ed().sysVars().getInt("DBMOD"), 0);
-    ASSERT_TRUE(host::app::saveCurrentDrawing(file.string()));
+    ASSERT_TRUE(host::session::saveCurrentDrawing(file.string()));
     EXPECT_EQ(documentManager().curDocument()->fileName(), file.string());
     EXPECT_EQ(*ed().sysVars().getInt("DBMOD"), 0);
     EXPECT_EQ(*ed().sysVars().getString("DWGNAME"), file.filename().string());

@@ -4,8 +4,8 @@
 
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/app/ModuleManager.h"
+#include "platform/host/session/HostSession.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +27,21 @@ protected:
     {
         for (const char* sub : {"config", "data", "home"})
             std::filesystem::create_directories(m_dir / sub);
-        host::app::HostOptions options;
+        host::session::HostOptions options;
         options.stageDir = TVX_STAGE_DIR;
         options.registryFile = (m_dir / "registry.txt").string();
         options.configHome = (m_dir / "config").string();
         options.dataHome = (m_dir / "data").string();
         options.homeDir = (m_dir / "home").string();
         options.echo = false;
-        host::app::startHost(options, nullptr, nullptr);
+        host::session::startHost(options, nullptr, nullptr);
         ASSERT_TRUE(host::app::documentManager().newDocument().ok());
     }
     void TearDown() override
     {
         // The modules a test left loaded go first, as it left them.
         host::app::moduleManager().unloadAll();
-        host::app::stopHost();
+        host::session::stopHost();
         // The main window's state is the ended session's.
         host::app::application().reset();
         std::filesystem::remove_all(m_dir);

@@ -3,7 +3,6 @@
 
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/HostSession.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
@@ -12,6 +11,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/session/HostSession.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@ class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host::app::HostOptions options;
+        host::session::HostOptions options;
         options.echo = false;
-        host::app::startHost(
+        host::session::startHost(
             options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
             [](const host::db::Database& db, const std::string& path) {
                 return host::dxf::writeDxfFile(db, path);
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        host::app::stopHost();
+        host::session::stopHost();
         // The main window's state (a close request above all) is the ended session's: an editor
         // made later, with or without a host, must still read its input.
         host::app::application().reset();

@@ -1,5 +1,5 @@
 // One run of the host: start-up, modules, drawing, script, and the orderly end.
-#include "platform/host/app/HostSession.h"
+#include "platform/host/session/HostSession.h"
 
 #include "platform/host/app/Application.h"
 #include "platform/host/app/EventLoop.h"
@@ -22,8 +22,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace host::app {
+namespace host::session {
 
+using host::app::application;
+using host::app::AppMsg;
+using host::app::Document;
+using host::app::DocumentManager;
+using host::app::documentManager;
+using host::app::eventLoop;
+using host::app::LoadedModule;
+using host::app::ModuleManager;
+using host::app::moduleManager;
+using host::app::UiDriver;
+using host::app::uiDriver;
 using host::editor::Editor;
 using host::editor::PromptStatus;
 
@@ -370,4 +381,4 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
     return failures ? 1 : 0;
 }
 
-} // namespace host::app
+} // namespace host::session

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::app {
+namespace host::session {
 
 struct HostOptions {
     std::string stageDir;             // the installed suite's root; modules are looked for here
@@ -28,14 +28,14 @@ struct HostOptions {
 // Sets the process up as the host: environment, module search path, the command line as the
 // place where modules, boxes and dialogs print, the editor tied to the drawings, the built-in
 // commands. Safe to call again (a test starting a fresh host); each call starts clean.
-void startHost(const HostOptions& options, DocumentManager::Reader reader,
-               DocumentManager::Writer writer);
+void startHost(const HostOptions& options, app::DocumentManager::Reader reader,
+               app::DocumentManager::Writer writer);
 
 // Everything cadhost does: start, load the start modules, open or create the drawing, run the
 // script, then pre-quit, save, close the drawing and unload the modules. Returns the exit
 // status: 0 when every command, directive, load and save went well, 1 otherwise.
-int runHost(const HostOptions& options, DocumentManager::Reader reader,
-            DocumentManager::Writer writer);
+int runHost(const HostOptions& options, app::DocumentManager::Reader reader,
+            app::DocumentManager::Writer writer);
 
 // Prints what the reader repaired in a drawing it read (the count and the first lines, or every
 // line when `all`); a run whose input needed repairs does not write it back unless the script
@@ -49,4 +49,4 @@ void stopHost();
 // Saves the current drawing (a script's "#save"), with the drawing's variables stored first.
 tvx::Status saveCurrentDrawing(const std::string& path);
 
-} // namespace host::app
+} // namespace host::session

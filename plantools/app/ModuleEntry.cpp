@@ -1,5 +1,5 @@
 // The library entry of plantools and its exports to the host.
-#include "plantools/SchemeGenerator/SgDrawService.h"
+#include "plantools/SchemeGenerator/drawing/SgDrawService.h"
 #include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/CEditorReactor.h"

@@ -1,5 +1,5 @@
-// The scheme document: creation, keys and names, access, and the editing of storeys, strands,
-// sides and usage units.
+// The scheme document: creation, keys and names, its drawing engine, access, the editing of
+// storeys, strands, sides and usage units, and its storeys read from the drawing's records.
 #include "plantools/SchemeGenerator/CSgFiler.h"
 
 #include "plantools/SchemeGenerator/SgSymbolProps.h"

@@ -1,3 +1,4 @@
+// The draw records of armatures, heater connections and tees, and the small block lookups.
 #include "plantools/SchemeGenerator/drawing/SgDrawData.h"
 
 #include "platform/host/db/AttributeDefinition.h"

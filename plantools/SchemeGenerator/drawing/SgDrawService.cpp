@@ -1,3 +1,5 @@
+// The named drawing service: a scheme built or read from the request, drawn and answered with
+// the handles of its symbols; and the drawing level set up for the module.
 #include "plantools/SchemeGenerator/drawing/SgDrawService.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"

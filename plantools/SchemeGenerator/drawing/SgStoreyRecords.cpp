@@ -1,5 +1,5 @@
-// The scheme's storeys and the framework's storey records of the drawing kept in step, the rule
-// of the option "Letzter", and the handle texts of drawn entities.
+// The framework's storey records of the drawing written from the scheme's storeys, the rule of
+// the option "Letzter", and the handle texts of drawn entities.
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"

@@ -5,8 +5,8 @@
 // checks, the chains, risers, fittings and the report of open pipe ends. Reports the time per
 // storey strand at each size and the process's peak memory.
 #include "plantools/SchemeGenerator/CSgFiler.h"
-#include "plantools/SchemeGenerator/SgDrawing.h"
-#include "plantools/SchemeGenerator/SgDrawingTrades.h"
+#include "plantools/SchemeGenerator/drawing/SgDrawing.h"
+#include "plantools/SchemeGenerator/drawing/SgTradeFactory.h"
 #include "plantools/app/FrameworkComponents.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -260,6 +260,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The scheme documents get their drawing engines from the drawing level, as in the module.
+    installTradeDrawings();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     planlib::CSymbolFileManager::GetInstance().Reset();

@@ -1,8 +1,7 @@
-// The scheme document: creation, keys and names, access, and the editing of storeys, strands,
-// sides and usage units.
+// The scheme document: creation, keys and names, its drawing engine, access, the editing of
+// storeys, strands, sides and usage units, and its storeys read from the drawing's records.
 #include "plantools/SchemeGenerator/CSgFiler.h"
 
-#include "plantools/SchemeGenerator/SgDrawingTrades.h"
 #include "plantools/SchemeGenerator/SgSymbolProps.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CDllModule.h"
@@ -12,10 +11,14 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/win/WinModule.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 using plantools::app::translate;
 
@@ -96,27 +99,17 @@ CSgFiler::CSgFiler(const CSgFiler& other) : CSgFiler()
 
 CSgFiler::~CSgFiler() = default;
 
-std::unique_ptr<CSgDrawing> CSgFiler::createDrawing()
+CSgFiler::DrawingFactory& CSgFiler::drawingFactory()
 {
-    std::unique_ptr<CSgDrawing> drawing;
-    switch (NetType) {
-    case kSanitary:
-        drawing = std::make_unique<CSgDrawingSanitary>(this);
-        break;
-    case kHeating:
-        drawing = std::make_unique<CSgDrawingHeating>(this);
-        break;
-    case kGas:
-        drawing = std::make_unique<CSgDrawingGas>(this);
-        break;
-    case kSewerage:
-        drawing = std::make_unique<CSgDrawingSewerage>(this);
-        break;
-    default:
-        return nullptr;
-    }
-    drawing->initAfterCreate();
-    return drawing;
+    static DrawingFactory factory = nullptr;
+    return factory;
+}
+
+CSgFiler::DrawingPtr CSgFiler::createDrawing()
+{
+    if (DrawingFactory factory = drawingFactory())
+        return factory(*this);
+    return nullptr;
 }
 
 CSgDrawing* CSgFiler::getDrawing()
@@ -414,6 +407,30 @@ void CSgFiler::removeStorey(int i)
 {
     if (m_storeys.IsValidIndex(i))
         m_storeys.RemoveAt(i);
+}
+
+void CSgFiler::loadStoreysFromDrawing()
+{
+    const tvxGeschossManager& manager = tvxGeschossManager::instance();
+    const int n = std::max(manager.getCount(), getStoreyCount());
+    for (int i = n - 1; i >= 0; --i) {
+        const std::optional<tvxGeschossRecord> record = manager.getAtNummer(i);
+        if (!record) {
+            if (i < getStoreyCount())
+                removeStorey(i);
+            continue;
+        }
+        if (i >= getStoreyCount())
+            insertStorey(i);
+        SG::tStorey& storey = getStorey(i);
+        storey.Name = record->designation.IsEmpty() ? record->dictKey : record->designation;
+        if (!record->layerKey.IsEmpty())
+            storey.LayerKey = record->layerKey;
+        storey.Height = static_cast<int>(std::lround(record->height));
+        storey.Bodenaufbau = static_cast<int>(std::lround(record->floorBuildUp));
+        storey.Abhangdecke = static_cast<int>(std::lround(record->suspendedCeiling));
+        storey.Deckendicke = static_cast<int>(std::lround(record->slabThickness));
+    }
 }
 
 void CSgFiler::insertStrang(int i)

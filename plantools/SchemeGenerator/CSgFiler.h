@@ -28,6 +28,12 @@ CString& schemeErrorText();
 // The node tree of a file; null with the reason in schemeErrorText().
 std::unique_ptr<basekit::CNode> readTreeOfFile(const CString& path);
 
+// Deletes a drawing engine the way the drawing level that made it says.
+struct SgDrawingDeleter {
+    void (*destroy)(CSgDrawing* drawing) = nullptr;
+    void operator()(CSgDrawing* drawing) const { destroy(drawing); }
+};
+
 class CSgFiler {
 public:
     enum { kSanitary = 0, kHeating = 1, kGas = 2, kSewerage = 3 };
@@ -113,12 +119,22 @@ public:
 
     int getFileVersion() const { return m_fileVersion; }
 
+    // The drawing engines of the trades are not the document's to know: the drawing level makes
+    // the engine of a document's trade and hands it over with the way to delete it.
+    using DrawingDeleter = SgDrawingDeleter;
+    using DrawingPtr = std::unique_ptr<CSgDrawing, DrawingDeleter>;
+    // Makes the engine of the document's trade with its symbol properties loaded; null for an
+    // unknown trade.
+    using DrawingFactory = DrawingPtr (*)(CSgFiler& document);
+    // The trade factory, lent by the drawing level when it is installed; while none is, no
+    // document has a drawing engine.
+    static DrawingFactory& drawingFactory();
+
     // The drawing engine of the document's trade, made on first use and kept until the trade
     // changes; null for a document without a known trade.
     CSgDrawing* getDrawing();
-    // A new drawing engine of the trade with its symbol properties loaded; null for an unknown
-    // trade.
-    std::unique_ptr<CSgDrawing> createDrawing();
+    // A new drawing engine of the trade made by the trade factory; null for an unknown trade.
+    DrawingPtr createDrawing();
 
     const int Version = 3;
     int NetType = -1;
@@ -137,7 +153,7 @@ private:
     double m_runtime = 0;
     // Usage units of copied symbols: source id to the id of the new unit.
     std::map<int, int> m_unitTranslation;
-    std::unique_ptr<CSgDrawing> m_drawing;
+    DrawingPtr m_drawing;
     int m_drawingTrade = -1;
 };
 

@@ -218,4 +218,12 @@ int tSymbolChain::getDirection() const
                : -1;
 }
 
+void tSymbolChain::prepareSideStrandChain()
+{
+    setSkipOfFirstStrang(0);
+    for (tSymbolEntity& e : entities)
+        if (e.isActive() && e.symbol && e.symbol->isOneOfTypes({12, 16, 38}))
+            e.setActive(false);
+}
+
 } // namespace SG

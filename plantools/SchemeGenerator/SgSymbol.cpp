@@ -1,8 +1,10 @@
 // Symbols, their data blocks and draw state, and the slot operations of a strand side.
 #include "plantools/SchemeGenerator/SgSymbol.h"
 
-#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "plantools/SchemeGenerator/SgStrang.h"
+#include "plantools/SchemeGenerator/SgTeePlacement.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/planlib/CSymbolFileManager.h"
 
 #include <algorithm>
@@ -91,6 +93,22 @@ tAttrConn* tSymbolDrawState::findNearestAttrConn(int medium, bool allowGeneric,
         }
     }
     return best;
+}
+
+const host::db::ObjectId& tSymbolDrawData::findBlockRef(int type, const CString& name) const
+{
+    static const host::db::ObjectId none;
+    for (const host::db::ObjectId& id : ids) {
+        host::db::ObjectPtr<host::db::BlockReference> reference(id);
+        if (!reference)
+            continue;
+        const CString blockName(reference->blockName().c_str());
+        if (!name.IsEmpty() && blockName.CompareNoCase(name) == 0)
+            return id;
+        if (type != 0 && tBlockNameTable::instance().getSymbolType(blockName) == type)
+            return id;
+    }
+    return none;
 }
 
 tAttrConn::tAttrConn() = default;
@@ -526,6 +544,14 @@ tSidePos tStrangSide::getSidePos() const
         return tSidePos(-1, -1, side);
     const tStrangPos pos = owner->getPos();
     return tSidePos(pos.storey, pos.strand, side);
+}
+
+int tStrangSide::firstSlotGap() const
+{
+    for (int i = 0; i + 1 < symbols.GetSize(); ++i)
+        if (symbols[i + 1].slot > symbols[i].slot + 1)
+            return symbols[i].slot + 1;
+    return -1;
 }
 
 void tStrangSide::clear()

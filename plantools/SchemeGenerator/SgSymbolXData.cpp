@@ -1,5 +1,4 @@
-// The text record a symbol carries onto its drawn entity as extended data, and the entities of a
-// composite symbol handed to its sub-elements.
+// The text record a symbol carries onto its drawn entity as extended data.
 //
 // A symbol's text record is a node tree in text form. Each child node of its root is one
 // application whose name is the node's name; the node's leaves, in order, are that
@@ -7,15 +6,11 @@
 // "x:y:z", binary chunks as hexadecimal digits). A group of a code extended data cannot carry,
 // or a value that does not convert, is left out.
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
-#include "plantools/SchemeGenerator/SgDrawing.h"
 
-#include "plantools/SchemeGenerator/SgDrawData.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
-#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
-#include "platform/host/db/ObjectPtr.h"
 
 #include <algorithm>
 #include <charconv>
@@ -172,52 +167,4 @@ bool writeXDataText(const ObjectId& entity, const CString& text)
         if (!db->isAppRegistered(app.str()) && !db->registerApp(app.str()).ok())
             return false;
     return XData::SetXData(entity, list);
-}
-
-void CSgDrawing::writeSymbolXData(SG::tSymbol& symbol)
-{
-    writeXDataText(symbol.drawState.entityId, symbol.xData);
-    if (!symbol.hasSubElements())
-        return;
-    linkSubElements(symbol);
-    for (SG::tSymbol& part : symbol.getSubElements()->symbols)
-        writeXDataText(part.drawState.entityId, part.xData);
-}
-
-bool CSgDrawing::linkSubElements(SG::tSymbol& symbol)
-{
-    const SG::tSymbolDrawData* group = symbol.drawState.drawData.get();
-    SG::tStrangSide* parts = symbol.getSubElements();
-    if (!group || !parts || parts->symbols.GetSize() == 0)
-        return false;
-    int unmatched = 0;
-    auto firstNamed = [&](const CString& name) -> SG::tSymbol* {
-        for (SG::tSymbol& part : parts->symbols)
-            if (part.BlockName == name)
-                return &part;
-        return nullptr;
-    };
-    for (std::size_t i = 0; i < group->ids.size(); ++i) {
-        const ObjectId id = group->ids[i];
-        host::db::ObjectPtr<host::db::BlockReference> reference(id);
-        if (!reference)
-            continue;
-        const CString name(reference->blockName().c_str());
-        reference.close();
-        const int index = static_cast<int>(i);
-        SG::tSymbol* part =
-            index < parts->symbols.GetSize() && parts->symbols[index].BlockName == name
-                ? &parts->symbols[index]
-                : firstNamed(name);
-        if (!part) {
-            CString mirrored = name;
-            if (mirrorBlockName(mirrored))
-                part = firstNamed(mirrored);
-        }
-        if (part)
-            part->drawState.entityId = id;
-        else
-            ++unmatched;
-    }
-    return unmatched == 0;
 }

@@ -9,9 +9,9 @@
 #include "plantools/equipment/RadiatorLabelRecord.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
-#include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
+#include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 #include "plantools/app/BinaryChunks.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CLogger.h"

@@ -1,6 +1,6 @@
 // The library entry of plantools and its exports to the host: the module's tools are wired to the
 // spine here, the one place that knows them all.
-#include "plantools/SchemeGenerator/SgDrawService.h"
+#include "plantools/SchemeGenerator/drawing/SgDrawService.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"

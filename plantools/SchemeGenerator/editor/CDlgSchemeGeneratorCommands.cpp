@@ -6,9 +6,9 @@
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/CSgUndoManager.h"
-#include "plantools/SchemeGenerator/SgDrawing.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "plantools/SchemeGenerator/SgSymbolProps.h"
+#include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/ConnTypes.h"
 

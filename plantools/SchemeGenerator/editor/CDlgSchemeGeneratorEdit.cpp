@@ -6,11 +6,11 @@
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbolProps.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
-#include "plantools/SchemeGenerator/CSgSymbolButton.h"
 #include "plantools/SchemeGenerator/CSgUndoManager.h"
 #include "plantools/SchemeGenerator/SgDataBlocks.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbols.h"
+#include "plantools/SchemeGenerator/editor/CSgSymbolButton.h"
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"

@@ -491,3 +491,83 @@ TEST(CSgFiler, AssignmentCopiesContentButNotTheFileIdentity)
     target.getSymbol({0, 1, 0, 0}).setBlockName("S_DU");
     EXPECT_EQ(source.findSymbolAt({0, 1, 0, 0})->BlockName, "S_WC") << "a deep copy";
 }
+
+namespace {
+
+// A trade factory standing in for the drawing level's. The document never looks into its
+// engine, so an engine here is just an address, one per trade; the factory notes the trades it
+// made engines for and the engines that went back.
+struct FakeTradeFactory {
+    static CSgDrawing* engineOf(int trade)
+    {
+        static int engines[4];
+        return reinterpret_cast<CSgDrawing*>(&engines[trade]);
+    }
+    static CSgFiler::DrawingPtr make(CSgFiler& document)
+    {
+        const int trade = document.getTrade();
+        if (trade < 0 || trade > 3)
+            return nullptr;
+        made.push_back(trade);
+        return CSgFiler::DrawingPtr(engineOf(trade), CSgFiler::DrawingDeleter{&giveBack});
+    }
+    static void giveBack(CSgDrawing* engine) { gone.push_back(engine); }
+
+    static inline std::vector<int> made;
+    static inline std::vector<CSgDrawing*> gone;
+};
+
+// Lends a factory for one test and gives the one lent before back.
+class LentFactory {
+public:
+    explicit LentFactory(CSgFiler::DrawingFactory factory) : m_before(CSgFiler::drawingFactory())
+    {
+        CSgFiler::drawingFactory() = factory;
+    }
+    ~LentFactory() { CSgFiler::drawingFactory() = m_before; }
+    LentFactory(const LentFactory&) = delete;
+    LentFactory& operator=(const LentFactory&) = delete;
+
+private:
+    CSgFiler::DrawingFactory m_before;
+};
+
+} // namespace
+
+TEST(CSgFiler, TheDrawingEngineComesFromTheLentFactoryAndGoesBackThroughIt)
+{
+    {
+        const LentFactory none(nullptr);
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kHeating);
+        EXPECT_EQ(doc.getDrawing(), nullptr) << "no factory lent";
+    }
+    const LentFactory fake(&FakeTradeFactory::make);
+    FakeTradeFactory::made.clear();
+    FakeTradeFactory::gone.clear();
+    CSgDrawing* const heating = FakeTradeFactory::engineOf(CSgFiler::kHeating);
+    CSgDrawing* const gas = FakeTradeFactory::engineOf(CSgFiler::kGas);
+    CSgDrawing* const sanitary = FakeTradeFactory::engineOf(CSgFiler::kSanitary);
+    {
+        CSgFiler doc;
+        doc.newScheme(CSgFiler::kHeating);
+        EXPECT_EQ(doc.getDrawing(), heating);
+        EXPECT_EQ(doc.getDrawing(), heating) << "kept between requests";
+        doc.newScheme(CSgFiler::kHeating);
+        EXPECT_EQ(doc.getDrawing(), heating) << "a new scheme of the trade keeps the engine";
+        doc.setTrade(CSgFiler::kGas);
+        EXPECT_EQ(doc.getDrawing(), gas);
+        EXPECT_EQ(FakeTradeFactory::gone, std::vector<CSgDrawing*>{heating})
+            << "the engine of the old trade went when the new one was asked for";
+        doc.setTrade(7);
+        EXPECT_EQ(doc.getDrawing(), nullptr) << "no engine for an unknown trade";
+        EXPECT_EQ(FakeTradeFactory::gone, (std::vector<CSgDrawing*>{heating, gas}));
+        doc.setTrade(CSgFiler::kSanitary);
+        EXPECT_EQ(doc.getDrawing(), sanitary);
+        CSgFiler copy(doc);
+        EXPECT_EQ(FakeTradeFactory::made, (std::vector<int>{1, 2, 0}))
+            << "a copy makes no engine until it is asked for one";
+    }
+    EXPECT_EQ(FakeTradeFactory::gone, (std::vector<CSgDrawing*>{heating, gas, sanitary}))
+        << "the engine goes with its document";
+}

@@ -4,11 +4,11 @@
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/IsoViews.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/app/facade/CQxUiModule.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
-#include "plantools/drafting/IsoViews.h"
 #include "plantools/equipment/CDlgHeizkoerperPages.h"
 #include "plantools/equipment/ConnectionSetMakers.h"
 #include "plantools/equipment/HeatingProject.h"

@@ -4,10 +4,10 @@
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/IsoViews.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/app/facade/CQxUiModule.h"
-#include "plantools/drafting/IsoViews.h"
 #include "plantools/equipment/HeatingProject.h"
 #include "plantools/equipment/RadiatorDrawData.h"
 #include "platform/cadkitarx/GETSETVAR.h"

@@ -1,8 +1,8 @@
 // The connection tube: a sampled cubic curve from the first line's far end round the corner.
 #include "plantools/connect/connecting/ConnectionTube.h"
 
+#include "plantools/app/BendGeometry.h"
 #include "plantools/connect/engine/PipeRuns.h"
-#include "plantools/drainage/DrainageGeometry.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/frame3d/FrameworkHelpers.h"

@@ -2,9 +2,10 @@
 #include "plantools/connect/engine/CConnEngine.h"
 
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
+#include "plantools/connect/engine/ConnectedObjects.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"

@@ -1,10 +1,10 @@
 // The component record of connector boxes and the manifold variants.
 #include "plantools/connect/fittings/ConnectorBoxes.h"
 
+#include "plantools/app/EntityOps.h"
+#include "plantools/app/TextCase.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
 #include "plantools/connect/engine/ConnTypes.h"
-#include "plantools/connect/engine/TextCase.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/DrawingObjects.h"

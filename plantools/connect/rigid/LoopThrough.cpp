@@ -1,11 +1,11 @@
 // The loop-through route: a pipe led through the two points of a connector box.
 #include "plantools/connect/engine/CConnEngine.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/BreakPoints.h"
 #include "plantools/connect/engine/ConnectionSettings.h"
 #include "plantools/connect/engine/RouteGeometry.h"
 #include "plantools/connect/engine/tConnection.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/rigid/RouteLines.h"
 #include "plantools/connect/rigid/RouteSupport.h"
 #include "platform/host/db/Attribute.h"

@@ -1,10 +1,10 @@
 // The preparation of a component's connection points for the rigid connection.
 #include "plantools/connect/rigid/RigidPreparation.h"
 
+#include "plantools/app/TextCase.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/LayerMedia.h"
 #include "plantools/connect/engine/PipeSearch.h"
-#include "plantools/connect/engine/TextCase.h"
 #include "platform/cadkitdb/tLineSeg.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/ObjectPtr.h"

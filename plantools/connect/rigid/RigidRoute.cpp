@@ -1,10 +1,10 @@
 // The rigid route from a connection point to a pipe of its medium, and its start on an object.
 #include "plantools/connect/engine/CConnEngine.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/ConnectionSettings.h"
 #include "plantools/connect/engine/RouteGeometry.h"
 #include "plantools/connect/engine/tConnection.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/rigid/RouteChamfers.h"
 #include "plantools/connect/rigid/RouteLines.h"
 #include "plantools/connect/rigid/RouteSupport.h"

@@ -1,10 +1,10 @@
 // Route lines, circles, node dots and jump symbols of rigid routes.
 #include "plantools/connect/rigid/RouteLines.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/ConnectionSettings.h"
 #include "plantools/connect/engine/RouteGeometry.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"

@@ -8,8 +8,8 @@
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "plantools/equipment/CFbhVerteiler.h"
 #include "plantools/equipment/HeatingProject.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/host/db/Ads.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 

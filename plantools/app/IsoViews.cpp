@@ -1,5 +1,5 @@
 // Drawing type, view side and the pre-drawn isometric variants of blocks.
-#include "plantools/drafting/IsoViews.h"
+#include "plantools/app/IsoViews.h"
 
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/GETSETVAR.h"

@@ -1,5 +1,5 @@
 // The corner of two lines and the sampled Hermite curve.
-#include "plantools/drainage/DrainageGeometry.h"
+#include "plantools/app/BendGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ using host::geom::Vector3d;
 
 namespace {
 
-TEST(DrainageGeometry, HermiteSamplesTwentyPerSegmentAtTruncatedSteps)
+TEST(BendGeometry, HermiteSamplesTwentyPerSegmentAtTruncatedSteps)
 {
     // A straight curve from 0 to 100 along X with tangents 100 is sampled at x = 100 t.
     std::vector<Point3d> out;
@@ -33,7 +33,7 @@ TEST(DrainageGeometry, HermiteSamplesTwentyPerSegmentAtTruncatedSteps)
     EXPECT_TRUE(out.empty());
 }
 
-TEST(DrainageGeometry, HermiteFollowsItsTangents)
+TEST(BendGeometry, HermiteFollowsItsTangents)
 {
     // From (0,0) leaving along +Y with length 100 to (100,100) arriving along +X: at t = 0.49
     // the basis gives h00 = 0.514998, h01 = 0.485002, h10 = 0.127351, h11 = -0.122451.
@@ -48,7 +48,7 @@ TEST(DrainageGeometry, HermiteFollowsItsTangents)
     EXPECT_NEAR(out[10].y, 100 * h01 + 100 * h10, 1e-9);
 }
 
-TEST(DrainageGeometry, CornerOfTwoSegments)
+TEST(BendGeometry, CornerOfTwoSegments)
 {
     struct Case {
         const char* name;

@@ -1,5 +1,5 @@
 // The picked entity's properties made current.
-#include "plantools/drafting/EntityProps.h"
+#include "plantools/app/EntityProps.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/deskshell/DesktopUtils.h"
@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace plantools::drafting {
+namespace plantools::app {
 
 bool applyEntityPropsAsCurrent(host::db::ObjectId id)
 {
@@ -49,4 +49,4 @@ bool applyEntityPropsAsCurrent(host::db::ObjectId id)
     return true;
 }
 
-} // namespace plantools::drafting
+} // namespace plantools::app

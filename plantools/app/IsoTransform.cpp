@@ -1,6 +1,6 @@
 // The oblique transform of the isometric view: points, entities, sets, and block references
 // replaced by references to transformed copies of their definitions.
-#include "plantools/drafting/IsoViews.h"
+#include "plantools/app/IsoViews.h"
 
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/BlockInsert.h"

@@ -1,9 +1,8 @@
-// Breaking the pipes under a placed block at its connection points.
-#include "plantools/connect/fittings/BlocksInPipes.h"
+// Breaking the pipes under a placed block between its connection points.
+#include "plantools/app/BlocksInPipes.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tLineSeg.h"
@@ -22,7 +21,6 @@
 #include <limits>
 #include <optional>
 
-using namespace ConnTypes;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::geom::Point3d;
@@ -207,46 +205,10 @@ void breakBand(const Point3d& p, const Point3d& q, double w, const host::db::res
 
 } // namespace
 
-bool comparePointTagsNaturally(const tAttrData& a, const tAttrData& b)
-{
-    const std::string x = a.GetTag();
-    const std::string y = b.GetTag();
-    std::size_t i = 0, j = 0;
-    while (i < x.size() && j < y.size()) {
-        const bool dx = std::isdigit(static_cast<unsigned char>(x[i])) != 0;
-        const bool dy = std::isdigit(static_cast<unsigned char>(y[j])) != 0;
-        if (dx && dy) {
-            std::size_t ei = i, ej = j;
-            while (ei < x.size() && std::isdigit(static_cast<unsigned char>(x[ei])))
-                ++ei;
-            while (ej < y.size() && std::isdigit(static_cast<unsigned char>(y[ej])))
-                ++ej;
-            const std::string nx = x.substr(i, ei - i), ny = y.substr(j, ej - j);
-            const std::string tx = nx.substr(std::min(nx.find_first_not_of('0'), nx.size()));
-            const std::string ty = ny.substr(std::min(ny.find_first_not_of('0'), ny.size()));
-            if (tx.size() != ty.size())
-                return tx.size() < ty.size();
-            if (tx != ty)
-                return tx < ty;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (x[i] != y[j])
-            return x[i] < y[j];
-        ++i;
-        ++j;
-    }
-    return x.size() - i < y.size() - j;
-}
-
-int breakPipesAtBlock(ObjectId blockId, ObjectId pipeId, std::string& pipeLayer)
+int breakPipesAtBlockPoints(ObjectId blockId, ObjectId pipeId, const std::vector<Point3d>& points,
+                            std::string& pipeLayer)
 {
     pipeLayer.clear();
-    CConnEngine* engine = CConnEngine::getInstance();
-    AttrArray points;
-    engine->getConnections(blockId, kGenericPoint, true, points);
-    std::stable_sort(points.begin(), points.end(), &comparePointTagsNaturally);
     if (points.size() < 2)
         return 1;
 
@@ -278,7 +240,7 @@ int breakPipesAtBlock(ObjectId blockId, ObjectId pipeId, std::string& pipeLayer)
 
         std::vector<Point3d> at;
         for (std::size_t k = 0; k < points.size() && k < kMaxPoints; ++k)
-            at.push_back(toUcs(points[k].position));
+            at.push_back(toUcs(points[k]));
         const std::size_t n = at.size();
         const std::string big = upper(blockName);
         NearestLayer nearest{std::numeric_limits<double>::max(), pipeLayer};

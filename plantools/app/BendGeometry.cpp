@@ -1,5 +1,5 @@
 // The corner of two lines and the sampled Hermite curve.
-#include "plantools/drainage/DrainageGeometry.h"
+#include "plantools/app/BendGeometry.h"
 
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

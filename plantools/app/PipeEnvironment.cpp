@@ -1,5 +1,5 @@
 // The pipe tools' environment: the module's services, with fallbacks for a bare process.
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"

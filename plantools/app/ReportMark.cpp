@@ -1,5 +1,5 @@
 // The problem marker of fittings and connections.
-#include "plantools/connect/fittings/ReportMark.h"
+#include "plantools/app/ReportMark.h"
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"

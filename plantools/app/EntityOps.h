@@ -1,8 +1,7 @@
-// Entity and geometry operations that the connection engine, the fittings and other tools share.
+// Entity and geometry operations that the connection engine, the fittings and other tools share:
+// lines, circles and texts on a layer, attribute and block searches, block rotation, snapping.
 #pragma once
 
-#include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Point3d.h"
@@ -17,22 +16,6 @@ class Entity;
 class Line;
 class Text;
 } // namespace host::db
-
-class ConnEngineServices;
-
-// The reference point of a placed component: a block reference's insertion point, else the
-// centre a framework connected object reports (when services are given). 1 when there is one.
-int getConnectedObjectPosition(host::db::ObjectId id, host::geom::Point3d& point,
-                               ConnEngineServices* services = nullptr);
-// That reference point, or (DBL_MAX, DBL_MAX, DBL_MAX) when there is none.
-host::geom::Point3d getConnectedObjectPoint(host::db::ObjectId id,
-                                            ConnEngineServices* services = nullptr);
-
-// A block reference of a new anonymous block holding one attribute per usable connection of a
-// framework connected object, tagged with its medium; null when the object offers none. The
-// caller erases it when done.
-host::db::ObjectId makeConnectionSubstitute(const CConnEngine& engine, ConnEngineServices& services,
-                                            host::db::ObjectId id);
 
 // The host's object snap in x and y; z stays that of the input point. 1 when it snapped.
 int osnapKeepElevation(const host::geom::Point3d& point, const char* mode,
@@ -73,9 +56,6 @@ int getEntityExtents(host::db::ObjectId entityId, host::geom::Extents3d& extents
 // turns along. `difference` is the angle turned.
 int rotateBlockReference(host::db::ObjectId blockReferenceId, double angle,
                          const host::geom::Point3d& centre, double& difference);
-
-// Sort order of connection points by their attribute tags, in plain character order.
-bool compareAttributeTags(const ConnTypes::tAttrData& a, const ConnTypes::tAttrData& b);
 
 // The intersection of the infinite line through p1, p2 with the plane through q1, q2, q3.
 bool intersectLineWithPlane(const host::geom::Point3d& p1, const host::geom::Point3d& p2,

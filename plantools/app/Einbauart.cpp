@@ -1,5 +1,5 @@
 // The installation types of potable-water connection boxes, kept for the whole module.
-#include "plantools/drafting/Einbauart.h"
+#include "plantools/app/Einbauart.h"
 
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"

@@ -4,7 +4,7 @@
 
 #include "platform/host/db/ObjectId.h"
 
-namespace plantools::drafting {
+namespace plantools::app {
 
 // Without the framework's layer manager: CELTYPE to the entity's linetype or "BYLAYER",
 // CELWEIGHT to its lineweight when it has one of its own, CECOLOR to its colour number ("256"
@@ -14,4 +14,4 @@ namespace plantools::drafting {
 // The changes stay. Nothing changes, and the result is false, when the entity cannot be read.
 bool applyEntityPropsAsCurrent(host::db::ObjectId entity);
 
-} // namespace plantools::drafting
+} // namespace plantools::app

@@ -1,5 +1,5 @@
-// DrainageGeometry: the corner where two lines meet and the cubic Hermite curve sampled through
-// points, as the roof drainage draws its bends.
+// BendGeometry: the corner where two lines meet and the cubic Hermite curve sampled through
+// points, by which the roof drainage and the connection tube draw their bends.
 #pragma once
 
 #include "platform/host/db/ObjectId.h"

@@ -1,9 +1,8 @@
 // Tests of the isometric view toolkit: drawing type and view side, variant files, the point
 // mapping, curves sampled into polylines, and block references replaced by variant definitions.
-#include "plantools/drafting/IsoViews.h"
-#include "plantools/connect/fittings/ModuleConnServices.h"
+#include "plantools/app/IsoViews.h"
 #include "tests/TestAngles.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 #include "tests/platform/win/TempDir.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
@@ -390,20 +389,6 @@ TEST_F(IsoViewsTest, Iso45BlocksAreNamedSoAfterTheirFirstCharacter)
     EXPECT_FALSE(isIso45Block(plain));
     EXPECT_TRUE(isIso45Block(variant));
     EXPECT_FALSE(isIso45Block(ObjectId()));
-}
-
-// The connection engine knows the drafting tools' 45-degree blocks through the module's services
-// and turns an extended manifold into its 45-degree form again.
-TEST_F(IsoViewsTest, TheEnginesServicesKnowAndMakeFortyFiveDegreeBlocks)
-{
-    ModuleConnServices services;
-    const ObjectId variant = placeReference(defineBlock("HV_ISO45"), {});
-    ObjectId plain = placeReference(defineBlock("HV"), {5, 5, 0});
-    EXPECT_TRUE(services.isIso45Block(variant));
-    EXPECT_FALSE(services.isIso45Block(plain));
-    ASSERT_EQ(services.transformToIso(plain), 1);
-    EXPECT_EQ(definitionNameOf(plain), "HV_ISO45");
-    EXPECT_TRUE(services.isIso45Block(plain));
 }
 
 TEST_F(IsoViewsTest, UnhandledEntitiesStayAndAreNamed)

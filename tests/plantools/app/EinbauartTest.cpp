@@ -1,8 +1,8 @@
 // The installation types of potable water: the list read from a catalogue's material data, the
 // editions without catalogues, a stored key that is gone, the catalogue menu and the follow-up
 // of the manufacturer.
-#include "plantools/drafting/Einbauart.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "plantools/app/Einbauart.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/basekit/Edition.h"
 #include "platform/catalogkit/tvxCatalogManager.h"

@@ -31,12 +31,6 @@ int writeComponentType(host::db::ObjectId blockReferenceId, const std::string& t
     return reference->setXData(record).ok() ? 1 : 0;
 }
 
-bool isManifoldBlock(host::db::ObjectId blockReferenceId)
-{
-    host::db::ObjectPtr<host::db::BlockReference> reference(blockReferenceId);
-    return reference && isManifoldBlockName(reference->blockName());
-}
-
 std::optional<std::string> manifoldVariantFileName(const std::string& blockName, int added)
 {
     const std::size_t underscore = blockName.find('_');

@@ -1,5 +1,5 @@
 // The rules of the rigid connection that need no drawing.
-#include "plantools/connect/rigid/RigidSearch.h"
+#include "plantools/connect/engine/RigidSearch.h"
 
 #include <algorithm>
 #include <limits>

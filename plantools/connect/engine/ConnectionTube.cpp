@@ -1,5 +1,5 @@
 // The connection tube: a sampled cubic curve from the first line's far end round the corner.
-#include "plantools/connect/connecting/ConnectionTube.h"
+#include "plantools/connect/engine/ConnectionTube.h"
 
 #include "plantools/app/BendGeometry.h"
 #include "plantools/connect/engine/PipeRuns.h"

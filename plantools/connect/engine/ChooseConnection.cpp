@@ -5,7 +5,7 @@
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
 #include "plantools/connect/engine/PipeSearch.h"
-#include "plantools/connect/rigid/RigidSearch.h"
+#include "plantools/connect/engine/RigidSearch.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/frame3d/FrameworkHelpers.h"

@@ -1,5 +1,5 @@
 // Chamfered bends of rigid routes at their pipes.
-#include "plantools/connect/rigid/RouteChamfers.h"
+#include "plantools/connect/engine/RouteChamfers.h"
 
 #include <algorithm>
 #include <cmath>

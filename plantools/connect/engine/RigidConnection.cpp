@@ -1,7 +1,7 @@
 // The rigid connection command's run on the engine.
 #include "plantools/connect/engine/CConnEngine.h"
 
-#include "plantools/connect/rigid/RigidRun.h"
+#include "plantools/connect/engine/RigidRun.h"
 
 void CConnEngine::connectRigid()
 {

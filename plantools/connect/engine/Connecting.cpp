@@ -1,17 +1,15 @@
 // Connecting connection points, objects, manifolds and pipes with connection lines and tees.
-#include "plantools/connect/connecting/Connecting.h"
+#include "plantools/connect/engine/Connecting.h"
 
 #include "plantools/app/EntityOps.h"
 #include "plantools/app/IsoViews.h"
-#include "plantools/connect/connecting/ConnectionJigs.h"
-#include "plantools/connect/connecting/ConnectionShapes.h"
-#include "plantools/connect/connecting/internal/ConnectSettings.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
+#include "plantools/connect/engine/ConnectionJigs.h"
+#include "plantools/connect/engine/ConnectionShapes.h"
 #include "plantools/connect/engine/PipeRuns.h"
-#include "plantools/connect/fittings/CFittingsContext.h"
-#include "plantools/connect/fittings/ConnectorBoxes.h"
-#include "plantools/connect/rigid/RouteLines.h"
+#include "plantools/connect/engine/RouteLines.h"
+#include "plantools/connect/engine/internal/ConnectSettings.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tLineSeg.h"
@@ -513,8 +511,8 @@ ObjectId CConnEngine::drawConnectionToPipe(ObjectId& out, const tAttrData& point
             recordCreated(piece);
         }
     }
-    if (settings && settings->getInt("FITSTATE", 1, 0) != 0)
-        drawMarkersForFitting(tee);
+    if (settings && settings->getInt("FITSTATE", 1, 0) != 0 && m_services)
+        m_services->drawFittingMarker(tee);
     recordCreated(tee);
     return out;
 }

@@ -1,5 +1,5 @@
 // The preparation of a component's connection points for the rigid connection.
-#include "plantools/connect/rigid/RigidPreparation.h"
+#include "plantools/connect/engine/RigidPreparation.h"
 
 #include "plantools/app/TextCase.h"
 #include "plantools/connect/engine/CConnEngine.h"

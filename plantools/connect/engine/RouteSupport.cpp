@@ -1,5 +1,5 @@
 // Small rules the rigid routes share.
-#include "plantools/connect/rigid/RouteSupport.h"
+#include "plantools/connect/engine/RouteSupport.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,8 +1,8 @@
 // The connection jigs: the polyline drawn vertex by vertex and the dragged U-line.
-#include "plantools/connect/connecting/ConnectionJigs.h"
+#include "plantools/connect/engine/ConnectionJigs.h"
 
-#include "plantools/connect/connecting/ConnectionShapes.h"
-#include "plantools/connect/connecting/internal/ConnectSettings.h"
+#include "plantools/connect/engine/ConnectionShapes.h"
+#include "plantools/connect/engine/internal/ConnectSettings.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"

@@ -1,5 +1,5 @@
 // Route lines, circles, node dots and jump symbols of rigid routes.
-#include "plantools/connect/rigid/RouteLines.h"
+#include "plantools/connect/engine/RouteLines.h"
 
 #include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/CConnEngine.h"

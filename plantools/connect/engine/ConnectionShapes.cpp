@@ -1,7 +1,7 @@
 // The connection line shapes: bevelled polylines, U-lines and double U-lines.
-#include "plantools/connect/connecting/ConnectionShapes.h"
+#include "plantools/connect/engine/ConnectionShapes.h"
 
-#include "plantools/connect/connecting/internal/ConnectSettings.h"
+#include "plantools/connect/engine/internal/ConnectSettings.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"

@@ -5,7 +5,6 @@
 #include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
 #include "plantools/connect/engine/ConnectedObjects.h"
-#include "plantools/connect/fittings/ConnectorBoxes.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"

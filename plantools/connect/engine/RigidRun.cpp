@@ -1,5 +1,5 @@
 // One run of the rigid connection.
-#include "plantools/connect/rigid/RigidRun.h"
+#include "plantools/connect/engine/RigidRun.h"
 
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/EntityOps.h"
@@ -9,8 +9,8 @@
 #include "plantools/connect/engine/ConnectedObjects.h"
 #include "plantools/connect/engine/LayerMedia.h"
 #include "plantools/connect/engine/PipeSearch.h"
-#include "plantools/connect/rigid/RigidPreparation.h"
-#include "plantools/connect/rigid/RigidSearch.h"
+#include "plantools/connect/engine/RigidPreparation.h"
+#include "plantools/connect/engine/RigidSearch.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

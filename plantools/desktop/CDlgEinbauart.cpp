@@ -2,10 +2,10 @@
 #include "plantools/desktop/CDlgEinbauart.h"
 
 #include "plantools/app/DesktopPageFactory.h"
+#include "plantools/app/Einbauart.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/connect/commands/ConnectorBoxType.h"
-#include "plantools/drafting/Einbauart.h"
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

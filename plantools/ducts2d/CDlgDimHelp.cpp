@@ -1,8 +1,8 @@
 // The dimensioning aid's three dialogs.
 #include "plantools/ducts2d/CDlgDimHelp.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/DialogTexts.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
 

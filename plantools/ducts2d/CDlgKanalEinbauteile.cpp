@@ -4,7 +4,7 @@
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"

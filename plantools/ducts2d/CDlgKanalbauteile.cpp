@@ -4,8 +4,8 @@
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/CDlgDimHelp.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"

@@ -1,7 +1,7 @@
 // The shared part of the duct element routines, and the arrow at the end of a duct run.
 #include "plantools/ducts2d/internal/ElementDrawing.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "platform/cadkitarx/ADS_BASECLASS.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

@@ -2,7 +2,7 @@
 // transitions of one shape and between shapes, offsets and breeches.
 #include "plantools/ducts2d/internal/ElementDrawing.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"

@@ -1,8 +1,8 @@
 // Inline parts in a duct run: the part's outline with its block symbol, and its block placed
 // freely by the user.
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/cadkitarx/ADS_BASECLASS.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
 #include "platform/cadkitarx/GETSETVAR.h"

@@ -1,7 +1,7 @@
 // The inline-part catalogue: the shipped file merged with the user's, and its entries.
 #include "plantools/ducts2d/Kanal2dPartCatalogue.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 
 #include <charconv>
 #include <string>

@@ -1,7 +1,7 @@
 // The duct run record's settings snapshot, the stored run end and the LKNANS connection view.
 #include "plantools/ducts2d/Kanal2dRun.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeRun.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

@@ -1,9 +1,9 @@
 // The tools that work on drawn straight ducts: labelling an element, the straight-duct scan,
 // removing an inline part and inserting one into a straight duct, reading a picked part.
-#include "plantools/drafting/EntityProps.h"
+#include "plantools/app/EntityProps.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/Kanal2dPartCatalogue.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -399,7 +399,7 @@ int tRun::scanStraightDuct(ObjectId entity, Point3d& end1, Point3d& end2, double
             if (directionCheck && (!straight || !runsAlongDuctAxis(endA, endB, axis)))
                 return;
             if (!propsTaken) {
-                (void)plantools::drafting::applyEntityPropsAsCurrent(first);
+                (void)plantools::app::applyEntityPropsAsCurrent(first);
                 propsTaken = true;
             }
             scannedGroups.push_back(group);
@@ -565,7 +565,7 @@ bool tRun::labelElement()
 ObjectId tRun::removePart(const Point3d& picked, ObjectId entity)
 {
     auto& ed = host::editor::editor();
-    (void)plantools::drafting::applyEntityPropsAsCurrent(entity);
+    (void)plantools::app::applyEntityPropsAsCurrent(entity);
     activateStoreyAt(ed.ucsToWorld(picked).z);
     const double keptAxisOffset = axisOffset;
     axisOffset = 0.0;
@@ -614,7 +614,7 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
     const CString medium = mediumOfLayer(layerOfObject(entity));
     const CString drawLayer = ductComponentLayer("ZEICHNEN", medium);
     const CString fillLayer = ductComponentLayer("SCHRAFF", medium);
-    (void)plantools::drafting::applyEntityPropsAsCurrent(entity);
+    (void)plantools::app::applyEntityPropsAsCurrent(entity);
     activateStoreyAt(ed.ucsToWorld(picked).z);
 
     GETSETVAR clayer("CLAYER", host::db::RTSTR);

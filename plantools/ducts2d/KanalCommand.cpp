@@ -4,11 +4,11 @@
 
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/CDlgDimHelp.h"
 #include "plantools/ducts2d/Kanal2dRun.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
 #include "plantools/ducts2d/internal/KanalFittingKeywords.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"

@@ -2,9 +2,9 @@
 // taken back into the run, the element routine and the settings that follow.
 #include "plantools/ducts2d/internal/KanalFittingKeywords.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/CDlgKanalEinbauteile.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/DesktopUtils.h"
 #include "platform/host/editor/AcEd.h"

@@ -2,9 +2,9 @@
 // once per shape, the inserted reference with its data, and the placement prompts with a preview
 // of the view.
 #include "plantools/app/CApp.h"
+#include "plantools/app/IsoViews.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/symbols/SymbolOps.h"
-#include "plantools/drafting/IsoViews.h"
 #include "plantools/equipment/PlacementJig.h"
 #include "plantools/equipment/RadiatorDrawData.h"
 #include "platform/cadkitarx/BlockInsert.h"

@@ -2,8 +2,8 @@
 // onto a radiator block reference, and the older makers' list of connection sets.
 #include "plantools/equipment/RadiatorDrawData.h"
 
+#include "plantools/app/IsoViews.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/drafting/IsoViews.h"
 #include "plantools/equipment/ConnectionSetText.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockReference.h"

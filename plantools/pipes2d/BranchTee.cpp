@@ -1,8 +1,8 @@
 // CPipeContext: a T-piece where a pipe run branches out of a pipe already drawn.
 #include "plantools/pipes2d/CPipeContext.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/EdgeSearch.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "platform/cadkitarx/CAdsCollect.h"

@@ -3,7 +3,7 @@
 
 #include "plantools/app/DesktopPageFactory.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitarx/CommandLinePaste.h"

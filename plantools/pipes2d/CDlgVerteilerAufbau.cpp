@@ -3,7 +3,7 @@
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeRun.h"
 #include "plantools/pipes2d/VerteilerDrawing.h"
 #include "plantools/pipes2d/VerteilerFiles.h"

@@ -3,8 +3,8 @@
 #include "plantools/pipes2d/CPipeContext.h"
 
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeMaterialFile.h"
 #include "platform/basekit/CLocalizer.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

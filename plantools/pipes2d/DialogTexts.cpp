@@ -1,7 +1,7 @@
 // The fixed texts of the pipe dialogs.
 #include "plantools/pipes2d/DialogTexts.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "platform/mfc/CWnd.h"
 
 namespace plantools::pipes2d {

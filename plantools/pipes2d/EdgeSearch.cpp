@@ -1,7 +1,7 @@
 // The edge search along a ray by pick-box steps, and the settings keeper.
 #include "plantools/pipes2d/EdgeSearch.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

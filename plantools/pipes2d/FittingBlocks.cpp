@@ -2,9 +2,9 @@
 // insertion as filled pipe pieces.
 #include "plantools/pipes2d/CPipeContext.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/FittingBlockGeometry.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "platform/cadkitarx/CAdsCollect.h"
 #include "platform/cadkitarx/GETSETVAR.h"

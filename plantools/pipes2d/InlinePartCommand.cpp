@@ -1,10 +1,10 @@
 // The EINBAUTEIL command: asks for length, kind and point, fits the part between two flanges on
 // the picked pipe, cuts the pipe's gap and inserts the part.
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/CDlgEinbauteile.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/InlinePartGeometry.h"
 #include "plantools/pipes2d/ModalDialogWait.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/PipeRun.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"

@@ -1,7 +1,7 @@
 // Pipe groups, the outline mark, block-definition operations, fills and the gap cut.
 #include "plantools/pipes2d/PipeDrawingOps.h"
 
-#include "plantools/connect/fittings/EntityOps.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "platform/cadkitarx/AcDbDrawContext.h"
 #include "platform/cadkitdb/DbUtils.h"

@@ -1,8 +1,8 @@
 // CPipeContext: the treatments at a run's start and end, caps, reducers and the header pipe.
 #include "plantools/pipes2d/CPipeContext.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/FittingBlockGeometry.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "plantools/pipes2d/internal/StepUndo.h"

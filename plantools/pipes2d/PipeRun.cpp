@@ -5,12 +5,12 @@
 
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/connect/fittings/CLinetypeMarker.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/EdgeSearch.h"
 #include "plantools/pipes2d/ModalDialogWait.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "plantools/pipes2d/internal/StepUndo.h"

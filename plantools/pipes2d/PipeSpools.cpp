@@ -2,9 +2,9 @@
 // sizes from the drawing and DN labels.
 #include "plantools/pipes2d/PipeSpools.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/EdgeSearch.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "plantools/pipes2d/internal/StepUndo.h"

@@ -1,7 +1,7 @@
 // The manifold composition: defaults, sockets and slots, layout, segments, type data, capacity.
 #include "plantools/pipes2d/VerteilerAufbau.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "platform/host/editor/AcEd.h"
 

@@ -2,8 +2,8 @@
 #include "plantools/pipes2d/VerteilerDrawing.h"
 
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/FittingBlockGeometry.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "platform/cadkitarx/ADS_BASECLASS.h"

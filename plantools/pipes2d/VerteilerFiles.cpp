@@ -1,7 +1,7 @@
 // Manifold files: the writer and the reader agree field by field.
 #include "plantools/pipes2d/VerteilerFiles.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/internal/CodePageText.h"
 #include "platform/win/WinPaths.h"
 

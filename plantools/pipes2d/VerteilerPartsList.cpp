@@ -1,7 +1,7 @@
 // The parts list of a manifold.
 #include "plantools/pipes2d/VerteilerPartsList.h"
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/internal/CodePageText.h"
 
 #include <algorithm>

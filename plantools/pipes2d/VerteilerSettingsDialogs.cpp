@@ -1,8 +1,8 @@
 // The manifold's configuration and data dialogs.
 #include "plantools/pipes2d/VerteilerSettingsDialogs.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/DialogTexts.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"

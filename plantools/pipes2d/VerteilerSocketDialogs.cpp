@@ -1,8 +1,8 @@
 // The socket and component dialogs of the manifold composition.
 #include "plantools/pipes2d/VerteilerSocketDialogs.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/DialogTexts.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
 

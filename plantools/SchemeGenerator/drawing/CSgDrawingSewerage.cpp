@@ -3,8 +3,8 @@
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgTradeXData.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"

@@ -5,8 +5,8 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgSymbolXData.h"
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/fittings/EntityOps.h"
 
 #include <algorithm>
 #include <numbers>

@@ -3,8 +3,8 @@
 #include "plantools/SchemeGenerator/drawing/CSgPipeRunManifold.h"
 
 #include "plantools/SchemeGenerator/drawing/CSgDrawingSanitary.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 

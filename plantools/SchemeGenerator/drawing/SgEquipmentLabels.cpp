@@ -1,8 +1,8 @@
 #include "plantools/SchemeGenerator/drawing/SgEquipmentLabels.h"
 
 #include "plantools/app/BinaryChunks.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/basekit/CDllModule.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"

@@ -5,8 +5,9 @@
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 #include "plantools/SchemeGenerator/drawing/SgEquipmentLabels.h"
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/fittings/EntityOps.h"
+#include "plantools/connect/engine/ConnectedObjects.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/CTranslationManager.h"

@@ -7,8 +7,8 @@
 
 #include "plantools/app/Conversions.h"
 #include "plantools/app/DrawingUtils.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"

@@ -4,8 +4,8 @@
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CLocalizer.h"
 #include "platform/cadkitarx/BlockInsert.h"

@@ -3,8 +3,8 @@
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"

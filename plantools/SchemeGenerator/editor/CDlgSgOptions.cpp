@@ -5,7 +5,7 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/CalcModules.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/drafting/Einbauart.h"
+#include "plantools/app/Einbauart.h"
 #include "platform/basekit/DialogEx.h"
 #include "platform/basekit/FilePaths.h"
 #include "platform/frame3d/CHmWrapper.h"

@@ -727,6 +727,12 @@ bool isBlockReference(ObjectId id)
     return static_cast<bool>(ObjectPtr<host::db::BlockReference>(id));
 }
 
+bool isManifoldBlock(ObjectId blockReferenceId)
+{
+    ObjectPtr<host::db::BlockReference> reference(blockReferenceId);
+    return reference && isManifoldBlockName(reference->blockName());
+}
+
 bool getAttributeOwnerRotation(ObjectId attributeId, double& angle)
 {
     ObjectPtr<host::db::BlockReference> owner(getAttributeOwner(attributeId));

@@ -302,6 +302,8 @@ bool findNearestConnectionPair(const ConnTypes::AttrArray& first,
                                int& secondIndex);
 
 bool isBlockReference(host::db::ObjectId id);
+// True for a block reference whose block is named as a manifold.
+bool isManifoldBlock(host::db::ObjectId blockReferenceId);
 // The rotation of the block reference that owns the attribute.
 bool getAttributeOwnerRotation(host::db::ObjectId attributeId, double& angle);
 

@@ -82,6 +82,9 @@ public:
     {
         return false;
     }
+    // The marker circle the fittings draw at a fitting block while their markers are shown, for
+    // the tees the engine places; without the fittings the engine draws none.
+    virtual void drawFittingMarker(host::db::ObjectId /*blockId*/) {}
     // Isometric 45-degree blocks of the drafting tools: recognised, and made isometric again.
     virtual bool isIso45Block(host::db::ObjectId /*blockId*/) { return false; }
     virtual int transformToIso(host::db::ObjectId& /*blockId*/) { return 0; }

@@ -1,8 +1,8 @@
 // The look-ups of a connection run by position, kept current while the run draws.
 #include "plantools/connect/engine/ConnRunIndex.h"
 
+#include "plantools/app/TextCase.h"
 #include "plantools/connect/engine/LayerMedia.h"
-#include "plantools/connect/engine/TextCase.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"

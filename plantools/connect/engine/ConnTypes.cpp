@@ -1,7 +1,7 @@
 // The connection records and the medium rules without engine state.
 #include "plantools/connect/engine/ConnTypes.h"
 
-#include "plantools/connect/engine/TextCase.h"
+#include "plantools/app/TextCase.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/ObjectPtr.h"
 

@@ -1,6 +1,7 @@
 // Pipe runs traced over the point index, open pipe ends, and blocks cut into pipes.
 #include "plantools/connect/engine/PipeRuns.h"
 
+#include "plantools/app/BlocksInPipes.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/CConnSettings.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -770,4 +772,49 @@ bool CConnEngine::tracePipesFromObject(ObjectId deviceId, std::vector<tPipeData>
         }
     }
     return true;
+}
+
+bool comparePointTagsNaturally(const tAttrData& a, const tAttrData& b)
+{
+    const std::string x = a.GetTag();
+    const std::string y = b.GetTag();
+    std::size_t i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        const bool dx = std::isdigit(static_cast<unsigned char>(x[i])) != 0;
+        const bool dy = std::isdigit(static_cast<unsigned char>(y[j])) != 0;
+        if (dx && dy) {
+            std::size_t ei = i, ej = j;
+            while (ei < x.size() && std::isdigit(static_cast<unsigned char>(x[ei])))
+                ++ei;
+            while (ej < y.size() && std::isdigit(static_cast<unsigned char>(y[ej])))
+                ++ej;
+            const std::string nx = x.substr(i, ei - i), ny = y.substr(j, ej - j);
+            const std::string tx = nx.substr(std::min(nx.find_first_not_of('0'), nx.size()));
+            const std::string ty = ny.substr(std::min(ny.find_first_not_of('0'), ny.size()));
+            if (tx.size() != ty.size())
+                return tx.size() < ty.size();
+            if (tx != ty)
+                return tx < ty;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (x[i] != y[j])
+            return x[i] < y[j];
+        ++i;
+        ++j;
+    }
+    return x.size() - i < y.size() - j;
+}
+
+int breakPipesAtBlock(ObjectId blockId, ObjectId pipeId, std::string& pipeLayer)
+{
+    AttrArray points;
+    CConnEngine::getInstance()->getConnections(blockId, kGenericPoint, true, points);
+    std::stable_sort(points.begin(), points.end(), &comparePointTagsNaturally);
+    std::vector<Point3d> positions;
+    positions.reserve(points.size());
+    for (const tAttrData& point : points)
+        positions.push_back(point.position);
+    return breakPipesAtBlockPoints(blockId, pipeId, positions, pipeLayer);
 }

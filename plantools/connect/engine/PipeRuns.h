@@ -1,11 +1,14 @@
-// Pipe runs: the record a run is traced into, and the curve operations that cut pipes for blocks.
+// Pipe runs: the record a run is traced into, and the curve operations that cut and break pipes
+// for blocks.
 #pragma once
 
+#include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Point3d.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The pipes of one run from component to component; the caller owns it.
@@ -38,3 +41,13 @@ bool getPipeSegmentAtPoint(host::db::ObjectId pipeId, const host::geom::Point3d&
 // Whether the point lies strictly inside the extents in x and y and within them in z. Extents
 // without height (a flat block) hold every point of their plane's height.
 bool isPointInsideExtents(const host::geom::Extents3d& extents, const host::geom::Point3d& point);
+
+// Breaks the lines, polylines and traces under a placed block between its generic connection
+// points, paired in the order below (`breakPipesAtBlockPoints`). `pipeLayer` gets the layer of the
+// broken line nearest to its point; empty when none. Always 1.
+int breakPipesAtBlock(host::db::ObjectId blockId, host::db::ObjectId pipeId,
+                      std::string& pipeLayer);
+
+// The order in which a block's points are paired: by tag, a run of digits by its value, so that
+// "P2" comes before "P10".
+bool comparePointTagsNaturally(const ConnTypes::tAttrData& a, const ConnTypes::tAttrData& b);

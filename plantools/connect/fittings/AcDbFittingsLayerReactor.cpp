@@ -3,7 +3,7 @@
 
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/engine/TextCase.h"
+#include "plantools/app/TextCase.h"
 #include "plantools/connect/fittings/CFittingsContext.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

@@ -1,10 +1,10 @@
 // The component record of connector boxes and the manifold variants.
 #include "plantools/connect/fittings/ConnectorBoxes.h"
 
+#include "plantools/app/EntityOps.h"
+#include "plantools/app/TextCase.h"
 #include "plantools/connect/engine/ConnEngineServices.h"
 #include "plantools/connect/engine/ConnTypes.h"
-#include "plantools/connect/engine/TextCase.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/DrawingObjects.h"
@@ -29,12 +29,6 @@ int writeComponentType(host::db::ObjectId blockReferenceId, const std::string& t
         {1005, host::db::Handle()}, {1070, 0},
     };
     return reference->setXData(record).ok() ? 1 : 0;
-}
-
-bool isManifoldBlock(host::db::ObjectId blockReferenceId)
-{
-    host::db::ObjectPtr<host::db::BlockReference> reference(blockReferenceId);
-    return reference && isManifoldBlockName(reference->blockName());
 }
 
 std::optional<std::string> manifoldVariantFileName(const std::string& blockName, int added)

@@ -12,9 +12,6 @@
 // the block with one of source "Tarvex" and that type. 1 when the host accepted both.
 int writeComponentType(host::db::ObjectId blockReferenceId, const std::string& type);
 
-// True for a block reference whose block is named as a manifold.
-bool isManifoldBlock(host::db::ObjectId blockReferenceId);
-
 // The block file of a manifold with `added` more outlets: the name up to one character past its
 // first "_", then the outlet count that follows plus `added`, two digits ("VV_A05" + 1 gives
 // "VV_A06.dwg"). Nothing when fewer than one outlet is added or the name has no "_".

@@ -1,6 +1,7 @@
-// The engine's box and manifold services answered by the fittings.
+// The engine's box, manifold and marker services answered by the fittings.
 #include "plantools/connect/fittings/FittingsServices.h"
 
+#include "plantools/connect/fittings/CFittingsContext.h"
 #include "plantools/connect/fittings/ConnectorBoxes.h"
 
 host::db::ObjectId FittingsServices::findConnectorBox(const host::geom::Point3d& point)
@@ -29,4 +30,9 @@ int FittingsServices::writeComponentType(host::db::ObjectId blockId, const std::
 bool FittingsServices::extendManifold(host::db::ObjectId& blockId, int added, bool quiet)
 {
     return extendManifoldOutlets(*this, blockId, added, quiet);
+}
+
+void FittingsServices::drawFittingMarker(host::db::ObjectId blockId)
+{
+    drawMarkersForFitting(blockId);
 }

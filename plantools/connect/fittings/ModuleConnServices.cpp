@@ -1,9 +1,9 @@
 // ModuleConnServices: the connection engine's services over the module's globals.
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/app/CApp.h"
+#include "plantools/app/Einbauart.h"
+#include "plantools/app/IsoViews.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/drafting/Einbauart.h"
-#include "plantools/drafting/IsoViews.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 

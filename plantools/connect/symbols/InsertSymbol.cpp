@@ -2,14 +2,14 @@
 // line at every crossing with chosen pipes.
 #include "plantools/connect/symbols/SymbolInsert.h"
 
+#include "plantools/app/IsoViews.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/fittings/BlocksInPipes.h"
+#include "plantools/connect/engine/PipeRuns.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/connect/symbols/internal/SymbolSupport.h"
 #include "plantools/drafting/BlockHatch.h"
-#include "plantools/drafting/IsoViews.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitarx/CTarvexInsert.h"

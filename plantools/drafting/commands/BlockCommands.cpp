@@ -2,11 +2,12 @@
 // explode components that sit in pipe runs.
 #include "plantools/drafting/commands/BlockCommands.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/fittings/BlocksInPipes.h"
-#include "plantools/connect/fittings/EntityOps.h"
+#include "plantools/connect/engine/ConnectedObjects.h"
+#include "plantools/connect/engine/PipeRuns.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/drafting/LineUtils.h"
 

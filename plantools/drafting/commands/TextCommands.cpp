@@ -5,7 +5,7 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
-#include "plantools/connect/fittings/BlocksInPipes.h"
+#include "plantools/connect/engine/PipeRuns.h"
 
 #include "platform/basekit/CLocalizer.h"
 #include "platform/cadkitarx/CTarvexInsert.h"

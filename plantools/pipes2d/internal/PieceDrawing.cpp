@@ -1,8 +1,8 @@
 // One drawing step of a pipe piece, following the rules every 2D pipe tool shares.
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeDrawingOps.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "platform/cadkitdb/Groups.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"

@@ -1,6 +1,6 @@
 // Tests of breaking the lines under a placed block between its paired connection points.
-#include "plantools/connect/fittings/BlocksInPipes.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "plantools/connect/engine/PipeRuns.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/AttributeDefinition.h"

@@ -1,7 +1,7 @@
 // Tests of the fittings context on a drawing: clean-up, bends and tees placed with their blocks.
 #include "plantools/connect/fittings/CFittingsContext.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/fittings/ReportMark.h"
+#include "plantools/app/ReportMark.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 #include "tests/plantools/connect/FittingTestRun.h"

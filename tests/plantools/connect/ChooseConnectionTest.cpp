@@ -1,7 +1,7 @@
 // Tests of choosing the connection point to connect: the only one at once, else point by point
 // with the keyword prompt.
 #include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/rigid/RigidSearch.h"
+#include "plantools/connect/engine/RigidSearch.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/host/editor/Editor.h"

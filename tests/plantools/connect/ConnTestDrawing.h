@@ -11,6 +11,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
+#include "tests/plantools/app/ComponentTestDrawing.h"
 
 #include <functional>
 #include <map>
@@ -19,56 +20,8 @@
 #include <utility>
 #include <vector>
 
-// The drawing is the working one for the helper's life.
-struct ConnTestDrawing {
-    host::db::Database database;
-
-    ConnTestDrawing() { host::db::setWorkingDatabase(&database); }
-    ~ConnTestDrawing() { host::db::setWorkingDatabase(nullptr); }
-    ConnTestDrawing(const ConnTestDrawing&) = delete;
-    ConnTestDrawing& operator=(const ConnTestDrawing&) = delete;
-
-    host::db::ObjectId addLine(const host::geom::Point3d& a, const host::geom::Point3d& b)
-    {
-        return *database.appendToModelSpace(std::make_unique<host::db::Line>(a, b));
-    }
-
-    host::db::ObjectId addPolyline(const std::vector<host::geom::Point2d>& points)
-    {
-        auto polyline = std::make_unique<host::db::LwPolyline>();
-        for (unsigned i = 0; i < points.size(); ++i)
-            polyline->addVertexAt(i, points[i]);
-        return *database.appendToModelSpace(std::move(polyline));
-    }
-
-    struct Point {
-        std::string tag;
-        std::string text;
-        host::geom::Point3d position;
-    };
-
-    // A block reference of the named (empty) block with one attribute per point.
-    host::db::ObjectId addComponent(const std::string& blockName, const std::vector<Point>& points,
-                                    std::vector<host::db::ObjectId>* attributeIds = nullptr)
-    {
-        host::db::ObjectId block = database.findBlock(blockName);
-        if (block.isNull()) {
-            host::db::ObjectPtr<host::db::SymbolTable> blocks(database.blockTableId(),
-                                                              host::db::OpenMode::ForWrite);
-            block = *blocks->add(std::make_unique<host::db::BlockTableRecord>(blockName));
-        }
-        host::db::ObjectId id = *database.appendToModelSpace(
-            std::make_unique<host::db::BlockReference>(host::geom::Point3d(), block));
-        host::db::ObjectPtr<host::db::BlockReference> reference(id, host::db::OpenMode::ForWrite);
-        for (const Point& point : points) {
-            host::db::ObjectId attribute = *reference->appendAttribute(
-                std::make_unique<host::db::Attribute>(point.position, point.text, point.tag));
-            if (attributeIds)
-                attributeIds->push_back(attribute);
-        }
-        return id;
-    }
-};
+// The connection tests draw on the shared test drawing.
+using ConnTestDrawing = ComponentTestDrawing;
 
 // Services with a settings store on the test drawing and answers the test sets.
 struct FakeConnServices : FittingsServices {

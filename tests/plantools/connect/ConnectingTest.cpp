@@ -1,6 +1,6 @@
 // Connecting connection points, objects and pipes: U-lines between objects, lines with tees on
 // pipes, refusals that leave the drawing alone, and the bevelled branch of a drainage row.
-#include "plantools/connect/connecting/Connecting.h"
+#include "plantools/connect/engine/Connecting.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"

@@ -1,15 +1,15 @@
 // Connection line shapes: bevelled corners, U-lines and double U-lines, and the two jigs driven
 // by typed points and cursor samples.
-#include "plantools/connect/connecting/ConnectionShapes.h"
-#include "plantools/connect/connecting/ConnectionJigs.h"
+#include "plantools/connect/engine/ConnectionShapes.h"
+#include "plantools/connect/engine/ConnectionJigs.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The connection tube: its block named after the two legs, its ends, and what it replaces.
-#include "plantools/connect/connecting/ConnectionTube.h"
+#include "plantools/connect/engine/ConnectionTube.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/PipeRuns.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"

@@ -2,10 +2,10 @@
 // the run over pick-first sets and picks, its records and its unconnected marks.
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/CConnSettings.h"
+#include "plantools/connect/engine/RigidPreparation.h"
+#include "plantools/connect/engine/RigidRun.h"
+#include "plantools/connect/engine/RigidSearch.h"
 #include "plantools/connect/engine/tConnection.h"
-#include "plantools/connect/rigid/RigidPreparation.h"
-#include "plantools/connect/rigid/RigidRun.h"
-#include "plantools/connect/rigid/RigidSearch.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/cadkitdb/tLineSeg.h"

@@ -5,7 +5,7 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/editor/Editor.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "platform/host/db/Hatch.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/editor/Editor.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
 #include "tests/platform/win/TempDir.h"
 
 #include "platform/basekit/CNode.h"

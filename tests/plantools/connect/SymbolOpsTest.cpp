@@ -1,11 +1,11 @@
 // Tests of the symbol operations: angles, trades of media, names and paths of symbols, the pairing
 // order of connection points, and the layer and block operations on a drawing.
 #include "plantools/connect/symbols/SymbolOps.h"
-#include "plantools/connect/fittings/BlocksInPipes.h"
+#include "plantools/connect/engine/PipeRuns.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 #include "tests/TestAngles.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
 
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"

@@ -2,9 +2,9 @@
 // connection engine gives new connector boxes.
 #include "plantools/desktop/CDlgEinbauart.h"
 
+#include "plantools/app/Einbauart.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
-#include "plantools/drafting/Einbauart.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/UiDriver.h"

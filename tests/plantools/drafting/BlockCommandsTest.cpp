@@ -2,8 +2,8 @@
 // it again where it is moved, turned, mirrored, copied, scaled or exchanged; deleted with its pipe
 // closed; nested blocks exploded; copied texts keeping their direction.
 #include "plantools/drafting/commands/BlockCommands.h"
-#include "plantools/connect/fittings/BlocksInPipes.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "plantools/connect/engine/PipeRuns.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/app/UiDriver.h"

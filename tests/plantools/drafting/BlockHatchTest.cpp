@@ -1,7 +1,7 @@
 // Tests of the outline hatch of a block: the outline placed as the reference places it (without
 // distortion where it cannot follow the scale), the hatch grouped with the block, the switch.
 #include "plantools/drafting/BlockHatch.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/cadkitdb/Groups.h"
 #include "platform/host/db/BlockReference.h"

@@ -1,7 +1,7 @@
 // Block numbering: labels of grids under the rule's kinds, starts, steps and tolerances, blocks
 // at 0 and many columns, and NUMERIEREN and HOLEATTRIBUT run on block references.
 #include "plantools/drafting/commands/BlockNumbering.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Attribute.h"

@@ -1,7 +1,7 @@
 // Tests of the line edit commands run as a user runs them: stored distances, the corner mode's
 // keywords, the trim mode given back, breaking, pulling a jog and flattening.
 #include "plantools/drafting/LineEditCommands.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/host/db/BlockReference.h"

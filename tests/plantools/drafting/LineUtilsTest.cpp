@@ -3,7 +3,7 @@
 #include "plantools/drafting/LineUtils.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/ConnTypes.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/frame3d/internal/FrameworkStore.h"

@@ -1,9 +1,9 @@
 // The point and angle aids run as a user runs them: VMIT typed transparently inside LINE, BO on
 // a line's end, WINKEL with numbers, slopes, objects and a cancel, and the duct run's direction.
 #include "plantools/drafting/commands/PointAngleAids.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/Kanal2dRun.h"
-#include "plantools/pipes2d/PipeEnvironment.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/BlockTableRecord.h"

@@ -2,7 +2,7 @@
 // designations at hand-computed places, a cellar below the point, a mirrored section, storeys
 // out of use, and GESCHOSSSCHNITT with a set length.
 #include "plantools/drafting/StoreySection.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"

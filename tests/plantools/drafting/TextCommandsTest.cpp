@@ -3,7 +3,7 @@
 // removed and an entity's raw data printed.
 #include "plantools/drafting/commands/TextCommands.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/app/UiDriver.h"

@@ -3,7 +3,7 @@
 // stay in the drawing.
 #include "plantools/drainage/PolygonInput.h"
 
-#include "tests/plantools/connect/StoreHostFixture.h"
+#include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"

@@ -1,13 +1,10 @@
 // Tests of inline duct parts: the catalogue merged from the shipped and the user's file, the
 // inline-part dialog, the part drawn with its symbol, and the tools on drawn straight ducts:
 // inserting a part (cutting the duct), removing it, labelling and reading a part.
-#include "plantools/drafting/EntityProps.h"
 #include "plantools/ducts2d/CDlgKanalEinbauteile.h"
 #include "plantools/ducts2d/Kanal2dPartCatalogue.h"
 #include "plantools/ducts2d/Kanal2dRun.h"
 #include "plantools/ducts2d/KanalCommand.h"
-#include "platform/cadkitarx/GETSETVAR.h"
-#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/editor/Editor.h"
@@ -603,48 +600,6 @@ TEST_F(DuctInlineParts, KanalPlacesAPartAtTheRunEndAndDeletesItAgain)
     EXPECT_TRUE(endLineXs(d, 199).empty());
     EXPECT_TRUE(inlinePartBlocks().empty());
     EXPECT_EQ(endLineXs(d, 150), (std::vector<double>{0, 2000, 2000, 4000}));
-}
-
-TEST_F(DuctInlineParts, ThePickedEntitysPropertiesBecomeTheCurrentOnes)
-{
-    using namespace host::db;
-    Database* db = workingDatabase();
-    ASSERT_TRUE(tvxFrameworkManager::instance().setLayerMgrActive(false).ok());
-    auto line = std::make_unique<Line>(Point3d(0, 0, 0), Point3d(100, 0, 0));
-    ASSERT_TRUE(line->setLayer("0").ok());
-    ASSERT_TRUE(line->setColorIndex(3).ok());
-    ASSERT_TRUE(line->setLineWeight(35).ok());
-    ObjectPtr<BlockTableRecord> model(db->modelSpaceId(), OpenMode::ForWrite);
-    const auto own = model->appendEntity(std::move(line));
-    ASSERT_TRUE(own.ok());
-    const auto byLayer =
-        model->appendEntity(std::make_unique<Line>(Point3d(0, 10, 0), Point3d(100, 10, 0)));
-    ASSERT_TRUE(byLayer.ok());
-    model.close();
-    auto current = [](const char* name) {
-        GETSETVAR v(name, RTSTR, 0, 0);
-        std::string text = v.getString().str();
-        for (char& c : text)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return text;
-    };
-    auto weight = [] {
-        GETSETVAR v("CELWEIGHT", RTSHORT, 0, 0);
-        return v.getInt();
-    };
-
-    ASSERT_TRUE(plantools::drafting::applyEntityPropsAsCurrent(*own));
-    EXPECT_EQ(current("CECOLOR"), "3");
-    EXPECT_EQ(current("CLAYER"), "0");
-    EXPECT_EQ(weight(), 35);
-    // By layer: colour and linetype BYLAYER; the lineweight stays as it was.
-    ASSERT_TRUE(plantools::drafting::applyEntityPropsAsCurrent(*byLayer));
-    EXPECT_EQ(current("CECOLOR"), "BYLAYER");
-    EXPECT_EQ(current("CELTYPE"), "BYLAYER");
-    EXPECT_EQ(weight(), 35);
-    // Nothing to read: nothing changes.
-    EXPECT_FALSE(plantools::drafting::applyEntityPropsAsCurrent(ObjectId()));
-    EXPECT_EQ(current("CECOLOR"), "BYLAYER");
 }
 
 } // namespace

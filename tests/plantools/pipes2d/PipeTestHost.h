@@ -2,7 +2,7 @@
 // of the test's own and the pipe environment pointed at them.
 #pragma once
 
-#include "plantools/pipes2d/PipeEnvironment.h"
+#include "plantools/app/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "tests/platform/host/app/PrivateHostFixture.h"
 

@@ -6,9 +6,9 @@
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 #include "plantools/SchemeGenerator/drawing/SgDrawingTrades.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

@@ -4,8 +4,8 @@
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 #include "plantools/SchemeGenerator/drawing/SgDrawingTrades.h"
 
+#include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
-#include "plantools/connect/fittings/EntityOps.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockReference.h"

@@ -3,7 +3,7 @@
 // scheme; and a heating scheme drawn with its sheet, saved and read again.
 #include "plantools/SchemeGenerator/drawing/CSgDrawingHeating.h"
 #include "plantools/SchemeGenerator/drawing/SgDrawData.h"
-#include "plantools/connect/fittings/EntityOps.h"
+#include "plantools/app/EntityOps.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/DrawingObjects.h"

@@ -19,16 +19,10 @@ std::deque<CString>& wallRequests()
 
 } // namespace
 
-
-
 CApp*& application()
 {
     return g_application;
 }
-
-
-
-
 
 int& montaroModeRef()
 {

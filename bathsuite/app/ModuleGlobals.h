@@ -15,8 +15,8 @@ class CApp;
 
 // The instance handles, settings store and translation module of the module, and the resource
 // switch of its dialogs.
-using shared::ModuleResourceScope;
 using shared::moduleInstance;
+using shared::ModuleResourceScope;
 using shared::resourceInstance;
 using shared::settingsStore;
 using shared::translate;
@@ -25,9 +25,6 @@ using shared::vars;
 
 // The one application object; null before attach and after static destruction.
 CApp*& application();
-
-
-
 
 // The product line: 1 the Montaro system, 0 the Stavik system.
 int& montaroModeRef();

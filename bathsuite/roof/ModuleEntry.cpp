@@ -88,8 +88,8 @@ void end()
 // without an application object every host message fails, so the host's load fails.
 __attribute__((constructor)) static void bathsuiteAttach()
 {
-    shared::startModule({&bathsuite::roof::attach, &bathsuite::roof::entryPoint,
-                         &bathsuite::roof::end});
+    shared::startModule(
+        {&bathsuite::roof::attach, &bathsuite::roof::entryPoint, &bathsuite::roof::end});
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet)

@@ -10,15 +10,9 @@ CApp* g_housedeskApp = nullptr;
 
 } // namespace
 
-
-
 CApp*& application()
 {
     return g_housedeskApp;
 }
-
-
-
-
 
 } // namespace housedesk::app

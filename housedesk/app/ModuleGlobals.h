@@ -13,8 +13,8 @@ class CApp;
 
 // The instance handles, settings store and translation module of the module, and the resource
 // switch of its dialogs.
-using shared::ModuleResourceScope;
 using shared::moduleInstance;
+using shared::ModuleResourceScope;
 using shared::resourceInstance;
 using shared::settingsStore;
 using shared::translate;
@@ -23,8 +23,5 @@ using shared::vars;
 
 // The one application object; null before attach and after static destruction.
 CApp*& application();
-
-
-
 
 } // namespace housedesk::app

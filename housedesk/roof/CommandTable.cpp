@@ -6,7 +6,6 @@
 #include "housedesk/ifc/IfcImport.h"
 #include "housedesk/rooms/RoomCapture.h"
 
-
 #include <array>
 
 namespace housedesk::roof {

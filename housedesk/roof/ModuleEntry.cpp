@@ -47,8 +47,8 @@ void end()
 // without an application object every host message fails, so the host's load fails.
 __attribute__((constructor)) static void housedeskAttachOnLoad()
 {
-    shared::startModule({&housedesk::roof::attach, &housedesk::roof::entryPoint,
-                         &housedesk::roof::end});
+    shared::startModule(
+        {&housedesk::roof::attach, &housedesk::roof::entryPoint, &housedesk::roof::end});
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet)

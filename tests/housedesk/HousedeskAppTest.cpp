@@ -5,8 +5,8 @@
 #include "housedesk/app/SettingsDefinitions.h"
 #include "housedesk/building/BuildingServices.h"
 #include "housedesk/building/SharedOperations.h"
-#include "housedesk/roof/CommandTable.h"
 #include "housedesk/roof/ApplicationParts.h"
+#include "housedesk/roof/CommandTable.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"

@@ -9,6 +9,7 @@ Targets: the link dependencies that CMake writes with --graphviz, read from a co
 folder (the first argument, default `build`); without one the target check is skipped.
 
   scripts/check-layering.py [BUILD] [--graph]    --graph also prints every folder edge
+  scripts/check-layering.py --self-test           checks that the check finds what it must
 """
 import os
 import re
@@ -31,18 +32,18 @@ def folder_of(path):
     return "/".join(parts)
 
 
-def include_graph():
+def include_graph(root=ROOT):
     files = []
     for top in PRODUCTION:
-        for dirpath, _, names in os.walk(os.path.join(ROOT, top)):
+        for dirpath, _, names in os.walk(os.path.join(root, top)):
             for name in names:
                 if name.endswith(SOURCE):
-                    files.append(os.path.relpath(os.path.join(dirpath, name), ROOT))
+                    files.append(os.path.relpath(os.path.join(dirpath, name), root))
     known = set(files)
     edges = defaultdict(lambda: defaultdict(list))
     unresolved = []
     for f in files:
-        with open(os.path.join(ROOT, f), encoding="utf-8", errors="replace") as fh:
+        with open(os.path.join(root, f), encoding="utf-8", errors="replace") as fh:
             text = fh.read()
         for inc in INCLUDE.findall(text):
             here = os.path.normpath(os.path.join(os.path.dirname(f), inc))
@@ -125,7 +126,45 @@ def target_graph(build):
     return succ
 
 
+def self_test():
+    """A tree whose folders include each other in a ring, one that includes only downward, and
+    target graphs with and without a cycle."""
+    with tempfile.TemporaryDirectory() as tmp:
+        files = {
+            "plantools/roof/Entry.cpp": '#include "plantools/tools/Tool.h"\n',
+            "plantools/tools/Tool.h": '#include "plantools/base/internal/Globals.h"\n',
+            "plantools/base/internal/Globals.h": '#include "platform/Result.h"\n',
+            "platform/Result.h": "",
+            "bathsuite/walls/Wall.cpp": '#include "bathsuite/outputs/List.h"\n',
+            "bathsuite/outputs/List.h": '#include "../construction/Frame.h"\n',
+            "bathsuite/construction/Frame.h": '#include "bathsuite/walls/Wall.h"\n',
+            "bathsuite/walls/Wall.h": "",
+        }
+        for name, text in files.items():
+            path = os.path.join(tmp, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as fh:
+                fh.write(text)
+        edges, unresolved = include_graph(tmp)
+        succ = {a: set(bs) for a, bs in edges.items()}
+        nodes = sorted(set(succ) | {b for bs in succ.values() for b in bs})
+        cycles = strongly_connected(nodes, succ)
+        expected = [["bathsuite/construction", "bathsuite/outputs", "bathsuite/walls"]]
+        assert cycles == expected, cycles
+        assert not unresolved, unresolved
+    assert strongly_connected(["a", "b", "c"], {"a": {"b"}, "b": {"c"}}) == []
+    assert strongly_connected(["a", "b", "c"], {"a": {"b"}, "b": {"c"}, "c": {"a"}}) == [
+        ["a", "b", "c"]]
+    # A long chain is walked without recursion.
+    chain = {str(i): {str(i + 1)} for i in range(100000)}
+    assert strongly_connected(sorted(chain), chain) == []
+    print("self-test: cycles found where they are, none where there are none")
+    return 0
+
+
 def main(argv):
+    if "--self-test" in argv:
+        return self_test()
     show = "--graph" in argv
     args = [a for a in argv if not a.startswith("--")]
     build = os.path.abspath(args[0]) if args else os.path.join(ROOT, "build")

@@ -9,23 +9,13 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/FrameworkHelpers.h"
-#include "platform/host/app/AcRx.h"
 #include "platform/host/db/Database.h"
-#include "platform/host/editor/CommandStack.h"
 
 namespace housedesk::app {
-namespace {
-
-host::editor::CommandStack* housedeskCommandStack()
-{
-    return static_cast<host::editor::CommandStack*>(
-        host::app::acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
-}
-
-} // namespace
-
+// The command group keeps its name in every language.
 CApp::CApp(HINSTANCE instance, const shared::ApplicationParts& parts)
-    : TvxReactorAppArx(kAppName, instance, settingsStore(), translationModule()), m_parts(parts)
+    : PartsApplication(parts, shared::CommandGroup("TARVEX-GM", false), &defineHousedeskVariables2,
+                       kAppName, instance, settingsStore(), translationModule())
 {
 }
 
@@ -37,27 +27,10 @@ CString CApp::getRegistryPath() const
     return CHmWrapper::getHmRegpath() + getAppName();
 }
 
-int CApp::onLoad()
-{
-    buildDesktop();
-    return 0;
-}
-
-int CApp::onUnload()
-{
-    // The store must not call the drawing definitions once the module's code is gone.
-    if (TARVEXVARS* store = settingsStore())
-        store->RemoveDwgInitFunc(&defineHousedeskVariables2);
-    removeDesktop();
-    return 0;
-}
-
 int CApp::registerServices()
 {
-    if (const int base = TvxReactorAppArx::registerServices(); base != 0)
+    if (const int base = PartsApplication::registerServices(); base != 0)
         return base;
-    if (m_parts.registerServices)
-        m_parts.registerServices();
     tvxDbBaseObject::AddFuncGetBaseGripPoints(tvxDbContourArea::kClassName, &provideContourGrips);
     tvxDbBaseObject::AddFuncMoveBaseGripPointsAt(tvxDbContourArea::kClassName, &moveContourGrip);
     return 0;
@@ -67,57 +40,12 @@ int CApp::unRegisterServices()
 {
     tvxDbBaseObject::AddFuncGetBaseGripPoints(tvxDbContourArea::kClassName, nullptr);
     tvxDbBaseObject::AddFuncMoveBaseGripPointsAt(tvxDbContourArea::kClassName, nullptr);
-    if (m_parts.unregisterServices)
-        m_parts.unregisterServices();
-    return TvxReactorAppArx::unRegisterServices();
-}
-
-void CApp::registerCommands()
-{
-    if (host::editor::CommandStack* stack = housedeskCommandStack())
-        m_commandGroup.add(*stack, m_parts.commands);
-}
-
-void CApp::removeCommands()
-{
-    if (host::editor::CommandStack* stack = housedeskCommandStack())
-        m_commandGroup.remove(*stack);
-}
-
-void CApp::buildDesktop()
-{
-    if (m_parts.buildDesktop)
-        m_parts.buildDesktop(getAppName());
-}
-
-bool CApp::removeDesktop()
-{
-    return m_parts.removeDesktop ? m_parts.removeDesktop(getAppName()) : true;
+    return PartsApplication::unRegisterServices();
 }
 
 void CApp::defineVariables1(TARVEXVARS* store)
 {
     defineHousedeskVariables1(store);
-}
-
-void CApp::defineVariables2(TARVEXVARS* store)
-{
-    // The store runs the drawing definitions for the current drawing now and for every drawing
-    // it meets later, until the module unloads.
-    if (store)
-        store->AddDwgInitFunc(&defineHousedeskVariables2);
-}
-
-void CApp::onCommandWillStart(const CString& globalName)
-{
-    if (m_parts.commandWillStart)
-        m_parts.commandWillStart(globalName);
-}
-
-void CApp::onCommandEnded(const CString& globalName)
-{
-    if (m_parts.commandEnded)
-        m_parts.commandEnded(globalName);
 }
 
 void defineFrameworkComponents()

@@ -1,7 +1,7 @@
 // CApp: the application object of housedesk, through which the framework wires the module.
 #pragma once
 
-#include "shared/ApplicationParts.h"
+#include "shared/PartsApplication.h"
 
 #include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/frame3dui/TvxAppArx.h"
@@ -12,32 +12,18 @@ namespace housedesk::app {
 // The name the module is known by to the framework, its translations and its registry key.
 inline constexpr const char* kAppName = "housedesk19";
 
-class CApp : public TvxReactorAppArx {
+class CApp : public shared::PartsApplication<TvxReactorAppArx> {
 public:
     // The features' parts come from the roof, which knows them all.
     CApp(HINSTANCE instance, const shared::ApplicationParts& parts);
     ~CApp() override;
 
-    int onLoad() override;
-    int onUnload() override;
     int registerServices() override;
     int unRegisterServices() override;
-    void registerCommands() override;
-    void removeCommands() override;
-    void buildDesktop() override;
-    bool removeDesktop() override;
     void defineVariables1(TARVEXVARS* store) override;
-    void defineVariables2(TARVEXVARS* store) override;
-    void onCommandWillStart(const CString& globalName) override;
-    void onCommandEnded(const CString& globalName) override;
 
     // The suite's registry path joined with the application name; nothing behind the name.
     CString getRegistryPath() const;
-
-private:
-    shared::ApplicationParts m_parts;
-    // The group keeps its name in every language.
-    shared::CommandGroup m_commandGroup{"TARVEX-GM", false};
 };
 
 // The framework's layer components of the building manager, and the registered application

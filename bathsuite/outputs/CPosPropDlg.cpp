@@ -99,32 +99,53 @@ CPosPropDlg::CPosPropDlg(CWnd* parent) : CDialogExt(kTemplateId, parent)
 {
     setDialogName("CPosPropDlg");
     SetWindowText(app::translate("Einstellungen"));
-    AddControl(kIdFreeNumbers, "FreiePositionen", mfc::ControlKind::CheckBox,
-               "freie Positionsnummern verwenden");
-    AddControl(kIdTextColour, "Textfarbe", mfc::ControlKind::Button);
-    AddControl(kIdTextHeight, "Texthoehe", mfc::ControlKind::Combo);
-    AddControl(kIdTextColourName, "TextfarbeName", mfc::ControlKind::Edit);
-    AddControl(kIdFrameType, "Rahmenlinientyp", mfc::ControlKind::Combo);
-    AddControl(kIdFrameColour, "Rahmenfarbe", mfc::ControlKind::Button);
-    AddControl(kIdFrameColourName, "RahmenfarbeName", mfc::ControlKind::Edit);
-    AddControl(kIdPrefix, "Prefix", mfc::ControlKind::Edit);
-    AddControl(kIdPostfix, "Postfix", mfc::ControlKind::Edit);
-    AddControl(kIdLineType, "Linientyp", mfc::ControlKind::Combo);
-    AddControl(kIdLineColour, "Linienfarbe", mfc::ControlKind::Button);
-    AddControl(kIdLineColourName, "LinienfarbeName", mfc::ControlKind::Edit);
-    AddControl(kIdCircle, "Kreis", mfc::ControlKind::Radio, "Kreis", true);
-    AddControl(kIdRectangle, "Rechteck", mfc::ControlKind::Radio, "Rechteck");
-    AddControl(kIdMerge, "GleicheBauteile", mfc::ControlKind::CheckBox,
-               "gleiche Bauteile zusammenfassen");
-    AddControl(kIdDigits, "Stellenanzahl", mfc::ControlKind::Edit);
-    AddControl(kIdComputeSize, "GroesseBerechnen", mfc::ControlKind::CheckBox, "Größe berechnen");
-    AddControl(kIdAutoDigits, "Automatisch", mfc::ControlKind::CheckBox, "automatisch");
-    AddControl(kIdAsk, "Fragen", mfc::ControlKind::CheckBox,
-               "beim Beschriften nach Positionsnummer fragen");
-    AddControl(kIdFactor, "Faktor", mfc::ControlKind::Edit);
-    AddControl(kIdFrameWidth, "Breite", mfc::ControlKind::Edit);
-    AddControl(kIdFrameHeight, "Hoehe", mfc::ControlKind::Edit);
-    AddControl(kIdHelp, "Hilfe", mfc::ControlKind::Button, "Hilfe");
+    using mfc::ControlKind;
+    using Dlg = CPosPropDlg;
+    m_controls.declare({
+        {kIdFreeNumbers, "FreiePositionen", ControlKind::CheckBox,
+         "freie Positionsnummern verwenden", mfc::exchange(DDX_Check, &Dlg::useFreeNumbers)},
+        {kIdTextColour, "Textfarbe", ControlKind::Button},
+        {kIdTextHeight, "Texthoehe", ControlKind::Combo, mfc::exchange(DDX_Text, &Dlg::textHeight)},
+        {kIdTextColourName, "TextfarbeName", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::textColourName)},
+        {kIdFrameType, "Rahmenlinientyp", ControlKind::Combo,
+         mfc::exchange(DDX_CBIndex, &Dlg::frameTypeIndex)},
+        {kIdFrameColour, "Rahmenfarbe", ControlKind::Button},
+        {kIdFrameColourName, "RahmenfarbeName", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::frameColourName)},
+        {kIdPrefix, "Prefix", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::prefix)},
+        {kIdPostfix, "Postfix", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::postfix)},
+        {kIdLineType, "Linientyp", ControlKind::Combo,
+         mfc::exchange(DDX_CBIndex, &Dlg::lineTypeIndex)},
+        {kIdLineColour, "Linienfarbe", ControlKind::Button},
+        {kIdLineColourName, "LinienfarbeName", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::lineColourName)},
+        {kIdCircle, "Kreis", ControlKind::Radio, "Kreis", true,
+         mfc::exchange(DDX_Radio, &Dlg::frameShape)},
+        {kIdRectangle, "Rechteck", ControlKind::Radio, "Rechteck"},
+        {kIdMerge, "GleicheBauteile", ControlKind::CheckBox, "gleiche Bauteile zusammenfassen",
+         mfc::exchange(DDX_Check, &Dlg::mergeEqual)},
+        {kIdDigits, "Stellenanzahl", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::digits, 0, 99999)},
+        {kIdComputeSize, "GroesseBerechnen", ControlKind::CheckBox, "Größe berechnen",
+         mfc::exchange(DDX_Check, &Dlg::computeSize)},
+        {kIdAutoDigits, "Automatisch", ControlKind::CheckBox, "automatisch",
+         mfc::exchange(DDX_Check, &Dlg::autoDigits)},
+        {kIdAsk, "Fragen", ControlKind::CheckBox, "beim Beschriften nach Positionsnummer fragen",
+         mfc::exchange(DDX_Check, &Dlg::askNumber)},
+        {kIdFactor, "Faktor", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::frameFactor, 0.0, 999999.0)},
+        {kIdFrameWidth, "Breite", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::frameWidth, 0.0, 9999999.0)},
+        {kIdFrameHeight, "Hoehe", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::frameHeight, 0.0, 9999999.0)},
+        {kIdHelp, "Hilfe", ControlKind::Button, "Hilfe"},
+    });
+    // The dialog's own exchange order, which is also the order in which refused values are told.
+    m_controls.setExchangeOrder({kIdAsk, kIdAutoDigits, kIdComputeSize, kIdFrameWidth, kIdDigits,
+                                 kIdMerge, kIdFactor, kIdFrameHeight, kIdCircle, kIdLineColourName,
+                                 kIdLineType, kIdPostfix, kIdPrefix, kIdFrameColourName,
+                                 kIdFrameType, kIdTextColourName, kIdTextHeight, kIdFreeNumbers});
     setClickHandler(kIdAutoDigits, [this] { OnAutoDigits(); });
     setClickHandler(kIdHelp, [this] { OnHelpButton(); });
     setClickHandler(kIdComputeSize, [this] { OnComputeSize(); });
@@ -150,28 +171,7 @@ BOOL CPosPropDlg::OnInitDialog()
 void CPosPropDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Check(dx, kIdAsk, askNumber);
-    DDX_Check(dx, kIdAutoDigits, autoDigits);
-    DDX_Check(dx, kIdComputeSize, computeSize);
-    DDX_Text(dx, kIdFrameWidth, frameWidth);
-    DDV_MinMaxDouble(dx, frameWidth, 0.0, 9999999.0);
-    DDX_Text(dx, kIdDigits, digits);
-    DDV_MinMaxInt(dx, digits, 0, 99999);
-    DDX_Check(dx, kIdMerge, mergeEqual);
-    DDX_Text(dx, kIdFactor, frameFactor);
-    DDV_MinMaxDouble(dx, frameFactor, 0.0, 999999.0);
-    DDX_Text(dx, kIdFrameHeight, frameHeight);
-    DDV_MinMaxDouble(dx, frameHeight, 0.0, 9999999.0);
-    DDX_Radio(dx, kIdCircle, frameShape);
-    DDX_Text(dx, kIdLineColourName, lineColourName);
-    DDX_CBIndex(dx, kIdLineType, lineTypeIndex);
-    DDX_Text(dx, kIdPostfix, postfix);
-    DDX_Text(dx, kIdPrefix, prefix);
-    DDX_Text(dx, kIdFrameColourName, frameColourName);
-    DDX_CBIndex(dx, kIdFrameType, frameTypeIndex);
-    DDX_Text(dx, kIdTextColourName, textColourName);
-    DDX_Text(dx, kIdTextHeight, textHeight);
-    DDX_Check(dx, kIdFreeNumbers, useFreeNumbers);
+    m_controls.exchange(dx);
 }
 
 void CPosPropDlg::enable(int id, bool on)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/ControlTable.h"
 
 namespace bathsuite::outputs {
 
@@ -66,6 +67,8 @@ private:
     int* colourOfButton(int id);
     // The line type of the combo on OK: its text, or the stored one when the combo shows none.
     CString lineTypeOf(int comboId, const char* key);
+
+    mfc::ControlTable<CPosPropDlg> m_controls{*this};
 };
 
 // The colour name of an index ("rot" .. "weiß", "VonBlock", "VonLayer", else the number) and

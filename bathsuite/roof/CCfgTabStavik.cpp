@@ -32,52 +32,75 @@ CCfgTabStavik::CCfgTabStavik(int montaro)
     setDialogName("CCfgTabStavik");
     SetWindowText(app::translate("@ConfigPage@Badgestaltung").GetString());
 
-    AddControl(kCladdingThickness, "Verkleidungsdicke", ControlKind::Edit);
-    AddControl(kMaxRailLength, "MaxStablaenge", ControlKind::Edit);
-    AddControl(kSimpleDrawings, "VereinfachteSchienen", ControlKind::CheckBox,
-               "Vereinfachte Schienendarstellung");
-    if (!m_montaro) {
-        AddControl(kPreAssembly, "VormontageStandard", ControlKind::CheckBox,
-                   "Vormontage als Standard");
-        AddControl(kMaxNetLength, "MaxNettoLaenge", ControlKind::Edit);
-        AddControl(kMaxNetWidth, "MaxNettoBreite", ControlKind::Edit);
-        AddControl(kMaxWeight, "MaxGewicht", ControlKind::Edit);
-        AddControl(kDistSolid, "AbstandBaukoerper", ControlKind::Edit);
-        AddControl(kDistFloor, "AbstandBoden", ControlKind::Edit);
-        AddControl(kDistWalls, "AbstandUntereinander", ControlKind::Edit);
-    }
-    AddControl(kLongTexts, "Langtexte", ControlKind::Radio, "Langtexte ausgeben (wenn vorhanden)",
-               true);
-    AddControl(kShortTexts, "Kurztexte", ControlKind::Radio, "Kurztexte ausgeben");
-    AddControl(kWholeWalls, "GanzeWaende", ControlKind::Radio,
-               "Material ganzer Installationswände ausgeben", true);
-    AddControl(kSelectedOnly, "NurGewaehltes", ControlKind::Radio, "Nur gewähltes Material");
-    AddControl(kBoardFirst, "PlatteTyp1", ControlKind::Radio,
-               m_montaro ? "GKV-Platte" : "Stavik-GKFI-Verkleidung", true);
-    AddControl(kBoardSecond, "PlatteTyp2", ControlKind::Radio,
-               m_montaro ? "GKV-Platte (hochnässe.)" : "Stavik-Aqua-KS-Verkleidung");
-    AddControl(kRailsMetres, "SchienenMeter", ControlKind::Radio, "Schienen in Meter ausgeben",
-               true);
-    AddControl(kRailsPieces, "SchienenStueck", ControlKind::Radio, "Schienen in Stück ausgeben");
-    AddControl(kRailsPiecesWithWaste, "SchienenStueckVerschnitt", ControlKind::Radio,
-               "Schienen in Stück (mit Verschnittberechnung)");
-    AddControl(kConnectorsSingle, "VerbinderEinzeln", ControlKind::Radio,
-               "Verbinder als Einzelstücke ausgeben", true);
-    AddControl(kConnectorsPackagesAndRest, "VerbinderPakete", ControlKind::Radio,
-               "Verbinder als Pakete + Restanzahl ausgeben");
-    AddControl(kConnectorsFullPackages, "VerbinderVollePakete", ControlKind::Radio,
-               "Verbinder als volle Pakete ausgeben");
-    AddControl(kBoardM2, "BeplankungM2", ControlKind::Radio, "Beplankung in m² (ohne Verschnitt)",
-               true);
-    AddControl(kBoardPieces, "BeplankungStueck", ControlKind::Radio,
-               "Beplankung in Stück (mit Verschnitt)");
-    AddControl(kBoardPiecesNoWaste, "BeplankungStueckOhne", ControlKind::Radio,
-               "Beplankung in Stück (ohne Verschnitt)");
-    AddControl(kFillerKg, "SpachtelKg", ControlKind::Radio, "Spachtelmasse in kg ausgeben", true);
-    AddControl(kFillerPieces, "SpachtelStueck", ControlKind::Radio,
-               "Spachtelmasse in Stück ausgeben");
-    AddControl(kPositionNumbers, "Positionsnummern", ControlKind::Button,
-               "Einstellungen Positionsummern...");
+    using Page = CCfgTabStavik;
+    m_controls.declare({
+        {kCladdingThickness, "Verkleidungsdicke", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Page::claddingThickness)},
+        {kMaxRailLength, "MaxStablaenge", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Page::maxRailLength)},
+        {kSimpleDrawings, "VereinfachteSchienen", ControlKind::CheckBox,
+         "Vereinfachte Schienendarstellung", mfc::exchange(DDX_Check, &Page::useSimpleDrawings)},
+    });
+    if (!m_montaro)
+        m_controls.declare({
+            {kPreAssembly, "VormontageStandard", ControlKind::CheckBox, "Vormontage als Standard",
+             mfc::exchange(DDX_Check, &Page::preAssemblyDefault)},
+            {kMaxNetLength, "MaxNettoLaenge", ControlKind::Edit,
+             mfc::exchange(DDX_Text, &Page::maxNetLength)},
+            {kMaxNetWidth, "MaxNettoBreite", ControlKind::Edit,
+             mfc::exchange(DDX_Text, &Page::maxNetWidth)},
+            {kMaxWeight, "MaxGewicht", ControlKind::Edit,
+             mfc::exchange(DDX_Text, &Page::maxWeight)},
+            {kDistSolid, "AbstandBaukoerper", ControlKind::Edit,
+             mfc::exchange(DDX_Text, &Page::distSolid)},
+            {kDistFloor, "AbstandBoden", ControlKind::Edit,
+             mfc::exchange(DDX_Text, &Page::distFloor)},
+            {kDistWalls, "AbstandUntereinander", ControlKind::Edit,
+             mfc::exchange(DDX_Text, &Page::distWalls)},
+        });
+    m_controls.declare({
+        {kLongTexts, "Langtexte", ControlKind::Radio, "Langtexte ausgeben (wenn vorhanden)", true,
+         mfc::exchange(DDX_Radio, &Page::longTextsChoice)},
+        {kShortTexts, "Kurztexte", ControlKind::Radio, "Kurztexte ausgeben"},
+        {kWholeWalls, "GanzeWaende", ControlKind::Radio,
+         "Material ganzer Installationswände ausgeben", true,
+         mfc::exchange(DDX_Radio, &Page::wholeWallsChoice)},
+        {kSelectedOnly, "NurGewaehltes", ControlKind::Radio, "Nur gewähltes Material"},
+        {kBoardFirst, "PlatteTyp1", ControlKind::Radio,
+         m_montaro ? "GKV-Platte" : "Stavik-GKFI-Verkleidung", true,
+         mfc::exchange(DDX_Radio, &Page::boardType)},
+        {kBoardSecond, "PlatteTyp2", ControlKind::Radio,
+         m_montaro ? "GKV-Platte (hochnässe.)" : "Stavik-Aqua-KS-Verkleidung"},
+        {kRailsMetres, "SchienenMeter", ControlKind::Radio, "Schienen in Meter ausgeben", true,
+         mfc::exchange(DDX_Radio, &Page::railOutput)},
+        {kRailsPieces, "SchienenStueck", ControlKind::Radio, "Schienen in Stück ausgeben"},
+        {kRailsPiecesWithWaste, "SchienenStueckVerschnitt", ControlKind::Radio,
+         "Schienen in Stück (mit Verschnittberechnung)"},
+        {kConnectorsSingle, "VerbinderEinzeln", ControlKind::Radio,
+         "Verbinder als Einzelstücke ausgeben", true,
+         mfc::exchange(DDX_Radio, &Page::connectorOutput)},
+        {kConnectorsPackagesAndRest, "VerbinderPakete", ControlKind::Radio,
+         "Verbinder als Pakete + Restanzahl ausgeben"},
+        {kConnectorsFullPackages, "VerbinderVollePakete", ControlKind::Radio,
+         "Verbinder als volle Pakete ausgeben"},
+        {kBoardM2, "BeplankungM2", ControlKind::Radio, "Beplankung in m² (ohne Verschnitt)", true,
+         mfc::exchange(DDX_Radio, &Page::boardOutput)},
+        {kBoardPieces, "BeplankungStueck", ControlKind::Radio,
+         "Beplankung in Stück (mit Verschnitt)"},
+        {kBoardPiecesNoWaste, "BeplankungStueckOhne", ControlKind::Radio,
+         "Beplankung in Stück (ohne Verschnitt)"},
+        {kFillerKg, "SpachtelKg", ControlKind::Radio, "Spachtelmasse in kg ausgeben", true,
+         mfc::exchange(DDX_Radio, &Page::fillerOutput)},
+        {kFillerPieces, "SpachtelStueck", ControlKind::Radio, "Spachtelmasse in Stück ausgeben"},
+        {kPositionNumbers, "Positionsnummern", ControlKind::Button,
+         "Einstellungen Positionsummern..."},
+    });
+    // The page's own exchange order: the limits and distances (absent in the Montaro system)
+    // right after the rail length, the board type before the output choices.
+    m_controls.setExchangeOrder({kCladdingThickness, kMaxRailLength, kMaxNetLength, kMaxNetWidth,
+                                 kMaxWeight, kDistSolid, kDistFloor, kDistWalls, kPreAssembly,
+                                 kSimpleDrawings, kBoardFirst, kLongTexts, kWholeWalls,
+                                 kRailsMetres, kConnectorsSingle, kBoardM2, kFillerKg});
 
     // The page's labels and group boxes; they carry no values, so their ids only keep them
     // apart. The pre-assembly, size-limit and distance labels go with their fields.
@@ -132,25 +155,7 @@ int CCfgTabStavik::CreatePage(CWnd*& page, CWnd*)
 void CCfgTabStavik::DoDataExchange(CDataExchange* dx)
 {
     CPropertyPage::DoDataExchange(dx);
-    DDX_Text(dx, kCladdingThickness, claddingThickness);
-    DDX_Text(dx, kMaxRailLength, maxRailLength);
-    if (!m_montaro) {
-        DDX_Text(dx, kMaxNetLength, maxNetLength);
-        DDX_Text(dx, kMaxNetWidth, maxNetWidth);
-        DDX_Text(dx, kMaxWeight, maxWeight);
-        DDX_Text(dx, kDistSolid, distSolid);
-        DDX_Text(dx, kDistFloor, distFloor);
-        DDX_Text(dx, kDistWalls, distWalls);
-        DDX_Check(dx, kPreAssembly, preAssemblyDefault);
-    }
-    DDX_Check(dx, kSimpleDrawings, useSimpleDrawings);
-    DDX_Radio(dx, kBoardFirst, boardType);
-    DDX_Radio(dx, kLongTexts, longTextsChoice);
-    DDX_Radio(dx, kWholeWalls, wholeWallsChoice);
-    DDX_Radio(dx, kRailsMetres, railOutput);
-    DDX_Radio(dx, kConnectorsSingle, connectorOutput);
-    DDX_Radio(dx, kBoardM2, boardOutput);
-    DDX_Radio(dx, kFillerKg, fillerOutput);
+    m_controls.exchange(dx);
 }
 
 BOOL CCfgTabStavik::OnInitDialog()

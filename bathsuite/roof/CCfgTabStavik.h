@@ -5,6 +5,7 @@
 
 #include "platform/mfc/CPropertyPage.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/ControlTable.h"
 
 namespace bathsuite::roof {
 
@@ -97,6 +98,7 @@ private:
     void editPositionNumbers();
 
     bool m_montaro;
+    mfc::ControlTable<CCfgTabStavik> m_controls{*this};
 };
 
 } // namespace bathsuite::roof

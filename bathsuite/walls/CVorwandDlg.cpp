@@ -194,26 +194,23 @@ CVorwandDlg::CVorwandDlg() : CModelessDialog(IDD)
     words() = {app::translate("@Raumhöhe@RH"), app::translate("zeigen"), app::translate("auto")};
     preAssembly = app::vars()->getInt("IW_VORMONTAGE", app::kSaveDrawing, 0) == 1 ? 1 : 0;
     SetWindowText(app::translate("Vorwandtechnik").GetString());
-    AddControl(kIdcTab, "Tab", mfc::ControlKind::ListBox);
-    AddControl(0, "Hinweis", mfc::ControlKind::Static,
-               app::translate("Alle Maße sind inkl. Beplankung!").GetString());
-    AddControl(0, "MasseBezogen", mfc::ControlKind::Static,
-               app::translate("Maße bezogen auf").GetString());
-    AddControl(kIdcRawFloor, "Rohfussboden", mfc::ControlKind::Radio,
-               app::translate("Rohfußboden").GetString(), true);
-    AddControl(kIdcFinishedFloor, "Fertigfussboden", mfc::ControlKind::Radio,
-               app::translate("Fertigfußboden").GetString());
-    AddControl(kIdcMontaro, "Montaro", mfc::ControlKind::CheckBox, "Montaro");
-    AddControl(kIdcDraw, "Zeichnen", mfc::ControlKind::Button,
-               app::translate("Zeichnen <").GetString());
-    AddControl(kIdcFetch, "Holen", mfc::ControlKind::Button, app::translate("Holen <").GetString());
-    AddControl(kIdcChange, "Aendern", mfc::ControlKind::Button,
-               app::translate("Ändern").GetString());
-    AddControl(kIdcDelete, "Loeschen", mfc::ControlKind::Button,
-               app::translate("Löschen").GetString());
-    AddControl(kIdcHelp, "Hilfe", mfc::ControlKind::Button, app::translate("Hilfe").GetString());
-    AddControl(IDCANCEL, "Beenden", mfc::ControlKind::Button,
-               app::translate("Beenden").GetString());
+    using mfc::ControlKind;
+    m_controls.declare({
+        {kIdcTab, "Tab", ControlKind::ListBox},
+        {0, "Hinweis", ControlKind::Static, app::translate("Alle Maße sind inkl. Beplankung!")},
+        {0, "MasseBezogen", ControlKind::Static, app::translate("Maße bezogen auf")},
+        {kIdcRawFloor, "Rohfussboden", ControlKind::Radio, app::translate("Rohfußboden"), true,
+         mfc::exchange(DDX_Radio, &CVorwandDlg::floorReference)},
+        {kIdcFinishedFloor, "Fertigfussboden", ControlKind::Radio,
+         app::translate("Fertigfußboden")},
+        {kIdcMontaro, "Montaro", ControlKind::CheckBox, "Montaro"},
+        {kIdcDraw, "Zeichnen", ControlKind::Button, app::translate("Zeichnen <")},
+        {kIdcFetch, "Holen", ControlKind::Button, app::translate("Holen <")},
+        {kIdcChange, "Aendern", ControlKind::Button, app::translate("Ändern")},
+        {kIdcDelete, "Loeschen", ControlKind::Button, app::translate("Löschen")},
+        {kIdcHelp, "Hilfe", ControlKind::Button, app::translate("Hilfe")},
+        {IDCANCEL, "Beenden", ControlKind::Button, app::translate("Beenden")},
+    });
     setSelectionHandler(kIdcTab, [this] { onTabChange(); });
     setClickHandler(kIdcDraw, [this] { onDraw(); });
     setClickHandler(kIdcFetch, [this] { onFetch(); });
@@ -233,7 +230,8 @@ CVorwandDlg::~CVorwandDlg()
 void CVorwandDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, kIdcTab, tabCtrl);
-    DDX_Radio(dx, kIdcRawFloor, floorReference);
+    m_controls.exchange(dx);
+    // The product line is the module's, not the dialog's.
     DDX_Check(dx, kIdcMontaro, app::montaroModeRef());
     readFloorBuildUp();
 }

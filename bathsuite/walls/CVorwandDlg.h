@@ -7,6 +7,7 @@
 #include "platform/basekit/CModelessDialog.h"
 #include "platform/basekit/CNumString.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/mfc/ControlTable.h"
 #include "platform/mfc/Controls.h"
 
 #include <memory>
@@ -120,6 +121,7 @@ private:
     bool measureCheck();
     // The page whose values are read back when the selection has moved on; -1 none.
     int m_shownTab = -1;
+    mfc::ControlTable<CVorwandDlg> m_controls{*this};
 };
 
 // The module's one dialog: made by the first BP_InstallWall, deleted when the desktop goes or

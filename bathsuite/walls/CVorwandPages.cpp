@@ -26,13 +26,6 @@ namespace {
 
 using mfc::ControlKind;
 
-// The pages' controls and their members of the dialog.
-struct Binding {
-    int id;
-    CVwNumString CVorwandDlg::*field;
-    bool decimal;
-};
-
 CVwNumString* heightField(CVorwandDlg& dlg, int id)
 {
     switch (id) {
@@ -48,19 +41,15 @@ CVwNumString* heightField(CVorwandDlg& dlg, int id)
     return nullptr;
 }
 
-constexpr Binding kBindings[] = {
-    {kIdcLength1, &CVorwandDlg::length1, false},
-    {kIdcLength2, &CVorwandDlg::length2, false},
-    {kIdcLength3, &CVorwandDlg::length3, false},
-    {kIdcLegA1, &CVorwandDlg::cornerLengthA, false},
-    {kIdcLegB1, &CVorwandDlg::cornerLengthB, false},
-    {kIdcLegC1, &CVorwandDlg::cornerLengthC, false},
-    {kIdcLegA2, &CVorwandDlg::cornerLengthA, false},
-    {kIdcLegB2, &CVorwandDlg::cornerLengthB, false},
-    {kIdcLegC2, &CVorwandDlg::cornerLengthC, false},
-    {kIdcAngle, &CVorwandDlg::cornerAngle, false},
-    {kIdcDepth, &CVorwandDlg::depth, true},
-};
+// Exchanges a member of the dialog that owns the page.
+template <typename Member, typename Value>
+mfc::ControlExchange<CVwFormPage> ownerExchange(void (*ddx)(CDataExchange*, int, Value&),
+                                                Member CVorwandDlg::*member)
+{
+    return [ddx, member](CVwFormPage& page, CDataExchange* dx, int id) {
+        ddx(dx, id, page.owner()->*member);
+    };
+}
 
 } // namespace
 
@@ -72,17 +61,27 @@ CVwFormPage::CVwFormPage(UINT templateId, CVorwandDlg* owner)
 
 void CVwFormPage::declareHeight(int id, const char* name)
 {
-    AddControl(id, name, ControlKind::Combo);
+    m_controls.declare(
+        {{id, name, ControlKind::Combo, [](CVwFormPage& page, CDataExchange* dx, int control) {
+              DDX_CBNumiString(dx, control, *heightField(*page.owner(), control));
+          }}});
 }
 
-void CVwFormPage::declareLength(int id, const char* name)
+void CVwFormPage::declareLength(int id, const char* name, CVwNumString CVorwandDlg::*measure)
 {
-    AddControl(id, name, ControlKind::Combo);
+    m_controls.declare({{id, name, ControlKind::Combo, ownerExchange(DDX_CBNumiString, measure)}});
 }
 
-void CVwFormPage::declareCheck(int id, const char* name, const char* text)
+void CVwFormPage::declareDepth()
 {
-    AddControl(id, name, ControlKind::CheckBox, app::translate(text).GetString());
+    m_controls.declare({{kIdcDepth, "Tiefe", ControlKind::Combo,
+                         ownerExchange(DDX_CBNumfString, &CVorwandDlg::depth)}});
+}
+
+void CVwFormPage::declareCheck(int id, const char* name, const char* text, int CVorwandDlg::*flag)
+{
+    m_controls.declare(
+        {{id, name, ControlKind::CheckBox, app::translate(text), ownerExchange(DDX_Check, flag)}});
 }
 
 void CVwFormPage::mirrorCombo(int from, int to)
@@ -122,27 +121,7 @@ void CVwFormPage::DoDataExchange(CDataExchange* dx)
 {
     if (m_owner == nullptr)
         return;
-    CVorwandDlg& dlg = *m_owner;
-    for (const int id : {kIdcHeight1, kIdcHeight2, kIdcHeight3, kIdcHeight4})
-        if (has(id))
-            DDX_CBNumiString(dx, id, *heightField(dlg, id));
-    for (const Binding& b : kBindings)
-        if (has(b.id)) {
-            if (b.decimal)
-                DDX_CBNumfString(dx, b.id, dlg.*b.field);
-            else
-                DDX_CBNumiString(dx, b.id, dlg.*b.field);
-        }
-    if (has(kIdcSlope))
-        DDX_NumiString(dx, kIdcSlope, dlg.crossSlope);
-    if (has(kIdcPickStart))
-        DDX_Check(dx, kIdcPickStart, dlg.pickStartAgain);
-    if (has(kIdcPickEnd))
-        DDX_Check(dx, kIdcPickEnd, dlg.pickEndAgain);
-    if (has(kIdcPartition))
-        DDX_Check(dx, kIdcPartition, dlg.partitionWall);
-    if (has(kIdcPreAssembly))
-        DDX_Check(dx, kIdcPreAssembly, dlg.preAssembly);
+    m_controls.exchange(dx);
 }
 
 tvx::Status CVwFormPage::setControlValue(const std::string& name, const std::string& value)
@@ -170,10 +149,10 @@ CvWEcke1Dlg::CvWEcke1Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
     AddControl(0, "HoeheText", ControlKind::Static,
                app::translate("Höhe der Eckwand:").GetString());
     declareHeight(kIdcHeight1, "Hoehe1");
-    declareLength(kIdcLegA1, "SchenkelA");
-    declareLength(kIdcLegB1, "SchenkelB");
-    declareLength(kIdcLegC1, "SchenkelC");
-    declareCheck(kIdcPreAssembly, "Vormontage", "für Vormontage");
+    declareLength(kIdcLegA1, "SchenkelA", &CVorwandDlg::cornerLengthA);
+    declareLength(kIdcLegB1, "SchenkelB", &CVorwandDlg::cornerLengthB);
+    declareLength(kIdcLegC1, "SchenkelC", &CVorwandDlg::cornerLengthC);
+    declareCheck(kIdcPreAssembly, "Vormontage", "für Vormontage", &CVorwandDlg::preAssembly);
 }
 
 void CvWEcke1Dlg::onFocusLeft(int id)
@@ -188,10 +167,10 @@ CvWEcke2Dlg::CvWEcke2Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
     AddControl(0, "HoeheText", ControlKind::Static,
                app::translate("Höhe der Eckwand:").GetString());
     declareHeight(kIdcHeight1, "Hoehe1");
-    declareLength(kIdcLegA2, "SchenkelA");
-    declareLength(kIdcLegB2, "SchenkelB");
-    declareLength(kIdcLegC2, "SchenkelC");
-    declareLength(kIdcAngle, "Winkel");
+    declareLength(kIdcLegA2, "SchenkelA", &CVorwandDlg::cornerLengthA);
+    declareLength(kIdcLegB2, "SchenkelB", &CVorwandDlg::cornerLengthB);
+    declareLength(kIdcLegC2, "SchenkelC", &CVorwandDlg::cornerLengthC);
+    declareLength(kIdcAngle, "Winkel", &CVorwandDlg::cornerAngle);
     AddControl(0, "Grad", ControlKind::Static, "°");
 }
 
@@ -213,14 +192,15 @@ CvWForm1Dlg::CvWForm1Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
 {
     declareHeight(kIdcHeight1, "Hoehe1");
     declareHeight(kIdcHeight2, "Hoehe2");
-    declareLength(kIdcLength1, "Laenge1");
-    AddControl(kIdcDepth, "Tiefe", ControlKind::Combo);
-    AddControl(kIdcSlope, "Neigung", ControlKind::Edit);
+    declareLength(kIdcLength1, "Laenge1", &CVorwandDlg::length1);
+    declareDepth();
+    m_controls.declare({{kIdcSlope, "Neigung", ControlKind::Edit,
+                         ownerExchange(DDX_NumiString, &CVorwandDlg::crossSlope)}});
     AddControl(0, "Grad", ControlKind::Static, "°");
-    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen");
-    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen");
-    declareCheck(kIdcPartition, "Trennwand", "als Trennwand");
-    declareCheck(kIdcPreAssembly, "Vormontage", "für Vormontage");
+    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen", &CVorwandDlg::pickStartAgain);
+    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen", &CVorwandDlg::pickEndAgain);
+    declareCheck(kIdcPartition, "Trennwand", "als Trennwand", &CVorwandDlg::partitionWall);
+    declareCheck(kIdcPreAssembly, "Vormontage", "für Vormontage", &CVorwandDlg::preAssembly);
     mirrorCombo(kIdcHeight1, kIdcHeight2);
     setClickHandler(kIdcPartition, [this] { onPartition(); });
 }
@@ -260,12 +240,12 @@ CvWForm2Dlg::CvWForm2Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
     declareHeight(kIdcHeight1, "Hoehe1");
     declareHeight(kIdcHeight2, "Hoehe2");
     declareHeight(kIdcHeight3, "Hoehe3");
-    declareLength(kIdcLength1, "Laenge1");
-    declareLength(kIdcLength2, "Laenge2");
-    AddControl(kIdcDepth, "Tiefe", ControlKind::Combo);
-    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen");
-    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen");
-    declareCheck(kIdcPartition, "Trennwand", "als Trennwand");
+    declareLength(kIdcLength1, "Laenge1", &CVorwandDlg::length1);
+    declareLength(kIdcLength2, "Laenge2", &CVorwandDlg::length2);
+    declareDepth();
+    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen", &CVorwandDlg::pickStartAgain);
+    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen", &CVorwandDlg::pickEndAgain);
+    declareCheck(kIdcPartition, "Trennwand", "als Trennwand", &CVorwandDlg::partitionWall);
     mirrorCombo(kIdcHeight1, kIdcHeight2);
 }
 
@@ -275,13 +255,13 @@ CvWForm3Dlg::CvWForm3Dlg(CVorwandDlg* owner) : CVwFormPage(IDD, owner)
     declareHeight(kIdcHeight2, "Hoehe2");
     declareHeight(kIdcHeight3, "Hoehe3");
     declareHeight(kIdcHeight4, "Hoehe4");
-    declareLength(kIdcLength1, "Laenge1");
-    declareLength(kIdcLength2, "Laenge2");
-    declareLength(kIdcLength3, "Laenge3");
-    AddControl(kIdcDepth, "Tiefe", ControlKind::Combo);
-    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen");
-    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen");
-    declareCheck(kIdcPartition, "Trennwand", "als Trennwand");
+    declareLength(kIdcLength1, "Laenge1", &CVorwandDlg::length1);
+    declareLength(kIdcLength2, "Laenge2", &CVorwandDlg::length2);
+    declareLength(kIdcLength3, "Laenge3", &CVorwandDlg::length3);
+    declareDepth();
+    declareCheck(kIdcPickStart, "StartNeu", "neu zeigen", &CVorwandDlg::pickStartAgain);
+    declareCheck(kIdcPickEnd, "EndeNeu", "neu zeigen", &CVorwandDlg::pickEndAgain);
+    declareCheck(kIdcPartition, "Trennwand", "als Trennwand", &CVorwandDlg::partitionWall);
     mirrorCombo(kIdcHeight1, kIdcHeight2);
     mirrorCombo(kIdcHeight3, kIdcHeight4);
 }

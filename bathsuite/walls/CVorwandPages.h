@@ -3,12 +3,14 @@
 #pragma once
 
 #include "platform/basekit/CModelessDialog.h"
+#include "platform/mfc/ControlTable.h"
 
 #include <string>
 
 namespace bathsuite::walls {
 
 class CVorwandDlg;
+class CVwNumString;
 
 // Control ids of the pages.
 enum FormControl : int {
@@ -60,13 +62,17 @@ protected:
     virtual void onFocusLeft(int id);
     // The page into the members, the rule, the members back.
     void withMembers(void (*rule)(CVorwandDlg&));
+    // The page's controls, each bound to its member of the dialog: height `id` to its height,
+    // a length, leg or angle to `measure`, the depth to the depth, a check box to `flag`.
     void declareHeight(int id, const char* name);
-    void declareLength(int id, const char* name);
-    void declareCheck(int id, const char* name, const char* text);
+    void declareLength(int id, const char* name, CVwNumString CVorwandDlg::*measure);
+    void declareDepth();
+    void declareCheck(int id, const char* name, const char* text, int CVorwandDlg::*flag);
     // Selecting or typing in `from` gives `to` the same index or text.
     void mirrorCombo(int from, int to);
 
     CVorwandDlg* m_owner;
+    mfc::ControlTable<CVwFormPage> m_controls{*this};
 };
 
 // "Eckform 1": the height and the three legs of a corner wall with a right angle.

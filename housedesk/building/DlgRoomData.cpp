@@ -85,33 +85,48 @@ CDlgRoomData::CDlgRoomData(CWnd* parent)
     setDialogName("CDlgRoomData");
     SetWindowText("Raumangaben");
     using mfc::ControlKind;
-    AddControl(kIdGroupRoom, "GruppeRaumangaben", ControlKind::Static, "Raumangaben");
-    AddControl(kIdRoomDataNumberText, "NrText", ControlKind::Static, "Nr.");
-    AddControl(kIdNumber, "Nr", ControlKind::Edit);
-    AddControl(kIdRoomDataNameText, "BezeichnungText", ControlKind::Static, "Bezeichnung");
-    AddControl(kIdName, "Bezeichnung", ControlKind::Combo);
-    AddControl(kIdRoomDataTypeText, "RaumtypText", ControlKind::Static, "Raumtyp");
-    AddControl(kIdType, "Raumtyp", ControlKind::Combo);
-    AddControl(kIdRoomDataTempText, "TemperaturText", ControlKind::Static, "Heiz-/Kühltemperatur");
-    AddControl(kIdHeatTemp, "Heiztemperatur", ControlKind::Edit);
-    AddControl(kIdCoolTemp, "Kuehltemperatur", ControlKind::Edit);
-    AddControl(kIdRoomDataFlatText, "WohnungText", ControlKind::Static, "Wohnung");
-    AddControl(kIdFlat, "Wohnung", ControlKind::Combo);
-    AddControl(kIdClearFlats, "ListeLeeren", ControlKind::Button, "x");
-    AddControl(kIdGroupExtended, "GruppeErweitert", ControlKind::Static, "Erweiterte Raumangaben");
-    AddControl(kIdDeviatingHeight, "AbweichendeRaumhoehe", ControlKind::CheckBox,
-               "abweichende Raumhöhe");
-    AddControl(kIdRoomHeight, "Raumhoehe", ControlKind::Edit);
-    AddControl(kIdRoomDataMmText, "mmText", ControlKind::Static, "mm");
-    AddControl(kIdNotInLoad, "NichtFuerLastberechnung", ControlKind::CheckBox,
-               "Raum nicht für Heiz-/Kühllastberechnung verwenden, da bereits in anderem Geschoss "
-               "berücksichtigt (Beispiel: Treppenhaus).");
-    AddControl(kIdRoomDataLabelGroup, "GruppeRaumbeschrifter", ControlKind::Static,
-               "Raumbeschrifter");
-    AddControl(kIdLabelBlock, "Raumbeschrifter", ControlKind::Edit);
-    AddControl(kIdChooseLabelBlock, "RaumbeschrifterWaehlen", ControlKind::Button, "...");
-    AddControl(IDOK, "OK", ControlKind::Button, "OK");
-    AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen");
+    using Dlg = CDlgRoomData;
+    using Room = CRoomData;
+    m_controls.declare({
+        {kIdGroupRoom, "GruppeRaumangaben", ControlKind::Static, "Raumangaben"},
+        {kIdRoomDataNumberText, "NrText", ControlKind::Static, "Nr."},
+        {kIdNumber, "Nr", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_roomData, &Room::m_roomNumber)},
+        {kIdRoomDataNameText, "BezeichnungText", ControlKind::Static, "Bezeichnung"},
+        // Exact: a name that only begins like a template ("B" before "Bad") stays what was typed.
+        {kIdName, "Bezeichnung", ControlKind::Combo,
+         mfc::exchange(DDX_CBStringExact, &Dlg::m_roomData, &Room::m_roomName)},
+        {kIdRoomDataTypeText, "RaumtypText", ControlKind::Static, "Raumtyp"},
+        {kIdType, "Raumtyp", ControlKind::Combo},
+        {kIdRoomDataTempText, "TemperaturText", ControlKind::Static, "Heiz-/Kühltemperatur"},
+        {kIdHeatTemp, "Heiztemperatur", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_roomData, &Room::m_heatingTemp)},
+        {kIdCoolTemp, "Kuehltemperatur", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_roomData, &Room::m_coolingTemp)},
+        {kIdRoomDataFlatText, "WohnungText", ControlKind::Static, "Wohnung"},
+        {kIdFlat, "Wohnung", ControlKind::Combo,
+         mfc::exchange(DDX_CBStringExact, &Dlg::m_roomData, &Room::m_flatName)},
+        {kIdClearFlats, "ListeLeeren", ControlKind::Button, "x"},
+        {kIdGroupExtended, "GruppeErweitert", ControlKind::Static, "Erweiterte Raumangaben"},
+        {kIdDeviatingHeight, "AbweichendeRaumhoehe", ControlKind::CheckBox, "abweichende Raumhöhe",
+         mfc::exchange(DDX_Check, &Dlg::m_roomData, &Room::m_deviatingHeight)},
+        {kIdRoomHeight, "Raumhoehe", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_roomData, &Room::m_roomHeight)},
+        {kIdRoomDataMmText, "mmText", ControlKind::Static, "mm"},
+        {kIdNotInLoad, "NichtFuerLastberechnung", ControlKind::CheckBox,
+         "Raum nicht für Heiz-/Kühllastberechnung verwenden, da bereits in anderem Geschoss "
+         "berücksichtigt (Beispiel: Treppenhaus).",
+         mfc::exchange(DDX_Check, &Dlg::m_roomData, &Room::m_notInLoadCalculation)},
+        {kIdRoomDataLabelGroup, "GruppeRaumbeschrifter", ControlKind::Static, "Raumbeschrifter"},
+        {kIdLabelBlock, "Raumbeschrifter", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_labelBlock)},
+        {kIdChooseLabelBlock, "RaumbeschrifterWaehlen", ControlKind::Button, "..."},
+        {IDOK, "OK", ControlKind::Button, "OK"},
+        {IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen"},
+    });
+    // The dialog's own exchange order: the name first, the flat after the room height.
+    m_controls.setExchangeOrder({kIdName, kIdNumber, kIdHeatTemp, kIdCoolTemp, kIdDeviatingHeight,
+                                 kIdNotInLoad, kIdRoomHeight, kIdFlat, kIdLabelBlock});
 
     setSelectionHandler(kIdName, [this] { onNameTemplate(); });
     setSelectionHandler(kIdType, [this] { onRoomType(); });
@@ -213,16 +228,7 @@ void CDlgRoomData::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kIdName, m_nameCombo);
     DDX_Control(dx, kIdType, m_typeCombo);
     DDX_Control(dx, kIdFlat, m_flatCombo);
-    // Exact: a name that only begins like a template ("B" before "Bad") stays what was typed.
-    DDX_CBStringExact(dx, kIdName, m_roomData.m_roomName);
-    DDX_Text(dx, kIdNumber, m_roomData.m_roomNumber);
-    DDX_Text(dx, kIdHeatTemp, m_roomData.m_heatingTemp);
-    DDX_Text(dx, kIdCoolTemp, m_roomData.m_coolingTemp);
-    DDX_Check(dx, kIdDeviatingHeight, m_roomData.m_deviatingHeight);
-    DDX_Check(dx, kIdNotInLoad, m_roomData.m_notInLoadCalculation);
-    DDX_Text(dx, kIdRoomHeight, m_roomData.m_roomHeight);
-    DDX_CBStringExact(dx, kIdFlat, m_roomData.m_flatName);
-    DDX_Text(dx, kIdLabelBlock, m_labelBlock);
+    m_controls.exchange(dx);
     if (CWnd* height = GetDlgItem(kIdRoomHeight))
         height->EnableWindow(m_roomData.m_deviatingHeight != 0);
 }

@@ -6,6 +6,7 @@
 #include "housedesk/building/RoomData.h"
 
 #include "platform/basekit/CDialogExt.h"
+#include "platform/mfc/ControlTable.h"
 #include "platform/mfc/Controls.h"
 
 #include <vector>
@@ -72,6 +73,7 @@ private:
     CWideComboBox m_nameCombo;
     CWideComboBox m_typeCombo;
     CWideComboBox m_flatCombo;
+    mfc::ControlTable<CDlgRoomData> m_controls{*this};
 };
 
 // Splits the text at every occurrence of the separator; an empty text gives no items.

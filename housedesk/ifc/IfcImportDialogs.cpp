@@ -45,14 +45,17 @@ CDlgIFCImport::CDlgIFCImport(CWnd* parent) : CDialogExt(kTemplateId, parent)
 {
     setDialogName("CDlgIFCImport");
     SetWindowText("IFC-Import");
-    AddControl(kIdIfcFileLabel, "DateiText", mfc::ControlKind::Static,
-               "Zu importierende IFC-Datei:");
-    AddControl(kIdIfcFile, "Datei", mfc::ControlKind::Edit);
-    AddControl(kIdIfcBrowse, "Durchsuchen", mfc::ControlKind::Button, "...");
-    AddControl(kIdIfcObstacles, "Stoerkoerper", mfc::ControlKind::CheckBox,
-               "Störkörper importieren");
-    AddControl(IDOK, "OK", mfc::ControlKind::Button, "OK");
-    AddControl(IDCANCEL, "Abbrechen", mfc::ControlKind::Button, "Abbrechen");
+    using mfc::ControlKind;
+    using Dlg = CDlgIFCImport;
+    m_controls.declare({
+        {kIdIfcFileLabel, "DateiText", ControlKind::Static, "Zu importierende IFC-Datei:"},
+        {kIdIfcFile, "Datei", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::sourcePath)},
+        {kIdIfcBrowse, "Durchsuchen", ControlKind::Button, "..."},
+        {kIdIfcObstacles, "Stoerkoerper", ControlKind::CheckBox, "Störkörper importieren",
+         mfc::exchange(DDX_Check, &Dlg::obstacleFlag)},
+        {IDOK, "OK", ControlKind::Button, "OK"},
+        {IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen"},
+    });
     setClickHandler(kIdIfcBrowse, [this] { OnBrowse(); });
     setClickHandler(kIdIfcObstacles, [this] { OnObstacles(); });
 }
@@ -66,8 +69,7 @@ BOOL CDlgIFCImport::OnInitDialog()
 void CDlgIFCImport::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kIdIfcFile, sourcePath);
-    DDX_Check(dx, kIdIfcObstacles, obstacleFlag);
+    m_controls.exchange(dx);
 }
 
 void CDlgIFCImport::OnBrowse()
@@ -113,23 +115,27 @@ CDlgIfcImportSuccessful::CDlgIfcImportSuccessful(int infos, int warnings, int er
 {
     setDialogName("CDlgIfcImportSuccessful");
     SetWindowText("IFC-Import");
-    AddControl(kIdIfcDone, "Abgeschlossen", mfc::ControlKind::Static,
-               "Der IFC-Import wurde abgeschlossen.");
-    AddControl(kIdIfcMessages, "Meldungen", mfc::ControlKind::Static,
-               "Beim Import sind folgende Meldungen aufgetreten");
-    AddControl(kIdIfcInfoPicture, "BildInformationen", mfc::ControlKind::Image);
-    AddControl(kIdIfcWarningPicture, "BildWarnungen", mfc::ControlKind::Image);
-    AddControl(kIdIfcErrorPicture, "BildFehler", mfc::ControlKind::Image);
-    AddControl(kIdIfcInfoLabel, "InformationenText", mfc::ControlKind::Static, "Informationen:");
-    AddControl(kIdIfcInfoCount, "Informationen", mfc::ControlKind::Edit);
-    AddControl(kIdIfcWarningLabel, "WarnungenText", mfc::ControlKind::Static, "Warnungen:");
-    AddControl(kIdIfcWarningCount, "Warnungen", mfc::ControlKind::Edit);
-    AddControl(kIdIfcErrorLabel, "FehlerText", mfc::ControlKind::Static, "Fehler:");
-    AddControl(kIdIfcErrorCount, "Fehler", mfc::ControlKind::Edit);
-    AddControl(kIdIfcQuestion, "Frage", mfc::ControlKind::Static,
-               "Soll das Reportfenster geöffnet werden?");
-    AddControl(kIdIfcYes, "Ja", mfc::ControlKind::Button, "Ja");
-    AddControl(kIdIfcNo, "Nein", mfc::ControlKind::Button, "Nein");
+    using mfc::ControlKind;
+    using Dlg = CDlgIfcImportSuccessful;
+    m_controls.declare({
+        {kIdIfcDone, "Abgeschlossen", ControlKind::Static, "Der IFC-Import wurde abgeschlossen."},
+        {kIdIfcMessages, "Meldungen", ControlKind::Static,
+         "Beim Import sind folgende Meldungen aufgetreten"},
+        {kIdIfcInfoPicture, "BildInformationen", ControlKind::Image},
+        {kIdIfcWarningPicture, "BildWarnungen", ControlKind::Image},
+        {kIdIfcErrorPicture, "BildFehler", ControlKind::Image},
+        {kIdIfcInfoLabel, "InformationenText", ControlKind::Static, "Informationen:"},
+        {kIdIfcInfoCount, "Informationen", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::infoCount)},
+        {kIdIfcWarningLabel, "WarnungenText", ControlKind::Static, "Warnungen:"},
+        {kIdIfcWarningCount, "Warnungen", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::warningCount)},
+        {kIdIfcErrorLabel, "FehlerText", ControlKind::Static, "Fehler:"},
+        {kIdIfcErrorCount, "Fehler", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::errorCount)},
+        {kIdIfcQuestion, "Frage", ControlKind::Static, "Soll das Reportfenster geöffnet werden?"},
+        {kIdIfcYes, "Ja", ControlKind::Button, "Ja"},
+        {kIdIfcNo, "Nein", ControlKind::Button, "Nein"},
+    });
     setClickHandler(kIdIfcYes, [this] { OnYes(); });
     setClickHandler(kIdIfcNo, [this] { OnNo(); });
 }
@@ -144,9 +150,7 @@ BOOL CDlgIfcImportSuccessful::OnInitDialog()
 void CDlgIfcImportSuccessful::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Text(dx, kIdIfcInfoCount, infoCount);
-    DDX_Text(dx, kIdIfcWarningCount, warningCount);
-    DDX_Text(dx, kIdIfcErrorCount, errorCount);
+    m_controls.exchange(dx);
 }
 
 void CDlgIfcImportSuccessful::OnYes()

@@ -3,6 +3,7 @@
 
 #include "platform/basekit/CDialogExt.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/ControlTable.h"
 
 namespace housedesk::ifc {
 
@@ -26,6 +27,9 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    mfc::ControlTable<CDlgIFCImport> m_controls{*this};
 };
 
 // The summary: three counts, and whether the report navigator is to be shown.
@@ -47,6 +51,9 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    mfc::ControlTable<CDlgIfcImportSuccessful> m_controls{*this};
 };
 
 } // namespace housedesk::ifc

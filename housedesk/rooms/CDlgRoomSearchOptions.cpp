@@ -36,26 +36,34 @@ CDlgRoomSearchOptions::CDlgRoomSearchOptions(CWnd* parent) : CDialogExt(IDD, par
 {
     setDialogName("CDlgRoomSearchOptions");
     SetWindowText("Optionen");
-    AddControl(kStandardWidths, "Standardmasse", ControlKind::Radio, "Standardmaße verwenden",
-               true);
-    AddControl(kDrawingWidths, "Zeichnungsmasse", ControlKind::Radio, "Zeichnungsmaße verwenden");
-    AddControl(-1, "WandstaerkenText", ControlKind::Static, "Wandstärken");
-    AddControl(kWallWidths, "Wandstaerken", ControlKind::Edit);
-    AddControl(-1, "OeffnungsmasseText", ControlKind::Static, "Öffnungsmaße");
-    AddControl(kOpeningWidths, "Oeffnungsmasse", ControlKind::Edit);
-    AddControl(-1, "RundenText", ControlKind::Static, "runden auf");
-    AddControl(kRoundTo, "RundenAuf", ControlKind::Edit);
-    AddControl(-1, "MmText", ControlKind::Static, "mm");
-    AddControl(-1, "RaumbeschrifterGruppe", ControlKind::Static, "Raumbeschrifter");
-    AddControl(kLabelBlock, "Raumbeschrifter", ControlKind::Edit);
-    AddControl(kChooseLabelBlock, "RaumbeschrifterWaehlen", ControlKind::Button, "...");
-    AddControl(kMixedTemperature, "Mischtemperatur", ControlKind::CheckBox,
-               "FB/DE: bei mehreren angrenzenden Räumen eine Mischtemperatur berechnen.");
-    AddControl(kOppositeFlatHeated, "WohnungBeheizt", ControlKind::CheckBox,
-               "Wenn Bauteile an andere Wohnung angrenzend sind, dann annehmen, dass die "
-               "Wohnung beheizt ist.");
-    AddControl(IDOK, "OK", ControlKind::Button, "OK");
-    AddControl(IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen");
+    using Dlg = CDlgRoomSearchOptions;
+    m_controls.declare({
+        {kStandardWidths, "Standardmasse", ControlKind::Radio, "Standardmaße verwenden", true,
+         mfc::exchange(DDX_Radio, &Dlg::m_wallWidthMode)},
+        {kDrawingWidths, "Zeichnungsmasse", ControlKind::Radio, "Zeichnungsmaße verwenden"},
+        {-1, "WandstaerkenText", ControlKind::Static, "Wandstärken"},
+        {kWallWidths, "Wandstaerken", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_wallWidths)},
+        {-1, "OeffnungsmasseText", ControlKind::Static, "Öffnungsmaße"},
+        {kOpeningWidths, "Oeffnungsmasse", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_openingWidths)},
+        {-1, "RundenText", ControlKind::Static, "runden auf"},
+        {kRoundTo, "RundenAuf", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_roundTo)},
+        {-1, "MmText", ControlKind::Static, "mm"},
+        {-1, "RaumbeschrifterGruppe", ControlKind::Static, "Raumbeschrifter"},
+        {kLabelBlock, "Raumbeschrifter", ControlKind::Edit,
+         mfc::exchange(DDX_Text, &Dlg::m_labelBlock)},
+        {kChooseLabelBlock, "RaumbeschrifterWaehlen", ControlKind::Button, "..."},
+        {kMixedTemperature, "Mischtemperatur", ControlKind::CheckBox,
+         "FB/DE: bei mehreren angrenzenden Räumen eine Mischtemperatur berechnen.",
+         mfc::exchange(DDX_Check, &Dlg::m_mixedTemperature)},
+        {kOppositeFlatHeated, "WohnungBeheizt", ControlKind::CheckBox,
+         "Wenn Bauteile an andere Wohnung angrenzend sind, dann annehmen, dass die "
+         "Wohnung beheizt ist.",
+         mfc::exchange(DDX_Check, &Dlg::m_oppositeFlatHeated)},
+        {IDOK, "OK", ControlKind::Button, "OK"},
+        {IDCANCEL, "Abbrechen", ControlKind::Button, "Abbrechen"},
+    });
     for (int id : {int(kStandardWidths), int(kDrawingWidths), int(kMixedTemperature)})
         setClickHandler(id, [this] { OnModified(); });
     setClickHandler(kChooseLabelBlock, [this] { onChooseLabelBlock(); });
@@ -83,13 +91,7 @@ BOOL CDlgRoomSearchOptions::OnInitDialog()
 void CDlgRoomSearchOptions::DoDataExchange(CDataExchange* dx)
 {
     CDialogExt::DoDataExchange(dx);
-    DDX_Radio(dx, kStandardWidths, m_wallWidthMode);
-    DDX_Text(dx, kWallWidths, m_wallWidths);
-    DDX_Text(dx, kOpeningWidths, m_openingWidths);
-    DDX_Text(dx, kRoundTo, m_roundTo);
-    DDX_Text(dx, kLabelBlock, m_labelBlock);
-    DDX_Check(dx, kMixedTemperature, m_mixedTemperature);
-    DDX_Check(dx, kOppositeFlatHeated, m_oppositeFlatHeated);
+    m_controls.exchange(dx);
     // The lists belong to the standard widths, the step to the drawing's own widths.
     if (CWnd* w = GetDlgItem(kWallWidths))
         w->EnableWindow(m_wallWidthMode == 0);

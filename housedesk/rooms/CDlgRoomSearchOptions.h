@@ -5,6 +5,7 @@
 
 #include "platform/basekit/CDialogExt.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/ControlTable.h"
 
 namespace housedesk::rooms {
 
@@ -48,6 +49,7 @@ private:
     bool m_labelBlockChosen = false;
     int m_mixedTemperature = 1;
     int m_oppositeFlatHeated = 1;
+    mfc::ControlTable<CDlgRoomSearchOptions> m_controls{*this};
 };
 
 // The label block setting for a chosen file: relative to the module folder when the path holds

@@ -91,6 +91,10 @@ CDlgDesktopConfiguration::CDlgDesktopConfiguration(TARVEXVARS* store)
         {kCurrentMedium, "AktuellesMedium", ControlKind::Radio,
          "Nur die Leitung zu dem aktuell eingestellten Medium abfragen"},
     });
+    // The page's own exchange order: the manufacturer switch with the others, before the blocks.
+    m_controls.setExchangeOrder({kFillColour, kFill, kUniformSize, kDrawValve, kManufacturer,
+                                 kLabelFile, kValveBlock, kPumpBlock, kPreventerBlock, kHeight,
+                                 kWallDistance, kAllPipes});
 
     for (int id : {kFill, kUniformSize, kAllPipes, kCurrentMedium, kManufacturer})
         setClickHandler(id, [this] { changed(); });

@@ -87,6 +87,8 @@ CDlgDimHelp::CDlgDimHelp(CWnd* parent) : CDialogExt(kTemplateId, parent)
         {kCalcVelocity, "BerechnenGeschwindigkeit", ControlKind::Button, calc},
         {kCalcAirFlow, "BerechnenVolumenstrom", ControlKind::Button, calc},
     });
+    // The dialog's own exchange order: the 'glw.' switch after the two values.
+    m_controls.setExchangeOrder({kHeightFixed, kWidthFixed, kVelocity, kAirFlow, kEquivalent});
     setClickHandler(kCalcDimensions, [this] { OnCalcDimensions(); });
     setClickHandler(kCalcVelocity, [this] { OnCalcVelocity(); });
     setClickHandler(kCalcAirFlow, [this] { OnCalcAirFlow(); });

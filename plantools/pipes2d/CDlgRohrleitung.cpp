@@ -136,6 +136,8 @@ CDlgRohrleitung::CDlgRohrleitung(CWnd* parent)
         // Exchanged only once a material file has given it a title.
         {kTitle, "Material", ControlKind::Button, pp::pipeTranslate("nahtloses Stahlrohr")},
     });
+    // The dialog's own exchange order: the thickness before the insulation choice.
+    m_controls.setExchangeOrder({kPnIn, kPnOut, kBendType, kIsoThickness, kIsoNone});
 
     setSelectionHandler(kDnIn, [this] { onDnInChanged(); });
     setSelectionHandler(kDnOut, [this] { onDnOutChanged(); });

@@ -5,9 +5,12 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWnd.h"
 
+#include <algorithm>
+#include <cassert>
 #include <concepts>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -24,8 +27,10 @@ struct MaxChars {
     int count;
 };
 
-// Exchanges the member by a DDX_ function of today's kinds: DDX_Text (CString, int, UINT, long,
-// double, float), DDX_Check, DDX_Radio, DDX_CBIndex, DDX_CBString, DDX_LBIndex, DDX_LBString.
+// Exchanges the member by a DDX_ function that takes the member by reference: DDX_Text (CString,
+// int, UINT, long, double, float), DDX_Check, DDX_Radio, DDX_CBIndex, DDX_CBString,
+// DDX_CBStringExact, DDX_LBIndex, DDX_LBString, and a library's own of that form
+// (DDX_CBNumiString).
 template <typename Dialog, typename T>
 ControlExchange<Dialog> exchange(void (*ddx)(CDataExchange*, int, T&), T Dialog::*member)
 {
@@ -62,6 +67,16 @@ ControlExchange<Dialog> exchange(void (*ddx)(CDataExchange*, int, CString&),
         CString& value = dialog.*member;
         ddx(dx, id, value);
         DDV_MaxChars(dx, value, limit.count);
+    };
+}
+
+// Exchanges a field of a record the dialog holds as a member (the record it edits).
+template <typename Dialog, typename Record, typename T>
+ControlExchange<Dialog> exchange(void (*ddx)(CDataExchange*, int, T&), Record Dialog::*record,
+                                 T Record::*field)
+{
+    return [ddx, record, field](Dialog& dialog, CDataExchange* dx, int id) {
+        ddx(dx, id, dialog.*record.*field);
     };
 }
 
@@ -113,8 +128,35 @@ public:
         }
     }
 
-    // Runs the bound rows' exchanges in the order they were declared, as the DDX_ and DDV_ lines
-    // of a DoDataExchange would run: after a failed one the rest do nothing.
+    // Makes exchange() run the bound rows in the order of `ids` instead of the order they were
+    // declared in, for a dialog whose DDX_ lines do not follow its controls: the order decides
+    // which refused value the user is told about and which members a refused save had changed.
+    // Each bound row is named once (a control bound twice, twice); an id that no row binds is
+    // passed over, so that one order serves the variants of a dialog that leave controls out.
+    // Rows declared afterwards run after these.
+    void setExchangeOrder(std::initializer_list<int> ids)
+    {
+        std::vector<Exchange> ordered;
+        ordered.reserve(m_exchanges.size());
+        for (int id : ids) {
+            const auto bound = [id](const Exchange& e) { return e.first == id; };
+            const auto row = std::find_if(m_exchanges.begin(), m_exchanges.end(), bound);
+            if (row != m_exchanges.end()) {
+                ordered.push_back(std::move(*row));
+                m_exchanges.erase(row);
+                continue;
+            }
+            assert(std::none_of(ordered.begin(), ordered.end(), bound) &&
+                   "the exchange order names a control more often than it is bound");
+        }
+        assert(m_exchanges.empty() && "the exchange order leaves out a bound control");
+        // Should one be left out all the same, it still runs, last.
+        std::move(m_exchanges.begin(), m_exchanges.end(), std::back_inserter(ordered));
+        m_exchanges = std::move(ordered);
+    }
+
+    // Runs the bound rows' exchanges in the order they were declared (or the order set), as the
+    // DDX_ and DDV_ lines of a DoDataExchange would run: after a failed one the rest do nothing.
     void exchange(CDataExchange* dx) const
     {
         for (const auto& [id, run] : m_exchanges)
@@ -122,8 +164,10 @@ public:
     }
 
 private:
+    using Exchange = std::pair<int, ControlExchange<Dialog>>;
+
     Dialog& m_dialog;
-    std::vector<std::pair<int, ControlExchange<Dialog>>> m_exchanges;
+    std::vector<Exchange> m_exchanges;
 };
 
 } // namespace mfc

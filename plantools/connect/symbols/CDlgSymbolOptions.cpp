@@ -71,6 +71,9 @@ CDlgSymbolOptions::CDlgSymbolOptions(CWnd* parent, TARVEXVARS* store)
          mfc::exchange(DDX_Check, &Dlg::m_useColour)},
         {kColour, "Farbe", ControlKind::Edit, mfc::exchange(DDX_Text, &Dlg::m_colour)},
     });
+    // The dialog's own exchange order: the label kind and the two sizes before the switches.
+    m_controls.setExchangeOrder(
+        {kLabelInfo, kFactor, kBreakWidth, kUseMedium, kMarkCorner, kUseColour, kColour});
     setClickHandler(kUseColour, [this] { OnModified(); });
 }
 

@@ -97,6 +97,26 @@ TEST_F(PositionSettingsDialog, AColourPickedOnAButtonNamesItselfAndIsStored)
     EXPECT_EQ(dialog.textColour, 3);
 }
 
+// Of two refused values the user is told about the one the dialog checks first: the frame width
+// before the number of digits, although the digits stand before it in the dialog.
+TEST_F(PositionSettingsDialog, OfTwoRefusedValuesTheFrameWidthIsToldAndNothingIsStored)
+{
+    store().set("DIGITS_POSNR", 3, kSaveAnyLevel);
+    store().set("POSNR_RAHMEN_FAKTOR", 0.0, kSaveAnyLevel);
+    store().set("POSNR_RAHMEN_BREITE", 8.0, kSaveAnyLevel);
+    keepShownMessages();
+    host::app::uiDriver().queueDialogAnswer(
+        {"CPosPropDlg", {{"Stellenanzahl", "100000"}, {"Breite", "-1"}}, "OK"});
+    CPosPropDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    const std::string shown = takeShown();
+    EXPECT_NE(shown.find("Geben Sie eine Zahl zwischen 0 und 1e+07 ein."), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("ganze Zahl"), std::string::npos) << shown;
+    EXPECT_EQ(store().getInt("DIGITS_POSNR", kSaveAnyLevel), 3);
+    EXPECT_DOUBLE_EQ(store().getDouble("POSNR_RAHMEN_BREITE", kSaveAnyLevel), 8.0);
+}
+
 TEST_F(PositionSettingsDialog, HelpOpensTheShippedPageOfItsTopicAndLeavesTheDialogOpen)
 {
     const CString page = CHelpManager::TopicFile(CPosPropDlg::kHelpId);

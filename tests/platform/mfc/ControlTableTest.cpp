@@ -104,6 +104,50 @@ private:
     mfc::ControlTable<CDlgTable> m_controls{*this};
 };
 
+// A record a dialog edits, bound field by field.
+struct RoomRecord {
+    CString number = "1.01";
+    double heating = 20.0;
+};
+
+// Declares its controls in one order and exchanges them in another, as a dialog whose DDX_ lines
+// do not follow its controls; the variant without a height leaves that control out.
+class CDlgOrdered : public CDialog {
+public:
+    enum : int { kNumber = 201, kHeight = 202, kCount = 203, kFactor = 204, kHeating = 205 };
+
+    explicit CDlgOrdered(bool withHeight) : CDialog(3998)
+    {
+        using D = CDlgOrdered;
+        m_controls.declare({{kNumber, "Nr", ControlKind::Edit,
+                             mfc::exchange(DDX_Text, &D::room, &RoomRecord::number)}});
+        if (withHeight)
+            m_controls.declare({{kHeight, "Hoehe", ControlKind::Edit,
+                                 mfc::exchange(DDX_Text, &D::height, 0, 5000)}});
+        m_controls.declare({
+            {kCount, "Anzahl", ControlKind::Edit, mfc::exchange(DDX_Text, &D::count, 1, 10)},
+            {kFactor, "Faktor", ControlKind::Edit, mfc::exchange(DDX_Text, &D::factor, 0.5, 2.0)},
+            {kHeating, "Heizen", ControlKind::Edit,
+             mfc::exchange(DDX_Text, &D::room, &RoomRecord::heating)},
+        });
+        m_controls.setExchangeOrder({kFactor, kHeating, kHeight, kCount, kNumber});
+    }
+
+    std::string value(const char* control) const { return controlValue(*findControl(control)); }
+    void exchangeOnce(CDataExchange* dx) { DoDataExchange(dx); }
+
+    RoomRecord room;
+    int height = 2500;
+    int count = 3;
+    double factor = 1.25;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override { m_controls.exchange(dx); }
+
+private:
+    mfc::ControlTable<CDlgOrdered> m_controls{*this};
+};
+
 class ControlTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -323,6 +367,100 @@ TEST_F(ControlTableTest, AFailedRowStopsTheRowsAfterIt)
     dx.undo();
     EXPECT_EQ(m_dialog.name, "VL1");
     EXPECT_DOUBLE_EQ(m_dialog.factor, 1.25);
+}
+
+TEST_F(ControlTableTest, ExchangesRecordFieldsAndMembersInTheOrderSet)
+{
+    for (const bool withHeight : {true, false}) {
+        SCOPED_TRACE(withHeight ? "with height" : "without height");
+        CDlgOrdered dialog(withHeight);
+        dialog.room = {"2.14", 22.5};
+        ASSERT_TRUE(dialog.UpdateData(FALSE));
+        EXPECT_EQ(dialog.value("Nr"), "2.14");
+        EXPECT_EQ(dialog.value("Heizen"), "22.5");
+        EXPECT_EQ(dialog.value("Anzahl"), "3");
+        EXPECT_EQ(dialog.value("Faktor"), "1.25");
+        if (withHeight) {
+            EXPECT_EQ(dialog.value("Hoehe"), "2500");
+        } else {
+            EXPECT_EQ(dialog.findControl("Hoehe"), nullptr);
+        }
+
+        ASSERT_TRUE(dialog.setControlValue("Nr", "0.07").ok());
+        ASSERT_TRUE(dialog.setControlValue("Heizen", "18").ok());
+        ASSERT_TRUE(dialog.setControlValue("Anzahl", "10").ok());
+        ASSERT_TRUE(dialog.setControlValue("Faktor", "0,5").ok());
+        if (withHeight) {
+            ASSERT_TRUE(dialog.setControlValue("Hoehe", "0").ok());
+        }
+        ASSERT_TRUE(dialog.UpdateData(TRUE));
+        EXPECT_EQ(dialog.room.number, "0.07");
+        EXPECT_DOUBLE_EQ(dialog.room.heating, 18.0);
+        EXPECT_EQ(dialog.count, 10);
+        EXPECT_DOUBLE_EQ(dialog.factor, 0.5);
+        EXPECT_EQ(dialog.height, withHeight ? 0 : 2500);
+    }
+    EXPECT_TRUE(m_printed.empty());
+}
+
+TEST_F(ControlTableTest, TheExchangeOrderDecidesWhichRefusedValueIsTold)
+{
+    struct Case {
+        const char* name;
+        bool withHeight;
+        std::vector<std::pair<const char*, const char*>> values;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The count is declared before the factor but exchanged after it.
+        {"factor before count",
+         true,
+         {{"Anzahl", "50"}, {"Faktor", "5"}},
+         "Geben Sie eine Zahl zwischen 0.5 und 2 ein."},
+        {"height before count",
+         true,
+         {{"Anzahl", "50"}, {"Hoehe", "9999"}},
+         "Geben Sie eine ganze Zahl zwischen 0 und 5000 ein."},
+        // Without its height the variant goes on to the next in the order.
+        {"no height: count",
+         false,
+         {{"Anzahl", "50"}},
+         "Geben Sie eine ganze Zahl zwischen 1 und 10 ein."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgOrdered dialog(c.withHeight);
+        dialog.UpdateData(FALSE);
+        m_printed.clear();
+        for (const auto& [control, value] : c.values)
+            ASSERT_TRUE(dialog.setControlValue(control, value).ok());
+        EXPECT_FALSE(dialog.UpdateData(TRUE));
+        ASSERT_EQ(m_printed.size(), 1u);
+        EXPECT_NE(m_printed[0].find(c.message), std::string::npos) << m_printed[0];
+    }
+}
+
+TEST_F(ControlTableTest, ARefusedRowInTheOrderStopsTheRowsAfterItInTheOrder)
+{
+    CDlgOrdered dialog(true);
+    dialog.UpdateData(FALSE);
+    ASSERT_TRUE(dialog.setControlValue("Nr", "9.99").ok());
+    ASSERT_TRUE(dialog.setControlValue("Anzahl", "0").ok());
+    ASSERT_TRUE(dialog.setControlValue("Faktor", "2").ok());
+    ASSERT_TRUE(dialog.setControlValue("Heizen", "19").ok());
+    CDataExchange dx(&dialog, TRUE);
+    dialog.exchangeOnce(&dx);
+    EXPECT_TRUE(dx.failed());
+    // Factor and heating come before the refused count, the number after it, although the
+    // number is declared first.
+    EXPECT_DOUBLE_EQ(dialog.factor, 2.0);
+    EXPECT_DOUBLE_EQ(dialog.room.heating, 19.0);
+    EXPECT_EQ(dialog.count, 0);
+    EXPECT_EQ(dialog.room.number, "1.01");
+    dx.undo();
+    EXPECT_DOUBLE_EQ(dialog.factor, 1.25);
+    EXPECT_DOUBLE_EQ(dialog.room.heating, 20.0);
+    EXPECT_EQ(dialog.count, 3);
 }
 
 } // namespace

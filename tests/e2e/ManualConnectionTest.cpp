@@ -41,11 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scriptPath(const std::string& name)
-{
-    return fs::path(TVX_SOURCE_DIR) / "tests" / "e2e" / "scripts" / name;
-}
-
 using ManualSegment = std::pair<Point3d, Point3d>;
 
 bool manualNear(const Point3d& a, const Point3d& b)

@@ -18,6 +18,9 @@ public:
 
     // Work to run on the loop after the current input has been handled.
     void post(std::function<void()> work);
+    // Runs the posted work only, as a window receives its messages while a command waits for
+    // input; timers wait for the loop. True when there was any.
+    bool deliverPosted() { return runPosted(); }
 
     // Runs posted work and due timers; while a timer is set, advances virtual time to the
     // next one. A timer that never stops would hang the host, so one call runs at most

@@ -392,6 +392,10 @@ std::optional<CommandLine::Token> Editor::nextToken(std::string_view prompt)
             m_userCancelled = false;
             return std::nullopt;
         }
+        // While a command waits for the user, messages posted to windows arrive (a desktop page
+        // is disabled while the command runs); answers a command passes from code do not wait.
+        if (!m_commandLine.inCodeInput())
+            host::app::eventLoop().deliverPosted();
         auto token = m_commandLine.nextToken(prompt);
         if (!token) {
             cancel("no answer in the script for \"" + trimmed(prompt) + "\"");

@@ -1,6 +1,7 @@
 // The host's built-in commands, each doing its work on the current drawing.
 #include "platform/host/editor/HostCommands.h"
 #include "platform/host/editor/MoveAndStyleCommands.h"
+#include "platform/host/editor/PlotCommand.h"
 
 #include "platform/host/app/Application.h"
 #include "platform/host/db/Arc.h"
@@ -1062,6 +1063,7 @@ void registerHostCommands(Editor& editor)
     add("QUEDEL", kCmdModal, [](Editor&) {});
     registerCopyCommands(editor);
     registerMoveAndStyleCommands(editor);
+    registerPlotCommand(editor);
 }
 
 Database* commandDrawing(Editor& editor)

@@ -201,8 +201,9 @@ TEST_F(RouteFiles, DefinitionFollowsTheActiveTradeAndStartsEmptyWithoutVariable)
 
 TEST_F(RouteFiles, TradeChoicesLeaveOutTradesWithoutRealMedia)
 {
-    // Architecture, ventilation and electrics offer no medium of their own.
-    EXPECT_EQ(listRouteTrades(), "|H|S|G|K|B");
+    // Architecture offers no medium of its own.
+    EXPECT_EQ(listRouteTrades(), "|H|S|L|G|K|E|B");
+    EXPECT_EQ(listTradeMedia("L"), "|Abluft|Außenluft|Fortluft|Umluft|Zuluft|ohne Medium");
     EXPECT_EQ(listTradeMedia("G"), "|Gas|ohne Medium");
     EXPECT_EQ(listTradeMedia("nichts"), "");
 }
@@ -233,7 +234,8 @@ protected:
 TEST_F(RoutePage, GridShowsEditsInsertsAndDeletesRows)
 {
     EXPECT_EQ(rows(), "0 | H | Vorlauf\n100 | H | Rücklauf");
-    EXPECT_EQ(m_page->grid().GetCellChoices(1, 0), (std::vector<CString>{"H", "S", "G", "K", "B"}));
+    EXPECT_EQ(m_page->grid().GetCellChoices(1, 0),
+              (std::vector<CString>{"H", "S", "L", "G", "K", "E", "B"}));
 
     // F5 on the first row takes offset 0, on a later row the offset of the row above; the new
     // row has the active trade and its alphabetically first medium.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(LayerPartManagers, NewDrawingGetsTheDefaultContentQuietly)
     db.setDbmod(0);
     const std::vector<CString> storeys{"KG", "EG", "OG1", "OG2", "DG"};
     EXPECT_EQ(dictKeys(tvxGeschossManager::instance().getDict(&db)), storeys);
-    EXPECT_EQ(tvxMedienManager::instance().getCount(&db), 17);
+    EXPECT_EQ(tvxMedienManager::instance().getCount(&db), 24);
     EXPECT_EQ(tvxGewerkeManager::instance().getCount(&db), 8);
     EXPECT_EQ(tvxGeschossManager::instance().getActDictkuerzel(&db), CString("EG"));
     EXPECT_EQ(tvxGewerkeManager::instance().getActDictkuerzel(&db), CString("H"));
@@ -87,6 +88,42 @@ TEST(LayerPartManagers, TradesOfferTheirMedia)
         SCOPED_TRACE(row.medium);
         EXPECT_EQ(row.trade->isMediumActive(row.medium), row.active);
     }
+}
+
+// Every trade that the tools draw offers its media under the keys the tools ask for: the media
+// of the connection engine's medium-name table, the ventilation trade's duct media that its
+// route definition names, the electrical trade's routes.
+TEST(LayerPartManagers, ShippedTradesOfferTheMediaTheToolsDrawWith)
+{
+    Database db;
+    const struct {
+        const char* trade;
+        std::vector<const char*> media;
+    } rows[] = {
+        {"H", {"VL", "RL"}},
+        {"S", {"TWK", "TWW", "TWZ", "TWR", "TWM", "SW", "SWL", "RW", "DRL", "FEL"}},
+        {"L", {"ZUL", "ABL", "AUL", "FOL", "UML"}},
+        {"G", {"GAS"}},
+        {"K", {"VLK", "RLK"}},
+        {"E", {"STR", "KBR"}},
+        {"B", {"FEL"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trade);
+        auto trade = tvxGewerkeManager::instance().getAtDictkuerzel(row.trade, &db);
+        ASSERT_TRUE(trade);
+        for (const char* key : row.media) {
+            SCOPED_TRACE(key);
+            auto medium = tvxMedienManager::instance().getAtDictkuerzel(key, &db);
+            ASSERT_TRUE(medium) << "shipped";
+            EXPECT_FALSE(medium->designation.IsEmpty());
+            EXPECT_TRUE(trade->isMediumActive(key));
+        }
+    }
+    // The ventilation trade offers no water.
+    auto ventilation = tvxGewerkeManager::instance().getAtDictkuerzel("L", &db);
+    EXPECT_FALSE(ventilation->isMediumActive("TWK"));
+    EXPECT_FALSE(ventilation->isMediumActive("VL"));
 }
 
 TEST(LayerPartManagers, LookupsByEveryKeyIgnoreCase)

@@ -106,8 +106,8 @@ TEST(tvxFrameworkManager, EveryKeyOfEveryPartRoundTrips)
             ++checked;
         }
     }
-    // 5 storeys, 1 system, 8 trades, 3 plan types, 4 + 11 + 12 components, 17 + 1 media.
-    EXPECT_EQ(checked, 5 + 1 + 8 + 3 + 27 + 18);
+    // 5 storeys, 1 system, 8 trades, 3 plan types, 4 + 11 + 12 components, 24 + 1 media.
+    EXPECT_EQ(checked, 5 + 1 + 8 + 3 + 27 + 25);
 }
 
 TEST(tvxFrameworkManager, EmptyPartsTakeTheActiveRecords)

@@ -1,6 +1,7 @@
 // Tests of the editor: commands from the command line, prompts, keywords, cancel on missing input.
 #include "platform/host/editor/Editor.h"
 
+#include "platform/host/app/EventLoop.h"
 #include "platform/host/app/UiDriver.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,31 @@ TEST(Editor, CommandFromCodeRunsWithItsTokensAndOnlyFailuresRollBack)
     // A cancelled command keeps what it did, as Escape does; a failed one is taken back.
     EXPECT_EQ(log, (std::vector<std::string>{"begin", "end", "begin", "rollback", "begin", "end"}));
     EXPECT_EQ(ed.failedCommands(), 2);
+}
+
+// A message posted while a command runs reaches its window while the command waits for the user,
+// not only after it; answers from code and timers do not let it in.
+TEST(Editor, PostedMessagesArriveWhileACommandWaitsForInput)
+{
+    host::app::eventLoop().reset();
+    Editor ed;
+    std::vector<std::string> log;
+    ed.commandStack().addCommand("T", "ASK", "", 0, [&] {
+        host::app::eventLoop().post([&] { log.push_back("posted"); });
+        host::app::eventLoop().setTimer(10, [&] { log.push_back("timer"); });
+        log.push_back("asking");
+        auto p = ed.getPoint("P: ");
+        log.push_back(p.ok() ? "answered" : "cancelled");
+        host::app::eventLoop().post([&] { log.push_back("from code"); });
+        ed.commandS({{"_ONE", {}}, {"1,1", {}}});
+    });
+    ed.commandStack().addCommand("T", "ONE", "", 0, [&] { (void)ed.getPoint("Q: "); });
+    ed.commandLine().appendScript({"ASK", "2,2"}, "t");
+    ed.runInput();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5),
+              (std::vector<std::string>{"asking", "posted", "answered", "from code", "timer"}));
+    host::app::eventLoop().reset();
 }
 
 // "#esc" is the user's Escape: the prompt reading it is cancelled, the command ends as cancelled

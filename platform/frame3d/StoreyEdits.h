@@ -1,0 +1,53 @@
+// Storeys as a planner edits them: added, renamed, re-levelled, removed and made current, with the
+// checks that keep the storey table and the drawing's layer names sound.
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/frame3d/tvxLayerPartRecords.h"
+
+#include <optional>
+#include <vector>
+
+namespace host::db {
+class Database;
+}
+
+namespace frame3d {
+
+// Each operation works on the drawing given, else the working drawing. A refused edit changes
+// nothing and says why in German, as the user reads it. Storeys may not overlap: each reaches from
+// its elevation up to elevation + height, and one may stand on the next. After every change the
+// storeys are numbered by height (the storey that holds the height 0, else the lowest above it,
+// is number 0) and listed in that order.
+
+// The drawing's storeys, lowest first.
+std::vector<tvxGeschossRecord> storeysByHeight(host::db::Database* db = nullptr);
+
+// The storey a user names: by its name, else its dictionary key, else its layer key; case is
+// ignored.
+std::optional<tvxGeschossRecord> findStorey(const CString& nameOrKey,
+                                            host::db::Database* db = nullptr);
+
+// A key for a new storey called `name`: its letters and digits in capitals, as many as the layer
+// mask gives a storey, made unique with a number where another storey has it.
+CString proposeStoreyKey(const CString& name, host::db::Database* db = nullptr);
+
+// The entities anywhere in the drawing (model and paper space and block definitions) that stand
+// on layers of the storey.
+int countStoreyObjects(const CString& dictKey, host::db::Database* db = nullptr);
+
+// A new storey; its key comes from its name, slab and floor build-up from the storey below it.
+tvx::Result<tvxGeschossRecord> addStorey(const CString& name, double elevation, double height,
+                                         host::db::Database* db = nullptr);
+// A new name, and a new layer key when `newKey` is not empty: the storey's layers then take it.
+tvx::Status renameStorey(const CString& storey, const CString& newName, const CString& newKey,
+                         host::db::Database* db = nullptr);
+tvx::Status relevelStorey(const CString& storey, double elevation, double height,
+                          host::db::Database* db = nullptr);
+// Refused for the last storey and for a storey whose layers still hold objects; its empty layers
+// go with it. When it was the current storey, the one below it (else above) becomes current.
+// Gives the dictionary key of the current storey afterwards.
+tvx::Result<CString> removeStorey(const CString& storey, host::db::Database* db = nullptr);
+tvx::Status setCurrentStorey(const CString& storey, host::db::Database* db = nullptr);
+
+} // namespace frame3d

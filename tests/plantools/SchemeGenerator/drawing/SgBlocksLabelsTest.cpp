@@ -982,13 +982,14 @@ TEST_F(SgBlocksTest, RadiatorAndManifoldLabelsShowTheirEquipmentsData)
         EXPECT_NEAR(ref->position().x, c.x, 1e-9);
         EXPECT_NEAR(ref->position().y, 1400 + 1000, 1e-9);
         if (std::string(c.label) == "Heizung_Heizkoerper3") {
-            const std::map<std::string, std::string> expected = {{"RNR", "0.12"},
-                                                                 {"RNAME", "Küche"},
-                                                                 {"QHK+", "850 W"},
-                                                                 {"HER", "Kermi"},
-                                                                 {"TYP", "22"},
-                                                                 {"MOD", "FKO"},
-                                                                 {"ABMESSUNGEN+", "600/1000/100 mm"}};
+            const std::map<std::string, std::string> expected = {
+                {"RNR", "0.12"},
+                {"RNAME", "Küche"},
+                {"QHK+", "850 W"},
+                {"HER", "Kermi"},
+                {"TYP", "22"},
+                {"MOD", "FKO"},
+                {"ABMESSUNGEN+", "600/1000/100 mm"}};
             EXPECT_EQ(attributeTexts(label), expected);
         }
     }

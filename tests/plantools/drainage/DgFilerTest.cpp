@@ -329,6 +329,28 @@ TEST(DgFiler, ThirdSystemIgnoredAndDrainTextJoined)
     EXPECT_EQ(kept->xData.GetCount(), 10);
 }
 
+// The sample's text with its first "from" replaced by "to"; empty when "from" is not in it.
+std::string replacedOnce(const std::string& text, const char* from, const char* to)
+{
+    const auto at = text.find(from);
+    if (at == std::string::npos)
+        return {};
+    return text.substr(0, at) + to + text.substr(at + std::strlen(from));
+}
+
+// A document read over the sample is refused with a message naming the value, and the sample
+// stays as it was written.
+void expectRefusedNaming(CDgFiler& live, const std::string& bad, const char* named,
+                         const CString& good)
+{
+    EXPECT_FALSE(live.readFromString(CString(bad)));
+    EXPECT_NE(CDgFiler::lastErrorText.str().find(named), std::string::npos)
+        << CDgFiler::lastErrorText.str();
+    CString after;
+    live.writeToString(after);
+    EXPECT_EQ(after, good);
+}
+
 } // namespace
 
 TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
@@ -356,18 +378,12 @@ TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
     const auto path = std::filesystem::temp_directory_path() / "tvx-dgfiler-numbers.drainage";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
-        const auto at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << text;
-        const std::string bad = text.substr(0, at) + c.to + text.substr(at + std::strlen(c.from));
+        const std::string bad = replacedOnce(text, c.from, c.to);
+        ASSERT_FALSE(bad.empty()) << text;
         CDgFiler live;
         fillDgFilerSample(live);
         live.modified = 1;
-        EXPECT_FALSE(live.readFromString(CString(bad)));
-        EXPECT_NE(CDgFiler::lastErrorText.str().find(c.named), std::string::npos)
-            << CDgFiler::lastErrorText.str();
-        CString after;
-        live.writeToString(after);
-        EXPECT_EQ(after, good);
+        expectRefusedNaming(live, bad, c.named, good);
         EXPECT_EQ(live.modified, 1);
 
         std::ofstream(path, std::ios::trunc) << bad;
@@ -407,17 +423,11 @@ TEST(DgFiler, ValuesOutsideTheirRangesRefuseTheDocumentNamingTheValue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
-        const auto at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << text;
-        const std::string bad = text.substr(0, at) + c.to + text.substr(at + std::strlen(c.from));
+        const std::string bad = replacedOnce(text, c.from, c.to);
+        ASSERT_FALSE(bad.empty()) << text;
         CDgFiler live;
         fillDgFilerSample(live);
-        EXPECT_FALSE(live.readFromString(CString(bad)));
-        EXPECT_NE(CDgFiler::lastErrorText.str().find(c.named), std::string::npos)
-            << CDgFiler::lastErrorText.str();
-        CString after;
-        live.writeToString(after);
-        EXPECT_EQ(after, good);
+        expectRefusedNaming(live, bad, c.named, good);
     }
     // The edges of each range read.
     for (const auto& [from, to] :
@@ -425,9 +435,8 @@ TEST(DgFiler, ValuesOutsideTheirRangesRefuseTheDocumentNamingTheValue)
           std::pair{"GridStep#i=250", "GridStep#i=0"}, std::pair{"1040=4.5", "1070=-32768"},
           std::pair{"1040=4.5", "1071=2147483647"}}) {
         SCOPED_TRACE(to);
-        const auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos);
-        const std::string edge = text.substr(0, at) + to + text.substr(at + std::strlen(from));
+        const std::string edge = replacedOnce(text, from, to);
+        ASSERT_FALSE(edge.empty());
         CDgFiler doc;
         EXPECT_TRUE(doc.readFromString(CString(edge))) << CDgFiler::lastErrorText.str();
     }

@@ -67,10 +67,6 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   SVGW_DEA booster, SIA410_HWZ_L and SIA410_HWZ_R meters); the gas main shut-off G_HAE.
 - The transition fittings H_426 (drinking water, heating and sewerage, in both symbol folders)
   and G_NWW (gas): a reducer 4 long between "P1" and "P2", drawn at an eighth of a symbol.
-- Labels/Heizung_Heizkoerper3: the radiator label, 40 wide and 9.5 high (texts 2.5 high):
-  room number and name, output and size, maker, type and model in three rows, so that at
-  1:50 it stands under half a metre above its level and stays clear of the mains under the
-  ceiling.
 - The symbols of the scheme grid that the scheme draws with pipes only and shows by their own
   block only on the canvas: Symbol Toolbars/<trade>/Symbols/TPeace (drinking water and heating),
   the branch: a run 4 long along x between "P1" and "P2" through the base point and the branch
@@ -400,14 +396,6 @@ def transition_fitting(msp):
     msp.add_attdef("P2", (2, 0), dxfattribs={"height": 0.1, "flags": 1})
 
 
-def radiator_label(msp):
-    rectangle(msp, 0, 0, 40, 9.5)
-    for tag, x, y in (("RAUMNR", 0.75, 6.5), ("RAUMNAME", 8, 6.5), ("LEISTUNG", 0.75, 3.5),
-                      ("ABMESSUNG", 20, 3.5), ("HERSTELLER", 0.75, 0.5), ("TYP", 16, 0.5),
-                      ("MODELL", 28, 0.5)):
-        msp.add_attdef(tag, (x, y), dxfattribs={"height": 2.5, "prompt": tag})
-
-
 def tee_symbol(msp):
     msp.add_line((-2, 0), (2, 0))
     msp.add_line((0, 0), (0, 2))
@@ -538,7 +526,6 @@ def blocks():
     yield "Labels", "Heizung_Strang", strand_label
     yield "Labels", "Strang", plain_strand_label
     yield "Labels", "Heizung_FBH-Verteiler", manifold_label
-    yield "Labels", "Heizung_Heizkoerper3", radiator_label
     yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_PUFFERSPEICHER", buffer_tank
     yield symbols, "S_45", floor_manifold
     yield symbols, "X_TEZ_FWS_HS_V", fresh_water_station

@@ -632,7 +632,9 @@ int CDgView::placeRoofDrain(DG::tSymbol& model)
     toolCursor = 2746;
     guideMask = 1 | 4;
     snapMask = 2;
-    snapGrid = 0;
+    // A click lands some millimetres off the point aimed at; the drain takes the grid point
+    // there, as the pipes drawn to it do, so that they run straight from it.
+    snapGrid = 1;
     DG::Point2d at;
     if (!getPoint(nullptr, "Einfügepunkt: ", at))
         return 0;

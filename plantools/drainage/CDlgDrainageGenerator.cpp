@@ -648,9 +648,15 @@ void CDlgDrainageGenerator::onLoad()
         refreshAll();
         return;
     }
-    const CString why = !CDgFiler::lastErrorText.IsEmpty()
-                            ? CDgFiler::lastErrorText
-                            : dgGenText("Diese Datei enthält kein Entwässerungsnetz.");
+    CString why = CDgFiler::lastErrorText;
+    if (why.IsEmpty()) {
+        // The reader's reason tells the user what is wrong with the file.
+        why = dgGenText("Diese Datei enthält kein Entwässerungsnetz.");
+        if (!CDgFiler::lastReadReason.IsEmpty()) {
+            why += "\n";
+            why += CDgFiler::lastReadReason;
+        }
+    }
     AfxMessageBox(why.GetString(), MB_ICONEXCLAMATION);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/TreeItems.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -69,6 +71,98 @@ void dgReadInt(const CNode& node, const char* name, int& target)
 {
     if (CLeaf* leaf = node.GetLeaf(CString(name)))
         leaf->GetFirstValue(target, ':');
+}
+
+void dgRefuse(const CLeaf& leaf)
+{
+    if (dgRefusedLeaf.empty())
+        dgRefusedLeaf = leaf.GetName().str() + "=" + leaf.value().substr(0, 80);
+}
+
+// A whole number of a kind: read only when one of `allowed`, else the document is refused.
+void dgReadKind(const CNode& node, const char* name, int& target,
+                std::initializer_list<int> allowed)
+{
+    CLeaf* leaf = node.GetLeaf(CString(name));
+    if (!leaf)
+        return;
+    int value = target;
+    leaf->GetFirstValue(value, ':');
+    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end())
+        dgRefuse(*leaf);
+    else
+        target = value;
+}
+
+void dgReadAtLeast(const CNode& node, const char* name, int& target, int least)
+{
+    CLeaf* leaf = node.GetLeaf(CString(name));
+    if (!leaf)
+        return;
+    leaf->GetFirstValue(target, ':');
+    if (target < least)
+        dgRefuse(*leaf);
+}
+
+bool dgWholeNumber(const std::string& text, double least, double most)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && v >= least && v <= most &&
+           v == std::floor(v);
+}
+
+bool dgUsableNumbers(const std::string& text)
+{
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item =
+            text.substr(from, comma == std::string::npos ? comma : comma - from);
+        char* end = nullptr;
+        const double v = std::strtod(item.c_str(), &end);
+        if (item.empty() || end != item.c_str() + item.size() || !std::isfinite(v) ||
+            std::fabs(v) > DG::kMaxDrainageValue)
+            return false;
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
+// The groups a drawing's extended data can hold: codes 1000 to 1071, 16- and 32-bit whole
+// numbers in their ranges, reals and points the canvas can use.
+void dgCheckExtendedData(const CNode& list)
+{
+    for (int i = 0; i < list.GetLeafCount(); ++i) {
+        const CLeaf& leaf = *list.GetLeaf(i);
+        const std::string name = leaf.GetName().str();
+        const std::string& value = leaf.value();
+        bool usable = dgWholeNumber(name, 1000, 1071);
+        if (usable) {
+            switch (cadkitdb::resbufKindOfCode(std::stoi(name))) {
+            case cadkitdb::ResbufKind::Short:
+                usable = dgWholeNumber(value, -32768, 32767);
+                break;
+            case cadkitdb::ResbufKind::Long:
+                usable = dgWholeNumber(value, -2147483648.0, 2147483647.0);
+                break;
+            case cadkitdb::ResbufKind::Real:
+            case cadkitdb::ResbufKind::Point:
+                usable = dgUsableNumbers(value);
+                break;
+            case cadkitdb::ResbufKind::None:
+                usable = false;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!usable) {
+            dgRefuse(leaf);
+            return;
+        }
+    }
 }
 
 void dgReadDouble(const CNode& node, const char* name, double& target)
@@ -161,7 +255,8 @@ void dgReadSettings(const CNode& node, DG::tSettings& s)
     dgReadInt(node, "DrawLabels", s.drawLabels);
     dgReadInt(node, "DrawGrid", s.drawGrid);
     dgReadInt(node, "ServiceOpeningAngle", s.serviceOpeningAngle);
-    dgReadInt(node, "GridStep", s.gridStep);
+    // The dialog takes 100 to 10000; an old file may hold less, no file a step below nothing.
+    dgReadAtLeast(node, "GridStep", s.gridStep, 0);
     dgReadPoint(node, "GridStartPnt", s.gridStartPnt);
     dgReadInt(node, "UseViewPoint", s.useViewPoint);
     dgReadPoint(node, "ViewPoint", s.viewPoint);
@@ -221,7 +316,7 @@ void dgWriteNet(CNode& node, const DG::tNet& net)
 
 void dgReadNet(const CNode& node, DG::tNet& net)
 {
-    dgReadInt(node, "NetType", net.netType);
+    dgReadKind(node, "NetType", net.netType, {DG::kDrainageNet, DG::kEmergencyNet});
     for (int i = 0; i < node.GetChildCount(); ++i) {
         const CNode* en = node.GetChild(i);
         if (en->GetName().str() != "Entity")
@@ -230,7 +325,9 @@ void dgReadNet(const CNode& node, DG::tNet& net)
         dgReadInt(*en, "EntityType", type);
         if (type == DG::kSymbol) {
             DG::tSymbol* s = net.addSymbol();
-            dgReadInt(*en, "SymbolType", s->symbolType);
+            dgReadKind(*en, "SymbolType", s->symbolType,
+                       {DG::kSymbolNone, DG::kRoofDrainSymbol, DG::kPipeEndSymbol,
+                        DG::kReliefSymbol, DG::kServiceOpeningSymbol});
             dgReadText(*en, "BlockName", s->blockName);
             dgReadText(*en, "FileName", s->fileName);
             dgReadText(*en, "DisplayName", s->displayName);
@@ -242,7 +339,8 @@ void dgReadNet(const CNode& node, DG::tNet& net)
                     payload->read(*data);
         } else if (type == DG::kPipeline) {
             DG::tPipeline* p = net.addPipeline();
-            dgReadInt(*en, "PipeType", p->pipeType);
+            dgReadKind(*en, "PipeType", p->pipeType,
+                       {DG::kPipeNone, DG::kGroundPipe, DG::kCollectingPipe, DG::kConnectingPipe});
             dgReadCoord(*en, p->coord);
         }
     }
@@ -250,7 +348,8 @@ void dgReadNet(const CNode& node, DG::tNet& net)
 
 void dgReadSystem(const CNode& node, DG::tSystem& system)
 {
-    dgReadInt(node, "DrainageType", system.drainageType);
+    dgReadKind(node, "DrainageType", system.drainageType,
+               {DG::kPressureDrainage, DG::kGravityDrainage});
     const CNode* nets = node.GetChild(CString("Nets"));
     const CNode* net = nets ? nets->GetChild(CString("Net")) : nullptr;
     if (!net)
@@ -279,6 +378,8 @@ void tRoofDrain::write(basekit::CNode& node) const
 bool tRoofDrain::read(const basekit::CNode& node)
 {
     const CNode* list = node.GetChild(CString("xData"));
+    if (list)
+        dgCheckExtendedData(*list);
     if (list && XData::LoadFromNode(*list, xData)) {
         // Older tools split a long text after 127 characters into two items.
         std::vector<cadkitdb::ResbufItem> items = xData.Items();
@@ -354,13 +455,14 @@ bool CDgFiler::read(const CNode* root)
     next.version = version;
     next.actDrainageType = actDrainageType;
     next.actNetType = actNetType;
-    dgReadInt(*root, "Version", next.fileVersion);
+    dgReadAtLeast(*root, "Version", next.fileVersion, 0);
     if (next.fileVersion > next.version) {
         lastErrorText = "Dieses Schema wurde mit einer höheren Programmversion erstellt.";
         return false;
     }
-    dgReadInt(*root, "ActDrainageType", next.actDrainageType);
-    dgReadInt(*root, "ActNetType", next.actNetType);
+    dgReadKind(*root, "ActDrainageType", next.actDrainageType,
+               {DG::kPressureDrainage, DG::kGravityDrainage});
+    dgReadKind(*root, "ActNetType", next.actNetType, {DG::kDrainageNet, DG::kEmergencyNet});
     if (const CNode* settingsNode = root->GetChild(CString("Settings"))) {
         dgReadSettings(*settingsNode, next.settings);
         if (next.fileVersion == 1) {
@@ -404,9 +506,13 @@ bool CDgFiler::read(const CNode* root)
 bool CDgFiler::readFromFile(const CString& path)
 {
     lastErrorText.Empty();
+    lastReadReason.Empty();
     CNode* tree = nullptr;
-    if (!TreeItems::ReadFromFile(path, tree) || !tree)
+    tvx::Status status = tvx::success();
+    if (!TreeItems::ReadFromFile(path, tree, 0, &status) || !tree) {
+        lastReadReason = status ? CString() : CString(status.error().message);
         return false;
+    }
     std::unique_ptr<CNode> owned(tree);
     if (read(owned.get()))
         return true;
@@ -418,11 +524,15 @@ bool CDgFiler::readFromFile(const CString& path)
 bool CDgFiler::readFromString(const CString& text)
 {
     lastErrorText.Empty();
+    lastReadReason.Empty();
     if (text.IsEmpty())
         return false;
     CNode* tree = nullptr;
-    if (!TreeItems::ReadFromString(text, tree) || !tree)
+    tvx::Status status = tvx::success();
+    if (!TreeItems::ReadFromString(text, tree, 0, &status) || !tree) {
+        lastReadReason = status ? CString() : CString(status.error().message);
         return false;
+    }
     std::unique_ptr<CNode> owned(tree);
     return read(owned.get());
 }

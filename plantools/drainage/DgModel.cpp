@@ -429,6 +429,7 @@ void tNet::copyFrom(const tNet& other)
 // ---- the document
 
 CString CDgFiler::lastErrorText;
+CString CDgFiler::lastReadReason;
 
 CDgFiler::CDgFiler()
 {

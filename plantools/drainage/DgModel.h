@@ -340,6 +340,9 @@ public:
 
     // Why the last read refused its tree, empty when it did not.
     static CString lastErrorText;
+    // Why the base library's reader could not make a tree of the last file or text read (with
+    // the file's name); empty when it could.
+    static CString lastReadReason;
 
     int version = 2;
     int fileVersion = 0;

@@ -190,12 +190,14 @@ int tNetAnalysis::rebuild()
 
     // Every pipeline's connections are made afresh, also those of a pipeline that is skipped for
     // want of a roof: a record left from the last run may point to a T-piece or an outlet that
-    // was just deleted.
+    // was just deleted. So may its flow link, which the next walk sets again.
     for (tSystem& system : m_doc->systems)
         for (tNet& net : system.nets)
             for (auto& e : net.entities)
-                if (tPipeline* pipe = asPipeline(e.get()))
+                if (tPipeline* pipe = asPipeline(e.get())) {
                     pipe->getDraw()->conns.clear();
+                    pipe->getDraw()->flowLink = tEntityConn();
+                }
 
     for (tSystem& system : m_doc->systems)
         for (tNet& net : system.nets)

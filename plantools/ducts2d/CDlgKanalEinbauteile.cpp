@@ -9,6 +9,8 @@
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -90,6 +92,8 @@ BOOL CDlgKanalEinbauteile::OnInitDialog()
         }
     }
     ShowWindows(m_roundParts ? SW_SHOW : SW_HIDE, {kFirstValue + 3, kFirstLabel + 3});
+    // The edits hold the record's values before a part is chosen: the choice keeps what they show.
+    UpdateData(FALSE);
 
     m_entries.clear();
     auto* list = static_cast<CListBox*>(GetDlgItem(kPartList));
@@ -129,9 +133,10 @@ void CDlgKanalEinbauteile::OnSelectPart()
     const int index = list->GetCurSel();
     if (index < 0)
         return;
-    // The user's dimensions typed so far stay with the next part.
+    // The user's dimensions typed so far stay with the next part. They are read without their
+    // check: a number not yet typed whole is the user's to finish, and OK checks it.
     if (GetSafeHwnd())
-        (void)UpdateData(TRUE);
+        keepTypedValues();
     CString name;
     list->GetText(index, name);
     for (const Kanal2d::CKanaleinbauteilEintrag& entry : m_entries) {
@@ -159,6 +164,20 @@ void CDlgKanalEinbauteile::OnSelectPart()
     }
     (void)CDialogExt::setControlValue("Vorschau", m_previewPath.str());
     UpdateData(FALSE);
+}
+
+void CDlgKanalEinbauteile::keepTypedValues()
+{
+    for (int i = 0; i < 4; ++i) {
+        CString typed;
+        GetDlgItemText(kFirstValue + i, typed);
+        const std::string text = typed.str();
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value))
+            m_values[static_cast<std::size_t>(i)] = value;
+    }
+    m_rotate180 = IsDlgButtonChecked(kRotate180) == BST_CHECKED ? 1 : 0;
 }
 
 void CDlgKanalEinbauteile::OnDiameterChanged()

@@ -47,6 +47,10 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // The numbers the edits hold now, where each is a number (the others stay as they were),
+    // and the turn the user set.
+    void keepTypedValues();
+
     Kanal2d::tFittingParams* m_params;
     mfc::ControlTable<CDlgKanalEinbauteile> m_controls{*this};
 };

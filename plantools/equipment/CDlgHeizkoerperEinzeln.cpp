@@ -115,8 +115,14 @@ BOOL CDlgHeizkoerperEinzeln::OnInitDialog()
     setClickHandler(kModeMassFlow, [this] { onModeClicked(); });
     loadPageMedium(m_medium, MB_ICONERROR);
     UpdateData(FALSE);
+    // The value that is missing is filled from the one that is given, whichever the entry mode:
+    // an output of a new radiator must not be overwritten by the output of its empty mass flow.
     const tRadiatorData& data = m_owner->record().data;
-    if (data.heatOutput == 0 || data.massFlow == 0)
+    if (data.heatOutput != 0 && data.massFlow == 0)
+        massFlowFromHeatOutput();
+    else if (data.heatOutput == 0 && data.massFlow != 0)
+        heatOutputFromMassFlow();
+    else if (data.heatOutput == 0)
         recompute();
     return TRUE;
 }

@@ -9,7 +9,8 @@
 
 #include <memory>
 
-// Enter at the angle keeps 0.
+// Enter at the point ends the placing as Escape does, without cancelling the command: a dialog
+// that asked for the placement takes over again. Enter at the angle keeps 0.
 class EquipmentPlacementJig : public host::editor::Jig {
 public:
     EquipmentPlacementJig(host::db::ObjectId preview, const host::geom::Scale3d& scale)
@@ -24,7 +25,7 @@ public:
     {
         m_phase = 0;
         setDispPrompt(plantools::app::translate("\nEinfügepunkt: ").str());
-        setUserInputControls(host::editor::kNoNull);
+        setUserInputControls(0);
         if (drag() != kNormal)
             return false;
         point = m_point;

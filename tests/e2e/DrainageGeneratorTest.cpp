@@ -240,10 +240,10 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
     using P = host::geom::Point3d;
     const auto drains = net.named("DACHABLAUF_");
     ASSERT_EQ(drains.size(), 1u) << result.transcript;
-    // Clicked on the canvas, the drain sits within a pixel of the point; the connecting pipe
-    // started there snaps onto it.
+    // Clicked on the canvas, the drain stands at the grid point clicked, where the connecting
+    // pipe starts: that pipe runs straight down to the collector.
     const P drain = drains[0]->at;
-    EXPECT_LT(drain.distanceTo(P(4000, 6000, 3000)), 30.0);
+    EXPECT_TRUE(drain.isEqualTo(P(4000, 6000, 3000))) << drain.x << "," << drain.y;
     EXPECT_DOUBLE_EQ(drain.z, 3000.0);
     {
         host::db::ObjectPtr<host::db::BlockReference> ref(drains[0]->id);
@@ -259,6 +259,7 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
     // and 100 beyond it) and 100 under the roof, points along its connecting pipe to (4000,4000).
     host::geom::Vector3d along(4000 - drain.x, 4000 - drain.y, 0);
     along.normalize();
+    EXPECT_NEAR(along.x, 0.0, 1e-9) << "the connecting pipe runs straight";
     const P outlet = drain + along * 240 + host::geom::Vector3d(0, 0, -100);
     {
         host::db::ObjectPtr<host::db::BlockReference> ref(drains[0]->id);

@@ -213,3 +213,53 @@ TEST(Heizkoerper, RefusedActionsChangeNothing)
         << "nothing to draw from the empty project";
     EXPECT_EQ(heizkoerperEntityCount(out), 0);
 }
+
+// A new user's radiator: drawn from the dialog, Enter at the next insertion point goes back to
+// the dialog (as Escape does), and "Be&schriften <" labels it with the default label drawing,
+// which shows room number, room name and output.
+TEST(Heizkoerper, EnterReturnsToTheDialogAndTheDefaultLabelShowsTheRoomAndOutput)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path out = folder / "beschriftet.dxf";
+
+    const std::string script =
+        "HEIZKOERPER\n"
+        "#dialog Heizkörper | vorne=1 | Einzeln=1 | Raum-Nr.=1/EG/03 | Raumbezeichnung=Kueche | "
+        "Q-HK vorgeben=1 | Q-HK [W]=1000 | Bauhöhe [mm]=600 | Baulänge [mm]=1000 | "
+        "Bautiefe [mm]=100 | Anschlusslage=HGU | &Zeichnen <\n1000,0\n\n"
+        "#dialog Heizkörper | Be&schriften <\n500,400\n1000,900\n\n\n"
+        "#dialog Heizkörper | &Zeichnen <\n3000,0\n#esc\n"
+        "#dialog Heizkörper | &Beenden\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+
+    int radiators = 0;
+    for (const HeizkoerperDrawn& drawn : heizkoerperRadiators(out))
+        radiators += drawn.block.rfind("V_HK_", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(radiators, 2) << "Enter and Escape each ended one placing";
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    std::map<std::string, std::string> texts;
+    int labels = 0;
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        for (host::db::ObjectId id : space->entityIds())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id);
+                ref && ref->blockName() == "Heizung_Heizkoerper3") {
+                ++labels;
+                EXPECT_TRUE(ref->position().isEqualTo({1000, 900, 0}));
+                for (host::db::ObjectId a : ref->attributeIds())
+                    if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute)
+                        texts[attribute->tag()] = attribute->textString();
+            }
+    }
+    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(texts["RNR"], "1/EG/03");
+    EXPECT_EQ(texts["RNAME"], "Kueche");
+    EXPECT_EQ(texts["QHK+"], "1000 W");
+    EXPECT_EQ(texts["ABMESSUNGEN+"], "600/1000/100 mm");
+    EXPECT_EQ(e2e::independentCheck(out), "");
+}

@@ -481,8 +481,10 @@ TEST(SchemeEditor, TheContextMenusCopyAndPasteSymbolsStrandsAndSetStoreyOptions)
     EXPECT_EQ(storedSide(stored, 0, 3, "R"), radiator) << "strand 1 copied onto strand 4";
     EXPECT_NE(stored.find("3100"), std::string::npos) << "the storey's height";
     EXPECT_EQ(independentCheck(out), "");
-    // The canvas shows strand 2 with the pasted radiator's caption (no output yet: "0").
-    EXPECT_EQ(countOf(readText(picture), ">0<"), 1);
+    // The canvas shows strand 2 with the pasted radiator's caption: the output the dialog showed
+    // a new user's radiator and kept on OK.
+    EXPECT_EQ(countOf(readText(picture), ">1000<"), 1);
+    EXPECT_EQ(countOf(readText(picture), ">0<"), 0);
     renderSchemeEditorPng(picture);
 }
 

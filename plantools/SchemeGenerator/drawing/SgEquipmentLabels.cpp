@@ -3,6 +3,7 @@
 #include "plantools/app/BinaryChunks.h"
 #include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/equipment/RadiatorLabels.h"
 #include "platform/basekit/CDllModule.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -97,20 +98,9 @@ double getLabelBlockScale()
 
 int updateRadiatorLabel(const ObjectId& radiator, const ObjectId& label)
 {
-    tRadiatorData data;
-    if (label.isNull() || !readEquipmentData(radiator, &data, sizeof data))
-        return 0;
-    auto text = [](const char16_t* field, int width) { return radiatorText(field, width).str(); };
-    // A label drawing without one of the fields simply does not show it.
-    setAttributeText(label, "RAUMNR", text(data.roomNumber, 16));
-    setAttributeText(label, "RAUMNAME", text(data.roomName, 64));
-    setAttributeText(label, "LEISTUNG", std::to_string(data.heatOutput) + " W");
-    setAttributeText(label, "HERSTELLER", text(data.manufacturer, 64));
-    setAttributeText(label, "TYP", text(data.type, 64));
-    setAttributeText(label, "MODELL", text(data.model, 64));
-    setAttributeText(label, "ABMESSUNG",
-                     std::to_string(data.height) + " x " + std::to_string(data.length));
-    return 1;
+    // The equipment tools' own filling: every label drawing shows the radiator by the tags of
+    // their table, whoever inserted it.
+    return Heizkoerper::updateRadiatorLabel(radiator, label) ? 1 : 0;
 }
 
 int getFbhVerteilerLabelText(const ObjectId& manifold, const ObjectId& label)

@@ -608,6 +608,7 @@ TEST(SgRecords, SettingsResetToTheirDefaults)
     settings.GlobalArmatures.Add("x");
     settings.HorTraceDist = 10;
     settings.sheetValue = 4;
+    settings.ConnectToSupplyChain = 1;
     settings.reset();
     EXPECT_EQ(settings.SymbolDist, 0.3);
     EXPECT_EQ(settings.StrangMaterial.Length, 0);
@@ -618,4 +619,7 @@ TEST(SgRecords, SettingsResetToTheirDefaults)
     EXPECT_EQ(settings.LabelFloorHeight, 1400.0);
     EXPECT_EQ(settings.SewerBranch, 2);
     EXPECT_EQ(settings.StoreyCircValveType, 1);
+    // Consumers are not tied to the strand distribution line unless asked: a stored scheme
+    // leaves the flag out when it is off, so it must read back off.
+    EXPECT_EQ(settings.ConnectToSupplyChain, 0);
 }

@@ -3,6 +3,7 @@
 #include "plantools/drainage/DgModel.h"
 
 #include "platform/basekit/CNode.h"
+#include "platform/basekit/TreeItems.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Database.h"
 #include "tests/platform/host/dxf/DxfRoundTrip.h"
@@ -328,6 +329,28 @@ TEST(DgFiler, ThirdSystemIgnoredAndDrainTextJoined)
     EXPECT_EQ(kept->xData.GetCount(), 10);
 }
 
+// The sample's text with its first "from" replaced by "to"; empty when "from" is not in it.
+std::string replacedOnce(const std::string& text, const char* from, const char* to)
+{
+    const auto at = text.find(from);
+    if (at == std::string::npos)
+        return {};
+    return text.substr(0, at) + to + text.substr(at + std::strlen(from));
+}
+
+// A document read over the sample is refused with a message naming the value, and the sample
+// stays as it was written.
+void expectRefusedNaming(CDgFiler& live, const std::string& bad, const char* named,
+                         const CString& good)
+{
+    EXPECT_FALSE(live.readFromString(CString(bad)));
+    EXPECT_NE(CDgFiler::lastErrorText.str().find(named), std::string::npos)
+        << CDgFiler::lastErrorText.str();
+    CString after;
+    live.writeToString(after);
+    EXPECT_EQ(after, good);
+}
+
 } // namespace
 
 TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
@@ -355,18 +378,12 @@ TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
     const auto path = std::filesystem::temp_directory_path() / "tvx-dgfiler-numbers.drainage";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
-        const auto at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << text;
-        const std::string bad = text.substr(0, at) + c.to + text.substr(at + std::strlen(c.from));
+        const std::string bad = replacedOnce(text, c.from, c.to);
+        ASSERT_FALSE(bad.empty()) << text;
         CDgFiler live;
         fillDgFilerSample(live);
         live.modified = 1;
-        EXPECT_FALSE(live.readFromString(CString(bad)));
-        EXPECT_NE(CDgFiler::lastErrorText.str().find(c.named), std::string::npos)
-            << CDgFiler::lastErrorText.str();
-        CString after;
-        live.writeToString(after);
-        EXPECT_EQ(after, good);
+        expectRefusedNaming(live, bad, c.named, good);
         EXPECT_EQ(live.modified, 1);
 
         std::ofstream(path, std::ios::trunc) << bad;
@@ -374,6 +391,92 @@ TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
         EXPECT_EQ(CDgFiler::lastErrorText.Find(path.string().c_str()), 0);
     }
     std::filesystem::remove(path);
+}
+
+// Whole numbers no tool writes and none can use: a negative version or grid step, types outside
+// their kinds, extended data that no drawing can hold. Each refuses the document, naming the
+// value, and leaves the open one as it was.
+TEST(DgFiler, ValuesOutsideTheirRangesRefuseTheDocumentNamingTheValue)
+{
+    CDgFiler sample;
+    fillDgFilerSample(sample);
+    CString good;
+    sample.writeToString(good);
+    const std::string text = good.str();
+    const struct {
+        const char* from;
+        const char* to;
+        const char* named;
+    } cases[] = {
+        {"Version#i=2", "Version#i=-2147483648", "Version=-2147483648"},
+        {"GridStep#i=250", "GridStep#i=-2147483648", "GridStep=-2147483648"},
+        {"ActDrainageType#i=0", "ActDrainageType#i=2", "ActDrainageType=2"},
+        {"ActNetType#i=0", "ActNetType#i=-1", "ActNetType=-1"},
+        {"DrainageType#i=1", "DrainageType#i=7", "DrainageType=7"},
+        {"NetType#i=1", "NetType#i=2147483647", "NetType=2147483647"},
+        {"PipeType#i=2", "PipeType#i=4", "PipeType=4"},
+        {"SymbolType#i=10", "SymbolType#i=-10", "SymbolType=-10"},
+        {"1040=4.5", "2147483647=4.5", "2147483647=4.5"},
+        {"1040=4.5", "1070=2147483647", "1070=2147483647"},
+        {"1040=4.5", "1071=1e12", "1071=1e12"},
+        {"1040=4.5", "1040=1e300", "1040=1e300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string bad = replacedOnce(text, c.from, c.to);
+        ASSERT_FALSE(bad.empty()) << text;
+        CDgFiler live;
+        fillDgFilerSample(live);
+        expectRefusedNaming(live, bad, c.named, good);
+    }
+    // The edges of each range read.
+    for (const auto& [from, to] :
+         {std::pair{"PipeType#i=2", "PipeType#i=0"}, std::pair{"SymbolType#i=10", "SymbolType#i=0"},
+          std::pair{"GridStep#i=250", "GridStep#i=0"}, std::pair{"1040=4.5", "1070=-32768"},
+          std::pair{"1040=4.5", "1071=2147483647"}}) {
+        SCOPED_TRACE(to);
+        const std::string edge = replacedOnce(text, from, to);
+        ASSERT_FALSE(edge.empty());
+        CDgFiler doc;
+        EXPECT_TRUE(doc.readFromString(CString(edge))) << CDgFiler::lastErrorText.str();
+    }
+}
+
+// A tree the base library's reader refuses, nested too deep for it: the reader's reason is kept
+// for the message, the document stays as it was.
+TEST(DgFiler, ATreeTheReaderRefusesKeepsItsReason)
+{
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<N>\n";
+    for (int i = 0; i < 5000; ++i)
+        deep += "</N>\n";
+    CNode* none = nullptr;
+    tvx::Status said = tvx::success();
+    ASSERT_FALSE(TreeItems::ReadFromString(CString(deep), none, 0, &said));
+    ASSERT_FALSE(said);
+    const std::string reason = said.error().message;
+
+    const auto path = std::filesystem::temp_directory_path() / "tvx-dgfiler-deep.drainage";
+    std::ofstream(path, std::ios::trunc) << deep;
+    CDgFiler live;
+    fillDgFilerSample(live);
+    EXPECT_FALSE(live.readFromFile(CString(path.string())));
+    EXPECT_TRUE(CDgFiler::lastErrorText.IsEmpty()) << "no version or value was refused";
+    EXPECT_EQ(CDgFiler::lastReadReason.Find(path.string().c_str()), 0)
+        << CDgFiler::lastReadReason.str();
+    EXPECT_NE(CDgFiler::lastReadReason.str().find(reason), std::string::npos)
+        << CDgFiler::lastReadReason.str();
+    EXPECT_FALSE(live.readFromString(CString(deep)));
+    EXPECT_EQ(CDgFiler::lastReadReason.str(), reason);
+    EXPECT_EQ(live.roofs.size(), 1u);
+    std::filesystem::remove(path);
+
+    // A tree that reads clears the reason.
+    CString good;
+    live.writeToString(good);
+    EXPECT_TRUE(CDgFiler().readFromString(good));
+    EXPECT_TRUE(CDgFiler::lastReadReason.IsEmpty());
 }
 
 TEST(DgFiler, ASystemOfEntitiesNeverWrittenSavesAsEmptyAndTheTextStaysOnItsNextSave)

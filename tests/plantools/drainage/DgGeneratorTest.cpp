@@ -12,6 +12,7 @@
 #include "plantools/app/ModuleGlobals.h"
 
 #include "platform/basekit/CRegUtil.h"
+#include "platform/basekit/TreeItems.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Database.h"
@@ -360,6 +361,42 @@ TEST_F(DgCanvasTools, DrainRowIsSpacedEvenlyAndATooDenseRowIsOneDrainInTheMiddle
     host::app::uiDriver().queueDialogAnswer({"DlgEingabe", {{"Text", "0"}}, "OK"});
     EXPECT_EQ(view.placeRoofDrainRow(*model), 0);
     EXPECT_TRUE(drainXs().empty());
+}
+
+// A click lands on a pixel, some millimetres off the point the user aimed at. A drain takes the
+// grid point there, as the pipes drawn to it do, so that its pipe runs straight.
+TEST_F(DgCanvasTools, ADrainStandsOnTheGridPointClickedLikeItsPipe)
+{
+    auto model = dgGenDrain(0, 0, 6);
+    ASSERT_EQ(doc.settings.gridStep, 500);
+    // A pixel of 17.3 mm.
+    doc.settings.useZoomScale = 1;
+    doc.settings.zoomScale = 1 / 17.3;
+    view.redraw();
+    // A grid point of the roof that lies between two pixels.
+    DG::Point2d aimed;
+    for (double x = 500; x < 10000 && aimed == DG::Point2d(); x += 500)
+        for (double y = 500; y < 5000; y += 500)
+            if (view.screenToModel(view.modelToScreen({x, y})).distanceTo({x, y}) > 1.0) {
+                aimed = DG::Point2d(x, y);
+                break;
+            }
+    ASSERT_NE(aimed, DG::Point2d());
+    clickAt(aimed);
+    ASSERT_EQ(view.placeRoofDrain(*model), 1);
+    ASSERT_EQ(drainXs().size(), 1u);
+    const DG::tSymbol* drain = DG::asSymbol(doc.getActiveNet().entities.front().get());
+    EXPECT_EQ(drain->pos, aimed);
+
+    // Its connection pipe from the drain down to the collector's grid point is straight.
+    view.setPipeTool(DG::kConnectingPipe, 1);
+    clickAt(aimed);
+    DG::Point2d from;
+    ASSERT_EQ(view.getPoint(nullptr, "1. Punkt angeben: ", from), 1);
+    clickAt({aimed.x, aimed.y - 1500});
+    DG::Point2d to;
+    ASSERT_EQ(view.getPoint(&from, "2. Punkt angeben: ", to), 1);
+    EXPECT_DOUBLE_EQ(from.x, to.x);
 }
 
 TEST_F(DgCanvasTools, PointInputEndsWithEnterOrEscapeAndSnapsToDrains)
@@ -788,6 +825,17 @@ TEST_F(DgGeneratorDialog, CommandsWithoutWhatTheyNeedSaySoWithTheirIcons)
         std::filesystem::temp_directory_path() /
         ("tvx-generator-no-net-" + std::to_string(::getpid()) + ".drainage");
     std::ofstream(notANet) << "Einkaufsliste\n";
+    // Nested deeper than the base library's reader goes: its reason follows the message.
+    const std::filesystem::path tooDeep =
+        std::filesystem::temp_directory_path() /
+        ("tvx-generator-deep-" + std::to_string(::getpid()) + ".drainage");
+    {
+        std::ofstream deep(tooDeep);
+        for (int i = 0; i < 5000; ++i)
+            deep << "<Root>\n";
+        for (int i = 0; i < 5000; ++i)
+            deep << "</Root>\n";
+    }
     const std::string noFolder = (notANet.parent_path() / "fehlt" / "netz.drainage").string();
     struct Case {
         const char* button;
@@ -804,6 +852,7 @@ TEST_F(DgGeneratorDialog, CommandsWithoutWhatTheyNeedSaySoWithTheirIcons)
         {"Abflussbeiwert aus Tabelle auswählen", false, nullptr,
          "(64) Bitte zuerst ein Dach auswählen."},
         {"Laden...", false, "no net", "(48) Diese Datei enthält kein Entwässerungsnetz."},
+        {"Laden...", false, "too deep", "(48) Diese Datei enthält kein Entwässerungsnetz.\n"},
         {"Speichern...", true, "no folder", "(16) Datei konnte nicht gespeichert werden."},
     };
     for (const Case& c : cases) {
@@ -820,18 +869,27 @@ TEST_F(DgGeneratorDialog, CommandsWithoutWhatTheyNeedSaySoWithTheirIcons)
         }
         answer({{"Dachinformation vorhanden", "1"}}, c.button);
         if (c.file)
-            driver.queueFileAnswer(std::string(c.file) == "no net" ? notANet.string() : noFolder);
+            driver.queueFileAnswer(std::string(c.file) == "no net"     ? notANet.string()
+                                   : std::string(c.file) == "too deep" ? tooDeep.string()
+                                                                       : noFolder);
         answer({}, "Beenden");
         driver.queueMessageBoxAnswer(host::app::kIdOk);
         driver.queueMessageBoxAnswer(host::app::kIdNo);
         CDlgDrainageGenerator dialog(nullptr);
         dialog.DoModal();
         EXPECT_NE(boxes.find(c.box), std::string::npos) << boxes;
+        if (c.file && std::string(c.file) == "too deep") {
+            CNode* none = nullptr;
+            tvx::Status said = tvx::success();
+            ASSERT_FALSE(TreeItems::ReadFromFile(CString(tooDeep.string()), none, 0, &said));
+            EXPECT_NE(boxes.find(said.error().message), std::string::npos) << boxes;
+        }
         EXPECT_EQ(dialog.document().roofs.size(), c.roof ? 1u : 0u) << "nothing else changed";
         driver.setPrinter(nullptr);
         driver.setErrorPrinter(nullptr);
     }
     std::filesystem::remove(notANet);
+    std::filesystem::remove(tooDeep);
 }
 
 TEST(DgDrawing, ExtentsRecordReadsBackAndADamagedOneNamesNothingToErase)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -317,6 +318,64 @@ TEST(NetAnalysis, RebuildDropsRecordsOfTheLastRun)
     EXPECT_TRUE(analysis.tPieces().empty());
     // Unregistered, it still looks for the registered pipes at its ends.
     EXPECT_EQ(naDescribe(doc, analysis), "p0[3>p1.3 3>p2.1] p1[3>p2.1] p2[1>p1.3]");
+}
+
+// The generator validates the net on every draw: the whole run again. The T-pieces and outlets of
+// the last run go at its start, and with them every flow link that named one; a second run
+// orients the net afresh, also after the user changed it in between.
+TEST(NetAnalysis, NoFlowLinkOutlivesTheTPieceOrOutletItNames)
+{
+    CDgFiler doc;
+    naBuild(doc,
+            {{kNaGravity, kNaGround, {{10, 0}, {10, -10}}},
+             {kNaGravity, kNaCollector, {{0, 0}, {10, 0}}},
+             {kNaGravity, kNaCollector, {{20, 0}, {10, 0}}}},
+            {});
+    DG::tNetAnalysis analysis(&doc);
+    const auto run = [&] {
+        analysis.rebuild();
+        analysis.splitCollectors();
+        analysis.placeOutlets();
+    };
+    // Every flow link names an entity of the document or of this run, or nothing.
+    const auto linksAreLive = [&] {
+        std::set<const DG::tEntity*> live;
+        for (DG::tSystem& system : doc.systems)
+            for (DG::tNet& net : system.nets)
+                for (auto& e : net.entities)
+                    live.insert(e.get());
+        for (const auto& t : analysis.tPieces())
+            live.insert(t.get());
+        for (const auto& s : analysis.outletSymbols())
+            live.insert(s.get());
+        for (DG::tSystem& system : doc.systems)
+            for (DG::tNet& net : system.nets)
+                for (auto& e : net.entities)
+                    if (DG::tPipeline* p = DG::asPipeline(e.get())) {
+                        const DG::tEntityConn& link = p->getDraw()->flowLink;
+                        if (link.other && !live.count(link.other))
+                            return false;
+                    }
+        return true;
+    };
+    run();
+    ASSERT_TRUE(linksAreLive());
+    const std::string first = naDescribe(doc, analysis);
+    EXPECT_EQ(first, "p0[1>T 3>S_11]~3 p1[3>T]~3 p2[3>T]~3 T@10,0/3 o0x S_11@10,-10");
+
+    analysis.rebuild();
+    EXPECT_TRUE(linksAreLive()) << "a rebuild alone";
+    run();
+    EXPECT_TRUE(linksAreLive());
+    EXPECT_EQ(naDescribe(doc, analysis), first) << "the second run orients as the first";
+
+    // The ground pipe moved to the left end of the collectors: no T-piece any more, and the
+    // left collector now flows to its start.
+    DG::asPipeline(doc.systems[1].nets[0].entities[0].get())->coord = {{0, 0}, {0, -10}};
+    run();
+    EXPECT_TRUE(linksAreLive());
+    EXPECT_EQ(naDescribe(doc, analysis), "p0[1>p1.1 3>S_11]~3 p1[1>p0.1 3>p2.3]~1 p2[3>p1.3]~3 "
+                                         "S_11@0,-10");
 }
 
 TEST(NetAnalysis, EndsEqualWithinTheToleranceMeetAcrossKeyBoundaries)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -269,6 +270,41 @@ TEST_F(DuctInlineParts, TheDialogListsThePartsOfTheDuctsShape)
     answerParts("Abbrechen");
     CDlgKanalEinbauteile refused(nullptr, &fixed);
     EXPECT_EQ(refused.DoModal(), IDCANCEL);
+}
+
+// Opening the dialog says nothing: the part chosen at the start reads no edits the user has not
+// filled yet. Numbers typed before another part is chosen stay with it.
+TEST_F(DuctInlineParts, TheDialogOpensWithoutAMessageAndKeepsWhatWasTyped)
+{
+    struct Case {
+        const char* labels;
+        std::array<double, 4> values;
+    };
+    for (const Case& c : {Case{"l:a:b", {500, 300, 500, 0}}, Case{"l:d:l1:d1", {500, 250, 0, 250}},
+                          Case{"l:a:b", {0, 0, 0, 0}}}) {
+        SCOPED_TRACE(c.labels);
+        host::app::uiDriver().reset();
+        Kanal2d::tFittingParams params;
+        params.labels = c.labels;
+        std::copy(c.values.begin(), c.values.end(), params.values.begin());
+        answerParts("Abbrechen");
+        CDlgKanalEinbauteile dialog(nullptr, &params);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(), "");
+    }
+
+    host::app::uiDriver().reset();
+    Kanal2d::tFittingParams rect;
+    rect.labels = "l:a:b";
+    rect.values = {500, 300, 500};
+    answerParts("-", {{"Wert1", "450"}, {"Wert2", "320"}, {"Einbauteile", "Volumenstromregler"}});
+    answerParts("OK", {{"Einbauteile", "Jalousieklappe"}});
+    CDlgKanalEinbauteile dialog(nullptr, &rect);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(rect.values[0], 450) << "typed before the part changed";
+    EXPECT_EQ(rect.values[1], 320);
+    EXPECT_EQ(rect.partFile, CString("JK.dwg"));
+    EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(), "");
 }
 
 TEST_F(DuctInlineParts, APartOf300InA500DuctGetsASymbolOf150)

@@ -292,6 +292,21 @@ TEST_F(RadiatorDialogTest, SchemeCallerGetsTheBlockOnlyAfterOk)
     EXPECT_DOUBLE_EQ(ret, 55);
 }
 
+// A radiator dropped into a scheme by a new user starts with the default output; the dialog
+// confirmed without a change hands that output back, as it showed it.
+TEST_F(RadiatorDialogTest, SchemeCallerKeepsTheOutputItShowedOnOk)
+{
+    tRadiatorData data{};
+    CString text;
+    readRadiatorDataVars(data, text);
+    ASSERT_EQ(data.heatOutput, 1000);
+    double flow = 70;
+    double ret = 55;
+    answer({{"Anschlusslage", "HGU"}}, "OK");
+    ASSERT_TRUE(selectRadiatorByDialog(nullptr, data, text, flow, ret));
+    EXPECT_EQ(data.heatOutput, 1000);
+}
+
 TEST_F(RadiatorDialogTest, MissingLibrariesAreReportedAndNothingOpens)
 {
     // A connection set of a maker that is not installed.

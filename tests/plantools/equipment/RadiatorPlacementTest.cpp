@@ -3,17 +3,22 @@
 // the drawing as it was, and the label's texts and scale.
 #include "RadiatorFixture.h"
 
+#include "plantools/app/SettingsDefinitions.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/CConnSettings.h"
 #include "plantools/connect/engine/tConnection.h"
 #include "plantools/equipment/RadiatorLabels.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -416,6 +421,80 @@ TEST_F(RadiatorPlacementTest, LabelIsLinkedFilledAndKeptWhenANewOneIsRefused)
     EXPECT_EQ(Heizkoerper::getLinkedRadiatorId(radiator), renewed);
     ObjectPtr<host::db::BlockReference> fresh(renewed);
     EXPECT_TRUE(fresh->position().isEqualTo({0, 500, 0}));
+}
+
+// Every radiator label drawing shipped carries only tags of the label table, so each of its
+// texts shows the radiator's data; a new user's label (the default of HK_LAST_USED_LABEL) shows
+// room number, room name and output among them.
+TEST_F(RadiatorPlacementTest, TheShippedLabelDrawingsShowTheRadiatorsData)
+{
+    Heizkoerper::tDrawData record;
+    record.data = sampleData();
+    record.connectionSetText = "a.b.Heimeier#x#y#z#Thermo";
+    std::map<std::string, CString> table;
+    for (auto& [tag, text] : Heizkoerper::radiatorLabelTexts(record, true))
+        table[tag] = text;
+
+    const std::filesystem::path folder =
+        std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data" / "Labels";
+    std::vector<std::string> names;
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+        if (file.path().stem().string().rfind("Heizung_Heizkoerper", 0) == 0)
+            names.push_back(file.path().stem().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"Heizung_Heizkoerper3", "Heizung_Heizkoerper_Daten",
+                                               "Heizung_Heizkoerper_Handwerker"}));
+
+    const ObjectId radiator = drawTopRadiator({0, 0, 0});
+    store.make_set("HK_TEXTMITHERSTELLER", 1, 2);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        // The drawing's tags as written in the file.
+        auto drawing = host::dxf::readDxfFile(folder / (name + ".dxf"));
+        ASSERT_TRUE(drawing) << drawing.error().message;
+        std::vector<std::string> tags;
+        {
+            ObjectPtr<host::db::BlockTableRecord> space((*drawing)->modelSpaceId());
+            for (ObjectId id : space->entityIds())
+                if (ObjectPtr<host::db::AttributeDefinition> field(id); field)
+                    tags.push_back(field->tag());
+        }
+        ASSERT_FALSE(tags.empty());
+        for (const std::string& tag : tags)
+            EXPECT_EQ(table.count(tag), 1u) << tag << " is no tag of the label table";
+
+        // Placed for the radiator, each text shows its part of the data.
+        const ObjectId block =
+            BlockDefLoad(CString((folder / (name + ".dwg")).string()), CString(name));
+        ASSERT_FALSE(block.isNull());
+        Heizkoerper::labelState().blockPath = CString(name);
+        const ObjectId label =
+            Heizkoerper::insertRadiatorLabel({0, 500, 0}, 0.0, radiator, ObjectId());
+        ASSERT_FALSE(label.isNull());
+        ObjectPtr<host::db::BlockReference> ref(label);
+        ASSERT_EQ(ref->attributeIds().size(), tags.size());
+        for (ObjectId id : ref->attributeIds()) {
+            ObjectPtr<host::db::Attribute> field(id);
+            EXPECT_EQ(field->textString(), table[field->tag()].str()) << field->tag();
+            EXPECT_FALSE(field->textString().empty()) << field->tag();
+        }
+    }
+
+    // A new user's label drawing, the one the module defines as HK_LAST_USED_LABEL.
+    CString chosen;
+    for (const plantools::app::VarDefinition& d : plantools::app::plantoolsVariables1(nullptr))
+        if (std::string(d.key) == "HK_LAST_USED_LABEL")
+            chosen = std::get<CString>(d.value);
+    ASSERT_EQ(chosen, CString("Heizung_Heizkoerper3"));
+    auto drawing = host::dxf::readDxfFile(folder / (chosen.str() + ".dxf"));
+    ASSERT_TRUE(drawing);
+    std::vector<std::string> shown;
+    ObjectPtr<host::db::BlockTableRecord> space((*drawing)->modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::AttributeDefinition> field(id); field)
+            shown.push_back(field->tag());
+    for (const char* tag : {"RNR", "RNAME", "QHK+"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), tag), shown.end()) << tag;
 }
 
 TEST_F(RadiatorPlacementTest, AnObjectThatIsNoRadiatorStillGetsALabel)

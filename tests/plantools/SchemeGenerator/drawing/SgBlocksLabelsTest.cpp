@@ -983,9 +983,13 @@ TEST_F(SgBlocksTest, RadiatorAndManifoldLabelsShowTheirEquipmentsData)
         EXPECT_NEAR(ref->position().y, 1400 + 1000, 1e-9);
         if (std::string(c.label) == "Heizung_Heizkoerper3") {
             const std::map<std::string, std::string> expected = {
-                {"RAUMNR", "0.12"},         {"RAUMNAME", "Küche"}, {"LEISTUNG", "850 W"},
-                {"HERSTELLER", "Kermi"},    {"TYP", "22"},         {"MODELL", "FKO"},
-                {"ABMESSUNG", "600 x 1000"}};
+                {"RNR", "0.12"},
+                {"RNAME", "Küche"},
+                {"QHK+", "850 W"},
+                {"HER", "Kermi"},
+                {"TYP", "22"},
+                {"MOD", "FKO"},
+                {"ABMESSUNGEN+", "600/1000/100 mm"}};
             EXPECT_EQ(attributeTexts(label), expected);
         }
     }
@@ -995,9 +999,9 @@ TEST_F(SgBlocksTest, RadiatorAndManifoldLabelsShowTheirEquipmentsData)
     const ObjectId chosen = TarvexInsert("Heizung_Heizkoerper3", Point3d());
     EXPECT_EQ(updateRadiatorLabel(bare, chosen), 0);
     EXPECT_EQ(updateRadiatorLabel(radiatorId, ObjectId()), 0);
-    EXPECT_EQ(attributeTexts(chosen).at("RAUMNR"), "");
+    EXPECT_EQ(attributeTexts(chosen).at("RNR"), "");
     EXPECT_EQ(updateRadiatorLabel(radiatorId, chosen), 1);
-    EXPECT_EQ(attributeTexts(chosen).at("RAUMNR"), "0.12");
+    EXPECT_EQ(attributeTexts(chosen).at("RNR"), "0.12");
 
     // The floor-heating manifold's label: number, name, heat output, mass flow, pressure loss
     // and circuits of the data block the manifold carries.

@@ -710,6 +710,55 @@ DxfKeptCommonCodes dxfKeptCommonCodes(const db::Entity& e)
 
 } // namespace
 
+void DxfWriter::writeHatchEdge(const db::HatchEdge& edge)
+{
+    m_w.writeInt(72, static_cast<int>(edge.kind));
+    switch (edge.kind) {
+    case db::HatchEdgeKind::Line:
+        m_w.writePoint2d(10, edge.start.x, edge.start.y);
+        m_w.writePoint2d(11, edge.end.x, edge.end.y);
+        return;
+    case db::HatchEdgeKind::Arc:
+    case db::HatchEdgeKind::Ellipse:
+        m_w.writePoint2d(10, edge.center.x, edge.center.y);
+        if (edge.kind == db::HatchEdgeKind::Arc) {
+            m_w.writeDouble(40, edge.radius);
+        } else {
+            m_w.writePoint2d(11, edge.majorAxis.x, edge.majorAxis.y);
+            m_w.writeDouble(40, edge.ratio);
+        }
+        m_w.writeDouble(50, edge.startAngle);
+        m_w.writeDouble(51, edge.endAngle);
+        m_w.writeInt(73, edge.counterClockwise ? 1 : 0);
+        return;
+    case db::HatchEdgeKind::Spline: {
+        const db::HatchSpline& s = edge.spline;
+        m_w.writeInt(94, s.degree);
+        m_w.writeInt(73, s.rational ? 1 : 0);
+        m_w.writeInt(74, s.periodic ? 1 : 0);
+        m_w.writeInt(95, static_cast<std::int64_t>(s.knots.size()));
+        m_w.writeInt(96, static_cast<std::int64_t>(s.controlPoints.size()));
+        for (double k : s.knots)
+            m_w.writeDouble(40, k);
+        for (size_t i = 0; i < s.controlPoints.size(); ++i) {
+            m_w.writePoint2d(10, s.controlPoints[i].x, s.controlPoints[i].y);
+            if (i < s.weights.size())
+                m_w.writeDouble(42, s.weights[i]);
+        }
+        if (!s.hasFitData && s.fitPoints.empty() && !s.startTangent && !s.endTangent)
+            return;
+        m_w.writeInt(97, static_cast<std::int64_t>(s.fitPoints.size()));
+        for (const geom::Point2d& p : s.fitPoints)
+            m_w.writePoint2d(11, p.x, p.y);
+        if (s.startTangent)
+            m_w.writePoint2d(12, s.startTangent->x, s.startTangent->y);
+        if (s.endTangent)
+            m_w.writePoint2d(13, s.endTangent->x, s.endTangent->y);
+        return;
+    }
+    }
+}
+
 void DxfWriter::writeEntityHead(const db::Entity& e, std::string_view type, bool paperSpace)
 {
     writeObjectHead(e, type);
@@ -986,12 +1035,9 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
                         m_w.writeDouble(42, i < loop.bulges.size() ? loop.bulges[i] : 0.0);
                 }
             } else {
-                m_w.writeInt(93, static_cast<std::int64_t>(loop.lineEdges.size()));
-                for (const auto& [a, b] : loop.lineEdges) {
-                    m_w.writeInt(72, 1);
-                    m_w.writePoint2d(10, a.x, a.y);
-                    m_w.writePoint2d(11, b.x, b.y);
-                }
+                m_w.writeInt(93, static_cast<std::int64_t>(loop.edges.size()));
+                for (const HatchEdge& edge : loop.edges)
+                    writeHatchEdge(edge);
             }
             std::vector<db::ObjectId> sources;
             for (db::ObjectId id : loop.sources)

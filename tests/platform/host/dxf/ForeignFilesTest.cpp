@@ -1173,6 +1173,107 @@ TEST(DxfForeignFiles, EscapedNamesOfHeaderVariablesSectionsAndTablesReadBackAsTh
     }
 }
 
+// Texts of another program's drawing as it spelled them: a code-page byte (0xB0, the degree
+// sign) where this writer escapes, and escapes in lower case, which go back in upper case.
+std::string spelledTexts(const char* release, const std::string& mtext)
+{
+    return dxf({{0, "SECTION"},
+                {2, "HEADER"},
+                {9, "$ACADVER"},
+                {1, release},
+                {9, "$DWGCODEPAGE"},
+                {3, "UNDEFINED"},
+                {9, "$HANDSEED"},
+                {5, "100"},
+                {0, "ENDSEC"},
+                {0, "SECTION"},
+                {2, "ENTITIES"},
+                {0, "TEXT"},
+                {5, "50"},
+                {100, "AcDbEntity"},
+                {8, "0"},
+                {100, "AcDbText"},
+                {10, "0"},
+                {20, "0"},
+                {30, "0"},
+                {40, "2.5"},
+                {1, "95\xB0 \\U+041b\\U+0438"},
+                {100, "AcDbText"},
+                {0, "MTEXT"},
+                {5, "51"},
+                {100, "AcDbEntity"},
+                {8, "0"},
+                {100, "AcDbMText"},
+                {10, "0"},
+                {20, "0"},
+                {30, "0"},
+                {40, "2.5"},
+                {1, mtext.c_str()},
+                {0, "ENDSEC"},
+                {0, "EOF"}});
+}
+
+TEST(DxfForeignFiles, TextsAreWrittenBackAsTheFileSpelledThem)
+{
+    const std::string mtext = "\\fArial;77\xB0 \\U+00e4";
+    const std::string text = spelledTexts("AC1018", mtext);
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    const auto* read = cast<Text>(db->getObjectId(Handle(0x50)).object());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->textString(), "95\xC2\xB0 \xD0\x9B\xD0\xB8");
+    const std::string saved = saveTwice(*db);
+    const std::string mtextSaved = "\\fArial;77\xB0 \\U+00E4";
+    EXPECT_TRUE(foreignContains(saved, "  1\n95\xB0 \\U+041B\\U+0438\n"));
+    EXPECT_TRUE(foreignContains(saved, "  1\n" + mtextSaved + "\n"));
+
+    // A text changed since is written as this writer writes it; the other keeps its spelling.
+    cast<Text>(db->getObjectId(Handle(0x50)).object())->setTextString("96\xC2\xB0");
+    const std::string edited = writeDxfString(*db);
+    EXPECT_TRUE(foreignContains(edited, "  1\n96\\U+00B0\n"));
+    EXPECT_TRUE(foreignContains(edited, "  1\n" + mtextSaved + "\n"));
+
+    // A long multiline text goes out in pieces, none cutting an escape, and reads back the same.
+    std::string longText;
+    std::string longSpelled;
+    for (int i = 0; i < 100; ++i) {
+        longText += "ab\\U+00e4\xB0";
+        longSpelled += "ab\\U+00E4\xB0";
+    }
+    auto longDb = readOrFail(spelledTexts("AC1018", longText));
+    ASSERT_TRUE(longDb);
+    const std::string longSaved = saveTwice(*longDb);
+    auto back = readOrFail(longSaved);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(cast<MText>(back->getObjectId(Handle(0x51)).object())->contents(),
+              cast<MText>(longDb->getObjectId(Handle(0x51)).object())->contents());
+    std::string joined;
+    for (size_t at = longSaved.find("AcDbMText"); at != std::string::npos;) {
+        const size_t code = longSaved.find("\n  3\n", at);
+        const size_t last = longSaved.find("\n  1\n", at);
+        const size_t next = std::min(code, last);
+        if (next == std::string::npos)
+            break;
+        const size_t start = next + 5;
+        const size_t end = longSaved.find('\n', start);
+        const std::string piece = longSaved.substr(start, end - start);
+        EXPECT_LE(piece.size(), 250u);
+        EXPECT_FALSE(piece.size() >= 1 && piece.back() == '\\');
+        joined += piece;
+        if (next == last)
+            break;
+        at = end;
+    }
+    EXPECT_EQ(joined, longSpelled);
+
+    // A UTF-8 file keeps its spellings too, but never bytes that are no UTF-8.
+    auto unicode = readOrFail(spelledTexts("AC1027", "\\U+00e4 \xC3\xA4"));
+    ASSERT_TRUE(unicode);
+    const std::string unicodeSaved = saveTwice(*unicode);
+    EXPECT_TRUE(foreignContains(unicodeSaved, "  1\n\\U+00E4 \xC3\xA4\n"));
+    EXPECT_TRUE(foreignContains(unicodeSaved, "  1\n95\xEF\xBF\xBD \xD0\x9B\xD0\xB8\n"));
+}
+
 TEST(DxfForeignFiles, ACodePageNamedOutsideAsciiReadsBackAsItWas)
 {
     // The code page's name is text like any other: a byte outside ASCII (Windows-1252 before

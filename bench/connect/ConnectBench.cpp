@@ -1,5 +1,5 @@
 // The connection commands on generated drawings, run in a host with the suite loaded: the rigid
-// connection (ANBINDEN_STARR over everything selected) on 100 to 10,000 components, copies of
+// connection (ANBINDEN_STARR over everything selected) on 100 to 100,000 components, copies of
 // the connection example spaced out of each other's reach, and the fittings run (FITTINGS) on
 // networks of 1,000 to 100,000 lines, copies of a heating network with bends, tees and a
 // crossing, a route (TRASSE) along 250 to 4,000 picked points, a pipe run (ROHR) along 100 to
@@ -257,6 +257,11 @@ BENCHMARK(BM_RigidConnection)
 BENCHMARK(BM_RigidConnection)
     ->Arg(10000)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RigidConnection)
+    ->Arg(100000)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fittings)->Arg(1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -926,6 +926,7 @@ int RigidRun::markUnconnectedAt(ObjectId component, const Point3d& position)
     const ObjectId marker = insertReportMark(position, true);
     if (markUnconnected(m_unconnected, component, position, marker)) {
         m_markGrid.insert(m_nextMark, PlanBox::around(position, 0.0));
+        m_markIndex.emplace(m_nextMark, m_markItems.size());
         m_markItems.push_back(m_nextMark++);
         return 1;
     }
@@ -935,23 +936,34 @@ int RigidRun::markUnconnectedAt(ObjectId component, const Point3d& position)
 
 void RigidRun::unmarkUnconnectedAt(const Point3d& position)
 {
-    // Most points drawn carry no mark: the list is walked only when one stands near.
-    if (m_markGrid.query(PlanBox::around(position, reachFor(m_tolerance.equalPoint()))).empty())
-        return;
-    for (std::size_t i = 0; i < m_unconnected.positions.size(); ++i) {
-        if (m_unconnected.positions[i].isEqualTo(position, m_tolerance)) {
-            unmarkAt(i);
-            return;
-        }
+    // Of the marks standing near, the one earliest in the list at the position goes.
+    std::optional<std::size_t> found;
+    for (const std::size_t item :
+         m_markGrid.query(PlanBox::around(position, reachFor(m_tolerance.equalPoint())))) {
+        const auto entry = m_markIndex.find(item);
+        if (entry == m_markIndex.end())
+            continue;
+        const std::size_t index = entry->second;
+        if ((!found || index < *found) &&
+            m_unconnected.positions[index].isEqualTo(position, m_tolerance))
+            found = index;
     }
+    if (found)
+        unmarkAt(*found);
 }
 
 void RigidRun::unmarkAt(std::size_t index)
 {
     if (!unmarkUnconnected(m_unconnected, static_cast<int>(index)) || index >= m_markItems.size())
         return;
+    // The list put its last entry in the place of the one taken: so do the grid's items.
     m_markGrid.erase(m_markItems[index]);
-    m_markItems.erase(m_markItems.begin() + static_cast<std::ptrdiff_t>(index));
+    m_markIndex.erase(m_markItems[index]);
+    if (index + 1 != m_markItems.size()) {
+        m_markItems[index] = m_markItems.back();
+        m_markIndex[m_markItems[index]] = index;
+    }
+    m_markItems.pop_back();
 }
 
 void RigidRun::unmarkAll()

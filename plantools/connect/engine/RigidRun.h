@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -138,9 +139,11 @@ private:
 
     std::map<host::db::ObjectId, std::vector<tBreakPair>> m_breakPoints;
     tUnconnectedList m_unconnected;
-    // The marks' positions, one grid item per entry of the list, in the list's order.
+    // The marks' positions, one grid item per entry of the list, in the list's order, and
+    // each item's place in the list.
     SpatialGrid m_markGrid{1000.0};
     std::vector<std::size_t> m_markItems;
+    std::unordered_map<std::size_t, std::size_t> m_markIndex;
     std::size_t m_nextMark = 0;
 };
 

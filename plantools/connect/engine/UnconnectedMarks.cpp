@@ -5,8 +5,6 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 
-#include <algorithm>
-
 using host::db::Entity;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
@@ -47,41 +45,53 @@ int markUnconnected(tUnconnectedList& list, ObjectId component, const host::geom
     }
     // A component marked already shows the mark colour now: the colours to give back are
     // those kept by its first mark, however often it is marked.
-    const auto marked = std::find(list.components.begin(), list.components.end(), component);
-    const auto first = static_cast<std::size_t>(marked - list.components.begin());
-    if (marked != list.components.end() && first < list.formerColours.size())
-        former = list.formerColours[first];
+    auto [marked, isNew] = list.byComponent.try_emplace(component);
+    if (isNew)
+        marked->second.colours = std::move(former);
+    ++marked->second.entries;
     list.components.push_back(component);
     list.positions.push_back(position);
     list.markers.push_back(marker);
-    list.formerColours.push_back(std::move(former));
+    list.formerColours.push_back(marked->second.colours);
     return 1;
 }
+
+namespace {
+
+// Moves the last element to the index and drops the last.
+template <typename T> void swapRemove(std::vector<T>& values, std::size_t index)
+{
+    if (index >= values.size())
+        return;
+    if (index + 1 != values.size())
+        values[index] = std::move(values.back());
+    values.pop_back();
+}
+
+} // namespace
 
 int unmarkUnconnected(tUnconnectedList& list, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= list.components.size())
         return 0;
-    const auto at = static_cast<std::ptrdiff_t>(index);
+    const auto at = static_cast<std::size_t>(index);
     // While another point of the component is still marked, the component keeps the mark.
-    const ObjectId component = list.components[static_cast<std::size_t>(index)];
-    const bool markedElsewhere =
-        std::count(list.components.begin(), list.components.end(), component) > 1;
-    if (static_cast<std::size_t>(index) < list.formerColours.size()) {
-        if (!markedElsewhere)
-            for (const auto& [id, colour] : list.formerColours[index])
+    const ObjectId component = list.components[at];
+    if (auto marked = list.byComponent.find(component); marked != list.byComponent.end()) {
+        if (--marked->second.entries == 0) {
+            for (const auto& [id, colour] : marked->second.colours)
                 (void)recolour(id, colour);
-        list.formerColours.erase(list.formerColours.begin() + at);
+            list.byComponent.erase(marked);
+        }
     }
-    if (static_cast<std::size_t>(index) < list.markers.size()) {
-        ObjectPtr<Entity> marker(list.markers[index], OpenMode::ForWrite);
+    if (at < list.markers.size()) {
+        ObjectPtr<Entity> marker(list.markers[at], OpenMode::ForWrite);
         if (marker)
             (void)marker->erase();
-        marker.close();
-        list.markers.erase(list.markers.begin() + at);
     }
-    if (static_cast<std::size_t>(index) < list.positions.size())
-        list.positions.erase(list.positions.begin() + at);
-    list.components.erase(list.components.begin() + at);
+    swapRemove(list.formerColours, at);
+    swapRemove(list.markers, at);
+    swapRemove(list.positions, at);
+    swapRemove(list.components, at);
     return 1;
 }

@@ -4,18 +4,29 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <cstddef>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-// Parallel lists, one entry per unconnected component.
+// Parallel lists, one entry per unconnected point of a component.
 struct tUnconnectedList {
+    using Colours = std::vector<std::pair<host::db::ObjectId, int>>;
     std::vector<host::db::ObjectId> components;
     std::vector<host::geom::Point3d> positions;
     std::vector<host::db::ObjectId> markers;
     // The colours of the component and of its attributes before the mark, so that taking the
     // mark away gives back what the planner had set rather than forcing the layer colour.
-    std::vector<std::vector<std::pair<host::db::ObjectId, int>>> formerColours;
+    std::vector<Colours> formerColours;
+    // Per marked component: how many entries mark it and the colours from before its first
+    // mark. A drawing with many unconnected components would otherwise search the whole list
+    // at every mark taken or given.
+    struct Marked {
+        std::size_t entries = 0;
+        Colours colours;
+    };
+    std::unordered_map<host::db::ObjectId, Marked> byComponent;
 };
 
 // The colour that shows an unconnected component.
@@ -30,6 +41,5 @@ int markUnconnected(tUnconnectedList& list, host::db::ObjectId component,
 
 // Gives the component and its attributes back their colours from before the mark (once no
 // other entry marks the component), erases the marker and removes the entry at the index from
-// the lists. Returns 0 for an index outside the
-// list, else 1.
+// the lists: the last entry takes its place. Returns 0 for an index outside the list, else 1.
 int unmarkUnconnected(tUnconnectedList& list, int index);

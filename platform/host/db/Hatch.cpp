@@ -1,4 +1,4 @@
-// Hatch pattern, loops and their placement in the hatch's plane.
+// Hatch pattern, loops and their edges, and their placement in the hatch's plane.
 #include "platform/host/db/Hatch.h"
 
 #include "platform/host/db/SymbolTable.h"
@@ -6,6 +6,8 @@
 #include "platform/host/db/internal/KeptGeometry.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace host::db {
 namespace {
@@ -17,6 +19,60 @@ internal::KeptKind hatchKeptKind(int code, bool)
     if (code == 460)
         return internal::KeptKind::Radians;
     return code == 47 ? internal::KeptKind::Length : internal::KeptKind::Other;
+}
+
+constexpr double kDegrees = 180.0 / M_PI;
+
+bool finite(const geom::Point2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Why an edge cannot bound a hatch; empty when it can.
+std::string edgeFault(const HatchEdge& e)
+{
+    switch (e.kind) {
+    case HatchEdgeKind::Line:
+        return finite(e.start) && finite(e.end) ? "" : "a line edge needs finite ends";
+    case HatchEdgeKind::Arc:
+        return finite(e.center) && std::isfinite(e.radius) && e.radius > 0.0 &&
+                       std::isfinite(e.startAngle) && std::isfinite(e.endAngle)
+                   ? ""
+                   : "an arc edge needs a centre, a radius above zero and its angles";
+    case HatchEdgeKind::Ellipse:
+        return finite(e.center) && finite(geom::Point2d(e.majorAxis.x, e.majorAxis.y)) &&
+                       e.majorAxis.length() > 0.0 && std::isfinite(e.ratio) && e.ratio > 0.0 &&
+                       std::isfinite(e.startAngle) && std::isfinite(e.endAngle)
+                   ? ""
+                   : "an elliptic edge needs a centre, a major axis, a ratio above zero and its "
+                     "parameters";
+    case HatchEdgeKind::Spline: {
+        const HatchSpline& s = e.spline;
+        if (s.degree < 1 || s.controlPoints.size() < 2)
+            return "a spline edge needs a degree and two control points";
+        if (!s.weights.empty() && s.weights.size() != s.controlPoints.size())
+            return "a spline edge needs one weight per control point or none";
+        return "";
+    }
+    }
+    return "an edge of an unknown kind";
+}
+
+// The range a circular or elliptic edge sweeps counter-clockwise, in radians, t0 <= t1.
+std::pair<double, double> sweptRange(const HatchEdge& e)
+{
+    double a = e.startAngle, b = e.endAngle;
+    if (!e.counterClockwise) {
+        // Mirrored angles: the edge runs clockwise from -start to -end.
+        a = -e.endAngle;
+        b = -e.startAngle;
+    }
+    if (std::fabs(b - a) >= 360.0)
+        return {0.0, 2.0 * M_PI};
+    double sweep = std::fmod(b - a, 360.0);
+    if (sweep < 0.0)
+        sweep += 360.0;
+    return {a / kDegrees, (a + sweep) / kDegrees};
 }
 
 } // namespace
@@ -36,8 +92,12 @@ tvx::Status Hatch::appendLoop(HatchLoop loop)
             return dbError(ErrorStatus::InvalidInput, "a polyline loop needs two vertices");
         if (!loop.bulges.empty() && loop.bulges.size() != loop.vertices.size())
             return dbError(ErrorStatus::InvalidInput, "one bulge per vertex or none");
-    } else if (loop.lineEdges.empty()) {
+    } else if (loop.edges.empty()) {
         return dbError(ErrorStatus::InvalidInput, "a loop needs edges");
+    } else {
+        for (const HatchEdge& edge : loop.edges)
+            if (std::string fault = edgeFault(edge); !fault.empty())
+                return dbError(ErrorStatus::InvalidInput, fault);
     }
     assertWriteEnabled();
     m_loops.push_back(std::move(loop));
@@ -68,6 +128,15 @@ tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
         p = geom::Point3d(p.x, p.y, m_elevation).transformedBy(inPlane).convert2d();
     };
     bool mirrored = m.det() < 0.0;
+    // The map within the plane of directions: a turn by `turn` degrees, mirrored or not.
+    const geom::Point3d origin = geom::Point3d(0, 0, m_elevation).transformedBy(inPlane);
+    auto turnVector = [&](const geom::Vector2d& v) {
+        const geom::Point3d p = geom::Point3d(v.x, v.y, m_elevation).transformedBy(inPlane);
+        return geom::Vector2d(p.x - origin.x, p.y - origin.y);
+    };
+    const geom::Vector2d xImage = turnVector({1.0, 0.0});
+    const bool flipped = xImage.crossProduct(turnVector({0.0, 1.0})) < 0.0;
+    const double turn = std::atan2(xImage.y, xImage.x) * kDegrees;
     assertWriteEnabled();
     for (HatchLoop& loop : m_loops) {
         for (geom::Point2d& p : loop.vertices)
@@ -75,10 +144,42 @@ tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
         if (mirrored)
             for (double& b : loop.bulges)
                 b = -b;
-        for (auto& [a, b] : loop.lineEdges) {
-            move(a);
-            move(b);
-        }
+        for (HatchEdge& edge : loop.edges)
+            switch (edge.kind) {
+            case HatchEdgeKind::Line:
+                move(edge.start);
+                move(edge.end);
+                break;
+            case HatchEdgeKind::Arc: {
+                move(edge.center);
+                edge.radius *= xImage.length();
+                // Angles from the x axis turn with it; a clockwise edge holds them mirrored, and
+                // in a mirror the edge runs the other way round.
+                const double sign = (edge.counterClockwise ? 1.0 : -1.0) * (flipped ? -1.0 : 1.0);
+                edge.startAngle += sign * turn;
+                edge.endAngle += sign * turn;
+                edge.counterClockwise = edge.counterClockwise != flipped;
+                break;
+            }
+            case HatchEdgeKind::Ellipse:
+                // The parameters count from the major axis, which turns along; in a mirror the
+                // arc runs the other way, which its parameters, read as mirrored, then say.
+                move(edge.center);
+                edge.majorAxis = turnVector(edge.majorAxis);
+                edge.counterClockwise = edge.counterClockwise != flipped;
+                break;
+            case HatchEdgeKind::Spline: {
+                HatchSpline& spline = edge.spline;
+                for (geom::Point2d& p : spline.controlPoints)
+                    move(p);
+                for (geom::Point2d& p : spline.fitPoints)
+                    move(p);
+                for (std::optional<geom::Vector2d>* t : {&spline.startTangent, &spline.endTangent})
+                    if (*t)
+                        **t = turnVector(**t);
+                break;
+            }
+            }
     }
     for (geom::Point2d& p : m_seeds)
         move(p);
@@ -118,9 +219,37 @@ tvx::Result<geom::Extents3d> Hatch::getGeomExtents() const
                                     geom::Vector3d(0, arc.radius, 0).transformedBy(toWorld), t0,
                                     t0 + std::fabs(arc.sweep));
         }
-        for (const auto& [a, b] : loop.lineEdges) {
-            add(a);
-            add(b);
+        for (const HatchEdge& edge : loop.edges) {
+            switch (edge.kind) {
+            case HatchEdgeKind::Line:
+                add(edge.start);
+                add(edge.end);
+                break;
+            case HatchEdgeKind::Arc:
+            case HatchEdgeKind::Ellipse: {
+                const geom::Vector2d major = edge.kind == HatchEdgeKind::Arc
+                                                 ? geom::Vector2d(edge.radius, 0.0)
+                                                 : edge.majorAxis;
+                const geom::Vector2d minor = edge.kind == HatchEdgeKind::Arc
+                                                 ? geom::Vector2d(0.0, edge.radius)
+                                                 : major.perpVector() * edge.ratio;
+                const geom::Point3d c =
+                    geom::Point3d(edge.center.x, edge.center.y, m_elevation).transformedBy(toWorld);
+                auto world = [&](const geom::Vector2d& v) {
+                    return geom::Point3d(edge.center.x + v.x, edge.center.y + v.y, m_elevation)
+                               .transformedBy(toWorld) -
+                           c;
+                };
+                const auto [t0, t1] = sweptRange(edge);
+                internal::addArcExtents(e, c, world(major), world(minor), t0, t1);
+                break;
+            }
+            case HatchEdgeKind::Spline:
+                // The curve lies within the hull of its control points.
+                for (const geom::Point2d& p : edge.spline.controlPoints)
+                    add(p);
+                break;
+            }
         }
     }
     if (e.isEmpty())

@@ -1,9 +1,12 @@
-// A hatch: pattern or solid fill bounded by polyline or line-edge loops in its plane.
+// A hatch: pattern or solid fill bounded by polyline loops or loops of line, arc, elliptic-arc and
+// spline edges in its plane.
 #pragma once
 
 #include "platform/host/db/Entity.h"
 #include "platform/host/geom/Point2d.h"
+#include "platform/host/geom/Vector2d.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,14 +20,66 @@ inline constexpr int kHatchLoopDerived = 4;
 inline constexpr int kHatchLoopTextbox = 8;
 inline constexpr int kHatchLoopOutermost = 16;
 
+// The kind of an edge of a loop that is not a polyline (group 72).
+enum class HatchEdgeKind { Line = 1, Arc = 2, Ellipse = 3, Spline = 4 };
+
+// A spline edge: degree, knots and control points (with weights when rational), and the fit data
+// the file gave with it.
+struct HatchSpline {
+    int degree = 3;
+    bool rational = false;
+    bool periodic = false;
+    std::vector<double> knots;
+    std::vector<geom::Point2d> controlPoints;
+    std::vector<double> weights; // empty, or one per control point
+    // Whether the file wrote the fit data's count (group 97; later releases always do), the fit
+    // points and the tangents at both ends where given.
+    bool hasFitData = false;
+    std::vector<geom::Point2d> fitPoints;
+    std::optional<geom::Vector2d> startTangent;
+    std::optional<geom::Vector2d> endTangent;
+    bool operator==(const HatchSpline&) const = default;
+};
+
+// One edge of a loop that is not a polyline, as DXF holds it.
+struct HatchEdge {
+    HatchEdgeKind kind = HatchEdgeKind::Line;
+    // A line: its ends.
+    geom::Point2d start;
+    geom::Point2d end;
+    // An arc or elliptic arc: its centre.
+    geom::Point2d center;
+    // An arc: its radius.
+    double radius = 0.0;
+    // An elliptic arc: the end of the major axis seen from the centre, and the minor axis as a
+    // fraction of the major one.
+    geom::Vector2d majorAxis;
+    double ratio = 1.0;
+    // An arc's angles or an elliptic arc's parameters, in degrees as the file has them. An edge
+    // that runs clockwise holds them mirrored (360 - angle), as DXF does.
+    double startAngle = 0.0;
+    double endAngle = 0.0;
+    bool counterClockwise = true;
+    HatchSpline spline;
+
+    static HatchEdge line(const geom::Point2d& a, const geom::Point2d& b)
+    {
+        HatchEdge e;
+        e.start = a;
+        e.end = b;
+        return e;
+    }
+    bool operator==(const HatchEdge&) const = default;
+};
+
 struct HatchLoop {
     int type = kHatchLoopDefault;
     // A polyline loop: vertices with bulges (empty bulges: all straight), closed or not.
     std::vector<geom::Point2d> vertices;
     std::vector<double> bulges;
     bool closed = true;
-    // A loop of line edges (when not a polyline loop): start and end of each.
-    std::vector<std::pair<geom::Point2d, geom::Point2d>> lineEdges;
+    // A loop of edges (when not a polyline loop), in their order.
+    std::vector<HatchEdge> edges;
     // The objects an associative loop was made from (group 330 after 97).
     std::vector<ObjectId> sources;
     bool isPolyline() const { return type & kHatchLoopPolyline; }

@@ -6,6 +6,7 @@
 #include "platform/host/db/RawGroup.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host::db {
@@ -34,6 +35,12 @@ struct KeptFileData {
     std::vector<std::string> comments;
     std::vector<KeptSection> sections;
     std::vector<KeptTable> tables;
+    // Texts the file spelled otherwise than a save would (code-page bytes where a save writes
+    // escapes, escapes in lower case): the text as read to its spelling, so that a save writes
+    // such a text back byte for byte. A spelling holds in files of the same kind only: UTF-8 ones
+    // (from AC1021 on) when `spellingsInUnicode`, others when not.
+    std::unordered_map<std::string, std::string> spellings;
+    bool spellingsInUnicode = false;
 };
 
 } // namespace host::db

@@ -50,10 +50,20 @@ void GroupWriter::writeCode(int code)
     m_out += '\n';
 }
 
+const std::string* GroupWriter::spellingOf(std::string_view utf8) const
+{
+    if (!m_spellings || isPlainDxfText(utf8))
+        return nullptr;
+    const auto it = m_spellings->find(std::string(utf8));
+    return it == m_spellings->end() ? nullptr : &it->second;
+}
+
 void GroupWriter::writeString(int code, std::string_view utf8)
 {
     writeCode(code);
-    if (m_unicode)
+    if (const std::string* spelling = spellingOf(utf8))
+        m_out += *spelling;
+    else if (m_unicode)
         appendUnicodeDxfText(m_out, utf8);
     else
         appendEncodedDxfText(m_out, utf8);

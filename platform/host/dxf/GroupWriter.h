@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace host::dxf {
 
@@ -17,6 +18,14 @@ public:
     // Files from AC1021 on are UTF-8: text goes out as it is, only what would break the line
     // structure or read as an escape is escaped.
     void setUnicode(bool on) { m_unicode = on; }
+    // Texts to write as spelled here rather than escaped (the spellings of the file read); the
+    // map must outlive the writer.
+    void setSpellings(const std::unordered_map<std::string, std::string>* spellings)
+    {
+        m_spellings = spellings && !spellings->empty() ? spellings : nullptr;
+    }
+    // The spelling of a text, or null when it has none.
+    const std::string* spellingOf(std::string_view utf8) const;
 
     // A UTF-8 string, escaped as DXF requires.
     void writeString(int code, std::string_view utf8);
@@ -41,6 +50,7 @@ private:
 
     std::string& m_out;
     bool m_unicode = false;
+    const std::unordered_map<std::string, std::string>* m_spellings = nullptr;
 };
 
 } // namespace host::dxf

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace host::db;
 using host::geom::Point3d;
 
@@ -110,4 +112,42 @@ TEST(UnconnectedMarks, AComponentMarkedTwiceGetsItsOwnColourBackInEitherOrder)
         EXPECT_EQ(colourOf(attributes[1]), 1);
         EXPECT_TRUE(list.formerColours.empty());
     }
+}
+
+TEST(UnconnectedMarks, TakingAMarkOutOfTheMiddleKeepsTheOthersWithTheirColours)
+{
+    ConnTestDrawing drawing;
+    const ObjectId a = drawing.addComponent("HK_22", {});
+    const ObjectId b = drawing.addComponent("HK_22", {});
+    const ObjectId c = drawing.addComponent("HK_22", {});
+    setColour(a, 1);
+    setColour(b, 2);
+    setColour(c, 3);
+    tUnconnectedList list;
+    ASSERT_EQ(markUnconnected(list, a, {0, 0, 0}, ObjectId()), 1);
+    ASSERT_EQ(markUnconnected(list, b, {1, 0, 0}, ObjectId()), 1);
+    ASSERT_EQ(markUnconnected(list, a, {2, 0, 0}, ObjectId()), 1);
+    ASSERT_EQ(markUnconnected(list, c, {3, 0, 0}, ObjectId()), 1);
+
+    // The entry taken leaves its place to another; each entry keeps its own position.
+    ASSERT_EQ(unmarkUnconnected(list, 1), 1);
+    EXPECT_EQ(colourOf(b), 2);
+    ASSERT_EQ(list.components.size(), 3u);
+    for (std::size_t i = 0; i < list.components.size(); ++i) {
+        const ObjectId expected = list.positions[i].x == 3 ? c : a;
+        EXPECT_EQ(list.components[i], expected) << i;
+    }
+    // A stays marked until both of its entries are gone, whichever place they hold now.
+    for (const double x : {2.0, 0.0}) {
+        EXPECT_EQ(colourOf(a), kUnconnectedColour);
+        const auto at = std::find_if(list.positions.begin(), list.positions.end(),
+                                     [x](const Point3d& p) { return p.x == x; });
+        ASSERT_NE(at, list.positions.end());
+        ASSERT_EQ(unmarkUnconnected(list, static_cast<int>(at - list.positions.begin())), 1);
+    }
+    EXPECT_EQ(colourOf(a), 1);
+    EXPECT_EQ(colourOf(c), kUnconnectedColour);
+    ASSERT_EQ(unmarkUnconnected(list, 0), 1);
+    EXPECT_EQ(colourOf(c), 3);
+    EXPECT_TRUE(list.byComponent.empty());
 }

@@ -131,6 +131,116 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
         object.setKeptGroups(std::move(kept));
 }
 
+// Reads the edge whose type group follows items[i], leaving i on its last group; false when its
+// groups are not those DXF defines for the type. `last`: the loop's last edge, after which a 97
+// may count the loop's source objects rather than a spline's fit data.
+template <typename Items>
+bool readHatchEdge(const Items& items, size_t& i, bool last, db::HatchEdge& edge)
+{
+    const size_t n = items.size();
+    auto code = [&](size_t k) { return k < n ? items[k].group->code : -1; };
+    auto real = [&](size_t k) { return items[k].group->real; };
+    // The groups from i + 1 on have exactly these codes; then they are taken.
+    auto follows = [&](std::initializer_list<int> codes) {
+        size_t k = i + 1;
+        for (int c : codes)
+            if (code(k++) != c)
+                return false;
+        return true;
+    };
+    if (code(i + 1) != 72)
+        return false;
+    const int64_t kind = items[++i].group->integer;
+    switch (kind) {
+    case 1:
+        if (!follows({10, 20, 11, 21}))
+            return false;
+        edge = db::HatchEdge::line({real(i + 1), real(i + 2)}, {real(i + 3), real(i + 4)});
+        i += 4;
+        return true;
+    case 2:
+        if (!follows({10, 20, 40, 50, 51, 73}))
+            return false;
+        edge.kind = db::HatchEdgeKind::Arc;
+        edge.center = {real(i + 1), real(i + 2)};
+        edge.radius = real(i + 3);
+        edge.startAngle = real(i + 4);
+        edge.endAngle = real(i + 5);
+        edge.counterClockwise = items[i + 6].group->integer != 0;
+        i += 6;
+        return true;
+    case 3:
+        if (!follows({10, 20, 11, 21, 40, 50, 51, 73}))
+            return false;
+        edge.kind = db::HatchEdgeKind::Ellipse;
+        edge.center = {real(i + 1), real(i + 2)};
+        edge.majorAxis = {real(i + 3), real(i + 4)};
+        edge.ratio = real(i + 5);
+        edge.startAngle = real(i + 6);
+        edge.endAngle = real(i + 7);
+        edge.counterClockwise = items[i + 8].group->integer != 0;
+        i += 8;
+        return true;
+    case 4:
+        break;
+    default:
+        return false;
+    }
+    if (!follows({94, 73, 74, 95, 96}))
+        return false;
+    edge.kind = db::HatchEdgeKind::Spline;
+    db::HatchSpline& s = edge.spline;
+    s.degree = static_cast<int>(items[i + 1].group->integer);
+    s.rational = items[i + 2].group->integer != 0;
+    s.periodic = items[i + 3].group->integer != 0;
+    const int64_t knots = items[i + 4].group->integer;
+    const int64_t points = items[i + 5].group->integer;
+    i += 5;
+    // The counts are the file's word: no more is taken than the groups hold.
+    for (int64_t k = 0; k < knots; ++k) {
+        if (code(i + 1) != 40)
+            return false;
+        s.knots.push_back(real(++i));
+    }
+    // Weights follow each control point, or all of them.
+    for (int64_t k = 0; k < points; ++k) {
+        if (!follows({10, 20}))
+            return false;
+        s.controlPoints.emplace_back(real(i + 1), real(i + 2));
+        i += 2;
+        if (code(i + 1) == 42)
+            s.weights.push_back(real(++i));
+    }
+    while (s.weights.size() < s.controlPoints.size() && code(i + 1) == 42)
+        s.weights.push_back(real(++i));
+    if (!s.weights.empty() && s.weights.size() != s.controlPoints.size())
+        return false;
+    // The fit data's count; after the loop's last edge a 97 may count its sources instead: it is
+    // the fit data's when fit points, tangents or the sources' own count follow.
+    if (code(i + 1) != 97)
+        return true;
+    const int after = code(i + 2);
+    if (last && after != 11 && after != 12 && after != 13 && after != 97)
+        return true;
+    s.hasFitData = true;
+    const int64_t fits = items[++i].group->integer;
+    for (int64_t k = 0; k < fits; ++k) {
+        if (!follows({11, 21}))
+            return false;
+        s.fitPoints.emplace_back(real(i + 1), real(i + 2));
+        i += 2;
+    }
+    if (follows({12, 22})) {
+        s.startTangent = geom::Vector2d(real(i + 1), real(i + 2));
+        i += 2;
+    }
+    if (follows({13, 23})) {
+        s.endTangent = geom::Vector2d(real(i + 1), real(i + 2));
+        i += 2;
+    }
+    return true;
+}
+
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
 template <typename Items, typename Decode, typename Refer>
 bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const Refer& refer,
@@ -197,15 +307,10 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
                         return false;
                     const int64_t edges = items[++i].group->integer;
                     for (int64_t k = 0; k < edges; ++k) {
-                        // Only line edges (type 1) have a place in the model.
-                        if (code(i + 1) != 72 || items[i + 1].group->integer != 1 ||
-                            code(i + 2) != 10 || code(i + 3) != 20 || code(i + 4) != 11 ||
-                            code(i + 5) != 21)
+                        db::HatchEdge edge;
+                        if (!readHatchEdge(items, i, k + 1 == edges, edge))
                             return false;
-                        loop.lineEdges.push_back(
-                            {{items[i + 2].group->real, items[i + 3].group->real},
-                             {items[i + 4].group->real, items[i + 5].group->real}});
-                        i += 5;
+                        loop.edges.push_back(std::move(edge));
                     }
                 }
                 if (code(i + 1) == 97) {
@@ -524,8 +629,8 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             return refer(h, head.line, "a hatch boundary's source");
         };
         if (!readHatch(*e, sequence, dec, source, pattern)) {
-            warn(head.line,
-                 "HATCH has boundary edges other than lines; it is kept as it was written");
+            warn(head.line, "HATCH has a boundary whose groups make no loop; it is kept as it was "
+                            "written");
             return proxyEntity(head, items);
         }
         e->setPatternDefinition(std::move(pattern));

@@ -7,6 +7,7 @@
 #include "platform/host/dxf/internal/EntityTables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <set>
@@ -47,7 +48,39 @@ bool isPlainText(std::string_view raw)
 
 std::string DxfReader::decode(std::string_view raw) const
 {
-    return isPlainText(raw) ? std::string(raw) : decodeDxfText(raw, m_codepage);
+    if (isPlainText(raw))
+        return std::string(raw);
+    std::string text = decodeDxfText(raw, m_codepage);
+    noteSpelling(text, raw);
+    return text;
+}
+
+void DxfReader::noteSpelling(const std::string& text, std::string_view raw) const
+{
+    if (m_spellings.count(text) != 0)
+        return;
+    const bool unicode = m_codepage == Codepage::Utf8Only;
+    std::string saved;
+    if (unicode)
+        appendUnicodeDxfText(saved, text);
+    else
+        appendEncodedDxfText(saved, text);
+    // Escapes go out in upper case: readers that take only upper-case hex digits cannot read a
+    // text escaped in lower case at all, and the character is the same.
+    std::string spelled(raw);
+    for (size_t at = spelled.find("\\U+"); at != std::string::npos;
+         at = spelled.find("\\U+", at + 3)) {
+        if (at + 7 > spelled.size() ||
+            !std::all_of(spelled.begin() + at + 3, spelled.begin() + at + 7,
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        for (size_t i = at + 3; i < at + 7; ++i)
+            spelled[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(spelled[i])));
+    }
+    // Bytes that are no UTF-8 in a UTF-8 file are not written again: they read as U+FFFD.
+    if (saved == spelled || (unicode && decodeDxfText(raw, Codepage::Windows1252) != text))
+        return;
+    m_spellings.emplace(text, std::move(spelled));
 }
 
 DxfReader::Groups DxfReader::collect(const Group& first)
@@ -274,7 +307,7 @@ void DxfReader::keep(db::RawGroups& groups, int code, std::string_view raw, bool
     if (isPlainText(raw))
         groups.push_back(code, raw, common);
     else
-        groups.push_back(code, decodeDxfText(raw, m_codepage), common);
+        groups.push_back(code, decode(raw), common);
 }
 
 db::Handle DxfReader::freeHandle(db::Handle handle, size_t line, const std::string& what)
@@ -397,6 +430,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         }
     for (const std::string& comment : m_reader.commentTexts())
         m_db->keptFileData().comments.push_back(decode(comment));
+    m_db->keptFileData().spellings = std::move(m_spellings);
+    m_db->keptFileData().spellingsInUnicode = m_codepage == Codepage::Utf8Only;
 
     m_db->completeDefaults();
     if (db::ObjectId layer = m_db->findLayer(m_clayer); !layer.isNull())
@@ -456,8 +491,10 @@ void DxfReader::readHeader()
         if (name == "$ACADVER") {
             if (const Group* v = first(1))
                 m_db->keptFileData().version = std::string(v->value);
-            if (const Group* v = first(1); v && v->value >= "AC1021")
+            if (const Group* v = first(1); v && v->value >= "AC1021") {
                 m_codepage = Codepage::Utf8Only; // from AutoCAD 2007 on, files are UTF-8
+                m_spellings.clear();             // texts read so far were read otherwise
+            }
         } else if (name == "$DWGCODEPAGE") {
             // Kept as text, as it is written: kept as the bytes read, a name outside ASCII came
             // back as escapes and their backslashes were escaped again at every save.
@@ -618,9 +655,10 @@ void DxfReader::readTable(std::string_view tableName)
         Groups groups = collect(*g);
         std::vector<Item> items;
         Head head = parseHead(groups, items, false, name == "DIMSTYLE");
+        // A style's handle is 105: its 5 names an arrow block, with or without markers.
         if (name == "DIMSTYLE")
             for (const Item& it : items)
-                if (it.group->code == 5 && it.subclass.empty())
+                if (it.group->code == 5)
                     m_arrowNameLines.push_back(it.group->line + 1);
         std::string recordName;
         for (const Item& it : items)

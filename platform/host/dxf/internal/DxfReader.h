@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace host::dxf::detail {
@@ -80,6 +81,8 @@ private:
                    bool dimensionStyleTable = false);
     db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
     std::string decode(std::string_view raw) const;
+    // Remembers how the file spelled a text, when a save would spell it otherwise.
+    void noteSpelling(const std::string& text, std::string_view raw) const;
     // Keeps a group as read, its text decoded into the list's block.
     void keep(db::RawGroups& groups, int code, std::string_view raw, bool common = false) const;
     db::RawGroups rawGroups(const std::vector<Item>& items) const;
@@ -124,6 +127,8 @@ private:
     std::vector<std::string>* m_warnings;
     std::unique_ptr<db::Database> m_db;
     Codepage m_codepage = Codepage::Windows1252;
+    // Texts spelled otherwise than a save would spell them; handed to the database at the end.
+    mutable std::unordered_map<std::string, std::string> m_spellings;
     std::optional<tvx::Error> m_error;
     db::Handle m_fileSeed;
     std::string m_clayer;

@@ -54,6 +54,26 @@ std::vector<std::string_view> utf8Chunks(std::string_view text, size_t limit)
     return chunks;
 }
 
+// Cuts a text as a file spells it into pieces of at most `limit` bytes, none inside an escape
+// ("\U+XXXX") or a UTF-8 character (in files of other code pages, a byte of the upper half may
+// end a piece early: no harm).
+std::vector<std::string_view> spelledChunks(std::string_view text, size_t limit)
+{
+    std::vector<std::string_view> chunks;
+    while (text.size() > limit) {
+        size_t cut = limit;
+        while (cut > limit - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        const size_t escape = text.rfind("\\U+", cut - 1);
+        if (escape != std::string_view::npos && escape > 0 && cut - escape < 7)
+            cut = escape;
+        chunks.push_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+    }
+    chunks.push_back(text);
+    return chunks;
+}
+
 // The subclass marker of the records of a table this model keeps as read.
 std::string recordSubclass(std::string_view table)
 {
@@ -128,6 +148,10 @@ std::string DxfWriter::write()
         m_version = "AC1021";
     // From AC1021 on, files are UTF-8 throughout.
     m_w.setUnicode(m_version >= std::string_view("AC1021"));
+    // Texts go back as the file spelled them, where this save is a file of the same kind.
+    const db::KeptFileData& kept = m_db.keptFileData();
+    if (kept.spellingsInUnicode == (m_version >= std::string_view("AC1021")))
+        m_w.setSpellings(&kept.spellings);
     // About 180 bytes per object keeps the buffer from growing (and copying) while writing.
     m_out.reserve(m_db.objectCount() * 180 + (1 << 16));
     writeHeader();
@@ -318,7 +342,11 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
             if (!subclass.empty())
                 m_w.writeString(100, subclass);
         }
-        if (!marked && table.name == "DIMSTYLE")
+        // Files before AC1015 name the arrow blocks of a style, with markers (R13, R14) or
+        // without; the release saved links them.
+        const std::string& read = m_db.keptFileData().version;
+        const bool namedArrows = !marked || (!read.empty() && read < std::string_view("AC1015"));
+        if (namedArrows && table.name == "DIMSTYLE")
             writeOldDimstyleGroups(groups);
         else
             writeRawGroups(groups);
@@ -710,6 +738,55 @@ DxfKeptCommonCodes dxfKeptCommonCodes(const db::Entity& e)
 
 } // namespace
 
+void DxfWriter::writeHatchEdge(const db::HatchEdge& edge)
+{
+    m_w.writeInt(72, static_cast<int>(edge.kind));
+    switch (edge.kind) {
+    case db::HatchEdgeKind::Line:
+        m_w.writePoint2d(10, edge.start.x, edge.start.y);
+        m_w.writePoint2d(11, edge.end.x, edge.end.y);
+        return;
+    case db::HatchEdgeKind::Arc:
+    case db::HatchEdgeKind::Ellipse:
+        m_w.writePoint2d(10, edge.center.x, edge.center.y);
+        if (edge.kind == db::HatchEdgeKind::Arc) {
+            m_w.writeDouble(40, edge.radius);
+        } else {
+            m_w.writePoint2d(11, edge.majorAxis.x, edge.majorAxis.y);
+            m_w.writeDouble(40, edge.ratio);
+        }
+        m_w.writeDouble(50, edge.startAngle);
+        m_w.writeDouble(51, edge.endAngle);
+        m_w.writeInt(73, edge.counterClockwise ? 1 : 0);
+        return;
+    case db::HatchEdgeKind::Spline: {
+        const db::HatchSpline& s = edge.spline;
+        m_w.writeInt(94, s.degree);
+        m_w.writeInt(73, s.rational ? 1 : 0);
+        m_w.writeInt(74, s.periodic ? 1 : 0);
+        m_w.writeInt(95, static_cast<std::int64_t>(s.knots.size()));
+        m_w.writeInt(96, static_cast<std::int64_t>(s.controlPoints.size()));
+        for (double k : s.knots)
+            m_w.writeDouble(40, k);
+        for (size_t i = 0; i < s.controlPoints.size(); ++i) {
+            m_w.writePoint2d(10, s.controlPoints[i].x, s.controlPoints[i].y);
+            if (i < s.weights.size())
+                m_w.writeDouble(42, s.weights[i]);
+        }
+        if (!s.hasFitData && s.fitPoints.empty() && !s.startTangent && !s.endTangent)
+            return;
+        m_w.writeInt(97, static_cast<std::int64_t>(s.fitPoints.size()));
+        for (const geom::Point2d& p : s.fitPoints)
+            m_w.writePoint2d(11, p.x, p.y);
+        if (s.startTangent)
+            m_w.writePoint2d(12, s.startTangent->x, s.startTangent->y);
+        if (s.endTangent)
+            m_w.writePoint2d(13, s.endTangent->x, s.endTangent->y);
+        return;
+    }
+    }
+}
+
 void DxfWriter::writeEntityHead(const db::Entity& e, std::string_view type, bool paperSpace)
 {
     writeObjectHead(e, type);
@@ -876,10 +953,17 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
     } else if (const auto* mtext = as(Kind::MText, static_cast<const MText*>(nullptr))) {
         writeEntityHead(e, "MTEXT", paperSpace);
         writeFields(m_w, mtextTable(), *mtext);
-        const std::vector<std::string_view> chunks = utf8Chunks(mtext->contents(), kMtextChunk);
-        for (size_t i = 0; i + 1 < chunks.size(); ++i)
-            m_w.writeString(3, chunks[i]);
-        m_w.writeString(1, chunks.back());
+        if (const std::string* spelling = m_w.spellingOf(mtext->contents())) {
+            const std::vector<std::string_view> chunks = spelledChunks(*spelling, kMtextChunk);
+            for (size_t i = 0; i + 1 < chunks.size(); ++i)
+                m_w.writeRaw(3, chunks[i]);
+            m_w.writeRaw(1, chunks.back());
+        } else {
+            const std::vector<std::string_view> chunks = utf8Chunks(mtext->contents(), kMtextChunk);
+            for (size_t i = 0; i + 1 < chunks.size(); ++i)
+                m_w.writeString(3, chunks[i]);
+            m_w.writeString(1, chunks.back());
+        }
         if (!mtext->textStyle().isNull())
             m_w.writeString(7, nameOf(mtext->textStyle()));
         writeXData(e);
@@ -986,12 +1070,9 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
                         m_w.writeDouble(42, i < loop.bulges.size() ? loop.bulges[i] : 0.0);
                 }
             } else {
-                m_w.writeInt(93, static_cast<std::int64_t>(loop.lineEdges.size()));
-                for (const auto& [a, b] : loop.lineEdges) {
-                    m_w.writeInt(72, 1);
-                    m_w.writePoint2d(10, a.x, a.y);
-                    m_w.writePoint2d(11, b.x, b.y);
-                }
+                m_w.writeInt(93, static_cast<std::int64_t>(loop.edges.size()));
+                for (const HatchEdge& edge : loop.edges)
+                    writeHatchEdge(edge);
             }
             std::vector<db::ObjectId> sources;
             for (db::ObjectId id : loop.sources)

@@ -74,6 +74,7 @@ private:
     void settleImageReactors();
     void writeImage(const db::RasterImage& image, bool paperSpace);
     void writeSpline(const db::Spline& spline, bool paperSpace);
+    void writeHatchEdge(const db::HatchEdge& edge);
     void writeImageDef(const db::RasterImageDef& def);
     void writeImageReactors();
 

@@ -373,7 +373,8 @@ TEST(Hatch, LoopsFollowTheHatchAndBadLoopsAreRefused)
     square.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     ASSERT_TRUE(hatch.appendLoop(square).ok());
     HatchLoop edges;
-    edges.lineEdges = {{{2, 2}, {4, 2}}, {{4, 2}, {2, 4}}, {{2, 4}, {2, 2}}};
+    edges.edges = {HatchEdge::line({2, 2}, {4, 2}), HatchEdge::line({4, 2}, {2, 4}),
+                   HatchEdge::line({2, 4}, {2, 2})};
     ASSERT_TRUE(hatch.appendLoop(edges).ok());
 
     HatchLoop tooShort;
@@ -401,6 +402,113 @@ TEST(Hatch, LoopsFollowTheHatchAndBadLoopsAreRefused)
     expectPoint(e->minPoint(), {-20, 0, 0});
     expectPoint(e->maxPoint(), {0, 20, 0});
     EXPECT_EQ(Hatch().getGeomExtents().error().code, 312);
+}
+
+// The points an arc or elliptic edge passes at its start, middle and end, in the order it runs,
+// by the DXF rule: a clockwise edge holds its angles mirrored (360 - angle).
+std::array<Point2d, 3> edgePoints(const HatchEdge& e)
+{
+    const double sign = e.counterClockwise ? 1.0 : -1.0;
+    double end = e.endAngle;
+    while (end < e.startAngle)
+        end += 360.0;
+    std::array<Point2d, 3> out;
+    const double angles[3] = {e.startAngle, 0.5 * (e.startAngle + end), end};
+    for (int k = 0; k < 3; ++k) {
+        const double t = sign * angles[k] * M_PI / 180.0;
+        if (e.kind == HatchEdgeKind::Arc) {
+            out[k] = {e.center.x + e.radius * std::cos(t), e.center.y + e.radius * std::sin(t)};
+        } else {
+            const host::geom::Vector2d minor = e.majorAxis.perpVector() * e.ratio;
+            out[k] = e.center + e.majorAxis * std::cos(t) + minor * std::sin(t);
+        }
+    }
+    return out;
+}
+
+TEST(Hatch, ArcAndEllipticEdgesRunThroughTheMovedPointsAfterTurnsAndMirrors)
+{
+    HatchEdge ccwArc;
+    ccwArc.kind = HatchEdgeKind::Arc;
+    ccwArc.center = {10, 0};
+    ccwArc.radius = 5;
+    ccwArc.startAngle = 0;
+    ccwArc.endAngle = 90;
+    HatchEdge cwArc = ccwArc;
+    cwArc.counterClockwise = false;
+    cwArc.startAngle = 270; // from 90 degrees clockwise to 0
+    cwArc.endAngle = 360;
+    HatchEdge ellipse;
+    ellipse.kind = HatchEdgeKind::Ellipse;
+    ellipse.center = {0, 10};
+    ellipse.majorAxis = {4, 3};
+    ellipse.ratio = 0.5;
+    ellipse.startAngle = 30;
+    ellipse.endAngle = 200;
+    HatchEdge cwEllipse = ellipse;
+    cwEllipse.counterClockwise = false;
+    HatchEdge spline;
+    spline.kind = HatchEdgeKind::Spline;
+    spline.spline.degree = 2;
+    spline.spline.knots = {0, 0, 0, 1, 1, 1};
+    spline.spline.controlPoints = {{0, 0}, {5, 5}, {10, 0}};
+    spline.spline.startTangent = host::geom::Vector2d(1, 1);
+    const Point3d pivot(3, 4, 0);
+    const struct {
+        const char* name;
+        Matrix3d m;
+    } moves[] = {
+        {"quarter turn", Matrix3d::rotation(M_PI / 2, Vector3d::kZAxis, pivot)},
+        {"mirror in x", Matrix3d::mirroring(host::geom::Plane(pivot, Vector3d::kXAxis))},
+        {"mirror on a slant, doubled",
+         Matrix3d::scaling(2.0) *
+             Matrix3d::mirroring(host::geom::Plane(pivot, Vector3d(2, -1, 0)))},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.name);
+        Hatch hatch;
+        HatchLoop loop;
+        loop.edges = {ccwArc, cwArc, ellipse, cwEllipse, spline};
+        ASSERT_TRUE(hatch.appendLoop(loop).ok());
+        ASSERT_TRUE(hatch.transformBy(move.m).ok());
+        const std::vector<HatchEdge>& moved = hatch.loops()[0].edges;
+        for (size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const std::array<Point2d, 3> before = edgePoints(loop.edges[k]);
+            const std::array<Point2d, 3> after = edgePoints(moved[k]);
+            for (int j = 0; j < 3; ++j) {
+                const Point3d expected = Point3d(before[j].x, before[j].y, 0).transformedBy(move.m);
+                EXPECT_NEAR(after[j].x, expected.x, 1e-9);
+                EXPECT_NEAR(after[j].y, expected.y, 1e-9);
+            }
+        }
+        const Point3d control = Point3d(5, 5, 0).transformedBy(move.m);
+        EXPECT_NEAR(moved[4].spline.controlPoints[1].x, control.x, 1e-9);
+        EXPECT_NEAR(moved[4].spline.controlPoints[1].y, control.y, 1e-9);
+        const Vector3d tangent = Vector3d(1, 1, 0).transformedBy(move.m);
+        EXPECT_NEAR(moved[4].spline.startTangent->x, tangent.x, 1e-9);
+        EXPECT_NEAR(moved[4].spline.startTangent->y, tangent.y, 1e-9);
+    }
+
+    // A quarter arc's box is its own, not its circle's; a spline's lies in its control points.
+    Hatch quarter;
+    HatchLoop pie;
+    pie.edges = {HatchEdge::line({10, 0}, {15, 0}), ccwArc, HatchEdge::line({10, 5}, {10, 0})};
+    ASSERT_TRUE(quarter.appendLoop(pie).ok());
+    tvx::Result<host::geom::Extents3d> box = quarter.getGeomExtents();
+    ASSERT_TRUE(box.ok());
+    expectPoint(box->minPoint(), {10, 0, 0});
+    expectPoint(box->maxPoint(), {15, 5, 0});
+
+    HatchEdge flat = ccwArc;
+    flat.radius = 0;
+    HatchEdge oddWeights = spline;
+    oddWeights.spline.weights = {1, 2};
+    for (const HatchEdge& bad : {flat, oddWeights}) {
+        HatchLoop broken;
+        broken.edges = {bad};
+        EXPECT_FALSE(Hatch().appendLoop(broken).ok());
+    }
 }
 
 TEST(PolyFaceMesh, FacesNeedExistingVerticesAndOwnTheirParts)

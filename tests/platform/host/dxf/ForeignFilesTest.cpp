@@ -5,10 +5,14 @@
 #include "platform/host/dxf/BinaryDxf.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/geom/Plane.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace host::dxf {
 namespace {
@@ -966,6 +970,152 @@ TEST(DxfForeignFiles, HatchKeepsItsBoundarySourcesAndGradient)
         foreignContains(saved, "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n470\nLINEAR\n"));
 }
 
+// A hatch bounded by edges of every kind DXF has: a slot of two lines, a counter-clockwise half
+// circle and a clockwise elliptic arc; a hole that is a whole circle (as the damper block has);
+// and a loop of a rational spline with fit data and tangents closed by a line. The spline is the
+// loop's last edge: its fit data's 97 comes before the loop's own count of sources.
+const std::string kEdgeHatch = dxf(
+    {{0, "HATCH"}, {5, "70"},    {100, "AcDbEntity"}, {8, "0"},    {100, "AcDbHatch"}, {10, "0"},
+     {20, "0"},    {30, "0"},    {210, "0"},          {220, "0"},  {230, "1"},         {2, "SOLID"},
+     {70, "1"},    {71, "0"},    {91, "3"},           {92, "1"},   {93, "4"},          {72, "1"},
+     {10, "0"},    {20, "0"},    {11, "10"},          {21, "0"},   {72, "2"},          {10, "10"},
+     {20, "5"},    {40, "5"},    {50, "270"},         {51, "90"},  {73, "1"},          {72, "1"},
+     {10, "10"},   {20, "10"},   {11, "0"},           {21, "10"},  {72, "3"},          {10, "0"},
+     {20, "5"},    {11, "0"},    {21, "5"},           {40, "0.4"}, {50, "270"},        {51, "90"},
+     {73, "0"},    {97, "0"},    {92, "16"},          {93, "1"},   {72, "2"},          {10, "5"},
+     {20, "5"},    {40, "0.75"}, {50, "0"},           {51, "360"}, {73, "1"},          {97, "0"},
+     {92, "1"},    {93, "2"},    {72, "1"},           {10, "20"},  {20, "0"},          {11, "30"},
+     {21, "0"},    {72, "4"},    {94, "2"},           {73, "1"},   {74, "0"},          {95, "6"},
+     {96, "3"},    {40, "0"},    {40, "0"},           {40, "0"},   {40, "1"},          {40, "1"},
+     {40, "1"},    {10, "30"},   {20, "0"},           {42, "1"},   {10, "25"},         {20, "8"},
+     {42, "0.5"},  {10, "20"},   {20, "0"},           {42, "1"},   {97, "2"},          {11, "30"},
+     {21, "0"},    {11, "20"},   {21, "0"},           {12, "-1"},  {22, "1"},          {13, "-1"},
+     {23, "-1"},   {97, "0"},    {75, "0"},           {76, "1"},   {98, "0"}});
+
+TEST(DxfForeignFiles, HatchEdgesOfEveryKindAreReadAndWrittenAsDxfDefinesThem)
+{
+    const std::string text = kHeader2000 + dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + kEdgeHatch +
+                             dxf({{0, "ENDSEC"}, {0, "EOF"}});
+    std::vector<std::string> warnings;
+    auto db = readOrFail(text, &warnings);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const auto* read = cast<Hatch>(db->getObjectId(Handle(0x70)).object());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->loops().size(), 3u);
+    const std::vector<HatchEdge>& slot = read->loops()[0].edges;
+    ASSERT_EQ(slot.size(), 4u);
+    EXPECT_EQ(slot[1].kind, HatchEdgeKind::Arc);
+    EXPECT_EQ(slot[1].center, geom::Point2d(10, 5));
+    EXPECT_EQ(slot[1].radius, 5.0);
+    EXPECT_EQ(slot[1].startAngle, 270.0);
+    EXPECT_TRUE(slot[1].counterClockwise);
+    EXPECT_EQ(slot[3].kind, HatchEdgeKind::Ellipse);
+    EXPECT_EQ(slot[3].majorAxis, geom::Vector2d(0, 5));
+    EXPECT_EQ(slot[3].ratio, 0.4);
+    EXPECT_FALSE(slot[3].counterClockwise);
+    EXPECT_EQ(read->loops()[1].edges[0].endAngle, 360.0);
+    const HatchSpline& spline = read->loops()[2].edges[1].spline;
+    EXPECT_EQ(spline.degree, 2);
+    EXPECT_TRUE(spline.rational);
+    EXPECT_EQ(spline.knots, (std::vector<double>{0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(spline.weights, (std::vector<double>{1, 0.5, 1}));
+    EXPECT_EQ(spline.fitPoints.size(), 2u);
+    EXPECT_EQ(spline.endTangent, geom::Vector2d(-1, -1));
+    EXPECT_TRUE(read->loops()[2].sources.empty());
+    // The half circle reaches x = 15, the elliptic arc x = -2.
+    const tvx::Result<geom::Extents3d> box = read->getGeomExtents();
+    ASSERT_TRUE(box.ok());
+    EXPECT_NEAR(box->minPoint().x, -2.0, 1e-9);
+
+    // Saved, the edges read back the same and a second save repeats the first.
+    const std::string saved = saveTwice(*db);
+    auto again = readOrFail(saved, &warnings);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const auto* back = cast<Hatch>(again->getObjectId(Handle(0x70)).object());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->loops(), read->loops());
+
+    // The independent reader finds the same edges.
+    if (tvxtest::runPythonSnippet("import ezdxf", {}).exitCode != 0)
+        GTEST_SKIP() << "python3 with ezdxf is not on this machine";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tvx_edges_" + std::to_string(::getpid()) + ".dxf");
+    std::ofstream(file) << saved;
+    const tvxtest::PythonRun edges = tvxtest::runPythonSnippet(
+        "import sys, ezdxf\n"
+        "h = ezdxf.readfile(sys.argv[1]).modelspace().query('HATCH')[0]\n"
+        "for p in h.paths:\n"
+        "    print(' '.join(e.type.name for e in p.edges))\n"
+        "s = h.paths[2].edges[1]\n"
+        "print(s.degree, s.rational, list(s.weights), len(s.fit_points))\n",
+        {file.string()});
+    std::filesystem::remove(file);
+    EXPECT_EQ(edges.output, "LINE ARC LINE ELLIPSE\nARC\nLINE SPLINE\n2 1 [1.0, 0.5, 1.0] 2\n");
+}
+
+TEST(DxfForeignFiles, ShippedDamperWithACircleBoundaryReopensWithoutRepair)
+{
+    // The damper block's hatch is bounded by a whole circle: one arc edge.
+    const std::filesystem::path damper =
+        std::filesystem::path(TVX_SOURCE_DIR) / "data/Data/Duct/Einbauteile/JK.dxf";
+    std::vector<std::string> warnings;
+    auto db = readDxfFile(damper, &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    int arcs = 0;
+    for (ObjectId id : (*db)->objectIds())
+        if (const auto* hatch = cast<Hatch>(id.object()))
+            for (const HatchLoop& loop : hatch->loops())
+                for (const HatchEdge& edge : loop.edges)
+                    arcs += edge.kind == HatchEdgeKind::Arc ? 1 : 0;
+    EXPECT_GE(arcs, 1);
+    auto again = readDxfString(saveTwice(**db), &warnings);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST(DxfForeignFiles, HatchWhoseEdgesAreBrokenIsKeptAsWrittenWithARepair)
+{
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"an arc without its direction", "51\n90\n73\n1\n", "51\n90\n"},
+        {"an edge of no kind DXF has", "72\n3\n10\n0\n", "72\n7\n10\n0\n"},
+        {"a spline with fewer control points than it counts", "96\n3\n", "96\n4\n"},
+        {"an arc of no radius", "40\n5\n", "40\n0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string hatch = kEdgeHatch;
+        ASSERT_NE(hatch.find(c.from), std::string::npos);
+        hatch.replace(hatch.find(c.from), c.from.size(), c.to);
+        const std::string text = kHeader2000 + dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + hatch +
+                                 dxf({{0, "ENDSEC"}, {0, "EOF"}});
+        std::vector<std::string> warnings;
+        auto db = readOrFail(text, &warnings);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(foreignContains(warnings[0], "HATCH has a boundary whose groups make no loop"))
+            << warnings[0];
+        EXPECT_TRUE(cast<ProxyEntity>(db->getObjectId(Handle(0x70)).object()));
+        // Written back as read, codes right-aligned as the writer puts them.
+        std::string expected;
+        for (size_t at = 0; at < c.to.size();) {
+            const size_t code = c.to.find('\n', at);
+            const size_t value = c.to.find('\n', code + 1);
+            const std::string number = c.to.substr(at, code - at);
+            expected += std::string(3 - std::min<size_t>(3, number.size()), ' ') + number +
+                        c.to.substr(code, value + 1 - code);
+            at = value + 1;
+        }
+        EXPECT_TRUE(foreignContains(saveTwice(*db), expected));
+    }
+}
+
 TEST(DxfForeignFiles, EscapedNamesOfHeaderVariablesSectionsAndTablesReadBackAsTheyWere)
 {
     // Names in their escaped file form: a character outside ASCII (escaped before AC1021) and
@@ -1021,6 +1171,107 @@ TEST(DxfForeignFiles, EscapedNamesOfHeaderVariablesSectionsAndTablesReadBackAsTh
         EXPECT_TRUE(foreignContains(saved, "  9\n$" + inFile + "\n"));
         EXPECT_TRUE(foreignContains(saved, "  2\n" + inFile + "\n  1\nkept\n"));
     }
+}
+
+// Texts of another program's drawing as it spelled them: a code-page byte (0xB0, the degree
+// sign) where this writer escapes, and escapes in lower case, which go back in upper case.
+std::string spelledTexts(const char* release, const std::string& mtext)
+{
+    return dxf({{0, "SECTION"},
+                {2, "HEADER"},
+                {9, "$ACADVER"},
+                {1, release},
+                {9, "$DWGCODEPAGE"},
+                {3, "UNDEFINED"},
+                {9, "$HANDSEED"},
+                {5, "100"},
+                {0, "ENDSEC"},
+                {0, "SECTION"},
+                {2, "ENTITIES"},
+                {0, "TEXT"},
+                {5, "50"},
+                {100, "AcDbEntity"},
+                {8, "0"},
+                {100, "AcDbText"},
+                {10, "0"},
+                {20, "0"},
+                {30, "0"},
+                {40, "2.5"},
+                {1, "95\xB0 \\U+041b\\U+0438"},
+                {100, "AcDbText"},
+                {0, "MTEXT"},
+                {5, "51"},
+                {100, "AcDbEntity"},
+                {8, "0"},
+                {100, "AcDbMText"},
+                {10, "0"},
+                {20, "0"},
+                {30, "0"},
+                {40, "2.5"},
+                {1, mtext.c_str()},
+                {0, "ENDSEC"},
+                {0, "EOF"}});
+}
+
+TEST(DxfForeignFiles, TextsAreWrittenBackAsTheFileSpelledThem)
+{
+    const std::string mtext = "\\fArial;77\xB0 \\U+00e4";
+    const std::string text = spelledTexts("AC1018", mtext);
+    auto db = readOrFail(text);
+    ASSERT_TRUE(db);
+    const auto* read = cast<Text>(db->getObjectId(Handle(0x50)).object());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->textString(), "95\xC2\xB0 \xD0\x9B\xD0\xB8");
+    const std::string saved = saveTwice(*db);
+    const std::string mtextSaved = "\\fArial;77\xB0 \\U+00E4";
+    EXPECT_TRUE(foreignContains(saved, "  1\n95\xB0 \\U+041B\\U+0438\n"));
+    EXPECT_TRUE(foreignContains(saved, "  1\n" + mtextSaved + "\n"));
+
+    // A text changed since is written as this writer writes it; the other keeps its spelling.
+    cast<Text>(db->getObjectId(Handle(0x50)).object())->setTextString("96\xC2\xB0");
+    const std::string edited = writeDxfString(*db);
+    EXPECT_TRUE(foreignContains(edited, "  1\n96\\U+00B0\n"));
+    EXPECT_TRUE(foreignContains(edited, "  1\n" + mtextSaved + "\n"));
+
+    // A long multiline text goes out in pieces, none cutting an escape, and reads back the same.
+    std::string longText;
+    std::string longSpelled;
+    for (int i = 0; i < 100; ++i) {
+        longText += "ab\\U+00e4\xB0";
+        longSpelled += "ab\\U+00E4\xB0";
+    }
+    auto longDb = readOrFail(spelledTexts("AC1018", longText));
+    ASSERT_TRUE(longDb);
+    const std::string longSaved = saveTwice(*longDb);
+    auto back = readOrFail(longSaved);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(cast<MText>(back->getObjectId(Handle(0x51)).object())->contents(),
+              cast<MText>(longDb->getObjectId(Handle(0x51)).object())->contents());
+    std::string joined;
+    for (size_t at = longSaved.find("AcDbMText"); at != std::string::npos;) {
+        const size_t code = longSaved.find("\n  3\n", at);
+        const size_t last = longSaved.find("\n  1\n", at);
+        const size_t next = std::min(code, last);
+        if (next == std::string::npos)
+            break;
+        const size_t start = next + 5;
+        const size_t end = longSaved.find('\n', start);
+        const std::string piece = longSaved.substr(start, end - start);
+        EXPECT_LE(piece.size(), 250u);
+        EXPECT_FALSE(piece.size() >= 1 && piece.back() == '\\');
+        joined += piece;
+        if (next == last)
+            break;
+        at = end;
+    }
+    EXPECT_EQ(joined, longSpelled);
+
+    // A UTF-8 file keeps its spellings too, but never bytes that are no UTF-8.
+    auto unicode = readOrFail(spelledTexts("AC1027", "\\U+00e4 \xC3\xA4"));
+    ASSERT_TRUE(unicode);
+    const std::string unicodeSaved = saveTwice(*unicode);
+    EXPECT_TRUE(foreignContains(unicodeSaved, "  1\n\\U+00E4 \xC3\xA4\n"));
+    EXPECT_TRUE(foreignContains(unicodeSaved, "  1\n95\xEF\xBF\xBD \xD0\x9B\xD0\xB8\n"));
 }
 
 TEST(DxfForeignFiles, ACodePageNamedOutsideAsciiReadsBackAsItWas)

@@ -188,5 +188,181 @@ TEST(DxfOldRelease, DimensionStylesGainTheStandardStyleDimensionsFallBackTo)
         fs::remove(path);
 }
 
+// A drawing as R14 writes it: markers and handles, a dimension style naming its arrow blocks
+// (5, 6, 7) and the arrow blocks themselves, one of them drawn by a dimension's picture.
+std::string r14Drawing()
+{
+    auto g = [](std::initializer_list<std::pair<int, const char*>> groups) {
+        std::string out;
+        for (const auto& [code, value] : groups) {
+            const std::string c = std::to_string(code);
+            out += std::string(c.size() < 3 ? 3 - c.size() : 0, ' ') + c + "\n" + value + "\n";
+        }
+        return out;
+    };
+    auto record = [&](const char* handle, const char* name) {
+        return g({{0, "BLOCK_RECORD"},
+                  {5, handle},
+                  {100, "AcDbSymbolTableRecord"},
+                  {100, "AcDbBlockTableRecord"},
+                  {2, name}});
+    };
+    auto blockOf = [&](const char* begin, const char* name, const std::string& entities,
+                       const char* end) {
+        return g({{0, "BLOCK"},
+                  {5, begin},
+                  {100, "AcDbEntity"},
+                  {8, "0"},
+                  {100, "AcDbBlockBegin"},
+                  {2, name},
+                  {70, name[0] == '*' ? "1" : "0"},
+                  {10, "0.0"},
+                  {20, "0.0"},
+                  {30, "0.0"},
+                  {3, name},
+                  {1, ""}}) +
+               entities +
+               g({{0, "ENDBLK"}, {5, end}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}});
+    };
+    auto line = [&](const char* handle, const char* x1, const char* y1, const char* x2,
+                    const char* y2) {
+        return g({{0, "LINE"},
+                  {5, handle},
+                  {100, "AcDbEntity"},
+                  {8, "0"},
+                  {100, "AcDbLine"},
+                  {10, x1},
+                  {20, y1},
+                  {30, "0.0"},
+                  {11, x2},
+                  {21, y2},
+                  {31, "0.0"}});
+    };
+    std::string text = g({{0, "SECTION"},
+                          {2, "HEADER"},
+                          {9, "$ACADVER"},
+                          {1, "AC1014"},
+                          {9, "$HANDSEED"},
+                          {5, "100"},
+                          {0, "ENDSEC"},
+                          {0, "SECTION"},
+                          {2, "TABLES"},
+                          {0, "TABLE"},
+                          {2, "DIMSTYLE"},
+                          {5, "A"},
+                          {100, "AcDbSymbolTable"},
+                          {70, "1"},
+                          {0, "DIMSTYLE"},
+                          {105, "1E"},
+                          {100, "AcDbSymbolTableRecord"},
+                          {100, "AcDbDimStyleTableRecord"},
+                          {2, "ARCH"},
+                          {70, "0"},
+                          {3, ""},
+                          {4, ""},
+                          {5, "_ARCHTICK"},
+                          {6, "_BOXBLANK"},
+                          {7, "_BOXFILLED"},
+                          {40, "1.0"},
+                          {173, "1"},
+                          {0, "ENDTAB"},
+                          {0, "TABLE"},
+                          {2, "BLOCK_RECORD"},
+                          {5, "1"},
+                          {100, "AcDbSymbolTable"},
+                          {70, "7"}});
+    text += record("20", "*MODEL_SPACE") + record("21", "*PAPER_SPACE") +
+            record("22", "_ARCHTICK") + record("23", "_BOXBLANK") + record("24", "_BOXFILLED") +
+            record("25", "_CLOSED") + record("26", "*D0");
+    text += g({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
+    text += blockOf("30", "*MODEL_SPACE", "", "31") + blockOf("32", "*PAPER_SPACE", "", "33");
+    text += blockOf("34", "_ARCHTICK", line("35", "-0.5", "-0.5", "0.5", "0.5"), "36");
+    text += blockOf(
+        "37", "_BOXBLANK",
+        line("38", "-0.5", "-0.5", "0.5", "-0.5") + line("39", "0.5", "-0.5", "0.5", "0.5"), "3A");
+    text += blockOf("3B", "_BOXFILLED", line("3C", "-0.5", "0.0", "-1.0", "0.0"), "3D");
+    text += blockOf("3E", "_CLOSED", line("3F", "0.0", "0.0", "-1.0", "0.1667"), "40");
+    text += blockOf("41", "*D0",
+                    line("42", "0.0", "0.0", "10.0", "0.0") + g({{0, "INSERT"},
+                                                                 {5, "43"},
+                                                                 {100, "AcDbEntity"},
+                                                                 {8, "0"},
+                                                                 {100, "AcDbBlockReference"},
+                                                                 {2, "_ARCHTICK"},
+                                                                 {10, "0.0"},
+                                                                 {20, "0.0"},
+                                                                 {30, "0.0"}}),
+                    "44");
+    text += g({{0, "ENDSEC"},
+               {0, "SECTION"},
+               {2, "ENTITIES"},
+               {0, "DIMENSION"},
+               {5, "50"},
+               {100, "AcDbEntity"},
+               {8, "0"},
+               {100, "AcDbDimension"},
+               {2, "*D0"},
+               {10, "10.0"},
+               {20, "0.0"},
+               {30, "0.0"},
+               {11, "5.0"},
+               {21, "0.5"},
+               {31, "0.0"},
+               {70, "0"},
+               {1, ""},
+               {3, "ARCH"},
+               {100, "AcDbAlignedDimension"},
+               {13, "0.0"},
+               {23, "0.0"},
+               {33, "0.0"},
+               {14, "10.0"},
+               {24, "0.0"},
+               {34, "0.0"},
+               {100, "AcDbRotatedDimension"},
+               {0, "ENDSEC"},
+               {0, "EOF"}});
+    return text;
+}
+
+TEST(DxfOldRelease, ArrowBlocksOfAnR14DimensionStyleAreKeptAndLinked)
+{
+    std::vector<std::string> warnings;
+    auto db = readDxfString(r14Drawing(), &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const std::string saved = writeDxfString(**db);
+    // The style links the blocks' records, as AC1015 does, instead of naming them.
+    EXPECT_TRUE(oldContains(saved, "  2\nARCH\n 70\n0\n  3\n\n  4\n\n342\n22\n343\n23\n344\n24\n"));
+    EXPECT_FALSE(oldContains(saved, "  5\n_ARCHTICK\n"));
+    // Every arrow block is there with its own drawing, and the dimension's picture inserts it.
+    for (const char* name : {"_ARCHTICK", "_BOXBLANK", "_BOXFILLED", "_CLOSED"}) {
+        SCOPED_TRACE(name);
+        const auto* block = cast<BlockTableRecord>((*db)->findBlock(name).object());
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->entityIds().size(), std::string(name) == "_BOXBLANK" ? 2u : 1u);
+    }
+    auto again = readDxfString(saved);
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(writeDxfString(**again), saved);
+
+    const fs::path dir = fs::temp_directory_path() / ("tvx_r14_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "r14.dxf") << r14Drawing();
+    std::ofstream(dir / "saved.dxf") << saved;
+    test::expectIndependentCheckPasses(dir / "saved.dxf");
+    test::expectSameInIndependentReader(dir / "r14.dxf", dir / "saved.dxf");
+    // The independent reader finds the arrows by the links.
+    const tvxtest::PythonRun arrows =
+        tvxtest::runPythonSnippet("import sys, ezdxf\n"
+                                  "s = ezdxf.readfile(sys.argv[1]).dimstyles.get('ARCH')\n"
+                                  "print(s.dxf.dimblk, s.dxf.dimblk1, s.dxf.dimblk2)\n",
+                                  {(dir / "saved.dxf").string()});
+    if (arrows.output.find("No module named") == std::string::npos) {
+        EXPECT_EQ(arrows.output, "_ARCHTICK _BOXBLANK _BOXFILLED\n");
+    }
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace host::dxf

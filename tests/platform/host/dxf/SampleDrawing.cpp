@@ -211,8 +211,9 @@ std::unique_ptr<Database> buildSampleDrawing()
         {{53, 45.0}, {43, 0.0}, {44, 0.0}, {45, -2.245}, {46, 2.245}, {79, 0}});
     HatchLoop edges;
     edges.type = kHatchLoopExternal;
-    edges.lineEdges = {
-        {{200, 1000}, {300, 1000}}, {{300, 1000}, {250, 1080}}, {{250, 1080}, {200, 1000}}};
+    edges.edges = {HatchEdge::line({200, 1000}, {300, 1000}),
+                   HatchEdge::line({300, 1000}, {250, 1080}),
+                   HatchEdge::line({250, 1080}, {200, 1000})};
     (void)patterned->appendLoop(edges);
     patterned->setSeedPoints({{250, 1030}});
     (void)model->appendEntity(std::move(patterned));

@@ -37,10 +37,34 @@ for what in ("layers", "linetypes", "styles", "dimstyles"):
     missing = sorted(set(a) - set(b))
     if missing:
         problems.append(f"{what} missing: {missing[:8]}")
+def defined_blocks(path):
+    """Names of the blocks the file itself defines; None for a binary file."""
+    data = open(path, "rb").read()
+    if data.startswith(b"AutoCAD Binary DXF"):
+        return None
+    lines = [l.strip() for l in data.split(b"\n")]
+    names = set()
+    for i in range(0, len(lines) - 3, 2):
+        if lines[i] == b"0" and lines[i + 1] == b"BLOCK":
+            for j in range(i + 2, len(lines) - 1, 2):
+                if lines[j] == b"0":
+                    break
+                if lines[j] == b"2":
+                    names.add(lines[j + 1].decode("utf-8", errors="replace").upper())
+                    break
+    return names
+
+
 blocks_a = sorted(b.name.upper() for b in original.blocks)
 blocks_b = sorted(b.name.upper() for b in saved.blocks)
-if sorted(set(blocks_a) - set(blocks_b)):
-    problems.append(f"blocks missing: {sorted(set(blocks_a) - set(blocks_b))[:8]}")
+# ezdxf makes the arrow blocks of every dimension style when it reads a file before R2000: only
+# what the original file defines must be in the saved one.
+own_blocks = defined_blocks(original_path)
+missing = sorted(set(blocks_a) - set(blocks_b))
+if own_blocks is not None:
+    missing = [b for b in missing if b in own_blocks]
+if missing:
+    problems.append(f"blocks missing: {missing[:8]}")
 
 
 OLD_RELEASE = original.dxfversion <= "AC1009"
@@ -131,6 +155,69 @@ def compare(label, a, b):
             problems.append(f"{label}: {len(xa)} texts became {len(xb)}")
     if da != db:
         problems.append(f"{label}: extended data differ")
+
+
+# Texts byte for byte: every text, attribute and multiline text of the original (its values of
+# groups 1, 2 and 3, a multiline text's chunks joined) stands in the saved file as it was spelled,
+# but for the case of an escape's hex digits.
+# A file saved in another kind (an old one as UTF-8) holds the same characters instead.
+TEXT_KINDS = (b"TEXT", b"MTEXT", b"ATTRIB", b"ATTDEF")
+
+
+def raw_texts(path):
+    data = open(path, "rb").read()
+    if data.startswith(b"AutoCAD Binary DXF"):
+        return None, None
+    lines = [l[:-1] if l.endswith(b"\r") else l for l in data.split(b"\n")]
+    unicode, found, kind, values = False, Counter(), None, []
+
+    def flush():
+        if kind == b"MTEXT":
+            found[(kind, (b"".join(v for c, v in values),))] += 1
+        elif kind in TEXT_KINDS:
+            found[(kind, tuple(v for c, v in values))] += 1
+
+    for i in range(0, len(lines) - 1, 2):
+        try:
+            code = int(lines[i])
+        except ValueError:
+            break
+        value = lines[i + 1]
+        if code == 1 and lines[i - 1].strip() == b"$ACADVER":
+            unicode = value.strip() >= b"AC1021"
+        if code == 0:
+            flush()
+            kind, values = value, []
+        elif code in (1, 2, 3) and kind in TEXT_KINDS:
+            # An escape's hex digits in either case are the same character.
+            value = re.sub(rb"\\U\+[0-9A-Fa-f]{4}", lambda m: m.group(0).upper(), value)
+            values.append((code, value))
+    flush()
+    return unicode, found
+
+
+def characters(key, unicode):
+    kind, values = key
+    decoded = []
+    for v in values:
+        text = v.decode("utf-8") if unicode else v.decode("utf-8", errors="ignore")
+        if not unicode:
+            try:
+                text = v.decode("utf-8")
+            except UnicodeDecodeError:
+                text = v.decode("cp1252", errors="replace")
+        decoded.append(re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text))
+    return kind, tuple(decoded)
+
+
+unicode_a, texts_a = raw_texts(original_path)
+unicode_b, texts_b = raw_texts(saved_path)
+if texts_a is not None and texts_b is not None:
+    if unicode_a != unicode_b:
+        texts_a = Counter({characters(k, unicode_a): n for k, n in texts_a.items()})
+        texts_b = Counter({characters(k, unicode_b): n for k, n in texts_b.items()})
+    for key in list((texts_a - texts_b).keys())[:3]:
+        problems.append(f"text spelled otherwise or lost: {key!r:.200}")
 
 
 compare("model space", original.modelspace(), saved.modelspace())

@@ -10,6 +10,7 @@
 
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "tests/housedesk/IfcCorpusStoreys.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,21 @@ std::vector<tvxGeschossRecord> ifcE2eStoreys(host::db::Database* drawing)
     return records;
 }
 
+// The drawing holds the storeys G00, G01, ... at these elevations with these heights, and no
+// other.
+void expectIfcE2eStoreys(host::db::Database* drawing,
+                         const std::vector<std::pair<double, double>>& expected)
+{
+    const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing);
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].designation, "G0" + std::to_string(i));
+        EXPECT_EQ(records[i].elevation, expected[i].first);
+        EXPECT_EQ(records[i].height, expected[i].second);
+    }
+}
+
 std::string readIfcE2eText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -190,20 +206,6 @@ const char* const kIfcE2eElementTypes[] = {
     "IFCFURNISHINGELEMENT",
 };
 
-// The elevations of the storeys of each corpus file in millimetres, as its SOURCES.md gives
-// them.
-const std::map<std::string, std::vector<double>> kIfcE2eElevations{
-    {"IfcOpenHouse_IFC4.ifc", {0.0}},
-    {"NewlinesInStrings.ifc", {}},
-    {"P1_cm.ifc", {0.0}},
-    {"Roof-01_BCAD.ifc", {0.0, 4000.0}},
-    {"acad2010_objects.ifc", {}},
-    {"building_element_configuration_wall.ifc", {0.0}},
-    {"project0-openings.ifc", {0.0}},
-    {"revit2011_wall1.ifc", {0.0}},
-    {"tested_sample_project.ifc", {0.0, 3000.0}},
-};
-
 TEST(HousedeskIfcImport, EveryCorpusFileGivesAStoreyPerStoreyAndCountsWhatItLeftOut)
 {
     if (!fs::is_directory(kIfcE2eCorpus))
@@ -258,7 +260,7 @@ TEST(HousedeskIfcImport, EveryCorpusFileGivesAStoreyPerStoreyAndCountsWhatItLeft
             const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing.get());
             ASSERT_EQ(static_cast<int>(records.size()), storeys);
             const std::vector<double>& elevations =
-                kIfcE2eElevations.at(source.filename().string());
+                housedesk::test::ifcCorpusStoreyElevations().at(source.filename().string());
             ASSERT_EQ(records.size(), elevations.size());
             for (std::size_t i = 0; i < records.size(); ++i) {
                 EXPECT_EQ(records[i].elevation, elevations[i]) << i;
@@ -311,14 +313,7 @@ TEST(HousedeskIfcImport, TheStoreysOfTheFileMakeTheStoreyTable)
     // the upper one, which is as high as the lower. The template's other storeys are gone.
     const auto drawing = e2e::readDrawing(imported.target);
     ASSERT_TRUE(drawing);
-    const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing.get());
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].designation, "G00");
-    EXPECT_EQ(records[0].elevation, 0.0);
-    EXPECT_EQ(records[0].height, 4000.0);
-    EXPECT_EQ(records[1].designation, "G01");
-    EXPECT_EQ(records[1].elevation, 4000.0);
-    EXPECT_EQ(records[1].height, 4000.0);
+    expectIfcE2eStoreys(drawing.get(), {{0.0, 4000.0}, {4000.0, 4000.0}});
     EXPECT_EQ(TARVEXVARS(drawing.get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
     EXPECT_TRUE(result.hasLine("[Fehler] IFC-Import: Gebäudehöhe konnte nicht bestimmt werden\n"))
         << result.transcript;
@@ -364,14 +359,7 @@ TEST(HousedeskIfcImport, TheExampleHouseKeepsBothStoreysAndReportsWhatItLeftOut)
         << result.transcript;
     const auto drawing = e2e::readDrawing(imported.target);
     ASSERT_TRUE(drawing);
-    const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing.get());
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].designation, "G00");
-    EXPECT_EQ(records[0].elevation, 0.0);
-    EXPECT_EQ(records[0].height, 2875.0);
-    EXPECT_EQ(records[1].designation, "G01");
-    EXPECT_EQ(records[1].elevation, 2875.0);
-    EXPECT_EQ(records[1].height, 2875.0);
+    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2875.0}});
 }
 
 TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOthersImported)
@@ -417,12 +405,7 @@ TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOther
             << result.transcript;
     const auto drawing = e2e::readDrawing(folder / "haus.dxf");
     ASSERT_TRUE(drawing);
-    const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing.get());
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].elevation, 0.0);
-    EXPECT_EQ(records[0].height, 2875.0);
-    EXPECT_EQ(records[1].elevation, 2875.0);
-    EXPECT_EQ(records[1].height, 2875.0);
+    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2875.0}});
 }
 
 TEST(HousedeskIfcImport, FailuresSayWhyAndKeepTheEarlierDrawing)

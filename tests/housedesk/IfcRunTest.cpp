@@ -8,6 +8,7 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/housedesk/IfcCorpusStoreys.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -222,19 +223,9 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
     const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "IFC corpus absent";
-    // The storeys of each file (in millimetres, from its SOURCES.md). Nothing of the files is
-    // made yet but the storeys: a file without storeys gives no drawing.
-    const std::map<std::string, std::vector<double>> expected{
-        {"IfcOpenHouse_IFC4.ifc", {0.0}},
-        {"NewlinesInStrings.ifc", {}},
-        {"P1_cm.ifc", {0.0}},
-        {"Roof-01_BCAD.ifc", {0.0, 4000.0}},
-        {"acad2010_objects.ifc", {}},
-        {"building_element_configuration_wall.ifc", {0.0}},
-        {"project0-openings.ifc", {0.0}},
-        {"revit2011_wall1.ifc", {0.0}},
-        {"tested_sample_project.ifc", {0.0, 3000.0}},
-    };
+    // Nothing of the files is made yet but the storeys: a file without storeys gives no
+    // drawing.
+    const auto& expected = test::ifcCorpusStoreyElevations();
     IfcRunFolder folder;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(corpus)) {

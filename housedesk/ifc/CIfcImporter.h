@@ -211,6 +211,9 @@ public:
     // drawing: a run that made neither gives no drawing.
     bool storeyTableBuilt() const { return m_storeyTableBuilt; }
     int objectsMade() const { return m_objectsMade; }
+    // Whether the model checks found no architectural object in the storeys (nothing, or only
+    // what is set aside): such a run gives no drawing either.
+    bool foundNoArchitecture() const { return m_noArchitecture; }
 
     const std::vector<double>& storeyElevations() const { return m_storeyElevations; }
     const std::map<double, std::string>& storeyNameByElevation() const
@@ -410,6 +413,7 @@ private:
     std::vector<std::string> m_notImportedTexts;
     bool m_storeyTableBuilt = false;
     int m_objectsMade = 0;
+    bool m_noArchitecture = false;
     std::map<host::db::ObjectId, std::vector<ifcPropertySet>> m_roomPropertySets;
     std::vector<double> m_storeyElevations;
     std::map<double, std::string> m_storeyNameByElevation;

@@ -221,9 +221,10 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
 
     // A conversion stopped on the way still gives a drawing: what was made so far is saved, and
     // the message says why it stopped. A run that made nothing of the file, neither an object
-    // nor a storey, gives none: the template alone beside the file would pass for an import.
+    // nor a storey, or found nothing in it to import, gives none: the template, or its storeys
+    // alone, beside the file would pass for an import.
     (void)convertModel();
-    if (m_objectsMade == 0 && !m_storeyTableBuilt) {
+    if (m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
         std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
                                          "keine Zeichnung erstellt.")
                               .str();

@@ -199,9 +199,10 @@ bool CIfcImporter::convertModel()
         m_modelSpace != nullptr ? m_modelSpace->entityIds().size() : 0;
     const bool converted = convertStoreys(storeyStructure);
     if (converted) {
-        // Model checks: a model whose storeys hold nothing but what is set aside gives the user
-        // an empty drawing; the import still finishes.
+        // Model checks: a model whose storeys hold nothing but what is set aside has nothing to
+        // import; the run goes on to report what it left out, and then gives no drawing.
         if (m_elementsTotal == static_cast<int>(m_notImported[kSetAside].size())) {
+            m_noArchitecture = true;
             log("FEHLER", "Keine Architekturobjekte in der IFC-Datei gefunden.");
             if (m_elementsTotal == 0)
                 AfxMessageBox(app::translate("Es wurden keine Architekturobjekte in der IFC-Datei "

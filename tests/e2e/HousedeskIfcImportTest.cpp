@@ -408,6 +408,35 @@ TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOther
     expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2875.0}});
 }
 
+TEST(HousedeskIfcImport, AFileWithNothingToImportGivesNoDrawing)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    // A project whose one storey holds nothing at all.
+    const fs::path source = folder / "leer.ifc";
+    std::ofstream(source, std::ios::binary)
+        << "ISO-10303-21;\nHEADER;\nFILE_NAME('leer.ifc','2020');\nENDSEC;\nDATA;\n"
+           "#1=IFCPROJECT('p',$,'Leer',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n"
+           "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n"
+           "#4=IFCSITE('s',$,'Grundstück',$,$,$,$,$,.ELEMENT.,$,$,$,$,$);\n"
+           "#5=IFCBUILDING('b',$,'Haus',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
+           "#6=IFCBUILDINGSTOREY('g',$,'Erdgeschoss',$,$,$,$,$,.ELEMENT.,0.);\n"
+           "#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
+           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\nENDSEC;\nEND-ISO-10303-21;\n";
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home.path(),
+        "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() + " | OK\n",
+        {});
+    EXPECT_EQ(result.status, 1) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Es wurden keine Architekturobjekte in der IFC-Datei gefunden."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Aus der IFC-Datei wurde nichts importiert. Es wurde keine "
+                               "Zeichnung erstellt."))
+        << result.transcript;
+    EXPECT_FALSE(result.hasLine("CDlgIfcImportSuccessful")) << result.transcript;
+    EXPECT_FALSE(fs::exists(folder / "leer.dxf"));
+}
+
 TEST(HousedeskIfcImport, FailuresSayWhyAndKeepTheEarlierDrawing)
 {
     e2e::TempFolder folder;

@@ -24,8 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A project with one storey; its length unit is given by the caller.
-std::string ifcRunProjectText(const std::string& lengthUnit)
+const char* const kIfcRunMillimetres = "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
+// A wall on the storey, which this version leaves out and reports.
+const char* const kIfcRunWall = "#10=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+                                "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#10),#6);\n";
+
+// A project with one storey holding `contents` (entities #10 onwards, contained in #6); its
+// length unit is given by the caller.
+std::string ifcRunProjectText(const std::string& lengthUnit,
+                              const std::string& contents = kIfcRunWall)
 {
     return "ISO-10303-21;\nHEADER;\nFILE_NAME('haus.ifc','2020');\nENDSEC;\nDATA;\n"
            "#1=IFCPROJECT('p',$,'Haus',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n" +
@@ -34,10 +41,9 @@ std::string ifcRunProjectText(const std::string& lengthUnit)
            "#5=IFCBUILDING('b',$,'Haus A',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
            "#6=IFCBUILDINGSTOREY('g',$,'Erdgeschoss Nord',$,$,$,$,$,.ELEMENT.,0.);\n"
            "#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
-           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\nENDSEC;\nEND-ISO-10303-21;\n";
+           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n" +
+           contents + "ENDSEC;\nEND-ISO-10303-21;\n";
 }
-
-const char* const kIfcRunMillimetres = "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
 
 void writeIfcRunFile(const fs::path& path, const std::string& text)
 {
@@ -82,7 +88,7 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
     importer.setTemplatePath(folder.templateFile.string());
     ASSERT_TRUE(importer.run(folder.source.string(), "")) << importer.getMessage();
     EXPECT_EQ(importer.getMessage(), "");
-    // The unit, and the one storey, which contains nothing, whose top nothing tells.
+    // The unit, and the one storey, whose wall is left out and whose top nothing tells.
     EXPECT_EQ(importer.warningCount(), 2);
     EXPECT_EQ(importer.database(), nullptr);
 
@@ -111,15 +117,18 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
     EXPECT_TRUE(db->isAppRegistered("TVX_AECWALLX"));
 
     const auto entries = TvxReportDict::getInstance(db, false)->reports();
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].category, "IFC-Import");
     EXPECT_EQ(entries[0].type, 1);
     EXPECT_NE(entries[0].text.Find(".PARSEC."), -1) << entries[0].text.str();
     EXPECT_EQ(entries[0].point.x, CIfcImporter::kNoPosition);
-    EXPECT_EQ(entries[1].text, "Gebäudehöhe konnte nicht bestimmt werden");
-    EXPECT_EQ(entries[2].text, "Die Höhe des obersten Geschosses \"Erdgeschoss Nord\" ist nicht "
+    EXPECT_EQ(entries[1].text,
+              "Objekte auf Geschoss \"Erdgeschoss Nord\" konnten nicht importiert werden.");
+    EXPECT_EQ(entries[2].text, "Gebäudehöhe konnte nicht bestimmt werden");
+    EXPECT_EQ(entries[3].text, "Die Höhe des obersten Geschosses \"Erdgeschoss Nord\" ist nicht "
                                "bekannt und wurde auf 2750 mm gesetzt. Bitte Geschosstabelle "
                                "prüfen.");
+    EXPECT_EQ(entries[4].text, "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.");
 }
 
 TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
@@ -151,6 +160,18 @@ TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
          "Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt.\n"
          "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.\n"
          "1 IFCCOLUMN-Instanzen wurden nicht importiert."},
+        // Storeys with nothing to import in them, or only what is set aside: the storeys alone
+        // beside the file would pass for an import.
+        {"nothing in the storey", ifcRunProjectText(kIfcRunMillimetres, ""),
+         folder.templateFile.string(),
+         "Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt."},
+        {"only a slab in the storey",
+         ifcRunProjectText(kIfcRunMillimetres,
+                           "#10=IFCSLAB('s',$,'Boden',$,$,$,$,$,.FLOOR.);\n"
+                           "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#10),#6);\n"),
+         folder.templateFile.string(),
+         "Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt.\n"
+         "1 IFCSLAB-Instanzen wurden nicht importiert."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -117,8 +118,11 @@ bool CIfcImporter::readUnitAssignment(std::string_view unitsRef)
                 m_reader.getArgument(siName, siUnit, 4)) {
                 const double factor = ifcSiPrefixFactor(prefix == "$" ? std::string() : prefix);
                 const double size = stepToDouble(value);
-                if (siName == ".METRE." && factor > 0.0 && size > 0.0)
-                    m_unitMillimetres[unitType] = size * factor * 1000.0;
+                // A size whose millimetres or their inverse are no number is no usable unit.
+                const double millimetres = size * factor * 1000.0;
+                if (siName == ".METRE." && factor > 0.0 && size > 0.0 &&
+                    std::isnormal(millimetres) && std::isfinite(1.0 / millimetres))
+                    m_unitMillimetres[unitType] = millimetres;
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "housedesk/ifc/IfcStepReader.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/mfc/CString.h"
 
 #include <array>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TARVEXVARS;
@@ -140,6 +142,8 @@ public:
 
     // One information entry for a kind of element left out, counting each element once.
     void reportNotImported(const std::vector<std::string>& ids, const std::string& label);
+    // The texts of those entries, in the order they were made.
+    const std::vector<std::string>& notImportedTexts() const { return m_notImportedTexts; }
 
     // The kinds of elements a stage may give up on, each with its list of ids.
     enum NotImportedKind {
@@ -163,6 +167,16 @@ public:
     {
         return m_notImported[kind];
     }
+    // An element this version has no conversion for: it goes on the list of its kind (kinds
+    // outside the lists by their type name), with the openings that void it, the doors and
+    // windows that fill them and the parts it aggregates, so that nothing of the file is left
+    // out without a word. Each element once.
+    void leaveOut(const std::string& id);
+    // The elements of kinds outside the lists that were left out, by type name.
+    const std::map<std::string, std::vector<std::string>>& otherNotImported() const
+    {
+        return m_otherNotImported;
+    }
 
     // The model into the new drawing, after the structure scan and the units: the storeys with
     // their elements, the model checks, the storey table, the room data, the storeys and layers
@@ -177,15 +191,29 @@ public:
     bool convertElements(const std::vector<std::string>& ids, const std::string& storeyName,
                          int asCurtainWallParts);
     // A storey met at `elevation` (millimetres): kept, rounded to two decimals, with its name.
-    double recordStorey(double elevation, const std::string& name);
+    // An elevation that is no number or lies beyond a building's reach (kMaxElevation) is
+    // refused with an error naming the storey (its name, else `ref`); false then.
+    bool recordStorey(double elevation, const std::string& name, const std::string& ref = {});
+    // The farthest a storey or the building's top may lie from the project's zero (mm).
+    static constexpr double kMaxElevation = 1.0e7;
     // A wall made on a storey: its base and height (millimetres) and its length along its axis
     // raise the building's top and the storey's tallest wall.
     void noteWall(double baseElevation, double height, double length);
-    // After the last storey: the top of the building closes the elevations. False, with the
-    // message, when walls were met and none of them could be made.
+    // After the last storey: the top of the building closes the elevations. Where the top is not
+    // known, or does not lie above the highest storey, the highest storey is as high as the one
+    // below it (a single storey as high as the drawing's storey 0 was), with a warning. False,
+    // with the message, when walls were met and none of them could be made.
     bool finishStoreyElevations();
-    // The drawing's storeys from the elevations met: one record per storey below the top.
+    // The drawing's storeys from the elevations met: one record per storey below the top; the
+    // drawing's other storeys (the template's) are removed, so that no two overlap.
     bool buildStoreyTable();
+    // Whether the storey table was built, and how many objects the conversion put into the
+    // drawing: a run that made neither gives no drawing.
+    bool storeyTableBuilt() const { return m_storeyTableBuilt; }
+    int objectsMade() const { return m_objectsMade; }
+    // Whether the model checks found no architectural object in the storeys (nothing, or only
+    // what is set aside): such a run gives no drawing either.
+    bool foundNoArchitecture() const { return m_noArchitecture; }
 
     const std::vector<double>& storeyElevations() const { return m_storeyElevations; }
     const std::map<double, std::string>& storeyNameByElevation() const
@@ -339,7 +367,9 @@ private:
     void prepareDrawingSettings();
     bool mapRoomData();
     void assignStoreysAndLayers();
+    void leaveOutElementsOutsideTheStoreys();
     void reportAllNotImported();
+    void removeOtherStoreys(const std::vector<CString>& kept);
     void nameFirstStorey();
     void releaseDrawing();
 
@@ -378,6 +408,12 @@ private:
     std::vector<std::string> m_standaloneFillings;
 
     std::array<std::vector<std::string>, kNotImportedKinds> m_notImported;
+    std::map<std::string, std::vector<std::string>> m_otherNotImported;
+    std::unordered_set<std::string> m_leftOut;
+    std::vector<std::string> m_notImportedTexts;
+    bool m_storeyTableBuilt = false;
+    int m_objectsMade = 0;
+    bool m_noArchitecture = false;
     std::map<host::db::ObjectId, std::vector<ifcPropertySet>> m_roomPropertySets;
     std::vector<double> m_storeyElevations;
     std::map<double, std::string> m_storeyNameByElevation;

@@ -8,6 +8,7 @@
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
 
 namespace housedesk::ifc {
@@ -53,12 +54,19 @@ void tvxIfcImport()
             AfxMessageBox(app::translate("Der IFC-Import ist fehlgeschlagen."), kIfcStopBox);
         else
             AfxMessageBox(message.c_str(), kIfcExclamationBox);
+        // The box said why; the command did not do what it was asked.
+        host::editor::editor().failCommand({});
         return;
     }
     if (!message.empty())
         AfxMessageBox(message.c_str(), kIfcExclamationBox);
     CDlgIfcImportSuccessful summary(importer.infoCount(), importer.warningCount(),
                                     importer.errorCount());
+    // A drawing of storeys alone is no finished import of the building's objects.
+    if (importer.objectsMade() == 0)
+        summary.headline = app::translate("Der IFC-Import wurde abgeschlossen, es konnten aber "
+                                          "keine Objekte der Datei übernommen werden: nur die "
+                                          "Geschosse wurden angelegt.");
     summary.DoModal();
     if (!openIfcDrawing(dialog.targetPath.str()))
         return;

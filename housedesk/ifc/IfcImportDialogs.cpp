@@ -143,8 +143,11 @@ CDlgIfcImportSuccessful::CDlgIfcImportSuccessful(int infos, int warnings, int er
 BOOL CDlgIfcImportSuccessful::OnInitDialog()
 {
     openReport = 0;
-    return DialogEx::OnInitDialog(this, static_cast<UINT>(kTemplateId) << 16,
-                                  app::translationModule());
+    const BOOL result = DialogEx::OnInitDialog(this, static_cast<UINT>(kTemplateId) << 16,
+                                               app::translationModule());
+    if (!headline.IsEmpty())
+        SetDlgItemText(kIdIfcDone, headline);
+    return result;
 }
 
 void CDlgIfcImportSuccessful::DoDataExchange(CDataExchange* dx)

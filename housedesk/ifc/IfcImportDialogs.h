@@ -48,6 +48,8 @@ public:
     int errorCount = 0;
     // 1 when the user asked for the report window.
     int openReport = 0;
+    // The first line; empty for "Der IFC-Import wurde abgeschlossen.".
+    CString headline;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -220,8 +220,22 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     nameFirstStorey();
 
     // A conversion stopped on the way still gives a drawing: what was made so far is saved, and
-    // the message says why it stopped.
+    // the message says why it stopped. A run that made nothing of the file, neither an object
+    // nor a storey, or found nothing in it to import, gives none: the template, or its storeys
+    // alone, beside the file would pass for an import.
     (void)convertModel();
+    if (m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
+        std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
+                                         "keine Zeichnung erstellt.")
+                              .str();
+        if (!m_message.empty())
+            why = m_message + "\n" + why;
+        for (const std::string& text : m_notImportedTexts)
+            why += "\n" + text;
+        m_message = why;
+        log("FEHLER", "Nichts importiert, keine Zeichnung erstellt.");
+        return false;
+    }
 
     m_settings->make_set("FR3D_LAST_ASSISTENT_PROFILE", app::translate("Gebäude-Manager"), 0);
 

@@ -6,6 +6,7 @@
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinInput.h"
@@ -13,6 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 
 namespace housedesk::ifc {
 namespace {
@@ -23,6 +28,9 @@ constexpr UINT kIfcStoreyInformationBox = 0x40;
 constexpr int kIfcEscapeKey = 27;
 // A slab thickness that cannot be right is replaced by this one (mm).
 constexpr int kIfcFallbackSlab = 200;
+// The height of a storey whose top nothing tells, when no other storey or record does (mm): the
+// storey height of the framework's shipped storeys.
+constexpr double kIfcDefaultStoreyHeight = 2750.0;
 
 double ifcRoundTo(double value, double steps)
 {
@@ -42,11 +50,138 @@ std::string ifcFormatText(const char* format, const char* text, int number = 0)
     return out;
 }
 
+// A length of the storey table as the whole number its records keep: nothing when the value is
+// no number or does not fit, which the conversion to an int would not survive.
+std::optional<int> ifcWholeNumber(double value)
+{
+    if (!std::isfinite(value) ||
+        value <= static_cast<double>(std::numeric_limits<int>::min()) - 1.0 ||
+        value >= static_cast<double>(std::numeric_limits<int>::max()) + 1.0)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// The list an element of the file goes on when it is left out; kNotImportedKinds for a kind
+// that has no list of its own.
+CIfcImporter::NotImportedKind ifcLeftOutKind(std::string_view type, std::string_view text)
+{
+    if (type == "IFCWALL" || type == "IFCWALLSTANDARDCASE")
+        return CIfcImporter::kWalls;
+    if (type == "IFCROOF")
+        return CIfcImporter::kRoofsAndSlabs;
+    if (type == "IFCSLAB") {
+        std::string predefined;
+        getTextArgument(predefined, text, 9);
+        return predefined == ".ROOF." ? CIfcImporter::kRoofsAndSlabs : CIfcImporter::kSetAside;
+    }
+    static constexpr std::pair<std::string_view, CIfcImporter::NotImportedKind> kinds[] = {
+        {"IFCSPACE", CIfcImporter::kSpaces},   {"IFCWINDOW", CIfcImporter::kWindows},
+        {"IFCDOOR", CIfcImporter::kDoors},     {"IFCOPENINGELEMENT", CIfcImporter::kOpenings},
+        {"IFCCOLUMN", CIfcImporter::kColumns}, {"IFCCURTAINWALL", CIfcImporter::kCurtainWalls},
+        {"IFCBEAM", CIfcImporter::kBeams},     {"IFCMEMBER", CIfcImporter::kMembers},
+        {"IFCRAMP", CIfcImporter::kRamps},
+    };
+    for (const auto& [name, kind] : kinds)
+        if (type == name)
+            return kind;
+    return CIfcImporter::kNotImportedKinds;
+}
+
 } // namespace
 
 void CIfcImporter::addNotImported(NotImportedKind kind, const std::string& id)
 {
     m_notImported[kind].push_back(id);
+}
+
+void CIfcImporter::leaveOut(const std::string& id)
+{
+    // Each element once: the same door is met in its storey and in its wall's opening, and a
+    // file may make an element a part of itself.
+    if (id.empty() || id == "$" || !m_leftOut.insert(id).second)
+        return;
+    const std::string text = getEntityText(id);
+    const std::string_view type = getTypeOfText(text);
+    if (const NotImportedKind kind = ifcLeftOutKind(type, text); kind != kNotImportedKinds)
+        addNotImported(kind, id);
+    else
+        m_otherNotImported[type.empty() ? std::string("?") : std::string(type)].push_back(id);
+    if (const auto openings = m_elementOpenings.find(id); openings != m_elementOpenings.end()) {
+        std::string filling;
+        for (const auto& entry : openings->second) {
+            const auto filled = m_fillingOpening.find(entry);
+            if (filled == m_fillingOpening.end()) {
+                leaveOut(entry);
+                continue;
+            }
+            // The entry is the relation that fills the opening: the opening and its filling.
+            leaveOut(filled->second);
+            filling.clear();
+            if (getTextArgument(filling, getEntityText(entry), 6))
+                leaveOut(filling);
+        }
+    }
+    if (const auto parts = m_elementParts.find(id); parts != m_elementParts.end())
+        for (const auto& part : parts->second)
+            leaveOut(part);
+}
+
+void CIfcImporter::leaveOutElementsOutsideTheStoreys()
+{
+    // What the spatial structure reaches: the elements its storeys, building and site contain,
+    // with their openings, fillings and parts.
+    std::unordered_set<std::string> reached;
+    std::string filling;
+    for (const auto& [spatial, ids] : m_containedElements)
+        for (const auto& id : ids) {
+            reached.insert(id);
+            if (const auto openings = m_elementOpenings.find(id);
+                openings != m_elementOpenings.end())
+                for (const auto& entry : openings->second) {
+                    reached.insert(entry);
+                    if (const auto filled = m_fillingOpening.find(entry);
+                        filled != m_fillingOpening.end()) {
+                        reached.insert(filled->second);
+                        filling.clear();
+                        if (getTextArgument(filling, getEntityText(entry), 6))
+                            reached.insert(filling);
+                    }
+                }
+            if (const auto parts = m_elementParts.find(id); parts != m_elementParts.end())
+                reached.insert(parts->second.begin(), parts->second.end());
+        }
+    // Building elements and spaces it does not reach (a space that stands for a storey, a
+    // member of no storey) are in the file all the same.
+    static constexpr std::string_view kinds[] = {
+        "IFCWALL",
+        "IFCWALLSTANDARDCASE",
+        "IFCSPACE",
+        "IFCDOOR",
+        "IFCWINDOW",
+        "IFCOPENINGELEMENT",
+        "IFCSLAB",
+        "IFCROOF",
+        "IFCCOLUMN",
+        "IFCBEAM",
+        "IFCMEMBER",
+        "IFCCURTAINWALL",
+        "IFCPLATE",
+        "IFCRAMP",
+        "IFCSTAIR",
+        "IFCSTAIRFLIGHT",
+        "IFCRAILING",
+        "IFCCOVERING",
+        "IFCBUILDINGELEMENTPROXY",
+        "IFCFURNISHINGELEMENT",
+    };
+    for (const IfcEntityText text : m_entities) {
+        const std::string_view type = getTypeOfText(text);
+        if (std::find(std::begin(kinds), std::end(kinds), type) == std::end(kinds))
+            continue;
+        const std::string id = getRefOfText(text);
+        if (!id.empty() && reached.count(id) == 0)
+            leaveOut(id);
+    }
 }
 
 void CIfcImporter::keepRoomPropertySets(host::db::ObjectId contour,
@@ -60,11 +195,14 @@ bool CIfcImporter::convertModel()
     if (!m_settings && m_database)
         m_settings = std::make_unique<TARVEXVARS>(m_database.get());
     int storeyStructure = 0;
+    const std::size_t entitiesBefore =
+        m_modelSpace != nullptr ? m_modelSpace->entityIds().size() : 0;
     const bool converted = convertStoreys(storeyStructure);
     if (converted) {
-        // Model checks: a model whose storeys hold nothing but what is set aside gives the user
-        // an empty drawing; the import still finishes.
+        // Model checks: a model whose storeys hold nothing but what is set aside has nothing to
+        // import; the run goes on to report what it left out, and then gives no drawing.
         if (m_elementsTotal == static_cast<int>(m_notImported[kSetAside].size())) {
+            m_noArchitecture = true;
             log("FEHLER", "Keine Architekturobjekte in der IFC-Datei gefunden.");
             if (m_elementsTotal == 0)
                 AfxMessageBox(app::translate("Es wurden keine Architekturobjekte in der IFC-Datei "
@@ -75,7 +213,9 @@ bool CIfcImporter::convertModel()
             log("MODELLFEHLER", "Keine Geschossstruktur in der IFC-Datei vorhanden.");
             addReport(app::translate("Keine Geschossstruktur in der IFC-Datei vorhanden.").str(),
                       1);
-        } else if (!buildStoreyTable()) {
+        } else if (buildStoreyTable()) {
+            m_storeyTableBuilt = true;
+        } else {
             log("FEHLER", "Geschosstabelle konnte nicht erstellt werden.");
             addReport(app::translate("Es konnte keine Geschosstabelle erstellt werden.").str(), 1);
         }
@@ -92,6 +232,9 @@ bool CIfcImporter::convertModel()
         }
         assignStoreysAndLayers();
     }
+    if (m_modelSpace != nullptr)
+        m_objectsMade = static_cast<int>(m_modelSpace->entityIds().size() - entitiesBefore);
+    leaveOutElementsOutsideTheStoreys();
     reportAllNotImported();
     return converted;
 }
@@ -116,19 +259,15 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
         getTextArgument(name, text, 3);
         if (name == "$")
             name.clear();
-        const auto contained = m_containedElements.find(id);
-        if (contained == m_containedElements.end())
-            continue;
-        m_elementsTotal += static_cast<int>(contained->second.size());
-
+        // Every storey of the file is one of the drawing's, also one that holds nothing: left
+        // out, it would make the storey below it reach up to the next one.
         const bool isStorey = getTypeOfText(text) == "IFCBUILDINGSTOREY";
-        double elevation = 0.0;
         if (isStorey) {
             storeyStructure = 1;
             elevationText.clear();
             getTextArgument(elevationText, text, 10);
             const bool known = ifcIsNumber(elevationText);
-            elevation = known ? stepToDouble(elevationText) : 0.0;
+            double elevation = known ? stepToDouble(elevationText) : 0.0;
             // The storey's own placement decides where it differs from its elevation attribute.
             if (m_reader.getArgument(placement, text, 6) &&
                 m_reader.getArgument(relative, placement, 2) &&
@@ -138,8 +277,14 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
                 if (!known || z != elevation)
                     elevation = z;
             }
-            elevation = recordStorey(elevation / m_lengthScale, name);
+            (void)recordStorey(elevation / m_lengthScale, name, id);
         }
+        const auto contained = m_containedElements.find(id);
+        if (contained == m_containedElements.end())
+            continue;
+        m_elementsTotal += static_cast<int>(contained->second.size());
+        // A storey of which nothing could be made keeps its place in the table all the same:
+        // the storeys around it keep their heights.
         if (!convertElements(contained->second, name, 0) && isStorey) {
             const std::string message = ifcFormatText(
                 "Objekte auf Geschoss \"%s\" konnten nicht importiert werden.", name.c_str());
@@ -149,25 +294,40 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
                                         .GetString(),
                                     name.c_str()),
                       0);
-            m_storeyNameByElevation.erase(elevation);
-            if (!m_storeyElevations.empty())
-                m_storeyElevations.pop_back();
         }
     }
     return finishStoreyElevations();
 }
 
-double CIfcImporter::recordStorey(double elevation, const std::string& name)
+bool CIfcImporter::recordStorey(double elevation, const std::string& name, const std::string& ref)
 {
+    // Checked before anything is made of it: the table keeps heights as whole numbers, and an
+    // elevation that is no number would break the order of the maps it goes into.
+    if (!std::isfinite(elevation) || std::abs(elevation) > kMaxElevation) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%g", elevation);
+        const std::string shown = name.empty() ? ref : name;
+        const char* format = "Die Höhe von Geschoss \"%s\" (%s mm) liegt außerhalb des "
+                             "zulässigen Bereichs. Das Geschoss wurde nicht importiert.";
+        char text[1024];
+        std::snprintf(text, sizeof text, format, shown.c_str(), value);
+        log("FEHLER", text);
+        std::snprintf(text, sizeof text, app::translate(format).GetString(), shown.c_str(), value);
+        addReport(text, 0);
+        return false;
+    }
     elevation = ifcRoundTo(elevation, 100.0);
     m_storeyElevations.push_back(elevation);
     m_storeyNameByElevation[elevation] = name;
     m_storeyElevationByName[name] = elevation;
-    return elevation;
+    return true;
 }
 
 void CIfcImporter::noteWall(double baseElevation, double height, double length)
 {
+    // Nothing of a wall that is no number goes into the maps, whose order it would break.
+    if (!std::isfinite(baseElevation) || !std::isfinite(height) || !std::isfinite(length))
+        return;
     // A short wall (a parapet piece, a chimney) does not make the building taller.
     const double top = baseElevation + height;
     if (top > m_buildingHeight && length > 500.0)
@@ -188,56 +348,76 @@ bool CIfcImporter::finishStoreyElevations()
     if (m_buildingHeight <= 0.0) {
         log("FEHLER", "Gebäudehöhe konnte nicht bestimmt werden");
         addReport(app::translate("Gebäudehöhe konnte nicht bestimmt werden").str(), 0);
-        // Without a known top no storey above the lowest may end at 0: the top would sort in
-        // among the storeys and give them wrong names and heights. The highest storey then has
-        // no top and gets no record.
+    }
+    if (m_storeyElevations.empty()) {
+        m_storeyElevations.push_back(std::max(m_buildingHeight, 0.0));
         return true;
     }
-    std::erase_if(m_storeyElevations,
-                  [this](double elevation) { return elevation >= m_buildingHeight; });
-    m_storeyElevations.push_back(m_buildingHeight);
+    // The building's top closes the highest storey when it lies above it and within reach;
+    // otherwise the highest storey, which must not be lost, gets a height of its own.
+    const double highest = *std::max_element(m_storeyElevations.begin(), m_storeyElevations.end());
+    if (m_buildingHeight > highest && m_buildingHeight <= kMaxElevation) {
+        m_storeyElevations.push_back(m_buildingHeight);
+        return true;
+    }
+    double below = -std::numeric_limits<double>::max();
+    for (double elevation : m_storeyElevations)
+        if (elevation < highest)
+            below = std::max(below, elevation);
+    double height = below > -std::numeric_limits<double>::max() ? highest - below : 0.0;
+    if (height <= 0.0 && m_database) {
+        const auto first = tvxGeschossManager::instance().getAtNummer(0, m_database.get());
+        if (first && std::isfinite(first->height) && first->height > 0.0 &&
+            first->height <= kMaxElevation)
+            height = first->height;
+    }
+    if (height <= 0.0)
+        height = kIfcDefaultStoreyHeight;
+    m_storeyElevations.push_back(highest + height);
+    const auto named = m_storeyNameByElevation.find(highest);
+    const std::string name = named != m_storeyNameByElevation.end() ? named->second : std::string();
+    const int shownHeight = static_cast<int>(height);
+    const char* format = "Die Höhe des obersten Geschosses \"%s\" ist nicht bekannt und wurde "
+                         "auf %i mm gesetzt. Bitte Geschosstabelle prüfen.";
+    log("WARNUNG", ifcFormatText(format, name.c_str(), shownHeight));
+    addReport(ifcFormatText(app::translate(format).GetString(), name.c_str(), shownHeight), 1);
     return true;
 }
 
 bool CIfcImporter::convertElements(const std::vector<std::string>& ids,
                                    const std::string& storeyName, int asCurtainWallParts)
 {
+    // Walls, roofs, spaces, curtain walls (with their parts) and the bodies of plates, members
+    // and proxies are made by conversion stages this version does not have: every element is
+    // left out with its openings, fillings and parts and reported by kind, as columns, beams,
+    // set-aside slabs and every other kind are. A wall left out so does not count among the
+    // walls a wall conversion took on: a file whose walls all wait for it is not one whose walls
+    // all failed, and its storeys are still made.
     (void)storeyName;
+    (void)asCurtainWallParts;
     std::size_t skipped = 0;
-    std::string predefined;
     for (const auto& id : ids) {
         const std::string text = getEntityText(id);
         const std::string_view type = getTypeOfText(text);
-        if (type == "IFCWALLSTANDARDCASE" || type == "IFCWALL") {
-            // Walls, roofs, spaces, curtain walls and the bodies of plates and proxies are made
-            // by their conversion stages; until a stage is there its elements are neither made
-            // nor reported as failed.
-            ++m_wallsSeen;
-        } else if (type == "IFCDOOR" || type == "IFCWINDOW" || type == "IFCOPENINGELEMENT") {
-            // Imported with the wall they sit in.
+        if (type == "IFCOPENINGELEMENT" ||
+            ((type == "IFCDOOR" || type == "IFCWINDOW") &&
+             std::find(m_standaloneFillings.begin(), m_standaloneFillings.end(), id) ==
+                 m_standaloneFillings.end())) {
+            // Imported with the wall it sits in, or left out with it.
             --m_elementsTotal;
-        } else if (type == "IFCROOF" || type == "IFCSPACE" || type == "IFCCURTAINWALL") {
-        } else if (type == "IFCSLAB") {
-            predefined.clear();
-            getTextArgument(predefined, text, 9);
-            if (predefined != ".ROOF.") {
-                addNotImported(kSetAside, id);
-                ++skipped;
-            }
-        } else if ((type == "IFCPLATE" || type == "IFCMEMBER" ||
-                    type == "IFCBUILDINGELEMENTPROXY") &&
-                   (m_obstacleFlag != 0 || asCurtainWallParts != 0)) {
-        } else {
-            if (type == "IFCCOLUMN")
-                addNotImported(kColumns, id);
-            else if (type == "IFCBEAM")
-                addNotImported(kBeams, id);
-            else if (type == "IFCMEMBER")
-                addNotImported(kMembers, id);
-            else if (type == "IFCRAMP")
-                addNotImported(kRamps, id);
-            ++skipped;
+            continue;
         }
+        // Neither translated: the texts are the file's own words for what it holds.
+        if (type == "IFCWINDOW")
+            addReport("IFC-Datei enthält freistehende Fenster. Diese können bisher nicht "
+                      "importiert werden.",
+                      0);
+        else if (type == "IFCDOOR")
+            addReport("IFC-Datei enthält freistehende Türen. Diese können bisher nicht "
+                      "importiert werden.",
+                      0);
+        leaveOut(id);
+        ++skipped;
     }
     const auto wallsLeft = static_cast<int>(m_notImported[kWalls].size());
     return skipped != ids.size() && !(wallsLeft > 0 && wallsLeft == m_wallsSeen);
@@ -259,6 +439,7 @@ bool CIfcImporter::buildStoreyTable()
     const tvxGeschossManager& storeys = tvxGeschossManager::instance();
     host::db::Database* db = m_database.get();
     bool groundFound = false;
+    std::vector<CString> written;
     for (std::size_t i = 0; i + 1 < elevations.size(); ++i) {
         const double e = elevations[i];
         const double d = elevations[i + 1];
@@ -266,10 +447,15 @@ bool CIfcImporter::buildStoreyTable()
         const auto named = m_storeyNameByElevation.find(e);
         if (named == m_storeyNameByElevation.end())
             continue;
-        const int height = static_cast<int>(d - e);
+        // The elevations were checked when they were met; the difference is checked all the
+        // same before it becomes a whole number.
+        const std::optional<int> whole = ifcWholeNumber(d - e);
+        if (!whole)
+            continue;
+        const int height = *whole;
         int slab = 0;
         if (const auto wall = m_tallestWall.find(e); wall != m_tallestWall.end())
-            slab = static_cast<int>(height - wall->second);
+            slab = ifcWholeNumber(height - wall->second).value_or(-1);
         if (slab < 0) {
             slab = kIfcFallbackSlab;
             const char* format = "Deckendicke für Geschoss \"%s\" konnte nicht bestimmt werden. "
@@ -296,7 +482,8 @@ bool CIfcImporter::buildStoreyTable()
             record->floorBuildUp = 0.0;
             record->suspendedCeiling = 0.0;
             record->slabThickness = slab;
-            (void)storeys.updateRec(*record, db);
+            if (storeys.updateRec(*record, db).ok())
+                written.push_back(record->dictKey);
         } else {
             tvxGeschossRecord fresh;
             fresh.layerKey.Format("G%02i", number);
@@ -306,9 +493,11 @@ bool CIfcImporter::buildStoreyTable()
             fresh.elevation = e;
             fresh.height = height;
             fresh.slabThickness = slab;
-            (void)storeys.appendRec(fresh, db);
+            if (storeys.appendRec(fresh, db).ok())
+                written.push_back(fresh.dictKey);
         }
     }
+    removeOtherStoreys(written);
     if (!groundFound) {
         AfxMessageBox(
             app::translate("Lage des Erdgeschosses konnte nicht gefunden werden. Unterstes "
@@ -320,6 +509,26 @@ bool CIfcImporter::buildStoreyTable()
         m_settings->make_set("ERDGESCHOSSHOEHE", elevations.front(), 0);
     }
     return true;
+}
+
+void CIfcImporter::removeOtherStoreys(const std::vector<CString>& kept)
+{
+    // The template's storeys that the file does not have would overlap the file's (a basement
+    // below the lowest, an upper floor inside the highest): the table holds the file's alone.
+    if (kept.empty())
+        return;
+    const tvxGeschossManager& storeys = tvxGeschossManager::instance();
+    host::db::Database* db = m_database.get();
+    const auto isKept = [&kept](const CString& key) {
+        return std::any_of(kept.begin(), kept.end(),
+                           [&key](const CString& k) { return k.CompareNoCase(key) == 0; });
+    };
+    const CString active = storeys.getActDictkuerzel(db);
+    for (const tvxGeschossRecord& record : storeys.getAll(db))
+        if (!isKept(record.dictKey))
+            (void)storeys.eraseRec(record.dictKey, db);
+    if (!isKept(active))
+        (void)storeys.setActSelection(kept.front(), db);
 }
 
 bool CIfcImporter::mapRoomData()
@@ -352,6 +561,16 @@ void CIfcImporter::reportAllNotImported()
     };
     for (const auto& [kind, label] : reported)
         reportNotImported(m_notImported[kind], label);
+    // What the lists above do not name is left out all the same: said by its own type name.
+    std::map<std::string, std::vector<std::string>> others = m_otherNotImported;
+    for (const NotImportedKind kind : {kRamps, kFailedProxies, kSetAside})
+        for (const auto& id : m_notImported[kind]) {
+            const std::string text = getEntityText(id);
+            const std::string_view type = getTypeOfText(text);
+            others[type.empty() ? std::string("?") : std::string(type)].push_back(id);
+        }
+    for (const auto& [type, ids] : others)
+        reportNotImported(ids, type);
 }
 
 } // namespace housedesk::ifc

@@ -396,6 +396,7 @@ void CIfcImporter::reportNotImported(const std::vector<std::string>& ids, const 
                   app::translate("%i %s-Instanzen wurden nicht importiert.").GetString(),
                   static_cast<int>(distinct.size()), label.c_str());
     addReport(text, 2);
+    m_notImportedTexts.emplace_back(text);
 }
 
 } // namespace housedesk::ifc

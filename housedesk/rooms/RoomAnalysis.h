@@ -228,6 +228,8 @@ public:
     void markExteriorWalls(const building::CContour& outline);
     // Copies of the rooms with their own height into the storeys above that they reach.
     void addTallRoomCopies(const std::vector<int>& tallRooms);
+    // Warns of every room contour that overlaps another room contour of its storey.
+    void reportOverlappingRooms();
     // Where other walls join wall element `key` in its middle, on `segment` strictly between
     // its ends, ordered from the segment's start (tKantenPaar::connectionPoints, with the walls
     // of the plan grid and the joining walls kept per element for the run).

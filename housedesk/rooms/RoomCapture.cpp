@@ -302,8 +302,48 @@ bool CRoomAnalysis::FindRooms()
             tallRooms.push_back(r);
         storeys[static_cast<std::size_t>(s)].roomIndices.items.push_back(r);
     }
+    reportOverlappingRooms();
     addTallRoomCopies(tallRooms);
     return true;
+}
+
+void CRoomAnalysis::reportOverlappingRooms()
+{
+    // Two rooms of one storey over the same floor count that floor twice, in areas, volumes and
+    // heat loads: each such contour is reported, as the other faults of the plan are. Contours
+    // that only touch, or overlap by a sliver of drawing tolerance, do not count.
+    const double minimum = 0.01 * (1000.0 * drawingUnit) * (1000.0 * drawingUnit);
+    std::vector<tvxFlaecheMitPunkten> pieces;
+    for (const tGeschossInfo& storey : storeys.items) {
+        const std::vector<int>& indices = storey.roomIndices.items;
+        std::vector<char> overlaps(indices.size(), 0);
+        for (std::size_t a = 0; a < indices.size(); ++a) {
+            const CContour& first = contours[static_cast<std::size_t>(
+                rooms[static_cast<std::size_t>(indices[a])].contourIndex)];
+            for (std::size_t b = a + 1; b < indices.size(); ++b) {
+                const CContour& second = contours[static_cast<std::size_t>(
+                    rooms[static_cast<std::size_t>(indices[b])].contourIndex)];
+                if (!building::extentsOverlap2d({first.extMin(), first.extMax()},
+                                                {second.extMin(), second.extMax()}))
+                    continue;
+                double area = 0.0;
+                tvxFlaechenUtil::booleanOper(first.outline(), second.outline(),
+                                             tvxFlaechenUtil::kIntersection, pieces);
+                for (const tvxFlaecheMitPunkten& piece : pieces)
+                    area += piece.getArea(true);
+                if (area >= minimum)
+                    overlaps[a] = overlaps[b] = 1;
+            }
+        }
+        for (std::size_t a = 0; a < indices.size(); ++a)
+            if (overlaps[a] != 0)
+                report(app::translate("Raumkontur überschneidet sich mit einer anderen "
+                                      "Raumkontur desselben Geschosses."),
+                       1,
+                       contours[static_cast<std::size_t>(
+                                    rooms[static_cast<std::size_t>(indices[a])].contourIndex)]
+                           .areaId());
+    }
 }
 
 void CRoomAnalysis::addTallRoomCopies(const std::vector<int>& tallRooms)

@@ -257,6 +257,12 @@ void CRoomAnalysis::calcCeilings(tRaumInfo& room, const building::CContour& cont
         room.netVolume =
             (h > storey.slabThickness ? h - storey.slabThickness : h) * room.netFloorArea;
         room.grossVolume = h * room.grossFloorArea;
+    } else if (storey.clearHeight > 0.0) {
+        // A room under its storey's ceiling, with neither a roof nor a height of its own, fills
+        // the storey up to the clear height; a volume of 0 would pass for data to a heat-load
+        // calculation. Gross as above: up to the top of the storey.
+        room.netVolume = storey.clearHeight * room.netFloorArea;
+        room.grossVolume = storey.storeyHeight * room.grossFloorArea;
     }
 
     if (room.ceilings.size() == 0) {

@@ -48,17 +48,19 @@ TEST(CadhostFiles, RepairsAreShownAndTheRepairedInputIsNotWrittenBackUnlessSaved
     const fs::path input = folder / "fremd.dxf";
     std::ofstream(input, std::ios::binary) << kRepairedDrawing;
 
+    // The circle drawn is not saved: the run did not do what it was asked, and says so.
     auto run = runCadhost(folder, "CIRCLE\n5,5\n2\n", {"-i", input.string()});
-    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
     EXPECT_TRUE(run.hasLine("needed 1 repair(s):\n  ")) << run.transcript;
     EXPECT_TRUE(run.hasLine("NICHT_DA")) << run.transcript;
     EXPECT_TRUE(run.hasLine("not saved back")) << run.transcript;
+    EXPECT_NE(run.errors.find("not saved back"), std::string::npos) << run.errors;
     EXPECT_EQ(readText(input), kRepairedDrawing) << "the input is untouched";
 
-    // The user saves: then it is written.
-    run = runCadhost(folder, "CIRCLE\n5,5\n2\n#save\n", {"-i", input.string()});
+    // The user saves: then it is written, and what he draws after it is saved at the end.
+    run = runCadhost(folder, "CIRCLE\n5,5\n2\n#save\nCIRCLE\n9,9\n1\n", {"-i", input.string()});
     EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
-    EXPECT_EQ(entityCount(input), 2u);
+    EXPECT_EQ(entityCount(input), 3u);
 }
 
 TEST(CadhostFiles, TheFirstFiveRepairsAreShownAndVerboseShowsThemAll)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +203,48 @@ TEST(HousedeskContourInput, AStoreyWithThreeRoomsAShaftAndARoofEnteredWithLabels
         if (const char* keep = std::getenv("TVX_KEEP_PNG"))
             fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
     }
+}
+
+TEST(HousedeskContourInput, APlanWithAStoreyOutlineReopensWithoutRepairAndKeepsTheNextEdit)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path plan = folder / "plan.dxf";
+    // Storeys stacked: the outline has no reference point, and it names no label.
+    const e2e::CadhostResult drawn =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#desktop DlgDrawingMode | Uebereinander=1\n"
+                             "InputStoreyContour\n0,0\n10000,0\n10000,8000\n0,8000\nSchließen\n"
+                             "#dialog CDlgRoomData | Nr=0.01 | Bezeichnung=Wohnen | OK\n"
+                             "InputRoomRectangle\n0,0\n5000,8000\n2500,4000\n",
+                             {"-o", plan.string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.transcript << drawn.errors;
+
+    // Opened again in place, a room added, nothing else said: it is saved back.
+    const e2e::CadhostResult edited =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#dialog CDlgRoomData | Nr=0.02 | Bezeichnung=Küche | OK\n"
+                             "InputRoomRectangle\n5000,0\n10000,8000\n7500,4000\n",
+                             {"-i", plan.string()});
+    EXPECT_EQ(edited.status, 0) << edited.transcript << edited.errors;
+    EXPECT_FALSE(edited.hasLine("repair")) << edited.transcript;
+    EXPECT_FALSE(edited.hasLine("not saved back")) << edited.transcript;
+    EXPECT_EQ(e2e::independentCheck(plan), "");
+
+    const auto drawing = e2e::readDrawing(plan);
+    ASSERT_NE(drawing, nullptr);
+    const tContourE2eDrawing d = contourE2eRead(*drawing);
+    ASSERT_EQ(d.areas.size(), 3u);
+    EXPECT_EQ(d.areas[0].type, 0);
+    EXPECT_FALSE(d.areas[0].hasRefPoint);
+    EXPECT_TRUE(d.areas[0].label.isNull());
+    contourE2eExpectOutline(d.areas[2],
+                            {{5000, 0, 0}, {10000, 0, 0}, {10000, 8000, 0}, {5000, 8000, 0}});
+    std::vector<std::string> names;
+    for (const auto& [id, label] : d.labels)
+        names.push_back(label.texts.at("RNAME"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Küche", "Wohnen"}));
 }
 
 TEST(HousedeskContourInput, OutlinesThatCrossThemselvesAreRefusedAndLeaveNothing)

@@ -8,6 +8,7 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/housedesk/IfcCorpusStoreys.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A project with one storey; its length unit is given by the caller.
-std::string ifcRunProjectText(const std::string& lengthUnit)
+const char* const kIfcRunMillimetres = "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
+// A wall on the storey, which this version leaves out and reports.
+const char* const kIfcRunWall = "#10=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+                                "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#10),#6);\n";
+
+// A project with one storey holding `contents` (entities #10 onwards, contained in #6); its
+// length unit is given by the caller.
+std::string ifcRunProjectText(const std::string& lengthUnit,
+                              const std::string& contents = kIfcRunWall)
 {
     return "ISO-10303-21;\nHEADER;\nFILE_NAME('haus.ifc','2020');\nENDSEC;\nDATA;\n"
            "#1=IFCPROJECT('p',$,'Haus',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n" +
@@ -33,10 +41,9 @@ std::string ifcRunProjectText(const std::string& lengthUnit)
            "#5=IFCBUILDING('b',$,'Haus A',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
            "#6=IFCBUILDINGSTOREY('g',$,'Erdgeschoss Nord',$,$,$,$,$,.ELEMENT.,0.);\n"
            "#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
-           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\nENDSEC;\nEND-ISO-10303-21;\n";
+           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n" +
+           contents + "ENDSEC;\nEND-ISO-10303-21;\n";
 }
-
-const char* const kIfcRunMillimetres = "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
 
 void writeIfcRunFile(const fs::path& path, const std::string& text)
 {
@@ -81,7 +88,7 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
     importer.setTemplatePath(folder.templateFile.string());
     ASSERT_TRUE(importer.run(folder.source.string(), "")) << importer.getMessage();
     EXPECT_EQ(importer.getMessage(), "");
-    // The unit, and the storey that contains nothing: no storey structure.
+    // The unit, and the one storey, whose wall is left out and whose top nothing tells.
     EXPECT_EQ(importer.warningCount(), 2);
     EXPECT_EQ(importer.database(), nullptr);
 
@@ -98,27 +105,44 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
     EXPECT_EQ(settings.getDouble("ZEICHNUNGSEINHEIT", 0), 1.0);
     EXPECT_EQ(settings.getString("FR3D_LAST_ASSISTENT_PROFILE", 0), "Gebäude-Manager");
     EXPECT_NE(tvxFrameworkManager::instance().getLayerMask(db).Find("<<EEE>>"), -1);
+    // The file's storey, as high as a storey of the shipped framework; the template's own
+    // storey 0 had no height.
     const auto storey = tvxGeschossManager::instance().getAtNummer(0, db);
     ASSERT_TRUE(storey.has_value());
     EXPECT_EQ(storey->designation, "G00");
+    EXPECT_EQ(storey->elevation, 0.0);
+    EXPECT_EQ(storey->height, 2750.0);
 
     // The drawing can hold architecture objects.
     EXPECT_TRUE(db->isAppRegistered("TVX_AECWALLX"));
 
     const auto entries = TvxReportDict::getInstance(db, false)->reports();
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].category, "IFC-Import");
     EXPECT_EQ(entries[0].type, 1);
     EXPECT_NE(entries[0].text.Find(".PARSEC."), -1) << entries[0].text.str();
     EXPECT_EQ(entries[0].point.x, CIfcImporter::kNoPosition);
-    EXPECT_EQ(entries[1].text, "Gebäudehöhe konnte nicht bestimmt werden");
-    EXPECT_EQ(entries[2].text, "Keine Geschossstruktur in der IFC-Datei vorhanden.");
+    EXPECT_EQ(entries[1].text,
+              "Objekte auf Geschoss \"Erdgeschoss Nord\" konnten nicht importiert werden.");
+    EXPECT_EQ(entries[2].text, "Gebäudehöhe konnte nicht bestimmt werden");
+    EXPECT_EQ(entries[3].text, "Die Höhe des obersten Geschosses \"Erdgeschoss Nord\" ist nicht "
+                               "bekannt und wurde auf 2750 mm gesetzt. Bitte Geschosstabelle "
+                               "prüfen.");
+    EXPECT_EQ(entries[4].text, "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.");
 }
 
 TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
 {
     IfcRunFolder folder;
     const std::string noProject = "ISO-10303-21;\nDATA;\n#1=IFCWALL('w',$,'Wand');\nENDSEC;\n";
+    // A project without storeys whose building holds a wall and a column: neither can be made.
+    std::string nothing = ifcRunProjectText(kIfcRunMillimetres);
+    nothing.replace(
+        nothing.find("#6=IFCBUILDINGSTOREY"), nothing.find("#7=") - nothing.find("#6="),
+        "#6=IFCWALL('w',$,'Wand',$,$,$,$,$);\n#10=IFCCOLUMN('c',$,'Stütze',$,$,$,$,$);\n"
+        "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#6,#10),#5);\n");
+    nothing.replace(nothing.find("#9=IFCRELAGGREGATES"),
+                    nothing.find("ENDSEC") - nothing.find("#9="), "");
     const std::string cutOff = "ISO-10303-21;\nDATA;\n#1=IFCPROJECT('p',$,'Haus";
     const struct {
         const char* name;
@@ -131,6 +155,23 @@ TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
         {"missing template", ifcRunProjectText(kIfcRunMillimetres),
          (folder.dir.path() / "none.dwt").string(),
          "Template File missing (" + (folder.dir.path() / "none.dwt").string() + ")"},
+        // Nothing of it could be made: no drawing, and the message says what was left out.
+        {"nothing made", nothing, folder.templateFile.string(),
+         "Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt.\n"
+         "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.\n"
+         "1 IFCCOLUMN-Instanzen wurden nicht importiert."},
+        // Storeys with nothing to import in them, or only what is set aside: the storeys alone
+        // beside the file would pass for an import.
+        {"nothing in the storey", ifcRunProjectText(kIfcRunMillimetres, ""),
+         folder.templateFile.string(),
+         "Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt."},
+        {"only a slab in the storey",
+         ifcRunProjectText(kIfcRunMillimetres,
+                           "#10=IFCSLAB('s',$,'Boden',$,$,$,$,$,.FLOOR.);\n"
+                           "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#10),#6);\n"),
+         folder.templateFile.string(),
+         "Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt.\n"
+         "1 IFCSLAB-Instanzen wurden nicht importiert."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -198,25 +239,14 @@ TEST(IfcRun, TargetAndLogNameFollowTheSource)
     EXPECT_TRUE(fs::exists(folder.dir.path() / "a=b%c;d.dxf"));
 }
 
-TEST(IfcRun, EveryCorpusFileBecomesADrawing)
+TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
 {
     const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "IFC corpus absent";
-    // Counted by hand in the files: the storeys that contain something (in millimetres), and the
-    // error entries: the building's top, unknown while no wall is made, and a storey of which
-    // nothing can be made ("Nivel 2" holds one floor slab only).
-    const std::map<std::string, std::pair<std::vector<double>, int>> expected{
-        {"IfcOpenHouse_IFC4.ifc", {{0.0}, 1}},
-        {"NewlinesInStrings.ifc", {{}, 1}},
-        {"P1_cm.ifc", {{0.0}, 1}},
-        {"Roof-01_BCAD.ifc", {{0.0, 4000.0}, 1}},
-        {"acad2010_objects.ifc", {{}, 1}},
-        {"building_element_configuration_wall.ifc", {{0.0}, 1}},
-        {"project0-openings.ifc", {{0.0}, 1}},
-        {"revit2011_wall1.ifc", {{0.0}, 1}},
-        {"tested_sample_project.ifc", {{0.0}, 2}},
-    };
+    // Nothing of the files is made yet but the storeys: a file without storeys gives no
+    // drawing.
+    const auto& expected = test::ifcCorpusStoreyElevations();
     IfcRunFolder folder;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(corpus)) {
@@ -225,31 +255,41 @@ TEST(IfcRun, EveryCorpusFileBecomesADrawing)
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         ASSERT_EQ(expected.count(name), 1u);
-        const auto& [elevations, errors] = expected.at(name);
+        const std::vector<double>& elevations = expected.at(name);
         ++files;
         // Read in place; the drawing goes to the test's own folder.
         const fs::path target =
             folder.dir.path() / entry.path().filename().replace_extension("dxf");
         CIfcImporter importer;
         importer.setTemplatePath(folder.templateFile.string());
-        EXPECT_TRUE(importer.run(entry.path().string(), target.string())) << importer.getMessage();
-        EXPECT_EQ(importer.storeyElevations(), elevations);
-        EXPECT_EQ(importer.errorCount(), errors);
-        const bool noStoreys = std::find(importer.logLines().begin(), importer.logLines().end(),
-                                         "MODELLFEHLER: Keine Geschossstruktur in der IFC-Datei "
-                                         "vorhanden.") != importer.logLines().end();
-        EXPECT_EQ(noStoreys, elevations.empty());
+        const bool done = importer.run(entry.path().string(), target.string());
+        EXPECT_EQ(importer.objectsMade(), 0);
+        if (elevations.empty()) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(importer.getMessage().rfind("Aus der IFC-Datei wurde nichts importiert.", 0),
+                      0u)
+                << importer.getMessage();
+            EXPECT_FALSE(fs::exists(target));
+            continue;
+        }
+        ASSERT_TRUE(done) << importer.getMessage();
         auto drawing = host::dxf::readDxfFile(target);
         ASSERT_TRUE(drawing) << drawing.error().message;
-        const auto storey = tvxGeschossManager::instance().getAtNummer(0, drawing->get());
-        ASSERT_TRUE(storey.has_value());
-        EXPECT_EQ(storey->designation, "G00");
-        // Two storeys met: the lower one reaches up to the upper one.
-        if (elevations.size() == 2) {
-            EXPECT_EQ(storey->elevation, elevations[0]);
-            EXPECT_EQ(storey->height, elevations[1] - elevations[0]);
-            EXPECT_EQ(TARVEXVARS(drawing->get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
+        std::vector<tvxGeschossRecord> records =
+            tvxGeschossManager::instance().getAll(drawing->get());
+        std::sort(records.begin(), records.end(),
+                  [](const auto& a, const auto& b) { return a.elevation < b.elevation; });
+        ASSERT_EQ(records.size(), elevations.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].elevation, elevations[i]) << i;
+            EXPECT_GT(records[i].height, 0.0) << i;
+            // The lower storey reaches up to the upper one.
+            if (i + 1 < records.size()) {
+                EXPECT_EQ(records[i].elevation + records[i].height, records[i + 1].elevation);
+            }
         }
+        EXPECT_EQ(records.front().designation, "G00");
+        EXPECT_EQ(TARVEXVARS(drawing->get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
     }
     EXPECT_EQ(files, 9);
 }

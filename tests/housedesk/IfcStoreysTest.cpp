@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace housedesk::ifc {
@@ -80,8 +83,8 @@ bool ifcStoreyLogged(const CIfcImporter& importer, const std::string& line)
 TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
 {
     // Storey A at 0; storey B without an Elevation, 3 m up by its placement, holding only a
-    // floor slab. A's door and opening come with its wall; its slab is set aside, its column
-    // and the column named twice are left out once.
+    // floor slab. A's opening comes with its wall; its door fills nothing and stands free; its
+    // slab is set aside; its column, named by the building too, is left out once.
     const std::string model =
         "#6=IFCBUILDINGSTOREY('a',$,'A',$,$,$,$,$,.ELEMENT.,0.);\n"
         "#20=IFCCARTESIANPOINT((0.,0.,3.));\n#21=IFCAXIS2PLACEMENT3D(#20,$,$);\n"
@@ -101,35 +104,174 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
     EXPECT_TRUE(importer->convertModel());
     EXPECT_EQ(importer->getMessage(), "");
 
-    // Both storeys were met; B, of which nothing could be made, gave its elevation up again.
-    EXPECT_EQ(importer->storeyElevations(), std::vector<double>{0.0});
-    EXPECT_EQ(importer->storeyNameByElevation().count(0.0), 1u);
-    EXPECT_EQ(importer->storeyNameByElevation().count(3000.0), 0u);
-    EXPECT_EQ(importer->wallsSeen(), 1);
-    // 5 + 1 in the storeys and the building's column, less door and opening.
-    EXPECT_EQ(importer->elementsTotal(), 5);
+    // Both storeys stay, B although nothing of it could be made; B, whose top nothing tells, is
+    // as high as A.
+    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0, 6000.0}));
+    EXPECT_EQ(importer->storeyNameByElevation().count(3000.0), 1u);
+    EXPECT_TRUE(importer->storeyTableBuilt());
+    EXPECT_EQ(importer->objectsMade(), 0);
+    // No wall conversion took a wall on: the one wall waits for it, it did not fail.
+    EXPECT_EQ(importer->wallsSeen(), 0);
+    // 5 + 1 in the storeys and the building's column, less the opening.
+    EXPECT_EQ(importer->elementsTotal(), 6);
+    EXPECT_EQ(importer->notImported(CIfcImporter::kWalls), std::vector<std::string>{"#11"});
     EXPECT_EQ(importer->notImported(CIfcImporter::kSetAside),
               (std::vector<std::string>{"#12", "#16"}));
-    EXPECT_EQ(importer->notImported(CIfcImporter::kColumns),
-              (std::vector<std::string>{"#13", "#13"}));
+    EXPECT_EQ(importer->notImported(CIfcImporter::kColumns), std::vector<std::string>{"#13"});
+    EXPECT_EQ(importer->notImported(CIfcImporter::kDoors), std::vector<std::string>{"#14"});
 
     EXPECT_EQ(ifcStoreyReportTexts(*importer),
               (std::vector<std::string>{
+                  "0 IFC-Datei enthält freistehende Türen. Diese können bisher nicht importiert "
+                  "werden.",
                   "0 Objekte auf Geschoss \"B\" konnten nicht importiert werden.",
                   "0 Gebäudehöhe konnte nicht bestimmt werden",
-                  "1 Es konnte keine Geschosstabelle erstellt werden.",
-                  "1 Es konnte keine Geschosstabelle erstellt werden.",
+                  "1 Die Höhe des obersten Geschosses \"B\" ist nicht bekannt und wurde auf "
+                  "3000 mm gesetzt. Bitte Geschosstabelle prüfen.",
+                  "2 1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.",
+                  "2 1 IFCDOOR-Instanzen wurden nicht importiert.",
                   "2 1 IFCCOLUMN-Instanzen wurden nicht importiert.",
+                  "2 2 IFCSLAB-Instanzen wurden nicht importiert.",
               }));
-    EXPECT_EQ(importer->errorCount(), 2);
-    EXPECT_EQ(importer->warningCount(), 2);
-    EXPECT_EQ(importer->infoCount(), 1);
-    EXPECT_TRUE(ifcStoreyLogged(*importer, "WARNUNG: Keine Geschosstabelle erstellt."));
-    EXPECT_TRUE(
-        ifcStoreyLogged(*importer, "FEHLER: Geschosstabelle konnte nicht erstellt werden."));
+    EXPECT_EQ(importer->errorCount(), 3);
+    EXPECT_EQ(importer->warningCount(), 1);
+    EXPECT_EQ(importer->infoCount(), 4);
     EXPECT_FALSE(
         ifcStoreyLogged(*importer, "FEHLER: Keine Architekturobjekte in der IFC-Datei gefunden."));
     EXPECT_FALSE(boxes.shown("Architekturobjekte"));
+}
+
+TEST(IfcStoreys, EveryElementLeftOutIsReportedWithItsOpeningsFillingsAndParts)
+{
+    // A wall with a window in one opening and another opening left empty, a roof of two roof
+    // slabs, a room, a curtain wall of a plate and a member, a stair, a floor slab with an
+    // opening, a column, a beam, a ramp and a cupboard: none of them can be made yet.
+    const std::string model =
+        "#6=IFCBUILDINGSTOREY('a',$,'EG',$,$,$,$,$,.ELEMENT.,0.);\n"
+        "#10=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n"
+        "#11=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+        "#30=IFCOPENINGELEMENT('o1',$,'Loch',$,$,$,$,$);\n"
+        "#31=IFCWINDOW('f',$,'Fenster',$,$,$,$,$,1.,1.);\n"
+        "#32=IFCRELVOIDSELEMENT('v',$,$,$,#11,#30);\n#33=IFCRELFILLSELEMENT('f',$,$,$,#30,#31);\n"
+        "#34=IFCOPENINGELEMENT('o2',$,'Nische',$,$,$,$,$);\n"
+        "#35=IFCRELVOIDSELEMENT('v',$,$,$,#11,#34);\n"
+        "#12=IFCROOF('d',$,'Dach',$,$,$,$,$,.GABLE_ROOF.);\n"
+        "#36=IFCSLAB('d1',$,'Dach Nord',$,$,$,$,$,.ROOF.);\n"
+        "#37=IFCSLAB('d2',$,'Dach Süd',$,$,$,$,$,.ROOF.);\n"
+        "#38=IFCRELAGGREGATES('r',$,$,$,#12,(#36,#37));\n"
+        "#13=IFCSPACE('r',$,'1.01','Wohnen',$,$,$,'Wohnen',.ELEMENT.,.INTERNAL.,$);\n"
+        "#39=IFCRELAGGREGATES('r',$,$,$,#6,(#13));\n"
+        "#14=IFCCURTAINWALL('cw',$,'Fassade',$,$,$,$,$);\n"
+        "#40=IFCPLATE('p',$,'Glas',$,$,$,$,$);\n#41=IFCMEMBER('m',$,'Pfosten',$,$,$,$,$);\n"
+        "#42=IFCRELAGGREGATES('r',$,$,$,#14,(#40,#41));\n"
+        "#15=IFCSTAIR('t',$,'Treppe',$,$,$,$,$,.STRAIGHT_RUN_STAIR.);\n"
+        "#16=IFCSLAB('b',$,'Boden',$,$,$,$,$,.FLOOR.);\n"
+        "#43=IFCOPENINGELEMENT('o3',$,'Schacht',$,$,$,$,$);\n"
+        "#44=IFCRELVOIDSELEMENT('v',$,$,$,#16,#43);\n"
+        "#17=IFCCOLUMN('c',$,'Stütze',$,$,$,$,$);\n#18=IFCBEAM('u',$,'Unterzug',$,$,$,$,$);\n"
+        "#19=IFCRAMP('a',$,'Rampe',$,$,$,$,$,.STRAIGHT_RUN_RAMP.);\n"
+        "#20=IFCFURNISHINGELEMENT('s',$,'Schrank',$,$,$,$,$);\n"
+        "#21=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,"
+        "(#11,#31,#12,#14,#15,#16,#17,#18,#19,#20),#6);\n";
+    auto importer = ifcStoreyImporter(ifcStoreyProject(model));
+    IfcStoreyBoxes boxes;
+    EXPECT_TRUE(importer->convertModel());
+    const auto list = [&](CIfcImporter::NotImportedKind kind) {
+        std::vector<std::string> ids = importer->notImported(kind);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(list(CIfcImporter::kWalls), Ids{"#11"});
+    EXPECT_EQ(list(CIfcImporter::kOpenings), (Ids{"#30", "#34", "#43"}));
+    EXPECT_EQ(list(CIfcImporter::kWindows), Ids{"#31"});
+    EXPECT_EQ(list(CIfcImporter::kRoofsAndSlabs), (Ids{"#12", "#36", "#37"}));
+    EXPECT_EQ(list(CIfcImporter::kSpaces), Ids{"#13"});
+    EXPECT_EQ(list(CIfcImporter::kCurtainWalls), Ids{"#14"});
+    EXPECT_EQ(list(CIfcImporter::kMembers), Ids{"#41"});
+    EXPECT_EQ(list(CIfcImporter::kSetAside), Ids{"#16"});
+    EXPECT_EQ(importer->otherNotImported(),
+              (std::map<std::string, Ids>{{"IFCFURNISHINGELEMENT", {"#20"}},
+                                          {"IFCPLATE", {"#40"}},
+                                          {"IFCSTAIR", {"#15"}}}));
+
+    std::vector<std::string> leftOut;
+    for (const std::string& text : ifcStoreyReportTexts(*importer))
+        if (text.rfind("2 ", 0) == 0)
+            leftOut.push_back(text.substr(2));
+    EXPECT_EQ(leftOut, (std::vector<std::string>{
+                           "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.",
+                           "3 IFCROOF/IFCSLAB-Instanzen wurden nicht importiert.",
+                           "1 IFCSPACE-Instanzen wurden nicht importiert.",
+                           "3 IFCOPENING-Instanzen wurden nicht importiert.",
+                           "1 IFCWINDOW-Instanzen wurden nicht importiert.",
+                           "1 IFCCURTAINWALL-Instanzen wurden nicht importiert.",
+                           "1 IFCBEAM-Instanzen wurden nicht importiert.",
+                           "1 IFCMEMBER-Instanzen wurden nicht importiert.",
+                           "1 IFCCOLUMN-Instanzen wurden nicht importiert.",
+                           "1 IFCFURNISHINGELEMENT-Instanzen wurden nicht importiert.",
+                           "1 IFCPLATE-Instanzen wurden nicht importiert.",
+                           "1 IFCRAMP-Instanzen wurden nicht importiert.",
+                           "1 IFCSLAB-Instanzen wurden nicht importiert.",
+                           "1 IFCSTAIR-Instanzen wurden nicht importiert.",
+                       }));
+    EXPECT_EQ(importer->notImportedTexts(), leftOut);
+    EXPECT_TRUE(importer->storeyTableBuilt());
+    EXPECT_EQ(importer->objectsMade(), 0);
+}
+
+TEST(IfcStoreys, AStoreyBeyondABuildingsReachIsRefusedByNameAndTheOthersStay)
+{
+    // In metres: 5e6 m is 5e9 mm, 1e300 m is beyond any building, 1e308 m is no finite number
+    // of millimetres; a storey without a name is told by its reference.
+    const std::string model = "#6=IFCBUILDINGSTOREY('a',$,'EG',$,$,$,$,$,.ELEMENT.,0.);\n"
+                              "#9=IFCBUILDINGSTOREY('b',$,'Weit',$,$,$,$,$,.ELEMENT.,5000000.);\n"
+                              "#11=IFCBUILDINGSTOREY('c',$,'Fern',$,$,$,$,$,.ELEMENT.,1.E300);\n"
+                              "#12=IFCBUILDINGSTOREY('d',$,$,$,$,$,$,$,.ELEMENT.,1.E308);\n"
+                              "#13=IFCBUILDINGSTOREY('e',$,'OG',$,$,$,$,$,.ELEMENT.,3.);\n"
+                              "#10=IFCRELAGGREGATES('r',$,$,$,#5,(#6,#9,#11,#12,#13));\n"
+                              "#14=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+                              "#15=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#14),#9);\n";
+    auto importer = ifcStoreyImporter(ifcStoreyProject(model));
+    IfcStoreyBoxes boxes;
+    EXPECT_TRUE(importer->convertModel());
+    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0, 6000.0}));
+    const std::vector<std::string> texts = ifcStoreyReportTexts(*importer);
+    for (const char* refused : {"\"Weit\" (5e+09 mm)", "\"Fern\" (1e+303 mm)", "\"#12\" (inf mm)"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(),
+                            std::string("0 Die Höhe von Geschoss ") + refused +
+                                " liegt außerhalb des zulässigen Bereichs. Das Geschoss wurde "
+                                "nicht importiert."),
+                  texts.end())
+            << refused;
+    // The refused storey's wall is still reported as left out.
+    EXPECT_EQ(importer->notImported(CIfcImporter::kWalls), std::vector<std::string>{"#14"});
+
+    // The file's two storeys, one above the other, and no storey of the template beside them.
+    std::vector<tvxGeschossRecord> records =
+        tvxGeschossManager::instance().getAll(importer->database());
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a.elevation < b.elevation; });
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].designation, "G00");
+    EXPECT_EQ(records[0].elevation, 0.0);
+    EXPECT_EQ(records[0].height, 3000.0);
+    EXPECT_EQ(records[1].designation, "G01");
+    EXPECT_EQ(records[1].elevation, 3000.0);
+    EXPECT_EQ(records[1].height, 3000.0);
+
+    // What cannot come from a file: an elevation that is no number.
+    CIfcImporter direct;
+    direct.attachDatabase(std::make_unique<host::db::Database>());
+    EXPECT_FALSE(direct.recordStorey(std::nan(""), "Nirgends"));
+    EXPECT_FALSE(direct.recordStorey(-1.0e7 - 1.0, "Tief"));
+    EXPECT_TRUE(direct.recordStorey(-1.0e7, "Tiefgarage"));
+    EXPECT_EQ(direct.storeyElevations(), std::vector<double>{-1.0e7});
+    EXPECT_TRUE(direct.storeyNameByElevation().size() == 1u);
+    const std::vector<std::string> refused = ifcStoreyReportTexts(direct);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_NE(refused[0].find("\"Nirgends\" (nan mm)"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[1].find("\"Tief\""), std::string::npos) << refused[1];
 }
 
 TEST(IfcStoreys, ModelChecksTellOfMissingStoreysAndElements)
@@ -224,23 +366,36 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
          {{0, 500, 3000, 0}, {1, 3500, 3000, 0}},
          500,
          false},
-        // Storeys at or above the top are dropped; the wall is 500 below the storey at 3000.
+        // A top below the highest storeys loses none of them: the highest is as high as the
+        // one below it.
         {"storeys above the top",
          {0, 3000, 6000, 9000},
          2500,
          3000,
-         {{0, 0, 3000, 0}, {1, 3000, 2500, 0}},
+         {{0, 0, 3000, 0}, {1, 3000, 3000, 0}, {2, 6000, 3000, 0}, {3, 9000, 3000, 0}},
          0,
          false},
         // No wall: the top is unknown and is not taken as 0, which would sort in among the
-        // storeys; the highest storey has no height and no record.
-        {"no top above zero", {0, 3000}, 0, 0, {{0, 0, 3000, 0}}, 0, false},
-        {"no top", {-6000, -3000}, 0, 0, {{0, -6000, 3000, 0}}, -6000, true},
+        // storeys; the highest storey is as high as the one below, a single one as high as the
+        // shipped storeys are.
+        {"no top above zero", {0, 3000}, 0, 0, {{0, 0, 3000, 0}, {1, 3000, 3000, 0}}, 0, false},
+        {"no top", {-6000, -3000}, 0, 0, {{0, -6000, 3000, 0}, {1, -3000, 3000, 0}}, -6000, true},
+        {"one storey without a top", {0}, 0, 0, {{0, 0, 2750, 0}}, 0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         CIfcImporter importer;
         importer.attachDatabase(std::make_unique<host::db::Database>());
+        // Storeys of the template that the file does not have: a basement and a roof storey.
+        for (const auto& [key, number, elevation] :
+             {std::tuple{"KG", -1, -2750.0}, std::tuple{"DG", 7, 20000.0}}) {
+            tvxGeschossRecord record;
+            record.dictKey = record.layerKey = record.designation = key;
+            record.number = number;
+            record.elevation = elevation;
+            record.height = 2750;
+            ASSERT_TRUE(tvxGeschossManager::instance().appendRec(record, importer.database()).ok());
+        }
         for (double elevation : row.storeys)
             importer.recordStorey(elevation, "S" + std::to_string(static_cast<int>(elevation)));
         if (row.wallHeight > 0)
@@ -260,6 +415,9 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
             EXPECT_EQ(record->height, expected.height);
             EXPECT_EQ(record->slabThickness, expected.slab);
         }
+        // The file's storeys alone: none of the template's is left to overlap them.
+        EXPECT_EQ(tvxGeschossManager::instance().getAll(db).size(), row.records.size());
+        EXPECT_FALSE(tvxGeschossManager::instance().getAtDictkuerzel("KG", db).has_value());
         TARVEXVARS settings(db);
         EXPECT_EQ(settings.getDouble("ERDGESCHOSSHOEHE", 0), row.groundFloor);
         EXPECT_EQ(boxes.shown("Lage des Erdgeschosses konnte nicht gefunden werden."),

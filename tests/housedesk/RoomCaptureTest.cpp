@@ -438,6 +438,36 @@ TEST_F(HousedeskRoomCapture, ShaftsAndRoomsOutsideEveryStoreyOutline)
     EXPECT_EQ(context.errorFlag, 0);
 }
 
+TEST_F(HousedeskRoomCapture, RoomsThatOverlapOnOneStoreyAreReported)
+{
+    setStoreys(3000);
+    area(tvxDbContourArea::kStorey, roomCaptureRect(0, 0, 12000, 8000), "EG");
+    area(tvxDbContourArea::kStorey, roomCaptureRect(0, 0, 12000, 8000, 3000), "OG1");
+    // Living room and kitchen overlap by 1 m x 4 m; the bath only touches the kitchen; a study
+    // lies 1 mm into the bath, a sliver of 0.004 m²; the bedroom upstairs lies above the living
+    // room, on another storey.
+    const ObjectId living = area(tvxDbContourArea::kRoom, roomCaptureRect(0, 0, 5000, 8000), "EG");
+    const ObjectId kitchen =
+        area(tvxDbContourArea::kRoom, roomCaptureRect(4000, 4000, 10000, 8000), "EG");
+    area(tvxDbContourArea::kRoom, roomCaptureRect(5000, 0, 10000, 4000), "EG");
+    area(tvxDbContourArea::kRoom, roomCaptureRect(9999, 0, 12000, 4000), "EG");
+    area(tvxDbContourArea::kRoom, roomCaptureRect(0, 0, 5000, 8000, 3000), "OG1");
+    CRoomAnalysis context;
+    ready(context);
+    ASSERT_TRUE(context.FindRooms());
+    EXPECT_EQ(context.rooms.size(), 5u);
+    std::vector<ObjectId> reported;
+    for (const tvxReport& r : reports()) {
+        EXPECT_EQ(r.text, CString("Raumkontur überschneidet sich mit einer anderen Raumkontur "
+                                  "desselben Geschosses."));
+        EXPECT_EQ(r.type, 1);
+        reported.push_back(r.id);
+    }
+    EXPECT_EQ(reported, (std::vector<ObjectId>{living, kitchen}));
+    EXPECT_EQ(context.warningFlag, 1);
+    EXPECT_EQ(context.errorFlag, 0);
+}
+
 TEST(HousedeskRoomCapturePlain, RoomNamesFollowTheRulesInTheirOrder)
 {
     EXPECT_TRUE(isRoomKeyword("Küche"));

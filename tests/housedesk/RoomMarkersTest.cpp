@@ -672,6 +672,23 @@ TEST_F(HousedeskRoomMarkers, ARoofOverPartOfARoomGivesItsOwnCeilingAndTheRestIsF
     EXPECT_NEAR(room.netVolume, 2500 * 10 * kM2 + clear * 10 * kM2, 1.0);
 }
 
+TEST_F(HousedeskRoomMarkers, ARoomWithoutRoofOrOwnHeightFillsItsStoreyUpToTheClearHeight)
+{
+    storeyOutline("EG", 0);
+    const ObjectId r = room(roomCaptureRect(0, 0, 4000, 5000), "EG", roomMarkersData("Wohnen"));
+    CRoomAnalysis context;
+    capture(context);
+    context.CalcRoomMarkers();
+    const tRaumInfo& room = roomOn(context, r);
+    // The storey 3000 high, with the shipped slab of 200: 2800 clear; 20 m² of floor.
+    const tGeschossInfo& storey = context.storeys[0];
+    ASSERT_DOUBLE_EQ(storey.storeyHeight, 3000);
+    ASSERT_DOUBLE_EQ(storey.clearHeight, 2800);
+    EXPECT_NEAR(room.netFloorArea, 20 * kM2, 1.0);
+    EXPECT_NEAR(room.netVolume, 2800 * 20 * kM2, 1.0);
+    EXPECT_NEAR(room.grossVolume, 3000 * room.grossFloorArea, 1.0);
+}
+
 // ---- building records
 
 struct tRecordTree {

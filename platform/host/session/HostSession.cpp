@@ -186,7 +186,12 @@ tvx::Status saveCurrentDrawing(const std::string& path)
                                : !g_defaultOutput.empty() ? g_defaultOutput
                                                           : doc->fileName();
     host::editor::storeDrawingVariables(host::editor::editor(), *doc->database());
-    return documentManager().saveDocument(doc, target);
+    tvx::Status saved = documentManager().saveDocument(doc, target);
+    // The repaired drawing put in place of its file by the user: it is his drawing now, and
+    // the end of the run saves it as it saves any other.
+    if (saved && target == g_defaultOutput && g_defaultOutput == g_inputPath)
+        g_inputRepairs = 0;
+    return saved;
 }
 
 void startHost(const HostOptions& options, DocumentManager::Reader reader,
@@ -362,9 +367,11 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
             print("The drawing was not saved back to " + target + " because the run failed.");
             target.clear();
         } else if (g_inputRepairs) {
-            print("The drawing was not saved back to " + target +
-                  " because reading it needed repairs; \"#save\" or -o saves it.");
+            // The user's edits are not where he expects them: the run did not do its work.
+            printError("The drawing was not saved back to " + target +
+                       " because reading it needed repairs; \"#save\" or -o saves it.");
             target.clear();
+            ++failures;
         }
     }
     endSession([&failures, &target] {

@@ -1199,7 +1199,8 @@ void DxfReader::finishObject(db::DbObject& object, Head& head)
             sound = depth == 0 && appRegistered(v.asString());
         else if (v.code() == 1002)
             sound = (v.asString() == "{" && ++depth > 0) || (v.asString() == "}" && depth-- > 0);
-        else if (v.code() == 1005)
+        // Handle 0 is the null handle: extended data that names no object, nothing to resolve.
+        else if (v.code() == 1005 && !v.asHandle().isNull())
             m_references.push_back(
                 {v.asHandle(), head.xdataLine, head.type + "'s extended-data handle"});
         else if (v.code() == 1004)

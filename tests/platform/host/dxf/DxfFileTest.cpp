@@ -332,6 +332,29 @@ TEST(DxfFile, RepairsAreReportedAsWarnings)
     }
 }
 
+TEST(DxfFile, ANullHandleInExtendedDataIsReadAsNullWithoutARepair)
+{
+    // Extended data that names no object keeps its place as handle 0, and stays so when saved.
+    const std::string text = "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+                             "0\nSECTION\n2\nENTITIES\n"
+                             "0\nPOINT\n5\n30\n8\n0\n1001\nACAD\n1070\n1\n1005\n0\n"
+                             "0\nENDSEC\n0\nEOF\n";
+    std::vector<std::string> warnings;
+    auto db = readBack(text, &warnings);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    std::vector<std::string> again;
+    auto reread = readBack(writeDxfString(*db), &again);
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(again.empty()) << again.front();
+    const auto* point = reread->getObjectId(Handle(0x30)).object();
+    ASSERT_NE(point, nullptr);
+    const ResultBuffer data = point->xData("ACAD");
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(data[2].code(), 1005);
+    EXPECT_TRUE(data[2].asHandle().isNull());
+}
+
 TEST(DxfFile, SaveFailureKeepsThePreviousFile)
 {
     const fs::path missing = tempPath("no_such_folder") / "a.dxf";

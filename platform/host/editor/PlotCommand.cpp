@@ -207,6 +207,52 @@ std::vector<std::string> mtextLines(const std::string& contents)
     return lines;
 }
 
+// The points of one hatch edge from its start towards its end, the end left out. Circular and
+// elliptic edges are stepped as the polyline arcs are; a spline edge is drawn through its control
+// points, which is near enough for a tint.
+void appendEdgePoints(std::vector<Point3d>& ring, const host::db::HatchEdge& edge, double z)
+{
+    using host::db::HatchEdgeKind;
+    switch (edge.kind) {
+    case HatchEdgeKind::Line:
+        ring.push_back(Point3d(edge.start.x, edge.start.y, z));
+        return;
+    case HatchEdgeKind::Spline:
+        for (const auto& p : edge.spline.controlPoints)
+            ring.push_back(Point3d(p.x, p.y, z));
+        if (!ring.empty() && !edge.spline.controlPoints.empty())
+            ring.pop_back();
+        return;
+    case HatchEdgeKind::Arc:
+    case HatchEdgeKind::Ellipse:
+        break;
+    }
+    const bool circle = edge.kind == HatchEdgeKind::Arc;
+    const double majorX = circle ? edge.radius : edge.majorAxis.x;
+    const double majorY = circle ? 0.0 : edge.majorAxis.y;
+    const double minorX = circle ? 0.0 : -edge.majorAxis.y * edge.ratio;
+    const double minorY = circle ? edge.radius : edge.majorAxis.x * edge.ratio;
+    // A clockwise edge holds its angles mirrored: it runs from -start down to -end.
+    const double from = edge.counterClockwise ? edge.startAngle : -edge.startAngle;
+    // Stored either way, the angles' difference is the swept angle.
+    double sweep = edge.endAngle - edge.startAngle;
+    if (std::fabs(sweep) < 360.0) {
+        sweep = std::fmod(sweep, 360.0);
+        if (sweep < 0.0)
+            sweep += 360.0;
+    } else {
+        sweep = 360.0;
+    }
+    const double t0 = from * kPi / 180.0;
+    const double sweepRad = sweep * kPi / 180.0 * (edge.counterClockwise ? 1.0 : -1.0);
+    const int steps = std::max(2, static_cast<int>(std::fabs(sweepRad) / (kPi / 32)));
+    for (int s = 0; s < steps; ++s) {
+        const double t = t0 + sweepRad * s / steps;
+        ring.push_back(Point3d(edge.center.x + majorX * std::cos(t) + minorX * std::sin(t),
+                               edge.center.y + majorY * std::cos(t) + minorY * std::sin(t), z));
+    }
+}
+
 class Collector {
 public:
     Collector(host::db::Database& db, Picture& picture) : m_db(db), m_picture(picture) {}
@@ -441,9 +487,10 @@ private:
                     }
                 }
             } else {
-                // Edges follow each other around the loop; the fill closes it.
-                for (const auto& edge : loop.lineEdges)
-                    ring.push_back(Point3d(edge.first.x, edge.first.y, z));
+                // Edges follow each other around the loop; each gives its points up to (not
+                // including) its end, which the next edge starts from; the fill closes the ring.
+                for (const host::db::HatchEdge& edge : loop.edges)
+                    appendEdgePoints(ring, edge, z);
             }
             for (Point3d& p : ring)
                 p.transformBy(toWorld);

@@ -2,6 +2,7 @@
 #include "platform/host/editor/PlotCommand.h"
 
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/Hatch.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/Text.h"
 #include "tests/platform/host/editor/HostFixture.h"
@@ -152,6 +153,51 @@ TEST_F(PlotCommand, WithoutAScaleTheDrawingIsFittedOntoA3)
     EXPECT_NEAR(height, 297 * 72 / 25.4, 0.01);
     // 100 wide into 400 mm: 1:0.25.
     EXPECT_TRUE(said("at 1:0.25."));
+}
+
+TEST_F(PlotCommand, HatchesBoundedByArcEllipseAndSplineEdgesArePrinted)
+{
+    using host::db::HatchEdge;
+    using host::db::HatchEdgeKind;
+    using host::geom::Point2d;
+    auto hatch = std::make_unique<host::db::Hatch>();
+    hatch->setPattern(host::db::Hatch::PatternType::Predefined, "SOLID");
+    // A damper's half-round end: a line across and a clockwise arc back; a full ellipse; a spline
+    // closed by a line.
+    host::db::HatchLoop halfRound;
+    halfRound.edges.push_back(HatchEdge::line(Point2d(0, 0), Point2d(200, 0)));
+    HatchEdge arc;
+    arc.kind = HatchEdgeKind::Arc;
+    arc.center = Point2d(100, 0);
+    arc.radius = 100;
+    arc.startAngle = 360;
+    arc.endAngle = 540;
+    arc.counterClockwise = false;
+    halfRound.edges.push_back(arc);
+    host::db::HatchLoop ellipse;
+    HatchEdge e;
+    e.kind = HatchEdgeKind::Ellipse;
+    e.center = Point2d(500, 0);
+    e.majorAxis = host::geom::Vector2d(100, 0);
+    e.ratio = 0.5;
+    e.startAngle = 0;
+    e.endAngle = 360;
+    ellipse.edges.push_back(e);
+    host::db::HatchLoop spline;
+    HatchEdge s;
+    s.kind = HatchEdgeKind::Spline;
+    s.spline.degree = 2;
+    s.spline.knots = {0, 0, 0, 1, 1, 1};
+    s.spline.controlPoints = {Point2d(800, 0), Point2d(900, 200), Point2d(1000, 0)};
+    spline.edges.push_back(s);
+    spline.edges.push_back(HatchEdge::line(Point2d(1000, 0), Point2d(800, 0)));
+    for (auto* loop : {&halfRound, &ellipse, &spline})
+        ASSERT_TRUE(hatch->appendLoop(*loop));
+    add(std::move(hatch));
+    const fs::path pdf = m_temp.path() / "klappe.pdf";
+    host::app::uiDriver().queueFileAnswer(pdf.string());
+    ASSERT_EQ(run({"PLOT"}), 0);
+    EXPECT_EQ(fileText(pdf).rfind("%PDF", 0), 0u);
 }
 
 TEST_F(PlotCommand, NothingToPlotOrNoFileWritesNothing)

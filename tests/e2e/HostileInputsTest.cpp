@@ -70,7 +70,8 @@ TEST(HostileInputs, WorkbooksChosenAsTheFmDatabaseAreRefusedOrReadWithoutRunning
                                    "\n#desktop DlgFmDbMatch | Datenbankmenue\n"
                                    "#desktop show DlgFmDbMatch\n";
         const e2e::CadhostResult run = e2e::runCadhostFresh(
-            folder, home, script, {"-i", e2e::examplePath("connect.dxf").string()});
+            folder, home, script,
+            {"-i", e2e::examplePath("connect.dxf").string(), "-o", (folder / "out.dxf").string()});
         printCost(c.file, run);
         EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
         const std::string refused =

@@ -3,6 +3,7 @@
 # project's fixtures and data (and the shared DXF test files when they are there).
 #   fuzz/run.sh BUILD_DIR [RUNS] [TARGET...]
 #   fuzz/run.sh --targets        lists the targets a run without names takes
+#   fuzz/run.sh --seed BUILD_DIR TARGET...   only lays out the corpora (the replay tests use them)
 # Environment: FUZZ_PARALLEL targets at once (default 2, at most 4), FUZZ_FLAGS extra libFuzzer
 # flags. Inputs reach 1 MB, so that a deeply nested file is in reach; the dictionary of numbers
 # (fuzz/numbers.dict) leads the mutations to the edges of every reader's checks.
@@ -11,11 +12,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 listOnly=false
+seedOnly=false
 [ "${1:-}" = "--targets" ] && { listOnly=true; set --; }
+[ "${1:-}" = "--seed" ] && { seedOnly=true; shift; }
 build="$root"
 $listOnly || build="$(cd "${1:?build folder}" && pwd)"
 runs="${2:-1000000}"
-shift $(( $# >= 2 ? 2 : $# ))
+if $seedOnly; then shift; else shift $(( $# >= 2 ? 2 : $# )); fi
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
     targets=(dxf registry nodetree translation config lin script prx rmd ductmat ver par fma fmt trd pro scheme image
@@ -27,7 +30,8 @@ targets=("$@")
         handledump
         xlsx
         medium
-        drainrecord)
+        drainrecord
+        ifcimport)
 if $listOnly; then
     printf '%s\n' "${targets[@]}"
     exit 0
@@ -82,10 +86,16 @@ for t in "${targets[@]}"; do
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
-    ifc | ifcfaces) seed_ifc "$t" "$shared/ifc" ;;
+    ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     esac
 done
+
+# Every corpus reaches a deep nesting and a huge count in the target's own format.
+for t in "${targets[@]}"; do
+    python3 "$root/fuzz/make-deep-seeds.py" "$build/fuzz/corpus/$t" "$t"
+done
+$seedOnly && exit 0
 
 # Targets whose reader takes a path write each input to a file: memory is the place for them.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi

@@ -9,9 +9,16 @@
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/FilePaths.h"
 #include "platform/basekit/TreeItems.h"
+#include "platform/host/editor/AcEd.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace housedesk::building {
@@ -47,14 +54,65 @@ std::vector<basekit::CLeaf*> roomCatalogLeaves(const basekit::CNode& node, const
     return leaves;
 }
 
-int roomCatalogInt(const basekit::CLeaf& leaf, int index)
+// No room is designed for a heating temperature outside this range: a value beyond it is a
+// typing error or a hostile file, and would reach every load figure of the room.
+constexpr double kRoomCatalogLowestTemp = -50.0;
+constexpr double kRoomCatalogHighestTemp = 100.0;
+
+bool roomCatalogBlank(const char* text)
 {
-    return std::atoi(leaf.GetField(index).GetString());
+    return std::string_view(text).find_first_not_of(" \t") == std::string_view::npos;
 }
 
-double roomCatalogDouble(const basekit::CLeaf& leaf, int index)
+// Reports a leaf left out, with its file and value, on the command line.
+void roomCatalogRefuse(const CString& path, const basekit::CLeaf& leaf, const std::string& why)
 {
-    return std::atof(leaf.GetField(index).GetString());
+    host::editor::acutPrintf("\nRaumkatalog %s: \"%s=%s\" ausgelassen: %s\n", path.GetString(),
+                             leaf.GetName().GetString(), leaf.value().substr(0, 80).c_str(),
+                             why.c_str());
+}
+
+// The leaf's whole number (a missing one counts as 0); none for text that is no whole number
+// of the 32-bit range.
+std::optional<int> roomCatalogInt(const CString& path, const basekit::CLeaf& leaf, int index)
+{
+    const std::string text = leaf.GetField(index).str();
+    if (roomCatalogBlank(text.c_str()))
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || !roomCatalogBlank(end) || value < INT_MIN ||
+        value > INT_MAX) {
+        roomCatalogRefuse(path, leaf, "\"" + text.substr(0, 40) + "\" ist keine ganze Zahl");
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+// The leaf's heating temperature (a missing one counts as 0); none outside -50 to 100 °C.
+std::optional<double> roomCatalogTemp(const CString& path, const basekit::CLeaf& leaf, int index)
+{
+    const std::string text = leaf.GetField(index).str();
+    if (roomCatalogBlank(text.c_str()))
+        return 0.0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !roomCatalogBlank(end) ||
+        !(value >= kRoomCatalogLowestTemp && value <= kRoomCatalogHighestTemp)) {
+        roomCatalogRefuse(path, leaf,
+                          "\"" + text.substr(0, 40) + "\" liegt nicht zwischen -50 und 100 °C");
+        return std::nullopt;
+    }
+    return value;
+}
+
+void roomCatalogAddTemplates(const CString& path, const basekit::CNode& node,
+                             std::vector<tRoomTemplate>& templates)
+{
+    for (const basekit::CLeaf* leaf : roomCatalogLeaves(node, "Template"))
+        if (const std::optional<int> code = roomCatalogInt(path, *leaf, 2))
+            templates.push_back({leaf->GetField(1), *code});
 }
 
 } // namespace
@@ -109,29 +167,32 @@ bool CRoomCatalog::Load(const CString& shippedPath)
     m_types.clear();
     m_templates.reserve(32);
     m_types.reserve(64);
-    for (const basekit::CLeaf* leaf : roomCatalogLeaves(*templatesNode, "Template"))
-        m_templates.push_back({leaf->GetField(1), roomCatalogInt(*leaf, 2)});
-    for (const basekit::CLeaf* leaf : roomCatalogLeaves(*typesNode, "Type"))
-        m_types.push_back(
-            {leaf->GetField(1), roomCatalogInt(*leaf, 2), roomCatalogDouble(*leaf, 3)});
+    roomCatalogAddTemplates(shippedPath, *templatesNode, m_templates);
+    for (const basekit::CLeaf* leaf : roomCatalogLeaves(*typesNode, "Type")) {
+        const std::optional<int> code = roomCatalogInt(shippedPath, *leaf, 2);
+        const std::optional<double> temp =
+            code ? roomCatalogTemp(shippedPath, *leaf, 3) : std::nullopt;
+        if (code && temp)
+            m_types.push_back({leaf->GetField(1), *code, *temp});
+    }
 
     std::unique_ptr<basekit::CNode> overlay = roomCatalogRead(overlayPath);
     if (!overlay)
         return true;
     if (const basekit::CNode* node = overlay->GetChild("RoomTemplates")) {
-        const auto leaves = roomCatalogLeaves(*node, "Template");
-        if (!leaves.empty()) {
+        if (!roomCatalogLeaves(*node, "Template").empty()) {
             m_templates.clear();
-            for (const basekit::CLeaf* leaf : leaves)
-                m_templates.push_back({leaf->GetField(1), roomCatalogInt(*leaf, 2)});
+            roomCatalogAddTemplates(overlayPath, *node, m_templates);
         }
     }
     if (const basekit::CNode* node = overlay->GetChild("RoomTypes")) {
         for (const basekit::CLeaf* leaf : roomCatalogLeaves(*node, "Type")) {
-            const int index = FindTypeIndex(roomCatalogInt(*leaf, 2));
-            const double temp = roomCatalogDouble(*leaf, 3);
-            if (index >= 0 && temp > 0.0)
-                m_types[static_cast<std::size_t>(index)].heatingTemp = temp;
+            const std::optional<int> code = roomCatalogInt(overlayPath, *leaf, 2);
+            const int index = code ? FindTypeIndex(*code) : -1;
+            const std::optional<double> temp =
+                index >= 0 ? roomCatalogTemp(overlayPath, *leaf, 3) : std::nullopt;
+            if (temp && *temp > 0.0)
+                m_types[static_cast<std::size_t>(index)].heatingTemp = *temp;
         }
     }
     return true;

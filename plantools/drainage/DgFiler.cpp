@@ -24,6 +24,24 @@ using DG::Point2d;
 // empty while every number read so far is usable.
 std::string dgRefusedLeaf;
 
+// What of the tree being read is more than a document may hold, as a message; the counts so
+// far beside it.
+std::string dgTooMany;
+std::size_t dgEntityCount = 0;
+std::size_t dgPointCount = 0;
+
+// Counts things read against their bound; false (and the message kept) past it.
+bool dgCount(std::size_t& count, std::size_t more, std::size_t limit, const char* what)
+{
+    count += more;
+    if (count <= limit)
+        return true;
+    if (dgTooMany.empty())
+        dgTooMany =
+            "Die Dachentwässerung enthält mehr als " + std::to_string(limit) + " " + what + ".";
+    return false;
+}
+
 void dgCheckNumber(const CLeaf& leaf, double v)
 {
     if (dgRefusedLeaf.empty() && !(std::isfinite(v) && std::fabs(v) <= DG::kMaxDrainageValue))
@@ -210,6 +228,13 @@ void dgReadCoord(const CNode& node, DG::PointList& points)
     const std::string& text = leaf->value();
     if (text.empty())
         return;
+    const std::size_t count =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), ':')) + 1;
+    std::size_t inLine = 0;
+    if (!dgCount(inLine, count, DG::kMaxDrainageLinePoints,
+                 "Punkte in einer Leitung oder Dachfläche") ||
+        !dgCount(dgPointCount, count, DG::kMaxDrainagePoints, "Punkte"))
+        return;
     std::size_t start = 0;
     while (true) {
         const std::size_t stop = text.find(':', start);
@@ -323,6 +348,9 @@ void dgReadNet(const CNode& node, DG::tNet& net)
             continue;
         int type = 0;
         dgReadInt(*en, "EntityType", type);
+        if ((type == DG::kSymbol || type == DG::kPipeline) &&
+            !dgCount(dgEntityCount, 1, DG::kMaxDrainageEntities, "Leitungen und Symbole"))
+            return;
         if (type == DG::kSymbol) {
             DG::tSymbol* s = net.addSymbol();
             dgReadKind(*en, "SymbolType", s->symbolType,
@@ -449,6 +477,8 @@ bool CDgFiler::read(const CNode* root)
         return false;
     lastErrorText.Empty();
     dgRefusedLeaf.clear();
+    dgTooMany.clear();
+    dgEntityCount = dgPointCount = 0;
     // Read into a fresh document and take it over only when the tree is accepted, so that a
     // refused tree leaves the open document as it was.
     CDgFiler next;
@@ -487,6 +517,11 @@ bool CDgFiler::read(const CNode* root)
             const CNode* roofNode = rn->GetChild(i);
             if (roofNode->GetName().str() != "Roof")
                 continue;
+            if (next.roofs.size() >= DG::kMaxDrainageRoofs) {
+                std::size_t roofs = next.roofs.size();
+                (void)dgCount(roofs, 1, DG::kMaxDrainageRoofs, "Dachflächen");
+                break;
+            }
             next.roofs.emplace_back();
             dgReadRoof(*roofNode, next.roofs.back());
         }
@@ -494,6 +529,10 @@ bool CDgFiler::read(const CNode* root)
     // A view scale of zero or less would put the whole plan into one point.
     if (dgRefusedLeaf.empty() && !(next.settings.zoomScale > 0))
         dgRefusedLeaf = "ZoomScale=" + std::to_string(next.settings.zoomScale);
+    if (!dgTooMany.empty()) {
+        lastErrorText = CString(dgTooMany);
+        return false;
+    }
     if (!dgRefusedLeaf.empty()) {
         lastErrorText.Format("Die Dachentwässerung enthält einen ungültigen Wert: %s",
                              dgRefusedLeaf.c_str());

@@ -27,6 +27,12 @@ using PointList = std::vector<Point2d>;
 // The largest magnitude a stored number may have (millimetres for places and sizes); a document
 // holding a number beyond it, or one that is no number, is refused.
 constexpr double kMaxDrainageValue = 1e10;
+// The most a document may hold: each point is drawn as at most a line and a fitting, so these
+// bound the drawing a document can make. A plan drawn by hand stays far below them.
+constexpr std::size_t kMaxDrainageLinePoints = 1000; // points of one pipe or roof outline
+constexpr std::size_t kMaxDrainageEntities = 5000;   // pipes and symbols of all nets
+constexpr std::size_t kMaxDrainageRoofs = 500;
+constexpr std::size_t kMaxDrainagePoints = 20000; // points of all pipes and roofs
 
 enum EDrainageType { kPressureDrainage = 0, kGravityDrainage = 1 };
 enum ENetType { kDrainageNet = 0, kEmergencyNet = 1 };

@@ -64,10 +64,13 @@ void loadPageMedium(MediumTabClass& medium, UINT icon)
     if (plantools::app::CApp* app = plantools::app::application())
         folder = app->getDataFolder();
     const CString path = folder + "Calculation/Wasser.mdd";
-    if (!medium.LoadMedium(path)) {
+    std::string why;
+    if (!medium.LoadMedium(path, &why)) {
         CString text;
         text.Format(translate("Mediendatei '%s' konnte nicht geladen werden!").GetString(),
                     path.GetString());
+        // What is wrong and where, so that a broken table can be mended.
+        text += CString("\n" + why);
         AfxMessageBox(text.GetString(), icon);
     }
 }

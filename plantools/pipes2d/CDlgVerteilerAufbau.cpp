@@ -516,9 +516,12 @@ void CDlgVerteilerAufbau::OnDrucken()
     computeVerteilerLayout(a);
     showDistances();
     showSpindleHeights();
-    const std::string path = win::tempFolder() + pp::pipeTranslate("Verteiler.txt");
+    // A file of the user's own, made anew: a fixed name in the shared temporary folder could be
+    // a link planted by someone else, and the list would be written wherever it leads.
+    const std::string name = pp::pipeTranslate("Verteiler.txt");
+    const std::string path = win::newPrivateTempFile(name);
     bool written = false;
-    {
+    if (!path.empty()) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (out) {
             writeVerteilerPartsList(a, out);
@@ -527,7 +530,8 @@ void CDlgVerteilerAufbau::OnDrucken()
         }
     }
     if (!written) {
-        stopBox(pp::pipeTranslate("Datei konnte nicht gespeichert werden.") + "\n" + path);
+        stopBox(pp::pipeTranslate("Datei konnte nicht gespeichert werden.") + "\n" +
+                (path.empty() ? win::tempFolder() + name : path));
         return;
     }
     ShellExecuteW(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

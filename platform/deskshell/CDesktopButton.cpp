@@ -6,11 +6,15 @@
 #include "platform/win/WinPaths.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 namespace deskshell {
 namespace {
+
+constexpr std::uintmax_t kMaxButtonFileBytes = 4u << 20;
 
 // The picture's size from a PNG file's header; false for anything that is no PNG picture.
 bool pngSize(const std::string& bytes, int& width, int& height)
@@ -60,12 +64,18 @@ BOOL CDesktopButton::SetBitmapFile(const CString& path)
     m_bitmap.clear();
     m_bitmapId = 0;
     m_bitmapWidth = m_bitmapHeight = 0;
-    std::ifstream in(win::toNativePath(path.str()), std::ios::binary);
+    const std::string native = win::toNativePath(path.str());
+    std::ifstream in(native, std::ios::binary);
     if (!in)
         return FALSE;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string data = bytes.str();
+    // A button face of at most 4096 pixels square packs into far less; a larger file is none.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(native, ec);
+    if (ec || size > kMaxButtonFileBytes)
+        return FALSE;
+    std::string data(static_cast<std::size_t>(size), '\0');
+    if (!in.read(data.data(), static_cast<std::streamsize>(size)))
+        return FALSE;
     int width = 0;
     int height = 0;
     if (!pngSize(data, width, height))

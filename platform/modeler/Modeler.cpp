@@ -41,10 +41,12 @@
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <sstream>
 
 namespace modeler {
@@ -937,6 +939,30 @@ bool modelerPointLine(std::string_view& data, Point3d& p)
     return *end == '\0';
 }
 
+// Whether no edge of the faces lies in more loops than where two solids meet. The kernel's joining
+// tries the faces of each such edge in every combination: a dozen copies of one face kept it busy
+// for minutes. Points are compared on the joining tolerance's grid.
+bool modelerEdgesShared(const std::vector<std::pair<Point3d, Point3d>>& edges, double tolerance)
+{
+    constexpr int kMostLoopsAtAnEdge = 4;
+    using Key = std::array<long long, 6>;
+    const auto grid = [tolerance](const Point3d& p) {
+        return std::array<long long, 3>{std::llround(p.x / tolerance),
+                                        std::llround(p.y / tolerance),
+                                        std::llround(p.z / tolerance)};
+    };
+    std::map<Key, int> loopsAtEdge;
+    for (const auto& [from, to] : edges) {
+        std::array<long long, 3> a = grid(from);
+        std::array<long long, 3> b = grid(to);
+        if (b < a)
+            std::swap(a, b);
+        if (++loopsAtEdge[Key{a[0], a[1], a[2], b[0], b[1], b[2]}] > kMostLoopsAtAnEdge)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string Solid3d::save() const
@@ -973,6 +999,7 @@ bool Solid3d::load(std::string_view data)
     if (!modelerNextLine(data, line) || line != kPolyhedronMark)
         return false;
     std::vector<TopoDS_Shape> faces;
+    std::vector<std::pair<Point3d, Point3d>> edges;
     double size = 0;
     double shortestEdge = std::numeric_limits<double>::infinity();
     try {
@@ -993,8 +1020,10 @@ bool Solid3d::load(std::string_view data)
                 }
                 for (std::size_t i = 0; i < loop.size(); ++i) {
                     const Point3d& next = loop[(i + 1) % loop.size()];
-                    if (!loop[i].isEqualTo(next))
+                    if (!loop[i].isEqualTo(next)) {
                         shortestEdge = std::min(shortestEdge, loop[i].distanceTo(next));
+                        edges.emplace_back(loop[i], next);
+                    }
                 }
             }
             std::vector<Point3d> outline = std::move(loops.front());
@@ -1010,6 +1039,8 @@ bool Solid3d::load(std::string_view data)
         // edge: edges within the tolerance of each other are all candidates for joining, and a
         // solid of small details far out kept the kernel busy for a minute on a dozen faces.
         const double tolerance = std::max(1e-7, std::min(size * 1e-9, shortestEdge / 10));
+        if (!modelerEdgesShared(edges, tolerance))
+            return false;
         TopoDS_Shape shape = modelerSolidOfFaces(faces, tolerance);
         if (!modelerHasSolid(shape))
             return false;

@@ -2,32 +2,58 @@
 #include "platform/pipetab/MediumTabClass.h"
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
-bool mediumFail(std::string* error, int line, const char* what)
+bool mediumFail(std::string* error, int line, const std::string& what)
 {
     if (error)
-        *error = "line " + std::to_string(line) + ": " + what;
+        *error = "Zeile " + std::to_string(line) + ": " + what;
     return false;
 }
 
 // Water boils and freezes outside this range; a table beyond it is no heating medium's.
 constexpr double kMediumLowest = -100.0;
 constexpr double kMediumHighest = 400.0;
+// No substance holds more heat per kilogram and kelvin than hydrogen (about 14300 J/(kg·K)),
+// none of a heating circuit less than a liquid metal (about 140): a value outside is no
+// capacity. Between two such values the interpolation stays positive and finite.
+constexpr double kMediumLowestCp = 100.0;
+constexpr double kMediumHighestCp = 15000.0;
+// A medium file is a table of some lines; a file far larger is none.
+constexpr std::uintmax_t kMediumMaxFileBytes = 1u << 20;
 
 } // namespace
 
-bool MediumTabClass::LoadMedium(const CString& path)
+bool MediumTabClass::LoadMedium(const CString& path, std::string* error)
 {
     std::ifstream file(path.str(), std::ios::binary);
-    if (!file)
+    if (!file) {
+        if (error)
+            *error = path.str() + ": die Datei kann nicht geöffnet werden";
         return false;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path.str(), ec);
+    if (ec || size > kMediumMaxFileBytes) {
+        if (error)
+            *error = path.str() + ": die Datei ist größer als " +
+                     std::to_string(kMediumMaxFileBytes) + " Bytes";
+        return false;
+    }
     std::ostringstream text;
     text << file.rdbuf();
-    return ParseMedium(text.str());
+    std::string why;
+    if (ParseMedium(text.str(), &why))
+        return true;
+    if (error)
+        *error = path.str() + ", " + why;
+    return false;
 }
 
 bool MediumTabClass::ParseMedium(const std::string& text, std::string* error)
@@ -48,30 +74,35 @@ bool MediumTabClass::ParseMedium(const std::string& text, std::string* error)
         words >> keyword;
         if (keyword == "MEDIUM") {
             if (!name.empty())
-                return mediumFail(error, lineNumber, "a second MEDIUM line");
+                return mediumFail(error, lineNumber, "eine zweite MEDIUM-Zeile");
             std::getline(words >> std::ws, name);
             if (name.empty())
-                return mediumFail(error, lineNumber, "MEDIUM without a name");
+                return mediumFail(error, lineNumber, "MEDIUM ohne Namen");
         } else if (keyword == "CP") {
             double t = 0;
             double cp = 0;
             std::string rest;
             if (!(words >> t >> cp) || (words >> rest))
-                return mediumFail(error, lineNumber, "CP needs a temperature and a value");
-            if (!std::isfinite(t) || !std::isfinite(cp) || t < kMediumLowest ||
-                t > kMediumHighest || cp <= 0)
-                return mediumFail(error, lineNumber, "a temperature or value out of range");
+                return mediumFail(error, lineNumber, "CP braucht eine Temperatur und einen Wert");
+            if (!(t >= kMediumLowest && t <= kMediumHighest))
+                return mediumFail(error, lineNumber,
+                                  "die Temperatur in \"" + line.substr(start).substr(0, 80) +
+                                      "\" liegt nicht zwischen -100 und 400 °C");
+            if (!(cp >= kMediumLowestCp && cp <= kMediumHighestCp))
+                return mediumFail(error, lineNumber,
+                                  "die Wärmekapazität in \"" + line.substr(start).substr(0, 80) +
+                                      "\" liegt nicht zwischen 100 und 15000 J/(kg·K)");
             if (!table.empty() && t <= table.back().first)
-                return mediumFail(error, lineNumber, "the temperatures do not rise");
+                return mediumFail(error, lineNumber, "die Temperaturen steigen nicht");
             table.emplace_back(t, cp);
         } else {
-            return mediumFail(error, lineNumber, "unknown line");
+            return mediumFail(error, lineNumber, "unbekannte Zeile");
         }
     }
     if (name.empty())
-        return mediumFail(error, lineNumber, "no MEDIUM line");
+        return mediumFail(error, lineNumber, "keine MEDIUM-Zeile");
     if (table.empty())
-        return mediumFail(error, lineNumber, "no CP line");
+        return mediumFail(error, lineNumber, "keine CP-Zeile");
     m_name = CString(name);
     m_cp = std::move(table);
     return true;

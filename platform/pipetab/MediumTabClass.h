@@ -14,8 +14,9 @@
 class MediumTabClass {
 public:
     // Reads the file; false (and the table as it was) when it cannot be read or is no medium
-    // file.
-    bool LoadMedium(const CString& path);
+    // file, with the path, the line and what is wrong in `error`. Temperatures lie between
+    // -100 and 400 °C, heat capacities between 100 and 15000 J/(kg·K).
+    bool LoadMedium(const CString& path, std::string* error = nullptr);
     // As LoadMedium, from the file's text; with the line and what is wrong in `error`.
     bool ParseMedium(const std::string& text, std::string* error = nullptr);
     bool IsLoaded() const { return !m_cp.empty(); }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +31,31 @@ std::string tempFolder()
     if (folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+std::string newPrivateTempFile(std::string_view fileName)
+{
+    // The file goes into a folder of the user's own that nobody else can write, under a name
+    // made anew for each file.
+    std::string folder = tempFolder();
+    const uid_t user = ::getuid();
+    folder += "tarvex-" + std::to_string(user);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
+        (info.st_mode & 077) != 0)
+        return {};
+    std::string name(fileName);
+    const std::size_t dot = name.rfind('.');
+    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    name.resize(name.size() - suffix.size());
+    std::string path = folder + "/" + name + "-XXXXXX" + suffix;
+    const int fd = ::mkstemps(path.data(), static_cast<int>(suffix.size()));
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return path;
 }
 
 std::string localAppDataFolder()

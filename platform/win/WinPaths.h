@@ -21,6 +21,10 @@ namespace win {
 std::string toNativePath(std::string_view path);
 // The temporary folder with a trailing "/".
 std::string tempFolder();
+// A new empty file named after `fileName` with a unique part before its extension, in a folder
+// of the temporary folder that only the user may use; empty when none can be made. The
+// temporary folder is shared by every user: no other user's file or link can stand in its place.
+std::string newPrivateTempFile(std::string_view fileName);
 // The user's local application-data folder: $XDG_DATA_HOME, else ~/.local/share (no trailing "/").
 std::string localAppDataFolder();
 // The same folder, made with its parents when it is missing: on Windows it always exists. Empty

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -40,9 +42,17 @@ fs::path scriptPath(const std::string& name)
 
 namespace {
 
+// What the last run cost: its wall time and peak resident size.
+struct RunCost {
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+RunCost lastRunCost;
+
 int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
         char** env = environ)
 {
+    const auto start = std::chrono::steady_clock::now();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -57,8 +67,12 @@ int run(const std::vector<std::string>& argv, const fs::path& out, const fs::pat
     if (rc != 0)
         return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) < 0)
         return -1;
+    lastRunCost.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lastRunCost.peakKilobytes = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -74,6 +88,8 @@ CadhostResult finish(const TempFolder& folder, int status)
 {
     CadhostResult result;
     result.status = status;
+    result.seconds = lastRunCost.seconds;
+    result.peakKilobytes = lastRunCost.peakKilobytes;
     result.transcript = readText(folder / "stdout.txt");
     result.errors = readText(folder / "stderr.txt");
     return result;

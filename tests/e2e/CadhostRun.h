@@ -23,6 +23,8 @@ struct CadhostResult {
     int status = -1;        // exit status
     std::string transcript; // standard output
     std::string errors;     // standard error
+    double seconds = 0;     // wall time of the run
+    long peakKilobytes = 0; // the largest resident size the run reached
     bool hasLine(const std::string& text) const
     {
         return transcript.find(text) != std::string::npos;

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace e2e;
@@ -339,7 +340,17 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
     // The parts list, written after the reload: level 0 at 267 and 1 at 614 with a top of 352
     // give a spindle of 966; the valves stand from 150 to 384, the pumps from 462 to 766; DN 50
     // flanges are 38 long, welds 2.
-    const std::string list = readText(folder / "Verteiler.txt");
+    // A file of the user's own in the temporary folder, as the symbol parts list: no fixed name
+    // another user could put a link in place of.
+    const std::string opened =
+        "Öffnen: " + (folder / ("tarvex-" + std::to_string(::getuid()))).string() + "/Verteiler-";
+    const std::size_t shown = result.transcript.find(opened);
+    ASSERT_NE(shown, std::string::npos) << result.transcript;
+    const std::size_t name = shown + std::string("Öffnen: ").size();
+    const fs::path listFile =
+        result.transcript.substr(name, result.transcript.find('\n', name) - name);
+    EXPECT_EQ(listFile.extension(), ".txt");
+    const std::string list = readText(listFile);
     for (const char* line :
          {"\n          1 Kompaktverteiler 120/120\n            L\xE4nge: 990 mm\n",
           "\n            Stutzenaufbau Heizkreis 2 Vorlauf\n",
@@ -354,8 +365,7 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
           "\n            542 mm nahtloses Stahlrohr DN50\n"})
         EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
     EXPECT_EQ(list.find("Heizkreis 3"), std::string::npos);
-    EXPECT_TRUE(result.hasLine("Öffnen: " + (folder / "Verteiler.txt").string()))
-        << result.transcript;
+    EXPECT_FALSE(fs::exists(folder / "Verteiler.txt"));
 
     const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
     if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {

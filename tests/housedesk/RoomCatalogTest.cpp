@@ -2,6 +2,7 @@
 // temperatures, reading only when the overlay changed, and files that cannot be used.
 #include "housedesk/building/RoomCatalog.h"
 
+#include "platform/host/editor/Editor.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,54 @@ TEST(HousedeskRoomCatalog, UnusableShippedFileFailsAndIsTriedAgain)
     roomCatalogWrite(files.shipped, kRoomCatalogShipped);
     EXPECT_TRUE(catalog.Load(files.shipped.string().c_str()));
     EXPECT_EQ(catalog.types().size(), 3u);
+}
+
+TEST(HousedeskRoomCatalog, ValuesOutOfRangeAreLeftOutAndNamed)
+{
+    tRoomCatalogFiles files;
+    roomCatalogWrite(files.shipped, "<RoomCatalog>\n"
+                                    "    <RoomTemplates>\n"
+                                    "        Template=Wohnzimmer:1\n"
+                                    "        Template=Riesig:99999999999\n"
+                                    "    </RoomTemplates>\n"
+                                    "    <RoomTypes>\n"
+                                    "        Type=Wohnraum:1:20\n"
+                                    "        Type=Bad:5:1e300\n"
+                                    "        Type=Flur:-2147483649:15\n"
+                                    "        Type=Keller:13:-60\n"
+                                    "        Type=Sauna:14:nan\n"
+                                    "        Type=Kalt:15: -50 \n"
+                                    "    </RoomTypes>\n"
+                                    "</RoomCatalog>\n");
+    roomCatalogWrite(files.overlay, "<RoomCatalog>\n"
+                                    "    <RoomTypes>\n"
+                                    "        Type=Wohnraum:1:400\n"
+                                    "        Type=Kalt:15:1e-320\n"
+                                    "    </RoomTypes>\n"
+                                    "</RoomCatalog>\n");
+    host::editor::editor().commandLine().clear();
+    CRoomCatalog catalog;
+    ASSERT_TRUE(catalog.Load(files.shipped.string().c_str()));
+    ASSERT_EQ(catalog.templates().size(), 1u);
+    ASSERT_EQ(catalog.types().size(), 2u);
+    EXPECT_EQ(catalog.types()[0].code, 1);
+    EXPECT_DOUBLE_EQ(catalog.types()[0].heatingTemp, 20.0) << "400 °C from the overlay";
+    EXPECT_EQ(catalog.types()[1].code, 15);
+    EXPECT_DOUBLE_EQ(catalog.types()[1].heatingTemp, 1e-320) << "within the range, above 0";
+    std::string said;
+    for (const std::string& printed : host::editor::editor().commandLine().transcript())
+        said += printed;
+    const std::string shipped = "Raumkatalog " + files.shipped.string() + ": ";
+    for (const std::string& line :
+         {shipped + "\"Template=Riesig:99999999999\" ausgelassen: \"99999999999\" ist keine "
+                    "ganze Zahl",
+          shipped + "\"Type=Bad:5:1e300\" ausgelassen: \"1e300\" liegt nicht zwischen -50 und "
+                    "100 °C",
+          shipped + "\"Type=Flur:-2147483649:15\" ausgelassen",
+          shipped + "\"Type=Keller:13:-60\" ausgelassen", shipped + "\"Type=Sauna:14:nan\"",
+          "Raumkatalog " + files.overlay.string() +
+              ": \"Type=Wohnraum:1:400\" ausgelassen: \"400\" liegt nicht zwischen"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
 }
 
 TEST(HousedeskRoomCatalog, TheShippedCatalogueLoads)

@@ -335,32 +335,7 @@ void symbolInfoCommand()
 
 CString newPartsListFile(const CString& fileName)
 {
-    // The temporary folder is shared by every user: the list goes into a folder of the user's
-    // own that nobody else can write, under a name made anew for each list, so that no other
-    // user's file or link can stand in its place.
-    char temp[4096] = {};
-    GetTempPathW(sizeof temp, temp);
-    std::string folder(temp);
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    const uid_t user = ::getuid();
-    folder += "tarvex-" + std::to_string(user);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
-        (info.st_mode & 077) != 0)
-        return {};
-    std::string name(fileName.GetString());
-    const std::size_t dot = name.rfind('.');
-    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
-    name.resize(name.size() - suffix.size());
-    std::string path = folder + "/" + name + "-XXXXXX" + suffix;
-    const int fd = ::mkstemps(path.data(), static_cast<int>(suffix.size()));
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return CString(path.c_str());
+    return CString(win::newPrivateTempFile(fileName.str()).c_str());
 }
 
 void symbolPartsListCommand()

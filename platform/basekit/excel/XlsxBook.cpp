@@ -12,16 +12,23 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace basekit::excel {
 
 namespace {
 
 // A workbook part larger than this is refused: a hostile zip may claim or inflate to anything.
+// A small zip can still hold many parts that each inflate to nearly that, so the parts of one
+// workbook together are bounded as well.
 constexpr std::size_t kXlsxMaxPartBytes = 64u << 20;
+constexpr std::size_t kXlsxMaxBookBytes = 256u << 20;
 constexpr std::size_t kXlsxMaxFileBytes = 128u << 20;
 // More cells than this are refused rather than held in memory.
 constexpr std::size_t kXlsxMaxCells = 4000000;
+// No workbook uses more texts than it has cells. An empty text costs a few bytes zipped but a
+// whole entry once parsed, so the texts are counted before their part is parsed.
+constexpr std::size_t kXlsxMaxSharedStrings = kXlsxMaxCells;
 constexpr int kXlsxMaxWidthRun = 1024;
 
 // Excel's standard palette, colour index 1 first.
@@ -39,45 +46,97 @@ tvx::Status xlsxFailure(const std::string& message)
     return tvx::Status::failure(1, message);
 }
 
-// Where the parts of a workbook come from: its zip, or parts already unpacked.
-using XlsxPartSource =
-    std::function<bool(const std::string& name, std::string& out, std::string& error)>;
+std::string xlsxMegabytes(std::size_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+enum class XlsxPartRead { Missing, Read, TooLarge, Broken };
+
+// Where the parts of a workbook come from: its zip, or parts already unpacked. A part of more
+// than `limit` bytes is not read whole; a broken one sets `error`.
+using XlsxPartSource = std::function<XlsxPartRead(const std::string& name, std::size_t limit,
+                                                  std::string& out, std::string& error)>;
+
+// The parts of one workbook as the reader asks for them: each part at most once (sheets that
+// share a part would have it inflated and parsed again for each), none beyond
+// kXlsxMaxPartBytes and all of them together not beyond kXlsxMaxBookBytes.
+class XlsxParts {
+public:
+    explicit XlsxParts(XlsxPartSource source) : m_source(std::move(source)) {}
+
+    // False when there is no such part; a part refused sets `error`.
+    bool operator()(const std::string& name, std::string& out, std::string& error)
+    {
+        std::string key = name;
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!m_read.insert(key).second) {
+            error = "Der Teil \"" + name + "\" wird mehrfach verwendet.";
+            return true;
+        }
+        const std::size_t left = kXlsxMaxBookBytes - m_total;
+        out.clear();
+        switch (m_source(name, std::min(kXlsxMaxPartBytes, left), out, error)) {
+        case XlsxPartRead::Missing:
+            return false;
+        case XlsxPartRead::TooLarge:
+            error = left < kXlsxMaxPartBytes
+                        ? "Die Teile der Arbeitsmappe sind entpackt zusammen größer als " +
+                              xlsxMegabytes(kXlsxMaxBookBytes) + " (bei \"" + name + "\")."
+                        : "Der Teil \"" + name + "\" ist entpackt größer als " +
+                              xlsxMegabytes(kXlsxMaxPartBytes) + ".";
+            return true;
+        case XlsxPartRead::Broken:
+        case XlsxPartRead::Read:
+            break;
+        }
+        m_total += out.size();
+        return true;
+    }
+
+private:
+    XlsxPartSource m_source;
+    std::set<std::string> m_read;
+    std::size_t m_total = 0;
+};
 
 struct XlsxZipCloser {
     void operator()(zip_t* zip) const { zip_discard(zip); }
 };
 using XlsxZip = std::unique_ptr<zip_t, XlsxZipCloser>;
 
-// The part's bytes; false when the archive has no such part. A part that cannot be read or is
-// too large sets `error`.
-bool xlsxReadPart(zip_t* zip, const std::string& name, std::string& out, std::string& error)
+// The part's bytes from the archive, inflated no further than `limit`.
+XlsxPartRead xlsxReadPart(zip_t* zip, const std::string& name, std::size_t limit, std::string& out,
+                          std::string& error)
 {
     const zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0)
-        return false;
+        return XlsxPartRead::Missing;
     zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         error = "Der Teil \"" + name + "\" kann nicht gelesen werden.";
-        return true;
+        return XlsxPartRead::Broken;
     }
-    out.clear();
+    XlsxPartRead result = XlsxPartRead::Read;
     char buffer[65536];
     for (;;) {
         const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
         if (got < 0) {
             error = "Der Teil \"" + name + "\" ist beschädigt.";
+            result = XlsxPartRead::Broken;
             break;
         }
         if (got == 0)
             break;
-        if (out.size() + static_cast<std::size_t>(got) > kXlsxMaxPartBytes) {
-            error = "Der Teil \"" + name + "\" ist zu groß.";
+        if (out.size() + static_cast<std::size_t>(got) > limit) {
+            result = XlsxPartRead::TooLarge;
             break;
         }
         out.append(buffer, static_cast<std::size_t>(got));
     }
     zip_fclose(file);
-    return true;
+    return result;
 }
 
 const char* xlsxLocalName(const char* name)
@@ -107,15 +166,44 @@ pugi::xml_attribute xlsxAttr(const pugi::xml_node& node, const char* local)
     return {};
 }
 
-// All text of the node's <t> descendants, phonetic runs left out.
+// All text of the node's <t> descendants, phonetic runs left out. Runs inside runs are walked
+// without recursion: a hostile file nests them a million deep.
 void xlsxCollectText(const pugi::xml_node& node, std::string& out)
 {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (xlsxIs(c, "t"))
+    pugi::xml_node c = node.first_child();
+    while (c) {
+        if (xlsxIs(c, "t")) {
             out += c.child_value();
-        else if (xlsxIs(c, "r"))
-            xlsxCollectText(c, out);
+        } else if (xlsxIs(c, "r") && c.first_child()) {
+            c = c.first_child();
+            continue;
+        }
+        // On to the next sibling, climbing out of the runs that are done.
+        while (!c.next_sibling() && c.parent() != node)
+            c = c.parent();
+        c = c.next_sibling();
     }
+}
+
+// How many elements of that local name the XML text holds, counted no further than `limit`+1:
+// a cheap count of what parsing the text would make, in one pass over it.
+std::size_t xlsxCountElements(const std::string& xml, const char* local, std::size_t limit)
+{
+    const std::size_t length = std::strlen(local);
+    std::size_t count = 0;
+    for (std::size_t at = xml.find('<'); at != std::string::npos && count <= limit;
+         at = xml.find('<', at + 1)) {
+        std::size_t start = at + 1;
+        std::size_t end = start;
+        while (end < xml.size() && std::strchr(" \t\r\n/><", xml[end]) == nullptr)
+            ++end;
+        for (std::size_t i = start; i < end; ++i)
+            if (xml[i] == ':')
+                start = i + 1;
+        if (end - start == length && xml.compare(start, length, local) == 0)
+            ++count;
+    }
+    return count;
 }
 
 bool xlsxParseXml(const std::string& bytes, pugi::xml_document& doc)
@@ -146,7 +234,7 @@ struct XlsxRelation {
     std::string target;
 };
 
-std::vector<XlsxRelation> xlsxRelations(const XlsxPartSource& source, const std::string& part,
+std::vector<XlsxRelation> xlsxRelations(XlsxParts& source, const std::string& part,
                                         std::string& error)
 {
     std::vector<XlsxRelation> out;
@@ -290,14 +378,15 @@ tvx::Status xlsxReadSheet(const pugi::xml_document& doc, const std::vector<std::
             if (!has && cell.fill == kNoFill)
                 continue;
             if (++cellCount > kXlsxMaxCells)
-                return xlsxFailure("Die Arbeitsmappe hat zu viele Zellen.");
+                return xlsxFailure("Die Arbeitsmappe hat mehr als " +
+                                   std::to_string(kXlsxMaxCells) + " Zellen.");
             sheet.cells[{cellRow, column}] = std::move(cell);
         }
     }
     return tvx::success();
 }
 
-tvx::Status xlsxReadBook(const XlsxPartSource& source, XlsxBook& book)
+tvx::Status xlsxReadBook(XlsxParts&& source, XlsxBook& book)
 {
     std::string error;
     std::string workbookPart = "xl/workbook.xml";
@@ -330,6 +419,11 @@ tvx::Status xlsxReadBook(const XlsxPartSource& source, XlsxBook& book)
             continue;
         if (!error.empty())
             return xlsxFailure(error);
+        if (isStrings &&
+            strings.size() + xlsxCountElements(partBytes, "si", kXlsxMaxSharedStrings) >
+                kXlsxMaxSharedStrings)
+            return xlsxFailure("Die Arbeitsmappe hat mehr als " +
+                               std::to_string(kXlsxMaxSharedStrings) + " Texte.");
         pugi::xml_document doc;
         if (!xlsxParseXml(partBytes, doc))
             return xlsxFailure("Der Teil \"" + r.target + "\" ist kein gültiges XML.");
@@ -454,24 +548,26 @@ tvx::Status readXlsx(const std::string& bytes, XlsxBook& book)
         zip_source_free(source);
         return xlsxFailure("Die Datei ist keine Excel-Arbeitsmappe (kein ZIP-Archiv).");
     }
-    return xlsxReadBook(
-        [&zip](const std::string& name, std::string& out, std::string& error) {
-            return xlsxReadPart(zip.get(), name, out, error);
-        },
-        book);
+    return xlsxReadBook(XlsxParts([&zip](const std::string& name, std::size_t limit,
+                                         std::string& out, std::string& error) {
+                            return xlsxReadPart(zip.get(), name, limit, out, error);
+                        }),
+                        book);
 }
 
 tvx::Status readXlsxParts(const std::map<std::string, std::string>& parts, XlsxBook& book)
 {
-    return xlsxReadBook(
-        [&parts](const std::string& name, std::string& out, std::string&) {
-            const auto it = parts.find(name);
-            if (it == parts.end())
-                return false;
-            out = it->second;
-            return true;
-        },
-        book);
+    return xlsxReadBook(XlsxParts([&parts](const std::string& name, std::size_t limit,
+                                           std::string& out, std::string&) {
+                            const auto it = parts.find(name);
+                            if (it == parts.end())
+                                return XlsxPartRead::Missing;
+                            if (it->second.size() > limit)
+                                return XlsxPartRead::TooLarge;
+                            out = it->second;
+                            return XlsxPartRead::Read;
+                        }),
+                        book);
 }
 
 tvx::Status readXlsxFile(const std::string& path, XlsxBook& book)
@@ -481,8 +577,11 @@ tvx::Status readXlsxFile(const std::string& path, XlsxBook& book)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht geöffnet werden.");
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kXlsxMaxFileBytes)
-        return xlsxFailure("Die Datei \"" + path + "\" ist zu groß.");
+    if (ec)
+        return xlsxFailure("Die Datei \"" + path + "\" kann nicht gelesen werden.");
+    if (size > kXlsxMaxFileBytes)
+        return xlsxFailure("Die Datei \"" + path + "\" ist größer als " +
+                           xlsxMegabytes(kXlsxMaxFileBytes) + ".");
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!in)

@@ -479,6 +479,71 @@ TEST(DgFiler, ATreeTheReaderRefusesKeepsItsReason)
     EXPECT_TRUE(CDgFiler::lastReadReason.IsEmpty());
 }
 
+TEST(DgFiler, CountsBeyondWhatADocumentHoldsRefuseItNamingWhatIsTooLarge)
+{
+    const auto line = [](std::size_t points) {
+        DG::PointList coord;
+        for (std::size_t i = 0; i < points; ++i)
+            coord.emplace_back(static_cast<double>(i), static_cast<double>(i % 2));
+        return coord;
+    };
+    const auto pipes = [&](std::size_t count, std::size_t points) {
+        CDgFiler doc;
+        for (std::size_t i = 0; i < count; ++i) {
+            DG::tPipeline* pipe = doc.systems[0].nets[0].addPipeline();
+            pipe->pipeType = DG::kCollectingPipe;
+            pipe->coord = line(points);
+        }
+        return doc;
+    };
+    CDgFiler symbols;
+    for (std::size_t i = 0; i <= DG::kMaxDrainageEntities; ++i) {
+        DG::tSymbol* drain = symbols.systems[1].nets[i % 2].addSymbol();
+        drain->symbolType = DG::kRoofDrainSymbol;
+        drain->blockName = "DACHABLAUF_X";
+        drain->pos = {static_cast<double>(i), 0};
+    }
+    CDgFiler roofs;
+    roofs.roofs.resize(DG::kMaxDrainageRoofs + 1);
+    CDgFiler outline;
+    outline.roofs.resize(1);
+    outline.roofs[0].coord = line(DG::kMaxDrainageLinePoints + 1);
+    const struct {
+        const char* what;
+        CDgFiler doc;
+        const char* message; // none: taken
+    } cases[] = {
+        {"a pipe of the most points", pipes(1, DG::kMaxDrainageLinePoints), nullptr},
+        {"a pipe of one point more", pipes(1, DG::kMaxDrainageLinePoints + 1),
+         "Die Dachentwässerung enthält mehr als 1000 Punkte in einer Leitung oder Dachfläche."},
+        {"a roof outline of one point more", std::move(outline),
+         "Die Dachentwässerung enthält mehr als 1000 Punkte in einer Leitung oder Dachfläche."},
+        {"pipes of the most points in all", pipes(20, 1000), nullptr},
+        {"pipes of more points in all", pipes(21, 1000),
+         "Die Dachentwässerung enthält mehr als 20000 Punkte."},
+        {"one symbol more", std::move(symbols),
+         "Die Dachentwässerung enthält mehr als 5000 Leitungen und Symbole."},
+        {"one roof more", std::move(roofs),
+         "Die Dachentwässerung enthält mehr als 500 Dachflächen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CString text;
+        c.doc.writeToString(text);
+        CDgFiler live;
+        fillDgFilerSample(live);
+        CString before;
+        live.writeToString(before);
+        EXPECT_EQ(live.readFromString(text), c.message == nullptr);
+        EXPECT_EQ(CDgFiler::lastErrorText, CString(c.message ? c.message : ""));
+        if (c.message) {
+            CString after;
+            live.writeToString(after);
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 TEST(DgFiler, ASystemOfEntitiesNeverWrittenSavesAsEmptyAndTheTextStaysOnItsNextSave)
 {
     CDgFiler doc;

@@ -13,6 +13,7 @@
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/matlib/MatData.h"
 #include "platform/pipetab/MediumTabClass.h"
+#include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,11 @@ TEST(MediumTable, FileIsReadAndInterpolated)
         "MEDIUM Wasser\nCP 60 nan\n",           // not a number
         "MEDIUM Wasser\nCP 60 4185 x\n",        // trailing text
         "MEDIUM Wasser\nDICHTE 60 983\n",       // unknown line
+        // Capacities no medium has: with one of them the interpolation between two lines
+        // loses the other and gives 0 at 400 °C.
+        "MEDIUM Wasser\nCP 60 4185\nCP 400 4e75\n", "MEDIUM Wasser\nCP 60 4185\nCP 70 15000.5\n",
+        "MEDIUM Wasser\nCP 60 99.9\n",
+        "MEDIUM Wasser\nCP 401 4185\n", // a temperature beyond a heating medium's
     };
     for (const char* text : broken) {
         MediumTabClass kept = medium;
@@ -170,6 +176,20 @@ TEST(MediumTable, FileIsReadAndInterpolated)
         CString((fs::path(TVX_SOURCE_DIR) / "data/Data/Calculation/Wasser.mdd").string())));
     EXPECT_NEAR(shipped.Cp(62.5), 4186.25, 1e-9);
     EXPECT_FALSE(MediumTabClass().LoadMedium("/nonexistent/Wasser.mdd"));
+
+    // A refused file is named with its line and value, and the limits.
+    win::test::TempDir dir;
+    const fs::path file = dir.path() / "Wasser.mdd";
+    std::ofstream(file) << "MEDIUM Wasser\nCP 60 4185\nCP 400 4e75\n";
+    std::string why;
+    EXPECT_FALSE(medium.LoadMedium(CString(file.string()), &why));
+    EXPECT_EQ(why, file.string() + ", Zeile 3: die Wärmekapazität in \"CP 400 4e75\" liegt nicht "
+                                   "zwischen 100 und 15000 J/(kg·K)");
+    EXPECT_DOUBLE_EQ(medium.Cp(62.5), 4186.25);
+    // A file far larger than any table is not read.
+    std::ofstream(file) << "MEDIUM Wasser\n" << std::string(2u << 20, '#') << "\nCP 60 4185\n";
+    EXPECT_FALSE(medium.LoadMedium(CString(file.string()), &why));
+    EXPECT_EQ(why, file.string() + ": die Datei ist größer als 1048576 Bytes");
 }
 
 namespace {

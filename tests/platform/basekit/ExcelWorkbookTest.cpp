@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +204,98 @@ TEST(ExcelWorkbook, BrokenFilesAreRefusedAndLeaveWhatWasRead)
     ASSERT_TRUE(basekit::excel::readXlsx(bytes, book).ok());
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(book.sheets[0]->cells.size(), 2u);
+}
+
+namespace {
+
+// The parts of a workbook of one sheet per target, with a shared-string part when given.
+std::map<std::string, std::string> excelTestParts(const std::vector<std::string>& targets,
+                                                  const std::string& sheet,
+                                                  const std::string& strings)
+{
+    const std::string office = "http://schemas.openxmlformats.org/officeDocument/2006/"
+                               "relationships/";
+    std::map<std::string, std::string> parts;
+    std::string book = "<workbook xmlns:r=\"" + office + "\"><sheets>";
+    std::string rels = "<Relationships>";
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const std::string id = "rId" + std::to_string(i + 1);
+        book += "<sheet name=\"T" + std::to_string(i) + "\" r:id=\"" + id + "\"/>";
+        rels += "<Relationship Id=\"" + id + "\" Type=\"" + office + "worksheet\" Target=\"" +
+                targets[i] + "\"/>";
+        parts["xl/" + targets[i]] = sheet;
+    }
+    if (!strings.empty()) {
+        rels += "<Relationship Id=\"rIdS\" Type=\"" + office +
+                "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        parts["xl/sharedStrings.xml"] = strings;
+    }
+    parts["xl/workbook.xml"] = book + "</sheets></workbook>";
+    parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+    return parts;
+}
+
+std::string excelTestDeepRuns(std::size_t depth, const std::string& text)
+{
+    std::string xml;
+    xml.reserve(depth * 7 + text.size() + 7);
+    for (std::size_t i = 0; i < depth; ++i)
+        xml += "<r>";
+    xml += "<t>" + text + "</t>";
+    for (std::size_t i = 0; i < depth; ++i)
+        xml += "</r>";
+    return xml;
+}
+
+} // namespace
+
+TEST(ExcelWorkbook, TextRunsNestedAMillionDeepAreReadWithoutRecursion)
+{
+    const std::size_t depth = 1000000;
+    const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v>"
+                              "</c><c r=\"B1\" t=\"inlineStr\"><is><t>Raum </t>" +
+                              excelTestDeepRuns(depth, "1.01") +
+                              "<r><t>!</t></r></is></c></row></sheetData></worksheet>";
+    const std::string strings =
+        "<sst><si>" + excelTestDeepRuns(depth, "INV") + "<rPh><t>x</t></rPh></si></sst>";
+    XlsxBook book;
+    const tvx::Status read = basekit::excel::readXlsxParts(
+        excelTestParts({"worksheets/sheet1.xml"}, sheet, strings), book);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ((book.sheets[0]->cells[{0, 0}].text), "INV") << "phonetic runs left out";
+    EXPECT_EQ((book.sheets[0]->cells[{0, 1}].text), "Raum 1.01!");
+}
+
+TEST(ExcelWorkbook, PartsReadTwiceAndTooManyTextsAreRefusedNamingTheLimit)
+{
+    const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                              "</sheetData></worksheet>";
+    std::string texts = "<sst>";
+    for (int i = 0; i < 4000000; ++i)
+        texts += "<si/>";
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> parts;
+        const char* message;
+    } cases[] = {
+        {"two sheets of one part",
+         excelTestParts({"worksheets/sheet1.xml", "worksheets/sheet2.xml", "worksheets/Sheet1.xml"},
+                        sheet, ""),
+         "Der Teil \"xl/worksheets/Sheet1.xml\" wird mehrfach verwendet."},
+        {"one text more than cells may be",
+         excelTestParts({"s.xml"}, sheet, texts + "<x:si/></sst>"),
+         "Die Arbeitsmappe hat mehr als 4000000 Texte."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsxBook book = excelTestBook();
+        const tvx::Status read = basekit::excel::readXlsxParts(c.parts, book);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().message, c.message);
+        ASSERT_EQ(book.sheets.size(), 1u);
+        EXPECT_EQ(book.sheets[0]->name, "Heizkoerper");
+    }
 }
 
 TEST(ExcelWorkbook, FailedSaveKeepsTheFileThatWasThere)

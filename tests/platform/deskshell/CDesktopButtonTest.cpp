@@ -69,8 +69,8 @@ TEST_F(DesktopButton, ABitmapReplacesTheCaptionAndAFailedOneKeepsIt)
         << svg;
     EXPECT_EQ(svg.find("Rückgängig"), std::string::npos) << svg;
 
-    // Missing, not a PNG, a header of an absurd size: the caption (without its mnemonic) again,
-    // and an earlier bitmap is gone.
+    // Missing, not a PNG, a header of an absurd size, a file too large: the caption (without its
+    // mnemonic) again, and an earlier bitmap is gone.
     struct Case {
         const char* what;
         fs::path file;
@@ -78,7 +78,10 @@ TEST_F(DesktopButton, ABitmapReplacesTheCaptionAndAFailedOneKeepsIt)
     for (const Case& c : {Case{"missing", folder / "none.png"},
                           Case{"a bitmap of another format", write("bmp.png", "BM6\0\0\0")},
                           Case{"too large", write("huge.png", pngHead(100000, 16))},
-                          Case{"cut short", write("short.png", pngHead(24, 16).substr(0, 20))}}) {
+                          Case{"cut short", write("short.png", pngHead(24, 16).substr(0, 20))},
+                          // A sound header before more bytes than any button face packs into.
+                          Case{"a file of 5 MB",
+                               write("long.png", pngHead(24, 16) + std::string(5u << 20, '\0'))}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(button.SetBitmapFile(CString(good.string())));
         EXPECT_FALSE(button.SetBitmapFile(CString(c.file.string())));

@@ -242,6 +242,15 @@ TEST(ModelerSolid, StoredSolidDataOutsideAnyDrawingsReachAreRefused)
         EXPECT_FALSE(huge.load(storedCube(side)));
         EXPECT_TRUE(huge.isNull());
     }
+    // The same faces over and over: the kernel tried every combination of the faces at an edge.
+    const std::string cubeText = storedCube("10");
+    const std::string faces = cubeText.substr(cubeText.find('\n') + 1);
+    std::string copies = "TVX-POLYHEDRON 1\n";
+    for (int i = 0; i < 12; ++i)
+        copies += faces;
+    Solid3d repeated;
+    EXPECT_FALSE(repeated.load(copies));
+    EXPECT_TRUE(repeated.isNull());
 }
 
 TEST(ModelerSolid, StoredSolidOfSmallDetailsFarOutReadsBackWithThem)

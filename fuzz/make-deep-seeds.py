@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Adds a deep-nesting and a huge-count input to a fuzz target's corpus.
+
+    make-deep-seeds.py CORPUS_FOLDER TARGET
+
+A corpus grown by mutation reaches neither a thousandfold nesting nor a count of a hundred thousand,
+and a reader that recurses per level or reserves per count fails only there. Each input is written
+in the target's own format (node trees, STEP, DXF, workbooks, group lists, lines of text) and stays
+below the 1 MB that the fuzz runs allow; the files are named "deep-*" so that a replay takes them
+whatever else it leaves out.
+"""
+import io
+import sys
+import zipfile
+from pathlib import Path
+
+LIMIT = 1000 * 1024  # below libFuzzer's -max_len of fuzz/run.sh
+
+
+def node_tree_deep(depth=20000):
+    return ''.join(f'<N{i % 7}>\n' for i in range(depth)) + 'Leaf=1\n' + \
+        ''.join(f'</N{i % 7}>\n' for i in reversed(range(depth)))
+
+
+def node_tree_many(count=60000):
+    return '<Root>\n' + ''.join(f'Leaf{i % 9}=1:2:{i}\n' for i in range(count)) + '</Root>\n'
+
+
+def drainage_many():
+    points = ':'.join(f'{i},{i % 2}' for i in range(60000))
+    entities = ''.join('<Entity>\nEntityType#i=1\nPos=0:0\n</Entity>\n' for _ in range(6000))
+    return (f'<Root>\nVersion#i=2\n<Settings>\nZoomScale#d=0.1\n</Settings>\n<Systems>\n<System>\n'
+            f'<Nets>\n<Net>\n<Entity>\nEntityType#i=2\nCoord={points}\n</Entity>\n{entities}'
+            '</Net>\n</Nets>\n</System>\n</Systems>\n<Roofs>\n' + '<Roof>\n</Roof>\n' * 600 +
+            '</Roofs>\n</Root>\n')
+
+
+def step(body):
+    return ('ISO-10303-21;\nHEADER;\nFILE_SCHEMA((\'IFC2X3\'));\nENDSEC;\nDATA;\n' + body +
+            'ENDSEC;\nEND-ISO-10303-21;\n')
+
+
+def step_deep(depth=100000):
+    return step('#1=IFCPROJECT(\'0\',$,\'P\',$,$,$,$,' + '(' * depth + '#2' + ')' * depth +
+                ',#3);\n#2=IFCCARTESIANPOINT((0.,0.,0.));\n')
+
+
+def step_many(count=18000):
+    points = ''.join(f'#{i + 10}=IFCCARTESIANPOINT(({i}.,0.,0.));\n' for i in range(count))
+    loop = '#5=IFCPOLYLINE((' + ','.join(f'#{i + 10}' for i in range(count)) + '));\n'
+    return step('#1=IFCPROJECT(\'0\',$,\'P\',$,$,$,$,(#3),#4);\n'
+                '#4=IFCUNITASSIGNMENT(());\n' + loop + points)
+
+
+def dxf(pairs):
+    return ''.join(f'{code}\n{value}\n' for code, value in pairs)
+
+
+def dxf_deep(depth=3000):
+    # Blocks each inserting the next: a drawing whose references nest three thousand deep.
+    pairs = [(0, 'SECTION'), (2, 'BLOCKS')]
+    for i in range(depth):
+        pairs += [(0, 'BLOCK'), (2, f'B{i}'), (70, 0), (10, 0), (20, 0), (30, 0)]
+        if i + 1 < depth:
+            pairs += [(0, 'INSERT'), (8, '0'), (2, f'B{i + 1}'), (10, 1), (20, 0), (30, 0)]
+        pairs += [(0, 'ENDBLK')]
+    pairs += [(0, 'ENDSEC'), (0, 'SECTION'), (2, 'ENTITIES'), (0, 'INSERT'), (8, '0'), (2, 'B0'),
+              (10, 0), (20, 0), (30, 0), (0, 'ENDSEC'), (0, 'EOF')]
+    return dxf(pairs)
+
+
+def dxf_many(count=12000):
+    pairs = [(0, 'SECTION'), (2, 'ENTITIES')]
+    for i in range(count):
+        pairs += [(0, 'LINE'), (8, '0'), (10, i), (20, 0), (30, 0), (11, i), (21, 1), (31, 0)]
+    pairs += [(0, 'ENDSEC'), (0, 'EOF')]
+    return dxf(pairs)
+
+
+def xlsx(parts):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr('xl/workbook.xml', '<workbook xmlns:r="r"><sheets>' +
+                   '<sheet name="T" r:id="rId1"/></sheets></workbook>')
+        z.writestr('xl/_rels/workbook.xml.rels', '<Relationships>'
+                   '<Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>'
+                   '<Relationship Id="rId2" Type="x/sharedStrings" Target="sharedStrings.xml"/>'
+                   '</Relationships>')
+        for name, text in parts.items():
+            z.writestr(name, text)
+    # An even first byte makes the target read the bytes as a whole file; a zip starts with "P".
+    return out.getvalue()
+
+
+def xlsx_deep(depth=1000000):
+    runs = '<r>' * depth + '<t>x</t>' + '</r>' * depth
+    return xlsx({'xl/sharedStrings.xml': f'<sst><si>{runs}</si></sst>',
+                 'xl/worksheets/sheet1.xml': '<worksheet><sheetData><row><c t="s"><v>0</v></c>'
+                 f'<c t="inlineStr"><is>{runs}</is></c></row></sheetData></worksheet>'})
+
+
+def xlsx_many():
+    return xlsx({'xl/sharedStrings.xml': '<sst>' + '<si/>' * 5000000 + '</sst>',
+                 'xl/worksheets/sheet1.xml': '<worksheet><sheetData>' +
+                 '<row><c><v>1</v></c></row>' * 200000 + '</sheetData></worksheet>'})
+
+
+def groups_many(count=60000):
+    # The group lists of fuzz/FuzzGroups.h: selector, length, value; short groups by the thousand.
+    return bytes(b for i in range(count) for b in (i % 251, 2, i % 256, 1))
+
+
+def text_deep(depth=200000):
+    return ('(' * depth + '[' * depth + '{' * depth + '<' * depth + '\n').encode()
+
+
+def text_many(seed, count=60000):
+    """The seed's lines after its first repeated to the size, or numbered lines without a seed."""
+    if seed:
+        head, _, body = seed.partition(b'\n')
+        body = body or head
+        copies = max(1, (LIMIT - len(head)) // max(1, len(body)))
+        return head + b'\n' + body * copies
+    return b''.join(b'%d:%d;' % (i, i) for i in range(count))
+
+
+TREE = {'nodetree', 'inlineparts', 'pro'}
+STEP = {'ifc', 'ifcfaces', 'ifcimport'}
+DXF = {'dxf', 'image', 'wallimport', 'prewall'}
+GROUPS = {'radiator', 'drainrecord', 'buildrec'}
+
+
+def inputs(target, seed):
+    if target == 'drainage':
+        return [node_tree_deep(), drainage_many()]
+    if target in STEP:
+        return [step_deep(), step_many()]
+    if target in DXF:
+        return [dxf_deep(), dxf_many()]
+    if target == 'xlsx':
+        return [xlsx_deep(), xlsx_many()]
+    if target in GROUPS:
+        return [text_deep(), groups_many()]
+    if target in TREE:
+        return [node_tree_deep(), node_tree_many()]
+    return [text_deep(), text_many(seed)]
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    folder, target = Path(sys.argv[1]), sys.argv[2]
+    folder.mkdir(parents=True, exist_ok=True)
+    seeds = sorted((p for p in folder.iterdir() if p.is_file() and not p.name.startswith('deep-')
+                    and p.stat().st_size < LIMIT), key=lambda p: (p.stat().st_size, p.name))
+    seed = seeds[-1].read_bytes() if seeds else b''
+    for name, data in zip(('deep-nesting', 'deep-huge-count'), inputs(target, seed)):
+        data = data.encode() if isinstance(data, str) else data
+        (folder / name).write_bytes(data[:LIMIT])
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,112 @@
+// Hostile files as a user opens them in cadhost, rebuilt by tests/fixtures/make-hostile-inputs.py:
+// workbooks chosen as the FM database on the matching page, a drainage document loaded into the
+// drainage generator and drawn, a medium table read by the radiator dialog. Each is refused with a
+// message naming what is too large (the workbook of runs nested a million deep is read), the run
+// ends without a signal and the file is as it was. The time and peak memory of each run are
+// printed for the record; the limits they are held to are the reader's bounds, tested in their
+// own tests.
+#include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/ConnectionRecords.h"
+#include "tests/support/PythonChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hostile inputs of that name, made in the folder; false (and the test skipped) without
+// Python.
+bool makeHostileInputs(const fs::path& folder, const std::vector<std::string>& names)
+{
+    const fs::path maker = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/make-hostile-inputs.py";
+    if (!fs::exists("/usr/bin/python3"))
+        return false;
+    std::vector<std::string> args{folder.string()};
+    args.insert(args.end(), names.begin(), names.end());
+    const tvxtest::PythonRun made = tvxtest::runPythonChecker(maker, args);
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return made.exitCode == 0;
+}
+
+void printCost(const std::string& what, const e2e::CadhostResult& run)
+{
+    std::printf("%s: %.1f s, %ld MB peak\n", what.c_str(), run.seconds, run.peakKilobytes / 1024);
+}
+
+} // namespace
+
+TEST(HostileInputs, WorkbooksChosenAsTheFmDatabaseAreRefusedOrReadWithoutRunningAway)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const struct {
+        const char* file;
+        const char* said; // the refusal the page shows; none: the workbook is taken
+    } cases[] = {
+        {"fm-deep-runs.xlsx", nullptr},
+        {"fm-one-part-for-400-sheets.xlsx",
+         "Der Teil \"xl/worksheets/sheet1.xml\" wird mehrfach verwendet."},
+        {"fm-parts-past-the-total.xlsx",
+         "Die Teile der Arbeitsmappe sind entpackt zusammen größer als 256 MB"},
+        {"fm-12-million-texts.xlsx", "Die Arbeitsmappe hat mehr als 4000000 Texte."},
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases)
+        names.push_back(c.file);
+    if (!makeHostileInputs(folder.path(), names))
+        GTEST_SKIP() << "no Python to make the hostile inputs";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = folder / c.file;
+        const std::string before = e2e::readText(file);
+        const std::string script = "#dialog Kontextmenü | select\n#file " + file.string() +
+                                   "\n#desktop DlgFmDbMatch | Datenbankmenue\n"
+                                   "#desktop show DlgFmDbMatch\n";
+        const e2e::CadhostResult run = e2e::runCadhostFresh(
+            folder, home, script,
+            {"-i", e2e::examplePath("connect.dxf").string(), "-o", (folder / "out.dxf").string()});
+        printCost(c.file, run);
+        EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+        const std::string refused =
+            "Die Datenbank \"" + std::string(c.file) + "\" konnte nicht gelesen werden";
+        if (c.said) {
+            EXPECT_TRUE(run.hasLine(refused)) << run.transcript;
+            EXPECT_TRUE(run.hasLine(file.string())) << "the file is named\n" << run.transcript;
+            EXPECT_TRUE(run.hasLine(c.said)) << run.transcript;
+        } else {
+            EXPECT_FALSE(run.hasLine(refused)) << run.transcript;
+            EXPECT_TRUE(run.hasLine("Datenbank (edit) = " + std::string(c.file))) << run.transcript;
+        }
+        EXPECT_EQ(e2e::readText(file), before);
+    }
+}
+
+TEST(HostileInputs, ADrainageDocumentOfAMillionPointsIsRefusedAndDrawsNothing)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    if (!makeHostileInputs(folder.path(), {"long-pipe.drainage"}))
+        GTEST_SKIP() << "no Python to make the hostile inputs";
+    const fs::path file = folder / "long-pipe.drainage";
+    const fs::path out = folder / "drawn.dxf";
+    const std::string before = e2e::readText(file);
+    const std::string script = "EntwGenerator\n#dialog DrainageGenerator | Laden...\n#file " +
+                               file.string() + "\n#dialog DrainageGenerator | Zeichnen <\n";
+    const e2e::CadhostResult run = e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
+    printCost("long-pipe.drainage", run);
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine(file.string() + ": Die Dachentwässerung enthält mehr als 1000 Punkte "
+                                            "in einer Leitung oder Dachfläche."))
+        << run.transcript;
+    EXPECT_EQ(e2e::readText(file), before);
+    // Nothing of the document reached the drawing.
+    EXPECT_EQ(e2e::readText(out).find("1000,1000"), std::string::npos);
+}

@@ -529,12 +529,12 @@ tvx::Status CDlgDrainageGenerator::setControlValue(const std::string& name,
     case kGroundHeight:
         m_changed.insert(id);
         if (!takeOverField(id))
-            return tvx::Error{mfc::kRefusedByCheck, "refused"};
+            return tvx::Error{mfc::kRefusedByCheck, "the entry does not pass the check"};
         break;
     case kGridStep:
         m_changed.insert(id);
         if (!takeOverField(id))
-            return tvx::Error{mfc::kRefusedByCheck, "refused"};
+            return tvx::Error{mfc::kRefusedByCheck, "the entry does not pass the check"};
         refreshAll();
         break;
     case kRegenspende:
@@ -542,7 +542,7 @@ tvx::Status CDlgDrainageGenerator::setControlValue(const std::string& name,
     case kCoefficient:
         m_changed.insert(id);
         if (!takeOverField(id))
-            return tvx::Error{mfc::kRefusedByCheck, "refused"};
+            return tvx::Error{mfc::kRefusedByCheck, "the entry does not pass the check"};
         updateBalance();
         break;
     default:

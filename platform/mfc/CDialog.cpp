@@ -65,16 +65,24 @@ bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>
             continue;
         }
         auto status = control == "@picture" ? writePicture(value) : setControlValue(control, value);
-        // The dialog's own checks refused (the user has been told): it stays open for
-        // the next answer, and the rest of this one is not applied.
-        if (!status && status.error().code == mfc::kRefusedByCheck)
+        // The dialog's own checks refused: it stays open for the next answer, and the rest
+        // of this one is not applied. The run says so, as a user would see the value stay.
+        if (!status && status.error().code == mfc::kRefusedByCheck) {
+            driver.print("Dialog \"" + dialogName() + "\": " + control + "=" + value +
+                         " refused (" + status.error().message +
+                         "); the rest of the answer is not applied.");
             return true;
+        }
         if (!status) {
             driver.print("Dialog \"" + dialogName() + "\": " + status.error().message);
             return false;
         }
-        if (m_ended) // a handler closed the dialog
+        if (m_ended) { // a handler closed the dialog
+            if (&control != &controls.back().first || button != "-")
+                driver.print("Dialog \"" + dialogName() + "\" closed after " + control +
+                             "; the rest of the answer is not applied.");
             return true;
+        }
     }
     if (button == "-")
         return true;
@@ -119,6 +127,12 @@ BOOL CDialog::DestroyWindow()
         host::app::uiDriver().removeModelessDialog(this);
     m_ended = true;
     return CWnd::DestroyWindow();
+}
+
+void CDialog::OnShowWindow(BOOL show, UINT)
+{
+    if (show && !m_modal && m_hWnd != nullptr)
+        m_ended = false;
 }
 
 BOOL CDialog::OnInitDialog()

@@ -54,6 +54,8 @@ public:
 
 protected:
     virtual void DoDataExchange(CDataExchange* dx);
+    // A modeless dialog ended by a button only hides; shown again, it is open again.
+    void OnShowWindow(BOOL show, UINT status) override;
     // Applies one answer; returns false (and reports why) when it does not fit the dialog.
     // The button "-" presses none: the dialog stays open for the next answer.
     virtual bool applyAnswer(const std::vector<std::pair<std::string, std::string>>& controls,

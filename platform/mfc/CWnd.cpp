@@ -193,8 +193,12 @@ BOOL CWnd::ShowWindow(int command)
 {
     const bool wasVisible = m_state->visible;
     m_state->visible = command != SW_HIDE;
+    if (m_state->visible != wasVisible)
+        OnShowWindow(m_state->visible ? TRUE : FALSE, 0);
     return wasVisible ? TRUE : FALSE;
 }
+
+void CWnd::OnShowWindow(BOOL, UINT) {}
 
 BOOL CWnd::IsWindowVisible() const
 {

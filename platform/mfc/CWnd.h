@@ -118,6 +118,8 @@ public:
                       void (*proc)(HWND, UINT, UINT_PTR, DWORD) = nullptr);
     BOOL KillTimer(UINT_PTR id);
     virtual void OnTimer(UINT_PTR id);
+    // Runs when ShowWindow shows a hidden window or hides a shown one.
+    virtual void OnShowWindow(BOOL show, UINT status);
 
     // Declares a child control, as a dialog template would. Names are how scripts and tests
     // address controls; a radio begins a new group when `groupStart` is set or when the

@@ -669,4 +669,51 @@ TEST(BathsuiteFrame, AWallBetweenTwoAdjoiningWallsIsTrimmedAtBothEnds)
     render(folder, output, "nische.png");
 }
 
+// A wall fetched into the dialog with "Holen" and changed at once: the depth and length answered
+// right after the fetch reach the dialog, and "Aendern" rebuilds the wall with them.
+TEST(BathsuiteFrame, AFetchedWallTakesTheMeasuresAnsweredAfterTheFetch)
+{
+    const std::string script = readText(scriptPath("bathsuite_connecting_wall.scr")) +
+                               "BP_InstallWall\n#dialog CVorwandDlg | Holen\n1200,-600\n"
+                               "#dialog CVorwandDlg | Tiefe=150 | Laenge1=700 | Aendern\n"
+                               "#dialog CVorwandDlg | Beenden\n";
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input =
+        buildingWalls(folder.path(), {{Point3d(-600, 0, 0), Point3d(3000, 0, 0)},
+                                      {Point3d(-600, 300, 0), Point3d(3000, 300, 0)}});
+    const fs::path output = folder / "geaendert.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), script, {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    EXPECT_EQ(result.transcript.find("not applied"), std::string::npos) << result.transcript;
+    // The wall was built on the +X side of the line drawn towards -Y, so its back line runs from
+    // 1000,-1000 back to the first wall: the changed wall keeps that start and is now 700 long
+    // and 150 deep on its +X side.
+    auto drawing = readDrawing(output);
+    ASSERT_TRUE(drawing);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    int changed = 0;
+    for (ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+        if (!mesh.ok())
+            continue;
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (const Point3d& p : mesh->vertexPositions()) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        if (std::abs(x0 - 1000) < 1e-6) {
+            ++changed;
+            EXPECT_NEAR(x1, 1150, 1e-6) << "150 deep";
+            EXPECT_NEAR(y0, -1000, 1e-6);
+            EXPECT_NEAR(y1, -300, 1e-6) << "700 long";
+        }
+    }
+    EXPECT_EQ(changed, 1) << result.transcript;
+}
+
 } // namespace

@@ -323,6 +323,33 @@ TEST_F(DialogDriver, ModelessPaletteStaysOpenUntilDestroyed)
     EXPECT_FALSE(palette.DestroyWindow());
 }
 
+// A palette closed by its own button only hides; shown again, a whole answer reaches it, and
+// one that closes it part-way says what was not applied.
+TEST_F(DialogDriver, APaletteShownAgainTakesWholeAnswers)
+{
+    CDlgRohr palette;
+    ASSERT_TRUE(palette.Create(3004));
+    queue({"CDlgRohr", {}, "Cancel"});
+    EXPECT_FALSE(palette.isOpen());
+    EXPECT_FALSE(palette.IsWindowVisible());
+    palette.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(palette.isOpen());
+    queue({"CDlgRohr", {{"Hoehe", "500"}, {"Material", "Kunststoff"}}, "Holen"});
+    EXPECT_EQ(palette.GetDlgItem(1001)->GetWindowText(), "500");
+    EXPECT_EQ(palette.materialChanges, 1);
+    EXPECT_EQ(palette.clicks, 1);
+    EXPECT_FALSE(printed("not applied"));
+
+    // A selection handler that closes the palette: the height after it is not set.
+    palette.setSelectionHandler(1007, [&palette] { palette.EndDialog(IDCANCEL); });
+    queue({"CDlgRohr", {{"Material", "Stahl"}, {"Hoehe", "700"}}, "Holen"});
+    EXPECT_EQ(palette.GetDlgItem(1001)->GetWindowText(), "500");
+    EXPECT_EQ(palette.clicks, 1);
+    EXPECT_TRUE(printed("Dialog \"CDlgRohr\" closed after Material; the rest of the answer is "
+                        "not applied."));
+    palette.DestroyWindow();
+}
+
 TEST_F(DialogDriver, WindowTimerCallsOnTimerUntilKilledOrDestroyed)
 {
     struct CFocusBox : public CDialog {
@@ -407,6 +434,9 @@ TEST_F(DialogDriver, PropertySheetSwitchesPagesAndAppliesThemOnOk)
     EXPECT_EQ(b.applied, 1);
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
     EXPECT_TRUE(printed("Geben Sie eine ganze Zahl zwischen 1 und 10 ein."));
+    EXPECT_TRUE(
+        printed("Dialog \"Vorwand\": Winkel=45 refused (page \"Eckform 1\" cannot be left); "
+                "the rest of the answer is not applied."));
 }
 
 TEST_F(DialogDriver, PropertySheetChecksTheShownPageOnOk)

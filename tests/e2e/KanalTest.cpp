@@ -321,6 +321,42 @@ TEST(KanalSuite, InlinePartsInsertedIntoAStraightDuctCutItWhereTheUserSays)
 
     EXPECT_EQ(independentCheck(out), "");
     renderKanalPng(out, folder / "kanal-parts.png");
+
+    // The damper's block holds a hatch bounded by arcs. The drawing reopened with -i alone needs
+    // no repair, so the user's edit is saved back into it, hatch edges and all.
+    const CadhostResult edited =
+        runCadhostFresh(folder, home.path(), "LINE\n0,5000\n100,5000\n\n", {"-i", out.string()});
+    ASSERT_EQ(edited.status, 0) << edited.transcript << edited.errors;
+    EXPECT_FALSE(edited.hasLine("repair")) << edited.transcript;
+    auto reopened = readDrawing(out);
+    ASSERT_NE(reopened, nullptr);
+    int drawnLines = 0;
+    {
+        ObjectPtr<BlockTableRecord> space(reopened->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<Line> line(id); line.ok() && line->startPoint().isEqualTo({0, 5000, 0}) &&
+                                          line->endPoint().isEqualTo({100, 5000, 0}))
+                ++drawnLines;
+    }
+    EXPECT_EQ(drawnLines, 1) << "the edit was saved";
+    bool arcEdge = false;
+    {
+        ObjectPtr<BlockTableRecord> space(reopened->modelSpaceId());
+        for (ObjectId id : space->entityIds()) {
+            ObjectPtr<BlockReference> ref(id);
+            if (!ref.ok() || ref->blockName() != "JK")
+                continue;
+            ObjectPtr<BlockTableRecord> jk(ref->blockTableRecord());
+            ASSERT_TRUE(jk.ok());
+            for (ObjectId part : jk->entityIds())
+                if (ObjectPtr<Hatch> hatch(part); hatch.ok())
+                    for (const HatchLoop& loop : hatch->loops())
+                        for (const HatchEdge& edge : loop.edges)
+                            arcEdge = arcEdge || edge.kind == HatchEdgeKind::Arc;
+        }
+    }
+    EXPECT_TRUE(arcEdge) << "the damper's hatch keeps its arc edges";
+    EXPECT_EQ(independentCheck(out), "");
 }
 
 } // namespace

@@ -71,7 +71,9 @@ bool xdataNodeParseItem(int code, const std::string& text, cadkitdb::ResbufItem&
     case cadkitdb::ResbufKind::Short:
     case cadkitdb::ResbufKind::Long: {
         double v = 0;
-        if (!xdataNodeParseDouble(text, v))
+        // A whole number no int holds (or no number at all) is not an integer item: casting it
+        // would be undefined.
+        if (!xdataNodeParseDouble(text, v) || !(v >= -2147483648.0 && v <= 2147483647.0))
             return false;
         item.value = static_cast<int>(v);
         return true;

@@ -106,11 +106,12 @@ TEST(RESBUFCLASS, ListStoredUnderATreeNodeReadsBackItemForItem)
     ASSERT_TRUE(XData::LoadFromNode(*owned, back));
     EXPECT_EQ(back.Items(), list.Items());
 
-    // A leaf that is no item of a list refuses the whole node.
+    // A leaf that is no item of a list refuses the whole node; so does a whole number no int holds.
     const struct {
         const char* name;
         const char* value;
-    } bad[] = {{"abc", "1"}, {"1070", "zwölf"}, {"1010", "1,2"}, {"1004", "ABC"}, {"", "x"}};
+    } bad[] = {{"abc", "1"},     {"1070", "zwölf"}, {"1010", "1,2"}, {"1004", "ABC"}, {"", "x"},
+               {"1071", "1e12"}, {"1071", "-3e9"},  {"1070", "nan"}, {"1071", "inf"}};
     for (const auto& c : bad) {
         basekit::CNode broken("xData");
         broken.AddLeaf(CString("1000"), CString("gut"));

@@ -58,8 +58,9 @@ std::string edgeFault(const HatchEdge& e)
     return "an edge of an unknown kind";
 }
 
-// The range a circular or elliptic edge sweeps counter-clockwise, in radians, t0 <= t1.
-std::pair<double, double> sweptRange(const HatchEdge& e)
+} // namespace
+
+std::pair<double, double> hatchEdgeSweep(const HatchEdge& e)
 {
     double a = e.startAngle, b = e.endAngle;
     if (!e.counterClockwise) {
@@ -74,8 +75,6 @@ std::pair<double, double> sweptRange(const HatchEdge& e)
         sweep += 360.0;
     return {a / kDegrees, (a + sweep) / kDegrees};
 }
-
-} // namespace
 
 void Hatch::setPattern(PatternType type, std::string name)
 {
@@ -240,7 +239,7 @@ tvx::Result<geom::Extents3d> Hatch::getGeomExtents() const
                                .transformedBy(toWorld) -
                            c;
                 };
-                const auto [t0, t1] = sweptRange(edge);
+                const auto [t0, t1] = hatchEdgeSweep(edge);
                 internal::addArcExtents(e, c, world(major), world(minor), t0, t1);
                 break;
             }

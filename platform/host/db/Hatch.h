@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host::db {
@@ -71,6 +72,10 @@ struct HatchEdge {
     }
     bool operator==(const HatchEdge&) const = default;
 };
+
+// The range a circular or elliptic edge sweeps counter-clockwise, in radians, t0 <= t1 (an edge
+// that runs clockwise runs it from t1 back to t0).
+std::pair<double, double> hatchEdgeSweep(const HatchEdge& e);
 
 struct HatchLoop {
     int type = kHatchLoopDefault;

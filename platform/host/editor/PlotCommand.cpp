@@ -232,19 +232,9 @@ void appendEdgePoints(std::vector<Point3d>& ring, const host::db::HatchEdge& edg
     const double majorY = circle ? 0.0 : edge.majorAxis.y;
     const double minorX = circle ? 0.0 : -edge.majorAxis.y * edge.ratio;
     const double minorY = circle ? edge.radius : edge.majorAxis.x * edge.ratio;
-    // A clockwise edge holds its angles mirrored: it runs from -start down to -end.
-    const double from = edge.counterClockwise ? edge.startAngle : -edge.startAngle;
-    // Stored either way, the angles' difference is the swept angle.
-    double sweep = edge.endAngle - edge.startAngle;
-    if (std::fabs(sweep) < 360.0) {
-        sweep = std::fmod(sweep, 360.0);
-        if (sweep < 0.0)
-            sweep += 360.0;
-    } else {
-        sweep = 360.0;
-    }
-    const double t0 = from * kPi / 180.0;
-    const double sweepRad = sweep * kPi / 180.0 * (edge.counterClockwise ? 1.0 : -1.0);
+    const auto [low, high] = host::db::hatchEdgeSweep(edge);
+    const double t0 = edge.counterClockwise ? low : high;
+    const double sweepRad = edge.counterClockwise ? high - low : low - high;
     const int steps = std::max(2, static_cast<int>(std::fabs(sweepRad) / (kPi / 32)));
     for (int s = 0; s < steps; ++s) {
         const double t = t0 + sweepRad * s / steps;

@@ -113,6 +113,13 @@ XlsxPartRead xlsxReadPart(zip_t* zip, const std::string& name, std::size_t limit
     const zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0)
         return XlsxPartRead::Missing;
+    // A part that says it is too large is refused before it is inflated; one that claims less
+    // than it holds is still stopped at the limit below.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
+        return XlsxPartRead::TooLarge;
     zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         error = "Der Teil \"" + name + "\" kann nicht gelesen werden.";

@@ -125,6 +125,13 @@ CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
 CadhostResult runCadhostFresh(const TempFolder& folder, const fs::path& home,
                               const std::string& script, const std::vector<std::string>& args)
 {
+    return runCadhostFreshAt(TVX_CADHOST, folder, home, script, args);
+}
+
+CadhostResult runCadhostFreshAt(const fs::path& cadhost, const TempFolder& folder,
+                                const fs::path& home, const std::string& script,
+                                const std::vector<std::string>& args)
+{
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -138,7 +145,7 @@ CadhostResult runCadhostFresh(const TempFolder& folder, const fs::path& home,
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv{TVX_CADHOST};
+    std::vector<std::string> argv{cadhost.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(writeScript(folder, script).string());
     return finish(folder, run(argv, folder / "stdout.txt", folder / "stderr.txt", envp.data()));

@@ -45,6 +45,11 @@ CadhostResult runCadhostArgs(const TempFolder& folder, const std::vector<std::st
 CadhostResult runCadhostFresh(const TempFolder& folder, const std::filesystem::path& home,
                               const std::string& script, const std::vector<std::string>& args);
 
+// The same with another cadhost: a copy of the stage whose installation data a test changed.
+CadhostResult runCadhostFreshAt(const std::filesystem::path& cadhost, const TempFolder& folder,
+                                const std::filesystem::path& home, const std::string& script,
+                                const std::vector<std::string>& args);
+
 // The path of a script in tests/e2e/scripts.
 std::filesystem::path scriptPath(const std::string& name);
 std::string readText(const std::filesystem::path& path);

@@ -1,10 +1,10 @@
 // Hostile files as a user opens them in cadhost, rebuilt by tests/fixtures/make-hostile-inputs.py:
 // workbooks chosen as the FM database on the matching page, a drainage document loaded into the
-// drainage generator and drawn, a medium table read by the radiator dialog. Each is refused with a
-// message naming what is too large (the workbook of runs nested a million deep is read), the run
-// ends without a signal and the file is as it was. The time and peak memory of each run are
-// printed for the record; the limits they are held to are the reader's bounds, tested in their
-// own tests.
+// drainage generator and drawn, a medium table of a copied installation read by the radiator
+// dialog. Each is refused with a message naming what is too large (the workbook of runs nested a
+// million deep is read), the run ends without a signal and the file is as it was. The time and
+// peak memory of each run are printed for the record; the limits they are held to are the
+// reader's bounds, tested in their own tests.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/ConnectionRecords.h"
 #include "tests/support/PythonChecker.h"
@@ -109,4 +109,30 @@ TEST(HostileInputs, ADrainageDocumentOfAMillionPointsIsRefusedAndDrawsNothing)
     EXPECT_EQ(e2e::readText(file), before);
     // Nothing of the document reached the drawing.
     EXPECT_EQ(e2e::readText(out).find("1000,1000"), std::string::npos);
+}
+
+TEST(HostileInputs, AMediumTableOfAHugeHeatCapacityKeepsTheRadiatorDialogShut)
+{
+    // The medium table is installation data: a copy of the stage carries the broken one.
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path stage = folder / "stage";
+    fs::copy(fs::path(TVX_CADHOST).parent_path(), stage, fs::copy_options::recursive);
+    const fs::path table = stage / "Data/Calculation/Wasser.mdd";
+    if (!makeHostileInputs(table.parent_path(), {"Wasser.mdd"}))
+        GTEST_SKIP() << "no Python to make the hostile inputs";
+    const std::string before = e2e::readText(table);
+    const e2e::CadhostResult run = e2e::runCadhostFreshAt(stage / fs::path(TVX_CADHOST).filename(),
+                                                          folder, home, "HEIZKOERPER\n", {});
+    printCost("Wasser.mdd", run);
+    // The dialog does not open, and the run says its command failed: no signal, no hang.
+    EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("Mediendatei '" + table.string() + "' konnte nicht geladen werden!"))
+        << run.transcript;
+    EXPECT_TRUE(run.hasLine(table.string() + ", Zeile 4: die Wärmekapazität in \"CP 400 4e75\" "
+                                             "liegt nicht zwischen 100 und 15000 J/(kg·K)"))
+        << run.transcript;
+    EXPECT_TRUE(run.hasLine("1 command(s) or step(s) failed.")) << run.transcript;
+    EXPECT_EQ(e2e::readText(table), before);
 }

@@ -358,8 +358,9 @@ TEST_F(PreWallFrame, TheWindowVerticalsOfAPreAssembledWallAreClampedSideBySide)
         EXPECT_NEAR(std::fabs(d->getNormal().x), 1.0, 1e-12);
         EXPECT_DOUBLE_EQ(d->m_clampOffset, 20);
     }
-    // At least the two over the window (the sill here is too low for verticals under it).
-    EXPECT_GE(clamped, 2);
+    // The two over the opening only: open at its bottom edge, it reaches the floor and has no sill
+    // to stand short verticals under.
+    EXPECT_EQ(clamped, 2);
 }
 
 TEST_F(PreWallFrame, AWashbasinAndADoorInTheStavikLine)
@@ -815,5 +816,44 @@ TEST_F(PreWallFrame, AHoldingProfileUnderASlopedTopGetsASlopedConnector)
             EXPECT_NE(shown.find(row.told), std::string::npos) << shown;
         else
             EXPECT_EQ(shown, "");
+    }
+}
+
+// A window with a sill on a single pre-assembled wall: a top piece under the ceiling gap, a floor
+// piece on the floor gap, and four short verticals each clamped to the window's side verticals
+// at its middle -- the two above as deep as the frame, the two below 133.
+TEST_F(PreWallFrame, AWindowInAPreAssembledWallGetsFourClampedShortVerticals)
+{
+    line(0);
+    walls::CVorwand wall;
+    drawWall(wall, 1000, 2000, 2000);
+    wall.prefabricated = 1;
+    wall.openings = {{800, 900, 400, 600, 0, 0, 0}};
+    auto c = computed(wall);
+    ASSERT_EQ(c->m_openings.size(), 1u);
+    const CIwBlocker& o = c->m_openings[0];
+    const double H = wall.height1 - c->m_distMassiv;
+    ASSERT_EQ(c->m_openingFill[0][1].size(), 1u);
+    EXPECT_NEAR(c->m_openingFill[0][1][0]->getStartPoint().z, H, 1e-9);
+    ASSERT_EQ(c->m_openingFill[0][0].size(), 1u);
+    EXPECT_NEAR(c->m_openingFill[0][0][0]->getStartPoint().z, c->m_distBoden, 1e-9);
+    const struct {
+        double x, z, distance;
+    } due[] = {
+        {o.m_left, (o.m_top + 40 + H - 40) / 2, c->m_innerDepth},
+        {o.m_right, (o.m_top + 40 + H - 40) / 2, c->m_innerDepth},
+        {o.m_right, (c->m_distBoden + 40 + o.m_bottom - 40) / 2, 133},
+        {o.m_left, (c->m_distBoden + 40 + o.m_bottom - 40) / 2, 133},
+    };
+    std::vector<const CIwKonsDoubleConnector*> clamps;
+    for (const auto& d : c->m_doubleConnectors)
+        if (std::fabs(d->m_direction.y) > 0.5)
+            clamps.push_back(d.get());
+    ASSERT_EQ(clamps.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(clamps[i]->getStartPoint().x, due[i].x, 1e-9);
+        EXPECT_NEAR(clamps[i]->getStartPoint().z, due[i].z, 1e-9);
+        EXPECT_DOUBLE_EQ(clamps[i]->m_distance, due[i].distance);
     }
 }

@@ -458,6 +458,47 @@ TEST(BathsuiteFrame, APreAssembledWallIsFixedByBrackets)
     render(folder, output, "prefabricated.png");
 }
 
+// A window with a sill drawn into a pre-assembled wall: over and under it the short verticals
+// that close the frame are each clamped to a vertical beside the window, four on each frame
+// plane of the shipped partition wall.
+TEST(BathsuiteFrame, AWindowInAPreAssembledWallIsClampedAboveAndBelow)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = folder / "vorwand.dxf";
+    std::string wall;
+    ASSERT_NO_FATAL_FAILURE(writeFrameWall(input, 1200, 1400, true, {}, wall));
+    const fs::path output = folder / "vormontage-fenster.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(),
+                        readText(scriptPath("bathsuite_opening.scr")) + "BP_Construct\n1600,1800\n",
+                        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    std::vector<Block> clamps;
+    for (const Block& e : blocksOf(output))
+        if (e.name.rfind("Parallelverbinder_", 0) == 0)
+            clamps.push_back(e);
+    // The window runs from world x 1300 to 1900 and from 300 to 900 high; the wall is 1400 high
+    // and stands on the floor with no gaps set. Above it the short verticals run from 940 to
+    // 1360, clamped at their middle as deep as the frame (200); below it from 40 to 260, clamped
+    // 133 apart. Front frame plane: axis 1820, clamp 20 behind it; back: axis 1980, clamp on the
+    // back line.
+    ASSERT_EQ(clamps.size(), 8u) << result.transcript;
+    for (const double y : {1840.0, 2000.0})
+        for (const double x : {1300.0, 1900.0}) {
+            SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+            auto at = [&](const std::string& name, double z) {
+                return std::any_of(clamps.begin(), clamps.end(), [&](const Block& c) {
+                    return c.name == name && c.position.distanceTo(Point3d(x, y, z)) < 1e-6;
+                });
+            };
+            EXPECT_TRUE(at("Parallelverbinder_200_20", 1150));
+            EXPECT_TRUE(at("Parallelverbinder_133_20", 150));
+        }
+    render(folder, output, "prefabricated-window.png");
+}
+
 // A drawing with building walls drawn face by face, as plan lines on the building's wall layer.
 fs::path buildingWalls(const fs::path& folder,
                        const std::vector<std::pair<Point3d, Point3d>>& faces)

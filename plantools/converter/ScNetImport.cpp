@@ -129,11 +129,15 @@ std::uint64_t readKey(const basekit::CNode& node, tNetReport& report, const char
     return key;
 }
 
-int kindOf(const host::db::ObjectId& id)
+// The kind of the component's entity; an Id that names no entity (nothing, or a table record)
+// leaves the component without one.
+int kindOf(host::db::ObjectId& id)
 {
     host::db::ObjectPtr<host::db::Entity> entity(id);
-    if (!entity)
+    if (!entity) {
+        id = host::db::ObjectId();
         return tvxNetBauteil::kOther;
+    }
     if (entity->isKindOf<host::db::Line>() || entity->isKindOf<host::db::LwPolyline>() ||
         entity->isKindOf<host::db::Polyline2d>() || entity->isKindOf<host::db::Polyline3d>())
         return tvxNetBauteil::kPipe;
@@ -307,7 +311,7 @@ bool readNetText(const CString& text, tNet& net, tNetReport& report, const tNetL
         });
         if (!self->id.isNull())
             self->kind = kindOf(self->id);
-        else if (!idText.IsEmpty() && db)
+        if (self->id.isNull() && !idText.IsEmpty() && db)
             report.note(formatted("Bauteil %s: Id '%s' nennt kein Objekt der Zeichnung.",
                                   ordinal(index), idText.str()));
     });

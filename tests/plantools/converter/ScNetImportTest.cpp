@@ -33,6 +33,7 @@ protected:
     {
         ConverterFixture::SetUp();
         const host::db::ObjectId block = defineBlock("HK_22", {});
+        m_ids["definition"] = block;
         m_ids["flow"] =
             add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1000, 0, 0)));
         m_ids["radiator"] =
@@ -202,11 +203,17 @@ TEST_F(ScNetImportTest, BrokenNetsAreReportedAndReadAsFarAsTheyGo)
     {
         const std::string text = "<N>\n<Bauteile>\n<Bt>\nId=" + handle("flow") +
                                  "\nPtr=zz\n<Ans>\nPtr=1\nConnId=ABCDE\n</Ans>\n</Bt>\n"
-                                 "<Bt>\nPtr=7\n</Bt>\n<Bt>\nPtr=7\n</Bt>\n</Bauteile>\n</N>\n";
+                                 "<Bt>\nPtr=7\n</Bt>\n<Bt>\nPtr=7\n</Bt>\n<Bt>\nId=" +
+                                 handle("definition") + "\nPtr=8\n</Bt>\n</Bauteile>\n</N>\n";
         SC::tNet net;
         SC::tNetReport report;
         ASSERT_TRUE(SC::readNetText(text.c_str(), net, report));
-        EXPECT_EQ(net.components.size(), 3u);
+        ASSERT_EQ(net.components.size(), 4u);
+        // An Id that names a block definition, no entity: no entity, no kind.
+        EXPECT_TRUE(net.components[3]->id.isNull());
+        EXPECT_EQ(net.components[3]->kind, tvxNetBauteil::kOther);
+        EXPECT_TRUE(noted(report, "Bauteil 4: Id '" + handle("definition") +
+                                      "' nennt kein Objekt der Zeichnung."));
         EXPECT_EQ(net.components[0]->key, 0u);
         EXPECT_EQ(net.components[0]->connections[0]->connected, nullptr);
         EXPECT_TRUE(noted(report, "Bauteil 1: Ptr 'zz' ist keine Hexadezimalzahl."));

@@ -152,13 +152,7 @@ void schemeConverterCommand()
         if (netType == -1)
             return;
     }
-    const HINSTANCE previous = AfxGetResourceHandle();
-    if (HINSTANCE own = plantools::app::moduleInstance())
-        AfxSetResourceHandle(own);
-    struct RestoreResource {
-        HINSTANCE handle;
-        ~RestoreResource() { AfxSetResourceHandle(handle); }
-    } restore{previous};
+    const plantools::app::ModuleResourceGuard resources;
 
     CScConfig config;
     CDlgSchemeConverter dialog(&config, nullptr);

@@ -35,6 +35,25 @@ def drainage_many():
             '</Roofs>\n</Root>\n')
 
 
+def net_deep(depth=20000):
+    # Connections nested in connections far below the components of a net.
+    return ('<Netz>\n<Bauteile>\n<Bt>\nId=1\nPtr=1\n' + '<Ans>\nConnId=1\n' * depth +
+            '</Ans>\n' * depth + '</Bt>\n</Bauteile>\n</Netz>\n')
+
+
+def net_many(components=8000, paths=250, sections=40):
+    # Many components linked in a chain, and many flow paths over a few shared sections in
+    # changing orders, so that the sections follow one another in rings.
+    parts = ''.join(f'<Bt>\nId={i:X}\nPtr={i + 1:x}\n<Ans>\nPtr={i:x}\nPos={i}:0:0\n'
+                    f'ConnId={(i + 1) % components:X}\n</Ans>\n</Bt>\n' for i in range(components))
+    flows = ''.join('<Fl>\n' + ''.join(f'<Ts>\nPtr={(p * 7 + k * (p % 5 + 1)) % 97 + 1:x}\n'
+                                        f'<Bt>\nPtr={(p * sections + k) % components + 1:x}\n'
+                                        '</Bt>\n</Ts>\n' for k in range(sections)) + '</Fl>\n'
+                    for p in range(paths))
+    return (f'<Netz>\n<Bauteile>\n{parts}</Bauteile>\n<Anlagen>\n<Anl>\nPtr=1\n{flows}'
+            '</Anl>\n</Anlagen>\n</Netz>\n')
+
+
 def step(body):
     return ('ISO-10303-21;\nHEADER;\nFILE_SCHEMA((\'IFC2X3\'));\nENDSEC;\nDATA;\n' + body +
             'ENDSEC;\nEND-ISO-10303-21;\n')
@@ -133,6 +152,8 @@ GROUPS = {'radiator', 'drainrecord', 'buildrec'}
 def inputs(target, seed):
     if target == 'drainage':
         return [node_tree_deep(), drainage_many()]
+    if target == 'scnet':
+        return [net_deep(), net_many()]
     if target in STEP:
         return [step_deep(), step_many()]
     if target in DXF:

@@ -31,7 +31,8 @@ targets=("$@")
         xlsx
         medium
         drainrecord
-        ifcimport)
+        ifcimport
+        scnet)
 if $listOnly; then
     printf '%s\n' "${targets[@]}"
     exit 0
@@ -84,6 +85,8 @@ for t in "${targets[@]}"; do
         "$root/data/Data/Kataloge/Ostwerk Dachablauf/Mmd/Ostwerk.mmd" ;;
     medium) seed medium "$root/data/Data/Calculation" ;;
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
+    scnet) seed scnet "$root/tests/fixtures/plantools/converter" \
+        "$root/data/Data/Symbol Toolbars/Heizung/Converter_Heating.inf" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;

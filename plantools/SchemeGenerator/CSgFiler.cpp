@@ -43,9 +43,9 @@ CString getSchemeDefinitionKey(int trade)
     return "SchemeDefinition" + getNetTypeSuffix(trade).str();
 }
 
-CString getNetSymbolFolder(const CSgFiler& document)
+CString getNetSymbolFolder(int netType)
 {
-    switch (document.getTrade()) {
+    switch (netType) {
     case CSgFiler::kSanitary:
     case CSgFiler::kSewerage:
         return "Sanitaer";
@@ -56,6 +56,11 @@ CString getNetSymbolFolder(const CSgFiler& document)
     default:
         return {};
     }
+}
+
+CString getNetSymbolFolder(const CSgFiler& document)
+{
+    return getNetSymbolFolder(document.getTrade());
 }
 
 CString getSchemeExtentsKey(int trade)

@@ -17,7 +17,9 @@ CString getNetTypeSuffix(int netType);
 CString getSchemeDefinitionKey(int trade);
 class CSgFiler;
 class CSgDrawing;
-// The symbol folder of the document's trade: "Sanitaer", "Heizung", "Gas"; else empty.
+// The symbol folder of a net type: 0 and 3 "Sanitaer", 1 "Heizung", 2 "Gas"; else empty.
+CString getNetSymbolFolder(int netType);
+// The symbol folder of the document's trade.
 CString getNetSymbolFolder(const CSgFiler& document);
 CString getSchemeExtentsKey(int trade);
 // 'S' 0, 'H' 1, 'G' 2, 'A' 3 by the first character; else -1.

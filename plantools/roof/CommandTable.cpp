@@ -11,6 +11,7 @@
 #include "plantools/connect/symbols/SymbolEditCommands.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 #include "plantools/connect/symbols/SymbolPartsList.h"
+#include "plantools/converter/CDlgSchemeConverter.h"
 #include "plantools/drafting/LineEditCommands.h"
 #include "plantools/drafting/StoreySection.h"
 #include "plantools/drafting/commands/BlockCommands.h"
@@ -160,7 +161,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"EntGet", kModal, &drafting::entGetCommand},
     {"KvrnCompose", kModal, &shared::commandNotAvailable},
     {"SchemeGenerator", kModal, &::schemeGeneratorCommand},
-    {"SchemeConverter", kModal, &shared::commandNotAvailable},
+    {"SchemeConverter", kModal, &converter::schemeConverterCommand},
     {"RedrawRadiators", kModal, &Heizkoerper::redrawRadiatorsCommand},
     {"HManifoldGen", kModal, &ManifoldGen::hManifoldGenCommand},
 }};

@@ -25,4 +25,12 @@ public:
     {
         return 0;
     }
+    // The calculation: `reset` drops the last results, `calculate` computes the net anew, and
+    // `isCalculated` is non-zero while the net holds a valid calculation.
+    virtual void reset() {}
+    virtual void calculate() {}
+    virtual int isCalculated() { return 0; }
+    // The calculated net as the text form of a node tree (components, connections, plants);
+    // non-zero when `tree` holds it.
+    virtual int getNetTree(CString& /*tree*/) { return 0; }
 };

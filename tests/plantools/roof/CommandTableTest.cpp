@@ -151,8 +151,7 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "SprinklerAssistent",
                                              "SprinklerRoomAssist",
                                              "Hydraulics",
-                                             "KvrnCompose",
-                                             "SchemeConverter"};
+                                             "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

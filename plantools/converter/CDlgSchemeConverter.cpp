@@ -1,0 +1,162 @@
+// The scheme converter's dialog and its command.
+#include "plantools/converter/CDlgSchemeConverter.h"
+
+#include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/app/CApp.h"
+#include "plantools/app/CalcModules.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/ScopeGuards.h"
+#include "plantools/converter/CScConfig.h"
+#include "plantools/converter/CScConverter.h"
+#include "platform/basekit/DialogEx.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/editor/AcEd.h"
+#include "platform/mfc/CWaitCursor.h"
+#include "platform/mfc/Controls.h"
+#include "platform/namedvalues/CQxRnModuleExports.h"
+#include "platform/win/WinUi.h"
+
+#include <climits>
+
+using plantools::app::translate;
+
+CDlgSchemeConverter::CDlgSchemeConverter(CScConfig* config, CWnd* parent)
+    : CDialogExt(IDD, parent), m_config(config)
+{
+    setDialogName("DlgSchemeConverter");
+    SetWindowText("Schemagenerator");
+    using mfc::ControlKind;
+    AddControl(IDOK, "Schliessen", ControlKind::Button, "Schließen");
+    AddControl(kCreate, "Erstellen", ControlKind::Button, "Erstellen");
+    AddControl(kFrame, "Rahmen", ControlKind::Static);
+    AddControl(kCalculate, "Berechnen", ControlKind::Button, "Berechnen");
+    AddControl(kTest, "Test", ControlKind::Button, "Test");
+    AddControl(kStatus, "Status", ControlKind::Static, "Static");
+    setClickHandler(kCreate, [this] { onCreate(); });
+    setClickHandler(kCalculate, [this] { onCalculate(); });
+    setClickHandler(kTest, [this] { onTest(); });
+}
+
+BOOL CDlgSchemeConverter::OnInitDialog()
+{
+    if (plantools::app::CApp* app = plantools::app::application())
+        SetRegistryPath(app->registryPath() + "Dialogs", "DlgSchemeConverter_WndPos");
+    RestorePosition();
+    DialogEx::OnInitDialog(this, 0x0C4D0000, plantools::app::translationModule());
+
+    const int netType = plantools::converter::converterNetType();
+    bool loaded = false;
+    CString stored;
+    TARVEXVARS* store = plantools::app::settingsStore();
+    if (store && store->get(getScConfigKey(netType), stored, 0)) {
+        loaded = m_config->fromString(stored, netType);
+        if (loaded)
+            updateStatus();
+        else if (!m_config->errorText().IsEmpty())
+            AfxMessageBox(m_config->errorText(), MB_ICONEXCLAMATION);
+    }
+    if (!loaded) {
+        const bool discard =
+            !m_config->isChanged() ||
+            AfxMessageBox(translate("Das aktuelle Schema verwerfen?"), MB_YESNO) == IDYES;
+        if (discard) {
+            m_config->startNew(netType);
+            m_config->setChanged(true);
+            updateStatus();
+        }
+    }
+    m_config->setChanged(false);
+    ShowWindows(SW_HIDE, {kTest});
+    return TRUE;
+}
+
+void CDlgSchemeConverter::updateStatus()
+{
+    CQxRnModuleExports* module = plantools::app::calcModules().get(m_config->getNetType());
+    if (!module)
+        return;
+    SetDlgItemText(kStatus, module->isCalculated() ? "Rohrnetz ist berechnet worden."
+                                                   : "Rohrnetz muss berechnet werden.");
+}
+
+void CDlgSchemeConverter::onCreate()
+{
+    UpdateData(TRUE);
+    bool created = false;
+    {
+        plantools::app::SwitchToAcadGuard focus(this, 1);
+        CWaitCursor wait;
+        CString text;
+        m_config->toString(text);
+        m_config->setChanged(false);
+        if (TARVEXVARS* store = plantools::app::settingsStore())
+            store->make_set(getScConfigKey(m_config->getNetType()), text, 0);
+        created = m_config->getEngine()->convert();
+    }
+    if (created)
+        EndDialog(IDOK);
+}
+
+void CDlgSchemeConverter::onCalculate()
+{
+    CQxRnModuleExports* module = plantools::app::calcModules().get(m_config->getNetType());
+    if (!module)
+        return;
+    module->reset();
+    module->calculate();
+    if (module->isCalculated() == 0)
+        AfxMessageBox("CalcNet Failed.", MB_ICONERROR);
+    updateStatus();
+}
+
+void CDlgSchemeConverter::onTest()
+{
+    // The colouring of the recognised pipe runs is not part of this version.
+    host::editor::acutPrintf(
+        "\n%s\n", translate("Das Einfärben der erkannten Rohrstränge ist in dieser Version nicht "
+                            "verfügbar.")
+                      .GetString());
+    EndDialog(2);
+}
+
+namespace plantools::converter {
+
+int& converterNetType()
+{
+    static int netType = -1;
+    return netType;
+}
+
+void schemeConverterCommand()
+{
+    TARVEXVARS* store = plantools::app::settingsStore();
+    const int drawingType = store ? store->getInt("FR3D_ZEICHNUNGSTYP", 2, INT_MAX) : INT_MAX;
+    if (drawingType != 2) {
+        AfxMessageBox(translate("Der Schemakonverter funktioniert nur in 3D-Zeichnungen.\n"
+                                "Bitte stellen Sie zunächst den Zeichnungstyp um."),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    int& netType = converterNetType();
+    // The choice belongs to this run only, whichever way it ends.
+    struct ResetNetType {
+        int& value;
+        ~ResetNetType() { value = -1; }
+    } reset{netType};
+    if (netType == -1) {
+        const CString trade =
+            tvxGewerkeManager::instance().getActDictkuerzel(host::db::workingDatabase());
+        netType = trade.IsEmpty() ? -1 : getTradeFromLetter(trade.Left(1));
+        if (netType == -1)
+            return;
+    }
+    const plantools::app::ModuleResourceGuard resources;
+
+    CScConfig config;
+    CDlgSchemeConverter dialog(&config, nullptr);
+    dialog.DoModal();
+}
+
+} // namespace plantools::converter

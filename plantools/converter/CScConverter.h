@@ -1,0 +1,93 @@
+// CScConverter: the scheme converter's engine for one command run: its set-up from the drawing,
+// the symbol mapping of the net type, and the calculated net read from the calculation module.
+#pragma once
+
+#include "plantools/converter/ScNet.h"
+#include "platform/host/geom/Tol.h"
+#include "platform/mfc/CString.h"
+
+#include <map>
+#include <vector>
+
+class CScConfig;
+class CQxRnModuleExports;
+namespace basekit {
+class CNode;
+}
+
+namespace SC {
+// What the scheme shows for a 3D block: its 2D symbol block, and whether it is exploded (kept
+// with the entry; nothing reads it yet).
+struct tSymbolProps {
+    CString name2d;
+    int explode = 0;
+};
+
+// Takes the entries of a mapping tree ("Mapping" / "Symbol" with "BlockName3d", "BlockName2d"
+// and "Explode") into the table; an entry without a 3D name is skipped, a later one replaces an
+// earlier one of the same name. The number of entries taken.
+int readSymbolMapping(const basekit::CNode& root, std::map<CString, tSymbolProps>& table);
+} // namespace SC
+
+class CScConverter {
+public:
+    explicit CScConverter(CScConfig* config);
+    ~CScConverter();
+    CScConverter(const CScConverter&) = delete;
+    CScConverter& operator=(const CScConverter&) = delete;
+
+    // The media of the net type in drawing order (pipe-type bits).
+    void setDefaultMedia();
+
+    // The whole run behind "Erstellen"; true when the scheme drawing was created and saved.
+    // The net is read and reported on the command line; the scheme's graph, layout and side
+    // drawing are not part of this version, so the run says so and ends with false.
+    bool convert();
+    // The calculation module, the drawing's unit, the symbol folder and the mapping; false
+    // without a calculation module, without the layer mask's trade part or without the
+    // mapping file (no message: the caller's dialog stays as it was).
+    bool setUp();
+    // Lets go of what the last run built.
+    void resetRun();
+    // The calculation module's net; false with report().failure saying why.
+    bool readNet();
+
+    // The mapping file of the net type, beside the symbol folder; false when it cannot be read.
+    bool loadSymbolMapping();
+    // The 2D block the mapping file names for a 3D block; empty when it names none.
+    CString mappedName(const CString& name3d) const;
+    // The 2D name of a 3D block: the mapping's, else the file rule's ("..._3...D" becomes
+    // "..._V" when that symbol file lies in the symbol folder). True when one was found that
+    // differs from the 3D name; `name2d` keeps what was found.
+    bool mapTo2dName(const CString& name3d, CString& name2d) const;
+
+    // Where the shipped data lie; by default the module's standard data folder.
+    void setStandardDataFolder(const CString& folder) { m_standardDataFolder = folder; }
+
+    double drawingUnit() const { return m_drawingUnit; }
+    double unitFactor() const { return m_unitFactor; }
+    double nodeGap() const { return m_nodeGap; }
+    const host::geom::Tol& tolerance() const { return m_tolerance; }
+    const CString& symbolFolder() const { return m_symbolFolder; }
+    const std::map<CString, SC::tSymbolProps>& symbolMapping() const { return m_symbolMapping; }
+    const std::vector<int>& media() const { return m_media; }
+    const SC::tNet& net() const { return m_net; }
+    const SC::tNetReport& report() const { return m_report; }
+
+private:
+    CString standardDataFolder() const;
+    void printReport() const;
+
+    double m_drawingUnit = 1.0;
+    double m_unitFactor = 0.001;
+    double m_nodeGap = 0.0;
+    host::geom::Tol m_tolerance;
+    CString m_symbolFolder;
+    std::map<CString, SC::tSymbolProps> m_symbolMapping;
+    CScConfig* m_config;
+    CQxRnModuleExports* m_calcModule = nullptr;
+    SC::tNet m_net;
+    std::vector<int> m_media;
+    SC::tNetReport m_report;
+    CString m_standardDataFolder;
+};

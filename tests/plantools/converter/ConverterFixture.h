@@ -1,0 +1,94 @@
+// Test helper: a drawing with its settings store and a calculation module that hands out a net,
+// as the scheme converter meets them.
+#pragma once
+
+#include "plantools/app/CalcModules.h"
+#include "platform/namedvalues/CQxRnModuleExports.h"
+#include "platform/namedvalues/NamedValueStore.h"
+#include "tests/plantools/SchemeGenerator/drawing/SchemeStoreFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+// A calculation module whose net is a text given by the test; its calculation succeeds unless
+// told otherwise.
+class FakeNetModule : public CQxRnModuleExports {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    void reset() override
+    {
+        ++resets;
+        calculated = 0;
+    }
+    void calculate() override
+    {
+        ++calculations;
+        calculated = calculationWorks ? 1 : 0;
+    }
+    int isCalculated() override { return calculated; }
+    int getNetTree(CString& tree) override
+    {
+        if (!hasNet)
+            return 0;
+        tree = net;
+        return 1;
+    }
+
+    CString net;
+    bool hasNet = true;
+    int calculated = 0;
+    bool calculationWorks = true;
+    int resets = 0;
+    int calculations = 0;
+};
+
+class ConverterFixture : public SchemeStoreFixture {
+protected:
+    // The names under which each trade's module is published.
+    static constexpr const char* kModuleKeys[4] = {"QXRNTRINKW_PTR", "QXRNHEIZUNG2_PTR",
+                                                   "QXRNGAS_PTR", "QXRNABWASSER_PTR"};
+
+    void SetUp() override
+    {
+        SchemeStoreFixture::SetUp();
+        plantools::app::calcModules() = plantools::app::CalcModules();
+        std::filesystem::remove_all(dataFolder());
+    }
+    void TearDown() override
+    {
+        for (const char* key : kModuleKeys)
+            NamedValueStore::instance().remove(key);
+        plantools::app::calcModules() = plantools::app::CalcModules();
+        std::filesystem::remove_all(dataFolder());
+        SchemeStoreFixture::TearDown();
+    }
+    void publish(int netType)
+    {
+        NamedValueStore::instance().setPointer(kModuleKeys[netType], &m_module);
+    }
+
+    // The data folder the suite ships.
+    static std::filesystem::path shippedData()
+    {
+        return std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
+    }
+    // A data folder of the test's own: a file below it with the given text.
+    std::filesystem::path dataFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("tvx-converter-" + std::string(info->name()));
+        return folder;
+    }
+    void writeFile(const std::filesystem::path& relative, const std::string& text)
+    {
+        const std::filesystem::path path = dataFolder() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    FakeNetModule m_module;
+};

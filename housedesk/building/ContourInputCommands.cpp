@@ -155,16 +155,16 @@ int filterIdsByClass(std::vector<ObjectId>& ids, const CString& className, const
     return static_cast<int>(ids.size());
 }
 
-bool findWallAtPoint(const Point3d& picked, double& elevation, ObjectId& wall)
+std::vector<ObjectId> selectCrossingAt(const Point3d& picked)
 {
     host::db::ads_point corner = {0, 0, 0};
     contourAdsPoint(picked, corner);
     host::db::ads_name set = {0, 0};
+    std::vector<ObjectId> ids;
     if (host::editor::acedSSGet("_C", corner, corner, nullptr, set) != host::db::RTNORM)
-        return false;
+        return ids;
     int length = 0;
     host::editor::acedSSLength(set, &length);
-    std::vector<ObjectId> ids;
     for (int i = 0; i < length; ++i) {
         host::db::ads_name name = {0, 0};
         ObjectId id;
@@ -173,6 +173,12 @@ bool findWallAtPoint(const Point3d& picked, double& elevation, ObjectId& wall)
             ids.push_back(id);
     }
     host::editor::acedSSFree(set);
+    return ids;
+}
+
+bool findWallAtPoint(const Point3d& picked, double& elevation, ObjectId& wall)
+{
+    std::vector<ObjectId> ids = selectCrossingAt(picked);
     if (filterIdsByClass(ids, CString(), "AEC_WALL") == 0)
         return false;
     AecDbWall found;

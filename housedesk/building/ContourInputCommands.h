@@ -22,6 +22,10 @@ void cmdInputRoofContour();
 // The raw floor of the active storey while storeys are stacked at their heights; 0 otherwise.
 double getCurrentStoreyElevation();
 
+// The entities crossing the point (user coordinates), as a crossing window of no size selects
+// them.
+std::vector<host::db::ObjectId> selectCrossingAt(const host::geom::Point3d& picked);
+
 // An architecture wall under the picked point (user coordinates): true, its start point's Z and
 // its id; false and nothing changed when there is none.
 bool findWallAtPoint(const host::geom::Point3d& picked, double& elevation,

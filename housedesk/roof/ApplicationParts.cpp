@@ -5,16 +5,24 @@
 #include "housedesk/roof/DesktopPage.h"
 
 #include "housedesk/building/BuildingServices.h"
+#include "housedesk/building/ContourEditing.h"
 #include "housedesk/building/MirrorRepair.h"
 
 namespace housedesk::roof {
 namespace {
+
+void registerServices()
+{
+    building::registerBuildingServices();
+    building::registerContourGrips();
+}
 
 void unregisterServices()
 {
     // Every service goes, not only the room evaluation: a handler left registered would point
     // into the module once it is unloaded.
     (void)building::unregisterBuildingServices();
+    building::unregisterContourGrips();
 }
 
 void repairMirroredRoomLabels(const CString& commandName)
@@ -28,7 +36,7 @@ shared::ApplicationParts applicationParts()
 {
     shared::ApplicationParts parts;
     parts.commands = commandTable();
-    parts.registerServices = &building::registerBuildingServices;
+    parts.registerServices = &registerServices;
     parts.unregisterServices = &unregisterServices;
     parts.buildDesktop = &buildHousedeskDesktop;
     parts.removeDesktop = &removeHousedeskDesktop;

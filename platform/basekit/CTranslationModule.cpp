@@ -100,4 +100,9 @@ CString CTranslationModule::TranslateText(const CString& text) const
     return StripContext(text);
 }
 
+CString CTranslationModule::ChangeText(const CString& changed, const CString& original)
+{
+    return changed.IsEmpty() ? original : changed;
+}
+
 } // namespace basekit

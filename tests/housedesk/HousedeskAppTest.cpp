@@ -8,6 +8,7 @@
 #include "housedesk/roof/ApplicationParts.h"
 #include "housedesk/roof/CommandTable.h"
 
+#include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"

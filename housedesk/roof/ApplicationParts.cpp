@@ -4,16 +4,16 @@
 #include "housedesk/roof/CommandTable.h"
 #include "housedesk/roof/DesktopPage.h"
 
-#include "housedesk/building/BuildingServices.h"
 #include "housedesk/building/ContourEditing.h"
 #include "housedesk/building/MirrorRepair.h"
+#include "housedesk/rooms/BuildingServices.h"
 
 namespace housedesk::roof {
 namespace {
 
 void registerServices()
 {
-    building::registerBuildingServices();
+    rooms::registerBuildingServices();
     building::registerContourGrips();
 }
 
@@ -21,7 +21,7 @@ void unregisterServices()
 {
     // Every service goes, not only the room evaluation: a handler left registered would point
     // into the module once it is unloaded.
-    (void)building::unregisterBuildingServices();
+    (void)rooms::unregisterBuildingServices();
     building::unregisterContourGrips();
 }
 

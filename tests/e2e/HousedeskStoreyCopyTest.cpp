@@ -271,4 +271,45 @@ TEST(HousedeskContourEditing, ABayIsInsertedACrossingPathRefusedAndCornersRemove
     EXPECT_EQ(d.areas[0].outline, expected);
 }
 
+// The assistant page as a user sees it: its steps and buttons in order, each button pasting its
+// command (names of buttons and commands differ where the page says so), the options of the
+// automatic capture opened from it.
+TEST(HousedeskAssistantPage, EveryStepAndButtonInOrderEachPastingItsCommand)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#desktop list\n"
+                             "#desktop press bnInputRoofSlab\n#esc\n"
+                             "#desktop press bnOffeneWandendenPruefen\n"
+                             "#desktop press bnConvertSpacesToContours\n"
+                             "#desktop press bnRemoveContourPoints\n\n"
+                             "#dialog CDlgRoomSearchOptions | @describe= | Abbrechen\n"
+                             "#desktop press bnRoomSearchOptions\n",
+                             {});
+    const std::string& t = result.transcript;
+    const char* const page[] = {
+        "  page DlgDrawingMode\n  label labStep1 \"Schritt 1\"\n  label labStep2 \"Schritt 2\"\n"
+        "  button bnFindRoomContour \"Raumumriss suchen <\"\n",
+        "  button bnConvertSpacesToContours \"Architektur-Räume konvertieren ...\"\n"
+        "  label labStep3 \"Schritt 3\"\n  button bnCreateWalls \"Wände generieren\"\n"
+        "  label labStep4 \"Schritt 4\"\n  label labStep5 \"Hilfsfunktionen\"\n"
+        "  button bnCopyStoreys \"Geschosse kopieren ...\"\n",
+        "  button bnRemoveContourPoints \"Konturpunkte entfernen <\"\n"
+        "  page DlgGebaeudeNordpfeil\n"
+        "  button bnRoomSearchOptions \"Erfassungs-Optionen...\"\n"
+        "  expandable DlgGebaeudeTree \"Automatische Erfassung <\"\n"
+        "  button bnDeleteRoomMarkers \"Gebäudestruktur löschen <\"\n",
+        "  button bnDialuxLabel \"Leuchten beschriften <\"\n  button IFCImport \"IFC-Import "
+        "...\"\n",
+    };
+    for (const char* part : page)
+        EXPECT_NE(t.find(part), std::string::npos) << part << t;
+    for (const char* command : {"Command: InputRoofContour", "Command: ShowOpenWalls",
+                                "Command: ConvertSpacesToContours", "Command: RemoveContourPoints"})
+        EXPECT_NE(t.find(command), std::string::npos) << command << t;
+    EXPECT_NE(t.find("Dialog \"CDlgRoomSearchOptions\""), std::string::npos) << t;
+}
+
 } // namespace

@@ -9,7 +9,6 @@
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxUcs.h"
-#include "platform/cadkitarx/ViewUtil.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
@@ -48,29 +47,17 @@ constexpr const char* kRefPointGrip = "tvxDbContourArea::RefPoint";
 constexpr int kGripColour = 0x00FFFF;
 constexpr int kRefPointGripColour = 0x00FF00;
 
-void toAds(const Point3d& p, host::db::ads_point out)
-{
-    out[0] = p.x;
-    out[1] = p.y;
-    out[2] = p.z;
-}
-
-Point3d fromAds(const host::db::ads_point p)
-{
-    return {p[0], p[1], p[2]};
-}
-
 // A point asked for on the command line, in user coordinates; nothing unless one was given.
 std::optional<Point3d> askPoint(const char* prompt, const std::optional<Point3d>& baseUcs)
 {
     host::db::ads_point base = {0, 0, 0};
     host::db::ads_point picked = {0, 0, 0};
     if (baseUcs)
-        toAds(*baseUcs, base);
+        toAdsPoint(*baseUcs, base);
     if (host::editor::acedGetPoint(baseUcs ? base : nullptr, app::translate(prompt).GetString(),
                                    picked) != host::db::RTNORM)
         return std::nullopt;
-    return fromAds(picked);
+    return fromAdsPoint(picked);
 }
 
 // The point snapped to the nearest object; the point itself when nothing is near.
@@ -78,8 +65,8 @@ Point3d snapNearest(const Point3d& ucs)
 {
     host::db::ads_point in = {0, 0, 0};
     host::db::ads_point out = {0, 0, 0};
-    toAds(ucs, in);
-    return host::editor::acedOsnap(in, "_NEA", out) == host::db::RTNORM ? fromAds(out) : ucs;
+    toAdsPoint(ucs, in);
+    return host::editor::acedOsnap(in, "_NEA", out) == host::db::RTNORM ? fromAdsPoint(out) : ucs;
 }
 
 // The point (world) moved along the view direction onto the area's plane.
@@ -206,7 +193,8 @@ void cmdInsertContourPoints()
     if (!area)
         return;
     const double unit = getDrawingUnit();
-    const Vector3d view = ViewUtil::getViewDir(1);
+    // The host's views look down in plan: points are moved onto the area along the Z axis.
+    const Vector3d view(0, 0, 1);
     const tvxFlaecheMitPunkten flaeche = area->flaeche();
 
     const auto projected = projectOntoArea(flaeche, KoordtransUCS_WCS(snapped), view);

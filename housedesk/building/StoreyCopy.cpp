@@ -4,6 +4,7 @@
 #include "housedesk/app/CApp.h"
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/BuildingCommands.h"
+#include "housedesk/building/ContourInputCommands.h"
 #include "housedesk/building/RoomData.h"
 #include "housedesk/building/SharedOperations.h"
 
@@ -65,21 +66,6 @@ CString componentAbbreviation(const CString& componentKey)
 {
     const auto component = tvxKomponentenManager::instance().getAtDictkuerzel(componentKey);
     return component ? component->getLayerkuerzel() : componentKey;
-}
-
-std::vector<ObjectId> idsOfSelection(host::db::ads_name set)
-{
-    std::vector<ObjectId> ids;
-    int length = 0;
-    host::editor::acedSSLength(set, &length);
-    for (int i = 0; i < length; ++i) {
-        host::db::ads_name name = {0, 0};
-        ObjectId id;
-        if (host::editor::acedSSName(set, i, name) == host::db::RTNORM &&
-            host::db::acdbGetObjectId(id, name) == 0)
-            ids.push_back(id);
-    }
-    return ids;
 }
 
 bool isOpening(ObjectId id)
@@ -512,8 +498,8 @@ void copyStoreysInteractively()
         host::editor::acedGetPoint(from, app::translate("\nnach Punkt: ").GetString(), to) !=
             host::db::RTNORM)
         return;
-    const Point3d source = KoordtransUCS_WCS(Point3d(from[0], from[1], from[2]));
-    Point3d target = KoordtransUCS_WCS(Point3d(to[0], to[1], to[2]));
+    const Point3d source = KoordtransUCS_WCS(fromAdsPoint(from));
+    Point3d target = KoordtransUCS_WCS(fromAdsPoint(to));
     host::geom::Plane plane;
     if (!getPunktVertikal(plane, target, target, 3))
         return;

@@ -8,7 +8,6 @@
 #include "housedesk/app/CApp.h"
 #include "housedesk/app/ModuleGlobals.h"
 
-#include "platform/basekit/CTranslationModule.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/deskshell/CDesktopManager.h"
@@ -81,11 +80,12 @@ CString stepCaption(int step)
     return caption;
 }
 
-// The caption of a control whose source text was changed: the changed text's translation when
-// there is one, else the original's.
+// The caption of a control whose source text was changed: the changed text's translation, or the
+// original's when that comes out empty.
 CString changedCaption(const char* original, const char* changed)
 {
-    return CTranslationModule::ChangeText(app::translate(changed), app::translate(original));
+    const CString caption = app::translate(changed);
+    return caption.IsEmpty() ? app::translate(original) : caption;
 }
 
 class PageBuilder {

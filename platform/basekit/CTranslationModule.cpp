@@ -100,9 +100,4 @@ CString CTranslationModule::TranslateText(const CString& text) const
     return StripContext(text);
 }
 
-CString CTranslationModule::ChangeText(const CString& changed, const CString& original)
-{
-    return changed.IsEmpty() ? original : changed;
-}
-
 } // namespace basekit

@@ -34,9 +34,6 @@ public:
 
     // The text without a leading "@context@".
     static CString StripContext(const CString& text);
-    // A caption whose source text was changed: the translation of the changed text, or the one of
-    // the original when the changed one comes out empty.
-    static CString ChangeText(const CString& changed, const CString& original);
 
 private:
     using Table = std::map<std::string, std::string>;

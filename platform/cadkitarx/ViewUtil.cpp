@@ -14,9 +14,4 @@ bool zoomTo(const host::geom::Extents3d& extents, int /*flags*/)
     return true;
 }
 
-host::geom::Vector3d getViewDir(int /*world*/)
-{
-    return host::geom::Vector3d(0, 0, 1);
-}
-
 } // namespace ViewUtil

@@ -3,6 +3,7 @@
 // levelled with the framework's storey command; a room outline gets a bay inserted, a crossing
 // path refused, a corner removed, and a triangle goes with its last removable corner.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/HousedeskHouse.h"
 
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
@@ -33,18 +34,6 @@ using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::geom::Point3d;
 
-CString storeyCopyLayer(host::db::Database& db, const char* storey, const char* component)
-{
-    LayerNameParts parts;
-    frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey;
-    frame3d::partOf(parts, frame3d::LayerPart::Gewerk) = "A";
-    frame3d::partOf(parts, frame3d::LayerPart::Komponente) = component;
-    frame3d::partOf(parts, frame3d::LayerPart::Medium) = "$OHNE$";
-    const auto name = tvxFrameworkManager::instance().getLayername(parts, true, &db);
-    EXPECT_TRUE(name.ok());
-    return name ? *name : CString();
-}
-
 // The architect's ground floor: four outer walls (axes 120 inside the outline 10 x 8 m) on the
 // wall layer of the ground floor, a window in the south wall and a door in the east wall.
 void storeyCopyWriteArchitecture(const fs::path& path)
@@ -52,7 +41,7 @@ void storeyCopyWriteArchitecture(const fs::path& path)
     host::db::Database db;
     ASSERT_TRUE(archlink::InitAec(&db, nullptr));
     ASSERT_TRUE(FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25, &db).ok());
-    const CString layer = storeyCopyLayer(db, "EG", "WÄNDE");
+    const CString layer = e2e::roomSearchE2eLayer(db, "EG", "WÄNDE");
     const Point3d corners[] = {{120, 120, 0}, {9880, 120, 0}, {9880, 7880, 0}, {120, 7880, 0}};
     std::vector<ObjectId> walls;
     for (int i = 0; i < 4; ++i) {
@@ -234,6 +223,44 @@ TEST(HousedeskStoreyCopy, TheGroundFloorGoesUpToTheLevelledUpperFloorWithItsOwnL
         }
     }
     EXPECT_EQ(upperOpenings, 2);
+}
+
+// Storeys side by side: the picked room goes to the current storey at the picked place, with a
+// label of its own; the original stays.
+TEST(HousedeskStoreyCopy, SideBySideThePickedRoomGoesToTheCurrentStoreyWhereTheUserPoints)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path output = folder / "nebeneinander.dxf";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#desktop DlgDrawingMode | Nebeneinander=1\n"
+                             "#dialog CDlgRoomData | Nr=0.01 | Bezeichnung=Wohnen | OK\n"
+                             "InputRoomRectangle\n0,0\n4000,3000\n2000,1500\n"
+                             "TvxGeschosse\nAktuell\nOG1\n"
+                             "CopyStoreys\nW\n-100,-100\n4100,3100\n\n0,0\n20000,0\n\n",
+                             {"-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(output), "");
+    const auto drawing = e2e::readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    const tStoreyCopyDrawing d = storeyCopyRead(*drawing);
+    ASSERT_EQ(d.areas.size(), 2u);
+    std::set<ObjectId> labels;
+    for (const tStoreyCopyArea& area : d.areas) {
+        SCOPED_TRACE(area.layer);
+        ASSERT_TRUE(d.labels.count(area.label));
+        labels.insert(area.label);
+        EXPECT_EQ(d.labels.at(area.label).second, "Wohnen");
+        const bool copy = storeyCopyOn(area.layer, "OG1", "RAUMKONT");
+        EXPECT_TRUE(copy || storeyCopyOn(area.layer, "EG", "RAUMKONT"));
+        EXPECT_TRUE(storeyCopyOn(d.labels.at(area.label).first, copy ? "OG1" : "EG", "RAUMNR"));
+        const double x = copy ? 20000.0 : 0.0;
+        const std::vector<Point3d> expected{
+            {x, 0, 0}, {x + 4000, 0, 0}, {x + 4000, 3000, 0}, {x, 3000, 0}};
+        EXPECT_EQ(area.outline, expected);
+    }
+    EXPECT_EQ(labels.size(), 2u);
 }
 
 TEST(HousedeskContourEditing, ABayIsInsertedACrossingPathRefusedAndCornersRemoved)

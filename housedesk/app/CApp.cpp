@@ -4,8 +4,6 @@
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/app/SettingsDefinitions.h"
 
-#include "platform/buildrec/tvxDbBaseObject.h"
-#include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -25,22 +23,6 @@ CString CApp::getRegistryPath() const
 {
     // The suite's path ends in its separator; the module's key follows it directly.
     return CHmWrapper::getHmRegpath() + getAppName();
-}
-
-int CApp::registerServices()
-{
-    if (const int base = PartsApplication::registerServices(); base != 0)
-        return base;
-    tvxDbBaseObject::AddFuncGetBaseGripPoints(tvxDbContourArea::kClassName, &provideContourGrips);
-    tvxDbBaseObject::AddFuncMoveBaseGripPointsAt(tvxDbContourArea::kClassName, &moveContourGrip);
-    return 0;
-}
-
-int CApp::unRegisterServices()
-{
-    tvxDbBaseObject::AddFuncGetBaseGripPoints(tvxDbContourArea::kClassName, nullptr);
-    tvxDbBaseObject::AddFuncMoveBaseGripPointsAt(tvxDbContourArea::kClassName, nullptr);
-    return PartsApplication::unRegisterServices();
 }
 
 void CApp::defineVariables1(TARVEXVARS* store)
@@ -68,17 +50,6 @@ void defineFrameworkComponents()
     for (const Component& c : kComponents)
         FrameworkHelpers::appendKomponente(translate(c.display), c.key, translate(c.abbreviation),
                                            7, c.lineweight);
-}
-
-int provideContourGrips(host::db::ObjectId /*entity*/, std::vector<tvxGripData>& /*grips*/)
-{
-    return tvxDbBaseObject::eNotImplemented;
-}
-
-int moveContourGrip(host::db::ObjectId /*entity*/, const std::vector<int>& /*hotGrips*/,
-                    const host::geom::Vector3d& /*offset*/)
-{
-    return tvxDbBaseObject::eNotImplemented;
 }
 
 } // namespace housedesk::app

@@ -3,7 +3,6 @@
 
 #include "shared/PartsApplication.h"
 
-#include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/frame3dui/TvxAppArx.h"
 #include "platform/mfc/CString.h"
 
@@ -18,8 +17,6 @@ public:
     CApp(HINSTANCE instance, const shared::ApplicationParts& parts);
     ~CApp() override;
 
-    int registerServices() override;
-    int unRegisterServices() override;
     void defineVariables1(TARVEXVARS* store) override;
 
     // The suite's registry path joined with the application name; nothing behind the name.
@@ -29,11 +26,5 @@ public:
 // The framework's layer components of the building manager, and the registered application
 // "TARVEX", in the current drawing.
 void defineFrameworkComponents();
-
-// The grip providers of contour areas. The contour grips come with the contour editing; until
-// then a contour area offers no grips of its own.
-int provideContourGrips(host::db::ObjectId entity, std::vector<tvxGripData>& grips);
-int moveContourGrip(host::db::ObjectId entity, const std::vector<int>& hotGrips,
-                    const host::geom::Vector3d& offset);
 
 } // namespace housedesk::app

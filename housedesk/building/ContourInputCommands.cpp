@@ -38,14 +38,12 @@ constexpr int kContourRubberColour = 4;
 
 void contourAdsPoint(const Point3d& p, host::db::ads_point out)
 {
-    out[0] = p.x;
-    out[1] = p.y;
-    out[2] = p.z;
+    toAdsPoint(p, out);
 }
 
 Point3d contourPointOf(const host::db::ads_point p)
 {
-    return {p[0], p[1], p[2]};
+    return fromAdsPoint(p);
 }
 
 // The keyword the user typed, by its internal name.
@@ -155,16 +153,23 @@ int filterIdsByClass(std::vector<ObjectId>& ids, const CString& className, const
     return static_cast<int>(ids.size());
 }
 
-bool findWallAtPoint(const Point3d& picked, double& elevation, ObjectId& wall)
+void toAdsPoint(const Point3d& p, host::db::ads_point out)
 {
-    host::db::ads_point corner = {0, 0, 0};
-    contourAdsPoint(picked, corner);
-    host::db::ads_name set = {0, 0};
-    if (host::editor::acedSSGet("_C", corner, corner, nullptr, set) != host::db::RTNORM)
-        return false;
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
+Point3d fromAdsPoint(const host::db::ads_point p)
+{
+    return {p[0], p[1], p[2]};
+}
+
+std::vector<ObjectId> idsOfSelection(const host::db::ads_name set)
+{
+    std::vector<ObjectId> ids;
     int length = 0;
     host::editor::acedSSLength(set, &length);
-    std::vector<ObjectId> ids;
     for (int i = 0; i < length; ++i) {
         host::db::ads_name name = {0, 0};
         ObjectId id;
@@ -172,7 +177,24 @@ bool findWallAtPoint(const Point3d& picked, double& elevation, ObjectId& wall)
             host::db::acdbGetObjectId(id, name) == 0)
             ids.push_back(id);
     }
+    return ids;
+}
+
+std::vector<ObjectId> selectCrossingAt(const Point3d& picked)
+{
+    host::db::ads_point corner = {0, 0, 0};
+    toAdsPoint(picked, corner);
+    host::db::ads_name set = {0, 0};
+    if (host::editor::acedSSGet("_C", corner, corner, nullptr, set) != host::db::RTNORM)
+        return {};
+    std::vector<ObjectId> ids = idsOfSelection(set);
     host::editor::acedSSFree(set);
+    return ids;
+}
+
+bool findWallAtPoint(const Point3d& picked, double& elevation, ObjectId& wall)
+{
+    std::vector<ObjectId> ids = selectCrossingAt(picked);
     if (filterIdsByClass(ids, CString(), "AEC_WALL") == 0)
         return false;
     AecDbWall found;

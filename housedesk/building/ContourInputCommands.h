@@ -3,6 +3,7 @@
 // test of an outline that crosses itself.
 #pragma once
 
+#include "platform/host/db/Ads.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
@@ -21,6 +22,16 @@ void cmdInputRoofContour();
 
 // The raw floor of the active storey while storeys are stacked at their heights; 0 otherwise.
 double getCurrentStoreyElevation();
+
+// A point between the geometry and the host's prompt form.
+void toAdsPoint(const host::geom::Point3d& p, host::db::ads_point out);
+host::geom::Point3d fromAdsPoint(const host::db::ads_point p);
+// The objects of a selection set (the set stays the caller's).
+std::vector<host::db::ObjectId> idsOfSelection(const host::db::ads_name set);
+
+// The entities crossing the point (user coordinates), as a crossing window of no size selects
+// them.
+std::vector<host::db::ObjectId> selectCrossingAt(const host::geom::Point3d& picked);
 
 // An architecture wall under the picked point (user coordinates): true, its start point's Z and
 // its id; false and nothing changed when there is none.

@@ -16,6 +16,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/editor/AcEd.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -163,6 +164,13 @@ void adoptLayerKey(ObjectId source, ObjectId target)
 int checkBuildingLayerMask()
 {
     return FrameworkHelpers::CheckLayerMask('E');
+}
+
+double getDrawingUnit()
+{
+    TARVEXVARS* store = app::vars();
+    const double unit = store ? store->getDouble("ZEICHNUNGSEINHEIT", 2, 1.0) : 1.0;
+    return unit > 0.0 && unit < DBL_MAX ? unit : 1.0;
 }
 
 int collectXrefInserts(std::vector<ObjectId>& ids)

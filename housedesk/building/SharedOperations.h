@@ -55,6 +55,8 @@ void adoptLayerKeyFromName(const CString& sourceLayer, host::db::ObjectId target
 void adoptLayerKey(host::db::ObjectId source, host::db::ObjectId target);
 // The framework's check that the drawing's layer names carry the storey part; 0 stops the caller.
 int checkBuildingLayerMask();
+// The drawing unit (ZEICHNUNGSEINHEIT, drawing units per mm); 1 when it is not a usable number.
+double getDrawingUnit();
 
 // The block references of the working drawing whose blocks come from external references.
 int collectXrefInserts(std::vector<host::db::ObjectId>& ids);

@@ -4,17 +4,25 @@
 #include "housedesk/roof/CommandTable.h"
 #include "housedesk/roof/DesktopPage.h"
 
-#include "housedesk/building/BuildingServices.h"
+#include "housedesk/building/ContourEditing.h"
 #include "housedesk/building/MirrorRepair.h"
+#include "housedesk/rooms/BuildingServices.h"
 
 namespace housedesk::roof {
 namespace {
+
+void registerServices()
+{
+    rooms::registerBuildingServices();
+    building::registerContourGrips();
+}
 
 void unregisterServices()
 {
     // Every service goes, not only the room evaluation: a handler left registered would point
     // into the module once it is unloaded.
-    (void)building::unregisterBuildingServices();
+    (void)rooms::unregisterBuildingServices();
+    building::unregisterContourGrips();
 }
 
 void repairMirroredRoomLabels(const CString& commandName)
@@ -28,7 +36,7 @@ shared::ApplicationParts applicationParts()
 {
     shared::ApplicationParts parts;
     parts.commands = commandTable();
-    parts.registerServices = &building::registerBuildingServices;
+    parts.registerServices = &registerServices;
     parts.unregisterServices = &unregisterServices;
     parts.buildDesktop = &buildHousedeskDesktop;
     parts.removeDesktop = &removeHousedeskDesktop;

@@ -2,7 +2,9 @@
 #include "housedesk/roof/CommandTable.h"
 
 #include "housedesk/building/BuildingCommands.h"
+#include "housedesk/building/ContourEditing.h"
 #include "housedesk/building/ContourInputCommands.h"
+#include "housedesk/building/StoreyCopy.h"
 #include "housedesk/ifc/IfcImport.h"
 #include "housedesk/rooms/RoomCapture.h"
 
@@ -24,7 +26,7 @@ const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &building::cmdDeleteRoomMarkers},
     {"ShowWallConnections", "swc", kModal, &commandNotAvailable},
     {"AlignUcs", "AlignUcs", kModal, &building::cmdAlignUcs},
-    {"CopyStoreys", "CopyStoreys", kModal, &commandNotAvailable},
+    {"CopyStoreys", "CopyStoreys", kModal, &building::cmdCopyStoreys},
     {"CreateWalls", "CreateWalls", kModal, &commandNotAvailable},
     {"DeleteWalls", "DeleteWalls", kModal, &commandNotAvailable},
     {"FindRoomContour", "FindRoomContour", kModal, &commandNotAvailable},
@@ -33,8 +35,8 @@ const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"InputRoomRectangle", "InputRoomRectangle", kModal, &building::cmdInputRoomRectangle},
     {"InputShaftRectangle", "InputShaftRectangle", kModal, &building::cmdInputShaftRectangle},
     {"InputRoofContour", "InputRoofContour", kModal, &building::cmdInputRoofContour},
-    {"InsertContourPoints", "InsertContourPoints", kModal, &commandNotAvailable},
-    {"RemoveContourPoints", "RemoveContourPoints", kModal, &commandNotAvailable},
+    {"InsertContourPoints", "InsertContourPoints", kModal, &building::cmdInsertContourPoints},
+    {"RemoveContourPoints", "RemoveContourPoints", kModal, &building::cmdRemoveContourPoints},
     {"EditRoomData", "EditRoomData", kUsePickSet, &building::cmdEditRoomData},
     {"ConvSpaces", "ConvertSpacesToContours", kModal, &commandNotAvailable},
     {"RoomSearch", "RoomSearch", kModal, &rooms::cmdRoomSearch},

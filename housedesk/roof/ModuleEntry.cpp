@@ -1,7 +1,7 @@
 // The library entry of housedesk and its exports to the host.
 #include "housedesk/roof/ApplicationParts.h"
 
-#include "housedesk/building/BuildingServices.h"
+#include "housedesk/rooms/BuildingServices.h"
 
 #include "housedesk/app/CApp.h"
 #include "housedesk/app/ModuleGlobals.h"
@@ -37,7 +37,7 @@ void end()
     }
     if (TARVEXVARS* store = app::settingsStore())
         store->RemoveDwgInitFunc(&app::defineHousedeskVariables2);
-    building::unregisterBuildingServices();
+    rooms::unregisterBuildingServices();
 }
 
 } // namespace

@@ -53,9 +53,17 @@ int tvxDbBaseObject::getGripPoints(const char* className, host::db::ObjectId ent
 }
 
 int tvxDbBaseObject::moveGripPointsAt(const char* className, host::db::ObjectId entity,
-                                      const std::vector<int>& hotGrips,
+                                      std::vector<tvxGripData>& hotGrips,
                                       const host::geom::Vector3d& offset)
 {
     MoveGripPointsAtFn fn = moveBaseGripPointsAtFunc(className);
     return fn ? fn(entity, hotGrips, offset) : eNotApplicable;
+}
+
+tvxGripData tvxDbBaseObject::createGrip(const CString& name)
+{
+    tvxGripData grip;
+    grip.name = name;
+    grip.colour = 0x00FFFF;
+    return grip;
 }

@@ -10,13 +10,29 @@
 
 #include <vector>
 
-// One grip: where it is, how it is drawn (0 a square, 2 a triangle), its colour and tool tip.
+struct tvxGripData;
+
+// The tool tip of a grip, asked when the host shows it; the text stays the caller's.
+using GripTooltipFn = CString (*)(const tvxGripData& grip);
+// Called while a grip is hot; 0 when nothing is to be done.
+using GripHotFn = int (*)(const tvxGripData& grip);
+
+// One grip: its name (by which its provider knows it again), where it is shown and what it
+// stands for (the base point), how it is drawn (0 a square, 2 a triangle), the direction and
+// normal it is dragged by, its colour (0xRRGGBB) and its two callbacks.
 struct tvxGripData {
     CString name;
     host::geom::Point3d point;
+    host::geom::Point3d basePoint;
     int type = 0;
+    host::geom::Vector3d direction;
+    host::geom::Vector3d normal;
     int colour = 0;
-    CString tooltip;
+    GripTooltipFn tooltip = nullptr;
+    GripHotFn hotGrip = nullptr;
+
+    // The tool tip text; empty without a tool tip function.
+    CString tooltipText() const { return tooltip ? tooltip(*this) : CString(); }
 };
 
 class tvxDbBaseObject {
@@ -25,7 +41,10 @@ public:
     enum EStatus { eOk = 0, eNotApplicable = 3, eInvalidInput = 34, eNotImplemented = 431 };
 
     using GetGripPointsFn = int (*)(host::db::ObjectId entity, std::vector<tvxGripData>& grips);
-    using MoveGripPointsAtFn = int (*)(host::db::ObjectId entity, const std::vector<int>& hotGrips,
+    // The hot grips are those the provider gave, dragged by `offset`; a provider moves each
+    // grip's point to where the grip now stands.
+    using MoveGripPointsAtFn = int (*)(host::db::ObjectId entity,
+                                       std::vector<tvxGripData>& hotGrips,
                                        const host::geom::Vector3d& offset);
 
     // Sets the provider of the class (by its class name); null takes it away.
@@ -38,6 +57,9 @@ public:
     static int getGripPoints(const char* className, host::db::ObjectId entity,
                              std::vector<tvxGripData>& grips);
     static int moveGripPointsAt(const char* className, host::db::ObjectId entity,
-                                const std::vector<int>& hotGrips,
+                                std::vector<tvxGripData>& hotGrips,
                                 const host::geom::Vector3d& offset);
+
+    // A grip of that name, drawn as a square in the framework's grip colour.
+    static tvxGripData createGrip(const CString& name);
 };

@@ -1,6 +1,8 @@
 // The storey edits of a planner over the framework's storey records and layers.
 #include "platform/frame3d/StoreyEdits.h"
 
+#include "platform/basekit/CLeaf.h"
+#include "platform/basekit/CNode.h"
 #include "platform/basekit/StringTools.h"
 #include "platform/frame3d/ActiveParts.h"
 #include "platform/frame3d/internal/FrameworkStore.h"
@@ -415,6 +417,45 @@ tvx::Status setCurrentStorey(const CString& storey, Database* db)
     if (!found)
         return found.error();
     return storeys().setActSelection(found->dictKey, db);
+}
+
+tvx::Status loadStoreysFromNode(const basekit::CNode& node, Database* db)
+{
+    struct Given {
+        CString name;
+        double elevation = 0.0;
+        double height = 0.0;
+    };
+    std::vector<Given> given;
+    for (int i = 0; i < node.GetChildCount(); ++i) {
+        const basekit::CNode* child = node.GetChild(i);
+        if (!child || child->GetName() != "Geschoss")
+            continue;
+        Given storey;
+        basekit::CLeaf* name = child->GetLeaf("Name");
+        basekit::CLeaf* elevation = child->GetLeaf("Kote");
+        basekit::CLeaf* height = child->GetLeaf("Hoehe");
+        if (!name || !elevation || !height || !name->GetFirstValue(storey.name) ||
+            storey.name.IsEmpty() || !elevation->GetFirstValue(storey.elevation) ||
+            !height->GetFirstValue(storey.height) || !std::isfinite(storey.elevation) ||
+            !std::isfinite(storey.height) || storey.height <= 0.0)
+            return tvx::Error{0, "Das Geschoss " + std::to_string(given.size() + 1) +
+                                     " ist unvollständig."};
+        given.push_back(storey);
+    }
+    if (given.empty())
+        return tvx::Error{0, "Es wurden keine Geschosse übergeben."};
+    for (const Given& storey : given) {
+        if (findStorey(storey.name, db)) {
+            if (tvx::Status st = relevelStorey(storey.name, storey.elevation, storey.height, db);
+                !st)
+                return st;
+        } else if (auto added = addStorey(storey.name, storey.elevation, storey.height, db);
+                   !added) {
+            return added.error();
+        }
+    }
+    return tvx::success();
 }
 
 } // namespace frame3d

@@ -8,6 +8,9 @@
 #include <optional>
 #include <vector>
 
+namespace basekit {
+class CNode;
+}
 namespace host::db {
 class Database;
 }
@@ -49,5 +52,11 @@ tvx::Status relevelStorey(const CString& storey, double elevation, double height
 // Gives the dictionary key of the current storey afterwards.
 tvx::Result<CString> removeStorey(const CString& storey, host::db::Database* db = nullptr);
 tvx::Status setCurrentStorey(const CString& storey, host::db::Database* db = nullptr);
+
+// The storeys a calculation module hands over: one child node "Geschoss" per storey with the
+// leaves "Name", "Kote" (elevation, mm) and "Hoehe" (height, mm). A storey of a known name is
+// re-levelled, any other added. Refused, with nothing changed, when the tree holds no storey or
+// one that is not complete; a storey the edits refuse (an overlap) ends the load there.
+tvx::Status loadStoreysFromNode(const basekit::CNode& node, host::db::Database* db = nullptr);
 
 } // namespace frame3d

@@ -108,9 +108,9 @@ TEST(HousedeskSuite, FreshStartKnowsItsCommandsAndItsServicesComeAndGoWithIt)
         SCOPED_TRACE(line);
         EXPECT_NE(before.find(line), std::string::npos) << before;
     }
-    // Loaded, a service of a tool still to come answers with its own error code; so does the
-    // command.
-    EXPECT_NE(before.find("VIzorRaumauswertung RetCode -3"), std::string::npos) << before;
+    // Loaded, the room evaluation's second call without a first one is refused with an error
+    // code; a command of a tool still to come says it is not available.
+    EXPECT_NE(before.find("VIzorRaumauswertung RetCode eFailed"), std::string::npos) << before;
     EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: FindRoomContour"),
               std::string::npos)
         << before;
@@ -126,7 +126,7 @@ TEST(HousedeskSuite, FreshStartKnowsItsCommandsAndItsServicesComeAndGoWithIt)
     // Started again: the module and its services are back.
     EXPECT_NE(again.find("GebaeudeManager/housedesk_2k8x64.arx"), std::string::npos) << again;
     EXPECT_EQ(housedeskGroupCommands(again).size(), 24u) << again;
-    EXPECT_NE(again.find("VIzorRaumauswertung RetCode -3"), std::string::npos) << again;
+    EXPECT_NE(again.find("VIzorRaumauswertung RetCode eFailed"), std::string::npos) << again;
 }
 
 // Attribute positions of a label, by tag.

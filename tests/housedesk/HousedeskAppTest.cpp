@@ -3,11 +3,12 @@
 #include "housedesk/app/CApp.h"
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/app/SettingsDefinitions.h"
-#include "housedesk/building/BuildingServices.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/roof/ApplicationParts.h"
 #include "housedesk/roof/CommandTable.h"
+#include "housedesk/rooms/BuildingServices.h"
 
+#include "platform/buildrec/tvxDbBaseObject.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
@@ -56,17 +57,17 @@ TEST_F(HousedeskInHost, AtUnloadEveryServiceGoesNotOnlyTheRoomEvaluation)
 {
     app::CApp app(nullptr, roof::applicationParts());
     ASSERT_EQ(app.registerServices(), 0);
-    for (const char* name : buildingServiceNames())
+    for (const char* name : rooms::buildingServiceNames())
         EXPECT_TRUE(CTvxArx::hasWrapperHandler(name)) << name;
-    // A service of a tool not yet built says so with an error code, never with success.
+    // A request the service cannot take says so with an error code, never with success.
     basekit::CNode request("Request");
     const auto reply = CTvxArx::callWrapperHandler("VIzorSetGeschosse", &request);
-    EXPECT_EQ(reply->GetIntLeafValue(nullptr, hostlink::kRetCodeLeaf, 0),
-              hostlink::kRetNotAvailable);
+    ASSERT_TRUE(reply->GetLeaf(hostlink::kRetCodeLeaf));
+    EXPECT_EQ(reply->GetLeaf(hostlink::kRetCodeLeaf)->GetValue(), CString("eLoadFailed"));
     EXPECT_TRUE(tvxDbBaseObject::getBaseGripPointsFunc(tvxDbContourArea::kClassName));
 
     ASSERT_EQ(app.unRegisterServices(), 0);
-    for (const char* name : buildingServiceNames()) {
+    for (const char* name : rooms::buildingServiceNames()) {
         EXPECT_FALSE(CTvxArx::hasWrapperHandler(name)) << name;
         EXPECT_EQ(CTvxArx::callWrapperHandler(name, &request)
                       ->GetIntLeafValue(nullptr, hostlink::kRetCodeLeaf, 0),

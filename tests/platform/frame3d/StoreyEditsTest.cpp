@@ -2,6 +2,7 @@
 // refused with the storey table unchanged, keys, layers that follow a new key, and removal.
 #include "platform/frame3d/StoreyEdits.h"
 
+#include "platform/basekit/CNode.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -108,6 +110,44 @@ TEST(StoreyEdits, TwoStoreyPlanFromTheDefaultStoreys)
     // A storey above the top one may stand on it.
     EXPECT_TRUE(frame3d::addStorey("Dach", 5600, 1000, &db).ok());
     EXPECT_EQ(frame3d::findStorey("DACH", &db)->number, 2);
+}
+
+// Storeys handed over by a calculation module: a known name is re-levelled, a new one added; a
+// tree without storeys or with an incomplete one changes nothing.
+TEST(StoreyEdits, StoreysHandedOverAsATreeAreReLevelledOrAdded)
+{
+    Database db;
+    for (const char* storey : {"OG2", "DG"})
+        ASSERT_TRUE(frame3d::removeStorey(storey, &db).ok()) << storey;
+    const std::vector<Storey> before = table(db);
+    basekit::CNode empty("Geschosse");
+    EXPECT_FALSE(frame3d::loadStoreysFromNode(empty, &db).ok());
+    basekit::CNode incomplete("Geschosse");
+    basekit::CNode* first = incomplete.AddChild("Geschoss");
+    first->AddLeaf("Name", "Erdgeschoss");
+    first->AddLeaf("Kote", 0);
+    first->AddLeaf("Hoehe", 3000);
+    incomplete.AddChild("Geschoss")->AddLeaf("Name", "Dach");
+    EXPECT_FALSE(frame3d::loadStoreysFromNode(incomplete, &db).ok());
+    EXPECT_EQ(table(db), before);
+
+    basekit::CNode storeys("Geschosse");
+    for (const auto& [name, elevation, height] : {std::tuple{"1. Obergeschoss", 3000, 3000},
+                                                  {"Erdgeschoss", 0, 3000},
+                                                  {"Dach", 6000, 1500}}) {
+        basekit::CNode* storey = storeys.AddChild("Geschoss");
+        storey->AddLeaf("Name", name);
+        storey->AddLeaf("Kote", elevation);
+        storey->AddLeaf("Hoehe", height);
+    }
+    // The upper floor goes up first, so that the ground floor may then grow under it.
+    ASSERT_TRUE(frame3d::loadStoreysFromNode(storeys, &db).ok());
+    const std::vector<Storey> expected{{"KG", "KG", "Kellergeschoss", -1, -2750, 2750},
+                                       {"EG", "EG", "Erdgeschoss", 0, 0, 3000},
+                                       {"OG1", "OG1", "1. Obergeschoss", 1, 3000, 3000},
+                                       // The layer mask gives a storey three letters.
+                                       {"DAC", "DAC", "Dach", 2, 6000, 1500}};
+    EXPECT_EQ(table(db), expected);
 }
 
 TEST(StoreyEdits, RefusedEditsSayWhyAndChangeNothing)

@@ -23,6 +23,7 @@
 #include "platform/mfc/CDynLinkLibrary.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -272,10 +273,10 @@ void kanalCommand()
                 closingSteps();
                 return;
             }
-            // T-pieces and flexible ducts come with their tools.
-            const CString text = plantools::app::translate(
-                "@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
-            host::editor::acutPrintf("\n%s %s\n", text.GetString(), keyword.GetString());
+            if (keyword == "Flex") {
+                ObjectId flex;
+                run.drawFlex(flex);
+            }
             closingSteps();
             return;
         }
@@ -335,6 +336,85 @@ void kanalCommand()
         run.Add(5009, picked);
         current = picked;
     }
+}
+
+namespace {
+
+// The diameter of RUNDROHR and FLEXROHR; none when the user gives no value. A duct has a size:
+// zero and negative ones are refused with a message and the command ends.
+std::optional<double> askRoundDiameter()
+{
+    auto& ed = host::editor::editor();
+    const auto answer = ed.getReal(pp::pipeTranslate("\nDurchmesser: "));
+    if (!answer.ok())
+        return std::nullopt;
+    if (!(answer.value > 0.0)) {
+        pp::pipeErrorBox(pp::pipeTranslate("Ungültiges Kanalmaß!"));
+        return std::nullopt;
+    }
+    return answer.value;
+}
+
+// The run record of a single round element: the settings' snapshot with the diameter and the
+// label and axis style; the axis on the picked points.
+void setUpRoundRun(Kanal2d::tRun& run, double diameter)
+{
+    run.isRound = 1;
+    run.width1 = run.height1 = diameter;
+    run.labelled = kanalSetting("KANAL2D_BESCHRIFTEN", run.labelled);
+    run.textHeight = kanalSetting("KANAL2D_TEXTHOEHE", 2.5);
+    run.textColour = kanalTextColour(run.textHeight);
+    run.axisColour = kanalSetting("COLOR_ACHSEN", run.axisColour);
+    run.axisLinetype = kanalSetting("LTYP_ACHSEN", run.axisLinetype);
+    if (TARVEXVARS* store = pp::pipeSettings())
+        store->set("KANAL2D_DURCHMESSER", diameter, 2);
+}
+
+void regenerateWhenFilled()
+{
+    if (kanalSetting("KANAL2D_FUELLEN", 0) && kanalSetting("KANAL2D_REGENAUTO", 0))
+        TarvexPasteToCommandLine("._regen\r", 0, 1);
+}
+
+} // namespace
+
+void rundRohrCommand()
+{
+    if (!plantools::app::checkMediumAllowed(plantools::app::translationModule()))
+        return;
+    KanalResourceScope resources;
+    auto& ed = host::editor::editor();
+    const auto diameter = askRoundDiameter();
+    if (!diameter)
+        return;
+    const auto from = ed.getPoint(pp::pipeTranslate("\nvon Punkt: "));
+    if (!from.ok())
+        return;
+    const auto to = ed.getPoint(pp::pipeTranslate("\nnach Punkt: "), from.value);
+    if (!to.ok())
+        return;
+    Kanal2d::tRun run;
+    setUpRoundRun(run, *diameter);
+    ObjectId group;
+    run.drawStraight(group, from.value, to.value, 1);
+    regenerateWhenFilled();
+}
+
+void flexRohrCommand()
+{
+    if (!plantools::app::checkMediumAllowed(plantools::app::translationModule()))
+        return;
+    KanalResourceScope resources;
+    const auto diameter = askRoundDiameter();
+    if (!diameter)
+        return;
+    Kanal2d::tRun run;
+    setUpRoundRun(run, *diameter);
+    // The corrugation spacing the user set, as the duct command takes it.
+    run.flexPitch = kanalSetting("KANAL2D_FLEXWELLENABSTAND", run.flexPitch);
+    ObjectId group;
+    run.drawFlex(group);
+    regenerateWhenFilled();
 }
 
 void dimHilfeCommand()

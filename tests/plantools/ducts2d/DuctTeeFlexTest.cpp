@@ -393,3 +393,23 @@ TEST_F(DuctTeeFlex, RoundAndFlexibleDuctsRefuseSizesOfNoneAndKeepTheStoredRunEnd
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DuctTeeFlex, AFlexibleDuctWithOpenEndsIsFilledBetweenItsEdges)
+{
+    Kanal2d::tRun run;
+    run.width1 = 200;
+    run.fill = 1;
+    run.hatchPattern = "SOLID";
+    ObjectId group;
+    answer({"0,0", "2000,0", "2000,-2000", ""});
+    ASSERT_FALSE(run.drawFlex(group).isNull());
+    const DuctDrawn d = drawnInModelSpace();
+    EXPECT_EQ(d.hatches, 1);
+    EXPECT_EQ(endLineMiddles(d, 252), (std::vector<std::string>{"0,0", "2000,-2000"}));
+    // The path became the axis: one polyline for it and one for each edge.
+    EXPECT_EQ(polylines(), 3);
+}
+
+} // namespace

@@ -25,11 +25,6 @@ namespace {
 constexpr double kFitPi = std::numbers::pi;
 constexpr double kFitQuarter = std::numbers::pi / 2;
 
-Point3d fittingMiddle(const Point3d& a, const Point3d& b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
-}
-
 } // namespace
 
 namespace Kanal2d {
@@ -267,7 +262,7 @@ ObjectId& tRun::drawTransition(ObjectId& group, const Point3d& start, const Poin
         if (!round && orientation == kOrientRight)
             offset1 = -offset1;
         e.hatch();
-        const Point3d outletCentre = fittingMiddle(o.outletLeft, o.outletRight);
+        const Point3d outletCentre = Kanal2d::internal::middleOf(o.outletLeft, o.outletRight);
         if (round) {
             style.select(axisColour, nullptr, axisLineweight);
             dc.Line(o.slantInLeft, o.slantInRight);
@@ -391,7 +386,7 @@ ObjectId& tRun::drawShapeTransition(ObjectId& group, const Point3d& start, const
         offset1 = -offset1;
     e.hatch();
     const Point3d rectCentre = f.at(0, 0);
-    const Point3d roundCentre = fittingMiddle(o.outletLeft, o.outletRight);
+    const Point3d roundCentre = Kanal2d::internal::middleOf(o.outletLeft, o.outletRight);
     e.flangeAcross(rectCentre, heading, width1);
     if (flangeWidth > 0.0)
         dc.Line(o.slantOutLeft, o.slantOutRight);
@@ -464,7 +459,7 @@ ObjectId& tRun::drawOffset(ObjectId& group, const Point3d& start, const Point3d&
             AcDbDrawContext::SwapLineEndpoints(inlet);
         }
         e.hatch();
-        const Point3d outletCentre = fittingMiddle(ol, orr);
+        const Point3d outletCentre = Kanal2d::internal::middleOf(ol, orr);
         if (!round) {
             e.flange(f.at(0, 0), h, width1);
             e.flange(outletCentre, h, width2);
@@ -554,7 +549,8 @@ ObjectId& tRun::drawBreeches(ObjectId& group, const Point3d& start, const Point3
         AcDbDrawContext::SwapLineEndpoints(inlet);
     }
     e.hatch();
-    const Point3d centre1 = fittingMiddle(o1l, o1r), centre2 = fittingMiddle(o2l, o2r);
+    const Point3d centre1 = Kanal2d::internal::middleOf(o1l, o1r),
+                  centre2 = Kanal2d::internal::middleOf(o2l, o2r);
     e.flange(f.at(0, 0), h, width1);
     e.flange(centre1, h, width2);
     e.flange(centre2, h, branchWidth);

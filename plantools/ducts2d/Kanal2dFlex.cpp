@@ -65,14 +65,6 @@ FlexInput askFlexPoint(const char* prompt, const Point3d* base)
     return input;
 }
 
-template <typename T> T flexSetting(const char* key, T fallback)
-{
-    T value = fallback;
-    if (TARVEXVARS* store = pp::pipeSettings(); store && store->get(key, value, 2))
-        return value;
-    return fallback;
-}
-
 // The entity made last in the drawing; null when there is none.
 ObjectId lastEntity()
 {
@@ -214,9 +206,9 @@ ObjectId& tRun::drawFlex(ObjectId& group)
     }
 
     // The axis's style comes from the settings, whatever the run record holds.
-    axisLinetype = flexSetting("LTYP_ACHSEN", axisLinetype);
-    axisLineweight = flexSetting("LST_ACHSEN", 18);
-    axisColour = flexSetting("COLOR_ACHSEN", 256);
+    axisLinetype = internal::ductSetting("LTYP_ACHSEN", axisLinetype);
+    axisLineweight = internal::ductSetting("LST_ACHSEN", 18);
+    axisColour = internal::ductSetting("COLOR_ACHSEN", 256);
 
     const double d = width1 * unitFactor;
     ElementDrawing e(*this, picked[0], picked[1]);

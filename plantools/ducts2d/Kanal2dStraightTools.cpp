@@ -230,6 +230,28 @@ bool pickDuctEntity(const char* prompt, ObjectId& id, Point3d& point)
     return true;
 }
 
+// A distance from the base point, measured to the middle or to the near side of what is placed:
+// the keywords "Mittig" and "Seitlich" set the flag and ask again. The prompt shows the flag's
+// setting as the default.
+host::editor::PromptResult<double> askReferenceDistance(const char* promptWhenCentred,
+                                                        const char* promptWhenSide, int& centred,
+                                                        const Point3d& base)
+{
+    auto& ed = host::editor::editor();
+    TvxKeyWordManager keywords(true);
+    for (;;) {
+        const std::string prompt = std::string(centred == 1 ? promptWhenCentred : promptWhenSide) +
+                                   "|CMD|<Mittig|Mittig><Seitlich|Seitlich>";
+        keywords.init(CString(pp::pipeTranslate(prompt)), true, nullptr);
+        ed.initGet(0, keywords.getKeyWordList().str());
+        auto answer = ed.getDist(keywords.getPrompt().str(), base);
+        keywords.deActivateMe();
+        if (answer.status != host::editor::PromptStatus::Keyword)
+            return answer;
+        centred = keywords.getInternalKeyWord(CString(answer.keyword)) == "Mittig" ? 1 : 0;
+    }
+}
+
 } // namespace
 
 namespace Kanal2d {
@@ -676,26 +698,14 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
     }
 
     double v = 0.0, offsetToStart = 0.0;
-    TvxKeyWordManager keywords(true);
     for (;;) {
         if (hasPosition) {
             partReferenceCentred() = 1;
             v = A.distanceTo(position);
         } else {
-            const char* prompt = partReferenceCentred() == 1
-                                     ? "Bezugskante Einbauteil Seitlich/<Mittig>: "
-                                       "|CMD|<Mittig|Mittig><Seitlich|Seitlich>"
-                                     : "Bezugskante Einbauteil Mittig/<Seitlich>: "
-                                       "|CMD|<Mittig|Mittig><Seitlich|Seitlich>";
-            keywords.init(CString(pp::pipeTranslate(prompt)), true, nullptr);
-            ed.initGet(0, keywords.getKeyWordList().str());
-            const auto answer = ed.getDist(keywords.getPrompt().str(), A);
-            keywords.deActivateMe();
-            if (answer.status == host::editor::PromptStatus::Keyword) {
-                const CString keyword = keywords.getInternalKeyWord(CString(answer.keyword));
-                partReferenceCentred() = keyword == "Mittig" ? 1 : 0;
-                continue;
-            }
+            const auto answer = askReferenceDistance(
+                "Bezugskante Einbauteil Seitlich/<Mittig>: ",
+                "Bezugskante Einbauteil Mittig/<Seitlich>: ", partReferenceCentred(), A);
             if (!answer.ok()) {
                 restorePart();
                 return;
@@ -945,21 +955,10 @@ void tRun::insertTee(int /*orientation*/)
     const double heading = planeHeading(A, B);
 
     double offset = 0.0;
-    TvxKeyWordManager keywords(true);
     for (;;) {
-        const char* prompt = teeReferenceCentred() == 1 ? "\nBezugslänge Seitlich/<Mittig>: "
-                                                          "|CMD|<Mittig|Mittig><Seitlich|Seitlich>"
-                                                        : "\nBezugslänge Mittig/<Seitlich>: "
-                                                          "|CMD|<Mittig|Mittig><Seitlich|Seitlich>";
-        keywords.init(CString(pp::pipeTranslate(prompt)), true, nullptr);
-        ed.initGet(0, keywords.getKeyWordList().str());
-        const auto answer = ed.getDist(keywords.getPrompt().str(), A);
-        keywords.deActivateMe();
-        if (answer.status == host::editor::PromptStatus::Keyword) {
-            teeReferenceCentred() =
-                keywords.getInternalKeyWord(CString(answer.keyword)) == "Mittig" ? 1 : 0;
-            continue;
-        }
+        const auto answer =
+            askReferenceDistance("\nBezugslänge Seitlich/<Mittig>: ",
+                                 "\nBezugslänge Mittig/<Seitlich>: ", teeReferenceCentred(), A);
         if (!answer.ok()) {
             finish();
             return;

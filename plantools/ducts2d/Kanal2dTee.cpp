@@ -20,11 +20,6 @@ namespace {
 constexpr double kTeePi = std::numbers::pi;
 constexpr double kTeeQuarter = std::numbers::pi / 2;
 
-Point3d teeMiddle(const Point3d& a, const Point3d& b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
-}
-
 } // namespace
 
 namespace Kanal2d {
@@ -241,7 +236,7 @@ ObjectId& tRun::drawTee(ObjectId& group, const Point3d& start, const Point3d& di
             AcDbDrawContext::SwapLineEndpoints(inletLine);
         }
         e.hatch();
-        const Point3d outCentre = teeMiddle(OL, OR);
+        const Point3d outCentre = Kanal2d::internal::middleOf(OL, OR);
         e.flange(f.at(0, 0), h, width1);
         e.flange(outCentre, h, width2);
         if (flangeWidth > 0.0) {

@@ -9,13 +9,25 @@
 
 namespace Kanal2d::internal {
 
+// A duct setting from the settings store; the fallback when it cannot be read.
+template <typename T> T ductSetting(const char* key, T fallback)
+{
+    T value = fallback;
+    if (TARVEXVARS* store = plantools::pipes2d::pipeSettings(); store && store->get(key, value, 2))
+        return value;
+    return fallback;
+}
+
+// The middle between two points.
+inline host::geom::Point3d middleOf(const host::geom::Point3d& a, const host::geom::Point3d& b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+}
+
 // KANAL2D_EINBAUEN: 1 when fittings are inserted into drawn ducts.
 inline int fittingInsertMode()
 {
-    int value = 0;
-    if (TARVEXVARS* store = plantools::pipes2d::pipeSettings())
-        (void)store->get("KANAL2D_EINBAUEN", value, 2);
-    return value;
+    return ductSetting("KANAL2D_EINBAUEN", 0);
 }
 
 // Points of a fitting in its own frame: so far ahead of the origin along the heading and so far

@@ -101,7 +101,8 @@ tvx::Result<std::vector<RegionLoop>> chainCurvesToLoops(const std::vector<const 
         double z = 0.0;
         auto part = curve ? edgesOf(*curve, z) : std::nullopt;
         if (!part)
-            return tvx::Error{1, "A boundary curve is no line, arc, circle or polyline in the XY plane."};
+            return tvx::Error{
+                1, "A boundary curve is no line, arc, circle or polyline in the XY plane."};
         if (first && elevation)
             *elevation = z;
         first = false;

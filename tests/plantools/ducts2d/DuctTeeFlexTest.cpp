@@ -112,17 +112,6 @@ protected:
         run.pieceLength = 2000;
         run.drawing.lastPoint = Kanal2d::unsetPoint();
     }
-    // A straight duct from a to b; one of its end lines.
-    static ObjectId straightDuct(Kanal2d::tRun& run, const Point3d& a, const Point3d& b)
-    {
-        ObjectId group;
-        run.drawStraight(group, a, b, 0);
-        host::db::ObjectPtr<host::db::Group> g(group);
-        for (ObjectId id : g->allEntityIds())
-            if (host::db::ObjectPtr<host::db::Line> line(id); line && !line->xData().empty())
-                return id;
-        return {};
-    }
     static bool hasLine(const DuctDrawn& d, const Point3d& a, const Point3d& b)
     {
         for (const auto& [s, e] : d.lines)

@@ -402,3 +402,28 @@ TEST_F(DuctTeeFlex, AFlexibleDuctWithOpenEndsIsFilledBetweenItsEdges)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DuctTeeFlex, ACounterTeeIsEnteredThroughItsBranch)
+{
+    // Round: the branch end lies on the run end, the main duct across it, 125 + 50 ahead and
+    // starting p = 150 to the left; the run goes on along the main duct.
+    Kanal2d::tRun run;
+    roundTee(run, 250, 250);
+    ObjectId group;
+    run.drawTee(group, {0, 0, 0}, {100, 0, 0}, Kanal2d::kOrientCounter);
+    EXPECT_EQ(endLineMiddles(drawnInModelSpace(), 264),
+              (std::vector<std::string>{"0,0", "175,-350", "175,150"}));
+    EXPECT_TRUE(run.drawing.lastPoint.isEqualTo({175, -350, 0}));
+    EXPECT_NEAR(run.drawing.heading, -std::numbers::pi / 2, 1e-12);
+
+    // Rectangular: 250 + 50 ahead and 250 + 50 to the left.
+    Kanal2d::tRun rect;
+    rectangularTee(rect);
+    rect.drawTee(group, {0, 2000, 0}, {100, 2000, 0}, Kanal2d::kOrientCounter);
+    EXPECT_EQ(endLineMiddles(drawnInModelSpace(), 164),
+              (std::vector<std::string>{"0,2000", "300,1700", "300,2300"}));
+}
+
+} // namespace

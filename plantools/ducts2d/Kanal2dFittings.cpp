@@ -1,6 +1,7 @@
 // The fittings drawn at the run end from the fitting dialog: bends to the side and up or down,
 // transitions of one shape and between shapes, offsets and breeches.
 #include "plantools/ducts2d/internal/ElementDrawing.h"
+#include "plantools/ducts2d/internal/FittingFrame.h"
 
 #include "plantools/app/PipeEnvironment.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -15,91 +16,14 @@
 using host::db::ObjectId;
 using host::geom::Point3d;
 using Kanal2d::internal::ElementDrawing;
+using Kanal2d::internal::FittingFrame;
+using Kanal2d::internal::FittingStyle;
 using Kanal2d::internal::polarPoint;
 
 namespace {
 
 constexpr double kFitPi = std::numbers::pi;
 constexpr double kFitQuarter = std::numbers::pi / 2;
-
-// Points of a fitting in its own frame: so far ahead of the origin along the heading and so far
-// to its left (to its right when mirrored).
-struct FittingFrame {
-    Point3d origin;
-    double heading = 0.0;
-    double side = 1.0; // -1 mirrors left and right
-
-    Point3d at(double ahead, double left) const
-    {
-        return polarPoint(polarPoint(origin, heading, ahead), heading + kFitQuarter, left * side);
-    }
-};
-
-int fittingInsertMode()
-{
-    int value = 0;
-    if (TARVEXVARS* store = plantools::pipes2d::pipeSettings())
-        (void)store->get("KANAL2D_EINBAUEN", value, 2);
-    return value;
-}
-
-// A style for the entities made next (colour, linetype unless null, lineweight); the style
-// before the first select comes back with restore() and at the end of the scope.
-class FittingStyle {
-public:
-    explicit FittingStyle(AcDbDrawContext& dc) : m_dc(dc) {}
-    void select(int colour, const CString* linetype, int weight)
-    {
-        const int colourBefore = m_dc.SelectColor(colour);
-        const int weightBefore = m_dc.SelectWeight(weight);
-        const CString linetypeBefore =
-            linetype ? m_dc.SelectLinetype(*linetype, nullptr) : CString();
-        if (!m_saved) {
-            m_colour = colourBefore;
-            m_weight = weightBefore;
-            m_linetype = linetypeBefore;
-            m_linetypeSaved = linetype != nullptr;
-            m_saved = true;
-        } else if (linetype && !m_linetypeSaved) {
-            m_linetype = linetypeBefore;
-            m_linetypeSaved = true;
-        }
-    }
-    void linetype(const CString& name)
-    {
-        const CString before = m_dc.SelectLinetype(name, nullptr);
-        if (!m_linetypeSaved) {
-            m_linetype = before;
-            m_linetypeSaved = true;
-        }
-    }
-    void restore()
-    {
-        if (!m_saved)
-            return;
-        m_dc.SelectColor(m_colour);
-        m_dc.SelectWeight(m_weight);
-        if (m_linetypeSaved)
-            m_dc.SelectLinetype(m_linetype, nullptr);
-        m_saved = m_linetypeSaved = false;
-    }
-    ~FittingStyle() { restore(); }
-    FittingStyle(const FittingStyle&) = delete;
-    FittingStyle& operator=(const FittingStyle&) = delete;
-
-private:
-    AcDbDrawContext& m_dc;
-    bool m_saved = false;
-    bool m_linetypeSaved = false;
-    int m_colour = 256;
-    CString m_linetype;
-    int m_weight = -1;
-};
-
-Point3d fittingMiddle(const Point3d& a, const Point3d& b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
-}
 
 } // namespace
 
@@ -304,7 +228,7 @@ ObjectId& tRun::drawTransition(ObjectId& group, const Point3d& start, const Poin
     group = ObjectId();
     const double u = unitFactor;
     const double h = internal::planeHeading(start, direction);
-    const int insertMode = fittingInsertMode();
+    const int insertMode = Kanal2d::internal::fittingInsertMode();
     const double length = partLength * u, w1 = width1 * u, w2 = width2 * u;
     const double s1 = offset1 * u;
     const FittingFrame f{polarPoint(start, h - kFitQuarter, axisOffset * u), h, 1.0};
@@ -338,7 +262,7 @@ ObjectId& tRun::drawTransition(ObjectId& group, const Point3d& start, const Poin
         if (!round && orientation == kOrientRight)
             offset1 = -offset1;
         e.hatch();
-        const Point3d outletCentre = fittingMiddle(o.outletLeft, o.outletRight);
+        const Point3d outletCentre = Kanal2d::internal::middleOf(o.outletLeft, o.outletRight);
         if (round) {
             style.select(axisColour, nullptr, axisLineweight);
             dc.Line(o.slantInLeft, o.slantInRight);
@@ -462,7 +386,7 @@ ObjectId& tRun::drawShapeTransition(ObjectId& group, const Point3d& start, const
         offset1 = -offset1;
     e.hatch();
     const Point3d rectCentre = f.at(0, 0);
-    const Point3d roundCentre = fittingMiddle(o.outletLeft, o.outletRight);
+    const Point3d roundCentre = Kanal2d::internal::middleOf(o.outletLeft, o.outletRight);
     e.flangeAcross(rectCentre, heading, width1);
     if (flangeWidth > 0.0)
         dc.Line(o.slantOutLeft, o.slantOutRight);
@@ -535,7 +459,7 @@ ObjectId& tRun::drawOffset(ObjectId& group, const Point3d& start, const Point3d&
             AcDbDrawContext::SwapLineEndpoints(inlet);
         }
         e.hatch();
-        const Point3d outletCentre = fittingMiddle(ol, orr);
+        const Point3d outletCentre = Kanal2d::internal::middleOf(ol, orr);
         if (!round) {
             e.flange(f.at(0, 0), h, width1);
             e.flange(outletCentre, h, width2);
@@ -625,7 +549,8 @@ ObjectId& tRun::drawBreeches(ObjectId& group, const Point3d& start, const Point3
         AcDbDrawContext::SwapLineEndpoints(inlet);
     }
     e.hatch();
-    const Point3d centre1 = fittingMiddle(o1l, o1r), centre2 = fittingMiddle(o2l, o2r);
+    const Point3d centre1 = Kanal2d::internal::middleOf(o1l, o1r),
+                  centre2 = Kanal2d::internal::middleOf(o2l, o2r);
     e.flange(f.at(0, 0), h, width1);
     e.flange(centre1, h, width2);
     e.flange(centre2, h, branchWidth);

@@ -79,6 +79,7 @@ enum EElementCode : int {
     kOffsetDifferent = 163,
     kBreeches = 166,
     kRoundStraight = 250,
+    kFlexEnd = 252,
     kRoundBend = 254,
     kRoundElbow = 256,
     kRoundTransitionCentred = 258,
@@ -96,8 +97,30 @@ enum EFittingOrientation : int {
     kOrientLeft = 0,
     kOrientUp = 1,
     kOrientDown = 2,
-    kOrientRight = 3
+    kOrientRight = 3,
+    kOrientCounter = 4 // the run arrives through the branch of a T-piece
 };
+
+// How far the penetration mark of a round branch of `branchDiameter` reaches into a main duct of
+// half diameter `t` (the depth of the saddle the branch cuts): t when the branch is as wide as the
+// main duct or wider, else t - sqrt(t^2 - (b/2)^2).
+double teePenetration(double t, double branchDiameter);
+// The orientation of a T-piece inserted into a straight duct from the angle (radians, counter-
+// clockwise) from the duct's direction to the direction the user shows: within 45 degrees of
+// ahead up, to 135 left, to 225 down, to 315 right.
+int teeOrientationForAngle(double angle);
+// The spacing of the corrugation symbols along a flexible duct: the pitch in drawing units,
+// doubled as long as more than 1000 symbols would fit the path. 0 when the pitch is none.
+double flexSymbolSpacing(double pathLength, double pitch, double unitFactor);
+// The corrugation symbol "flex_<D>" of four lines through (0, d/2), (d/15, d/4), (0, 0),
+// (-d/15, -d/4), (0, -d/2) on layer "0" in the colour and lineweight; true when it was defined
+// now, false when the drawing has the block already.
+bool makeFlexBlock(const CString& name, double size, int colour, int lineweight);
+// A direction transformed from world to user coordinates in place; the host's status.
+int displacementWcsToUcs(double& x, double& y, double& z);
+// Whether the distance to an inserted T-piece is measured to its branch's middle ("Mittig", 1)
+// or to the branch's near side ("Seitlich", 0); kept for the process.
+int& teeReferenceCentred();
 
 // The extra lead on the inner side of an offset's bends that keeps the slanted part as wide as
 // the duct: from the length, the widths, the offset and the lead (drawing units).
@@ -202,6 +225,22 @@ public:
     // A rectangular breeches piece splitting the duct into two outlets; the run is finished.
     host::db::ObjectId& drawBreeches(host::db::ObjectId& group, const host::geom::Point3d& start,
                                      const host::geom::Point3d& direction, int orientation);
+
+    // A T-piece at the run end: the main duct of `partLength` from `width1` to `width2` with one
+    // rectangular branch (`branchWidth`) or up to two round ones (`branchWidth` left,
+    // `branchHeight` right), to the side, up or down (orientation 0 to 3), or a counter T-piece
+    // (4) entered through its branch. Inserted into a duct (KANAL2D_EINBAUEN) the run goes on
+    // along the branch.
+    host::db::ObjectId& drawTee(host::db::ObjectId& group, const host::geom::Point3d& start,
+                                const host::geom::Point3d& direction, int orientation);
+    // Asks for a straight duct, the distance and the branch's direction, and puts the T-piece
+    // into the duct there; the run goes on along the branch. The duct stays as it was when the
+    // T-piece does not fit or the user cancels. The orientation is the user's to show.
+    void insertTee(int orientation);
+    // A flexible duct of diameter `width1` along a path the user picks, with its ends open, from
+    // or to above or below; the group, null when the user cancels or gives fewer than two points
+    // (nothing is then left in the drawing). The run end stays.
+    host::db::ObjectId& drawFlex(host::db::ObjectId& group);
 
     // The inline part of `partLength`, `width1`, `height1` (a round part: the length of its
     // reduced ends) and `height2` (a round part: its housing diameter) from the start along the

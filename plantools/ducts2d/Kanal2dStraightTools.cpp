@@ -230,6 +230,28 @@ bool pickDuctEntity(const char* prompt, ObjectId& id, Point3d& point)
     return true;
 }
 
+// A distance from the base point, measured to the middle or to the near side of what is placed:
+// the keywords "Mittig" and "Seitlich" set the flag and ask again. The prompt shows the flag's
+// setting as the default.
+host::editor::PromptResult<double> askReferenceDistance(const char* promptWhenCentred,
+                                                        const char* promptWhenSide, int& centred,
+                                                        const Point3d& base)
+{
+    auto& ed = host::editor::editor();
+    TvxKeyWordManager keywords(true);
+    for (;;) {
+        const std::string prompt = std::string(centred == 1 ? promptWhenCentred : promptWhenSide) +
+                                   "|CMD|<Mittig|Mittig><Seitlich|Seitlich>";
+        keywords.init(CString(pp::pipeTranslate(prompt)), true, nullptr);
+        ed.initGet(0, keywords.getKeyWordList().str());
+        auto answer = ed.getDist(keywords.getPrompt().str(), base);
+        keywords.deActivateMe();
+        if (answer.status != host::editor::PromptStatus::Keyword)
+            return answer;
+        centred = keywords.getInternalKeyWord(CString(answer.keyword)) == "Mittig" ? 1 : 0;
+    }
+}
+
 } // namespace
 
 namespace Kanal2d {
@@ -676,26 +698,14 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
     }
 
     double v = 0.0, offsetToStart = 0.0;
-    TvxKeyWordManager keywords(true);
     for (;;) {
         if (hasPosition) {
             partReferenceCentred() = 1;
             v = A.distanceTo(position);
         } else {
-            const char* prompt = partReferenceCentred() == 1
-                                     ? "Bezugskante Einbauteil Seitlich/<Mittig>: "
-                                       "|CMD|<Mittig|Mittig><Seitlich|Seitlich>"
-                                     : "Bezugskante Einbauteil Mittig/<Seitlich>: "
-                                       "|CMD|<Mittig|Mittig><Seitlich|Seitlich>";
-            keywords.init(CString(pp::pipeTranslate(prompt)), true, nullptr);
-            ed.initGet(0, keywords.getKeyWordList().str());
-            const auto answer = ed.getDist(keywords.getPrompt().str(), A);
-            keywords.deActivateMe();
-            if (answer.status == host::editor::PromptStatus::Keyword) {
-                const CString keyword = keywords.getInternalKeyWord(CString(answer.keyword));
-                partReferenceCentred() = keyword == "Mittig" ? 1 : 0;
-                continue;
-            }
+            const auto answer = askReferenceDistance(
+                "Bezugskante Einbauteil Seitlich/<Mittig>: ",
+                "Bezugskante Einbauteil Mittig/<Seitlich>: ", partReferenceCentred(), A);
             if (!answer.ok()) {
                 restorePart();
                 return;
@@ -885,6 +895,130 @@ bool tRun::readPart(ObjectId entity, std::string& blockFile, int& code, double& 
     }
     blockFile = block;
     return true;
+}
+
+} // namespace Kanal2d
+
+namespace Kanal2d {
+
+int& teeReferenceCentred()
+{
+    static int centred = 0;
+    return centred;
+}
+
+void tRun::insertTee(int /*orientation*/)
+{
+    auto& ed = host::editor::editor();
+    const double u = unitFactor;
+    ObjectId entity;
+    Point3d picked;
+    if (!pickDuctEntity("\ngeraden Kanal wählen: ", entity, picked))
+        return;
+    const CString medium = mediumOfLayer(layerOfObject(entity));
+    (void)plantools::app::applyEntityPropsAsCurrent(entity);
+    activateStoreyAt(ed.ucsToWorld(picked).z);
+    hatchLayer = ductComponentLayer("SCHRAFF", medium);
+    textLayer = ductComponentLayer("TEXTE", medium);
+    const double keptAxisOffset = axisOffset;
+    axisOffset = 0.0;
+    // The preview goes and the scan is forgotten on every way out; the duct itself is erased
+    // only once the T-piece is certain, so that a refusal or a cancel leaves it as it was.
+    auto finish = [&] {
+        host::editor::acedRedraw(nullptr, 0);
+        scannedGroups.clear();
+        axisOffset = keptAxisOffset;
+    };
+
+    Point3d A, B;
+    double wa = 0, wb = 0, ha = 0, hb = 0;
+    const int result = scanStraightDuct(entity, A, B, wa, wb, ha, hb);
+    if (result < 1) {
+        finish();
+        return;
+    }
+    A = ed.worldToUcs(A);
+    B = ed.worldToUcs(B);
+    previewStraight(A, B, wa, wb, -1);
+    const double along = planeHeading(A, B);
+    GETSETVAR snapang("SNAPANG", host::db::RTREAL);
+    GETSETVAR orthomode("ORTHOMODE", host::db::RTSHORT);
+    snapang.set(along);
+    orthomode.set(1);
+    if (picked.distanceTo(A) > picked.distanceTo(B)) {
+        std::swap(A, B);
+        std::swap(wa, wb);
+        std::swap(ha, hb);
+    }
+    const double ductLength = A.distanceTo(B);
+    const double L = partLength * u;
+    const double heading = planeHeading(A, B);
+
+    double offset = 0.0;
+    for (;;) {
+        const auto answer =
+            askReferenceDistance("\nBezugslänge Seitlich/<Mittig>: ",
+                                 "\nBezugslänge Mittig/<Seitlich>: ", teeReferenceCentred(), A);
+        if (!answer.ok()) {
+            finish();
+            return;
+        }
+        if (L > ductLength) {
+            ductToolMessage("T-Stück paßt nicht in diesen geraden Kanal!");
+            finish();
+            return;
+        }
+        // The distance runs to the branch's middle or to its near side. A round piece's p
+        // is already measured to the branch's centre.
+        const double branch = branchWidth * u;
+        const double p = teeOffsets[2] * u;
+        const double toNearSide = isRound ? p - branch / 2 : p;
+        const double reference = teeReferenceCentred() == 1 ? toNearSide + branch / 2 : toNearSide;
+        offset = answer.value - reference;
+        if (offset < 0) {
+            ductToolMessage("Abstand zu gering!");
+            continue;
+        }
+        // The piece ends at the duct's end at the farthest.
+        offset = std::min(offset, ductLength - L);
+        break;
+    }
+    const Point3d P = polarPoint(A, heading, offset);
+    const auto shown = ed.getPoint(
+        pp::pipeTranslate("\nRichtung des Abzweigs (nach vorne = Oben, nach hinten = Unten): "), P);
+    if (!shown.ok() || shown.value.distanceTo(P) <= 0.0) {
+        finish();
+        return;
+    }
+    const int orientation = teeOrientationForAngle(planeHeading(P, shown.value) - heading);
+
+    const double keptLength = partLength;
+    eraseScannedDuct();
+    isRound = result == 2 ? 1 : 0;
+    ObjectId before, after;
+    width1 = width2 = wa;
+    height1 = height2 = ha;
+    drawStraight(before, A, P, 0);
+    width1 = width2 = wb;
+    height1 = height2 = hb;
+    drawStraight(after, polarPoint(P, heading, L), B, 0);
+    partLength = keptLength;
+    width1 = wa;
+    height1 = ha;
+    if (orientation == kOrientUp || orientation == kOrientDown)
+        std::swap(width1, height1);
+    if (isRound) {
+        if (orientation == kOrientLeft && branchWidth == 0.0)
+            std::swap(branchWidth, branchHeight);
+        else if (orientation == kOrientRight && branchHeight == 0.0)
+            std::swap(branchWidth, branchHeight);
+    }
+    host::editor::acedRedraw(nullptr, 0);
+    ObjectId tee;
+    drawTee(tee, P, B, orientation);
+    drawing.showDirection();
+    scannedGroups.clear();
+    axisOffset = keptAxisOffset;
 }
 
 } // namespace Kanal2d

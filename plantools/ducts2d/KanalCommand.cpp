@@ -8,6 +8,7 @@
 #include "plantools/ducts2d/CDlgDimHelp.h"
 #include "plantools/ducts2d/Kanal2dRun.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
+#include "plantools/ducts2d/internal/FittingFrame.h"
 #include "plantools/ducts2d/internal/KanalFittingKeywords.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
 #include "platform/cadkitarx/GETSETVAR.h"
@@ -23,6 +24,7 @@
 #include "platform/mfc/CDynLinkLibrary.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,13 +67,7 @@ private:
     HINSTANCE m_previous;
 };
 
-template <typename T> T kanalSetting(const char* key, T fallback)
-{
-    T value = fallback;
-    if (TARVEXVARS* store = pp::pipeSettings(); store && store->get(key, value, 2))
-        return value;
-    return fallback;
-}
+using Kanal2d::internal::ductSetting;
 
 // One element the command drew: its group, whether it is a straight, and the run's direction
 // at its end.
@@ -91,8 +87,8 @@ int kanalTextColour(double height)
                                                       {7.0, "COLOR_070"}};
     for (const auto& [h, key] : colours)
         if (height == h)
-            return kanalSetting(key, 7);
-    return kanalSetting("COLOR_FREI", 7);
+            return ductSetting(key, 7);
+    return ductSetting("COLOR_FREI", 7);
 }
 
 Point3d lastListPoint(const RESBUFCLASS& list)
@@ -122,8 +118,8 @@ void kanalCommand()
     if (!layer.IsEmpty())
         clayer.set(layer);
 
-    const int fillOn = kanalSetting("KANAL2D_FUELLEN", 0);
-    const int regenAuto = kanalSetting("KANAL2D_REGENAUTO", 0);
+    const int fillOn = ductSetting("KANAL2D_FUELLEN", 0);
+    const int regenAuto = ductSetting("KANAL2D_REGENAUTO", 0);
     if (fillOn && FrameworkHelpers::IsLayerMgrActive()) {
         GETSETVAR current("CLAYER", host::db::RTSTR, 0, 0);
         (void)tvxLayerUtil::modifyLayer(current.getString(), CString(), -3, 7, -1,
@@ -132,31 +128,31 @@ void kanalCommand()
 
     std::vector<KanalElement> elements;
     tRun run;
-    run.isRound = kanalSetting("KANAL2D_TYP", 0);
+    run.isRound = ductSetting("KANAL2D_TYP", 0);
     // Without the setting the axis lies on the picked line; the largest double would throw it
     // out of the drawing.
-    run.axisOffset = kanalSetting("KANAL2D_VERSATZ", 0.0);
+    run.axisOffset = ductSetting("KANAL2D_VERSATZ", 0.0);
     if (run.isRound) {
-        const double d = kanalSetting("KANAL2D_DURCHMESSER", 250.0);
+        const double d = ductSetting("KANAL2D_DURCHMESSER", 250.0);
         run.width1 = run.width2 = run.height1 = run.height2 = d;
     } else {
-        run.width1 = run.width2 = kanalSetting("KANAL2D_BREITE", 500.0);
-        run.height1 = run.height2 = kanalSetting("KANAL2D_HOEHE", 300.0);
+        run.width1 = run.width2 = ductSetting("KANAL2D_BREITE", 500.0);
+        run.height1 = run.height2 = ductSetting("KANAL2D_HOEHE", 300.0);
     }
     // A duct has a size: zero and negative ones alike are refused before anything is drawn.
     if (!(run.width1 > 0.0) || !(run.height1 > 0.0)) {
         pp::pipeErrorBox(pp::pipeTranslate("Ungültiges Kanalmaß!"));
         return;
     }
-    run.flangeWidth = kanalSetting("KANAL2D_FLANSCHBREITE", run.flangeWidth);
-    run.pieceLength = kanalSetting("KANAL2D_SCHUSSLAENGE", run.pieceLength);
-    run.transitionLength = kanalSetting("KANAL2D_UEBERGANGSLAENGE", 500.0);
-    run.flexPitch = kanalSetting("KANAL2D_FLEXWELLENABSTAND", run.flexPitch);
-    run.curvedBends = kanalSetting("KANAL2D_WINKEL", 0) == 0 ? 1 : 0;
-    run.textHeight = kanalSetting("KANAL2D_TEXTHOEHE", 2.5);
+    run.flangeWidth = ductSetting("KANAL2D_FLANSCHBREITE", run.flangeWidth);
+    run.pieceLength = ductSetting("KANAL2D_SCHUSSLAENGE", run.pieceLength);
+    run.transitionLength = ductSetting("KANAL2D_UEBERGANGSLAENGE", 500.0);
+    run.flexPitch = ductSetting("KANAL2D_FLEXWELLENABSTAND", run.flexPitch);
+    run.curvedBends = ductSetting("KANAL2D_WINKEL", 0) == 0 ? 1 : 0;
+    run.textHeight = ductSetting("KANAL2D_TEXTHOEHE", 2.5);
     run.textColour = kanalTextColour(run.textHeight);
-    run.axisColour = kanalSetting("COLOR_ACHSEN", run.axisColour);
-    run.axisLinetype = kanalSetting("LTYP_ACHSEN", run.axisLinetype);
+    run.axisColour = ductSetting("COLOR_ACHSEN", run.axisColour);
+    run.axisLinetype = ductSetting("LTYP_ACHSEN", run.axisLinetype);
 
     GETSETVAR snapang("SNAPANG", host::db::RTREAL);
     const CString tradeKey = frame3d::tvxGewerkeManager::instance().getActDictkuerzel();
@@ -198,7 +194,7 @@ void kanalCommand()
     };
 
     for (;;) {
-        run.labelled = kanalSetting("KANAL2D_BESCHRIFTEN", run.labelled);
+        run.labelled = ductSetting("KANAL2D_BESCHRIFTEN", run.labelled);
         run.drawing.showDirection();
         const std::string prompt = pp::pipeTranslate(
             std::string(noStart ? kKanalStartPrompt : kKanalNextPrompt) + kKanalKeywords);
@@ -272,10 +268,10 @@ void kanalCommand()
                 closingSteps();
                 return;
             }
-            // T-pieces and flexible ducts come with their tools.
-            const CString text = plantools::app::translate(
-                "@Befehl@Der Befehl ist in dieser Version nicht verfügbar:");
-            host::editor::acutPrintf("\n%s %s\n", text.GetString(), keyword.GetString());
+            if (keyword == "Flex") {
+                ObjectId flex;
+                run.drawFlex(flex);
+            }
             closingSteps();
             return;
         }
@@ -335,6 +331,85 @@ void kanalCommand()
         run.Add(5009, picked);
         current = picked;
     }
+}
+
+namespace {
+
+// The diameter of RUNDROHR and FLEXROHR; none when the user gives no value. A duct has a size:
+// zero and negative ones are refused with a message and the command ends.
+std::optional<double> askRoundDiameter()
+{
+    auto& ed = host::editor::editor();
+    const auto answer = ed.getReal(pp::pipeTranslate("\nDurchmesser: "));
+    if (!answer.ok())
+        return std::nullopt;
+    if (!(answer.value > 0.0)) {
+        pp::pipeErrorBox(pp::pipeTranslate("Ungültiges Kanalmaß!"));
+        return std::nullopt;
+    }
+    return answer.value;
+}
+
+// The run record of a single round element: the settings' snapshot with the diameter and the
+// label and axis style; the axis on the picked points.
+void setUpRoundRun(Kanal2d::tRun& run, double diameter)
+{
+    run.isRound = 1;
+    run.width1 = run.height1 = diameter;
+    run.labelled = ductSetting("KANAL2D_BESCHRIFTEN", run.labelled);
+    run.textHeight = ductSetting("KANAL2D_TEXTHOEHE", 2.5);
+    run.textColour = kanalTextColour(run.textHeight);
+    run.axisColour = ductSetting("COLOR_ACHSEN", run.axisColour);
+    run.axisLinetype = ductSetting("LTYP_ACHSEN", run.axisLinetype);
+    if (TARVEXVARS* store = pp::pipeSettings())
+        store->set("KANAL2D_DURCHMESSER", diameter, 2);
+}
+
+void regenerateWhenFilled()
+{
+    if (ductSetting("KANAL2D_FUELLEN", 0) && ductSetting("KANAL2D_REGENAUTO", 0))
+        TarvexPasteToCommandLine("._regen\r", 0, 1);
+}
+
+} // namespace
+
+void rundRohrCommand()
+{
+    if (!plantools::app::checkMediumAllowed(plantools::app::translationModule()))
+        return;
+    KanalResourceScope resources;
+    auto& ed = host::editor::editor();
+    const auto diameter = askRoundDiameter();
+    if (!diameter)
+        return;
+    const auto from = ed.getPoint(pp::pipeTranslate("\nvon Punkt: "));
+    if (!from.ok())
+        return;
+    const auto to = ed.getPoint(pp::pipeTranslate("\nnach Punkt: "), from.value);
+    if (!to.ok())
+        return;
+    Kanal2d::tRun run;
+    setUpRoundRun(run, *diameter);
+    ObjectId group;
+    run.drawStraight(group, from.value, to.value, 1);
+    regenerateWhenFilled();
+}
+
+void flexRohrCommand()
+{
+    if (!plantools::app::checkMediumAllowed(plantools::app::translationModule()))
+        return;
+    KanalResourceScope resources;
+    const auto diameter = askRoundDiameter();
+    if (!diameter)
+        return;
+    Kanal2d::tRun run;
+    setUpRoundRun(run, *diameter);
+    // The corrugation spacing the user set, as the duct command takes it.
+    run.flexPitch = ductSetting("KANAL2D_FLEXWELLENABSTAND", run.flexPitch);
+    ObjectId group;
+    run.drawFlex(group);
+    regenerateWhenFilled();
 }
 
 void dimHilfeCommand()

@@ -5,6 +5,10 @@ namespace plantools::ducts2d {
 
 // The command entry.
 void kanalCommand();
+// RUNDROHR: one straight round duct between two picked points.
+void rundRohrCommand();
+// FLEXROHR: one flexible duct along a picked path.
+void flexRohrCommand();
 // DIMHILFE: the dimensioning aid; its sizes become the current duct sizes.
 void dimHilfeCommand();
 

@@ -5,6 +5,7 @@
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/CDlgKanalEinbauteile.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
+#include "plantools/ducts2d/internal/FittingFrame.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/DesktopUtils.h"
 #include "platform/host/editor/AcEd.h"
@@ -109,7 +110,7 @@ namespace Kanal2d::internal {
 
 bool isDialogFittingKeyword(const CString& keyword)
 {
-    for (const char* k : {"Bogen", "Übergang", "Rohrübergang", "ETage", "Hosenstück"})
+    for (const char* k : {"Bogen", "Übergang", "Rohrübergang", "ETage", "Tstück", "Hosenstück"})
         if (keyword == k)
             return true;
     return false;
@@ -240,6 +241,36 @@ bool fillFittingParams(const CString& keyword, tRun& run, tFittingParams& p)
         }
         return true;
     }
+    if (keyword == "Tstück") {
+        run.width2 = run.branchWidth = run.branchHeight = run.width1;
+        v[0] = 2 * run.leadBranch + run.width1;
+        if (run.isRound) {
+            fillFittingRow(p, {"Abzweig",
+                               "l::d1:d2:d3:d4:n:m",
+                               "LOUR",
+                               {"RTG_LINKS", "RTG_OBEN", "RTG_UNTEN", "RTG_LINKS"},
+                               0x17d,
+                               0x14d});
+            p.variant = 0;
+            v[2] = v[3] = run.width1;
+            v[4] = 0;
+            v[5] = run.width1;
+            v[6] = v[0] / 2;
+            v[7] = run.leadBranch;
+        } else {
+            fillFittingRow(p, {"T-Stück",
+                               "l:a:b:d:h:m:n",
+                               "LOUR",
+                               {"TG_LINKS", "TG_OBEN", "TG_UNTEN", "TG_RECHTS"},
+                               0x7f,
+                               0x7f});
+            p.variant = 1;
+            v[1] = run.height1;
+            v[2] = v[3] = v[4] = run.width1;
+            v[5] = v[6] = run.leadBranch;
+        }
+        return true;
+    }
     if (keyword == "Hosenstück") {
         // A breeches piece splits a rectangular duct; a round run has none to offer.
         if (run.isRound)
@@ -355,6 +386,32 @@ void placeFitting(const CString& keyword, tRun& run, const tFittingParams& p, in
             writeFittingSetting("KANAL2D_BREITE", v[4]);
             writeFittingSetting("KANAL2D_HOEHE", v[1]);
         }
+    } else if (keyword == "Tstück") {
+        run.partLength = v[0];
+        run.height1 = run.height2 = v[1];
+        run.width1 = v[2];
+        run.width2 = v[3];
+        run.branchWidth = v[4];
+        if (run.isRound) {
+            run.branchHeight = v[5];
+            run.teeOffsets[2] = v[6];
+            run.teeOffsets[1] = v[7];
+        } else {
+            run.teeOption = p.variant;
+            run.teeOffsets = {v[4], v[5], v[6]};
+        }
+        const bool inserted = fittingInsertMode() == 1;
+        if (inserted) {
+            const int wasRound = run.isRound;
+            run.insertTee(orientation);
+            run.isRound = wasRound;
+        } else {
+            run.drawTee(group, start, direction, orientation);
+        }
+        if (run.isRound)
+            writeFittingSetting("KANAL2D_DURCHMESSER", inserted ? v[5] : v[3]);
+        else
+            writeFittingSetting("KANAL2D_BREITE", inserted ? v[4] : v[3]);
     } else if (keyword == "Hosenstück") {
         run.partLength = v[0];
         run.height1 = v[1];
@@ -376,7 +433,8 @@ FittingNext runFittingKeyword(const CString& keyword, tRun& run, tFittingParams&
                               bool& cancelled)
 {
     cancelled = false;
-    if (!isSetPoint(run.drawing.lastPoint) && !askFittingStart(run)) {
+    const bool startNeeded = keyword != "Tstück" || fittingInsertMode() == 0;
+    if (startNeeded && !isSetPoint(run.drawing.lastPoint) && !askFittingStart(run)) {
         cancelled = true;
         return FittingNext::CloseAndEnd;
     }
@@ -386,7 +444,15 @@ FittingNext runFittingKeyword(const CString& keyword, tRun& run, tFittingParams&
         return FittingNext::Prompt;
     }
     CDlgKanalbauteile dialog(nullptr, &params);
-    if (dialog.DoModal() != IDOK) {
+    const int answer = dialog.DoModal();
+    // A round T-piece needs a branch: without either there is nothing to branch off.
+    if (answer == IDOK && keyword == "Tstück" && run.isRound && params.values[4] == 0.0 &&
+        params.values[5] == 0.0) {
+        pp::pipeErrorBox(pp::pipeTranslate("Ungültige Abzweig-Breite!"));
+        cancelled = true;
+        return FittingNext::CloseAndEnd;
+    }
+    if (answer != IDOK) {
         const bool backToPrompt =
             keyword == "Übergang" || keyword == "Rohrübergang" || keyword == "Hosenstück";
         return backToPrompt ? FittingNext::Prompt : FittingNext::CloseAndEnd;

@@ -14,9 +14,9 @@
 // entity it makes until the list is emptied. Every entity made, except hatches, is recorded for
 // the group that MakeGroup makes.
 //
-// The fill part collects boundary curves (lines, arcs, circles in the XY plane) and makes one
-// hatch of them in the working drawing's model space, on the fill layer and in its colour and
-// pattern.
+// The fill part collects boundary curves (lines, arcs, circles, polylines in the XY plane) and
+// makes one hatch of them in the working drawing's model space, on the fill layer and in its
+// colour and pattern.
 class AcDbDrawContext : public RESBUFCLASS {
 public:
     // --- turtle state, read and assigned by callers ------------------------------------------

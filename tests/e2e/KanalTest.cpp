@@ -66,6 +66,14 @@ struct KanalDrawing {
             n += e.middle.distanceTo(middle) < 1e-6 && e.code == code ? 1 : 0;
         return n;
     }
+    // The length of the end line of the code whose middle is the point; -1 when there is none.
+    double lengthAt(const Point3d& middle, int code) const
+    {
+        for (const KanalEndLine& e : endLines)
+            if (e.middle.distanceTo(middle) < 1e-6 && e.code == code)
+                return e.length;
+        return -1.0;
+    }
     bool hasArc(const Point3d& centre, double radius) const
     {
         for (const auto& [c, r] : arcs)
@@ -225,31 +233,25 @@ TEST(KanalSuite, ATransitionAnOffsetAndABreechesFromTheFittingDialog)
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
     EXPECT_FALSE(result.hasLine("Materialdatei")) << result.transcript;
     const KanalDrawing d = readKanalDrawing(out);
-    auto lengthAt = [&](const Point3d& middle, int code) {
-        for (const KanalEndLine& e : d.endLines)
-            if (e.middle.distanceTo(middle) < 1e-6 && e.code == code)
-                return e.length;
-        return -1.0;
-    };
 
     // The 300 x 300 straight, then the transition of the proposed 500: 300 wide at its inlet,
     // 500 at its outlet, both sides out by 100 (centred, 158).
-    EXPECT_DOUBLE_EQ(lengthAt({0, 0, 0}, 150), 300);
-    EXPECT_DOUBLE_EQ(lengthAt({2000, 0, 0}, 158), 300);
-    EXPECT_DOUBLE_EQ(lengthAt({2500, 0, 0}, 158), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({0, 0, 0}, 150), 300);
+    EXPECT_DOUBLE_EQ(d.lengthAt({2000, 0, 0}, 158), 300);
+    EXPECT_DOUBLE_EQ(d.lengthAt({2500, 0, 0}, 158), 500);
     // The next run goes on from the transition's outlet, 500 wide, to the offset of 500
     // length that moves the duct 200 to the left.
-    EXPECT_DOUBLE_EQ(lengthAt({2500, 0, 0}, 150), 500);
-    EXPECT_DOUBLE_EQ(lengthAt({3500, 0, 0}, 162), 500);
-    EXPECT_DOUBLE_EQ(lengthAt({4000, 200, 0}, 162), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({2500, 0, 0}, 150), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({3500, 0, 0}, 162), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({4000, 200, 0}, 162), 500);
     // The breeches: the left side straight, outlet 1 (200) from 250 to 50 to the left of the
     // axis, the notch of 50, outlet 2 (250) from 0 to 250 to the right.
-    EXPECT_DOUBLE_EQ(lengthAt({4000, 200, 0}, 166), 500);
-    EXPECT_DOUBLE_EQ(lengthAt({4500, 350, 0}, 166), 200);
-    EXPECT_DOUBLE_EQ(lengthAt({4500, 75, 0}, 166), 250);
+    EXPECT_DOUBLE_EQ(d.lengthAt({4000, 200, 0}, 166), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({4500, 350, 0}, 166), 200);
+    EXPECT_DOUBLE_EQ(d.lengthAt({4500, 75, 0}, 166), 250);
     // The breeches ended the stored run: the last run starts where it was picked, 200 wide.
-    EXPECT_DOUBLE_EQ(lengthAt({0, -2000, 0}, 150), 200);
-    EXPECT_DOUBLE_EQ(lengthAt({1000, -2000, 0}, 150), 200);
+    EXPECT_DOUBLE_EQ(d.lengthAt({0, -2000, 0}, 150), 200);
+    EXPECT_DOUBLE_EQ(d.lengthAt({1000, -2000, 0}, 150), 200);
     EXPECT_EQ(d.count({4500, 350, 0}, 152) + d.count({4500, 350, 0}, 150), 0);
 
     EXPECT_EQ(independentCheck(out), "");
@@ -357,6 +359,109 @@ TEST(KanalSuite, InlinePartsInsertedIntoAStraightDuctCutItWhereTheUserSays)
     }
     EXPECT_TRUE(arcEdge) << "the damper's hatch keeps its arc edges";
     EXPECT_EQ(independentCheck(out), "");
+}
+
+} // namespace
+
+namespace {
+
+// The block references of the model space with their rotation.
+struct KanalInsert {
+    std::string name;
+    Point3d at;
+    double rotation = 0;
+};
+
+std::vector<KanalInsert> kanalInserts(const fs::path& path)
+{
+    std::vector<KanalInsert> out;
+    auto db = readDrawing(path);
+    if (!db)
+        return out;
+    ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+    for (ObjectId id : model->entityIds())
+        if (ObjectPtr<BlockReference> ref(id); ref)
+            out.push_back({ref->blockName(), ref->position(), ref->rotation()});
+    return out;
+}
+
+TEST(KanalSuite, ATeeInsertedIntoAStraightAndFlexibleDuctsAlongPickedPaths)
+{
+    TempFolder folder;
+    TempFolder home;
+    const auto start = folder / "start.dxf";
+    const auto out = folder / "kanal-tee-flex.dxf";
+    writeKanalStartDrawing(start);
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("kanal_tee_flex.scr")),
+                        {"-i", start.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("T-Stück paßt nicht in diesen geraden Kanal!")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Ungültiges Kanalmaß!")) << result.transcript;
+    const KanalDrawing d = readKanalDrawing(out);
+
+    // The T-piece: 2 x 50 + 500 = 600 long, its branch's near side p = 50 from its inlet, so the
+    // inlet lies 1000 - 50 = 950 from the duct's start. The straight variant keeps the right
+    // side straight: the branch stub k = 50 beyond the left side (250), the branch 500 wide.
+    EXPECT_DOUBLE_EQ(d.lengthAt({950, 0, 0}, 164), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({1550, 0, 0}, 164), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({1250, 300, 0}, 164), 500);
+    // The duct cut around it: 0 to 950 and 1550 to 4000 (a piece of 2000 and one of 450).
+    EXPECT_DOUBLE_EQ(d.lengthAt({0, 0, 0}, 150), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({950, 0, 0}, 150), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({1550, 0, 0}, 150), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({3550, 0, 0}, 152), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({4000, 0, 0}, 152), 500);
+    // The run went on from the branch end's centre, straight up.
+    EXPECT_DOUBLE_EQ(d.lengthAt({1250, 300, 0}, 150), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({1250, 2000, 0}, 150), 500);
+
+    // The refused T-piece left the round duct whole.
+    EXPECT_DOUBLE_EQ(d.lengthAt({0, -1000, 0}, 250), 250);
+    EXPECT_DOUBLE_EQ(d.lengthAt({1000, -1000, 0}, 250), 250);
+    EXPECT_EQ(d.count({500, -1000, 0}, 250) + d.count({500, -1000, 0}, 264), 0);
+
+    // The flexible duct of 200: its open ends closed by lines carrying 252 and the diameter.
+    EXPECT_DOUBLE_EQ(d.lengthAt({0, -2000, 0}, 252), 200);
+    EXPECT_DOUBLE_EQ(d.lengthAt({2000, -4000, 0}, 252), 200);
+    // From above and to below: a full circle inside the start, a half circle inside the end,
+    // each touching the edges 100 in from the picked points; no end lines there.
+    EXPECT_EQ(d.count({0, -6000, 0}, 252) + d.count({3000, -6000, 0}, 252), 0);
+    int startArcs = 0, endArcs = 0;
+    for (const auto& [centre, radius] : d.arcs) {
+        if (std::fabs(radius - 100) > 1e-6)
+            continue;
+        startArcs += centre.distanceTo({200, -6000, 0}) < 1e-6 ? 1 : 0;
+        endArcs += centre.distanceTo({2800, -6000, 0}) < 1e-6 ? 1 : 0;
+    }
+    EXPECT_EQ(startArcs, 2);
+    EXPECT_EQ(endArcs, 1);
+
+    // The corrugation symbol along the axis every 75 (KANAL2D_FLEXWELLENABSTAND), turned with it:
+    // the first 75 from the start; the 30th (2250) on the leg down, after 1800 and the corner's
+    // quarter circle of radius 200; the last 75 before the end of the second duct.
+    const auto inserts = kanalInserts(out);
+    auto insertAt = [&](const Point3d& at, double rotation) {
+        for (const KanalInsert& i : inserts)
+            if (i.name == "flex_200" && i.at.distanceTo(at) < 1e-6 &&
+                std::fabs(std::remainder(i.rotation - rotation, 2 * std::numbers::pi)) < 1e-6)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(insertAt({75, -2000, 0}, 0));
+    EXPECT_TRUE(insertAt({1725, -2000, 0}, 0));
+    const double down = 2250 - (1800 + 100 * std::numbers::pi);
+    EXPECT_TRUE(insertAt({2000, -2200 - down, 0}, -std::numbers::pi / 2));
+    EXPECT_TRUE(insertAt({2925, -6000, 0}, 0));
+    // 1800 + 100 pi + 1800 = 3914.2 long: 52 symbols; 3000: 39 (none on the end).
+    int symbols = 0;
+    for (const KanalInsert& i : inserts)
+        symbols += i.name == "flex_200" ? 1 : 0;
+    EXPECT_EQ(symbols, 52 + 39);
+
+    EXPECT_EQ(independentCheck(out), "");
+    renderKanalPng(out, folder / "kanal-tee-flex.png");
 }
 
 } // namespace

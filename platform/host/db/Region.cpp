@@ -4,6 +4,7 @@
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Matrix3d.h"
 
@@ -64,6 +65,21 @@ std::optional<std::vector<Edge>> edgesOf(const Curve& curve, double& z)
         return std::vector<Edge>{{{c.x + r, c.y}, {c.x - r, c.y}, bulge},
                                  {{c.x - r, c.y}, {c.x + r, c.y}, bulge}};
     }
+    if (const auto* pl = dynamic_cast<const LwPolyline*>(&curve)) {
+        if (!isFlat(pl->normal()) || pl->numVerts() < 2)
+            return std::nullopt;
+        // Seen from below, an arc that turns one way in the polyline's plane turns the other.
+        const double turn = pl->normal().z > 0 ? 1.0 : -1.0;
+        std::vector<Edge> edges;
+        const unsigned n = pl->numVerts();
+        const unsigned segments = pl->isClosed() ? n : n - 1;
+        for (unsigned i = 0; i < segments; ++i) {
+            const geom::Point3d a = pl->getPoint3dAt(i), b = pl->getPoint3dAt((i + 1) % n);
+            z = a.z;
+            edges.push_back({{a.x, a.y}, {b.x, b.y}, pl->getBulgeAt(i) * turn});
+        }
+        return edges;
+    }
     if (const auto* line = dynamic_cast<const Line*>(&curve)) {
         if (std::fabs(line->start().z - line->end().z) > 1e-9)
             return std::nullopt;
@@ -85,7 +101,8 @@ tvx::Result<std::vector<RegionLoop>> chainCurvesToLoops(const std::vector<const 
         double z = 0.0;
         auto part = curve ? edgesOf(*curve, z) : std::nullopt;
         if (!part)
-            return tvx::Error{1, "A boundary curve is no line, arc or circle in the XY plane."};
+            return tvx::Error{
+                1, "A boundary curve is no line, arc, circle or polyline in the XY plane."};
         if (first && elevation)
             *elevation = z;
         first = false;

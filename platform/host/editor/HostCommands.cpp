@@ -17,6 +17,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/CommandUndo.h"
 #include "platform/host/editor/CopyCommands.h"
+#include "platform/host/editor/CurveCommands.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/SelectionPrompt.h"
@@ -511,9 +512,22 @@ void cornerCommand(Editor& ed, bool fillet)
     Database* db = commandDrawing(ed);
     if (!db)
         return;
-    auto first = pickLine(ed, *db, fillet ? "Select first object: " : "Select first line: ");
-    if (!first)
+    if (fillet)
+        ed.initGet(0, "Polyline");
+    auto firstPick = selectEntity(
+        ed, *db, fillet ? "Select first object or [Polyline]: " : "Select first line: ");
+    if (firstPick.status == PromptStatus::Keyword) {
+        filletPolylineCommand(ed, *db);
         return;
+    }
+    if (!firstPick.ok())
+        return;
+    if (ObjectPtr<Entity> e(firstPick.value.id); !e || !e->isKindOf<host::db::Line>()) {
+        ed.commandLine().printLine("The object picked is of the wrong kind.");
+        ed.cancel("the script's pick found an object of the wrong kind");
+        return;
+    }
+    std::optional<EntityPick> first = firstPick.value;
     auto second = pickLine(ed, *db, fillet ? "Select second object: " : "Select second line: ");
     if (!second)
         return;

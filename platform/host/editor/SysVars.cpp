@@ -47,6 +47,7 @@ SysVars::SysVars()
         intVar("FILEDIA", 1, S::Profile, 0, 1),
         intVar("ATTREQ", 1, S::Drawing, 0, 1),
         realVar("FILLETRAD", 0.0, S::Drawing),
+        realVar("OFFSETDIST", 1.0, S::Session),
         intVar("UCSORTHO", 1, S::Profile, 0, 1),
         intVar("OSMODE", 4133, S::Profile, 0, 32767),
         intVar("MIRRTEXT", 0, S::Drawing, 0, 1),

@@ -20,5 +20,6 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SysVars.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TempGraphics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CopyCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CurveCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveAndStyleCommands.cpp
 )

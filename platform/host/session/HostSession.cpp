@@ -9,6 +9,7 @@
 #include "platform/host/editor/ArcAndBlockCommands.h"
 #include "platform/host/editor/BlockCommands.h"
 #include "platform/host/editor/CommandUndo.h"
+#include "platform/host/editor/CurveCommands.h"
 #include "platform/host/editor/DrawingLink.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
@@ -253,6 +254,7 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     host::editor::registerHostCommands(ed);
     host::editor::registerBlockCommands(ed);
     host::editor::registerArcAndBlockCommands(ed);
+    host::editor::registerCurveCommands(ed);
     if (!options.stageDir.empty())
         host::editor::setBlockSearchPath({options.stageDir});
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0,

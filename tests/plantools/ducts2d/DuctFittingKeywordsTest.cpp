@@ -140,3 +140,38 @@ TEST_F(DuctFittingKeywords, AShapeTransitionTurnsTheRunRound)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DuctFittingKeywords, ATeeAtTheRunEndAndAFlexibleDuctFromTheRunLoop)
+{
+    define("KANAL2D_TYP", 1, 0);
+    kanalLines({"KANAL", "0,0", "1000,0", "Ende"});
+    // The proposed round T-piece: 2 x 50 + 250 long, its right branch of 250 in the middle, the
+    // stub 50 beyond the side.
+    answerFitting("OK");
+    kanalLines({"KANAL", "Tstück"});
+    DuctDrawn d = drawnInModelSpace();
+    EXPECT_EQ(countEndLines(d, 264), 3);
+    ASSERT_NE(endLineAt(d, {1175, -175, 0}), nullptr);
+    EXPECT_DOUBLE_EQ(endLineAt(d, {1175, -175, 0})->diameter, 250);
+    EXPECT_NE(endLineAt(d, {1350, 0, 0}), nullptr);
+    EXPECT_TRUE(storedRunEnd().lastPoint.isEqualTo({1350, 0, 0}));
+    EXPECT_DOUBLE_EQ(settingValue("KANAL2D_DURCHMESSER"), 250);
+
+    // Without any branch the round T-piece is refused and nothing is drawn.
+    answerFitting("OK", {{"Wert6", "0"}});
+    kanalLines({"KANAL", "Tstück"});
+    EXPECT_EQ(m_messages, (std::vector<std::string>{"Ungültige Abzweig-Breite!"}));
+    EXPECT_EQ(countEndLines(drawnInModelSpace(), 264), 3);
+
+    // Flex draws a flexible duct of the diameter and keeps the run end.
+    kanalLines({"KANAL", "Flex", "0,-1000", "2000,-1000", ""});
+    d = drawnInModelSpace();
+    EXPECT_EQ(countEndLines(d, 252), 2);
+    ASSERT_NE(endLineAt(d, {0, -1000, 0}), nullptr);
+    EXPECT_DOUBLE_EQ(endLineAt(d, {0, -1000, 0})->diameter, 250);
+    EXPECT_TRUE(storedRunEnd().lastPoint.isEqualTo({1350, 0, 0}));
+}
+
+} // namespace

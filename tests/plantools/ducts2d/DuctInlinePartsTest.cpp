@@ -117,17 +117,6 @@ protected:
         run.transitionLength = 500;
         run.drawing.lastPoint = Kanal2d::unsetPoint();
     }
-    // A straight duct from a to b; one of its end lines for a pick.
-    static ObjectId straightDuct(Kanal2d::tRun& run, const Point3d& a, const Point3d& b)
-    {
-        ObjectId group;
-        run.drawStraight(group, a, b, 0);
-        host::db::ObjectPtr<host::db::Group> g(group);
-        for (ObjectId id : g->allEntityIds())
-            if (host::db::ObjectPtr<host::db::Line> line(id); line && !line->xData().empty())
-                return id;
-        return {};
-    }
     // A damper of 500 x 300, 400 long, as the inline-part dialog leaves it.
     void damperPart(Kanal2d::tRun& run, double length = 400)
     {

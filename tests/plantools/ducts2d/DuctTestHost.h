@@ -2,6 +2,7 @@
 // active trade and medium, and readers of what the element routines drew.
 #pragma once
 
+#include "plantools/ducts2d/Kanal2dRun.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -115,6 +116,19 @@ protected:
         for (const DuctEndLine& e : d.endLines)
             n += e.element == code ? 1 : 0;
         return n;
+    }
+
+    // A straight duct from a to b drawn by the run; one of its end lines, for a pick.
+    static host::db::ObjectId straightDuct(Kanal2d::tRun& run, const host::geom::Point3d& a,
+                                           const host::geom::Point3d& b)
+    {
+        host::db::ObjectId group;
+        run.drawStraight(group, a, b, 0);
+        host::db::ObjectPtr<host::db::Group> g(group);
+        for (host::db::ObjectId id : g->allEntityIds())
+            if (host::db::ObjectPtr<host::db::Line> line(id); line && !line->xData().empty())
+                return id;
+        return {};
     }
 
     // The end line whose middle is the point; null when none.

@@ -128,8 +128,6 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "LEGENDE",
                                              "TEILAENDERN",
                                              "RotateRaster",
-                                             "RUNDROHR",
-                                             "FLEXROHR",
                                              "EINBAUTEILEDIT",
                                              "GASZAEHLER",
                                              "STROMPFAD",

@@ -4,6 +4,7 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ArcAndBlockCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandStackTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CurveCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotCommandTest.cpp

@@ -1,11 +1,14 @@
 // How drains are shared out over a roof: grid rows and columns, the two parts of an L-shape,
 // squaring up a nearly square roof, and the grid's cell centres.
 #include "plantools/drainage/DrainPlacement.h"
+#include "tests/plantools/drainage/RoofDrainFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 using host::geom::Vector3d;
 
@@ -106,4 +109,129 @@ TEST(DrainPlacement, SquareUpTurnsTheShorterSideSquareOnItsOwnSide)
         EXPECT_NEAR(b.x, c.square2.x, 1e-9);
         EXPECT_NEAR(b.y, c.square2.y, 1e-9);
     }
+}
+
+namespace {
+
+using host::geom::Point3d;
+
+class DrainPlacementModes : public RoofDrainFixture {
+protected:
+    void SetUp() override
+    {
+        RoofDrainFixture::SetUp();
+        dlg = std::make_unique<CDachablaufDlg>(0, nullptr);
+        ASSERT_TRUE(dlg->Create(CDachablaufDlg::IDD, nullptr));
+        drain = dlg->getSelectedDrain();
+        ASSERT_NE(drain, nullptr);
+        type = drain->einbauarten[0];
+    }
+    void TearDown() override
+    {
+        dlg->DestroyWindow();
+        dlg.reset();
+        RoofDrainFixture::TearDown();
+    }
+    // The drains placed, their positions taken as the fixture sorts them; the placement's count
+    // must agree.
+    void expectPlaced(int placed, const std::vector<Point3d>& expected)
+    {
+        const auto found = drainPositions();
+        EXPECT_EQ(placed, static_cast<int>(expected.size()));
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t k = 0; k < found.size(); ++k)
+            expectNearPoint(found[k], expected[k], 1e-6);
+    }
+
+    std::unique_ptr<CDachablaufDlg> dlg;
+    const CDachablaufData* drain = nullptr;
+    const CDachablaufArtikel* type = nullptr;
+};
+
+} // namespace
+
+TEST_F(DrainPlacementModes, RectanglesSpreadTheirDrainsOverAGridOnTheRoof)
+{
+    // 20 × 5 m with four drains: one row of four along the long side. No construction height
+    // set: the drains sit at 0, not at the store's "largest double".
+    dlg->pickedPosition = Point3d(1000, 1000, 0);
+    dlg->roofSide1 = Vector3d(20000, 0, 0);
+    dlg->roofSide2 = Vector3d(0, 5000, 0);
+    dlg->recCountRoof = 4;
+    expectPlaced(placeRectangle(*dlg, *drain, *type, nullptr),
+                 {{3500, 3500, 0}, {8500, 3500, 0}, {13500, 3500, 0}, {18500, 3500, 0}});
+}
+
+TEST_F(DrainPlacementModes, ANearlySquareRoofIsSquaredUpAndThreeDrainsBecomeFour)
+{
+    store.make_set("KONSTRUKTIONSHOEHE", 2500.0, 2);
+    const double off = 2.0 * std::numbers::pi / 180.0;
+    dlg->roofSide1 = Vector3d(10000, 0, 0);
+    dlg->roofSide2 = Vector3d(10000 * std::sin(off), 10000 * std::cos(off), 0);
+    dlg->recCountRoof = 3;
+    expectPlaced(placeRectangle(*dlg, *drain, *type, nullptr),
+                 {{2500, 2500, 2500}, {2500, 7500, 2500}, {7500, 2500, 2500}, {7500, 7500, 2500}});
+}
+
+TEST_F(DrainPlacementModes, ACircleGetsItsDrainsInTheInscribedSquare)
+{
+    // A circle of 1 m round (5000, 5000): four drains in the inscribed square.
+    dlg->pickedPosition = Point3d(6000, 5000, 0);
+    dlg->circleCentre = Vector3d(5000, 5000, 0);
+    dlg->recCountRoof = 4;
+    const double q = std::sqrt(2.0) * 1000 / 4;
+    expectPlaced(placeCircle(*dlg, *drain, *type, nullptr), {{5000 - q, 5000 - q, 0},
+                                                             {5000 - q, 5000 + q, 0},
+                                                             {5000 + q, 5000 - q, 0},
+                                                             {5000 + q, 5000 + q, 0}});
+}
+
+TEST_F(DrainPlacementModes, AnLShapeGetsTwoDrainsInItsStripAndOneInItsArm)
+{
+    // Part A 4 × 12 m at (12, 0), part B 4 × 6 m at (4, 10); three drains share 2 : 1.
+    dlg->lOrigin1 = Point3d(12000, 0, 0);
+    dlg->roofSide1 = Vector3d(0, 4000, 0);
+    dlg->roofSide2 = Vector3d(-12000, 0, 0);
+    dlg->lOrigin2 = Point3d(4000, 10000, 0);
+    dlg->roofSide3 = Vector3d(-4000, 0, 0);
+    dlg->roofSide4 = Vector3d(0, -6000, 0);
+    dlg->recCountRoof = 3;
+    expectPlaced(placeLShape(*dlg, *drain, *type, nullptr),
+                 {{2000, 7000, 0}, {3000, 2000, 0}, {9000, 2000, 0}});
+    // A side of no length: the message, nothing placed.
+    dlg->roofSide4 = Vector3d();
+    host::app::uiDriver().queueMessageBoxAnswer(host::app::kIdOk);
+    EXPECT_EQ(placeLShape(*dlg, *drain, *type, nullptr), 0);
+    EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(),
+              "Die Flachdachfläche (Winkelform) ist fehlerhaft, min. eine Kantenlänge ist gleich "
+              "Null!");
+}
+
+TEST_F(DrainPlacementModes, AGutterRowOnTheTroughsFloorAndASchemeRow)
+{
+    // A gutter 6 m long turned to +y at 3 m, 200 mm deep: three drains on its floor.
+    dlg->pickedPosition = Point3d(0, 0, 3000);
+    dlg->pickedRotation = std::numbers::pi / 2;
+    dlg->sizedGutterLength = 6000;
+    dlg->sizedGutterHeight = 200;
+    dlg->recCountGutter = 3;
+    expectPlaced(placeGutterRow(*dlg, *drain, *type, nullptr),
+                 {{0, 1000, 2800}, {0, 3000, 2800}, {0, 5000, 2800}});
+
+    // In a scheme drawing the roof is a line: four drains along 8 m.
+    TestDrawing scheme;
+    store.make_set("FR3D_ZEICHNUNGSTYP", 1, 2);
+    dlg->pickedPosition = Point3d(0, 500, 0);
+    dlg->roofSide1 = Vector3d(8000, 0, 0);
+    dlg->recCountRoof = 4;
+    EXPECT_EQ(placeSchemeRow(*dlg, *drain, *type, nullptr), 4);
+    std::vector<double> xs;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(scheme.database.modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            xs.push_back(ref->position().x);
+            EXPECT_EQ(ref->position().y, 500);
+            EXPECT_NE(ref->blockName().find("_2D"), std::string::npos);
+        }
+    EXPECT_EQ(xs, (std::vector<double>{1000, 3000, 5000, 7000}));
 }

@@ -1,88 +1,20 @@
 // Drain sizing: the counts and the gutter limits, and the roof drain dialog sizing a flat roof
 // and a box gutter drawn into the drawing, then spreading the drains over the roof.
 #include "plantools/drainage/DrainSizing.h"
-#include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/FlatRoofDrawing.h"
-#include "plantools/drainage/RoofDrainXData.h"
-#include "tests/platform/cadkitdb/TestDrawing.h"
-
-#include "plantools/app/ModuleGlobals.h"
-
-#include "platform/cadkitdb/TARVEXVARS.h"
-#include "platform/catalogkit/tvxCatalogManager.h"
-#include "platform/host/app/UiDriver.h"
-#include "platform/host/db/BlockReference.h"
-#include "platform/host/db/BlockTableRecord.h"
-#include "platform/host/db/ObjectPtr.h"
-#include "platform/host/editor/Editor.h"
-#include "platform/matlib/MatData.h"
+#include "tests/plantools/drainage/RoofDrainFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
-namespace db = host::db;
-
-class DrainSizingTest : public ::testing::Test {
+class DrainSizingTest : public RoofDrainFixture {
 protected:
-    void SetUp() override
-    {
-        m_saved = tvxCatalogManager::instance().catalogFolder();
-        tvxCatalogManager::instance().setCatalogFolder(
-            CString((std::filesystem::path(TVX_SOURCE_DIR) / "data/Data/Kataloge").string() + "/"));
-        matlib::resetMatData();
-        dachablaufEinbauOrt() = 0;
-        dachablaufSelectedDrain() = 0;
-        dachablaufHersteller() = CString();
-        host::editor::editor().reset();
-        host::app::uiDriver().reset();
-        host::app::uiDriver().setPrinter([this](std::string_view line) { printed += line; });
-        plantools::app::settingsStore() = &store;
-    }
-    void TearDown() override
-    {
-        plantools::app::settingsStore() = nullptr;
-        host::app::uiDriver().reset();
-        host::app::uiDriver().setPrinter({});
-        host::editor::editor().reset();
-        tvxCatalogManager::instance().setCatalogFolder(m_saved);
-        matlib::resetMatData();
-        dachablaufHersteller() = CString();
-    }
-
-    std::string text(CDachablaufDlg& dlg, int id)
-    {
-        CString out;
-        dlg.GetDlgItemText(id, out);
-        return out.str();
-    }
-
-    // The roof drains in model space: their positions.
-    std::vector<host::geom::Point3d> drains()
-    {
-        std::vector<host::geom::Point3d> out;
-        db::ObjectPtr<db::BlockTableRecord> space(drawing.database.modelSpaceId());
-        for (db::ObjectId id : space->entityIds()) {
-            db::ObjectPtr<db::BlockReference> ref(id);
-            if (ref && ref->blockName().find("DACHABLAUF") != std::string::npos)
-                out.push_back(ref->position());
-        }
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-            return std::pair(a.x, a.y) < std::pair(b.x, b.y);
-        });
-        return out;
-    }
-
-    TestDrawing drawing;
-    TARVEXVARS store{&drawing.database};
-    std::string printed;
-    CString m_saved;
+    static std::string text(CDachablaufDlg& dlg, int id) { return textOf(dlg, id); }
+    std::vector<host::geom::Point3d> drains() { return drainPositions(); }
 };
 
 } // namespace

@@ -55,9 +55,9 @@ struct BoxGutterListValues {
     double width = 0.0;
     double height = 0.0;
     double wallAngle = 0.0;
-    double constant = 5.0;
     double slope = 0.0;
     double facadeArea = 0.0;
+    double constant = 5.0;
 };
 RESBUFCLASS makeBoxGutterList(const BoxGutterListValues& v);
 

@@ -172,3 +172,43 @@ TEST_F(DrainSizingTest, AGutterTooSmallOrTooLittleRainIsHandledWithoutDividingBy
     EXPECT_EQ(dlg.sizedGutterLength, 10000.0);
     dlg.DestroyWindow();
 }
+
+TEST_F(DrainSizingTest, TheGeneratorsRoofIsSizedWhenItBorrowsTheDialog)
+{
+    CDgFiler doc;
+    doc.actDrainageType = 0;
+    doc.actNetType = 0;
+    doc.roofs.emplace_back();
+    DG::tRoof& roof = doc.roofs[0];
+    roof.name = "Halle";
+    roof.overflowEdgeHeight = 55.0;
+    roof.storageLevel = 40.0;
+    roof.getDraw()->area = 1000.0; // the generator's roof summary: 30 l/s
+    DG::tSymbol symbol;
+    CDachablaufDlg dlg(0, nullptr);
+    dlg.dgFiler = &doc;
+    dlg.dgRoof = &roof;
+    dlg.dgSymbol = &symbol;
+    ASSERT_TRUE(dlg.Create(CDachablaufDlg::IDD, nullptr));
+    // Sized as the dialog opens: 30 / 12 + .9 → 3, 30 / 12 / .8 + .9 → 4.
+    EXPECT_EQ(text(dlg, CDachablaufDlg::kSizing1), "Vorauslegung: Halle (1000.0 m²)");
+    EXPECT_EQ(text(dlg, CDachablaufDlg::kSizing2),
+              "Empfohlene Anzahl Abläufe: 4 Stck. (Min. 3 Stck.)");
+    EXPECT_EQ(text(dlg, CDachablaufDlg::kSizing4), "Q(Belastung) = 30.0 l/s");
+    EXPECT_EQ(dlg.recCountRoof, 4);
+    dlg.DestroyWindow();
+
+    // The emergency net with a backwater height under the overflow: the head is 0, the drain
+    // takes nothing and nothing is counted.
+    doc.actNetType = 1;
+    CDachablaufDlg emergency(0, nullptr);
+    emergency.dgFiler = &doc;
+    emergency.dgRoof = &roof;
+    emergency.dgSymbol = &symbol;
+    host::app::uiDriver().queueMessageBoxAnswer(host::app::kIdOk);
+    ASSERT_TRUE(emergency.Create(CDachablaufDlg::IDD, nullptr));
+    EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(),
+              "Gewählter Ablauf hat keine Leistungsangabe!");
+    EXPECT_EQ(emergency.recCountRoof, 0);
+    emergency.DestroyWindow();
+}

@@ -18,6 +18,10 @@ centred on the drain's axis at the roof surface:
   leaving the body sideways along x, 100 mm under the roof surface; its mouth, 100 mm beyond the
   flange's edge, is the drain's rain-water connection point (attribute RW1). The generator turns
   a drain so that x points along its connecting pipe.
+- in-line 3D (a gravity drain built into its rain-water pipe): the outlet is a pipe piece running
+  through under the body along x at the height of the insertion point, its ends the connection
+  points P1 and P2 100 mm beyond the flange's edge; the flange lies 150 mm above the pipe's axis.
+  Dropped onto a pipe, the drain is cut into it between P1 and P2.
 """
 import os
 import sys
@@ -37,7 +41,7 @@ DRAINS = {
     ],
     "Ostwerk Dachablauf": [
         ("OSTWERK_B70", 150, 75, False),
-        ("OSTWERK_F70", 250, 75, False),
+        ("OSTWERK_F70", 250, 75, False, True),
     ],
 }
 
@@ -68,6 +72,19 @@ def body3d(body, outlet, _emergency):
         o = outlet / 2
         box(msp, b, r + OUTLET_REACH, -o, o, -OUTLET_DEPTH - o, -OUTLET_DEPTH + o)
         connection(msp, "RW1", (r + OUTLET_REACH, 0, -OUTLET_DEPTH))
+    return draw
+
+
+def inline3d(body, outlet, _emergency):
+    def draw(msp):
+        r = body / 2
+        b = body / 3
+        o = outlet / 2
+        box(msp, -r, r, -r, r, 130, 150)
+        box(msp, -b, b, -b, b, o, 130)
+        box(msp, -r - OUTLET_REACH, r + OUTLET_REACH, -o, o, -o, o)
+        connection(msp, "P1", (-r - OUTLET_REACH, 0, 0))
+        connection(msp, "P2", (r + OUTLET_REACH, 0, 0))
     return draw
 
 
@@ -136,10 +153,11 @@ def main(root):
     write_block(os.path.join(symbols, "S_DEW6d.dxf"), service_opening(45))
     for folder, drains in DRAINS.items():
         mmd = os.path.join(root, "Kataloge", folder, "Mmd")
-        for name, body, outlet, emergency in drains:
+        for name, body, outlet, emergency, *inline in drains:
             write_block(os.path.join(mmd, "2d", name + "_2D.dxf"), plan(body, outlet, emergency))
+            shape = inline3d if inline and inline[0] else body3d
             write_block(os.path.join(mmd, "3d", name + "_3D.dxf"),
-                        body3d(body, outlet, emergency))
+                        shape(body, outlet, emergency))
 
 
 if __name__ == "__main__":

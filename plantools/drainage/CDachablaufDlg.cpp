@@ -4,8 +4,10 @@
 
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
+#include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/drainage/CAnhangDialog.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
+#include "plantools/drainage/DrainPlacement.h"
 #include "plantools/drainage/RoofDrainXData.h"
 
 #include "platform/basekit/CHelpManager.h"
@@ -14,10 +16,15 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
 #include "platform/cadkitarx/TvxUcs.h"
+#include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/DocumentManager.h"
+#include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/matlib/MatData.h"
@@ -48,21 +55,6 @@ constexpr int kDrainKeyword = static_cast<int>(host::editor::PromptStatus::Keywo
 TARVEXVARS* drainStore()
 {
     return plantools::app::settingsStore();
-}
-
-// 1 scheme drawing, 2 3D drawing.
-int drainDrawingType()
-{
-    TARVEXVARS* store = drainStore();
-    return store ? store->getInt("FR3D_ZEICHNUNGSTYP", 2, 0) : 0;
-}
-
-double drainConstructionHeight()
-{
-    TARVEXVARS* store = drainStore();
-    const double h = store ? store->getDouble("KONSTRUKTIONSHOEHE", 2, DBL_MAX) : DBL_MAX;
-    // An absent height stands for the roof at 0.
-    return std::isfinite(h) && h < DBL_MAX ? h : 0.0;
 }
 
 bool drainIsGutter(int kind)
@@ -443,11 +435,13 @@ void CDachablaufDlg::DoDataExchange(CDataExchange* dx)
     if (!dx->m_bSaveAndValidate) {
         const int kind = g_einbauOrt;
         CWnd* automatic = GetDlgItem(kAutomatisch);
-        // No flat roof or gutter has been sized here, so there is nothing to place on.
+        // Only a sized gutter or a captured roof shape gives the drains their places.
         if (drainIsGutter(kind))
             automatic->EnableWindow(recCountGutter > 0);
         else if (drainIsRoof(kind))
-            automatic->EnableWindow(FALSE);
+            automatic->EnableWindow(roofDrainDrawingType() == 1
+                                        ? hasSchemeRow()
+                                        : hasCircle() || hasRectangle() || hasLShape());
         const int tab = currentTab();
         automatic->ShowWindow(tab == 2 || tab == 3 || isEmbedded() ? SW_HIDE : SW_SHOW);
     }
@@ -518,13 +512,6 @@ void CDachablaufDlg::showSubDialog()
     }
 }
 
-void CDachablaufDlg::resetAuslegung()
-{
-    // Nothing sized yet: the sizing texts stay empty.
-    for (int id : {kSizing1, kSizing2, kSizing3, kSizing4})
-        SetDlgItemText(id, "");
-}
-
 void CDachablaufDlg::refreshAll()
 {
     UpdateData(FALSE);
@@ -534,8 +521,8 @@ void CDachablaufDlg::refreshAll()
 
 void CDachablaufDlg::onShowWindow()
 {
-    CString title =
-        drainDrawingType() == 1 ? translate("Strangschema Dachablauf") : translate("3D Dachablauf");
+    CString title = roofDrainDrawingType() == 1 ? translate("Strangschema Dachablauf")
+                                                : translate("3D Dachablauf");
     title +=
         " (" + translate(drainageType == 0 ? "Druckentwässerung" : "Freispiegelentwässerung") + ")";
     SetWindowText(title.GetString());
@@ -574,15 +561,6 @@ void CDachablaufDlg::onSelchangeHersteller()
             subDlg->reloadDrains();
     }
     refreshAll();
-}
-
-void CDachablaufDlg::onAuslegung()
-{
-    // Sizing drains for a picked flat roof or gutter comes with a later version; the drains are
-    // chosen and placed by hand until then.
-    if (!isEmbedded())
-        host::editor::acutPrintf(
-            "\n%s", translate("Die Auslegung ist in dieser Version nicht verfügbar.").GetString());
 }
 
 namespace {
@@ -642,8 +620,25 @@ void CDachablaufDlg::onAutomatischZeichnen()
     CAufstockArtikel* raising = nullptr;
     if (!drainChoice(*this, drain, type, raising))
         return;
-    // No roof shape or gutter has been captured by a sizing: nothing to spread drains over.
-    resetAuslegung();
+    {
+        TvxUcs keep;
+        SetWCS();
+        plantools::app::SwitchToAcadGuard focus(this, 0);
+        const int kind = g_einbauOrt;
+        if (drainIsGutter(kind))
+            placeGutterRow(*this, *drain, *type, raising);
+        else if (drainIsRoof(kind)) {
+            if (hasSchemeRow())
+                placeSchemeRow(*this, *drain, *type, raising);
+            else if (hasRectangle())
+                placeRectangle(*this, *drain, *type, raising);
+            else if (hasCircle())
+                placeCircle(*this, *drain, *type, raising);
+            else if (hasLShape())
+                placeLShape(*this, *drain, *type, raising);
+        }
+        resetAuslegung();
+    }
     refreshAll();
 }
 
@@ -783,12 +778,13 @@ host::db::ObjectId insertDrain(CDachablaufDlg& dlg, const CString& blockPath,
                                const CDachablaufData& drain, const CDachablaufArtikel& type,
                                const CAufstockArtikel* raising, bool interactive)
 {
-    const bool scheme = drainDrawingType() == 1;
+    const bool scheme = roofDrainDrawingType() == 1;
     const CString typeName = drainItemName(drain.manufacturer, type.itemId, type.text);
     const CString raisingName =
         raising ? drainItemName(drain.manufacturer, raising->itemId, raising->text) : CString();
-    const CString blockName = roofDrainBlockName(dlg.drainageType, g_einbauOrt, drain.manufacturer,
-                                                 typeName, raisingName, drainDrawingType() == 2);
+    const CString blockName =
+        roofDrainBlockName(dlg.drainageType, g_einbauOrt, drain.manufacturer, typeName, raisingName,
+                           roofDrainDrawingType() == 2);
     DG::RoofDrainListValues values;
     values.emergency = isEmergencyDrainKind(g_einbauOrt);
     values.qmax = drain.qmax;
@@ -816,17 +812,19 @@ host::db::ObjectId insertDrain(CDachablaufDlg& dlg, const CString& blockPath,
     }
 
     const CString layer = FrameworkHelpers::GetLayerNameFor("S", "SYMBOLE", "$OHNE$", true);
-    const double height = drainConstructionHeight() * unit;
+    const double height = roofDrainConstructionHeight() * unit;
     const host::db::ObjectId block = BlockDefLoad(blockPath, blockName);
     if (block.isNull())
         return host::db::ObjectId();
+    const bool builtIn = dlg.drainageType == 1 && hasConnectionAttributes(block);
     host::db::ObjectId placed;
     CTarvexInsert inserter;
     if (interactive) {
         if (scheme) {
             const double zero = 0.0;
             placed = inserter.insert(block, true, layer, nullptr, &zero, scale, &list);
-        } else if (roofFlag) {
+        } else if (dlg.drainageType == 1 ? !builtIn : roofFlag) {
+            // The drain goes onto the roof surface at the construction height.
             TvxUcs keep;
             setUCS(host::geom::Point3d(0.0, 0.0, height), host::geom::Vector3d::kXAxis,
                    host::geom::Vector3d::kYAxis);
@@ -840,10 +838,39 @@ host::db::ObjectId insertDrain(CDachablaufDlg& dlg, const CString& blockPath,
             at.z = height;
         placed = TarvexInsert(block, at, scheme ? 0.0 : dlg.pickedRotation, scale,
                               host::geom::Vector3d::kZAxis, layer);
-        if (!placed.isNull())
+        if (!placed.isNull()) {
+            (void)AttributeEinfuegen(placed);
             (void)XData::SetXData(placed, list);
+        }
+    }
+    // A gravity drain with connection points dropped on a pipe is built into it.
+    if (!placed.isNull() && interactive && !scheme && builtIn) {
+        host::geom::Point3d at;
+        {
+            host::db::ObjectPtr<host::db::BlockReference> ref(placed);
+            if (ref)
+                at = ref->position();
+        }
+        const host::db::ObjectId pipe = FindSingleObjectAtPoint(at, 1, "AcDbLine", 0.0);
+        if (!pipe.isNull()) {
+            host::db::ObjectId rest;
+            (void)CConnEngine::getInstance()->insertBlockIntoPipe(placed, pipe, rest);
+        }
     }
     return placed;
+}
+
+bool hasConnectionAttributes(host::db::ObjectId block)
+{
+    host::db::ObjectPtr<host::db::BlockTableRecord> record(block);
+    if (!record)
+        return false;
+    for (host::db::ObjectId id : record->entityIds()) {
+        host::db::ObjectPtr<host::db::AttributeDefinition> definition(id);
+        if (definition && (definition->tag() == "P1" || definition->tag() == "P2"))
+            return true;
+    }
+    return false;
 }
 
 int placeInteractively(CDachablaufDlg& dlg, const CDachablaufData& drain,
@@ -855,7 +882,7 @@ int placeInteractively(CDachablaufDlg& dlg, const CDachablaufData& drain,
         count = std::max(1, dlg.recCountRoof);
     else if (drainIsGutter(kind))
         count = std::max(1, dlg.recCountGutter);
-    const CString& path = drainDrawingType() == 1 ? drain.block2d : drain.block3d;
+    const CString& path = roofDrainDrawingType() == 1 ? drain.block2d : drain.block3d;
     int placed = 0;
     for (int k = 0; k < count; ++k) {
         const host::db::ObjectId id =
@@ -924,10 +951,10 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
                       MB_ICONINFORMATION);
         return 0;
     }
-    const bool drawing3d = drainDrawingType() == 2;
+    const bool drawing3d = roofDrainDrawingType() == 2;
     const bool roofFlag = !drainIsGutter(g_einbauOrt);
     if (drawing3d && roofFlag)
-        start.z = end.z = drainConstructionHeight() * u;
+        start.z = end.z = roofDrainConstructionHeight() * u;
     double length = (end - start).length();
     const host::geom::Vector3d dir = (end - start) / length;
     if (distanceMode) {

@@ -5,6 +5,7 @@
 
 #include "plantools/drainage/DachablaufData.h"
 #include "plantools/drainage/DgModel.h"
+#include "plantools/drainage/DrainSizing.h"
 
 #include "platform/basekit/CDialogExt.h"
 #include "platform/basekit/CModelessDialog.h"
@@ -62,7 +63,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
 };
 
-class CDachablaufDlg : public CDialogExt, public mfc::MessageWindow {
+class CDachablaufDlg : public CDialogExt, public mfc::MessageWindow, public DrainSizingState {
 public:
     enum : UINT { IDD = 3095 };
     enum : int {
@@ -133,10 +134,12 @@ public:
     DG::tRoof* dgRoof = nullptr;
     DG::tSymbol* dgSymbol = nullptr;
     double volumeFlow = 10.0;
-    // What the sizing leaves for the placement.
-    double pickedRotation = 0.0;
-    int recCountRoof = 0;
-    int recCountGutter = 0;
+
+    // The counts of a flat roof (at least one drain) and of a box gutter with its capacity
+    // check, shown in the dialog; false (with the message) when nothing could be counted.
+    bool countRoofDrains(const CDachablaufData& drain, double q, double head);
+    bool checkGutter(const CDachablaufData& drain, double q, double length, double height,
+                     double width, double slope, double angle, double head);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -145,6 +148,10 @@ protected:
 
 private:
     void declareControls();
+    void showDrainCounts(int minimum, int recommended);
+    double designLoadPercent() const;
+    // The sizing of the generator's roof in its embedded mode.
+    void sizeGeneratorRoof();
 };
 
 // The drain chosen in the dialog for one of the generator's symbols: its names and drain data are
@@ -157,6 +164,10 @@ bool chooseRoofDrain(CWnd* parent, CDgFiler& filer, DG::tRoof& roof, DG::tSymbol
 CString roofDrainBlockName(int drainageType, int einbauOrt, const CString& manufacturer,
                            const CString& installationName, const CString& raisingName,
                            bool drawing3d);
+
+// True when the block definition has a connection point "P1" or "P2": a drain that is built
+// into the pipe it stands on.
+bool hasConnectionAttributes(host::db::ObjectId block);
 
 // Puts one drain into the drawing with its roof drain list (in the generator's embedded mode:
 // into its symbol). The new reference, null when nothing was placed.

@@ -219,7 +219,7 @@ RESBUFCLASS makeBoxGutterList(const BoxGutterListValues& v)
     list.Add(1040, v.width);
     list.Add(1040, v.height);
     list.Add(1040, v.wallAngle);
-    list.Add(1040, 5.0);
+    list.Add(1040, v.constant);
     list.Add(1040, v.slope);
     list.Add(1040, v.facadeArea);
     list.Add(1071, 1);

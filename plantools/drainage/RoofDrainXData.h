@@ -57,6 +57,7 @@ struct BoxGutterListValues {
     double wallAngle = 0.0;
     double slope = 0.0;
     double facadeArea = 0.0;
+    double constant = 5.0;
 };
 RESBUFCLASS makeBoxGutterList(const BoxGutterListValues& v);
 

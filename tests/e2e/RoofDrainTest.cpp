@@ -302,3 +302,79 @@ TEST(RoofDrain, ADrainsDetailIsInsertedForTheBuildUpTheUserNames)
 
     EXPECT_EQ(e2e::independentCheck(out), "");
 }
+
+TEST(RoofDrain, AFlatRoofIsSizedItsDrainsSpreadAndAnInLineDrainCutIntoTheRainwaterPipe)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path out = folder / "flatroof.dxf";
+    // A hall roof of 30 m × 12 m drawn by the drainage generator; a rain-water pipe line across it
+    // at y 9 m. The gravity drains: the roof picked for sizing, the drains spread automatically,
+    // then the in-line drain of Ostwerk dropped onto the pipe.
+    const std::string script =
+        "EntwGenerator\n"
+        "#dialog DrainageGenerator | Dachkontur abgreifen <\n"
+        "0,0\n30000,0\n30000,12000\n0,12000\nSchließen\n"
+        "#dialog DrainageGenerator | @point=15000,12000 | Bezeichnung=Halle | Zeichnen <\n"
+        "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n"
+        "LEITUNG\n-2000,9000\n32000,9000\n\n"
+        "FREISPIEGELABLAUF\n"
+        "#dialog Freispiegel_Dachablauf | Hersteller=Nordal | Tab=Dachablauf | Auslegung <\n"
+        "15000,0\n"
+        "#dialog Freispiegel_Dachablauf | @describe=1 | Automatisch zeichnen\n"
+        "#dialog Freispiegel_Dachablauf | Hersteller=Ostwerk | Zeichnen <\n"
+        "15000,9000\n"
+        "0\n"
+        "#dialog Freispiegel_Dachablauf | Beenden\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // 360 m² at 300 l/(s·ha) give 10.8 l/s; Nordal F 100 takes 4.5 l/s at the roof's 55 mm:
+    // 2.4 + 0.9 → 3 drains.
+    EXPECT_TRUE(result.hasLine("Auslegung1 (static) = Vorauslegung: Halle (360.0 m²)"))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Auslegung2 (static) = Anzahl Abläufe: 3 Stck."));
+    EXPECT_TRUE(result.hasLine("Auslegung4 (static) = Q(Belastung) = 10.8 l/s"));
+    EXPECT_EQ(e2e::independentCheck(out), "");
+
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    const auto placed = roofDrainsIn(*db);
+    std::vector<RoofDrainPlaced> spread;
+    std::vector<RoofDrainPlaced> inLine;
+    for (const auto& p : placed)
+        if (p.block.rfind("FRSP_DACHABLAUF_DEW_NORDAL", 0) == 0)
+            spread.push_back(p);
+        else if (p.block.rfind("FRSP_DACHABLAUF_DEW_OSTWERK", 0) == 0)
+            inLine.push_back(p);
+    // Three raised to four: 30 : 12 is more than 2 : 1, so one row along the long side.
+    ASSERT_EQ(spread.size(), 4u) << result.transcript;
+    for (std::size_t k = 0; k < spread.size(); ++k) {
+        EXPECT_NEAR(spread[k].position.x, 3750 + 7500 * double(k), 1e-6) << k;
+        EXPECT_NEAR(spread[k].position.y, 6000, 1e-6) << k;
+        EXPECT_EQ(std::get<std::string>(spread[k].list.Items().at(1).value), "DACHABLAUF");
+    }
+    ASSERT_EQ(inLine.size(), 1u);
+    EXPECT_NEAR(inLine[0].position.x, 15000, 1e-6);
+    EXPECT_NEAR(inLine[0].position.y, 9000, 1e-6);
+
+    // The pipe runs on to the drain's connection points from both sides, on its medium's layer.
+    std::vector<std::pair<double, double>> pipe;
+    std::string pipeLayer;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+            pipe.emplace_back(std::min(line->start().x, line->end().x),
+                              std::max(line->start().x, line->end().x));
+            EXPECT_EQ(line->start().y, 9000);
+            pipeLayer = line->layer();
+        }
+    std::sort(pipe.begin(), pipe.end());
+    ASSERT_EQ(pipe.size(), 2u);
+    EXPECT_NEAR(pipe[0].first, -2000, 1e-9);
+    EXPECT_NEAR(pipe[0].second, 14775, 1e-9);
+    EXPECT_NEAR(pipe[1].first, 15225, 1e-9);
+    EXPECT_NEAR(pipe[1].second, 32000, 1e-9);
+    EXPECT_NE(pipeLayer.find("RW"), std::string::npos) << pipeLayer;
+}

@@ -3,11 +3,14 @@
 // chosen drain gives the generator's symbol, and the block names.
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/RoofDrainXData.h"
+#include "tests/plantools/drainage/RoofDrainFixture.h"
 
 #include "platform/basekit/CTvxImageWnd.h"
 #include "platform/basekit/CursorInWindow.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/Line.h"
 #include "platform/matlib/MatData.h"
 #include "platform/mfc/MessageWindow.h"
 #include "platform/win/WinInput.h"
@@ -306,4 +309,60 @@ TEST(DachablaufBlockName, BaseWordManufacturerTypeRaisingAndDrawingKind)
     for (const Case& c : cases)
         EXPECT_EQ(roofDrainBlockName(c.drainage, c.kind, "K", "T", c.raising, c.drawing3d), c.name)
             << c.name;
+}
+
+namespace {
+
+class RoofDrainInsertion : public RoofDrainFixture {};
+
+} // namespace
+
+TEST_F(RoofDrainInsertion, AGravityDrainWithConnectionPointsIsBuiltIntoThePipeItIsDroppedOn)
+{
+    store.make_set("KONSTRUKTIONSHOEHE", 3000.0, 2);
+    const host::db::ObjectId pipe = [&] {
+        auto line = std::make_unique<host::db::Line>(host::geom::Point3d(0, 0, 0),
+                                                     host::geom::Point3d(5000, 0, 0));
+        return *drawing.database.appendToModelSpace(std::move(line));
+    }();
+    // Ostwerk F 70 (body 250 mm) runs its outlet through: P1 and P2 lie 225 mm either side.
+    CDachablaufDlg dlg(1, nullptr);
+    ASSERT_TRUE(dlg.Create(CDachablaufDlg::IDD, nullptr));
+    ASSERT_TRUE(dlg.setControlValue("Hersteller", "Ostwerk").ok());
+    ASSERT_TRUE(dlg.setControlValue("Tab", "Dachablauf").ok());
+    const CDachablaufData* drain = dlg.getSelectedDrain();
+    ASSERT_NE(drain, nullptr);
+    host::db::ObjectId block = BlockDefLoad(drain->block3d, "OSTWERK_F70_PROBE");
+    EXPECT_TRUE(hasConnectionAttributes(block));
+    host::editor::editor().commandLine().paste("2000,0\n0\n");
+    ASSERT_EQ(placeInteractively(dlg, *drain, *drain->einbauarten[0], nullptr), 1);
+    // Placed on the pipe as picked (not lifted to the roof), the pipe cut round it.
+    const auto placed = drainPositions();
+    ASSERT_EQ(placed.size(), 1u);
+    expectNearPoint(placed[0], host::geom::Point3d(2000, 0, 0));
+    std::vector<std::pair<double, double>> pieces;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::Line> line(id); line)
+            pieces.emplace_back(line->start().x, line->end().x);
+    std::sort(pieces.begin(), pieces.end());
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(pieces[0].first, 0, 1e-9);
+    EXPECT_NEAR(pieces[0].second, 1775, 1e-9);
+    EXPECT_NEAR(pieces[1].first, 2225, 1e-9);
+    EXPECT_NEAR(pieces[1].second, 5000, 1e-9);
+    host::db::ObjectPtr<host::db::Line> kept(pipe);
+    EXPECT_NEAR(kept->end().x, 1775, 1e-9) << "the pipe keeps its first part";
+
+    // A drain without connection points goes onto the roof at the construction height.
+    ASSERT_TRUE(dlg.setControlValue("Hersteller", "Nordal").ok());
+    const CDachablaufData* plain = dlg.getSelectedDrain();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(hasConnectionAttributes(BlockDefLoad(plain->block3d, "NORDAL_PROBE")));
+    host::editor::editor().commandLine().paste("4000,0\n0\n");
+    ASSERT_EQ(placeInteractively(dlg, *plain, *plain->einbauarten[0], nullptr), 1);
+    const auto both = drainPositions();
+    ASSERT_EQ(both.size(), 2u);
+    expectNearPoint(both[1], host::geom::Point3d(4000, 0, 3000));
+    dlg.DestroyWindow();
 }

@@ -4,8 +4,8 @@
 // networks of 1,000 to 100,000 lines, copies of a heating network with bends, tees and a
 // crossing, a route (TRASSE) along 250 to 4,000 picked points, a pipe run (ROHR) along 100 to
 // 10,000 points and a duct run (KANAL) of 100 to 5,000 legs. Only the command is timed; opening
-// the drawing is not. Reports the time per component, line, point or leg and the peak memory of
-// the process.
+// the drawing is not. Reports the time per component, line, point or leg (wall and processor
+// time) and the peak memory of the process.
 #include "bench/BenchHost.h"
 #include "examples/ConnectExample.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,13 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 Vector3d copyOffset(int copy, double pitchX, double pitchY)
@@ -108,7 +116,8 @@ template <typename Compose> fs::path makeDrawing(const std::string& name, Compos
 
 struct Run {
     double seconds = 0.0;
-    std::size_t added = 0; // entities the command left in model space beyond the drawing's
+    double cpuSeconds = 0.0; // the process's processor time: on a shared machine the steadier
+    std::size_t added = 0;   // entities the command left in model space beyond the drawing's
     bool failed = false;
 };
 
@@ -125,11 +134,13 @@ Run runOn(const fs::path& drawing, const std::vector<std::string>& script)
     const std::size_t before = modelSpaceCount();
     host::editor::Editor& editor = host::editor::editor();
     const int failedBefore = editor.failedCommands();
+    const double cpuStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     editor.commandLine().appendScript(script, "bench");
     editor.runInput();
     const auto end = std::chrono::steady_clock::now();
     run.seconds = std::chrono::duration<double>(end - start).count();
+    run.cpuSeconds = processSeconds() - cpuStart;
     run.failed = editor.failedCommands() != failedBefore;
     run.added = modelSpaceCount() - before;
     (void)documents.closeDocument(*document);
@@ -150,6 +161,7 @@ void measure(benchmark::State& state, const fs::path& drawing,
     }
     Run last = runOn(drawing, script);
     double fastest = std::numeric_limits<double>::infinity();
+    double leastProcessor = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
         last = runOn(drawing, script);
         if (last.failed || last.added == 0 || last.added % static_cast<std::size_t>(copies)) {
@@ -158,8 +170,10 @@ void measure(benchmark::State& state, const fs::path& drawing,
         }
         state.SetIterationTime(last.seconds);
         fastest = std::min(fastest, last.seconds);
+        leastProcessor = std::min(leastProcessor, last.cpuSeconds);
     }
     state.counters[perUnit] = fastest / units * 1e3;
+    state.counters[std::string("cpu_") + perUnit] = leastProcessor / units * 1e3;
     state.counters["peak_MB"] = peakMegabytes();
     state.counters["added"] = static_cast<double>(last.added);
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 using plantools::app::translate;
 
@@ -140,6 +141,18 @@ CSgFiler& CSgFiler::operator=(const CSgFiler& other)
     m_storeys.Copy(other.m_storeys);
     m_strangData.Copy(other.m_strangData);
     return *this;
+}
+
+void CSgFiler::takeContent(CSgFiler& other)
+{
+    if (this == &other)
+        return;
+    NetType = other.NetType;
+    m_usageUnits = std::move(other.m_usageUnits);
+    modified = other.modified;
+    settings = other.settings;
+    m_storeys = std::move(other.m_storeys);
+    m_strangData = std::move(other.m_strangData);
 }
 
 void CSgFiler::clear()

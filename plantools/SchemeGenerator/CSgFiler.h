@@ -46,6 +46,9 @@ public:
     // Copies the content (trade, units, modified flag, settings, storeys, strand data); the
     // format version and edition name stay.
     CSgFiler& operator=(const CSgFiler& other);
+    // Takes the content the assignment copies, leaving `other` without storeys: a scheme built
+    // aside is handed over without a copy of its every symbol.
+    void takeContent(CSgFiler& other);
     ~CSgFiler();
 
     void clear();

@@ -314,7 +314,7 @@ int buildSchemeFromBuilding(CSgFiler& document, const CNode& tree)
         appendSymbol(scheme.getStrang(0, 0).sides[0]).setBlockName("X_KESSELKomponente_V");
     }
     scheme.modified = 1;
-    document = scheme;
+    document.takeContent(scheme);
     return 1;
 }
 

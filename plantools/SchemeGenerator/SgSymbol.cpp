@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace SG {
 
@@ -175,6 +176,43 @@ tSymbol::tSymbol()
 tSymbol::tSymbol(const tSymbol& other)
 {
     *this = other;
+}
+
+tSymbol::tSymbol(tSymbol&& other) noexcept
+{
+    clear();
+    slot = other.slot;
+    BlockName = std::move(other.BlockName);
+    xData = std::move(other.xData);
+    ConnMode = other.ConnMode;
+    type = other.type;
+    ConsumUnitId = other.ConsumUnitId;
+    LoopMode[0] = other.LoopMode[0];
+    LoopMode[1] = other.LoopMode[1];
+    ConnSetName = std::move(other.ConnSetName);
+    Hdl2d = std::move(other.Hdl2d);
+    Pin = other.Pin;
+    ValveType = other.ValveType;
+    if (other.dataBlock) {
+        dataBlock = std::move(other.dataBlock);
+        dataLength = other.dataLength;
+        other.dataLength = 0;
+    }
+    if (!other.dataText.IsEmpty())
+        dataText = std::move(other.dataText);
+    // A copy takes a side of sub-elements only when it holds any, and only its symbols,
+    // number and direction.
+    if (other.hasSubElements()) {
+        auto moved = std::make_unique<tStrangSide>();
+        moved->side = other.SubElements->side;
+        moved->symbols = std::move(other.SubElements->symbols);
+        moved->direction = other.SubElements->direction;
+        SubElements = std::move(moved);
+    }
+    ownProps = std::move(other.ownProps);
+    Section0 = other.Section0;
+    Section1 = other.Section1;
+    drawState.entityId = other.drawState.entityId;
 }
 
 tSymbol::~tSymbol() = default;

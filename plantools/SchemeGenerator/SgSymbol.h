@@ -102,6 +102,9 @@ class tSymbol {
 public:
     tSymbol();
     tSymbol(const tSymbol& other);
+    // Takes what a copy would take, without copying it: an array of symbols that grows moves
+    // its symbols over instead of copying every text and block of a large side.
+    tSymbol(tSymbol&& other) noexcept;
     tSymbol& operator=(const tSymbol& other);
     ~tSymbol();
 

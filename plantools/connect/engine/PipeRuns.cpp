@@ -26,6 +26,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -84,6 +85,123 @@ std::unordered_map<std::string, bool>& runEndCache()
     static std::unordered_map<std::string, bool> cache;
     return cache;
 }
+
+// Points binned by square cells of the plan and laid out cell by cell, so that a search for the
+// points near many others, made in the cells' order, walks memory in order rather than jumping
+// through a table for every point. A cell is at least twice the reach: the points within reach
+// of a point lie in at most four cells.
+class PointCells {
+public:
+    PointCells(const std::vector<Point3d>& points, double reach)
+    {
+        double farthest = 1.0;
+        for (const Point3d& p : points)
+            for (const double c : {p.x, p.y})
+                if (std::isfinite(c))
+                    farthest = std::max(farthest, std::fabs(c));
+        // Cells finer than the coordinates can tell apart would number beyond 32 bits.
+        m_cell = std::max({2.0 * reach, farthest * 1e-8, 1e-9});
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+        entries.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            std::uint64_t key = 0;
+            if (cellKey(points[i].x, points[i].y, key))
+                entries.emplace_back(key, static_cast<std::uint32_t>(i));
+        }
+        std::sort(entries.begin(), entries.end());
+        m_items.reserve(entries.size());
+        std::size_t cells = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            cells += i == 0 || entries[i].first != entries[i - 1].first;
+            m_items.push_back(entries[i].second);
+        }
+        std::size_t size = 16;
+        while (size < 2 * cells)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        for (std::size_t i = 0; i < entries.size();) {
+            std::size_t j = i;
+            while (j < entries.size() && entries[j].first == entries[i].first)
+                ++j;
+            std::size_t slot = slotOf(entries[i].first);
+            while (m_slots[slot].end != 0)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = {entries[i].first, static_cast<std::uint32_t>(i),
+                             static_cast<std::uint32_t>(j)};
+            i = j;
+        }
+    }
+
+    // The cell of the point as a sort key; points outside every cell share the largest.
+    std::uint64_t cellKeyOf(const Point3d& p) const
+    {
+        std::uint64_t key = 0;
+        return cellKey(p.x, p.y, key) ? key : ~std::uint64_t(0);
+    }
+
+    // Whether the test accepts one of the points of the cells within reach of the point.
+    template <typename Test> bool any(const Point3d& p, double reach, Test test) const
+    {
+        std::int64_t x0, y0, x1, y1;
+        if (!cellOf(p.x - reach, x0) || !cellOf(p.y - reach, y0) || !cellOf(p.x + reach, x1) ||
+            !cellOf(p.y + reach, y1))
+            return false;
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y) {
+                const std::uint64_t key = packed(x, y);
+                for (std::size_t slot = slotOf(key); m_slots[slot].end != 0;
+                     slot = (slot + 1) & (m_slots.size() - 1)) {
+                    if (m_slots[slot].key != key)
+                        continue;
+                    for (std::uint32_t k = m_slots[slot].begin; k < m_slots[slot].end; ++k)
+                        if (test(m_items[k]))
+                            return true;
+                    break;
+                }
+            }
+        return false;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0; // 0: a free slot (a taken one holds at least one point)
+    };
+
+    bool cellOf(double v, std::int64_t& cell) const
+    {
+        const double f = std::floor(v / m_cell);
+        if (!(std::fabs(f) < 2.0e9))
+            return false; // also for NaN; no stored point lies that far out
+        cell = static_cast<std::int64_t>(f);
+        return true;
+    }
+    bool cellKey(double x, double y, std::uint64_t& key) const
+    {
+        std::int64_t cx, cy;
+        if (!cellOf(x, cx) || !cellOf(y, cy))
+            return false;
+        key = packed(cx, cy);
+        return true;
+    }
+    static std::uint64_t packed(std::int64_t x, std::int64_t y)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(y);
+    }
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        key ^= key >> 33;
+        key *= 0xFF51AFD7ED558CCDull;
+        key ^= key >> 33;
+        return static_cast<std::size_t>(key) & (m_slots.size() - 1);
+    }
+
+    double m_cell = 1.0;
+    std::vector<std::uint32_t> m_items;
+    std::vector<Slot> m_slots;
+};
 
 bool contains(const std::vector<ObjectId>& ids, ObjectId id)
 {
@@ -246,60 +364,71 @@ int CConnEngine::tracePipeRun(tPipeRun& run)
 void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
                                    std::vector<Point3d>& points) const
 {
-    // The attribute points and the ends of the index's lines are looked up on grids: a walk over
-    // every entry for every pipe end would make the search quadratic in the drawing.
-    const double tolerance = pointTolerance().equalPoint();
+    const host::geom::Tol& tolerance = pointTolerance();
+    const double reach = reachFor(tolerance.equalPoint());
+
+    // Every pipe of the index once, in the drawing's order: its layer is asked once, and a line
+    // enters both its ends (the index keeps one pipe per point, another line may end there too).
+    std::vector<std::pair<Point3d, ObjectId>> ends(m_pipeEnds.begin(), m_pipeEnds.end());
+    std::vector<ObjectId> pipes;
+    pipes.reserve(ends.size());
+    for (const auto& end : ends)
+        pipes.push_back(end.second);
+    std::sort(pipes.begin(), pipes.end());
+    pipes.erase(std::unique(pipes.begin(), pipes.end()), pipes.end());
+    std::vector<char> onLayers(pipes.size(), 0);
+    std::vector<Point3d> lineEnds;
+    std::vector<std::uint32_t> lineOfEnd; // the line's place among the pipes
+    lineEnds.reserve(2 * pipes.size());
+    lineOfEnd.reserve(2 * pipes.size());
+    for (std::size_t k = 0; k < pipes.size(); ++k) {
+        ObjectPtr<host::db::Entity> pipe(pipes[k]);
+        if (!pipe)
+            continue;
+        onLayers[k] = contains(layerIds, pipe->layerId());
+        if (const auto* line = dynamic_cast<const host::db::Line*>(pipe.get())) {
+            lineEnds.push_back(line->start());
+            lineEnds.push_back(line->end());
+            lineOfEnd.insert(lineOfEnd.end(), 2, static_cast<std::uint32_t>(k));
+        }
+    }
     std::vector<Point3d> attributePoints;
     attributePoints.reserve(m_attributesAt.size());
     for (const auto& entry : m_attributesAt)
         attributePoints.push_back(entry.first);
-    // The index keeps one pipe per point: another line may end at a point as well, so every line
-    // of the index enters both its ends.
-    std::vector<Point3d> lineEnds;
-    std::vector<ObjectId> lineOfEnd;
-    lineEnds.reserve(2 * m_pipeEnds.size());
-    lineOfEnd.reserve(2 * m_pipeEnds.size());
-    {
-        std::unordered_set<ObjectId> entered;
-        entered.reserve(m_pipeEnds.size());
-        for (const auto& entry : m_pipeEnds) {
-            if (!entered.insert(entry.second).second)
-                continue;
-            ObjectPtr<host::db::Line> line(entry.second);
-            if (!line)
-                continue;
-            lineEnds.push_back(line->start());
-            lineEnds.push_back(line->end());
-            lineOfEnd.insert(lineOfEnd.end(), 2, entry.second);
-        }
-    }
-    const SpatialGrid attributeGrid = SpatialGrid::ofPoints(attributePoints, tolerance);
-    const SpatialGrid endGrid = SpatialGrid::ofPoints(lineEnds, tolerance);
-    const double reach = reachFor(tolerance);
+    const PointCells attributeCells(attributePoints, reach);
+    const PointCells endCells(lineEnds, reach);
 
-    for (const auto& entry : m_pipeEnds) {
-        const Point3d& point = entry.first;
-        const ObjectId pipeId = entry.second;
-        if (m_attributesAt.count(point))
+    // The ends are tested cell by cell, so that the search walks both tables in order; they are
+    // reported in the index's order. An end at an attribute's point, or at the end of another
+    // line, is no open end.
+    std::vector<std::uint32_t> order(ends.size());
+    std::vector<std::uint64_t> cellOfEnd(ends.size());
+    for (std::size_t e = 0; e < ends.size(); ++e) {
+        order[e] = static_cast<std::uint32_t>(e);
+        cellOfEnd[e] = endCells.cellKeyOf(ends[e].first);
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return cellOfEnd[a] != cellOfEnd[b] ? cellOfEnd[a] < cellOfEnd[b] : a < b;
+    });
+    std::vector<char> open(ends.size(), 0);
+    for (const std::uint32_t e : order) {
+        const Point3d& point = ends[e].first;
+        const std::size_t pipe = static_cast<std::size_t>(
+            std::lower_bound(pipes.begin(), pipes.end(), ends[e].second) - pipes.begin());
+        if (!onLayers[pipe])
             continue;
-        {
-            ObjectPtr<host::db::Entity> pipe(pipeId);
-            if (!pipe || !contains(layerIds, pipe->layerId()))
-                continue;
-        }
-        const PlanBox near = PlanBox::around(point, reach);
-        const auto atAttribute = attributeGrid.query(near);
-        if (std::any_of(atAttribute.begin(), atAttribute.end(), [&](std::size_t k) {
-                return attributePoints[k].isEqualTo(point, pointTolerance());
+        if (attributeCells.any(point, reach, [&](std::size_t k) {
+                return attributePoints[k].isEqualTo(point, tolerance);
             }))
             continue;
-        const auto atLineEnd = endGrid.query(near);
-        const bool joined = std::any_of(atLineEnd.begin(), atLineEnd.end(), [&](std::size_t k) {
-            return lineOfEnd[k] != pipeId && lineEnds[k].isEqualTo(point, pointTolerance());
+        open[e] = !endCells.any(point, reach, [&](std::size_t k) {
+            return lineOfEnd[k] != pipe && lineEnds[k].isEqualTo(point, tolerance);
         });
-        if (!joined)
-            points.push_back(point);
     }
+    for (std::size_t e = 0; e < ends.size(); ++e)
+        if (open[e])
+            points.push_back(ends[e].first);
 }
 
 int CConnEngine::insertBlockIntoPipe(ObjectId blockId, ObjectId pipeId, ObjectId& newId)

@@ -300,6 +300,7 @@ void RigidRun::processObject(ObjectId id)
 
 void RigidRun::connectComponent()
 {
+    m_settingsStoredOn = ObjectId();
     {
         ObjectPtr<host::db::BlockReference> reference(m_component);
         m_blockName = reference ? reference->blockName() : std::string();
@@ -605,7 +606,13 @@ void RigidRun::recordDrawn(RigidConn::tConnection& record, const tAttrData& poin
     TARVEXVARS* settings = services ? services->settings() : nullptr;
     if (settings) {
         storeRecord(record, point);
-        m_runSettings.store(*settings, settingsPlace());
+        // The run's options stay the same through the run: the component takes them once, with
+        // its first drawn connection, not again with every further one.
+        const ObjectId place = settingsPlace();
+        if (place != m_settingsStoredOn) {
+            m_runSettings.store(*settings, place);
+            m_settingsStoredOn = place;
+        }
     }
     unmarkUnconnectedAt(point.position);
 }
@@ -677,6 +684,7 @@ void RigidRun::storeRecord(RigidConn::tConnection& record, const tAttrData& poin
 
 void RigidRun::reconnectToPickedPipe(ObjectId lineId)
 {
+    m_settingsStoredOn = ObjectId();
     const std::string layer = layerNameOf(lineId);
     CString mediumKey;
     const bool hasMedium = getMediumKeyOfLayer(CString(layer), mediumKey) != 0;

@@ -113,6 +113,9 @@ private:
     std::string m_activeTrade;
     bool m_preselectFilter = false;
     CConnSettings m_runSettings;
+    // The component that holds the run's options already in this pass; null before its first
+    // drawn connection.
+    host::db::ObjectId m_settingsStoredOn;
 
     bool m_several = false;
     bool m_stopped = false;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace SG;
@@ -490,6 +491,55 @@ TEST(CSgFiler, AssignmentCopiesContentButNotTheFileIdentity)
     EXPECT_TRUE(source.useSwissVariants());
     target.getSymbol({0, 1, 0, 0}).setBlockName("S_DU");
     EXPECT_EQ(source.findSymbolAt({0, 1, 0, 0})->BlockName, "S_WC") << "a deep copy";
+}
+
+// Handing a scheme over takes what an assignment copies, and a symbol moved (as a growing side
+// moves its symbols) carries what a copy carries: texts, data block, sub-elements, own
+// properties and sections.
+TEST(CSgFiler, HandingOverAndMovingKeepWhatACopyKeeps)
+{
+    CSgFiler source = threeStrands();
+    source.modified = 1;
+    source.addUsageUnit("Whg");
+    tSymbol& symbol = source.getSymbol({0, 1, 0, 0});
+    symbol.setBlockName("X_HK");
+    symbol.xData = "x";
+    symbol.Hdl2d = "2A";
+    symbol.Section0.Length = 2.5;
+    symbol.getRadiatorData();
+    symbol.getOwnProps();
+    tSymbol part;
+    part.setBlockName("S_WC");
+    symbol.appendSubElement(part);
+    const tSymbol copied(symbol);
+
+    tSymbol toMove(symbol);
+    const tSymbol moved(std::move(toMove));
+    for (const tSymbol* s : {&copied, &moved}) {
+        EXPECT_EQ(s->slot, symbol.slot);
+        EXPECT_EQ(s->BlockName, "X_HK");
+        EXPECT_EQ(s->xData, "x");
+        EXPECT_EQ(s->Hdl2d, "2A");
+        EXPECT_EQ(s->type, symbol.type);
+        EXPECT_DOUBLE_EQ(s->Section0.Length, 2.5);
+        EXPECT_EQ(s->getDataLength(), symbol.getDataLength());
+        EXPECT_TRUE(s->hasOwnProps());
+        ASSERT_TRUE(s->hasSubElements());
+        EXPECT_EQ(s->getSubElements()->symbols[0].BlockName, "S_WC");
+    }
+
+    CSgFiler assigned;
+    assigned = source;
+    CSgFiler taken;
+    taken.takeContent(source);
+    for (CSgFiler* f : {&assigned, &taken}) {
+        EXPECT_EQ(f->getTrade(), CSgFiler::kSanitary);
+        EXPECT_EQ(f->getStrangCount(), 3);
+        EXPECT_EQ(f->getUsageUnitCount(), 1);
+        EXPECT_EQ(f->modified, 1);
+        ASSERT_NE(f->findSymbolAt({0, 1, 0, 0}), nullptr);
+        EXPECT_EQ(f->findSymbolAt({0, 1, 0, 0})->BlockName, "X_HK");
+    }
 }
 
 namespace {

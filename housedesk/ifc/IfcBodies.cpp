@@ -297,7 +297,7 @@ ObjectId CIfcImporter::solidFromFaces(const std::vector<IfcObjFace>& faces,
     if (!planeSurfaces(pointers, surfaces))
         return {};
     modeler::Solid3d solid;
-    if (!solidFromSurfaces(bodiesPointers(surfaces), solid))
+    if (!modeler::Solid3d::createFrom(bodiesPointers(surfaces), solid))
         return {};
     return appendToDrawing(solid);
 }
@@ -398,7 +398,7 @@ ObjectId CIfcImporter::facetedBrepSolid(std::string_view item, const Matrix3d& p
     const bool read = bodiesPlacedFaceSurfaces(
         *this, item, Matrix3d::scaling(1.0 / m_lengthScale) * placement, surfaces, bounds);
     modeler::Solid3d stitched;
-    if (read && solidFromSurfaces(bodiesPointers(surfaces), stitched))
+    if (read && modeler::Solid3d::createFrom(bodiesPointers(surfaces), stitched))
         return appendToDrawing(stitched);
     // The faces that do not close stay in the drawing as they are, blue, beside what a sculpt
     // makes of their outlines.
@@ -450,7 +450,7 @@ std::vector<ObjectId> CIfcImporter::representationSolids(std::string_view type,
             const bool read = bodiesPlacedFaceSurfaces(
                 *this, item, Matrix3d::scaling(1.0 / m_lengthScale) * placement, surfaces, bounds);
             modeler::Solid3d solid;
-            if ((read && solidFromSurfaces(bodiesPointers(surfaces), solid)) ||
+            if ((read && modeler::Solid3d::createFrom(bodiesPointers(surfaces), solid)) ||
                 (bounds.size() <= kBodiesMaxStitchedFaces &&
                  sculptedSolidFromPolygons(bounds, solid)))
                 id = appendToDrawing(solid);

@@ -832,12 +832,21 @@ bool Solid3d::section(const Plane& plane, std::vector<std::vector<Point3d>>& loo
 
 bool Solid3d::createFrom(const Surface& surface, Solid3d& solid)
 {
+    return createFrom(std::vector<const Surface*>{&surface}, solid);
+}
+
+bool Solid3d::createFrom(const std::vector<const Surface*>& surfaces, Solid3d& solid)
+{
     try {
         std::vector<TopoDS_Shape> faces;
-        for (TopExp_Explorer ex(surface.m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
-            faces.push_back(ex.Current());
         Bnd_Box box;
-        BRepBndLib::Add(surface.m_shape->shape, box);
+        for (const Surface* surface : surfaces) {
+            if (!surface)
+                return false;
+            for (TopExp_Explorer ex(surface->m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
+                faces.push_back(ex.Current());
+            BRepBndLib::Add(surface->m_shape->shape, box);
+        }
         const double size = box.IsVoid() ? 1.0 : std::sqrt(box.SquareExtent());
         TopoDS_Shape made = modelerSolidOfFaces(faces, std::max(1e-7, size * 1e-9));
         if (!modelerHasSolid(made))

@@ -109,6 +109,9 @@ public:
     bool section(const Plane& plane, std::vector<std::vector<Point3d>>& loops) const;
     // A closed set of faces made into a solid; false for faces that do not close.
     static bool createFrom(const Surface& surface, Solid3d& solid);
+    // The same for the faces of several surfaces sewn along the edges they share, without
+    // uniting them first (which costs as much again with every face of a large body).
+    static bool createFrom(const std::vector<const Surface*>& surfaces, Solid3d& solid);
     // The volume that surfaces enclose where they meet, each cut back to where it bounds it:
     // unlike createFrom, the surfaces need not end at each other's edges. False when they enclose
     // nothing.

@@ -441,8 +441,11 @@ public:
 private:
     bool findExtrudedItemAt(const std::vector<std::string>& representations,
                             host::geom::Matrix3d& matrix, std::string& item, int depth);
+    struct CsgWalk;
     bool makeItemSolidAt(std::string_view item, const host::geom::Matrix3d& placement,
-                         ObjectId& solid, int& halfSpaceMark, int depth, int& budget);
+                         ObjectId& solid, int& halfSpaceMark, int depth, CsgWalk& walk);
+    bool makeBooleanResult(std::string_view text, const host::geom::Matrix3d& placement,
+                           ObjectId& solid, int depth, CsgWalk& walk);
     ObjectId facetedBrepSolid(std::string_view item, const host::geom::Matrix3d& placement);
     ObjectId appendToDrawing(const modeler::Solid3d& solid);
     bool collectBodyFacesAt(const std::vector<std::string>& representations,

@@ -10,6 +10,7 @@
 #include "platform/modeler/Modeler.h"
 
 #include <cmath>
+#include <map>
 
 namespace housedesk::ifc {
 
@@ -17,8 +18,7 @@ namespace {
 
 // Boolean results nested deeper than this are taken for a loop in the file.
 constexpr int kCsgMaxDepth = 256;
-// Items one body may visit in all: operands shared by several results are built once per use, so
-// that a file of few entities could otherwise ask for more solids than there are atoms.
+// Items one body may visit in all.
 constexpr int kCsgMaxItems = 4096;
 // How far a polygonal bounded half space reaches along its polygon's normal, beyond its own size
 // and its plane's distance: past any building it cuts.
@@ -58,19 +58,31 @@ Plane csgPlaneBy(const Plane& plane, const Matrix3d& m)
 
 } // namespace
 
+// One body's walk: the items it may still visit, and the solids already made of items that
+// several results share. A result that uses another twice, over and over, names an operand more
+// often than there are atoms; each is made once and copied where it is met again.
+struct CIfcImporter::CsgWalk {
+    int budget = kCsgMaxItems;
+    std::map<std::string, modeler::Solid3d, std::less<>> made;
+};
+
 bool CIfcImporter::makeItemSolid(std::string_view item, const Matrix3d& placement, ObjectId& solid,
                                  int& halfSpaceMark)
 {
-    int budget = kCsgMaxItems;
-    return makeItemSolidAt(item, placement, solid, halfSpaceMark, 0, budget);
+    CsgWalk walk;
+    return makeItemSolidAt(item, placement, solid, halfSpaceMark, 0, walk);
 }
 
 bool CIfcImporter::makeItemSolidAt(std::string_view item, const Matrix3d& placement,
-                                   ObjectId& solid, int& halfSpaceMark, int depth, int& budget)
+                                   ObjectId& solid, int& halfSpaceMark, int depth, CsgWalk& walk)
 {
     solid = ObjectId();
-    if (depth > kCsgMaxDepth || --budget < 0)
+    if (depth > kCsgMaxDepth || --walk.budget < 0)
         return false;
+    if (const auto met = walk.made.find(item); met != walk.made.end()) {
+        solid = appendToDrawing(met->second);
+        return !solid.isNull();
+    }
     const std::string text = m_reader.getEntityText(item);
     if (csgContains(text, "IFCHALFSPACESOLID(")) {
         halfSpaceMark = 1;
@@ -94,6 +106,16 @@ bool CIfcImporter::makeItemSolidAt(std::string_view item, const Matrix3d& placem
     }
     if (!csgContains(text, "IFCBOOLEANCLIPPINGRESULT(") && !csgContains(text, "IFCBOOLEANRESULT("))
         return false;
+    const bool made = makeBooleanResult(text, placement, solid, depth, walk);
+    modeler::Solid3d kept;
+    if (made && modeler::readSolid(solid, kept))
+        walk.made.emplace(std::string(item), std::move(kept));
+    return made;
+}
+
+bool CIfcImporter::makeBooleanResult(std::string_view text, const Matrix3d& placement,
+                                     ObjectId& solid, int depth, CsgWalk& walk)
+{
     std::string op;
     std::string first;
     std::string second;
@@ -102,12 +124,12 @@ bool CIfcImporter::makeItemSolidAt(std::string_view item, const Matrix3d& placem
         return false;
     ObjectId firstId;
     int firstMark = 0;
-    makeItemSolidAt(first, placement, firstId, firstMark, depth + 1, budget);
+    makeItemSolidAt(first, placement, firstId, firstMark, depth + 1, walk);
     modeler::Solid3d probe;
     const bool firstOpen = !firstId.isNull() && modeler::readSolid(firstId, probe);
     ObjectId secondId;
     int secondMark = 0;
-    makeItemSolidAt(second, placement, secondId, secondMark, depth + 1, budget);
+    makeItemSolidAt(second, placement, secondId, secondMark, depth + 1, walk);
     const bool secondOpen = !secondId.isNull() && modeler::readSolid(secondId, probe);
     ObjectId result;
     if (firstMark != 1 || !secondOpen) {

@@ -201,4 +201,22 @@ TEST(IfcCsg, OperandsThatLoopOrNestWithoutEndGiveNothing)
         EXPECT_GT(ifcCsgVolume(id), 0.0);
 }
 
+TEST(IfcCsg, AnOperandSharedOverAndOverIsMadeOnce)
+{
+    // Each result unites the one before it with itself: 2^40 uses of the wall in all.
+    std::string table = kIfcCsgTable;
+    std::string before = "#10";
+    for (int i = 0; i < 40; ++i) {
+        const std::string ref = "#" + std::to_string(100 + i);
+        table += "\n" + ref + "=IFCBOOLEANRESULT(.UNION.," + before + "," + before + ")";
+        before = ref;
+    }
+    auto importer = ifcTestImporter(table, true);
+    ObjectId id;
+    int mark = 0;
+    ASSERT_TRUE(importer->makeItemSolid(before, Matrix3d(), id, mark));
+    EXPECT_NEAR(ifcCsgVolume(id), 4000.0 * 200 * 3000, 1.0);
+    EXPECT_EQ(ifcTestDrawnEntities(*importer).size(), 1u);
+}
+
 } // namespace housedesk::ifc

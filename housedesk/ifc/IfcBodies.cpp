@@ -166,6 +166,50 @@ bodiesPointers(const std::vector<std::unique_ptr<modeler::Surface>>& surfaces)
     return pointers;
 }
 
+// An extruded area solid read as its placed profile.
+struct BodiesProfile {
+    std::unique_ptr<modeler::Region> region;
+    std::unique_ptr<Polyline3d> line1;
+    std::unique_ptr<Polyline3d> line2;
+    std::vector<std::unique_ptr<modeler::Region>> voids;
+    Matrix3d position;
+    Vector3d direction;
+    double depth = -1.0;
+};
+
+bool bodiesReadProfile(CIfcImporter& importer, const std::vector<std::string>& items,
+                       BodiesProfile& profile)
+{
+    return importer.extrudedProfile(items, profile.region, profile.line1, profile.line2,
+                                    profile.voids, profile.position, profile.direction,
+                                    profile.depth);
+}
+
+// The type and items of a product's "Body" representation.
+bool bodiesBodyItems(const IfcStepReader& reader, const std::string& representation,
+                     std::string& type, std::vector<std::string>& items)
+{
+    std::string name;
+    std::string description;
+    std::vector<std::string> representations;
+    std::string body;
+    std::string context;
+    std::string identifier;
+    return reader.readProductDefinitionShape(representation, name, description, representations) &&
+           reader.findRepresentation(representations, "Body", body) &&
+           reader.readShapeRepresentation(body, context, identifier, type, items);
+}
+
+// The swept solid of a product's "Body" representation, when that is one.
+bool bodiesSweptProfile(CIfcImporter& importer, const std::string& representation,
+                        BodiesProfile& profile)
+{
+    std::string type;
+    std::vector<std::string> items;
+    return bodiesBodyItems(importer.reader(), representation, type, items) &&
+           type == "SweptSolid" && bodiesReadProfile(importer, items, profile);
+}
+
 // Appends through the model space the conversion holds open, else opens it for the call.
 template <typename Append>
 tvx::Result<ObjectId> bodiesAppend(host::db::BlockTableRecord* openSpace,
@@ -228,19 +272,14 @@ ObjectId CIfcImporter::extrudedSolid(std::string_view item, const Matrix3d& plac
     const std::string text = m_reader.getEntityText(item);
     if (!bodiesContains(text, "IFCEXTRUDEDAREASOLID("))
         return {};
-    std::unique_ptr<modeler::Region> region;
-    std::unique_ptr<Polyline3d> line1;
-    std::unique_ptr<Polyline3d> line2;
-    std::vector<std::unique_ptr<modeler::Region>> voids;
-    Matrix3d position;
-    Vector3d direction;
-    double depth = -1.0;
-    if (!extrudedProfile({getRefOfText(text).empty() ? std::string(item) : getRefOfText(text)},
-                         region, line1, line2, voids, position, direction, depth))
+    BodiesProfile profile;
+    if (!bodiesReadProfile(
+            *this, {getRefOfText(text).empty() ? std::string(item) : getRefOfText(text)}, profile))
         return {};
     const Matrix3d m = Matrix3d::scaling(1.0 / m_lengthScale) * placement;
-    std::unique_ptr<modeler::Region> placed = bodiesPlacedRegion(*region, voids, m);
-    direction.transformBy(placement);
+    std::unique_ptr<modeler::Region> placed = bodiesPlacedRegion(*profile.region, profile.voids, m);
+    const double depth = profile.depth;
+    Vector3d direction = profile.direction.transformedBy(placement);
     if (!placed || direction.isZeroLength())
         return {};
     modeler::Solid3d solid;
@@ -491,18 +530,9 @@ bool CIfcImporter::curtainWallBody(IfcCurtainWall& wall, bool& noBody)
 {
     if (!wall.bodySolid.isNull() || !wall.partReferences.empty())
         return true;
-    std::string name;
-    std::string description;
-    std::vector<std::string> representations;
-    std::string body;
-    std::string context;
-    std::string identifier;
     std::string type;
     std::vector<std::string> items;
-    if (!m_reader.readProductDefinitionShape(wall.representation, name, description,
-                                             representations) ||
-        !m_reader.findRepresentation(representations, "Body", body) ||
-        !m_reader.readShapeRepresentation(body, context, identifier, type, items))
+    if (!bodiesBodyItems(m_reader, wall.representation, type, items))
         return false;
     if (items.empty()) {
         noBody = true;
@@ -520,23 +550,6 @@ bool CIfcImporter::curtainWallBody(IfcCurtainWall& wall, bool& noBody)
 
 namespace {
 
-// The swept solid of a product's "Body" representation: its items, when it is one.
-bool bodiesSweptItems(const IfcStepReader& reader, const std::string& representation,
-                      std::vector<std::string>& items)
-{
-    std::string name;
-    std::string description;
-    std::vector<std::string> representations;
-    std::string body;
-    std::string context;
-    std::string identifier;
-    std::string type;
-    return reader.readProductDefinitionShape(representation, name, description, representations) &&
-           reader.findRepresentation(representations, "Body", body) &&
-           reader.readShapeRepresentation(body, context, identifier, type, items) &&
-           type == "SweptSolid";
-}
-
 Vector3d bodiesLineDirection(const Polyline3d& line)
 {
     Point3d s, e;
@@ -549,18 +562,12 @@ Vector3d bodiesLineDirection(const Polyline3d& line)
 
 bool CIfcImporter::openingFromSweptSolid(IfcOpening& opening)
 {
-    std::vector<std::string> items;
-    if (!bodiesSweptItems(m_reader, opening.representation, items))
+    BodiesProfile profile;
+    if (!bodiesSweptProfile(*this, opening.representation, profile))
         return false;
-    std::unique_ptr<modeler::Region> region;
-    std::unique_ptr<Polyline3d> line1;
-    std::unique_ptr<Polyline3d> line2;
-    std::vector<std::unique_ptr<modeler::Region>> voids;
-    Matrix3d position;
-    Vector3d direction;
-    double depth = -1.0;
-    if (!extrudedProfile(items, region, line1, line2, voids, position, direction, depth))
-        return false;
+    const Vector3d& direction = profile.direction;
+    std::unique_ptr<Polyline3d>& line1 = profile.line1;
+    std::unique_ptr<Polyline3d>& line2 = profile.line2;
     // Only an opening cut straight down through a floor or across a wall standing upright is
     // measured here; one extruded sideways (a window in a sloped roof) is not.
     const Vector3d up = direction.transformedBy(opening.placement());
@@ -570,7 +577,7 @@ bool CIfcImporter::openingFromSweptSolid(IfcOpening& opening)
     // compared in the opening's own frame (the lines already carry the position).
     Point3d o;
     Vector3d x, y, z;
-    position.getCoordSystem(o, x, y, z);
+    profile.position.getCoordSystem(o, x, y, z);
     const Vector3d d1 = bodiesLineDirection(*line1);
     const Vector3d d2 = bodiesLineDirection(*line2);
     std::unique_ptr<Polyline3d> axis;
@@ -591,7 +598,7 @@ bool CIfcImporter::openingFromSweptSolid(IfcOpening& opening)
     opening.bodyAxis = std::move(axis);
     opening.width = width;
     opening.depth = across;
-    opening.height = depth;
+    opening.height = profile.depth;
     return true;
 }
 
@@ -599,22 +606,17 @@ bool CIfcImporter::wallFromSweptSolid(IfcWall& wall)
 {
     if (!wall.bodySolid.isNull() || !wall.partReferences.empty())
         return false;
-    std::vector<std::string> items;
-    if (!bodiesSweptItems(m_reader, wall.representation, items))
+    BodiesProfile profile;
+    if (!bodiesSweptProfile(*this, wall.representation, profile))
         return false;
-    std::unique_ptr<modeler::Region> region;
-    std::unique_ptr<Polyline3d> line1;
-    std::unique_ptr<Polyline3d> line2;
-    std::vector<std::unique_ptr<modeler::Region>> voids;
-    Matrix3d position;
-    Vector3d direction;
-    double depth = -1.0;
-    if (!extrudedProfile(items, region, line1, line2, voids, position, direction, depth))
-        return false;
+    const double depth = profile.depth;
+    std::unique_ptr<Polyline3d>& line1 = profile.line1;
+    std::unique_ptr<Polyline3d>& line2 = profile.line2;
     if (wall.makeBody) {
         const Matrix3d m = Matrix3d::scaling(1.0 / m_lengthScale) * wall.placement();
-        std::unique_ptr<modeler::Region> placed = bodiesPlacedRegion(*region, voids, m);
-        const Vector3d along = direction.transformedBy(wall.placement());
+        std::unique_ptr<modeler::Region> placed =
+            bodiesPlacedRegion(*profile.region, profile.voids, m);
+        const Vector3d along = profile.direction.transformedBy(wall.placement());
         modeler::Solid3d solid;
         if (placed && !along.isZeroLength() &&
             extrudeRegion(depth / m_lengthScale, along.normal(), *placed, solid)) {

@@ -48,6 +48,21 @@ std::string csgUnknownText(std::string_view id)
     return text;
 }
 
+// Whether the item is a half space the clipping takes: a plain or polygonal bounded one, or
+// only the latter. A boxed half space is refused without a word, any other kind with a log line.
+bool csgHalfSpaceOfKind(CIfcImporter& importer, const std::string& text, std::string_view item,
+                        bool plainToo)
+{
+    if (csgContains(text, "IFCBOXEDHALFSPACE("))
+        return false;
+    if ((plainToo && csgContains(text, "IFCHALFSPACESOLID(")) ||
+        csgContains(text, "IFCPOLYGONALBOUNDEDHALFSPACE("))
+        return true;
+    importer.log("FEHLER",
+                 csgUnknownText(text.empty() ? item : std::string_view(getRefOfText(text))));
+    return false;
+}
+
 // The plane moved by the matrix.
 Plane csgPlaneBy(const Plane& plane, const Matrix3d& m)
 {
@@ -168,13 +183,9 @@ void CIfcImporter::clipByHalfSpace(ObjectId& result, std::string_view item,
     result = ObjectId();
     const std::string text = m_reader.getEntityText(item);
     modeler::Solid3d body;
-    if (csgContains(text, "IFCBOXEDHALFSPACE(") || !modeler::readSolid(solid, body))
+    if (csgContains(text, "IFCBOXEDHALFSPACE(") || !modeler::readSolid(solid, body) ||
+        !csgHalfSpaceOfKind(*this, text, item, true))
         return;
-    if (!csgContains(text, "IFCHALFSPACESOLID(") &&
-        !csgContains(text, "IFCPOLYGONALBOUNDEDHALFSPACE(")) {
-        log("FEHLER", csgUnknownText(text.empty() ? item : std::string_view(getRefOfText(text))));
-        return;
-    }
     Matrix3d matrix = placement;
     ifc::lengthScale(*this, matrix);
     Plane plane;
@@ -194,12 +205,8 @@ void CIfcImporter::boundedHalfSpaceSolid(ObjectId& result, std::string_view item
 {
     result = ObjectId();
     const std::string text = m_reader.getEntityText(item);
-    if (csgContains(text, "IFCBOXEDHALFSPACE("))
+    if (!csgHalfSpaceOfKind(*this, text, item, false))
         return;
-    if (!csgContains(text, "IFCPOLYGONALBOUNDEDHALFSPACE(")) {
-        log("FEHLER", csgUnknownText(text.empty() ? item : std::string_view(getRefOfText(text))));
-        return;
-    }
     Matrix3d matrix = placement;
     ifc::lengthScale(*this, matrix);
     Plane plane;

@@ -62,6 +62,18 @@ void profilesMeasuringLines(const modeler::Region& region, std::unique_ptr<Polyl
         std::make_unique<Polyline3d>(std::vector<Point3d>{width.startPoint(), width.endPoint()});
 }
 
+// The region of an outline with its measuring lines.
+bool profilesOutline(const Curve3d& outline, std::unique_ptr<modeler::Region>& region,
+                     std::unique_ptr<Polyline3d>& line1, std::unique_ptr<Polyline3d>& line2)
+{
+    std::unique_ptr<modeler::Region> made = profilesRegionOf(outline);
+    if (!made)
+        return false;
+    profilesMeasuringLines(*made, line1, line2);
+    region = std::move(made);
+    return true;
+}
+
 } // namespace
 
 bool CIfcImporter::extrudedProfile(const std::vector<std::string>& items,
@@ -128,11 +140,8 @@ bool CIfcImporter::profileRegion(std::string_view profile, std::unique_ptr<model
         std::unique_ptr<Curve3d> outer;
         if (!m_reader.readArbitraryProfile(text, outer))
             return false;
-        std::unique_ptr<modeler::Region> made = profilesRegionOf(*outer);
-        if (!made)
+        if (!profilesOutline(*outer, region, line1, line2))
             return false;
-        profilesMeasuringLines(*made, line1, line2);
-        region = std::move(made);
         return true;
     }
     if (profilesContains(text, "ARBITRARYPROFILEDEFWITHVOIDS(")) {
@@ -140,11 +149,8 @@ bool CIfcImporter::profileRegion(std::string_view profile, std::unique_ptr<model
         std::vector<std::unique_ptr<Curve3d>> inner;
         if (!m_reader.readProfileWithVoids(text, outer, inner))
             return false;
-        std::unique_ptr<modeler::Region> made = profilesRegionOf(*outer);
-        if (!made)
+        if (!profilesOutline(*outer, region, line1, line2))
             return false;
-        profilesMeasuringLines(*made, line1, line2);
-        region = std::move(made);
         // A hole that gives no region is left out; the profile stands without it.
         for (const auto& curve : inner)
             if (std::unique_ptr<modeler::Region> hole = profilesRegionOf(*curve))

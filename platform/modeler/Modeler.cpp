@@ -480,6 +480,21 @@ TopoDS_Shape modelerPrism(const Region& region, const Vector3d& path)
     return modelerSolidOfFaces(faces, std::max(1e-7, size * 1e-9));
 }
 
+// The triangles of all the shape's faces; false when there are none.
+bool modelerTriangulate(const TopoDS_Shape& shape, std::vector<Point3d>& vertices,
+                        std::vector<std::array<int, 3>>& triangles)
+{
+    vertices.clear();
+    triangles.clear();
+    try {
+        for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+            modelerTriangulateFace(TopoDS::Face(ex.Current()), vertices, triangles);
+        return !triangles.empty();
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
 // The shape moved by the matrix: a copy of its geometry, so that shapes sharing it stay put.
 bool modelerTransform(TopoDS_Shape& shape, const Matrix3d& m)
 {
@@ -643,15 +658,7 @@ bool Surface::transformBy(const Matrix3d& m)
 bool Surface::triangulate(std::vector<Point3d>& vertices,
                           std::vector<std::array<int, 3>>& triangles) const
 {
-    vertices.clear();
-    triangles.clear();
-    try {
-        for (TopExp_Explorer ex(m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
-            modelerTriangulateFace(TopoDS::Face(ex.Current()), vertices, triangles);
-        return !triangles.empty();
-    } catch (const Standard_Failure&) {
-        return false;
-    }
+    return modelerTriangulate(m_shape->shape, vertices, triangles);
 }
 
 int Surface::loopCount() const
@@ -945,15 +952,7 @@ bool Solid3d::triangulate(std::vector<Point3d>& vertices,
 {
     vertices.clear();
     triangles.clear();
-    if (isNull())
-        return false;
-    try {
-        for (TopExp_Explorer ex(m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
-            modelerTriangulateFace(TopoDS::Face(ex.Current()), vertices, triangles);
-        return !triangles.empty();
-    } catch (const Standard_Failure&) {
-        return false;
-    }
+    return !isNull() && modelerTriangulate(m_shape->shape, vertices, triangles);
 }
 
 // The exact shape is kept in a format of our own rather than the kernel's: the kernel's readers

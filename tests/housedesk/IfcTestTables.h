@@ -16,11 +16,9 @@
 
 namespace housedesk::ifc {
 
-// One entity a line, without the closing semicolons.
-inline std::unique_ptr<CIfcImporter> ifcTestImporter(const std::string& entities,
-                                                     bool withDrawing = false)
+// The importer reads the entities, one a line, without the closing semicolons.
+inline void ifcTestLoad(CIfcImporter& importer, const std::string& entities)
 {
-    auto importer = std::make_unique<CIfcImporter>();
     std::string file = "DATA;\n";
     std::size_t start = 0;
     while (start < entities.size()) {
@@ -33,7 +31,14 @@ inline std::unique_ptr<CIfcImporter> ifcTestImporter(const std::string& entities
     }
     file += "ENDSEC;\n";
     std::string message;
-    EXPECT_TRUE(importer->loadText(file, message)) << message;
+    EXPECT_TRUE(importer.loadText(file, message)) << message;
+}
+
+inline std::unique_ptr<CIfcImporter> ifcTestImporter(const std::string& entities,
+                                                     bool withDrawing = false)
+{
+    auto importer = std::make_unique<CIfcImporter>();
+    ifcTestLoad(*importer, entities);
     if (withDrawing)
         importer->attachDatabase(std::make_unique<host::db::Database>());
     return importer;

@@ -1,12 +1,59 @@
 // Fuzz target: an IFC file cut into entities and every face, extrusion, curve-set, composite-curve,
-// profile-curve and face-surface reader of the import run on every entity.
+// profile-curve and face-surface reader of the import run on every entity, and on small files
+// the body builders too: profiles, extruded items, Boolean results and clippings, element bodies
+// and material layers, built into a drawing of their own.
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcElements.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/geom/Curve3d.h"
 #include "platform/modeler/Modeler.h"
 
 #include <cstdint>
 #include <string_view>
+
+namespace {
+
+// The body builders go through the modeller on every entity: only for files of few entities, to
+// keep runs short.
+constexpr std::size_t kIfcFacesBodyEntities = 200;
+
+void ifcFacesBodies(housedesk::ifc::CIfcImporter& importer, const std::string& ref)
+{
+    using host::geom::Matrix3d;
+    using host::geom::Polyline3d;
+    std::unique_ptr<modeler::Region> region;
+    std::vector<std::unique_ptr<modeler::Region>> voids;
+    std::unique_ptr<Polyline3d> line1;
+    std::unique_ptr<Polyline3d> line2;
+    (void)importer.profileRegion(ref, region, voids, line1, line2);
+    Matrix3d position;
+    host::geom::Vector3d direction;
+    double depth = 0;
+    (void)importer.extrudedProfile({ref}, region, line1, line2, voids, position, direction, depth);
+    Matrix3d matrix;
+    std::string item;
+    (void)importer.findExtrudedItem({ref}, matrix, item);
+    housedesk::ifc::ObjectId solid;
+    int mark = 0;
+    (void)importer.makeItemSolid(ref, Matrix3d(), solid, mark);
+    (void)importer.elementBody(ref, matrix, true);
+    (void)importer.representationSolids("MappedRepresentation", {ref}, Matrix3d());
+    std::string style;
+    std::vector<std::string> names;
+    std::vector<double> thicknesses;
+    std::vector<double> offsets;
+    importer.materialLayers(ref, style, names, thicknesses, offsets);
+    housedesk::ifc::IfcWall wall("", ref, "", "", "", ref, 0);
+    wall.makeBody = true;
+    (void)importer.wallFromSweptSolid(wall);
+    housedesk::ifc::IfcOpening opening("", ref, "", "", "", ref);
+    (void)importer.openingFromSweptSolid(opening);
+    housedesk::ifc::IfcCurtainWall curtain("", ref, "", "", "", ref);
+    bool noBody = false;
+    (void)importer.curtainWallBody(curtain, noBody);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -15,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     housedesk::ifc::CIfcImporter importer;
     std::string message;
     (void)importer.loadText(std::string_view(reinterpret_cast<const char*>(data), size), message);
+    const bool bodies = importer.entities().size() <= kIfcFacesBodyEntities;
+    if (bodies) {
+        importer.scanStructure();
+        importer.setLengthScale();
+        importer.attachDatabase(std::make_unique<host::db::Database>());
+    }
     for (const auto& entity : importer.entities()) {
         const std::string text(entity);
         const std::string ref = housedesk::ifc::getRefOfText(text);
@@ -37,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<std::unique_ptr<modeler::Surface>> surfaces;
             std::vector<std::vector<host::geom::Point3d>> bounds;
             (void)importer.readFaceSurfaces(ref, surfaces, bounds);
+            (void)importer.solidOrMeshFromFaces(faces, true);
         }
+        if (bodies)
+            ifcFacesBodies(importer, ref);
     }
     return 0;
 }

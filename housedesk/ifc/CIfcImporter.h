@@ -29,13 +29,19 @@ class Polyline3d;
 
 namespace modeler {
 class Region;
+class Solid3d;
 class Surface;
 } // namespace modeler
 
 namespace housedesk::ifc {
 
+using host::db::ObjectId;
+
 class IfcBuildingElement;
+class IfcCurtainWall;
 class IfcFillingElement;
+class IfcOpening;
+class IfcWall;
 struct IfcObjFace;
 
 // A property of a space's property set and the set, made from the file's argument texts: strings
@@ -318,6 +324,90 @@ public:
     void curveToPolygon(const host::geom::CompositeCurve3d& curve,
                         std::vector<IfcObjFace>& faces) const;
 
+    // Profiles and extruded solids (IfcProfiles.cpp); coordinates in file units, results owned
+    // by the caller.
+    // The one extruded area solid of `items`: its profile's region (holes in `voids`) and two
+    // measuring lines, moved by the extrusion's position like the direction; the position, the
+    // direction (+Z when the file leaves it unset) and the depth (file units) handed out.
+    bool extrudedProfile(const std::vector<std::string>& items,
+                         std::unique_ptr<modeler::Region>& region,
+                         std::unique_ptr<host::geom::Polyline3d>& line1,
+                         std::unique_ptr<host::geom::Polyline3d>& line2,
+                         std::vector<std::unique_ptr<modeler::Region>>& voids,
+                         host::geom::Matrix3d& position, host::geom::Vector3d& direction,
+                         double& depth);
+    // A rectangle, arbitrary closed or with-voids profile as a region with two measuring lines
+    // (a rectangle's centre lines, else the long axis of the outline and the width across it);
+    // the regions of the holes are appended to `voids`.
+    bool profileRegion(std::string_view profile, std::unique_ptr<modeler::Region>& region,
+                       std::vector<std::unique_ptr<modeler::Region>>& voids,
+                       std::unique_ptr<host::geom::Polyline3d>& line1,
+                       std::unique_ptr<host::geom::Polyline3d>& line2);
+    // The extruded item of a product's "Body" representations to build a body from, through
+    // mapped representations (the matrix takes up the mapping) and clippings (the extrusion is
+    // used unclipped, with a warning in the report).
+    bool findExtrudedItem(const std::vector<std::string>& representations,
+                          host::geom::Matrix3d& matrix, std::string& item);
+
+    // Bodies (IfcBodies.cpp). Solids, meshes and surfaces go into the new drawing's model space
+    // in drawing millimetres; without a drawing nothing is made.
+    // The outer curve of an extrusion's profile, placed by placement · position, swept; red.
+    ObjectId extrudedItemSolid(std::string_view item, const host::geom::Matrix3d& placement);
+    // An IFCEXTRUDEDAREASOLID's profile region with its holes swept, placed by the placement.
+    ObjectId extrudedSolid(std::string_view item, const host::geom::Matrix3d& placement);
+    // The body of a plate, member or proxy: its faces as a solid (or a mesh when allowed), else
+    // its extruded item swept. The element's placement is handed back.
+    ObjectId elementBody(std::string_view element, host::geom::Matrix3d& placement,
+                         bool meshAllowed);
+    // Faces in file units: a solid stitched from them, else (when allowed) a polyface mesh.
+    ObjectId solidOrMeshFromFaces(std::vector<IfcObjFace> faces, bool meshAllowed);
+    // Faces in drawing units stitched into a solid in the drawing; the regions made are kept.
+    ObjectId solidFromFaces(const std::vector<IfcObjFace>& faces,
+                            std::vector<std::unique_ptr<modeler::Region>>& regions);
+    // A polyface mesh of the faces (drawing units), each distinct corner one vertex.
+    ObjectId meshFromFaces(const std::vector<IfcObjFace>& faces);
+    // A solid sculpted from one plane surface per polygon; the caller appends it.
+    bool sculptedSolidFromPolygons(const std::vector<std::vector<host::geom::Point3d>>& polygons,
+                                   modeler::Solid3d& solid);
+    // The solids of a representation's items by its type (swept, clipped, CSG, breps, mapped),
+    // placed by the placement; the first solid of each item that gives one.
+    std::vector<ObjectId> representationSolids(std::string_view type,
+                                               const std::vector<std::string>& items,
+                                               const host::geom::Matrix3d& placement,
+                                               int depth = 0);
+    // A curtain wall of its own representation: its items' solids, united. True when a body was
+    // set; `noBody` when the representation has no items.
+    bool curtainWallBody(IfcCurtainWall& wall, bool& noBody);
+    // An opening's axis, width, depth and height from its vertical swept solid (file units).
+    bool openingFromSweptSolid(IfcOpening& opening);
+    // A wall's computed axis, width and height from its swept solid's measuring lines, and its
+    // body when it is to have one.
+    bool wallFromSweptSolid(IfcWall& wall);
+    // Copies of the body solids of the wall's parts, appended to the drawing.
+    std::vector<ObjectId> copyPartBodies(const IfcWall& wall);
+
+    // Boolean results and half-space clipping (IfcCsg.cpp). The placement is in file units.
+    // True when a solid, or a half space that is to cut its partner (mark 1), resulted.
+    bool makeItemSolid(std::string_view item, const host::geom::Matrix3d& placement,
+                       ObjectId& solid, int& halfSpaceMark);
+    // The solid cut by the half space: the side the agreement flag names stays.
+    void clipByHalfSpace(ObjectId& result, std::string_view item,
+                         const host::geom::Matrix3d& placement, ObjectId solid);
+    // A polygonal bounded half space as a solid, or (mark 1) as a plain half space.
+    void boundedHalfSpaceSolid(ObjectId& result, std::string_view item,
+                               const host::geom::Matrix3d& placement, int& halfSpaceMark);
+
+    // Materials and layer sets (IfcMaterials.cpp).
+    // The material layers of an element and the name of its wall style (written only when a
+    // layer set is found); thicknesses and offsets in file units.
+    void materialLayers(std::string_view element, std::string& styleName,
+                        std::vector<std::string>& materialNames, std::vector<double>& thicknesses,
+                        std::vector<double>& offsets);
+    // The layers of a layer set appended; false when a layer lacks its material or thickness.
+    bool layerSetLayers(std::string_view layerSet, std::vector<std::string>& materialNames,
+                        std::vector<double>& thicknesses, std::vector<double>& offsets,
+                        bool negative);
+
     using IdLists = std::unordered_map<std::string, std::vector<std::string>>;
     const std::string& projectId() const { return m_projectId; }
     const std::vector<std::string>& spatialIds() const { return m_spatialIds; }
@@ -349,6 +439,15 @@ public:
     const std::vector<std::string>& standaloneFillings() const { return m_standaloneFillings; }
 
 private:
+    bool findExtrudedItemAt(const std::vector<std::string>& representations,
+                            host::geom::Matrix3d& matrix, std::string& item, int depth);
+    struct CsgWalk;
+    bool makeItemSolidAt(std::string_view item, const host::geom::Matrix3d& placement,
+                         ObjectId& solid, int& halfSpaceMark, int depth, CsgWalk& walk);
+    bool makeBooleanResult(std::string_view text, const host::geom::Matrix3d& placement,
+                           ObjectId& solid, int depth, CsgWalk& walk);
+    ObjectId facetedBrepSolid(std::string_view item, const host::geom::Matrix3d& placement);
+    ObjectId appendToDrawing(const modeler::Solid3d& solid);
     bool collectBodyFacesAt(const std::vector<std::string>& representations,
                             host::geom::Matrix3d& matrix, std::vector<IfcObjFace>& faces,
                             int depth);

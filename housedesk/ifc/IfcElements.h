@@ -105,6 +105,8 @@ public:
     std::vector<std::unique_ptr<IfcDoor>> doors;
     host::db::ObjectId wallStyle;
     int isPart = 0;
+    // Set when the wall's body is to be built from its swept solid along with its measures.
+    bool makeBody = false;
     std::string styleName;
 
 private:

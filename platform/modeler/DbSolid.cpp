@@ -131,6 +131,32 @@ tvx::Result<ObjectId> appendSolid(host::db::BlockTableRecord& space, const Solid
     return id;
 }
 
+tvx::Result<ObjectId> appendSurface(host::db::BlockTableRecord& space, const Surface& surface)
+{
+    std::vector<Point3d> vertices;
+    std::vector<std::array<int, 3>> triangles;
+    if (!surface.triangulate(vertices, triangles))
+        return solidError("the surface has no faces to show").error();
+    if (vertices.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
+        return solidError("the surface has more mesh vertices than a polyface mesh holds").error();
+    std::vector<std::array<std::int16_t, 4>> faces;
+    faces.reserve(triangles.size());
+    for (const auto& t : triangles)
+        faces.push_back({static_cast<std::int16_t>(t[0] + 1), static_cast<std::int16_t>(t[1] + 1),
+                         static_cast<std::int16_t>(t[2] + 1), 0});
+    tvx::Result<ObjectId> id = space.appendEntity(std::make_unique<host::db::PolyFaceMesh>());
+    if (!id.ok())
+        return id;
+    ObjectPtr<host::db::PolyFaceMesh> mesh(*id, OpenMode::ForWrite);
+    tvx::Status stored = mesh ? mesh->setGeometry(vertices, faces) : mesh.status();
+    if (!stored.ok()) {
+        if (mesh)
+            mesh->erase();
+        return stored.error();
+    }
+    return id;
+}
+
 tvx::Result<ObjectId> appendSolidToModelSpace(host::db::Database& db, const Solid3d& solid)
 {
     ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId(), OpenMode::ForWrite);

@@ -18,6 +18,7 @@ class Entity;
 namespace modeler {
 
 class Solid3d;
+class Surface;
 
 inline constexpr const char* kSolidRecordKey = "TVX_3DSOLID";
 
@@ -27,6 +28,10 @@ tvx::Result<host::db::ObjectId> appendSolid(host::db::BlockTableRecord& space,
 // The same in the model space of a database.
 tvx::Result<host::db::ObjectId> appendSolidToModelSpace(host::db::Database& db,
                                                         const Solid3d& solid);
+// A surface shown as a polyface mesh of its triangles in the space (open for write); it is no
+// solid and keeps no exact shape.
+tvx::Result<host::db::ObjectId> appendSurface(host::db::BlockTableRecord& space,
+                                              const Surface& surface);
 // The shape of a solid entity; false for an erased entity, one that is no solid, or data that
 // does not load.
 bool readSolid(host::db::ObjectId id, Solid3d& solid);

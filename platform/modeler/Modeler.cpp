@@ -1,6 +1,7 @@
 // The solid modelling on the kernel (OpenCASCADE): the only sources that include its headers.
 #include "platform/modeler/Modeler.h"
 
+#include <BOPAlgo_MakerVolume.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Curve2d.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -479,6 +480,47 @@ TopoDS_Shape modelerPrism(const Region& region, const Vector3d& path)
     return modelerSolidOfFaces(faces, std::max(1e-7, size * 1e-9));
 }
 
+// The triangles of all the shape's faces; false when there are none.
+bool modelerTriangulate(const TopoDS_Shape& shape, std::vector<Point3d>& vertices,
+                        std::vector<std::array<int, 3>>& triangles)
+{
+    vertices.clear();
+    triangles.clear();
+    try {
+        for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+            modelerTriangulateFace(TopoDS::Face(ex.Current()), vertices, triangles);
+        return !triangles.empty();
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+// The shape moved by the matrix: a copy of its geometry, so that shapes sharing it stay put.
+bool modelerTransform(TopoDS_Shape& shape, const Matrix3d& m)
+{
+    if (shape.IsNull())
+        return true;
+    try {
+        if (m.isUniScaledOrtho()) {
+            gp_Trsf t;
+            t.SetValues(m(0, 0), m(0, 1), m(0, 2), m(0, 3), m(1, 0), m(1, 1), m(1, 2), m(1, 3),
+                        m(2, 0), m(2, 1), m(2, 2), m(2, 3));
+            shape = BRepBuilderAPI_Transform(shape, t, Standard_True).Shape();
+        } else {
+            gp_GTrsf t;
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    t.SetValue(r + 1, c + 1, m(r, c));
+                t.SetValue(r + 1, 4, m(r, 3));
+            }
+            shape = BRepBuilderAPI_GTransform(shape, t, Standard_True).Shape();
+        }
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
 } // namespace
 
 // --- Region ------------------------------------------------------------------------------
@@ -606,6 +648,17 @@ int Surface::faceCount() const
     for (TopExp_Explorer ex(m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
         ++n;
     return n;
+}
+
+bool Surface::transformBy(const Matrix3d& m)
+{
+    return modelerTransform(m_shape->shape, m);
+}
+
+bool Surface::triangulate(std::vector<Point3d>& vertices,
+                          std::vector<std::array<int, 3>>& triangles) const
+{
+    return modelerTriangulate(m_shape->shape, vertices, triangles);
 }
 
 int Surface::loopCount() const
@@ -786,17 +839,69 @@ bool Solid3d::section(const Plane& plane, std::vector<std::vector<Point3d>>& loo
 
 bool Solid3d::createFrom(const Surface& surface, Solid3d& solid)
 {
+    return createFrom(std::vector<const Surface*>{&surface}, solid);
+}
+
+bool Solid3d::createFrom(const std::vector<const Surface*>& surfaces, Solid3d& solid)
+{
     try {
         std::vector<TopoDS_Shape> faces;
-        for (TopExp_Explorer ex(surface.m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
-            faces.push_back(ex.Current());
         Bnd_Box box;
-        BRepBndLib::Add(surface.m_shape->shape, box);
+        for (const Surface* surface : surfaces) {
+            if (!surface)
+                return false;
+            for (TopExp_Explorer ex(surface->m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
+                faces.push_back(ex.Current());
+            BRepBndLib::Add(surface->m_shape->shape, box);
+        }
         const double size = box.IsVoid() ? 1.0 : std::sqrt(box.SquareExtent());
         TopoDS_Shape made = modelerSolidOfFaces(faces, std::max(1e-7, size * 1e-9));
         if (!modelerHasSolid(made))
             return false;
         solid.m_shape->shape = made;
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+bool Solid3d::sculpt(const std::vector<const Surface*>& surfaces, Solid3d& solid)
+{
+    if (surfaces.empty())
+        return false;
+    try {
+        BOPAlgo_MakerVolume maker;
+        TopTools_ListOfShape arguments;
+        for (const Surface* surface : surfaces) {
+            if (!surface || !modelerHasFace(surface->m_shape->shape))
+                return false;
+            arguments.Append(surface->m_shape->shape);
+        }
+        maker.SetArguments(arguments);
+        maker.SetIntersect(Standard_True);
+        maker.Perform();
+        if (maker.HasErrors())
+            return false;
+        // The enclosed cells, joined into one solid when there are several.
+        std::vector<Solid3d> cells;
+        for (TopExp_Explorer ex(maker.Shape(), TopAbs_SOLID); ex.More(); ex.Next()) {
+            Solid3d cell;
+            cell.m_shape->shape = ex.Current();
+            GProp_GProps props;
+            BRepGProp::VolumeProperties(cell.m_shape->shape, props);
+            if (std::fabs(props.Mass()) > 0)
+                cells.push_back(std::move(cell));
+        }
+        if (cells.empty())
+            return false;
+        Solid3d made = cells.front();
+        std::vector<const Solid3d*> others;
+        for (std::size_t i = 1; i < cells.size(); ++i)
+            others.push_back(&cells[i]);
+        if (!others.empty() && !made.uniteAll(others))
+            return false;
+        modelerAddPlaneCurves(made.m_shape->shape);
+        solid = std::move(made);
         return true;
     } catch (const Standard_Failure&) {
         return false;
@@ -816,27 +921,7 @@ std::vector<Surface> Solid3d::explodeFaces() const
 
 bool Solid3d::transformBy(const Matrix3d& m)
 {
-    if (m_shape->shape.IsNull())
-        return true;
-    try {
-        if (m.isUniScaledOrtho()) {
-            gp_Trsf t;
-            t.SetValues(m(0, 0), m(0, 1), m(0, 2), m(0, 3), m(1, 0), m(1, 1), m(1, 2), m(1, 3),
-                        m(2, 0), m(2, 1), m(2, 2), m(2, 3));
-            m_shape->shape = BRepBuilderAPI_Transform(m_shape->shape, t, Standard_True).Shape();
-        } else {
-            gp_GTrsf t;
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c)
-                    t.SetValue(r + 1, c + 1, m(r, c));
-                t.SetValue(r + 1, 4, m(r, 3));
-            }
-            m_shape->shape = BRepBuilderAPI_GTransform(m_shape->shape, t, Standard_True).Shape();
-        }
-        return true;
-    } catch (const Standard_Failure&) {
-        return false;
-    }
+    return modelerTransform(m_shape->shape, m);
 }
 
 bool Solid3d::getExtents(Extents3d& extents) const
@@ -867,15 +952,7 @@ bool Solid3d::triangulate(std::vector<Point3d>& vertices,
 {
     vertices.clear();
     triangles.clear();
-    if (isNull())
-        return false;
-    try {
-        for (TopExp_Explorer ex(m_shape->shape, TopAbs_FACE); ex.More(); ex.Next())
-            modelerTriangulateFace(TopoDS::Face(ex.Current()), vertices, triangles);
-        return !triangles.empty();
-    } catch (const Standard_Failure&) {
-        return false;
-    }
+    return !isNull() && modelerTriangulate(m_shape->shape, vertices, triangles);
 }
 
 // The exact shape is kept in a format of our own rather than the kernel's: the kernel's readers

@@ -63,6 +63,11 @@ public:
     bool subtract(const Surface& other);
 
     int faceCount() const;
+    // Moved (and turned, scaled) by the matrix; false leaves it as it was.
+    bool transformBy(const Matrix3d& m);
+    // Triangles of the faces for drawing: vertices and triangles (indices into the vertices).
+    bool triangulate(std::vector<Point3d>& vertices,
+                     std::vector<std::array<int, 3>>& triangles) const;
     // Boundary loops of all faces (outer and inner), as polygons through the edges' ends.
     int loopCount() const;
     double area() const;
@@ -104,6 +109,13 @@ public:
     bool section(const Plane& plane, std::vector<std::vector<Point3d>>& loops) const;
     // A closed set of faces made into a solid; false for faces that do not close.
     static bool createFrom(const Surface& surface, Solid3d& solid);
+    // The same for the faces of several surfaces sewn along the edges they share, without
+    // uniting them first (which costs as much again with every face of a large body).
+    static bool createFrom(const std::vector<const Surface*>& surfaces, Solid3d& solid);
+    // The volume that surfaces enclose where they meet, each cut back to where it bounds it:
+    // unlike createFrom, the surfaces need not end at each other's edges. False when they enclose
+    // nothing.
+    static bool sculpt(const std::vector<const Surface*>& surfaces, Solid3d& solid);
     // The faces one by one.
     std::vector<Surface> explodeFaces() const;
 

@@ -1,21 +1,29 @@
-// Every wall and curtain wall of the real IFC files becomes an element object with body solids
-// built from its representation (extrusions, clipped extrusions, breps, mapped ones) and is
-// measured in its own frame; what cannot be built says so (project0-openings.ifc draws its
-// walls' profiles as indexed poly curves, which are not read). A curtain wall without a
-// representation of its own is built from the parts it aggregates. Skipped without the files.
+// The importer builds the bodies of the real IFC files' elements into a drawing: every wall and
+// curtain wall gets body solids from its representation (extrusions, clippings, breps, mapped
+// ones) and is measured in its own frame, and what cannot be built says so (project0-openings.ifc
+// draws its walls' profiles as indexed poly curves, which are not read); a curtain wall without a
+// representation of its own is built from the parts it aggregates. Two houses are drawn whole and
+// checked with an independent reader. Skipped without the files.
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcElements.h"
 #include "housedesk/ifc/IfcGeometryOps.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "platform/host/geom/Curve3d.h"
 #include "platform/modeler/DbSolid.h"
 #include "platform/modeler/Modeler.h"
+#include "tests/platform/win/TempDir.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace housedesk::ifc {
@@ -27,99 +35,37 @@ struct IfcCorpusTally {
     int failed = 0;
 };
 
-// The region of an extrusion's profile and the solid swept from it, in drawing millimetres.
-bool ifcCorpusExtrusion(CIfcImporter& importer, const std::string& item, const Matrix3d& matrix,
-                        host::db::Database& db, std::vector<ObjectId>& solids)
+// The solids the importer builds of a product's "Body" representation, placed by the product's
+// placement (handed back) in drawing millimetres.
+std::vector<ObjectId> ifcCorpusBodies(CIfcImporter& importer, std::string_view product,
+                                      Matrix3d& placement)
 {
-    std::string profile;
-    Matrix3d position;
-    Vector3d direction;
-    double depth = 0;
-    if (!importer.readExtrusion(importer.getEntityText(item), profile, position, direction, depth))
-        return false;
-    std::unique_ptr<host::geom::CompositeCurve3d> outer;
-    std::unique_ptr<host::geom::CompositeCurve3d> inner;
-    if (!importer.profileCurves(profile, outer, inner))
-        return false;
-    const Matrix3d w = matrix * position;
-    outer->transformBy(w);
-    std::vector<IfcObjFace> loops;
-    importer.curveToPolygon(*outer, loops);
-    std::vector<std::vector<Point3d>> holes;
-    if (inner) {
-        inner->transformBy(w);
-        std::vector<IfcObjFace> innerLoops;
-        importer.curveToPolygon(*inner, innerLoops);
-        holes.push_back(innerLoops.front().points);
-    }
-    auto region = modeler::Region::fromLoops(loops.front().points, holes);
-    if (!region)
-        return false;
-    direction.transformBy(w);
-    modeler::Solid3d solid;
-    if (!extrudeRegion(depth, direction, *region, solid))
-        return false;
-    solid.transformBy(Matrix3d::scaling(1.0 / importer.lengthScale()));
-    tvx::Result<ObjectId> id = modeler::appendSolidToModelSpace(db, solid);
-    if (!id.ok())
-        return false;
-    solids.push_back(*id);
-    return true;
+    std::string globalId, name, placementRef, representationRef;
+    importer.reader().readProductArgs(product, globalId, name, placementRef, representationRef);
+    if (!importer.readLocalPlacementChain(placementRef, placement))
+        placement = Matrix3d();
+    // Older files give an IFCPRODUCTREPRESENTATION: its list is read all the same.
+    std::vector<std::string> representations;
+    importer.reader().getArgumentList(representations, representationRef, 3);
+    std::string body, context, identifier, type;
+    std::vector<std::string> items;
+    if (!importer.reader().findRepresentation(representations, "Body", body) ||
+        !importer.reader().readShapeRepresentation(body, context, identifier, type, items))
+        return {};
+    return importer.representationSolids(type, items, placement);
 }
 
-bool ifcCorpusBrep(CIfcImporter& importer, const std::string& item, const Matrix3d& matrix,
-                   host::db::Database& db, std::vector<ObjectId>& solids)
+// An importer that has read a corpus file and builds into a drawing of its own.
+std::unique_ptr<CIfcImporter> ifcCorpusImporter(const std::filesystem::path& file)
 {
-    std::vector<std::unique_ptr<modeler::Surface>> surfaces;
-    std::vector<std::vector<Point3d>> bounds;
-    if (!importer.readFaceSurfaces(item, surfaces, bounds))
-        return false;
-    std::vector<const modeler::Surface*> faces;
-    for (const auto& s : surfaces)
-        faces.push_back(s.get());
-    modeler::Solid3d solid;
-    if (!solidFromSurfaces(faces, solid))
-        return false;
-    solid.transformBy(matrix);
-    solid.transformBy(Matrix3d::scaling(1.0 / importer.lengthScale()));
-    tvx::Result<ObjectId> id = modeler::appendSolidToModelSpace(db, solid);
-    if (!id.ok())
-        return false;
-    solids.push_back(*id);
-    return true;
-}
-
-// The body solids of a product's "Body" representations.
-bool ifcCorpusBodies(CIfcImporter& importer, const std::vector<std::string>& representations,
-                     const Matrix3d& matrix, host::db::Database& db, std::vector<ObjectId>& solids,
-                     int depth = 0)
-{
-    bool any = false;
-    for (const std::string& rep : representations) {
-        std::string context, identifier, type;
-        std::vector<std::string> items;
-        if (!importer.reader().readShapeRepresentation(rep, context, identifier, type, items) ||
-            identifier != "Body")
-            continue;
-        for (const std::string& item : items) {
-            if (type == "SweptSolid") {
-                any |= ifcCorpusExtrusion(importer, item, matrix, db, solids);
-            } else if (type == "Clipping") {
-                std::vector<std::string> operands;
-                if (importer.findClippedExtrusion(item, operands))
-                    any |= ifcCorpusExtrusion(importer, operands.front(), matrix, db, solids);
-            } else if (type == "Brep") {
-                any |= ifcCorpusBrep(importer, item, matrix, db, solids);
-            }
-        }
-        if (type == "MappedRepresentation" && depth < 8) {
-            Matrix3d mapping;
-            std::string mapped;
-            if (importer.readMappedItems(items, mapping, mapped))
-                any |= ifcCorpusBodies(importer, {mapped}, matrix * mapping, db, solids, depth + 1);
-        }
-    }
-    return any;
+    auto importer = std::make_unique<CIfcImporter>();
+    std::string message;
+    if (!importer->loadFile(file.string(), message))
+        return nullptr;
+    importer->scanStructure();
+    importer->setLengthScale();
+    importer->attachDatabase(std::make_unique<host::db::Database>());
+    return importer;
 }
 
 } // namespace
@@ -134,13 +80,10 @@ TEST(IfcCorpusBodies, EveryWallAndCurtainWallIsBuiltAndMeasuredOrSaysWhyNot)
         if (entry.path().extension() != ".ifc")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
-        CIfcImporter importer;
-        std::string message;
-        if (!importer.loadFile(entry.path().string(), message))
+        std::unique_ptr<CIfcImporter> made = ifcCorpusImporter(entry.path());
+        if (!made)
             continue;
-        importer.scanStructure();
-        importer.setLengthScale();
-        host::db::Database db;
+        CIfcImporter& importer = *made;
         IfcCorpusTally& tally = tallies[entry.path().filename().string()];
         for (std::size_t i = 0; i < importer.entities().size(); ++i) {
             const std::string text(importer.entities()[i]);
@@ -160,29 +103,19 @@ TEST(IfcCorpusBodies, EveryWallAndCurtainWallIsBuiltAndMeasuredOrSaysWhyNot)
                 element = std::make_unique<IfcWall>(text, getRefOfText(text), globalId, name,
                                                     placementRef, representationRef, 0);
             Matrix3d placement;
-            importer.readLocalPlacementChain(placementRef, placement);
+            element->bodySolids = ifcCorpusBodies(importer, text, placement);
             element->setPlacement(placement);
-            // Older files give an IFCPRODUCTREPRESENTATION: its list is read all the same.
-            std::vector<std::string> representations;
-            importer.reader().getArgumentList(representations, representationRef, 3);
-            bool bodies =
-                ifcCorpusBodies(importer, representations, placement, db, element->bodySolids);
             // A curtain wall without a representation of its own is the panels and mullions it
             // aggregates, each placed on its own.
             const auto parts = importer.elementParts().find(getRefOfText(text));
             if (curtain && representationRef == "$" && parts != importer.elementParts().end())
                 for (const std::string& part : parts->second) {
-                    std::string partId, partName, partPlacementRef, partRepresentationRef;
-                    importer.reader().readProductArgs(part, partId, partName, partPlacementRef,
-                                                      partRepresentationRef);
                     Matrix3d partPlacement;
-                    importer.readLocalPlacementChain(partPlacementRef, partPlacement);
-                    std::vector<std::string> partRepresentations;
-                    importer.reader().getArgumentList(partRepresentations, partRepresentationRef,
-                                                      3);
-                    bodies |= ifcCorpusBodies(importer, partRepresentations, partPlacement, db,
-                                              element->bodySolids);
+                    for (const ObjectId id :
+                         ifcCorpusBodies(importer, importer.getEntityText(part), partPlacement))
+                        element->bodySolids.push_back(id);
                 }
+            const bool bodies = !element->bodySolids.empty();
             if (!bodies || element->bodySolids.empty()) {
                 ++tally.failed;
                 continue;
@@ -239,6 +172,154 @@ TEST(IfcCorpusBodies, EveryWallAndCurtainWallIsBuiltAndMeasuredOrSaysWhyNot)
     // Every element of the corpus is built but the walls drawn with indexed poly curves.
     for (const auto& [file, tally] : tallies)
         EXPECT_EQ(tally.failed, file == "project0-openings.ifc" ? tally.elements : 0) << file;
+}
+
+namespace {
+
+// The kinds whose bodies a house is drawn with; proxies, plates and members are obstacles, built
+// as the conversion builds them (faces, else their extruded item, meshes allowed).
+const char* const kIfcCorpusKinds[] = {
+    "IFCWALL",           "IFCWALLSTANDARDCASE",     "IFCCURTAINWALL", "IFCSLAB",  "IFCROOF",
+    "IFCOPENINGELEMENT", "IFCBUILDINGELEMENTPROXY", "IFCPLATE",       "IFCMEMBER"};
+
+bool ifcCorpusIsObstacle(std::string_view type)
+{
+    return type == "IFCBUILDINGELEMENTPROXY" || type == "IFCPLATE" || type == "IFCMEMBER";
+}
+
+// Built and failed per kind; an element whose body is its parts' (a roof of slabs) counts apart.
+struct IfcCorpusKindTally {
+    int built = 0;
+    int failed = 0;
+    int ofParts = 0;
+};
+
+std::map<std::string, IfcCorpusKindTally> ifcCorpusBuildAll(CIfcImporter& importer)
+{
+    std::map<std::string, IfcCorpusKindTally> kinds;
+    for (std::size_t i = 0; i < importer.entities().size(); ++i) {
+        const std::string text(importer.entities()[i]);
+        const std::string type(getTypeOfText(text));
+        if (std::find(std::begin(kIfcCorpusKinds), std::end(kIfcCorpusKinds), type) ==
+            std::end(kIfcCorpusKinds))
+            continue;
+        IfcCorpusKindTally& tally = kinds[type];
+        Matrix3d placement;
+        bool built = false;
+        if (ifcCorpusIsObstacle(type))
+            built = !importer.elementBody(getRefOfText(text), placement, true).isNull();
+        else
+            built = !ifcCorpusBodies(importer, text, placement).empty();
+        if (built)
+            ++tally.built;
+        else if (importer.elementParts().count(getRefOfText(text)) != 0)
+            ++tally.ofParts;
+        else
+            ++tally.failed;
+    }
+    return kinds;
+}
+
+} // namespace
+
+TEST(IfcCorpusBodies, TwoHousesAreDrawnWithTheirBodiesAndReadByAnIndependentReader)
+{
+    const std::filesystem::path corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    struct Row {
+        const char* file;
+        // What the house spans in drawing millimetres, as the file places it.
+        Point3d low;
+        Point3d high;
+    };
+    const Row rows[] = {
+        {"IfcOpenHouse_IFC4.ifc", Point3d(-6000, -2000, -1), Point3d(6000, 6000, 6000)},
+        {"Roof-01_BCAD.ifc", Point3d(-1, -36000, -1), Point3d(25001, 1, 9000)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        if (!std::filesystem::exists(corpus / r.file))
+            GTEST_SKIP() << "no " << r.file;
+        std::unique_ptr<CIfcImporter> importer = ifcCorpusImporter(corpus / r.file);
+        ASSERT_TRUE(importer);
+        const auto kinds = ifcCorpusBuildAll(*importer);
+        for (const auto& [kind, tally] : kinds) {
+            std::printf("%s %s: %d built, %d failed, %d of parts\n", r.file, kind.c_str(),
+                        tally.built, tally.failed, tally.ofParts);
+            EXPECT_EQ(tally.failed, 0) << kind;
+        }
+        for (const char* kind : {"IFCWALLSTANDARDCASE", "IFCSLAB"})
+            EXPECT_GT(kinds.count(kind) ? kinds.at(kind).built : 0, 0) << kind;
+        // Everything drawn lies where the house stands.
+        Extents3d all;
+        {
+            host::db::ObjectPtr<host::db::BlockTableRecord> space(
+                importer->database()->modelSpaceId());
+            ASSERT_TRUE(space);
+            for (const ObjectId id : space->entityIds()) {
+                host::db::ObjectPtr<host::db::Entity> entity(id);
+                if (!entity || entity->isErased())
+                    continue;
+                tvx::Result<Extents3d> extents = entity->getGeomExtents();
+                if (extents.ok()) {
+                    all.addPoint(extents->minPoint());
+                    all.addPoint(extents->maxPoint());
+                }
+            }
+        }
+        ASSERT_FALSE(all.isEmpty());
+        for (const Point3d& corner : {all.minPoint(), all.maxPoint()}) {
+            EXPECT_GE(corner.x, r.low.x);
+            EXPECT_GE(corner.y, r.low.y);
+            EXPECT_GE(corner.z, r.low.z);
+            EXPECT_LE(corner.x, r.high.x);
+            EXPECT_LE(corner.y, r.high.y);
+            EXPECT_LE(corner.z, r.high.z);
+        }
+        const win::test::TempDir dir;
+        const auto path = dir.path() / "house.dxf";
+        ASSERT_TRUE(host::dxf::writeDxfFile(*importer->database(), path).ok());
+        const std::string checker =
+            (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py")
+                .string();
+        if (!std::system(nullptr) || !std::ifstream(checker).good())
+            continue;
+        const auto png = dir.path() / "house.png";
+        const tvxtest::PythonRun check =
+            tvxtest::runPythonChecker(checker, {path.string(), png.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        EXPECT_TRUE(std::filesystem::exists(png));
+        // TVX_KEEP_PNG names a folder that gets the drawing and its picture to look at.
+        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
+            for (const auto& made : {png, path})
+                std::filesystem::copy_file(
+                    made,
+                    std::filesystem::path(keep) /
+                        (std::filesystem::path(r.file).stem().string() + made.extension().string()),
+                    std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+TEST(IfcCorpusBodies, EveryFileBuildsItsBodiesOrCountsWhatFailedByKind)
+{
+    const std::filesystem::path corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    if (!std::filesystem::exists(corpus))
+        GTEST_SKIP() << "no IFC corpus";
+    int built = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".ifc")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::unique_ptr<CIfcImporter> importer = ifcCorpusImporter(entry.path());
+        if (!importer)
+            continue;
+        for (const auto& [kind, tally] : ifcCorpusBuildAll(*importer)) {
+            std::printf("%s %s: %d built, %d failed, %d of parts\n",
+                        entry.path().filename().string().c_str(), kind.c_str(), tally.built,
+                        tally.failed, tally.ofParts);
+            built += tally.built;
+        }
+    }
+    EXPECT_GT(built, 0);
 }
 
 } // namespace housedesk::ifc

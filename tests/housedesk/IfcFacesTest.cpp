@@ -4,6 +4,7 @@
 #include "housedesk/ifc/IfcElements.h"
 #include "platform/host/geom/Curve3d.h"
 #include "platform/modeler/Modeler.h"
+#include "tests/housedesk/IfcTestTables.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,7 @@ using host::geom::Vector3d;
 
 std::unique_ptr<CIfcImporter> ifcFacesImporter(const std::string& entities)
 {
-    auto importer = std::make_unique<CIfcImporter>();
-    std::string file = "DATA;\n";
-    std::size_t start = 0;
-    while (start < entities.size()) {
-        std::size_t end = entities.find('\n', start);
-        if (end == std::string::npos)
-            end = entities.size();
-        if (end > start)
-            file += entities.substr(start, end - start) + ";\n";
-        start = end + 1;
-    }
-    file += "ENDSEC;\n";
-    std::string message;
-    EXPECT_TRUE(importer->loadText(file, message)) << message;
-    return importer;
+    return ifcTestImporter(entities);
 }
 
 void ifcFacesExpectPoints(const std::vector<Point3d>& actual, const std::vector<Point3d>& expected)

@@ -3,6 +3,7 @@
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcReaderTypes.h"
 #include "housedesk/ifc/IfcStepReader.h"
+#include "tests/housedesk/IfcTestTables.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,7 @@ using host::geom::Vector3d;
 // An importer holding the entities given (one per line, each without its semicolon).
 void geomReadersLoad(CIfcImporter& importer, const std::string& entities)
 {
-    std::string file = "DATA;\n";
-    std::size_t start = 0;
-    while (start < entities.size()) {
-        auto end = entities.find('\n', start);
-        if (end == std::string::npos)
-            end = entities.size();
-        if (end > start)
-            file += entities.substr(start, end - start) + ";\n";
-        start = end + 1;
-    }
-    file += "ENDSEC;\n";
-    std::string message;
-    ASSERT_TRUE(importer.loadText(file, message)) << message;
+    ifcTestLoad(importer, entities);
 }
 
 void geomReadersExpectPoint(const Point3d& actual, double x, double y, double z,

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +178,50 @@ TEST(ModelerSurface, FacesUniteIntoASolidAndHolesAreCutOut)
     ASSERT_TRUE(left->unite(*Surface::fromRegion(*Region::fromLoops(modelerSquare(1, 0, 1)))));
     EXPECT_EQ(left->faceCount(), 1);
     EXPECT_NEAR(left->area(), 2.0, 1e-9);
+}
+
+TEST(ModelerSurface, FacesAreSewnWithoutUnionAndSculptedWhereTheyOverreach)
+{
+    const Solid3d box = Solid3d::box(Point3d(0, 0, 0), Point3d(4, 5, 6));
+    std::vector<Surface> faces = box.explodeFaces();
+    std::vector<const Surface*> pointers;
+    for (const Surface& face : faces)
+        pointers.push_back(&face);
+    Solid3d sewn;
+    ASSERT_TRUE(Solid3d::createFrom(pointers, sewn));
+    EXPECT_NEAR(sewn.volume(), 120.0, 1e-6);
+    // The top replaced by a plate reaching out past the sides: no longer sewn, but sculpted the
+    // plate bounds the box where the sides meet it.
+    Surface plate = *Surface::fromRegion(*Region::fromLoops(modelerSquare(-5, -5, 20, 6)));
+    std::vector<const Surface*> overreaching;
+    for (const Surface& face : faces) {
+        std::vector<Point3d> vertices;
+        std::vector<std::array<int, 3>> triangles;
+        ASSERT_TRUE(face.triangulate(vertices, triangles));
+        const bool top = std::all_of(vertices.begin(), vertices.end(),
+                                     [](const Point3d& p) { return p.z == 6; });
+        overreaching.push_back(top ? &plate : &face);
+    }
+    Solid3d sculpted;
+    EXPECT_FALSE(Solid3d::createFrom(overreaching, sculpted));
+    ASSERT_TRUE(Solid3d::sculpt(overreaching, sculpted));
+    EXPECT_NEAR(sculpted.volume(), 120.0, 1e-6);
+    // Five sides enclose nothing.
+    overreaching.pop_back();
+    EXPECT_FALSE(Solid3d::sculpt(overreaching, sculpted));
+    // A surface moved keeps its area; it shows as a mesh in a drawing that is no solid.
+    ASSERT_TRUE(plate.transformBy(host::geom::Matrix3d::translation(Vector3d(0, 0, 10))));
+    EXPECT_NEAR(plate.area(), 400.0, 1e-9);
+    host::db::Database db;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId(),
+                                                          host::db::OpenMode::ForWrite);
+    ASSERT_TRUE(space);
+    tvx::Result<host::db::ObjectId> id = modeler::appendSurface(*space, plate);
+    ASSERT_TRUE(id.ok());
+    host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(*id);
+    ASSERT_TRUE(mesh);
+    EXPECT_FALSE(modeler::isSolidEntity(*mesh));
+    EXPECT_EQ(mesh->numFaces(), 2);
 }
 
 TEST(ModelerSolid, TheMeshShowsTheShapeAndTheDataBringsItBack)

@@ -3,8 +3,6 @@
 // the stored run end.
 #include "tests/e2e/CadhostRun.h"
 
-#include "platform/frame3d/FrameworkHelpers.h"
-#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -13,7 +11,6 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
-#include "platform/host/dxf/DxfFile.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +27,6 @@ using host::geom::Point3d;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A new drawing of the ventilation trade whose active medium is "ohne Berechnung", the medium
-// the suite offers every drawing.
-void writeKanalStartDrawing(const fs::path& path)
-{
-    Database db;
-    ASSERT_TRUE(
-        FrameworkHelpers::appendMedium("ohne Berechnung", "OB", "OB", 7, 35, "Continuous", &db)
-            .ok());
-    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("OB", &db).ok());
-    ASSERT_TRUE(frame3d::tvxGewerkeManager::instance().setActSelection("L", &db).ok());
-    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
-}
 
 struct KanalEndLine {
     Point3d middle;
@@ -135,12 +119,9 @@ TEST(KanalSuite, ARectangularRunWithCornersATakeBackAndARoundRunFromItsEnd)
 {
     TempFolder folder;
     TempFolder home;
-    const auto start = folder / "start.dxf";
     const auto out = folder / "kanal.dxf";
-    writeKanalStartDrawing(start);
-    const CadhostResult result =
-        runCadhostFresh(folder, home.path(), readText(scriptPath("kanal_run.scr")),
-                        {"-i", start.string(), "-o", out.string()});
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("kanal_run.scr")), {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
     const KanalDrawing d = readKanalDrawing(out);
@@ -223,12 +204,9 @@ TEST(KanalSuite, ATransitionAnOffsetAndABreechesFromTheFittingDialog)
 {
     TempFolder folder;
     TempFolder home;
-    const auto start = folder / "start.dxf";
     const auto out = folder / "kanal-fittings.dxf";
-    writeKanalStartDrawing(start);
-    const CadhostResult result =
-        runCadhostFresh(folder, home.path(), readText(scriptPath("kanal_fittings.scr")),
-                        {"-i", start.string(), "-o", out.string()});
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("kanal_fittings.scr")), {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
     EXPECT_FALSE(result.hasLine("Materialdatei")) << result.transcript;
@@ -280,12 +258,9 @@ TEST(KanalSuite, InlinePartsInsertedIntoAStraightDuctCutItWhereTheUserSays)
 {
     TempFolder folder;
     TempFolder home;
-    const auto start = folder / "start.dxf";
     const auto out = folder / "kanal-parts.dxf";
-    writeKanalStartDrawing(start);
-    const CadhostResult result =
-        runCadhostFresh(folder, home.path(), readText(scriptPath("kanal_parts.scr")),
-                        {"-i", start.string(), "-o", out.string()});
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("kanal_parts.scr")), {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Einbauteil paßt nicht in diesen geraden Kanal!"))
@@ -389,12 +364,9 @@ TEST(KanalSuite, ATeeInsertedIntoAStraightAndFlexibleDuctsAlongPickedPaths)
 {
     TempFolder folder;
     TempFolder home;
-    const auto start = folder / "start.dxf";
     const auto out = folder / "kanal-tee-flex.dxf";
-    writeKanalStartDrawing(start);
-    const CadhostResult result =
-        runCadhostFresh(folder, home.path(), readText(scriptPath("kanal_tee_flex.scr")),
-                        {"-i", start.string(), "-o", out.string()});
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("kanal_tee_flex.scr")), {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
     EXPECT_TRUE(result.hasLine("T-Stück paßt nicht in diesen geraden Kanal!")) << result.transcript;

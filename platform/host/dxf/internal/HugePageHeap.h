@@ -55,7 +55,7 @@ inline uintptr_t currentBreak()
 inline HugePageHeap::HugePageHeap(size_t expectedBytes)
 {
 #if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && !defined(__SANITIZE_ADDRESS__)
-    if (expectedBytes < 4 * huge_page_heap::kGrowthStep)
+    if (expectedBytes < huge_page_heap::kGrowthStep)
         return;
     m_active = ::mallopt(M_TOP_PAD, static_cast<int>(huge_page_heap::kGrowthStep)) == 1;
     m_advisedTo = huge_page_heap::currentBreak();

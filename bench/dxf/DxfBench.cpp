@@ -1,11 +1,13 @@
 // Writing and reading DXF: a drawing of 100,000 entities in this process (time per operation),
-// then one of 1,000,000 entities, each step in a process of its own so that its peak memory is
-// its own, beside the figures of ezdxf on the same file where the Python package is installed.
+// then ones of 100,000 and 1,000,000 entities, each step in a process of its own so that its peak
+// memory is its own, beside the figures of ezdxf on the same file where the Python package is
+// installed, with the ratios.
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -328,8 +331,22 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time of this process so far (all threads, user and system): on a busy machine
+// it shows the work done where the wall time also counts the waiting for a processor.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double cpuSecondsSince(double start)
+{
+    return cpuSeconds() - start;
+}
+
 // The steps run in processes of their own: "write N FILE" and "read FILE", printing
-// "seconds peak_MB".
+// "seconds cpu_seconds peak_MB".
 int runStep(int argc, char** argv)
 {
     const std::string step = argv[1];
@@ -337,9 +354,11 @@ int runStep(int argc, char** argv)
         const int entities = std::atoi(argv[2]);
         const auto db = buildDrawing(entities / 4);
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = cpuSeconds();
         if (!host::dxf::writeDxfFile(*db, argv[3]))
             return 1;
-        std::printf("%.3f %.1f\n", secondsSince(start), processPeakMegabytes());
+        std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
+                    processPeakMegabytes());
         return 0;
     }
     if (step == "--foreign" && argc == 4) {
@@ -351,17 +370,21 @@ int runStep(int argc, char** argv)
         if (!db)
             return 1;
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = cpuSeconds();
         if (!host::dxf::writeDxfFile(**db, argv[3]))
             return 1;
-        std::printf("%.3f %.1f\n", secondsSince(start), processPeakMegabytes());
+        std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
+                    processPeakMegabytes());
         return 0;
     }
     if (step == "--read" && argc == 3) {
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = cpuSeconds();
         auto db = host::dxf::readDxfFile(argv[2]);
         if (!db)
             return 1;
-        std::printf("%.3f %.1f\n", secondsSince(start), processPeakMegabytes());
+        std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
+                    processPeakMegabytes());
         return 0;
     }
     return 2;
@@ -389,43 +412,54 @@ std::vector<double> figuresOf(const std::string& command)
     return figures;
 }
 
-// ezdxf reads the file (timed, peak memory after reading) and writes it again (timed).
+// ezdxf reads the file (timed, peak memory after reading) and writes it again (timed): wall and
+// processor seconds of the read, peak MB, wall and processor seconds of the write.
 constexpr const char* kEzdxfScript = R"(
 import sys, time, ezdxf
 def peak():
     for line in open('/proc/self/status'):
         if line.startswith('VmHWM:'):
             return int(line.split()[1]) / 1024.0
-t = time.perf_counter()
+t, c = time.perf_counter(), time.process_time()
 doc = ezdxf.readfile(sys.argv[1])
-r = time.perf_counter() - t
+r, rc = time.perf_counter() - t, time.process_time() - c
 p = peak()
-t = time.perf_counter()
+t, c = time.perf_counter(), time.process_time()
 doc.saveas(sys.argv[2])
-print('%.3f %.1f %.3f' % (r, p, time.perf_counter() - t))
+print('%.3f %.3f %.1f %.3f %.3f' % (r, rc, p, time.perf_counter() - t, time.process_time() - c))
 )";
 
-void millionEntities(const char* self)
+// Seconds of wall time a command takes as a whole process, with the numbers it printed last.
+std::vector<double> timedFiguresOf(const std::string& command, double& wallSeconds)
 {
-    const int entities = std::getenv("TVX_DXF_BENCH_ENTITIES")
-                             ? std::atoi(std::getenv("TVX_DXF_BENCH_ENTITIES"))
-                             : 1000000;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> figures = figuresOf(command);
+    wallSeconds = secondsSince(start);
+    return figures;
+}
+
+// A drawing of `entities` entities written and read by this program and by ezdxf, each step in a
+// fresh process: the time inside the process, the whole process's wall time, the peak memory.
+void sideBySide(const char* self, int entities)
+{
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tvx_dxf_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "plan.dxf").string();
     const std::string quotedSelf = "'" + std::string(self) + "'";
-    const std::vector<double> write =
-        figuresOf(quotedSelf + " --write " + std::to_string(entities) + " '" + file + "'");
-    const std::vector<double> read = figuresOf(quotedSelf + " --read '" + file + "'");
+    double writeWall = 0, readWall = 0, ezWall = 0;
+    const std::vector<double> write = timedFiguresOf(
+        quotedSelf + " --write " + std::to_string(entities) + " '" + file + "'", writeWall);
+    const std::vector<double> read =
+        timedFiguresOf(quotedSelf + " --read '" + file + "'", readWall);
     std::printf("\nDXF of %d entities (%.0f MB), each step in a fresh process:\n", entities,
                 std::filesystem::exists(file)
                     ? static_cast<double>(std::filesystem::file_size(file)) / 1e6
                     : 0.0);
-    if (write.size() == 2 && read.size() == 2) {
-        std::printf("  TARVEX  read %7.2f s  peak %7.0f MB   write %7.2f s (peak %.0f MB with "
-                    "the drawing built)\n",
-                    read[0], read[1], write[0], write[1]);
+    if (write.size() == 3 && read.size() == 3) {
+        std::printf("  TARVEX  read %7.2f s (cpu %.2f s; process %.2f s)  peak %6.0f MB   "
+                    "write %6.2f s (cpu %.2f s; peak %.0f MB with the drawing built)\n",
+                    read[0], read[1], readWall, read[2], write[0], write[1], write[2]);
     } else {
         std::printf("  TARVEX  failed\n");
     }
@@ -437,18 +471,39 @@ void millionEntities(const char* self)
     } else {
         const std::string script = (dir / "ezdxf_bench.py").string();
         std::ofstream(script) << kEzdxfScript;
-        const std::vector<double> ez = figuresOf(python + " '" + script + "' '" + file + "' '" +
-                                                 (dir / "ezdxf.dxf").string() + "'");
-        if (ez.size() == 3 && read.size() == 2 && write.size() == 2) {
-            std::printf("  ezdxf   read %7.2f s  peak %7.0f MB   write %7.2f s\n", ez[0], ez[1],
-                        ez[2]);
-            std::printf("  ratio   read %6.1fx faster, %.2f of the memory; write %.1fx faster\n",
-                        ez[0] / read[0], read[1] / ez[1], ez[2] / write[0]);
+        // The whole process of ezdxf reads only, as ours does: its write is timed inside.
+        const std::vector<double> ez = timedFiguresOf(
+            python + " '" + script + "' '" + file + "' '" + (dir / "ezdxf.dxf").string() + "'",
+            ezWall);
+        if (ez.size() == 5 && read.size() == 3 && write.size() == 3) {
+            std::printf("  ezdxf   read %7.2f s (cpu %.2f s; process %.2f s with its write)  peak "
+                        "%6.0f MB   write %6.2f s (cpu %.2f s)\n",
+                        ez[0], ez[1], ezWall, ez[2], ez[3], ez[4]);
+            std::printf(
+                "  ratio   read %.1fx faster inside the process (cpu %.1fx), %.1fx as whole "
+                "processes (ezdxf's without its write); %.2f of the memory; write %.1fx "
+                "faster (cpu %.1fx)\n",
+                ez[0] / read[0], ez[1] / read[1], (ezWall - ez[3]) / readWall, read[2] / ez[2],
+                ez[3] / write[0], ez[4] / write[1]);
         } else {
             std::printf("  ezdxf   failed\n");
         }
     }
     std::filesystem::remove_all(dir);
+}
+
+// The sizes of TVX_DXF_BENCH_ENTITIES (a comma-separated list), 100,000 and 1,000,000 by default.
+void drawingsSideBySide(const char* self)
+{
+    const char* list = std::getenv("TVX_DXF_BENCH_ENTITIES");
+    std::string sizes = list && *list ? list : "100000,1000000";
+    for (size_t at = 0; at < sizes.size();) {
+        const size_t comma = std::min(sizes.find(',', at), sizes.size());
+        const int entities = std::atoi(sizes.substr(at, comma - at).c_str());
+        if (entities > 0)
+            sideBySide(self, entities);
+        at = comma + 1;
+    }
 }
 
 // A foreign drawing read and saved again, each in a fresh process.
@@ -476,10 +531,10 @@ void foreignDrawing(const char* self)
                 std::filesystem::exists(file)
                     ? static_cast<double>(std::filesystem::file_size(file)) / 1e6
                     : 0.0);
-    if (read.size() == 2 && write.size() == 2)
-        std::printf("  TARVEX  read %7.2f s  peak %7.0f MB   write %7.2f s (peak %.0f MB with "
-                    "the drawing read)\n",
-                    read[0], read[1], write[0], write[1]);
+    if (read.size() == 3 && write.size() == 3)
+        std::printf("  TARVEX  read %7.2f s (cpu %.2f s)  peak %7.0f MB   write %7.2f s (cpu %.2f "
+                    "s; peak %.0f MB with the drawing read)\n",
+                    read[0], read[1], read[2], write[0], write[1], write[2]);
     else
         std::printf("  TARVEX  failed\n");
     std::filesystem::remove_all(dir);
@@ -498,7 +553,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    millionEntities(self.c_str());
+    drawingsSideBySide(self.c_str());
     foreignDrawing(self.c_str());
     return 0;
 }

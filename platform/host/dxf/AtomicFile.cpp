@@ -83,7 +83,13 @@ int linkAndReplace(int fd, const std::filesystem::path& folder, const std::files
 
 } // namespace
 
-tvx::Status writeFileAtomically(const std::filesystem::path& requested, std::string_view content)
+tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content)
+{
+    return writeFileAtomically(path, [content](const ContentSink& put) { return put(content); });
+}
+
+tvx::Status writeFileAtomically(const std::filesystem::path& requested,
+                                const std::function<int(const ContentSink&)>& produce)
 {
     const std::filesystem::path path = resolveLinks(requested);
     // An existing file keeps its permissions; a read-only one is refused, not replaced (the
@@ -108,7 +114,7 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested, std::str
     // An unnamed file in the target's folder: a save that is killed halfway leaves nothing
     // behind, as the system drops the file with its last descriptor.
     if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
-        int err = writeAll(fd, content);
+        int err = produce([fd](std::string_view piece) { return writeAll(fd, piece); });
         if (err == 0 && ::fchmod(fd, mode) != 0)
             err = errno;
         if (err == 0 && ::fsync(fd) != 0)
@@ -132,7 +138,8 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested, std::str
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return fileError(path, "write", errno);
-    if (const int err = writeAll(fd, content); err != 0) {
+    if (const int err = produce([fd](std::string_view piece) { return writeAll(fd, piece); });
+        err != 0) {
         ::close(fd);
         ::unlink(temp.c_str());
         return fileError(path, "write", err);

@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace host::dxf {
@@ -13,5 +14,12 @@ namespace host::dxf {
 // A symbolic link is written through (the link stays, its target gets the content); a file that
 // exists keeps its permissions, and one that is read-only is refused.
 tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// Hands each piece of the content to the file; 0, or the error that stopped the write.
+using ContentSink = std::function<int(std::string_view piece)>;
+// The same for content made piece by piece: `produce` hands its pieces in order to the sink it
+// gets and returns 0, or the first error the sink gave (which ends the write as a failure).
+tvx::Status writeFileAtomically(const std::filesystem::path& path,
+                                const std::function<int(const ContentSink&)>& produce);
 
 } // namespace host::dxf

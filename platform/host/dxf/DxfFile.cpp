@@ -16,7 +16,15 @@ std::string writeDxfString(const host::db::Database& db)
 
 tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::path& path)
 {
-    return writeFileAtomically(path, writeDxfString(db));
+    // Written as it is formatted: a large drawing is never held as a whole text in memory.
+    return writeFileAtomically(path, [&db](const ContentSink& put) {
+        int err = 0;
+        detail::DxfWriter(db).writeTo([&](std::string_view piece) {
+            err = put(piece);
+            return err == 0;
+        });
+        return err;
+    });
 }
 
 tvx::Result<std::unique_ptr<host::db::Database>> readDxfString(std::string_view text,

@@ -424,6 +424,10 @@ tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::pat
         if (data == MAP_FAILED)
             return tvx::Error{kErrorFile, "not enough memory to read \"" + path.string() + "\""};
         file->m_data = static_cast<char*>(data);
+#ifdef MADV_HUGEPAGE
+        // A page fault for each 4 KiB of a large file costs more than reading it.
+        ::madvise(data, file->m_capacity, MADV_HUGEPAGE);
+#endif
     }
     file->loadMore();
     if (!file->m_error.empty())

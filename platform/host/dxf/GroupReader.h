@@ -46,6 +46,8 @@ public:
 
     // The text read so far; it grows in place (its start never moves).
     std::string_view text() const { return {m_data, m_loaded}; }
+    // The file's length when it was opened.
+    size_t size() const { return m_size; }
     // Reads the next piece; false at the end of the file, or when it failed (then error()).
     bool loadMore();
     // Why the file could not be read to its end (cut short, a read error); empty otherwise.

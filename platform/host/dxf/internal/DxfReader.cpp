@@ -15,12 +15,12 @@
 namespace host::dxf::detail {
 
 DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
-    : m_reader(text), m_warnings(warnings)
+    : m_reader(text), m_sourceBytes(text.size()), m_warnings(warnings)
 {
 }
 
 DxfReader::DxfReader(FileText& file, std::vector<std::string>* warnings)
-    : m_reader(file), m_warnings(warnings)
+    : m_reader(file), m_sourceBytes(file.size()), m_warnings(warnings)
 {
 }
 
@@ -339,6 +339,9 @@ db::ObjectId DxfReader::refer(db::Handle handle, size_t line, std::string what)
 
 tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
 {
+    // The drawing takes about twice the memory of its text.
+    HugePageHeap heap(2 * m_sourceBytes);
+    m_heap = &heap;
     m_db = std::make_unique<db::Database>(false);
     m_db->setUndoRecording(false);
     if (!m_reader.peek() && !m_reader.failed())
@@ -1162,6 +1165,7 @@ void DxfReader::readEntitiesSection()
             return;
         // Nothing read before this entity is looked at again.
         m_reader.letGoBefore(*g);
+        m_heap->poll();
         if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
             return;
     }

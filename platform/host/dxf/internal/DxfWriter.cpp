@@ -119,6 +119,31 @@ const std::string& DxfWriter::nameOf(db::ObjectId record) const
 
 std::string DxfWriter::write()
 {
+    // About 180 bytes per object keeps the buffer from growing (and copying) while writing.
+    m_out.reserve(m_db.objectCount() * 180 + (1 << 16));
+    writeAll();
+    return std::move(m_out);
+}
+
+bool DxfWriter::writeTo(const std::function<bool(std::string_view)>& sink)
+{
+    m_sink = &sink;
+    m_out.reserve(kPiece + (1 << 16));
+    writeAll();
+    handOver();
+    m_sink = nullptr;
+    return !m_sinkFailed;
+}
+
+void DxfWriter::handOver()
+{
+    if (!m_sinkFailed && !m_out.empty())
+        m_sinkFailed = !(*m_sink)(m_out);
+    m_out.clear();
+}
+
+void DxfWriter::writeAll()
+{
     // Handles of records the database does not keep are settled before the header names the seed.
     // Only for the defaults that are written: the tables a file brought keep their own.
     if (!keptTable("VPORT")) {
@@ -152,8 +177,6 @@ std::string DxfWriter::write()
     const db::KeptFileData& kept = m_db.keptFileData();
     if (kept.spellingsInUnicode == (m_version >= std::string_view("AC1021")))
         m_w.setSpellings(&kept.spellings);
-    // About 180 bytes per object keeps the buffer from growing (and copying) while writing.
-    m_out.reserve(m_db.objectCount() * 180 + (1 << 16));
     writeHeader();
     writeClasses();
     writeTables();
@@ -162,7 +185,6 @@ std::string DxfWriter::write()
     writeObjects();
     writeKeptSections();
     m_w.writeRaw(0, "EOF");
-    return std::move(m_out);
 }
 
 bool DxfWriter::hasNonAsciiNames() const
@@ -898,6 +920,7 @@ Kind kindOf(const db::Entity& e)
 
 void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
 {
+    spill();
     using namespace db;
     auto simple = [&](const auto& table, const auto& object) {
         writeEntityHead(e, table.dxfName, paperSpace);
@@ -1166,6 +1189,7 @@ void DxfWriter::writeXData(const db::DbObject& object)
 
 void DxfWriter::writeObject(const db::DbObject& object, std::optional<std::string_view> ownerKey)
 {
+    spill();
     using namespace db;
     m_writtenObjects.insert(object.handle().value);
     if (const auto* dict = cast<Dictionary>(&object)) {

@@ -5,6 +5,7 @@
 #include "platform/host/dxf/GroupWriter.h"
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ public:
     explicit DxfWriter(const db::Database& db);
 
     std::string write();
+    // Writes the drawing in pieces of about a megabyte, each handed to `sink` as it is full, so
+    // that a large drawing is never held as a whole text; false when the sink refused a piece
+    // (nothing is handed to it after that).
+    bool writeTo(const std::function<bool(std::string_view)>& sink);
 
 private:
     bool hasNonAsciiNames() const;
@@ -78,13 +83,26 @@ private:
     void writeImageDef(const db::RasterImageDef& def);
     void writeImageReactors();
 
+    // The whole text into m_out, or into the sink piece by piece.
+    void writeAll();
+    // Hands the text written so far to the sink once it is a piece's worth.
+    void spill()
+    {
+        if (m_sink && m_out.size() >= kPiece)
+            handOver();
+    }
+    void handOver();
+
     const std::string& nameOf(db::ObjectId record) const;
     db::Handle extraHandle(const char* key);
 
     const db::Database& m_db;
     std::string m_version = "AC1015";
+    static constexpr size_t kPiece = size_t{1} << 20;
     std::string m_out;
     GroupWriter m_w;
+    const std::function<bool(std::string_view)>* m_sink = nullptr;
+    bool m_sinkFailed = false;
     std::uint64_t m_nextExtra = 0;
     // Handles of records the database keeps no object for, by key: the file's, then new ones.
     std::unordered_map<std::string, db::Handle> m_extraHandles;

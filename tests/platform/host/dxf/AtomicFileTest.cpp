@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,27 @@ TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFile)
     EXPECT_NE(status.error().message.find("a.dxf"), std::string::npos);
     fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(*readWholeFile(file), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+// Content made piece by piece goes to the file in order; a producer that stops with an error
+// after its first piece leaves the old file as it was and no temporary file behind.
+TEST_F(AtomicFileTest, ContentInPiecesIsWrittenInOrderAndAFailedPieceKeepsTheOldFile)
+{
+    const fs::path file = m_dir / "a.dxf";
+    ASSERT_TRUE(writeFileAtomically(file, [](const ContentSink& put) {
+        for (const char* piece : {"one ", "two ", "three"})
+            if (const int err = put(piece); err != 0)
+                return err;
+        return 0;
+    }));
+    EXPECT_EQ(*readWholeFile(file), "one two three");
+    const tvx::Status status = writeFileAtomically(file, [](const ContentSink& put) {
+        (void)put("half of a new content");
+        return ENOSPC;
+    });
+    EXPECT_FALSE(status);
+    EXPECT_EQ(*readWholeFile(file), "one two three");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 

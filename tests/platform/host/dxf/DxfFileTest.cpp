@@ -355,6 +355,27 @@ TEST(DxfFile, ANullHandleInExtendedDataIsReadAsNullWithoutARepair)
     EXPECT_TRUE(data[2].asHandle().isNull());
 }
 
+// A save goes to the file in pieces as it is formatted; the file holds exactly the text of the
+// drawing written as a whole, across the seams of many pieces.
+TEST(DxfFile, ASaveInPiecesIsTheTextWrittenAsAWhole)
+{
+    auto db = sample::buildSampleDrawing();
+    auto* model = cast<BlockTableRecord>(db->modelSpaceId().object());
+    for (int i = 0; i < 30000; ++i) {
+        auto line = std::make_unique<Line>(geom::Point3d(i * 0.125, i, 0),
+                                           geom::Point3d(i * 0.125 + 7.5, i + 2.25, 0));
+        Line* added = line.get();
+        ASSERT_TRUE(model->appendEntity(std::move(line)));
+        ASSERT_TRUE(added->setXData({{1001, "ACAD"}, {1000, "Strang " + std::to_string(i)}}));
+    }
+    const std::string whole = writeDxfString(*db);
+    ASSERT_GT(whole.size(), size_t{4} << 20);
+    const fs::path file = tempPath("pieces.dxf");
+    ASSERT_TRUE(writeDxfFile(*db, file));
+    EXPECT_TRUE(*readWholeFile(file) == whole);
+    fs::remove(file);
+}
+
 TEST(DxfFile, SaveFailureKeepsThePreviousFile)
 {
     const fs::path missing = tempPath("no_such_folder") / "a.dxf";

@@ -1,0 +1,91 @@
+// Lets the heap that reading a large drawing fills come in huge pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace host::dxf::detail {
+
+// A drawing of a million entities fills some hundred megabytes of heap in small objects; taking
+// each 4 KiB page by a fault of its own costs more than parsing the file. While an object of this
+// class lives the heap grows in large steps, and each step is marked for huge pages before the
+// objects are made in it. Nothing changes for small drawings or when the system has no huge
+// pages; the contents of the heap are the same either way.
+class HugePageHeap {
+public:
+    // `expectedBytes`: about how much the read will allocate; below a few huge pages, nothing.
+    explicit HugePageHeap(size_t expectedBytes);
+    ~HugePageHeap();
+    HugePageHeap(const HugePageHeap&) = delete;
+    HugePageHeap& operator=(const HugePageHeap&) = delete;
+
+    // Marks what the heap grew by since the last call; cheap when it did not grow.
+    void poll()
+    {
+        if (m_active)
+            advise();
+    }
+
+private:
+    void advise();
+
+    bool m_active = false;
+    uintptr_t m_advisedTo = 0;
+};
+
+namespace huge_page_heap {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+// The heap grows by this much at a time: few enough steps that each is marked before much of it
+// is used, small enough that the memory left unused at the end is little against the drawing.
+constexpr size_t kGrowthStep = size_t{32} << 20;
+// The C library's own default for the growth step.
+constexpr int kDefaultTopPad = 128 * 1024;
+
+inline uintptr_t currentBreak()
+{
+    return reinterpret_cast<uintptr_t>(::sbrk(0));
+}
+
+} // namespace huge_page_heap
+
+inline HugePageHeap::HugePageHeap(size_t expectedBytes)
+{
+#if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && !defined(__SANITIZE_ADDRESS__)
+    if (expectedBytes < huge_page_heap::kGrowthStep)
+        return;
+    m_active = ::mallopt(M_TOP_PAD, static_cast<int>(huge_page_heap::kGrowthStep)) == 1;
+    m_advisedTo = huge_page_heap::currentBreak();
+#else
+    (void)expectedBytes;
+#endif
+}
+
+inline HugePageHeap::~HugePageHeap()
+{
+#ifdef M_TOP_PAD
+    if (m_active)
+        ::mallopt(M_TOP_PAD, huge_page_heap::kDefaultTopPad);
+#endif
+}
+
+inline void HugePageHeap::advise()
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t top = huge_page_heap::currentBreak();
+    if (top <= m_advisedTo)
+        return;
+    // Whole huge pages only: the one the last step ended in is in use already.
+    const uintptr_t from = (m_advisedTo + huge_page_heap::kHugePage - 1) /
+                           huge_page_heap::kHugePage * huge_page_heap::kHugePage;
+    const uintptr_t to = top / huge_page_heap::kHugePage * huge_page_heap::kHugePage;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    m_advisedTo = top;
+#endif
+}
+
+} // namespace host::dxf::detail

@@ -3,7 +3,6 @@
 // fittings page whose markers follow the freezing and thawing of their layer.
 #include "tests/e2e/CadhostRun.h"
 
-#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
@@ -27,11 +26,11 @@ using host::geom::Point3d;
 
 namespace {
 
-// An empty drawing whose active medium is the heating flow, with the old marker layer.
+// An empty drawing that still holds the layer of an older version's fitting markers; the
+// script chooses the medium.
 void writeLinesStartDrawing(const std::filesystem::path& path)
 {
     Database db;
-    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", &db).ok());
     {
         ObjectPtr<SymbolTable> layers(db.layerTableId(), OpenMode::ForWrite);
         ASSERT_TRUE(layers->add(std::make_unique<LayerTableRecord>("FITTINGS")).ok());

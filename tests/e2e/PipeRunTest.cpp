@@ -2,7 +2,6 @@
 // drawn straight and a reducer, each pass one undo step, and a run cancelled in a pass.
 #include "tests/e2e/CadhostRun.h"
 
-#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -12,7 +11,6 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
-#include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Selection.h"
 #include "tests/support/PythonChecker.h"
 
@@ -33,14 +31,6 @@ using host::geom::Point3d;
 namespace fs = std::filesystem;
 
 namespace {
-
-// An empty drawing whose active medium is the heating flow.
-void writePipeRunStartDrawing(const fs::path& path)
-{
-    Database db;
-    ASSERT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", &db).ok());
-    ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
-}
 
 struct RunSeg {
     Point3d a, b;
@@ -104,17 +94,15 @@ Contents runContents(const fs::path& path)
     return c;
 }
 
-// Runs the script on an empty drawing with an active medium into folder/out.dxf; "@DIR@" in the
-// script stands for the folder.
-CadhostResult runOnStartDrawing(const TempFolder& folder, const std::string& scriptName)
+// Runs the script on a new drawing into folder/out.dxf; the script chooses the medium. "@DIR@" in
+// the script stands for the folder.
+CadhostResult runOnNewDrawing(const TempFolder& folder, const std::string& scriptName)
 {
-    const auto start = folder / "start.dxf";
-    writePipeRunStartDrawing(start);
     std::string script = readText(scriptPath(scriptName));
     for (std::size_t at = script.find("@DIR@"); at != std::string::npos;
          at = script.find("@DIR@", at))
         script.replace(at, 5, folder.path().string());
-    return runCadhost(folder, script, {"-i", start.string(), "-o", (folder / "out.dxf").string()});
+    return runCadhost(folder, script, {"-o", (folder / "out.dxf").string()});
 }
 
 double normalised(double angle)
@@ -132,7 +120,7 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
 {
     TempFolder folder;
     const auto out = folder / "out.dxf";
-    const CadhostResult result = runOnStartDrawing(folder, "pipe_run.scr");
+    const CadhostResult result = runOnNewDrawing(folder, "pipe_run.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("Rohrkante")) << "the drawn pipe's edge is found by the ray";
 
@@ -238,7 +226,7 @@ TEST(PipeRunSuite, ACancelledPassLeavesNoUndoGroupOpen)
 {
     TempFolder folder;
     const auto out = folder / "out.dxf";
-    const CadhostResult result = runOnStartDrawing(folder, "pipe_run_cancel.scr");
+    const CadhostResult result = runOnNewDrawing(folder, "pipe_run_cancel.scr");
     EXPECT_EQ(result.status, 1) << "the cancel counts as a failed command";
     EXPECT_TRUE(result.hasLine("*Cancel*")) << result.transcript;
 
@@ -263,7 +251,7 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
     const char* oldTemp = std::getenv("TMPDIR");
     const std::string savedTemp = oldTemp ? oldTemp : "";
     ::setenv("TMPDIR", folder.path().c_str(), 1);
-    const CadhostResult result = runOnStartDrawing(folder, "manifold.scr");
+    const CadhostResult result = runOnNewDrawing(folder, "manifold.scr");
     if (oldTemp)
         ::setenv("TMPDIR", savedTemp.c_str(), 1);
     else
@@ -379,7 +367,7 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
 {
     TempFolder folder;
     const auto out = folder / "out.dxf";
-    const CadhostResult result = runOnStartDrawing(folder, "pipe_palette.scr");
+    const CadhostResult result = runOnNewDrawing(folder, "pipe_palette.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     const Contents c = runContents(out);
     // DN 80 (outer diameter 88.9, edges 44.45 beside the axis) with 80 of insulation: its outline
@@ -450,7 +438,7 @@ TEST(PipeRunSuite, AManifoldOpenedAgainIsReadBackAndAnUnreadOneNeverOverwritten)
     const auto out = folder / "out.dxf";
     std::ofstream(folder / "kaputt.ver", std::ios::binary) << "STUTZEN:\nS1:50:6:10.00:0\n";
     const std::string unread = bytesOf(folder / "kaputt.ver");
-    const CadhostResult result = runOnStartDrawing(folder, "manifold_reopen.scr");
+    const CadhostResult result = runOnNewDrawing(folder, "manifold_reopen.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
     // Saved twice from the same composition, then opened and closed unchanged: the file the
@@ -485,7 +473,7 @@ TEST(PipeRunSuite, SizesAreTakenOverFromADrawnPipeAndFillsComeBack)
 {
     TempFolder folder;
     const auto out = folder / "out.dxf";
-    const CadhostResult result = runOnStartDrawing(folder, "pipe_takeover.scr");
+    const CadhostResult result = runOnNewDrawing(folder, "pipe_takeover.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("keine gerade Rohrachse")) << result.transcript;
     EXPECT_FALSE(result.hasLine("Requires an integer")) << result.transcript;
@@ -523,16 +511,16 @@ TEST(PipeRunSuite, SizesAreTakenOverFromADrawnPipeAndFillsComeBack)
 
 TEST(PipeRunSuite, ADrawingUnitStoredAsNaNCountsAsNotSet)
 {
-    // A new user's machine, and a drawing whose stored drawing unit reads as NaN: the unit is
-    // set as a user would, then the stored text is spoilt as a hostile file would have it.
+    // A new user's machine, and a drawing whose stored drawing unit reads as NaN: the medium is
+    // chosen and the unit set as a user would, then the stored text is spoilt as a hostile file
+    // would have it.
     TempFolder folder;
     TempFolder home;
-    const auto start = folder / "start.dxf";
-    writePipeRunStartDrawing(start);
     const auto withUnit = folder / "unit.dxf";
-    CadhostResult result =
-        runCadhostFresh(folder, home.path(), "(tvxsetvar \"ZEICHNUNGSEINHEIT\" 2.5)\n",
-                        {"-i", start.string(), "-o", withUnit.string()});
+    CadhostResult result = runCadhostFresh(
+        folder, home.path(),
+        "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n(tvxsetvar \"ZEICHNUNGSEINHEIT\" 2.5)\n",
+        {"-o", withUnit.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     std::string text = readText(withUnit);
     const std::size_t at = text.find("ZEICHNUNGSEINHEIT\n 70\n0\n  3\nD:2.5\n");

@@ -6,7 +6,6 @@
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/TarvexVarsContainer.h"
-#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -16,7 +15,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Vertex.h"
-#include "platform/host/dxf/DxfFile.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -171,20 +169,6 @@ void expectCleanAndDrawn(const TempFolder& folder, const fs::path& out)
     EXPECT_TRUE(fs::exists(png));
 }
 
-// The connection example with the heating flow as the active medium (the medium a user picks
-// on the framework's desktop, which the headless host does not show).
-fs::path flowActiveExample(const TempFolder& folder)
-{
-    const fs::path input = folder / "flow_active.dxf";
-    auto db = readDrawing(examplePath("connect.dxf"));
-    EXPECT_TRUE(db);
-    if (!db)
-        return input;
-    EXPECT_TRUE(frame3d::tvxMedienManager::instance().setActSelection("VL", db.get()).ok());
-    EXPECT_TRUE(host::dxf::writeDxfFile(*db, input.string()).ok());
-    return input;
-}
-
 // The points of a 3D polyline in order.
 std::vector<Point3d> verticesOf(ObjectId id)
 {
@@ -269,9 +253,9 @@ TEST(ManualConnection, UndoRestoresTheDrawing)
 TEST(ManualConnection, FlexibleLineIsDraggedToTheFlowPipeWithATee)
 {
     TempFolder folder;
-    // The example, a ground plan as every new drawing (drawing type 0), with the heating flow
-    // as the active medium.
-    const fs::path input = flowActiveExample(folder);
+    // The example, a ground plan as every new drawing (drawing type 0); the script makes the
+    // heating flow the active medium.
+    const fs::path input = examplePath("connect.dxf");
     const fs::path out = folder / "flexible.dxf";
     const CadhostResult result = runScript(folder, input, out, "flexible_line.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -450,7 +434,7 @@ CadhostResult runAsNewUser(const TempFolder& folder, const fs::path& input, cons
 TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
 {
     TempFolder folder;
-    const fs::path input = flowActiveExample(folder);
+    const fs::path input = examplePath("connect.dxf");
     const fs::path out = folder / "made3d.dxf";
     const CadhostResult result = runAsNewUser(folder, input, out, "drawing_type_3d.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -544,7 +528,7 @@ TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
 TEST(DrawingType, FlexibleConnectionsSayWhyTheyCannotRunInAnIsometricDrawing)
 {
     TempFolder folder;
-    const fs::path input = flowActiveExample(folder);
+    const fs::path input = examplePath("connect.dxf");
     const fs::path out = folder / "iso30.dxf";
     const CadhostResult result = runAsNewUser(folder, input, out, "drawing_type_iso30.scr");
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,10 @@ using host::geom::Point3d;
 
 std::vector<std::string> words(std::string_view text)
 {
+    std::istringstream in{std::string(text)};
     std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
-            ++i;
-        if (i > start)
-            out.emplace_back(text.substr(start, i - start));
-    }
+    for (std::string word; in >> word;)
+        out.push_back(word);
     return out;
 }
 

@@ -523,8 +523,9 @@ TEST_F(RadiatorBlocksTest, ThreeViewsWithFittingsDrawnSavedCheckedAndReopened)
     fs::create_directories(folder);
     const fs::path dxf = folder / "radiators.dxf";
     ASSERT_TRUE(host::dxf::writeDxfFile(database, dxf).ok());
-    if (ezdxfAvailable()) {
-        const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    // The independent reader lies beside the test data; a clone without them checks nothing.
+    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    if (ezdxfAvailable() && fs::exists(checker)) {
         const fs::path png = folder / "radiators.png";
         const std::string run = "/usr/bin/python3 '" + checker.string() + "' '" + dxf.string() +
                                 "' '" + png.string() + "' > '" + (folder / "check.txt").string() +

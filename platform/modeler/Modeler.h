@@ -1,6 +1,7 @@
 // The host's solid modelling as the IFC import and the wall tools use it: planar regions, plane
 // surfaces and 3D solids in memory, each owned by whoever holds it. The modelling kernel stays
-// behind this header (it is heavy to compile); solids and surfaces hold it through a pointer.
+// behind this header (it is heavy to compile and to load); solids and surfaces hold it through a
+// pointer.
 #pragma once
 
 #include "platform/host/geom/Extents3d.h"
@@ -45,6 +46,12 @@ private:
 };
 
 struct Shape; // the kernel's shape, defined where the kernel is used
+struct ShapeAccess;
+// Shapes are made and freed by the kernel library, which the modeller loads when it is first used.
+struct ShapeDeleter {
+    void operator()(Shape* shape) const noexcept;
+};
+using ShapePtr = std::unique_ptr<Shape, ShapeDeleter>;
 
 // Faces in space, planar as made here; the union of several may hold several faces.
 class Surface {
@@ -73,8 +80,8 @@ public:
     double area() const;
 
 private:
-    friend class Solid3d;
-    std::unique_ptr<Shape> m_shape;
+    friend struct ShapeAccess;
+    ShapePtr m_shape;
 };
 
 // A 3D solid. An empty solid (isNull) is what a failed operation leaves or hands out.
@@ -133,7 +140,8 @@ public:
     bool load(std::string_view data);
 
 private:
-    std::unique_ptr<Shape> m_shape;
+    friend struct ShapeAccess;
+    ShapePtr m_shape;
 };
 
 } // namespace modeler

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 using namespace e2e;
 using host::db::ObjectPtr;
@@ -200,4 +202,21 @@ TEST(Cadhost, BadInputIsReportedAndLeavesTheDrawingAsItWas)
         EXPECT_EQ(d.lines.size(), 1u);
         EXPECT_EQ(d.circles.size(), 1u);
     }
+}
+
+// Only what uses solids loads the solid kernel and its eight libraries: a start of the suite and a
+// script that draws does without them.
+TEST(Cadhost, TheSuiteStartsAndDrawsWithoutTheSolidKernel)
+{
+    TempFolder folder;
+    TempFolder home;
+    ::setenv("LD_DEBUG", "files", 1);
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), "_LINE\n0,0\n100,0\n\n(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\n", {});
+    ::unsetenv("LD_DEBUG");
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_NE(result.errors.find("housedesk_2k8x64.arx"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("libplatform_modeler.so"), std::string::npos);
+    EXPECT_EQ(result.errors.find("libplatform_solidkernel.so"), std::string::npos);
+    EXPECT_EQ(result.errors.find("libTKernel"), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -380,4 +381,27 @@ TEST(ModelerDbSolid, ASolidInTheDrawingIsAMeshThatReadsBackAsTheSolid)
     ASSERT_TRUE(plain.ok());
     EXPECT_FALSE(modeler::writeSolid(*plain, back).ok());
     EXPECT_FALSE(modeler::readSolid(*plain, again));
+}
+
+namespace {
+
+bool mapped(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The kernel's library comes in with the first solid and works: the host does not load it.
+TEST(ModelerKernel, TheKernelLibraryIsLoadedWithTheFirstShape)
+{
+    const Solid3d box = Solid3d::box(Point3d(0, 0, 0), Point3d(1, 2, 3));
+    EXPECT_TRUE(mapped("libplatform_solidkernel.so"));
+    EXPECT_TRUE(mapped("libTKernel"));
+    EXPECT_NEAR(box.volume(), 6.0, 1e-9);
 }

@@ -3,8 +3,7 @@
 // stand-in writes: texts and lines are printed; other shapes are not needed by the print engine.
 #include "platform/frame3dui/PrintDialog.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "platform/cairoload/CairoApi.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,15 +59,17 @@ std::string printSvgUnescape(const std::string& text)
 
 void printSvgColour(cairo_t* cr, const std::string& colour)
 {
+    const cairoload::CairoApi& cairo = *cairoload::cairoApi();
     unsigned long rgb = 0;
     if (colour.size() == 7 && colour[0] == '#')
         rgb = std::strtoul(colour.c_str() + 1, nullptr, 16);
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+    cairo.set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
                          (rgb & 0xFF) / 255.0);
 }
 
 void printSvgPage(cairo_t* cr, const std::string& svg)
 {
+    const cairoload::CairoApi& cairo = *cairoload::cairoApi();
     std::size_t at = 0;
     while ((at = svg.find('<', at)) != std::string::npos) {
         if (svg.compare(at, 6, "<text ") == 0) {
@@ -79,12 +80,12 @@ void printSvgPage(cairo_t* cr, const std::string& svg)
             const std::string element = svg.substr(at, open - at);
             const std::string text = printSvgUnescape(svg.substr(open + 1, close - open - 1));
             const bool bold = printSvgAttribute(element, "font-weight") == "bold";
-            cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+            cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                                    bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-            cairo_set_font_size(cr, std::max(1.0, printSvgNumber(element, "font-size")));
+            cairo.set_font_size(cr, std::max(1.0, printSvgNumber(element, "font-size")));
             printSvgColour(cr, printSvgAttribute(element, "fill"));
-            cairo_move_to(cr, printSvgNumber(element, "x"), printSvgNumber(element, "y"));
-            cairo_show_text(cr, text.c_str());
+            cairo.move_to(cr, printSvgNumber(element, "x"), printSvgNumber(element, "y"));
+            cairo.show_text(cr, text.c_str());
             at = close + 7;
             continue;
         }
@@ -95,10 +96,10 @@ void printSvgPage(cairo_t* cr, const std::string& svg)
             const std::string element = svg.substr(at, end - at);
             printSvgColour(cr, printSvgAttribute(element, "stroke"));
             const double width = printSvgNumber(element, "stroke-width");
-            cairo_set_line_width(cr, width > 0 ? width : 1.0);
-            cairo_move_to(cr, printSvgNumber(element, "x1"), printSvgNumber(element, "y1"));
-            cairo_line_to(cr, printSvgNumber(element, "x2"), printSvgNumber(element, "y2"));
-            cairo_stroke(cr);
+            cairo.set_line_width(cr, width > 0 ? width : 1.0);
+            cairo.move_to(cr, printSvgNumber(element, "x1"), printSvgNumber(element, "y1"));
+            cairo.line_to(cr, printSvgNumber(element, "x2"), printSvgNumber(element, "y2"));
+            cairo.stroke(cr);
             at = end;
             continue;
         }
@@ -110,33 +111,38 @@ void printSvgPage(cairo_t* cr, const std::string& svg)
 
 std::string writePrintedPagesPdf(const std::vector<std::string>& pageSvgs, const std::string& path)
 {
+    std::string cairoMissing;
+    const cairoload::CairoApi* const loaded = cairoload::cairoApi(&cairoMissing);
+    if (!loaded)
+        return cairoMissing;
+    const cairoload::CairoApi& cairo = *loaded;
     cairo_surface_t* surface =
-        cairo_pdf_surface_create(path.c_str(), kSheetWidthPt, kSheetHeightPt);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        std::string error = cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
+        cairo.pdf_surface_create(path.c_str(), kSheetWidthPt, kSheetHeightPt);
+    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        std::string error = cairo.status_to_string(cairo.surface_status(surface));
+        cairo.surface_destroy(surface);
         return error;
     }
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = cairo.create(surface);
     const double scale = std::min((kSheetWidthPt - 2 * kSheetMarginPt) / kPrintPageWidth,
                                   (kSheetHeightPt - 2 * kSheetMarginPt) / kPrintPageHeight);
     for (const std::string& svg : pageSvgs) {
-        cairo_save(cr);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_translate(cr, kSheetMarginPt, kSheetMarginPt);
-        cairo_scale(cr, scale, scale);
+        cairo.save(cr);
+        cairo.set_source_rgb(cr, 1, 1, 1);
+        cairo.paint(cr);
+        cairo.translate(cr, kSheetMarginPt, kSheetMarginPt);
+        cairo.scale(cr, scale, scale);
         printSvgPage(cr, svg);
-        cairo_restore(cr);
-        cairo_show_page(cr);
+        cairo.restore(cr);
+        cairo.show_page(cr);
     }
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    const cairo_status_t status = cairo.status(cr);
+    cairo.destroy(cr);
+    cairo.surface_finish(surface);
+    const cairo_status_t finished = cairo.surface_status(surface);
+    cairo.surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
-        return cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished);
+        return cairo.status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished);
     return {};
 }
 

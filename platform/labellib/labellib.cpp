@@ -1,13 +1,12 @@
 // labellib: label trees laid out as PDF pages with cairo, one label per page.
 #include "platform/labellib/labellib.h"
 
+#include "platform/cairoload/CairoApi.h"
+
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/mfc/CList.h"
 #include "platform/win/WinPaths.h"
-
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -50,23 +49,30 @@ std::vector<std::vector<std::string>> labelLinesOf(const basekit::CNode& root)
 bool labelWritePdf(const std::string& path, const std::vector<std::vector<std::string>>& labels,
                    std::string& error)
 {
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create(path.c_str(), kLabelWidthPt, kLabelHeightPt);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
+    std::string cairoMissing;
+    const cairoload::CairoApi* const loaded = cairoload::cairoApi(&cairoMissing);
+    if (!loaded) {
+        error = cairoMissing;
         return false;
     }
-    cairo_t* cr = cairo_create(surface);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, kLabelFontPt);
+    const cairoload::CairoApi& cairo = *loaded;
+    cairo_surface_t* surface =
+        cairo.pdf_surface_create(path.c_str(), kLabelWidthPt, kLabelHeightPt);
+    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        error = cairo.status_to_string(cairo.surface_status(surface));
+        cairo.surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo.create(surface);
+    cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo.set_font_size(cr, kLabelFontPt);
     for (const std::vector<std::string>& lines : labels) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, 0.5);
-        cairo_rectangle(cr, 2, 2, kLabelWidthPt - 4, kLabelHeightPt - 4);
-        cairo_stroke(cr);
+        cairo.set_source_rgb(cr, 1, 1, 1);
+        cairo.paint(cr);
+        cairo.set_source_rgb(cr, 0, 0, 0);
+        cairo.set_line_width(cr, 0.5);
+        cairo.rectangle(cr, 2, 2, kLabelWidthPt - 4, kLabelHeightPt - 4);
+        cairo.stroke(cr);
         // Lines keep the label's font size where they fit; a longer line (a long position
         // text, a longer translation) and a label of many lines get a smaller one rather than
         // running off the label.
@@ -76,25 +82,25 @@ bool labelWritePdf(const std::string& path, const std::vector<std::vector<std::s
         const double widthPt = kLabelWidthPt - 2.0 * kLabelMarginPt;
         double y = kLabelMarginPt + fontPt;
         for (const std::string& line : lines) {
-            cairo_set_font_size(cr, fontPt);
+            cairo.set_font_size(cr, fontPt);
             cairo_text_extents_t extents;
-            cairo_text_extents(cr, line.c_str(), &extents);
+            cairo.text_extents(cr, line.c_str(), &extents);
             const double right = extents.x_bearing + extents.width;
             if (right > widthPt)
-                cairo_set_font_size(cr, fontPt * widthPt / right);
-            cairo_move_to(cr, kLabelMarginPt, y);
-            cairo_show_text(cr, line.c_str());
+                cairo.set_font_size(cr, fontPt * widthPt / right);
+            cairo.move_to(cr, kLabelMarginPt, y);
+            cairo.show_text(cr, line.c_str());
             y += fontPt * 1.4;
         }
-        cairo_show_page(cr);
+        cairo.show_page(cr);
     }
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    const cairo_status_t status = cairo.status(cr);
+    cairo.destroy(cr);
+    cairo.surface_finish(surface);
+    const cairo_status_t finished = cairo.surface_status(surface);
+    cairo.surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished);
+        error = cairo.status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished);
         return false;
     }
     return true;

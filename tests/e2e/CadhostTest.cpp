@@ -204,9 +204,9 @@ TEST(Cadhost, BadInputIsReportedAndLeavesTheDrawingAsItWas)
     }
 }
 
-// Only what uses solids loads the solid kernel and its eight libraries: a start of the suite and a
-// script that draws does without them.
-TEST(Cadhost, TheSuiteStartsAndDrawsWithoutTheSolidKernel)
+// Only what uses solids loads the solid kernel and its eight libraries, only a print cairo and its
+// twenty: a start of the suite and a script that draws does without them.
+TEST(Cadhost, TheSuiteStartsAndDrawsWithoutTheSolidKernelOrCairo)
 {
     TempFolder folder;
     TempFolder home;
@@ -219,4 +219,6 @@ TEST(Cadhost, TheSuiteStartsAndDrawsWithoutTheSolidKernel)
     EXPECT_NE(result.errors.find("libplatform_modeler.so"), std::string::npos);
     EXPECT_EQ(result.errors.find("libplatform_solidkernel.so"), std::string::npos);
     EXPECT_EQ(result.errors.find("libTKernel"), std::string::npos);
+    EXPECT_NE(result.errors.find("libplatform_cairoload.so"), std::string::npos);
+    EXPECT_EQ(result.errors.find("libcairo"), std::string::npos);
 }

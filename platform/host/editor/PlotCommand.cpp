@@ -2,6 +2,8 @@
 // scale, in their colours and line weights, the file asked through the file chooser.
 #include "platform/host/editor/PlotCommand.h"
 
+#include "platform/cairoload/CairoApi.h"
+
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
@@ -19,9 +21,6 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/HostCommands.h"
-
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <array>
@@ -501,16 +500,21 @@ private:
 std::string writePdf(const Picture& picture, const PlotSheet& sheet, const std::string& footer,
                      const std::string& path)
 {
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), sheet.width * kPointsPerMm,
+    std::string cairoMissing;
+    const cairoload::CairoApi* const loaded = cairoload::cairoApi(&cairoMissing);
+    if (!loaded)
+        return cairoMissing;
+    const cairoload::CairoApi& cairo = *loaded;
+    cairo_surface_t* surface = cairo.pdf_surface_create(path.c_str(), sheet.width * kPointsPerMm,
                                                         sheet.height * kPointsPerMm);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        std::string why = cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
+    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        std::string why = cairo.status_to_string(cairo.surface_status(surface));
+        cairo.surface_destroy(surface);
         return why;
     }
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = cairo.create(surface);
     // Sheet millimetres from the top left corner.
-    cairo_scale(cr, kPointsPerMm, kPointsPerMm);
+    cairo.scale(cr, kPointsPerMm, kPointsPerMm);
     const double plotWidth = (picture.maxX - picture.minX) / sheet.scale;
     const double plotHeight = (picture.maxY - picture.minY) / sheet.scale;
     // The plot in the middle of the area inside the margins.
@@ -519,57 +523,57 @@ std::string writePdf(const Picture& picture, const PlotSheet& sheet, const std::
     auto x = [&](double wx) { return left + (wx - picture.minX) / sheet.scale; };
     auto y = [&](double wy) { return sheet.height - bottom - (wy - picture.minY) / sheet.scale; };
 
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo.set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo.set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (const Fill& fill : picture.fills) {
         for (const auto& ring : fill.rings) {
-            cairo_move_to(cr, x(ring.front().x), y(ring.front().y));
+            cairo.move_to(cr, x(ring.front().x), y(ring.front().y));
             for (const Point3d& p : ring)
-                cairo_line_to(cr, x(p.x), y(p.y));
-            cairo_close_path(cr);
+                cairo.line_to(cr, x(p.x), y(p.y));
+            cairo.close_path(cr);
         }
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_set_source_rgba(cr, fill.colour.r, fill.colour.g, fill.colour.b, fill.alpha);
-        cairo_fill(cr);
+        cairo.set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo.set_source_rgba(cr, fill.colour.r, fill.colour.g, fill.colour.b, fill.alpha);
+        cairo.fill(cr);
     }
     for (const Stroke& stroke : picture.strokes) {
-        cairo_move_to(cr, x(stroke.points.front().x), y(stroke.points.front().y));
+        cairo.move_to(cr, x(stroke.points.front().x), y(stroke.points.front().y));
         for (const Point3d& p : stroke.points)
-            cairo_line_to(cr, x(p.x), y(p.y));
+            cairo.line_to(cr, x(p.x), y(p.y));
         if (stroke.points.size() == 1)
-            cairo_rel_line_to(cr, 0, 0); // a point: the round cap draws a dot
-        cairo_set_source_rgb(cr, stroke.pen.colour.r, stroke.pen.colour.g, stroke.pen.colour.b);
-        cairo_set_line_width(cr, stroke.pen.width);
-        cairo_stroke(cr);
+            cairo.rel_line_to(cr, 0, 0); // a point: the round cap draws a dot
+        cairo.set_source_rgb(cr, stroke.pen.colour.r, stroke.pen.colour.g, stroke.pen.colour.b);
+        cairo.set_line_width(cr, stroke.pen.width);
+        cairo.stroke(cr);
     }
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     for (const Label& label : picture.labels) {
         const double capHeight = label.height / sheet.scale;
-        cairo_save(cr);
-        cairo_translate(cr, x(label.at.x), y(label.at.y));
-        cairo_rotate(cr, -label.angle);
-        cairo_scale(cr, label.widthFactor, 1.0);
-        cairo_set_font_size(cr, capHeight * kFontPerCapHeight);
+        cairo.save(cr);
+        cairo.translate(cr, x(label.at.x), y(label.at.y));
+        cairo.rotate(cr, -label.angle);
+        cairo.scale(cr, label.widthFactor, 1.0);
+        cairo.set_font_size(cr, capHeight * kFontPerCapHeight);
         cairo_text_extents_t extents;
-        cairo_text_extents(cr, label.text.c_str(), &extents);
-        cairo_move_to(cr, -label.alignX * extents.x_advance, label.alignY * capHeight);
-        cairo_set_source_rgb(cr, label.colour.r, label.colour.g, label.colour.b);
-        cairo_show_text(cr, label.text.c_str());
-        cairo_restore(cr);
+        cairo.text_extents(cr, label.text.c_str(), &extents);
+        cairo.move_to(cr, -label.alignX * extents.x_advance, label.alignY * capHeight);
+        cairo.set_source_rgb(cr, label.colour.r, label.colour.g, label.colour.b);
+        cairo.show_text(cr, label.text.c_str());
+        cairo.restore(cr);
     }
     // What the sheet shows, in its bottom margin.
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_font_size(cr, 2.5 * kFontPerCapHeight);
-    cairo_move_to(cr, kPlotMargin, sheet.height - kPlotMargin / 2.0 + 1.25);
-    cairo_show_text(cr, footer.c_str());
+    cairo.set_source_rgb(cr, 0, 0, 0);
+    cairo.set_font_size(cr, 2.5 * kFontPerCapHeight);
+    cairo.move_to(cr, kPlotMargin, sheet.height - kPlotMargin / 2.0 + 1.25);
+    cairo.show_text(cr, footer.c_str());
 
-    cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
+    cairo.show_page(cr);
+    cairo.destroy(cr);
+    cairo.surface_finish(surface);
     std::string why;
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-        why = cairo_status_to_string(cairo_surface_status(surface));
-    cairo_surface_destroy(surface);
+    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        why = cairo.status_to_string(cairo.surface_status(surface));
+    cairo.surface_destroy(surface);
     return why;
 }
 

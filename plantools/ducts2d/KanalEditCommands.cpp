@@ -338,25 +338,32 @@ void einbauteilEditCommand()
     const ObjectId straight = run.removePart(point, picked);
     if (straight.isNull())
         return;
-    const ObjectId line = firstLineOf(straight);
     const int wasRound = run.isRound;
-    run.partLength = v[0];
-    if (round) {
-        run.isRound = 1;
-        run.width1 = v[1];
-        run.height1 = v[2];
-        run.height2 = v[3];
-    } else {
-        run.isRound = 0;
-        run.height1 = v[1];
-        run.width1 = v[2];
-    }
-    run.partBlockPath =
-        CString(pp::pipeStandardDataFolder() + "Duct/Einbauteile/" + params.partFile.str());
     run.partOrientation = dialog.m_rotate180;
     run.partOption2 = dialog.m_scaleToFull;
-    run.insertPart(point, line, centre);
-    run.isRound = wasRound;
+    auto insert = [&](const Kanal2d::tFittingParams& part) {
+        const auto& values = part.values;
+        run.partLength = values[0];
+        if (round) {
+            run.isRound = 1;
+            run.width1 = values[1];
+            run.height1 = values[2];
+            run.height2 = values[3];
+        } else {
+            run.isRound = 0;
+            run.height1 = values[1];
+            run.width1 = values[2];
+        }
+        run.partBlockPath =
+            CString(pp::pipeStandardDataFolder() + "Duct/Einbauteile/" + part.partFile.str());
+        run.insertPart(point, firstLineOf(straight), centre);
+        run.isRound = wasRound;
+    };
+    insert(params);
+    // A part that does not fit (the user has been told) leaves the straight duct standing: the
+    // part as it was goes back in its place rather than being lost.
+    if (host::db::ObjectPtr<host::db::Group> left(straight); left && !left->isErased())
+        insert(before);
     if (ductSetting("KANAL2D_FUELLEN", 0) && ductSetting("KANAL2D_REGENAUTO", 0))
         TarvexPasteToCommandLine("._regen\r", 0, 1);
 }

@@ -661,6 +661,16 @@ TEST_F(DuctInlineParts, EditingAPartReplacesItAndTheStraightDuctFollows)
     ASSERT_EQ(inlinePartBlocks().size(), 1u);
     EXPECT_TRUE(inlinePartBlocks()[0].position.isEqualTo({1500, 0, 0}));
 
+    // Longer than the duct: refused, and the part stays as it was.
+    answerParts("OK", {{"Wert1", "3500"}});
+    script({"EINBAUTEILEDIT", "1500,250"});
+    EXPECT_EQ(m_messages.back(), "Einbauteil paßt nicht in diesen geraden Kanal!");
+    d = drawnInModelSpace();
+    EXPECT_EQ(endLineXs(d, 199), (std::vector<double>{1200, 1800}));
+    EXPECT_EQ(endLineXs(d, 150), (std::vector<double>{0, 1200, 1800, 3000}));
+    ASSERT_EQ(inlinePartBlocks().size(), 1u);
+    EXPECT_TRUE(inlinePartBlocks()[0].position.isEqualTo({1500, 0, 0}));
+
     // Lower: the part's ends carry the new height, the duct's its own.
     answerParts("OK", {{"Wert2", "200"}});
     script({"EINBAUTEILEDIT", "1500,250"});

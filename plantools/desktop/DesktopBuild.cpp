@@ -17,6 +17,7 @@
 #include "plantools/desktop/CDlgNummerierung.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
+#include "plantools/ducts2d/CDlgKanal.h"
 #include "plantools/facility/CFmDbMatchDlg.h"
 #include "plantools/pipes2d/CDlgEinbauteile.h"
 #include "plantools/pipes2d/CDlgRohrleitung.h"
@@ -93,7 +94,8 @@ constexpr DesktopItemSpec kItems[] = {
     {"DlgKreuzung", kExpand, "Kreuzung <", kText, kPlain, page<ToolPageId::Kreuzung>(), 0, kAlways},
     {"bnLeitungenVerbinden", kButton, "Leitungen verbinden <", kText, kPlain, nullptr, 0, kAlways},
     {"bnHeizkoerper", kButton, "Heizkörper ...", kText, kPlain, nullptr, 0, kAlways},
-    {"DlgKanal", kExpand, "Kanal <", kText, kPlain, page<ToolPageId::Kanal>(), 0, kAlways},
+    {"DlgKanal", kExpand, "Kanal <", kText, kPlain, &plantools::ducts2d::CDlgKanal::CreateWnd, 0,
+     kAlways},
     {"DlgStrompfad", kExpand, "Strompfad <", kText, kPlain, page<ToolPageId::Strompfad>(), 0,
      kAlways},
     {"DlgNummerierung", kExpand, "Nummerierung <", kText, kPlain, &CDlgNummerierung::CreateWnd, 0,

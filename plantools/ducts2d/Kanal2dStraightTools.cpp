@@ -33,6 +33,54 @@ using Kanal2d::internal::planeHeading;
 using Kanal2d::internal::polarPoint;
 namespace pp = plantools::pipes2d;
 
+namespace Kanal2d::internal {
+
+// Entities a crossing selection with both corners at the point (world) takes.
+std::vector<ObjectId> ductEntitiesAt(const Point3d& world)
+{
+    auto& ed = host::editor::editor();
+    const Point3d p = ed.worldToUcs(world);
+    const host::db::ads_point corner = {p.x, p.y, p.z};
+    host::db::ads_name set{};
+    std::vector<ObjectId> ids;
+    if (host::editor::acedSSGet("_C", corner, corner, nullptr, set) != host::db::RTNORM)
+        return ids;
+    int count = 0;
+    host::editor::acedSSLength(set, &count);
+    for (int i = 0; i < count; ++i) {
+        host::db::ads_name entity{};
+        ObjectId id;
+        if (host::editor::acedSSName(set, i, entity) == host::db::RTNORM &&
+            host::db::acdbGetObjectId(id, entity) == 0)
+            ids.push_back(id);
+    }
+    host::editor::acedSSFree(set);
+    return ids;
+}
+
+// The pick of an entity, its point snapped to the nearest point on it.
+bool pickDuctEntity(const char* prompt, ObjectId& id, Point3d& point)
+{
+    host::db::ads_name entity{};
+    host::db::ads_point picked{};
+    if (host::editor::acedEntSel(pp::pipeTranslate(prompt).c_str(), entity, picked) !=
+        host::db::RTNORM)
+        return false;
+    if (host::db::acdbGetObjectId(id, entity) != 0)
+        return false;
+    host::db::ads_point snapped{};
+    if (host::editor::acedOsnap(picked, "_NEA", snapped) == host::db::RTNORM)
+        point = Point3d(snapped[0], snapped[1], snapped[2]);
+    else
+        point = Point3d(picked[0], picked[1], picked[2]);
+    return true;
+}
+
+} // namespace Kanal2d::internal
+
+using Kanal2d::internal::ductEntitiesAt;
+using Kanal2d::internal::pickDuctEntity;
+
 namespace {
 
 constexpr double kToolPi = std::numbers::pi;
@@ -156,29 +204,6 @@ bool ductPointsWithin(const Point3d& a, const Point3d& b, double tol)
            std::fabs(a.z - b.z) <= tol;
 }
 
-// Entities a crossing selection with both corners at the point (world) takes.
-std::vector<ObjectId> ductEntitiesAt(const Point3d& world)
-{
-    auto& ed = host::editor::editor();
-    const Point3d p = ed.worldToUcs(world);
-    const host::db::ads_point corner = {p.x, p.y, p.z};
-    host::db::ads_name set{};
-    std::vector<ObjectId> ids;
-    if (host::editor::acedSSGet("_C", corner, corner, nullptr, set) != host::db::RTNORM)
-        return ids;
-    int count = 0;
-    host::editor::acedSSLength(set, &count);
-    for (int i = 0; i < count; ++i) {
-        host::db::ads_name entity{};
-        ObjectId id;
-        if (host::editor::acedSSName(set, i, entity) == host::db::RTNORM &&
-            host::db::acdbGetObjectId(id, entity) == 0)
-            ids.push_back(id);
-    }
-    host::editor::acedSSFree(set);
-    return ids;
-}
-
 double normalisedToolAngle(double angle)
 {
     angle = std::fmod(angle, 2 * kToolPi);
@@ -210,24 +235,6 @@ void activateStoreyAt(double z)
 void ductToolMessage(const char* text)
 {
     pp::pipeErrorBox(pp::pipeTranslate(text));
-}
-
-// The pick of an entity, its point snapped to the nearest point on it.
-bool pickDuctEntity(const char* prompt, ObjectId& id, Point3d& point)
-{
-    host::db::ads_name entity{};
-    host::db::ads_point picked{};
-    if (host::editor::acedEntSel(pp::pipeTranslate(prompt).c_str(), entity, picked) !=
-        host::db::RTNORM)
-        return false;
-    if (host::db::acdbGetObjectId(id, entity) != 0)
-        return false;
-    host::db::ads_point snapped{};
-    if (host::editor::acedOsnap(picked, "_NEA", snapped) == host::db::RTNORM)
-        point = Point3d(snapped[0], snapped[1], snapped[2]);
-    else
-        point = Point3d(picked[0], picked[1], picked[2]);
-    return true;
 }
 
 // A distance from the base point, measured to the middle or to the near side of what is placed:

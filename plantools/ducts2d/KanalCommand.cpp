@@ -77,20 +77,6 @@ struct KanalElement {
     double heading = 0.0;
 };
 
-// The text colour that belongs to the text height; COLOR_FREI for any other height.
-int kanalTextColour(double height)
-{
-    const std::pair<double, const char*> colours[] = {{1.8, "COLOR_018"},
-                                                      {2.5, "COLOR_025"},
-                                                      {3.5, "COLOR_035"},
-                                                      {5.0, "COLOR_050"},
-                                                      {7.0, "COLOR_070"}};
-    for (const auto& [h, key] : colours)
-        if (height == h)
-            return ductSetting(key, 7);
-    return ductSetting("COLOR_FREI", 7);
-}
-
 Point3d lastListPoint(const RESBUFCLASS& list)
 {
     if (list.IsEmpty())
@@ -150,7 +136,7 @@ void kanalCommand()
     run.flexPitch = ductSetting("KANAL2D_FLEXWELLENABSTAND", run.flexPitch);
     run.curvedBends = ductSetting("KANAL2D_WINKEL", 0) == 0 ? 1 : 0;
     run.textHeight = ductSetting("KANAL2D_TEXTHOEHE", 2.5);
-    run.textColour = kanalTextColour(run.textHeight);
+    run.textColour = Kanal2d::internal::ductTextColour(run.textHeight);
     run.axisColour = ductSetting("COLOR_ACHSEN", run.axisColour);
     run.axisLinetype = ductSetting("LTYP_ACHSEN", run.axisLinetype);
 
@@ -358,7 +344,7 @@ void setUpRoundRun(Kanal2d::tRun& run, double diameter)
     run.width1 = run.height1 = diameter;
     run.labelled = ductSetting("KANAL2D_BESCHRIFTEN", run.labelled);
     run.textHeight = ductSetting("KANAL2D_TEXTHOEHE", 2.5);
-    run.textColour = kanalTextColour(run.textHeight);
+    run.textColour = Kanal2d::internal::ductTextColour(run.textHeight);
     run.axisColour = ductSetting("COLOR_ACHSEN", run.axisColour);
     run.axisLinetype = ductSetting("LTYP_ACHSEN", run.axisLinetype);
     if (TARVEXVARS* store = pp::pipeSettings())
@@ -433,3 +419,20 @@ void dimHilfeCommand()
 }
 
 } // namespace plantools::ducts2d
+
+namespace Kanal2d::internal {
+
+int ductTextColour(double height)
+{
+    const std::pair<double, const char*> colours[] = {{1.8, "COLOR_018"},
+                                                      {2.5, "COLOR_025"},
+                                                      {3.5, "COLOR_035"},
+                                                      {5.0, "COLOR_050"},
+                                                      {7.0, "COLOR_070"}};
+    for (const auto& [h, key] : colours)
+        if (height == h)
+            return ductSetting(key, 7);
+    return ductSetting("COLOR_FREI", 7);
+}
+
+} // namespace Kanal2d::internal

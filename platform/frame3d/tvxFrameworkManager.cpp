@@ -658,4 +658,33 @@ LayerProps tvxFrameworkManager::determineProps(const CString& componentKey,
     return props;
 }
 
+bool tvxFrameworkManager::setActSettingsFromLayername(const CString& layer, Database* db) const
+{
+    LayerNameParts parts;
+    if (!deComposeLayername(layer, parts, db))
+        return false;
+    for (LayerPart part : kAllLayerParts)
+        if (const CString& key = partOf(parts, part); !key.IsEmpty())
+            (void)managerOf(part).setActSelection(key, db);
+    return true;
+}
+
+bool tvxFrameworkManager::setLayerFromActSettings(Database* db) const
+{
+    Database* target = internal::resolve(db);
+    if (!target)
+        return false;
+    const auto name = getLayername(LayerNameParts{}, true, target);
+    if (!name)
+        return false;
+    host::db::ObjectPtr<host::db::SymbolTable> table(target->layerTableId());
+    if (!table)
+        return false;
+    const host::db::ObjectId layer = table->getAt(name->str());
+    if (layer.isNull())
+        return false;
+    target->setClayer(layer);
+    return true;
+}
+
 } // namespace frame3d

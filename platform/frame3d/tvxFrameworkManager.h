@@ -87,6 +87,14 @@ public:
     int ensureLayerVisibility(int mode, const CString& pattern,
                               host::db::Database* db = nullptr) const;
 
+    // The parts of a framework layer name (storey, system, trade, plan type, component,
+    // medium, as the mask carries them) become the active records, the trade before its
+    // medium. False for any other name; a part that cannot be made active keeps the one active.
+    bool setActSettingsFromLayername(const CString& layer, host::db::Database* db = nullptr) const;
+    // The layer of the active records becomes the current layer, made when missing; false when
+    // there is no such layer name.
+    bool setLayerFromActSettings(host::db::Database* db = nullptr) const;
+
     // A medium other than "$OHNE$" gives its colour, linetype and line weight where it has
     // them; the component gives the rest.
     LayerProps determineProps(const CString& componentKey, const CString& mediumKey,

@@ -8,8 +8,10 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "tests/support/PythonChecker.h"
 
@@ -434,6 +436,56 @@ TEST(KanalSuite, ATeeInsertedIntoAStraightAndFlexibleDuctsAlongPickedPaths)
 
     EXPECT_EQ(independentCheck(out), "");
     renderKanalPng(out, folder / "kanal-tee-flex.png");
+}
+
+TEST(KanalSuite, TheDuctPaletteStartsEveryToolAndTheConnectionTakesTheSizeBack)
+{
+    TempFolder folder;
+    TempFolder home;
+    const auto out = folder / "kanal-palette.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("kanal_palette.scr")), {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
+    EXPECT_EQ(result.transcript.find("*Cancel*"), std::string::npos) << result.transcript;
+    // The connection wrote the size of the picked duct end back over what was typed.
+    EXPECT_NE(result.transcript.find("Breite (edit) = 400"), std::string::npos)
+        << result.transcript;
+    EXPECT_NE(result.transcript.find("Hoehe (edit) = 200"), std::string::npos);
+    const KanalDrawing d = readKanalDrawing(out);
+
+    // 400 x 200 from 0 to 3000, and on from its end to 5000 in the size taken back.
+    for (double x : {0.0, 2000.0, 3000.0})
+        EXPECT_DOUBLE_EQ(d.lengthAt({x, 0, 0}, 150), 400) << x;
+    EXPECT_EQ(d.count({3000, 0, 0}, 150), 2);
+    EXPECT_DOUBLE_EQ(d.lengthAt({5000, 0, 0}, 150), 400);
+    // From the start given with "Anfang <", in pieces of 1000 set in the configuration.
+    for (double x : {0.0, 1000.0, 2000.0})
+        EXPECT_DOUBLE_EQ(d.lengthAt({x, -2000, 0}, 150), 400) << x;
+    EXPECT_DOUBLE_EQ(d.lengthAt({2500, -2000, 0}, 152), 400);
+    // The round palette's breeches button drew a flexible duct of 200.
+    EXPECT_DOUBLE_EQ(d.lengthAt({0, -4000, 0}, 252), 200);
+    EXPECT_DOUBLE_EQ(d.lengthAt({2000, -4000, 0}, 252), 200);
+    // The part of 500 at the run end, edited to 300: in the middle of what it left, 100 to 400,
+    // with straights of 100 beside it.
+    EXPECT_DOUBLE_EQ(d.lengthAt({100, -6000, 0}, 199), 500);
+    EXPECT_DOUBLE_EQ(d.lengthAt({400, -6000, 0}, 199), 500);
+    EXPECT_EQ(d.count({0, -6000, 0}, 152) + d.count({500, -6000, 0}, 152), 2);
+    EXPECT_EQ(d.count({0, -6000, 0}, 199) + d.count({500, -6000, 0}, 199), 0);
+
+    // The fill switched on from the palette: the supply-air duct layer draws white/black.
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    ObjectPtr<SymbolTable> layers(db->layerTableId());
+    ObjectPtr<LayerTableRecord> ductLayer(layers->getAt("EG_1_L_GR_ZEICHNEN_ZUL"));
+    ASSERT_TRUE(ductLayer);
+    EXPECT_EQ(ductLayer->colorIndex(), 7);
+    ObjectPtr<LayerTableRecord> fillLayer(layers->getAt("EG_1_L_GR_SCHRAFF_ZUL"));
+    ASSERT_TRUE(fillLayer);
+    EXPECT_FALSE(fillLayer->isOff());
+
+    EXPECT_EQ(independentCheck(out), "");
+    renderKanalPng(out, folder / "kanal-palette.png");
 }
 
 } // namespace

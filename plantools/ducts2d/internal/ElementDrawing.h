@@ -23,6 +23,14 @@ bool isTurnedLabel(double lineAngle);
 bool idArrayToSelectionSet(const std::vector<host::db::ObjectId>& ids,
                            host::db::ads_name selection);
 
+// The entities a crossing selection with both corners at the point (world) takes.
+std::vector<host::db::ObjectId> ductEntitiesAt(const host::geom::Point3d& world);
+// The pick of an entity with the prompt (translated); the point snapped to the nearest point on
+// it. False when nothing was picked.
+bool pickDuctEntity(const char* prompt, host::db::ObjectId& id, host::geom::Point3d& point);
+// The label colour that belongs to the text height; COLOR_FREI for any other height.
+int ductTextColour(double height);
+
 class ElementDrawing {
 public:
     // The common set-up: properties, heading from `first` to `second`, fill settings.

@@ -175,3 +175,61 @@ TEST_F(DuctFittingKeywords, ATeeAtTheRunEndAndAFlexibleDuctFromTheRunLoop)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DuctFittingKeywords, EveryFittingKeywordReachesItsDialogAndWritesItsSettingsBack)
+{
+    using Controls = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        const char* keyword;
+        int round;
+        const char* dialog;
+        Controls controls;
+        // What the settings hold afterwards; the run starts from 500 x 300, diameter 250.
+        double width, height, diameter;
+        int type;
+    };
+    const std::vector<Row> rows = {
+        {"Bogen", 0, "DlgKanalbauteile", {{"Wert5", "400"}}, 400, 300, 250, 0},
+        {"Bogen", 1, "DlgKanalbauteile", {}, 500, 300, 250, 1},
+        {"Übergang", 0, "DlgKanalbauteile", {{"Wert4", "200"}, {"Wert5", "400"}}, 400, 200, 250, 0},
+        {"Übergang", 1, "DlgKanalbauteile", {{"Wert1", "300"}, {"Wert3", "200"}}, 500, 300, 200, 1},
+        {"Rohrübergang", 0, "DlgKanalbauteile", {{"Wert5", "315"}}, 500, 300, 315, 1},
+        {"Rohrübergang",
+         1,
+         "DlgKanalbauteile",
+         {{"Wert2", "200"}, {"Wert3", "400"}},
+         400,
+         200,
+         250,
+         0},
+        {"ETage", 0, "DlgKanalbauteile", {{"Wert5", "400"}}, 400, 300, 250, 0},
+        {"ETage", 1, "DlgKanalbauteile", {}, 500, 300, 250, 1},
+        {"Tstück", 0, "DlgKanalbauteile", {{"Wert4", "400"}}, 400, 300, 250, 0},
+        {"Tstück", 1, "DlgKanalbauteile", {{"Wert4", "200"}}, 500, 300, 200, 1},
+        {"Hosenstück", 0, "DlgKanalbauteile", {{"Wert4", "200"}}, 200, 300, 250, 0},
+        {"EInbauteil", 0, "DlgKanalEinbauteile", {}, 500, 300, 250, 0},
+        {"EInbauteil", 1, "DlgKanalEinbauteile", {}, 500, 300, 250, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.keyword) + (row.round ? " round" : " rectangular"));
+        Kanal2d::tDrawing reset;
+        Kanal2d::saveDrawingState(reset);
+        define("KANAL2D_TYP", row.round, 0);
+        define("KANAL2D_BREITE", 500.0, 0);
+        define("KANAL2D_HOEHE", 300.0, 0);
+        define("KANAL2D_DURCHMESSER", 250.0, 0);
+        host::app::uiDriver().queueDialogAnswer(
+            host::app::DialogAnswer{row.dialog, row.controls, "OK"});
+        kanalLines({"KANAL", "0,0", "1000,0", row.keyword});
+        EXPECT_EQ(host::app::uiDriver().pendingDialogAnswers(), 0u);
+        EXPECT_DOUBLE_EQ(settingValue("KANAL2D_BREITE"), row.width);
+        EXPECT_DOUBLE_EQ(settingValue("KANAL2D_HOEHE"), row.height);
+        EXPECT_DOUBLE_EQ(settingValue("KANAL2D_DURCHMESSER"), row.diameter);
+        EXPECT_EQ(m_store->getInt("KANAL2D_TYP", 2, -1), row.type);
+        host::app::uiDriver().reset();
+    }
+}
+
+} // namespace

@@ -628,3 +628,68 @@ TEST_F(DuctInlineParts, KanalPlacesAPartAtTheRunEndAndDeletesItAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DuctInlineParts, EditingAPartReplacesItAndTheStraightDuctFollows)
+{
+    host::editor::editor().commandStack().addCommand(
+        "TVXDUCTPARTS", "EINBAUTEILEDIT", "EINBAUTEILEDIT", 0,
+        [] { plantools::ducts2d::einbauteilEditCommand(); });
+    Kanal2d::tRun run;
+    plainDuctRun(run);
+    const ObjectId line = straightDuct(run, {0, 0, 0}, {3000, 0, 0});
+    damperPart(run);
+    run.insertPart({1000, 250, 0}, line, {1500, 0, 0});
+    ASSERT_EQ(endLineXs(drawnInModelSpace(), 199), (std::vector<double>{1300, 1700}));
+
+    // Confirmed as it is: nothing is drawn anew.
+    const std::size_t lines =
+        drawnInModelSpace().endLines.size() + drawnInModelSpace().lines.size();
+    answerParts("OK");
+    script({"EINBAUTEILEDIT", "1500,250"});
+    EXPECT_EQ(host::app::uiDriver().pendingDialogAnswers(), 0u);
+    EXPECT_EQ(drawnInModelSpace().endLines.size() + drawnInModelSpace().lines.size(), lines);
+    EXPECT_EQ(endLineXs(drawnInModelSpace(), 199), (std::vector<double>{1300, 1700}));
+
+    // Longer: the part stays centred where it was and the straights on both sides follow.
+    answerParts("OK", {{"Wert1", "600"}});
+    script({"EINBAUTEILEDIT", "1500,250"});
+    DuctDrawn d = drawnInModelSpace();
+    EXPECT_EQ(endLineXs(d, 199), (std::vector<double>{1200, 1800}));
+    EXPECT_EQ(endLineXs(d, 150), (std::vector<double>{0, 1200, 1800, 3000}));
+    ASSERT_EQ(inlinePartBlocks().size(), 1u);
+    EXPECT_TRUE(inlinePartBlocks()[0].position.isEqualTo({1500, 0, 0}));
+
+    // Longer than the duct: refused, and the part stays as it was.
+    answerParts("OK", {{"Wert1", "3500"}});
+    script({"EINBAUTEILEDIT", "1500,250"});
+    EXPECT_EQ(m_messages.back(), "Einbauteil paßt nicht in diesen geraden Kanal!");
+    d = drawnInModelSpace();
+    EXPECT_EQ(endLineXs(d, 199), (std::vector<double>{1200, 1800}));
+    EXPECT_EQ(endLineXs(d, 150), (std::vector<double>{0, 1200, 1800, 3000}));
+    ASSERT_EQ(inlinePartBlocks().size(), 1u);
+    EXPECT_TRUE(inlinePartBlocks()[0].position.isEqualTo({1500, 0, 0}));
+
+    // Lower: the part's ends carry the new height, the duct's its own.
+    answerParts("OK", {{"Wert2", "200"}});
+    script({"EINBAUTEILEDIT", "1500,250"});
+    d = drawnInModelSpace();
+    ASSERT_EQ(countEndLines(d, 199), 2);
+    for (const DuctEndLine& e : d.endLines) {
+        if (e.element == 199) {
+            EXPECT_DOUBLE_EQ(e.height, 200);
+        } else if (e.element == 150) {
+            EXPECT_DOUBLE_EQ(e.height, 300);
+        }
+    }
+
+    // A straight duct is no part; a cancelled dialog changes nothing.
+    script({"EINBAUTEILEDIT", "500,250"});
+    EXPECT_EQ(host::app::uiDriver().lastMessageBoxText(), "Kein Einbauteil gewählt!");
+    answerParts("Abbrechen", {{"Wert1", "800"}});
+    script({"EINBAUTEILEDIT", "1500,250"});
+    EXPECT_EQ(endLineXs(drawnInModelSpace(), 199), (std::vector<double>{1200, 1800}));
+}
+
+} // namespace

@@ -113,9 +113,7 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"HOLEANFANG",
-                                             "HOLEANSCHLUSS",
-                                             "EIGWECHS",
+    const std::set<std::string> notAvailable{"EIGWECHS",
                                              "ELAYER",
                                              "COPYLAYER",
                                              "MOVELAYER",
@@ -128,7 +126,6 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "LEGENDE",
                                              "TEILAENDERN",
                                              "RotateRaster",
-                                             "EINBAUTEILEDIT",
                                              "GASZAEHLER",
                                              "STROMPFAD",
                                              "TEXTLINIE",

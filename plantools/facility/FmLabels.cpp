@@ -14,7 +14,7 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxDbObjects.h"
-#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxEntityPropsFor.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/frame3dui/tvxLabelJig.h"
 #include "platform/host/db/Ads.h"
@@ -274,7 +274,7 @@ int fmPlaceLabelsAutomatically(const FmLabelRun& run, const std::vector<ObjectId
             extents = *box;
             fmEnsureLabelComponent(code, run.labelName, entity->database());
         }
-        frame3d::tvxFrameworkManager::instance().getEntityPropsFor(props, id, code);
+        frame3d::getEntityPropsFor(props, id, code);
         tvxLabelVars vars;
         labels.fillVariablesFrom(vars, id);
         Vector3d xDir;
@@ -403,7 +403,7 @@ void placeInteractively(const FmLabelRun& base, const CString& language)
             corner = clip.clip(fmCornerPoint(*box, viewDir));
             fmEnsureLabelComponent(code, run.labelName, entity->database());
         }
-        frame3d::tvxFrameworkManager::instance().getEntityPropsFor(props, id, code);
+        frame3d::getEntityPropsFor(props, id, code);
         tvxLabelVars vars;
         if (!tvxLabelManager::instance().fillVariablesFrom(vars, id))
             continue;

@@ -5,10 +5,8 @@
 #include "platform/frame3d/internal/FrameworkStore.h"
 #include "platform/frame3d/internal/LayerMask.h"
 #include "platform/frame3d/internal/RecordCodec.h"
-#include "platform/frame3d/tvxLabelManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
-#include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
@@ -658,31 +656,6 @@ LayerProps tvxFrameworkManager::determineProps(const CString& componentKey,
     if (props.colour < 1 || props.colour > 255)
         props.colour = 7;
     return props;
-}
-
-bool tvxFrameworkManager::getEntityPropsFor(tvxEntityProps& props, host::db::ObjectId object,
-                                            const CString& componentKey) const
-{
-    props = tvxEntityProps();
-    std::string layer;
-    host::db::Database* db = nullptr;
-    {
-        host::db::ObjectPtr<host::db::Entity> entity(object);
-        if (!entity.ok())
-            return false;
-        layer = entity->layer();
-        db = entity->database();
-    }
-    LayerNameParts parts;
-    if (!deComposeLayername(CString(layer), parts, db))
-        return true;
-    const CString dictKey = tvxKomponentenManager::instance().dictKeyFromLayerKey(componentKey, db);
-    if (dictKey.IsEmpty())
-        return true;
-    partOf(parts, LayerPart::Komponente) = dictKey;
-    if (const tvx::Result<CString> name = getLayername(parts, true, db))
-        props.layer = *name;
-    return true;
 }
 
 } // namespace frame3d

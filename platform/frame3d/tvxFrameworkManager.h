@@ -3,7 +3,6 @@
 
 #include "platform/Result.h"
 #include "platform/frame3d/tvxLayerPartRecords.h"
-#include "platform/host/db/ObjectId.h"
 
 #include <array>
 #include <cstdint>
@@ -14,8 +13,6 @@ class Database;
 }
 
 namespace frame3d {
-
-struct tvxEntityProps;
 
 // Dictionary keys of the six parts, at index part number - 1 (storey first, medium last).
 using LayerNameParts = std::array<CString, kLayerPartCount>;
@@ -74,12 +71,6 @@ public:
     // properties of its component and medium.
     tvx::Result<CString> getLayername(const LayerNameParts& dictKeys, bool create,
                                       host::db::Database* db = nullptr) const;
-    // What an entity made for `object` with the component of layer key `componentKey` gets:
-    // colour by layer and the object's layer with that component (made when missing); the
-    // current layer (empty) when the object's layer is no framework layer or the component is
-    // unknown. False when the object does not open.
-    bool getEntityPropsFor(tvxEntityProps& props, host::db::ObjectId object,
-                           const CString& componentKey) const;
     // The drawing's framework layers whose parts equal the pattern's non-empty keys, in table
     // order.
     std::vector<CString> getAllMatchingLayers(const LayerNameParts& pattern,

@@ -22,6 +22,12 @@ type "TYP", model "MOD", ...); a tag outside that table would stay empty:
   flow, sizes, and maker with model beside the type code.
 - Labels/Heizung_Heizkoerper_Handwerker: the craftsman's label of a radiator in a scheme, 6 wide
   and 1.6 high with one text 1 high: the output.
+
+The component-data labels are filled with the component data of the labelled object, each by
+its key ("<Blockname>" as "Blockname"); they are drawn at the size they show in a millimetre
+plan (text 125 high: 2.5 mm at 1:50), their base point at the bottom left:
+- Labels/FM/Bauteildaten: 2000 wide and 500 high: the designation "BEZEICHNUNG", the inventory
+  number "INV" and the room "RAUM" in three rows.
 """
 import os
 import sys
@@ -76,9 +82,17 @@ RADIATOR_LABELS = (
 )
 
 
+FM_LABELS = (
+    ("FM/Bauteildaten",
+     radiator_label((("BEZEICHNUNG", 40, 355), ("INV", 40, 190), ("RAUM", 40, 25)),
+                    width=2000, height=500, text=125)),
+)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "data/Data"
-    for name, draw in (("PosNrCircle", circle), ("PosNrRect", rectangle)) + RADIATOR_LABELS:
+    for name, draw in ((("PosNrCircle", circle), ("PosNrRect", rectangle)) + RADIATOR_LABELS +
+                       FM_LABELS):
         write_block(os.path.join(root, "Labels", name + ".dxf"), draw)
 
 

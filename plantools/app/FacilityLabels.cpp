@@ -2,11 +2,33 @@
 #include "plantools/app/FacilityLabels.h"
 
 namespace plantools::app {
+namespace {
 
-void updateFacilityLabel(host::db::ObjectId /*object*/, tvxDbLabel& /*label*/)
+FacilityValuesFn& valuesSource()
 {
-    // The facility attribute tools that keep these values on objects are not part of this
-    // build: no object has any, so every label stays as it is.
+    static FacilityValuesFn fn = nullptr;
+    return fn;
+}
+
+} // namespace
+
+void setFacilityValuesSource(FacilityValuesFn fn)
+{
+    valuesSource() = fn;
+}
+
+FacilityValuesFn facilityValuesSource()
+{
+    return valuesSource();
+}
+
+void updateFacilityLabel(host::db::ObjectId object, tvxDbLabel& label)
+{
+    const FacilityValuesFn fn = valuesSource();
+    if (!fn)
+        return;
+    for (const auto& [name, value] : fn(object))
+        label.setVar(name.str(), value.str());
 }
 
 } // namespace plantools::app

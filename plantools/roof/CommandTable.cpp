@@ -31,6 +31,9 @@
 #include "plantools/facility/CDlgFMAttributeBearbeiten.h"
 #include "plantools/facility/CDlgFMAttributeDatenschema.h"
 #include "plantools/facility/FMAttributDefinition.h"
+#include "plantools/facility/FmBlockAttributes.h"
+#include "plantools/facility/FmCleanup.h"
+#include "plantools/facility/FmLabels.h"
 #include "plantools/pipes2d/CDlgVerteilerAufbau.h"
 #include "plantools/pipes2d/PipeRun.h"
 
@@ -133,12 +136,12 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"UEBERSETZUNG", kModal, &shared::commandNotAvailable},
     {"FmEditAttributes", kModal, &facility::fmEditAttributesCommand},
     {"FmAttrDataScheme", kUsePickSet, &facility::fmAttrDataSchemeCommand},
-    {"FMATT2BLOCKATT", kModal, &shared::commandNotAvailable},
-    {"FmaBeschriften", kModal, &shared::commandNotAvailable},
+    {"FMATT2BLOCKATT", kModal, &facility::fmAtt2BlockAttCommand},
+    {"FmaBeschriften", kModal, &facility::fmaBeschriftenCommand},
     {"FMINFO", kModal, &shared::commandNotAvailable},
-    {"FMBEREINIG", kModal, &shared::commandNotAvailable},
+    {"FMBEREINIG", kModal, &facility::fmBereinigCommand},
     {"FMREORGATTDEF", kModal, &facility::fmReorgAttDefCommand},
-    {"FmaAktualisieren", kModal, &shared::commandNotAvailable},
+    {"FmaAktualisieren", kModal, &facility::fmaAktualisierenCommand},
     {"MultiDwgEdit", kModal, &shared::commandNotAvailable},
     {"DACHASSISTENT", kModal, &shared::commandNotAvailable},
     {"DACHABLAUF", kModal, &drainage::dachablaufCommand},

@@ -12,6 +12,7 @@
 #include "plantools/desktop/DesktopBuild.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/RadiatorServices.h"
+#include "plantools/facility/FmLabels.h"
 #include "plantools/roof/CQxUiModule.h"
 #include "plantools/roof/CommandTable.h"
 
@@ -46,6 +47,7 @@ void attach(HINSTANCE instance)
     hooks.cleanupDatabase = &removeFittingsLayerReactor;
     hooks.unload = &deleteFittingsLayerReactor;
     Heizkoerper::installRadiatorTools();
+    facility::installFacilityLabels();
     desktop::installDesktop();
     SgDrawService::install();
     drainage::installRoofDrainTools();

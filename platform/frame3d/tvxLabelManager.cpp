@@ -114,4 +114,34 @@ ObjectId tvxLabelManager::createLabel(const CString& group, int kind, ObjectId f
     return *id;
 }
 
+int tvxLabelManager::getLabelsFor(std::vector<ObjectId>& ids, const CString& group, ObjectId object,
+                                  ObjectId viewport) const
+{
+    ids.clear();
+    ObjectPtr<host::db::DbObject> labelled(object);
+    if (!labelled.ok() || !labelled->database())
+        return 0;
+    ObjectPtr<host::db::BlockTableRecord> space(labelled->database()->modelSpaceId());
+    if (!space.ok())
+        return 0;
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<tvxDbLabel> label(id);
+        if (label.ok() && !label->isErased() && label->group() == group.str() &&
+            label->labelledObject() == object && label->viewport() == viewport)
+            ids.push_back(id);
+    }
+    return static_cast<int>(ids.size());
+}
+
+int tvxLabelManager::fillVariablesFrom(tvxLabelVars& vars, ObjectId object) const
+{
+    vars.clear();
+    tvxDbLabel scratch;
+    for (const auto& [group, fn] : m_funcs)
+        fn(object, scratch);
+    for (const auto& [name, value] : scratch.vars())
+        vars.emplace_back(CString(name), CString(value));
+    return vars.empty() ? 0 : 1;
+}
+
 } // namespace frame3d

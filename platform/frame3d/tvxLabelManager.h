@@ -55,6 +55,14 @@ public:
                                    host::db::ObjectId viewport, const tvxEntityProps& props,
                                    int reserved = -1) const;
 
+    // The labels of the group on `object` that belong to `viewport` (null: those of no
+    // viewport), in the model space of the object's drawing; their number.
+    int getLabelsFor(std::vector<host::db::ObjectId>& ids, const CString& group,
+                     host::db::ObjectId object, host::db::ObjectId viewport) const;
+    // The variables the registered update functions give for `object`, by name; nonzero when
+    // there are any.
+    int fillVariablesFrom(tvxLabelVars& vars, host::db::ObjectId object) const;
+
 private:
     std::map<std::string, LabelUpdateFunc> m_funcs;
 };

@@ -1,5 +1,6 @@
 // Formatted strings, separated fields and the tokenizer.
 #include "platform/basekit/StringTools.h"
+#include "platform/basekit/FormatText.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,20 @@ TEST(StringTools, SplitAndJoinAreInverse)
     EXPECT_EQ(items[0], "1,5");
     EXPECT_EQ(items[2], "");
     EXPECT_EQ(basekit::joinText(items, ':'), "1,5:2:");
+}
+
+// Numbered placeholders take their value by number, whatever their order in the text.
+TEST(StringTools, FormatTextFillsNumberedPlaceholders)
+{
+    using basekit::FormatArg;
+    using basekit::FormatText;
+    const std::vector<FormatArg> args{3LL, 2.5, CString("Rohr")};
+    EXPECT_EQ(FormatText("1!%i Blöcke und 2!%.1f m", args), "3 Blöcke und 2.5 m");
+    EXPECT_EQ(FormatText("3!%s: 1!%03d", args), "Rohr: 003");
+    // No value of that number, or a conversion of another kind: the placeholder stays.
+    EXPECT_EQ(FormatText("4!%i, 1!%s, 3!%i", args), "4!%i, 1!%s, 3!%i");
+    EXPECT_EQ(FormatText("100!% und 5!", args), "100!% und 5!");
+    EXPECT_EQ(FormatText("", args), "");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drafting/commands/TextCommands.h"
+#include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/ducts2d/KanalCommand.h"
@@ -140,7 +141,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FMREORGATTDEF", kModal, &facility::fmReorgAttDefCommand},
     {"FmaAktualisieren", kModal, &shared::commandNotAvailable},
     {"MultiDwgEdit", kModal, &shared::commandNotAvailable},
-    {"DACHASSISTENT", kModal, &shared::commandNotAvailable},
+    {"DACHASSISTENT", kModal, &drainage::dachAssistentCommand},
     {"DACHABLAUF", kModal, &drainage::dachablaufCommand},
     {"EDITUMLENKUNG", kModal, &shared::commandNotAvailable},
     {"INSERTUNETZ", kModal, &shared::commandNotAvailable},

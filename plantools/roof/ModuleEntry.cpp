@@ -10,6 +10,7 @@
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 #include "plantools/desktop/DesktopBuild.h"
+#include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/RadiatorServices.h"
 #include "plantools/roof/CQxUiModule.h"
@@ -75,6 +76,7 @@ void end()
     if (TARVEXVARS* store = app::settingsStore())
         store->RemoveDwgInitFunc(&app::definePlantoolsVariables2);
     drainage::releaseRoofDrainDialogs();
+    drainage::releaseRoofAssistant();
     CQxUiModule::removeUsageUnitsLink();
 }
 

@@ -141,7 +141,6 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "FMBEREINIG",
                                              "FmaAktualisieren",
                                              "MultiDwgEdit",
-                                             "DACHASSISTENT",
                                              "EDITUMLENKUNG",
                                              "INSERTUNETZ",
                                              "INSERTTUBE",

@@ -22,6 +22,7 @@
 #include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
+#include "plantools/drainage/DeflectionEditing.h"
 #include "plantools/ducts2d/KanalCommand.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CFbhVerteiler.h"
@@ -143,7 +144,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"MultiDwgEdit", kModal, &shared::commandNotAvailable},
     {"DACHASSISTENT", kModal, &drainage::dachAssistentCommand},
     {"DACHABLAUF", kModal, &drainage::dachablaufCommand},
-    {"EDITUMLENKUNG", kModal, &shared::commandNotAvailable},
+    {"EDITUMLENKUNG", kModal, &drainage::editUmlenkungCommand},
     {"INSERTUNETZ", kModal, &shared::commandNotAvailable},
     {"INSERTTUBE", kModal, &shared::commandNotAvailable},
     {"ANBINDEN_DRUCKROHR", kModal, &connect::anbindenDruckrohrCommand},

@@ -14,6 +14,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/Text.h"
+#include "platform/host/geom/LineSeg3d.h"
 
 #include <gtest/gtest.h>
 
@@ -482,4 +483,60 @@ TEST(RoofDrain, ANewUserDrawsARoofAndAGutterWithTheAssistantAndSizesTheirDrains)
         EXPECT_NEAR(d.y, 10000, 1e-6);
         EXPECT_NEAR(d.z, 0, 1e-6);
     }
+}
+
+TEST(RoofDrain, ARainwaterPipesRightAngleTurnIsReshapedIntoTwoBendsAndBack)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path chamfered = folder / "chamfered.dxf";
+    const fs::path back = folder / "back.dxf";
+    // A rain-water pipe along x turning at (5000,0) up y; its corner enclosed and made two
+    // 45 degree bends, saved; then enclosed again and made one 90 degree bend.
+    const std::string first = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n"
+                              "LEITUNG\n0,0\n5000,0\n0,5000\n\n"
+                              "EDITUMLENKUNG\n4700,-300\n5300,300\n1\n";
+    e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, first, {"-o", chamfered.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("  1: Bogen 45 Grad x 2")) << result.transcript;
+    EXPECT_EQ(e2e::independentCheck(chamfered), "");
+    const auto linesOf = [](const fs::path& path) {
+        std::vector<std::pair<host::geom::Point3d, host::geom::Point3d>> out;
+        auto db = e2e::readDrawing(path);
+        if (!db)
+            return out;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        for (host::db::ObjectId id : space->entityIds())
+            if (host::db::ObjectPtr<host::db::Line> line(id); line)
+                out.emplace_back(line->start(), line->end());
+        return out;
+    };
+    // Whether a line lies on the segment from p to q, shortened or not by the bends' legs.
+    const auto within = [](const auto& lines, const host::geom::Point3d& p,
+                           const host::geom::Point3d& q) {
+        const host::geom::LineSeg3d seg(p, q);
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+            return seg.distanceTo(l.first) < 1e-6 && seg.distanceTo(l.second) < 1e-6;
+        });
+    };
+    using P = host::geom::Point3d;
+    auto lines = linesOf(chamfered);
+    // 100 mm from the corner on each leg, the chamfer between; nothing reaches the corner.
+    EXPECT_TRUE(within(lines, P(4900, 0, 0), P(5000, 100, 0))) << result.transcript;
+    EXPECT_TRUE(within(lines, P(0, 0, 0), P(4900, 0, 0)));
+    EXPECT_TRUE(within(lines, P(5000, 100, 0), P(5000, 5000, 0)));
+    for (const auto& l : lines)
+        EXPECT_FALSE(l.first.isEqualTo(P(5000, 0, 0)) || l.second.isEqualTo(P(5000, 0, 0)));
+
+    result = e2e::runCadhostFresh(folder, home, "EDITUMLENKUNG\n4700,-300\n5300,300\n0\n",
+                                  {"-i", chamfered.string(), "-o", back.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(back), "");
+    lines = linesOf(back);
+    // The chamfer is gone; the legs run on towards the corner again.
+    EXPECT_FALSE(within(lines, P(4900, 0, 0), P(5000, 100, 0))) << result.transcript;
+    EXPECT_TRUE(within(lines, P(0, 0, 0), P(5000, 0, 0)));
+    EXPECT_TRUE(within(lines, P(5000, 0, 0), P(5000, 5000, 0)));
 }

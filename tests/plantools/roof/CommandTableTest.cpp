@@ -141,7 +141,6 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "FMBEREINIG",
                                              "FmaAktualisieren",
                                              "MultiDwgEdit",
-                                             "EDITUMLENKUNG",
                                              "INSERTUNETZ",
                                              "INSERTTUBE",
                                              "HygieneAssistent",

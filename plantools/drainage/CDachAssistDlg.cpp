@@ -90,6 +90,20 @@ tvx::Status takeOverEdit(CDialog& page, const CWnd* control)
     return takeOverPage(page);
 }
 
+// A page's two buttons that pick an area: bound, showing the pick bitmap with the tooltip, never
+// pressed by Enter.
+void initPickButtons(CModelessDialog& page,
+                     std::initializer_list<std::pair<int, CDesktopButton*>> buttons)
+{
+    CDataExchange bind(&page, FALSE);
+    for (const auto& [id, button] : buttons) {
+        DDX_Control(&bind, id, *button);
+        (void)button->SetBitmap(1147);
+        button->SetNeverDefault(TRUE);
+        page.AddTooltip(id, translate("Fläche aus Zeichnung abgreifen"));
+    }
+}
+
 // The picked area goes into the member the button stands for; the assistant and the page show it.
 template <typename Page> void pickInto(Page& page, double CDachAssistDlg::*member)
 {
@@ -153,17 +167,7 @@ CDachAssistDlg* CDachAssistFlachdachDlg::owner() const
 
 BOOL CDachAssistFlachdachDlg::OnInitDialog()
 {
-    {
-        CDataExchange bind(this, FALSE);
-        DDX_Control(&bind, kPickFacade, pickFacade);
-        DDX_Control(&bind, kPickRoof, pickRoof);
-    }
-    for (CDesktopButton* button : {&pickFacade, &pickRoof}) {
-        (void)button->SetBitmap(1147);
-        button->SetNeverDefault(TRUE);
-    }
-    AddTooltip(kPickFacade, translate("Fläche aus Zeichnung abgreifen"));
-    AddTooltip(kPickRoof, translate("Fläche aus Zeichnung abgreifen"));
+    initPickButtons(*this, {{kPickFacade, &pickFacade}, {kPickRoof, &pickRoof}});
     SetDlgItemText(kInsertedArea, "");
     return CModelessDialog::OnInitDialog();
 }
@@ -257,17 +261,7 @@ CDachAssistDlg* CDachAssistRinneDlg::owner() const
 
 BOOL CDachAssistRinneDlg::OnInitDialog()
 {
-    {
-        CDataExchange bind(this, FALSE);
-        DDX_Control(&bind, kPickRoof, pickRoof);
-        DDX_Control(&bind, kPickFacade, pickFacade);
-    }
-    for (CDesktopButton* button : {&pickRoof, &pickFacade}) {
-        (void)button->SetBitmap(1147);
-        button->SetNeverDefault(TRUE);
-    }
-    AddTooltip(kPickRoof, translate("Fläche aus Zeichnung abgreifen"));
-    AddTooltip(kPickFacade, translate("Fläche aus Zeichnung abgreifen"));
+    initPickButtons(*this, {{kPickRoof, &pickRoof}, {kPickFacade, &pickFacade}});
     // The picture that explains b, a, h and J.
     GetDlgItem(kPicture)->state().imageFile =
         CString(mfc::moduleResourceFile(AfxGetResourceHandle(), "Bitmaps", kPicture, ".png"));

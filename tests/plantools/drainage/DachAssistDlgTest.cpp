@@ -3,6 +3,7 @@
 // drawn, the area picked from the drawing, and the coefficient written into what it draws.
 #include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/RoofDrainXData.h"
+#include "tests/plantools/drainage/RoofReferences.h"
 #include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "plantools/app/ModuleGlobals.h"
@@ -52,22 +53,9 @@ protected:
         return out.str();
     }
     bool shown(CWnd& window, int id) { return window.GetDlgItem(id)->IsWindowVisible() != FALSE; }
-    std::vector<db::ObjectId> references()
-    {
-        std::vector<db::ObjectId> out;
-        db::ObjectPtr<db::BlockTableRecord> space(drawing.database.modelSpaceId());
-        for (db::ObjectId id : space->entityIds())
-            if (db::ObjectPtr<db::BlockReference> ref(id); ref)
-                out.push_back(id);
-        return out;
-    }
-    RESBUFCLASS listOf(db::ObjectId id)
-    {
-        db::ObjectPtr<db::BlockReference> ref(id);
-        RESBUFCLASS list;
-        list.FromResultBuffer(ref->xData(DG::kDreApp));
-        return list;
-    }
+    // The references in model space.
+    std::vector<db::ObjectId> references() { return modelSpaceReferences(drawing.database); }
+    RESBUFCLASS listOf(db::ObjectId id) { return designListOf(id); }
 
     TestDrawing drawing;
     TARVEXVARS store{&drawing.database};
@@ -255,6 +243,23 @@ TEST_F(DachAssistDlgTest, RoofsAndGuttersAreDrawnWithTheDialogsValuesOnlyWhenThe
     EXPECT_EQ(real(list, 5), 60.0);
     EXPECT_EQ(text(*dlg.flatRoofPage, CDachAssistFlachdachDlg::kInsertedArea),
               "Eingefügte Fläche: 100.0 m²");
+}
+
+TEST_F(DachAssistDlgTest, TheRainfallButtonPastesTheCalculationCommandAndItsValuesAreTakenUp)
+{
+    open();
+    store.make_set("REGENSPENDE", 280.0, 2);
+    ASSERT_TRUE(dlg.pressButton("Berechnungsverfahren und Regenspende einstellen...").ok());
+    const auto pasted = host::editor::editor().commandLine().nextInput("Befehl: ");
+    ASSERT_TRUE(pasted);
+    EXPECT_NE(pasted->find("_12056KONFIG"), std::string::npos) << *pasted;
+    EXPECT_EQ(text(dlg, CDachAssistDlg::kRainIntensity), "280");
+    // The pasted command sets its values later: the mouse coming back over the dialog from the
+    // drawing takes them up.
+    store.make_set("JAHRHUNDERTREGEN", 450.0, 2);
+    dlg.onMouseMove();
+    EXPECT_EQ(dlg.centuryRain, 450.0);
+    EXPECT_EQ(text(dlg, CDachAssistDlg::kCenturyRain), "450");
 }
 
 TEST_F(DachAssistDlgTest, AnAreaIsPickedFromTheDrawingInSquareMetresToOneDecimal)

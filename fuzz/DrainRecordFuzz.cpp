@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           back == cut,
                       "a written record reads back otherwise");
 
-    // The input as the drawn net's extents.
+    // The input as the drawn net's extents and the handles of what it wrote.
     RESBUFCLASS extentsList;
-    extentsList.FromResultBuffer(fuzz::groupsOf(data, size, {10, 5009, 1000, 40}));
+    extentsList.FromResultBuffer(fuzz::groupsOf(data, size, {10, 5009, 1000, 40, 1005}));
     extentsList.Rewind();
     DG::tDrawing drawn;
     if (drawn.fromResbuf(extentsList)) {

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""Writes the button bitmaps of the planning tools module (PNG, 24 x 24, RGBA).
+"""Writes the bitmaps of the planning tools module (PNG, RGBA; buttons 24 x 24).
 
 Usage: /usr/bin/python3 scripts/make-generator-bitmaps.py plantools/res/Bitmaps
 
 The module's bitmaps are files named after their resource id. The drainage generator shows
   2002  undo: an arrow bending back to the left,
   2003  redo: the same arrow bending to the right,
-  1149  a small table with a head row, for choosing a runoff coefficient from the table.
+  1149  a small table with a head row, for choosing a runoff coefficient from the table;
+the roof assistant shows 1149 too and
+  1147  a dashed outline with a pointer on its corner, for picking an area from the drawing,
+  1146  the box gutter's cross-section (160 x 100) with its bottom width b, side-wall angle a,
+        height h and the slope J along it.
 The shapes are drawn here from lines and discs so that the files can be made again at any time.
 """
 import math
@@ -23,13 +27,13 @@ HEAD = (120, 160, 210, 255)
 CELL = (255, 255, 255, 255)
 
 
-def blank():
-    return [[CLEAR for _ in range(SIZE)] for _ in range(SIZE)]
+def blank(width=SIZE, height=SIZE, colour=CLEAR):
+    return [[colour for _ in range(width)] for _ in range(height)]
 
 
 def disc(img, cx, cy, r, colour):
-    for y in range(SIZE):
-        for x in range(SIZE):
+    for y in range(max(0, int(cy - r) - 1), min(len(img), int(cy + r) + 2)):
+        for x in range(max(0, int(cx - r) - 1), min(len(img[0]), int(cx + r) + 2)):
             if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
                 img[y][x] = colour
 
@@ -45,8 +49,8 @@ def triangle(img, a, b, c, colour):
     def side(p, q, x, y):
         return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
 
-    for y in range(SIZE):
-        for x in range(SIZE):
+    for y in range(len(img)):
+        for x in range(len(img[0])):
             px, py = x + 0.5, y + 0.5
             s1, s2, s3 = side(a, b, px, py), side(b, c, px, py), side(c, a, px, py)
             if (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0):
@@ -87,6 +91,69 @@ def table():
     return img
 
 
+def pick_area():
+    """A dashed four-cornered outline, a pointer at its lower right corner."""
+    img = blank()
+    corners = [(3, 4), (17, 3), (19, 15), (4, 18)]
+    for (x0, y0), (x1, y1) in zip(corners, corners[1:] + corners[:1]):
+        for i in range(0, 8, 2):
+            a, b = i / 8, (i + 1) / 8
+            line(img, x0 + (x1 - x0) * a, y0 + (y1 - y0) * a, x0 + (x1 - x0) * b,
+                 y0 + (y1 - y0) * b, 1.6, FRAME)
+    triangle(img, (13, 11), (23, 17), (17, 19), ARROW)
+    line(img, 18, 17, 22, 22, 2.0, ARROW)
+    return img
+
+
+# Strokes of the four letters in a box 4 wide and 6 high, top left at (0, 0).
+LETTERS = {
+    'b': [(0, 0, 0, 6), (0, 3, 3, 3), (3, 3, 4, 4), (4, 4, 4, 5), (4, 5, 3, 6), (3, 6, 0, 6)],
+    'a': [(0, 3, 3, 3), (3, 3, 4, 4), (4, 4, 4, 6), (4, 4.5, 1, 4.5), (1, 4.5, 0, 5.2),
+          (0, 5.2, 1, 6), (1, 6, 4, 6)],
+    'h': [(0, 0, 0, 6), (0, 3, 3, 3), (3, 3, 4, 4), (4, 4, 4, 6)],
+    'J': [(1, 0, 4, 0), (3, 0, 3, 5), (3, 5, 2, 6), (2, 6, 1, 6), (1, 6, 0, 5)],
+}
+
+
+def letter(img, ch, x, y, scale, colour):
+    for x0, y0, x1, y1 in LETTERS[ch]:
+        line(img, x + x0 * scale, y + y0 * scale, x + x1 * scale, y + y1 * scale, 1.6, colour)
+
+
+def gutter_section():
+    """The trough cut across: its floor b wide, walls leaning out by a, h deep; J along it."""
+    width, height = 160, 100
+    img = blank(width, height, CELL)
+    left, right, top, bottom, lean = 50, 110, 22, 78, 14
+    wall = (90, 90, 90, 255)
+    # The trough: floor, the two leaning walls, the rims.
+    line(img, left, bottom, right, bottom, 3, wall)
+    line(img, left, bottom, left - lean, top, 3, wall)
+    line(img, right, bottom, right + lean, top, 3, wall)
+    line(img, left - lean - 12, top, left - lean, top, 3, wall)
+    line(img, right + lean, top, right + lean + 12, top, 3, wall)
+    # b under the floor, h beside the trough, a between the left wall and the vertical.
+    line(img, left, bottom + 8, right, bottom + 8, 1.5, ARROW)
+    for x in (left, right):
+        line(img, x, bottom + 4, x, bottom + 12, 1.5, ARROW)
+    letter(img, 'b', 78, bottom + 11, 1.6, ARROW)
+    line(img, right + lean + 20, top, right + lean + 20, bottom, 1.5, ARROW)
+    for y in (top, bottom):
+        line(img, right + lean + 16, y, right + lean + 24, y, 1.5, ARROW)
+    letter(img, 'h', right + lean + 26, 44, 1.6, ARROW)
+    line(img, left, bottom, left, top + 6, 1.5, FRAME)
+    for i in range(0, 7):
+        t0, t1 = math.radians(90 + i * 2), math.radians(90 + (i + 1) * 2)
+        line(img, left + 40 * math.cos(t0), bottom - 40 * math.sin(t0), left + 40 * math.cos(t1),
+             bottom - 40 * math.sin(t1), 1.5, FRAME)
+    letter(img, 'a', left + 4, bottom - 46, 1.6, FRAME)
+    # The slope along the trough: an arrow falling to the right over it, marked J.
+    line(img, 60, 10, 100, 16, 1.4, ARROW)
+    triangle(img, (100, 12), (100, 20), (106, 17), ARROW)
+    letter(img, 'J', 66, 0.5, 1.4, ARROW)
+    return img
+
+
 def png(img):
     raw = b"".join(b"\x00" + b"".join(bytes(px) for px in row) for row in img)
 
@@ -94,7 +161,7 @@ def png(img):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
             chunk(b"IEND", b""))
 
@@ -104,7 +171,8 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, img in (("2002", undo_arrow(False)), ("2003", undo_arrow(True)), ("1149", table())):
+    for name, img in (("2002", undo_arrow(False)), ("2003", undo_arrow(True)), ("1149", table()),
+                      ("1147", pick_area()), ("1146", gutter_section())):
         with open(os.path.join(folder, name + ".png"), "wb") as out:
             out.write(png(img))
 

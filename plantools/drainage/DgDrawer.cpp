@@ -19,11 +19,11 @@
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "platform/host/editor/Selection.h"
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/matlib/MatData.h"
@@ -39,6 +39,11 @@ using host::geom::Vector3d;
 
 namespace DG {
 
+namespace {
+// Each entity the output wrote, by its handle: a record written before handles were kept has none.
+constexpr int kDrawnEntityCode = 1005;
+} // namespace
+
 int tDrawing::fromResbuf(RESBUFCLASS& list)
 {
     const int code = list.CurrentCode();
@@ -49,12 +54,20 @@ int tDrawing::fromResbuf(RESBUFCLASS& list)
         return 0;
     const Point3d max = list.GetPoint();
     list.Next();
-    // A damaged record names no place to erase.
+    // A damaged record names no place and nothing to erase.
     for (const double v : {min.x, min.y, min.z, max.x, max.y, max.z})
         if (!std::isfinite(v))
             return 0;
+    std::vector<host::db::Handle> handles;
+    for (; list.CurrentCode() == kDrawnEntityCode; list.Next()) {
+        const auto handle = host::db::Handle::fromString(list.GetString());
+        if (!handle || handle->isNull() || handles.size() >= kMaxDrawnEntities)
+            return 0;
+        handles.push_back(*handle);
+    }
     // Empty extents are written with their minimum above their maximum.
     extents = min.x > max.x ? host::geom::Extents3d() : host::geom::Extents3d(min, max);
+    written = std::move(handles);
     return 1;
 }
 
@@ -66,6 +79,8 @@ int tDrawing::toResbuf(RESBUFCLASS& list)
         extents.isEmpty() ? Point3d(-DBL_MAX, -DBL_MAX, -DBL_MAX) : extents.maxPoint();
     list.Add(10, min);
     list.Add(10, max);
+    for (const host::db::Handle& handle : written)
+        list.Add(kDrawnEntityCode, handle.toString());
     return 1;
 }
 
@@ -82,9 +97,6 @@ TARVEXVARS* dgDrawerStore()
 {
     return plantools::app::settingsStore();
 }
-
-// The layer components whose entities belong to a drawn net.
-const char* const kDgDrawnComponents[] = {"ZEICHNEN", "DACH", "SYMBOLE", "BEFEST", "TEXTE"};
 
 bool dgDrawerExtentsOf(ObjectId id, host::geom::Extents3d& out)
 {
@@ -104,11 +116,13 @@ bool CDgDrawer::draw()
 {
     prepare();
     eraseOldDrawing();
+    const std::vector<ObjectId> before = modelSpaceEntities();
     for (int system = 0; system < 2; ++system)
         drawSystem(system);
     for (DG::tRoof& roof : document->roofs)
         drawRoof(roof);
     runFittings();
+    recordWritten(before);
     saveDrawing();
     zoomToNet();
     return true;
@@ -139,40 +153,48 @@ void CDgDrawer::eraseOldDrawing()
 {
     TARVEXVARS* store = dgDrawerStore();
     DG::tDrawing old;
-    if (!store || !store->get(DG::kDrainageDrawingVar, old, 0) || old.extents.isEmpty())
+    if (!store || !store->get(DG::kDrainageDrawingVar, old, 0))
         return;
-    const host::geom::Extents3d window = old.extents;
-    // What lies inside the old extents on the layers of the components a net is drawn on.
-    std::vector<CString> masks;
-    for (const char* component : kDgDrawnComponents) {
-        const CString mask = FrameworkHelpers::ComposeLayerMaskFor("S", component, "");
-        if (!mask.IsEmpty())
-            masks.push_back(mask);
-    }
-    masks.push_back("REPORT");
-    masks.push_back("S____ZEICHNEN_FIX");
+    // Exactly what the last output wrote and is still there; whatever the user or another trade
+    // put on the same layers or into the same place stays.
+    host::db::Database* db = host::db::workingDatabase();
     std::vector<ObjectId> erase;
-    const host::geom::Tol tol(1e-6 * std::max(1.0, unit), 1e-9);
-    for (ObjectId id : CollectObjectsOfClass("AcDbEntity")) {
-        host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForRead);
-        if (!entity.ok())
-            continue;
-        const std::string layer = entity->layer();
-        const bool onNetLayer = std::any_of(masks.begin(), masks.end(), [&](const CString& m) {
-            return host::editor::wcMatch(layer, m.str());
-        });
-        if (!onNetLayer)
-            continue;
-        host::geom::Extents3d box;
-        if (!dgDrawerExtentsOf(id, box))
-            continue;
-        if (window.contains(box.minPoint(), tol) && window.contains(box.maxPoint(), tol))
-            erase.push_back(id);
-    }
+    if (db)
+        for (const host::db::Handle& handle : old.written) {
+            const ObjectId id = db->getObjectId(handle);
+            host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForRead);
+            if (entity.ok() && !entity->isErased() && entity->ownerId() == db->modelSpaceId())
+                erase.push_back(id);
+        }
     (void)ElementeLoeschen(erase);
     DG::tDrawing none;
     if (store->make(DG::kDrainageDrawingVar, none, 0) != 2)
         store->set(DG::kDrainageDrawingVar, none, 0);
+}
+
+std::vector<ObjectId> CDgDrawer::modelSpaceEntities() const
+{
+    std::vector<ObjectId> out;
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return out;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    if (space.ok())
+        out = space->entityIds();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void CDgDrawer::recordWritten(const std::vector<ObjectId>& before)
+{
+    drawing.written.clear();
+    for (ObjectId id : modelSpaceEntities()) {
+        if (std::binary_search(before.begin(), before.end(), id))
+            continue;
+        host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForRead);
+        if (entity.ok() && !entity->isErased())
+            drawing.written.push_back(id.handle());
+    }
 }
 
 void CDgDrawer::drawSystem(int system)

@@ -1,27 +1,35 @@
 // CDgDrawer: writes the live drainage document into the drawing: the roof drains as blocks with
 // their design data, the pipe lines as 3D lines at their heights, vertical pipes where heights
 // change, the outlet symbols and, with roof information, the roof outlines with their roof data.
-// The net drawn before, whose extents the drawing keeps in "DrainageDrawing", is erased first.
+// The net drawn before, whose extents and entities the drawing keeps in "DrainageDrawing", is
+// erased first: only the entities that drawing wrote.
 #pragma once
 
 #include "plantools/drainage/DgModel.h"
 
 #include "platform/cadkitdb/TarvexVarsContainer.h"
 #include "platform/cadkitdb/tLineSeg.h"
+#include "platform/host/db/Handle.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Vector3d.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace DG {
 
-// The box of everything the last drawing output wrote, kept whole in the drawing.
+// The box of everything the last drawing output wrote and the handles of the entities it wrote,
+// kept whole in the drawing: the next output erases exactly these.
 struct tDrawing : TarvexVarsContainer {
     int fromResbuf(RESBUFCLASS& list) override;
     int toResbuf(RESBUFCLASS& list) override;
 
     host::geom::Extents3d extents;
+    std::vector<host::db::Handle> written;
 };
+
+// The most entities a record of a drawn net names; a record naming more is taken as damaged.
+inline constexpr std::size_t kMaxDrawnEntities = 10000000;
 
 // The drawing variable that holds the extents of the drawn net.
 inline constexpr const char* kDrainageDrawingVar = "DrainageDrawing";
@@ -98,6 +106,10 @@ private:
     void writeDrainRecords(DG::tNet& net);
     void saveDrawing();
     void zoomToNet();
+    // The model space's entities before this run wrote anything: what is there afterwards and
+    // not in it was written by this run.
+    std::vector<host::db::ObjectId> modelSpaceEntities() const;
+    void recordWritten(const std::vector<host::db::ObjectId>& before);
 
     void drawSymbol(DG::tSymbol& symbol);
     void drawRoofDrain(DG::tSymbol& symbol);

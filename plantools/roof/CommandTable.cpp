@@ -19,8 +19,10 @@
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drafting/commands/TextCommands.h"
+#include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
+#include "plantools/drainage/DeflectionEditing.h"
 #include "plantools/ducts2d/KanalCommand.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CFbhVerteiler.h"
@@ -143,9 +145,9 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FMREORGATTDEF", kModal, &facility::fmReorgAttDefCommand},
     {"FmaAktualisieren", kModal, &facility::fmaAktualisierenCommand},
     {"MultiDwgEdit", kModal, &shared::commandNotAvailable},
-    {"DACHASSISTENT", kModal, &shared::commandNotAvailable},
+    {"DACHASSISTENT", kModal, &drainage::dachAssistentCommand},
     {"DACHABLAUF", kModal, &drainage::dachablaufCommand},
-    {"EDITUMLENKUNG", kModal, &shared::commandNotAvailable},
+    {"EDITUMLENKUNG", kModal, &drainage::editUmlenkungCommand},
     {"INSERTUNETZ", kModal, &shared::commandNotAvailable},
     {"INSERTTUBE", kModal, &shared::commandNotAvailable},
     {"ANBINDEN_DRUCKROHR", kModal, &connect::anbindenDruckrohrCommand},

@@ -10,6 +10,7 @@
 #include "plantools/connect/fittings/ModuleConnServices.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 #include "plantools/desktop/DesktopBuild.h"
+#include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/RadiatorServices.h"
 #include "plantools/facility/FmLabels.h"
@@ -77,6 +78,7 @@ void end()
     if (TARVEXVARS* store = app::settingsStore())
         store->RemoveDwgInitFunc(&app::definePlantoolsVariables2);
     drainage::releaseRoofDrainDialogs();
+    drainage::releaseRoofAssistant();
     CQxUiModule::removeUsageUnitsLink();
 }
 

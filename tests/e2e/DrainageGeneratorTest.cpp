@@ -1,7 +1,8 @@
 // The drainage generator as a user runs it in cadhost: a flat roof of two areas picked in the
 // drawing, a hall roof selected and given its heights, collector, connection and ground pipes
 // drawn with clicks on the canvas, the balance read, the height check refusing first and the net
-// then stored in the drawing; ten steps undone bring the document back to its empty start.
+// then stored in the drawing; ten steps undone bring the document back to its empty start; a net
+// drawn again leaves the lines the user drew on its layers.
 #include "tests/e2e/CadhostRun.h"
 
 #include "plantools/drainage/DgDrawer.h"
@@ -535,6 +536,70 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
     EXPECT_LE(kept.extents.minPoint().z, -1000.0);
     EXPECT_GE(kept.extents.maxPoint().z, 3000.0);
     EXPECT_GE(kept.extents.maxPoint().y, 7000.0);
+}
+
+TEST(DrainageGenerator, DrawingTheNetAgainLeavesTheUsersOwnLinesOnItsLayer)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path first = folder / "first.dxf";
+    const fs::path second = folder / "second.dxf";
+
+    // A 10 m × 10 m area with its heights, a collector turning at (8000,5000) and the ground
+    // pipe leaving it; drawn once.
+    std::string script = "EntwGenerator\n"
+                         "#dialog DrainageGenerator | Dachgröße eingeben...\n"
+                         "#dialog RoofSize | Fläche=100 | OK\n"
+                         "#dialog DrainageGenerator | Dachhöhe, über 0=3000 | "
+                         "Sammelleitung, bezogen auf Dach=500 | Grundleitungshöhe=1000 | -\n";
+    script += drainagePipe("Sammelleitung zeichnen", {"2000,5000", "8000,5000"});
+    script += drainagePipe("Grundleitung zeichnen", {"8000,5000", "8000,-2000"});
+    script += "#dialog DrainageGenerator | Zeichnen <\n";
+    e2e::CadhostResult result = e2e::runCadhostFresh(folder, home, script, {"-o", first.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    std::string pipeLayer;
+    std::size_t firstLines = 0;
+    std::size_t firstRefs = 0;
+    {
+        auto db = e2e::readDrawing(first);
+        ASSERT_TRUE(db);
+        const DrainageDrawnNet net = drainageDrawnNet(*db);
+        const auto* collector = net.lineFrom(host::geom::Point3d(2000, 5000, 2500));
+        ASSERT_NE(collector, nullptr) << net.describe();
+        pipeLayer = collector->layer;
+        firstLines = net.lines.size();
+        firstRefs = net.refs.size();
+    }
+
+    // The user draws a line of his own on the collector's layer inside the net's extents, then
+    // opens the generator again and draws the net once more.
+    script = "CLAYER\n" + pipeLayer +
+             "\n"
+             "LINE\n3000,6000\n4000,6000\n\n"
+             "EntwGenerator\n"
+             "#dialog DrainageGenerator | Zeichnen <\n";
+    result =
+        e2e::runCadhostFresh(folder, home, script, {"-i", first.string(), "-o", second.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(first), "");
+    EXPECT_EQ(e2e::independentCheck(second), "");
+    auto db = e2e::readDrawing(second);
+    ASSERT_TRUE(db);
+    const DrainageDrawnNet net = drainageDrawnNet(*db);
+    using P = host::geom::Point3d;
+    const auto* own = net.line(P(3000, 6000, 0), P(4000, 6000, 0));
+    ASSERT_NE(own, nullptr) << "the user's line stays\n" << net.describe();
+    EXPECT_EQ(own->layer, pipeLayer);
+    // The old net is gone and the new one is there once: what the first drawing held and the
+    // user's line.
+    EXPECT_EQ(net.lines.size(), firstLines + 1) << net.describe();
+    EXPECT_EQ(net.refs.size(), firstRefs) << net.describe();
+    int collectors = 0;
+    for (const auto& l : net.lines)
+        collectors += l.a.isEqualTo(P(2000, 5000, 2500)) || l.b.isEqualTo(P(2000, 5000, 2500));
+    EXPECT_EQ(collectors, 1);
+    EXPECT_EQ(net.named("S_DEW2d").size(), 1u) << net.describe();
 }
 
 TEST(DrainageGenerator, ThePartsListOfThePlacedDrainsIsPrintedAsAPdf)

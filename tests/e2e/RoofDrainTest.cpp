@@ -2,7 +2,8 @@
 // roof drain dialog (its picture shown) and placed at picked points, its design list read back
 // from the saved drawing and turned into the drain record; the gravity dialog opened after the
 // pressure one keeps the kind, and a kind without drains says so when drawing is asked for; a
-// drain's construction detail inserted for the build-up the user names.
+// drain's construction detail inserted for the build-up the user names; a flat roof and a box
+// gutter drawn with the roof assistant, then sized and the drains spread over the roof.
 #include "tests/e2e/CadhostRun.h"
 
 #include "plantools/drainage/RoofDrainXData.h"
@@ -13,10 +14,13 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/Text.h"
+#include "platform/host/geom/LineSeg3d.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -377,4 +381,162 @@ TEST(RoofDrain, AFlatRoofIsSizedItsDrainsSpreadAndAnInLineDrainCutIntoTheRainwat
     EXPECT_NEAR(pipe[1].first, 15225, 1e-9);
     EXPECT_NEAR(pipe[1].second, 32000, 1e-9);
     EXPECT_NE(pipeLayer.find("RW"), std::string::npos) << pipeLayer;
+}
+
+TEST(RoofDrain, ANewUserDrawsARoofAndAGutterWithTheAssistantAndSizesTheirDrains)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path out = folder / "assistant.dxf";
+    // The roof assistant from its desktop button: a hall roof of 30 m × 20 m with the runoff
+    // coefficient 0.8 outlined point by point, then a box gutter 20 m long and 300 mm wide draining
+    // 300 m². The pressure drains: Nordal's D 100 sized for the hall and spread over it, then the
+    // gutter sized.
+    const std::string script =
+        "#desktop press bnDachAssistent\n"
+        "#dialog DachAssist | Abflussbeiwert=0.8 | Bezeichnung=Halle | @describe=1 | Zeichnen <\n"
+        "0,0\n30000,0\n30000,20000\n0,20000\nSchließen\n"
+        "#dialog DachAssist | Tab=Kastenrinne | Bezeichnung=Rinne | Dachfläche=300 | b=300 | "
+        "@describe=1 | Zeichnen <\n"
+        "0,25000\n20000,25000\n"
+        "#dialog DachAssist | Tab=Flachdach | @describe=1 | Beenden\n"
+        "DACHABLAUF\n"
+        "#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
+        "Dachabläufe=Nordal D 100 Druckablauf DN 100 | Auslegung <\n"
+        "15000,0\n"
+        "#dialog Dachablauf | @describe=1 | Automatisch zeichnen\n"
+        "#dialog Dachablauf | Tab=Rinnenablauf | Auslegung <\n"
+        "10000,25000\n"
+        "#dialog Dachablauf | @describe=1 | Beenden\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // The desktop button pasted the command, which opened the assistant.
+    EXPECT_TRUE(result.hasLine("Command: DACHASSISTENT")) << result.transcript;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar"));
+    // The assistant's pages as the user sees them, the measured roof shown after drawing.
+    EXPECT_TRUE(result.hasLine("Abflussbeiwert (edit) = 0.8")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("b (edit) = 300"));
+    EXPECT_TRUE(result.hasLine("Eingefügte Fläche (static) = Eingefügte Fläche: 600.0 m²"));
+    // 600 m² at 300 l/(s·ha) and C 0.8 give 14.4 l/s; Nordal D 100 takes 12 l/s at 55 mm:
+    // 1.2 + 0.9 → 2 at least, 14.4 / 12 / 0.8 + 0.9 → 2 advised.
+    EXPECT_TRUE(result.hasLine("Auslegung1 (static) = Vorauslegung: Halle (600.0 m²)"));
+    EXPECT_TRUE(
+        result.hasLine("Auslegung2 (static) = Empfohlene Anzahl Abläufe: 2 Stck. (Min. 2 Stck.)"))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Auslegung4 (static) = Q(Belastung) = 14.4 l/s"));
+    // The gutter's 300 m² at C 0.8 give 7.2 l/s; its trough carries them.
+    EXPECT_TRUE(result.hasLine("Auslegung1 (static) = Vorauslegung: Rinne (300.0 m²)"));
+    EXPECT_TRUE(result.hasLine("Auslegung4 (static) = Q(Belastung) = 7.2 l/s"));
+    EXPECT_TRUE(result.hasLine("Auslegung3 (static) = Rinnenleistung ausreichend!"));
+    EXPECT_EQ(e2e::independentCheck(out), "");
+    if (const char* keep = std::getenv("TVX_KEEP_DXF_DIR"))
+        fs::copy_file(out, fs::path(keep) / "roof_assistant.dxf",
+                      fs::copy_options::overwrite_existing);
+
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    const auto placed = roofDrainsIn(*db);
+    const RoofDrainPlaced* roof = nullptr;
+    const RoofDrainPlaced* gutter = nullptr;
+    std::vector<host::geom::Point3d> drains;
+    for (const auto& p : placed) {
+        if (p.block.rfind("Flachdach_", 0) == 0)
+            roof = &p;
+        else if (p.block.rfind("KASTENRINNE_", 0) == 0)
+            gutter = &p;
+        else if (p.block.rfind("DACHABLAUF_", 0) == 0)
+            drains.push_back(p.position);
+    }
+    const auto real = [](const RESBUFCLASS& list, std::size_t k) {
+        return std::get<double>(list.Items().at(k).value);
+    };
+    // The roof at its start point with its list: name, area, coefficient, overflow edge,
+    // backwater height.
+    ASSERT_NE(roof, nullptr) << result.transcript;
+    EXPECT_EQ(roof->position, host::geom::Point3d(0, 0, 0));
+    EXPECT_EQ(std::get<std::string>(roof->list.Items().at(1).value), "FLACHDACH");
+    EXPECT_EQ(std::get<std::string>(roof->list.Items().at(2).value), "Halle");
+    EXPECT_DOUBLE_EQ(real(roof->list, 3), 600.0);
+    EXPECT_DOUBLE_EQ(real(roof->list, 4), 0.8);
+    EXPECT_DOUBLE_EQ(real(roof->list, 5), 55.0);
+    EXPECT_DOUBLE_EQ(real(roof->list, 7), 100.0);
+    // The gutter at its start point: area, coefficient, head, length, b, h, a.
+    ASSERT_NE(gutter, nullptr);
+    EXPECT_EQ(gutter->position, host::geom::Point3d(0, 25000, 0));
+    EXPECT_EQ(std::get<std::string>(gutter->list.Items().at(2).value), "Rinne");
+    EXPECT_DOUBLE_EQ(real(gutter->list, 3), 300.0);
+    EXPECT_DOUBLE_EQ(real(gutter->list, 4), 0.8);
+    EXPECT_DOUBLE_EQ(real(gutter->list, 5), 55.0);
+    EXPECT_DOUBLE_EQ(real(gutter->list, 7), 20000.0);
+    EXPECT_DOUBLE_EQ(real(gutter->list, 8), 300.0);
+    EXPECT_DOUBLE_EQ(real(gutter->list, 9), 200.0);
+    EXPECT_DOUBLE_EQ(real(gutter->list, 10), 15.0);
+    // Two drains in one row along the long side: at a quarter and three quarters of its 30 m,
+    // half way across the 20 m.
+    ASSERT_EQ(drains.size(), 2u) << result.transcript;
+    std::sort(drains.begin(), drains.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    EXPECT_NEAR(drains[0].x, 7500, 1e-6);
+    EXPECT_NEAR(drains[1].x, 22500, 1e-6);
+    for (const auto& d : drains) {
+        EXPECT_NEAR(d.y, 10000, 1e-6);
+        EXPECT_NEAR(d.z, 0, 1e-6);
+    }
+}
+
+TEST(RoofDrain, ARainwaterPipesRightAngleTurnIsReshapedIntoTwoBendsAndBack)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path chamfered = folder / "chamfered.dxf";
+    const fs::path back = folder / "back.dxf";
+    // A rain-water pipe along x turning at (5000,0) up y; its corner enclosed and made two
+    // 45 degree bends, saved; then enclosed again and made one 90 degree bend.
+    const std::string first = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n"
+                              "LEITUNG\n0,0\n5000,0\n0,5000\n\n"
+                              "EDITUMLENKUNG\n4700,-300\n5300,300\n1\n";
+    e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, first, {"-o", chamfered.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("  1: Bogen 45 Grad x 2")) << result.transcript;
+    EXPECT_EQ(e2e::independentCheck(chamfered), "");
+    const auto linesOf = [](const fs::path& path) {
+        std::vector<std::pair<host::geom::Point3d, host::geom::Point3d>> out;
+        auto db = e2e::readDrawing(path);
+        if (!db)
+            return out;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        for (host::db::ObjectId id : space->entityIds())
+            if (host::db::ObjectPtr<host::db::Line> line(id); line)
+                out.emplace_back(line->start(), line->end());
+        return out;
+    };
+    // Whether a line lies on the segment from p to q, shortened or not by the bends' legs.
+    const auto within = [](const auto& lines, const host::geom::Point3d& p,
+                           const host::geom::Point3d& q) {
+        const host::geom::LineSeg3d seg(p, q);
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+            return seg.distanceTo(l.first) < 1e-6 && seg.distanceTo(l.second) < 1e-6;
+        });
+    };
+    using P = host::geom::Point3d;
+    auto lines = linesOf(chamfered);
+    // 100 mm from the corner on each leg, the chamfer between; nothing reaches the corner.
+    EXPECT_TRUE(within(lines, P(4900, 0, 0), P(5000, 100, 0))) << result.transcript;
+    EXPECT_TRUE(within(lines, P(0, 0, 0), P(4900, 0, 0)));
+    EXPECT_TRUE(within(lines, P(5000, 100, 0), P(5000, 5000, 0)));
+    for (const auto& l : lines)
+        EXPECT_FALSE(l.first.isEqualTo(P(5000, 0, 0)) || l.second.isEqualTo(P(5000, 0, 0)));
+
+    result = e2e::runCadhostFresh(folder, home, "EDITUMLENKUNG\n4700,-300\n5300,300\n0\n",
+                                  {"-i", chamfered.string(), "-o", back.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(back), "");
+    lines = linesOf(back);
+    // The chamfer is gone; the legs run on towards the corner again.
+    EXPECT_FALSE(within(lines, P(4900, 0, 0), P(5000, 100, 0))) << result.transcript;
+    EXPECT_TRUE(within(lines, P(0, 0, 0), P(5000, 0, 0)));
+    EXPECT_TRUE(within(lines, P(5000, 0, 0), P(5000, 5000, 0)));
 }

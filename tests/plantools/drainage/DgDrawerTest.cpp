@@ -1,7 +1,13 @@
 // The drawing output's joins and symbols worked on lines in a drawing of their own: chamfered
 // corners, slanted junctions onto the side of a pipe and at T-pieces, the chain of a pipe's drawn
-// lines, and the relief and service-opening symbols cut into a vertical pipe.
+// lines, the relief and service-opening symbols cut into a vertical pipe, and a drawing again
+// taking the place of the last one.
 #include "plantools/drainage/DgDrawer.h"
+
+#include "plantools/app/ModuleGlobals.h"
+
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
@@ -89,12 +95,18 @@ TEST(DgJoins, CornersOfEightyToHundredDegreesGetAChamferAndOthersStayPlain)
         double secondLength;
         bool secondReversed;
         bool chamfered;
+        double beyond = 0; // radians added to the turn
     };
+    // The bounds are widened by 1e-10 radians: half of that past them still joins, twice not.
     for (const Case& c :
          {Case{"right angle", 90, 1000, false, true},
           Case{"right angle, second drawn backwards", 90, 1000, true, true},
           Case{"exactly 80 degrees", 80, 1000, false, true},
           Case{"exactly 100 degrees", 100, 1000, false, true},
+          Case{"80 degrees less 0.5e-10", 80, 1000, false, true, -0.5e-10},
+          Case{"80 degrees less 2e-10", 80, 1000, false, false, -2e-10},
+          Case{"100 degrees and 0.5e-10", 100, 1000, false, true, 0.5e-10},
+          Case{"100 degrees and 2e-10", 100, 1000, false, false, 2e-10},
           Case{"79 degrees", 79, 1000, false, false}, Case{"120 degrees", 120, 1000, false, false},
           Case{"second leg shorter than 110", 90, 109, false, false},
           Case{"second leg 110", 90, 110, false, true}}) {
@@ -102,8 +114,8 @@ TEST(DgJoins, CornersOfEightyToHundredDegreesGetAChamferAndOthersStayPlain)
         TestDrawing drawing;
         CDgDrawer drawer = dgdDrawer();
         const P corner(1000, 0, 0);
-        const P far(1000 + c.secondLength * std::cos(c.turnDegrees * deg),
-                    c.secondLength * std::sin(c.turnDegrees * deg), 0);
+        const double turn = c.turnDegrees * deg + c.beyond;
+        const P far(1000 + c.secondLength * std::cos(turn), c.secondLength * std::sin(turn), 0);
         const ObjectId a = dgdLine(P(0, 0, 0), corner);
         const ObjectId b = c.secondReversed ? dgdLine(far, corner) : dgdLine(corner, far);
         tLineSeg first = dgdRead(a);
@@ -117,8 +129,7 @@ TEST(DgJoins, CornersOfEightyToHundredDegreesGetAChamferAndOthersStayPlain)
         }
         // 100 back from the corner on the first leg, 100 on along the second.
         const P p1(900, 0, 0);
-        const P p2(1000 + 100 * std::cos(c.turnDegrees * deg), 100 * std::sin(c.turnDegrees * deg),
-                   0);
+        const P p2(1000 + 100 * std::cos(turn), 100 * std::sin(turn), 0);
         expectLine(chamfer, p1, p2, "chamfer");
         expectLine(a, P(0, 0, 0), p1, "first shortened");
         if (c.secondReversed)
@@ -866,4 +877,72 @@ TEST(DgDrawerSymbols, ATPieceOverTheGroundPipeDropsAndItsBranchesSlantIntoTheDro
     expectNearPoint(refs[0].at, P(1000, 0, 0));
     EXPECT_EQ(refs[1].block, "S_DEW6d");
     expectNearPoint(refs[1].at, P(1000, 0, -500));
+}
+
+TEST(DgDrawerOutput, ADrawingAgainErasesExactlyWhatTheLastOneWrote)
+{
+    // A collector at 2500 turning at (10000,4000), drawn; the user then draws lines of his own on
+    // the pipe's layer inside the drawn extents and outside them; the net is drawn again from a
+    // document read anew.
+    TestDrawing drawing;
+    struct Store {
+        TARVEXVARS vars;
+        explicit Store(host::db::Database* db) : vars(db)
+        {
+            plantools::app::settingsStore() = &vars;
+        }
+        ~Store() { plantools::app::settingsStore() = nullptr; }
+    } settings(&drawing.database);
+    TARVEXVARS& store = settings.vars;
+    const auto fill = [](CDgFiler& document) {
+        document.roofs.push_back(dgdRoof());
+        DG::tPipeline* pipe = document.systems[0].nets[0].addPipeline();
+        pipe->pipeType = DG::kCollectingPipe;
+        pipe->coord = {{2000, 4000}, {10000, 4000}, {10000, 8000}};
+        pipe->getDraw()->roof = &document.roofs.back();
+        pipe->getDraw()->flowLink.end = DG::kConnEnd;
+    };
+    CDgFiler first;
+    fill(first);
+    ASSERT_TRUE(CDgDrawer(&first).draw());
+    const std::vector<tLineSeg> drawn = dgdLines(drawing.database);
+    ASSERT_EQ(drawn.size(), 3u) << "two legs and the chamfer";
+    std::vector<ObjectId> firstIds;
+    std::string pipeLayer;
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.database.modelSpaceId());
+        firstIds = space->entityIds();
+        host::db::ObjectPtr<host::db::Entity> line(firstIds.front());
+        pipeLayer = line->layer();
+    }
+    const auto own = [&](const P& a, const P& b) {
+        auto line = std::make_unique<host::db::Line>(a, b);
+        line->setLayer(pipeLayer);
+        return ObjektEinfuegen(line.release());
+    };
+    const ObjectId inside = own(P(3000, 5000, 2500), P(4000, 5000, 2500));
+    const ObjectId outside = own(P(-5000, 0, 0), P(-4000, 0, 0));
+
+    CDgFiler second;
+    fill(second);
+    ASSERT_TRUE(CDgDrawer(&second).draw());
+    for (ObjectId id : firstIds) {
+        host::db::ObjectPtr<host::db::Entity> gone(id);
+        EXPECT_FALSE(gone.ok() && !gone->isErased()) << "the first drawing's line is gone";
+    }
+    for (ObjectId id : {inside, outside}) {
+        host::db::ObjectPtr<host::db::Entity> kept(id);
+        EXPECT_TRUE(kept.ok() && !kept->isErased()) << "the user's line stays";
+    }
+    // Each line of the net once, beside the user's two.
+    const std::vector<tLineSeg> now = dgdLines(drawing.database);
+    ASSERT_EQ(now.size(), 5u);
+    for (const tLineSeg& l : drawn)
+        EXPECT_TRUE(dgdHasLine(now, l.m_start, l.m_end));
+    // The record names the second drawing's three lines and nothing of the user's.
+    DG::tDrawing kept;
+    ASSERT_TRUE(store.get(DG::kDrainageDrawingVar, kept, 0));
+    EXPECT_EQ(kept.written.size(), 3u);
+    for (const host::db::Handle& h : kept.written)
+        EXPECT_TRUE(h != inside.handle() && h != outside.handle());
 }

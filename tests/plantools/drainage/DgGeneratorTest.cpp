@@ -895,22 +895,41 @@ TEST_F(DgGeneratorDialog, CommandsWithoutWhatTheyNeedSaySoWithTheirIcons)
 TEST(DgDrawing, ExtentsRecordReadsBackAndADamagedOneNamesNothingToErase)
 {
     using P = host::geom::Point3d;
+    using H = host::db::Handle;
     struct Case {
         const char* name;
         host::geom::Extents3d extents;
+        std::vector<H> handles;
     };
-    for (const Case& c : {Case{"empty", host::geom::Extents3d()},
-                          Case{"box", host::geom::Extents3d(P(-1, -2, -3), P(4, 5, 6))}}) {
+    for (const Case& c : {Case{"empty", host::geom::Extents3d(), {}},
+                          Case{"box", host::geom::Extents3d(P(-1, -2, -3), P(4, 5, 6)), {}},
+                          Case{"box and what was written",
+                               host::geom::Extents3d(P(0, 0, 0), P(1, 1, 1)),
+                               {H(0x2A), H(0xFFFF), H(0x1)}}}) {
         SCOPED_TRACE(c.name);
         DG::tDrawing written;
         written.extents = c.extents;
+        written.written = c.handles;
         RESBUFCLASS list;
         written.toResbuf(list);
-        ASSERT_EQ(list.GetCount(), 2);
+        ASSERT_EQ(list.GetCount(), 2 + static_cast<int>(c.handles.size()));
         list.Rewind();
         DG::tDrawing back;
         ASSERT_EQ(back.fromResbuf(list), 1);
         EXPECT_EQ(back.extents, c.extents);
+        EXPECT_EQ(back.written, c.handles);
+    }
+    // A handle that is none makes the record name nothing to erase.
+    for (const char* handle : {"XYZ", "0", ""}) {
+        SCOPED_TRACE(handle);
+        RESBUFCLASS list;
+        list.Add(10, P(0, 0, 0));
+        list.Add(10, P(1, 1, 1));
+        list.Add(1005, "2A");
+        list.Add(1005, handle);
+        DG::tDrawing bad;
+        EXPECT_EQ(bad.fromResbuf(list), 0);
+        EXPECT_TRUE(bad.written.empty());
     }
     RESBUFCLASS damaged;
     damaged.Add(10, P(0, 0, 0));

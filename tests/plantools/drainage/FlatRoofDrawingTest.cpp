@@ -3,6 +3,7 @@
 // forms, taking points back, and block names that stay unique.
 #include "plantools/drainage/FlatRoofDrawing.h"
 #include "plantools/drainage/RoofDrainXData.h"
+#include "tests/plantools/drainage/RoofReferences.h"
 #include "tests/platform/cadkitdb/TestDrawing.h"
 
 #include "plantools/app/ModuleGlobals.h"
@@ -47,15 +48,7 @@ protected:
     void type(const std::string& input) { host::editor::editor().commandLine().paste(input); }
 
     // The references in model space.
-    std::vector<db::ObjectId> references()
-    {
-        std::vector<db::ObjectId> out;
-        db::ObjectPtr<db::BlockTableRecord> space(drawing.database.modelSpaceId());
-        for (db::ObjectId id : space->entityIds())
-            if (db::ObjectPtr<db::BlockReference> ref(id); ref)
-                out.push_back(id);
-        return out;
-    }
+    std::vector<db::ObjectId> references() { return modelSpaceReferences(drawing.database); }
     std::size_t entityCount()
     {
         db::ObjectPtr<db::BlockTableRecord> space(drawing.database.modelSpaceId());
@@ -77,13 +70,7 @@ protected:
         EXPECT_EQ(poly->layer(), "0");
         return out;
     }
-    RESBUFCLASS listOf(db::ObjectId refId)
-    {
-        db::ObjectPtr<db::BlockReference> ref(refId);
-        RESBUFCLASS list;
-        list.FromResultBuffer(ref->xData(DG::kDreApp));
-        return list;
-    }
+    RESBUFCLASS listOf(db::ObjectId id) { return designListOf(id); }
 
     TestDrawing drawing;
     TARVEXVARS store{&drawing.database};

@@ -134,8 +134,6 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "UEBERSETZUNG",
                                              "FMINFO",
                                              "MultiDwgEdit",
-                                             "DACHASSISTENT",
-                                             "EDITUMLENKUNG",
                                              "INSERTUNETZ",
                                              "INSERTTUBE",
                                              "HygieneAssistent",

@@ -22,6 +22,7 @@
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/ducts2d/KanalCommand.h"
+#include "plantools/equipment/CDlgGaszaehler.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CFbhVerteiler.h"
 #include "plantools/equipment/FlatStation.h"
@@ -119,7 +120,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FLEXROHR", kModal, &ducts2d::flexRohrCommand},
     {"EINBAUTEILEDIT", kModal, &shared::commandNotAvailable},
     {"DIMHILFE", kModal, &ducts2d::dimHilfeCommand},
-    {"GASZAEHLER", kModal, &shared::commandNotAvailable},
+    {"GASZAEHLER", kModal, &::gaszaehlerCommand},
     {"STROMPFAD", kModal, &shared::commandNotAvailable},
     {"TVXTEXT", kModal, &drafting::tvxTextCommand},
     {"TVXDEDIT", kModal, &drafting::tvxDEditCommand},

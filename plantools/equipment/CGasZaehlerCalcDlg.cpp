@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 using plantools::app::translate;
 using plantools::connect::ConsumerList;
@@ -292,6 +294,11 @@ void CGasZaehlerCalcDlg::OnOK()
     computeTotals();
     if (!allComplete() || m_minMeterLoad <= 0.0)
         return;
+    if (!m_file.IsEmpty()) {
+        // A new user's data folder is made when the table is first kept.
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(m_file.str()).parent_path(), ec);
+    }
     if (!m_file.IsEmpty() && !plantools::connect::writeConsumerTableFile(m_file, m_consumers)) {
         AfxMessageBox(
             (translate("Die Datei kann nicht geschrieben werden:") + "\n" + m_file).GetString(),

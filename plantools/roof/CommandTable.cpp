@@ -26,6 +26,7 @@
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CFbhVerteiler.h"
 #include "plantools/equipment/FlatStation.h"
+#include "plantools/equipment/Hydraulics.h"
 #include "plantools/equipment/ManifoldGenerators.h"
 #include "plantools/equipment/RadiatorLabels.h"
 #include "plantools/equipment/RadiatorServices.h"
@@ -156,7 +157,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FREISPIEGELABLAUF", kModal, &drainage::freispiegelablaufCommand},
     {"EntwGenerator", kModal, &drainage::entwGeneratorCommand},
     {"EntwAusgabe", kModal, &noOperationCommand},
-    {"Hydraulics", kModal, &shared::commandNotAvailable},
+    {"Hydraulics", kModal, &Hydraulics::hydraulicsCommand},
     {"Wohnungsstation", kModal, &FlatStation::wohnungsstationCommand},
     {"RAP", kModal, &connect::rapCommand},
     {"EntGet", kModal, &drafting::entGetCommand},

@@ -196,3 +196,38 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
         }
     }
 }
+
+TEST(Hydraulics, TheTwoWayValveTakesTheDrawingUnitAsEveryBlockDoes)
+{
+    // A drawing in metres: every symbol, the two-way valve too, at 0.001 × 25.
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / "metres.dxf";
+    const std::string script =
+        "TvxMedien\nGewerk\nH\n(tvxsetvar \"ZEICHNUNGSEINHEIT\" 0.001)\n"
+        "TvxMedien\nMedium\nVL\nLEITUNG\n0,0\n30,0\n\n"
+        "TvxMedien\nMedium\nRL\nLEITUNG\n0,-6\n30,-6\n\n"
+        "Hydraulics\n#dialog Hydraulik | Schaltung=Drosselschaltung | Stellmotor=0 | OK\n"
+        "5,0\n5,-6\n12,0\n0\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Ein Durchgangsventil einfügen (Vorlaufleitung): "));
+    EXPECT_TRUE(result.hasLine("Eine Pumpe in die Vorlaufleitung einfügen: "));
+    const Drawing d = read(out);
+    const Placed* valve = d.block("H_CONTROLVALVE_Armatur");
+    const Placed* pump = d.block("H_PUMP2");
+    ASSERT_NE(valve, nullptr) << result.transcript;
+    ASSERT_NE(pump, nullptr);
+    EXPECT_NEAR(valve->scale, 0.025, 1e-12);
+    EXPECT_NEAR(pump->scale, 0.025, 1e-12);
+    // 1.25 m either side of the valve along the pipe, which is cut there.
+    EXPECT_LT(valve->points.at("P1").distanceTo({3.75, 0, 0}), 1e-6);
+    EXPECT_LT(valve->points.at("P2").distanceTo({6.25, 0, 0}), 1e-6);
+    bool cut = false;
+    for (const Pipe& l : d.lines)
+        cut |= l.layer == kVL && l.start.distanceTo({0, 0, 0}) < 1e-6 &&
+               l.end.distanceTo({3.75, 0, 0}) < 1e-6;
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(e2e::independentCheck(out), "");
+}

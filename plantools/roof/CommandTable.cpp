@@ -24,9 +24,11 @@
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/drainage/DeflectionEditing.h"
 #include "plantools/ducts2d/KanalCommand.h"
+#include "plantools/equipment/CDlgGaszaehler.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"
 #include "plantools/equipment/CFbhVerteiler.h"
 #include "plantools/equipment/FlatStation.h"
+#include "plantools/equipment/Hydraulics.h"
 #include "plantools/equipment/ManifoldGenerators.h"
 #include "plantools/equipment/RadiatorLabels.h"
 #include "plantools/equipment/RadiatorServices.h"
@@ -124,7 +126,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FLEXROHR", kModal, &ducts2d::flexRohrCommand},
     {"EINBAUTEILEDIT", kModal, &ducts2d::einbauteilEditCommand},
     {"DIMHILFE", kModal, &ducts2d::dimHilfeCommand},
-    {"GASZAEHLER", kModal, &shared::commandNotAvailable},
+    {"GASZAEHLER", kModal, &::gaszaehlerCommand},
     {"STROMPFAD", kModal, &shared::commandNotAvailable},
     {"TVXTEXT", kModal, &drafting::tvxTextCommand},
     {"TVXDEDIT", kModal, &drafting::tvxDEditCommand},
@@ -160,7 +162,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FREISPIEGELABLAUF", kModal, &drainage::freispiegelablaufCommand},
     {"EntwGenerator", kModal, &drainage::entwGeneratorCommand},
     {"EntwAusgabe", kModal, &noOperationCommand},
-    {"Hydraulics", kModal, &shared::commandNotAvailable},
+    {"Hydraulics", kModal, &Hydraulics::hydraulicsCommand},
     {"Wohnungsstation", kModal, &FlatStation::wohnungsstationCommand},
     {"RAP", kModal, &connect::rapCommand},
     {"EntGet", kModal, &drafting::entGetCommand},

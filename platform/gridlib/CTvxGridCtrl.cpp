@@ -195,7 +195,7 @@ tvx::Status CTvxGridCtrl::applyInput(const std::string& input)
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
         return refused("grid: no cell " + std::to_string(row) + "," + std::to_string(column));
     CString value(trimmed(text.substr(eq + 1)));
-    if (m_columns[column].kind == 3) {
+    if (m_columns[column].kind == 3 && (m_columns[column].flags & kGridChoicesOnly) != 0) {
         bool offered = false;
         for (const CString& choice : GetCellChoices(column, row))
             offered = offered || choice == value;

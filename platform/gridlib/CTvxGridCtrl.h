@@ -34,11 +34,15 @@ struct GridColors {
     unsigned long values[8] = {};
 };
 
+// Column flag of a column with choices: its cells take only one of their choices; without it a
+// typed text is taken as well.
+constexpr unsigned long kGridChoicesOnly = 0x8000000;
+
 class CTvxGridCtrl : public CWnd {
 public:
     struct Column {
         CString title;
-        int kind = 0;  // 0 text, 3 drop-down list whose text is "value|choice|choice..."
+        int kind = 0;  // 0 text, 3 text with choices: its cell text is "value|choice|choice..."
         int width = 0; // characters
         unsigned long flags = 0;
     };
@@ -70,10 +74,11 @@ public:
     // The owner's side of the notifications.
     void SetNotifyHandler(std::function<void(GridNotification&)> handler);
 
-    // What a user does, as a script writes it: "ROW,COLUMN=TEXT" edits a cell (a drop-down cell
-    // takes one of its choices), "F5 ROW" inserts a row, "F6 ROW" deletes one, "MENU ROW,COLUMN"
-    // opens the context menu of a cell, "BUTTON ROW,COLUMN" presses its button. Rows and columns
-    // count from 0. Fails with the reason when the grid or its owner refuses.
+    // What a user does, as a script writes it: "ROW,COLUMN=TEXT" edits a cell (a cell whose
+    // column has kGridChoicesOnly takes one of its choices), "F5 ROW" inserts a row, "F6 ROW"
+    // deletes one, "MENU ROW,COLUMN" opens the context menu of a cell, "BUTTON ROW,COLUMN" presses
+    // its button. Rows and columns count from 0. Fails with the reason when the grid or its owner
+    // refuses.
     tvx::Status applyInput(const std::string& input);
     // Every row as "cell | cell | cell", one per line.
     std::string describe() const;

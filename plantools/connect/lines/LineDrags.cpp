@@ -1,7 +1,11 @@
 // The drag functions of the line commands.
 #include "plantools/connect/lines/LineDrags.h"
 
+#include "platform/host/editor/TempGraphics.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 using host::geom::Point3d;
@@ -57,6 +61,18 @@ bool orthoOn()
            value.resval.rint != 0;
 }
 
+// The distance shown in the status area while ortho is on, at the drawing's unit precision.
+void showDistance(double distance)
+{
+    host::editor::resbuf value{};
+    const int precision = host::editor::acedGetVar("LUPREC", &value) == host::editor::RTNORM
+                              ? std::clamp(static_cast<int>(value.resval.rint), 0, 8)
+                              : 4;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", precision, distance);
+    host::editor::acedGrText(-2, text, 0);
+}
+
 double snapAngle()
 {
     host::editor::resbuf value{};
@@ -110,8 +126,10 @@ int dragVertexPoint(host::editor::ads_point cursor, host::editor::ads_matrix mat
     toPoint(cursor, p);
     if (state.flat)
         p.z = 0.0;
-    if (orthoOn())
+    if (orthoOn()) {
         p = orthoPoint(state.current, p, snapAngle());
+        showDistance(state.current.distanceTo(p));
+    }
     cursor[0] = p.x;
     cursor[1] = p.y;
     cursor[2] = p.z;

@@ -960,6 +960,15 @@ int acedGrDraw(const ads_point from, const ads_point to, int color, int highligh
     return RTNORM;
 }
 
+int acedGrText(int box, const char* text, int /*highlight*/)
+{
+    if (!text)
+        return RTERROR;
+    if (box == -2)
+        statusAreaText() = text;
+    return RTNORM;
+}
+
 int acedRedraw(const ads_name entity, int mode)
 {
     redrawLog().push_back(mode);

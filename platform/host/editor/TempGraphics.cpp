@@ -25,6 +25,12 @@ std::vector<int>& redrawLog()
     return log;
 }
 
+std::string& statusAreaText()
+{
+    static std::string text;
+    return text;
+}
+
 void addInputPointMonitor(InputPointMonitor* monitor)
 {
     auto& list = monitors();

@@ -20,6 +20,11 @@ struct TempVector {
 std::vector<TempVector>& temporaryGraphics();
 // Redraws taken (modes as given), for callers that check the screen was cleaned.
 std::vector<int>& redrawLog();
+// The text shown in the status area (grtext box -2); empty until one is shown.
+std::string& statusAreaText();
+// Writes a text into a screen area: box -2 is the status area (kept in statusAreaText); the
+// menu boxes are not shown here. RTNORM (5100), RTERROR (-5001) for a null text.
+int acedGrText(int box, const char* text, int highlight);
 
 // One point the user is moving to or picks, as input-point monitors see it.
 struct InputPoint {

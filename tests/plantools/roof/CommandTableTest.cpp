@@ -6,6 +6,8 @@
 #include "plantools/drafting/commands/BlockCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drainage/CDachablaufDlg.h"
+#include "plantools/equipment/CDlgGaszaehler.h"
+#include "plantools/equipment/Hydraulics.h"
 
 #include "platform/host/editor/CommandStack.h"
 
@@ -107,7 +109,9 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         {"ANBINDEN_STARR", &connect::anbindenStarrCommand},
         {"WINKEL", &drafting::winkelCommand},
         {"DACHABLAUF", &drainage::dachablaufCommand},
-        {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand}};
+        {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand},
+        {"GASZAEHLER", &::gaszaehlerCommand},
+        {"Hydraulics", &Hydraulics::hydraulicsCommand}};
     for (const auto& [name, handler] : handlers) {
         ASSERT_NE(find(name), nullptr) << name;
         EXPECT_EQ(find(name)->handler, handler) << name;
@@ -126,7 +130,6 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "LEGENDE",
                                              "TEILAENDERN",
                                              "RotateRaster",
-                                             "GASZAEHLER",
                                              "STROMPFAD",
                                              "TEXTLINIE",
                                              "ERSETZEN",
@@ -139,7 +142,6 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
                                              "HygieneAssistent",
                                              "SprinklerAssistent",
                                              "SprinklerRoomAssist",
-                                             "Hydraulics",
                                              "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,

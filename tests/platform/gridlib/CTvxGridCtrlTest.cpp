@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         m_grid.InsertColumn("Name", 0, 10, 0);
-        m_grid.InsertColumn("Farbe", 3, 10, 0);
+        m_grid.InsertColumn("Farbe", 3, 10, kGridChoicesOnly);
         m_grid.SetNotifyHandler([this](GridNotification& n) { m_owner(n); });
         m_grid.RedrawAll();
     }
@@ -87,6 +87,19 @@ TEST_F(Grid, EditsInsertsAndDeletesThroughTheOwner)
     ASSERT_TRUE(m_grid.applyInput("2,0=c"));
     ASSERT_TRUE(m_grid.applyInput("F6 0"));
     EXPECT_EQ(m_grid.describe(), "b | grün\nc | rot");
+}
+
+TEST_F(Grid, AColumnWithChoicesTakesTypedTextUnlessItTakesOnlyItsChoices)
+{
+    CTvxGridCtrl grid;
+    grid.InsertColumn("Name", 0, 10, 0);
+    grid.InsertColumn("Farbe", 3, 10, 0);
+    Owner owner;
+    grid.SetNotifyHandler([&owner](GridNotification& n) { owner(n); });
+    grid.RedrawAll();
+    ASSERT_TRUE(grid.applyInput("1,1=gelb"));
+    EXPECT_EQ(grid.GetCellText(1, 1), "gelb");
+    EXPECT_FALSE(m_grid.applyInput("1,1=gelb"));
 }
 
 TEST_F(Grid, RefusalsChangeNothing)

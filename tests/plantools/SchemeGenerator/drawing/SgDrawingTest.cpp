@@ -856,8 +856,8 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
     // armatures and transition fittings the drawings insert by name and the 7 grid symbols the
     // canvas shows by their own block (the branch and the main manifold in two trades), the two
     // outlets of the drainage generator's nets and its relief transition and two service
-    // openings: 89.
-    EXPECT_EQ(files, 89);
+    // openings, and the hydraulics command's bypass control valve and hydraulic separator: 91.
+    EXPECT_EQ(files, 91);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

@@ -58,8 +58,9 @@ void wallsCorpusConvert(CIfcImporter& importer)
             std::string globalId, name, placement, representation;
             importer.reader().readProductArgs(text, globalId, name, placement, representation);
             IfcWall wall(text, id, globalId, name, placement, representation, 0);
+            // A wall that is not made is left out with its openings and their fillings.
             if (!importer.prepareWall(wall)) {
-                importer.addNotImported(CIfcImporter::kWalls, id);
+                importer.leaveOut(id);
                 continue;
             }
             if (const auto found = importer.elementOpenings().find(id);
@@ -68,14 +69,7 @@ void wallsCorpusConvert(CIfcImporter& importer)
             importer.collectWallOpenings(wall);
             const ObjectId host = importer.createHostWall(&wall);
             if (host.isNull()) {
-                importer.addNotImported(CIfcImporter::kWalls, id);
-                // Its openings and fillings go with it.
-                for (const auto& o : wall.openings)
-                    importer.addNotImported(CIfcImporter::kOpenings, o->reference);
-                for (const auto& w : wall.windows)
-                    importer.addNotImported(CIfcImporter::kWindows, w->reference);
-                for (const auto& d : wall.doors)
-                    importer.addNotImported(CIfcImporter::kDoors, d->reference);
+                importer.leaveOut(id);
                 continue;
             }
             importer.insertCollectedFillings(host, wall);
@@ -126,10 +120,20 @@ int wallsCount(const CIfcImporter& importer, std::string_view type)
     return n;
 }
 
+// Each element once: a wall left out lists the openings and fillings it had collected again.
 int wallsListed(const CIfcImporter& importer, CIfcImporter::NotImportedKind kind)
 {
-    return static_cast<int>(importer.notImported(kind).size());
+    const std::vector<std::string>& ids = importer.notImported(kind);
+    return static_cast<int>(std::set<std::string>(ids.begin(), ids.end()).size());
 }
+
+// What of a file lies in no wall, and so is neither made nor listed by the wall conversion.
+struct WallsOutside {
+    int openings = 0;
+    int windows = 0;
+    int doors = 0;
+    const char* why = "";
+};
 
 } // namespace
 
@@ -208,6 +212,19 @@ TEST(IfcCorpusWalls, TheExampleWallStandsWithItsWindowAndSurvivesAReopening)
                                        std::filesystem::copy_options::overwrite_existing);
 }
 
+// The differences, file by file, and why they are no fault of the wall conversion.
+const std::map<std::string, WallsOutside> kOutside{
+    {"IfcOpenHouse_IFC4.ifc",
+     {0, 5, 0, "five windows stand in the storey: no IFCRELFILLSELEMENT puts them into an "
+               "opening, so they are free-standing fillings of the per-storey conversion"}},
+    {"project0-openings.ifc",
+     {0, 1, 0, "window #2476 fills no opening (only three IFCRELFILLSELEMENT for four "
+               "fillings): a free-standing filling of the per-storey conversion"}},
+    {"Roof-01_BCAD.ifc",
+     {2, 1, 0, "both openings void the roof (#1112), and the one window fills one of them: a "
+               "roof window belongs to the roof, not to a wall"}},
+};
+
 TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowAndDoor)
 {
     if (!std::filesystem::exists(kWallsCorpus))
@@ -221,10 +238,10 @@ TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowA
         ASSERT_TRUE(importer);
         wallsCorpusConvert(*importer);
         const WallsTally made = wallsMade(*importer->database());
-        const int walls = made.walls + wallsListed(*importer, CIfcImporter::kWalls);
-        const int openings = made.openings + wallsListed(*importer, CIfcImporter::kOpenings);
-        const int windows = made.windows + wallsListed(*importer, CIfcImporter::kWindows);
-        const int doors = made.doors + wallsListed(*importer, CIfcImporter::kDoors);
+        const auto outside = kOutside.find(file);
+        const WallsOutside none;
+        const WallsOutside& other = outside == kOutside.end() ? none : outside->second;
+        SCOPED_TRACE(other.why);
         std::printf("%-42s walls %d+%d/%d openings %d+%d/%d windows %d+%d/%d doors %d+%d/%d\n",
                     file.c_str(), made.walls, wallsListed(*importer, CIfcImporter::kWalls),
                     wallsCount(*importer, "IFCWALL") + wallsCount(*importer, "IFCWALLSTANDARDCASE"),
@@ -233,10 +250,19 @@ TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowA
                     wallsListed(*importer, CIfcImporter::kWindows),
                     wallsCount(*importer, "IFCWINDOW"), made.doors,
                     wallsListed(*importer, CIfcImporter::kDoors), wallsCount(*importer, "IFCDOOR"));
-        (void)walls;
-        (void)openings;
-        (void)windows;
-        (void)doors;
+        if (std::getenv("TVX_WALLS_DEBUG"))
+            for (const auto& r : importer->report())
+                std::printf("   %d %s (%g %g %g)\n", r.kind, r.text.c_str(), r.x, r.y, r.z);
+        EXPECT_EQ(made.walls + wallsListed(*importer, CIfcImporter::kWalls),
+                  wallsCount(*importer, "IFCWALL") + wallsCount(*importer, "IFCWALLSTANDARDCASE"));
+        // A window or door made in a wall fills one of the file's openings.
+        EXPECT_EQ(made.openings + wallsListed(*importer, CIfcImporter::kOpenings) + made.windows +
+                      made.doors + other.openings,
+                  wallsCount(*importer, "IFCOPENINGELEMENT"));
+        EXPECT_EQ(made.windows + wallsListed(*importer, CIfcImporter::kWindows) + other.windows,
+                  wallsCount(*importer, "IFCWINDOW"));
+        EXPECT_EQ(made.doors + wallsListed(*importer, CIfcImporter::kDoors) + other.doors,
+                  wallsCount(*importer, "IFCDOOR"));
     }
 }
 

@@ -37,8 +37,8 @@ void fillingsErase(ObjectId id)
 // The wall's axis (the file's, else the computed one) in the world, in file units.
 std::unique_ptr<Curve3d> fillingsWorldAxis(const IfcWall& wall)
 {
-    const Curve3d* axis = wall.representationAxis() ? wall.representationAxis()
-                                                    : wall.bodyAxis.get();
+    const Curve3d* axis =
+        wall.representationAxis() ? wall.representationAxis() : wall.bodyAxis.get();
     if (!axis)
         return nullptr;
     std::unique_ptr<Curve3d> placed = axis->copy();
@@ -88,8 +88,8 @@ void CIfcImporter::collectWallOpenings(IfcWall& wall)
                 addNotImported(kOpenings, entry);
                 continue;
             }
-            auto opening =
-                std::make_unique<IfcOpening>(text, entry, globalId, name, placement, representation);
+            auto opening = std::make_unique<IfcOpening>(text, entry, globalId, name, placement,
+                                                        representation);
             if (placeInWall(wall, *opening)) {
                 opening->wallReference = wall.reference;
                 wall.openings.push_back(std::move(opening));
@@ -127,9 +127,9 @@ void CIfcImporter::collectWallOpenings(IfcWall& wall)
             continue;
         }
         if (isWindow) {
-            auto window = std::make_unique<IfcWindow>(filling, fillingRef, openingRef, globalId,
-                                                      name, placement, representation, height,
-                                                      width);
+            auto window =
+                std::make_unique<IfcWindow>(filling, fillingRef, openingRef, globalId, name,
+                                            placement, representation, height, width);
             if (placeWindowInWall(wall, *window))
                 wall.windows.push_back(std::move(window));
             else
@@ -386,9 +386,9 @@ ObjectId CIfcImporter::insertHostWindow(ObjectId hostWall, double offset, double
                                   wall.database());
 }
 
-ObjectId CIfcImporter::insertHostDoor(ObjectId hostWall, double offset, double width,
-                                      double height, double elevation,
-                                      const std::string& /*name*/, const Vector3d& direction)
+ObjectId CIfcImporter::insertHostDoor(ObjectId hostWall, double offset, double width, double height,
+                                      double elevation, const std::string& /*name*/,
+                                      const Vector3d& direction)
 {
     AecDbWall wall;
     if (!wall.open(hostWall))

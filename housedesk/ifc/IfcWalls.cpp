@@ -137,10 +137,9 @@ bool CIfcImporter::prepareWall(IfcWall& wall)
     } else {
         std::string name, description, found;
         std::vector<std::string> representations;
-        wall.unknownAxisKind =
-            m_reader.readProductDefinitionShape(wall.representation, name, description,
-                                                representations) &&
-            m_reader.findRepresentation(representations, "Axis", found);
+        wall.unknownAxisKind = m_reader.readProductDefinitionShape(wall.representation, name,
+                                                                   description, representations) &&
+                               m_reader.findRepresentation(representations, "Axis", found);
     }
     const bool hasAxis = wall.representationAxis() != nullptr || wall.unknownAxisKind;
     // 3. parts
@@ -284,8 +283,8 @@ bool CIfcImporter::partLayerGeometry(const IfcWall& part, const IfcWall& wall, d
     const Vector3d across = along.perpVector();
     if (across.isZeroLength())
         return false;
-    const Point3d corner = (across.x < 0.0 || across.y < 0.0) ? extents.maxPoint()
-                                                              : extents.minPoint();
+    const Point3d corner =
+        (across.x < 0.0 || across.y < 0.0) ? extents.maxPoint() : extents.minPoint();
     bottom = (extents.minPoint().z - s.z) * m_lengthScale;
     top = (extents.maxPoint().z - s.z) * m_lengthScale;
     edgeOffset = (corner - s).dotProduct(across.normal()) * m_lengthScale;
@@ -369,17 +368,17 @@ ObjectId CIfcImporter::createHostWall(IfcWall* wall)
         return {};
     // A wall the file gives an axis but no size for cannot stand: rather no wall than one of
     // width or height -1.
-    if (!(wall->width > 0.0) || !(wall->height > 0.0) || wall->width == kIfcNoSize || wall->height == kIfcNoSize ||
-        !host.setInstanceWidth(wall->width) || !host.setBaseHeight(wall->height)) {
+    if (!(wall->width > 0.0) || !(wall->height > 0.0) || wall->width == kIfcNoSize ||
+        wall->height == kIfcNoSize || !host.setInstanceWidth(wall->width) ||
+        !host.setBaseHeight(wall->height)) {
         std::string text = app::translate("Die Wand %s hat in der IFC-Datei keine Breite oder "
                                           "Höhe. Wandobjekt kann nicht erstellt werden.")
                                .str();
-        const std::string named = wall->name.empty() || wall->name == "$" ? wall->reference
-                                                                          : wall->name;
+        const std::string named =
+            wall->name.empty() || wall->name == "$" ? wall->reference : wall->name;
         if (const auto at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, named);
-        addReport(text, 0, wall->referencePoint.x, wall->referencePoint.y,
-                  wall->referencePoint.z);
+        addReport(text, 0, wall->referencePoint.x, wall->referencePoint.y, wall->referencePoint.z);
         return {};
     }
     // 5.-6. justification and style

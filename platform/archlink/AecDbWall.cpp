@@ -557,8 +557,8 @@ std::vector<AecWallCustomGeometryBody> AecDbWall::customGeometryComponents() con
     ObjectPtr<host::db::Entity> wall(m_id);
     if (!wall)
         return result;
-    const ObjectId bodies = archlink::kept::subDictionary(wall->extensionDictionary(), kWallBodies,
-                                                          false);
+    const ObjectId bodies =
+        archlink::kept::subDictionary(wall->extensionDictionary(), kWallBodies, false);
     ObjectPtr<host::db::Dictionary> list(bodies);
     if (!list)
         return result;

@@ -11,9 +11,9 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/CircArc3d.h"
 #include "platform/host/geom/LineSeg3d.h"
-#include "platform/modeler/Modeler.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Vector3d.h"
+#include "platform/modeler/Modeler.h"
 
 #include <optional>
 #include <vector>

@@ -201,28 +201,31 @@ TEST(IfcCorpusWalls, TheExampleWallStandsWithItsWindowAndSurvivesAReopening)
     if (!std::system(nullptr) || !std::ifstream(checker).good())
         return;
     const auto png = dir.path() / "wall.png";
-    const tvxtest::PythonRun run = tvxtest::runPythonChecker(checker, {path.string(), png.string()});
+    const tvxtest::PythonRun run =
+        tvxtest::runPythonChecker(checker, {path.string(), png.string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(png));
     if (const char* keep = std::getenv("TVX_KEEP_PNG"))
         for (const auto& made : {png, path})
-            std::filesystem::copy_file(made,
-                                       std::filesystem::path(keep) /
-                                           ("example_wall" + made.extension().string()),
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(
+                made, std::filesystem::path(keep) / ("example_wall" + made.extension().string()),
+                std::filesystem::copy_options::overwrite_existing);
 }
 
 // The differences, file by file, and why they are no fault of the wall conversion.
 const std::map<std::string, WallsOutside> kOutside{
     {"IfcOpenHouse_IFC4.ifc",
-     {0, 5, 0, "five windows stand in the storey: no IFCRELFILLSELEMENT puts them into an "
-               "opening, so they are free-standing fillings of the per-storey conversion"}},
+     {0, 5, 0,
+      "five windows stand in the storey: no IFCRELFILLSELEMENT puts them into an "
+      "opening, so they are free-standing fillings of the per-storey conversion"}},
     {"project0-openings.ifc",
-     {0, 1, 0, "window #2476 fills no opening (only three IFCRELFILLSELEMENT for four "
-               "fillings): a free-standing filling of the per-storey conversion"}},
+     {0, 1, 0,
+      "window #2476 fills no opening (only three IFCRELFILLSELEMENT for four "
+      "fillings): a free-standing filling of the per-storey conversion"}},
     {"Roof-01_BCAD.ifc",
-     {2, 1, 0, "both openings void the roof (#1112), and the one window fills one of them: a "
-               "roof window belongs to the roof, not to a wall"}},
+     {2, 1, 0,
+      "both openings void the roof (#1112), and the one window fills one of them: a "
+      "roof window belongs to the roof, not to a wall"}},
 };
 
 TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowAndDoor)

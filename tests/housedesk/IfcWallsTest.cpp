@@ -328,4 +328,140 @@ TEST(IfcWalls, PartsMakeOneMultiLayerStyleAndOnlyTheirUnusedStylesGo)
     EXPECT_NEAR(bodies[1].body().solid().volume(), 5000.0 * 240.04 * 2800.0, 1.0);
 }
 
+namespace {
+
+// Wall #100 with an opening #500 1000 wide through it, 1000 along it and at `z`, 1000 high,
+// filled by window #600 `windowWidth` wide (fills relation #610); a bare opening #700 at 3000.
+std::string wallsFilledWall(double z, double windowWidth)
+{
+    char text[3072];
+    std::snprintf(text, sizeof text,
+                  "#400=IFCCARTESIANPOINT((500.,127.5))\n"
+                  "#401=IFCAXIS2PLACEMENT2D(#400,$)\n"
+                  "#402=IFCRECTANGLEPROFILEDEF(.AREA.,$,#401,1000.,255.)\n"
+                  "#403=IFCEXTRUDEDAREASOLID(#402,#2,#4,1000.)\n"
+                  "#404=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#403))\n"
+                  "#405=IFCPRODUCTDEFINITIONSHAPE($,$,(#404))\n"
+                  "#406=IFCCARTESIANPOINT((1000.,-127.5,%.17g))\n"
+                  "#407=IFCAXIS2PLACEMENT3D(#406,$,$)\n"
+                  "#408=IFCLOCALPLACEMENT(#3,#407)\n"
+                  "#500=IFCOPENINGELEMENT('o',$,'Oeffnung',$,$,#408,#405,$)\n"
+                  "#409=IFCLOCALPLACEMENT(#408,#2)\n"
+                  "#600=IFCWINDOW('f',$,'Fenster',$,$,#409,$,$,1000.,%.17g)\n"
+                  "#610=IFCRELFILLSELEMENT('r',$,$,$,#500,#600)\n"
+                  "#620=IFCRELVOIDSELEMENT('v',$,$,$,#100,#500)\n"
+                  "#706=IFCCARTESIANPOINT((3000.,-127.5,%.17g))\n"
+                  "#707=IFCAXIS2PLACEMENT3D(#706,$,$)\n"
+                  "#708=IFCLOCALPLACEMENT(#3,#707)\n"
+                  "#700=IFCOPENINGELEMENT('b',$,'Durchbruch',$,$,#708,#405,$)\n",
+                  z, windowWidth, z);
+    return wallsWall("#100", 255.0, 2800.0, "line") + text;
+}
+
+} // namespace
+
+TEST(IfcWalls, AWindowKeepsItsWidthOnlyWithinATolerableDifferenceFromItsOpening)
+{
+    struct Row {
+        double width;
+        double expected;
+    };
+    for (const Row& r : {Row{1000.0 - 1e-6, 1000.0 - 1e-6}, Row{1000.0 - 1e-4, 1000.0}}) {
+        SCOPED_TRACE(r.width);
+        auto importer = wallsImporter(wallsFilledWall(500.0, r.width));
+        auto wall = wallsMake(*importer, "#100");
+        ASSERT_TRUE(importer->prepareWall(*wall));
+        wall->openingRelations = {"#610", "#700"};
+        importer->collectWallOpenings(*wall);
+        ASSERT_EQ(wall->windows.size(), 1u);
+        const IfcWindow& window = *wall->windows[0];
+        EXPECT_DOUBLE_EQ(window.width, r.expected);
+        EXPECT_NEAR(window.offset, 1000.0, 1e-9);
+        EXPECT_NEAR(window.sillHeight, 500.0, 1e-9);
+        ASSERT_EQ(wall->openings.size(), 1u);
+        EXPECT_NEAR(wall->openings[0]->offset, 3000.0, 1e-9);
+    }
+}
+
+TEST(IfcWalls, OpeningsAndWindowsAreAnchoredInTheHostWallOrLeftOutWithoutOne)
+{
+    // Below the wall's start the level is negative.
+    auto importer = wallsImporter(wallsFilledWall(-300.0, 1000.0));
+    auto wall = wallsMake(*importer, "#100");
+    ASSERT_TRUE(importer->prepareWall(*wall));
+    wall->openingRelations = {"#610", "#700"};
+    importer->collectWallOpenings(*wall);
+    ASSERT_EQ(wall->openings.size(), 1u);
+    EXPECT_NEAR(wall->openings[0]->sillHeight, -300.0, 1e-9);
+    EXPECT_EQ(wall->openings[0]->wallReference, "#100");
+    ASSERT_EQ(wall->windows.size(), 1u);
+    EXPECT_NEAR(wall->windows[0]->sillHeight, -300.0, 1e-9);
+
+    // A host wall that cannot be opened takes nothing: the window goes on the windows left out,
+    // which the report gives under "IFCWINDOW", the opening on the openings.
+    importer->insertCollectedFillings(ObjectId(), *wall);
+    EXPECT_EQ(importer->notImported(CIfcImporter::kWindows), std::vector<std::string>{"#600"});
+    EXPECT_EQ(importer->notImported(CIfcImporter::kOpenings), std::vector<std::string>{"#700"});
+
+    auto again = wallsImporter(wallsFilledWall(500.0, 1000.0));
+    auto placed = wallsMake(*again, "#100");
+    ASSERT_TRUE(again->prepareWall(*placed));
+    placed->openingRelations = {"#610", "#700"};
+    again->collectWallOpenings(*placed);
+    const ObjectId host = again->createHostWall(placed.get());
+    again->insertCollectedFillings(host, *placed);
+    EXPECT_TRUE(again->notImported(CIfcImporter::kWindows).empty());
+    AecDbWall made;
+    ASSERT_TRUE(made.open(host));
+    const std::vector<ObjectId> anchored = made.getOpeningsFor(false);
+    ASSERT_EQ(anchored.size(), 2u);
+    for (const ObjectId id : anchored) {
+        AecDbOpeningBase opening;
+        ASSERT_TRUE(opening.open(id));
+        const auto at = AecDbAnchorOpeningBaseToWall::positionOnWall(made, opening.location());
+        EXPECT_NEAR(at.height, 500.0, 1e-9);
+        EXPECT_NEAR(at.along, opening.kind() == AecDbOpeningBase::kWindow ? 1000.0 : 3000.0, 1e-9);
+        EXPECT_NEAR(opening.width(), 1000.0, 1e-9);
+    }
+}
+
+TEST(IfcWalls, ADoorWhoseOpeningLineRunsAgainstTheWallCountsFromItsFarEnd)
+{
+    auto importer = wallsImporter(wallsWall("#100", 255.0, 2800.0, "line"));
+    auto wall = wallsMake(*importer, "#100");
+    ASSERT_TRUE(importer->prepareWall(*wall));
+    struct Row {
+        Point3d from;
+        Point3d to;
+    };
+    // The opening's line, the same 1000 to 2000 along the wall, both ways round.
+    for (const Row& r : {Row{Point3d(1000, 0, 0), Point3d(2000, 0, 0)},
+                         Row{Point3d(2000, 0, 0), Point3d(1000, 0, 0)}}) {
+        SCOPED_TRACE(r.from.x);
+        IfcDoor door("", "#800", "#801", "d", "Tuer", "", "", 2100.0, 1000.0);
+        door.opening = std::make_unique<IfcOpening>("", "#801", "o", "", "", "");
+        door.opening->bodyAxis =
+            std::make_unique<host::geom::Polyline3d>(std::vector<Point3d>{r.from, r.to});
+        ASSERT_TRUE(importer->placeOnWallAxis(door, *wall));
+        EXPECT_NEAR(door.offset, 1000.0, 1e-9);
+        EXPECT_NEAR(door.sillHeight, 0.0, 1e-9);
+    }
+    // Without a line, a door turned against the wall counts from its origin moved by its width.
+    IfcDoor turned("", "#810", "", "d", "Tuer", "", "", 2100.0, 900.0);
+    Matrix3d back;
+    back.setCoordSystem(Point3d(3000, 0, 0), -Vector3d::kXAxis, -Vector3d::kYAxis,
+                        Vector3d::kZAxis);
+    turned.setPlacement(back);
+    ASSERT_TRUE(importer->placeOnWallAxis(turned, *wall));
+    EXPECT_NEAR(turned.offset, 2100.0, 1e-9);
+
+    // A door made in the host wall faces along the wall's direction.
+    const ObjectId host = importer->createHostWall(wall.get());
+    AecDbDoor made;
+    ASSERT_TRUE(made.open(
+        importer->insertHostDoor(host, 1000.0, 900.0, 2100.0, 0.0, "", Vector3d(5000, 0, 0))));
+    EXPECT_TRUE(made.normal().isEqualTo(Vector3d::kXAxis));
+    EXPECT_TRUE(made.isStoringRoughDimensions());
+}
+
 } // namespace housedesk::ifc

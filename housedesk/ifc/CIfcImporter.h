@@ -566,6 +566,8 @@ private:
     IdLists m_elementOpenings;
     std::unordered_map<std::string, std::string> m_fillingOpening;
     std::vector<std::string> m_standaloneFillings;
+    // The walls whose parts are being made, outermost first.
+    std::vector<std::string> m_wallPartChain;
 
     std::array<std::vector<std::string>, kNotImportedKinds> m_notImported;
     std::map<std::string, std::vector<std::string>> m_otherNotImported;

@@ -15,6 +15,7 @@
 #include "platform/modeler/DbSolid.h"
 #include "platform/modeler/Modeler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace housedesk::ifc {
@@ -101,7 +102,15 @@ ObjectId CIfcImporter::keepBodyCopy(const IfcWall& wall)
 
 bool CIfcImporter::convertWallParts(IfcWall& wall)
 {
+    // A file may make a wall a part of itself or nest parts without end: a part already on the
+    // way down, or one too deep, is not made again.
+    constexpr std::size_t kMaxPartDepth = 8;
+    if (m_wallPartChain.size() >= kMaxPartDepth)
+        return true;
+    m_wallPartChain.push_back(wall.reference);
     for (const std::string& id : wall.partReferences) {
+        if (std::find(m_wallPartChain.begin(), m_wallPartChain.end(), id) != m_wallPartChain.end())
+            continue;
         const std::string text = getEntityText(id);
         std::string globalId, name, placement, representation;
         (void)m_reader.readProductArgs(text, globalId, name, placement, representation);
@@ -115,6 +124,7 @@ bool CIfcImporter::convertWallParts(IfcWall& wall)
         if (!part->bodySolid.isNull())
             wall.parts.push_back(std::move(part));
     }
+    m_wallPartChain.pop_back();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // the host wall, and what is dropped or left out with a report.
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcElements.h"
+#include "platform/archlink/AecDbCurtainWall.h"
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbStyles.h"
 #include "platform/archlink/AecDbWall.h"
@@ -462,6 +463,30 @@ TEST(IfcWalls, ADoorWhoseOpeningLineRunsAgainstTheWallCountsFromItsFarEnd)
         importer->insertHostDoor(host, 1000.0, 900.0, 2100.0, 0.0, "", Vector3d(5000, 0, 0))));
     EXPECT_TRUE(made.normal().isEqualTo(Vector3d::kXAxis));
     EXPECT_TRUE(made.isStoringRoughDimensions());
+}
+
+TEST(IfcWalls, ACurtainWallBecomesALayoutWhereItsPlacementPutsIt)
+{
+    auto importer = wallsImporter("");
+    for (const bool withAxis : {true, false}) {
+        SCOPED_TRACE(withAxis);
+        IfcCurtainWall wall("", "#900", "c", "Fassade", "", "");
+        Matrix3d placement;
+        placement.setCoordSystem(Point3d(100, 200, 0), Vector3d::kYAxis, -Vector3d::kXAxis,
+                                 Vector3d::kZAxis);
+        wall.setPlacement(placement);
+        wall.height = 3200.0;
+        if (withAxis)
+            wall.representationAxis = std::make_unique<host::geom::Polyline3d>(
+                std::vector<Point3d>{Point3d(0, 0, 0), Point3d(4000, 0, 0)});
+        AecDbCurtainWallLayout made;
+        ASSERT_TRUE(made.open(importer->createHostCurtainWall(wall)));
+        EXPECT_TRUE(made.startPoint().isEqualTo(Point3d(100, 200, 0)));
+        EXPECT_TRUE(made.direction().isEqualTo(Vector3d::kYAxis));
+        // Without a length of its own the layout keeps the host's.
+        EXPECT_EQ(made.length(), withAxis ? 4000.0 : AecDbCurtainWallLayout::kDefaultLength);
+        EXPECT_EQ(made.baseHeight(), 3200.0);
+    }
 }
 
 } // namespace housedesk::ifc

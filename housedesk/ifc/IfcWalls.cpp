@@ -30,49 +30,6 @@ const Curve3d* wallsAxis(const IfcWall& wall)
     return wall.representationAxis() ? wall.representationAxis() : wall.bodyAxis.get();
 }
 
-// The closest points of two segments (the standard clamped solution).
-void wallsClosestPoints(const Point3d& p1, const Point3d& q1, const Point3d& p2, const Point3d& q2,
-                        Point3d& onFirst, Point3d& onSecond)
-{
-    const Vector3d d1 = q1 - p1;
-    const Vector3d d2 = q2 - p2;
-    const Vector3d r = p1 - p2;
-    const double a = d1.dotProduct(d1);
-    const double e = d2.dotProduct(d2);
-    const double f = d2.dotProduct(r);
-    double s = 0.0;
-    double t = 0.0;
-    if (a <= 1e-18 && e <= 1e-18) {
-        onFirst = p1;
-        onSecond = p2;
-        return;
-    }
-    if (a <= 1e-18) {
-        t = std::clamp(f / e, 0.0, 1.0);
-    } else {
-        const double c = d1.dotProduct(r);
-        if (e <= 1e-18) {
-            s = std::clamp(-c / a, 0.0, 1.0);
-        } else {
-            const double b = d1.dotProduct(d2);
-            const double denom = a * e - b * b;
-            // Parallel segments: any point of the first will do; its start keeps the answer
-            // the same for equal inputs.
-            s = denom > 1e-12 * a * e ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
-            t = (b * s + f) / e;
-            if (t < 0.0) {
-                t = 0.0;
-                s = std::clamp(-c / a, 0.0, 1.0);
-            } else if (t > 1.0) {
-                t = 1.0;
-                s = std::clamp((b - c) / a, 0.0, 1.0);
-            }
-        }
-    }
-    onFirst = p1 + d1 * s;
-    onSecond = p2 + d2 * t;
-}
-
 void wallsSetColour(ObjectId id, int colour)
 {
     host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
@@ -310,7 +267,7 @@ bool CIfcImporter::findJustification(IfcWall& wall)
         !computed->startPoint(cs) || !computed->endPoint(ce))
         return false;
     Point3d p, q;
-    wallsClosestPoints(as, ae, cs, ce, p, q);
+    LineSeg3d(as, ae).closestPointsTo(LineSeg3d(cs, ce), p, q);
     if (p.isEqualTo(q)) {
         wall.justification = 1;
         return true;

@@ -1,7 +1,8 @@
 // Fuzz target: an IFC file cut into entities and every face, extrusion, curve-set, composite-curve,
 // profile-curve and face-surface reader of the import run on every entity, and on small files
 // the body builders too: profiles, extruded items, Boolean results and clippings, element bodies
-// and material layers, built into a drawing of their own.
+// and material layers, built into a drawing of their own, and walls made whole with their parts,
+// openings, windows and doors.
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcElements.h"
 #include "platform/host/db/Database.h"
@@ -51,6 +52,22 @@ void ifcFacesBodies(housedesk::ifc::CIfcImporter& importer, const std::string& r
     housedesk::ifc::IfcCurtainWall curtain("", ref, "", "", "", ref);
     bool noBody = false;
     (void)importer.curtainWallBody(curtain, noBody);
+    // A wall made whole: prepared with its parts, its openings collected, created and filled.
+    const std::string text = importer.getEntityText(ref);
+    const std::string_view type = housedesk::ifc::getTypeOfText(text);
+    if (type != "IFCWALL" && type != "IFCWALLSTANDARDCASE")
+        return;
+    std::string globalId, name, placement, representation;
+    (void)importer.reader().readProductArgs(text, globalId, name, placement, representation);
+    housedesk::ifc::IfcWall made(text, ref, globalId, name, placement, representation, 0);
+    if (!importer.prepareWall(made))
+        return;
+    if (const auto found = importer.elementOpenings().find(ref);
+        found != importer.elementOpenings().end())
+        made.openingRelations = found->second;
+    importer.collectWallOpenings(made);
+    const housedesk::ifc::ObjectId host = importer.createHostWall(&made);
+    importer.insertCollectedFillings(host, made);
 }
 
 } // namespace

@@ -39,9 +39,11 @@ using host::db::ObjectId;
 
 class IfcBuildingElement;
 class IfcCurtainWall;
+class IfcDoor;
 class IfcFillingElement;
 class IfcOpening;
 class IfcWall;
+class IfcWindow;
 struct IfcObjFace;
 
 // A property of a space's property set and the set, made from the file's argument texts: strings
@@ -60,6 +62,9 @@ struct ifcPropertySet {
     std::string name;
     std::vector<ifcProperty> properties;
 };
+
+// A name a log file or a style may carry: each of | * \ : ; < > ? " , = ` % becomes '_'.
+std::string ifcSafeName(std::string name);
 
 class CIfcImporter {
 public:
@@ -375,9 +380,10 @@ public:
                                                const std::vector<std::string>& items,
                                                const host::geom::Matrix3d& placement,
                                                int depth = 0);
-    // A curtain wall of its own representation: its items' solids, united. True when a body was
-    // set; `noBody` when the representation has no items.
-    bool curtainWallBody(IfcCurtainWall& wall, bool& noBody);
+    // An element of its own representation (a curtain wall, a wall, an opening): its items'
+    // solids, united. True when a body was set (or the element has one or is made of parts);
+    // `noBody` when the representation has no items.
+    bool curtainWallBody(IfcBuildingElement& element, bool& noBody);
     // An opening's axis, width, depth and height from its vertical swept solid (file units).
     bool openingFromSweptSolid(IfcOpening& opening);
     // A wall's computed axis, width and height from its swept solid's measuring lines, and its
@@ -385,6 +391,58 @@ public:
     bool wallFromSweptSolid(IfcWall& wall);
     // Copies of the body solids of the wall's parts, appended to the drawing.
     std::vector<ObjectId> copyPartBodies(const IfcWall& wall);
+    // The wall's axis replaced by `curve` (in the wall's own coordinates) when the axis does not
+    // stand on the level of the curve and is longer; the computed axis is cleared. Bodies are
+    // kept where they are: they lie in the drawing's coordinates and the curve was measured from
+    // them. True when the axis was replaced.
+    bool reseatWallBody(IfcWall& wall, const host::geom::Curve3d* curve);
+    // Where a wall part's body lies against its wall's axis: the heights of its bottom and top
+    // above the axis start and its edge offset across the axis (file units). False for a part
+    // without body or an axis whose perpendicular meets no plane; true, leaving the outputs, when
+    // the body cannot be opened or the wall has no axis.
+    bool partLayerGeometry(const IfcWall& part, const IfcWall& wall, double& bottom, double& top,
+                           double& edgeOffset);
+
+    // Walls (IfcWalls.cpp). Preparation works in file units, creation in drawing units.
+    // Placement, axis, parts, body, width, height, style and justification; false when the wall
+    // is dropped (reported).
+    bool prepareWall(IfcWall& wall);
+    // The host wall of a prepared wall in model space; the null id when none was made (reported).
+    ObjectId createHostWall(IfcWall* wall);
+    // The parts the wall aggregates, each prepared; those with a body are kept. True.
+    bool convertWallParts(IfcWall& wall);
+    // The justification of the axis against the body's computed axis; false without both.
+    bool findJustification(IfcWall& wall);
+    // The wall's body as custom geometry of the host wall's style components.
+    void attachWallBody(IfcWall& wall, ObjectId hostWall);
+
+    // Wall styles (IfcWallStyles.cpp).
+    void assignWallStyle(IfcWall& wall);
+    ObjectId makeMultiLayerStyle(IfcWall& wall);
+    ObjectId makeLayeredStyle(const std::string& styleName, std::vector<double> thicknesses,
+                              std::vector<double> offsets, std::vector<double> bottomOffsets,
+                              std::vector<double> topOffsets,
+                              const std::vector<std::string>& materialNames);
+
+    // Openings, windows and doors of a wall (IfcFillings.cpp).
+    // The openings and fillings of the wall's attached opening relations, placed in the wall;
+    // those that cannot be are on their not-imported lists.
+    void collectWallOpenings(IfcWall& wall);
+    // An opening, window or door measured in the wall: offset along it, level above its axis
+    // start, and the sizes.
+    bool placeInWall(IfcWall& wall, IfcBuildingElement& element);
+    bool placeWindowInWall(IfcWall& wall, IfcWindow& window);
+    bool placeDoorInWall(IfcWall& wall, IfcDoor& door);
+    bool placeOnWallAxis(IfcBuildingElement& element, IfcWall& wall);
+    // The wall's collected openings, windows and doors as host objects anchored in the host wall.
+    void insertCollectedFillings(ObjectId hostWall, IfcWall& wall);
+    ObjectId insertHostOpening(ObjectId hostWall, IfcOpening& opening);
+    ObjectId insertHostWindow(ObjectId hostWall, double offset, double width, double height,
+                              double sillHeight);
+    ObjectId insertHostDoor(ObjectId hostWall, double offset, double width, double height,
+                            double elevation, const std::string& name,
+                            const host::geom::Vector3d& direction);
+    ObjectId createHostCurtainWall(IfcCurtainWall& wall);
 
     // Boolean results and half-space clipping (IfcCsg.cpp). The placement is in file units.
     // True when a solid, or a half space that is to cut its partner (mark 1), resulted.
@@ -439,6 +497,9 @@ public:
     const std::vector<std::string>& standaloneFillings() const { return m_standaloneFillings; }
 
 private:
+    bool placeFillingInWall(IfcWall& wall, IfcFillingElement& filling);
+    void wallReport(const IfcWall& wall, const std::string& text, int kind, bool divided);
+    ObjectId keepBodyCopy(const IfcWall& wall);
     bool findExtrudedItemAt(const std::vector<std::string>& representations,
                             host::geom::Matrix3d& matrix, std::string& item, int depth);
     struct CsgWalk;
@@ -505,6 +566,8 @@ private:
     IdLists m_elementOpenings;
     std::unordered_map<std::string, std::string> m_fillingOpening;
     std::vector<std::string> m_standaloneFillings;
+    // The walls whose parts are being made, outermost first.
+    std::vector<std::string> m_wallPartChain;
 
     std::array<std::vector<std::string>, kNotImportedKinds> m_notImported;
     std::map<std::string, std::vector<std::string>> m_otherNotImported;

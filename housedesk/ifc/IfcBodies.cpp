@@ -526,7 +526,7 @@ std::vector<ObjectId> CIfcImporter::representationSolids(std::string_view type,
     return solids;
 }
 
-bool CIfcImporter::curtainWallBody(IfcCurtainWall& wall, bool& noBody)
+bool CIfcImporter::curtainWallBody(IfcBuildingElement& wall, bool& noBody)
 {
     if (!wall.bodySolid.isNull() || !wall.partReferences.empty())
         return true;

@@ -107,6 +107,9 @@ public:
     int isPart = 0;
     // Set when the wall's body is to be built from its swept solid along with its measures.
     bool makeBody = false;
+    // Set when the file gives an "Axis" representation whose curve this import cannot read (a
+    // B-spline): the wall then cannot be made on it.
+    bool unknownAxisKind = false;
     std::string styleName;
 
 private:
@@ -147,6 +150,8 @@ public:
     double height = -1.0;
     std::string firstString;
     std::string secondString;
+    // The wall the opening was placed in.
+    std::string wallReference;
 };
 
 // Doors and windows alike: the opening they fill and where they sit in their wall.

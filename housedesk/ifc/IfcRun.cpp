@@ -43,11 +43,7 @@ std::string ifcFormat(const char* format, const std::string& a, const std::strin
 // become underscores.
 std::string ifcLogName(const std::string& sourcePath)
 {
-    std::string name = fs::path(sourcePath).filename().string();
-    for (char& c : name)
-        if (std::string_view("|*\\:;<>?\",=`%").find(c) != std::string_view::npos)
-            c = '_';
-    return name;
+    return ifcSafeName(fs::path(sourcePath).filename().string());
 }
 
 // The temporary file the drawing is built in: beside the target, so that putting it in the
@@ -60,6 +56,14 @@ fs::path ifcWorkPathOf(const fs::path& target)
 }
 
 } // namespace
+
+std::string ifcSafeName(std::string name)
+{
+    for (char& c : name)
+        if (std::string_view("|*\\:;<>?\",=`%").find(c) != std::string_view::npos)
+            c = '_';
+    return name;
+}
 
 CIfcImporter::CIfcImporter() = default;
 

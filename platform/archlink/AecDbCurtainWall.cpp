@@ -35,6 +35,27 @@ bool AecDbCurtainWallLayout::setBaseLine(const Point3d& start, const Point3d& en
     return true;
 }
 
+bool AecDbCurtainWallLayout::setLength(double length)
+{
+    if (!memberPositive(length))
+        return false;
+    m_length = length;
+    return true;
+}
+
+bool AecDbCurtainWallLayout::transformBy(const host::geom::Matrix3d& matrix)
+{
+    Vector3d along = m_direction.transformedBy(matrix);
+    along.z = 0.0;
+    const Point3d start = m_start.transformedBy(matrix);
+    if (along.length() <= 1e-12 || !std::isfinite(start.x) || !std::isfinite(start.y) ||
+        !std::isfinite(start.z))
+        return false;
+    m_start = start;
+    m_direction = along.normal();
+    return true;
+}
+
 bool AecDbCurtainWallLayout::setBaseHeight(double height)
 {
     if (!memberPositive(height))

@@ -8,6 +8,7 @@
 
 #include "platform/archlink/AecDbEntity.h"
 #include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Vector3d.h"
 
@@ -33,6 +34,16 @@ public:
     double baseHeight() const { return m_height; }
     // False (nothing changed) for a height that is no positive finite number.
     bool setBaseHeight(double height);
+    // The length along the direction from the start; false (nothing changed) for a length that
+    // is no positive finite number.
+    bool setLength(double length);
+    // Moves the layout: its start and direction (kept level); false (nothing changed) when the
+    // matrix turns the direction upright.
+    bool transformBy(const host::geom::Matrix3d& matrix);
+
+    // A new layout's size until it is given one.
+    static constexpr double kDefaultLength = 1000.0;
+    static constexpr double kDefaultHeight = 3000.0;
 
 protected:
     const char* appName() const override { return kAecCurtainWallApp; }
@@ -46,8 +57,8 @@ protected:
 private:
     host::geom::Point3d m_start;
     host::geom::Vector3d m_direction = host::geom::Vector3d(1.0, 0.0, 0.0);
-    double m_length = 0.0;
-    double m_height = 0.0;
+    double m_length = kDefaultLength;
+    double m_height = kDefaultHeight;
 };
 
 class AecsDbMember : public AecDbEntity {

@@ -227,6 +227,17 @@ void AecDbOpeningBase::writeFields(ResultBuffer& out) const
         archlink::kept::putOptionalId(out, m_anchor->referenceId());
         out.emplace_back(1070, (m_anchor->flipX() ? 1 : 0) | (m_anchor->flipY() ? 2 : 0));
     }
+    // Kept last: an opening kept before it existed reads with the Z axis.
+    out.emplace_back(1011, Point3d(m_normal.x, m_normal.y, m_normal.z));
+}
+
+bool AecDbOpeningBase::setNormal(const Vector3d& normal)
+{
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z) ||
+        normal.isZeroLength())
+        return false;
+    m_normal = normal.normal();
+    return true;
 }
 
 bool AecDbOpeningBase::readFields(const host::db::Entity& entity, const ResultBuffer& in,
@@ -248,6 +259,14 @@ bool AecDbOpeningBase::readFields(const host::db::Entity& entity, const ResultBu
         anchor->setFlipX((flips & 1) != 0);
         anchor->setFlipY((flips & 2) != 0);
     }
+    Vector3d normal(0.0, 0.0, 1.0);
+    if (c.ok() && !c.atEnd()) {
+        const Point3d n = c.point(1011);
+        normal = Vector3d(n.x, n.y, n.z);
+        if (normal.isZeroLength())
+            return false;
+        normal = normal.normal();
+    }
     if (!c.ok() || !takes(kind) || !openingPositive(width) || !openingPositive(height))
         return false;
     // Where it stands comes from the outline, so that moving or turning the outline moves the
@@ -265,5 +284,6 @@ bool AecDbOpeningBase::readFields(const host::db::Entity& entity, const ResultBu
     m_storingRoughDimensions = rough;
     m_style = style;
     m_anchor = anchor;
+    m_normal = normal;
     return true;
 }

@@ -122,6 +122,11 @@ public:
     host::db::ObjectId styleId() const { return m_style; }
     void setStyleId(host::db::ObjectId id) { m_style = id; }
 
+    // The normal the opening is turned to (the Z axis until set); false (nothing changed) for a
+    // vector without length.
+    const host::geom::Vector3d& normal() const { return m_normal; }
+    bool setNormal(const host::geom::Vector3d& normal);
+
 protected:
     explicit AecDbOpeningBase(Kind kind) : m_kind(kind) {}
 
@@ -147,6 +152,7 @@ private:
     double m_height = 0.0;
     host::db::ObjectId m_style;
     std::optional<AecDbAnchorOpeningBaseToWall> m_anchor;
+    host::geom::Vector3d m_normal = host::geom::Vector3d(0.0, 0.0, 1.0);
 };
 
 class AecDbOpening : public AecDbOpeningBase {

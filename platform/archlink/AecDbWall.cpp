@@ -5,7 +5,9 @@
 #include "platform/host/db/ArchWall.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Dictionary.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/XRecord.h"
 #include "platform/host/geom/Tol.h"
 
 #include <algorithm>
@@ -224,7 +226,28 @@ bool AecDbWall::set(const Point3d& start, const Point3d& end, const Vector3d& no
 
 bool AecDbWall::set(const LineSeg3d& line, const Vector3d& normal)
 {
-    return set(line.startPoint(), line.endPoint(), normal);
+    if (!set(line.startPoint(), line.endPoint(), normal))
+        return false;
+    m_arc.reset();
+    return true;
+}
+
+bool AecDbWall::set(const host::geom::CircArc3d& arc, const Vector3d& normal)
+{
+    if (!normal.isParallelTo(Vector3d(0.0, 0.0, 1.0)) ||
+        !arc.normal().isParallelTo(Vector3d(0.0, 0.0, 1.0)) || !wallPositive(arc.radius()) ||
+        std::fabs(arc.sweep()) <= 1e-9 || arc.isClosed())
+        return false;
+    if (!set(arc.startPoint(), arc.endPoint(), normal))
+        return false;
+    m_arc = arc;
+    return true;
+}
+
+Vector3d AecDbWall::direction() const
+{
+    const Vector3d d = wallPlan(m_end) - wallPlan(m_start);
+    return d.isZeroLength() ? Vector3d(1.0, 0.0, 0.0) : d.normal();
 }
 
 double AecDbWall::length() const
@@ -391,6 +414,16 @@ void AecDbWall::writeFields(ResultBuffer& out) const
     }
     wallWriteCutLine(out, m_roofLine);
     wallWriteCutLine(out, m_floorLine);
+    // An arced wall's arc; a wall kept without these groups is straight.
+    if (m_arc) {
+        out.emplace_back(1070, 1);
+        out.emplace_back(1010, m_arc->center());
+        out.emplace_back(1011, Point3d(m_arc->refVec().x, m_arc->refVec().y, m_arc->refVec().z));
+        out.emplace_back(1040, m_arc->radius());
+        out.emplace_back(1040, m_arc->startAng());
+        out.emplace_back(1040, m_arc->endAng());
+        out.emplace_back(1040, m_arc->normal().z < 0.0 ? -1.0 : 1.0);
+    }
 }
 
 bool AecDbWall::readFields(const host::db::Entity& entity, const ResultBuffer& in, Database* db)
@@ -414,6 +447,21 @@ bool AecDbWall::readFields(const host::db::Entity& entity, const ResultBuffer& i
     }
     std::optional<AecWallCutLine> roof = wallReadCutLine(c);
     std::optional<AecWallCutLine> floor = wallReadCutLine(c);
+    std::optional<host::geom::CircArc3d> arc;
+    if (c.ok() && !c.atEnd() && c.integer(1070, 0, 1) == 1) {
+        const Point3d center = c.point(1010);
+        const Point3d ref = c.point(1011);
+        const double r = c.real();
+        const double a0 = c.real();
+        const double a1 = c.real();
+        const double up = c.real();
+        const Vector3d refVec(ref.x, ref.y, ref.z);
+        if (c.ok() && wallPositive(r) && !refVec.isZeroLength())
+            arc = host::geom::CircArc3d(center, Vector3d(0.0, 0.0, up < 0.0 ? -1.0 : 1.0),
+                                        refVec.normal(), r, a0, a1);
+        else
+            return false;
+    }
     if (!c.ok() || radius < 0.0)
         return false;
     m_start = wall->start();
@@ -429,6 +477,7 @@ bool AecDbWall::readFields(const host::db::Entity& entity, const ResultBuffer& i
     m_overrides = std::move(list);
     m_roofLine = std::move(roof);
     m_floorLine = std::move(floor);
+    m_arc = std::move(arc);
     return true;
 }
 
@@ -455,6 +504,88 @@ bool AecDbWall::readBare(const host::db::Entity& entity)
     }
     *this = bare;
     return true;
+}
+
+// ---- custom geometry
+
+namespace {
+
+constexpr const char* kWallBodies = "AEC_WALL_CUSTOM_GEOMETRY";
+constexpr const char* kWallBodyFormat = "TVX-SOLID 1";
+// Binary groups of a drawing hold at most 127 bytes each.
+constexpr std::size_t kWallBodyChunk = 127;
+
+} // namespace
+
+bool AecDbWall::addCustomGeometryComponent(const AecWallCustomGeometryBody& body)
+{
+    const std::string data = body.body().solid().save();
+    if (data.empty() || m_id.isNull())
+        return false;
+    ObjectId dictionary;
+    {
+        ObjectPtr<host::db::Entity> wall(m_id, host::db::OpenMode::ForWrite);
+        if (!wall)
+            return false;
+        dictionary = wall->extensionDictionary();
+        if (dictionary.isNull()) {
+            auto made = wall->createExtensionDictionary();
+            if (!made)
+                return false;
+            dictionary = *made;
+        }
+    }
+    const ObjectId bodies = archlink::kept::subDictionary(dictionary, kWallBodies, true);
+    ObjectPtr<host::db::Dictionary> list(bodies);
+    if (!list)
+        return false;
+    const std::string key = std::to_string(list->numEntries() + 1);
+    list.close();
+    ResultBuffer groups{TypedValue(70, body.componentId()), TypedValue(71, body.operationType()),
+                        TypedValue(1, std::string(kWallBodyFormat))};
+    for (std::size_t i = 0; i < data.size(); i += kWallBodyChunk) {
+        const std::size_t n = std::min(kWallBodyChunk, data.size() - i);
+        groups.emplace_back(310, host::db::BinaryChunk(data.begin() + static_cast<long>(i),
+                                                       data.begin() + static_cast<long>(i + n)));
+    }
+    return !archlink::kept::putRecord(bodies, key, groups).isNull();
+}
+
+std::vector<AecWallCustomGeometryBody> AecDbWall::customGeometryComponents() const
+{
+    std::vector<AecWallCustomGeometryBody> result;
+    ObjectPtr<host::db::Entity> wall(m_id);
+    if (!wall)
+        return result;
+    const ObjectId bodies =
+        archlink::kept::subDictionary(wall->extensionDictionary(), kWallBodies, false);
+    ObjectPtr<host::db::Dictionary> list(bodies);
+    if (!list)
+        return result;
+    for (std::size_t n = 1; n <= list->numEntries(); ++n) {
+        ObjectPtr<host::db::XRecord> record(list->getAt(std::to_string(n)));
+        if (!record)
+            continue;
+        const ResultBuffer& groups = record->data();
+        if (groups.size() < 3 || groups[0].code() != 70 || groups[1].code() != 71 ||
+            groups[2].code() != 1 || groups[2].asString() != kWallBodyFormat)
+            continue;
+        std::string data;
+        for (const auto& g : groups)
+            if (g.code() == 310) {
+                const host::db::BinaryChunk& chunk = g.asBinary();
+                data.append(chunk.begin(), chunk.end());
+            }
+        modeler::Solid3d solid;
+        if (!solid.load(data))
+            continue;
+        AecWallCustomGeometryBody body;
+        body.setComponentId(static_cast<int>(groups[0].asInt()));
+        body.setOperationType(static_cast<int>(groups[1].asInt()));
+        body.setBody(AecModelerBody(solid));
+        result.push_back(std::move(body));
+    }
+    return result;
 }
 
 // ---- connections

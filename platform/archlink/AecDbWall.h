@@ -9,9 +9,11 @@
 
 #include "platform/archlink/AecDbEntity.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/CircArc3d.h"
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Vector3d.h"
+#include "platform/modeler/Modeler.h"
 
 #include <optional>
 #include <vector>
@@ -99,6 +101,35 @@ private:
     double m_radius = 0.0;
 };
 
+// The body of a solid as the host's modeller keeps it: a copy, independent of the solid.
+class AecModelerBody {
+public:
+    AecModelerBody() = default;
+    explicit AecModelerBody(const modeler::Solid3d& solid) : m_solid(solid) {}
+    const modeler::Solid3d& solid() const { return m_solid; }
+    bool isNull() const { return m_solid.isNull(); }
+
+private:
+    modeler::Solid3d m_solid;
+};
+
+// A body that gives one component of a wall's style its shape in place of the style's layer:
+// the component by its id, and what the body does to it (2: the body replaces it).
+class AecWallCustomGeometryBody {
+public:
+    const AecModelerBody& body() const { return m_body; }
+    void setBody(const AecModelerBody& body) { m_body = body; }
+    int componentId() const { return m_componentId; }
+    void setComponentId(int id) { m_componentId = id; }
+    int operationType() const { return m_operationType; }
+    void setOperationType(int type) { m_operationType = type; }
+
+private:
+    AecModelerBody m_body;
+    int m_componentId = 0;
+    int m_operationType = 0;
+};
+
 class AecDbWall : public AecDbEntity {
 public:
     enum WallType { kStraight = 1, kCurved = 2 };
@@ -115,9 +146,17 @@ public:
     bool set(const host::geom::Point3d& start, const host::geom::Point3d& end,
              const host::geom::Vector3d& normal);
     bool set(const host::geom::LineSeg3d& line, const host::geom::Vector3d& normal);
+    // Puts the wall on an arc lying level (the normal must be the Z axis): an arced wall. Its
+    // plan outline keeps the chord from the arc's start to its end; the arc is kept with the
+    // wall's data. False (nothing changed) otherwise or for an arc without sweep.
+    bool set(const host::geom::CircArc3d& arc, const host::geom::Vector3d& normal);
+    // The arc of an arced wall; none for a straight one.
+    const std::optional<host::geom::CircArc3d>& arc() const { return m_arc; }
     host::geom::LineSeg3d baseline() const { return {m_start, m_end}; }
     host::geom::Vector3d normal() const { return {0.0, 0.0, 1.0}; }
-    int wallType() const { return kStraight; }
+    int wallType() const { return m_arc ? kCurved : kStraight; }
+    // The unit direction from the wall's start to its end, in the plan.
+    host::geom::Vector3d direction() const;
     // The base line's length in the plan.
     double length() const;
     // The line in the middle between the two faces, at the base.
@@ -166,6 +205,12 @@ public:
     host::db::ObjectId styleId() const { return m_style; }
     void setStyleId(host::db::ObjectId id) { m_style = id; }
 
+    // Keeps a custom-geometry body with the wall (in its extension dictionary); false for an
+    // empty body, a wall not yet in a drawing, or a drawing that refuses it.
+    bool addCustomGeometryComponent(const AecWallCustomGeometryBody& body);
+    // The custom-geometry bodies kept with the wall, in the order they were added.
+    std::vector<AecWallCustomGeometryBody> customGeometryComponents() const;
+
     // The openings (in the order of the drawing) anchored to this wall; `nested` adds nothing
     // here, openings hold no openings.
     std::vector<host::db::ObjectId> getOpeningsFor(bool nested) const;
@@ -196,6 +241,7 @@ private:
     std::vector<AecWallCleanupRadiusOverride> m_overrides;
     std::optional<AecWallCutLine> m_roofLine;
     std::optional<AecWallCutLine> m_floorLine;
+    std::optional<host::geom::CircArc3d> m_arc;
 };
 
 // The walls a wall is connected to, found the way the cleanup finds them: an end of one wall

@@ -222,6 +222,21 @@ std::vector<CString> AecDictPropertySetDef::names() const
     return out;
 }
 
+bool AecDbPropertySetDef::getPropertyDefAt(int index, AecPropertyDef& definition) const
+{
+    if (index < 0 || index >= numPropertyDefs())
+        return false;
+    const AecPropertyDefinition& kept = m_properties[static_cast<std::size_t>(index)];
+    definition.setName(kept.name);
+    definition.setType(kept.type);
+    return true;
+}
+
+void archlink::GetPropSetNames(const AecDictPropertySetDef& dictionary, std::vector<CString>& names)
+{
+    names = dictionary.names();
+}
+
 bool archlink::InitAecDict(AecDictPropertySetDef& dictionary, Database* db)
 {
     if (!db)

@@ -52,6 +52,19 @@ struct AecPropertyDefinition {
     bool operator==(const AecPropertyDefinition&) const = default;
 };
 
+// A property definition being made or read: its name and type.
+class AecPropertyDef {
+public:
+    const CString& name() const { return m_name; }
+    void setName(const CString& name) { m_name = name; }
+    int type() const { return m_type; }
+    void setType(int type) { m_type = type; }
+
+private:
+    CString m_name;
+    int m_type = AecVariant::kBStr;
+};
+
 class AecDbPropertySetDef {
 public:
     const CString& name() const { return m_name; }
@@ -60,6 +73,14 @@ public:
     // Adds a property; its id (ids count from 1 in the order of adding), -1 when the name is
     // empty or taken (case ignored) or the type is not one of 3, 5, 8, 19.
     int addProperty(const CString& name, int type);
+    // The same for a definition made on its own, which the set then keeps.
+    int addPropertyDef(const AecPropertyDef& definition)
+    {
+        return addProperty(definition.name(), definition.type());
+    }
+    int numPropertyDefs() const { return static_cast<int>(m_properties.size()); }
+    // False for an index out of range.
+    bool getPropertyDefAt(int index, AecPropertyDef& definition) const;
     // The id of the property of that name (case ignored); -1 for none.
     int propertyNameToId(const CString& name) const;
 
@@ -90,6 +111,8 @@ namespace archlink {
 // Binds the dictionary to the definitions of `db` (the working drawing when none is given);
 // false without a drawing.
 bool InitAecDict(AecDictPropertySetDef& dictionary, host::db::Database* db = nullptr);
+// The names of all property-set definitions of the dictionary's drawing, into `names`.
+void GetPropSetNames(const AecDictPropertySetDef& dictionary, std::vector<CString>& names);
 } // namespace archlink
 
 class AecDbPropertySet {

@@ -27,6 +27,9 @@ public:
     // 1]).
     double paramOf(const Point3d& p) const;
     Point3d closestPointTo(const Point3d& p) const;
+    // The closest points of the two segments: `onThis` on this one, `onOther` on the other
+    // (for parallel segments, the one nearest this segment's start).
+    void closestPointsTo(const LineSeg3d& other, Point3d& onThis, Point3d& onOther) const;
     double distanceTo(const Point3d& p) const { return p.distanceTo(closestPointTo(p)); }
     bool isOn(const Point3d& p, const Tol& tol = Tol::global()) const
     {

@@ -104,11 +104,14 @@ void sawExtendToWholeWalls(std::vector<ObjectId>& selection)
 } // namespace
 
 std::vector<ObjectId> wallOutputSelection(const char* mode, host::db::resbuf* filter,
-                                          bool& answered)
+                                          bool& answered, int* status)
 {
     std::vector<ObjectId> ids;
     host::db::ads_name ss{};
-    answered = host::editor::acedSSGet(mode, nullptr, nullptr, filter, ss) == host::db::RTNORM;
+    const int result = host::editor::acedSSGet(mode, nullptr, nullptr, filter, ss);
+    if (status != nullptr)
+        *status = result;
+    answered = result == host::db::RTNORM;
     host::db::acutRelRb(filter);
     if (!answered)
         return ids;
@@ -196,15 +199,20 @@ bool CMinStabVerschnitt::calculate(const std::vector<tStabStueck>& pieces,
 
 bool selectWallElements(std::vector<ObjectId>& selection)
 {
+    return selectWallElements(selection,
+                              host::db::acutBuildList(host::db::RTDXF0, "INSERT", -4, "<OR", 2,
+                                                      "PROFIL", 2, "_PROFIL", -4, "OR>", 0));
+}
+
+bool selectWallElements(std::vector<ObjectId>& selection, host::db::resbuf* pickFilter)
+{
     if (selection.empty()) {
         bool answered = false;
-        selection =
-            wallOutputSelection(nullptr,
-                                host::db::acutBuildList(host::db::RTDXF0, "INSERT", -4, "<OR", 2,
-                                                        "PROFIL", 2, "_PROFIL", -4, "OR>", 0),
-                                answered);
+        selection = wallOutputSelection(nullptr, pickFilter, answered);
         if (!answered)
             return false;
+    } else {
+        host::db::acutRelRb(pickFilter);
     }
     TARVEXVARS* store = app::vars();
     if (store != nullptr && store->getInt("STL_GANZEWAND", app::kSaveAnyLevel) != 0)

@@ -132,8 +132,8 @@ TEST(CStListExport, FailuresSayWhyAndLeaveTheFileThatWasThere)
     plain.sheets.back()->cells[{0, 0}] = stExportText("Nur ein Titel");
     const fs::path noRow = dir.path() / "ohne.xlt";
     ASSERT_TRUE(basekit::excel::writeXlsxFile(noRow.string(), plain).ok());
-    EXPECT_EQ(exporter.CreateStList(&articles.list, CString(out.string()),
-                                    CString(noRow.string()), CString(), nullptr, nullptr),
+    EXPECT_EQ(exporter.CreateStList(&articles.list, CString(out.string()), CString(noRow.string()),
+                                    CString(), nullptr, nullptr),
               0);
     EXPECT_NE(exporter.LastError().Find("Artikelzeile"), -1);
 

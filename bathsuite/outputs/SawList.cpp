@@ -18,6 +18,8 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace bathsuite::outputs {
@@ -74,13 +76,15 @@ void sawExtendToWholeWalls(std::vector<ObjectId>& selection)
     bool answered = false;
     std::vector<ObjectId> gathered =
         wallOutputSelection("_X", host::db::acutBuildList(host::db::RTDXF0, "INSERT", 0), answered);
-    // Each gathered reference's link, read once.
-    std::vector<CString> links(gathered.size());
+    // Each gathered reference's link, read once; the references of one wall found by its link,
+    // so that many walls do not each walk the whole drawing.
+    std::unordered_map<std::string, std::vector<std::size_t>> byLink;
     for (std::size_t i = 0; i < gathered.size(); ++i) {
+        CString link;
         int mark = 0;
-        walls::partRecordOf(gathered[i], links[i], mark);
+        walls::partRecordOf(gathered[i], link, mark);
+        byLink[link.str()].push_back(i);
     }
-    std::vector<bool> taken(gathered.size(), false);
     std::unordered_set<ObjectId> chosen(selection.begin(), selection.end());
     std::unordered_set<ObjectId> handledBodies;
     const std::vector<ObjectId> picked = selection;
@@ -91,13 +95,12 @@ void sawExtendToWholeWalls(std::vector<ObjectId>& selection)
         const CString link = sawElementLinkOf(*wall);
         if (link.IsEmpty())
             continue;
-        for (std::size_t i = 0; i < gathered.size(); ++i) {
-            if (taken[i] || links[i] != link)
-                continue;
-            taken[i] = true;
+        const auto found = byLink.find(link.str());
+        if (found == byLink.end())
+            continue;
+        for (const std::size_t i : found->second)
             if (chosen.insert(gathered[i]).second)
                 selection.push_back(gathered[i]);
-        }
     }
 }
 

@@ -2,8 +2,8 @@
 // plan line per wall: each drawn under a new number as placing draws it, and each constructed as
 // BP_Construct does it (couplings with its neighbours found, the building walls and pre-walls at
 // its ends, the previous frame erased, the modules read and checked, the frame computed and
-// inserted), the panelling list and the bill of materials of the whole row. The time per wall should stay flat as
-// the row grows.
+// inserted), the panelling list and the bill of materials of the whole row. The time per wall
+// should stay flat as the row grows.
 //
 // A wall's number is its plan type in the layer names, and the numbers count through the whole
 // drawing, whatever the storey. The default layer mask gives the plan type two characters, so a

@@ -95,10 +95,18 @@ TEST_F(ListPrints, SawListsPrintTheirListingAndOnlyTheLatestPrepare)
     EXPECT_EQ(body->GetChild(0)->GetValue("TEXT"),
               "5m-Schiene Nr. 1 (Rest: 2000 mm)\n   1x Pos.Nr. 01: 3000 mm\n");
     EXPECT_EQ(renderSawListOptimized(&dc, &info, 1, 1), 1);
+    // Two rails of 4000: rests of 1000 only, so the first note alone.
+    for (const ObjectId id : profiles) {
+        host::db::ObjectPtr<host::db::BlockReference> reference(id, host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(reference->setScaleFactors(host::geom::Scale3d{4000, 1, 1}).ok());
+    }
+    prepareSawListOptimized(&dc, &info, {profiles.front()}, pages);
+    ASSERT_EQ(sawListPrintData(true).GetChildCount(), 1);
+    EXPECT_EQ(sawListPrintData(true).GetChild(0)->GetChild(0)->GetChildCount(), 3);
 
     prepareSawListSorted(&dc, &info, {profiles.back()}, pages);
     ASSERT_EQ(sawListPrintData(false).GetChildCount(), 1);
-    EXPECT_EQ(sawListPrintData(false).GetChild(0)->GetChild(0)->GetChildCount(), 2);
+    EXPECT_EQ(sawListPrintData(false).GetChild(0)->GetChild(0)->GetChildCount(), 1);
     // The cleanup of either topic empties both.
     cleanupSawList(&dc, &info);
     EXPECT_EQ(sawListPrintData(true).GetChildCount(), 0);

@@ -20,6 +20,7 @@
 
 #include "bench/BenchHost.h"
 
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/DocumentManager.h"

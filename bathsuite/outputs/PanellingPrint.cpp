@@ -63,9 +63,16 @@ bool panellingFileExists(const CString& path)
     return !path.IsEmpty() && std::filesystem::is_regular_file(win::toNativePath(path.str()), ec);
 }
 
+} // namespace
+
+basekit::CDataTree& panellingPrintData()
+{
+    return panellingState().data;
+}
+
 // A file of the user's data folder, else the one shipped in the standard data folder: a user
 // who never made an own layout prints with the shipped one.
-CString panellingDataFile(const char* name)
+CString wallOutputDataFile(const char* name)
 {
     CString folders[3] = {panellingOwnDataFolder(), getUserDataFolder(), CString()};
     if (app::CApp* app = app::application())
@@ -80,19 +87,12 @@ CString panellingDataFile(const char* name)
     return CString();
 }
 
-CString panellingTitle()
+CString wallOutputPrintTitle()
 {
     CString title = app::translate("Vorwandplanung");
     if (HmVersionIs(5))
         title = CString(app::montaroMode() != 0 ? "Montaro " : "Stavik ") + title;
     return title;
-}
-
-} // namespace
-
-basekit::CDataTree& panellingPrintData()
-{
-    return panellingState().data;
 }
 
 void setPanellingDataFolder(const CString& folder)
@@ -141,7 +141,7 @@ bool preparePanellingPrint(const std::vector<host::db::ObjectId>& ids)
     if (buildPanellingList(list, ids) == 0)
         return false;
     makePanellingText(list);
-    const CString layout = panellingDataFile(kPanellingLayout);
+    const CString layout = wallOutputDataFile(kPanellingLayout);
     if (layout.IsEmpty())
         return false;
     PanellingPrintState& state = panellingState();
@@ -149,7 +149,7 @@ bool preparePanellingPrint(const std::vector<host::db::ObjectId>& ids)
     state.engine->SetDataPtr(&state.data);
     CDataTree* head = state.data.AddChild("Head");
     CDataTree* body = head->AddChild("Body");
-    ApplicationManager::FillPrintMaskHeadData(head, panellingTitle());
+    ApplicationManager::FillPrintMaskHeadData(head, wallOutputPrintTitle());
     head->AddValue("COVERTITLE", app::translate("Beplankungsliste"));
     for (const CString& line : list.lines)
         body->AddChild("Row")->AddValue("TEXT", line);
@@ -193,7 +193,7 @@ int writePanellingTextFile(const tBeplankungsliste& list, const CString& path)
         articles.append().text = line;
     const CProjectInfo project = makeProjectInfo();
     CTextStListExport exporter;
-    const CString templatePath = panellingDataFile(kPanellingTemplate);
+    const CString templatePath = wallOutputDataFile(kPanellingTemplate);
     const int result = exporter.CreateStList(
         articles.list.get(), path,
         templatePath.IsEmpty() ? getUserDataFolder() + kPanellingTemplate : templatePath, &project);

@@ -38,8 +38,13 @@ int writePanellingTextFile(const tBeplankungsliste& list, const CString& path);
 
 // The topic's print data, kept from prepare to cleanup.
 basekit::CDataTree& panellingPrintData();
-// A folder searched first for the print layout and the text template (empty: none).
+// A folder searched first for the print layouts and the templates of the lists (empty: none).
 void setPanellingDataFolder(const CString& folder);
+// A layout or template of the lists: in that folder, else the user's data folder, else the one
+// shipped in the standard data folder (localised variants first); empty when none exists.
+CString wallOutputDataFile(const char* name);
+// The title of the printed lists: "Vorwandplanung", in edition 5 after the line's name.
+CString wallOutputPrintTitle();
 // Frees the topic's engine and data (the module unloads).
 void releasePanellingPrint();
 

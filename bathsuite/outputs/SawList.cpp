@@ -18,6 +18,8 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace bathsuite::outputs {
@@ -74,13 +76,15 @@ void sawExtendToWholeWalls(std::vector<ObjectId>& selection)
     bool answered = false;
     std::vector<ObjectId> gathered =
         wallOutputSelection("_X", host::db::acutBuildList(host::db::RTDXF0, "INSERT", 0), answered);
-    // Each gathered reference's link, read once.
-    std::vector<CString> links(gathered.size());
+    // Each gathered reference's link, read once; the references of one wall found by its link,
+    // so that many walls do not each walk the whole drawing.
+    std::unordered_map<std::string, std::vector<std::size_t>> byLink;
     for (std::size_t i = 0; i < gathered.size(); ++i) {
+        CString link;
         int mark = 0;
-        walls::partRecordOf(gathered[i], links[i], mark);
+        walls::partRecordOf(gathered[i], link, mark);
+        byLink[link.str()].push_back(i);
     }
-    std::vector<bool> taken(gathered.size(), false);
     std::unordered_set<ObjectId> chosen(selection.begin(), selection.end());
     std::unordered_set<ObjectId> handledBodies;
     const std::vector<ObjectId> picked = selection;
@@ -91,24 +95,26 @@ void sawExtendToWholeWalls(std::vector<ObjectId>& selection)
         const CString link = sawElementLinkOf(*wall);
         if (link.IsEmpty())
             continue;
-        for (std::size_t i = 0; i < gathered.size(); ++i) {
-            if (taken[i] || links[i] != link)
-                continue;
-            taken[i] = true;
+        const auto found = byLink.find(link.str());
+        if (found == byLink.end())
+            continue;
+        for (const std::size_t i : found->second)
             if (chosen.insert(gathered[i]).second)
                 selection.push_back(gathered[i]);
-        }
     }
 }
 
 } // namespace
 
 std::vector<ObjectId> wallOutputSelection(const char* mode, host::db::resbuf* filter,
-                                          bool& answered)
+                                          bool& answered, int* status)
 {
     std::vector<ObjectId> ids;
     host::db::ads_name ss{};
-    answered = host::editor::acedSSGet(mode, nullptr, nullptr, filter, ss) == host::db::RTNORM;
+    const int result = host::editor::acedSSGet(mode, nullptr, nullptr, filter, ss);
+    if (status != nullptr)
+        *status = result;
+    answered = result == host::db::RTNORM;
     host::db::acutRelRb(filter);
     if (!answered)
         return ids;
@@ -196,15 +202,20 @@ bool CMinStabVerschnitt::calculate(const std::vector<tStabStueck>& pieces,
 
 bool selectWallElements(std::vector<ObjectId>& selection)
 {
+    return selectWallElements(selection,
+                              host::db::acutBuildList(host::db::RTDXF0, "INSERT", -4, "<OR", 2,
+                                                      "PROFIL", 2, "_PROFIL", -4, "OR>", 0));
+}
+
+bool selectWallElements(std::vector<ObjectId>& selection, host::db::resbuf* pickFilter)
+{
     if (selection.empty()) {
         bool answered = false;
-        selection =
-            wallOutputSelection(nullptr,
-                                host::db::acutBuildList(host::db::RTDXF0, "INSERT", -4, "<OR", 2,
-                                                        "PROFIL", 2, "_PROFIL", -4, "OR>", 0),
-                                answered);
+        selection = wallOutputSelection(nullptr, pickFilter, answered);
         if (!answered)
             return false;
+    } else {
+        host::db::acutRelRb(pickFilter);
     }
     TARVEXVARS* store = app::vars();
     if (store != nullptr && store->getInt("STL_GANZEWAND", app::kSaveAnyLevel) != 0)

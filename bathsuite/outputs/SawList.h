@@ -60,13 +60,16 @@ private:
 };
 
 // The objects the user selects with the filter (freed here) and selection mode; `answered` is
-// false when the selection did not complete normally.
+// false when the selection did not complete normally; `status` gets the selection's result (a
+// cancel is RTCAN, a pick that found nothing RTERROR).
 std::vector<host::db::ObjectId> wallOutputSelection(const char* mode, host::db::resbuf* filter,
-                                                    bool& answered);
+                                                    bool& answered, int* status = nullptr);
 // The wall elements for the saw list: the selection when not empty, else the user picks
 // profiles; with STL_GANZEWAND every block reference of each touched wall is added. False when
 // the pick was cancelled.
 bool selectWallElements(std::vector<host::db::ObjectId>& selection);
+// The same with the filter of the user's pick (freed here).
+bool selectWallElements(std::vector<host::db::ObjectId>& selection, host::db::resbuf* pickFilter);
 // The numbered profile pieces of the selection (see above) into `list.pieces` and their rails
 // into `list.rails`; true when at least one rail results. A piece longer than a rail is named on
 // the command line.

@@ -1,6 +1,5 @@
-// The wall outputs as this build has them: position numbers and saw labels (the panelling list
-// has its own print topic); the mounting plans, dimensions and the other list prints are not
-// available yet.
+// The wall outputs as this build has them: position numbers and saw labels (the lists have their
+// own print topics); the mounting plans and the wall dimensions are not available yet.
 #include "bathsuite/outputs/WallOutputs.h"
 
 #include "bathsuite/outputs/PositionNumbers.h"
@@ -22,7 +21,7 @@ void sayNotAvailable()
 CString outputsNotAvailableText()
 {
     const char* text =
-        "@Wandausgaben@Montagepläne und Listen sind in dieser Version nicht verfügbar.";
+        "@Wandausgaben@Montagepläne und Wandbemaßungen sind in dieser Version nicht verfügbar.";
     // The module's translations, found by its application name: this code is part of it.
     if (const basekit::CTranslationModule* module =
             basekit::CTranslationManager::GetInstance().GetModule("bathsuite19"))
@@ -47,29 +46,6 @@ bool setupWallViewports(host::db::ObjectId /*layout*/, const host::geom::Vector3
 {
     sayNotAvailable();
     return false;
-}
-
-int printPageCount(CDC* /*dc*/, CPrintInfo* /*info*/,
-                   const std::vector<host::db::ObjectId>& /*ids*/, int& pages)
-{
-    sayNotAvailable();
-    pages = 0;
-    return 0;
-}
-
-int printPage(CDC* /*dc*/, CPrintInfo* /*info*/, int /*page*/, int /*pageCount*/)
-{
-    sayNotAvailable();
-    return 0;
-}
-
-void endPrint(CDC* /*dc*/, CPrintInfo* /*info*/) {}
-
-int printToFile(const CString& /*format*/, const CString& /*file*/,
-                const std::vector<host::db::ObjectId>& /*ids*/, int& /*pages*/)
-{
-    sayNotAvailable();
-    return 0;
 }
 
 void defineIwVpPropsCommand()

@@ -1,6 +1,6 @@
-// What the installation walls use of the wall outputs: the mounting-plan layout of a wall, the
-// print topics' callbacks and the output commands. Position numbers and saw labels are built;
-// the other operations say on the command line that they are not available and change nothing.
+// What the installation walls use of the wall outputs: the mounting-plan layout of a wall and
+// the output commands. Position numbers and saw labels are built; the mounting plans and the
+// wall dimensions say on the command line that they are not available and change nothing.
 #pragma once
 
 #include "platform/host/db/ObjectId.h"
@@ -8,9 +8,6 @@
 #include "platform/mfc/CString.h"
 
 #include <vector>
-
-class CDC;
-struct CPrintInfo;
 
 namespace bathsuite::outputs {
 
@@ -21,14 +18,6 @@ bool setCurrentLayoutId(host::db::ObjectId layout);
 // Prepares the layout's viewports for one wall; true on success.
 bool setupWallViewports(host::db::ObjectId layout, const host::geom::Vector3d& viewDir,
                         host::db::ObjectId bodyId, int wallNumber);
-
-// The callbacks of the module's print topics.
-int printPageCount(CDC* dc, CPrintInfo* info, const std::vector<host::db::ObjectId>& ids,
-                   int& pages);
-int printPage(CDC* dc, CPrintInfo* info, int page, int pageCount);
-void endPrint(CDC* dc, CPrintInfo* info);
-int printToFile(const CString& format, const CString& file,
-                const std::vector<host::db::ObjectId>& ids, int& pages);
 
 // The handlers of the output commands.
 void defineIwVpPropsCommand();

@@ -2,6 +2,7 @@
 #include "bathsuite/roof/DesktopPage.h"
 
 #include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/outputs/ListPrints.h"
 #include "bathsuite/outputs/PanellingPrint.h"
 #include "bathsuite/outputs/WallOutputs.h"
 #include "bathsuite/roof/CCfgTabStavik.h"
@@ -53,14 +54,30 @@ void pasteButtonCommand(CString itemName)
 
 void addPrintTopic(const CString& app, const char* topic, const char* formats)
 {
-    const bool panelling = CString(topic) == kTopicPanelling;
+    const CString name(topic);
+    frame3dui::PrintPrepareFunc prepare = &outputs::prepareStueckliste;
+    frame3dui::PrintPagesFunc render = &outputs::renderStueckliste;
+    frame3dui::PrintEndFunc cleanup = &outputs::cleanupStueckliste;
+    frame3dui::PrintOutputFunc output = &outputs::exportStuecklisteFormat;
+    if (name == kTopicPanelling) {
+        prepare = &outputs::panellingPrintPrepare;
+        render = &outputs::panellingPrintRender;
+        cleanup = &outputs::panellingPrintCleanup;
+        output = &outputs::panellingExport;
+    } else if (name == kTopicSawSorted) {
+        prepare = &outputs::prepareSawListSorted;
+        render = &outputs::renderSawListSorted;
+        cleanup = &outputs::cleanupSawList;
+        output = &outputs::exportSawListSorted;
+    } else if (name == kTopicSawOptimised) {
+        prepare = &outputs::prepareSawListOptimized;
+        render = &outputs::renderSawListOptimized;
+        cleanup = &outputs::cleanupSawList;
+        output = &outputs::exportSawListOptimized;
+    }
     tvxApplicationManager::instance().appendPrintthema(
         app, app::translate("3D Badgestaltung"), app::translate(topic), 0, 1,
-        app::translate(formats),
-        panelling ? &outputs::panellingPrintPrepare : &outputs::printPageCount,
-        panelling ? &outputs::panellingPrintRender : &outputs::printPage,
-        panelling ? &outputs::panellingPrintCleanup : &outputs::endPrint,
-        panelling ? &outputs::panellingExport : &outputs::printToFile, 0);
+        app::translate(formats), prepare, render, cleanup, output, 0);
 }
 
 } // namespace
@@ -111,6 +128,7 @@ bool removeBathsuiteDesktop(const CString& appName)
     for (const char* topic : {kTopicMaterial, kTopicPanelling, kTopicSawSorted, kTopicSawOptimised})
         apps.removePrintthema(appName, app::translate(topic));
     outputs::releasePanellingPrint();
+    outputs::releaseListPrints();
     return apps.removeAppInfo(appName);
 }
 

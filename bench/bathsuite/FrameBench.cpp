@@ -2,8 +2,8 @@
 // plan line per wall: each drawn under a new number as placing draws it, and each constructed as
 // BP_Construct does it (couplings with its neighbours found, the building walls and pre-walls at
 // its ends, the previous frame erased, the modules read and checked, the frame computed and
-// inserted), and the panelling list of the whole row. The time per wall should stay flat as
-// the row grows.
+// inserted), the panelling list and the bill of materials of the whole row. The time per wall
+// should stay flat as the row grows.
 //
 // A wall's number is its plan type in the layer names, and the numbers count through the whole
 // drawing, whatever the storey. The default layer mask gives the plan type two characters, so a
@@ -13,12 +13,14 @@
 #include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/CIwKonsGeo.h"
 #include "bathsuite/construction/CIwKonstruktion.h"
+#include "bathsuite/outputs/BillOfMaterials.h"
 #include "bathsuite/outputs/PanellingPieces.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/LayerComponents.h"
 
 #include "bench/BenchHost.h"
 
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/app/DocumentManager.h"
@@ -208,6 +210,43 @@ void BM_PanellingList(benchmark::State& state)
     session.closeDrawing();
 }
 
+// The bill of materials of the whole row after every wall was framed, as its print topic
+// collects it: the walls picked by their bodies, each wall's frame blocks added, counted, the
+// panelling list laid out and the rails cut from stock, and the article rows made.
+void BM_BillOfMaterials(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Host session;
+    session.newDrawing(count);
+    std::vector<std::unique_ptr<CVorwand>> walls =
+        session.masked() ? drawRow(count) : decltype(drawRow(count))();
+    if (walls.empty()) {
+        state.SkipWithError("the row was not drawn");
+        return;
+    }
+    std::vector<host::db::ObjectId> bodies;
+    for (const auto& wall : walls) {
+        if (!bathsuite::construction::CIwKonstruktion::create(wall.get(), true)) {
+            state.SkipWithError("not every wall was constructed");
+            return;
+        }
+        bodies.push_back(wall->bodyId);
+    }
+    bathsuite::app::vars()->set("STL_GANZEWAND", 1, bathsuite::app::kSaveConfig);
+    double rails = 0;
+    for (auto _ : state) {
+        bathsuite::outputs::CStueckliste bom;
+        bom.collect(bodies);
+        bom.makeArticles();
+        rails = bom.rails.quantity;
+        benchmark::DoNotOptimize(bom.articles.data());
+    }
+    state.counters["rails"] = rails;
+    countPerWall(state, count);
+    walls.clear();
+    session.closeDrawing();
+}
+
 } // namespace
 
 // The long rows run once: each takes seconds, and their time per wall is what is compared.
@@ -218,5 +257,8 @@ BENCHMARK(BM_ConstructRow)->Arg(400)->Arg(1000)->Iterations(1)->Unit(benchmark::
 
 BENCHMARK(BM_PanellingList)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanellingList)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_BillOfMaterials)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillOfMaterials)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

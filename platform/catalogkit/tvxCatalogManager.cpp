@@ -81,12 +81,20 @@ int tvxCatalogProduct::setFromNode(const basekit::CNode* node, const CString& fo
         return 0;
     m_ktext = leafText(*node, "KTEXT");
     m_ltext = leafText(*node, "LTEXT");
+    m_supplier = leafText(*node, "LIEFERANT");
     m_bmp = leafText(*node, "BMP");
     if (!m_bmp.IsEmpty())
         m_bmp = CDirPath(folder).Get() + m_bmp;
     setName(m_artNr.IsEmpty() ? m_blockName : m_artNr);
     setFolder(CDirPath(folder).Get());
     return 1;
+}
+
+CString tvxCatalogProduct::getSupplierShortName() const
+{
+    if (!m_supplier.IsEmpty() || getCatalog() == nullptr)
+        return m_supplier;
+    return getCatalog()->getSupplierShortName();
 }
 
 int tvxCatalogProduct::setFromFile(const CString& path)
@@ -244,6 +252,7 @@ std::unique_ptr<tvxCatalogInfo> tvxCatalogManager::readCatalog(const CString& fo
     catalog->m_key = leafText(*tree, "KEY");
     catalog->m_type = leafText(*tree, "TYP");
     catalog->m_mmdFile = leafText(*tree, "MMD");
+    catalog->m_supplier = leafText(*tree, "LIEFERANT");
     if (catalog->m_key.IsEmpty())
         return nullptr;
     catalog->m_rootPath = dir;

@@ -68,6 +68,9 @@ public:
     virtual CString getKtext() const;
     virtual CString getLtext() const;
     virtual int hasObenDwg() const { return 0; }
+    // The supplier's short name for order files ("LIEFERANT" of the product, else of its
+    // catalogue); empty when neither names one.
+    CString getSupplierShortName() const;
 
     const CString& getArtNr() const { return m_artNr; }
     void setArtNr(const CString& artNr) { m_artNr = artNr; }
@@ -81,6 +84,7 @@ private:
     CString m_blockName;
     CString m_ktext;
     CString m_ltext;
+    CString m_supplier;
     CString m_bmp;
     CString m_drawingText;
 };
@@ -105,6 +109,8 @@ public:
     const CString& getStrID() const { return m_key; }
     // The catalogue's material-data file, relative to its folder; empty when it has none.
     const CString& getMmdFile() const { return m_mmdFile; }
+    // The supplier's short name of the catalogue's products ("LIEFERANT"); may be empty.
+    const CString& getSupplierShortName() const { return m_supplier; }
     // The catalogue's folder, ending in "/".
     const CString& getStrRootPath() const { return m_rootPath; }
     const tvxCatalogItem& getRootItem() const { return m_root; }
@@ -118,6 +124,7 @@ private:
     CString m_key;
     CString m_type;
     CString m_mmdFile;
+    CString m_supplier;
     CString m_rootPath;
     tvxCatalogItem m_root;
     std::vector<std::unique_ptr<tvxCatalogItem>> m_groups;

@@ -1,6 +1,7 @@
 // cadhost starting the suite with bathsuite: its command group, desktop page and settings as the
 // user sees them, and nothing of it left after the suite's modules are unloaded; a window drawn
 // into a pre-wall of a drawing.
+#include "tests/e2e/ArchitectureWallDrawing.h"
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -86,8 +87,9 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
         EXPECT_NE(before.find(line), std::string::npos) << before;
     }
     // The mounting-plan button pastes "BP_IWLayout", which runs the registered "BP_IwLayout".
-    EXPECT_NE(before.find("Montagepläne und Listen sind in dieser Version nicht verfügbar."),
-              std::string::npos)
+    EXPECT_NE(
+        before.find("Montagepläne und Wandbemaßungen sind in dieser Version nicht verfügbar."),
+        std::string::npos)
         << before;
 
     EXPECT_TRUE(groupCommands(after, "TARVEX_BADPLANUNG").empty()) << after;
@@ -133,28 +135,6 @@ TEST(BathsuiteSuite, WindowDrawnIntoAPreWallIsAHoleInItsSavedBody)
                                  [&](const host::geom::Point3d& v) { return v.isEqualTo(corner); }),
                     vertices.end());
             }
-}
-
-// A drawing made elsewhere with one architecture wall on the building's wall layers: 300 wide
-// about y 150 from x 0 to 4000, so that its room face runs along y 0 and its other face along
-// y 300.
-std::filesystem::path drawingWithArchitectureWall(const std::filesystem::path& folder)
-{
-    host::db::Database db;
-    EXPECT_TRUE(FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25, &db));
-    auto layer = std::make_unique<host::db::LayerTableRecord>("EG_1_A_01_WÄNDE_$OHNE$");
-    host::db::ObjectPtr<host::db::SymbolTable> layers(db.layerTableId(),
-                                                      host::db::OpenMode::ForWrite);
-    const auto layerId = layers->add(std::move(layer));
-    EXPECT_TRUE(layerId.ok());
-    layers.close();
-    auto wall = std::make_unique<host::db::ArchWall>(host::geom::Point3d(500, 150, 0),
-                                                     host::geom::Point3d(4000, 150, 0), 300, 2600);
-    wall->setLayer(*layerId);
-    EXPECT_TRUE(db.appendToModelSpace(std::move(wall)).ok());
-    const std::filesystem::path path = folder / "gebaeude.dxf";
-    EXPECT_TRUE(host::dxf::writeDxfFile(db, path).ok());
-    return path;
 }
 
 // The pre-wall bodies of a drawing by their number of vertices and their vertices.

@@ -219,6 +219,10 @@ public:
     // an error was reported on the way (or the user stopped the run).
     bool FindRooms();
     int collectWallElements();
+    // The room contour round a picked point (world coordinates) from the walls that enclose it:
+    // a room contour area made along their inner faces on the layer of the wall the search
+    // started at, loaded into `contour`; false when no closed ring of walls was found.
+    bool findRoomContourAt(const host::geom::Point3d& point, building::CContour& contour);
     int collectWallElementsOf(host::db::ObjectId record, const host::geom::Point3d& offset);
     int findBuildingSection(const building::CContour& outline);
     int findStoreyOfContour(const building::CContour& contour) const;

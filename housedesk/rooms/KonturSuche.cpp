@@ -3,6 +3,7 @@
 #include "housedesk/rooms/KonturSuche.h"
 
 #include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/rooms/CaptureGeometry.h"
 #include "housedesk/rooms/WallRoofGeometry.h"
 
 #include "platform/archlink/AecDbWall.h"
@@ -30,46 +31,6 @@ namespace {
 double ksSignedAngle(const Vector3d& from, const Vector3d& to)
 {
     return std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
-}
-
-// The points of two segments nearest to each other (`onA` on a, `onB` on b).
-void ksClosestPoints(const LineSeg3d& a, const LineSeg3d& b, Point3d& onA, Point3d& onB)
-{
-    const Vector3d d1 = a.endPoint() - a.startPoint();
-    const Vector3d d2 = b.endPoint() - b.startPoint();
-    const Vector3d r = a.startPoint() - b.startPoint();
-    const double aa = d1.dotProduct(d1);
-    const double ee = d2.dotProduct(d2);
-    const double f = d2.dotProduct(r);
-    double s = 0.0;
-    double t = 0.0;
-    if (aa <= 1e-300 && ee <= 1e-300) {
-        onA = a.startPoint();
-        onB = b.startPoint();
-        return;
-    }
-    if (aa <= 1e-300) {
-        t = std::clamp(f / ee, 0.0, 1.0);
-    } else {
-        const double c = d1.dotProduct(r);
-        if (ee <= 1e-300) {
-            s = std::clamp(-c / aa, 0.0, 1.0);
-        } else {
-            const double bb = d1.dotProduct(d2);
-            const double denom = aa * ee - bb * bb;
-            s = denom > 1e-12 * aa * ee ? std::clamp((bb * f - c * ee) / denom, 0.0, 1.0) : 0.0;
-            t = (bb * s + f) / ee;
-            if (t < 0.0) {
-                t = 0.0;
-                s = std::clamp(-c / aa, 0.0, 1.0);
-            } else if (t > 1.0) {
-                t = 1.0;
-                s = std::clamp((bb - c) / aa, 0.0, 1.0);
-            }
-        }
-    }
-    onA = a.startPoint() + d1 * s;
-    onB = b.startPoint() + d2 * t;
 }
 
 Point3d ksAtZ(const Point3d& p, double z)
@@ -534,7 +495,7 @@ void CKonturSuche::buildPolygon(const std::vector<tKsLink>& path,
     for (std::size_t i = 0; i < n; ++i) {
         Point3d onThis;
         Point3d onPrevious;
-        ksClosestPoints(curves[i].line, curves[(i + n - 1) % n].line, onThis, onPrevious);
+        closestPointsOfSegments(curves[i].line, curves[(i + n - 1) % n].line, onThis, onPrevious);
         guesses[i] = onThis;
     }
     double turning = 0.0;
@@ -597,7 +558,7 @@ void CKonturSuche::buildPolygon(const std::vector<tKsLink>& path,
         }
         Point3d onP;
         Point3d onQ;
-        ksClosestPoints(p, q, onP, onQ);
+        closestPointsOfSegments(p, q, onP, onQ);
         if (p.distanceTo(onQ) <= 1e-10)
             points.push_back(onQ);
         else if (!dq.isZeroLength() &&

@@ -41,8 +41,8 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
             }
             SC::tPipeRunLevel& level =
                 plant.runs[static_cast<std::size_t>(visit.run)]->levelOf(n->storey, m_drawingUnit);
-            if (std::find(level.nodes.begin(), level.nodes.end(), n) == level.nodes.end())
-                level.nodes.push_back(n);
+            // Each node is visited once, so it is in no row yet.
+            level.nodes.push_back(n);
         }
         const bool branch = isBranchComponent(*n->component);
         std::vector<std::size_t> order(n->connections.size());

@@ -6,6 +6,8 @@
 #include "housedesk/building/ContourInputCommands.h"
 #include "housedesk/building/StoreyCopy.h"
 #include "housedesk/ifc/IfcImport.h"
+#include "housedesk/rooms/ConvSpaces.h"
+#include "housedesk/rooms/FindRoomContour.h"
 #include "housedesk/rooms/RoomCapture.h"
 
 #include <array>
@@ -29,7 +31,7 @@ const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"CopyStoreys", "CopyStoreys", kModal, &building::cmdCopyStoreys},
     {"CreateWalls", "CreateWalls", kModal, &commandNotAvailable},
     {"DeleteWalls", "DeleteWalls", kModal, &commandNotAvailable},
-    {"FindRoomContour", "FindRoomContour", kModal, &commandNotAvailable},
+    {"FindRoomContour", "FindRoomContour", kModal, &rooms::cmdFindRoomContour},
     {"InputStoreyContour", "InputStoreyContour", kModal, &building::cmdInputStoreyContour},
     {"InputRoomContour", "InputRoomContour", kModal, &building::cmdInputRoomContour},
     {"InputRoomRectangle", "InputRoomRectangle", kModal, &building::cmdInputRoomRectangle},
@@ -38,7 +40,7 @@ const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"InsertContourPoints", "InsertContourPoints", kModal, &building::cmdInsertContourPoints},
     {"RemoveContourPoints", "RemoveContourPoints", kModal, &building::cmdRemoveContourPoints},
     {"EditRoomData", "EditRoomData", kUsePickSet, &building::cmdEditRoomData},
-    {"ConvSpaces", "ConvertSpacesToContours", kModal, &commandNotAvailable},
+    {"ConvSpaces", "ConvertSpacesToContours", kModal, &rooms::cmdConvSpaces},
     {"RoomSearch", "RoomSearch", kModal, &rooms::cmdRoomSearch},
     {"DialuxOut", "DialuxOut", kModal, &commandNotAvailable},
     {"DialuxIn", "DialuxIn", kModal, &commandNotAvailable},

@@ -219,6 +219,18 @@ public:
     // an error was reported on the way (or the user stopped the run).
     bool FindRooms();
     int collectWallElements();
+    // The architecture spaces of model space and of the external references' blocks, with
+    // their owning reference and offset; their number.
+    int collectSpaces();
+    int collectSpacesOf(host::db::ObjectId record, host::db::ObjectId owner,
+                        const host::geom::Point3d& offset);
+    // Every space becomes room contours (holes for its inner rings) with a label and the room
+    // data its property sets give through the mapping the user confirms.
+    void convertSpaces();
+    // The room contour round a picked point (world coordinates) from the walls that enclose it:
+    // a room contour area made along their inner faces on the layer of the wall the search
+    // started at, loaded into `contour`; false when no closed ring of walls was found.
+    bool findRoomContourAt(const host::geom::Point3d& point, building::CContour& contour);
     int collectWallElementsOf(host::db::ObjectId record, const host::geom::Point3d& offset);
     int findBuildingSection(const building::CContour& outline);
     int findStoreyOfContour(const building::CContour& contour) const;

@@ -13,6 +13,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CWnd.h"
@@ -93,6 +94,9 @@ void CScConverter::resetRun()
 {
     m_net.clear();
     m_report = SC::tNetReport();
+    m_storeyTable.levels.clear();
+    m_symbolExtents.clear();
+    m_storeyCache.clear();
 }
 
 bool CScConverter::setUp()
@@ -207,8 +211,23 @@ bool CScConverter::convert()
                    static_cast<unsigned long long>(m_net.flowPathCount()),
                    static_cast<unsigned long long>(m_net.sections.size()));
     host::editor::acutPrintf("\n%s\n", summary.GetString());
-    // The graph, the layout and the side drawing of the scheme are not part of this version:
-    // the run ends here and says so, and the dialog stays open.
+
+    buildGraphs();
+    layout();
+    std::size_t runs = 0;
+    std::size_t placed = 0;
+    for (const auto& plant : m_net.plants)
+        for (const auto& run : plant->runs) {
+            ++runs;
+            for (const auto& level : run->levels)
+                placed += level->nodes.size();
+        }
+    CString arranged;
+    arranged.Format(translate("Schema angeordnet: %llu Stränge, %llu Symbole.").GetString(),
+                    static_cast<unsigned long long>(runs), static_cast<unsigned long long>(placed));
+    host::editor::acutPrintf("\n%s\n", arranged.GetString());
+    // The side drawing of the scheme (symbols, risers, branch lines) is not part of this
+    // version: the run ends here and says so, and the dialog stays open.
     host::editor::acutPrintf(
         "\n%s\n",
         translate("Die Schemazeichnung kann in dieser Version noch nicht erstellt werden.")

@@ -3,16 +3,21 @@
 #pragma once
 
 #include "plantools/converter/ScNet.h"
+#include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Tol.h"
 #include "platform/mfc/CString.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CScConfig;
 class CQxRnModuleExports;
 namespace basekit {
 class CNode;
+}
+namespace host::db {
+class Database;
 }
 
 namespace SC {
@@ -40,8 +45,9 @@ public:
     void setDefaultMedia();
 
     // The whole run behind "Erstellen"; true when the scheme drawing was created and saved.
-    // The net is read and reported on the command line; the scheme's graph, layout and side
-    // drawing are not part of this version, so the run says so and ends with false.
+    // The net is read and reported on the command line, its graph built and laid out and the
+    // layout reported; the side drawing of the scheme is not part of this version, so the run
+    // says so and ends with false.
     bool convert();
     // The calculation module, the drawing's unit, the symbol folder and the mapping; false
     // without a calculation module, without the layer mask's trade part or without the
@@ -51,6 +57,36 @@ public:
     void resetRun();
     // The calculation module's net; false with report().failure saying why.
     bool readNet();
+
+    // ---- the graph of each plant
+    // The storey table, the entities of every section, each plant's graph from its first
+    // component, the nodes' connection points and storeys.
+    void buildGraphs();
+    // Cuts a section into runs of pipe (horizontal pipes and the bends between them) and
+    // single blocks.
+    void buildSectionEntities(SC::tvxNetTeilstrecke& section);
+    // The graph below `component` (the plant's root when `parent` is null), walked with a stack
+    // of its own; a branch component met a second time (a ring) is linked but not walked again.
+    void buildGraph(SC::tvxNetAnlage& plant, SC::tvxNetBauteil* component, SC::tGraphNode* parent,
+                    SC::tvxNetAnschluss* start);
+    bool storeyOfLayer(const CString& layer, int& storey);
+    bool storeyOfHeight(double z, int& storey) const;
+    bool isBranchComponent(const SC::tvxNetBauteil& component) const;
+    bool isEndComponent(const SC::tvxNetBauteil& component) const;
+    bool isBend(const SC::tvxNetBauteil& component) const;
+
+    // ---- the layout
+    // Each plant's runs from its root, then every node placed: rows by storey, next to one
+    // another at the node gap, lanes at the run's left edge, runs side by side.
+    void layout();
+    // Enters the node and what hangs below it into the plant's runs; each node once.
+    void assignToRuns(SC::tvxNetAnlage& plant, SC::tGraphNode* node, int runIndex);
+    // The branch lines of every storey row, one per medium of the net type.
+    void buildChains();
+    // The extents of the node's 2D symbol, measured once per name; false when not found.
+    bool measureSymbol(SC::tGraphNode& node);
+    const SC::tPipeRun& storeyTable() const { return m_storeyTable; }
+    SC::tNet& net() { return m_net; }
 
     // The mapping file of the net type, beside the symbol folder; false when it cannot be read.
     bool loadSymbolMapping();
@@ -77,6 +113,8 @@ public:
 private:
     CString standardDataFolder() const;
     void printReport() const;
+    void nodeExtents(SC::tGraphNode& node);
+    double nodeHeight(const SC::tGraphNode& node) const;
 
     double m_drawingUnit = 1.0;
     double m_unitFactor = 0.001;
@@ -90,4 +128,9 @@ private:
     std::vector<int> m_media;
     SC::tNetReport m_report;
     CString m_standardDataFolder;
+    SC::tPipeRun m_storeyTable;
+    std::map<CString, host::geom::Extents3d> m_symbolExtents;
+    std::map<CString, int> m_storeyCache;
+    // The drawing the 2D symbols are measured in, made on first use.
+    std::unique_ptr<host::db::Database> m_measureDrawing;
 };

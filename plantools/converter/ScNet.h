@@ -3,6 +3,7 @@
 // plants, and the import of the net's tree text with what it found wrong.
 #pragma once
 
+#include "plantools/converter/ScGraph.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
@@ -41,6 +42,8 @@ struct tvxNetTeilstrecke {
     // The section that followed this one in the last flow path read; null when none. The
     // import never leaves a ring of these.
     tvxNetTeilstrecke* next = nullptr;
+    // Its runs of pipe and single blocks, cut by the graph building.
+    std::vector<std::unique_ptr<tEntity>> entities;
 };
 
 // One flow path: its sections in flow order (not owned).
@@ -49,16 +52,14 @@ struct tvxNetFliessweg {
     std::vector<tvxNetTeilstrecke*> sections;
 };
 
-// What the graph of a plant knows from the import: the section each component belongs to.
-struct tGraph {
-    std::unordered_map<const tvxNetBauteil*, tvxNetTeilstrecke*> sectionOfComponent;
-};
-
 // One plant with its flow paths.
 struct tvxNetAnlage {
     std::uint64_t key = 0;
     std::vector<std::unique_ptr<tvxNetFliessweg>> flowPaths;
+    // The section of each component (from the import) and the graph built on it.
     tGraph graph;
+    // The pipe runs of the layout.
+    std::vector<std::unique_ptr<tPipeRun>> runs;
 };
 
 // The whole net: the lists own the components, sections and plants.

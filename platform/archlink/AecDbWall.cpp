@@ -603,7 +603,31 @@ WallConnectionQuery::WallConnectionQuery(const AecDbWall& wall)
     const std::vector<ObjectId> ids = block->entityIds();
     self.close();
     block.close();
+    collect(wall, ids);
+}
 
+WallConnectionQuery::WallConnectionQuery(const AecDbWall& wall,
+                                         const std::vector<ObjectId>& candidates)
+{
+    if (wall.id().isNull() || wall.dontCleanup())
+        return;
+    ObjectPtr<host::db::Entity> self(wall.id());
+    if (!self)
+        return;
+    const ObjectId owner = self->ownerId();
+    self.close();
+    std::vector<ObjectId> ids;
+    ids.reserve(candidates.size());
+    for (const ObjectId id : candidates) {
+        ObjectPtr<host::db::Entity> other(id);
+        if (other && other->ownerId() == owner)
+            ids.push_back(id);
+    }
+    collect(wall, ids);
+}
+
+void WallConnectionQuery::collect(const AecDbWall& wall, const std::vector<ObjectId>& ids)
+{
     const double eps = host::geom::Tol::global().equalPoint();
     const LineSeg3d here(wallPlan(wall.cleanupLine().startPoint()),
                          wallPlan(wall.cleanupLine().endPoint()));

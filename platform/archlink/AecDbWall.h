@@ -253,6 +253,9 @@ public:
     enum ConnectionType { NONE = 0, START = 1, MID = 2, END = 3 };
 
     explicit WallConnectionQuery(const AecDbWall& wall);
+    // The same query asked of `candidates` only (walls of the same block that the caller found
+    // near the wall), for a caller that would otherwise ask it of every wall of a large plan.
+    WallConnectionQuery(const AecDbWall& wall, const std::vector<host::db::ObjectId>& candidates);
 
     int count() const { return static_cast<int>(m_connections.size()); }
     host::db::ObjectId referedId(int index) const;
@@ -261,6 +264,8 @@ public:
     ConnectionType referedType(int index) const;
 
 private:
+    void collect(const AecDbWall& wall, const std::vector<host::db::ObjectId>& ids);
+
     struct Connection {
         host::db::ObjectId other;
         ConnectionType here;

@@ -3,6 +3,8 @@
 
 #include "platform/mfc/CString.h"
 
+#include <cstdint>
+
 class CWnd;
 
 // A calculation module keeps one object of its trade's interface alive while it is loaded and
@@ -33,4 +35,7 @@ public:
     // The calculated net as the text form of a node tree (components, connections, plants);
     // non-zero when `tree` holds it.
     virtual int getNetTree(CString& /*tree*/) { return 0; }
+    // Non-zero when the component of the net tree with that key ("Ptr") is of the kind: 1 end
+    // component, 2 bend, 3 branch component.
+    virtual int isComponentOfKind(std::uint64_t /*key*/, int /*kind*/) { return 0; }
 };

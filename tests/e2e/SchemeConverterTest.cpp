@@ -1,8 +1,8 @@
 // SchemeConverter on the 3D connection example, on a fresh machine, with the calculation modules'
 // stand-in holding a sanitary net of the example's ring line and washbasin: the net is
-// calculated with "Berechnen", read with "Erstellen" (what is wrong with it reported, the scheme
-// drawing said to be missing), and the configuration is kept in the drawing. A plan drawing gets
-// the 3D-drawing message and no dialog.
+// calculated with "Berechnen", read and laid out with "Erstellen" (what is wrong with it
+// reported, the scheme drawing said to be missing), and the configuration is kept in the
+// drawing. A plan drawing gets the 3D-drawing message and no dialog.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/basekit/CNode.h"
@@ -56,6 +56,9 @@ TEST(SchemeConverterTest, TheNetOfTheExampleIsCalculatedAndRead)
     EXPECT_TRUE(result.hasLine("Rohrnetz gelesen: 3 Bauteile, 5 Anschlüsse, 1 Anlagen, "
                                "2 Fließwege, 3 Teilstrecken."))
         << result.transcript;
+    // The net's first component is no block with connections: the plant gets no graph and the
+    // layout places nothing.
+    EXPECT_TRUE(result.hasLine("Schema angeordnet: 0 Stränge, 0 Symbole.")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Die Schemazeichnung kann in dieser Version noch nicht erstellt "
                                "werden."))
         << result.transcript;

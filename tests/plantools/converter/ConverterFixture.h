@@ -7,8 +7,10 @@
 #include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/drawing/SchemeStoreFixture.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 // A calculation module whose net is a text given by the test; its calculation succeeds unless
@@ -37,7 +39,15 @@ public:
         return 1;
     }
 
+    int isComponentOfKind(std::uint64_t key, int kind) override
+    {
+        const auto found = kinds.find(key);
+        return found != kinds.end() && found->second == kind ? 1 : 0;
+    }
+
     CString net;
+    // The kind of each component key (1 end component, 2 bend, 3 branch component).
+    std::map<std::uint64_t, int> kinds;
     bool hasNet = true;
     int calculated = 0;
     bool calculationWorks = true;

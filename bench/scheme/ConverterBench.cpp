@@ -1,0 +1,210 @@
+// The scheme converter's graph and layout on heating nets of 100, 1,000 and 5,000 pipes: a main
+// line through a tee every other pipe, each tee feeding a radiator, all in one storey row. The
+// time per pipe should stay flat as the net grows.
+#include "plantools/app/CalcModules.h"
+#include "plantools/app/ModuleGlobals.h"
+#include "plantools/converter/CScConfig.h"
+#include "plantools/converter/CScConverter.h"
+
+#include "bench/BenchHost.h"
+
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/app/DocumentManager.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/namedvalues/CQxRnModuleExports.h"
+#include "platform/namedvalues/NamedValueStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace {
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+using SC::tvxNetBauteil;
+
+class ConverterBenchModule : public CQxRnModuleExports {
+public:
+    int processEntity(const CString&, void*) override { return 0; }
+    void* queryObject(int) override { return nullptr; }
+    CString getDataFolder() override { return {}; }
+    int isComponentOfKind(std::uint64_t key, int kind) override
+    {
+        const auto found = kinds.find(key);
+        return found != kinds.end() && found->second == kind ? 1 : 0;
+    }
+    std::map<std::uint64_t, int> kinds;
+};
+
+struct ConverterBenchHost : BenchHost {
+    ConverterBenchHost() : BenchHost("converter_bench") {}
+};
+
+ConverterBenchHost* gConverterBenchHost = nullptr;
+
+// A net of `pipes` pipes in the working drawing: a boiler, then pipe, tee, pipe, radiator
+// repeated, the main line's pipes and tees in one section each with the branch in another.
+class ConverterBenchNet {
+public:
+    ConverterBenchNet(SC::tNet& net, ConverterBenchModule& module, int pipes)
+        : m_net(net), m_module(module)
+    {
+        m_db = host::db::workingDatabase();
+        m_layer = layerOf("OG1");
+        net.clear();
+        net.plants.push_back(std::make_unique<SC::tvxNetAnlage>());
+        m_plant = net.plants.back().get();
+        m_plant->flowPaths.push_back(std::make_unique<SC::tvxNetFliessweg>());
+        SC::tvxNetFliessweg* flow = m_plant->flowPaths.back().get();
+        tvxNetBauteil* previous = block("KESSEL", {0, 0, 3000}, 2, 0);
+        std::vector<tvxNetBauteil*> main{previous};
+        for (int i = 0; i < pipes / 2; ++i) {
+            const double x = 1000.0 * i;
+            tvxNetBauteil* feed = line({x, 0, 3000}, {x + 1000, 0, 3000});
+            link(previous, previous->connections.size() - 1, feed, 0);
+            tvxNetBauteil* tee = block("FIT_T", {x + 1000, 0, 3000}, 3, 3);
+            link(feed, 1, tee, 0);
+            main.push_back(feed);
+            main.push_back(tee);
+            flow->sections.push_back(section(main));
+            main.clear();
+            tvxNetBauteil* branch = line({x + 1000, 0, 3000}, {x + 1000, 500, 3000});
+            link(tee, 1, branch, 0);
+            tvxNetBauteil* radiator = block("HK_22", {x + 1000, 500, 3100}, 1, 1);
+            link(branch, 1, radiator, 0);
+            flow->sections.push_back(section({branch, radiator}));
+            previous = tee;
+        }
+    }
+
+private:
+    CString layerOf(const char* storey)
+    {
+        LayerNameParts parts;
+        frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey;
+        const auto name = tvxFrameworkManager::instance().getLayername(parts, true);
+        return name ? *name : CString("0");
+    }
+    tvxNetBauteil* add(int kind, ObjectId id, int connections)
+    {
+        auto component = std::make_unique<tvxNetBauteil>();
+        component->kind = kind;
+        component->id = id;
+        component->key = ++m_keys;
+        for (int i = 0; i < connections; ++i)
+            component->connections.push_back(std::make_unique<SC::tvxNetAnschluss>());
+        m_net.components.push_back(std::move(component));
+        return m_net.components.back().get();
+    }
+    tvxNetBauteil* line(const Point3d& a, const Point3d& b)
+    {
+        auto entity = std::make_unique<host::db::Line>(a, b);
+        (void)entity->setLayer(m_layer.str());
+        tvxNetBauteil* pipe =
+            add(tvxNetBauteil::kPipe, *m_db->appendToModelSpace(std::move(entity)), 2);
+        pipe->connections[0]->position = a;
+        pipe->connections[1]->position = b;
+        return pipe;
+    }
+    tvxNetBauteil* block(const char* name, const Point3d& at, int connections, int kind)
+    {
+        ObjectId definition = m_db->findBlock(name);
+        if (definition.isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> blocks(m_db->blockTableId(),
+                                                              host::db::OpenMode::ForWrite);
+            definition = *blocks->add(std::make_unique<host::db::BlockTableRecord>(name));
+        }
+        auto entity = std::make_unique<host::db::BlockReference>(at, definition);
+        (void)entity->setLayer(m_layer.str());
+        tvxNetBauteil* component =
+            add(tvxNetBauteil::kBlock, *m_db->appendToModelSpace(std::move(entity)), connections);
+        for (auto& c : component->connections)
+            c->position = at;
+        if (kind != 0)
+            m_module.kinds[component->key] = kind;
+        return component;
+    }
+    static void link(tvxNetBauteil* a, std::size_t ca, tvxNetBauteil* b, std::size_t cb)
+    {
+        a->connections[ca]->connected = b;
+        b->connections[cb]->connected = a;
+    }
+    SC::tvxNetTeilstrecke* section(const std::vector<tvxNetBauteil*>& components)
+    {
+        auto made = std::make_unique<SC::tvxNetTeilstrecke>();
+        made->key = ++m_keys;
+        made->components = components;
+        for (tvxNetBauteil* c : components)
+            m_plant->graph.sectionOfComponent[c] = made.get();
+        m_net.sections.push_back(std::move(made));
+        return m_net.sections.back().get();
+    }
+
+    SC::tNet& m_net;
+    ConverterBenchModule& m_module;
+    host::db::Database* m_db = nullptr;
+    SC::tvxNetAnlage* m_plant = nullptr;
+    CString m_layer;
+    std::uint64_t m_keys = 0;
+};
+
+void BM_ConvertNet(benchmark::State& state)
+{
+    const int pipes = static_cast<int>(state.range(0));
+    (void)host::app::documentManager().newDocument();
+    TARVEXVARS store(host::db::workingDatabase());
+    plantools::app::settingsStore() = &store;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / "tvx-converter-bench";
+    std::filesystem::create_directories(data / "Symbol Toolbars" / "Heizung");
+    std::ofstream(data / "Symbol Toolbars" / "Heizung" / "Converter_Heating.inf")
+        << "<Converter>\n</Converter>\n";
+    ConverterBenchModule module;
+    NamedValueStore::instance().setPointer("QXRNHEIZUNG2_PTR", &module);
+    plantools::app::calcModules() = plantools::app::CalcModules();
+    CScConfig config;
+    config.startNew(1);
+    CScConverter& converter = *config.getEngine();
+    converter.setStandardDataFolder(CString(data.string() + "/"));
+    if (!converter.setUp()) {
+        state.SkipWithError("the converter could not be set up");
+        return;
+    }
+    ConverterBenchNet net(converter.net(), module, pipes);
+    for (auto _ : state) {
+        converter.buildGraphs();
+        converter.layout();
+        benchmark::DoNotOptimize(converter.net().plants.front()->runs.size());
+    }
+    state.counters["per_pipe"] = benchmark::Counter(static_cast<double>(pipes),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.SetComplexityN(pipes);
+    NamedValueStore::instance().remove("QXRNHEIZUNG2_PTR");
+    plantools::app::calcModules() = plantools::app::CalcModules();
+    plantools::app::settingsStore() = nullptr;
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_ConvertNet)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithHost(argc, argv, gConverterBenchHost);
+}

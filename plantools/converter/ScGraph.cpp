@@ -1,0 +1,147 @@
+// The scheme converter's graph and layout records: node look-ups, lanes and the levels of runs.
+#include "plantools/converter/ScGraph.h"
+
+#include "plantools/SchemeGenerator/SgStrang.h"
+#include "plantools/converter/ScNet.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <algorithm>
+
+namespace SC {
+
+const tAttribute* tGraphNode::attributeWithTag(const std::string& tag) const
+{
+    for (const tAttribute& a : attributes)
+        if (a.data.GetTag() == tag)
+            return &a;
+    return nullptr;
+}
+
+const tAttribute* tGraphNode::attributeOfMedium(int medium) const
+{
+    for (const tAttribute& a : attributes)
+        if (a.data.medium == medium)
+            return &a;
+    return nullptr;
+}
+
+tAttribute* tGraphNode::nearestAttribute(int medium, bool allowGeneric,
+                                         const host::geom::Point3d& point, int side)
+{
+    tAttribute* best = nullptr;
+    double nearest = kMaxDouble;
+    for (tAttribute& a : attributes) {
+        if (!matchPipeType(a.data.medium, medium, allowGeneric))
+            continue;
+        if (a.data.attributeId.isNull() && a.data.position == host::geom::Point3d(0, 0, 0))
+            continue;
+        if (side != -1 && a.drawn == side)
+            continue;
+        const double d = a.data.position.distanceTo(point);
+        if (d < nearest) {
+            nearest = d;
+            best = &a;
+        }
+    }
+    return best;
+}
+
+bool tGraphNode::hasMedium(int mask) const
+{
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [mask](const tAttribute& a) { return (a.data.medium & mask) != 0; });
+}
+
+void tLane::addHeight(double h)
+{
+    lower.y = std::min(lower.y, h);
+    upper.y = std::max(upper.y, h);
+    std::size_t at = heights.size();
+    while (at > 0 && heights[at - 1] >= h) {
+        if (heights[at - 1] == h)
+            return;
+        --at;
+    }
+    heights.insert(heights.begin() + static_cast<std::ptrdiff_t>(at), h);
+}
+
+tPipeRunLevel& tPipeRun::insertLevel(std::size_t index, int storeyNumber, double drawingUnit)
+{
+    auto level = std::make_unique<tPipeRunLevel>();
+    if (const auto storey = frame3d::tvxGeschossManager::instance().getAtNummer(storeyNumber)) {
+        level->storeyNumber = storeyNumber;
+        level->storeyKey = storey->getDictkuerzel();
+        if (const auto points =
+                frame3d::tvxGeschossManager::instance().getGeschossPunkte(level->storeyKey)) {
+            // The framework's storey points: raw floor, finished floor, ceiling and the top of
+            // the storey (the next raw floor); the top closes the storey's range so that the
+            // storeys tile the height without gaps.
+            level->bottom = (*points)[0].z * drawingUnit;
+            level->reference = (*points)[1].z * drawingUnit;
+            level->top = (*points)[3].z * drawingUnit;
+        }
+        level->run = this;
+    }
+    index = std::min(index, levels.size());
+    levels.insert(levels.begin() + static_cast<std::ptrdiff_t>(index), std::move(level));
+    return *levels[index];
+}
+
+tPipeRunLevel& tPipeRun::levelOf(int storeyNumber, double drawingUnit)
+{
+    std::size_t after = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i]->storeyNumber == storeyNumber)
+            return *levels[i];
+        if (levels[i]->storeyNumber < storeyNumber)
+            after = i + 1;
+    }
+    tPipeRunLevel& level = insertLevel(after, storeyNumber, drawingUnit);
+    // A storey the drawing does not know still belongs to this run's row of its number.
+    level.storeyNumber = storeyNumber;
+    level.run = this;
+    return level;
+}
+
+tLane* tPipeRun::laneOf(int medium)
+{
+    const int lane = SG::getMediumLane(medium);
+    return lane >= 0 && lane < 3 ? &lanes[lane] : nullptr;
+}
+
+tGraphNode* tGraph::findNode(const tvxNetBauteil* component) const
+{
+    const auto found = nodeOfComponent.find(component);
+    return found == nodeOfComponent.end() ? nullptr : found->second.get();
+}
+
+tGraphNode* tGraph::nodeFor(tvxNetBauteil* component)
+{
+    if (tGraphNode* node = findNode(component))
+        return node;
+    auto node = std::make_unique<tGraphNode>();
+    node->component = component;
+    if (component) {
+        host::db::ObjectPtr<host::db::BlockReference> ref(component->id);
+        if (ref) {
+            node->name = CString(ref->blockName().c_str());
+            node->layer = CString(ref->layer().c_str());
+        }
+    }
+    tGraphNode* made = node.get();
+    nodeOfComponent.emplace(component, std::move(node));
+    nodesInOrder.push_back(made);
+    return made;
+}
+
+void tGraph::clearNodes()
+{
+    root = nullptr;
+    nodeOfComponent.clear();
+    nodesInOrder.clear();
+    chains.clear();
+}
+
+} // namespace SC

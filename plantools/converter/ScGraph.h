@@ -1,0 +1,140 @@
+// The scheme converter's graph and layout records (namespace SC): the entities a pipe section is
+// cut into, the nodes of a plant's graph with their connection points, and the pipe runs,
+// storey rows, media lanes and branch-line chains the layout places them in.
+#pragma once
+
+#include "plantools/connect/engine/ConnTypes.h"
+#include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Point3d.h"
+#include "platform/mfc/CString.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace SC {
+
+struct tvxNetAnschluss;
+struct tvxNetBauteil;
+struct tvxNetTeilstrecke;
+struct tGraphNode;
+struct tPipeRun;
+
+inline constexpr int kNoStorey = INT_MAX;
+inline constexpr double kMaxDouble = 1.7976931348623157e308;
+inline constexpr double kMinDouble = 2.2250738585072014e-308;
+
+// A connection point of a node.
+struct tAttribute {
+    ConnTypes::tAttrData data;
+    host::geom::LineSeg3d line; // the stub drawn for it
+    int drawn = 0;
+    tvxNetAnschluss* connection = nullptr;
+};
+
+// A placed block of the net.
+struct tBlock {
+    tvxNetBauteil* component = nullptr;
+    CString name;
+    CString name2d;
+    CString layer;
+    host::db::ObjectId drawnId;
+    host::geom::Extents3d extents; // relative to the insertion point
+    host::geom::Point3d position;  // in the scheme
+    std::vector<tAttribute> attributes;
+};
+
+// One way from a node to a child node.
+struct tGraphConn {
+    tGraphNode* node = nullptr;
+    tvxNetAnschluss* start = nullptr;
+    tvxNetAnschluss* end = nullptr;
+    std::vector<tvxNetTeilstrecke*> sections;
+};
+
+struct tGraphNode : tBlock {
+    std::vector<tGraphConn> connections;
+    int storey = kNoStorey;
+
+    const tAttribute* attributeWithTag(const std::string& tag) const;
+    const tAttribute* attributeOfMedium(int medium) const;
+    // Among the attributes of a matching medium that have an attribute or a position off the
+    // origin, the one nearest to `point`; `side` -1 any, 1 only undrawn ones, 0 only drawn ones.
+    tAttribute* nearestAttribute(int medium, bool allowGeneric, const host::geom::Point3d& point,
+                                 int side);
+    bool hasMedium(int mask) const;
+};
+
+// A run of pipe, or a single block, of a pipe section.
+struct tEntity {
+    int kind = -1; // -1 empty, 0 pipe entity, 1 block entity
+    std::unique_ptr<tBlock> block;
+    std::vector<tvxNetBauteil*> pipes;
+};
+
+// One storey row of a pipe run.
+struct tPipeRunLevel {
+    tPipeRun* run = nullptr;
+    std::vector<tGraphNode*> nodes;
+    CString storeyKey;
+    int storeyNumber = kNoStorey;
+    double bottom = 0.0;
+    double reference = 0.0;
+    double top = 0.0;
+};
+
+// The vertical line of one medium at a run's left edge.
+struct tLane {
+    int medium = 0;
+    host::geom::Point3d lower{kMaxDouble, kMaxDouble, 0.0};
+    host::geom::Point3d upper{kMaxDouble, kMinDouble, 0.0};
+    std::vector<double> heights; // ascending, without duplicates
+
+    void addHeight(double h);
+    bool used() const { return lower.y != kMaxDouble && upper.y != kMinDouble; }
+};
+
+// A part of the net that rises from the lowest storey: its storey rows and media lanes. The
+// engine's storey table is one too, with a level per storey of the drawing.
+struct tPipeRun {
+    std::vector<std::unique_ptr<tPipeRunLevel>> levels;
+    tLane lanes[3];
+
+    // The level of that storey number, inserted in order when missing.
+    tPipeRunLevel& levelOf(int storeyNumber, double drawingUnit);
+    // A new level at `index` for the storey of that number (its key and heights when the drawing
+    // has it, the defaults otherwise).
+    tPipeRunLevel& insertLevel(std::size_t index, int storeyNumber, double drawingUnit);
+    tLane* laneOf(int medium);
+};
+
+// One branch line of a storey row.
+struct tGraphNodeChain {
+    int medium = 0;
+    CString name = "Rigid";
+    int state = -1;
+    tPipeRunLevel* level = nullptr;
+    std::vector<tGraphNode*> nodes;
+    double height = kMaxDouble;
+};
+
+// The graph of one plant.
+struct tGraph {
+    tGraphNode* root = nullptr;
+    std::unordered_map<const tvxNetBauteil*, tvxNetTeilstrecke*> sectionOfComponent;
+    std::unordered_map<const tvxNetBauteil*, std::unique_ptr<tGraphNode>> nodeOfComponent;
+    // The nodes in the order they were made, for walks that must not depend on hashing.
+    std::vector<tGraphNode*> nodesInOrder;
+    std::vector<std::unique_ptr<tGraphNodeChain>> chains;
+
+    // The component's node, made (with its block and layer name) when missing.
+    tGraphNode* nodeFor(tvxNetBauteil* component);
+    tGraphNode* findNode(const tvxNetBauteil* component) const;
+    void clearNodes();
+};
+
+} // namespace SC

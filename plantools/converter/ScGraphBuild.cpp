@@ -1,0 +1,241 @@
+// The scheme converter's graph: sections cut into entities, one graph per plant from its first
+// component, the nodes' connection points and storeys.
+#include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/converter/CScConverter.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/namedvalues/CQxRnModuleExports.h"
+
+#include <unordered_set>
+
+using SC::tGraphNode;
+using SC::tvxNetAnlage;
+using SC::tvxNetAnschluss;
+using SC::tvxNetBauteil;
+using SC::tvxNetTeilstrecke;
+
+namespace {
+
+host::geom::Vector3d scPipeDirection(const tvxNetBauteil& pipe)
+{
+    host::db::ObjectPtr<host::db::Line> line(pipe.id);
+    return line ? line->end() - line->start() : host::geom::Vector3d(0, 0, 0);
+}
+
+CString scBlockName(const tvxNetBauteil& component)
+{
+    host::db::ObjectPtr<host::db::BlockReference> ref(component.id);
+    return ref ? CString(ref->blockName().c_str()) : CString();
+}
+
+} // namespace
+
+bool CScConverter::isBranchComponent(const tvxNetBauteil& component) const
+{
+    return m_calcModule && m_calcModule->isComponentOfKind(component.key, 3) != 0;
+}
+
+bool CScConverter::isEndComponent(const tvxNetBauteil& component) const
+{
+    if (m_calcModule && m_calcModule->isComponentOfKind(component.key, 1) != 0)
+        return true;
+    CConnEngine* engine = CConnEngine::getInstance();
+    return (engine->getObjectMediumMask(component.id) & ConnTypes::kGenericPoint) == 0;
+}
+
+bool CScConverter::isBend(const tvxNetBauteil& component) const
+{
+    return m_calcModule && m_calcModule->isComponentOfKind(component.key, 2) != 0 &&
+           scBlockName(component).Left(5) == "FIT_R";
+}
+
+void CScConverter::buildSectionEntities(tvxNetTeilstrecke& section)
+{
+    section.entities.clear();
+    host::geom::Vector3d last(0, 0, 0);
+    const host::geom::Vector3d z(0, 0, 1);
+    for (tvxNetBauteil* component : section.components) {
+        SC::tEntity* current = section.entities.empty() ? nullptr : section.entities.back().get();
+        bool fresh = true;
+        if (current && current->kind == tvxNetBauteil::kPipe) {
+            if (component->kind == tvxNetBauteil::kPipe) {
+                const host::geom::Vector3d dir = scPipeDirection(*component);
+                fresh = !(dir.isPerpendicularTo(z, m_tolerance) &&
+                          last.isPerpendicularTo(z, m_tolerance));
+                last = dir;
+            } else if (component->kind == tvxNetBauteil::kBlock) {
+                fresh = !isBend(*component);
+            }
+        } else if (component->kind == tvxNetBauteil::kPipe) {
+            last = scPipeDirection(*component);
+        }
+        if (fresh) {
+            section.entities.push_back(std::make_unique<SC::tEntity>());
+            current = section.entities.back().get();
+        }
+        if (current->kind == -1) {
+            current->kind = component->kind;
+            if (component->kind == tvxNetBauteil::kBlock) {
+                current->block = std::make_unique<SC::tBlock>();
+                current->block->component = component;
+            }
+        }
+        if (current->kind == tvxNetBauteil::kPipe)
+            current->pipes.push_back(component);
+    }
+}
+
+void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGraphNode* parent,
+                              tvxNetAnschluss* start)
+{
+    SC::tGraph& graph = plant.graph;
+    struct tTask {
+        tvxNetBauteil* component;
+        tGraphNode* parent;
+        tvxNetAnschluss* start;
+    };
+    if (!parent) {
+        if (!graph.sectionOfComponent.count(component) || !component ||
+            component->kind != tvxNetBauteil::kBlock || component->connections.empty())
+            return;
+        parent = graph.nodeFor(component);
+        start = component->connections.front().get();
+        graph.root = parent;
+    }
+    // Every branch component is walked once: a net with a ring comes back to one it has walked.
+    std::unordered_set<const tvxNetBauteil*> walked;
+    if (parent->component)
+        walked.insert(parent->component);
+    std::vector<tTask> tasks{{component, parent, start}};
+    const std::size_t sectionCount = m_net.sections.size();
+    while (!tasks.empty()) {
+        const tTask task = tasks.back();
+        tasks.pop_back();
+        const auto found = graph.sectionOfComponent.find(task.component);
+        if (found == graph.sectionOfComponent.end())
+            continue;
+        std::size_t steps = 0;
+        for (tvxNetTeilstrecke* section = found->second; section && steps <= sectionCount;
+             section = section->next, ++steps) {
+            if (section->components.empty())
+                continue;
+            tvxNetBauteil* last = section->components.back();
+            // The parent's own block closes no way of its own.
+            if (last->kind != tvxNetBauteil::kBlock || last == task.parent->component)
+                continue;
+            if (isBranchComponent(*last)) {
+                tGraphNode* branch = graph.nodeFor(last);
+                task.parent->connections.push_back({branch, task.start, nullptr, {}});
+                if (!walked.insert(last).second)
+                    break;
+                const std::size_t way = task.parent->connections.size() - 1;
+                std::vector<tTask> below;
+                for (const auto& connection : last->connections) {
+                    tvxNetBauteil* next = connection->connected;
+                    const auto of =
+                        next ? graph.sectionOfComponent.find(next) : graph.sectionOfComponent.end();
+                    if (of == graph.sectionOfComponent.end())
+                        continue;
+                    if (of->second == section)
+                        task.parent->connections[way].end = connection.get();
+                    else
+                        below.push_back({next, branch, connection.get()});
+                }
+                tasks.insert(tasks.end(), below.rbegin(), below.rend());
+                break;
+            }
+            if (isEndComponent(*last)) {
+                tGraphNode* end = graph.nodeFor(last);
+                task.parent->connections.push_back({end, task.start, nullptr, {section}});
+                break;
+            }
+        }
+    }
+}
+
+bool CScConverter::storeyOfLayer(const CString& layer, int& storey)
+{
+    storey = SC::kNoStorey;
+    const auto cached = m_storeyCache.find(layer);
+    if (cached != m_storeyCache.end()) {
+        storey = cached->second;
+    } else {
+        LayerNameParts parts;
+        if (tvxFrameworkManager::instance().deComposeLayername(layer, parts)) {
+            const CString& key = frame3d::partOf(parts, frame3d::LayerPart::Geschoss);
+            if (!key.IsEmpty())
+                if (const auto record = tvxGeschossManager::instance().getAtDictkuerzel(key))
+                    storey = record->number;
+        }
+        m_storeyCache[layer] = storey;
+    }
+    return storey != SC::kNoStorey;
+}
+
+bool CScConverter::storeyOfHeight(double z, int& storey) const
+{
+    for (std::size_t i = 0; i < m_storeyTable.levels.size(); ++i) {
+        const SC::tPipeRunLevel& level = *m_storeyTable.levels[i];
+        if (level.bottom > z)
+            return false;
+        if (level.bottom <= z && z < level.top) {
+            storey = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CScConverter::buildGraphs()
+{
+    m_storeyTable.levels.clear();
+    const std::size_t storeys = tvxGeschossManager::instance().getAll().size();
+    for (std::size_t i = 0; i < storeys; ++i)
+        m_storeyTable.insertLevel(i, static_cast<int>(i), m_drawingUnit);
+
+    CConnEngine* engine = CConnEngine::getInstance();
+    for (auto& plant : m_net.plants) {
+        plant->graph.clearNodes();
+        for (auto& flowPath : plant->flowPaths)
+            for (tvxNetTeilstrecke* section : flowPath->sections)
+                buildSectionEntities(*section);
+        if (plant->flowPaths.empty() || plant->flowPaths.front()->sections.empty() ||
+            plant->flowPaths.front()->sections.front()->components.empty())
+            continue;
+        buildGraph(*plant, plant->flowPaths.front()->sections.front()->components.front(), nullptr,
+                   nullptr);
+
+        for (tGraphNode* node : plant->graph.nodesInOrder) {
+            node->attributes.clear();
+            if (!node->component)
+                continue;
+            ConnTypes::AttrArray points;
+            engine->getConnections(node->component->id, ConnTypes::kAnyMedium, true, points);
+            for (const auto& connection : node->component->connections) {
+                for (const ConnTypes::tAttrData& point : points) {
+                    if (point.position.isEqualTo(connection->position, m_tolerance)) {
+                        SC::tAttribute attribute;
+                        attribute.data = point;
+                        attribute.connection = connection.get();
+                        node->attributes.push_back(attribute);
+                        break;
+                    }
+                }
+            }
+            int storey = SC::kNoStorey;
+            if (storeyOfLayer(node->layer, storey)) {
+                node->storey = storey;
+                if (isBranchComponent(*node->component) && !node->component->connections.empty()) {
+                    int refined = storey;
+                    if (storeyOfHeight(node->component->connections.front()->position.z, refined))
+                        node->storey = refined;
+                }
+            } else {
+                node->storey = SC::kNoStorey;
+            }
+        }
+    }
+}

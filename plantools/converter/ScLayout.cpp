@@ -1,0 +1,246 @@
+// The scheme converter's layout: the plants' pipe runs with their storey rows, the nodes placed
+// in the rows, the media lanes at each run's left edge, and the branch-line chains.
+#include "plantools/converter/CScConfig.h"
+#include "plantools/converter/CScConverter.h"
+#include "platform/cadkitarx/BlockInsert.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/BlockFile.h"
+#include "platform/host/geom/Matrix3d.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+using SC::tGraphNode;
+
+using SC::tvxNetAnlage;
+
+void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIndex)
+{
+    // The walk keeps its own stack, and visits each node once: a ring in the net ends it.
+    struct tVisit {
+        tGraphNode* node;
+        int run;
+    };
+    std::vector<tVisit> stack{{node, runIndex}};
+    std::unordered_set<const tGraphNode*> seen;
+    while (!stack.empty()) {
+        tVisit visit = stack.back();
+        stack.pop_back();
+        tGraphNode* n = visit.node;
+        if (!n || !n->component || !seen.insert(n).second)
+            continue;
+        if (n->layer.Find("_TWW") >= 1)
+            continue;
+        if (n->storey >= 1 && n->storey <= SC::kNoStorey - 1) {
+            if (visit.run < 0) {
+                plant.runs.push_back(std::make_unique<SC::tPipeRun>());
+                visit.run = static_cast<int>(plant.runs.size()) - 1;
+            }
+            SC::tPipeRunLevel& level =
+                plant.runs[static_cast<std::size_t>(visit.run)]->levelOf(n->storey, m_drawingUnit);
+            // Each node is visited once, so it is in no row yet.
+            level.nodes.push_back(n);
+        }
+        const bool branch = isBranchComponent(*n->component);
+        std::vector<std::size_t> order(n->connections.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        if (branch && n->connections.size() == 2 && n->connections[1].start) {
+            const SC::tAttribute* p2 = n->attributeWithTag("P2");
+            if (p2 && p2->connection == n->connections[1].start)
+                std::swap(order[0], order[1]);
+        }
+        int run = visit.run;
+        std::vector<tVisit> children;
+        for (std::size_t i : order) {
+            tGraphNode* child = n->connections[i].node;
+            if (!child)
+                continue;
+            // A rising outlet of a branch component below the first storey starts a new run.
+            if (branch && child->component && isBranchComponent(*child->component) &&
+                n->storey < child->storey && n->storey < 1)
+                run = -1;
+            children.push_back({child, run});
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
+
+double CScConverter::nodeHeight(const tGraphNode& node) const
+{
+    if (node.component) {
+        host::db::ObjectPtr<host::db::BlockReference> ref(node.component->id);
+        if (ref)
+            return ref->position().z;
+        // A reference that does not open: the height of its net connection.
+        if (!node.component->connections.empty())
+            return node.component->connections.front()->position.z;
+    }
+    return 0.0;
+}
+
+bool CScConverter::measureSymbol(tGraphNode& node)
+{
+    const CString key = node.name2d.IsEmpty() ? node.name : node.name2d;
+    const auto cached = m_symbolExtents.find(key);
+    if (cached != m_symbolExtents.end()) {
+        node.extents = cached->second;
+        return true;
+    }
+    if (!m_measureDrawing)
+        m_measureDrawing = std::make_unique<host::db::Database>();
+    const auto file = host::dxf::findBlockFile((key + ".dwg").str(), {m_symbolFolder.str()});
+    if (!file)
+        return false;
+    const host::db::ObjectId block =
+        BlockDefLoad(m_measureDrawing.get(), CString(file->string()), key);
+    if (block.isNull())
+        return false;
+    auto ref = std::make_unique<host::db::BlockReference>();
+    ref->setBlockTableRecord(block);
+    ref->setPosition(host::geom::Point3d(0, 0, 0));
+    (void)ref->setScaleFactors(host::geom::Scale3d{m_drawingUnit, m_drawingUnit, m_drawingUnit});
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(m_measureDrawing->modelSpaceId(),
+                                                          host::db::OpenMode::ForWrite);
+    if (!space)
+        return false;
+    const auto appended = space->appendEntity(std::move(ref));
+    space.close();
+    if (!appended)
+        return false;
+    node.drawnId = *appended;
+    bool measured = false;
+    {
+        host::db::ObjectPtr<host::db::BlockReference> placed(*appended,
+                                                             host::db::OpenMode::ForWrite);
+        if (placed) {
+            if (const auto extents = placed->getGeomExtents()) {
+                node.extents = *extents;
+                m_symbolExtents[key] = *extents;
+                measured = true;
+            }
+            (void)placed->erase();
+        }
+    }
+    node.drawnId = host::db::ObjectId();
+    return measured;
+}
+
+void CScConverter::nodeExtents(tGraphNode& node)
+{
+    if (node.name == "FIT_T") {
+        node.extents =
+            host::geom::Extents3d(host::geom::Point3d(0, 0, 0), host::geom::Point3d(0, 0, 0));
+        return;
+    }
+    if (mapTo2dName(node.name, node.name2d)) {
+        measureSymbol(node);
+        return;
+    }
+    if (!node.component)
+        return;
+    host::db::ObjectPtr<host::db::BlockReference> ref(node.component->id);
+    if (!ref)
+        return;
+    const auto extents = ref->getGeomExtents();
+    if (!extents)
+        return;
+    host::geom::Extents3d e = *extents;
+    e.transformBy(
+        host::geom::Matrix3d::translation(host::geom::Point3d(0, 0, 0) - ref->position()));
+    if (ref->rotation() != 0.0 &&
+        ref->normal().isParallelTo(host::geom::Vector3d(0, 0, 1), m_tolerance))
+        e.transformBy(host::geom::Matrix3d::rotation(-ref->rotation(), ref->normal()));
+    node.extents = e;
+}
+
+void CScConverter::layout()
+{
+    for (auto& plant : m_net.plants) {
+        plant->runs.clear();
+        if (plant->graph.root)
+            assignToRuns(*plant, plant->graph.root, -1);
+        // Every plant starts at x = 0: two plants stand on top of each other.
+        double startX = 0.0;
+        for (auto& run : plant->runs) {
+            for (auto& level : run->levels)
+                for (tGraphNode* node : level->nodes)
+                    nodeExtents(*node);
+            for (std::size_t k = 0; k < m_media.size(); ++k) {
+                if (SC::tLane* lane = run->laneOf(m_media[k])) {
+                    lane->medium = m_media[k];
+                    lane->lower.x = lane->upper.x =
+                        startX + 120.0 * m_drawingUnit * static_cast<double>(k);
+                }
+            }
+            double right = SC::kMinDouble;
+            for (auto& level : run->levels) {
+                double cursor = startX;
+                for (tGraphNode* node : level->nodes) {
+                    const bool empty = node->extents.isEmpty();
+                    cursor += m_nodeGap - (empty ? 0.0 : node->extents.minPoint().x);
+                    node->position.x = cursor;
+                    node->position.y = nodeHeight(*node);
+                    if (node->name == "X_THERME_HSG_3")
+                        node->position.y -= 1200.0 * m_drawingUnit;
+                    node->position.z = 0.0;
+                    cursor += empty ? 0.0 : node->extents.maxPoint().x;
+                    right = std::max(right, cursor);
+                }
+            }
+            startX = 500.0 * m_drawingUnit + right;
+        }
+    }
+}
+
+void CScConverter::buildChains()
+{
+    std::vector<int> media;
+    double step = 0.0;
+    switch (m_config ? m_config->getNetType() : -1) {
+    case 0:
+        media = {16, 8};
+        step = 50.0;
+        break;
+    case 1:
+        media = {1, 2};
+        step = 40.0;
+        break;
+    case 2:
+        media = {8192};
+        break;
+    case 3:
+        media = {128};
+        break;
+    default:
+        return;
+    }
+    for (auto& plant : m_net.plants) {
+        for (auto& run : plant->runs) {
+            for (auto& level : run->levels) {
+                if (level->storeyNumber == 0)
+                    continue;
+                double offset = 0.0;
+                for (int medium : media) {
+                    auto chain = std::make_unique<SC::tGraphNodeChain>();
+                    chain->medium = medium;
+                    chain->state = 0;
+                    chain->level = level.get();
+                    chain->height =
+                        level->reference - 30.0 * m_drawingUnit - offset * m_drawingUnit;
+                    for (tGraphNode* node : level->nodes) {
+                        if (node->name == "FIT_T")
+                            chain->height = node->position.y - offset * m_drawingUnit;
+                        else if (node->hasMedium(medium))
+                            chain->nodes.push_back(node);
+                    }
+                    plant->graph.chains.push_back(std::move(chain));
+                    offset += step;
+                }
+            }
+        }
+    }
+}

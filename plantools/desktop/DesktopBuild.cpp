@@ -12,9 +12,11 @@
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
 #include "plantools/desktop/CDlgDesktopConfiguration.h"
+#include "plantools/desktop/CDlgELayer.h"
 #include "plantools/desktop/CDlgEinbauart.h"
 #include "plantools/desktop/CDlgGeschossSchnitt.h"
 #include "plantools/desktop/CDlgNummerierung.h"
+#include "plantools/desktop/CDlgZeichnen.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
 #include "plantools/facility/CFmDbMatchDlg.h"
@@ -54,8 +56,7 @@ template <ToolPageId Id> constexpr deskshell::PageFactory page()
 constexpr deskshell::ItemHandler kPlain = &onPlainCommandItem;
 
 constexpr DesktopItemSpec kItems[] = {
-    {"DlgZeichnen", kFixed, "", CaptionKind::None, nullptr, page<ToolPageId::Zeichnen>(), 0,
-     kAlways},
+    {"DlgZeichnen", kFixed, "", CaptionKind::None, nullptr, &CDlgZeichnen::CreateWnd, 0, kAlways},
     {"DlgRohrleitung", kExpand, "Rohrkonstruktion <", kText, &onPipeConstructionHeader,
      &CDlgRohrleitung::CreateWnd, 1, kAlways},
     {"DlgEinbauteile", kExpand, "Einbauteile <", kText, &onInlinePartsHeader,
@@ -136,8 +137,7 @@ constexpr DesktopItemSpec kItems[] = {
      ItemCondition::DxfConverter},
     {"bnMultiDwgEdit", kButton, "Multi-DWG Editor ...", kText, kPlain, nullptr, 0, kAlways},
     {"bnLVW", kButton, "Layer-Verwaltung ...", kText, kPlain, nullptr, 0, kAlways},
-    {"DlgELayer", kExpand, "ELayer <", kText, &onELayerHeader, page<ToolPageId::ELayer>(), 0,
-     kAlways},
+    {"DlgELayer", kExpand, "ELayer <", kText, &onELayerHeader, &CDlgELayer::CreateWnd, 0, kAlways},
     {"DlgEinstellungen", kExpand, "Einstellungen", kText, nullptr,
      page<ToolPageId::Einstellungen>(), 0, kAlways},
     {"DlgAbfragen", kExpand, "Abfragen", kText, nullptr, page<ToolPageId::Abfragen>(), 0, kAlways},

@@ -4,6 +4,8 @@
 
 #include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/drafting/commands/BlockCommands.h"
+#include "plantools/drafting/commands/ConstructionLayer.h"
+#include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 
@@ -106,6 +108,12 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
     const std::map<std::string, shared::CommandHandler> handlers{
         {"ANBINDEN_STARR", &connect::anbindenStarrCommand},
         {"WINKEL", &drafting::winkelCommand},
+        {"ELAYER", &drafting::elayerCommand},
+        {"COPYLAYER", &drafting::copyLayerCommand},
+        {"MOVELAYER", &drafting::moveLayerCommand},
+        {"DELLAYER", &drafting::delLayerCommand},
+        {"KLAYER", &drafting::klayerCommand},
+        {"EIGHOLEN", &drafting::eigHolenCommand},
         {"DACHABLAUF", &drainage::dachablaufCommand},
         {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand}};
     for (const auto& [name, handler] : handlers) {
@@ -116,13 +124,7 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
     const std::set<std::string> notAvailable{"HOLEANFANG",
                                              "HOLEANSCHLUSS",
                                              "EIGWECHS",
-                                             "ELAYER",
-                                             "COPYLAYER",
-                                             "MOVELAYER",
-                                             "DELLAYER",
                                              "LAYERVERWALTUNG",
-                                             "KLAYER",
-                                             "EIGHOLEN",
                                              "KNOTEN",
                                              "KREUZUNG",
                                              "LEGENDE",

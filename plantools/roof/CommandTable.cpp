@@ -16,6 +16,7 @@
 #include "plantools/drafting/StoreySection.h"
 #include "plantools/drafting/commands/BlockCommands.h"
 #include "plantools/drafting/commands/BlockNumbering.h"
+#include "plantools/drafting/commands/CLayerVerwaltung.h"
 #include "plantools/drafting/commands/ConstructionLayer.h"
 #include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
@@ -61,7 +62,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"COPYLAYER", kModal, &drafting::copyLayerCommand},
     {"MOVELAYER", kModal, &drafting::moveLayerCommand},
     {"DELLAYER", kModal, &drafting::delLayerCommand},
-    {"LAYERVERWALTUNG", kTransparent, &shared::commandNotAvailable},
+    {"LAYERVERWALTUNG", kTransparent, &drafting::layerVerwaltungCommand},
     {"KLAYER", kModal, &drafting::klayerCommand},
     {"EIGHOLEN", kModal, &drafting::eigHolenCommand},
     {"WINKEL", kModal, &drafting::winkelCommand},

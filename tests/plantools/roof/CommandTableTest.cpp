@@ -4,6 +4,7 @@
 
 #include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/drafting/commands/BlockCommands.h"
+#include "plantools/drafting/commands/CLayerVerwaltung.h"
 #include "plantools/drafting/commands/ConstructionLayer.h"
 #include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
@@ -114,6 +115,7 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         {"DELLAYER", &drafting::delLayerCommand},
         {"KLAYER", &drafting::klayerCommand},
         {"EIGHOLEN", &drafting::eigHolenCommand},
+        {"LAYERVERWALTUNG", &drafting::layerVerwaltungCommand},
         {"DACHABLAUF", &drainage::dachablaufCommand},
         {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand}};
     for (const auto& [name, handler] : handlers) {
@@ -121,37 +123,15 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"HOLEANFANG",
-                                             "HOLEANSCHLUSS",
-                                             "EIGWECHS",
-                                             "LAYERVERWALTUNG",
-                                             "KNOTEN",
-                                             "KREUZUNG",
-                                             "LEGENDE",
-                                             "TEILAENDERN",
-                                             "RotateRaster",
-                                             "EINBAUTEILEDIT",
-                                             "GASZAEHLER",
-                                             "STROMPFAD",
-                                             "TEXTLINIE",
-                                             "ERSETZEN",
-                                             "LEITUNGSHOEHE",
-                                             "UEBERSETZUNG",
-                                             "FMATT2BLOCKATT",
-                                             "FmaBeschriften",
-                                             "FMINFO",
-                                             "FMBEREINIG",
-                                             "FmaAktualisieren",
-                                             "MultiDwgEdit",
-                                             "DACHASSISTENT",
-                                             "EDITUMLENKUNG",
-                                             "INSERTUNETZ",
-                                             "INSERTTUBE",
-                                             "HygieneAssistent",
-                                             "SprinklerAssistent",
-                                             "SprinklerRoomAssist",
-                                             "Hydraulics",
-                                             "KvrnCompose"};
+    const std::set<std::string> notAvailable{
+        "HOLEANFANG",     "HOLEANSCHLUSS",    "EIGWECHS",           "KNOTEN",
+        "KREUZUNG",       "LEGENDE",          "TEILAENDERN",        "RotateRaster",
+        "EINBAUTEILEDIT", "GASZAEHLER",       "STROMPFAD",          "TEXTLINIE",
+        "ERSETZEN",       "LEITUNGSHOEHE",    "UEBERSETZUNG",       "FMATT2BLOCKATT",
+        "FmaBeschriften", "FMINFO",           "FMBEREINIG",         "FmaAktualisieren",
+        "MultiDwgEdit",   "DACHASSISTENT",    "EDITUMLENKUNG",      "INSERTUNETZ",
+        "INSERTTUBE",     "HygieneAssistent", "SprinklerAssistent", "SprinklerRoomAssist",
+        "Hydraulics",     "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

@@ -11,9 +11,11 @@
 #include "plantools/connect/symbols/CDlgSymbolEdit.h"
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
+#include "plantools/desktop/CDlgAbfragen.h"
 #include "plantools/desktop/CDlgDesktopConfiguration.h"
 #include "plantools/desktop/CDlgELayer.h"
 #include "plantools/desktop/CDlgEinbauart.h"
+#include "plantools/desktop/CDlgEinstellungen.h"
 #include "plantools/desktop/CDlgGeschossSchnitt.h"
 #include "plantools/desktop/CDlgNummerierung.h"
 #include "plantools/desktop/CDlgZeichnen.h"
@@ -138,9 +140,9 @@ constexpr DesktopItemSpec kItems[] = {
     {"bnMultiDwgEdit", kButton, "Multi-DWG Editor ...", kText, kPlain, nullptr, 0, kAlways},
     {"bnLVW", kButton, "Layer-Verwaltung ...", kText, kPlain, nullptr, 0, kAlways},
     {"DlgELayer", kExpand, "ELayer <", kText, &onELayerHeader, &CDlgELayer::CreateWnd, 0, kAlways},
-    {"DlgEinstellungen", kExpand, "Einstellungen", kText, nullptr,
-     page<ToolPageId::Einstellungen>(), 0, kAlways},
-    {"DlgAbfragen", kExpand, "Abfragen", kText, nullptr, page<ToolPageId::Abfragen>(), 0, kAlways},
+    {"DlgEinstellungen", kExpand, "Einstellungen", kText, nullptr, &CDlgEinstellungen::CreateWnd, 0,
+     kAlways},
+    {"DlgAbfragen", kExpand, "Abfragen", kText, nullptr, &CDlgAbfragen::CreateWnd, 0, kAlways},
     {"bnZeichnungshilfen", kButton, "Zeichnungshilfen ...", kText, &onDrawingAidsButton, nullptr, 0,
      kAlways},
     {"bnPlot", kButton, "Plotten ...", kText, &onPlotButton, nullptr, 0, kAlways},

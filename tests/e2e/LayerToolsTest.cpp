@@ -59,10 +59,10 @@ const char* const kLayerScript =
     "KLAYER\n\n"
     "LINE\n0,700\n100,700\n\n"
     "KLAYER\nZurücksetzen\n"
-    // The properties of the line on "A-1" become the current ones.
+    // The properties of the line on "A-1" become the current ones (with the framework's layer
+    // manager on, its layer and the key parts of its name).
     "EIGHOLEN\n50,100\n"
-    "(getvar \"CECOLOR\")\n"
-    "(getvar \"CLAYER\")\n";
+    "CLAYER\n\n";
 
 struct LayerState {
     bool off = false;
@@ -103,8 +103,7 @@ TEST(LayerTools, LayersSwitchedEmptiedCopiedAndMovedByTheirExactNames)
     EXPECT_TRUE(result.hasLine("Der aktuelle Layer kann nicht ausgeschaltet werden!"))
         << result.transcript;
     EXPECT_TRUE(result.hasLine("Ungültiger Layername.")) << result.transcript;
-    EXPECT_TRUE(result.hasLine("(getvar \"CECOLOR\")\n256")) << result.transcript;
-    EXPECT_TRUE(result.hasLine("(getvar \"CLAYER\")\nA-1")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Enter new value for CLAYER <\"A-1\">:")) << result.transcript;
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
 
     const LayerDrawing d = readLayerDrawing(output);

@@ -107,6 +107,41 @@ host::db::Database* commandDrawing()
     return host::db::workingDatabase();
 }
 
+// The objects of the source layer and the target layer of COPYLAYER and MOVELAYER; no objects
+// when the user cancelled, a layer is missing or the source is empty. The target is made when
+// it is missing, unless it must exist.
+struct LayerTransfer {
+    std::vector<ObjectId> ids;
+    ObjectId target;
+};
+
+LayerTransfer chooseTransfer(host::db::Database* db, bool targetMustExist)
+{
+    if (!db)
+        return {};
+    const auto source =
+        chooseLayer("\nQuell-Layer/<Objekt>: |CMD|<Quell-Layer|Quell-Layer>", "\nQuell-Layer: ");
+    if (!source)
+        return {};
+    const auto target =
+        chooseLayer("\nZiel-Layer/<Objekt>: |CMD|<Ziel-Layer|Ziel-Layer>", "\nZiel-Layer: ");
+    if (!target)
+        return {};
+    const bool exist =
+        targetMustExist ? layersExist(*db, {&*source, &*target}) : layersExist(*db, {&*source});
+    if (!exist)
+        return {};
+    LayerTransfer transfer;
+    transfer.ids = objectsOnLayer(*db, *source);
+    if (transfer.ids.empty())
+        return {};
+    ensureLayer(*db, *target);
+    transfer.target = db->findLayer(*target);
+    if (transfer.target.isNull())
+        return {};
+    return transfer;
+}
+
 } // namespace
 
 std::string exactNamePattern(std::string_view name)
@@ -132,28 +167,13 @@ std::vector<ObjectId> objectsOnLayer(const host::db::Database& db, const std::st
 
 void copyLayerCommand()
 {
-    host::db::Database* db = commandDrawing();
-    if (!db)
-        return;
-    const auto source =
-        chooseLayer("\nQuell-Layer/<Objekt>: |CMD|<Quell-Layer|Quell-Layer>", "\nQuell-Layer: ");
-    if (!source)
-        return;
-    const auto target =
-        chooseLayer("\nZiel-Layer/<Objekt>: |CMD|<Ziel-Layer|Ziel-Layer>", "\nZiel-Layer: ");
-    if (!target || !layersExist(*db, {&*source}))
-        return;
-    const std::vector<ObjectId> ids = objectsOnLayer(*db, *source);
-    if (ids.empty())
-        return;
-    ensureLayer(*db, *target);
-    const ObjectId targetLayer = db->findLayer(*target);
-    if (targetLayer.isNull())
+    const LayerTransfer transfer = chooseTransfer(commandDrawing(), false);
+    if (transfer.ids.empty())
         return;
     host::db::ads_name set{};
     if (host::editor::acedSSAdd(nullptr, nullptr, set) != host::db::RTNORM)
         return;
-    for (ObjectId id : ids) {
+    for (ObjectId id : transfer.ids) {
         host::db::ads_name name{};
         if (host::db::acdbGetAdsName(name, id) == 0)
             (void)host::editor::acedSSAdd(name, set, set);
@@ -166,31 +186,14 @@ void copyLayerCommand()
     host::editor::acedSSFree(set);
     collect.Collect();
     for (ObjectId made : collect.GetIds())
-        putOnLayer(made, targetLayer);
+        putOnLayer(made, transfer.target);
 }
 
 void moveLayerCommand()
 {
-    host::db::Database* db = commandDrawing();
-    if (!db)
-        return;
-    const auto source =
-        chooseLayer("\nQuell-Layer/<Objekt>: |CMD|<Quell-Layer|Quell-Layer>", "\nQuell-Layer: ");
-    if (!source)
-        return;
-    const auto target =
-        chooseLayer("\nZiel-Layer/<Objekt>: |CMD|<Ziel-Layer|Ziel-Layer>", "\nZiel-Layer: ");
-    if (!target || !layersExist(*db, {&*source, &*target}))
-        return;
-    const std::vector<ObjectId> ids = objectsOnLayer(*db, *source);
-    if (ids.empty())
-        return;
-    ensureLayer(*db, *target);
-    const ObjectId targetLayer = db->findLayer(*target);
-    if (targetLayer.isNull())
-        return;
-    for (ObjectId id : ids)
-        putOnLayer(id, targetLayer);
+    const LayerTransfer transfer = chooseTransfer(commandDrawing(), true);
+    for (ObjectId id : transfer.ids)
+        putOnLayer(id, transfer.target);
 }
 
 void delLayerCommand()

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 
 namespace plantools::drafting {
 namespace {
@@ -235,6 +236,12 @@ struct LayerTree::Walk {
     LayerPartValues keys;
     std::vector<std::string> designations;
     std::vector<int> pathNodes;
+    // The records split by the mask by the key of their values at the levels, and by the key
+    // of the upper levels for those without a value of the leaf part and without a medium; the
+    // others are found by the patterns alone.
+    std::unordered_map<std::string, std::vector<int>> byLeaf;
+    std::unordered_map<std::string, std::vector<int>> byParent;
+    std::vector<int> undecomposed;
 };
 
 int LayerTree::addNode(const std::string& text, int parent)
@@ -296,23 +303,45 @@ void LayerTree::updateAncestors(int node)
         m_nodes[static_cast<std::size_t>(p)].image = combinedImage(p);
 }
 
-bool LayerTree::matches(const LayerRecord& layer, const std::vector<int>& levels,
-                        const LayerPartValues& keys, bool upperOnly) const
+// The key of a record's (or a walk's) values at the levels, the leaf left out for a parent.
+std::string LayerTree::levelKey(const std::vector<int>& levels, const LayerPartValues& values,
+                                bool upperOnly)
 {
-    if (!layer.decomposed)
-        return false;
-    for (std::size_t d = 0; d < levels.size(); ++d) {
-        const auto part = static_cast<std::size_t>(levels[d]);
-        const bool leaf = d + 1 == levels.size();
-        if (upperOnly && leaf) {
-            if (!layer.values[part].empty())
-                return false;
-            continue;
-        }
-        if (!sameText(layer.values[part], keys[part]))
-            return false;
+    std::string key;
+    for (std::size_t d = 0; d + (upperOnly ? 1 : 0) < levels.size(); ++d) {
+        for (char c : values[static_cast<std::size_t>(levels[d])])
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        key += '\x1f';
     }
-    return !upperOnly || layer.values[kMedium].empty();
+    return key;
+}
+
+// Hangs the layers not yet placed that carry the walk's keys, or whose names (not split by the
+// mask) match the pattern, under the node of the walk's path at that depth, made where missing.
+void LayerTree::attachMatching(Walk& w, int depth, const std::string& pattern, bool upperOnly)
+{
+    std::vector<int> matched;
+    const auto& index = upperOnly ? w.byParent : w.byLeaf;
+    if (auto it = index.find(levelKey(w.levels, w.keys, upperOnly)); it != index.end())
+        for (int i : it->second)
+            if (!m_layers[static_cast<std::size_t>(i)].placed)
+                matched.push_back(i);
+    for (int i : w.undecomposed) {
+        const LayerRecord& layer = m_layers[static_cast<std::size_t>(i)];
+        if (!layer.placed && host::editor::wcMatch(layer.name, pattern))
+            matched.push_back(i);
+    }
+    if (matched.empty())
+        return;
+    std::sort(matched.begin(), matched.end());
+    const int node = ensurePath(w, depth);
+    for (int i : matched) {
+        m_layers[static_cast<std::size_t>(i)].placed = true;
+        m_layers[static_cast<std::size_t>(i)].node = node;
+        m_nodes[static_cast<std::size_t>(node)].layers.push_back(i);
+    }
+    m_nodes[static_cast<std::size_t>(node)].image = combinedImage(node);
+    updateAncestors(node);
 }
 
 void LayerTree::walk(Walk& w, int depth)
@@ -349,23 +378,7 @@ void LayerTree::walk(Walk& w, int depth)
                         pattern.pop_back();
                 pattern += '*';
             }
-            std::vector<int> matched;
-            for (std::size_t i = 0; i < m_layers.size(); ++i) {
-                const LayerRecord& layer = m_layers[i];
-                if (!layer.placed && (matches(layer, w.levels, w.keys, false) ||
-                                      host::editor::wcMatch(layer.name, pattern)))
-                    matched.push_back(static_cast<int>(i));
-            }
-            if (!matched.empty()) {
-                const int node = ensurePath(w, depth);
-                for (int i : matched) {
-                    m_layers[static_cast<std::size_t>(i)].placed = true;
-                    m_layers[static_cast<std::size_t>(i)].node = node;
-                    m_nodes[static_cast<std::size_t>(node)].layers.push_back(i);
-                }
-                m_nodes[static_cast<std::size_t>(node)].image = combinedImage(node);
-                updateAncestors(node);
-            }
+            attachMatching(w, depth, pattern, false);
             continue;
         }
         walk(w, depth + 1);
@@ -375,24 +388,7 @@ void LayerTree::walk(Walk& w, int depth)
         LayerPartValues keys = w.keys;
         keys[static_cast<std::size_t>(w.levels.back())].clear();
         keys[kMedium].clear();
-        const std::string pattern = composeLayerPattern(m_mask, keys);
-        std::vector<int> matched;
-        for (std::size_t i = 0; i < m_layers.size(); ++i) {
-            const LayerRecord& layer = m_layers[i];
-            if (!layer.placed && (matches(layer, w.levels, w.keys, true) ||
-                                  host::editor::wcMatch(layer.name, pattern)))
-                matched.push_back(static_cast<int>(i));
-        }
-        if (!matched.empty()) {
-            const int node = ensurePath(w, depth);
-            for (int i : matched) {
-                m_layers[static_cast<std::size_t>(i)].placed = true;
-                m_layers[static_cast<std::size_t>(i)].node = node;
-                m_nodes[static_cast<std::size_t>(node)].layers.push_back(i);
-            }
-            m_nodes[static_cast<std::size_t>(node)].image = combinedImage(node);
-            updateAncestors(node);
-        }
+        attachMatching(w, depth, composeLayerPattern(m_mask, keys), true);
     }
     w.keys[part].clear();
 }
@@ -412,6 +408,17 @@ void LayerTree::build(int levels)
             w.levels.push_back(layerPartIndex(m_mask.order[static_cast<std::size_t>(i)]));
         w.designations.resize(w.levels.size());
         w.pathNodes.assign(w.levels.size(), -1);
+        for (std::size_t i = 0; i < m_layers.size(); ++i) {
+            const LayerRecord& layer = m_layers[i];
+            if (!layer.decomposed) {
+                w.undecomposed.push_back(static_cast<int>(i));
+                continue;
+            }
+            w.byLeaf[levelKey(w.levels, layer.values, false)].push_back(static_cast<int>(i));
+            if (layer.values[static_cast<std::size_t>(w.levels.back())].empty() &&
+                layer.values[kMedium].empty())
+                w.byParent[levelKey(w.levels, layer.values, true)].push_back(static_cast<int>(i));
+        }
         walk(w, 0);
     }
     const int others = addNode("Sonstige", -1);

@@ -111,13 +111,14 @@ public:
 private:
     struct Walk;
     void walk(Walk& w, int depth);
+    void attachMatching(Walk& w, int depth, const std::string& pattern, bool upperOnly);
     int ensurePath(Walk& w, int depth);
     int addNode(const std::string& text, int parent);
     int imageOfLayers(const std::vector<int>& layers) const;
     void updateAncestors(int node);
     int combinedImage(int node) const;
-    bool matches(const LayerRecord& layer, const std::vector<int>& levels,
-                 const LayerPartValues& keys, bool upperOnly) const;
+    static std::string levelKey(const std::vector<int>& levels, const LayerPartValues& values,
+                                bool upperOnly);
 
     LayerMask m_mask;
     std::array<std::vector<LayerPartPair>, kLayerPartCount> m_pairs;

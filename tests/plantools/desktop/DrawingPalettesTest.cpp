@@ -104,3 +104,48 @@ TEST_F(SettingsPageTest, TheFactorSetsTheDrawingsLinetypeScaleAndAMissingLinetyp
     EXPECT_EQ(m_store->getInt("COLOR_ACHSEN", 2), 3);
     page.DestroyWindow();
 }
+
+namespace {
+
+class DrawingPaletteTest : public StoreHostFixture {
+protected:
+    DrawingPaletteTest() : StoreHostFixture("tvx_drawingpalette") {}
+};
+
+std::string currentLayer()
+{
+    return GETSETVAR("CLAYER", 5005, 0, 0).getString().str();
+}
+
+} // namespace
+
+TEST_F(DrawingPaletteTest, SwitchesFollowTheConstructionLayerAndTheSnapAngle)
+{
+    m_store->make("KLAYER_SAVED", CString(""), 0);
+    CDlgZeichnen page;
+    ASSERT_TRUE(page.Create(CDlgZeichnen::kTemplateId, nullptr));
+    EXPECT_EQ(page.currentItem(), 0) << "no stored aid: the first";
+    ASSERT_EQ(page.items().size(), 5u);
+    EXPECT_EQ(page.items()[4]->name, "Zoom");
+    EXPECT_TRUE(page.isPressed(CDlgZeichnen::kFang0));
+
+    // Pressed, the construction layer becomes current; released, the layer before comes back.
+    ASSERT_TRUE(page.pressButton("Konstruktionslayer"));
+    EXPECT_TRUE(page.isPressed(CDlgZeichnen::kKonstruktion));
+    EXPECT_EQ(currentLayer(), "Konstruktion");
+    EXPECT_EQ(m_store->getString("KLAYER_SAVED", 2), "0");
+    ASSERT_TRUE(page.pressButton("Konstruktionslayer"));
+    EXPECT_FALSE(page.isPressed(CDlgZeichnen::kKonstruktion));
+    EXPECT_EQ(currentLayer(), "0");
+
+    ASSERT_TRUE(page.pressButton("Fangwinkel45"));
+    EXPECT_DOUBLE_EQ(GETSETVAR("SNAPANG", 5001, 0, 0).getDouble(), 0.7853981633974483);
+    EXPECT_TRUE(page.isPressed(CDlgZeichnen::kFang45));
+    EXPECT_FALSE(page.isPressed(CDlgZeichnen::kFang0));
+    // Set by hand to a near angle: neither switch after the next refresh.
+    GETSETVAR("SNAPANG", 5001, 0, 0).set(0.79);
+    page.UpdateData(FALSE);
+    EXPECT_FALSE(page.isPressed(CDlgZeichnen::kFang45));
+    EXPECT_FALSE(page.isPressed(CDlgZeichnen::kFang0));
+    page.DestroyWindow();
+}

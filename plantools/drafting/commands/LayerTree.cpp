@@ -15,18 +15,13 @@ namespace {
 constexpr int kPlanType = 3;
 constexpr int kMedium = 5;
 
-bool sameText(const std::string& a, const std::string& b)
+// Values of parts compare without regard to case, as layer names do.
+std::string upperText(const std::string& text)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-bool containsText(const std::vector<std::string>& list, const std::string& text)
-{
-    return std::any_of(list.begin(), list.end(),
-                       [&](const std::string& s) { return sameText(s, text); });
+    std::string upper = text;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
 }
 
 std::string withoutMarkers(const std::string& mask)
@@ -211,8 +206,8 @@ void LayerTree::addLayer(LayerRecord record)
     record.decomposed = decomposeLayerName(m_mask, record.name, record.values);
     for (int part = 0; part < kLayerPartCount; ++part) {
         const std::string& value = record.values[static_cast<std::size_t>(part)];
-        if (!value.empty() && !containsText(m_found[static_cast<std::size_t>(part)], value))
-            m_found[static_cast<std::size_t>(part)].push_back(value);
+        if (!value.empty())
+            m_found[static_cast<std::size_t>(part)].insert(upperText(value));
     }
     m_layers.push_back(std::move(record));
 }
@@ -296,13 +291,6 @@ int LayerTree::combinedImage(int index) const
     return switched && normal ? kImageMixed : switched ? kImageSwitched : kImageNormal;
 }
 
-void LayerTree::updateAncestors(int node)
-{
-    for (int p = m_nodes[static_cast<std::size_t>(node)].parent; p >= 0;
-         p = m_nodes[static_cast<std::size_t>(p)].parent)
-        m_nodes[static_cast<std::size_t>(p)].image = combinedImage(p);
-}
-
 // The key of a record's (or a walk's) values at the levels, the leaf left out for a parent.
 std::string LayerTree::levelKey(const std::vector<int>& levels, const LayerPartValues& values,
                                 bool upperOnly)
@@ -341,7 +329,6 @@ void LayerTree::attachMatching(Walk& w, int depth, const std::string& pattern, b
         m_nodes[static_cast<std::size_t>(node)].layers.push_back(i);
     }
     m_nodes[static_cast<std::size_t>(node)].image = combinedImage(node);
-    updateAncestors(node);
 }
 
 void LayerTree::walk(Walk& w, int depth)
@@ -358,7 +345,7 @@ void LayerTree::walk(Walk& w, int depth)
             if (!known)
                 m_overlong.emplace_back(static_cast<int>(part), pair.key);
         }
-        if (!containsText(m_found[part], cut))
+        if (m_found[part].count(upperText(cut)) == 0)
             continue;
         w.keys[part] = cut;
         w.designations[level] = pair.designation;
@@ -420,6 +407,11 @@ void LayerTree::build(int levels)
                 w.byParent[levelKey(w.levels, layer.values, true)].push_back(static_cast<int>(i));
         }
         walk(w, 0);
+        // The nodes above the leaves show what their children show, computed once from the
+        // bottom up (a child is made after its parent).
+        for (std::size_t i = m_nodes.size(); i-- > 0;)
+            if (!m_nodes[i].children.empty())
+                m_nodes[i].image = combinedImage(static_cast<int>(i));
     }
     const int others = addNode("Sonstige", -1);
     for (std::size_t i = 0; i < m_layers.size(); ++i) {

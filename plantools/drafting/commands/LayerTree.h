@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -115,14 +116,13 @@ private:
     int ensurePath(Walk& w, int depth);
     int addNode(const std::string& text, int parent);
     int imageOfLayers(const std::vector<int>& layers) const;
-    void updateAncestors(int node);
     int combinedImage(int node) const;
     static std::string levelKey(const std::vector<int>& levels, const LayerPartValues& values,
                                 bool upperOnly);
 
     LayerMask m_mask;
     std::array<std::vector<LayerPartPair>, kLayerPartCount> m_pairs;
-    std::array<std::vector<std::string>, kLayerPartCount> m_found;
+    std::array<std::unordered_set<std::string>, kLayerPartCount> m_found; // upper case
     std::vector<LayerRecord> m_layers;
     std::vector<LayerTreeNode> m_nodes;
     std::vector<std::pair<int, std::string>> m_overlong;

@@ -28,12 +28,9 @@ bool applyEntityPropsAsCurrent(host::db::ObjectId id)
             GETSETVAR celweight("CELWEIGHT", host::db::RTSHORT, 0, 0);
             celweight.set(static_cast<int>(entity->lineWeight()));
         }
+        // The colour number as text: "0" by block, "256" by layer.
         GETSETVAR cecolor("CECOLOR", host::db::RTSTR, 0, 0);
-        // The host takes "256" and "0" by their names.
-        const int colour = entity->colorIndex();
-        cecolor.set(colour == 256 ? CString("BYLAYER")
-                    : colour == 0 ? CString("BYBLOCK")
-                                  : CString(std::to_string(colour).c_str()));
+        cecolor.set(CString(std::to_string(entity->colorIndex()).c_str()));
     } else {
         frame3d::LayerNameParts parts;
         if (tvxFrameworkManager::instance().deComposeLayername(layer.c_str(), parts)) {

@@ -8,8 +8,8 @@ namespace plantools::app {
 
 // Without the framework's layer manager: CELTYPE to the entity's linetype or "BYLAYER",
 // CELWEIGHT to its lineweight when it has one of its own, CECOLOR to its colour number ("256"
-// by layer). With the layer manager: the storey, system, trade, plan type, component and medium
-// its layer name encodes become the active ones and the desktop page "SelectMedien" is
+// by layer, "0" by block). With the layer manager: the storey, system, trade, plan type, component
+// and medium its layer name encodes become the active ones and the desktop page "SelectMedien" is
 // refreshed (by layer and by block go to the host by name). In both cases CLAYER becomes its layer.
 // The changes stay. Nothing changes, and the result is false, when the entity cannot be read.
 bool applyEntityPropsAsCurrent(host::db::ObjectId entity);

@@ -11,10 +11,14 @@
 #include "plantools/connect/symbols/CDlgSymbolEdit.h"
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
+#include "plantools/desktop/CDlgAbfragen.h"
 #include "plantools/desktop/CDlgDesktopConfiguration.h"
+#include "plantools/desktop/CDlgELayer.h"
 #include "plantools/desktop/CDlgEinbauart.h"
+#include "plantools/desktop/CDlgEinstellungen.h"
 #include "plantools/desktop/CDlgGeschossSchnitt.h"
 #include "plantools/desktop/CDlgNummerierung.h"
+#include "plantools/desktop/CDlgZeichnen.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
 #include "plantools/ducts2d/CDlgKanal.h"
@@ -55,8 +59,7 @@ template <ToolPageId Id> constexpr deskshell::PageFactory page()
 constexpr deskshell::ItemHandler kPlain = &onPlainCommandItem;
 
 constexpr DesktopItemSpec kItems[] = {
-    {"DlgZeichnen", kFixed, "", CaptionKind::None, nullptr, page<ToolPageId::Zeichnen>(), 0,
-     kAlways},
+    {"DlgZeichnen", kFixed, "", CaptionKind::None, nullptr, &CDlgZeichnen::CreateWnd, 0, kAlways},
     {"DlgRohrleitung", kExpand, "Rohrkonstruktion <", kText, &onPipeConstructionHeader,
      &CDlgRohrleitung::CreateWnd, 1, kAlways},
     {"DlgEinbauteile", kExpand, "Einbauteile <", kText, &onInlinePartsHeader,
@@ -138,11 +141,10 @@ constexpr DesktopItemSpec kItems[] = {
      ItemCondition::DxfConverter},
     {"bnMultiDwgEdit", kButton, "Multi-DWG Editor ...", kText, kPlain, nullptr, 0, kAlways},
     {"bnLVW", kButton, "Layer-Verwaltung ...", kText, kPlain, nullptr, 0, kAlways},
-    {"DlgELayer", kExpand, "ELayer <", kText, &onELayerHeader, page<ToolPageId::ELayer>(), 0,
+    {"DlgELayer", kExpand, "ELayer <", kText, &onELayerHeader, &CDlgELayer::CreateWnd, 0, kAlways},
+    {"DlgEinstellungen", kExpand, "Einstellungen", kText, nullptr, &CDlgEinstellungen::CreateWnd, 0,
      kAlways},
-    {"DlgEinstellungen", kExpand, "Einstellungen", kText, nullptr,
-     page<ToolPageId::Einstellungen>(), 0, kAlways},
-    {"DlgAbfragen", kExpand, "Abfragen", kText, nullptr, page<ToolPageId::Abfragen>(), 0, kAlways},
+    {"DlgAbfragen", kExpand, "Abfragen", kText, nullptr, &CDlgAbfragen::CreateWnd, 0, kAlways},
     {"bnZeichnungshilfen", kButton, "Zeichnungshilfen ...", kText, &onDrawingAidsButton, nullptr, 0,
      kAlways},
     {"bnPlot", kButton, "Plotten ...", kText, &onPlotButton, nullptr, 0, kAlways},

@@ -16,6 +16,9 @@
 #include "plantools/drafting/StoreySection.h"
 #include "plantools/drafting/commands/BlockCommands.h"
 #include "plantools/drafting/commands/BlockNumbering.h"
+#include "plantools/drafting/commands/CLayerVerwaltung.h"
+#include "plantools/drafting/commands/ConstructionLayer.h"
+#include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drafting/commands/TextCommands.h"
@@ -62,13 +65,13 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"VMIT", kTransparent, &drafting::vmitCommand},
     {"FARBAENDERN", kModal, &drafting::farbAendernCommand},
     {"EIGWECHS", kModal, &shared::commandNotAvailable},
-    {"ELAYER", kModal, &shared::commandNotAvailable},
-    {"COPYLAYER", kModal, &shared::commandNotAvailable},
-    {"MOVELAYER", kModal, &shared::commandNotAvailable},
-    {"DELLAYER", kModal, &shared::commandNotAvailable},
-    {"LAYERVERWALTUNG", kTransparent, &shared::commandNotAvailable},
-    {"KLAYER", kModal, &shared::commandNotAvailable},
-    {"EIGHOLEN", kModal, &shared::commandNotAvailable},
+    {"ELAYER", kModal, &drafting::elayerCommand},
+    {"COPYLAYER", kModal, &drafting::copyLayerCommand},
+    {"MOVELAYER", kModal, &drafting::moveLayerCommand},
+    {"DELLAYER", kModal, &drafting::delLayerCommand},
+    {"LAYERVERWALTUNG", kTransparent, &drafting::layerVerwaltungCommand},
+    {"KLAYER", kModal, &drafting::klayerCommand},
+    {"EIGHOLEN", kModal, &drafting::eigHolenCommand},
     {"WINKEL", kModal, &drafting::winkelCommand},
     {"TVXVERBINDEN", kModal, &drafting::tvxVerbindenCommand},
     {"REMOVEMARKER", kModal, &drafting::removeMarkerCommand},

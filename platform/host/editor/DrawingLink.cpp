@@ -58,7 +58,8 @@ tvx::Status checkChange(const std::string& name, const SysVarValue& value)
         const std::string c = text::upper(std::get<std::string>(value));
         char* end = nullptr;
         long n = std::strtol(c.c_str(), &end, 10);
-        if (c != "BYLAYER" && c != "BYBLOCK" && (c.empty() || *end != '\0' || n < 1 || n > 255))
+        // 0 and 256 are the numbers of by block and by layer.
+        if (c != "BYLAYER" && c != "BYBLOCK" && (c.empty() || *end != '\0' || n < 0 || n > 256))
             return tvx::Status::failure(5,
                                         "Invalid colour \"" + std::get<std::string>(value) + "\".");
         return tvx::success();

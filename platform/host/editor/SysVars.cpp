@@ -71,6 +71,10 @@ SysVars::SysVars()
         intVar("SNAPISOPAIR", 0, S::Drawing, 0, 2),
         pointVar("SNAPBASE", Point3d(), S::Drawing, true),
         intVar("ORTHOMODE", 0, S::Drawing, 0, 1),
+        // Linetypes in paper space viewports scaled by the viewport (1) or not (0), and texts
+        // shown as frames (1).
+        intVar("PSLTSCALE", 1, S::Drawing, 0, 1),
+        intVar("QTEXTMODE", 0, S::Drawing, 0, 1),
         intVar("BLIPMODE", 0, S::Profile, 0, 1),
         intVar("PICKSTYLE", 1, S::Profile, 0, 3),
         // The pick box in pixels and the view's size in pixels: with VIEWSIZE they give the

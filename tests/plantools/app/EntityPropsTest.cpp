@@ -59,12 +59,12 @@ TEST_F(EntityPropsTest, ThePickedEntitysPropertiesBecomeTheCurrentOnes)
     EXPECT_EQ(current("CECOLOR"), "3");
     EXPECT_EQ(current("CLAYER"), "0");
     EXPECT_EQ(weight(), 35);
-    // By layer: colour and linetype BYLAYER; the lineweight stays as it was.
+    // By layer: colour number 256 and linetype BYLAYER; the lineweight stays as it was.
     ASSERT_TRUE(plantools::app::applyEntityPropsAsCurrent(*byLayer));
-    EXPECT_EQ(current("CECOLOR"), "BYLAYER");
+    EXPECT_EQ(current("CECOLOR"), "256");
     EXPECT_EQ(current("CELTYPE"), "BYLAYER");
     EXPECT_EQ(weight(), 35);
     // Nothing to read: nothing changes.
     EXPECT_FALSE(plantools::app::applyEntityPropsAsCurrent(ObjectId()));
-    EXPECT_EQ(current("CECOLOR"), "BYLAYER");
+    EXPECT_EQ(current("CECOLOR"), "256");
 }

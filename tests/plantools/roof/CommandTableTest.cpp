@@ -4,6 +4,9 @@
 
 #include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/drafting/commands/BlockCommands.h"
+#include "plantools/drafting/commands/CLayerVerwaltung.h"
+#include "plantools/drafting/commands/ConstructionLayer.h"
+#include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/CDlgGaszaehler.h"
@@ -108,6 +111,13 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
     const std::map<std::string, shared::CommandHandler> handlers{
         {"ANBINDEN_STARR", &connect::anbindenStarrCommand},
         {"WINKEL", &drafting::winkelCommand},
+        {"ELAYER", &drafting::elayerCommand},
+        {"COPYLAYER", &drafting::copyLayerCommand},
+        {"MOVELAYER", &drafting::moveLayerCommand},
+        {"DELLAYER", &drafting::delLayerCommand},
+        {"KLAYER", &drafting::klayerCommand},
+        {"EIGHOLEN", &drafting::eigHolenCommand},
+        {"LAYERVERWALTUNG", &drafting::layerVerwaltungCommand},
         {"DACHABLAUF", &drainage::dachablaufCommand},
         {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand},
         {"GASZAEHLER", &::gaszaehlerCommand},
@@ -117,31 +127,15 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",
-                                             "ELAYER",
-                                             "COPYLAYER",
-                                             "MOVELAYER",
-                                             "DELLAYER",
-                                             "LAYERVERWALTUNG",
-                                             "KLAYER",
-                                             "EIGHOLEN",
-                                             "KNOTEN",
-                                             "KREUZUNG",
-                                             "LEGENDE",
-                                             "TEILAENDERN",
-                                             "RotateRaster",
-                                             "STROMPFAD",
-                                             "TEXTLINIE",
-                                             "ERSETZEN",
-                                             "LEITUNGSHOEHE",
-                                             "UEBERSETZUNG",
-                                             "FMINFO",
-                                             "MultiDwgEdit",
-                                             "INSERTUNETZ",
-                                             "INSERTTUBE",
-                                             "HygieneAssistent",
-                                             "SprinklerAssistent",
-                                             "SprinklerRoomAssist",
+    const std::set<std::string> notAvailable{"EIGWECHS",           "KNOTEN",
+                                             "KREUZUNG",           "LEGENDE",
+                                             "TEILAENDERN",        "RotateRaster",
+                                             "STROMPFAD",          "TEXTLINIE",
+                                             "ERSETZEN",           "LEITUNGSHOEHE",
+                                             "UEBERSETZUNG",       "FMINFO",
+                                             "MultiDwgEdit",       "INSERTUNETZ",
+                                             "INSERTTUBE",         "HygieneAssistent",
+                                             "SprinklerAssistent", "SprinklerRoomAssist",
                                              "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,

@@ -76,7 +76,7 @@ TEST(HousedeskSuite, FreshStartKnowsItsCommandsAndItsServicesComeAndGoWithIt)
                                "(tvxgetvar \"GM_DRAWING_MODE\")\n"
                                "(tvxgetvar \"GM_OPENING_WIDTHS\")\n"
                                "(tvxgetvar \"NORDWINKEL\")\n" +
-                               housedeskServiceCalls(false) + "FindRoomContour\n" +
+                               housedeskServiceCalls(false) + "DialuxOut\n" +
                                "UnloadModules\nMODULES\n" + housedeskServiceCalls(true) +
                                "ARX\nUnload\nbootdeck_2k8x64.arx\nARX\nLoad\n" + bootdeck.string() +
                                "\nMODULES\n" + housedeskServiceCalls(false);
@@ -111,7 +111,7 @@ TEST(HousedeskSuite, FreshStartKnowsItsCommandsAndItsServicesComeAndGoWithIt)
     // Loaded, the room evaluation's second call without a first one is refused with an error
     // code; a command of a tool still to come says it is not available.
     EXPECT_NE(before.find("VIzorRaumauswertung RetCode eFailed"), std::string::npos) << before;
-    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: FindRoomContour"),
+    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: DialuxOut"),
               std::string::npos)
         << before;
 

@@ -10,6 +10,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/win/WinInput.h"
+#include "platform/win/WinUi.h"
 
 #include "tests/platform/host/app/PrivateHostFixture.h"
 

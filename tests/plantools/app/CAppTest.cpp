@@ -135,8 +135,8 @@ TEST_F(CAppInHost, ACommandOfAToolNotBuiltSaysSoAndChangesNothing)
     app.registerCommands();
     host::db::Database* db = host::app::documentManager().curDocument()->database();
     db->setDbmod(0);
-    host::editor::editor().runCommandLine("HOLEANFANG");
-    EXPECT_TRUE(printed("nicht verfügbar: HOLEANFANG"));
+    host::editor::editor().runCommandLine("KNOTEN");
+    EXPECT_TRUE(printed("nicht verfügbar: KNOTEN"));
     EXPECT_EQ(db->dbmod(), 0);
     host::editor::editor().runCommandLine("EntwAusgabe");
     EXPECT_FALSE(printed("nicht verfügbar: ENTWAUSGABE"));

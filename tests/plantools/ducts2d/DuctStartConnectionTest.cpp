@@ -144,7 +144,7 @@ TEST_F(DuctStartConnection, TheConnectionTakesSizeAndRunEndFromWhatIsPicked)
     };
     const std::vector<Case> cases = {
         {"rectangular duct end",
-         [this] {
+         [] {
              run({"KANAL", "0,0", "2000,0", "Ende"});
          },
          "2000,100",

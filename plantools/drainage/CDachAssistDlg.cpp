@@ -202,7 +202,9 @@ void CDachAssistFlachdachDlg::DoDataExchange(CDataExchange* dx)
                             dlg->roofArea, translate("@Einheit@m²").GetString());
         SetDlgItemText(kInsertedArea, inserted.GetString());
     }
-    int circular = dlg->circularRoof ? 1 : 0;
+    // The exchange may put the value back after this function returned: it keeps it.
+    int& circular = dx->scratch<int>();
+    circular = dlg->circularRoof ? 1 : 0;
     DDX_Check(dx, kCircular, circular);
     dlg->circularRoof = circular != 0;
     DDX_Text(dx, kName, dlg->roofName);

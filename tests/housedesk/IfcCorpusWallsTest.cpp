@@ -1,8 +1,8 @@
 // The walls of the real IFC files made host walls one by one into a new drawing, with their
-// openings, windows and doors anchored in them: the specification's example wall lands where its
-// file says and survives a save and a reopening; for every file, what was made plus what was
-// reported as not imported accounts for every wall, opening, window and door of the file, except
-// the elements that are not in a wall (named with the reason). Skipped without the files.
+// openings, windows and doors anchored in them: the example wall of the wall configuration file
+// lands where its file says and survives a save and a reopening; for every file, what was made plus
+// what was reported as not imported accounts for every wall, opening, window and door of the file,
+// except the elements that are not in a wall (named with the reason). Skipped without the files.
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcElements.h"
 #include "platform/archlink/AecDbOpening.h"

@@ -14,6 +14,7 @@
 #include "platform/host/geom/Curve3d.h"
 #include "platform/modeler/DbSolid.h"
 #include "platform/modeler/Modeler.h"
+#include "tests/housedesk/IfcCorpusImporter.h"
 #include "tests/platform/win/TempDir.h"
 #include "tests/support/PythonChecker.h"
 
@@ -55,18 +56,7 @@ std::vector<ObjectId> ifcCorpusBodies(CIfcImporter& importer, std::string_view p
     return importer.representationSolids(type, items, placement);
 }
 
-// An importer that has read a corpus file and builds into a drawing of its own.
-std::unique_ptr<CIfcImporter> ifcCorpusImporter(const std::filesystem::path& file)
-{
-    auto importer = std::make_unique<CIfcImporter>();
-    std::string message;
-    if (!importer->loadFile(file.string(), message))
-        return nullptr;
-    importer->scanStructure();
-    importer->setLengthScale();
-    importer->attachDatabase(std::make_unique<host::db::Database>());
-    return importer;
-}
+using test::ifcCorpusImporter;
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/housedesk/IfcCorpusImporter.h"
 #include "tests/platform/win/TempDir.h"
 #include "tests/support/PythonChecker.h"
 
@@ -28,17 +29,7 @@ namespace {
 
 const std::filesystem::path kWallsCorpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
 
-std::unique_ptr<CIfcImporter> wallsCorpusImporter(const std::filesystem::path& file)
-{
-    auto importer = std::make_unique<CIfcImporter>();
-    std::string message;
-    if (!importer->loadFile(file.string(), message))
-        return nullptr;
-    importer->scanStructure();
-    importer->setLengthScale();
-    importer->attachDatabase(std::make_unique<host::db::Database>());
-    return importer;
-}
+using test::ifcCorpusImporter;
 
 // Every contained wall that is no part of another wall, prepared, given its openings, created
 // and filled, as the per-storey conversion will do it; the walls that fail go on their list.
@@ -142,7 +133,7 @@ TEST(IfcCorpusWalls, TheExampleWallStandsWithItsWindowAndSurvivesAReopening)
     const auto file = kWallsCorpus / "building_element_configuration_wall.ifc";
     if (!std::filesystem::exists(file))
         GTEST_SKIP() << "no IFC corpus";
-    std::unique_ptr<CIfcImporter> importer = wallsCorpusImporter(file);
+    std::unique_ptr<CIfcImporter> importer = ifcCorpusImporter(file);
     ASSERT_TRUE(importer);
     wallsCorpusConvert(*importer);
     ASSERT_EQ(wallsMade(*importer->database()).walls, 1);
@@ -237,7 +228,7 @@ TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowA
             continue;
         const std::string file = entry.path().filename().string();
         SCOPED_TRACE(file);
-        std::unique_ptr<CIfcImporter> importer = wallsCorpusImporter(entry.path());
+        std::unique_ptr<CIfcImporter> importer = ifcCorpusImporter(entry.path());
         ASSERT_TRUE(importer);
         wallsCorpusConvert(*importer);
         const WallsTally made = wallsMade(*importer->database());

@@ -146,16 +146,10 @@ int CRoomAnalysis::collectSpaces()
         return 0;
     collectSpacesOf(db->modelSpaceId(), ObjectId(), Point3d(0, 0, 0));
     for (ObjectId id : xrefs) {
-        ObjectPtr<host::db::BlockReference> ref(id);
-        if (!ref)
-            continue;
-        Point3d p = ref->position();
-        const Vector3d t = ref->blockTransform().translationPart();
-        if (!(p == Point3d(t.x, t.y, t.z)))
-            p = p + Vector3d(t.x, t.y, 0.0);
-        const ObjectId record = ref->blockTableRecord();
-        ref.close();
-        collectSpacesOf(record, id, p);
+        Point3d p;
+        ObjectId record;
+        if (externalReferenceOffset(id, p, record))
+            collectSpacesOf(record, id, p);
     }
     return static_cast<int>(spaceIds.size());
 }

@@ -398,16 +398,10 @@ int CRoomAnalysis::collectWallElements()
         return 0;
     collectWallElementsOf(db->modelSpaceId(), Point3d(0, 0, 0));
     for (ObjectId id : xrefs) {
-        ObjectPtr<host::db::BlockReference> ref(id, OpenMode::ForRead);
-        if (!ref)
-            continue;
-        Point3d p = ref->position();
-        const Vector3d t = ref->blockTransform().translationPart();
-        if (!(p == Point3d(t.x, t.y, t.z)))
-            p = p + Vector3d(t.x, t.y, 0.0);
-        const ObjectId record = ref->blockTableRecord();
-        ref.close();
-        collectWallElementsOf(record, p);
+        Point3d p;
+        ObjectId record;
+        if (externalReferenceOffset(id, p, record))
+            collectWallElementsOf(record, p);
     }
     return static_cast<int>(walls.size());
 }
@@ -811,6 +805,19 @@ void CRoomAnalysis::printSummary() const
             }
         }
     host::editor::acutPrintf("\n%s %d\n", app::translate("Erfasste Räume:").GetString(), found);
+}
+
+bool externalReferenceOffset(ObjectId reference, Point3d& offset, ObjectId& record)
+{
+    ObjectPtr<host::db::BlockReference> ref(reference, OpenMode::ForRead);
+    if (!ref)
+        return false;
+    offset = ref->position();
+    const Vector3d t = ref->blockTransform().translationPart();
+    if (!(offset == Point3d(t.x, t.y, t.z)))
+        offset = offset + Vector3d(t.x, t.y, 0.0);
+    record = ref->blockTableRecord();
+    return true;
 }
 
 } // namespace housedesk::rooms

@@ -1,5 +1,6 @@
 // The automatic room capture's entry points outside its context: the command, the room-name
-// keywords, the ground-floor storey and the contour areas the capture reads.
+// keywords, the ground-floor storey, the contour areas the capture reads and where an external
+// reference's contents lie.
 #pragma once
 
 #include "platform/host/db/ObjectId.h"
@@ -38,5 +39,11 @@ CString captureRoomLabelBlockPath();
 host::db::ObjectId insertCaptureRoomLabel(host::db::ObjectId blockDef,
                                           const host::geom::Point3d& point, const CString& layer,
                                           double drawingUnit);
+
+// Where the contents of an external reference's block lie in this drawing: its insertion point,
+// moved in plan by its transform's translation where the two differ. Nothing when the reference
+// cannot be opened.
+bool externalReferenceOffset(host::db::ObjectId reference, host::geom::Point3d& offset,
+                             host::db::ObjectId& record);
 
 } // namespace housedesk::rooms

@@ -205,8 +205,9 @@ TEST(Cadhost, BadInputIsReportedAndLeavesTheDrawingAsItWas)
 }
 
 // Only what uses solids loads the solid kernel and its eight libraries, only a print cairo and its
-// twenty: a start of the suite and a script that draws does without them.
-TEST(Cadhost, TheSuiteStartsAndDrawsWithoutTheSolidKernelOrCairo)
+// twenty, only a workbook libzip and libxlsxwriter with libcrypto: a start of the suite and a
+// script that draws does without them.
+TEST(Cadhost, TheSuiteStartsAndDrawsWithoutTheSolidKernelCairoOrTheWorkbookLibraries)
 {
     TempFolder folder;
     TempFolder home;
@@ -221,4 +222,7 @@ TEST(Cadhost, TheSuiteStartsAndDrawsWithoutTheSolidKernelOrCairo)
     EXPECT_EQ(result.errors.find("libTKernel"), std::string::npos);
     EXPECT_NE(result.errors.find("libplatform_cairoload.so"), std::string::npos);
     EXPECT_EQ(result.errors.find("libcairo"), std::string::npos);
+    EXPECT_EQ(result.errors.find("libzip"), std::string::npos);
+    EXPECT_EQ(result.errors.find("libxlsxwriter"), std::string::npos);
+    EXPECT_EQ(result.errors.find("libcrypto"), std::string::npos);
 }

@@ -1,8 +1,8 @@
 #include "platform/basekit/excel/XlsxBook.h"
 
+#include "platform/basekit/excel/SheetLibraries.h"
+
 #include <pugixml.hpp>
-#include <xlsxwriter.h>
-#include <zip.h>
 
 #include <cmath>
 #include <cstdio>
@@ -102,25 +102,26 @@ private:
 };
 
 struct XlsxZipCloser {
-    void operator()(zip_t* zip) const { zip_discard(zip); }
+    // Only archives opened through the loaded library exist, so it is there to close them.
+    void operator()(zip_t* zip) const { zipApi()->discard(zip); }
 };
 using XlsxZip = std::unique_ptr<zip_t, XlsxZipCloser>;
 
 // The part's bytes from the archive, inflated no further than `limit`.
-XlsxPartRead xlsxReadPart(zip_t* zip, const std::string& name, std::size_t limit, std::string& out,
-                          std::string& error)
+XlsxPartRead xlsxReadPart(const ZipApi& z, zip_t* zip, const std::string& name, std::size_t limit,
+                          std::string& out, std::string& error)
 {
-    const zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index = z.name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0)
         return XlsxPartRead::Missing;
     // A part that says it is too large is refused before it is inflated; one that claims less
     // than it holds is still stopped at the limit below.
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+    z.stat_init(&stat);
+    if (z.stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
         (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
         return XlsxPartRead::TooLarge;
-    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    zip_file_t* file = z.fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         error = "Der Teil \"" + name + "\" kann nicht gelesen werden.";
         return XlsxPartRead::Broken;
@@ -128,7 +129,7 @@ XlsxPartRead xlsxReadPart(zip_t* zip, const std::string& name, std::size_t limit
     XlsxPartRead result = XlsxPartRead::Read;
     char buffer[65536];
     for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        const zip_int64_t got = z.fread(file, buffer, sizeof buffer);
         if (got < 0) {
             error = "Der Teil \"" + name + "\" ist beschädigt.";
             result = XlsxPartRead::Broken;
@@ -142,7 +143,7 @@ XlsxPartRead xlsxReadPart(zip_t* zip, const std::string& name, std::size_t limit
         }
         out.append(buffer, static_cast<std::size_t>(got));
     }
-    zip_fclose(file);
+    z.fclose(file);
     return result;
 }
 
@@ -542,22 +543,26 @@ bool xlsxParseCellName(const std::string& name, int& column, int& row)
 
 tvx::Status readXlsx(const std::string& bytes, XlsxBook& book)
 {
+    std::string why;
+    const ZipApi* z = zipApi(&why);
+    if (!z)
+        return xlsxFailure("Die Datei kann nicht gelesen werden: " + why + ".");
     zip_error_t zerror;
-    zip_error_init(&zerror);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
+    z->error_init(&zerror);
+    zip_source_t* source = z->source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
     if (!source) {
-        zip_error_fini(&zerror);
+        z->error_fini(&zerror);
         return xlsxFailure("Die Datei kann nicht gelesen werden.");
     }
-    XlsxZip zip(zip_open_from_source(source, ZIP_RDONLY, &zerror));
-    zip_error_fini(&zerror);
+    XlsxZip zip(z->open_from_source(source, ZIP_RDONLY, &zerror));
+    z->error_fini(&zerror);
     if (!zip) {
-        zip_source_free(source);
+        z->source_free(source);
         return xlsxFailure("Die Datei ist keine Excel-Arbeitsmappe (kein ZIP-Archiv).");
     }
-    return xlsxReadBook(XlsxParts([&zip](const std::string& name, std::size_t limit,
-                                         std::string& out, std::string& error) {
-                            return xlsxReadPart(zip.get(), name, limit, out, error);
+    return xlsxReadBook(XlsxParts([z, &zip](const std::string& name, std::size_t limit,
+                                            std::string& out, std::string& error) {
+                            return xlsxReadPart(*z, zip.get(), name, limit, out, error);
                         }),
                         book);
 }
@@ -598,8 +603,12 @@ tvx::Status readXlsxFile(const std::string& path, XlsxBook& book)
 
 tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
 {
+    std::string why;
+    const XlsxWriterApi* w = xlsxWriterApi(&why);
+    if (!w)
+        return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden: " + why + ".");
     lxw_workbook_options options{};
-    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    lxw_workbook* workbook = w->workbook_new_opt(path.c_str(), &options);
     if (!workbook)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
     std::map<std::uint32_t, lxw_format*> formats;
@@ -608,15 +617,15 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
             return nullptr;
         lxw_format*& format = formats[fill];
         if (!format) {
-            format = workbook_add_format(workbook);
-            format_set_pattern(format, LXW_PATTERN_SOLID);
-            format_set_bg_color(format, static_cast<lxw_color_t>(fill));
+            format = w->workbook_add_format(workbook);
+            w->format_set_pattern(format, LXW_PATTERN_SOLID);
+            w->format_set_bg_color(format, static_cast<lxw_color_t>(fill));
         }
         return format;
     };
     const auto fail = [&](const std::string& message) {
         // Nothing is on disk before the workbook is closed.
-        lxw_workbook_free(workbook);
+        w->lxw_workbook_free(workbook);
         return xlsxFailure(message);
     };
     XlsxSheet empty;
@@ -629,33 +638,34 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     for (const XlsxSheet* sheet : sheets) {
         if (!xlsxSheetNameValid(sheet->name))
             return fail("Ungültiger Tabellenname \"" + sheet->name + "\".");
-        lxw_worksheet* ws = workbook_add_worksheet(workbook, sheet->name.c_str());
+        lxw_worksheet* ws = w->workbook_add_worksheet(workbook, sheet->name.c_str());
         if (!ws)
             return fail("Die Tabelle \"" + sheet->name + "\" kann nicht angelegt werden.");
         for (const auto& [column, width] : sheet->widths)
-            worksheet_set_column(ws, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
-                                 width, nullptr);
+            w->worksheet_set_column(ws, static_cast<lxw_col_t>(column),
+                                    static_cast<lxw_col_t>(column), width, nullptr);
         for (const auto& [at, cell] : sheet->cells) {
             const auto row = static_cast<lxw_row_t>(at.first);
             const auto col = static_cast<lxw_col_t>(at.second);
             lxw_format* format = formatOf(cell.fill);
             lxw_error e = LXW_NO_ERROR;
             if (cell.kind == XlsxCell::Kind::Number)
-                e = worksheet_write_number(ws, row, col, cell.number, format);
+                e = w->worksheet_write_number(ws, row, col, cell.number, format);
             else if (cell.text.empty())
-                e = worksheet_write_blank(ws, row, col, format);
+                e = w->worksheet_write_blank(ws, row, col, format);
             else
-                e = worksheet_write_string(ws, row, col, cell.text.c_str(), format);
+                e = w->worksheet_write_string(ws, row, col, cell.text.c_str(), format);
             if (e != LXW_NO_ERROR)
-                return fail("Zelle " + xlsxCellName(at.second, at.first) + ": " + lxw_strerror(e));
+                return fail("Zelle " + xlsxCellName(at.second, at.first) + ": " +
+                            w->lxw_strerror(e));
         }
     }
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = w->workbook_close(workbook);
     if (closed != LXW_NO_ERROR) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
         return xlsxFailure("Die Datei \"" + path +
-                           "\" kann nicht geschrieben werden: " + lxw_strerror(closed));
+                           "\" kann nicht geschrieben werden: " + w->lxw_strerror(closed));
     }
     return tvx::success();
 }

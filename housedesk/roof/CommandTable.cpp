@@ -9,6 +9,7 @@
 #include "housedesk/rooms/ConvSpaces.h"
 #include "housedesk/rooms/FindRoomContour.h"
 #include "housedesk/rooms/RoomCapture.h"
+#include "housedesk/rooms/WallGenerator.h"
 
 #include <array>
 
@@ -29,7 +30,7 @@ const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"ShowWallConnections", "swc", kModal, &commandNotAvailable},
     {"AlignUcs", "AlignUcs", kModal, &building::cmdAlignUcs},
     {"CopyStoreys", "CopyStoreys", kModal, &building::cmdCopyStoreys},
-    {"CreateWalls", "CreateWalls", kModal, &commandNotAvailable},
+    {"CreateWalls", "CreateWalls", kModal, &rooms::cmdCreateWalls},
     {"DeleteWalls", "DeleteWalls", kModal, &commandNotAvailable},
     {"FindRoomContour", "FindRoomContour", kModal, &rooms::cmdFindRoomContour},
     {"InputStoreyContour", "InputStoreyContour", kModal, &building::cmdInputStoreyContour},

@@ -182,7 +182,7 @@ void CDlgCreateWalls::pump()
 {
     auto& driver = host::app::uiDriver();
     const std::string name = dialogName();
-    while (isOpen() && !m_generator.cancelled() && driver.nextAnswerNames(name)) {
+    while (isOpen() && !m_generator.cancelled() && driver.queuedAnswerNames(name)) {
         const auto answer = driver.takeDialogAnswer(name);
         if (!answer || !applyAnswer(answer->controls, answer->button))
             break;

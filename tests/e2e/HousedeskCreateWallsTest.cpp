@@ -1,0 +1,163 @@
+// CreateWalls run by a new user on the contours of a flat of five rooms: the walls stand where
+// the rooms' faces say, with their widths and the storey's height, corners joined; a second run
+// replaces them without doubling any and one undo step takes it back; after a room is erased a
+// run makes the walls of the rooms left; a run cancelled while walls are being found leaves the
+// walls as they were.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/archlink/AecDbWall.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+
+struct tCreateWallsE2eWalls {
+    std::vector<std::string> walls; // "x,y-x,y w h", sorted
+    std::set<std::string> handles;
+    std::vector<std::string> layers;
+};
+
+tCreateWallsE2eWalls createWallsE2eRead(const fs::path& path)
+{
+    tCreateWallsE2eWalls out;
+    EXPECT_EQ(e2e::independentCheck(path), "") << path;
+    const auto drawing = e2e::readDrawing(path);
+    if (!drawing)
+        return out;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        AecDbWall wall;
+        if (!wall.open(id))
+            continue;
+        // A wall drawn either way round is the same wall.
+        host::geom::Point3d a = wall.startPoint();
+        host::geom::Point3d b = wall.endPoint();
+        if (b.x < a.x || (b.x == a.x && b.y < a.y))
+            std::swap(a, b);
+        char text[160];
+        std::snprintf(text, sizeof text, "%g,%g-%g,%g w%g h%g", a.x, a.y, b.x, b.y, wall.width(),
+                      wall.baseHeight());
+        out.walls.push_back(text);
+        ObjectPtr<host::db::Entity> entity(id);
+        out.handles.insert(entity->handle().toString());
+        out.layers.push_back(entity->layer());
+    }
+    std::sort(out.walls.begin(), out.walls.end());
+    return out;
+}
+
+std::vector<std::string> createWallsE2eSorted(std::vector<std::string> walls)
+{
+    std::sort(walls.begin(), walls.end());
+    return walls;
+}
+
+TEST(HousedeskCreateWalls, AFlatOfFiveRoomsGetsItsWallsAndARunReplacesThemOnce)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path first = folder / "wohnung-1.dxf";
+    const fs::path again = folder / "wohnung-2.dxf";
+    const fs::path undone = folder / "wohnung-3.dxf";
+    const fs::path fewer = folder / "wohnung-4.dxf";
+    const fs::path cancelled = folder / "wohnung-5.dxf";
+    const std::string generate = "#dialog CDlgCreateWalls | Geschosse=Erdgeschoss=1 | Generieren\n";
+    // A storey outline of 12000 x 8000; outer walls 240, inner walls 115 thick: Wohnen and
+    // Küche below, Bad, Flur and Schlafen above.
+    const std::string script =
+        "#desktop DlgDrawingMode | Nebeneinander=1\n"
+        "InputStoreyContour\n0,0\n12000,0\n12000,8000\n0,8000\nSchließen\n500,500\n"
+        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+        "InputRoomRectangle\n240,240\n6000,5000\n3000,2500\n"
+        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Küche | OK\n"
+        "InputRoomRectangle\n6115,240\n11760,5000\n9000,2500\n"
+        "#dialog CDlgRoomData | Nr=3 | Bezeichnung=Bad | OK\n"
+        "InputRoomRectangle\n240,5115\n4000,7760\n2000,6500\n"
+        "#dialog CDlgRoomData | Nr=4 | Bezeichnung=Flur | OK\n"
+        "InputRoomRectangle\n4115,5115\n8000,7760\n6000,6500\n"
+        "#dialog CDlgRoomData | Nr=5 | Bezeichnung=Schlafen | OK\n"
+        "InputRoomRectangle\n8115,5115\n11760,7760\n10000,6500\n"
+        // The dialog opens with no storey checked when there are several.
+        "#dialog CDlgCreateWalls | @describe= | -\n" +
+        generate + "CreateWalls\n#save " + first.string() + "\n" + generate +
+        "CreateWalls\n#save " + again.string() + "\nU\n#save " + undone.string() +
+        "\n"
+        // Schlafen and its label erased, the walls made again.
+        "#select W 8100,5100 11770,7770\nERASE\n" +
+        generate + "CreateWalls\n#save " + fewer.string() +
+        "\n"
+        // Abbrechen pressed while the walls are being found.
+        + generate + "#dialog CDlgCreateWalls | Abbrechen\nCreateWalls\n#save " +
+        cancelled.string() + "\n";
+    const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(), script, {});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("  AlleGeschosse (check box) = 0")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("  Geschosse [ ] Erdgeschoss")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("  MaxWandstaerke (edit) = 800")) << result.transcript;
+
+    // By hand: outer walls on the axes 120 inside the outline, inner walls halfway between the
+    // rooms' faces, the long inner wall from the Bad's partition to the east wall merged from
+    // three pieces; height 2750 - 200 (EG's height and slab) = 2550.
+    const std::vector<std::string> flat = createWallsE2eSorted({
+        "120,120-11880,120 w240 h2550",          // south
+        "11880,120-11880,7880 w240 h2550",       // east
+        "120,7880-11880,7880 w240 h2550",        // north
+        "120,120-120,7880 w240 h2550",           // west
+        "6057.5,120-6057.5,5057.5 w115 h2550",   // Wohnen | Küche
+        "120,5057.5-4057.5,5057.5 w115 h2550",   // Wohnen | Bad
+        "4057.5,5057.5-11880,5057.5 w115 h2550", // Wohnen, Küche | Flur, Schlafen
+        "4057.5,5057.5-4057.5,7880 w115 h2550",  // Bad | Flur
+        "8057.5,5057.5-8057.5,7880 w115 h2550",  // Flur | Schlafen
+    });
+    const tCreateWallsE2eWalls w1 = createWallsE2eRead(first);
+    EXPECT_EQ(w1.walls, flat);
+    for (const std::string& layer : w1.layers)
+        EXPECT_EQ(layer, "EG_1_A_GR_WÄNDE_$OHNE$");
+
+    // Run again: the same walls, all new, none twice.
+    const tCreateWallsE2eWalls w2 = createWallsE2eRead(again);
+    EXPECT_EQ(w2.walls, flat);
+    for (const std::string& h : w2.handles)
+        EXPECT_EQ(w1.handles.count(h), 0u) << h;
+
+    // One undo step takes the whole run back: the first walls stand again.
+    const tCreateWallsE2eWalls w3 = createWallsE2eRead(undone);
+    EXPECT_EQ(w3.walls, flat);
+    EXPECT_EQ(w3.handles, w1.handles);
+
+    // Without Schlafen: Flur's east face and the Küche's north face have no partner beyond
+    // x 8000 and y 5000, so the north wall, the long inner wall and the east wall end there.
+    const tCreateWallsE2eWalls w4 = createWallsE2eRead(fewer);
+    EXPECT_EQ(w4.walls, createWallsE2eSorted({
+                            "120,120-11880,120 w240 h2550",
+                            "11880,120-11880,5000 w240 h2550",
+                            "120,7880-8000,7880 w240 h2550",
+                            "120,120-120,7880 w240 h2550",
+                            "6057.5,120-6057.5,5057.5 w115 h2550",
+                            "120,5057.5-4057.5,5057.5 w115 h2550",
+                            "4057.5,5057.5-8000,5057.5 w115 h2550",
+                            "4057.5,5057.5-4057.5,7880 w115 h2550",
+                        }));
+
+    // Cancelled: the walls before the run, the very same ones.
+    const tCreateWallsE2eWalls w5 = createWallsE2eRead(cancelled);
+    EXPECT_EQ(w5.walls, w4.walls);
+    EXPECT_EQ(w5.handles, w4.handles);
+}
+
+} // namespace

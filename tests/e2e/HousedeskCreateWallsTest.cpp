@@ -2,7 +2,7 @@
 // the rooms' faces say, with their widths and the storey's height, corners joined; a second run
 // replaces them without doubling any and one undo step takes it back; after a room is erased a
 // run makes the walls of the rooms left; a run cancelled while walls are being found leaves the
-// walls as they were.
+// walls as they were. A pre-wall placed on a generated wall's face stands against it.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/archlink/AecDbWall.h"
@@ -10,6 +10,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,55 @@ TEST(HousedeskCreateWalls, AFlatOfFiveRoomsGetsItsWallsAndARunReplacesThemOnce)
     const tCreateWallsE2eWalls w5 = createWallsE2eRead(cancelled);
     EXPECT_EQ(w5.walls, w4.walls);
     EXPECT_EQ(w5.handles, w4.handles);
+}
+
+TEST(HousedeskCreateWalls, APreWallStandsAgainstAGeneratedWall)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path output = folder / "bad.dxf";
+    // A bath of 3760 x 2760 inside outer walls of 240; a pre-wall 2400 long and 200 deep placed
+    // by picking the north wall's room face (y 3000), 700 from its corner.
+    const std::string script =
+        "#desktop DlgDrawingMode | Nebeneinander=1\n"
+        "InputStoreyContour\n0,0\n4240,0\n4240,3240\n0,3240\nSchließen\n500,500\n"
+        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Bad | OK\n"
+        "InputRoomRectangle\n240,240\n4000,3000\n2000,1500\n"
+        "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\n"
+        "CreateWalls\n"
+        "BP_InstallWall\n"
+        "#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | Laenge1=2400 | Hoehe1=1500 | "
+        "Hoehe2=1500 | Tiefe=200 | Zeichnen\n"
+        "2000,3000\n700\n"
+        "#dialog CVorwandDlg | Beenden\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // The pick found a building wall: the dialog asks for the distance from its corner, as it
+    // does on the walls of the bathroom example.
+    EXPECT_TRUE(result.hasLine("Abstand aus der Ecke <0>: 700")) << result.transcript;
+    const tCreateWallsE2eWalls walls = createWallsE2eRead(output);
+    EXPECT_EQ(walls.walls.size(), 4u);
+
+    const auto drawing = e2e::readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    std::vector<host::geom::Point3d> body;
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh.ok())
+            body = mesh->vertexPositions();
+    ASSERT_FALSE(body.empty());
+    // Its back on the wall's face, its front 200 into the room, 2400 along the face.
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (const host::geom::Point3d& p : body) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    EXPECT_NEAR(maxY, 3000, 1e-6);
+    EXPECT_NEAR(minY, 2800, 1e-6);
+    EXPECT_NEAR(maxX - minX, 2400, 1e-6);
 }
 
 } // namespace

@@ -307,12 +307,23 @@ void CWallGenerator::ConnectWalls()
     for (const CContour& c : m_contours)
         total += static_cast<int>(c.segments().size());
     setDetailRange(2 * total);
+    m_openingsKnown = false;
+    m_keyContours.assign(m_walls.size(), {});
+    for (std::size_t c = 0; c < m_contours.size(); ++c)
+        for (const tKonturSegment& seg : m_contours[c].segments())
+            if (seg.key >= 0 && seg.key < static_cast<int>(m_walls.size())) {
+                std::vector<int>& holders = m_keyContours[static_cast<std::size_t>(seg.key)];
+                if (holders.empty() || holders.back() != static_cast<int>(c))
+                    holders.push_back(static_cast<int>(c));
+            }
     for (int pass = 0; pass < 2; ++pass) {
         for (CContour& contour : m_contours) {
             std::vector<tKonturSegment>& segs = contour.segments();
             for (std::size_t i = 0; i < segs.size();) {
-                if (cancelled())
+                if (cancelled()) {
+                    m_keyContours.clear();
                     return;
+                }
                 detailStep();
                 const std::size_t j = (i + 1) % segs.size();
                 const int a = segs[i].key;
@@ -391,6 +402,7 @@ void CWallGenerator::ConnectWalls()
             }
         }
     }
+    m_keyContours.clear();
     if (!cancelled())
         detailStep();
 }
@@ -431,7 +443,7 @@ bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& first, tKantenPaa
         }
         LineSeg3d joined = fa == 1 ? LineSeg3d(wallMakeFarEnd(B->axis, fb), A->axis.endPoint())
                                    : LineSeg3d(A->axis.startPoint(), wallMakeFarEnd(B->axis, fb));
-        if (!wb.getOpeningsFor(false).empty())
+        if (generator.wallHasOpenings(B->id))
             return false;
         const bool sameTop = [&] {
             const Line3d ta = A->topLine.line();

@@ -9,6 +9,7 @@
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/WallRoofGeometry.h"
 
+#include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -203,10 +204,44 @@ void CWallGenerator::replaceWallKey(int oldKey, int newKey)
 {
     if (oldKey == newKey)
         return;
-    for (CContour& contour : m_contours)
+    auto replaceIn = [&](CContour& contour) {
         for (tKonturSegment& seg : contour.segments())
             if (seg.key == oldKey)
                 seg.key = newKey;
+    };
+    const bool indexed = m_keyContours.size() == m_walls.size() && oldKey >= 0 &&
+                         oldKey < static_cast<int>(m_keyContours.size());
+    if (!indexed) {
+        for (CContour& contour : m_contours)
+            replaceIn(contour);
+        return;
+    }
+    // A key lives on the two contours whose edges made the wall, and on those of the walls
+    // merged into it: only they are looked at.
+    std::vector<int> holders;
+    holders.swap(m_keyContours[static_cast<std::size_t>(oldKey)]);
+    for (int c : holders)
+        replaceIn(m_contours[static_cast<std::size_t>(c)]);
+    if (newKey >= 0 && newKey < static_cast<int>(m_keyContours.size())) {
+        std::vector<int>& target = m_keyContours[static_cast<std::size_t>(newKey)];
+        for (int c : holders)
+            if (std::find(target.begin(), target.end(), c) == target.end())
+                target.push_back(c);
+    }
+}
+
+bool CWallGenerator::wallHasOpenings(ObjectId wall)
+{
+    if (!m_openingsKnown) {
+        m_wallsWithOpenings.clear();
+        for (ObjectId id : wallGenModelSpace()) {
+            AecDbOpeningBase opening;
+            if (opening.open(id) && opening.anchor())
+                m_wallsWithOpenings.insert(opening.anchor()->referenceId());
+        }
+        m_openingsKnown = true;
+    }
+    return m_wallsWithOpenings.count(wall) != 0;
 }
 
 bool CWallGenerator::prepareContours()

@@ -13,6 +13,7 @@
 #include "platform/mfc/CString.h"
 
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 namespace housedesk::rooms {
@@ -48,6 +49,9 @@ public:
     // alone.
     void collectExistingWalls(std::vector<host::db::ObjectId>& ids) const;
     void replaceWallKey(int oldKey, int newKey);
+    // Whether an opening of the drawing is anchored to the wall; the drawing's openings are
+    // looked at once per joining pass, not once per wall.
+    bool wallHasOpenings(host::db::ObjectId wall);
 
     void selectStorey(const CString& storeyKey) { m_selected[storeyKey] = 1; }
     void cancel() { m_cancel = 1; }
@@ -84,6 +88,10 @@ private:
     CWallGeneratorProgress* m_progress = nullptr;
     std::map<CString, int> m_selected;
     int m_cancel = 0;
+    // Per wall key, the contours whose segments carry it, while the walls are joined.
+    std::vector<std::vector<int>> m_keyContours;
+    std::unordered_set<host::db::ObjectId> m_wallsWithOpenings;
+    bool m_openingsKnown = false;
     // Walls made by this run, taken back when it does not go through.
     std::vector<host::db::ObjectId> m_created;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,50 @@ TEST_F(WallGeneratorTest, MergingAFlatWallWithASlopedOneJoinsTheirRoofProfiles)
         EXPECT_NEAR(profile.positions[i], positions[i], 1e-6) << i;
         EXPECT_NEAR(profile.heights[i], heights[i], 1e-6) << i;
     }
+}
+
+// A dialog's progress, which nobody watches.
+class WallGeneratorQuietProgress : public CWallGeneratorProgress {
+public:
+    void setStepRange(int) override {}
+    void setDetailRange(int) override {}
+    void stepDone() override {}
+    void detailStep() override {}
+};
+
+TEST_F(WallGeneratorTest, ARunReplacesOnlyTheWallsOfTheChosenStoreys)
+{
+    room(0, 0, 4000, 3000);
+    room(4240, 0, 8000, 3000);
+    // An old wall on EG's wall layer, one on OG1's and one on a layer of no storey.
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25).ok());
+    const ObjectId onEg = wall({0, 5000, 0}, {4000, 5000, 0}, 240);
+    const ObjectId onOg1 = wall({0, 6000, 0}, {4000, 6000, 0}, 240);
+    const ObjectId onNone = wall({0, 7000, 0}, {4000, 7000, 0}, 240);
+    {
+        AecDbWall w;
+        ASSERT_TRUE(w.open(onEg));
+        w.setLayer(layerOf("EG", "WÄNDE"));
+        ASSERT_TRUE(w.write());
+        ASSERT_TRUE(w.open(onOg1));
+        w.setLayer(layerOf("OG1", "WÄNDE"));
+        ASSERT_TRUE(w.write());
+    }
+    WallGeneratorQuietProgress progress;
+    {
+        // No storey chosen: every contour lies on a storey that was not chosen; nothing changes.
+        CWallGenerator generator;
+        EXPECT_FALSE(generator.run(&progress));
+        EXPECT_EQ(standing().size(), 3u);
+    }
+    CWallGenerator generator;
+    generator.selectStorey("EG");
+    EXPECT_TRUE(generator.run(&progress));
+    // EG's old wall gave way to the new one; OG1's and the one of no storey stand.
+    EXPECT_TRUE(onEg.isErased());
+    EXPECT_FALSE(onOg1.isErased());
+    EXPECT_FALSE(onNone.isErased());
+    EXPECT_EQ(standing().size(), 3u);
 }
 
 TEST(WallGeneratorProfiles, SimplifyingMergesHeightsDropsPointsInLineAndReplacesVerticalSteps)

@@ -20,9 +20,11 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 namespace housedesk::rooms {
@@ -139,13 +141,36 @@ bool CWallGenerator::run(CWallGeneratorProgress* progress)
     if (!cancelled())
         ConnectWalls();
     stepDone();
+    if (!cancelled())
+        CreateOpenings();
     stepDone();
     const bool replaced = !cancelled();
     if (replaced) {
+        // An opening made again goes with its old wall; one that found no new wall stays where
+        // it was, standing free, and the command line names it.
+        for (std::size_t k = 0; k < m_kept.size(); ++k) {
+            if (!m_kept[k].id.isNull()) {
+                ElementLoeschen(m_keptFrom[k]);
+                continue;
+            }
+            AecDbOpeningBase opening;
+            if (!opening.open(m_keptFrom[k]))
+                continue;
+            opening.removeAnchor();
+            opening.write();
+            host::editor::acutPrintf(
+                "\n%s %s: %.0f,%.0f,%.0f", opening.className(),
+                app::translate("ohne Wand, nicht in die neuen Wände übernommen").GetString(),
+                m_kept[k].location.x, m_kept[k].location.y, m_kept[k].location.z);
+        }
         eraseWalls(old, m_progress);
         showWallLayers();
     } else {
-        // Nothing of a cancelled run stays: its new walls go, the old ones were never touched.
+        // Nothing of a cancelled run stays: its new walls and openings go, the old ones were
+        // never touched.
+        for (const tWandOeffnung& k : m_kept)
+            if (!k.id.isNull())
+                ElementLoeschen(k.id);
         for (ObjectId id : m_created)
             ElementLoeschen(id);
         m_created.clear();
@@ -175,11 +200,21 @@ void CWallGenerator::filterBySelectedStoreys(std::vector<ObjectId>& ids) const
     }
 }
 
-void CWallGenerator::collectExistingWalls(std::vector<ObjectId>& ids) const
+void CWallGenerator::collectExistingWalls(std::vector<ObjectId>& ids)
 {
     ids.clear();
+    m_kept.clear();
+    m_keptFrom.clear();
+    const std::vector<ObjectId> entities = wallGenModelSpace();
+    // The openings by the wall they are anchored to, found in one pass over the drawing.
+    std::unordered_map<ObjectId, std::vector<ObjectId>> openingsOf;
+    for (ObjectId id : entities) {
+        AecDbOpeningBase opening;
+        if (opening.open(id) && opening.anchor())
+            openingsOf[opening.anchor()->referenceId()].push_back(id);
+    }
     std::unordered_map<std::string, CString> storeyOfLayer;
-    for (ObjectId id : wallGenModelSpace()) {
+    for (ObjectId id : entities) {
         AecDbWall wall;
         if (!wall.open(id))
             continue;
@@ -197,6 +232,34 @@ void CWallGenerator::collectExistingWalls(std::vector<ObjectId>& ids) const
         if (m_progress && m_selected.find(found->second) == m_selected.end())
             continue;
         ids.push_back(id);
+        const auto openings = openingsOf.find(id);
+        if (openings == openingsOf.end())
+            continue;
+        for (ObjectId o : openings->second) {
+            AecDbOpeningBase opening;
+            if (!opening.open(o))
+                continue;
+            tWandOeffnung kept;
+            kept.kind = static_cast<int>(opening.kind());
+            if (opening.kind() == AecDbOpeningBase::kWindow ||
+                opening.kind() == AecDbOpeningBase::kDoor)
+                kept.styleId = opening.styleId();
+            kept.location = opening.location();
+            kept.direction = wall.direction();
+            Point3d first;
+            Point3d second;
+            if (opening.getEndPoints(first, second)) {
+                kept.line = LineSeg3d(first, second);
+                kept.width = first.distanceTo(second);
+            } else {
+                kept.width = opening.roughWidth();
+            }
+            kept.height = opening.roughHeight();
+            kept.flipX = opening.anchor()->flipX() ? 1 : 0;
+            kept.flipY = opening.anchor()->flipY() ? 1 : 0;
+            m_kept.push_back(kept);
+            m_keptFrom.push_back(o);
+        }
     }
 }
 
@@ -408,6 +471,112 @@ void CWallGenerator::cutAtRoofs()
             }
             for (const tvxFlaecheMitPunkten& piece : pieces)
                 contour.clipSegments(roof.outline, piece, m_tol);
+        }
+    }
+}
+
+int CWallGenerator::findWallForOpening(tWandOeffnung& opening) const
+{
+    const double u = m_unit;
+    const double z = opening.location.z;
+    const Point3d noted = opening.location;
+    int result = -1;
+    double best = 1.7976931348623157e308;
+    for (std::size_t i = 0; i < m_walls.size(); ++i) {
+        const tKantenPaar& w = m_walls[i];
+        if (w.id.isNull())
+            continue;
+        const LineSeg3d& axis = w.axis;
+        if (z < axis.startPoint().z - u || z > axis.startPoint().z + w.height + u)
+            continue;
+        // Compared in the plan: the opening's sill lies above the wall's base line.
+        const LineSeg3d planAxis(Point3d(axis.startPoint().x, axis.startPoint().y, z),
+                                 Point3d(axis.endPoint().x, axis.endPoint().y, z));
+        if (planAxis.distanceTo(noted) > 2.0 * w.width)
+            continue;
+        const LineSeg3d line(Point3d(opening.line.startPoint().x, opening.line.startPoint().y, z),
+                             Point3d(opening.line.endPoint().x, opening.line.endPoint().y, z));
+        if (line.length() <= 0.0 || !planAxis.line().isParallelTo(line.line(), m_tol) ||
+            !segmentsOverlap(planAxis, line, Tol::global().equalPoint()))
+            continue;
+        const double g = planAxis.line().distanceTo(noted);
+        if (g < 0.55 * w.width)
+            return static_cast<int>(i);
+        if (g < best) {
+            best = g;
+            result = static_cast<int>(i);
+            opening.location = planAxis.line().closestPointTo(noted);
+        }
+    }
+    return result;
+}
+
+void CWallGenerator::CreateOpenings()
+{
+    const Tol tol(m_unit, 0.017453292519943295);
+    setDetailRange(static_cast<int>(m_kept.size()));
+    for (tWandOeffnung& k : m_kept) {
+        if (cancelled())
+            return;
+        detailStep();
+        const int i = findWallForOpening(k);
+        if (i < 0)
+            continue;
+        const tKantenPaar& record = m_walls[static_cast<std::size_t>(i)];
+        AecDbWall wall;
+        if (!wall.open(record.id))
+            continue;
+        std::unique_ptr<AecDbOpeningBase> made;
+        const char* component = "FENSTER";
+        switch (k.kind) {
+        case AecDbOpeningBase::kWindow: {
+            auto window = std::make_unique<AecDbWindow>();
+            window->setStoringRoughDimensions(true);
+            window->setStyleId(k.styleId);
+            made = std::move(window);
+            break;
+        }
+        case AecDbOpeningBase::kDoor: {
+            auto door = std::make_unique<AecDbDoor>();
+            door->setStoringRoughDimensions(true);
+            door->setStyleId(k.styleId);
+            made = std::move(door);
+            component = "TÜREN";
+            break;
+        }
+        case AecDbOpeningBase::kOpening:
+            made = std::make_unique<AecDbOpening>();
+            break;
+        case AecDbOpeningBase::kWindowAssembly:
+            // Made again like the others, so that no opening of a replaced wall is lost.
+            made = std::make_unique<AecDbWindowAssembly>();
+            break;
+        default:
+            continue;
+        }
+        CString layer = FrameworkHelpers::SetComponentInLayerName(wall.layer(), component);
+        if (layer.IsEmpty())
+            layer = wall.layer();
+        made->setLocation(k.location);
+        made->setWidth(k.width);
+        made->setHeight(k.height);
+        // An old wall drawn the other way round: the flips keep the opening's sides.
+        bool flipX = k.flipX != 0;
+        bool flipY = k.flipY != 0;
+        const Vector3d along = record.axis.endPoint() - record.axis.startPoint();
+        if (!k.direction.isZeroLength() && !along.isZeroLength() &&
+            !k.direction.isCodirectionalTo(along.normal(), tol)) {
+            flipX = !flipX;
+            flipY = !flipY;
+        }
+        AecDbAnchorOpeningBaseToWall anchor(record.id);
+        anchor.setFlipX(flipX);
+        anchor.setFlipY(flipY);
+        made->setAnchor(anchor);
+        k.id = made->append(nullptr, layer);
+        if (!k.id.isNull() && made->open(k.id)) {
+            made->setLocation(k.location);
+            made->write();
         }
     }
 }

@@ -45,9 +45,15 @@ public:
     // Removes from `ids` the entities on a storey layer whose storey was not chosen; only with
     // a progress dialog (a run without one takes every storey).
     void filterBySelectedStoreys(std::vector<host::db::ObjectId>& ids) const;
-    // The architecture walls of the chosen storeys; walls on layers without a storey are left
-    // alone.
-    void collectExistingWalls(std::vector<host::db::ObjectId>& ids) const;
+    // The architecture walls of the chosen storeys (walls on layers without a storey are left
+    // alone),
+    // and their openings are noted to be made again in the new walls.
+    void collectExistingWalls(std::vector<host::db::ObjectId>& ids);
+    // The noted openings made again in the new walls that stand where they were.
+    void CreateOpenings();
+    // The wall record that takes the opening (its location may be moved onto the wall's
+    // axis); -1 for none.
+    int findWallForOpening(tWandOeffnung& opening) const;
     void replaceWallKey(int oldKey, int newKey);
     // Whether an opening of the drawing is anchored to the wall; the drawing's openings are
     // looked at once per joining pass, not once per wall.
@@ -66,6 +72,7 @@ public:
 
     std::vector<building::CContour>& contours() { return m_contours; }
     std::vector<tKantenPaar>& walls() { return m_walls; }
+    std::vector<tWandOeffnung>& keptOpenings() { return m_kept; }
     const std::vector<host::db::ObjectId>& createdWalls() const { return m_created; }
 
 private:
@@ -82,6 +89,8 @@ private:
     std::vector<building::CContour> m_contours;
     std::vector<building::tKonturInfo> m_roofs;
     std::vector<tKantenPaar> m_walls;
+    std::vector<tWandOeffnung> m_kept;
+    std::vector<host::db::ObjectId> m_keptFrom; // the old opening of each kept one
     host::geom::Tol m_tol;
     double m_unit = 1.0;
     int m_maxWallWidth = 800;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -427,6 +428,92 @@ TEST_F(WallGeneratorTest, ARunReplacesOnlyTheWallsOfTheChosenStoreys)
     EXPECT_FALSE(onOg1.isErased());
     EXPECT_FALSE(onNone.isErased());
     EXPECT_EQ(standing().size(), 3u);
+}
+
+TEST_F(WallGeneratorTest, OpeningsOfTheReplacedWallsAreMadeAgainInTheNewOnes)
+{
+    room(0, 0, 4000, 3000);
+    room(4240, 0, 8000, 3000);
+    ASSERT_TRUE(FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25).ok());
+    // The old wall stands where the new one will, drawn the other way round.
+    const ObjectId old = wall({4120, 3000, 0}, {4120, 0, 0}, 240);
+    {
+        AecDbWall w;
+        ASSERT_TRUE(w.open(old));
+        w.setLayer(layerOf("EG", "WÄNDE"));
+        ASSERT_TRUE(w.write());
+    }
+    auto opening = [&](AecDbOpeningBase& o, const Point3d& at, double width, double height,
+                       bool flipX) {
+        o.setLocation(at);
+        EXPECT_TRUE(o.setWidth(width));
+        EXPECT_TRUE(o.setHeight(height));
+        AecDbAnchorOpeningBaseToWall anchor(old);
+        anchor.setFlipX(flipX);
+        o.setAnchor(anchor);
+        const ObjectId id = o.append();
+        EXPECT_FALSE(id.isNull());
+        return id;
+    };
+    AecDbWindow window;
+    AecDbDoor door;
+    AecDbWindowAssembly assembly;
+    AecDbOpening beside;
+    AecDbOpening high;
+    opening(window, {4120, 2800, 900}, 800, 1200, false);
+    opening(door, {4120, 1500, 0}, 885, 2010, true);
+    opening(assembly, {4120, 700, 900}, 400, 1000, false);
+    // 150 beside the axis of a 240 wall: more than 0.55 x 240, moved onto the axis.
+    opening(beside, {4270, 400, 1000}, 200, 300, false);
+    // Above the new wall's top (2600): made again nowhere.
+    const ObjectId highId = opening(high, {4120, 2000, 3500}, 300, 300, false);
+
+    WallGeneratorQuietProgress progress;
+    CWallGenerator generator;
+    generator.selectStorey("EG");
+    ASSERT_TRUE(generator.run(&progress));
+    ASSERT_EQ(generator.walls().size(), 1u);
+    const ObjectId made = generator.walls()[0].id;
+    AecDbWall fresh;
+    ASSERT_TRUE(fresh.open(made));
+    const bool reversed = fresh.direction().y > 0; // the old wall ran towards -Y
+    EXPECT_TRUE(old.isErased());
+
+    struct tSeen {
+        AecDbOpeningBase::Kind kind;
+        double width, height, x;
+        bool flipX;
+    };
+    std::vector<tSeen> seen;
+    ObjectPtr<host::db::BlockTableRecord> space(host::db::workingDatabase()->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        AecDbOpeningBase o;
+        if (!o.open(id) || !o.anchor())
+            continue;
+        EXPECT_EQ(o.anchor()->referenceId(), made);
+        seen.push_back({o.kind(), o.width(), o.height(), o.location().x, o.anchor()->flipX()});
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    for (const tSeen& o : seen) {
+        EXPECT_NEAR(o.x, 4120, 1e-6);
+        if (o.kind == AecDbOpeningBase::kDoor) {
+            EXPECT_NEAR(o.width, 885, 1e-6);
+            EXPECT_NEAR(o.height, 2010, 1e-6);
+            // The door keeps the side it opened to.
+            EXPECT_EQ(o.flipX, !reversed);
+        }
+        if (o.kind == AecDbOpeningBase::kWindow) {
+            EXPECT_NEAR(o.width, 800, 1e-6);
+            EXPECT_NEAR(o.height, 1200, 1e-6);
+        }
+    }
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const tSeen& o) {
+        return o.kind == AecDbOpeningBase::kWindowAssembly;
+    }));
+    // The high one stays where it was, standing free.
+    AecDbOpeningBase left;
+    ASSERT_TRUE(left.open(highId));
+    EXPECT_FALSE(left.anchor());
 }
 
 TEST(WallGeneratorProfiles, SimplifyingMergesHeightsDropsPointsInLineAndReplacesVerticalSteps)

@@ -1,6 +1,8 @@
 // Wall creation and joining: one host wall per wall record on its storey's wall layer, corners
 // joined, crossing stubs deleted, aligned walls merged with their roof profiles.
 #include "housedesk/rooms/WallGenerator.h"
+
+#include "housedesk/building/WallConnectionList.h"
 #include "housedesk/rooms/WallRoofGeometry.h"
 
 #include "platform/archlink/AecDbWall.h"
@@ -424,11 +426,12 @@ bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& first, tKantenPaa
             return false;
         int fa = 0;
         int fb = 0;
-        const WallConnectionQuery query(wa, {B->id});
-        for (int k = 0; k < query.count(); ++k)
-            if (query.referedId(k) == B->id) {
-                fa = query.referingType(k);
-                fb = query.referedType(k);
+        building::CWallConnectionList connections;
+        connections.query(A->id, {B->id});
+        for (int k = 0; k < connections.count(); ++k)
+            if (connections.connectedWall(k) == B->id) {
+                fa = connections.referingType(k);
+                fb = connections.referedType(k);
                 break;
             }
         if (fa == 0 || fb == 0) {

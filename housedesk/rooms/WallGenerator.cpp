@@ -57,7 +57,16 @@ std::vector<ObjectId> wallGenModelSpace()
     return space ? space->entityIds() : std::vector<ObjectId>();
 }
 
-// Erases the walls, their style overrides first; the number erased.
+// The wall layers become visible.
+void showWallLayers()
+{
+    const CString mask = FrameworkHelpers::ComposeLayerMaskFor(CString(), "WÄNDE", "$OHNE$");
+    if (!mask.IsEmpty())
+        tvxFrameworkManager::instance().ensureLayerVisibility(1, mask);
+}
+
+} // namespace
+
 int eraseWalls(const std::vector<ObjectId>& ids, CWallGeneratorProgress* progress)
 {
     if (progress)
@@ -77,16 +86,6 @@ int eraseWalls(const std::vector<ObjectId>& ids, CWallGeneratorProgress* progres
     }
     return erased;
 }
-
-// The wall layers become visible.
-void showWallLayers()
-{
-    const CString mask = FrameworkHelpers::ComposeLayerMaskFor(CString(), "WÄNDE", "$OHNE$");
-    if (!mask.IsEmpty())
-        tvxFrameworkManager::instance().ensureLayerVisibility(1, mask);
-}
-
-} // namespace
 
 CWallGenerator::CWallGenerator() : m_tol(Tol::global())
 {

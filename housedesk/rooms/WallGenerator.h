@@ -136,6 +136,9 @@ int nearerEnd(const host::geom::LineSeg3d& a, const host::geom::LineSeg3d& b);
 bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& a, tKantenPaar& b);
 void updateWallAxis(tKantenPaar& wall, const host::geom::LineSeg3d& axis);
 
+// Erases the walls, their style overrides first; the number erased.
+int eraseWalls(const std::vector<host::db::ObjectId>& ids, CWallGeneratorProgress* progress);
+
 // The command CreateWalls: the dialog run modally on the module's resources.
 void cmdCreateWalls();
 

@@ -2,7 +2,8 @@
 // the rooms' faces say, with their widths and the storey's height, corners joined; a second run
 // replaces them without doubling any and one undo step takes it back; after a room is erased a
 // run makes the walls of the rooms left; a run cancelled while walls are being found leaves the
-// walls as they were. A pre-wall placed on a generated wall's face stands against it.
+// walls as they were. A pre-wall placed on a generated wall's face stands against it. The open
+// ends of a partition are reported; DeleteWalls erases the walls and one undo brings them back.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/archlink/AecDbWall.h"
@@ -208,6 +209,43 @@ TEST(HousedeskCreateWalls, APreWallStandsAgainstAGeneratedWall)
     EXPECT_NEAR(maxY, 3000, 1e-6);
     EXPECT_NEAR(minY, 2800, 1e-6);
     EXPECT_NEAR(maxX - minX, 2400, 1e-6);
+}
+
+TEST(HousedeskCreateWalls, OpenEndsAreReportedAndDeleteWallsIsOneUndoStep)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path made = folder / "trennwand.dxf";
+    const fs::path deleted = folder / "geloescht.dxf";
+    const fs::path back = folder / "zurueck.dxf";
+    // Two rooms side by side, no storey outline: one partition of 115 whose two ends are free.
+    const std::string script = "#desktop DlgDrawingMode | Nebeneinander=1\n"
+                               "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
+                               "InputRoomRectangle\n0,0\n4000,3000\n2000,1500\n"
+                               "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Lager | OK\n"
+                               "InputRoomRectangle\n4115,0\n8000,3000\n6000,1500\n"
+                               "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\n"
+                               "CreateWalls\n#save " +
+                               made.string() +
+                               "\n"
+                               "#select C -100,-100 9000,4000\nShowOpenWalls\n"
+                               "DeleteWalls\n#save " +
+                               deleted.string() + "\nU\n#save " + back.string() + "\n";
+    const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(), script, {});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const tCreateWallsE2eWalls walls = createWallsE2eRead(made);
+    ASSERT_EQ(walls.walls, std::vector<std::string>{"4057.5,0-4057.5,3000 w115 h2550"});
+    // Both ends of the partition, each a report of the navigator.
+    std::size_t reported = 0;
+    for (std::size_t at = result.transcript.find("Offene Wandenden: Nicht verbundenes Wandende");
+         at != std::string::npos;
+         at = result.transcript.find("Offene Wandenden: Nicht verbundenes Wandende", at + 1))
+        ++reported;
+    EXPECT_EQ(reported, 2u) << result.transcript;
+    EXPECT_TRUE(createWallsE2eRead(deleted).walls.empty());
+    const tCreateWallsE2eWalls restored = createWallsE2eRead(back);
+    EXPECT_EQ(restored.walls, walls.walls);
+    EXPECT_EQ(restored.handles, walls.handles);
 }
 
 } // namespace

@@ -39,14 +39,6 @@ protected:
             *wallId = id;
         return points;
     }
-    static void clearDrawing()
-    {
-        ObjectPtr<host::db::BlockTableRecord> space(host::db::workingDatabase()->modelSpaceId());
-        const std::vector<ObjectId> ids = space->entityIds();
-        space.close();
-        for (ObjectId id : ids)
-            ElementLoeschen(id);
-    }
     static void rectangleWalls(double x0, double y0, double x1, double y1, double width,
                                double z = 0.0)
     {

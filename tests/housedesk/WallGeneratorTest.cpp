@@ -82,14 +82,6 @@ protected:
         w.width = width;
         return w;
     }
-    static void clearDrawing()
-    {
-        ObjectPtr<host::db::BlockTableRecord> space(host::db::workingDatabase()->modelSpaceId());
-        const std::vector<ObjectId> ids = space->entityIds();
-        space.close();
-        for (ObjectId id : ids)
-            ElementLoeschen(id);
-    }
     static std::vector<LineSeg3d> standing()
     {
         std::vector<LineSeg3d> out;

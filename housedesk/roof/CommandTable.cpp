@@ -9,6 +9,7 @@
 #include "housedesk/rooms/ConvSpaces.h"
 #include "housedesk/rooms/FindRoomContour.h"
 #include "housedesk/rooms/RoomCapture.h"
+#include "housedesk/rooms/WallConnect.h"
 #include "housedesk/rooms/WallGenerator.h"
 #include "housedesk/rooms/WallInspection.h"
 
@@ -26,7 +27,7 @@ using shared::kUsePickSet;
 // analysis, the wall generator and the luminaire exchange; until then each says so.
 const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"ShowOpenWalls", "ShowOpenWalls", kUsePickSet, &rooms::cmdShowOpenWalls},
-    {"ConnectWalls", "ConnectWalls", kModal, &commandNotAvailable},
+    {"ConnectWalls", "ConnectWalls", kModal, &rooms::cmdConnectWalls},
     {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &building::cmdDeleteRoomMarkers},
     {"ShowWallConnections", "swc", kModal, &commandNotAvailable},
     {"AlignUcs", "AlignUcs", kModal, &building::cmdAlignUcs},

@@ -4,14 +4,18 @@
 // run makes the walls of the rooms left; a run cancelled while walls are being found leaves the
 // walls as they were. A pre-wall placed on a generated wall's face stands against it. The open
 // ends of a partition are reported; DeleteWalls erases the walls and one undo brings them back.
+// ConnectWalls joins an architect's walls that stop short of their corner and bridges two
+// parallel ones.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/archlink/AecDbWall.h"
+#include "platform/archlink/AecInit.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +250,45 @@ TEST(HousedeskCreateWalls, OpenEndsAreReportedAndDeleteWallsIsOneUndoStep)
     const tCreateWallsE2eWalls restored = createWallsE2eRead(back);
     EXPECT_EQ(restored.walls, walls.walls);
     EXPECT_EQ(restored.handles, walls.handles);
+}
+
+TEST(HousedeskCreateWalls, ConnectWallsJoinsAnLAndBridgesParallelWalls)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path input = folder / "rohbau.dxf";
+    {
+        // An architect's walls, 240 thick: an L stopping 100 short of its corner at 4000,0, and
+        // two parallel walls whose ends face each other 300 apart.
+        host::db::Database db;
+        ASSERT_TRUE(archlink::InitAec(&db, nullptr));
+        auto wall = [&](const host::geom::Point3d& from, const host::geom::Point3d& to) {
+            AecDbWall w;
+            ASSERT_TRUE(w.set(from, to, {0, 0, 1}));
+            ASSERT_TRUE(w.setInstanceWidth(240));
+            ASSERT_TRUE(w.setBaseHeight(2550));
+            ASSERT_FALSE(w.append(&db).isNull());
+        };
+        wall({0, 0, 0}, {3900, 0, 0});
+        wall({4000, 100, 0}, {4000, 3000, 0});
+        wall({0, 6000, 0}, {2000, 6000, 0});
+        wall({2000, 6300, 0}, {4000, 6300, 0});
+        ASSERT_TRUE(host::dxf::writeDxfFile(db, input).ok());
+    }
+    const fs::path output = folder / "verbunden.dxf";
+    // Each wall picked on one of its faces.
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home.path(), "ConnectWalls\n2000,120\n3880,2000\n1000,6120\n3000,6180\n\n",
+        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("verbinden mit 2. Wand: 3880,2000")) << result.transcript;
+    EXPECT_NE(result.transcript.find("fertig"), std::string::npos) << result.transcript;
+    // The L meets at its corner; the filler from 2000,6000 to 2000,6300 is
+    // min(0.75 x 300, (240 + 240) / 4) = 120 wide.
+    EXPECT_EQ(createWallsE2eRead(output).walls,
+              createWallsE2eSorted({"0,0-4000,0 w240 h2550", "4000,0-4000,3000 w240 h2550",
+                                    "0,6000-2000,6000 w240 h2550", "2000,6300-4000,6300 w240 h2550",
+                                    "2000,6000-2000,6300 w120 h2550"}));
 }
 
 } // namespace

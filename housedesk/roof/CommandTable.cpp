@@ -29,7 +29,7 @@ const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"ShowOpenWalls", "ShowOpenWalls", kUsePickSet, &rooms::cmdShowOpenWalls},
     {"ConnectWalls", "ConnectWalls", kModal, &rooms::cmdConnectWalls},
     {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &building::cmdDeleteRoomMarkers},
-    {"ShowWallConnections", "swc", kModal, &commandNotAvailable},
+    {"ShowWallConnections", "swc", kModal, &rooms::cmdShowWallConnections},
     {"AlignUcs", "AlignUcs", kModal, &building::cmdAlignUcs},
     {"CopyStoreys", "CopyStoreys", kModal, &building::cmdCopyStoreys},
     {"CreateWalls", "CreateWalls", kModal, &rooms::cmdCreateWalls},

@@ -3,18 +3,25 @@
 #include "housedesk/rooms/WallInspection.h"
 
 #include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/building/WallConnectionList.h"
 #include "housedesk/rooms/WallGenerator.h"
 
 #include "platform/archlink/AecDbWall.h"
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CWnd.h"
+
+#include <memory>
+#include <string>
 
 namespace housedesk::rooms {
 
@@ -112,6 +119,94 @@ void cmdDeleteWalls()
     const CString mask = FrameworkHelpers::ComposeLayerMaskFor(CString(), "RAUMKONT", "$OHNE$");
     if (!mask.IsEmpty())
         tvxFrameworkManager::instance().ensureLayerVisibility(1, mask);
+}
+
+const char* connectionTypeName(int type)
+{
+    switch (type) {
+    case 0:
+        return "NONE";
+    case 1:
+        return "START";
+    case 2:
+        return "MID";
+    case 3:
+        return "END";
+    default:
+        return "";
+    }
+}
+
+namespace {
+
+// The name the host shows for a colour index: the seven standard colours by name, others by
+// their number.
+std::string wallInspectionColourName(int index)
+{
+    static const char* const kNames[] = {"rot", "gelb", "grün", "cyan", "blau", "magenta", "weiß"};
+    if (index >= 1 && index <= 7)
+        return kNames[index - 1];
+    return std::to_string(index);
+}
+
+ObjectId wallInspectionLine(const host::geom::Point3d& from, const host::geom::Point3d& to,
+                            int colour, const std::string& layer)
+{
+    auto line = std::make_unique<host::db::Line>(from, to);
+    (void)line->setColorIndex(colour);
+    if (!layer.empty())
+        (void)line->setLayer(layer);
+    return ObjektEinfuegen(line.release());
+}
+
+} // namespace
+
+void cmdShowWallConnections()
+{
+    std::vector<ObjectId> drawn;
+    for (;;) {
+        host::db::ads_name entity = {0, 0};
+        host::db::ads_point point = {0, 0, 0};
+        ObjectId picked;
+        AecDbWall wall;
+        bool stop = false;
+        while (!stop) {
+            if (host::editor::acedEntSel("Wählen Sie eine Wand: ", entity, point) !=
+                host::db::RTNORM)
+                stop = true;
+            else if (host::db::acdbGetObjectId(picked, entity) == 0 && wall.open(picked))
+                break;
+        }
+        if (stop)
+            break;
+        for (ObjectId id : drawn)
+            ElementLoeschen(id);
+        drawn.clear();
+        building::CWallConnectionList list;
+        const int count = list.query(picked);
+        host::editor::acutPrintf("\nWand (0x%llx) hat %d Verbindung(en)\n",
+                                 static_cast<unsigned long long>(picked.handle().value), count);
+        for (int i = 0; i < count; ++i) {
+            AecDbWall other;
+            if (!other.open(list.connectedWall(i)))
+                continue;
+            const int colour = i < 6 ? i + 1 : i + 2;
+            drawn.push_back(
+                wallInspectionLine(other.startPoint(), other.endPoint(), colour, std::string()));
+            host::editor::acutPrintf(
+                "refering: %s, refered: %s, refered id: 0x%llx, %s\n",
+                connectionTypeName(list.referingType(i)), connectionTypeName(list.referedType(i)),
+                static_cast<unsigned long long>(list.connectedWall(i).handle().value),
+                wallInspectionColourName(colour).c_str());
+        }
+        host::db::ObjectPtr<host::db::Entity> self(picked);
+        const int colour = self ? self->colorIndex() : 256;
+        const std::string layer = self ? self->layer() : std::string();
+        self.close();
+        drawn.push_back(wallInspectionLine(wall.startPoint(), wall.endPoint(), colour, layer));
+    }
+    for (ObjectId id : drawn)
+        ElementLoeschen(id);
 }
 
 } // namespace housedesk::rooms

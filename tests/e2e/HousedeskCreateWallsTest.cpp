@@ -232,7 +232,7 @@ TEST(HousedeskCreateWalls, OpenEndsAreReportedAndDeleteWallsIsOneUndoStep)
                                "CreateWalls\n#save " +
                                made.string() +
                                "\n"
-                               "#select C -100,-100 9000,4000\nShowOpenWalls\n"
+                               "#select C -100,-100 9000,4000\nShowOpenWalls\nswc\n4000,1500\n\n"
                                "DeleteWalls\n#save " +
                                deleted.string() + "\nU\n#save " + back.string() + "\n";
     const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(), script, {});
@@ -246,6 +246,9 @@ TEST(HousedeskCreateWalls, OpenEndsAreReportedAndDeleteWallsIsOneUndoStep)
          at = result.transcript.find("Offene Wandenden: Nicht verbundenes Wandende", at + 1))
         ++reported;
     EXPECT_EQ(reported, 2u) << result.transcript;
+    // The partition is joined to no wall.
+    EXPECT_NE(result.transcript.find(") hat 0 Verbindung(en)"), std::string::npos)
+        << result.transcript;
     EXPECT_TRUE(createWallsE2eRead(deleted).walls.empty());
     const tCreateWallsE2eWalls restored = createWallsE2eRead(back);
     EXPECT_EQ(restored.walls, walls.walls);

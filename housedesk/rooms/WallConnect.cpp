@@ -5,6 +5,7 @@
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/building/WallConnectionList.h"
+#include "housedesk/rooms/WallGenerator.h"
 #include "housedesk/rooms/WallRoofGeometry.h"
 
 #include "platform/archlink/AecDbWall.h"
@@ -49,20 +50,6 @@ LineSeg3d connectMoveNearerEnd(const LineSeg3d& s, const Point3d& p)
     return connectNearerEnd(s, p) == 1 ? LineSeg3d(p, s.endPoint()) : LineSeg3d(s.startPoint(), p);
 }
 
-double connectSegmentDistance(const LineSeg3d& a, const LineSeg3d& b)
-{
-    Point3d onA;
-    Point3d onB;
-    a.closestPointsTo(b, onA, onB);
-    return onA.distanceTo(onB);
-}
-
-bool connectSetAxis(ObjectId id, const LineSeg3d& axis)
-{
-    AecDbWall wall;
-    return wall.open(id) && wall.set(axis, Vector3d(0, 0, 1)) && wall.write();
-}
-
 } // namespace
 
 LineSeg3d wallCleanupLine(const AecDbWall& wall)
@@ -89,7 +76,7 @@ bool addCleanupOverride(ObjectId w1, ObjectId w2, double x)
         return false;
     double r = 1.01 * m;
     if (r > x) {
-        const double apart = connectSegmentDistance(c1, c2);
+        const double apart = segmentDistance(c1, c2);
         r = 1.01 * apart;
         if (apart <= 1e-10 || r > x)
             return false;
@@ -164,23 +151,23 @@ bool connectTwoWalls(ObjectId a, ObjectId b, CString& message)
         const bool heldA = held(a, sa);
         const bool heldB = held(b, sb);
         if (!heldA)
-            connectSetAxis(a, movedA);
+            setWallAxis(a, movedA);
         if (!heldB)
-            connectSetAxis(b, movedB);
+            setWallAxis(b, movedB);
         if (!heldA && heldB) {
             if (!addCleanupOverride(a, b, x) && movedB.length() > sb.length())
-                connectSetAxis(b, movedB);
+                setWallAxis(b, movedB);
         } else if (heldA && heldB) {
             const bool aLonger = sa.length() > sb.length();
             if (!addCleanupOverride(aLonger ? a : b, aLonger ? b : a, x)) {
                 if (movedA.length() > sa.length())
-                    connectSetAxis(a, movedA);
+                    setWallAxis(a, movedA);
                 if (movedB.length() > sb.length())
-                    connectSetAxis(b, movedB);
+                    setWallAxis(b, movedB);
             }
         } else if (heldA && !heldB) {
             if (!addCleanupOverride(b, a, x) && movedA.length() > sa.length())
-                connectSetAxis(a, movedA);
+                setWallAxis(a, movedA);
         }
         return true;
     }
@@ -192,11 +179,11 @@ bool connectTwoWalls(ObjectId a, ObjectId b, CString& message)
             const Point3d r1 = lb.closestPointTo(sa.startPoint());
             const Point3d r2 = lb.closestPointTo(sa.endPoint());
             const Point3d r = sb.distanceTo(r1) <= sb.distanceTo(r2) ? r1 : r2;
-            connectSetAxis(b, connectMoveNearerEnd(sb, r));
+            setWallAxis(b, connectMoveNearerEnd(sb, r));
         } else {
-            connectSetAxis(a, connectMoveNearerEnd(sa, q));
+            setWallAxis(a, connectMoveNearerEnd(sa, q));
         }
-        const double t = connectSegmentDistance(sa, sb);
+        const double t = segmentDistance(sa, sb);
         if (t > 100.0 * u) {
             ObjectId filler;
             addFillerWall(filler, a, b, 100.0 * u);

@@ -55,15 +55,13 @@ Point3d wallMakeFarEnd(const LineSeg3d& axis, int touching)
     return touching == 1 ? axis.endPoint() : axis.startPoint();
 }
 
-bool wallMakeSetAxis(ObjectId id, const LineSeg3d& axis)
+} // namespace
+
+bool setWallAxis(ObjectId id, const LineSeg3d& axis)
 {
     AecDbWall wall;
-    if (!wall.open(id))
-        return false;
-    return wall.set(axis, Vector3d(0, 0, 1)) && wall.write();
+    return wall.open(id) && wall.set(axis, Vector3d(0, 0, 1)) && wall.write();
 }
-
-} // namespace
 
 bool hasRoofLine(ObjectId id)
 {
@@ -466,7 +464,7 @@ bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& first, tKantenPaa
                 const LineSeg3d back(turn->axis.endPoint(), turn->axis.startPoint());
                 turn->axis = back;
                 turn->topLine = LineSeg3d(turn->topLine.endPoint(), turn->topLine.startPoint());
-                wallMakeSetAxis(turn->id, back);
+                setWallAxis(turn->id, back);
                 if (turn == B)
                     std::swap(A, B);
                 continue;
@@ -503,13 +501,13 @@ bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& first, tKantenPaa
                     std::reverse(profile.heights.begin(), profile.heights.end());
                 }
             }
-            wallMakeSetAxis(A->id, joined);
+            setWallAxis(A->id, joined);
             setRoofProfile(A->id, profile);
         }
         A->axis = joined;
         A->topLine = joined;
         A->height = std::max(A->height, B->height);
-        wallMakeSetAxis(A->id, joined);
+        setWallAxis(A->id, joined);
         ElementLoeschen(B->id);
         B->kind = -1;
         B->id = ObjectId();

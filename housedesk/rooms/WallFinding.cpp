@@ -25,14 +25,6 @@ Point3d wallFindMid(const Point3d& a, const Point3d& b)
     return a + (b - a) * 0.5;
 }
 
-double wallFindSegmentDistance(const LineSeg3d& a, const LineSeg3d& b)
-{
-    Point3d onA;
-    Point3d onB;
-    a.closestPointsTo(b, onA, onB);
-    return onA.distanceTo(onB);
-}
-
 bool wallFindIsLevel(const LineSeg3d& line, const Tol& tol)
 {
     const Vector3d d = line.endPoint() - line.startPoint();
@@ -62,6 +54,14 @@ bool wallFindCommonPart(const LineSeg3d& line, LineSeg3d& part, const Tol& tol)
 }
 
 } // namespace
+
+double segmentDistance(const LineSeg3d& a, const LineSeg3d& b)
+{
+    Point3d onA;
+    Point3d onB;
+    a.closestPointsTo(b, onA, onB);
+    return onA.distanceTo(onB);
+}
 
 LineSeg3d liftOntoPartner(const tKonturSegment& segment, const LineSeg3d& part)
 {
@@ -117,7 +117,7 @@ LineSeg3d computeWallTopLine(const tKonturSegment& g, const LineSeg3d& c, const 
         const double v = d.startPoint().z - c.startPoint().z;
         const double w = f.startPoint().z - b.startPoint().z;
         if (std::min(v, w) > 0.0 && std::abs(v - w) > 1e-10 &&
-            std::max(v, w) - std::min(v, w) < 1.5 * wallFindSegmentDistance(c, b)) {
+            std::max(v, w) - std::min(v, w) < 1.5 * segmentDistance(c, b)) {
             zs = lower(d.startPoint().z, f.startPoint().z);
             ze = lower(d.endPoint().z, f.endPoint().z);
         }
@@ -229,7 +229,7 @@ bool CWallGenerator::pairEdges(int c)
                     continue;
                 if (!G.edge.line().isParallelTo(P.edge.line(), m_tol))
                     continue;
-                const double D = wallFindSegmentDistance(G.edge, P.edge);
+                const double D = segmentDistance(G.edge, P.edge);
                 if (!(D > 10.0 * u && D < W && D < best))
                     continue;
                 if (!segmentsOverlap(G.edge, P.edge, m_tol.equalPoint()))
@@ -237,7 +237,7 @@ bool CWallGenerator::pairEdges(int c)
                 if (fourSided) {
                     const LineSeg3d& opposite =
                         C.segments()[static_cast<std::size_t>((g + 2) % 4)].edge;
-                    if (wallFindSegmentDistance(P.edge, opposite) < D)
+                    if (segmentDistance(P.edge, opposite) < D)
                         continue;
                 }
                 best = D;

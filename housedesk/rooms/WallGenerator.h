@@ -134,6 +134,11 @@ bool shareEndPoint(const host::geom::LineSeg3d& a, const host::geom::LineSeg3d& 
 // 1 when a's start is nearer to b than a's end, else 3.
 int nearerEnd(const host::geom::LineSeg3d& a, const host::geom::LineSeg3d& b);
 bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& a, tKantenPaar& b);
+// The wall's base line becomes `axis` (standing upright); false when the wall does not open or
+// refuses the line.
+bool setWallAxis(host::db::ObjectId wall, const host::geom::LineSeg3d& axis);
+// The shortest distance between two segments.
+double segmentDistance(const host::geom::LineSeg3d& a, const host::geom::LineSeg3d& b);
 void updateWallAxis(tKantenPaar& wall, const host::geom::LineSeg3d& axis);
 
 // Erases the walls, their style overrides first; the number erased.

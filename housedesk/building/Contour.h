@@ -51,6 +51,8 @@ public:
     // The type in memory only; the area keeps its own.
     void setType(int type) { m_type = type; }
     host::db::ObjectId areaId() const { return m_areaId; }
+    // A copy made in memory belongs to no area of the drawing.
+    void clearAreaId() { m_areaId = host::db::ObjectId(); }
     const CString& storeyKey() const { return m_storeyKey; }
     const host::geom::Point3d& extMin() const { return m_extMin; }
     const host::geom::Point3d& extMax() const { return m_extMax; }

@@ -9,6 +9,9 @@
 #include "housedesk/rooms/ConvSpaces.h"
 #include "housedesk/rooms/FindRoomContour.h"
 #include "housedesk/rooms/RoomCapture.h"
+#include "housedesk/rooms/WallConnect.h"
+#include "housedesk/rooms/WallGenerator.h"
+#include "housedesk/rooms/WallInspection.h"
 
 #include <array>
 
@@ -23,14 +26,14 @@ using shared::kUsePickSet;
 // The tools behind these commands come with the building structure, the contours, the room
 // analysis, the wall generator and the luminaire exchange; until then each says so.
 const std::array<shared::CommandRow, 24> kHousedeskCommands{{
-    {"ShowOpenWalls", "ShowOpenWalls", kUsePickSet, &commandNotAvailable},
-    {"ConnectWalls", "ConnectWalls", kModal, &commandNotAvailable},
+    {"ShowOpenWalls", "ShowOpenWalls", kUsePickSet, &rooms::cmdShowOpenWalls},
+    {"ConnectWalls", "ConnectWalls", kModal, &rooms::cmdConnectWalls},
     {"DeleteRoomMarkers", "DeleteRoomMarkers", kModal, &building::cmdDeleteRoomMarkers},
-    {"ShowWallConnections", "swc", kModal, &commandNotAvailable},
+    {"ShowWallConnections", "swc", kModal, &rooms::cmdShowWallConnections},
     {"AlignUcs", "AlignUcs", kModal, &building::cmdAlignUcs},
     {"CopyStoreys", "CopyStoreys", kModal, &building::cmdCopyStoreys},
-    {"CreateWalls", "CreateWalls", kModal, &commandNotAvailable},
-    {"DeleteWalls", "DeleteWalls", kModal, &commandNotAvailable},
+    {"CreateWalls", "CreateWalls", kModal, &rooms::cmdCreateWalls},
+    {"DeleteWalls", "DeleteWalls", kModal, &rooms::cmdDeleteWalls},
     {"FindRoomContour", "FindRoomContour", kModal, &rooms::cmdFindRoomContour},
     {"InputStoreyContour", "InputStoreyContour", kModal, &building::cmdInputStoreyContour},
     {"InputRoomContour", "InputRoomContour", kModal, &building::cmdInputRoomContour},

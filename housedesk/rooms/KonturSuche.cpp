@@ -38,6 +38,17 @@ Point3d ksAtZ(const Point3d& p, double z)
     return Point3d(p.x, p.y, z);
 }
 
+// The arc's angle at the point nearest to `p`, kept within the arc: a point beyond it counts at
+// the nearer end.
+double ksArcParam(const host::geom::CircArc3d& arc, const Point3d& p)
+{
+    const double t = arc.paramOf(p);
+    if (t <= arc.endAng())
+        return t;
+    return t - arc.endAng() <= arc.startAng() + 2.0 * std::numbers::pi - t ? arc.endAng()
+                                                                           : arc.startAng();
+}
+
 } // namespace
 
 CKonturSuche::CKonturSuche(const std::vector<tKantenPaar>& elements) : m_elements(elements)
@@ -54,6 +65,14 @@ Point3d CKonturSuche::endPoint(const tKsLink& at) const
 {
     const LineSeg3d& line = m_segments[static_cast<std::size_t>(at.segment)].line;
     return at.end == 0 ? line.startPoint() : line.endPoint();
+}
+
+const host::geom::CircArc3d* CKonturSuche::centreArcOf(int element) const
+{
+    if (element < 0 || static_cast<std::size_t>(element) >= m_arcs.size())
+        return nullptr;
+    const auto& arc = m_arcs[static_cast<std::size_t>(element)];
+    return arc ? &*arc : nullptr;
 }
 
 int CKonturSuche::segmentOfWall(ObjectId id) const
@@ -116,7 +135,15 @@ std::vector<tKsJunction> CKonturSuche::junctionsOf(int segment) const
         j.other = query.referedId(i);
         j.typeHere = query.referingType(i);
         j.typeThere = query.referedType(i);
-        if (j.typeHere == 2) {
+        if (j.typeHere == 2 && centreArcOf(seg.element)) {
+            middle = true;
+            // The point of this wall's centre arc nearest to the connected piece.
+            const host::geom::CircArc3d& arc = *centreArcOf(seg.element);
+            const LineSeg3d& there = m_segments[static_cast<std::size_t>(other)].line;
+            const Point3d a = arc.closestPointTo(there.startPoint());
+            const Point3d b = arc.closestPointTo(there.endPoint());
+            j.point = a.distanceTo(there.startPoint()) <= b.distanceTo(there.endPoint()) ? a : b;
+        } else if (j.typeHere == 2) {
             middle = true;
             // The point of this wall's line nearest to the connected piece.
             const Line3d here = seg.line.line();
@@ -188,6 +215,48 @@ CKonturSuche::splitAtJunctions(int segment, const std::vector<tKsJunction>& junc
     return pieces;
 }
 
+void CKonturSuche::approximateCurvedWall(int segment)
+{
+    const host::geom::CircArc3d* arc =
+        centreArcOf(m_segments[static_cast<std::size_t>(segment)].element);
+    if (!arc)
+        return;
+    const LineSeg3d line = m_segments[static_cast<std::size_t>(segment)].line;
+    const double t0 = ksArcParam(*arc, line.startPoint());
+    const double t1 = ksArcParam(*arc, line.endPoint());
+    // A chord over the angle a deviates r (1 - cos(a / 2)) from the arc.
+    const double deviation = 20.0 * m_unit;
+    const double widest = deviation >= arc->radius()
+                              ? std::numbers::pi
+                              : 2.0 * std::acos(1.0 - deviation / arc->radius());
+    const double sweep = std::abs(t1 - t0);
+    const int chords = std::max(1, static_cast<int>(std::ceil(sweep / widest - 1e-9)));
+    std::vector<Point3d> samples;
+    samples.reserve(static_cast<std::size_t>(chords) + 1);
+    for (int k = 0; k <= chords; ++k)
+        samples.push_back(arc->evalPoint(t0 + (t1 - t0) * k / chords));
+    // The piece lies on the centre arc, where the contour is moved to the wall's face from.
+    m_segments[static_cast<std::size_t>(segment)].line = LineSeg3d(samples[0], samples[1]);
+    if (chords < 2)
+        return;
+    const int element = m_segments[static_cast<std::size_t>(segment)].element;
+    const int first = static_cast<int>(m_segments.size());
+    for (int k = 1; k < chords; ++k) {
+        tKsSegment piece;
+        piece.element = element;
+        piece.line = LineSeg3d(samples[static_cast<std::size_t>(k)],
+                               samples[static_cast<std::size_t>(k) + 1]);
+        m_segments.push_back(std::move(piece));
+    }
+    const int last = static_cast<int>(m_segments.size()) - 1;
+    moveLinks({segment, 1}, {last, 1});
+    int previous = segment;
+    for (int piece = first; piece <= last; ++piece) {
+        link({previous, 1}, {piece, 0});
+        previous = piece;
+    }
+}
+
 int CKonturSuche::lastStraightPiece(int segment) const
 {
     int a = segment;
@@ -241,6 +310,18 @@ void CKonturSuche::buildGraph()
 {
     m_segments.clear();
     m_wallMap.clear();
+    m_arcs.assign(m_elements.size(), std::nullopt);
+    for (std::size_t i = 0; i < m_elements.size(); ++i) {
+        AecDbWall wall;
+        if (m_elements[i].kind != 0 || !wall.open(m_elements[i].id))
+            continue;
+        if (std::optional<host::geom::CircArc3d> arc = wallCentreArc(wall)) {
+            // The element lies where its block is placed (an external reference's walls).
+            const Vector3d shift = m_elements[i].axis.startPoint() - wall.startPoint();
+            m_arcs[i] = host::geom::CircArc3d(arc->center() + shift, arc->normal(), arc->refVec(),
+                                              arc->radius(), arc->startAng(), arc->endAng());
+        }
+    }
     for (std::size_t i = 0; i < m_elements.size(); ++i) {
         tKsSegment s;
         s.element = static_cast<int>(i);
@@ -337,8 +418,9 @@ void CKonturSuche::buildGraph()
         piecesOf[static_cast<std::size_t>(v)] = pieces;
     }
 
-    // Curved walls would be followed as chords here; the architecture walls of this host are
-    // all straight.
+    for (std::size_t s = 0, n = m_segments.size(); s < n; ++s)
+        if (m_segments[s].element >= 0)
+            approximateCurvedWall(static_cast<int>(s));
 
     for (std::size_t s = 0; s < m_segments.size(); ++s)
         for (int e = 0; e < 2; ++e)
@@ -475,7 +557,10 @@ void CKonturSuche::buildPolygon(const std::vector<tKsLink>& path,
         const tKantenPaar& element = m_elements[static_cast<std::size_t>(s.element)];
         tCurve c;
         c.width = element.width;
-        if (element.kind == 0) {
+        if (element.kind == 0 && centreArcOf(s.element)) {
+            // A chord of an arced wall lies on its centre arc already.
+            c.line = s.line;
+        } else if (element.kind == 0) {
             // The faces lie half a width either side of the wall's centre line.
             AecDbWall wall;
             const LineSeg3d centre = wall.open(element.id) ? wallCentreLine(wall) : element.axis;

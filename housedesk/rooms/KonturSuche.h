@@ -6,9 +6,11 @@
 #include "housedesk/rooms/RoomAnalysis.h"
 
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/CircArc3d.h"
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +49,9 @@ public:
 
     void buildGraph();
     std::vector<tKsJunction> junctionsOf(int segment) const;
+    // An arced wall's piece becomes a chain of chords along the wall's centre arc, each
+    // deviating at most 20 drawing units from it; the piece itself becomes the first chord.
+    void approximateCurvedWall(int segment);
     void linkNearestEnd(int segment, int end);
     void moveLinks(const tKsLink& from, const tKsLink& to);
     int lastStraightPiece(int segment) const;
@@ -71,10 +76,13 @@ private:
     void link(const tKsLink& a, const tKsLink& b);
     host::geom::Point3d endPoint(const tKsLink& at) const;
     int segmentOfWall(host::db::ObjectId id) const;
+    // The centre arc of the wall element when it is an arced wall, where the element lies.
+    const host::geom::CircArc3d* centreArcOf(int element) const;
 
     const std::vector<tKantenPaar>& m_elements;
     std::vector<tKsSegment> m_segments;
     std::unordered_map<host::db::ObjectId, int> m_wallMap;
+    std::vector<std::optional<host::geom::CircArc3d>> m_arcs; // per wall element
     double m_unit = 1.0;
 
     tKsLink m_start;

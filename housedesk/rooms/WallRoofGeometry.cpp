@@ -278,10 +278,30 @@ LineSeg3d wallBaseline(const AecDbWall& wall)
 
 LineSeg3d wallCentreLine(const AecDbWall& wall)
 {
-    // The architecture walls here are straight; a curved wall's centre would be its chord.
-    if (wall.wallType() == AecDbWall::kStraight)
-        return wall.centerCurve();
-    return LineSeg3d(wall.startPoint(), wall.endPoint());
+    // An arced wall's centre as the chord of its centre arc.
+    if (const std::optional<host::geom::CircArc3d> arc = wallCentreArc(wall))
+        return LineSeg3d(arc->startPoint(), arc->endPoint());
+    return wall.centerCurve();
+}
+
+std::optional<host::geom::CircArc3d> wallCentreArc(const AecDbWall& wall)
+{
+    const std::optional<host::geom::CircArc3d>& arc = wall.arc();
+    if (!arc)
+        return std::nullopt;
+    // Half a width to the right of the base line when it is the left face, to the left when it
+    // is the right face; left of an arc that runs counter-clockwise in the plan is its centre.
+    double towardsLeft = 0.0;
+    if (wall.justificationType() == AecDbWall::kLeft)
+        towardsLeft = -wall.width() / 2.0;
+    else if (wall.justificationType() == AecDbWall::kRight)
+        towardsLeft = wall.width() / 2.0;
+    const double radius =
+        arc->normal().z > 0.0 ? arc->radius() - towardsLeft : arc->radius() + towardsLeft;
+    if (!(radius > 0.0))
+        return std::nullopt;
+    return host::geom::CircArc3d(arc->center(), arc->normal(), arc->refVec(), radius,
+                                 arc->startAng(), arc->endAng());
 }
 
 LineSeg3d wallBaselineOfId(host::db::ObjectId id)

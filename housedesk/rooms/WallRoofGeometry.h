@@ -6,6 +6,7 @@
 #include "housedesk/building/Contour.h"
 
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/CircArc3d.h"
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Plane.h"
 
@@ -41,6 +42,8 @@ void roofBandBetweenLevels(const building::tKonturInfo& roof, const host::geom::
 
 host::geom::LineSeg3d wallBaseline(const AecDbWall& wall);
 host::geom::LineSeg3d wallCentreLine(const AecDbWall& wall);
+// The arc in the middle between the faces of an arced wall; none for a straight wall.
+std::optional<host::geom::CircArc3d> wallCentreArc(const AecDbWall& wall);
 // The baseline of the wall kept under `id`; the default segment when it is no wall.
 host::geom::LineSeg3d wallBaselineOfId(host::db::ObjectId id);
 

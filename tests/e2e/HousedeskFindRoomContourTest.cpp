@@ -1,7 +1,8 @@
 // FindRoomContour run by a new user on an architect's plan of walls: each click into a room
 // draws the room contour along the inner wall faces and places its label; a click into a room
 // whose walls leave a wide gap draws nothing and the prompt comes again; a label the user
-// cancels takes its contour with it.
+// cancels takes its contour with it; a room closed by an arced wall gets a contour that follows
+// the arc as chords.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/HousedeskHouse.h"
 
@@ -12,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,76 @@ TEST(HousedeskFindRoomContour, ClicksIntoRoomsDrawTheirContoursAlongTheInnerWall
                   {{22120, 120, 0}, {25880, 120, 0}, {25880, 2880, 0}, {22120, 2880, 0}}));
     for (const auto& [name, room] : rooms)
         EXPECT_NE(room.layer.find("RAUMKONT"), std::string::npos) << name << " " << room.layer;
+}
+
+TEST(HousedeskFindRoomContour, ARoomUnderAnArcedWallFollowsTheArcAsChords)
+{
+    // An architect's plan: a room 4000 wide whose north wall is a half circle of radius 2000
+    // about (30000, 3000), all walls 240 wide.
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path input = folder / "apsis.dxf";
+    {
+        host::db::Database db;
+        ASSERT_TRUE(archlink::InitAec(&db, nullptr));
+        e2e::roomSearchE2eWall(db, {28000, 0, 0}, {32000, 0, 0}, 240);
+        e2e::roomSearchE2eWall(db, {32000, 0, 0}, {32000, 3000, 0}, 240);
+        e2e::roomSearchE2eWall(db, {28000, 3000, 0}, {28000, 0, 0}, 240);
+        AecDbWall arced;
+        ASSERT_TRUE(arced.set(host::geom::CircArc3d({30000, 3000, 0}, {0, 0, 1}, {1, 0, 0}, 2000, 0,
+                                                    std::numbers::pi),
+                              {0, 0, 1}));
+        ASSERT_TRUE(arced.setInstanceWidth(240));
+        ASSERT_TRUE(arced.setBaseHeight(2550));
+        ASSERT_FALSE(arced.append(&db).isNull());
+        ASSERT_TRUE(host::dxf::writeDxfFile(db, input).ok());
+    }
+    const fs::path output = folder / "apsis-raum.dxf";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#desktop DlgDrawingMode | Nebeneinander=1\n"
+                             "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Apsis | OK\n"
+                             "FindRoomContour\n"
+                             "30000,1500\n30000,1500\n"
+                             "\n",
+                             {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(output), "");
+
+    const auto drawing = e2e::readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    std::vector<Point3d> outline;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (tvxDbContourArea area; area.open(id)) {
+            ASSERT_TRUE(outline.empty()) << "one contour only";
+            outline = area.outline();
+        }
+    // By hand: 12 chords of 15 degrees keep within 2000 (1 - cos 7.5) = 17.11 of the centre arc;
+    // moved 120 inwards they meet 1862.890 / cos 7.5 = 1878.965 from the centre, and the east and
+    // west faces meet the end chords 7.866 below y 3000. South, east, 12 chords, west: 15 corners.
+    ASSERT_EQ(outline.size(), 15u);
+    const Point3d centre(30000, 3000, 0);
+    const auto has = [&](const Point3d& p) {
+        return std::any_of(outline.begin(), outline.end(),
+                           [&](const Point3d& q) { return q.distanceTo(p) < 0.05; });
+    };
+    EXPECT_TRUE(has({28120, 120, 0}));
+    EXPECT_TRUE(has({31880, 120, 0}));
+    EXPECT_TRUE(has({31880, 2992.134, 0}));
+    EXPECT_TRUE(has({28120, 2992.134, 0}));
+    for (int k = 1; k < 12; ++k) {
+        const double a = k * std::numbers::pi / 12.0;
+        EXPECT_TRUE(has({30000 + 1878.965 * std::cos(a), 3000 + 1878.965 * std::sin(a), 0})) << k;
+    }
+    // Along the arc every edge of the contour stays within 20 of the wall's inner face.
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Point3d& p = outline[i];
+        const Point3d& q = outline[(i + 1) % outline.size()];
+        if (p.y < 2990 || q.y < 2990)
+            continue;
+        EXPECT_LE(1880.0 - (p + (q - p) * 0.5).distanceTo(centre), 20.0);
+    }
 }
 
 } // namespace

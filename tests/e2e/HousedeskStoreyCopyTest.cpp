@@ -309,7 +309,7 @@ TEST(HousedeskAssistantPage, EveryStepAndButtonInOrderEachPastingItsCommand)
         e2e::runCadhostFresh(folder, home.path(),
                              "#desktop list\n"
                              "#desktop press bnInputRoofSlab\n#esc\n"
-                             "#desktop press bnOffeneWandendenPruefen\n"
+                             "#desktop press bnOffeneWandendenPruefen\n\n"
                              "#desktop press bnConvertSpacesToContours\n"
                              "#desktop press bnRemoveContourPoints\n\n"
                              "#dialog CDlgRoomSearchOptions | @describe= | Abbrechen\n"

@@ -86,7 +86,7 @@ TEST_F(HousedeskInHost, CommandsByBothNamesAndAllGoWithTheGroup)
     EXPECT_EQ(roof::commandTable().size(), 24u);
     for (const char* name : {"ConvSpaces", "ShowWallConnections", "tvxIfcImport"})
         EXPECT_TRUE(stack.lookupGlobalCmd(name)) << name;
-    host::editor::editor().runCommandLine("swc");
+    host::editor::editor().runCommandLine("DialuxIn");
     host::editor::editor().runCommandLine("DialuxOut");
     int answered = 0;
     for (const std::string& line : host::editor::editor().commandLine().transcript())

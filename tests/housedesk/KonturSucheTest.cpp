@@ -1,6 +1,7 @@
 // The room-contour search on small wall plans: the ring round the picked point along the walls'
 // inner faces, partitions joined in the middle of a wall, open ends within and beyond reach,
-// points outside every wall, the contour's elevation, and a plan that lets the walk go round.
+// points outside every wall, the contour's elevation, a plan that lets the walk go round, and an
+// arced wall followed as chords.
 #include "housedesk/rooms/KonturSuche.h"
 
 #include "tests/housedesk/RoomCaptureFixture.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -35,14 +38,6 @@ protected:
         if (wallId)
             *wallId = id;
         return points;
-    }
-    static void clearDrawing()
-    {
-        ObjectPtr<host::db::BlockTableRecord> space(host::db::workingDatabase()->modelSpaceId());
-        const std::vector<ObjectId> ids = space->entityIds();
-        space.close();
-        for (ObjectId id : ids)
-            ElementLoeschen(id);
     }
     static void rectangleWalls(double x0, double y0, double x1, double y1, double width,
                                double z = 0.0)
@@ -170,6 +165,86 @@ TEST_F(KonturSucheTest, ARowOfRoomsEndsWithTheSameRoomEveryTime)
         EXPECT_EQ(corners(first),
                   corners({{left, 120, 0}, {right, 120, 0}, {right, 2880, 0}, {left, 2880, 0}}));
         EXPECT_EQ(corners(search({2000.0 * i + 700, 1000, 0})), corners(first));
+    }
+}
+
+TEST_F(KonturSucheTest, AnArcedWallIsFollowedAsChordsWithin20Units)
+{
+    // A room of 4000 x 3000 whose north wall is a half circle of radius 2000 about (2000, 3000),
+    // 240 wide. By hand: a chord over the angle a deviates 2000 (1 - cos(a / 2)) from the centre
+    // arc, at most 20 for a <= 2 acos(0.99) = 16.22 degrees, so the half circle takes 12 chords
+    // of 15 degrees deviating 2000 (1 - cos 7.5) = 17.11. Moved 120 inwards, a chord's line lies
+    // 2000 cos 7.5 - 120 = 1862.890 from the centre; two such lines meet 1862.890 / cos 7.5 =
+    // 1878.965 from it, and the east face x = 3880 meets the first at y = 3000 - 7.866.
+    const Point3d centre(2000, 3000, 0);
+    const struct {
+        const char* name;
+        double normalZ;
+        Vector3d ref;
+    } cases[] = {
+        {"counter-clockwise from the east wall", 1.0, {1, 0, 0}},
+        {"clockwise from the west wall", -1.0, {-1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearDrawing();
+        wall({0, 0, 0}, {4000, 0, 0}, 240);
+        wall({4000, 0, 0}, {4000, 3000, 0}, 240);
+        wall({0, 3000, 0}, {0, 0, 0}, 240);
+        AecDbWall arced;
+        ASSERT_TRUE(arced.set(
+            host::geom::CircArc3d(centre, {0, 0, c.normalZ}, c.ref, 2000, 0, std::numbers::pi),
+            {0, 0, 1}));
+        ASSERT_TRUE(arced.setInstanceWidth(240));
+        ASSERT_TRUE(arced.setBaseHeight(2600));
+        ASSERT_FALSE(arced.append().isNull());
+
+        CRoomAnalysis context;
+        ready(context);
+        context.collectWallElements();
+        CKonturSuche search(context.walls.items);
+        std::vector<Point3d> points;
+        ObjectId id;
+        ASSERT_TRUE(search.find({2000, 1500, 0}, points, id));
+
+        int chords = 0;
+        for (const tKsSegment& s : search.segments()) {
+            if (s.element < 0 ||
+                context.walls.items[static_cast<std::size_t>(s.element)].id != arced.id())
+                continue;
+            ++chords;
+            const Point3d middle =
+                s.line.startPoint() + (s.line.endPoint() - s.line.startPoint()) * 0.5;
+            EXPECT_NEAR(s.line.startPoint().distanceTo(centre), 2000.0, 1e-6);
+            EXPECT_NEAR(2000.0 - middle.distanceTo(centre), 17.11, 0.01);
+        }
+        EXPECT_EQ(chords, 12);
+
+        // South, east, twelve chords and west: fifteen corners.
+        ASSERT_EQ(points.size(), 15u);
+        const auto has = [&](const Point3d& p) {
+            return std::any_of(points.begin(), points.end(),
+                               [&](const Point3d& q) { return q.distanceTo(p) < 0.01; });
+        };
+        EXPECT_TRUE(has({120, 120, 0}));
+        EXPECT_TRUE(has({3880, 120, 0}));
+        EXPECT_TRUE(has({3880, 2992.134, 0}));
+        EXPECT_TRUE(has({120, 2992.134, 0}));
+        for (int k = 1; k < 12; ++k) {
+            const double a = k * std::numbers::pi / 12.0;
+            EXPECT_TRUE(has({2000 + 1878.965 * std::cos(a), 3000 + 1878.965 * std::sin(a), 0}))
+                << k;
+        }
+        // Every edge of the contour stays within 20 of the wall's inner face (radius 1880).
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Point3d& p = points[i];
+            const Point3d& q = points[(i + 1) % points.size()];
+            if (p.y < 2990 || q.y < 2990)
+                continue;
+            const Point3d middle = p + (q - p) * 0.5;
+            EXPECT_LE(1880.0 - middle.distanceTo(centre), 20.0);
+            EXPECT_LE(std::abs(p.distanceTo(centre) - 1880.0), 20.0);
+        }
     }
 }
 

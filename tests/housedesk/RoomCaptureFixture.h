@@ -11,6 +11,7 @@
 
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
@@ -120,6 +121,15 @@ protected:
         ObjectPtr<host::db::BlockTableRecord> space(host::db::workingDatabase()->modelSpaceId(),
                                                     OpenMode::ForWrite);
         return *space->appendEntity(std::move(t));
+    }
+    // Every entity of model space erased, for the next case of a table.
+    static void clearDrawing()
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(host::db::workingDatabase()->modelSpaceId());
+        const std::vector<ObjectId> ids = space->entityIds();
+        space.close();
+        for (ObjectId id : ids)
+            ElementLoeschen(id);
     }
     // A context checked against the drawing (unit, tolerance, mode).
     static void ready(CRoomAnalysis& context) { EXPECT_EQ(context.checkDrawing(), 1); }

@@ -50,6 +50,11 @@ bool UiDriver::nextAnswerNames(std::string_view dialogName)
     return !m_dialogs.empty() && m_dialogs.front().dialog == dialogName;
 }
 
+bool UiDriver::queuedAnswerNames(std::string_view dialogName) const
+{
+    return !m_dialogs.empty() && m_dialogs.front().dialog == dialogName;
+}
+
 void UiDriver::queueMessageBoxAnswer(int result)
 {
     m_boxes.push_back(result);

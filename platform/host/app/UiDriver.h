@@ -48,6 +48,9 @@ public:
     // Whether the next queued answer names exactly this dialog (an answer naming none does not
     // count); nothing is taken.
     bool nextAnswerNames(std::string_view dialogName);
+    // The same asked of the answers queued already: nothing more is read from the script, so a
+    // dialog that looks for a click while it works does not run the script's next steps.
+    bool queuedAnswerNames(std::string_view dialogName) const;
 
     void queueMessageBoxAnswer(int result);
     // Prints caption, icon code (16, 32, 48, 64) and text to the command line; returns the

@@ -3,6 +3,7 @@
 #include "bathsuite/outputs/WallOutputs.h"
 
 #include "bathsuite/outputs/PositionNumbers.h"
+#include "bathsuite/outputs/WallDimensions.h"
 
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/CTranslationModule.h"
@@ -59,11 +60,6 @@ void positionComponentCommand()
 }
 
 void iwLayoutCommand()
-{
-    sayNotAvailable();
-}
-
-void dimWallCommand()
 {
     sayNotAvailable();
 }

@@ -71,15 +71,19 @@ ObjectId FromAlignedDim(const CTvxAlignedDim& dim, ObjectId entity, ObjectId /*v
     const Point3d a = dim.first + d * offset;
     const Point3d b = dim.second + d * offset;
 
-    // The text stands above the line on the side away from the measured points and is read from
-    // the view: its plane's normal faces the viewer, its direction runs left to right there.
+    // The text lies in the dimension's plane facing the viewer and reads upright there: its up
+    // direction points up the view (north in a plan, up in an elevation).
     Vector3d normal = t.crossProduct(d).normal();
     const Vector3d view = viewDirection.isZeroLength() ? Vector3d::kZAxis : viewDirection.normal();
     if (normal.dotProduct(view) < 0.0)
         normal = -normal;
+    const Vector3d viewUp = view.isParallelTo(Vector3d::kZAxis, host::geom::Tol())
+                                ? Vector3d::kYAxis
+                                : Vector3d::kZAxis;
+    const Vector3d viewRight = viewUp.crossProduct(view);
     Vector3d textDir = t;
-    const Vector3d textUp = normal.crossProduct(textDir);
-    if (textUp.dotProduct(d) < 0.0)
+    const double upright = normal.crossProduct(textDir).dotProduct(viewUp);
+    if (upright < -kTiny || (upright <= kTiny && textDir.dotProduct(viewRight) < 0.0))
         textDir = -textDir;
 
     std::vector<std::unique_ptr<host::db::Entity>> parts;

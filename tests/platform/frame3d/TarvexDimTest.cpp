@@ -59,7 +59,7 @@ TEST(TarvexDim, AnAlignedDimensionStandsItsRowsOffWithItsLookInItsOwnBlock)
     EXPECT_EQ(data->text, "1200");
     EXPECT_EQ(data->block, "*D1");
 
-    // Two extension lines, the dimension line, two ticks and the text, which reads from above.
+    // Two extension lines, the dimension line, two ticks and the text, upright from above.
     ObjectPtr<host::db::BlockTableRecord> block(db.findBlock("*D1"));
     ASSERT_TRUE(block.ok());
     const auto parts = block->entityIds();
@@ -72,6 +72,7 @@ TEST(TarvexDim, AnAlignedDimensionStandsItsRowsOffWithItsLookInItsOwnBlock)
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(text->contents(), "1200");
     EXPECT_TRUE(text->normal().isEqualTo(Vector3d::kZAxis));
+    EXPECT_TRUE(text->direction().isEqualTo(Vector3d::kXAxis));
     EXPECT_TRUE(text->location().isEqualTo(Point3d(600, -880, 0)));
 }
 

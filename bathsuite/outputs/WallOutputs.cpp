@@ -1,8 +1,9 @@
-// The wall outputs as this build has them: position numbers and saw labels (the lists have their
-// own print topics); the mounting plans and the wall dimensions are not available yet.
+// The wall outputs as this build has them: position numbers, saw labels and wall dimensions (the
+// lists have their own print topics); the mounting plans are not available yet.
 #include "bathsuite/outputs/WallOutputs.h"
 
 #include "bathsuite/outputs/PositionNumbers.h"
+#include "bathsuite/outputs/WallDimensions.h"
 
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/CTranslationModule.h"
@@ -20,8 +21,7 @@ void sayNotAvailable()
 
 CString outputsNotAvailableText()
 {
-    const char* text =
-        "@Wandausgaben@Montagepläne und Wandbemaßungen sind in dieser Version nicht verfügbar.";
+    const char* text = "@Wandausgaben@Montagepläne sind in dieser Version nicht verfügbar.";
     // The module's translations, found by its application name: this code is part of it.
     if (const basekit::CTranslationModule* module =
             basekit::CTranslationManager::GetInstance().GetModule("bathsuite19"))
@@ -59,11 +59,6 @@ void positionComponentCommand()
 }
 
 void iwLayoutCommand()
-{
-    sayNotAvailable();
-}
-
-void dimWallCommand()
 {
     sayNotAvailable();
 }

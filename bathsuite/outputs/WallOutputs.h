@@ -1,6 +1,6 @@
 // What the installation walls use of the wall outputs: the mounting-plan layout of a wall and
-// the output commands. Position numbers and saw labels are built; the mounting plans and the
-// wall dimensions say on the command line that they are not available and change nothing.
+// the output commands. Position numbers, saw labels and wall dimensions are built; the mounting
+// plans say on the command line that they are not available and change nothing.
 #pragma once
 
 #include "platform/host/db/ObjectId.h"

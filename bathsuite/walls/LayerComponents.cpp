@@ -16,6 +16,9 @@ void defineLayerComponents()
         frame3dLayers::GetDisplayString("KOMPONENTE_BTZUBEHOER_LKRZ"), 7, 25);
     FrameworkHelpers::appendKomponente(app::translate("@Komponente@Befestigungen"), "BEFEST",
                                        app::translate("@LKzl Komp 'Befestigungen'@BEFEST"), 7, 25);
+    // The walls' dimensions.
+    FrameworkHelpers::appendKomponente(app::translate("@Komponente@Bemaßungen"), "BEMASSEN",
+                                       app::translate("@LKzl Komp 'Bemaßungen'@BEMASSEN"), 7, 18);
 }
 
 } // namespace bathsuite::walls

@@ -88,7 +88,7 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
     }
     // The mounting-plan button pastes "BP_IWLayout", which runs the registered "BP_IwLayout".
     EXPECT_NE(
-        before.find("Montagepläne und Wandbemaßungen sind in dieser Version nicht verfügbar."),
+        before.find("Montagepläne sind in dieser Version nicht verfügbar."),
         std::string::npos)
         << before;
 

@@ -12,10 +12,10 @@ namespace host::db {
 
 namespace {
 
-// The number n of an anonymous block name "*Un"; 0 for any other name.
-int anonymousNumber(std::string_view upper)
+// The number n of an anonymous block name "*Un" (or "*Dn" for `letter` 'D'); 0 for any other name.
+int anonymousNumber(std::string_view upper, char letter = 'U')
 {
-    if (upper.size() < 3 || upper[0] != '*' || upper[1] != 'U')
+    if (upper.size() < 3 || upper[0] != '*' || upper[1] != letter)
         return 0;
     int n = 0;
     for (char c : upper.substr(2)) {
@@ -121,6 +121,12 @@ tvx::Result<ObjectId> SymbolTable::add(std::unique_ptr<SymbolTableRecord> record
             ++m_nextAnonymous;
         record->m_name = "*U" + std::to_string(m_nextAnonymous);
         key = record->m_name;
+    } else if (m_kind == TableKind::Block && key == "*D") {
+        // The geometry blocks of dimensions are numbered apart from the other anonymous blocks.
+        while (m_index.count("*D" + std::to_string(m_nextDimensionBlock)))
+            ++m_nextDimensionBlock;
+        record->m_name = "*D" + std::to_string(m_nextDimensionBlock);
+        key = record->m_name;
     }
     if (tvx::Status s = validateName(record->m_name); !s)
         return s.error();
@@ -129,6 +135,8 @@ tvx::Result<ObjectId> SymbolTable::add(std::unique_ptr<SymbolTableRecord> record
         return dbError(ErrorStatus::DuplicateKey, quoted(record->m_name) + " exists already");
     if (int n = anonymousNumber(key); n >= m_nextAnonymous)
         m_nextAnonymous = n + 1;
+    if (int n = anonymousNumber(key, 'D'); n >= m_nextDimensionBlock)
+        m_nextDimensionBlock = n + 1;
 
     assertWriteEnabled();
     tvx::Result<ObjectId> id = db->addObject(std::move(record), objectId(), handle);

@@ -32,7 +32,8 @@ public:
     ObjectId getAt(std::string_view name, bool includeErased = false) const;
     bool has(std::string_view name) const { return !getAt(name).isNull(); }
     // Adds a record (the table must be in a database): the name must be valid and free; a block
-    // named "*U" (or "*") gets the next free anonymous name "*U<n>".
+    // named "*U" (or "*") gets the next free anonymous name "*U<n>", one named "*D" the next
+    // free dimension geometry name "*D<n>".
     tvx::Result<ObjectId> add(std::unique_ptr<SymbolTableRecord> record, Handle handle = Handle());
     // All records in order, erased ones included (check isErased).
     const std::vector<ObjectId>& recordIds() const { return m_records; }
@@ -53,6 +54,7 @@ private:
     std::vector<ObjectId> m_records;
     std::unordered_map<std::string, ObjectId> m_index;
     int m_nextAnonymous = 1;
+    int m_nextDimensionBlock = 1;
 };
 
 } // namespace host::db

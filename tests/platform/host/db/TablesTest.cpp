@@ -32,6 +32,11 @@ TEST(BlockTable, AnonymousBlocksGetTheNextFreeNumber)
     ASSERT_TRUE(anon.ok());
     EXPECT_TRUE(anon->isAnonymous());
     EXPECT_FALSE(ObjectPtr<BlockTableRecord>(db.modelSpaceId())->isAnonymous());
+    // Dimension geometry counts on its own, after the numbers a file brought.
+    EXPECT_EQ(blockName(*addBlock(db, "*D")), "*D1");
+    EXPECT_EQ(blockName(*addBlock(db, "*D4")), "*D4");
+    EXPECT_EQ(blockName(*addBlock(db, "*D")), "*D5");
+    EXPECT_EQ(blockName(*addBlock(db, "*U")), "*U9");
 }
 
 TEST(SymbolTable, RefusesBadAndTakenNames)

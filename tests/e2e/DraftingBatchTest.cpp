@@ -260,6 +260,19 @@ TEST(DraftingBatch, FolderTranslatedThenBatchEdited)
     EXPECT_EQ(textsIn(*readBack(stack / "a.dxf"))[0].text, "pipe");
     EXPECT_EQ(textsIn(*readBack(stack / "unter" / "b.dxf"))[0].text, "valve");
 
+    // An old layer name with a semicolon is refused before any file is touched.
+    const auto aBefore = fs::last_write_time(stack / "a.dxf");
+    const e2e::CadhostResult refused =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#dialog DlgMultiDwgEdit | Pfad=" + stack.string() +
+                                 " | Layer=1 | AlterLayer=ALT;X | NeuerLayer=NEU | Bearbeiten\n"
+                                 "#dialog DlgMultiDwgEdit | Cancel\n"
+                                 "MultiDwgEdit\n",
+                             {});
+    EXPECT_TRUE(refused.hasLine("Ungültiger alter Layername")) << refused.transcript;
+    EXPECT_FALSE(refused.hasLine("Zeichnungsdateien bearbeitet")) << refused.transcript;
+    EXPECT_EQ(fs::last_write_time(stack / "a.dxf"), aBefore);
+
     // The same folder batch-edited: red becomes green, ALT becomes NEU; every drawing moved to
     // its base point and purged of the unused layer; the subfolder and the backup untouched.
     const e2e::CadhostResult edited = e2e::runCadhostFresh(

@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (++n > 64)
                 break;
             ids.push_back(
-                *space->appendEntity(std::make_unique<Text>(geom::Point3d(), source, 2.5)));
+                *space->appendEntity(std::make_unique<Text>(host::geom::Point3d(), source, 2.5)));
             auto mtext = std::make_unique<MText>();
             mtext->setContents(source);
             ids.push_back(*space->appendEntity(std::move(mtext)));
-            (void)inner->appendEntity(std::make_unique<Text>(geom::Point3d(), source, 2.5));
+            (void)inner->appendEntity(std::make_unique<Text>(host::geom::Point3d(), source, 2.5));
         }
         ids.push_back(
-            *space->appendEntity(std::make_unique<BlockReference>(geom::Point3d(), block)));
+            *space->appendEntity(std::make_unique<BlockReference>(host::geom::Point3d(), block)));
     }
     for (int placement : {plantools::drafting::kCopyAbove, plantools::drafting::kOverwrite}) {
         translator.placement = placement;

@@ -205,6 +205,28 @@ TEST(DraftingBatch, DrawingTranslatedInPlaceAndWithCopiesBelow)
     }
     EXPECT_EQ(e2e::independentCheck(copies), "");
     checkPicture(copies, folder / "translation.png");
+
+    // Manual: a picked text's translated copy dragged to its place; a sign picked by its line
+    // gets its definition translated.
+    const fs::path manual = folder / "plan-manual.dxf";
+    const e2e::CadhostResult third =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#dialog DlgTranslation | Manuell=1 | Ueberschreiben=1 | OK\n"
+                             "UEBERSETZUNG\n"
+                             "0,50\n#drag 50,100\n100,50\n"
+                             "200,-2\n#drag 210,-50\n200,-100\n"
+                             "\n",
+                             {"-i", plan.string(), "-o", manual.string()});
+    ASSERT_EQ(third.status, 0) << third.transcript << third.errors;
+    {
+        auto db = readBack(manual);
+        const std::vector<PlacedText> texts = textsIn(*db);
+        EXPECT_TRUE(findText(texts, "Rohr", {0, 50, 0}));
+        EXPECT_TRUE(findText(texts, "pipe", {100, 50, 0})) << third.transcript;
+        const std::vector<PlacedText> sign = textsIn(*db, db->findBlock("SCHILD"));
+        ASSERT_EQ(sign.size(), 1u);
+        EXPECT_EQ(sign[0].text, "valve");
+    }
 }
 
 TEST(DraftingBatch, BrokenDictionaryIsRefusedAndTheDrawingStays)

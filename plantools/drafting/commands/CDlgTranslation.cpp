@@ -3,6 +3,7 @@
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/ScopeGuards.h"
 #include "plantools/drafting/commands/TextTranslation.h"
 
 #include "platform/basekit/CFolderDialog.h"
@@ -447,17 +448,7 @@ void CDlgTranslation::onOpenDictionary()
 void translateDrawings()
 {
     host::editor::acutPrintf("\n");
-    const HINSTANCE previous = AfxGetResourceHandle();
-    if (HINSTANCE own = plantools::app::moduleInstance())
-        AfxSetResourceHandle(own);
-    struct Restore {
-        HINSTANCE handle;
-        ~Restore()
-        {
-            if (handle)
-                AfxSetResourceHandle(handle);
-        }
-    } restore{previous};
+    plantools::app::ModuleResourceGuard resources;
 
     CDlgTranslation dialog;
     if (dialog.DoModal() != IDOK)

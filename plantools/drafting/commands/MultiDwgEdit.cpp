@@ -3,6 +3,7 @@
 
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/app/ScopeGuards.h"
 
 #include "platform/basekit/CFolderDialog.h"
 #include "platform/basekit/CLocalizer.h"
@@ -475,15 +476,9 @@ void CDlgMultiDwgEdit::onRun()
 
 void multiDwgEditCommand()
 {
-    const HINSTANCE previous = AfxGetResourceHandle();
-    if (HINSTANCE own = plantools::app::moduleInstance())
-        AfxSetResourceHandle(own);
-    {
-        CDlgMultiDwgEdit dialog(nullptr);
-        dialog.DoModal();
-    }
-    if (previous)
-        AfxSetResourceHandle(previous);
+    plantools::app::ModuleResourceGuard resources;
+    CDlgMultiDwgEdit dialog(nullptr);
+    dialog.DoModal();
 }
 
 } // namespace plantools::drafting

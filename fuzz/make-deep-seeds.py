@@ -124,6 +124,14 @@ def xlsx_many():
                  '<row><c><v>1</v></c></row>' * 200000 + '</sheetData></worksheet>'})
 
 
+def wordbook_many(count=60000):
+    # A dictionary of as many rows, each a source and a target in columns A and C.
+    rows = ''.join(f'<row r="{i}"><c r="A{i}" t="inlineStr"><is><t>w{i}</t></is></c>'
+                   f'<c r="C{i}" t="inlineStr"><is><t>v{i}\\n</t></is></c></row>'
+                   for i in range(1, count + 1))
+    return xlsx({'xl/worksheets/sheet1.xml': f'<worksheet><sheetData>{rows}</sheetData></worksheet>'})
+
+
 def groups_many(count=60000):
     # The group lists of fuzz/FuzzGroups.h: selector, length, value; short groups by the thousand.
     return bytes(b for i in range(count) for b in (i % 251, 2, i % 256, 1))
@@ -145,7 +153,7 @@ def text_many(seed, count=60000):
 
 TREE = {'nodetree', 'inlineparts', 'pro'}
 STEP = {'ifc', 'ifcfaces', 'ifcimport'}
-DXF = {'dxf', 'image', 'wallimport', 'prewall'}
+DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch'}
 GROUPS = {'radiator', 'drainrecord', 'buildrec'}
 
 
@@ -160,6 +168,8 @@ def inputs(target, seed):
         return [dxf_deep(), dxf_many()]
     if target == 'xlsx':
         return [xlsx_deep(), xlsx_many()]
+    if target == 'wordbook':
+        return [xlsx_deep(), wordbook_many()]
     if target in GROUPS:
         return [text_deep(), groups_many()]
     if target in TREE:

@@ -29,6 +29,8 @@ targets=("$@")
         widths
         handledump
         xlsx
+        wordbook
+        drawingbatch
         medium
         drainrecord
         ifcimport
@@ -91,6 +93,8 @@ for t in "${targets[@]}"; do
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
+    wordbook) seed wordbook "$root/data/Data/Tools/wordbook_de_en.xlsx" ;;
+    drawingbatch) seed drawingbatch "$root/examples/connect.dxf" "$root/examples/bathroom.dxf" ;;
     esac
 done
 

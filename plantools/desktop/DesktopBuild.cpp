@@ -18,6 +18,7 @@
 #include "plantools/desktop/CDlgEinstellungen.h"
 #include "plantools/desktop/CDlgGeschossSchnitt.h"
 #include "plantools/desktop/CDlgNummerierung.h"
+#include "plantools/desktop/CDlgTeilAendern.h"
 #include "plantools/desktop/CDlgZeichnen.h"
 #include "plantools/desktop/DesktopHandlers.h"
 #include "plantools/desktop/ToolPages.h"
@@ -129,7 +130,7 @@ constexpr DesktopItemSpec kItems[] = {
      page<ToolPageId::EditierBefehle>(), 0, kAlways},
     {"DlgSymbolEdit", kFixed, "", CaptionKind::None, nullptr,
      &plantools::connect::CDlgSymbolEdit::CreateWnd, 0, kAlways},
-    {"DlgTeilAendern", kExpand, "Teiländern <", kText, kPlain, page<ToolPageId::TeilAendern>(), 0,
+    {"DlgTeilAendern", kExpand, "Teiländern <", kText, kPlain, &CDlgTeilAendern::CreateWnd, 0,
      kAlways},
     {"DlgEigenschaften", kExpand, "Eigenschaften übertragen <", kText, &onPropertiesHeader,
      page<ToolPageId::Eigenschaften>(), 0, kAlways},

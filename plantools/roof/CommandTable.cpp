@@ -16,10 +16,13 @@
 #include "plantools/drafting/StoreySection.h"
 #include "plantools/drafting/commands/BlockCommands.h"
 #include "plantools/drafting/commands/BlockNumbering.h"
+#include "plantools/drafting/commands/CDlgTranslation.h"
 #include "plantools/drafting/commands/CLayerVerwaltung.h"
 #include "plantools/drafting/commands/ConstructionLayer.h"
 #include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
+#include "plantools/drafting/commands/MultiDwgEdit.h"
+#include "plantools/drafting/commands/PartChange.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drafting/commands/TextCommands.h"
 #include "plantools/drainage/CDachAssistDlg.h"
@@ -109,7 +112,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"ROTBLOCK", kModal, &drafting::rotBlockCommand},
     {"MIRRORBLOCK", kModal, &drafting::mirrorBlockCommand},
     {"BLOCKTAUSCHEN", kModal, &drafting::blockTauschenCommand},
-    {"TEILAENDERN", kModal, &shared::commandNotAvailable},
+    {"TEILAENDERN", kModal, &drafting::teilAendernCommand},
     {"MURSPRUNG", kModal, &drafting::murSprungCommand},
     {"ZUPFEN", kModal, &drafting::zupfenCommand},
     {"TRENNEN", kModal, &drafting::trennenCommand},
@@ -140,7 +143,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"RAUMNUMMER", kModal, &drafting::raumnummerCommand},
     {"LTBUCHSTABE", kModal, &drafting::ltBuchstabeCommand},
     {"LEITUNGSHOEHE", kModal, &shared::commandNotAvailable},
-    {"UEBERSETZUNG", kModal, &shared::commandNotAvailable},
+    {"UEBERSETZUNG", kModal, &drafting::translateDrawings},
     {"FmEditAttributes", kModal, &facility::fmEditAttributesCommand},
     {"FmAttrDataScheme", kUsePickSet, &facility::fmAttrDataSchemeCommand},
     {"FMATT2BLOCKATT", kModal, &facility::fmAtt2BlockAttCommand},
@@ -149,7 +152,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FMBEREINIG", kModal, &facility::fmBereinigCommand},
     {"FMREORGATTDEF", kModal, &facility::fmReorgAttDefCommand},
     {"FmaAktualisieren", kModal, &facility::fmaAktualisierenCommand},
-    {"MultiDwgEdit", kModal, &shared::commandNotAvailable},
+    {"MultiDwgEdit", kModal, &drafting::multiDwgEditCommand},
     {"DACHASSISTENT", kModal, &drainage::dachAssistentCommand},
     {"DACHABLAUF", kModal, &drainage::dachablaufCommand},
     {"EDITUMLENKUNG", kModal, &drainage::editUmlenkungCommand},

@@ -136,6 +136,7 @@ TEST(PlantoolsDesktop, ListsEveryItemInOrderAndItsButtonsPasteTheirCommands)
                                             "#desktop press bnEditieren\n"
                                             "\n"
                                             "#desktop press bnTranslation\n"
+                                            "#dialog DlgTranslation | Abbrechen\n"
                                             "#desktop press bnLeitungenVerbinden\n"
                                             "\n"
                                             "#desktop DlgSymbolEdit | Kopieren\n"

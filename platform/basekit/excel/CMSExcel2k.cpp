@@ -78,6 +78,18 @@ CString Range::GetText() const
     return it == m_sheet->cells.end() ? CString() : excelCellText(it->second);
 }
 
+Range::ValueKind Range::GetValueKind() const
+{
+    if (!m_sheet)
+        return ValueKind::Empty;
+    const auto it = m_sheet->cells.find({m_row1, m_col1});
+    if (it == m_sheet->cells.end())
+        return ValueKind::Empty;
+    if (it->second.kind == XlsxCell::Kind::Number)
+        return ValueKind::Number;
+    return it->second.text.empty() ? ValueKind::Empty : ValueKind::Text;
+}
+
 void Range::SetValue(const CString& text)
 {
     if (!m_sheet)
@@ -150,6 +162,14 @@ tvx::Status _Worksheet::SetName(const CString& name)
         return tvx::Status::failure(1, "Eine Tabelle \"" + name.str() + "\" gibt es schon.");
     m_sheet->name = name.str();
     return tvx::success();
+}
+
+long _Worksheet::GetUsedRowCount() const
+{
+    if (!m_sheet || m_sheet->cells.empty())
+        return 0;
+    // Cells are ordered by row first: the last one has the highest row.
+    return static_cast<long>(m_sheet->cells.rbegin()->first.first) + 1;
 }
 
 Range _Worksheet::GetRange(const CString& cell1, const CString& cell2) const

@@ -38,6 +38,9 @@ class Range {
 public:
     // The first cell's value as text: a number as "%.0f", text as it is, empty for none.
     CString GetText() const;
+    // What the first cell holds, as the value's variant type tells it.
+    enum class ValueKind { Empty, Number, Text };
+    ValueKind GetValueKind() const;
     // Every cell of the range; an empty text clears the value and keeps the fill.
     void SetValue(const CString& text);
     void SetNumber(double value);
@@ -60,6 +63,8 @@ public:
     CString GetName() const;
     // Refused for a name Excel does not take or that another sheet has (case ignored).
     tvx::Status SetName(const CString& name);
+    // The number of rows of the sheet's used range, counted from row 1 (GetRows of UsedRange).
+    long GetUsedRowCount() const;
     // "A1" or "A1:C4"; the second cell closes the rectangle. An invalid handle for a bad name.
     Range GetRange(const CString& cell1, const CString& cell2 = CString()) const;
     // Puts a copy of this sheet in front of `before` and returns it, named as Excel names a

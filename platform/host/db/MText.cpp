@@ -67,10 +67,8 @@ tvx::Status MText::transformBy(const geom::Matrix3d& m)
     return tvx::success();
 }
 
-tvx::Result<geom::Extents3d> MText::getGeomExtents() const
+std::array<geom::Point3d, 4> MText::boundingPoints() const
 {
-    if (m_contents.empty())
-        return dbError(ErrorStatus::NullExtents, "empty text");
     // Without font metrics: lines split at "\P", each character as wide as the height.
     std::size_t lines = 1;
     std::size_t longest = 0;
@@ -94,12 +92,96 @@ tvx::Result<geom::Extents3d> MText::getGeomExtents() const
     geom::Vector3d x = m_direction;
     geom::Vector3d y = m_normal.crossProduct(x);
     geom::Point3d topLeft = m_location - x * dx + y * dy;
+    return {topLeft, topLeft + x * width, topLeft - y * height, topLeft + x * width - y * height};
+}
+
+tvx::Result<geom::Extents3d> MText::getGeomExtents() const
+{
+    if (m_contents.empty())
+        return dbError(ErrorStatus::NullExtents, "empty text");
     geom::Extents3d e;
-    e.addPoint(topLeft);
-    e.addPoint(topLeft + x * width);
-    e.addPoint(topLeft - y * height);
-    e.addPoint(topLeft + x * width - y * height);
+    for (const geom::Point3d& p : boundingPoints())
+        e.addPoint(p);
     return e;
+}
+
+std::vector<std::string> MText::explodeFragments() const
+{
+    std::vector<std::string> fragments;
+    std::string run;
+    const auto endRun = [&] {
+        if (!run.empty())
+            fragments.push_back(std::move(run));
+        run.clear();
+    };
+    const std::string& s = m_contents;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '{' || c == '}') {
+            endRun();
+            continue;
+        }
+        if (c != '\\' || i + 1 >= s.size()) {
+            run += c;
+            continue;
+        }
+        const char code = s[++i];
+        switch (code) {
+        case '\\':
+        case '{':
+        case '}':
+            run += code;
+            break;
+        case '~':
+            run += ' ';
+            break;
+        case 'P':
+        case 'X':
+            endRun();
+            break;
+        case 'L':
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k':
+            endRun();
+            break;
+        case 'S': {
+            // A stacked fraction is text of its own run: "1#2" without the stacking marks.
+            endRun();
+            const std::size_t end = s.find(';', i + 1);
+            const std::size_t stop = end == std::string::npos ? s.size() : end;
+            for (std::size_t k = i + 1; k < stop; ++k)
+                run += s[k] == '^' || s[k] == '#' ? '/' : s[k];
+            endRun();
+            i = end == std::string::npos ? s.size() : end;
+            break;
+        }
+        case 'A':
+        case 'C':
+        case 'c':
+        case 'F':
+        case 'f':
+        case 'H':
+        case 'Q':
+        case 'T':
+        case 'W':
+        case 'p': {
+            // A format with a value up to ";".
+            endRun();
+            const std::size_t end = s.find(';', i + 1);
+            i = end == std::string::npos ? s.size() : end;
+            break;
+        }
+        default:
+            run += '\\';
+            run += code;
+            break;
+        }
+    }
+    endRun();
+    return fragments;
 }
 
 } // namespace host::db

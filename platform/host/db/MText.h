@@ -3,7 +3,9 @@
 
 #include "platform/host/db/Entity.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace host::db {
 
@@ -96,6 +98,11 @@ public:
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
+    // The corners of the text's box: top left, top right, bottom left, bottom right.
+    std::array<geom::Point3d, 4> boundingPoints() const;
+    // The plain texts of the runs of one formatting: a paragraph break or a change of format
+    // ends a run; formatting codes are dropped, escaped characters kept.
+    std::vector<std::string> explodeFragments() const;
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

@@ -1,12 +1,19 @@
-// Symbol tables: name index, validation and anonymous block names.
+// Symbol tables: name index, validation and anonymous block names; what a purge could remove.
 #include "platform/host/db/SymbolTable.h"
 
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ErrorStatus.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Purge.h"
 #include "platform/host/db/SymbolTableRecord.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <strings.h>
+#include <unordered_set>
 
 namespace host::db {
 
@@ -162,6 +169,45 @@ tvx::Status SymbolTable::rename(ObjectId record, std::string_view oldName, std::
         m_index.erase(old);
     m_index[newKey] = record;
     return tvx::success();
+}
+
+} // namespace host::db
+
+// Finding the unused layers and block definitions of a drawing.
+namespace host::db {
+
+std::vector<ObjectId> purgeableIds(Database& db, const std::vector<ObjectId>& ids)
+{
+    std::unordered_set<ObjectId> usedLayers;
+    std::unordered_set<ObjectId> usedBlocks;
+    for (ObjectId id : db.objectIds()) {
+        ObjectPtr<Entity> entity(id);
+        if (!entity || entity->isErased())
+            continue;
+        usedLayers.insert(entity->layerId());
+        if (const auto* reference = dynamic_cast<const BlockReference*>(entity.get()))
+            usedBlocks.insert(reference->blockTableRecord());
+    }
+    usedLayers.insert(db.clayer());
+    usedLayers.insert(db.layerZeroId());
+    usedLayers.insert(db.findLayer("Defpoints"));
+    std::vector<ObjectId> out;
+    for (ObjectId id : ids) {
+        if (ObjectPtr<LayerTableRecord> layer(id); layer) {
+            if (!layer->isErased() && !usedLayers.contains(id))
+                out.push_back(id);
+            continue;
+        }
+        ObjectPtr<BlockTableRecord> block(id);
+        if (!block || block->isErased() || block->isLayout() || usedBlocks.contains(id))
+            continue;
+        const std::string& name = block->name();
+        if (strncasecmp(name.c_str(), "*Model_Space", 12) == 0 ||
+            strncasecmp(name.c_str(), "*Paper_Space", 12) == 0)
+            continue;
+        out.push_back(id);
+    }
+    return out;
 }
 
 } // namespace host::db

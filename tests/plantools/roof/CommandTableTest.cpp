@@ -4,9 +4,12 @@
 
 #include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/drafting/commands/BlockCommands.h"
+#include "plantools/drafting/commands/CDlgTranslation.h"
 #include "plantools/drafting/commands/CLayerVerwaltung.h"
 #include "plantools/drafting/commands/ConstructionLayer.h"
 #include "plantools/drafting/commands/LayerCommands.h"
+#include "plantools/drafting/commands/MultiDwgEdit.h"
+#include "plantools/drafting/commands/PartChange.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/CDlgGaszaehler.h"
@@ -121,21 +124,30 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         {"DACHABLAUF", &drainage::dachablaufCommand},
         {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand},
         {"GASZAEHLER", &::gaszaehlerCommand},
-        {"Hydraulics", &Hydraulics::hydraulicsCommand}};
+        {"Hydraulics", &Hydraulics::hydraulicsCommand},
+        {"UEBERSETZUNG", &drafting::translateDrawings},
+        {"MultiDwgEdit", &drafting::multiDwgEditCommand},
+        {"TEILAENDERN", &drafting::teilAendernCommand}};
     for (const auto& [name, handler] : handlers) {
         ASSERT_NE(find(name), nullptr) << name;
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",           "KNOTEN",
-                                             "KREUZUNG",           "LEGENDE",
-                                             "TEILAENDERN",        "RotateRaster",
-                                             "STROMPFAD",          "TEXTLINIE",
-                                             "ERSETZEN",           "LEITUNGSHOEHE",
-                                             "UEBERSETZUNG",       "FMINFO",
-                                             "MultiDwgEdit",       "INSERTUNETZ",
-                                             "INSERTTUBE",         "HygieneAssistent",
-                                             "SprinklerAssistent", "SprinklerRoomAssist",
+    const std::set<std::string> notAvailable{"EIGWECHS",
+                                             "KNOTEN",
+                                             "KREUZUNG",
+                                             "LEGENDE",
+                                             "RotateRaster",
+                                             "STROMPFAD",
+                                             "TEXTLINIE",
+                                             "ERSETZEN",
+                                             "LEITUNGSHOEHE",
+                                             "FMINFO",
+                                             "INSERTUNETZ",
+                                             "INSERTTUBE",
+                                             "HygieneAssistent",
+                                             "SprinklerAssistent",
+                                             "SprinklerRoomAssist",
                                              "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,

@@ -1,0 +1,17 @@
+// Which layers and block definitions of a drawing nothing uses, as the host's purge finds them.
+#pragma once
+
+#include "platform/host/db/ObjectId.h"
+
+#include <vector>
+
+namespace host::db {
+
+class Database;
+
+// Of the given layer and block table record ids, those the drawing could lose: a layer no
+// entity (in any block, attributes included) lies on that is neither "0", "Defpoints" nor the
+// current one; a block no reference inserts that is no layout. Other ids are never purgeable.
+std::vector<ObjectId> purgeableIds(Database& db, const std::vector<ObjectId>& ids);
+
+} // namespace host::db

@@ -228,7 +228,8 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     // nor a storey, or found nothing in it to import, gives none: the template, or its storeys
     // alone, beside the file would pass for an import.
     (void)convertModel();
-    if (m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
+    // A conversion the user stopped gives what it made so far, nothing included.
+    if (!m_stoppedByUser && m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
         std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
                                          "keine Zeichnung erstellt.")
                               .str();

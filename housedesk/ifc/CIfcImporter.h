@@ -587,6 +587,7 @@ private:
     bool runStages(const std::string& sourcePath, const std::string& targetPath,
                    const std::string& workPath);
     void prepareDrawingSettings();
+    void defineImportComponents();
     bool mapRoomData();
     void assignStoreysAndLayers();
     host::db::ObjectId createContour(int type, const IfcObjFace& outline,
@@ -658,6 +659,8 @@ private:
     // Every element that is a part of another, made at the first conversion.
     std::unordered_set<std::string> m_partIds;
     bool m_partIdsMade = false;
+    // The elements the conversion took on.
+    std::unordered_set<std::string> m_convertedIds;
     // Set when the user stopped the conversion with Escape.
     bool m_stoppedByUser = false;
     // Highest wall (one decimal) by the elevation it stands on.

@@ -177,12 +177,13 @@ std::optional<tvxGeschossRecord> CIfcImporter::chooseStorey(double z, double hei
 
 bool CIfcImporter::snapToStoreyElevation(double z, Matrix3d& move) const
 {
-    if (m_storeyElevations.empty() || !std::isfinite(z))
+    // The last elevation is the building's top, no storey a room could stand on.
+    if (m_storeyElevations.size() < 2 || !std::isfinite(z))
         return false;
     double nearest = m_storeyElevations.front();
-    for (const double elevation : m_storeyElevations)
-        if (std::abs(elevation - z) < std::abs(nearest - z))
-            nearest = elevation;
+    for (std::size_t i = 0; i + 1 < m_storeyElevations.size(); ++i)
+        if (std::abs(m_storeyElevations[i] - z) < std::abs(nearest - z))
+            nearest = m_storeyElevations[i];
     const Vector3d shift(0, 0, nearest - z);
     if (shift.length() <= 1e-6)
         return false;

@@ -202,7 +202,7 @@ void CIfcImporter::leaveOutElementsOutsideTheStoreys()
         if (std::find(std::begin(kinds), std::end(kinds), type) == std::end(kinds))
             continue;
         const std::string id = getRefOfText(text);
-        if (!id.empty() && reached.count(id) == 0)
+        if (!id.empty() && reached.count(id) == 0 && m_convertedIds.count(id) == 0)
             leaveOut(id);
     }
 }
@@ -274,6 +274,7 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
     std::string relative;
     std::string location;
     std::vector<std::string> coordinates;
+    std::string buildingName;
     for (const auto& id : m_spatialIds) {
         // The user stops a long import with Escape; what was made so far is kept. Every key
         // message waiting is taken, so that keys pressed earlier do not pile up; only Escape
@@ -312,6 +313,15 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
             }
             (void)recordStorey(elevation / m_lengthScale, name, id);
         }
+        // A space the building (or site) aggregates itself, in a file without storeys, is
+        // converted as an element of the building it belongs to.
+        if (getTypeOfText(text) == "IFCSPACE") {
+            ++m_elementsTotal;
+            (void)convertElements({id}, buildingName, 0);
+            continue;
+        }
+        if (!isStorey)
+            buildingName = name;
         const auto contained = m_containedElements.find(id);
         if (contained == m_containedElements.end())
             continue;
@@ -435,6 +445,10 @@ bool CIfcImporter::convertElements(const std::vector<std::string>& ids,
     }
     std::size_t skipped = 0;
     for (const auto& id : ids) {
+        // Each element once: a file may name one twice, or make a roof a part of itself, and
+        // nested repeats would otherwise multiply the work.
+        if (!m_convertedIds.insert(id).second)
+            continue;
         const std::string text = getEntityText(id);
         const std::string_view type = getTypeOfText(text);
         if (type == "IFCWALL" || type == "IFCWALLSTANDARDCASE") {

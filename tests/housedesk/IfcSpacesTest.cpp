@@ -225,11 +225,13 @@ TEST(IfcSpaces, StoreyLookups)
         EXPECT_EQ(chosen->number, row.chosen);
     }
     // The nearest storey elevation, the first of equally near ones; none for one on a storey.
+    // The building's top (6000) is no storey.
     const struct {
         double z;
         bool moved;
         double dz;
-    } snaps[] = {{1500, true, -1500}, {3005, true, -5}, {3000, false, 0}, {-20, true, 20}};
+    } snaps[] = {{1500, true, -1500}, {3005, true, -5},  {3000, false, 0},
+                 {-20, true, 20},     {5900, true, -2900}};
     for (const auto& row : snaps) {
         SCOPED_TRACE(row.z);
         host::geom::Matrix3d move;

@@ -8,6 +8,7 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 
+#include "platform/archlink/AecDbCurtainWall.h"
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -225,6 +226,7 @@ struct IfcE2eMade {
     int doors = 0;
     int rooms = 0;
     int roofs = 0;
+    int curtainWalls = 0;
     int labelled = 0;
     int offStorey = 0;
 };
@@ -243,6 +245,8 @@ IfcE2eMade ifcE2eMade(host::db::Database* drawing)
         tvxDbContourArea area;
         if (AecDbWall wall; wall.open(id)) {
             ++made.walls;
+        } else if (AecDbCurtainWallLayout layout; layout.open(id)) {
+            ++made.curtainWalls;
         } else if (const auto kind = AecDbOpeningBase::kindOf(id)) {
             ++(*kind == AecDbOpeningBase::kDoor      ? made.doors
                : *kind == AecDbOpeningBase::kOpening ? made.openings
@@ -267,9 +271,6 @@ IfcE2eMade ifcE2eMade(host::db::Database* drawing)
     }
     return made;
 }
-
-// Openings of a corpus file that void no wall (a roof's): their holes are in the roof contour.
-const std::map<std::string, int> kIfcE2eRoofOpenings{{"Roof-01_BCAD.ifc", 2}};
 
 TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatItLeftOut)
 {
@@ -376,22 +377,26 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
             const auto found = reported.find(type);
             return found == reported.end() ? 0 : found->second;
         };
-        const auto roofOpenings = kIfcE2eRoofOpenings.find(file);
         std::printf("%-42s %6.2f s  walls %d+%d/%d  openings %d+%d/%d  windows %d+%d/%d  "
                     "doors %d+%d/%d  spaces %d+%d/%d  roofs %d\n",
                     file.c_str(), seconds, made.walls, left("IFCWALL"), walls, made.openings,
                     left("IFCOPENINGELEMENT"), count("IFCOPENINGELEMENT"), made.windows,
                     left("IFCWINDOW"), count("IFCWINDOW"), made.doors, left("IFCDOOR"),
                     count("IFCDOOR"), made.rooms, left("IFCSPACE"), count("IFCSPACE"), made.roofs);
-        EXPECT_GT(made.walls, 0);
+        // A file whose walls the wall conversion cannot make (axes it cannot read) says so.
+        if (made.walls == 0) {
+            EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import "
+                                       "abgebrochen."))
+                << result.transcript;
+        }
         EXPECT_EQ(made.walls + left("IFCWALL"), walls);
         EXPECT_EQ(made.rooms + left("IFCSPACE"), count("IFCSPACE"));
         EXPECT_EQ(made.windows + left("IFCWINDOW"), count("IFCWINDOW"));
         EXPECT_EQ(made.doors + left("IFCDOOR"), count("IFCDOOR"));
         // A window or door made in a wall fills one of the file's openings.
-        EXPECT_EQ(made.openings + made.windows + made.doors + left("IFCOPENINGELEMENT") +
-                      (roofOpenings == kIfcE2eRoofOpenings.end() ? 0 : roofOpenings->second),
+        EXPECT_EQ(made.openings + made.windows + made.doors + left("IFCOPENINGELEMENT"),
                   count("IFCOPENINGELEMENT"));
+        EXPECT_EQ(made.curtainWalls + left("IFCCURTAINWALL"), count("IFCCURTAINWALL"));
         // Every object made lies on a layer of one of the drawing's storeys.
         EXPECT_EQ(made.offStorey, 0);
         EXPECT_EQ(made.labelled, made.rooms);
@@ -400,7 +405,8 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                 std::string(type) != "IFCWALLSTANDARDCASE" && std::string(type) != "IFCSPACE" &&
                 std::string(type) != "IFCOPENINGELEMENT" && std::string(type) != "IFCWINDOW" &&
                 std::string(type) != "IFCDOOR" && std::string(type) != "IFCROOF" &&
-                std::string(type) != "IFCSLAB") {
+                std::string(type) != "IFCSLAB" && std::string(type) != "IFCCURTAINWALL" &&
+                std::string(type) != "IFCPLATE" && std::string(type) != "IFCMEMBER") {
                 EXPECT_EQ(count(type), 0) << type << " left out without a word";
             }
         }
@@ -465,9 +471,9 @@ TEST(HousedeskIfcImport, TheRoomDataMappingFillsTheLabelsOrItsCancelEndsTheRunWi
             numbers.insert(texts.count("RNR") ? texts.at("RNR") : "?");
             names.insert(texts.count("RNAME") ? texts.at("RNAME") : "?");
         }
-        EXPECT_EQ(numbers, (std::set<std::string>{"SPACE|Standard(1)", "SPACE|Standard(2)",
-                                                  "SPACE|Standard(3)", "SPACE|Standard(4)"}));
-        EXPECT_EQ(names, (std::set<std::string>{"Space", "Space(2)", "Space(3)", "Space(4)"}));
+        EXPECT_EQ(numbers, (std::set<std::string>{"SPACE | Standard(1)", "SPACE | Standard(2)",
+                                                  "SPACE | Standard(3)", "SPACE | Standard(4)"}));
+        EXPECT_EQ(names, (std::set<std::string>{"Space", "Space (2)", "Space (3)", "Space (4)"}));
         EXPECT_NE(TARVEXVARS(drawing.get()).getString("RoomDataMapping", 0).Find("RoomNr:"), -1);
     }
     {
@@ -529,25 +535,21 @@ TEST(HousedeskIfcImport, TheStoreysOfTheFileMakeTheStoreyTable)
     ASSERT_TRUE(fs::exists(imported.target)) << result.transcript;
     EXPECT_EQ(e2e::independentCheck(imported.target), "");
 
-    // Walls are not made yet, so the building's top is unknown: the lower storey reaches up to
-    // the upper one, which is as high as the lower. The template's other storeys are gone.
+    // The walls give the building's top: the upper storey reaches up to its highest wall
+    // (4199 mm over it). The template's other storeys are gone.
     const auto drawing = e2e::readDrawing(imported.target);
     ASSERT_TRUE(drawing);
-    expectIfcE2eStoreys(drawing.get(), {{0.0, 4000.0}, {4000.0, 4000.0}});
+    expectIfcE2eStoreys(drawing.get(), {{0.0, 4000.0}, {4000.0, 4199.0}});
     EXPECT_EQ(TARVEXVARS(drawing.get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
-    EXPECT_TRUE(result.hasLine("[Fehler] IFC-Import: Gebäudehöhe konnte nicht bestimmt werden\n"))
-        << result.transcript;
-    EXPECT_TRUE(result.hasLine("[Warnung] IFC-Import: Die Höhe des obersten Geschosses "
-                               "\"Level 1\" ist nicht bekannt und wurde auf 4000 mm gesetzt. "
-                               "Bitte Geschosstabelle prüfen.\n"))
-        << result.transcript;
+    EXPECT_FALSE(result.hasLine("Gebäudehöhe konnte nicht bestimmt werden")) << result.transcript;
 }
 
-TEST(HousedeskIfcImport, TheExampleHouseKeepsBothStoreysAndReportsWhatItLeftOut)
+TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsBothStoreysAndSaysWhy)
 {
     // The example house: "Erdgeschoss" at 0 and "Obergeschoss" 2875 up by its placement; five
     // walls, two openings with a door and a window, a column, a beam, two floor slabs and two
-    // rooms, none of which can be made yet.
+    // rooms, none with geometry to be made of: no wall is made, the run says so, the storeys are
+    // kept.
     const fs::path example = fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc";
     e2e::TempFolder folder;
     e2e::TempFolder home;
@@ -555,12 +557,9 @@ TEST(HousedeskIfcImport, TheExampleHouseKeepsBothStoreysAndReportsWhatItLeftOut)
     const e2e::CadhostResult& result = imported.result;
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_EQ(e2e::independentCheck(imported.target), "");
-    EXPECT_TRUE(result.hasLine("Report-Navigator: 10 Meldungen\n"
-                               "[Fehler] IFC-Import: Gebäudehöhe konnte nicht bestimmt werden\n"
-                               "[Warnung] IFC-Import: Die Höhe des obersten Geschosses "
-                               "\"Obergeschoss\" ist nicht bekannt und wurde auf 2875 mm "
-                               "gesetzt. Bitte Geschosstabelle prüfen.\n"
-                               "[Information] IFC-Import: 5 IFCWALL/IFCWALLSTANDARDCASE-Instanzen "
+    EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("[Information] IFC-Import: 5 IFCWALL/IFCWALLSTANDARDCASE-Instanzen "
                                "wurden nicht importiert.\n"
                                "[Information] IFC-Import: 2 IFCSPACE-Instanzen wurden nicht "
                                "importiert.\n"

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -409,6 +410,17 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                 std::string(type) != "IFCPLATE" && std::string(type) != "IFCMEMBER") {
                 EXPECT_EQ(count(type), 0) << type << " left out without a word";
             }
+        }
+        if (file == "P1_cm.ifc") {
+            // Its lengths are centimetres: the first wall's axis of 190 is a wall 1900 long.
+            std::vector<double> lengths;
+            host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+            for (const host::db::ObjectId id : space->entityIds())
+                if (AecDbWall wall; wall.open(id))
+                    lengths.push_back(wall.length());
+            EXPECT_NE(std::find_if(lengths.begin(), lengths.end(),
+                                   [](double l) { return std::abs(l - 1900.0) < 0.5; }),
+                      lengths.end());
         }
         if (file == "acad2010_objects.ifc") {
             EXPECT_EQ(made.rooms + left("IFCSPACE"), 4);

@@ -3,7 +3,9 @@
 // and 5,000 walls on 1, 10 and 50 storeys, which should grow linearly with the walls, and the
 // corpus files' times.
 #include "housedesk/ifc/CIfcImporter.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +67,8 @@ std::string makeIfcImportBenchFile(int walls, int storeys)
             const long openingId = next++;
             const long windowPlacement = next++;
             const long windowId = next++;
+            const long voids = next++;
+            const long fills = next++;
             out << '#' << wallPoint << "=IFCCARTESIANPOINT((0.," << k * 1000 << ".,0.));\n#"
                 << wallAxes << "=IFCAXIS2PLACEMENT3D(#" << wallPoint << ",$,$);\n#" << wallPlacement
                 << "=IFCLOCALPLACEMENT(#" << placement << ",#" << wallAxes << ");\n#" << wallId
@@ -74,31 +78,36 @@ std::string makeIfcImportBenchFile(int walls, int storeys)
                 << "',$,'O',$,$,#" << openingPlacement << ",#38,$);\n#" << windowPlacement
                 << "=IFCLOCALPLACEMENT(#" << openingPlacement << ",#21);\n#" << windowId
                 << "=IFCWINDOW('f" << wall << "',$,'F',$,$,#" << windowPlacement
-                << ",$,$,1000.,1000.);\n#" << next++ << "=IFCRELVOIDSELEMENT('v',$,$,$,#" << wallId
-                << ",#" << openingId << ");\n#" << next++ << "=IFCRELFILLSELEMENT('f',$,$,$,#"
+                << ",$,$,1000.,1000.);\n#" << voids << "=IFCRELVOIDSELEMENT('v',$,$,$,#" << wallId
+                << ",#" << openingId << ");\n#" << fills << "=IFCRELFILLSELEMENT('f',$,$,$,#"
                 << openingId << ",#" << windowId << ");\n";
             list << (k ? ",#" : "#") << wallId << ",#" << windowId;
         }
-        contained << '#' << next++ << "=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(" << list.str()
-                  << "),#" << storey << ");\n";
+        const long relation = next++;
+        contained << '#' << relation << "=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,("
+                  << list.str() << "),#" << storey << ");\n";
     }
     out << contained.str() << "#9=IFCRELAGGREGATES('r',$,$,$,#5,(" << storeyList.str()
         << "));\nENDSEC;\nEND-ISO-10303-21;\n";
     return out.str();
 }
 
-// Reading, the structure, the units and the whole conversion into a new drawing.
-bool importIfcBenchText(const std::string& text)
+// Reading, the structure, the units and the whole conversion into a new drawing; the number of
+// objects the drawing then holds, -1 when the conversion failed.
+long importIfcBenchText(const std::string& text)
 {
     housedesk::ifc::CIfcImporter importer;
     std::string message;
     if (!importer.loadText(text, message))
-        return false;
+        return -1;
     importer.attachDatabase(std::make_unique<host::db::Database>());
     if (!importer.scanStructure())
-        return false;
+        return -1;
     (void)importer.setLengthScale();
-    return importer.convertModel();
+    if (!importer.convertModel())
+        return -1;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(importer.database()->modelSpaceId());
+    return space ? static_cast<long>(space->entityIds().size()) : -1;
 }
 
 void BM_IfcImportGenerated(benchmark::State& state)
@@ -106,12 +115,15 @@ void BM_IfcImportGenerated(benchmark::State& state)
     const int walls = static_cast<int>(state.range(0));
     const int storeys = static_cast<int>(state.range(1));
     const std::string text = makeIfcImportBenchFile(walls, storeys);
+    long objects = 0;
     for (auto _ : state) {
-        const bool ok = importIfcBenchText(text);
-        benchmark::DoNotOptimize(ok);
-        if (!ok)
+        objects = importIfcBenchText(text);
+        benchmark::DoNotOptimize(objects);
+        if (objects < 0)
             state.SkipWithError("not imported");
     }
+    // Each wall with its window: the objects the drawing holds.
+    state.counters["objects"] = static_cast<double>(objects);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * walls);
     state.SetComplexityN(walls);
 }

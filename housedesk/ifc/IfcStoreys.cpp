@@ -12,8 +12,6 @@
 #include "platform/archlink/AecDbCurtainWall.h"
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
-#include "platform/basekit/CLeaf.h"
-#include "platform/basekit/CNode.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -828,25 +826,16 @@ void CIfcImporter::applyRoomDataMapping(host::db::ObjectId roomContour)
     const auto sets = m_roomPropertySets.find(roomContour);
     if (sets == m_roomPropertySets.end())
         return;
-    const CString text = m_settings->getString("RoomDataMapping", 0);
-    if (text.IsEmpty())
+    // The stored mapping, read as the dialog reads it.
+    CDlgRoomDataMapping mapping;
+    if (!mapping.ReadMapping(m_settings->getString("RoomDataMapping", 0)))
         return;
-    const std::unique_ptr<basekit::CNode> tree(basekit::CNode::ReadFromString(text));
-    if (!tree)
-        return;
-    for (int i = 0; i < tree->GetLeafCount(); ++i) {
-        basekit::CLeaf* leaf = tree->GetLeaf(i);
-        if (!leaf)
-            continue;
-        CString values[4];
-        if (leaf->GetFirstValue(values[0]))
-            for (int v = 1; v < 4; ++v)
-                if (!leaf->GetNextValue(values[v], false))
-                    break;
-        CString tag = values[0];
+    for (const tRoomProperty& row : mapping.rows()) {
+        CString tag = row.key;
         if (!roomDataTagOf(tag))
             continue;
-        const std::string value = findPropertyValue(values[3].str(), values[2].str(), sets->second);
+        const std::string value =
+            findPropertyValue(row.property.str(), row.propertySet.str(), sets->second);
         (void)building::setBlockAttributeText(*label, tag, CString(value));
     }
 }

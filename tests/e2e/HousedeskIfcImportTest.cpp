@@ -450,25 +450,30 @@ TEST(HousedeskIfcImport, TheRoomDataMappingFillsTheLabelsOrItsCancelEndsTheRunWi
     const fs::path corpusFile = kIfcE2eCorpus / "acad2010_objects.ifc";
     if (!fs::exists(corpusFile))
         GTEST_SKIP() << "IFC corpus absent";
-    {
-        e2e::TempFolder folder;
+    // The import of a fresh copy with the mapping dialog answered so.
+    const auto importWith = [&corpusFile](const e2e::TempFolder& folder,
+                                          const std::string& mappingAnswer) {
         e2e::TempFolder home;
         const fs::path source = folder / corpusFile.filename();
         fs::copy_file(corpusFile, source);
-        // The room name from the space's long name (the defaults), the number from its Name.
-        const e2e::CadhostResult result = e2e::runCadhostFresh(
+        return e2e::runCadhostFresh(
             folder, home.path(),
             "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() +
-                " | OK\n#dialog CDlgRoomDataMapping | @describe= | OK\n"
-                "#dialog CDlgIfcImportSuccessful | Nein\n",
+                " | OK\n#dialog CDlgRoomDataMapping | " + mappingAnswer +
+                "\n#dialog CDlgIfcImportSuccessful | Nein\n",
             {});
+    };
+    {
+        // The room name from the space's long name (the defaults), the number from its Name.
+        e2e::TempFolder folder;
+        const e2e::CadhostResult result = importWith(folder, "@describe= | OK");
         ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         EXPECT_TRUE(result.hasLine("Dialog \"CDlgRoomDataMapping\" \"Raumangaben\""))
             << result.transcript;
         EXPECT_TRUE(result.hasLine("Es wurden Eigenschaften für Räume gefunden. Eine Zuweisung "
                                    "zur Übernahme der Daten ist notwendig."))
             << result.transcript;
-        const fs::path target = fs::path(source).replace_extension("dxf");
+        const fs::path target = folder / "acad2010_objects.dxf";
         EXPECT_EQ(e2e::independentCheck(target), "");
         const auto drawing = e2e::readDrawing(target);
         ASSERT_TRUE(drawing);
@@ -489,21 +494,14 @@ TEST(HousedeskIfcImport, TheRoomDataMappingFillsTheLabelsOrItsCancelEndsTheRunWi
         EXPECT_NE(TARVEXVARS(drawing.get()).getString("RoomDataMapping", 0).Find("RoomNr:"), -1);
     }
     {
+        // Cancelled: the run ends with its message, and the drawing is there.
         e2e::TempFolder folder;
-        e2e::TempFolder home;
-        const fs::path source = folder / corpusFile.filename();
-        fs::copy_file(corpusFile, source);
-        const e2e::CadhostResult result = e2e::runCadhostFresh(
-            folder, home.path(),
-            "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() +
-                " | OK\n#dialog CDlgRoomDataMapping | Abbrechen\n"
-                "#dialog CDlgIfcImportSuccessful | Nein\n",
-            {});
+        const e2e::CadhostResult result = importWith(folder, "Abbrechen");
         ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         EXPECT_TRUE(result.hasLine("Die Zuweisung der Raumdaten wurde abgebochen. Die Raumstempel "
                                    "bleiben leer. Ggf. manuell füllen."))
             << result.transcript;
-        EXPECT_TRUE(fs::exists(fs::path(source).replace_extension("dxf")));
+        EXPECT_TRUE(fs::exists(folder / "acad2010_objects.dxf"));
     }
 }
 

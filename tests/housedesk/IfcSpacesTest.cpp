@@ -7,6 +7,7 @@
 #include "housedesk/ifc/IfcElements.h"
 
 #include "platform/archlink/AecDbWall.h"
+#include "platform/archlink/AecPropertySet.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -230,8 +231,11 @@ TEST(IfcSpaces, StoreyLookups)
         double z;
         bool moved;
         double dz;
-    } snaps[] = {{1500, true, -1500}, {3005, true, -5},  {3000, false, 0},
-                 {-20, true, 20},     {5900, true, -2900}};
+    } snaps[] = {{1500, true, -1500},
+                 {3005, true, -5},
+                 {3000, false, 0},
+                 {-20, true, 20},
+                 {5900, true, -2900}};
     for (const auto& row : snaps) {
         SCOPED_TRACE(row.z);
         host::geom::Matrix3d move;
@@ -360,6 +364,76 @@ TEST(IfcSpaces, OnlyEscapeStopsTheConversion)
         EXPECT_FALSE(importer->convertModel());
         EXPECT_EQ(importer->getMessage(), "Der IFC-Import wurde abgebrochen.");
     }
+}
+
+} // namespace
+} // namespace housedesk::ifc
+
+namespace housedesk::ifc {
+namespace {
+
+TEST(RoomDataMapping, TheMappingTextKeepsItsRowsAndTheLaterOfTwoKeys)
+{
+    CDlgRoomDataMapping written;
+    written.addRow("RoomNr", "Nr.", "Standard", "Raumnummer");
+    written.addRow("RoomName", "Bezeichnung", "Raumdaten", "Name");
+    written.addRow("HeatTemp", "Heiztemperatur", "Raumdaten", "");
+    CString text;
+    written.WriteMapping(text, 0);
+
+    CDlgRoomDataMapping read;
+    ASSERT_TRUE(read.ReadMapping(text)) << text.str();
+    ASSERT_EQ(read.rows().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read.rows()[i].key, written.rows()[i].key);
+        EXPECT_EQ(read.rows()[i].label, written.rows()[i].label);
+        EXPECT_EQ(read.rows()[i].propertySet, written.rows()[i].propertySet);
+        EXPECT_EQ(read.rows()[i].property, written.rows()[i].property);
+        EXPECT_TRUE(read.rows()[i].choices.IsEmpty());
+    }
+    // A leaf without key is ignored; of two with one key the later is found.
+    written.addRow("", "Leer", "Standard", "x");
+    written.addRow("RoomNr", "Nr.", "Raumdaten", "Nummer");
+    written.WriteMapping(text, 0);
+    ASSERT_TRUE(read.ReadMapping(text));
+    EXPECT_EQ(read.rows().size(), 4u);
+    const tRoomProperty* number = read.FindRoomProperty("RoomNr");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->property, "Nummer");
+    EXPECT_EQ(read.FindRoomProperty("CoolLoad"), nullptr);
+    // No node tree: no rows, false.
+    EXPECT_FALSE(read.ReadMapping("kein Baum"));
+    EXPECT_TRUE(read.rows().empty());
+    EXPECT_FALSE(read.ReadMapping(""));
+}
+
+TEST(RoomDataMapping, StandardIsOfferedFirstAndAnotherSetEmptiesTheProperty)
+{
+    host::db::Database drawing;
+    for (const char* name : {"Raumdaten", "Pset_SpaceCommon", "Standard"}) {
+        AecDbPropertySetDef definition;
+        definition.setName(name);
+        (void)definition.addProperty("Nummer", 5);
+        (void)definition.addProperty(std::string(name) == "Standard" ? "Raumnummer" : "Name", 5);
+        ASSERT_FALSE(definition.save(&drawing).isNull());
+    }
+    CDlgRoomDataMapping dialog;
+    dialog.setExampleValues("Standard|Raumnummer", "<1.01|1.01|1.01>");
+    dialog.m_database = &drawing;
+    dialog.OnInitDialog();
+    // The IFC defaults: number and name from "Standard".
+    ASSERT_EQ(dialog.rows().size(), 6u);
+    EXPECT_EQ(dialog.rows()[0].propertySet, "Standard");
+    EXPECT_EQ(dialog.rows()[0].choices, "||Nummer|Raumnummer");
+    // The names in the drawing's order, "Standard" (third) first and the first in its place.
+    EXPECT_EQ(dialog.grid().GetCellChoices(1, 0),
+              (std::vector<CString>{"Standard", "Raumdaten", "Pset_SpaceCommon"}));
+    ASSERT_TRUE(dialog.setControlValue("Grid", "0,1=Raumdaten").ok());
+    EXPECT_EQ(dialog.rows()[0].propertySet, "Raumdaten");
+    EXPECT_TRUE(dialog.rows()[0].property.IsEmpty());
+    // A set the drawing does not define is refused.
+    EXPECT_FALSE(dialog.setControlValue("Grid", "0,1=Fehlt").ok());
+    EXPECT_EQ(dialog.rows()[0].propertySet, "Raumdaten");
 }
 
 } // namespace

@@ -314,8 +314,8 @@ void CIfcImporter::defineImportComponents()
         const char* layerKey;
         int colour;
     } components[] = {
-        {"Wände", "WÄNDE", "WAENDE", 7},       {"Fenster", "FENSTER", "FENSTER", 4},
-        {"Türen", "TÜREN", "TUEREN", 3},       {"Durchbrüche", "DURCHBR", "DURCHBR", 6},
+        {"Wände", "WÄNDE", "WAENDE", 7},         {"Fenster", "FENSTER", "FENSTER", 4},
+        {"Türen", "TÜREN", "TUEREN", 3},         {"Durchbrüche", "DURCHBR", "DURCHBR", 6},
         {"Zeichnen", "ZEICHNEN", "ZEICHNEN", 8},
     };
     for (const auto& c : components)

@@ -482,8 +482,8 @@ bool IfcStepReader::readProductDefinitionShape(std::string_view entity, std::str
     // Architecture writes it so): the same three arguments.
     if ((!ifcShapeTypeIs(text, "IFCPRODUCTDEFINITIONSHAPE") &&
          !ifcShapeTypeIs(text, "IFCPRODUCTREPRESENTATION")) ||
-        !getArgument(name, text, 1) ||
-        !getArgument(description, text, 2) || !getArgument(list, text, 3))
+        !getArgument(name, text, 1) || !getArgument(description, text, 2) ||
+        !getArgument(list, text, 3))
         return false;
     (void)getArgumentList(representations, text, 3);
     return true;

@@ -6,6 +6,7 @@
 #include "housedesk/app/ModuleGlobals.h"
 
 #include "platform/archlink/AecPropertySet.h"
+#include "platform/basekit/CDynContextMenu.h"
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/DialogEx.h"
@@ -23,6 +24,24 @@ CString roomDataMappingRegistryKey()
 {
     const app::CApp* app = app::application();
     return (app ? app->getRegistryPath() : CString(app::kAppName)) + "\\Dialogs";
+}
+
+// The items of a raw menu text, "<id|text>" one after the other.
+void addRoomDataMenuItems(CDynContextMenu& menu, const CString& raw)
+{
+    const std::string text = raw.str();
+    for (std::size_t open = text.find('<'); open != std::string::npos;
+         open = text.find('<', open + 1)) {
+        const std::size_t close = text.find('>', open);
+        if (close == std::string::npos)
+            return;
+        const std::string item = text.substr(open + 1, close - open - 1);
+        const std::size_t bar = item.find('|');
+        const std::string key = bar == std::string::npos ? item : item.substr(0, bar);
+        const std::string shown = bar == std::string::npos ? item : item.substr(bar + 1);
+        menu.AddMenuItem(CString(key), CString(shown), 0, 0);
+        open = close;
+    }
 }
 
 } // namespace
@@ -80,6 +99,20 @@ void CDlgRoomDataMapping::WriteMapping(CString& text, int /*flags*/) const
     root.WriteToString(text);
 }
 
+void CDlgRoomDataMapping::setExampleValues(const CString& key, const CString& examples)
+{
+    m_exampleValues[key] = examples;
+}
+
+bool CDlgRoomDataMapping::getExampleValues(const CString& key, CString& examples) const
+{
+    const auto found = m_exampleValues.find(key);
+    if (found == m_exampleValues.end())
+        return false;
+    examples = found->second;
+    return true;
+}
+
 const tRoomProperty* CDlgRoomDataMapping::FindRoomProperty(const CString& key) const
 {
     const auto found = m_keyIndex.find(key);
@@ -96,6 +129,9 @@ BOOL CDlgRoomDataMapping::OnInitDialog()
     m_grid.InsertColumn(app::translate("Bezeichnung"), 3, 7, 0x8000000);
     m_grid.InsertColumn("Property Set", 3, 12, 0x8002000);
     m_grid.InsertColumn("Property", 3, 17, 0x8002000);
+    // The examples of the IFC file's spaces are shown in a column of their own.
+    if (!m_exampleValues.empty())
+        m_grid.InsertColumn("", 3, 17, 0xc002800);
     fill();
     UpdateData(FALSE);
     m_grid.RedrawAll();
@@ -119,6 +155,16 @@ void CDlgRoomDataMapping::fill()
 {
     if (!m_database)
         return;
+    if (m_rows.empty() && !m_exampleValues.empty()) {
+        // Spaces of an IFC file: their number and name come in the set the import makes.
+        const CString standard = app::translate("Standard");
+        addRow("RoomNr", app::translate("Nr."), standard, app::translate("Raumnummer"));
+        addRow("RoomName", app::translate("Bezeichnung"), standard, app::translate("Raumname"));
+        addRow("HeatTemp", app::translate("Heiztemperatur"), standard, "");
+        addRow("CoolTemp", app::translate("Kühltemperatur"), standard, "");
+        addRow("HeatLoad", app::translate("Heizlast"), standard, "");
+        addRow("CoolLoad", app::translate("Kühllast"), standard, "");
+    }
     if (m_rows.empty()) {
         // The rows a drawing's spaces usually carry: the number of the architecture objects'
         // own set, the name and temperatures of the architect's room attributes.
@@ -178,8 +224,32 @@ void CDlgRoomDataMapping::onGridNotify(GridNotification& n)
             n.text = row.propertySet + m_propertySetChoices;
         else if (n.column == 2)
             n.text = row.property + row.choices;
+        else if (n.column == 3 && !m_exampleValues.empty())
+            (void)getExampleValues(row.propertySet + "|" + row.property, n.text);
         else
             return;
+        n.answer = 1;
+        return;
+    case GN_CONTEXTMENU: {
+        // The menu only shows what the file's spaces hold for the row's property.
+        CDynContextMenu menu;
+        menu.AddMenuItem("ExampleValues", app::translate("Beispielwerte"), 0, 0);
+        menu.AddSeparator(0);
+        CString examples;
+        (void)getExampleValues(row.propertySet + "|" + row.property, examples);
+        addRoomDataMenuItems(menu, examples);
+        for (const CDynContextMenu::Item& item : menu.items())
+            if (!item.separator)
+                (void)menu.setMenuItemState(item.key, 3, 0);
+        if (menu.InitMenu(this, 0)) {
+            CPoint at;
+            (void)menu.getCommandFromContextMenu(true, at);
+        }
+        n.answer = 1;
+        return;
+    }
+    case GN_CANLEAVEROW:
+        // Every row is complete: an empty property maps nothing.
         n.answer = 1;
         return;
     case GN_CANEDIT:

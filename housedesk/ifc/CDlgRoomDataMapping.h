@@ -46,6 +46,11 @@ public:
     void addRow(const CString& key, const CString& label, const CString& propertySet,
                 const CString& property);
     const std::vector<tRoomProperty>& rows() const { return m_rows; }
+    // Example values of a property ("set|property"): items "<id|text>" one after the other,
+    // shown in the row's context menu. An existing entry is replaced.
+    void setExampleValues(const CString& key, const CString& examples);
+    bool getExampleValues(const CString& key, CString& examples) const;
+    bool hasExampleValues() const { return !m_exampleValues.empty(); }
 
     BOOL OnInitDialog() override;
     // "Grid" takes what a user does in the grid: see CTvxGridCtrl::applyInput.
@@ -67,6 +72,7 @@ private:
     std::map<CString, std::size_t> m_keyIndex;
     CString m_propertySetChoices;
     std::map<CString, CString> m_propertyLists;
+    std::map<CString, CString> m_exampleValues;
 };
 
 } // namespace housedesk::ifc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "housedesk/ifc/IfcStepReader.h"
+#include "platform/frame3d/tvxLayerPartRecords.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
 
@@ -10,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +46,7 @@ class IfcFillingElement;
 class IfcOpening;
 class IfcWall;
 class IfcWindow;
+class CDlgRoomDataMapping;
 struct IfcObjFace;
 
 // A property of a space's property set and the set, made from the file's argument texts: strings
@@ -62,6 +65,10 @@ struct ifcPropertySet {
     std::string name;
     std::vector<ifcProperty> properties;
 };
+
+// The label attribute tag of a room-data mapping target ("RoomNr" gives "RNR"): the name is
+// replaced and true; any other name (the comparison is exact) is left as it is, false.
+bool roomDataTagOf(CString& name);
 
 // A name a log file or a style may carry: each of | * \ : ; < > ? " , = ` % becomes '_'.
 std::string ifcSafeName(std::string name);
@@ -234,6 +241,61 @@ public:
     int elementsTotal() const { return m_elementsTotal; }
     int wallsSeen() const { return m_wallsSeen; }
     double buildingHeight() const { return m_buildingHeight; }
+
+    // A wall made on the storey `storeyName` whose base lies at `baseElevation` (mm): the storey
+    // it belongs to. A base at the elevation of another storey below its own goes to that one
+    // (with a warning at the host wall), unless the wall reaches so far up that its own storey
+    // is nearer; otherwise the elevation now names its own storey.
+    std::string checkWallStorey(double baseElevation, double height, const std::string& storeyName,
+                                const std::string& ref, host::db::ObjectId hostWall);
+    // The storey an object at level z with the given height belongs to: the given one, or the
+    // one above when the object reaches that one's floor and lies nearer to it. The top storey
+    // has none above and keeps the object.
+    std::optional<tvxGeschossRecord> chooseStorey(double z, double height,
+                                                  const tvxGeschossRecord& storey) const;
+    // The move onto the storey elevation nearest to z (the first of equally near ones); false
+    // when z is one already or no elevation is known.
+    bool snapToStoreyElevation(double z, host::geom::Matrix3d& move) const;
+    // The value of the first property of that name in the first set of that name; empty when
+    // there is none.
+    static std::string findPropertyValue(const std::string& property, const std::string& set,
+                                         const std::vector<ifcPropertySet>& sets);
+    // The lower of parallel horizontal faces of a slab's polygons (in order); without such pairs
+    // the first horizontal face. True when the output holds a polygon.
+    bool findSlabFaces(const std::vector<IfcObjFace>& polygons, std::vector<IfcObjFace>& faces);
+    // The outline of the solid at level zero appended; false without a section.
+    bool sectionOutline(host::db::ObjectId solid, std::vector<IfcObjFace>& polygons) const;
+
+    // Spaces, roofs and their contours (IfcSpaces.cpp). Faces are in file units and world
+    // coordinates; contours are made in drawing millimetres.
+    bool spaceFaces(const std::string& spaceId, std::vector<IfcObjFace>& outer,
+                    std::vector<IfcObjFace>& inner);
+    bool representationFaces(const std::vector<std::string>& representations,
+                             const host::geom::Matrix3d& placement, std::vector<IfcObjFace>& outer,
+                             std::vector<IfcObjFace>& inner);
+    // "Standard" with the space's number and name, then the sets attached to it. True.
+    bool roomPropertySets(const std::string& spaceId, std::vector<ifcPropertySet>& sets);
+    // An IFCROOF or a roof slab: the faces of its body, or (a roof made of slabs) its parts
+    // converted as a storey's contents on the storey `storeyName`.
+    bool roofFaces(const std::string& elementId, const std::string& storeyName,
+                   std::vector<IfcObjFace>& outer, std::vector<IfcObjFace>& inner);
+    host::db::ObjectId createRoomContour(const IfcObjFace& outline,
+                                         const std::vector<IfcObjFace>& holes);
+    host::db::ObjectId createRoofContour(const IfcObjFace& outline,
+                                         const std::vector<IfcObjFace>& holes);
+    // An IFCPROPERTYSET with its single-value properties; nothing when it has none.
+    std::optional<ifcPropertySet> readPropertySet(std::string_view entity) const;
+    // The spaces' property sets declared in the new drawing, their values offered as examples.
+    void declarePropertySets(CDlgRoomDataMapping& dialog);
+    // The mapping dialog for the new drawing; the mapping stored on OK. False on cancel.
+    bool runRoomDataMapping();
+    // The mapped property values of the room's space written into its label.
+    void applyRoomDataMapping(host::db::ObjectId roomContour);
+    // The storey records the table made, by the IFC name of their storey.
+    const std::map<std::string, CString, std::less<>>& storeyKeyByName() const
+    {
+        return m_storeyKeyByName;
+    }
 
     // The property sets of an imported space, kept under its room contour for the room-data
     // mapping.
@@ -525,8 +587,16 @@ private:
     bool runStages(const std::string& sourcePath, const std::string& targetPath,
                    const std::string& workPath);
     void prepareDrawingSettings();
+    void defineImportComponents();
     bool mapRoomData();
     void assignStoreysAndLayers();
+    host::db::ObjectId createContour(int type, const IfcObjFace& outline,
+                                     const std::vector<IfcObjFace>& holes);
+    bool convertWall(const std::string& id, const std::string& text, const std::string& storeyName);
+    void convertCurtainWall(const std::string& id, const std::string& text,
+                            const std::string& storeyName);
+    bool convertSpace(const std::string& id, const std::string& storeyName);
+    bool convertRoof(const std::string& id, const std::string& storeyName);
     void leaveOutElementsOutsideTheStoreys();
     void reportAllNotImported();
     void removeOtherStoreys(const std::vector<CString>& kept);
@@ -580,6 +650,19 @@ private:
     std::vector<double> m_storeyElevations;
     std::map<double, std::string> m_storeyNameByElevation;
     std::map<std::string, double, std::less<>> m_storeyElevationByName;
+    std::map<std::string, CString, std::less<>> m_storeyKeyByName;
+    // The parts of the curtain wall being converted: the objects made and their placements.
+    std::vector<host::db::ObjectId> m_curtainParts;
+    std::vector<host::geom::Matrix3d> m_curtainPartMatrices;
+    // How deep the conversion is in nested roofs and curtain walls.
+    int m_convertDepth = 0;
+    // Every element that is a part of another, made at the first conversion.
+    std::unordered_set<std::string> m_partIds;
+    bool m_partIdsMade = false;
+    // The elements the conversion took on.
+    std::unordered_set<std::string> m_convertedIds;
+    // Set when the user stopped the conversion with Escape.
+    bool m_stoppedByUser = false;
     // Highest wall (one decimal) by the elevation it stands on.
     std::map<double, double> m_tallestWall;
     double m_buildingHeight = 0.0;

@@ -424,6 +424,11 @@ bool CIfcImporter::itemFaces(std::string_view type, std::string_view item, const
         faces.push_back(std::move(bottom));
         if (!top.points.empty())
             faces.push_back(std::move(top));
+        // The profile's void (a shaft left out of a room) lies in the bottom's plane.
+        if (inner) {
+            transformCompositeCurve(w, *inner);
+            curveToPolygon(*inner, innerFaces);
+        }
         return true;
     }
     if (type == "Clipping" || facesContains(text, "IFCBOOLEANCLIPPINGRESULT(")) {

@@ -9,6 +9,7 @@
 #include "platform/basekit/CLogger.h"
 #include "platform/basekit/FilePaths.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -228,7 +229,8 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     // nor a storey, or found nothing in it to import, gives none: the template, or its storeys
     // alone, beside the file would pass for an import.
     (void)convertModel();
-    if (m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
+    // A conversion the user stopped gives what it made so far, nothing included.
+    if (!m_stoppedByUser && m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
         std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
                                          "keine Zeichnung erstellt.")
                               .str();
@@ -281,6 +283,7 @@ void CIfcImporter::prepareDrawingSettings()
     // One millimetre per drawing unit: every length of the import is written in millimetres.
     m_settings->make_set("ZEICHNUNGSEINHEIT", 1.0, 0);
     (void)archlink::InitAec(m_database.get(), m_settings.get());
+    defineImportComponents();
 
     // The storey slot of layer names gets three characters: storeys of an IFC file are named
     // G00, G01 and so on.
@@ -293,6 +296,31 @@ void CIfcImporter::prepareDrawingSettings()
         mask.Replace("<<EE>>", "<<EEE>>");
     m_settings->make_set("FR3D_LAYERMASKE", mask, 0);
     (void)tvxFrameworkManager::instance().setLayerMask(mask, m_database.get());
+}
+
+void CIfcImporter::defineImportComponents()
+{
+    // The layers the storey pass puts the objects on: the building manager's own components
+    // (room, roof and label layers) and those of the architecture objects, which a template
+    // without them would leave on layer 0. A component the template has is kept as it is.
+    host::db::Database* db = m_database.get();
+    host::db::Database* previous = host::db::workingDatabase();
+    host::db::setWorkingDatabase(db);
+    app::defineFrameworkComponents();
+    host::db::setWorkingDatabase(previous);
+    static constexpr struct {
+        const char* display;
+        const char* key;
+        const char* layerKey;
+        int colour;
+    } components[] = {
+        {"Wände", "WÄNDE", "WAENDE", 7},         {"Fenster", "FENSTER", "FENSTER", 4},
+        {"Türen", "TÜREN", "TUEREN", 3},         {"Durchbrüche", "DURCHBR", "DURCHBR", 6},
+        {"Zeichnen", "ZEICHNEN", "ZEICHNEN", 8},
+    };
+    for (const auto& c : components)
+        (void)FrameworkHelpers::appendKomponente(app::translate(c.display), c.key, c.layerKey,
+                                                 c.colour, 25, db);
 }
 
 void CIfcImporter::nameFirstStorey()

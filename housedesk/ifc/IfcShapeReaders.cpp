@@ -478,8 +478,12 @@ bool IfcStepReader::readProductDefinitionShape(std::string_view entity, std::str
 {
     const std::string text = getEntityText(entity);
     std::string list;
-    if (!ifcShapeTypeIs(text, "IFCPRODUCTDEFINITIONSHAPE") || !getArgument(name, text, 1) ||
-        !getArgument(description, text, 2) || !getArgument(list, text, 3))
+    // IFC2X3 lets a product name its representation by the general entity as well (AutoCAD
+    // Architecture writes it so): the same three arguments.
+    if ((!ifcShapeTypeIs(text, "IFCPRODUCTDEFINITIONSHAPE") &&
+         !ifcShapeTypeIs(text, "IFCPRODUCTREPRESENTATION")) ||
+        !getArgument(name, text, 1) || !getArgument(description, text, 2) ||
+        !getArgument(list, text, 3))
         return false;
     (void)getArgumentList(representations, text, 3);
     return true;

@@ -2,12 +2,27 @@
 // elevations, the elements each storey contains, the checks of the model, the storey table of the
 // drawing, the room data and the report of what was left out.
 #include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/building/RoomLabelInsert.h"
+#include "housedesk/building/SharedOperations.h"
+#include "housedesk/ifc/CDlgRoomDataMapping.h"
 #include "housedesk/ifc/CIfcImporter.h"
+#include "housedesk/ifc/IfcElements.h"
+#include "housedesk/ifc/IfcLengthScale.h"
 
+#include "platform/archlink/AecDbCurtainWall.h"
+#include "platform/archlink/AecDbOpening.h"
+#include "platform/archlink/AecDbWall.h"
+#include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinInput.h"
 
@@ -20,12 +35,18 @@
 #include <unordered_set>
 
 namespace housedesk::ifc {
+
+using host::geom::Matrix3d;
+using host::geom::Point3d;
+
 namespace {
 
 constexpr UINT kIfcStoreyStopBox = 0x10;
 constexpr UINT kIfcStoreyExclamationBox = 0x30;
 constexpr UINT kIfcStoreyInformationBox = 0x40;
 constexpr int kIfcEscapeKey = 27;
+// How deep roofs of roofs and curtain walls of curtain walls are followed.
+constexpr int kIfcMaxConvertDepth = 32;
 // A slab thickness that cannot be right is replaced by this one (mm).
 constexpr int kIfcFallbackSlab = 200;
 // The height of a storey whose top nothing tells, when no other storey or record does (mm): the
@@ -179,7 +200,7 @@ void CIfcImporter::leaveOutElementsOutsideTheStoreys()
         if (std::find(std::begin(kinds), std::end(kinds), type) == std::end(kinds))
             continue;
         const std::string id = getRefOfText(text);
-        if (!id.empty() && reached.count(id) == 0)
+        if (!id.empty() && reached.count(id) == 0 && m_convertedIds.count(id) == 0)
             leaveOut(id);
     }
 }
@@ -198,7 +219,9 @@ bool CIfcImporter::convertModel()
     const std::size_t entitiesBefore =
         m_modelSpace != nullptr ? m_modelSpace->entityIds().size() : 0;
     const bool converted = convertStoreys(storeyStructure);
-    if (converted) {
+    // Stopped by the user, the drawing keeps what was made as it is; a conversion that made no
+    // wall still puts what it made on its storeys.
+    if (converted || !m_stoppedByUser) {
         // Model checks: a model whose storeys hold nothing but what is set aside has nothing to
         // import; the run goes on to report what it left out, and then gives no drawing.
         if (m_elementsTotal == static_cast<int>(m_notImported[kSetAside].size())) {
@@ -226,6 +249,7 @@ bool CIfcImporter::convertModel()
             // The key keeps its spelling: the translations are looked up by it.
             if (!mapRoomData())
                 m_message =
+                    (m_message.empty() ? std::string() : m_message + "\n") +
                     app::translate("Die Zuweisung der Raumdaten wurde abgebochen. Die Raumstempel "
                                    "bleiben leer. Ggf. manuell füllen.")
                         .str();
@@ -248,9 +272,17 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
     std::string relative;
     std::string location;
     std::vector<std::string> coordinates;
+    std::string buildingName;
     for (const auto& id : m_spatialIds) {
-        // The user stops a long import with Escape; what was made so far is kept.
-        if ((GetKeyState(kIfcEscapeKey) & 0x8000) != 0) {
+        // The user stops a long import with Escape; what was made so far is kept. Every key
+        // message waiting is taken, so that keys pressed earlier do not pile up; only Escape
+        // stops (a key let go, or another key, does not).
+        MSG key;
+        bool escape = false;
+        while (PeekMessage(&key, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) != 0)
+            escape = escape || key.wParam == static_cast<WPARAM>(kIfcEscapeKey);
+        if (escape) {
+            m_stoppedByUser = true;
             m_message = app::translate("Der IFC-Import wurde abgebrochen.").str();
             return false;
         }
@@ -279,6 +311,15 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
             }
             (void)recordStorey(elevation / m_lengthScale, name, id);
         }
+        // A space the building (or site) aggregates itself, in a file without storeys, is
+        // converted as an element of the building it belongs to.
+        if (getTypeOfText(text) == "IFCSPACE") {
+            ++m_elementsTotal;
+            (void)convertElements({id}, buildingName, 0);
+            continue;
+        }
+        if (!isStorey)
+            buildingName = name;
         const auto contained = m_containedElements.find(id);
         if (contained == m_containedElements.end())
             continue;
@@ -339,26 +380,27 @@ void CIfcImporter::noteWall(double baseElevation, double height, double length)
 
 bool CIfcImporter::finishStoreyElevations()
 {
+    // Not one wall made: the conversion counts as stopped, and says so. The storeys are closed
+    // all the same, so that what was made (rooms, roofs) still finds its storey.
     const auto& wallsLeft = m_notImported[kWalls];
-    if (!wallsLeft.empty() && static_cast<int>(wallsLeft.size()) == m_wallsSeen) {
+    const bool noWallMade = !wallsLeft.empty() && static_cast<int>(wallsLeft.size()) == m_wallsSeen;
+    if (noWallMade)
         m_message =
             app::translate("Keinerlei Wände konnten importiert werden. Import abgebrochen.").str();
-        return false;
-    }
     if (m_buildingHeight <= 0.0) {
         log("FEHLER", "Gebäudehöhe konnte nicht bestimmt werden");
         addReport(app::translate("Gebäudehöhe konnte nicht bestimmt werden").str(), 0);
     }
     if (m_storeyElevations.empty()) {
         m_storeyElevations.push_back(std::max(m_buildingHeight, 0.0));
-        return true;
+        return !noWallMade;
     }
     // The building's top closes the highest storey when it lies above it and within reach;
     // otherwise the highest storey, which must not be lost, gets a height of its own.
     const double highest = *std::max_element(m_storeyElevations.begin(), m_storeyElevations.end());
     if (m_buildingHeight > highest && m_buildingHeight <= kMaxElevation) {
         m_storeyElevations.push_back(m_buildingHeight);
-        return true;
+        return !noWallMade;
     }
     double below = -std::numeric_limits<double>::max();
     for (double elevation : m_storeyElevations)
@@ -381,24 +423,42 @@ bool CIfcImporter::finishStoreyElevations()
                          "auf %i mm gesetzt. Bitte Geschosstabelle prüfen.";
     log("WARNUNG", ifcFormatText(format, name.c_str(), shownHeight));
     addReport(ifcFormatText(app::translate(format).GetString(), name.c_str(), shownHeight), 1);
-    return true;
+    return !noWallMade;
 }
 
 bool CIfcImporter::convertElements(const std::vector<std::string>& ids,
                                    const std::string& storeyName, int asCurtainWallParts)
 {
-    // Walls, roofs, spaces, curtain walls (with their parts) and the bodies of plates, members
-    // and proxies are made by conversion stages this version does not have: every element is
-    // left out with its openings, fillings and parts and reported by kind, as columns, beams,
-    // set-aside slabs and every other kind are. A wall left out so does not count among the
-    // walls a wall conversion took on: a file whose walls all wait for it is not one whose walls
-    // all failed, and its storeys are still made.
-    (void)storeyName;
-    (void)asCurtainWallParts;
+    // A roof made of roofs, a curtain wall of curtain walls: a file may nest them without end.
+    if (m_convertDepth >= kIfcMaxConvertDepth) {
+        for (const auto& id : ids)
+            leaveOut(id);
+        return false;
+    }
+    ++m_convertDepth;
+    if (!m_partIdsMade) {
+        for (const auto& [whole, parts] : m_elementParts)
+            m_partIds.insert(parts.begin(), parts.end());
+        m_partIdsMade = true;
+    }
     std::size_t skipped = 0;
     for (const auto& id : ids) {
+        // Each element once: a file may name one twice, or make a roof a part of itself, and
+        // nested repeats would otherwise multiply the work.
+        if (!m_convertedIds.insert(id).second)
+            continue;
         const std::string text = getEntityText(id);
         const std::string_view type = getTypeOfText(text);
+        if (type == "IFCWALL" || type == "IFCWALLSTANDARDCASE") {
+            // A wall that is a part of another is made with its whole.
+            if (asCurtainWallParts == 0 && m_partIds.count(id) != 0 &&
+                m_containedElements.count(id) == 0) {
+                --m_elementsTotal;
+                continue;
+            }
+            (void)convertWall(id, text, storeyName);
+            continue;
+        }
         if (type == "IFCOPENINGELEMENT" ||
             ((type == "IFCDOOR" || type == "IFCWINDOW") &&
              std::find(m_standaloneFillings.begin(), m_standaloneFillings.end(), id) ==
@@ -407,20 +467,219 @@ bool CIfcImporter::convertElements(const std::vector<std::string>& ids,
             --m_elementsTotal;
             continue;
         }
-        // Neither translated: the texts are the file's own words for what it holds.
-        if (type == "IFCWINDOW")
-            addReport("IFC-Datei enthält freistehende Fenster. Diese können bisher nicht "
-                      "importiert werden.",
-                      0);
-        else if (type == "IFCDOOR")
-            addReport("IFC-Datei enthält freistehende Türen. Diese können bisher nicht "
-                      "importiert werden.",
-                      0);
+        if (type == "IFCWINDOW" || type == "IFCDOOR") {
+            // Neither translated: the texts are the file's own words for what it holds.
+            if (type == "IFCWINDOW")
+                addReport("IFC-Datei enthält freistehende Fenster. Diese können bisher nicht "
+                          "importiert werden.",
+                          0);
+            else
+                addReport("IFC-Datei enthält freistehende Türen. Diese können bisher nicht "
+                          "importiert werden.",
+                          0);
+            leaveOut(id);
+            continue;
+        }
+        if (type == "IFCROOF") {
+            (void)convertRoof(id, storeyName);
+            continue;
+        }
+        if (type == "IFCSLAB") {
+            std::string predefined;
+            getTextArgument(predefined, text, 9);
+            if (predefined == ".ROOF.") {
+                (void)convertRoof(id, storeyName);
+            } else {
+                leaveOut(id);
+                ++skipped;
+            }
+            continue;
+        }
+        if (type == "IFCSPACE") {
+            (void)convertSpace(id, storeyName);
+            continue;
+        }
+        if (type == "IFCCURTAINWALL") {
+            convertCurtainWall(id, text, storeyName);
+            continue;
+        }
+        const bool obstacleKind = type == "IFCPLATE" || type == "IFCMEMBER";
+        const bool proxyKind = type == "IFCBUILDINGELEMENTPROXY";
+        if ((obstacleKind || proxyKind) && (m_obstacleFlag != 0 || asCurtainWallParts != 0)) {
+            Matrix3d placement;
+            const ObjectId made = elementBody(id, placement, proxyKind && asCurtainWallParts == 0);
+            if (made.isNull()) {
+                leaveOut(id);
+            } else {
+                if (asCurtainWallParts != 0) {
+                    m_curtainParts.push_back(made);
+                    m_curtainPartMatrices.push_back(placement);
+                } else if (proxyKind) {
+                    addReport(app::translate("Proxyelement erstellt.").str(), 2);
+                }
+            }
+            continue;
+        }
+        // Columns, beams, stairs and every other kind: a body of their own only as an obstacle,
+        // and on the list of their kind in every case.
+        if (m_obstacleFlag != 0) {
+            Matrix3d placement;
+            if (!elementBody(id, placement, true).isNull())
+                addReport(app::translate("Proxyelement erstellt.").str(), 2);
+        }
         leaveOut(id);
         ++skipped;
     }
+    --m_convertDepth;
     const auto wallsLeft = static_cast<int>(m_notImported[kWalls].size());
     return skipped != ids.size() && !(wallsLeft > 0 && wallsLeft == m_wallsSeen);
+}
+
+bool CIfcImporter::convertWall(const std::string& id, const std::string& text,
+                               const std::string& storeyName)
+{
+    ++m_wallsSeen;
+    std::string globalId;
+    std::string name;
+    std::string placement;
+    std::string representation;
+    m_reader.readProductArgs(text, globalId, name, placement, representation);
+    IfcWall wall(text, id, globalId, name, placement, representation, 0);
+    if (const auto parts = m_elementParts.find(id); parts != m_elementParts.end())
+        wall.partReferences = parts->second;
+    ObjectId host;
+    if (prepareWall(wall)) {
+        if (const auto openings = m_elementOpenings.find(id); openings != m_elementOpenings.end())
+            wall.openingRelations = openings->second;
+        if (!wall.openingRelations.empty())
+            collectWallOpenings(wall);
+        host = createHostWall(&wall);
+        insertCollectedFillings(host, wall);
+    }
+    if (host.isNull()) {
+        // With its openings and their fillings: nothing of it is in the drawing.
+        leaveOut(id);
+        return false;
+    }
+    AecDbWall made;
+    if (!made.open(host))
+        return true;
+    const double base = made.startPoint().z;
+    const double height = made.baseHeight();
+    noteWall(base, height, made.length());
+    (void)checkWallStorey(base, height, storeyName, wall.getRef(), host);
+    return true;
+}
+
+void CIfcImporter::convertCurtainWall(const std::string& id, const std::string& text,
+                                      const std::string& storeyName)
+{
+    // The parts of an enclosing curtain wall wait while this one collects its own.
+    std::vector<ObjectId> outerParts;
+    std::vector<Matrix3d> outerMatrices;
+    outerParts.swap(m_curtainParts);
+    outerMatrices.swap(m_curtainPartMatrices);
+    std::string globalId;
+    std::string name;
+    std::string placement;
+    std::string representation;
+    m_reader.readProductArgs(text, globalId, name, placement, representation);
+    IfcCurtainWall wall(text, id, globalId, name, placement, representation);
+    wall.modelSpace = m_modelSpace;
+    if (const auto parts = m_elementParts.find(id); parts != m_elementParts.end())
+        wall.partReferences = parts->second;
+    Matrix3d local;
+    Matrix3d absolute;
+    if (m_reader.readLocalPlacement(placement, local, absolute)) {
+        wall.relativePlacement = local;
+        wall.setPlacement(absolute);
+    }
+    std::unique_ptr<host::geom::Curve3d> axis;
+    if (m_reader.readAxisCurve(representation, axis))
+        wall.representationAxis = std::move(axis);
+    bool noBody = false;
+    (void)curtainWallBody(wall, noBody);
+    if (!wall.partReferences.empty()) {
+        (void)convertElements(wall.partReferences, storeyName, 1);
+        wall.bodySolids.insert(wall.bodySolids.end(), m_curtainParts.begin(), m_curtainParts.end());
+        wall.appendPlacements(m_curtainPartMatrices);
+    }
+    m_curtainParts.swap(outerParts);
+    m_curtainPartMatrices.swap(outerMatrices);
+    ObjectId host;
+    const bool body = wall.createBodySolid();
+    if (body)
+        host = createHostCurtainWall(wall);
+    if (!body || host.isNull()) {
+        if (host.isNull()) {
+            leaveOut(id);
+            Point3d at = wall.referencePoint;
+            ifc::lengthScale(*this, at);
+            addReport(app::translate("Fassadenwand konnte nicht importiert werden. Ggf. manuell "
+                                     "ergänzen.")
+                          .str(),
+                      0, at.x, at.y, at.z);
+        } else {
+            addReport("Bei der Erstellung der Fassadenwand kam es zu Fehlern. Bitte die "
+                      "Abmessungen prüfen.",
+                      0);
+        }
+    }
+}
+
+bool CIfcImporter::convertSpace(const std::string& id, const std::string& storeyName)
+{
+    std::vector<IfcObjFace> outer;
+    std::vector<IfcObjFace> inner;
+    ObjectId contour;
+    if (spaceFaces(id, outer, inner) && !outer.empty())
+        contour = createRoomContour(outer.front(), inner);
+    if (contour.isNull()) {
+        leaveOut(id);
+        return false;
+    }
+    // The room's floor names its storey, where no storey of the file lies there already.
+    Point3d first = outer.front().points.front();
+    ifc::lengthScale(*this, first);
+    if (std::isfinite(first.z))
+        m_storeyNameByElevation.emplace(ifcRoundTo(first.z, 100.0), storeyName);
+    std::vector<ifcPropertySet> sets;
+    (void)roomPropertySets(id, sets);
+    if (!sets.empty()) {
+        keepRoomPropertySets(contour, std::move(sets));
+    } else {
+        log("WARNUNG",
+            "Keine Eigenschaften für Space " + id + " gefunden. Raumstempel bleibt leer.");
+        addReport(
+            app::translate("Keine Eigenschaften für Raum gefunden. Raumstempel bleibt leer.").str(),
+            1);
+    }
+    return true;
+}
+
+bool CIfcImporter::convertRoof(const std::string& id, const std::string& storeyName)
+{
+    std::vector<IfcObjFace> outer;
+    std::vector<IfcObjFace> inner;
+    bool made = false;
+    if (roofFaces(id, storeyName, outer, inner)) {
+        made = outer.empty(); // a roof of slabs: they were converted themselves
+        for (const IfcObjFace& face : outer)
+            made = !createRoofContour(face, inner).isNull() || made;
+    }
+    if (!made) {
+        leaveOut(id);
+        return false;
+    }
+    // Its openings are holes of the contour; what fills them (a roof window) is not made.
+    if (const auto openings = m_elementOpenings.find(id); openings != m_elementOpenings.end()) {
+        std::string filling;
+        for (const std::string& entry : openings->second)
+            if (m_fillingOpening.count(entry) != 0 &&
+                getTextArgument(filling, getEntityText(entry), 6))
+                leaveOut(filling);
+    }
+    return true;
 }
 
 bool CIfcImporter::buildStoreyTable()
@@ -482,8 +741,10 @@ bool CIfcImporter::buildStoreyTable()
             record->floorBuildUp = 0.0;
             record->suspendedCeiling = 0.0;
             record->slabThickness = slab;
-            if (storeys.updateRec(*record, db).ok())
+            if (storeys.updateRec(*record, db).ok()) {
                 written.push_back(record->dictKey);
+                m_storeyKeyByName[named->second] = record->dictKey;
+            }
         } else {
             tvxGeschossRecord fresh;
             fresh.layerKey.Format("G%02i", number);
@@ -493,8 +754,10 @@ bool CIfcImporter::buildStoreyTable()
             fresh.elevation = e;
             fresh.height = height;
             fresh.slabThickness = slab;
-            if (storeys.appendRec(fresh, db).ok())
+            if (storeys.appendRec(fresh, db).ok()) {
                 written.push_back(fresh.dictKey);
+                m_storeyKeyByName[named->second] = fresh.dictKey;
+            }
         }
     }
     removeOtherStoreys(written);
@@ -533,16 +796,212 @@ void CIfcImporter::removeOtherStoreys(const std::vector<CString>& kept)
 
 bool CIfcImporter::mapRoomData()
 {
-    // Mapping the spaces' properties onto the room data asks the user in the mapping dialog,
-    // which comes with the room-data stage; until then no mapping is made and the room labels
-    // stay empty, as the run's message then tells.
-    return false;
+    return runRoomDataMapping();
 }
+
+bool CIfcImporter::runRoomDataMapping()
+{
+    if (!m_database || !m_settings)
+        return false;
+    CDlgRoomDataMapping dialog;
+    declarePropertySets(dialog);
+    dialog.m_database = m_database.get();
+    if (dialog.DoModal() != IDOK)
+        return false;
+    CString text;
+    dialog.WriteMapping(text, 0);
+    m_settings->make_set("RoomDataMapping", text, 0);
+    return true;
+}
+
+void CIfcImporter::applyRoomDataMapping(host::db::ObjectId roomContour)
+{
+    tvxDbContourArea contour;
+    if (!m_settings || !contour.open(roomContour) || contour.getLabelId().isNull())
+        return;
+    host::db::ObjectPtr<host::db::BlockReference> label(contour.getLabelId(),
+                                                        host::db::OpenMode::ForWrite);
+    if (!label)
+        return;
+    const auto sets = m_roomPropertySets.find(roomContour);
+    if (sets == m_roomPropertySets.end())
+        return;
+    // The stored mapping, read as the dialog reads it.
+    CDlgRoomDataMapping mapping;
+    if (!mapping.ReadMapping(m_settings->getString("RoomDataMapping", 0)))
+        return;
+    for (const tRoomProperty& row : mapping.rows()) {
+        CString tag = row.key;
+        if (!roomDataTagOf(tag))
+            continue;
+        const std::string value =
+            findPropertyValue(row.property.str(), row.propertySet.str(), sets->second);
+        (void)building::setBlockAttributeText(*label, tag, CString(value));
+    }
+}
+
+namespace {
+
+// The layer parts the pass looks up once: the storey's comes with each object.
+struct IfcLayerParts {
+    bool complete = false;
+    CString trade;
+    CString medium;
+};
+
+double ifcRoundOne(double value)
+{
+    return std::floor(value * 10.0 + 0.5) / 10.0;
+}
+
+} // namespace
 
 void CIfcImporter::assignStoreysAndLayers()
 {
-    // The objects the conversion stages make are put on their storeys' layers here; the stages
-    // that make walls, openings and contours are not there yet, so model space holds none.
+    if (!m_database)
+        return;
+    host::db::Database* db = m_database.get();
+    const tvxGeschossManager& storeys = tvxGeschossManager::instance();
+    const bool partsKnown = tvxGewerkeManager::instance().getAtDictkuerzel("A", db).has_value() &&
+                            tvxMedienManager::instance().getAtDictkuerzel("$OHNE$", db).has_value();
+    const tvxFrameworkManager& framework = tvxFrameworkManager::instance();
+    const CString labelFile = building::roomLabelBlockFile();
+
+    // Walls, curtain walls and what is anchored in them: the storey the file gave their level,
+    // else the framework's storey at that level or the one above.
+    const auto wallStorey = [&](double z, double height) -> std::optional<tvxGeschossRecord> {
+        if (const auto named = m_storeyNameByElevation.find(z);
+            named != m_storeyNameByElevation.end())
+            if (const auto key = m_storeyKeyByName.find(named->second);
+                key != m_storeyKeyByName.end())
+                if (auto record = storeys.getAtDictkuerzel(key->second, db))
+                    return record;
+        const std::optional<tvxGeschossRecord> first = storeys.getGeschossDatenFromAbsolut(z, db);
+        if (!first)
+            return std::nullopt;
+        return chooseStorey(z, height, *first);
+    };
+
+    std::vector<ObjectId> ids;
+    if (m_modelSpace != nullptr) {
+        ids = m_modelSpace->entityIds();
+    } else if (host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId()); space) {
+        ids = space->entityIds();
+    }
+    const std::size_t count = ids.size();
+    int reported = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const ObjectId id = ids[index];
+        std::optional<tvxGeschossRecord> storey;
+        CString component;
+        tvxDbContourArea contour;
+        bool roomContour = false;
+        if (AecDbWall wall; wall.open(id)) {
+            storey = wallStorey(ifcRoundOne(wall.startPoint().z), wall.baseHeight());
+            component = "WÄNDE";
+        } else if (AecDbCurtainWallLayout layout; layout.open(id)) {
+            storey = wallStorey(ifcRoundOne(layout.startPoint().z), layout.baseHeight());
+            component = "WÄNDE";
+        } else if (const auto kind = AecDbOpeningBase::kindOf(id); kind) {
+            AecDbOpeningBase opening;
+            AecDbWall anchored;
+            if (!opening.open(id) || !opening.anchor() ||
+                !anchored.open(opening.anchor()->referenceId()))
+                continue;
+            storey = wallStorey(ifcRoundOne(anchored.startPoint().z), anchored.baseHeight());
+            component = *kind == AecDbOpeningBase::kDoor      ? "TÜREN"
+                        : *kind == AecDbOpeningBase::kOpening ? "DURCHBR"
+                                                              : "FENSTER";
+        } else if (contour.open(id)) {
+            const tvxDbContourArea::EType type = contour.getType();
+            if (type == tvxDbContourArea::kStorey)
+                continue;
+            double z = contour.flaeche().getCenterPoint(false).z;
+            z = std::floor(z * 100.0 + 0.5) / 100.0;
+            if (type == tvxDbContourArea::kRoom || type == tvxDbContourArea::kShaft) {
+                Matrix3d move;
+                if (snapToStoreyElevation(z, move)) {
+                    addReport(app::translate("Eine/Mehrere Raumkonturen liegen in der IFC-Datei "
+                                             "nicht auf der Geschosshöhe. Diese wurden auf die "
+                                             "Geschosshöhe verschoben. Bitte ggf. prüfen.")
+                                  .str(),
+                              2);
+                    ++reported;
+                    tvxDbContourArea moved;
+                    if (moved.open(id)) {
+                        tvxFlaecheMitPunkten area = moved.flaeche();
+                        area.transformBy(move);
+                        const std::vector<tvxFlaecheMitPunkten::Loop>& loops = area.loops();
+                        if (!loops.empty()) {
+                            moved.setKontur(loops.front());
+                            for (std::size_t h = 1; h < loops.size(); ++h)
+                                moved.addLoch(loops[h]);
+                            (void)moved.write();
+                        }
+                    }
+                    (void)contour.open(id);
+                    z = std::floor(contour.flaeche().getCenterPoint(false).z * 100.0 + 0.5) / 100.0;
+                }
+                component = "RAUMKONT";
+                roomContour = type == tvxDbContourArea::kRoom;
+            } else {
+                component = "DACHKONT";
+            }
+            storey = storeys.getGeschossDatenFromAbsolut(z, db);
+        } else {
+            host::db::ObjectPtr<host::db::Entity> entity(id);
+            if (!entity || dynamic_cast<const host::db::PolyFaceMesh*>(entity.get()) == nullptr)
+                continue;
+            const auto extents = entity->getGeomExtents();
+            if (!extents.ok())
+                continue;
+            storey = storeys.getGeschossDatenFromAbsolut(ifcRoundOne(extents->minPoint().z), db);
+            component = "ZEICHNEN";
+        }
+        if (!storey)
+            continue;
+        if (roomContour && !labelFile.IsEmpty()) {
+            frame3d::LayerNameParts parts;
+            frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey->dictKey;
+            frame3d::partOf(parts, frame3d::LayerPart::Gewerk) = "A";
+            frame3d::partOf(parts, frame3d::LayerPart::Komponente) = "RAUMNR";
+            frame3d::partOf(parts, frame3d::LayerPart::Medium) = "$OHNE$";
+            const tvx::Result<CString> layer = framework.getLayername(parts, true, db);
+            // The insertion works on the working drawing: the new one is it while inserting.
+            host::db::Database* previous = host::db::workingDatabase();
+            host::db::setWorkingDatabase(db);
+            const ObjectId block = BlockDefLoad(db, labelFile, CString());
+            const ObjectId label =
+                block.isNull()
+                    ? ObjectId()
+                    : TarvexInsert(block, contour.flaeche().getCenterPoint(true), 0.0,
+                                   host::geom::Scale3d{100.0, 100.0, 100.0},
+                                   host::geom::Vector3d::kZAxis, layer.ok() ? *layer : CString());
+            host::db::setWorkingDatabase(previous);
+            if (!label.isNull()) {
+                tvxDbContourArea labelled;
+                if (labelled.open(id)) {
+                    labelled.setLabelId(label);
+                    (void)labelled.write();
+                }
+                applyRoomDataMapping(id);
+            }
+        }
+        if (!partsKnown || component.IsEmpty())
+            continue;
+        frame3d::LayerNameParts parts;
+        frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey->dictKey;
+        frame3d::partOf(parts, frame3d::LayerPart::Gewerk) = "A";
+        frame3d::partOf(parts, frame3d::LayerPart::Komponente) = component;
+        frame3d::partOf(parts, frame3d::LayerPart::Medium) = "$OHNE$";
+        const tvx::Result<CString> layer = framework.getLayername(parts, true, db);
+        if (!layer.ok())
+            continue;
+        host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+        if (entity)
+            (void)entity->setLayer(layer->str());
+    }
+    (void)reported;
 }
 
 void CIfcImporter::reportAllNotImported()

@@ -282,14 +282,18 @@ void CIfcImporter::collectContainment(const StructureRelations& relations)
     for (const auto& id : m_spatialIds) {
         if (!visited.insert(id).second)
             continue;
+        // The spaces of a storey are its aggregated parts: a storey that contains nothing else
+        // still holds them.
         const auto found = relations.containment.find(id);
-        if (found == relations.containment.end())
+        const auto parts = m_storeyParts.find(id);
+        if (found == relations.containment.end() && parts == m_storeyParts.end())
             continue;
         auto& elements = m_containedElements[id];
         IfcIdsListedOnce listed(m_index, marks);
-        for (const auto& objects : found->second)
-            listed.append(elements, objects);
-        if (const auto parts = m_storeyParts.find(id); parts != m_storeyParts.end())
+        if (found != relations.containment.end())
+            for (const auto& objects : found->second)
+                listed.append(elements, objects);
+        if (parts != m_storeyParts.end())
             listed.append(elements, parts->second);
     }
 }

@@ -1,5 +1,11 @@
 #include "platform/win/WinInput.h"
 
+#include "platform/host/editor/CommandLine.h"
+#include "platform/host/editor/Editor.h"
+
+#include <cctype>
+#include <charconv>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +23,7 @@ struct InputState {
     std::map<std::pair<HINSTANCE, int>, std::unique_ptr<HCURSOR__>> cursors;
     HCURSOR cursor = nullptr;
     HWND capture = nullptr;
+    std::deque<MSG> messages;
 };
 
 InputState& input()
@@ -80,7 +87,34 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
+BOOL PeekMessage(MSG* msg, HWND /*window*/, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
+    std::deque<MSG>& queue = input().messages;
+    const bool any = filterMin == 0 && filterMax == 0;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!any && (it->message < filterMin || it->message > filterMax))
+            continue;
+        if (msg)
+            *msg = *it;
+        if ((removeFlags & PM_REMOVE) != 0)
+            queue.erase(it);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 namespace win {
+
+void postKeyPress(int virtualKey)
+{
+    MSG down;
+    down.message = WM_KEYDOWN;
+    down.wParam = static_cast<WPARAM>(virtualKey);
+    MSG up = down;
+    up.message = WM_KEYUP;
+    input().messages.push_back(down);
+    input().messages.push_back(up);
+}
 
 void setKeyDown(int virtualKey, bool down)
 {
@@ -96,3 +130,43 @@ int cursorResourceId(HCURSOR cursor)
 }
 
 } // namespace win
+
+namespace {
+
+// "#key ESC" (or a virtual-key number) queues a press of the key for the next keyboard peek: a
+// long command that lets the user stop it with a key can be stopped from a script.
+tvx::Status keyFromScript(std::string_view rest)
+{
+    std::string word;
+    for (char c : rest)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int key = 0;
+    if (word == "ESC" || word == "ESCAPE") {
+        key = VK_ESCAPE;
+    } else {
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), key);
+        if (word.empty() || ec != std::errc() || end != word.data() + word.size() || key <= 0 ||
+            key > 0xFE)
+            return tvx::Status::failure(2, "#key needs ESC or a key code, not \"" +
+                                               std::string(rest) + "\"");
+    }
+    win::postKeyPress(key);
+    return tvx::success();
+}
+
+// The directive is there while the library is loaded.
+struct KeyDirectiveRegistration {
+    KeyDirectiveRegistration()
+    {
+        host::editor::editor().commandLine().registerDirective("key", &keyFromScript);
+    }
+    ~KeyDirectiveRegistration() { host::editor::editor().commandLine().unregisterDirective("key"); }
+};
+
+__attribute__((constructor)) void registerKeyDirective()
+{
+    static KeyDirectiveRegistration registration;
+}
+
+} // namespace

@@ -17,7 +17,23 @@ enum : UINT {
     WM_USER = 0x0400,
 };
 
-enum : int { VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_DELETE = 0x2E };
+enum : int { VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_ESCAPE = 0x1B, VK_DELETE = 0x2E };
+
+// A message of the thread's queue.
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt{};
+};
+enum : UINT { PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001 };
+
+// The first waiting message of the thread whose number lies in [filterMin, filterMax] (both 0:
+// any), taken from the queue with PM_REMOVE; FALSE when none waits. Headless only the keyboard
+// messages a script queued (win::postKeyMessage, the directive "#key") wait.
+BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 
 // The codes of a scroll message.
 enum : int {
@@ -61,6 +77,8 @@ BOOL ReleaseCapture();
 namespace win {
 
 void setKeyDown(int virtualKey, bool down);
+// Queues a key-down and a key-up message of the key for the thread's message queue.
+void postKeyPress(int virtualKey);
 // The resource id a cursor was loaded from; 0 for none.
 int cursorResourceId(HCURSOR cursor);
 

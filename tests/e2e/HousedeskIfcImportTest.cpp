@@ -8,14 +8,26 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 
+#include "platform/archlink/AecDbCurtainWall.h"
+#include "platform/archlink/AecDbOpening.h"
+#include "platform/archlink/AecDbWall.h"
+#include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "tests/housedesk/IfcCorpusStoreys.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -206,7 +218,62 @@ const char* const kIfcE2eElementTypes[] = {
     "IFCFURNISHINGELEMENT",
 };
 
-TEST(HousedeskIfcImport, EveryCorpusFileGivesAStoreyPerStoreyAndCountsWhatItLeftOut)
+// What an imported drawing holds: host walls, the openings, windows and doors anchored in them,
+// room and roof contours, and whether each of them lies on a layer of one of its storeys.
+struct IfcE2eMade {
+    int walls = 0;
+    int openings = 0;
+    int windows = 0;
+    int doors = 0;
+    int rooms = 0;
+    int roofs = 0;
+    int curtainWalls = 0;
+    int labelled = 0;
+    int offStorey = 0;
+};
+
+IfcE2eMade ifcE2eMade(host::db::Database* drawing)
+{
+    IfcE2eMade made;
+    std::set<CString> storeyKeys;
+    for (const tvxGeschossRecord& record : tvxGeschossManager::instance().getAll(drawing))
+        storeyKeys.insert(record.dictKey);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    const std::vector<host::db::ObjectId> ids = space->entityIds();
+    space.close();
+    for (const host::db::ObjectId id : ids) {
+        bool counted = true;
+        tvxDbContourArea area;
+        if (AecDbWall wall; wall.open(id)) {
+            ++made.walls;
+        } else if (AecDbCurtainWallLayout layout; layout.open(id)) {
+            ++made.curtainWalls;
+        } else if (const auto kind = AecDbOpeningBase::kindOf(id)) {
+            ++(*kind == AecDbOpeningBase::kDoor      ? made.doors
+               : *kind == AecDbOpeningBase::kOpening ? made.openings
+                                                     : made.windows);
+        } else if (area.open(id) && area.getType() == tvxDbContourArea::kRoom) {
+            ++made.rooms;
+            made.labelled += area.getLabelId().isNull() ? 0 : 1;
+        } else if (area.open(id) && area.getType() == tvxDbContourArea::kRoof) {
+            ++made.roofs;
+        } else {
+            counted = false;
+        }
+        if (!counted)
+            continue;
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        frame3d::LayerNameParts parts;
+        if (!entity ||
+            !tvxFrameworkManager::instance().deComposeLayername(CString(entity->layer()), parts,
+                                                                drawing) ||
+            storeyKeys.count(frame3d::partOf(parts, frame3d::LayerPart::Geschoss)) == 0)
+            ++made.offStorey;
+    }
+    return made;
+}
+
+TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatItLeftOut)
 {
     if (!fs::is_directory(kIfcE2eCorpus))
         GTEST_SKIP() << "IFC corpus absent";
@@ -215,7 +282,8 @@ TEST(HousedeskIfcImport, EveryCorpusFileGivesAStoreyPerStoreyAndCountsWhatItLeft
         if (entry.path().extension() != ".ifc")
             continue;
         ++files;
-        SCOPED_TRACE(entry.path().filename().string());
+        const std::string file = entry.path().filename().string();
+        SCOPED_TRACE(file);
         const std::map<std::string, int> counts = ifcE2eCountsByType(entry.path());
         const auto count = [&counts](const std::string& type) {
             const auto found = counts.find(type);
@@ -223,44 +291,52 @@ TEST(HousedeskIfcImport, EveryCorpusFileGivesAStoreyPerStoreyAndCountsWhatItLeft
         };
         e2e::TempFolder folder;
         e2e::TempFolder home;
-        const fs::path source = folder / entry.path().filename().string();
+        const fs::path source = folder / file;
         fs::copy_file(entry.path(), source);
         const fs::path target = fs::path(source).replace_extension("dxf");
         const int storeys = count("IFCBUILDINGSTOREY");
+        const int walls = count("IFCWALL") + count("IFCWALLSTANDARDCASE");
         std::string script =
             "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() +
             " | OK\n";
-        if (storeys > 0)
+        if (count("IFCSPACE") > 0)
+            script += "#dialog CDlgRoomDataMapping | OK\n";
+        if (walls > 0)
             script += "#dialog CDlgIfcImportSuccessful | @describe= | Nein\n";
+        const auto started = std::chrono::steady_clock::now();
         const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(), script, {});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-        std::string leftOutText;
-        if (storeys == 0) {
-            // Nothing of the file can be made but its storeys: it has none, so there is no
-            // drawing, the command failed, and the box names what was left out.
+        if (walls == 0) {
+            // A fragment without a building element gives no drawing, and says so.
             EXPECT_EQ(result.status, 1) << result.transcript;
             EXPECT_FALSE(fs::exists(target));
             EXPECT_TRUE(result.hasLine("Aus der IFC-Datei wurde nichts importiert. Es wurde keine "
                                        "Zeichnung erstellt."))
                 << result.transcript;
-            leftOutText = result.transcript;
-        } else {
-            ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-            // The summary says that no object came in.
-            EXPECT_TRUE(result.hasLine("Abgeschlossen (static) = Der IFC-Import wurde "
-                                       "abgeschlossen, es konnten aber keine Objekte der Datei "
-                                       "übernommen werden: nur die Geschosse wurden angelegt."))
-                << result.transcript;
-            ASSERT_TRUE(fs::exists(target));
-            EXPECT_EQ(e2e::independentCheck(target), "");
-            const auto drawing = e2e::readDrawing(target);
-            ASSERT_TRUE(drawing);
-            // One storey record per storey of the file, each at the elevation the file gives
-            // (SOURCES.md), none overlapping the next.
-            const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing.get());
-            ASSERT_EQ(static_cast<int>(records.size()), storeys);
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        ASSERT_TRUE(fs::exists(target));
+        EXPECT_EQ(e2e::independentCheck(target), "");
+        if (const char* keep = std::getenv("TVX_KEEP_PNG")) {
+            const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+            const fs::path png = fs::path(keep) / fs::path(file).replace_extension("png");
+            (void)tvxtest::runPythonChecker(checker, {target.string(), png.string()});
+        }
+        const auto drawing = e2e::readDrawing(target);
+        ASSERT_TRUE(drawing);
+        std::string reportText;
+        for (const tvxReport& report : TvxReportDict::getInstance(drawing.get(), false)->reports())
+            reportText += report.text.str() + "\n";
+
+        // One storey record per storey of the file, each at the elevation the file gives
+        // (SOURCES.md), none overlapping the next; without storeys the report says so.
+        const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing.get());
+        if (storeys > 0) {
             const std::vector<double>& elevations =
-                housedesk::test::ifcCorpusStoreyElevations().at(source.filename().string());
+                housedesk::test::ifcCorpusStoreyElevations().at(file);
             ASSERT_EQ(records.size(), elevations.size());
             for (std::size_t i = 0; i < records.size(); ++i) {
                 EXPECT_EQ(records[i].elevation, elevations[i]) << i;
@@ -269,29 +345,189 @@ TEST(HousedeskIfcImport, EveryCorpusFileGivesAStoreyPerStoreyAndCountsWhatItLeft
                     EXPECT_EQ(records[i].elevation + records[i].height, records[i + 1].elevation);
                 }
             }
-            // Nothing is converted yet: the drawing holds no entity, and every element of the
-            // file is in the report.
-            host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
-            EXPECT_EQ(space->entityIds().size(), 0u);
-            for (const tvxReport& report :
-                 TvxReportDict::getInstance(drawing.get(), false)->reports())
-                leftOutText += report.text.str() + "\n";
+        } else {
+            EXPECT_NE(reportText.find("Keine Geschossstruktur in der IFC-Datei vorhanden."),
+                      std::string::npos)
+                << reportText;
         }
+
+        // What was made and what was reported account for every wall, space, opening, window
+        // and door of the file; every other kind is reported in full.
+        const IfcE2eMade made = ifcE2eMade(drawing.get());
+        std::map<std::string, int> reported;
         std::set<std::string> covered;
-        for (const IfcE2eGroup& group : ifcE2eLeftOut(leftOutText)) {
+        for (const IfcE2eGroup& group : ifcE2eLeftOut(reportText)) {
+            for (const std::string& type : group.types)
+                reported[type] = group.reported;
+            covered.insert(group.types.begin(), group.types.end());
             int inFile = 0;
             for (const std::string& type : group.types)
                 inFile += count(type);
-            EXPECT_EQ(group.reported, inFile) << *group.types.begin();
-            covered.insert(group.types.begin(), group.types.end());
+            const bool converted =
+                group.types.count("IFCWALL") != 0 || group.types.count("IFCSPACE") != 0 ||
+                group.types.count("IFCOPENINGELEMENT") != 0 ||
+                group.types.count("IFCWINDOW") != 0 || group.types.count("IFCDOOR") != 0 ||
+                group.types.count("IFCROOF") != 0 || group.types.count("IFCSLAB") != 0;
+            if (!converted) {
+                EXPECT_EQ(group.reported, inFile) << *group.types.begin();
+            } else {
+                EXPECT_LE(group.reported, inFile) << *group.types.begin();
+            }
         }
+        const auto left = [&reported](const std::string& type) {
+            const auto found = reported.find(type);
+            return found == reported.end() ? 0 : found->second;
+        };
+        std::printf("%-42s %6.2f s  walls %d+%d/%d  openings %d+%d/%d  windows %d+%d/%d  "
+                    "doors %d+%d/%d  spaces %d+%d/%d  roofs %d\n",
+                    file.c_str(), seconds, made.walls, left("IFCWALL"), walls, made.openings,
+                    left("IFCOPENINGELEMENT"), count("IFCOPENINGELEMENT"), made.windows,
+                    left("IFCWINDOW"), count("IFCWINDOW"), made.doors, left("IFCDOOR"),
+                    count("IFCDOOR"), made.rooms, left("IFCSPACE"), count("IFCSPACE"), made.roofs);
+        // A file whose walls the wall conversion cannot make (axes it cannot read) says so.
+        if (made.walls == 0) {
+            EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import "
+                                       "abgebrochen."))
+                << result.transcript;
+        }
+        EXPECT_EQ(made.walls + left("IFCWALL"), walls);
+        EXPECT_EQ(made.rooms + left("IFCSPACE"), count("IFCSPACE"));
+        EXPECT_EQ(made.windows + left("IFCWINDOW"), count("IFCWINDOW"));
+        EXPECT_EQ(made.doors + left("IFCDOOR"), count("IFCDOOR"));
+        // A window or door made in a wall fills one of the file's openings.
+        EXPECT_EQ(made.openings + made.windows + made.doors + left("IFCOPENINGELEMENT"),
+                  count("IFCOPENINGELEMENT"));
+        EXPECT_EQ(made.curtainWalls + left("IFCCURTAINWALL"), count("IFCCURTAINWALL"));
+        // Every object made lies on a layer of one of the drawing's storeys.
+        EXPECT_EQ(made.offStorey, 0);
+        EXPECT_EQ(made.labelled, made.rooms);
         for (const char* type : kIfcE2eElementTypes) {
-            if (covered.count(type) == 0) {
+            if (covered.count(type) == 0 && std::string(type) != "IFCWALL" &&
+                std::string(type) != "IFCWALLSTANDARDCASE" && std::string(type) != "IFCSPACE" &&
+                std::string(type) != "IFCOPENINGELEMENT" && std::string(type) != "IFCWINDOW" &&
+                std::string(type) != "IFCDOOR" && std::string(type) != "IFCROOF" &&
+                std::string(type) != "IFCSLAB" && std::string(type) != "IFCCURTAINWALL" &&
+                std::string(type) != "IFCPLATE" && std::string(type) != "IFCMEMBER") {
                 EXPECT_EQ(count(type), 0) << type << " left out without a word";
             }
         }
+        if (file == "P1_cm.ifc") {
+            // Its lengths are centimetres: the first wall's axis of 190 is a wall 1900 long.
+            std::vector<double> lengths;
+            host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+            for (const host::db::ObjectId id : space->entityIds())
+                if (AecDbWall wall; wall.open(id))
+                    lengths.push_back(wall.length());
+            EXPECT_NE(std::find_if(lengths.begin(), lengths.end(),
+                                   [](double l) { return std::abs(l - 1900.0) < 0.5; }),
+                      lengths.end());
+        }
+        if (file == "acad2010_objects.ifc") {
+            EXPECT_EQ(made.rooms + left("IFCSPACE"), 4);
+        }
     }
     EXPECT_EQ(files, 9);
+}
+
+// The texts of the attributes of a block reference by tag.
+std::map<std::string, std::string> ifcE2eLabelTexts(host::db::ObjectId label)
+{
+    std::map<std::string, std::string> texts;
+    host::db::ObjectPtr<host::db::BlockReference> reference(label);
+    if (!reference)
+        return texts;
+    for (const host::db::ObjectId id : reference->attributeIds()) {
+        host::db::ObjectPtr<host::db::Attribute> attribute(id);
+        if (attribute)
+            texts[attribute->tag()] = attribute->textString();
+    }
+    return texts;
+}
+
+TEST(HousedeskIfcImport, TheRoomDataMappingFillsTheLabelsOrItsCancelEndsTheRunWithItsMessage)
+{
+    // Four spaces, contained in the building (the file has no storey).
+    const fs::path corpusFile = kIfcE2eCorpus / "acad2010_objects.ifc";
+    if (!fs::exists(corpusFile))
+        GTEST_SKIP() << "IFC corpus absent";
+    // The import of a fresh copy with the mapping dialog answered so.
+    const auto importWith = [&corpusFile](const e2e::TempFolder& folder,
+                                          const std::string& mappingAnswer) {
+        e2e::TempFolder home;
+        const fs::path source = folder / corpusFile.filename();
+        fs::copy_file(corpusFile, source);
+        return e2e::runCadhostFresh(
+            folder, home.path(),
+            "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() +
+                " | OK\n#dialog CDlgRoomDataMapping | " + mappingAnswer +
+                "\n#dialog CDlgIfcImportSuccessful | Nein\n",
+            {});
+    };
+    {
+        // The room name from the space's long name (the defaults), the number from its Name.
+        e2e::TempFolder folder;
+        const e2e::CadhostResult result = importWith(folder, "@describe= | OK");
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_TRUE(result.hasLine("Dialog \"CDlgRoomDataMapping\" \"Raumangaben\""))
+            << result.transcript;
+        EXPECT_TRUE(result.hasLine("Es wurden Eigenschaften für Räume gefunden. Eine Zuweisung "
+                                   "zur Übernahme der Daten ist notwendig."))
+            << result.transcript;
+        const fs::path target = folder / "acad2010_objects.dxf";
+        EXPECT_EQ(e2e::independentCheck(target), "");
+        const auto drawing = e2e::readDrawing(target);
+        ASSERT_TRUE(drawing);
+        std::set<std::string> numbers;
+        std::set<std::string> names;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (const host::db::ObjectId id : space->entityIds()) {
+            tvxDbContourArea area;
+            if (!area.open(id) || area.getType() != tvxDbContourArea::kRoom)
+                continue;
+            const auto texts = ifcE2eLabelTexts(area.getLabelId());
+            numbers.insert(texts.count("RNR") ? texts.at("RNR") : "?");
+            names.insert(texts.count("RNAME") ? texts.at("RNAME") : "?");
+        }
+        EXPECT_EQ(numbers, (std::set<std::string>{"SPACE | Standard(1)", "SPACE | Standard(2)",
+                                                  "SPACE | Standard(3)", "SPACE | Standard(4)"}));
+        EXPECT_EQ(names, (std::set<std::string>{"Space", "Space (2)", "Space (3)", "Space (4)"}));
+        EXPECT_NE(TARVEXVARS(drawing.get()).getString("RoomDataMapping", 0).Find("RoomNr:"), -1);
+    }
+    {
+        // Cancelled: the run ends with its message, and the drawing is there.
+        e2e::TempFolder folder;
+        const e2e::CadhostResult result = importWith(folder, "Abbrechen");
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_TRUE(result.hasLine("Die Zuweisung der Raumdaten wurde abgebochen. Die Raumstempel "
+                                   "bleiben leer. Ggf. manuell füllen."))
+            << result.transcript;
+        EXPECT_TRUE(fs::exists(folder / "acad2010_objects.dxf"));
+    }
+}
+
+TEST(HousedeskIfcImport, EscapeDuringTheConversionStillGivesTheOpenedDrawing)
+{
+    const fs::path corpusFile = kIfcE2eCorpus / "tested_sample_project.ifc";
+    if (!fs::exists(corpusFile))
+        GTEST_SKIP() << "IFC corpus absent";
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path source = folder / corpusFile.filename();
+    fs::copy_file(corpusFile, source);
+    const fs::path output = folder / "current.dxf";
+    // Escape pressed while the import runs: the key waits for the conversion's keyboard check.
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home.path(),
+        "#key ESC\n#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() +
+            " | OK\n#dialog CDlgIfcImportSuccessful | Nein\n(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\n",
+        {"-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Der IFC-Import wurde abgebrochen.")) << result.transcript;
+    const fs::path target = fs::path(source).replace_extension("dxf");
+    ASSERT_TRUE(fs::exists(target)) << result.transcript;
+    EXPECT_EQ(e2e::independentCheck(target), "");
+    // The drawing now current is the new one.
+    EXPECT_TRUE(result.hasLine("(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\n2\n")) << result.transcript;
 }
 
 TEST(HousedeskIfcImport, TheStoreysOfTheFileMakeTheStoreyTable)
@@ -309,25 +545,21 @@ TEST(HousedeskIfcImport, TheStoreysOfTheFileMakeTheStoreyTable)
     ASSERT_TRUE(fs::exists(imported.target)) << result.transcript;
     EXPECT_EQ(e2e::independentCheck(imported.target), "");
 
-    // Walls are not made yet, so the building's top is unknown: the lower storey reaches up to
-    // the upper one, which is as high as the lower. The template's other storeys are gone.
+    // The walls give the building's top: the upper storey reaches up to its highest wall
+    // (4199 mm over it). The template's other storeys are gone.
     const auto drawing = e2e::readDrawing(imported.target);
     ASSERT_TRUE(drawing);
-    expectIfcE2eStoreys(drawing.get(), {{0.0, 4000.0}, {4000.0, 4000.0}});
+    expectIfcE2eStoreys(drawing.get(), {{0.0, 4000.0}, {4000.0, 4199.0}});
     EXPECT_EQ(TARVEXVARS(drawing.get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
-    EXPECT_TRUE(result.hasLine("[Fehler] IFC-Import: Gebäudehöhe konnte nicht bestimmt werden\n"))
-        << result.transcript;
-    EXPECT_TRUE(result.hasLine("[Warnung] IFC-Import: Die Höhe des obersten Geschosses "
-                               "\"Level 1\" ist nicht bekannt und wurde auf 4000 mm gesetzt. "
-                               "Bitte Geschosstabelle prüfen.\n"))
-        << result.transcript;
+    EXPECT_FALSE(result.hasLine("Gebäudehöhe konnte nicht bestimmt werden")) << result.transcript;
 }
 
-TEST(HousedeskIfcImport, TheExampleHouseKeepsBothStoreysAndReportsWhatItLeftOut)
+TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsBothStoreysAndSaysWhy)
 {
     // The example house: "Erdgeschoss" at 0 and "Obergeschoss" 2875 up by its placement; five
     // walls, two openings with a door and a window, a column, a beam, two floor slabs and two
-    // rooms, none of which can be made yet.
+    // rooms, none with geometry to be made of: no wall is made, the run says so, the storeys are
+    // kept.
     const fs::path example = fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc";
     e2e::TempFolder folder;
     e2e::TempFolder home;
@@ -335,12 +567,9 @@ TEST(HousedeskIfcImport, TheExampleHouseKeepsBothStoreysAndReportsWhatItLeftOut)
     const e2e::CadhostResult& result = imported.result;
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_EQ(e2e::independentCheck(imported.target), "");
-    EXPECT_TRUE(result.hasLine("Report-Navigator: 10 Meldungen\n"
-                               "[Fehler] IFC-Import: Gebäudehöhe konnte nicht bestimmt werden\n"
-                               "[Warnung] IFC-Import: Die Höhe des obersten Geschosses "
-                               "\"Obergeschoss\" ist nicht bekannt und wurde auf 2875 mm "
-                               "gesetzt. Bitte Geschosstabelle prüfen.\n"
-                               "[Information] IFC-Import: 5 IFCWALL/IFCWALLSTANDARDCASE-Instanzen "
+    EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("[Information] IFC-Import: 5 IFCWALL/IFCWALLSTANDARDCASE-Instanzen "
                                "wurden nicht importiert.\n"
                                "[Information] IFC-Import: 2 IFCSPACE-Instanzen wurden nicht "
                                "importiert.\n"

@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kIfcRunMillimetres = "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
-// A wall on the storey, which this version leaves out and reports.
-const char* const kIfcRunWall = "#10=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+// A column on the storey, which the import leaves out and reports.
+const char* const kIfcRunWall = "#10=IFCCOLUMN('w',$,'Stütze',$,$,$,$,$);\n"
                                 "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#10),#6);\n";
 
 // A project with one storey holding `contents` (entities #10 onwards, contained in #6); its
@@ -88,7 +88,7 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
     importer.setTemplatePath(folder.templateFile.string());
     ASSERT_TRUE(importer.run(folder.source.string(), "")) << importer.getMessage();
     EXPECT_EQ(importer.getMessage(), "");
-    // The unit, and the one storey, whose wall is left out and whose top nothing tells.
+    // The unit, and the one storey, whose column is left out and whose top nothing tells.
     EXPECT_EQ(importer.warningCount(), 2);
     EXPECT_EQ(importer.database(), nullptr);
 
@@ -128,7 +128,7 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
     EXPECT_EQ(entries[3].text, "Die Höhe des obersten Geschosses \"Erdgeschoss Nord\" ist nicht "
                                "bekannt und wurde auf 2750 mm gesetzt. Bitte Geschosstabelle "
                                "prüfen.");
-    EXPECT_EQ(entries[4].text, "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.");
+    EXPECT_EQ(entries[4].text, "1 IFCCOLUMN-Instanzen wurden nicht importiert.");
 }
 
 TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
@@ -157,6 +157,7 @@ TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
          "Template File missing (" + (folder.dir.path() / "none.dwt").string() + ")"},
         // Nothing of it could be made: no drawing, and the message says what was left out.
         {"nothing made", nothing, folder.templateFile.string(),
+         "Keinerlei Wände konnten importiert werden. Import abgebrochen.\n"
          "Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt.\n"
          "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.\n"
          "1 IFCCOLUMN-Instanzen wurden nicht importiert."},
@@ -244,8 +245,7 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
     const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "IFC corpus absent";
-    // Nothing of the files is made yet but the storeys: a file without storeys gives no
-    // drawing.
+    // A file of which nothing is made gives no drawing; the others give their storeys.
     const auto& expected = test::ifcCorpusStoreyElevations();
     IfcRunFolder folder;
     int files = 0;
@@ -263,16 +263,17 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
         CIfcImporter importer;
         importer.setTemplatePath(folder.templateFile.string());
         const bool done = importer.run(entry.path().string(), target.string());
-        EXPECT_EQ(importer.objectsMade(), 0);
-        if (elevations.empty()) {
-            EXPECT_FALSE(done);
-            EXPECT_EQ(importer.getMessage().rfind("Aus der IFC-Datei wurde nichts importiert.", 0),
-                      0u)
+        if (!done) {
+            EXPECT_EQ(importer.objectsMade(), 0);
+            EXPECT_NE(importer.getMessage().find("Aus der IFC-Datei wurde nichts importiert."),
+                      std::string::npos)
                 << importer.getMessage();
             EXPECT_FALSE(fs::exists(target));
+            EXPECT_TRUE(elevations.empty());
             continue;
         }
-        ASSERT_TRUE(done) << importer.getMessage();
+        if (elevations.empty())
+            continue;
         auto drawing = host::dxf::readDxfFile(target);
         ASSERT_TRUE(drawing) << drawing.error().message;
         std::vector<tvxGeschossRecord> records =

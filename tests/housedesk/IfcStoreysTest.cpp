@@ -52,6 +52,19 @@ std::string ifcStoreyProject(const std::string& model)
            model + "ENDSEC;\nEND-ISO-10303-21;\n";
 }
 
+// A wall that can be made: 5 m long, 0.24 m thick and 2.5 m high, with its axis; #904.
+const std::string kIfcStoreyGoodWall =
+    "#900=IFCCARTESIANPOINT((0.,0.,0.));\n#901=IFCAXIS2PLACEMENT3D(#900,$,$);\n"
+    "#902=IFCLOCALPLACEMENT($,#901);\n#903=IFCDIRECTION((0.,0.,1.));\n"
+    "#905=IFCCARTESIANPOINT((2.5,0.));\n#906=IFCAXIS2PLACEMENT2D(#905,$);\n"
+    "#907=IFCRECTANGLEPROFILEDEF(.AREA.,$,#906,5.,0.24);\n"
+    "#908=IFCEXTRUDEDAREASOLID(#907,#901,#903,2.5);\n"
+    "#909=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#908));\n"
+    "#910=IFCCARTESIANPOINT((0.,0.));\n#911=IFCCARTESIANPOINT((5.,0.));\n"
+    "#912=IFCPOLYLINE((#910,#911));\n#913=IFCSHAPEREPRESENTATION($,'Axis','Curve2D',(#912));\n"
+    "#914=IFCPRODUCTDEFINITIONSHAPE($,$,(#913,#909));\n"
+    "#904=IFCWALLSTANDARDCASE('g',$,'Gut',$,$,#902,#914,$);\n";
+
 // An importer over the text with a new drawing of its own, scanned and with its units.
 std::unique_ptr<CIfcImporter> ifcStoreyImporter(const std::string& text)
 {
@@ -83,9 +96,11 @@ bool ifcStoreyLogged(const CIfcImporter& importer, const std::string& line)
 TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
 {
     // Storey A at 0; storey B without an Elevation, 3 m up by its placement, holding only a
-    // floor slab. A's opening comes with its wall; its door fills nothing and stands free; its
-    // slab is set aside; its column, named by the building too, is left out once.
+    // floor slab. A's wall without geometry is left out, its other wall made; its opening comes
+    // with its wall; its door fills nothing and stands free; its slab is set aside; its column,
+    // named by the building too, is left out once.
     const std::string model =
+        kIfcStoreyGoodWall +
         "#6=IFCBUILDINGSTOREY('a',$,'A',$,$,$,$,$,.ELEMENT.,0.);\n"
         "#20=IFCCARTESIANPOINT((0.,0.,3.));\n#21=IFCAXIS2PLACEMENT3D(#20,$,$);\n"
         "#22=IFCLOCALPLACEMENT($,#21);\n"
@@ -96,7 +111,7 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
         "#13=IFCCOLUMN('c',$,'Stütze',$,$,$,$,$);\n#14=IFCDOOR('d',$,'Tür',$,$,$,$,$,1.,1.);\n"
         "#15=IFCOPENINGELEMENT('o',$,'Loch',$,$,$,$,$);\n"
         "#16=IFCSLAB('s2',$,'Decke',$,$,$,$,$,.FLOOR.);\n"
-        "#17=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#11,#12,#13,#14,#15),#6);\n"
+        "#17=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#11,#12,#13,#14,#15,#904),#6);\n"
         "#18=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#16),#9);\n"
         "#19=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#13),#5);\n";
     auto importer = ifcStoreyImporter(ifcStoreyProject(model));
@@ -104,16 +119,16 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
     EXPECT_TRUE(importer->convertModel());
     EXPECT_EQ(importer->getMessage(), "");
 
-    // Both storeys stay, B although nothing of it could be made; B, whose top nothing tells, is
-    // as high as A.
+    // Both storeys stay, B although nothing of it could be made; B, whose top the one wall of
+    // 2.5 m does not reach, is as high as A.
     EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0, 6000.0}));
     EXPECT_EQ(importer->storeyNameByElevation().count(3000.0), 1u);
     EXPECT_TRUE(importer->storeyTableBuilt());
     EXPECT_EQ(importer->objectsMade(), 0);
-    // No wall conversion took a wall on: the one wall waits for it, it did not fail.
-    EXPECT_EQ(importer->wallsSeen(), 0);
-    // 5 + 1 in the storeys and the building's column, less the opening.
-    EXPECT_EQ(importer->elementsTotal(), 6);
+    EXPECT_EQ(importer->wallsSeen(), 2);
+    EXPECT_EQ(importer->buildingHeight(), 2500.0);
+    // 6 + 1 in the storeys and the building's column, less the opening.
+    EXPECT_EQ(importer->elementsTotal(), 7);
     EXPECT_EQ(importer->notImported(CIfcImporter::kWalls), std::vector<std::string>{"#11"});
     EXPECT_EQ(importer->notImported(CIfcImporter::kSetAside),
               (std::vector<std::string>{"#12", "#16"}));
@@ -122,10 +137,11 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
 
     EXPECT_EQ(ifcStoreyReportTexts(*importer),
               (std::vector<std::string>{
+                  "0 Abmessungen konnten nicht gefunden werden. Es konnte kein Wandobjekt "
+                  "erstellt werden.",
                   "0 IFC-Datei enthält freistehende Türen. Diese können bisher nicht importiert "
                   "werden.",
                   "0 Objekte auf Geschoss \"B\" konnten nicht importiert werden.",
-                  "0 Gebäudehöhe konnte nicht bestimmt werden",
                   "1 Die Höhe des obersten Geschosses \"B\" ist nicht bekannt und wurde auf "
                   "3000 mm gesetzt. Bitte Geschosstabelle prüfen.",
                   "2 1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.",
@@ -136,6 +152,21 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
     EXPECT_EQ(importer->errorCount(), 3);
     EXPECT_EQ(importer->warningCount(), 1);
     EXPECT_EQ(importer->infoCount(), 4);
+
+    // With no wall made at all the conversion counts as stopped; the storeys are made all the
+    // same.
+    const std::string noWall = "#6=IFCBUILDINGSTOREY('a',$,'A',$,$,$,$,$,.ELEMENT.,0.);\n"
+                               "#10=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n"
+                               "#11=IFCWALLSTANDARDCASE('w',$,'Wand',$,$,$,$,$);\n"
+                               "#17=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#11),#6);\n";
+    auto stopped = ifcStoreyImporter(ifcStoreyProject(noWall));
+    EXPECT_FALSE(stopped->convertModel());
+    EXPECT_EQ(stopped->getMessage(),
+              "Keinerlei Wände konnten importiert werden. Import abgebrochen.");
+    EXPECT_TRUE(stopped->storeyTableBuilt());
+    EXPECT_EQ(stopped->notImportedTexts(),
+              std::vector<std::string>{
+                  "1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert."});
     EXPECT_FALSE(
         ifcStoreyLogged(*importer, "FEHLER: Keine Architekturobjekte in der IFC-Datei gefunden."));
     EXPECT_FALSE(boxes.shown("Architekturobjekte"));
@@ -145,8 +176,10 @@ TEST(IfcStoreys, EveryElementLeftOutIsReportedWithItsOpeningsFillingsAndParts)
 {
     // A wall with a window in one opening and another opening left empty, a roof of two roof
     // slabs, a room, a curtain wall of a plate and a member, a stair, a floor slab with an
-    // opening, a column, a beam, a ramp and a cupboard: none of them can be made yet.
+    // opening, a column, a beam, a ramp and a cupboard: none of them has geometry to be made
+    // of, or is of a kind that is made. One wall beside them is made.
     const std::string model =
+        kIfcStoreyGoodWall +
         "#6=IFCBUILDINGSTOREY('a',$,'EG',$,$,$,$,$,.ELEMENT.,0.);\n"
         "#10=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n"
         "#11=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
@@ -172,7 +205,7 @@ TEST(IfcStoreys, EveryElementLeftOutIsReportedWithItsOpeningsFillingsAndParts)
         "#19=IFCRAMP('a',$,'Rampe',$,$,$,$,$,.STRAIGHT_RUN_RAMP.);\n"
         "#20=IFCFURNISHINGELEMENT('s',$,'Schrank',$,$,$,$,$);\n"
         "#21=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,"
-        "(#11,#31,#12,#14,#15,#16,#17,#18,#19,#20),#6);\n";
+        "(#11,#31,#12,#14,#15,#16,#17,#18,#19,#20,#904),#6);\n";
     auto importer = ifcStoreyImporter(ifcStoreyProject(model));
     IfcStoreyBoxes boxes;
     EXPECT_TRUE(importer->convertModel());
@@ -230,7 +263,7 @@ TEST(IfcStoreys, AStoreyBeyondABuildingsReachIsRefusedByNameAndTheOthersStay)
                               "#12=IFCBUILDINGSTOREY('d',$,$,$,$,$,$,$,.ELEMENT.,1.E308);\n"
                               "#13=IFCBUILDINGSTOREY('e',$,'OG',$,$,$,$,$,.ELEMENT.,3.);\n"
                               "#10=IFCRELAGGREGATES('r',$,$,$,#5,(#6,#9,#11,#12,#13));\n"
-                              "#14=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+                              "#14=IFCCOLUMN('w',$,'Stütze',$,$,$,$,$);\n"
                               "#15=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#14),#9);\n";
     auto importer = ifcStoreyImporter(ifcStoreyProject(model));
     IfcStoreyBoxes boxes;
@@ -244,8 +277,8 @@ TEST(IfcStoreys, AStoreyBeyondABuildingsReachIsRefusedByNameAndTheOthersStay)
                                 "nicht importiert."),
                   texts.end())
             << refused;
-    // The refused storey's wall is still reported as left out.
-    EXPECT_EQ(importer->notImported(CIfcImporter::kWalls), std::vector<std::string>{"#14"});
+    // The refused storey's column is still reported as left out.
+    EXPECT_EQ(importer->notImported(CIfcImporter::kColumns), std::vector<std::string>{"#14"});
 
     // The file's two storeys, one above the other, and no storey of the template beside them.
     std::vector<tvxGeschossRecord> records =
@@ -285,7 +318,7 @@ TEST(IfcStoreys, ModelChecksTellOfMissingStoreysAndElements)
     } rows[] = {
         // Elements contained in the building itself: no storey structure.
         {"no storeys",
-         "#11=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+         "#11=IFCCOLUMN('w',$,'Stütze',$,$,$,$,$);\n"
          "#17=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#11),#5);\n",
          false, false, true},
         // A storey holding only what is set aside.
@@ -478,9 +511,8 @@ TEST(IfcStoreys, RoomDataLeftUnmappedAndEscapeAreTheRunsMessage)
     {
         // Escape stops the conversion before the first storey: nothing met, nothing reported.
         auto importer = ifcStoreyImporter(ifcStoreyProject(model));
-        win::setKeyDown(27, true);
+        win::postKeyPress(VK_ESCAPE);
         const bool converted = importer->convertModel();
-        win::setKeyDown(27, false);
         EXPECT_FALSE(converted);
         EXPECT_EQ(importer->getMessage(), "Der IFC-Import wurde abgebrochen.");
         EXPECT_TRUE(importer->storeyElevations().empty());

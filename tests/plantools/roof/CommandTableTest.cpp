@@ -11,6 +11,9 @@
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/CDlgGaszaehler.h"
 #include "plantools/equipment/Hydraulics.h"
+#include "plantools/equipment/HygieneAssistent.h"
+#include "plantools/equipment/SprinklerAssistent.h"
+#include "plantools/equipment/SprinklerRoomContour.h"
 
 #include "platform/host/editor/CommandStack.h"
 
@@ -121,22 +124,20 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         {"DACHABLAUF", &drainage::dachablaufCommand},
         {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand},
         {"GASZAEHLER", &::gaszaehlerCommand},
-        {"Hydraulics", &Hydraulics::hydraulicsCommand}};
+        {"Hydraulics", &Hydraulics::hydraulicsCommand},
+        {"HygieneAssistent", &::hygieneAssistentCommand},
+        {"SprinklerAssistent", &::sprinklerAssistentCommand},
+        {"SprinklerRoomAssist", &::sprinklerRoomAssistCommand}};
     for (const auto& [name, handler] : handlers) {
         ASSERT_NE(find(name), nullptr) << name;
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",           "KNOTEN",
-                                             "KREUZUNG",           "LEGENDE",
-                                             "TEILAENDERN",        "RotateRaster",
-                                             "STROMPFAD",          "TEXTLINIE",
-                                             "ERSETZEN",           "LEITUNGSHOEHE",
-                                             "UEBERSETZUNG",       "FMINFO",
-                                             "MultiDwgEdit",       "INSERTUNETZ",
-                                             "INSERTTUBE",         "HygieneAssistent",
-                                             "SprinklerAssistent", "SprinklerRoomAssist",
-                                             "KvrnCompose"};
+    const std::set<std::string> notAvailable{
+        "EIGWECHS",     "KNOTEN",        "KREUZUNG",     "LEGENDE",
+        "TEILAENDERN",  "RotateRaster",  "STROMPFAD",    "TEXTLINIE",
+        "ERSETZEN",     "LEITUNGSHOEHE", "UEBERSETZUNG", "FMINFO",
+        "MultiDwgEdit", "INSERTUNETZ",   "INSERTTUBE",   "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

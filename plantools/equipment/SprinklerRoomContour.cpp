@@ -23,6 +23,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -33,9 +34,10 @@ namespace {
 constexpr const char* kHazardClasses[] = {"LH",   "OH1",  "OH2",  "OH3",  "OH4",  "HHP1", "HHP2",
                                           "HHP3", "HHP4", "HHS1", "HHS2", "HHS3", "HHS4"};
 
-std::unique_ptr<CSprinklerRaumKonturDlg>& roomPaletteHolder()
+// A plain pointer: the module's end releases the palette after the function statics are gone.
+CSprinklerRaumKonturDlg*& roomPaletteHolder()
 {
-    static std::unique_ptr<CSprinklerRaumKonturDlg> palette;
+    static CSprinklerRaumKonturDlg* palette = nullptr;
     return palette;
 }
 
@@ -201,12 +203,13 @@ ObjectId CSprinklerRaumKonturDlg::drawPolygonContour()
                 break;
             }
             if (next.status == PromptStatus::Keyword && open) {
-                (void)open->removeVertexAt(open->numVerts() - 1);
-                if (open->numVerts() == 0) {
+                // Taking back the only vertex left takes the polyline: none stays without one.
+                if (open->numVerts() <= 1) {
                     open.close();
                     erase(polyline);
                     return {};
                 }
+                (void)open->removeVertexAt(open->numVerts() - 1);
                 last = open->getPoint3dAt(open->numVerts() - 1);
                 continue;
             }
@@ -285,15 +288,15 @@ ObjectId CSprinklerRaumKonturDlg::insertContourBlock(ObjectId block, const Point
 
 CSprinklerRaumKonturDlg& sprinklerRoomPalette()
 {
-    std::unique_ptr<CSprinklerRaumKonturDlg>& palette = roomPaletteHolder();
+    CSprinklerRaumKonturDlg*& palette = roomPaletteHolder();
     if (!palette)
-        palette = std::make_unique<CSprinklerRaumKonturDlg>();
+        palette = new CSprinklerRaumKonturDlg();
     return *palette;
 }
 
 void releaseSprinklerRoomPalette()
 {
-    roomPaletteHolder().reset();
+    delete std::exchange(roomPaletteHolder(), nullptr);
 }
 
 void sprinklerRoomAssistCommand()

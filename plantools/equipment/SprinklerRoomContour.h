@@ -9,7 +9,7 @@
 
 #include <vector>
 
-// The area of a closed outline in m², its points in drawing units of `unit` millimetres.
+// The area of a closed outline in m², its points in drawing units, `unit` of them a millimetre.
 double sprinklerContourArea(const std::vector<host::geom::Point3d>& outline, double unit);
 // A name "RoomContour_<tick count>" that no block of the drawing carries yet (the count is
 // raised until it is free).

@@ -146,7 +146,7 @@ TEST(SprinklerAssistant, HeadsOnceAndInRowsAndTwoRoomContours)
     ASSERT_EQ(contours.size(), 2u);
     EXPECT_NE(contours[0].block, contours[1].block);
     for (const Placed& c : contours) {
-        EXPECT_EQ(c.layer.find("RAUMKONT"), c.layer.size() - 8) << c.layer;
+        EXPECT_EQ(c.layer, "EG_1_H_GR_RAUMKONT_$OHNE$");
         ASSERT_EQ(c.data.size(), 4u);
         EXPECT_EQ(c.data[0].asString(), "TARVEX_SPR");
         EXPECT_EQ(c.data[1].asString(), "SPR_RAUMKONTUR");

@@ -73,12 +73,12 @@ const char* const kTalv =
     "TABLE AUSWAHL2_2 AUSWAHL1_1\nROW DN25|1|1|2|sheet2.PDF||||||\n"
     "TABLE AUSWAHL2_4 AUSWAHL1_1\nROW DN40|1|0||||||||\n"
     "TABLE AUSWAHL1_3 LOGIK\nROW Schacht|1|1|||||S2D|S3D|2|\n"
-    "TABLE AUSWAHL1_2 LOGIK\nROW Decke|1|0|||||||5|\n"
-    "TABLE AUSWAHL2_1 AUSWAHL1_2\nROW Unter Decke|1|0|9||||||\n"
-    "TABLE AUSWAHL3_1 AUSWAHL2_1\nROW tief|1|0||||||||\n"
+    "TABLE AUSWAHL1_2 LOGIK\nROW Decke|1|0|||||||1|\n"
+    "TABLE AUSWAHL2_1 AUSWAHL1_2\nROW Unter Decke|1|0|9||||||5|\n"
+    "TABLE AUSWAHL3_1 AUSWAHL2_1\nROW tief|1|0\n"
     "TABLE SENSOR HYGIENE\nROW Sätze\n"
     "ROW Kalt;Warm;Zirk|TK;TW;TZ|1;2;2|1;3;1|0.5;0.5;0.5|1;1;1|1;1;0|30;30;50\n"
-    "ROW Doppel;ohne Bild|TD;|1;2|5;0|0.25;0|1;|2;|20;\n"
+    "ROW Doppel;ohne Bild|TD|1;2|5;0|0.25;0|1;|2;|20;\n"
     "TABLE KABEL HYGIENE\nROW 0\nROW 11;12;13|5;10;25\n"
     "TABLE TECHINFO HYGIENE\nROW null\nROW Wandstation\nROW DN 25\n";
 
@@ -201,11 +201,15 @@ TEST_F(CatalogueTreeTest, LevelsStopAtTheFirstGapAndInheritDetails)
     ASSERT_EQ(decke.childCount(), 1);
     EXPECT_EQ(decke.child(0)->name(), "Unter Decke");
     ASSERT_EQ(decke.child(0)->childCount(), 1);
-    EXPECT_EQ(decke.child(0)->child(0)->level(), 3);
-    // Its sensor key names a row without sensors: none, although nothing above has any either.
-    EXPECT_EQ(decke.getSensors(), nullptr);
+    const HA::SUBSELECTION& tief = *decke.child(0)->child(0);
+    EXPECT_EQ(tief.level(), 3);
+    // A sensor key naming a row without sensors gives none, although the parent has a set.
+    ASSERT_NE(decke.getSensors(), nullptr);
+    EXPECT_EQ(decke.child(0)->getSensors(), nullptr);
     // A row whose info key does not read gives no details: everything comes from above.
-    EXPECT_EQ(decke.details(), nullptr);
+    EXPECT_EQ(tief.details(), nullptr);
+    EXPECT_EQ(tief.getSensors(), nullptr);
+    EXPECT_EQ(tief.getLink(), "");
 
     // Sensor sets: row 1 with three sensors, row 2 with one (the second has no drawing).
     const HA::SENSORDATAS* sensors = dn20.getSensors();

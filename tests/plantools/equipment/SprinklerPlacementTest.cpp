@@ -2,6 +2,9 @@
 // and the sensitive part of the assistants' image windows.
 #include "plantools/equipment/SprinklerAssistent.h"
 #include "plantools/equipment/SprinklerRoomContour.h"
+#include "platform/cadkitdb/DbUtils.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +55,7 @@ TEST(SprinklerRoomContour, AreaInSquareMetres)
     const std::vector<Point3d> room = {{0, 0, 0}, {5000, 0, 0}, {5000, 4000, 0}, {0, 4000, 0}};
     EXPECT_DOUBLE_EQ(sprinklerContourArea(room, 1.0), 20.0);
     const std::vector<Point3d> cm = {{0, 0, 0}, {0, 400, 0}, {500, 400, 0}, {500, 0, 0}};
-    EXPECT_DOUBLE_EQ(sprinklerContourArea(cm, 10.0), 20.0);
+    EXPECT_DOUBLE_EQ(sprinklerContourArea(cm, 0.1), 20.0);
     EXPECT_DOUBLE_EQ(sprinklerContourArea({{0, 0, 0}, {6000, 0, 0}, {6000, 3000, 0}}, 1.0), 9.0);
 }
 
@@ -64,6 +67,22 @@ TEST(AssistantImages, HotAreaIsTheCentralPart)
     EXPECT_EQ(area.right, 668);
     EXPECT_EQ(area.top, 174);
     EXPECT_EQ(area.bottom, 366);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SprinklerRoomContour, BlockNamesNeverMeetAnExistingBlock)
+{
+    host::db::Database database;
+    host::db::setWorkingDatabase(&database);
+    EXPECT_EQ(uniqueContourBlockName(41), "RoomContour_41");
+    // Two contours within one tick: the second name moves on past the first.
+    auto* record = new host::db::BlockTableRecord("RoomContour_41");
+    ASSERT_FALSE(BlockDefEinfuegen(record).isNull());
+    EXPECT_EQ(uniqueContourBlockName(41), "RoomContour_42");
+    host::db::setWorkingDatabase(nullptr);
 }
 
 } // namespace

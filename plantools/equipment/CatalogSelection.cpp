@@ -8,6 +8,8 @@
 #include "platform/matlib/MatData.h"
 #include "platform/mfc/Controls.h"
 
+#include <cstdio>
+
 namespace CatalogSelection {
 
 void forEachSelectionTable(const matlib::Table& parent, int level,
@@ -83,6 +85,12 @@ CString placementRefusal(bool hasManufacturer, bool hasSelection, const CString&
     if (drawing.IsEmpty() || !host::dxf::findBlockFile(drawing.str(), {}))
         return "Element is not available.\nPath: " + drawing;
     return {};
+}
+
+bool parseClientPoint(const std::string& value, int& x, int& y)
+{
+    char rest = 0;
+    return std::sscanf(value.c_str(), "%d,%d%c", &x, &y, &rest) == 2;
 }
 
 std::string describeShown(const CWnd& dialog, const std::string& head)

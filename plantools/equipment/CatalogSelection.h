@@ -43,6 +43,9 @@ CString pictureVariant(const CString& picture, const CString& suffix);
 // empty when it can.
 CString placementRefusal(bool hasManufacturer, bool hasSelection, const CString& drawing);
 
+// A point of a script's mouse input "x,y" (client coordinates); false for anything else.
+bool parseClientPoint(const std::string& value, int& x, int& y);
+
 // What an assistant dialog shows, as a dialog describes itself, with hidden controls marked.
 std::string describeShown(const CWnd& dialog, const std::string& head);
 

@@ -19,7 +19,6 @@
 #include "platform/win/WinShell.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 using plantools::app::translate;
@@ -63,17 +62,6 @@ void hygInformation(const CString& text)
 int hygSensorCount(const HA::SENSORDATAS* sensors)
 {
     return sensors ? std::min(4, static_cast<int>(sensors->size())) : 0;
-}
-
-bool hygParsePoint(const std::string& value, CPoint& point)
-{
-    int x = 0;
-    int y = 0;
-    char rest = 0;
-    if (std::sscanf(value.c_str(), "%d,%d%c", &x, &y, &rest) != 2)
-        return false;
-    point = CPoint(x, y);
-    return true;
 }
 
 } // namespace
@@ -462,7 +450,7 @@ tvx::Status CHygieneAssistentDlg::setControlValue(const std::string& name, const
 {
     if (name == "@mouse" || name == "@click") {
         CPoint point;
-        if (!hygParsePoint(value, point))
+        if (!CatalogSelection::parseClientPoint(value, point.x, point.y))
             return tvx::Error{ERROR_INVALID_PARAMETER, name + " takes x,y, not \"" + value + "\""};
         m_mouse = point;
         const CString link = linkAt(point);

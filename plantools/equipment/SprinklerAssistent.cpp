@@ -22,7 +22,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 using host::geom::Point3d;
 using host::geom::Vector3d;
@@ -99,17 +98,6 @@ int sprDrawingType()
 void sprInformation(const CString& text)
 {
     AfxMessageBox(text.GetString(), MB_ICONINFORMATION);
-}
-
-bool sprParsePoint(const std::string& value, CPoint& point)
-{
-    int x = 0;
-    int y = 0;
-    char rest = 0;
-    if (std::sscanf(value.c_str(), "%d,%d%c", &x, &y, &rest) != 2)
-        return false;
-    point = CPoint(x, y);
-    return true;
 }
 
 } // namespace
@@ -326,7 +314,7 @@ tvx::Status CSprinklerAssistentDlg::setControlValue(const std::string& name,
 {
     if (name == "@mouse" || name == "@click") {
         CPoint point;
-        if (!sprParsePoint(value, point))
+        if (!CatalogSelection::parseClientPoint(value, point.x, point.y))
             return tvx::Error{ERROR_INVALID_PARAMETER, name + " takes x,y, not \"" + value + "\""};
         onMouseMove(point);
         if (name == "@click")

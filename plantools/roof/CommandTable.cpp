@@ -35,9 +35,12 @@
 #include "plantools/equipment/CFbhVerteiler.h"
 #include "plantools/equipment/FlatStation.h"
 #include "plantools/equipment/Hydraulics.h"
+#include "plantools/equipment/HygieneAssistent.h"
 #include "plantools/equipment/ManifoldGenerators.h"
 #include "plantools/equipment/RadiatorLabels.h"
 #include "plantools/equipment/RadiatorServices.h"
+#include "plantools/equipment/SprinklerAssistent.h"
+#include "plantools/equipment/SprinklerRoomContour.h"
 #include "plantools/facility/CDlgFMAttributeBearbeiten.h"
 #include "plantools/facility/CDlgFMAttributeDatenschema.h"
 #include "plantools/facility/FMAttributDefinition.h"
@@ -161,10 +164,10 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"ANBINDEN_DRUCKROHR", kModal, &connect::anbindenDruckrohrCommand},
     {"ANBINDEN_SCHLAUCH", kModal, &connect::anbindenSchlauchCommand},
     {"ANBINDEN_EINROHR", kModal, &connect::anbindenEinrohrCommand},
-    {"HygieneAssistent", kModal, &shared::commandNotAvailable},
-    {"SprinklerAssistent", kModal, &shared::commandNotAvailable},
+    {"HygieneAssistent", kModal, &::hygieneAssistentCommand},
+    {"SprinklerAssistent", kModal, &::sprinklerAssistentCommand},
     {"SprinklerManifoldGen", kModal, &ManifoldGen::sprinklerManifoldGenCommand},
-    {"SprinklerRoomAssist", kModal, &shared::commandNotAvailable},
+    {"SprinklerRoomAssist", kModal, &::sprinklerRoomAssistCommand},
     {"FREISPIEGELABLAUF", kModal, &drainage::freispiegelablaufCommand},
     {"EntwGenerator", kModal, &drainage::entwGeneratorCommand},
     {"EntwAusgabe", kModal, &noOperationCommand},

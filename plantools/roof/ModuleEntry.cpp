@@ -13,6 +13,7 @@
 #include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/RadiatorServices.h"
+#include "plantools/equipment/SprinklerRoomContour.h"
 #include "plantools/facility/FmLabels.h"
 #include "plantools/roof/CQxUiModule.h"
 #include "plantools/roof/CommandTable.h"
@@ -79,6 +80,7 @@ void end()
         store->RemoveDwgInitFunc(&app::definePlantoolsVariables2);
     drainage::releaseRoofDrainDialogs();
     drainage::releaseRoofAssistant();
+    releaseSprinklerRoomPalette();
     CQxUiModule::removeUsageUnitsLink();
 }
 

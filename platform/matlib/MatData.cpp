@@ -86,10 +86,10 @@ bool parseMatData(const std::string& text, MatData& out, std::string* error)
             Table table;
             table.name = names[0];
             if (names.size() == 2) {
-                bool known = false;
-                for (const Table& earlier : data.tables)
-                    known = known || earlier.name == names[1];
-                if (!known)
+                for (std::size_t k = data.tables.size(); k-- > 0 && table.parentIndex < 0;)
+                    if (data.tables[k].name == names[1])
+                        table.parentIndex = static_cast<int>(k);
+                if (table.parentIndex < 0)
                     return matFail(error, number, "the parent table is not defined before");
                 table.parent = names[1];
             }
@@ -198,12 +198,24 @@ int findTable(const CString& name, const Table* parent, const Table*& table)
     const MatData* data = selectedMatData();
     if (!data)
         return kMissing;
+    // A parent of the selected set is known by its place; one of another set by its name.
+    int place = -1;
+    for (std::size_t k = 0; parent && k < data->tables.size() && place < 0; ++k)
+        if (&data->tables[k] == parent)
+            place = static_cast<int>(k);
+    const bool ownParent = place >= 0;
     const std::string under = parent ? parent->name : std::string();
-    for (const Table& candidate : data->tables)
-        if (candidate.name == name.str() && candidate.parent == under) {
+    for (const Table& candidate : data->tables) {
+        if (candidate.name != name.str())
+            continue;
+        const bool below = ownParent ? candidate.parentIndex == place
+                           : parent  ? candidate.parent == under
+                                     : candidate.parentIndex < 0;
+        if (below) {
             table = &candidate;
             return kOk;
         }
+    }
     return kMissing;
 }
 

@@ -14,6 +14,9 @@ namespace matlib {
 struct Table {
     std::string name;
     std::string parent; // empty at the top
+    // The index of the parent among the set's tables; -1 at the top. Tables of one name may
+    // stand under several parents, so a child names the latest table of its parent's name.
+    int parentIndex = -1;
     std::string caption;
     std::vector<std::vector<std::string>> rows;
     // The item each row belongs to (0 for a row of no item), beside `rows`.
@@ -43,7 +46,8 @@ inline constexpr int kEmptyKey = 12;
 
 // The text of a material-data file:
 //   MMD <name>
-//   TABLE <name> [<parent>]      a table, at the top or under an earlier table
+//   TABLE <name> [<parent>]      a table, at the top or under the latest earlier table of
+//                                that name
 //   CAPTION <text>               of the last table
 //   ROW <cell>|<cell>|...        a row of the last table
 //   ITEM <id>|<name>|<article number>|<article text>   an article of the set (id above 0, once)

@@ -124,7 +124,8 @@ TEST(DraftingAids, NumberingPointsAnglesStoreySectionAndInstallationTypes)
     // Two connector boxes get the installation type "Unterputz" of the potable-water catalogue.
     script += "INSERT\n" + box.string() + "\n5000,0\n\n\n\n\n\n\n";
     script += "INSERT\nDose\n6000,0\n\n\n\n\n\n\n";
-    script += "#desktop DlgEinbauart | Hersteller\n0\n"
+    // The drinking-water catalogues in folder order: the two hygiene catalogues, then TW_TVX.
+    script += "#desktop DlgEinbauart | Hersteller\n2\n"
               "#desktop DlgEinbauart | Einbauart=Unterputz\n"
               "#desktop DlgEinbauart | Aendern\nALL\n\n";
 

@@ -14,6 +14,9 @@
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/equipment/CDlgGaszaehler.h"
 #include "plantools/equipment/Hydraulics.h"
+#include "plantools/equipment/HygieneAssistent.h"
+#include "plantools/equipment/SprinklerAssistent.h"
+#include "plantools/equipment/SprinklerRoomContour.h"
 
 #include "platform/host/editor/CommandStack.h"
 
@@ -127,27 +130,19 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         {"Hydraulics", &Hydraulics::hydraulicsCommand},
         {"UEBERSETZUNG", &drafting::translateDrawings},
         {"MultiDwgEdit", &drafting::multiDwgEditCommand},
-        {"TEILAENDERN", &drafting::teilAendernCommand}};
+        {"TEILAENDERN", &drafting::teilAendernCommand},
+        {"HygieneAssistent", &::hygieneAssistentCommand},
+        {"SprinklerAssistent", &::sprinklerAssistentCommand},
+        {"SprinklerRoomAssist", &::sprinklerRoomAssistCommand}};
     for (const auto& [name, handler] : handlers) {
         ASSERT_NE(find(name), nullptr) << name;
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",
-                                             "KNOTEN",
-                                             "KREUZUNG",
-                                             "LEGENDE",
-                                             "RotateRaster",
-                                             "STROMPFAD",
-                                             "TEXTLINIE",
-                                             "ERSETZEN",
-                                             "LEITUNGSHOEHE",
-                                             "FMINFO",
-                                             "INSERTUNETZ",
-                                             "INSERTTUBE",
-                                             "HygieneAssistent",
-                                             "SprinklerAssistent",
-                                             "SprinklerRoomAssist",
+    const std::set<std::string> notAvailable{"EIGWECHS",    "KNOTEN",        "KREUZUNG",
+                                             "LEGENDE",     "RotateRaster",  "STROMPFAD",
+                                             "TEXTLINIE",   "ERSETZEN",      "LEITUNGSHOEHE",
+                                             "FMINFO",      "INSERTUNETZ",   "INSERTTUBE",
                                              "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,

@@ -29,6 +29,7 @@ targets=("$@")
         widths
         handledump
         xlsx
+        kvrn
         medium
         drainrecord
         ifcimport
@@ -91,6 +92,7 @@ for t in "${targets[@]}"; do
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
+    kvrn) seed kvrn "$root/examples/kvrn/Struktur.xlsx" "$root/examples/kvrn/Bauteillisten A - Z.xlsx" ;;
     esac
 done
 

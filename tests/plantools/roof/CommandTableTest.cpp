@@ -127,16 +127,12 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",           "KNOTEN",
-                                             "KREUZUNG",           "LEGENDE",
-                                             "TEILAENDERN",        "RotateRaster",
-                                             "STROMPFAD",          "TEXTLINIE",
-                                             "ERSETZEN",           "LEITUNGSHOEHE",
-                                             "UEBERSETZUNG",       "FMINFO",
-                                             "MultiDwgEdit",       "INSERTUNETZ",
-                                             "INSERTTUBE",         "HygieneAssistent",
-                                             "SprinklerAssistent", "SprinklerRoomAssist",
-                                             "KvrnCompose"};
+    const std::set<std::string> notAvailable{
+        "EIGWECHS",           "KNOTEN",        "KREUZUNG",         "LEGENDE",
+        "TEILAENDERN",        "RotateRaster",  "STROMPFAD",        "TEXTLINIE",
+        "ERSETZEN",           "LEITUNGSHOEHE", "UEBERSETZUNG",     "MultiDwgEdit",
+        "INSERTUNETZ",        "INSERTTUBE",    "HygieneAssistent", "SprinklerAssistent",
+        "SprinklerRoomAssist"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

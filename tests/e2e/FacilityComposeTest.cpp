@@ -4,6 +4,7 @@
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -183,6 +184,10 @@ void writeCellDrawing(const fs::path& file)
                                                      host::geom::Point3d(1000, 0, 0));
         line->setDatabaseDefaults(db);
         (void)record->appendEntity(std::move(line));
+        auto type = std::make_unique<host::db::AttributeDefinition>(host::geom::Point3d(), "22",
+                                                                    "TYP", "Typ");
+        type->setDatabaseDefaults(db);
+        (void)record->appendEntity(std::move(type));
     }
     for (int i = 0; i < 2; ++i) {
         ObjectId id;
@@ -202,7 +207,7 @@ void writeCellDrawing(const fs::path& file)
             for (const char* tag : {"INV", "RAUM"}) {
                 auto cell = std::make_unique<host::db::Attribute>(host::geom::Point3d(), "x", tag);
                 cell->setDatabaseDefaults(db);
-                (void)cell->setLayer(std::string_view("FM_ATTS"));
+                cell->setLayer(db.findLayer("FM_ATTS"));
                 cell->setInvisible(true);
                 (void)ref->appendAttribute(std::move(cell));
             }
@@ -230,6 +235,12 @@ TEST(FacilityComposeE2e, InformationCellsAreDeletedAndTheDatabaseIsNotRead)
     fs::create_directories(home);
     const fs::path drawing = folder / "zellen.dxf";
     writeCellDrawing(drawing);
+    {
+        auto before = e2e::readDrawing(drawing);
+        ASSERT_TRUE(before);
+        ASSERT_EQ(cellE2eAttributes(*before),
+                  (std::multiset<std::string>{"INV@FM_ATTS", "RAUM@FM_ATTS", "TYP@0", "TYP@0"}));
+    }
     const std::string mdb = (folder / "Anlage.mdb").string();
     const std::string script = "FMINFO\n"
                                "#dialog DlgObjektInfo | @describe= | einfuegen\n"

@@ -130,6 +130,37 @@ def wordbook_many(count=60000):
                    f'<c r="C{i}" t="inlineStr"><is><t>v{i}\\n</t></is></c></row>'
                    for i in range(1, count + 1))
     return xlsx({'xl/worksheets/sheet1.xml': f'<worksheet><sheetData>{rows}</sheetData></worksheet>'})
+def kvrn_many(count=50000):
+    # A structure sheet of fifty thousand composed items, one text-block sheet and the tags of
+    # a thousand columns.
+    z_rows = ''.join(f'<row r="{r}"><c r="A{r}"><v>{r}</v></c><c r="C{r}"><v>1</v></c>'
+                     f'<c r="D{r}" t="inlineStr"><is><t>L</t></is></c></row>'
+                     for r in range(4, count + 4))
+    def column(i):
+        name = ''
+        i += 1
+        while i:
+            i, rest = divmod(i - 1, 26)
+            name = chr(65 + rest) + name
+        return name
+    tags = ''.join(f'<c r="{column(i)}3" t="inlineStr"><is><t>T</t></is></c>'
+                   for i in range(3, 1003))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr('xl/workbook.xml', '<workbook xmlns:r="r"><sheets>'
+                   '<sheet name="S" r:id="rId1"/><sheet name="Textbl\u00f6cke X" r:id="rId2"/>'
+                   '</sheets></workbook>')
+        z.writestr('xl/_rels/workbook.xml.rels', '<Relationships>'
+                   '<Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>'
+                   '<Relationship Id="rId2" Type="x/worksheet" Target="worksheets/sheet2.xml"/>'
+                   '</Relationships>')
+        z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>'
+                   '<row r="1"><c r="A1" t="inlineStr"><is><t>S</t></is></c></row>'
+                   f'<row r="3">{tags}</row>{z_rows}</sheetData></worksheet>')
+        z.writestr('xl/worksheets/sheet2.xml', '<worksheet><sheetData>' + ''.join(
+            f'<row r="{r}"><c r="A{r}"><v>1</v></c></row>' for r in range(3, count)) +
+            '</sheetData></worksheet>')
+    return out.getvalue()
 
 
 def groups_many(count=60000):
@@ -170,6 +201,8 @@ def inputs(target, seed):
         return [xlsx_deep(), xlsx_many()]
     if target == 'wordbook':
         return [xlsx_deep(), wordbook_many()]
+    if target == 'kvrn':
+        return [xlsx_deep(), kvrn_many()]
     if target in GROUPS:
         return [text_deep(), groups_many()]
     if target in TREE:

@@ -31,6 +31,7 @@ targets=("$@")
         xlsx
         wordbook
         drawingbatch
+        kvrn
         medium
         drainrecord
         ifcimport
@@ -95,6 +96,7 @@ for t in "${targets[@]}"; do
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     wordbook) seed wordbook "$root/data/Data/Tools/wordbook_de_en.xlsx" ;;
     drawingbatch) seed drawingbatch "$root/examples/connect.dxf" "$root/examples/bathroom.dxf" ;;
+    kvrn) seed kvrn "$root/examples/kvrn/Struktur.xlsx" "$root/examples/kvrn/Bauteillisten A - Z.xlsx" ;;
     esac
 done
 

@@ -43,10 +43,12 @@
 #include "plantools/equipment/SprinklerRoomContour.h"
 #include "plantools/facility/CDlgFMAttributeBearbeiten.h"
 #include "plantools/facility/CDlgFMAttributeDatenschema.h"
+#include "plantools/facility/CDlgObjektInfo.h"
 #include "plantools/facility/FMAttributDefinition.h"
 #include "plantools/facility/FmBlockAttributes.h"
 #include "plantools/facility/FmCleanup.h"
 #include "plantools/facility/FmLabels.h"
+#include "plantools/facility/KvrnCompose.h"
 #include "plantools/pipes2d/CDlgVerteilerAufbau.h"
 #include "plantools/pipes2d/PipeRun.h"
 
@@ -151,7 +153,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"FmAttrDataScheme", kUsePickSet, &facility::fmAttrDataSchemeCommand},
     {"FMATT2BLOCKATT", kModal, &facility::fmAtt2BlockAttCommand},
     {"FmaBeschriften", kModal, &facility::fmaBeschriftenCommand},
-    {"FMINFO", kModal, &shared::commandNotAvailable},
+    {"FMINFO", kModal, &facility::fmInfoCommand},
     {"FMBEREINIG", kModal, &facility::fmBereinigCommand},
     {"FMREORGATTDEF", kModal, &facility::fmReorgAttDefCommand},
     {"FmaAktualisieren", kModal, &facility::fmaAktualisierenCommand},
@@ -175,7 +177,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"Wohnungsstation", kModal, &FlatStation::wohnungsstationCommand},
     {"RAP", kModal, &connect::rapCommand},
     {"EntGet", kModal, &drafting::entGetCommand},
-    {"KvrnCompose", kModal, &shared::commandNotAvailable},
+    {"KvrnCompose", kModal, &facility::kvrnComposeCommand},
     {"SchemeGenerator", kModal, &::schemeGeneratorCommand},
     {"SchemeConverter", kModal, &converter::schemeConverterCommand},
     {"RedrawRadiators", kModal, &Heizkoerper::redrawRadiatorsCommand},

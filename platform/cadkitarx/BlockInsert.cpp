@@ -76,8 +76,8 @@ public:
         return made;
     }
 
-private:
-    bool copyEntity(ObjectId sourceId, ObjectId targetBlock)
+    // Copies one entity into a block of the target; `made` receives the copy's id.
+    bool copyEntity(ObjectId sourceId, ObjectId targetBlock, ObjectId* made = nullptr)
     {
         ObjectPtr<db::Entity> src(sourceId);
         if (!src)
@@ -109,6 +109,8 @@ private:
         if (!added)
             return false;
         target.close();
+        if (made)
+            *made = *added;
         if (!copyMeshGeometry(sourceId, *added))
             return false;
         if (attributes.empty())
@@ -129,6 +131,7 @@ private:
         return true;
     }
 
+private:
     // A copied mesh owns no vertices or faces yet: they are made in its new drawing.
     static bool copyMeshGeometry(ObjectId sourceId, ObjectId copyId)
     {
@@ -274,6 +277,21 @@ ObjectId BlockDefLoad(db::Database* database, const CString& file, const CString
     if (made.isNull())
         report("Block '" + blockName + "' konnte nicht angelegt werden.");
     return made;
+}
+
+std::vector<ObjectId> CopyEntitiesInto(db::Database& target, ObjectId targetBlock,
+                                       const std::vector<ObjectId>& sources)
+{
+    BlockCopier copier(target);
+    std::vector<ObjectId> copies;
+    copies.reserve(sources.size());
+    for (ObjectId id : sources) {
+        ObjectId made;
+        if (!copier.copyEntity(id, targetBlock, &made))
+            made = ObjectId();
+        copies.push_back(made);
+    }
+    return copies;
 }
 
 int AttributeEinfuegen(ObjectId blockRef)

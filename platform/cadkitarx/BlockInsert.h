@@ -7,6 +7,7 @@
 #include "platform/mfc/CString.h"
 
 #include <memory>
+#include <vector>
 
 class RESBUFCLASS;
 
@@ -57,6 +58,14 @@ host::db::ObjectId BlockRefEinfuegen(const CString& block, const host::geom::Poi
                                      const host::geom::Vector3d& yAxis, const CString& layer,
                                      const host::geom::Scale3d& scale = {},
                                      const RESBUFCLASS* xdata = nullptr);
+
+// Copies entities of another drawing into a block of `target` (its model space or a block
+// definition), with their attributes; layers, linetypes, text styles and nested blocks come along
+// where the target lacks them (those of the same name are used as they are). The ids of the
+// copies in the order given, null for one that could not be copied.
+std::vector<host::db::ObjectId> CopyEntitiesInto(host::db::Database& target,
+                                                 host::db::ObjectId targetBlock,
+                                                 const std::vector<host::db::ObjectId>& sources);
 
 // Gives a block reference an attribute for each non-constant attribute definition of its block
 // that it lacks; the number added.

@@ -142,8 +142,7 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
     const std::set<std::string> notAvailable{"EIGWECHS",    "KNOTEN",        "KREUZUNG",
                                              "LEGENDE",     "RotateRaster",  "STROMPFAD",
                                              "TEXTLINIE",   "ERSETZEN",      "LEITUNGSHOEHE",
-                                             "FMINFO",      "INSERTUNETZ",   "INSERTTUBE",
-                                             "KvrnCompose"};
+                                             "INSERTUNETZ", "INSERTTUBE"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

@@ -9,6 +9,7 @@
 #include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drainage/CDachablaufDlg.h"
+#include "plantools/drainage/RainwaterPipes.h"
 #include "plantools/equipment/CDlgGaszaehler.h"
 #include "plantools/equipment/Hydraulics.h"
 
@@ -120,6 +121,8 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         {"LAYERVERWALTUNG", &drafting::layerVerwaltungCommand},
         {"DACHABLAUF", &drainage::dachablaufCommand},
         {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand},
+        {"INSERTTUBE", &drainage::insertTubeCommand},
+        {"INSERTUNETZ", &drainage::insertUNetzCommand},
         {"GASZAEHLER", &::gaszaehlerCommand},
         {"Hydraulics", &Hydraulics::hydraulicsCommand}};
     for (const auto& [name, handler] : handlers) {
@@ -127,16 +130,12 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",           "KNOTEN",
-                                             "KREUZUNG",           "LEGENDE",
-                                             "TEILAENDERN",        "RotateRaster",
-                                             "STROMPFAD",          "TEXTLINIE",
-                                             "ERSETZEN",           "LEITUNGSHOEHE",
-                                             "UEBERSETZUNG",       "FMINFO",
-                                             "MultiDwgEdit",       "INSERTUNETZ",
-                                             "INSERTTUBE",         "HygieneAssistent",
-                                             "SprinklerAssistent", "SprinklerRoomAssist",
-                                             "KvrnCompose"};
+    const std::set<std::string> notAvailable{
+        "EIGWECHS",     "KNOTEN",           "KREUZUNG",           "LEGENDE",
+        "TEILAENDERN",  "RotateRaster",     "STROMPFAD",          "TEXTLINIE",
+        "ERSETZEN",     "LEITUNGSHOEHE",    "UEBERSETZUNG",       "FMINFO",
+        "MultiDwgEdit", "HygieneAssistent", "SprinklerAssistent", "SprinklerRoomAssist",
+        "KvrnCompose"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

@@ -130,7 +130,7 @@ TEST_F(RainwaterTubeTest, CornersOfOtherAnglesGetBlocksOfTheirOwnAndOnlyTheCorne
 {
     // The first corner: a right angle with its bend at the corner and the marker round it; the
     // drain pipe stops 100 short of the corner, the collecting pipe starts 100 after it.
-    const db::ObjectId first = line(P(0, 1100, 0), P(0, 100, 0));
+    const db::ObjectId first = line(P(0, 1000, 0), P(0, 100, 0));
     const db::ObjectId firstCollecting = line(P(100, 0, 0), P(3000, 0, 0));
     const auto [bend, marker] = fittingAt(P(0, 0, 0), 100);
     // Another pipe passes through the drain pipe's near end, and a third one ends at the

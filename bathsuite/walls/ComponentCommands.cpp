@@ -30,7 +30,6 @@
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
-#include "platform/host/db/Group.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDialog.h"
@@ -521,27 +520,10 @@ void insertComponentCommand()
         }
     }
 
-    const ObjectId group = entities.size() > 1 ? CreateGroup(entities, "*") : ObjectId();
-    if (reportBody.isNull())
-        return;
-    if (const std::optional<double> weight = buildWallFrame(reportBody)) {
-        printWallWeight(reportName, *weight, prefabricated);
-        return;
-    }
-    if (!frameModulesUnsettled())
-        return;
-    // The new modules find no place beside those in the wall: the component goes again with all
-    // it brought, and the wall gets back its frame as it was.
-    for (ObjectId id : entities)
-        ElementLoeschen(id);
-    if (host::db::ObjectPtr<host::db::Group> made(group, host::db::OpenMode::ForWrite); made)
-        (void)made->erase();
-    AfxMessageBox(app::translate("Die Module des Bauteils finden in der Installationswand keinen "
-                                 "Platz neben den Modulen, die dort schon sind.\nDas Bauteil "
-                                 "wurde nicht eingefügt.")
-                      .GetString(),
-                  MB_ICONEXCLAMATION);
-    reportWallWeight(reportName, reportBody, prefabricated);
+    if (entities.size() > 1)
+        CreateGroup(entities, "*");
+    if (!reportBody.isNull())
+        reportWallWeight(reportName, reportBody, prefabricated);
 }
 
 void removeComponentCommand()

@@ -10,7 +10,10 @@ The module's bitmaps are files named after their resource id. The drainage gener
 the roof assistant shows 1149 too and
   1147  a dashed outline with a pointer on its corner, for picking an area from the drawing,
   1146  the box gutter's cross-section (160 x 100) with its bottom width b, side-wall angle a,
-        height h and the slope J along it.
+        height h and the slope J along it;
+the U-net dialog shows
+  1150  a U-net (160 x 120): the riser H1 and at its top the legs L1 and L2 with their outlets,
+        the corners cut by chamfers F.
 The shapes are drawn here from lines and discs so that the files can be made again at any time.
 """
 import math
@@ -112,6 +115,11 @@ LETTERS = {
           (0, 5.2, 1, 6), (1, 6, 4, 6)],
     'h': [(0, 0, 0, 6), (0, 3, 3, 3), (3, 3, 4, 4), (4, 4, 4, 6)],
     'J': [(1, 0, 4, 0), (3, 0, 3, 5), (3, 5, 2, 6), (2, 6, 1, 6), (1, 6, 0, 5)],
+    'H': [(0, 0, 0, 6), (4, 0, 4, 6), (0, 3, 4, 3)],
+    'L': [(0, 0, 0, 6), (0, 6, 4, 6)],
+    'F': [(0, 0, 0, 6), (0, 0, 4, 0), (0, 3, 3, 3)],
+    '1': [(1, 1, 2.5, 0), (2.5, 0, 2.5, 6)],
+    '2': [(0, 1, 1, 0), (1, 0, 3, 0), (3, 0, 4, 1), (4, 1, 4, 2), (4, 2, 0, 6), (0, 6, 4, 6)],
 }
 
 
@@ -154,6 +162,43 @@ def gutter_section():
     return img
 
 
+def text(img, word, x, y, scale, colour):
+    for i, ch in enumerate(word):
+        letter(img, ch, x + i * 6 * scale, y, scale, colour)
+
+
+def u_net():
+    """The riser standing in the middle, the two legs at its top, outlets leaving them."""
+    width, height = 160, 120
+    img = blank(width, height, CELL)
+    pipe = (40, 110, 190, 255)
+    cx, top, bottom, left, right, cut = 80, 40, 110, 22, 138, 7
+    # The riser with its chamfered foot coming in from the left, the top corner cut to leg 1.
+    line(img, cx - 2 * cut, bottom, cx, bottom - cut, 3, pipe)
+    line(img, cx, bottom - cut, cx, top + cut, 3, pipe)
+    line(img, cx, top + cut, cx + cut, top, 3, pipe)
+    line(img, cx + cut, top, right - cut, top, 3, pipe)
+    # Leg 2 branches off below the top.
+    line(img, cx, top + 2 * cut, cx - 2 * cut, top, 3, pipe)
+    line(img, cx - 2 * cut, top, left + cut, top, 3, pipe)
+    # The outlets at the legs' ends, drawn slanting away.
+    for x0, sign in ((right - cut, 1), (left + cut, -1)):
+        line(img, x0, top, x0 + sign * cut, top + cut, 3, pipe)
+        line(img, x0 + sign * cut, top + cut, x0 + sign * (cut + 12), top + cut + 12, 3, pipe)
+    # The measures: H1 beside the riser, L1 and L2 over the legs, F at the foot's chamfer.
+    line(img, cx + 14, top, cx + 14, bottom, 1.4, FRAME)
+    for y in (top, bottom):
+        line(img, cx + 10, y, cx + 18, y, 1.4, FRAME)
+    text(img, 'H1', cx + 20, 72, 1.6, FRAME)
+    line(img, left + cut, top - 14, right - cut, top - 14, 1.4, FRAME)
+    for x in (left + cut, cx, right - cut):
+        line(img, x, top - 18, x, top - 10, 1.4, FRAME)
+    text(img, 'L1', 100, top - 30, 1.6, FRAME)
+    text(img, 'L2', 42, top - 30, 1.6, FRAME)
+    letter(img, 'F', cx - 2 * cut - 12, bottom - 18, 1.6, ARROW)
+    return img
+
+
 def png(img):
     raw = b"".join(b"\x00" + b"".join(bytes(px) for px in row) for row in img)
 
@@ -172,7 +217,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, img in (("2002", undo_arrow(False)), ("2003", undo_arrow(True)), ("1149", table()),
-                      ("1147", pick_area()), ("1146", gutter_section())):
+                      ("1147", pick_area()), ("1146", gutter_section()), ("1150", u_net())):
         with open(os.path.join(folder, name + ".png"), "wb") as out:
             out.write(png(img))
 

@@ -65,11 +65,6 @@ void mark(const Point3d& point)
     walls::flashPointMarker(point, 1, 2, 5);
 }
 
-void move(const CIwBlocker& module, const Vector3d& offset, bool withGroup)
-{
-    walls::transformComponentGroup(module.m_moduleId, offset, withGroup);
-}
-
 } // namespace
 
 bool CEwKonstruktion::checkModules()
@@ -152,7 +147,7 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                                      "Installationswand.";
             mark(origin);
             if (askYes(withQuestion(formatted(text, -gap)))) {
-                move(m, direction * -gap, true);
+                moveModule(m.m_moduleId, direction * -gap, true);
                 return false;
             }
             remove(i);
@@ -164,7 +159,8 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                                             kTooCloseChoice),
                              kCornerTitle);
             if (answer == 0 || answer == 1) {
-                move(m, direction * (answer == 0 ? -gap : kCornerClearance - gap), true);
+                moveModule(m.m_moduleId, direction * (answer == 0 ? -gap : kCornerClearance - gap),
+                           true);
                 return false;
             }
             remove(i);
@@ -191,7 +187,7 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                                      "Installationswand.";
             mark(origin + direction * toMarked);
             if (askYes(withQuestion(formatted(text, -gap)))) {
-                move(m, direction * gap, true);
+                moveModule(m.m_moduleId, direction * gap, true);
                 return false;
             }
             remove(i);
@@ -203,8 +199,9 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                                             kTooCloseChoice),
                              kCornerTitle);
             if (answer == 0 || answer == 1) {
-                move(m, answer == 0 ? direction * gap : direction * -(kCornerClearance - gap),
-                     true);
+                moveModule(m.m_moduleId,
+                           answer == 0 ? direction * gap : direction * -(kCornerClearance - gap),
+                           true);
                 return false;
             }
             remove(i);
@@ -244,7 +241,7 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                           std::abs(low)),
                 kCornerTitle);
             if (answer == 0 || answer == 1) {
-                move(m, up * std::abs(low), answer == 0);
+                moveModule(m.m_moduleId, up * std::abs(low), answer == 0);
                 return false;
             }
             remove(i);
@@ -261,7 +258,7 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                           std::abs(d)),
                 "");
             if (answer == 0 || answer == 1) {
-                move(m, up * -std::abs(d), answer == 0);
+                moveModule(m.m_moduleId, up * -std::abs(d), answer == 0);
                 return false;
             }
             remove(i);
@@ -315,7 +312,7 @@ bool CEwKonstruktion::checkSideModules(const Point3d& origin, const Vector3d& di
                              "horizontalen Schiene ist kleiner\nals ein Minimalmaß von %.0f "
                              "mm.\n\nSoll das Modul um %.0f mm nach unten verschoben werden?",
                              d, kCornerClearance, -e))) {
-            move(m, up * e, true);
+            moveModule(m.m_moduleId, up * e, true);
             return false;
         }
         remove(i);

@@ -9,6 +9,7 @@
 #include "bathsuite/construction/internal/LinkedEntities.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
+#include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
@@ -19,6 +20,8 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace bathsuite::construction {
@@ -133,24 +136,74 @@ std::unique_ptr<CIwKonstruktion> CIwKonstruktion::create(walls::CInstwand* wall,
 
 bool CIwKonstruktion::run(CIwKonstruktion& construction, bool interactive)
 {
+    construction.m_moduleMoves.clear();
     construction.init(interactive);
     if (interactive) {
+        // Corrections can undo each other (one pushes a module past the wall's end, the next
+        // pushes it back into its neighbour): an arrangement seen before ends the checks.
+        std::vector<decltype(construction.moduleArrangement())> seen{
+            construction.moduleArrangement()};
         int rounds = 0;
         while (!construction.checkModules()) {
-            if (++rounds > kMaxModuleCheckRounds) {
+            const bool tooMany = ++rounds > kMaxModuleCheckRounds;
+            if (!tooMany)
+                construction.init(interactive);
+            auto arrangement = construction.moduleArrangement();
+            if (tooMany || std::find(seen.begin(), seen.end(), arrangement) != seen.end()) {
+                construction.undoModuleMoves();
+                walls::noteFrameModulesUnsettled();
                 host::editor::acutPrintf(
-                    "\n%s\n", app::translate("Die Module der Installationswand lassen sich nicht "
-                                             "festlegen; die Wand kann nicht konstruiert werden.")
-                                  .GetString());
+                    "\n%s\n",
+                    app::translate("Die Module der Installationswand lassen sich nicht "
+                                   "festlegen; die Wand kann nicht konstruiert werden. Die "
+                                   "Module bleiben, wo sie waren.")
+                        .GetString());
                 return false;
             }
-            construction.init(interactive);
+            seen.push_back(std::move(arrangement));
         }
     }
     construction.calculate();
     if (interactive)
         construction.insert();
     return true;
+}
+
+void CIwKonstruktion::moveModule(ObjectId module, const host::geom::Vector3d& offset,
+                                 bool withGroup) const
+{
+    walls::transformComponentGroup(module, offset, withGroup);
+    m_moduleMoves.push_back({module, offset, withGroup});
+}
+
+std::vector<std::pair<ObjectId, std::array<long long, 3>>>
+CIwKonstruktion::moduleArrangement() const
+{
+    std::vector<std::pair<ObjectId, host::geom::Vector3d>> sums;
+    for (const ModuleMove& move : m_moduleMoves) {
+        auto it = std::find_if(sums.begin(), sums.end(),
+                               [&](const auto& sum) { return sum.first == move.module; });
+        if (it == sums.end())
+            sums.emplace_back(move.module, move.offset);
+        else
+            it->second = it->second + move.offset;
+    }
+    std::vector<std::pair<ObjectId, std::array<long long, 3>>> out;
+    for (const auto& [module, sum] : sums) {
+        const std::array<long long, 3> at{std::llround(sum.x * 100.0), std::llround(sum.y * 100.0),
+                                          std::llround(sum.z * 100.0)};
+        if (at != std::array<long long, 3>{0, 0, 0})
+            out.emplace_back(module, at);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void CIwKonstruktion::undoModuleMoves()
+{
+    for (auto it = m_moduleMoves.rbegin(); it != m_moduleMoves.rend(); ++it)
+        walls::transformComponentGroup(it->module, it->offset * -1.0, it->withGroup);
+    m_moduleMoves.clear();
 }
 
 void addProfile(std::unique_ptr<CIwKonsProfil> profile, ProfileList& list, const char* routine,

@@ -7,8 +7,11 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Vector3d.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace bathsuite::walls {
@@ -49,7 +52,10 @@ public:
     static std::unique_ptr<CIwKonstruktion> create(walls::CInstwand* wall, bool interactive);
     // The fixed sequence on a construction: init, (checkModules, init)* when interactive,
     // calculate, and insert when interactive. False (with a message, nothing calculated) when
-    // the module check has not settled after kMaxModuleCheckRounds repeats.
+    // the module check does not settle: its corrections bring the modules back to where an
+    // earlier round had them, or it has not settled after kMaxModuleCheckRounds repeats. Then
+    // every module it moved goes back to where it stood, and the walls hear of it
+    // (`walls::frameModulesUnsettled`).
     static bool run(CIwKonstruktion& construction, bool interactive);
 
     // Transforms the element to the drawing, inserts it with the wall's link data and brings it
@@ -69,9 +75,24 @@ protected:
     CIwKonstruktion() = default;
     // Erases the block references of frame elements that are linked to the wall.
     void eraseOldFrame();
+    // A module check's correction: moves the module (with `withGroup` the members of its groups
+    // too) and notes the move, so that corrections that never settle can be taken back.
+    void moveModule(host::db::ObjectId module, const host::geom::Vector3d& offset,
+                    bool withGroup) const;
 
 private:
+    struct ModuleMove {
+        host::db::ObjectId module;
+        host::geom::Vector3d offset;
+        bool withGroup = false;
+    };
+    // Where the check's moves have taken the modules so far: each moved module with the sum of
+    // its moves, rounded to a hundredth of a millimetre.
+    std::vector<std::pair<host::db::ObjectId, std::array<long long, 3>>> moduleArrangement() const;
+    void undoModuleMoves();
+
     std::unique_ptr<walls::CInstwand> m_ownedWall;
+    mutable std::vector<ModuleMove> m_moduleMoves;
 };
 
 // Appends the profile to the list, noting the step that made it in its origin (nothing for a

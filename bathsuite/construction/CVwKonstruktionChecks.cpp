@@ -107,13 +107,12 @@ void CVwKonstruktion::markModule(const CIwBlocker& record, int side) const
 
 void CVwKonstruktion::moveAlongWall(const CIwBlocker& record, double distance) const
 {
-    walls::transformComponentGroup(record.m_moduleId,
-                                   Vector3d(distance, 0, 0).transformedBy(m_toWorld), true);
+    moveModule(record.m_moduleId, Vector3d(distance, 0, 0).transformedBy(m_toWorld), true);
 }
 
 void CVwKonstruktion::moveUp(const CIwBlocker& record, double distance, bool withGroup) const
 {
-    walls::transformComponentGroup(record.m_moduleId, Vector3d(0, 0, distance), withGroup);
+    moveModule(record.m_moduleId, Vector3d(0, 0, distance), withGroup);
 }
 
 bool CVwKonstruktion::checkModules()

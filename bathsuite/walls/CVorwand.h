@@ -332,6 +332,11 @@ using WallFrameBuilder = std::function<std::optional<double>(host::db::ObjectId 
 void setWallFrameBuilder(WallFrameBuilder builder);
 // Builds the body's frame through the builder set; none without a builder or a frame.
 std::optional<double> buildWallFrame(host::db::ObjectId body);
+// Whether the last frame built through buildWallFrame was given up because the wall's modules
+// could not be settled (the modules were put back where they stood); the construction says so
+// through noteFrameModulesUnsettled.
+bool frameModulesUnsettled();
+void noteFrameModulesUnsettled();
 // The weight line of a rebuilt wall; a prefabricated wall heavier than the pre-assembly
 // maximum also gets the warning.
 void printWallWeight(const CString& displayName, double weight, int prefabricated);

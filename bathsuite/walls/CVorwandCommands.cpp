@@ -62,12 +62,31 @@ void setWallFrameBuilder(WallFrameBuilder builder)
     frameBuilder() = std::move(builder);
 }
 
+namespace {
+bool& modulesUnsettled()
+{
+    static bool unsettled = false;
+    return unsettled;
+}
+} // namespace
+
 std::optional<double> buildWallFrame(host::db::ObjectId body)
 {
+    modulesUnsettled() = false;
     const WallFrameBuilder& build = frameBuilder();
     if (!build)
         return std::nullopt;
     return build(body);
+}
+
+bool frameModulesUnsettled()
+{
+    return modulesUnsettled();
+}
+
+void noteFrameModulesUnsettled()
+{
+    modulesUnsettled() = true;
 }
 
 void CVorwand::moveAttachedParts(double change, bool frontHalf)

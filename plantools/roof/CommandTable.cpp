@@ -29,6 +29,7 @@
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
 #include "plantools/drainage/DeflectionEditing.h"
+#include "plantools/drainage/RainwaterPipes.h"
 #include "plantools/ducts2d/KanalCommand.h"
 #include "plantools/equipment/CDlgGaszaehler.h"
 #include "plantools/equipment/CDlgHeizkoerper.h"
@@ -161,8 +162,8 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"DACHASSISTENT", kModal, &drainage::dachAssistentCommand},
     {"DACHABLAUF", kModal, &drainage::dachablaufCommand},
     {"EDITUMLENKUNG", kModal, &drainage::editUmlenkungCommand},
-    {"INSERTUNETZ", kModal, &shared::commandNotAvailable},
-    {"INSERTTUBE", kModal, &shared::commandNotAvailable},
+    {"INSERTUNETZ", kModal, &drainage::insertUNetzCommand},
+    {"INSERTTUBE", kModal, &drainage::insertTubeCommand},
     {"ANBINDEN_DRUCKROHR", kModal, &connect::anbindenDruckrohrCommand},
     {"ANBINDEN_SCHLAUCH", kModal, &connect::anbindenSchlauchCommand},
     {"ANBINDEN_EINROHR", kModal, &connect::anbindenEinrohrCommand},

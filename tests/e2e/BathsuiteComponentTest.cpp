@@ -1,6 +1,8 @@
 // Products placed into a pre-wall in cadhost: a WC dragged onto the wall's face by its mounting
 // slot with its module, the frame rebuilt around the module, the WC labelled and removed, a window
-// drawn and framed; a cancelled placement leaves the product's block definition whole.
+// drawn and framed; a cancelled placement leaves the product's block definition whole; a second
+// WC whose module has no room beside the first ends the module checks once, the first left in
+// place, while one with room is placed.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/db/Attribute.h"
@@ -358,6 +360,84 @@ TEST_F(BathsuiteComponent, LabellingSaysWhatWasPickedInstead)
     EXPECT_TRUE(result.hasLine(
         "Das gewählte Produkt mit der Artikelnummer '9999999' wurde nicht gefunden."))
         << result.transcript;
+}
+
+// A new user's wall: free-standing, built with BP_InstallWall from (0,0) to (1000,0), 1500 high,
+// its front face along y -185; the Stavik WC placed on it at x 500, saved, then placed there once
+// more. The two 500 wide modules cannot both stand in the wall: moving the first one out of the
+// way pushes it past the wall's end, and bringing it back pushes it into the second again.
+TEST(BathsuiteComponentRoom, ASecondWcWithoutRoomEndsTheChecksOnceAndTheFirstStaysInPlace)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path first = folder / "first.dxf";
+    const fs::path output = folder / "second.dxf";
+    const std::string placeWc = "BP_InsertComponent\n500,-185\n500,-185\n500,-185\n";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(),
+        "BP_InstallWall\n#dialog CVorwandDlg | Hoehe1=1500 | Hoehe2=1500 | Zeichnen\n0,0\n1000,0\n"
+        "500,-500\n#dialog CVorwandDlg | Beenden\nBP_ShowCatalog\n#dialog tvxCatalogDlg | "
+        "Katalog=TALV_STAV | Artikel=4510100 | Waehlen\n" +
+            placeWc + "#save " + first.string() + "\n" + placeWc,
+        {"-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(first), "");
+    EXPECT_EQ(independentCheck(output), "");
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = result.transcript.find(text); at != std::string::npos;
+             at = result.transcript.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    // The check asks a few times, sees its corrections go round in a circle and gives up once.
+    EXPECT_LE(count("überschneidet sich mit dem 2. Modul"), 2u) << result.transcript;
+    EXPECT_EQ(count("Die Module bleiben, wo sie waren."), 1u);
+
+    // The first WC and its module stay where they were.
+    auto after = readDrawing(output);
+    ASSERT_TRUE(after);
+    for (const Reference& r : referencesOf(*after)) {
+        if (r.name == "STV_WANDWC" || r.name == "STV_WC112") {
+            EXPECT_NEAR(r.position.x, 500.0, 1e-6) << r.name;
+        }
+    }
+}
+
+// The bathroom example's first wall, 2400 long, built with BP_InstallWall: a WC at x 1800 and a
+// second one at x 600 both find their room and are framed.
+TEST(BathsuiteComponentRoom, ASecondWcWithRoomIsPlacedBesideTheFirst)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path output = folder / "bad.dxf";
+    const fs::path input = fs::path(TVX_SOURCE_DIR) / "examples/bathroom.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(),
+        "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | Laenge1=2400 | "
+        "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1200,0\n700\n#dialog CVorwandDlg | "
+        "Beenden\nBP_ShowCatalog\n#dialog tvxCatalogDlg | Katalog=TALV_STAV | Artikel=4510100 | "
+        "Waehlen\nBP_InsertComponent\n1800,-200\n1800,-200\n1800,-200\n"
+        "BP_InsertComponent\n600,-200\n600,-200\n600,-200\n",
+        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    EXPECT_FALSE(result.hasLine("überschneidet")) << result.transcript;
+    EXPECT_FALSE(result.hasLine("keinen Platz"));
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    std::vector<double> wcs;
+    std::vector<double> modules;
+    for (const Reference& r : referencesOf(*drawing)) {
+        if (r.name == "STV_WANDWC")
+            wcs.push_back(r.position.x);
+        if (r.name == "STV_WC112")
+            modules.push_back(r.position.x);
+    }
+    std::sort(wcs.begin(), wcs.end());
+    std::sort(modules.begin(), modules.end());
+    EXPECT_EQ(wcs, (std::vector<double>{600, 1800}));
+    EXPECT_EQ(modules, (std::vector<double>{600, 1800}));
 }
 
 } // namespace

@@ -58,16 +58,17 @@ void collectAt(const Point3d& point, std::vector<ObjectId>& erase)
 
 std::unique_ptr<host::db::AttributeDefinition> tubeEnd(const Point3d& at, const char* tag)
 {
-    auto definition = std::make_unique<host::db::AttributeDefinition>(at, "", tag, tag, kTagHeight);
+    auto definition = std::make_unique<host::db::AttributeDefinition>(at, "", tag, "", kTagHeight);
     definition->setInvisible(true);
     definition->setNormal(Vector3d::kZAxis);
     return definition;
 }
 
-// The tube's block: the curve and its two end tags in the XY plane.
-ObjectId defineTubeBlock(host::db::Database& database, const std::string& name,
-                         const std::vector<Point3d>& curve, const Point3d& start,
-                         const Point3d& end)
+} // namespace
+
+ObjectId defineConnectionTubeBlock(host::db::Database& database, const std::string& name,
+                                   const std::vector<Point3d>& curve, const Point3d& start,
+                                   const Point3d& end)
 {
     ObjectPtr<host::db::SymbolTable> blocks(database.blockTableId(), OpenMode::ForWrite);
     if (!blocks)
@@ -97,8 +98,6 @@ ObjectId defineTubeBlock(host::db::Database& database, const std::string& name,
     }
     return *added;
 }
-
-} // namespace
 
 std::string connectionTubeBlockName(double firstLeg, double secondLeg)
 {
@@ -158,8 +157,8 @@ ObjectId insertConnectionTube(const tPipeRun& run)
                            {(b - a).normal() * t, (tubeEndPoint - b).normal() * o}, curve);
         for (Point3d& point : curve)
             point.transformBy(toPlane);
-        if (defineTubeBlock(*database, name, curve, a.transformedBy(toPlane),
-                            tubeEndPoint.transformedBy(toPlane))
+        if (defineConnectionTubeBlock(*database, name, curve, a.transformedBy(toPlane),
+                                      tubeEndPoint.transformedBy(toPlane))
                 .isNull())
             return {};
     }

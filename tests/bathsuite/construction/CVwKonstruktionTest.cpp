@@ -12,12 +12,16 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <utility>
+#include <vector>
 
 using namespace bathsuite;
 using namespace bathsuite::construction;
@@ -90,6 +94,28 @@ public:
     int inits = 0;
     bool calculated = false;
     bool inserted = false;
+};
+
+// A construction whose module check moves the module by the next of its steps along X, one step
+// a round, and is content once the steps are used up.
+class MovingConstruction : public RestlessConstruction {
+public:
+    MovingConstruction(ObjectId module, std::vector<double> steps)
+        : m_module(module), m_steps(std::move(steps))
+    {
+    }
+    bool checkModules() override
+    {
+        if (m_next >= m_steps.size())
+            return true;
+        moveModule(m_module, Vector3d(m_steps[m_next++], 0, 0), false);
+        return false;
+    }
+
+private:
+    ObjectId m_module;
+    std::vector<double> m_steps;
+    std::size_t m_next = 0;
 };
 
 } // namespace
@@ -262,12 +288,14 @@ TEST_F(PreWallConstruction, StiffenerPositionsStayClearAndAlwaysEnd)
 
 TEST_F(PreWallConstruction, ASequenceThatNeverSettlesIsGivenUp)
 {
+    // A check that says no without changing anything finds the modules as they were at once.
     RestlessConstruction restless;
     EXPECT_FALSE(CIwKonstruktion::run(restless, true));
-    EXPECT_EQ(restless.inits, kMaxModuleCheckRounds + 1);
+    EXPECT_EQ(restless.inits, 2);
     EXPECT_FALSE(restless.calculated);
     EXPECT_FALSE(restless.inserted);
     EXPECT_TRUE(told("kann nicht konstruiert werden"));
+    EXPECT_TRUE(walls::frameModulesUnsettled());
 
     // Without interaction the modules are not checked at all.
     RestlessConstruction quiet;
@@ -275,6 +303,39 @@ TEST_F(PreWallConstruction, ASequenceThatNeverSettlesIsGivenUp)
     EXPECT_EQ(quiet.inits, 1);
     EXPECT_TRUE(quiet.calculated);
     EXPECT_FALSE(quiet.inserted);
+}
+
+TEST_F(PreWallConstruction, CorrectionsThatUndoEachOtherAreTakenBack)
+{
+    const ObjectId module =
+        ObjektEinfuegen(new host::db::Line(Point3d(500, 0, 0), Point3d(1000, 0, 0)));
+    const auto startOf = [&] {
+        host::db::ObjectPtr<host::db::Line> line(module);
+        return line->start();
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> steps;
+        bool settles;
+        int inits;
+        double endsAt;
+    };
+    // Out of the way past the wall's end and back into the neighbour, again and again; moves
+    // that never come back but never settle either; one move that settles, and stays.
+    const Case cases[] = {
+        {"going round", {-500, 390, -390, 390, -390}, false, 4, 500},
+        {"drifting", std::vector<double>(30, 10.0), false, kMaxModuleCheckRounds + 1, 500},
+        {"settling", {100}, true, 2, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovingConstruction moving(module, c.steps);
+        EXPECT_EQ(CIwKonstruktion::run(moving, true), c.settles);
+        EXPECT_EQ(moving.inits, c.inits);
+        EXPECT_EQ(moving.calculated, c.settles);
+        EXPECT_NEAR(startOf().x, c.endsAt, 1e-9);
+    }
+    EXPECT_TRUE(told("Die Module bleiben, wo sie waren."));
 }
 
 TEST_F(PreWallConstruction, TheFrameIsInsertedLinkedToTheWallAndReplacedOnTheNextRun)

@@ -12,6 +12,7 @@
 #include "plantools/drafting/commands/PartChange.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drainage/CDachablaufDlg.h"
+#include "plantools/drainage/RainwaterPipes.h"
 #include "plantools/equipment/CDlgGaszaehler.h"
 #include "plantools/equipment/Hydraulics.h"
 #include "plantools/equipment/HygieneAssistent.h"
@@ -126,6 +127,8 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         {"LAYERVERWALTUNG", &drafting::layerVerwaltungCommand},
         {"DACHABLAUF", &drainage::dachablaufCommand},
         {"FREISPIEGELABLAUF", &drainage::freispiegelablaufCommand},
+        {"INSERTTUBE", &drainage::insertTubeCommand},
+        {"INSERTUNETZ", &drainage::insertUNetzCommand},
         {"GASZAEHLER", &::gaszaehlerCommand},
         {"Hydraulics", &Hydraulics::hydraulicsCommand},
         {"UEBERSETZUNG", &drafting::translateDrawings},
@@ -139,10 +142,9 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",    "KNOTEN",        "KREUZUNG",
-                                             "LEGENDE",     "RotateRaster",  "STROMPFAD",
-                                             "TEXTLINIE",   "ERSETZEN",      "LEITUNGSHOEHE",
-                                             "INSERTUNETZ", "INSERTTUBE"};
+    const std::set<std::string> notAvailable{"EIGWECHS",  "KNOTEN",       "KREUZUNG",
+                                             "LEGENDE",   "RotateRaster", "STROMPFAD",
+                                             "TEXTLINIE", "ERSETZEN",     "LEITUNGSHOEHE"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

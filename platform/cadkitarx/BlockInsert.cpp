@@ -76,8 +76,16 @@ public:
         return made;
     }
 
+    // Copies one entity into a block of the target (a space or a definition); the copy's id,
+    // null when it could not be copied or there was nothing to copy.
+    ObjectId copyEntityInto(ObjectId sourceId, ObjectId targetBlock)
+    {
+        ObjectId made;
+        return copyEntity(sourceId, targetBlock, &made) ? made : ObjectId();
+    }
+
 private:
-    bool copyEntity(ObjectId sourceId, ObjectId targetBlock)
+    bool copyEntity(ObjectId sourceId, ObjectId targetBlock, ObjectId* made = nullptr)
     {
         ObjectPtr<db::Entity> src(sourceId);
         if (!src)
@@ -109,6 +117,8 @@ private:
         if (!added)
             return false;
         target.close();
+        if (made)
+            *made = *added;
         if (!copyMeshGeometry(sourceId, *added))
             return false;
         if (attributes.empty())
@@ -428,4 +438,33 @@ ObjectId BlockRefEinfuegen(const CString& block, const host::geom::Point3d& orig
         return {};
     AttributeEinfuegen(*added);
     return *added;
+}
+
+std::unique_ptr<db::Database> BlockToDatabase(ObjectId blockDef)
+{
+    ObjectPtr<db::BlockTableRecord> block(blockDef);
+    if (!block || block->isLayout())
+        return nullptr;
+    const std::vector<ObjectId> entities = block->entityIds();
+    const host::geom::Point3d origin = block->origin();
+    block.close();
+    auto written = std::make_unique<db::Database>();
+    written->setInsbase(origin);
+    BlockCopier copier(*written);
+    for (ObjectId id : entities)
+        if (ObjectPtr<db::Entity>(id) &&
+            copier.copyEntityInto(id, written->modelSpaceId()).isNull())
+            return nullptr;
+    return written;
+}
+
+std::vector<ObjectId> CloneEntitiesInto(const std::vector<ObjectId>& ids, db::Database& target,
+                                        ObjectId targetSpace)
+{
+    BlockCopier copier(target);
+    std::vector<ObjectId> copies;
+    copies.reserve(ids.size());
+    for (ObjectId id : ids)
+        copies.push_back(copier.copyEntityInto(id, targetSpace));
+    return copies;
 }

@@ -7,6 +7,7 @@
 #include "platform/mfc/CString.h"
 
 #include <memory>
+#include <vector>
 
 class RESBUFCLASS;
 
@@ -61,3 +62,16 @@ host::db::ObjectId BlockRefEinfuegen(const CString& block, const host::geom::Poi
 // Gives a block reference an attribute for each non-constant attribute definition of its block
 // that it lacks; the number added.
 int AttributeEinfuegen(host::db::ObjectId blockRef);
+
+// A new drawing whose model space holds copies of the block definition's entities (with the
+// layers, linetypes, text styles and nested blocks they need) and whose insertion base is the
+// block's base point: what writing a block out as a drawing file of its own takes. Null when the
+// definition cannot be opened, is a layout, or an entity cannot be copied.
+std::unique_ptr<host::db::Database> BlockToDatabase(host::db::ObjectId blockDef);
+
+// Copies the entities into a block (a space or a definition) of another drawing, bringing the
+// layers, linetypes, text styles and blocks they need (those of the same name there are used as
+// they are). The copies' ids in the order of `ids`; null where one could not be copied.
+std::vector<host::db::ObjectId> CloneEntitiesInto(const std::vector<host::db::ObjectId>& ids,
+                                                  host::db::Database& target,
+                                                  host::db::ObjectId targetSpace);

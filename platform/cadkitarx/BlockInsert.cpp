@@ -457,14 +457,3 @@ std::unique_ptr<db::Database> BlockToDatabase(ObjectId blockDef)
             return nullptr;
     return written;
 }
-
-std::vector<ObjectId> CloneEntitiesInto(const std::vector<ObjectId>& ids, db::Database& target,
-                                        ObjectId targetSpace)
-{
-    BlockCopier copier(target);
-    std::vector<ObjectId> copies;
-    copies.reserve(ids.size());
-    for (ObjectId id : ids)
-        copies.push_back(copier.copyEntityInto(id, targetSpace));
-    return copies;
-}

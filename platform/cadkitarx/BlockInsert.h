@@ -7,7 +7,6 @@
 #include "platform/mfc/CString.h"
 
 #include <memory>
-#include <vector>
 
 class RESBUFCLASS;
 
@@ -68,10 +67,3 @@ int AttributeEinfuegen(host::db::ObjectId blockRef);
 // block's base point: what writing a block out as a drawing file of its own takes. Null when the
 // definition cannot be opened, is a layout, or an entity cannot be copied.
 std::unique_ptr<host::db::Database> BlockToDatabase(host::db::ObjectId blockDef);
-
-// Copies the entities into a block (a space or a definition) of another drawing, bringing the
-// layers, linetypes, text styles and blocks they need (those of the same name there are used as
-// they are). The copies' ids in the order of `ids`; null where one could not be copied.
-std::vector<host::db::ObjectId> CloneEntitiesInto(const std::vector<host::db::ObjectId>& ids,
-                                                  host::db::Database& target,
-                                                  host::db::ObjectId targetSpace);

@@ -1,6 +1,6 @@
-// The scheme converter's graph and layout on heating nets of 100, 1,000 and 5,000 pipes: a main
-// line through a tee every other pipe, each tee feeding a radiator, all in one storey row. The
-// time per pipe should stay flat as the net grows.
+// The scheme converter's graph and layout on heating nets of 100 to 20,000 pipes: a main line
+// through a tee every other pipe, each tee feeding a radiator, all in one storey row. The time
+// per pipe should stay flat as the net grows.
 #include "plantools/app/CalcModules.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/converter/CScConfig.h"
@@ -24,8 +24,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -43,7 +43,9 @@ public:
         const auto found = kinds.find(key);
         return found != kinds.end() && found->second == kind ? 1 : 0;
     }
-    std::map<std::uint64_t, int> kinds;
+    // A module answers from its own records; a hash keeps its share of the time flat, so that
+    // the figures are the converter's.
+    std::unordered_map<std::uint64_t, int> kinds;
 };
 
 struct ConverterBenchHost : BenchHost {
@@ -199,6 +201,7 @@ BENCHMARK(BM_ConvertNet)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)
+    ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

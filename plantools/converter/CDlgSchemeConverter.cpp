@@ -113,11 +113,10 @@ void CDlgSchemeConverter::onCalculate()
 
 void CDlgSchemeConverter::onTest()
 {
-    // The colouring of the recognised pipe runs is not part of this version.
-    host::editor::acutPrintf(
-        "\n%s\n", translate("Das Einfärben der erkannten Rohrstränge ist in dieser Version nicht "
-                            "verfügbar.")
-                      .GetString());
+    {
+        CWaitCursor wait;
+        m_config->getEngine()->colourPipeRuns();
+    }
     EndDialog(2);
 }
 

@@ -75,6 +75,16 @@ public:
     bool isEndComponent(const SC::tvxNetBauteil& component) const;
     bool isBend(const SC::tvxNetBauteil& component) const;
 
+    // ---- the colouring of the recognised pipe runs in the 3D drawing
+    // Reads the net and gives every pipe section of each flow path a colour of its own and each
+    // pipe entity within a section a line weight of a rising and falling series, in one undo
+    // step; false (nothing changed) when the set-up or the net fails.
+    bool colourPipeRuns();
+    void colourSection(const SC::tvxNetTeilstrecke& section, int colour);
+    // The colour indices the sections take in turn: 1 to 49 without 7, for the sanitary net
+    // type also without 1 and 3.
+    static std::vector<int> sectionColours(int netType);
+
     // ---- the layout
     // Each plant's runs from its root, then every node placed: rows by storey, next to one
     // another at the node gap, lanes at the run's left edge, runs side by side.

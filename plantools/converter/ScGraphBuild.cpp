@@ -31,25 +31,46 @@ CString scBlockName(const tvxNetBauteil& component)
     return ref ? CString(ref->blockName().c_str()) : CString();
 }
 
+// The questions on a component's kind whose answers the component keeps.
+enum : unsigned { kAskedBranch = 1u, kAskedEnd = 2u, kAskedBend = 4u };
+
+template <typename Ask> bool scKnownKind(const tvxNetBauteil& component, unsigned question, Ask ask)
+{
+    if ((component.askedKinds & question) == 0) {
+        component.askedKinds |= question;
+        if (ask())
+            component.kinds |= question;
+        else
+            component.kinds &= ~question;
+    }
+    return (component.kinds & question) != 0;
+}
+
 } // namespace
 
 bool CScConverter::isBranchComponent(const tvxNetBauteil& component) const
 {
-    return m_calcModule && m_calcModule->isComponentOfKind(component.key, 3) != 0;
+    return scKnownKind(component, kAskedBranch, [&] {
+        return m_calcModule && m_calcModule->isComponentOfKind(component.key, 3) != 0;
+    });
 }
 
 bool CScConverter::isEndComponent(const tvxNetBauteil& component) const
 {
-    if (m_calcModule && m_calcModule->isComponentOfKind(component.key, 1) != 0)
-        return true;
-    CConnEngine* engine = CConnEngine::getInstance();
-    return (engine->getObjectMediumMask(component.id) & ConnTypes::kGenericPoint) == 0;
+    return scKnownKind(component, kAskedEnd, [&] {
+        if (m_calcModule && m_calcModule->isComponentOfKind(component.key, 1) != 0)
+            return true;
+        CConnEngine* engine = CConnEngine::getInstance();
+        return (engine->getObjectMediumMask(component.id) & ConnTypes::kGenericPoint) == 0;
+    });
 }
 
 bool CScConverter::isBend(const tvxNetBauteil& component) const
 {
-    return m_calcModule && m_calcModule->isComponentOfKind(component.key, 2) != 0 &&
-           scBlockName(component).Left(5) == "FIT_R";
+    return scKnownKind(component, kAskedBend, [&] {
+        return m_calcModule && m_calcModule->isComponentOfKind(component.key, 2) != 0 &&
+               scBlockName(component).Left(5) == "FIT_R";
+    });
 }
 
 void CScConverter::buildSectionEntities(tvxNetTeilstrecke& section)
@@ -107,6 +128,9 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
     }
     // Every branch component is walked once: a net with a ring comes back to one it has walked.
     std::unordered_set<const tvxNetBauteil*> walked;
+    walked.reserve(graph.sectionOfComponent.size());
+    graph.nodeOfComponent.reserve(graph.sectionOfComponent.size());
+    std::vector<tTask> below;
     if (parent->component)
         walked.insert(parent->component);
     std::vector<tTask> tasks{{component, parent, start}};
@@ -132,7 +156,7 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
                 if (!walked.insert(last).second)
                     break;
                 const std::size_t way = task.parent->connections.size() - 1;
-                std::vector<tTask> below;
+                below.clear();
                 for (const auto& connection : last->connections) {
                     tvxNetBauteil* next = connection->connected;
                     const auto of =
@@ -196,6 +220,9 @@ void CScConverter::buildGraphs()
     for (std::size_t i = 0; i < storeys; ++i)
         m_storeyTable.insertLevel(i, static_cast<int>(i), m_drawingUnit);
 
+    // The answers of the last building may be out of date (the module recalculated).
+    for (const auto& component : m_net.components)
+        component->askedKinds = 0;
     CConnEngine* engine = CConnEngine::getInstance();
     for (auto& plant : m_net.plants) {
         plant->graph.clearNodes();

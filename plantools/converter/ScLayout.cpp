@@ -26,6 +26,10 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
     };
     std::vector<tVisit> stack{{node, runIndex}};
     std::unordered_set<const tGraphNode*> seen;
+    seen.reserve(plant.graph.nodesInOrder.size());
+    // Kept over the nodes: one allocation per walk, not two per node.
+    std::vector<std::size_t> order;
+    std::vector<tVisit> children;
     while (!stack.empty()) {
         tVisit visit = stack.back();
         stack.pop_back();
@@ -45,7 +49,7 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
             level.nodes.push_back(n);
         }
         const bool branch = isBranchComponent(*n->component);
-        std::vector<std::size_t> order(n->connections.size());
+        order.resize(n->connections.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         if (branch && n->connections.size() == 2 && n->connections[1].start) {
@@ -54,7 +58,7 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
                 std::swap(order[0], order[1]);
         }
         int run = visit.run;
-        std::vector<tVisit> children;
+        children.clear();
         for (std::size_t i : order) {
             tGraphNode* child = n->connections[i].node;
             if (!child)

@@ -33,6 +33,11 @@ struct tvxNetBauteil {
     host::db::ObjectId id;
     std::uint64_t key = 0;
     std::vector<std::unique_ptr<tvxNetAnschluss>> connections;
+    // The converter's answers on the component's kind (a bit per question), each found once per
+    // graph building: the walks ask for every component many times, and each question would
+    // go to the calculation module.
+    mutable unsigned askedKinds = 0;
+    mutable unsigned kinds = 0;
 };
 
 // One pipe section: its components in flow order (not owned).

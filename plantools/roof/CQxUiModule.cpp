@@ -9,14 +9,19 @@
 #include "plantools/equipment/RadiatorLabelRecord.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
+#include "plantools/SchemeGenerator/CSgXmlExport.h"
 #include "plantools/SchemeGenerator/SgStrang.h"
 #include "plantools/SchemeGenerator/SgSymbol.h"
 #include "plantools/SchemeGenerator/drawing/SgDrawing.h"
 #include "plantools/app/BinaryChunks.h"
+#include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CLogger.h"
 #include "platform/basekit/CNode.h"
+#include "platform/basekit/FilePaths.h"
+#include "platform/basekit/TreeItems.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/DbObject.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
@@ -25,6 +30,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <fstream>
 #include <map>
 
 using host::db::ObjectId;
@@ -113,12 +119,43 @@ void CQxUiModule::mergeAdjacentSymbols(CSgFiler* document)
         SG::mergeAdjacentSymbols(document->getStorey(s));
 }
 
-int CQxUiModule::writeSymbolCatalog(CSgFiler*, const CString& path)
+int CQxUiModule::writeSymbolCatalog(CSgFiler* document, const CString& path)
 {
-    // The scheme tools' XML exporter is not part of this build: nothing is written.
-    CLogger::Write("Scheme", "the symbol catalogue %s was not written: no exporter",
-                   path.GetString());
-    return 0;
+    if (!document)
+        return 0;
+    CSgXmlExport exporter(host::db::workingDatabase());
+    CString standard;
+    CString user;
+    if (plantools::app::CApp* app = plantools::app::application()) {
+        standard = app->getStandardDataFolder();
+        user = app->getUserDataFolder();
+    }
+    if (!m_standardDataFolder.IsEmpty())
+        standard = m_standardDataFolder;
+    const basekit::CDirPath standardFolder(standard);
+    exporter.setStandardDataFolder(standard);
+    exporter.addFolder(basekit::CDirPath(standardFolder ^ "Symbol Toolbars" ^
+                                         getNetSymbolFolder(*document) ^ "Symbols")
+                           .Get());
+    exporter.addFolder(basekit::CDirPath(standardFolder ^ "Fittings").Get());
+    exporter.addFolder(basekit::CDirPath(basekit::CDirPath(user) ^ "Labels").Get());
+    if (CQxRnModuleExports* module = getCalcModule(document->getTrade()))
+        exporter.addFolder(module->getBlockFolder());
+    const std::unique_ptr<basekit::CNode> tree =
+        exporter.createDatabaseNode(document->getTradeKey());
+    CString xml;
+    if (!tree || !TreeItems::WriteToXml(tree.get(), xml)) {
+        CLogger::Write("Scheme", "the symbol catalogue %s could not be made", path.GetString());
+        return 0;
+    }
+    std::ofstream file(path.str(), std::ios::binary | std::ios::trunc);
+    file << xml.str();
+    file.close();
+    if (!file) {
+        CLogger::Write("Scheme", "the symbol catalogue %s could not be written", path.GetString());
+        return 0;
+    }
+    return 1;
 }
 
 SG::tSymbol* CQxUiModule::symbolOfEntity(CSgFiler* document, ObjectId entity)

@@ -52,8 +52,13 @@ public:
     // On every side of every strand: a connection-type symbol whose next slot holds the side's
     // first water or heat meter changes places with it.
     virtual void mergeAdjacentSymbols(CSgFiler* document);
-    // Non-zero when the symbol catalogue was written to the file.
+    // The working drawing's model space for the scheme tools, as XML in UTF-8 (block files
+    // searched in the document's symbol folder, the fittings, the labels and the calculation
+    // module's block folder; blocks none holds written beside it). Non-zero when the file was
+    // written.
     virtual int writeSymbolCatalog(CSgFiler* document, const CString& path);
+    // Where the shipped symbols and fittings lie; the module's standard data folder when empty.
+    void setStandardDataFolder(const CString& folder) { m_standardDataFolder = folder; }
     virtual SG::tSymbol* symbolOfEntity(CSgFiler* document, host::db::ObjectId entity);
     // Null for a number that is not positive, without building the symbol list.
     virtual SG::tSymbol* symbolByNumber(CSgFiler* document, int number);
@@ -96,6 +101,7 @@ private:
     plantools::app::CalcModules m_ownCalcModules;
     plantools::app::CalcModules* m_calcModules = &m_ownCalcModules;
     std::unique_ptr<CArrayEx<SG::tSymbol*>> m_storeySymbols;
+    CString m_standardDataFolder;
 };
 
 // The module's facade.

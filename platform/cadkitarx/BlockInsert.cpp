@@ -76,6 +76,14 @@ public:
         return made;
     }
 
+    // Copies one entity into a block of the target (a space or a definition); the copy's id,
+    // null when it could not be copied or there was nothing to copy.
+    ObjectId copyEntityInto(ObjectId sourceId, ObjectId targetBlock)
+    {
+        ObjectId made;
+        return copyEntity(sourceId, targetBlock, &made) ? made : ObjectId();
+    }
+
     // Copies one entity into a block of the target; `made` receives the copy's id.
     bool copyEntity(ObjectId sourceId, ObjectId targetBlock, ObjectId* made = nullptr)
     {
@@ -446,4 +454,22 @@ ObjectId BlockRefEinfuegen(const CString& block, const host::geom::Point3d& orig
         return {};
     AttributeEinfuegen(*added);
     return *added;
+}
+
+std::unique_ptr<db::Database> BlockToDatabase(ObjectId blockDef)
+{
+    ObjectPtr<db::BlockTableRecord> block(blockDef);
+    if (!block || block->isLayout())
+        return nullptr;
+    const std::vector<ObjectId> entities = block->entityIds();
+    const host::geom::Point3d origin = block->origin();
+    block.close();
+    auto written = std::make_unique<db::Database>();
+    written->setInsbase(origin);
+    BlockCopier copier(*written);
+    for (ObjectId id : entities)
+        if (ObjectPtr<db::Entity>(id) &&
+            copier.copyEntityInto(id, written->modelSpaceId()).isNull())
+            return nullptr;
+    return written;
 }

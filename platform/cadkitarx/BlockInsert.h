@@ -70,3 +70,9 @@ std::vector<host::db::ObjectId> CopyEntitiesInto(host::db::Database& target,
 // Gives a block reference an attribute for each non-constant attribute definition of its block
 // that it lacks; the number added.
 int AttributeEinfuegen(host::db::ObjectId blockRef);
+
+// A new drawing whose model space holds copies of the block definition's entities (with the
+// layers, linetypes, text styles and nested blocks they need) and whose insertion base is the
+// block's base point: what writing a block out as a drawing file of its own takes. Null when the
+// definition cannot be opened, is a layout, or an entity cannot be copied.
+std::unique_ptr<host::db::Database> BlockToDatabase(host::db::ObjectId blockDef);

@@ -38,4 +38,6 @@ public:
     // Non-zero when the component of the net tree with that key ("Ptr") is of the kind: 1 end
     // component, 2 bend, 3 branch component.
     virtual int isComponentOfKind(std::uint64_t /*key*/, int /*kind*/) { return 0; }
+    // The folder of the module's own blocks; empty when it has none.
+    virtual CString getBlockFolder() { return CString(); }
 };

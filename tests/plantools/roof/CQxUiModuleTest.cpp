@@ -7,7 +7,9 @@
 #include "plantools/app/BinaryChunks.h"
 #include "platform/basekit/CNode.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
 #include "platform/namedvalues/NamedValueStore.h"
@@ -15,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using host::db::ObjectId;
@@ -233,7 +239,52 @@ TEST_F(FacadeTest, SymbolNumbersAndMissingScheme)
     EXPECT_EQ(facade.symbolByNumber(&document, -3), nullptr);
     // Without the trade's calculation module the scheme generator does not open.
     EXPECT_EQ(facade.openSchemeGenerator(&document, nullptr), nullptr);
-    EXPECT_EQ(facade.writeSymbolCatalog(&document, "/tmp/none.xml"), 0);
+}
+
+TEST_F(FacadeTest, TheSymbolCatalogueIsTheDrawingAsXmlWithTheModulesBlocks)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "tvx-facade-catalogue";
+    fs::remove_all(root);
+    fs::create_directories(root / "Module");
+    {
+        host::db::Database block;
+        (void)block.appendToModelSpace(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(5, 0, 0)));
+        ASSERT_TRUE(host::dxf::writeDxfFile(block, root / "Module" / "MODUL.dxf").ok());
+    }
+    struct BlockFolderModule : FakeCalcModule {
+        CString getBlockFolder() override { return folder; }
+        CString folder;
+    } module;
+    module.folder = CString((root / "Module").string());
+    PublishedModule published("QXRNHEIZUNG2_PTR", &module);
+    const ObjectId definition = defineBlock("MODUL", {});
+    add(std::make_unique<host::db::BlockReference>(Point3d(10, 0, 0), definition));
+    add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+
+    CSgFiler document;
+    document.setTrade(CSgFiler::kHeating);
+    facade.setStandardDataFolder(CString((root / "Data").string()));
+    const fs::path file = root / "catalogue.xml";
+    ASSERT_EQ(facade.writeSymbolCatalog(&document, CString(file.string())), 1);
+    // A standard parser reads it: the trade, the line and the insert whose file is the
+    // module's.
+    const std::string command =
+        "python3 -c \"import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
+        "print(r.find('leaf').text, [n.get('name') for n in r.iter('node')][3:], "
+        "[n.get('BlockFile') for n in r.iter('node') if n.get('name') == 'INSERT'])\" " +
+        file.string() + " > " + (root / "parsed.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream parsed(root / "parsed.txt");
+    std::string line;
+    std::getline(parsed, line);
+    EXPECT_EQ(line, "H ['LINE', 'INSERT'] ['" + (root / "Module" / "MODUL.dxf").string() + "']");
+
+    // No document, or a file that cannot be written: nothing is written, and it says so.
+    EXPECT_EQ(facade.writeSymbolCatalog(nullptr, CString(file.string())), 0);
+    EXPECT_EQ(facade.writeSymbolCatalog(&document, CString(root.string())), 0);
+    fs::remove_all(root);
 }
 
 TEST_F(FacadeTest, ARadiatorIsReadIntoTheSymbolFromItsHeatingSurfaceNode)

@@ -41,7 +41,7 @@ std::string stageDir()
     return fs::path(TVX_CADHOST).parent_path().string();
 }
 
-struct Placed {
+struct PlacedBlock {
     std::string block;
     std::string layer;
     Point3d at;
@@ -49,9 +49,9 @@ struct Placed {
     std::vector<Point3d> outline; // the contour's corners in world coordinates
 };
 
-std::vector<Placed> placedBlocks(const fs::path& drawing)
+std::vector<PlacedBlock> placedBlocks(const fs::path& drawing)
 {
-    std::vector<Placed> placed;
+    std::vector<PlacedBlock> placed;
     auto db = e2e::readDrawing(drawing);
     EXPECT_TRUE(db);
     if (!db)
@@ -61,7 +61,7 @@ std::vector<Placed> placedBlocks(const fs::path& drawing)
         host::db::ObjectPtr<host::db::BlockReference> ref(id);
         if (!ref)
             continue;
-        Placed p{ref->blockName(),
+        PlacedBlock p{ref->blockName(),
                  ref->layer(),
                  Point3d::kOrigin.transformedBy(ref->blockTransform()),
                  ref->xData("TARVEX_SPR"),
@@ -124,8 +124,8 @@ TEST(SprinklerAssistant, HeadsOnceAndInRowsAndTwoRoomContours)
     EXPECT_TRUE(result.hasLine("PDF/SP_Haengend.pdf")) << result.transcript;
 
     std::vector<Point3d> heads;
-    std::vector<Placed> contours;
-    for (const Placed& p : placedBlocks(out)) {
+    std::vector<PlacedBlock> contours;
+    for (const PlacedBlock& p : placedBlocks(out)) {
         if (p.block == "SP_HAENGEND_93_3D") {
             EXPECT_EQ(p.layer, "EG_1_H_GR_SYMBOLE_$OHNE$");
             heads.push_back(p.at);
@@ -145,7 +145,7 @@ TEST(SprinklerAssistant, HeadsOnceAndInRowsAndTwoRoomContours)
 
     ASSERT_EQ(contours.size(), 2u);
     EXPECT_NE(contours[0].block, contours[1].block);
-    for (const Placed& c : contours) {
+    for (const PlacedBlock& c : contours) {
         EXPECT_EQ(c.layer, "EG_1_H_GR_RAUMKONT_$OHNE$");
         ASSERT_EQ(c.data.size(), 4u);
         EXPECT_EQ(c.data[0].asString(), "TARVEX_SPR");

@@ -87,9 +87,8 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
         EXPECT_NE(before.find(line), std::string::npos) << before;
     }
     // The mounting-plan button pastes "BP_IWLayout", which runs the registered "BP_IwLayout".
-    EXPECT_NE(
-        before.find("Montagepläne sind in dieser Version nicht verfügbar."),
-        std::string::npos)
+    EXPECT_NE(before.find("Montagepläne sind in dieser Version nicht verfügbar."),
+              std::string::npos)
         << before;
 
     EXPECT_TRUE(groupCommands(after, "TARVEX_BADPLANUNG").empty()) << after;

@@ -62,10 +62,10 @@ std::vector<PlacedBlock> placedBlocks(const fs::path& drawing)
         if (!ref)
             continue;
         PlacedBlock p{ref->blockName(),
-                 ref->layer(),
-                 Point3d::kOrigin.transformedBy(ref->blockTransform()),
-                 ref->xData("TARVEX_SPR"),
-                 {}};
+                      ref->layer(),
+                      Point3d::kOrigin.transformedBy(ref->blockTransform()),
+                      ref->xData("TARVEX_SPR"),
+                      {}};
         host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
         for (host::db::ObjectId part : block->entityIds())
             if (host::db::ObjectPtr<host::db::LwPolyline> line(part); line) {

@@ -5,6 +5,7 @@
 #include "housedesk/ifc/IfcStepReader.h"
 #include "platform/frame3d/tvxLayerPartRecords.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/mfc/CString.h"
 
 #include <array>

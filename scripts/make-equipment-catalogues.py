@@ -92,8 +92,16 @@ def pdf(path, title):
         f.write(out)
 
 
+def point(msp, tag, x, y, height=10.0):
+    """A connection point: an attribute definition that is not shown."""
+    msp.add_attdef(tag, (x, y), dxfattribs={"height": height, "flags": 1})
+
+
 def station(three_d):
-    """A wall station 400 wide and 600 high standing on its insertion point."""
+    """A wall station 400 wide and 600 high standing on its insertion point. Its pipes leave the
+    foot: cold water "KW1" 100 left of the insertion point, warm water "WW1" under it and
+    circulation "ZK1" 100 right of it; the control lines to the sensors leave its sides ("ST1"
+    left, "ST2" and "ST3" right); the cable label "KBZ" stands above it."""
     def draw(msp):
         if three_d:
             box(msp, -200, 200, 0, 150, 0, 600)
@@ -101,16 +109,26 @@ def station(three_d):
             msp.add_lwpolyline([(-200, 0), (200, 0), (200, 600), (-200, 600)], close=True)
             msp.add_line((-200, 0), (200, 600))
             msp.add_line((-200, 600), (200, 0))
+        for tag, x in (("KW1", -100), ("WW1", 0), ("ZK1", 100)):
+            point(msp, tag, x, 0)
+        for tag, x, y in (("ST1", -200, 450), ("ST2", 200, 450), ("ST3", 200, 350)):
+            point(msp, tag, x, y)
+        msp.add_attdef("KBZ", (-40, 620), dxfattribs={"height": 60})
     return draw
 
 
 def sensor(letter, three_d):
-    """A sensor: a circle of radius 40 with its letter (T temperature, Q flow)."""
+    """A sensor in plotted millimetres: a circle of radius 2 with its letter (T temperature, Q
+    flow), set into a pipe between "P1" and "P2" on its left and right; its cable leaves at "P3"
+    on top, below its cable label "KBZ"."""
     def draw(msp):
-        msp.add_circle((0, 0, 0), 40)
-        msp.add_text(letter, dxfattribs={"height": 40, "insert": (-12, -20)})
+        msp.add_circle((0, 0, 0), 2)
+        msp.add_text(letter, dxfattribs={"height": 2, "insert": (-0.6, -1)})
         if three_d:
-            msp.add_line((0, 0, 0), (0, 0, 80))
+            msp.add_line((0, 0, 0), (0, 0, 4))
+        for tag, x, y in (("P1", -2, 0), ("P2", 2, 0), ("P3", 0, 2)):
+            point(msp, tag, x, y, 0.1)
+        msp.add_attdef("KBZ", (-1, 2.5), dxfattribs={"height": 1.5})
     return draw
 
 

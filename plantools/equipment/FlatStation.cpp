@@ -9,9 +9,9 @@
 #include "plantools/connect/engine/BreakPoints.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/tConnection.h"
-#include "plantools/connect/fittings/CFittingsContext.h"
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/equipment/FlatStationData.h"
+#include "plantools/equipment/StationPipes.h"
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <string>
 
 namespace FlatStation {
@@ -110,45 +109,6 @@ void storeHandles(TARVEXVARS* store, const char* key, const std::vector<ObjectId
     CString text;
     plantools::app::idsToHandleList(list, text);
     store->make_set(key, text, 4, station);
-}
-
-// Fittings at the junctions of the connection lines and the pipe: placed with bends and without
-// cross pieces at a tenth of the drawing unit; the fittings and their markers join the ids.
-void insertStationFittings(const std::vector<ObjectId>& candidates, double unit,
-                           std::vector<ObjectId>& made)
-{
-    std::vector<ObjectId> lines;
-    for (const ObjectId& id : candidates)
-        if (ObjectPtr<host::db::Line>(id) &&
-            std::find(lines.begin(), lines.end(), id) == lines.end())
-            lines.push_back(id);
-    if (lines.size() < 2)
-        return;
-    host::db::Database* db = host::db::workingDatabase();
-    const std::vector<ObjectId> before = modelSpaceIds(db);
-    const std::set<ObjectId> known(before.begin(), before.end());
-    std::vector<ObjectId> fittings;
-    {
-        CFittingsContext context(db, plantools::app::settingsStore());
-        context.m_crossTees = 0;
-        context.m_bends = 1;
-        context.m_selectObjects = 0;
-        context.m_recordWarnings = 0;
-        context.m_tidyLines = 0;
-        context.m_printMessages = 0;
-        context.m_fittingScale = unit * 0.1;
-        context.insertFittingsForIds(lines);
-        for (const ObjectId& id : modelSpaceIds(db))
-            if (!known.count(id) && upper(blockNameOf(id)).rfind("FIT_", 0) == 0)
-                fittings.push_back(id);
-        made.insert(made.end(), fittings.begin(), fittings.end());
-        const std::vector<ObjectId> withFittings = modelSpaceIds(db);
-        const std::set<ObjectId> beforeMarkers(withFittings.begin(), withFittings.end());
-        context.drawFittingMarkers(fittings);
-        for (const ObjectId& id : modelSpaceIds(db))
-            if (!beforeMarkers.count(id) && ObjectPtr<host::db::Circle>(id))
-                made.push_back(id);
-    }
 }
 
 } // namespace
@@ -332,7 +292,7 @@ ObjectId drawFlatStation(basekit::CNode& station)
             }
             clearPendingBreakPoints();
         }
-        insertStationFittings(fittingCandidates, unit, made);
+        StationPipes::insertStationFittings(fittingCandidates, unit, made);
     }
 
     storeHandles(store, "ObjIds", made, stationId);

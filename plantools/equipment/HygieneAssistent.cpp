@@ -6,6 +6,7 @@
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/equipment/CatalogSelection.h"
+#include "plantools/equipment/HygieneStation.h"
 #include "plantools/equipment/SprinklerAssistent.h"
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
@@ -483,14 +484,28 @@ void CHygieneAssistentDlg::onDraw()
         hygInformation(refusal);
         return;
     }
-    hygInformation(translate("Das Zeichnen von Hygiene-Stationen ist in dieser Version nicht "
-                             "verfügbar."));
+    const HA::SENSORDATAS* sensors = selection->getSensors();
+    const HA::SENSORDATAS list =
+        sensors ? buildSensorList(*sensors, sensorChosen) : HA::SENSORDATAS();
+    CHygieneStationPlacer placer(this, connection);
+    const host::db::ObjectId station = placer.placeStation(drawing, list);
+    TARVEXVARS* store = plantools::app::settingsStore();
+    if (station.isNull() || !store)
+        return;
+    const HA::SENSORDATAS none;
+    const std::unique_ptr<basekit::CNode> data =
+        buildHygieneData(*selection, sensors ? *sensors : none, sensorChosen, cableLength);
+    CString text;
+    data->WriteToString(text);
+    store->make_set("TW_HYGIENEDATA", text, 4, station);
+    const HA::SUBSELECTION* parent = selection->parent();
+    store->make_set("DisplayName", parent ? parent->name() : CString(), 4, station);
 }
 
 void CHygieneAssistentDlg::onDelete()
 {
-    hygInformation(translate("Das Löschen von Hygiene-Stationen ist in dieser Version nicht "
-                             "verfügbar."));
+    CHygieneStationPlacer placer(this, connection);
+    placer.pickAndDeleteStation();
 }
 
 void hygieneAssistentCommand()

@@ -175,10 +175,9 @@ TEST(HygieneAssistant, SensorsAndCableLengthsFollowTheStation)
         "HygieneAssistent\nNoFilter\n"
         "#dialog Hygiene-Assistent | @describe= | Hersteller=Talvo Aquaclar | "
         "Auswahl 1=Wandstation | Auswahl 2=DN 20 | Länge 1=12.84 | Länge 2=0.2 | Sensor 3=0 | "
-        "@describe= | Zeichnen <\n"
+        "@describe= | -\n"
         // The doubled flow sensor (minimum 2 m) takes no 3.9 m; the mandatory one no untick.
-        "#dialog Hygiene-Assistent | Auswahl 1=Schachtstation | Länge 1=3.9 | @describe= | "
-        "Löschen <\n"
+        "#dialog Hygiene-Assistent | Auswahl 1=Schachtstation | Länge 1=3.9 | @describe= | -\n"
         "#dialog Hygiene-Assistent | Beenden\n"
         // The assistant remembers the manufacturer; a filter lists only that catalogue.
         "HygieneAssistent\nNoFilter\n#dialog Hygiene-Assistent | @describe= | Beenden\n"
@@ -204,11 +203,6 @@ TEST(HygieneAssistant, SensorsAndCableLengthsFollowTheStation)
     EXPECT_TRUE(result.hasLine("Auswahl 3 (combo) =  [hidden]"));
     // The shaft station: its doubled sensor raised to twice its minimum.
     EXPECT_TRUE(result.hasLine("Länge 1 (edit) = 4\n")) << t;
-    // Placement and removal of hygiene stations are not there yet, and say so.
-    EXPECT_TRUE(result.hasLine("Das Zeichnen von Hygiene-Stationen ist in dieser Version nicht "
-                               "verfügbar."));
-    EXPECT_TRUE(result.hasLine("Das Löschen von Hygiene-Stationen ist in dieser Version nicht "
-                               "verfügbar."));
     const std::size_t again = t.rfind("Command: HygieneAssistent");
     const std::size_t filtered = t.find("NORDALHYG", again);
     ASSERT_NE(filtered, std::string::npos);

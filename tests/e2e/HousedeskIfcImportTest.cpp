@@ -345,6 +345,10 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                     EXPECT_EQ(records[i].elevation + records[i].height, records[i + 1].elevation);
                 }
             }
+            // Its walls of 3000 close the storey at 0 where its upper storey begins.
+            if (file == "tested_sample_project.ifc") {
+                EXPECT_EQ(records.back().elevation + records.back().height, 3000.0);
+            }
         } else {
             EXPECT_NE(reportText.find("Keine Geschossstruktur in der IFC-Datei vorhanden."),
                       std::string::npos)

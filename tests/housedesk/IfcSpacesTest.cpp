@@ -319,7 +319,9 @@ TEST(IfcSpaces, AStoreyWithAWallARoomAndARoofBecomesContoursWithTheMappedLabel)
         {"CDlgRoomDataMapping", {{"Grid", "2,1=Raumdaten"}, {"Grid", "2,2=Temperatur"}}, "OK"});
     EXPECT_TRUE(importer->convertModel()) << importer->getMessage();
     EXPECT_EQ(importer->getMessage(), "");
-    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0, 6000.0}));
+    // The roof storey OG lies at the top of the building, which the wall of 3000 sets: the top
+    // closes EG, and OG is no storey of its own.
+    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0}));
 
     int walls = 0;
     std::vector<tvxDbContourArea> rooms;

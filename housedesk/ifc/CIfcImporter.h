@@ -218,10 +218,10 @@ public:
     // A wall made on a storey: its base and height (millimetres) and its length along its axis
     // raise the building's top and the storey's tallest wall.
     void noteWall(double baseElevation, double height, double length);
-    // After the last storey: the top of the building closes the elevations. Where the top is not
-    // known, or does not lie above the highest storey, the highest storey is as high as the one
-    // below it (a single storey as high as the drawing's storey 0 was), with a warning. False,
-    // with the message, when walls were met and none of them could be made.
+    // After the last storey: the top of the building closes the elevations, and the storeys at or
+    // above it are dropped with a warning each. Where the top is not known, the highest storey is
+    // as high as the one below it (a single storey as high as the drawing's storey 0 was), with a
+    // warning. False, with the message, when walls were met and none of them could be made.
     bool finishStoreyElevations();
     // The drawing's storeys from the elevations met: one record per storey below the top; the
     // drawing's other storeys (the template's) are removed, so that no two overlap.

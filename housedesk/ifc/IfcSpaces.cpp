@@ -216,6 +216,14 @@ bool CIfcImporter::findSlabFaces(const std::vector<IfcObjFace>& polygons,
         planes.push_back(spacesPolygonPlane(polygon.points));
     const char* noPlane =
         "FlächeMitPunkten kann nicht zur Ebene umgewandelt werden. SlabFace nicht gefunden.";
+    const auto isHorizontal = [](const std::optional<Plane>& plane) {
+        return plane && std::abs(plane->normal().x) <= kSpacesParallel &&
+               std::abs(plane->normal().y) <= kSpacesParallel;
+    };
+    // A body with no horizontal face (a pitched roof slab) gives the lower of its parallel
+    // slanted faces; a body with horizontal faces gives those alone, so that its slanted end
+    // faces and the triangles of one face do not each become a contour.
+    const bool anyHorizontal = std::any_of(planes.begin(), planes.end(), isHorizontal);
     std::vector<std::size_t> horizontal;
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         if (!planes[i]) {
@@ -225,9 +233,10 @@ bool CIfcImporter::findSlabFaces(const std::vector<IfcObjFace>& polygons,
         const Vector3d n = planes[i]->normal();
         if (std::abs(n.z) <= kSpacesParallel) // vertical
             continue;
-        if (std::abs(n.x) > kSpacesParallel || std::abs(n.y) > kSpacesParallel)
-            continue; // slanted: no slab face of its own
-        horizontal.push_back(i);
+        if (isHorizontal(planes[i]))
+            horizontal.push_back(i);
+        else if (anyHorizontal)
+            continue;
         for (std::size_t j = i + 1; j < polygons.size(); ++j) {
             if (!planes[j]) {
                 log("FEHLER", noPlane);
@@ -235,10 +244,12 @@ bool CIfcImporter::findSlabFaces(const std::vector<IfcObjFace>& polygons,
             }
             if (!spacesParallel(*planes[i], *planes[j], kSpacesParallel))
                 continue;
-            // A ray up from polygon i meets plane j: i is the lower one.
+            // A ray up from polygon i meets plane j: i is the lower one. Plane j is not
+            // vertical, being parallel to plane i.
             const Point3d c = spacesCentre(polygons[i].points);
-            const double above = planes[j]->pointOnPlane().z - c.z;
-            faces.push_back(above > 0.0 ? polygons[i] : polygons[j]);
+            const Vector3d m = planes[j]->normal();
+            const double up = -planes[j]->signedDistanceTo(c) / m.z;
+            faces.push_back(up > 0.0 ? polygons[i] : polygons[j]);
         }
     }
     if (faces.size() == before && !horizontal.empty())

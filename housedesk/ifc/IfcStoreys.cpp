@@ -395,13 +395,30 @@ bool CIfcImporter::finishStoreyElevations()
         m_storeyElevations.push_back(std::max(m_buildingHeight, 0.0));
         return !noWallMade;
     }
-    // The building's top closes the highest storey when it lies above it and within reach;
-    // otherwise the highest storey, which must not be lost, gets a height of its own.
-    const double highest = *std::max_element(m_storeyElevations.begin(), m_storeyElevations.end());
-    if (m_buildingHeight > highest && m_buildingHeight <= kMaxElevation) {
-        m_storeyElevations.push_back(m_buildingHeight);
+    // The building's top closes the storeys below it; a storey at or above the top (an empty
+    // roof storey, a storey of the file that no wall reaches) is no storey of the building.
+    if (m_buildingHeight > 0.0 && m_buildingHeight <= kMaxElevation) {
+        std::vector<double> kept;
+        for (double elevation : m_storeyElevations) {
+            if (elevation < m_buildingHeight) {
+                kept.push_back(elevation);
+                continue;
+            }
+            const auto named = m_storeyNameByElevation.find(elevation);
+            const std::string name =
+                named != m_storeyNameByElevation.end() ? named->second : std::string();
+            const int top = static_cast<int>(m_buildingHeight);
+            const char* format = "Geschoss \"%s\" liegt auf oder über der Gebäudehöhe von %i mm "
+                                 "und wurde nicht in die Geschosstabelle übernommen.";
+            log("WARNUNG", ifcFormatText(format, name.c_str(), top));
+            addReport(ifcFormatText(app::translate(format).GetString(), name.c_str(), top), 1);
+        }
+        kept.push_back(m_buildingHeight);
+        m_storeyElevations = std::move(kept);
         return !noWallMade;
     }
+    // No top known: the highest storey, which must not be lost, gets a height of its own.
+    const double highest = *std::max_element(m_storeyElevations.begin(), m_storeyElevations.end());
     double below = -std::numeric_limits<double>::max();
     for (double elevation : m_storeyElevations)
         if (elevation < highest)

@@ -157,6 +157,24 @@ std::map<std::string, int> ifcE2eCountsByType(const fs::path& file)
     return counts;
 }
 
+// The openings of a file that void a roof: a roof made a contour has them as its holes.
+int ifcE2eRoofOpenings(const fs::path& file)
+{
+    const std::string text = readIfcE2eText(file);
+    static const std::regex roof(R"((#[0-9]+)\s*=\s*IFCROOF\s*\()");
+    static const std::regex voids(
+        R"(IFCRELVOIDSELEMENT\s*\([^;]*,\s*(#[0-9]+)\s*,\s*#[0-9]+\s*\)\s*;)");
+    std::set<std::string> roofs;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), roof);
+         it != std::sregex_iterator(); ++it)
+        roofs.insert((*it)[1]);
+    int openings = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), voids);
+         it != std::sregex_iterator(); ++it)
+        openings += roofs.count((*it)[1]) != 0 ? 1 : 0;
+    return openings;
+}
+
 // "N LABEL-Instanzen wurden nicht importiert." lines of a text: the types of each label (its
 // parts between '/', "IFCOPENING" for the opening elements) with N. Labels that share a type
 // are counted as one group.
@@ -345,6 +363,10 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                     EXPECT_EQ(records[i].elevation + records[i].height, records[i + 1].elevation);
                 }
             }
+            // Its walls of 3000 close the storey at 0 where its upper storey begins.
+            if (file == "tested_sample_project.ifc") {
+                EXPECT_EQ(records.back().elevation + records.back().height, 3000.0);
+            }
         } else {
             EXPECT_NE(reportText.find("Keine Geschossstruktur in der IFC-Datei vorhanden."),
                       std::string::npos)
@@ -395,8 +417,10 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
         EXPECT_EQ(made.windows + left("IFCWINDOW"), count("IFCWINDOW"));
         EXPECT_EQ(made.doors + left("IFCDOOR"), count("IFCDOOR"));
         // A window or door made in a wall fills one of the file's openings.
-        EXPECT_EQ(made.openings + made.windows + made.doors + left("IFCOPENINGELEMENT"),
-                  count("IFCOPENINGELEMENT"));
+        // An opening in a roof made a contour is a hole of that contour.
+        const int accounted = made.openings + made.windows + made.doors + left("IFCOPENINGELEMENT");
+        EXPECT_LE(accounted, count("IFCOPENINGELEMENT"));
+        EXPECT_GE(accounted + ifcE2eRoofOpenings(entry.path()), count("IFCOPENINGELEMENT"));
         EXPECT_EQ(made.curtainWalls + left("IFCCURTAINWALL"), count("IFCCURTAINWALL"));
         // Every object made lies on a layer of one of the drawing's storeys.
         EXPECT_EQ(made.offStorey, 0);

@@ -1,5 +1,5 @@
-// The storeys of the IFC test corpus: their elevations in millimetres, as its SOURCES.md gives
-// them.
+// The storeys that the drawings of the IFC test corpus get: the elevations in millimetres of the
+// file's storeys (as its SOURCES.md gives them) that lie below the building's top.
 #pragma once
 
 #include <map>
@@ -19,7 +19,8 @@ inline const std::map<std::string, std::vector<double>>& ifcCorpusStoreyElevatio
         {"building_element_configuration_wall.ifc", {0.0}},
         {"project0-openings.ifc", {0.0}},
         {"revit2011_wall1.ifc", {0.0}},
-        {"tested_sample_project.ifc", {0.0, 3000.0}},
+        // Its second storey, at 3000, holds a floor slab only and lies at the top of its walls.
+        {"tested_sample_project.ifc", {0.0}},
     };
     return elevations;
 }

@@ -290,6 +290,10 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
             }
         }
         EXPECT_EQ(records.front().designation, "G00");
+        // Its walls of 3000 close the storey at 0 where its upper storey begins.
+        if (name == "tested_sample_project.ifc") {
+            EXPECT_EQ(records.back().elevation + records.back().height, 3000.0);
+        }
         EXPECT_EQ(TARVEXVARS(drawing->get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
     }
     EXPECT_EQ(files, 9);

@@ -270,6 +270,20 @@ TEST(IfcSpaces, SlabFacesTakeTheLowerOfParallelFaces)
     faces.clear();
     EXPECT_FALSE(importer.findSlabFaces({side}, faces));
     EXPECT_TRUE(faces.empty());
+    // A pitched slab, 45 degrees, 200 thick: the lower of its two slanted faces; beside a
+    // horizontal face the slanted ones give nothing.
+    const auto slope = [](double z) {
+        return IfcObjFace{{{0, 0, z}, {1000, 0, z}, {1000, 1000, z + 1000}, {0, 1000, z + 1000}}};
+    };
+    faces.clear();
+    ASSERT_TRUE(importer.findSlabFaces({slope(283), side, slope(0)}, faces));
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_DOUBLE_EQ(faces.front().points.front().z, 0.0);
+    faces.clear();
+    ASSERT_TRUE(importer.findSlabFaces({slope(0), slope(283), square(500)}, faces));
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_DOUBLE_EQ(faces.front().points.front().z, 500.0);
+    faces.clear();
     // A face of one point pair spans no plane: logged, and the others still count.
     ASSERT_TRUE(importer.findSlabFaces({IfcObjFace{{{0, 0, 0}, {1, 1, 1}}}, square(50)}, faces));
     EXPECT_EQ(importer.logLines().front(), "FEHLER: FlächeMitPunkten kann nicht zur Ebene "
@@ -319,7 +333,9 @@ TEST(IfcSpaces, AStoreyWithAWallARoomAndARoofBecomesContoursWithTheMappedLabel)
         {"CDlgRoomDataMapping", {{"Grid", "2,1=Raumdaten"}, {"Grid", "2,2=Temperatur"}}, "OK"});
     EXPECT_TRUE(importer->convertModel()) << importer->getMessage();
     EXPECT_EQ(importer->getMessage(), "");
-    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0, 6000.0}));
+    // The roof storey OG lies at the top of the building, which the wall of 3000 sets: the top
+    // closes EG, and OG is no storey of its own.
+    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0}));
 
     int walls = 0;
     std::vector<tvxDbContourArea> rooms;

@@ -119,9 +119,9 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
     EXPECT_TRUE(importer->convertModel());
     EXPECT_EQ(importer->getMessage(), "");
 
-    // Both storeys stay, B although nothing of it could be made; B, whose top the one wall of
-    // 2.5 m does not reach, is as high as A.
-    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 3000.0, 6000.0}));
+    // B lies above the building's top, which the one wall of 2.5 m sets: it is no storey of the
+    // building, and the top closes A.
+    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 2500.0}));
     EXPECT_EQ(importer->storeyNameByElevation().count(3000.0), 1u);
     EXPECT_TRUE(importer->storeyTableBuilt());
     EXPECT_EQ(importer->objectsMade(), 0);
@@ -142,8 +142,8 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
                   "0 IFC-Datei enthält freistehende Türen. Diese können bisher nicht importiert "
                   "werden.",
                   "0 Objekte auf Geschoss \"B\" konnten nicht importiert werden.",
-                  "1 Die Höhe des obersten Geschosses \"B\" ist nicht bekannt und wurde auf "
-                  "3000 mm gesetzt. Bitte Geschosstabelle prüfen.",
+                  "1 Geschoss \"B\" liegt auf oder über der Gebäudehöhe von 2500 mm und wurde "
+                  "nicht in die Geschosstabelle übernommen.",
                   "2 1 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert.",
                   "2 1 IFCDOOR-Instanzen wurden nicht importiert.",
                   "2 1 IFCCOLUMN-Instanzen wurden nicht importiert.",
@@ -370,6 +370,7 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
         std::vector<Storey> records;
         double groundFloor;
         bool noGroundBox;
+        std::vector<std::string> dropped; // the storeys left out of the table, as reported
     } rows[] = {
         {"three storeys",
          {0, 3000, 6000},
@@ -377,43 +378,58 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
          3000,
          {{0, 0, 3000, 0}, {1, 3000, 3000, 0}, {2, 6000, 3000, 0}},
          0,
-         false},
+         false,
+         {}},
         {"basement",
          {-3000, 0, 3000},
          3000,
          3000,
          {{0, -3000, 3000, 0}, {1, 0, 3000, 0}, {2, 3000, 3000, 0}},
          0,
-         false},
+         false,
+         {}},
         {"ground floor below zero",
          {-3000, -100},
          -100,
          3000,
          {{0, -3000, 2900, 0}, {1, -100, 3000, 0}},
          -100,
-         false},
+         false,
+         {}},
         {"all above zero",
          {500, 3500},
          3500,
          3000,
          {{0, 500, 3000, 0}, {1, 3500, 3000, 0}},
          500,
-         false},
-        // A top below the highest storeys loses none of them: the highest is as high as the
-        // one below it.
+         false,
+         {}},
+        // A top of 5500 below the highest storeys: those at or above it are no storeys of the
+        // building, and the top closes the storey at 3000.
         {"storeys above the top",
          {0, 3000, 6000, 9000},
-         2500,
          3000,
-         {{0, 0, 3000, 0}, {1, 3000, 3000, 0}, {2, 6000, 3000, 0}, {3, 9000, 3000, 0}},
+         2500,
+         {{0, 0, 3000, 0}, {1, 3000, 2500, 0}},
          0,
-         false},
+         false,
+         {"1 Geschoss \"S6000\" liegt auf oder über der Gebäudehöhe von 5500 mm und wurde "
+          "nicht in die Geschosstabelle übernommen.",
+          "1 Geschoss \"S9000\" liegt auf oder über der Gebäudehöhe von 5500 mm und wurde "
+          "nicht in die Geschosstabelle übernommen."}},
         // No wall: the top is unknown and is not taken as 0, which would sort in among the
         // storeys; the highest storey is as high as the one below, a single one as high as the
         // shipped storeys are.
-        {"no top above zero", {0, 3000}, 0, 0, {{0, 0, 3000, 0}, {1, 3000, 3000, 0}}, 0, false},
-        {"no top", {-6000, -3000}, 0, 0, {{0, -6000, 3000, 0}, {1, -3000, 3000, 0}}, -6000, true},
-        {"one storey without a top", {0}, 0, 0, {{0, 0, 2750, 0}}, 0, false},
+        {"no top above zero", {0, 3000}, 0, 0, {{0, 0, 3000, 0}, {1, 3000, 3000, 0}}, 0, false, {}},
+        {"no top",
+         {-6000, -3000},
+         0,
+         0,
+         {{0, -6000, 3000, 0}, {1, -3000, 3000, 0}},
+         -6000,
+         true,
+         {}},
+        {"one storey without a top", {0}, 0, 0, {{0, 0, 2750, 0}}, 0, false, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -455,6 +471,11 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
         EXPECT_EQ(settings.getDouble("ERDGESCHOSSHOEHE", 0), row.groundFloor);
         EXPECT_EQ(boxes.shown("Lage des Erdgeschosses konnte nicht gefunden werden."),
                   row.noGroundBox);
+        std::vector<std::string> dropped;
+        for (const auto& text : ifcStoreyReportTexts(importer))
+            if (text.find("Gebäudehöhe von") != std::string::npos)
+                dropped.push_back(text);
+        EXPECT_EQ(dropped, row.dropped);
     }
 }
 

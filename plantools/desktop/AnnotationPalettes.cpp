@@ -18,7 +18,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
-#include "platform/win/TextConv.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,12 +52,6 @@ fs::path labelsFolder(const CString& dataFolder)
     if (dataFolder.IsEmpty())
         return {};
     return fs::path(basekit::toSlashes(dataFolder + "Labels\\").str());
-}
-
-bool lessNoCase(const std::string& a, const std::string& b)
-{
-    const std::string la = win::toLowerCase(a), lb = win::toLowerCase(b);
-    return la != lb ? la < lb : a < b;
 }
 
 } // namespace
@@ -281,7 +274,7 @@ void CDlgStandardTexte::load()
     if (!texts)
         return;
     m_texts = std::move(*texts);
-    std::stable_sort(m_texts.begin(), m_texts.end(), lessNoCase);
+    plantools::drafting::sortStandardTexts(m_texts);
 }
 
 void CDlgStandardTexte::save()
@@ -339,9 +332,7 @@ void CDlgStandardTexte::onSave()
     CString text;
     GetDlgItemText(kNewText, text);
     if (!text.IsEmpty()) {
-        const std::string value = text.str();
-        m_texts.insert(std::upper_bound(m_texts.begin(), m_texts.end(), value, lessNoCase),
-                       value);
+        plantools::drafting::insertStandardText(m_texts, text.str());
     }
     SetDlgItemText(kNewText, "");
     save();

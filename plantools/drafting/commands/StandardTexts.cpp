@@ -3,6 +3,9 @@
 
 #include "platform/host/dxf/TextCodec.h"
 
+#include "platform/win/TextConv.h"
+
+#include <algorithm>
 #include <fstream>
 #include <strings.h>
 
@@ -76,7 +79,23 @@ bool readLine(std::istream& in, std::string& line)
     return any;
 }
 
+bool lessNoCase(const std::string& a, const std::string& b)
+{
+    const std::string la = win::toLowerCase(a), lb = win::toLowerCase(b);
+    return la != lb ? la < lb : a < b;
+}
+
 } // namespace
+
+void insertStandardText(std::vector<std::string>& texts, const std::string& text)
+{
+    texts.insert(std::upper_bound(texts.begin(), texts.end(), text, lessNoCase), text);
+}
+
+void sortStandardTexts(std::vector<std::string>& texts)
+{
+    std::stable_sort(texts.begin(), texts.end(), lessNoCase);
+}
 
 std::string standardTextFileName(const std::string& abbreviation)
 {

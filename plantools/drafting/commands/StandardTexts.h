@@ -18,6 +18,11 @@ std::optional<std::filesystem::path> findStandardTextFile(const std::filesystem:
                                                           const std::string& tradeAbbreviation,
                                                           const std::string& designation);
 
+// Puts a text into a list kept in the order the palette's sorted list box shows: letters
+// compared without case, equal ones by their bytes.
+void insertStandardText(std::vector<std::string>& texts, const std::string& text);
+void sortStandardTexts(std::vector<std::string>& texts);
+
 // Reads a file: nothing when it cannot be opened; an empty list when its header is another.
 // Texts are stored in the Windows-1252 character set and come back as UTF-8; line ends (CR LF
 // or LF) are taken off, and nothing else.

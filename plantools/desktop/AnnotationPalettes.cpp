@@ -131,8 +131,7 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(CWnd* parent) : CModelessDialog(kTemp
     AddControl(1000, "SuchenText", ControlKind::Static, translate("Suchen nach:").GetString());
     AddControl(kSearch, "Suchen", ControlKind::Edit);
     AddControl(kTakeSearch, "SuchenWaehlen", ControlKind::Button, "<");
-    AddControl(1001, "ErsetzenText", ControlKind::Static,
-               translate("Ersetzen durch:").GetString());
+    AddControl(1001, "ErsetzenText", ControlKind::Static, translate("Ersetzen durch:").GetString());
     AddControl(kReplace, "Ersetzen", ControlKind::Edit);
     AddControl(kTakeReplace, "ErsetzenWaehlen", ControlKind::Button, "<");
     AddControl(1002, "ErsetzenIn", ControlKind::Static, translate("Ersetzen in").GetString());
@@ -142,8 +141,7 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(CWnd* parent) : CModelessDialog(kTemp
     AddControl(kMatchCase, "GrossKlein", ControlKind::CheckBox,
                translate("Groß-/Kleinschreibung beachten").GetString());
     setClickHandler(kTakeSearch, [] { TarvexPasteToCommandLine("_ERSETZEN _Suche\r", 0, 1); });
-    setClickHandler(kTakeReplace,
-                    [] { TarvexPasteToCommandLine("_ERSETZEN _Ersetze\r", 0, 1); });
+    setClickHandler(kTakeReplace, [] { TarvexPasteToCommandLine("_ERSETZEN _Ersetze\r", 0, 1); });
     for (int id : {kWholeDrawing, kSelection, kMatchCase})
         setClickHandler(id, [this] { OnModified(); });
 }
@@ -160,8 +158,7 @@ BOOL CDlgSearchAndReplace::OnInitDialog()
     return TRUE;
 }
 
-tvx::Status CDlgSearchAndReplace::setControlValue(const std::string& name,
-                                                  const std::string& value)
+tvx::Status CDlgSearchAndReplace::setControlValue(const std::string& name, const std::string& value)
 {
     const bool edit = name == "Suchen" || name == "Ersetzen" || name == std::to_string(kSearch) ||
                       name == std::to_string(kReplace);
@@ -252,8 +249,8 @@ fs::path CDlgStandardTexte::fileForWriting() const
     const fs::path labels = labelsFolder(app->getUserDataFolder());
     if (labels.empty())
         return {};
-    if (auto file = plantools::drafting::findStandardTextFile(labels, m_abbreviation.str(),
-                                                              m_trade.str()))
+    if (auto file =
+            plantools::drafting::findStandardTextFile(labels, m_abbreviation.str(), m_trade.str()))
         return *file;
     std::string name = plantools::drafting::standardTextFileName(m_abbreviation.str());
     if (name.empty())
@@ -282,10 +279,10 @@ void CDlgStandardTexte::save()
     const fs::path file = fileForWriting();
     if (file.empty() || !plantools::drafting::writeStandardTexts(file, m_texts)) {
         char message[600];
-        std::snprintf(message, sizeof message,
-                      translate("Die Standard-Texte können nicht gespeichert werden:\n'%s'")
-                          .GetString(),
-                      file.empty() ? m_trade.GetString() : file.string().c_str());
+        std::snprintf(
+            message, sizeof message,
+            translate("Die Standard-Texte können nicht gespeichert werden:\n'%s'").GetString(),
+            file.empty() ? m_trade.GetString() : file.string().c_str());
         AfxMessageBox(message, MB_ICONEXCLAMATION);
     }
 }

@@ -16,13 +16,7 @@ namespace plantools::desktop {
 class CDlgBezugsLinie : public CModelessDialog {
 public:
     static constexpr UINT kTemplateId = 3009;
-    enum : int {
-        kDiameter = 1589,
-        kNodes = 1537,
-        kEndOnly = 1538,
-        kSlashes = 1535,
-        kMedia = 1541
-    };
+    enum : int { kDiameter = 1589, kNodes = 1537, kEndOnly = 1538, kSlashes = 1535, kMedia = 1541 };
     explicit CDlgBezugsLinie(CWnd* parent = nullptr);
     static int CreateWnd(CWnd*& page, CWnd* parent);
     BOOL OnInitDialog() override;

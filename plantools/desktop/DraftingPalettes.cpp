@@ -95,8 +95,7 @@ constexpr DrawButton kDrawButtons[CDlgDrawUtils::kCount] = {
 };
 
 constexpr int kEigenschaftenIds[] = {CDlgEigenschaften::kColour, CDlgEigenschaften::kLayer,
-                                     CDlgEigenschaften::kLinetype,
-                                     CDlgEigenschaften::kLineweight};
+                                     CDlgEigenschaften::kLinetype, CDlgEigenschaften::kLineweight};
 
 } // namespace
 
@@ -123,11 +122,11 @@ BOOL CDlgEditierBefehle::OnInitDialog()
     DialogEx::OnInitDialog(this, 0x0C030000, plantools::app::translationModule());
     // One column, the spacing of the desktop's design; the dialog ends below the last button.
     constexpr int kWidth = 150, kHeight = 23, kSpacing = 3;
-    MoveControl(kEditButtons[0].id, CRect(kSpacing, kSpacing, kSpacing + kWidth,
-                                          kSpacing + kHeight));
-    ArrangeButtonRow(kWidth, kHeight, kSpacing, FALSE, TRUE,
-                     {1943, 1944, 1945, 1946, 1947, 1948, 1949, 1950, 1951, 1952, 1953, 1954,
-                      1955, 1441, 1481});
+    MoveControl(kEditButtons[0].id,
+                CRect(kSpacing, kSpacing, kSpacing + kWidth, kSpacing + kHeight));
+    ArrangeButtonRow(
+        kWidth, kHeight, kSpacing, FALSE, TRUE,
+        {1943, 1944, 1945, 1946, 1947, 1948, 1949, 1950, 1951, 1952, 1953, 1954, 1955, 1441, 1481});
     AdjustDialogSize(1481, kSpacing);
     return TRUE;
 }
@@ -240,8 +239,8 @@ BOOL CDlgDrawUtils::OnInitDialog()
             const DrawButton& b = kDrawButtons[i];
             const int id = kFirstId + i;
             m_ids[i] = id;
-            m_buttons[i] = AddControl(id, b.name, mfc::ControlKind::Button,
-                                      translate(b.tooltip).GetString());
+            m_buttons[i] =
+                AddControl(id, b.name, mfc::ControlKind::Button, translate(b.tooltip).GetString());
             if (i < static_cast<int>(layout.buttons.size()))
                 MoveControl(id, layout.buttons[i]);
             AddTooltip(id, translate(b.tooltip));
@@ -252,8 +251,7 @@ BOOL CDlgDrawUtils::OnInitDialog()
         }
         CRect window;
         GetWindowRect(window);
-        MoveWindow(CRect(window.left, window.top, window.left + width,
-                         window.top + layout.height));
+        MoveWindow(CRect(window.left, window.top, window.left + width, window.top + layout.height));
     }
     return TRUE;
 }
@@ -275,8 +273,7 @@ BOOL CDlgDrawUtils::OnCmdMsg(UINT id, int code, void*, void*)
 tvx::Status CDlgDrawUtils::pressButton(const std::string& name)
 {
     const CWnd* control = findControl(name);
-    if (control && control->IsWindowEnabled() &&
-        m_commands.count(control->GetDlgCtrlID()) == 1) {
+    if (control && control->IsWindowEnabled() && m_commands.count(control->GetDlgCtrlID()) == 1) {
         (void)OnCmdMsg(static_cast<UINT>(control->GetDlgCtrlID()), 0, nullptr, nullptr);
         return tvx::success();
     }
@@ -323,8 +320,7 @@ void CDlgGrundelemente::OnCommandButton(int controlId, const CString& command)
 CDlgFasenFaktor::CDlgFasenFaktor(CWnd* parent) : CModelessDialog(kTemplateId, parent)
 {
     setDialogName("DlgFasenFaktor");
-    AddControl(1000, "Bezeichnung", mfc::ControlKind::Static,
-               translate("Fasenfaktor").GetString());
+    AddControl(1000, "Bezeichnung", mfc::ControlKind::Static, translate("Fasenfaktor").GetString());
     AddControl(kFactor, "Fasenfaktor", mfc::ControlKind::Edit);
 }
 

@@ -104,7 +104,8 @@ std::vector<Crossing> crossings(const host::db::Database& db, ObjectId text, con
         ObjectPtr<host::db::Entity> e(id);
         if (!e)
             continue;
-        if (!layers.empty() && std::find(layers.begin(), layers.end(), e->layerId()) == layers.end())
+        if (!layers.empty() &&
+            std::find(layers.begin(), layers.end(), e->layerId()) == layers.end())
             continue;
         if (const auto* l = dynamic_cast<const host::db::Line*>(e.get()))
             consider(l->start(), l->end());
@@ -178,8 +179,7 @@ int DrawTextRefLine(ObjectId text, const Point3d& pick, int mode,
     const Point3d end = start + dir * hits[last].t;
 
     host::editor::Editor& ed = host::editor::editor();
-    (void)host::editor::addEntityAsCurrent(ed, *db,
-                                           std::make_unique<host::db::Line>(start, end));
+    (void)host::editor::addEntityAsCurrent(ed, *db, std::make_unique<host::db::Line>(start, end));
     const double d = NodeDiameterInDrawing();
     for (std::size_t i = (mode & kRefLineEndOnly) ? last : 0; i <= last; ++i) {
         const Point3d at = start + dir * hits[i].t;

@@ -148,8 +148,7 @@ void rotateRasterCommand()
     GETSETVAR osmode("OSMODE", host::db::RTSHORT, true);
     ortho.set(1);
     osmode.set(0);
-    const host::geom::Point3d base =
-        ed.worldToUcs(::getConnectedObjectPoint(pick.value.id));
+    const host::geom::Point3d base = ed.worldToUcs(::getConnectedObjectPoint(pick.value.id));
     (void)ed.commandS({{"._ROTATE", {}},
                        {"", std::vector<ObjectId>{pick.value.id}},
                        {"", {}},

@@ -173,8 +173,7 @@ void ersetzenCommand()
         AfxMessageBox(translate("Kein Suchtext angegeben!"), MB_ICONERROR);
         return;
     }
-    if (characterCount(search) > kMaxSearchChars ||
-        characterCount(replacement) > kMaxSearchChars) {
+    if (characterCount(search) > kMaxSearchChars || characterCount(replacement) > kMaxSearchChars) {
         char message[160];
         std::snprintf(message, sizeof message,
                       translate("Der Text ist zu lang (höchstens %u Zeichen).").GetString(),
@@ -183,9 +182,9 @@ void ersetzenCommand()
         return;
     }
     using host::db::TypedValue;
-    auto filter = host::editor::SelectionFilter::fromGroups(
-        {TypedValue(-4, "<OR"), TypedValue(0, "TEXT"), TypedValue(0, "MTEXT"),
-         TypedValue(-4, "OR>")});
+    auto filter =
+        host::editor::SelectionFilter::fromGroups({TypedValue(-4, "<OR"), TypedValue(0, "TEXT"),
+                                                   TypedValue(0, "MTEXT"), TypedValue(-4, "OR>")});
     if (!filter.ok())
         return;
     std::vector<ObjectId> ids;

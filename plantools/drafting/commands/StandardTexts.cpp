@@ -39,8 +39,8 @@ std::string toCp1252(const std::string& utf8)
         std::size_t len = 1;
         if (c >= 0xF0 && i + 3 < utf8.size()) {
             len = 4;
-            cp = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
-                 (utf8[i + 3] & 0x3Fu);
+            cp = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) |
+                 ((utf8[i + 2] & 0x3Fu) << 6) | (utf8[i + 3] & 0x3Fu);
         } else if (c >= 0xE0 && i + 2 < utf8.size()) {
             len = 3;
             cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
@@ -100,7 +100,7 @@ void sortStandardTexts(std::vector<std::string>& texts)
 std::string standardTextFileName(const std::string& abbreviation)
 {
     static const std::pair<const char*, const char*> kNames[] = {
-        {"H", "Heizung"},  {"S", "Sanitaer"},    {"L", "Lueftung"}, {"E", "Elektro"},
+        {"H", "Heizung"},     {"S", "Sanitaer"}, {"L", "Lueftung"}, {"E", "Elektro"},
         {"A", "Architektur"}, {"G", "Gas"},      {"K", "Kaelte"},   {"B", "Brandschutz"},
     };
     for (const auto& [key, name] : kNames)

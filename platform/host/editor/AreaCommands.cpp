@@ -1,6 +1,7 @@
 // RECTANG and BHATCH.
 #include "platform/host/editor/AreaCommands.h"
 
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Hatch.h"
 #include "platform/host/db/LwPolyline.h"
@@ -42,7 +43,33 @@ void rectangCommand(Editor& ed)
     (void)addEntityAsCurrent(ed, *db, std::move(outline));
 }
 
-// Each selected closed outline (polyline, circle, ellipse, closed spline) gets one solid fill;
+// The outline a closed polyline, a circle or a region encloses; nothing for open objects.
+std::optional<std::vector<host::db::RegionLoop>> closedLoops(const host::db::Entity& e,
+                                                             double* elevation)
+{
+    if (const auto* p = dynamic_cast<const host::db::LwPolyline*>(&e)) {
+        if (!p->isClosed() || p->numVerts() < 2)
+            return std::nullopt;
+        host::db::RegionLoop loop;
+        for (unsigned i = 0; i < p->numVerts(); ++i) {
+            loop.vertices.push_back(p->getPoint2dAt(i));
+            loop.bulges.push_back(p->getBulgeAt(i));
+        }
+        *elevation = p->elevation();
+        return std::vector<host::db::RegionLoop>{loop};
+    }
+    if (const auto* c = dynamic_cast<const host::db::Circle*>(&e)) {
+        const geom::Point3d m = c->center();
+        host::db::RegionLoop loop;
+        loop.vertices = {{m.x - c->radius(), m.y}, {m.x + c->radius(), m.y}};
+        loop.bulges = {1.0, 1.0};
+        *elevation = m.z;
+        return std::vector<host::db::RegionLoop>{loop};
+    }
+    return host::db::regionLoops(e, elevation);
+}
+
+// Each selected closed outline (closed polyline, circle, region) gets one solid fill;
 // objects that enclose nothing are named and passed over.
 void bhatchCommand(Editor& ed)
 {
@@ -60,10 +87,9 @@ void bhatchCommand(Editor& ed)
             host::db::ObjectPtr<host::db::Entity> e(id);
             if (!e)
                 continue;
-            loops = host::db::regionLoops(*e, &elevation);
+            loops = closedLoops(*e, &elevation);
             if (!loops) {
-                ed.commandLine().printLine(std::string("A ") + e->dxfName() +
-                                           " encloses no area.");
+                ed.commandLine().printLine(std::string("A ") + e->dxfName() + " encloses no area.");
                 continue;
             }
         }

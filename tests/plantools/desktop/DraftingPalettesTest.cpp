@@ -1,8 +1,8 @@
 // The drafting palettes: the draw-and-modify layout for a width, what the buttons paste, the
 // property switches over EIGWECHSMODUS, node and slash excluding each other, an overlong search
 // text refused, and the chamfer factor taken into the settings.
-#include "plantools/desktop/AnnotationPalettes.h"
 #include "plantools/desktop/DraftingPalettes.h"
+#include "plantools/desktop/AnnotationPalettes.h"
 #include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/host/app/UiDriver.h"

@@ -97,11 +97,11 @@ TEST_F(EditCommandsTest, ModeAnswersCarryTheChosenPropertiesOver)
         Props expected;
     } cases[] = {
         {"5", 15, {1, "0", "Continuous", 25}},      // colour and linetype only
-        {"Layer", 15, {3, "ROT", "ByLayer", 25}},    // a keyword
-        {"Alles", 0, {1, "ROT", "Continuous", 50}},  // all four
-        {"", 8, {3, "0", "ByLayer", 50}},            // Enter: the palette's choice
-        {"Modus", 2, {3, "ROT", "ByLayer", 25}},     // "Modus": the same
-        {"", 0, before},                             // mode 0 changes nothing
+        {"Layer", 15, {3, "ROT", "ByLayer", 25}},   // a keyword
+        {"Alles", 0, {1, "ROT", "Continuous", 50}}, // all four
+        {"", 8, {3, "0", "ByLayer", 50}},           // Enter: the palette's choice
+        {"Modus", 2, {3, "ROT", "ByLayer", 25}},    // "Modus": the same
+        {"", 0, before},                            // mode 0 changes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer + " / " + std::to_string(c.storedMode));
@@ -148,8 +148,8 @@ TEST_F(EditCommandsTest, RotateRasterTurnsAboutTheInsertionPointAndRestoresTheVa
     }
     {
         ObjectPtr<host::db::BlockTableRecord> def(block, OpenMode::ForWrite);
-        (void)def->appendEntity(std::make_unique<host::db::Line>(Point3d(0, 0, 0),
-                                                                 Point3d(100, 0, 0)));
+        (void)def->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(100, 0, 0)));
     }
     ObjectId ref;
     {

@@ -108,8 +108,7 @@ TEST_F(SearchReplaceTest, WholeDrawingLeavesAttributesAndBlockContentsAlone)
         block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("SCHILD"));
     }
     const ObjectId inside = text({0, 0, 0}, "DN 40", block);
-    const ObjectId ref =
-        add(std::make_unique<host::db::BlockReference>(Point3d(500, 0, 0), block));
+    const ObjectId ref = add(std::make_unique<host::db::BlockReference>(Point3d(500, 0, 0), block));
     ObjectId attribute;
     {
         ObjectPtr<host::db::BlockReference> r(ref, OpenMode::ForWrite);

@@ -39,16 +39,20 @@ TEST(StandardTexts, ReadingTable)
         std::string bytes;
         Texts expected;
     } cases[] = {
-        {"written form", "Tarvex Desktop Standardtexte\r\nSTDT:\r\nA\r\nB\r\nENDE_STDT:\r\n",
+        {"written form",
+         "Tarvex Desktop Standardtexte\r\nSTDT:\r\nA\r\nB\r\nENDE_STDT:\r\n",
          {"A", "B"}},
         {"lower-case header, lines before the marker",
          "tarvex desktop standardtexte\nnotiz\nSTDT:\nVorlauf\nENDE_STDT: Rest\nnicht\n",
          {"Vorlauf"}},
         {"no end marker, last line without line feed",
-         "Tarvex Desktop Standardtexte\r\nSTDT:\r\nRohr DN 20\r\nVentil", {"Rohr DN 20", "Ventil"}},
+         "Tarvex Desktop Standardtexte\r\nSTDT:\r\nRohr DN 20\r\nVentil",
+         {"Rohr DN 20", "Ventil"}},
         {"another header", "Tarvex Desktop Standardtext\r\nSTDT:\r\nA\r\n", {}},
         {"no start marker", "Tarvex Desktop Standardtexte\r\nA\r\n", {}},
-        {"Windows-1252", "Tarvex Desktop Standardtexte\r\nSTDT:\r\nGr\xF6\xDF" "e \x80\r\n",
+        {"Windows-1252",
+         "Tarvex Desktop Standardtexte\r\nSTDT:\r\nGr\xF6\xDF"
+         "e \x80\r\n",
          {"Größe €"}},
     };
     for (const Case& c : cases) {

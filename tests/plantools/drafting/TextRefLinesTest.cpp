@@ -134,12 +134,12 @@ TEST_F(TextRefLinesTest, EndOnlyWithSlashesMarksTheLastPipe)
     EXPECT_TRUE(d.dots.empty());
     ASSERT_EQ(d.lines.size(), 2u);
     const auto& slash = d.lines[1];
-    const Point3d middle{(slash.first.x + slash.second.x) / 2,
-                         (slash.first.y + slash.second.y) / 2, 0};
+    const Point3d middle{(slash.first.x + slash.second.x) / 2, (slash.first.y + slash.second.y) / 2,
+                         0};
     EXPECT_LT(middle.distanceTo({20, -80, 0}), 1e-9);
     EXPECT_NEAR(slash.first.distanceTo(slash.second), 10, 1e-9);
-    EXPECT_NEAR(std::abs(slash.second.x - slash.first.x),
-                std::abs(slash.second.y - slash.first.y), 1e-9)
+    EXPECT_NEAR(std::abs(slash.second.x - slash.first.x), std::abs(slash.second.y - slash.first.y),
+                1e-9)
         << "at 45 degrees";
 }
 

@@ -30,6 +30,7 @@ targets=("$@")
         handledump
         xlsx
         wordbook
+        txk
         drawingbatch
         kvrn
         medium
@@ -95,6 +96,7 @@ for t in "${targets[@]}"; do
     ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     wordbook) seed wordbook "$root/data/Data/Tools/wordbook_de_en.xlsx" ;;
+    txk) seed txk "$root/data/Data/Labels/Heizung.txk" ;;
     drawingbatch) seed drawingbatch "$root/examples/connect.dxf" "$root/examples/bathroom.dxf" ;;
     kvrn) seed kvrn "$root/examples/kvrn/Struktur.xlsx" "$root/examples/kvrn/Bauteillisten A - Z.xlsx" ;;
     esac

@@ -11,6 +11,7 @@
 #include "plantools/connect/symbols/CDlgSymbolEdit.h"
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
+#include "plantools/desktop/AnnotationPalettes.h"
 #include "plantools/desktop/CDlgAbfragen.h"
 #include "plantools/desktop/CDlgDesktopConfiguration.h"
 #include "plantools/desktop/CDlgELayer.h"
@@ -21,6 +22,7 @@
 #include "plantools/desktop/CDlgTeilAendern.h"
 #include "plantools/desktop/CDlgZeichnen.h"
 #include "plantools/desktop/DesktopHandlers.h"
+#include "plantools/desktop/DraftingPalettes.h"
 #include "plantools/desktop/ToolPages.h"
 #include "plantools/ducts2d/CDlgKanal.h"
 #include "plantools/facility/CFmDbMatchDlg.h"
@@ -105,14 +107,14 @@ constexpr DesktopItemSpec kItems[] = {
     {"DlgNummerierung", kExpand, "Nummerierung <", kText, kPlain, &CDlgNummerierung::CreateWnd, 0,
      kAlways},
     {"bnGaszaehler", kButton, "Gaszähler ...", kText, kPlain, nullptr, 0, kAlways},
-    {"DlgGrundelemente", kExpand, "Grundelemente", kText, nullptr,
-     page<ToolPageId::Grundelemente>(), 0, kAlways},
+    {"DlgGrundelemente", kExpand, "Grundelemente", kText, nullptr, &CDlgGrundelemente::CreateWnd, 0,
+     kAlways},
     {"bnBlockEinfuegen", kButton, "Block einfügen <", kText, kPlain, nullptr, 0, kAlways},
     {"bnTextstilAendern", kButton, "Textstil ändern <", kText, kPlain, nullptr, 0, kAlways},
     {"bnMText", kButton, "M-Text <", kText, &onMTextButton, nullptr, 0, kAlways},
-    {"DlgStandardTexte", kExpand, "Standard-Texte", kText, nullptr,
-     page<ToolPageId::StandardTexte>(), 0, kAlways},
-    {"DlgBezugsLinie", kExpand, "Bezugslinie <", kText, kPlain, page<ToolPageId::BezugsLinie>(), 0,
+    {"DlgStandardTexte", kExpand, "Standard-Texte", kText, nullptr, &CDlgStandardTexte::CreateWnd,
+     0, kAlways},
+    {"DlgBezugsLinie", kExpand, "Bezugslinie <", kText, kPlain, &CDlgBezugsLinie::CreateWnd, 0,
      kAlways},
     {"bnRaumnummer", kButton, "Raumnummer <", kText, kPlain, nullptr, 0, kAlways},
     {"DlgLegende", kExpand, "Legende <", kText, &onLegendHeader, page<ToolPageId::Legende>(), 0,
@@ -120,20 +122,20 @@ constexpr DesktopItemSpec kItems[] = {
     {"bnLTBuchstabe", kButton, "LT-Buchstabe <", kText, kPlain, nullptr, 0, kAlways},
     {"bnEditieren", kButton, "Editieren <", kText, kPlain, nullptr, 0, kAlways},
     {"DlgSearchAndReplace", kExpand, "Suchen und Ersetzen <", kText, kPlain,
-     page<ToolPageId::SearchAndReplace>(), 0, kAlways},
+     &CDlgSearchAndReplace::CreateWnd, 0, kAlways},
     {"bnTranslation", kButton, "Übersetzung ...", kText, kPlain, nullptr, 0, kAlways},
     {"bnLeitungsHoehe", kButton, "Leitungshöhe ...", kText, kPlain, nullptr, 0, kAlways},
     {"bnRemoveMarker", kButton, "Report-Layer löschen", kText, kPlain, nullptr, 0, kAlways},
     {"bnLIK", kButton, "Layerinhalt kopieren <", kText, kPlain, nullptr, 0, kAlways},
     {"bnLIV", kButton, "Layerinhalt verschieben <", kText, kPlain, nullptr, 0, kAlways},
     {"DlgEditierBefehle", kExpand, "Erweiterte Editierbefehle", kText, nullptr,
-     page<ToolPageId::EditierBefehle>(), 0, kAlways},
+     &CDlgEditierBefehle::CreateWnd, 0, kAlways},
     {"DlgSymbolEdit", kFixed, "", CaptionKind::None, nullptr,
      &plantools::connect::CDlgSymbolEdit::CreateWnd, 0, kAlways},
     {"DlgTeilAendern", kExpand, "Teiländern <", kText, kPlain, &CDlgTeilAendern::CreateWnd, 0,
      kAlways},
     {"DlgEigenschaften", kExpand, "Eigenschaften übertragen <", kText, &onPropertiesHeader,
-     page<ToolPageId::Eigenschaften>(), 0, kAlways},
+     &CDlgEigenschaften::CreateWnd, 0, kAlways},
     {"bnFarbenAendern", kButton, "Farben ändern <", kText, kPlain, nullptr, 0, kAlways},
     {"bnTextstilAendern", kButton, "Textstil ändern <", kText, kPlain, nullptr, 0, kAlways},
     {"bnDWGKonverter", kButton, "DWG-Konverter ...", kText, &onDwgConverterButton, nullptr, 0,
@@ -160,10 +162,10 @@ constexpr DesktopItemSpec kItems[] = {
     {"DlgFmDbMatch", kExpand, "Bauteildatenbank", kText, nullptr,
      &plantools::facility::CFmDbMatchDlg::CreateWnd, 0, kAlways},
     {"DlgEinbauart", kFixed, "", CaptionKind::None, nullptr, &CDlgEinbauart::CreateWnd, 0, kAlways},
-    {"DlgFasenFaktor", kFixed, "", CaptionKind::None, nullptr, page<ToolPageId::FasenFaktor>(), 0,
+    {"DlgFasenFaktor", kFixed, "", CaptionKind::None, nullptr, &CDlgFasenFaktor::CreateWnd, 0,
      kAlways},
-    {"DlgDrawUtils", kExpand, "Zeichnen-Funktionen", kText, nullptr, page<ToolPageId::DrawUtils>(),
-     0, kAlways},
+    {"DlgDrawUtils", kExpand, "Zeichnen-Funktionen", kText, nullptr, &CDlgDrawUtils::CreateWnd, 0,
+     kAlways},
     {"bnLeitungStarr", kButton, "Starre Leitung zeichnen <", kText, &onPipeLineItem, nullptr, 0,
      kAlways},
     {"bnLeitungFlex", kButton, "Flexible Leitung zeichnen <", kText, &onConnectionItem, nullptr, 0,

@@ -19,12 +19,15 @@
 #include "plantools/drafting/commands/CDlgTranslation.h"
 #include "plantools/drafting/commands/CLayerVerwaltung.h"
 #include "plantools/drafting/commands/ConstructionLayer.h"
+#include "plantools/drafting/commands/EditCommands.h"
 #include "plantools/drafting/commands/LayerCommands.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 #include "plantools/drafting/commands/MultiDwgEdit.h"
 #include "plantools/drafting/commands/PartChange.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
+#include "plantools/drafting/commands/SearchReplace.h"
 #include "plantools/drafting/commands/TextCommands.h"
+#include "plantools/drafting/commands/TextRefLines.h"
 #include "plantools/drainage/CDachAssistDlg.h"
 #include "plantools/drainage/CDachablaufDlg.h"
 #include "plantools/drainage/CDlgDrainageGenerator.h"
@@ -73,7 +76,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"BO", kTransparent, &drafting::boCommand},
     {"VMIT", kTransparent, &drafting::vmitCommand},
     {"FARBAENDERN", kModal, &drafting::farbAendernCommand},
-    {"EIGWECHS", kModal, &shared::commandNotAvailable},
+    {"EIGWECHS", kModal, &drafting::eigWechsCommand},
     {"ELAYER", kModal, &drafting::elayerCommand},
     {"COPYLAYER", kModal, &drafting::copyLayerCommand},
     {"MOVELAYER", kModal, &drafting::moveLayerCommand},
@@ -126,7 +129,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"ATTMOVE", kModal, &drafting::attMoveCommand},
     {"EBNEN", kModal, &drafting::ebnenCommand},
     {"LINIENAUSRICHTEN", kModal, &connect::alignLinesCommand},
-    {"RotateRaster", kModal, &shared::commandNotAvailable},
+    {"RotateRaster", kModal, &drafting::rotateRasterCommand},
     {"HEIZKOERPER", kModal, &::heizkoerperCommand},
     {"HKBESCHRIFTEN", kModal, &Heizkoerper::labelRadiatorsCommand},
     {"FBHVERTEILER", kModal, &::fbhVerteilerCommand},
@@ -142,8 +145,8 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"STROMPFAD", kModal, &shared::commandNotAvailable},
     {"TVXTEXT", kModal, &drafting::tvxTextCommand},
     {"TVXDEDIT", kModal, &drafting::tvxDEditCommand},
-    {"TEXTLINIE", kModal, &shared::commandNotAvailable},
-    {"ERSETZEN", kModal, &shared::commandNotAvailable},
+    {"TEXTLINIE", kModal, &drafting::textLinieCommand},
+    {"ERSETZEN", kModal, &drafting::ersetzenCommand},
     {"STILAENDERN", kModal, &drafting::stilAendernCommand},
     {"NUMERIEREN", kModal, &drafting::numerierenCommand},
     {"RAUMNUMMER", kModal, &drafting::raumnummerCommand},

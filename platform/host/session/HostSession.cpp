@@ -7,6 +7,7 @@
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/ArcAndBlockCommands.h"
+#include "platform/host/editor/AreaCommands.h"
 #include "platform/host/editor/BlockCommands.h"
 #include "platform/host/editor/CommandUndo.h"
 #include "platform/host/editor/CurveCommands.h"
@@ -255,6 +256,7 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     host::editor::registerBlockCommands(ed);
     host::editor::registerArcAndBlockCommands(ed);
     host::editor::registerCurveCommands(ed);
+    host::editor::registerAreaCommands(ed);
     if (!options.stageDir.empty())
         host::editor::setBlockSearchPath({options.stageDir});
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0,

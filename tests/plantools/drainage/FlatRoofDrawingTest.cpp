@@ -77,7 +77,7 @@ protected:
     RoofAssistValues values;
 };
 
-double real(const RESBUFCLASS& list, int position)
+double flatRoofReal(const RESBUFCLASS& list, int position)
 {
     return std::get<double>(list.Items().at(static_cast<std::size_t>(position)).value);
 }
@@ -117,11 +117,11 @@ TEST_F(FlatRoofDrawingTest, ACircularRoofIsAHundredGonMeasuredAndPlacedAtThePick
     ASSERT_GE(list.GetCount(), 11);
     EXPECT_EQ(std::get<std::string>(list.Items()[1].value), "FLACHDACH");
     EXPECT_EQ(std::get<std::string>(list.Items()[2].value), "Rund");
-    EXPECT_NEAR(real(list, 3), values.roofArea, 1e-12);
-    EXPECT_EQ(real(list, 4), 0.8);
-    EXPECT_EQ(real(list, 5), 40.0);
-    EXPECT_EQ(real(list, 7), 80.0);
-    EXPECT_EQ(real(list, 8), 12.0);
+    EXPECT_NEAR(flatRoofReal(list, 3), values.roofArea, 1e-12);
+    EXPECT_EQ(flatRoofReal(list, 4), 0.8);
+    EXPECT_EQ(flatRoofReal(list, 5), 40.0);
+    EXPECT_EQ(flatRoofReal(list, 7), 80.0);
+    EXPECT_EQ(flatRoofReal(list, 8), 12.0);
 
     // The two ends of a diameter give the same circle, placed at the second point; the second
     // block gets a name of its own even within the same tick.
@@ -209,13 +209,13 @@ TEST_F(FlatRoofDrawingTest, ABoxGutterIsATroughOfSixFacesWithItsDesignList)
     const RESBUFCLASS list = listOf(gutter);
     ASSERT_GE(list.GetCount(), 16);
     EXPECT_EQ(std::get<std::string>(list.Items()[1].value), "KASTENRINNE");
-    EXPECT_EQ(real(list, 5), 55.0);
-    EXPECT_EQ(real(list, 7), 5000.0);
-    EXPECT_EQ(real(list, 8), 250.0);
-    EXPECT_EQ(real(list, 9), 200.0);
-    EXPECT_EQ(real(list, 10), 15.0);
-    EXPECT_EQ(real(list, 11), 5.0);
-    EXPECT_EQ(real(list, 12), 3.0);
+    EXPECT_EQ(flatRoofReal(list, 5), 55.0);
+    EXPECT_EQ(flatRoofReal(list, 7), 5000.0);
+    EXPECT_EQ(flatRoofReal(list, 8), 250.0);
+    EXPECT_EQ(flatRoofReal(list, 9), 200.0);
+    EXPECT_EQ(flatRoofReal(list, 10), 15.0);
+    EXPECT_EQ(flatRoofReal(list, 11), 5.0);
+    EXPECT_EQ(flatRoofReal(list, 12), 3.0);
 }
 
 TEST_F(FlatRoofDrawingTest, SchemeDrawingsShowTheRoofAsALineAndTheGutterInElevation)

@@ -142,9 +142,8 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
     // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"EIGWECHS",  "KNOTEN",       "KREUZUNG",
-                                             "LEGENDE",   "RotateRaster", "STROMPFAD",
-                                             "TEXTLINIE", "ERSETZEN",     "LEITUNGSHOEHE"};
+    const std::set<std::string> notAvailable{"KNOTEN", "KREUZUNG", "LEGENDE", "STROMPFAD",
+                                             "LEITUNGSHOEHE"};
     for (const CommandRow& entry : commandTable())
         EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
                   notAvailable.count(entry.globalName) == 1)

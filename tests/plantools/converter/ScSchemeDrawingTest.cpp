@@ -159,6 +159,7 @@ protected:
             record.height = 3000.0;
             record.floorBuildUp = 100.0;
             record.slabThickness = 200.0;
+            record.inUse = true;
             EXPECT_TRUE(tvxGeschossManager::instance().updateRec(record).ok());
         }
         m_module.net = buildNet(tag);
@@ -271,6 +272,12 @@ TEST_F(ScSchemeDrawingTest, StartSymbolsTiesMarginAndBoxesByNetTypeAndDrawingUni
             EXPECT_DOUBLE_EQ(box->scaleFactors().sx, scale);
             EXPECT_NEAR(box->rotation(), 1.5707963267948966, 1e-12);
         }
+
+        // The storey section under the sheet is drawn in the working drawing and moved into the
+        // scheme drawing: the working drawing keeps only the net.
+        EXPECT_FALSE(
+            CollectObjectsOfClass("AcDbText", "*Model_Space", converter.sideDrawing()).empty());
+        EXPECT_EQ(modelSpace().size(), m_parts.size());
 
         // The copy is a scheme drawing of its own; the 3D drawing's file is untouched.
         const fs::path scheme = dataFolder() / "Haus Schema.dxf";

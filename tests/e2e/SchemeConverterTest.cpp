@@ -4,6 +4,7 @@
 // two cold-water risers over three storeys whose scheme drawing is written beside it. A plan
 // drawing gets the 3D-drawing message and no dialog.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/plantools/converter/ScNetText.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/BlockInsert.h"
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,17 +132,11 @@ public:
         m_db = nullptr;
         if (!host::dxf::writeDxfFile(db, drawing))
             return false;
-        std::ofstream(net) << tree();
+        std::ofstream(net) << sctest::netTreeText(m_parts, m_sections, true);
         return true;
     }
 
 private:
-    struct Part {
-        ObjectId id;
-        std::vector<Point3d> points;
-        int kind = 0;
-    };
-
     // A block drawn as a short line, as the scheme leaves tees out and the meter stands in EG.
     static void defineBlock(const char* name, host::db::Database& db)
     {
@@ -168,7 +162,7 @@ private:
         auto ref = std::make_unique<host::db::BlockReference>(at, m_db->findBlock(name));
         ref->setDatabaseDefaults(*m_db);
         ref->setLayer(m_db->findLayer(layer(storey).str()));
-        Part part{*m_db->appendToModelSpace(std::move(ref)), {}, kind};
+        sctest::tNetPart part{*m_db->appendToModelSpace(std::move(ref)), {}, kind};
         host::db::ObjectPtr<host::db::BlockReference> open(part.id, host::db::OpenMode::ForWrite);
         for (const auto& [tag, p] : points) {
             (void)open->appendAttribute(std::make_unique<host::db::Attribute>(p, "", tag));
@@ -208,37 +202,9 @@ private:
             bottom = z + 0.5;
         }
     }
-    std::string tree() const
-    {
-        std::ostringstream out;
-        out << "<Rohrnetz>\n<Bauteile>\n";
-        for (std::size_t i = 0; i < m_parts.size(); ++i) {
-            out << "<Bt>\nId=" << handleStringFromObjId(m_parts[i].id).GetString()
-                << "\nPtr=" << std::hex << (0x100 + i) << std::dec << "\nKind=" << m_parts[i].kind
-                << "\n";
-            for (const Point3d& p : m_parts[i].points) {
-                out << "<Ans>\nPos=" << p.x << ":" << p.y << ":" << p.z << "\nConnId=";
-                for (std::size_t j = 0; j < m_parts.size(); ++j)
-                    for (const Point3d& q : m_parts[j].points)
-                        if (j != i && q.isEqualTo(p))
-                            out << handleStringFromObjId(m_parts[j].id).GetString();
-                out << "\n</Ans>\n";
-            }
-            out << "</Bt>\n";
-        }
-        out << "</Bauteile>\n<Anlagen>\n<Anl>\nPtr=1\n<Fl>\nPtr=2\n";
-        for (std::size_t s = 0; s < m_sections.size(); ++s) {
-            out << "<Ts>\nPtr=" << std::hex << (0x10 + s) << std::dec << "\n";
-            for (std::size_t part : m_sections[s])
-                out << "<Bt>\nPtr=" << std::hex << (0x100 + part) << std::dec << "\n</Bt>\n";
-            out << "</Ts>\n";
-        }
-        out << "</Fl>\n</Anl>\n</Anlagen>\n</Rohrnetz>\n";
-        return out.str();
-    }
 
     host::db::Database* m_db = nullptr;
-    std::vector<Part> m_parts;
+    std::vector<sctest::tNetPart> m_parts;
     std::vector<std::vector<std::size_t>> m_sections;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/plantools/converter/ConverterFixture.h"
+#include "tests/plantools/converter/ScNetText.h"
 
 #include <gtest/gtest.h>
 
@@ -46,29 +47,13 @@ protected:
         m_parts.clear();
     }
 
-    // One component of the net: its entity, its connection points and the kind the module
-    // gives it.
-    struct tPart {
-        ObjectId id;
-        std::vector<Point3d> points;
-        int kind = 0;
-    };
-
-    CString layer(const char* storey)
-    {
-        LayerNameParts parts;
-        frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey;
-        const auto name = tvxFrameworkManager::instance().getLayername(parts, true);
-        EXPECT_TRUE(name.ok());
-        return name ? *name : CString("0");
-    }
     std::size_t block(const char* name, const char* storey, const Point3d& at,
                       const std::vector<std::pair<const char*, Point3d>>& points, int kind)
     {
         auto ref = std::make_unique<host::db::BlockReference>(at, db().findBlock(name));
-        const ObjectId id = add(std::move(ref), layer(storey).str());
+        const ObjectId id = add(std::move(ref), storeyLayer(storey).str());
         host::db::ObjectPtr<host::db::BlockReference> open(id, host::db::OpenMode::ForWrite);
-        tPart part{id, {}, kind};
+        sctest::tNetPart part{id, {}, kind};
         for (const auto& [tag, p] : points) {
             (void)open->appendAttribute(std::make_unique<host::db::Attribute>(p, "", tag));
             part.points.push_back(p);
@@ -122,32 +107,10 @@ protected:
             {meter, p0, t0}, {riser1, t1}, {branch1, basin1},
             {across, t3},    {riser2, t4}, {branch2, basin2}};
 
-        std::ostringstream tree;
-        tree << "<Netz>\n<Bauteile>\n";
-        for (std::size_t i = 0; i < m_parts.size(); ++i) {
-            tree << "<Bt>\nId=" << handleStringFromObjId(m_parts[i].id).GetString()
-                 << "\nPtr=" << std::hex << (0x100 + i) << std::dec << "\n";
+        for (std::size_t i = 0; i < m_parts.size(); ++i)
             if (m_parts[i].kind != 0)
                 m_module.kinds[0x100 + i] = m_parts[i].kind;
-            for (const Point3d& p : m_parts[i].points) {
-                tree << "<Ans>\nPos=" << p.x << ":" << p.y << ":" << p.z << "\nConnId=";
-                for (std::size_t j = 0; j < m_parts.size(); ++j)
-                    for (const Point3d& q : m_parts[j].points)
-                        if (j != i && q.isEqualTo(p))
-                            tree << handleStringFromObjId(m_parts[j].id).GetString();
-                tree << "\n</Ans>\n";
-            }
-            tree << "</Bt>\n";
-        }
-        tree << "</Bauteile>\n<Anlagen>\n<Anl>\nPtr=1\n<Fl>\nPtr=2\n";
-        for (std::size_t s = 0; s < sections.size(); ++s) {
-            tree << "<Ts>\nPtr=" << std::hex << (0x10 + s) << std::dec << "\n";
-            for (std::size_t part : sections[s])
-                tree << "<Bt>\nPtr=" << std::hex << (0x100 + part) << std::dec << "\n</Bt>\n";
-            tree << "</Ts>\n";
-        }
-        tree << "</Fl>\n</Anl>\n</Anlagen>\n</Netz>\n";
-        return CString(tree.str().c_str());
+        return CString(sctest::netTreeText(m_parts, sections, false).c_str());
     }
 
     // The converter's run up to the saved scheme drawing, on the drawing saved in its file.
@@ -170,6 +133,8 @@ protected:
         m_config.startNew(netType);
         publish(netType);
         CScConverter& converter = *m_config.getEngine();
+        // The cases share the configuration: the engine takes each case's media.
+        converter.setDefaultMedia();
         converter.setStandardDataFolder(CString(shippedData().string() + "/"));
         EXPECT_TRUE(converter.setUp());
         EXPECT_TRUE(converter.readNet()) << converter.report().failure.GetString();
@@ -205,7 +170,7 @@ protected:
 
     double m_unit = 1.0;
     fs::path m_drawing;
-    std::vector<tPart> m_parts;
+    std::vector<sctest::tNetPart> m_parts;
     CScConfig m_config;
 };
 
@@ -216,7 +181,16 @@ TEST_F(ScSchemeDrawingTest, StartSymbolsTiesMarginAndBoxesByNetTypeAndDrawingUni
         const char* tag;
         const char* start;
         double unit;
-    } cases[] = {{0, "KW1", "S_12", 1.0}, {2, "G_1", "G_12", 1.0}, {0, "KW1", "S_12", 2.0}};
+        std::size_t lanes;
+        std::size_t starts;
+        // The start symbol's scale: 25 times the unit, for heating the unit times the 120
+        // (times the unit) between the flow and the return riser.
+        double scale;
+    } cases[] = {{0, "KW1", "S_12", 1.0, 2, 2, 25.0},
+                 {2, "G_1", "G_12", 1.0, 1, 1, 25.0},
+                 {1, "VL1", "H_12", 1.0, 2, 1, 120.0},
+                 {0, "KW1", "S_12", 2.0, 2, 2, 50.0},
+                 {1, "VL1", "H_12", 2.0, 2, 1, 480.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " at unit " + std::to_string(c.unit));
         TearDown();
@@ -227,9 +201,10 @@ TEST_F(ScSchemeDrawingTest, StartSymbolsTiesMarginAndBoxesByNetTypeAndDrawingUni
         const auto& runs = converter.net().plants.at(0)->runs;
         ASSERT_EQ(runs.size(), 2u);
 
-        // Each used lane of the first run starts at mid-height of EG with the start symbol,
-        // 25 times the drawing unit, turned three quarters; the second run's lanes are tied to
-        // the first run's at 2500, 2450, 2400 (times the unit) by their place in the media.
+        // Each used lane of the first run starts at mid-height of EG with the start symbol
+        // turned three quarters (heating: one under both risers); the second run's lanes are
+        // tied to the first run's at 2500, 2450, 2400 (times the unit) by their place in the
+        // media.
         std::size_t used = 0;
         for (std::size_t k = 0; k < converter.media().size(); ++k) {
             const SC::tLane* first = runs[0]->laneOf(converter.media()[k]);
@@ -244,13 +219,13 @@ TEST_F(ScSchemeDrawingTest, StartSymbolsTiesMarginAndBoxesByNetTypeAndDrawingUni
                 << "tie of medium " << converter.media()[k];
             EXPECT_DOUBLE_EQ(second->lower.y, tie);
         }
-        EXPECT_EQ(used, c.netType == 0 ? 2u : 1u);
+        EXPECT_EQ(used, c.lanes);
         const std::vector<ObjectId> starts = refs(converter, c.start);
-        ASSERT_EQ(starts.size(), used);
+        ASSERT_EQ(starts.size(), c.starts);
         for (ObjectId id : starts) {
             host::db::ObjectPtr<host::db::BlockReference> start(id);
-            EXPECT_DOUBLE_EQ(start->scaleFactors().sx, 25.0 * u);
-            EXPECT_DOUBLE_EQ(start->scaleFactors().sy, 25.0 * u);
+            EXPECT_DOUBLE_EQ(start->scaleFactors().sx, c.scale);
+            EXPECT_DOUBLE_EQ(start->scaleFactors().sy, c.scale);
             EXPECT_DOUBLE_EQ(start->rotation(), 4.71238898038469);
             EXPECT_DOUBLE_EQ(start->position().y, 1500.0 * u);
         }

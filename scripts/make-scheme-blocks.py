@@ -23,10 +23,11 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   "P1" and "P2" (drawn turned a quarter onto the riser).
 - Symbol Toolbars/<trade>/Symbols/S_12, G_12: the start of a riser, drawn turned three quarters
   so that its x axis points down from the riser's foot (the converter draws it 25 times larger):
-  a stem 4 long, a shut-off valve 4 long and 4 wide, a stem 2 long and a cap 6 wide.
+  a stem 4 long, a shut-off valve 4 long and 4 wide, a stem 2 long and a cap 6 wide; "P1" at
+  the riser's foot.
   Symbol Toolbars/Heizung/Symbols/H_12: the heat source under a flow and a return riser, drawn
   turned the same way at the flow riser's foot with the distance of the two risers as its scale:
-  stems 0.5 long under both risers (y 0 and 1) and the boiler's box below them.
+  stems 0.5 long under both risers (y 0 and 1, "P1" and "P2") and the boiler's box below them.
 - Symbol Toolbars/Sanitaer/Symbols/S_98: the sewer connection, 200 wide and 200 high, its
   waste-water point "SW1" at the base point; S_RBL: the roof vent hood over the base point,
   where the vent line ends ("P1").
@@ -158,6 +159,7 @@ def riser_start(msp):
     msp.add_line((4, 2), (8, -2))
     msp.add_line((8, 0), (10, 0))
     msp.add_line((10, -3), (10, 3))
+    point(msp, "P1", 0, 0)
 
 
 def heat_source(msp):
@@ -166,6 +168,8 @@ def heat_source(msp):
     rectangle(msp, 0.5, -0.25, 1.5, 1.25)
     msp.add_line((0.5, -0.25), (1.5, 1.25))
     msp.add_line((0.5, 1.25), (1.5, -0.25))
+    point(msp, "P1", 0, 0)
+    point(msp, "P2", 0, 1)
 
 
 def sewer_connection(msp):

@@ -21,6 +21,13 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   of the base point, the outlet "P3" 50 above it.
 - Symbol Toolbars/<trade>/Symbols/S_R90, H_R90, G_R90: the riser bend, 10 long along x between
   "P1" and "P2" (drawn turned a quarter onto the riser).
+- Symbol Toolbars/<trade>/Symbols/S_12, G_12: the start of a riser, drawn turned three quarters
+  so that its x axis points down from the riser's foot (the converter draws it 25 times larger):
+  a stem 4 long, a shut-off valve 4 long and 4 wide, a stem 2 long and a cap 6 wide; "P1" at
+  the riser's foot.
+  Symbol Toolbars/Heizung/Symbols/H_12: the heat source under a flow and a return riser, drawn
+  turned the same way at the flow riser's foot with the distance of the two risers as its scale:
+  stems 0.5 long under both risers (y 0 and 1, "P1" and "P2") and the boiler's box below them.
 - Symbol Toolbars/Sanitaer/Symbols/S_98: the sewer connection, 200 wide and 200 high, its
   waste-water point "SW1" at the base point; S_RBL: the roof vent hood over the base point,
   where the vent line ends ("P1").
@@ -143,6 +150,26 @@ def riser_bend(msp):
     msp.add_arc((0, 0), 3, 0, 180)
     point(msp, "P1", -5, 0)
     point(msp, "P2", 5, 0)
+
+
+def riser_start(msp):
+    msp.add_line((0, 0), (4, 0))
+    rectangle(msp, 4, -2, 8, 2)
+    msp.add_line((4, -2), (8, 2))
+    msp.add_line((4, 2), (8, -2))
+    msp.add_line((8, 0), (10, 0))
+    msp.add_line((10, -3), (10, 3))
+    point(msp, "P1", 0, 0)
+
+
+def heat_source(msp):
+    msp.add_line((0, 0), (0.5, 0))
+    msp.add_line((0, 1), (0.5, 1))
+    rectangle(msp, 0.5, -0.25, 1.5, 1.25)
+    msp.add_line((0.5, -0.25), (1.5, 1.25))
+    msp.add_line((0.5, 1.25), (1.5, -0.25))
+    point(msp, "P1", 0, 0)
+    point(msp, "P2", 0, 1)
 
 
 def sewer_connection(msp):
@@ -517,6 +544,9 @@ def blocks():
         yield os.path.join("Symbol Toolbars", trade, "Symbols"), "pex_starr", plastic_manifold
     for trade, name in (("Sanitaer", "S_R90"), ("Heizung", "H_R90"), ("Gas", "G_R90")):
         yield os.path.join("Symbol Toolbars", trade, "Symbols"), name, riser_bend
+    for trade, name in (("Sanitaer", "S_12"), ("Gas", "G_12")):
+        yield os.path.join("Symbol Toolbars", trade, "Symbols"), name, riser_start
+    yield os.path.join("Symbol Toolbars", "Heizung", "Symbols"), "H_12", heat_source
     symbols = os.path.join("Symbol Toolbars", "Sanitaer", "Symbols")
     yield symbols, "S_98", sewer_connection
     yield symbols, "S_RBL", roof_vent

@@ -92,6 +92,7 @@ CString CScConverter::standardDataFolder() const
 
 void CScConverter::resetRun()
 {
+    releaseSideDrawing();
     m_net.clear();
     m_report = SC::tNetReport();
     m_storeyTable.levels.clear();
@@ -117,6 +118,8 @@ bool CScConverter::setUp()
     m_unitFactor = 0.001 / unit;
     m_nodeGap = 0.3 / m_unitFactor;
     m_tolerance = host::geom::Tol(0.1 * unit, 0.017453292519943295);
+    m_symbolBounds = host::geom::Extents3d();
+    m_sheetExtents = host::geom::Extents3d();
 
     m_symbolFolder = (basekit::CDirPath(standardDataFolder()) ^ "Symbol Toolbars" ^
                       getNetSymbolFolder(*m_config) ^ "Symbols")
@@ -213,6 +216,8 @@ bool CScConverter::convert()
     host::editor::acutPrintf("\n%s\n", summary.GetString());
 
     buildGraphs();
+    if (!createSideDrawing())
+        return false;
     layout();
     std::size_t runs = 0;
     std::size_t placed = 0;
@@ -226,11 +231,18 @@ bool CScConverter::convert()
     arranged.Format(translate("Schema angeordnet: %llu Stränge, %llu Symbole.").GetString(),
                     static_cast<unsigned long long>(runs), static_cast<unsigned long long>(placed));
     host::editor::acutPrintf("\n%s\n", arranged.GetString());
-    // The side drawing of the scheme (symbols, risers, branch lines) is not part of this
-    // version: the run ends here and says so, and the dialog stays open.
-    host::editor::acutPrintf(
-        "\n%s\n",
-        translate("Die Schemazeichnung kann in dieser Version noch nicht erstellt werden.")
-            .GetString());
-    return false;
+
+    drawScheme();
+    if (!saveSideDrawing()) {
+        CString failed;
+        failed.Format(
+            translate("Die Schemazeichnung \"%s\" kann nicht gespeichert werden.").GetString(),
+            m_sidePath.GetString());
+        host::editor::acutPrintf("\n%s\n", failed.GetString());
+        return false;
+    }
+    CString saved;
+    saved.Format(translate("Schemazeichnung gespeichert: %s").GetString(), m_sidePath.GetString());
+    host::editor::acutPrintf("\n%s\n", saved.GetString());
+    return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plantools/converter/ScNet.h"
+#include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Tol.h"
 #include "platform/mfc/CString.h"
@@ -13,6 +14,7 @@
 
 class CScConfig;
 class CQxRnModuleExports;
+class TARVEXVARS;
 namespace basekit {
 class CNode;
 }
@@ -45,9 +47,8 @@ public:
     void setDefaultMedia();
 
     // The whole run behind "Erstellen"; true when the scheme drawing was created and saved.
-    // The net is read and reported on the command line, its graph built and laid out and the
-    // layout reported; the side drawing of the scheme is not part of this version, so the run
-    // says so and ends with false.
+    // The net is read and reported on the command line, its graph built and laid out, and the
+    // scheme drawn into a copy of the drawing's file beside it, which is saved.
     bool convert();
     // The calculation module, the drawing's unit, the symbol folder and the mapping; false
     // without a calculation module, without the layer mask's trade part or without the
@@ -98,6 +99,59 @@ public:
     const SC::tPipeRun& storeyTable() const { return m_storeyTable; }
     SC::tNet& net() { return m_net; }
 
+    // ---- the scheme drawing: a copy of the drawing's file, emptied, drawn and saved
+    // Copies the drawing's file to "<name> Schema" beside it (an existing one kept as
+    // "<name> Schema.bak" first, and said so) and reads the copy with its model space emptied;
+    // false, with a message where the user can act, when it cannot be had.
+    bool createSideDrawing();
+    // The same for the drawing saved in that file.
+    bool createSideDrawing(const CString& drawingFile);
+    // Symbols, runs and branch lines, fittings, the storey section and the views; marks the
+    // copy as a scheme drawing.
+    void drawScheme();
+    // Each placed node's 2D symbol, whose connection points replace the node's 3D ones.
+    void drawSymbols();
+    // The scheme drawing's pipe layer of the medium on the storey; made when missing and
+    // `create` is set, else null.
+    host::db::ObjectId pipeLayer(int medium, const CString& storeyKey, bool create);
+    // The scheme drawing's symbol layer of the medium (or "$OHNE$") on the storey, of the
+    // component or else the medium's symbol component; null when missing.
+    host::db::ObjectId symbolLayer(int medium, bool withMedium, const CString& storeyKey,
+                                   const char* component = nullptr);
+    // The scheme drawing's block definition of that name, loaded from the symbol folder when
+    // missing; null when neither has it.
+    host::db::ObjectId blockDefinition(const CString& name);
+    // Copies the entities of the working drawing into the scheme drawing and erases them there;
+    // with `replace` the list then names the copies.
+    void moveIntoSideDrawing(std::vector<host::db::ObjectId>& ids, bool replace);
+    host::db::ObjectId moveEntityIntoSideDrawing(host::db::ObjectId id);
+    void drawStoreySection();
+    void setViews();
+    // Writes the scheme drawing to its file; false when that fails.
+    bool saveSideDrawing();
+
+    // ---- risers, branch lines and fittings of the scheme drawing
+    void drawRunsAndChains();
+    void drawChains();
+    void drawChain(SC::tGraphNodeChain& chain);
+    void drawChainLine(SC::tGraphNodeChain& chain);
+    // A connector box at the node's point of exactly that medium when the point asks for one;
+    // false when the node has no such point.
+    bool ensureConnectorBox(SC::tGraphNode& node, int medium);
+    host::db::ObjectId insertConnectorBox(const host::geom::Point3d& point, double rotation,
+                                          double fittingScale);
+    // The vertical stub from the node's point of the current medium down (or up) to `point`,
+    // whose x becomes the stub's; false when nothing could be connected.
+    bool drawStub(SC::tGraphNode& node, host::geom::Point3d& point);
+    void insertFittings();
+    void addPipeLayers(std::vector<host::db::ObjectId>& layers, int medium);
+
+    host::db::Database* sideDrawing() const { return m_sideDrawing.get(); }
+    TARVEXVARS* sideSettings() const { return m_sideSettings.get(); }
+    const CString& sideDrawingPath() const { return m_sidePath; }
+    const host::geom::Extents3d& symbolExtents() const { return m_symbolBounds; }
+    const host::geom::Extents3d& sheetExtents() const { return m_sheetExtents; }
+
     // The mapping file of the net type, beside the symbol folder; false when it cannot be read.
     bool loadSymbolMapping();
     // The 2D block the mapping file names for a 3D block; empty when it names none.
@@ -123,6 +177,14 @@ public:
 private:
     CString standardDataFolder() const;
     void printReport() const;
+    void releaseSideDrawing();
+    // A line of the scheme drawing on the current layer; null when none comes of it.
+    host::db::ObjectId addSideLine(const host::geom::Point3d& from, const host::geom::Point3d& to);
+    // A reference of the scheme drawing's block with its attributes; null without a definition.
+    host::db::ObjectId insertSideBlock(host::db::ObjectId block, const host::geom::Point3d& at,
+                                       const host::geom::Scale3d& scale, double rotation,
+                                       host::db::ObjectId layer);
+    void drawStartSymbols(SC::tvxNetAnlage& plant);
     void nodeExtents(SC::tGraphNode& node);
     double nodeHeight(const SC::tGraphNode& node) const;
 
@@ -143,4 +205,12 @@ private:
     std::map<CString, int> m_storeyCache;
     // The drawing the 2D symbols are measured in, made on first use.
     std::unique_ptr<host::db::Database> m_measureDrawing;
+    // The scheme drawing with its settings store, its file, and what drawing it keeps.
+    std::unique_ptr<host::db::Database> m_sideDrawing;
+    std::unique_ptr<TARVEXVARS> m_sideSettings;
+    CString m_sidePath;
+    int m_currentMedium = 0;
+    host::db::ObjectId m_currentLayer;
+    host::geom::Extents3d m_symbolBounds;
+    host::geom::Extents3d m_sheetExtents;
 };

@@ -3,6 +3,7 @@
 // storey rows, media lanes and branch-line chains the layout places them in.
 #pragma once
 
+#include "plantools/SchemeGenerator/SgTeePlacement.h"
 #include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
@@ -34,6 +35,10 @@ struct tAttribute {
     host::geom::LineSeg3d line; // the stub drawn for it
     int drawn = 0;
     tvxNetAnschluss* connection = nullptr;
+    // The stub's line in the scheme drawing; null until one is drawn.
+    host::db::ObjectId lineId;
+    // The connector box placed at the point, with its two ends; shared by copies of the record.
+    std::shared_ptr<SgDraw::tTeePlacement> tee;
 };
 
 // A placed block of the net.

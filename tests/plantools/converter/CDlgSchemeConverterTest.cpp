@@ -143,7 +143,7 @@ TEST_F(CDlgSchemeConverterTest, TheStatusLineAndTheCalculation)
     EXPECT_EQ(status(), "Rohrnetz muss berechnet werden.");
 }
 
-TEST_F(CDlgSchemeConverterTest, ErstellenReadsTheNetAndSaysWhatItCannotDoYet)
+TEST_F(CDlgSchemeConverterTest, ErstellenReadsTheNetAndNeedsTheDrawingSaved)
 {
     host::app::UiDriver& ui = host::app::uiDriver();
     publish(1);
@@ -154,8 +154,9 @@ TEST_F(CDlgSchemeConverterTest, ErstellenReadsTheNetAndSaysWhatItCannotDoYet)
     EXPECT_TRUE(said("ConnId '77' nennt kein Bauteil des Rohrnetzes."));
     EXPECT_TRUE(said("Rohrnetz gelesen: 1 Bauteile, 1 Anschlüsse, 1 Anlagen, 1 Fließwege, "
                      "1 Teilstrecken."));
-    EXPECT_TRUE(said("Die Schemazeichnung kann in dieser Version noch nicht erstellt werden."));
-    EXPECT_TRUE(ui.lastMessageBoxText().empty());
+    // A drawing that has no file yet has nothing to copy: the user is told, the dialog stays.
+    EXPECT_EQ(ui.lastMessageBoxText(),
+              "Die Zeichnung muss gespeichert sein, bevor ihr Schema erstellt werden kann.");
     EXPECT_EQ(stored(1), [] {
         CScConfig heating;
         heating.startNew(1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plantools/app/CalcModules.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
 #include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/drawing/SchemeStoreFixture.h"
@@ -74,6 +75,15 @@ protected:
         plantools::app::calcModules() = plantools::app::CalcModules();
         std::filesystem::remove_all(dataFolder());
         SchemeStoreFixture::TearDown();
+    }
+    // The framework layer of the storey (the other parts active), made when missing.
+    static CString storeyLayer(const char* storey)
+    {
+        LayerNameParts parts;
+        frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey;
+        const auto name = tvxFrameworkManager::instance().getLayername(parts, true);
+        EXPECT_TRUE(name.ok());
+        return name ? *name : CString("0");
     }
     void publish(int netType)
     {

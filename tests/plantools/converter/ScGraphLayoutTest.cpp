@@ -61,14 +61,7 @@ protected:
         EXPECT_TRUE(engine.setUp());
         return engine;
     }
-    CString layer(const char* storey)
-    {
-        LayerNameParts parts;
-        frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey;
-        const auto name = tvxFrameworkManager::instance().getLayername(parts, true);
-        EXPECT_TRUE(name.ok());
-        return name ? *name : CString("0");
-    }
+    static CString layer(const char* storey) { return storeyLayer(storey); }
 
     // A component of the net: a block reference of `block` at `at` on `storey`'s layer with one
     // attribute per connection point, or a line from `at` to `to` for a pipe.

@@ -14,6 +14,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/AcEd.h"
 
 namespace bathsuite::outputs {
@@ -186,7 +187,10 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
 
 void labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall)
 {
-    labelProfilePositions(viewport, wall, Vector3d(0, 0, 1));
+    Vector3d view(0, 0, 1);
+    if (host::db::ObjectPtr<host::db::Viewport> vp(viewport); !viewport.isNull() && vp.ok())
+        view = vp->viewDirection().normal();
+    labelProfilePositions(viewport, wall, view);
 }
 
 } // namespace bathsuite::outputs

@@ -44,8 +44,7 @@ LabelPlacement placeProfileLabels(const host::geom::Point3d& centre,
 // `POS_TXT_HOEHE`. The number of labels made.
 int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
                           const host::geom::Vector3d& viewDir);
-// The same in the viewport's view. This host has no viewports of its own, so every viewport
-// shows the plan view (looking down).
+// The same in the viewport's view (the plan view, looking down, for none).
 void labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall);
 
 } // namespace bathsuite::outputs

@@ -21,6 +21,8 @@
 #include "platform/frame3d/TarvexDim.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Plane.h"
 
@@ -115,6 +117,14 @@ bool storeyLevels(const CString& storeyKey, double& floor, double& top)
         floor = 0.0;
     }
     return true;
+}
+
+// The active elements of a list, appended in order.
+void appendActive(const construction::ProfileList& profiles, ElementList& out)
+{
+    for (const auto& p : profiles)
+        if (p && p->m_active)
+            out.push_back(p.get());
 }
 
 double storeyHeightOf(const walls::CInstwand& wall)
@@ -393,11 +403,6 @@ PreWallFrame preWallFrameOf(construction::CVwKonstruktion& construction)
 {
     PreWallFrame frame;
     frame.toWorld = construction.m_toWorld;
-    auto list = [](const construction::ProfileList& profiles, ElementList& out) {
-        for (const auto& p : profiles)
-            if (p && p->m_active)
-                out.push_back(p.get());
-    };
     if (const walls::CVorwand* wall = construction.m_vorwand) {
         frame.baseStart = wall->startPoint;
         frame.baseEnd = wall->endPoint;
@@ -410,19 +415,19 @@ PreWallFrame preWallFrameOf(construction::CVwKonstruktion& construction)
     frame.frontLast = construction.m_endProfiles[0][1].get();
     frame.backFirst = construction.m_endProfiles[1][0].get();
     frame.backLast = construction.m_endProfiles[1][1].get();
-    list(construction.m_rails[0][0], frame.frontFloorRails);
-    list(construction.m_rails[1][0], frame.backFloorRails);
-    list(construction.m_rails[0][1], frame.roofRails);
-    list(construction.m_rails[1][1], frame.roofAndOpeningRails);
-    list(construction.m_vProfs[0], frame.frontVerticals);
-    list(construction.m_vProfs[1], frame.backVerticals);
-    list(construction.m_zwaOnVProfs, frame.stiffeners);
-    list(construction.m_zwaProfs, frame.stiffeners);
-    list(construction.m_zwaRoofSide, frame.stiffeners);
-    list(construction.m_openingBack[0], frame.openingGroups[0]);
-    list(construction.m_openingBack[1], frame.openingGroups[1]);
-    list(construction.m_openingBackRail[0], frame.openingGroups[2]);
-    list(construction.m_openingBackRail[1], frame.openingGroups[3]);
+    appendActive(construction.m_rails[0][0], frame.frontFloorRails);
+    appendActive(construction.m_rails[1][0], frame.backFloorRails);
+    appendActive(construction.m_rails[0][1], frame.roofRails);
+    appendActive(construction.m_rails[1][1], frame.roofAndOpeningRails);
+    appendActive(construction.m_vProfs[0], frame.frontVerticals);
+    appendActive(construction.m_vProfs[1], frame.backVerticals);
+    appendActive(construction.m_zwaOnVProfs, frame.stiffeners);
+    appendActive(construction.m_zwaProfs, frame.stiffeners);
+    appendActive(construction.m_zwaRoofSide, frame.stiffeners);
+    appendActive(construction.m_openingBack[0], frame.openingGroups[0]);
+    appendActive(construction.m_openingBack[1], frame.openingGroups[1]);
+    appendActive(construction.m_openingBackRail[0], frame.openingGroups[2]);
+    appendActive(construction.m_openingBackRail[1], frame.openingGroups[3]);
     return frame;
 }
 
@@ -430,11 +435,6 @@ CornerFrame cornerFrameOf(construction::CEwKonstruktion& construction)
 {
     CornerFrame frame;
     frame.toWorld = construction.m_toWorld;
-    auto list = [](const construction::ProfileList& profiles, ElementList& out) {
-        for (const auto& p : profiles)
-            if (p && p->m_active)
-                out.push_back(p.get());
-    };
     if (walls::CEcke* wall = construction.m_ecke) {
         frame.type = wall->wallType;
         for (int s = 0; s < 3; ++s) {
@@ -457,8 +457,8 @@ CornerFrame cornerFrameOf(construction::CEwKonstruktion& construction)
     frame.firstOfSide2 = construction.m_startProf[2].get();
     frame.lastOfSide2 = construction.m_endProf[2].get();
     for (std::size_t s = 0; s < 3; ++s)
-        list(construction.m_vProfs[s], frame.elementProfiles[s]);
-    list(construction.m_stiffeners2, frame.stiffeners);
+        appendActive(construction.m_vProfs[s], frame.elementProfiles[s]);
+    appendActive(construction.m_stiffeners2, frame.stiffeners);
     return frame;
 }
 
@@ -537,8 +537,11 @@ int dimensionWall(host::db::ObjectId viewport, host::db::ObjectId entity, const 
 
 int dimensionWall(host::db::ObjectId viewport, host::db::ObjectId entity)
 {
-    // Model space is seen from above; a viewport's own direction is the viewport's.
-    return dimensionWall(viewport, entity, kZ);
+    // Model space is seen from above; a viewport looks along its own direction.
+    Vector3d view = kZ;
+    if (host::db::ObjectPtr<host::db::Viewport> vp(viewport); !viewport.isNull() && vp.ok())
+        view = vp->viewDirection().normal();
+    return dimensionWall(viewport, entity, view);
 }
 
 // BP_DimWall: dimensions a picked wall in the current view.

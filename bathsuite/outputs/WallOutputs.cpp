@@ -1,56 +1,529 @@
-// The wall outputs as this build has them: position numbers, saw labels and wall dimensions (the
-// lists have their own print topics); the mounting plans are not available yet.
+// Mounting plans: a paper-space layout per installation wall, made from a sheet of the template
+// drawing, whose viewports show the wall from the directions their properties name, only the
+// wall's own layers thawed, with position labels and dimensions; and the commands around them.
 #include "bathsuite/outputs/WallOutputs.h"
 
+#include "bathsuite/app/CApp.h"
+#include "bathsuite/app/ModuleGlobals.h"
+#include "bathsuite/outputs/PositionLabels.h"
 #include "bathsuite/outputs/PositionNumbers.h"
+#include "bathsuite/outputs/SawList.h"
 #include "bathsuite/outputs/WallDimensions.h"
-
-#include "platform/basekit/CTranslationManager.h"
-#include "platform/basekit/CTranslationModule.h"
+#include "bathsuite/walls/CInstwand.h"
+#include "bathsuite/walls/WallBodies.h"
+#include "platform/basekit/CDlgStringSelect.h"
+#include "platform/basekit/CDllModule.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/Ads.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Layout.h"
+#include "platform/host/db/LayoutManager.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Viewport.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/AcEd.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <unordered_set>
+
 namespace bathsuite::outputs {
+
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Extents3d;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
 namespace {
 
-void sayNotAvailable()
+constexpr const char* kPropsKey = "VIEWPORT_IW_PROPS";
+constexpr int kSaveObject = 4;
+constexpr const char* kTemplateName = "IwMontageVorlagen.dwt";
+
+void say(const CString& text)
 {
-    host::editor::acutPrintf("\n%s\n", outputsNotAvailableText().GetString());
+    host::editor::acutPrintf("\n%s\n", text.GetString());
+}
+
+// Why the last layout could not be made, for the message that names the wall.
+CString& lastLayoutFailure()
+{
+    static CString reason;
+    return reason;
+}
+
+// The template in the user's data folder; a user who never made an own one gets the shipped one.
+CString templatePath()
+{
+    const CString own = getUserDataFolder() + kTemplateName;
+    std::error_code ec;
+    if (!getUserDataFolder().IsEmpty() && std::filesystem::exists(own.str(), ec))
+        return own;
+    app::CApp* app = app::application();
+    const CString shipped = app != nullptr ? app->Get(DllModule::eModuleData) : CString();
+    return shipped.IsEmpty() ? own : shipped + kTemplateName;
+}
+
+// The wall's frame: world X to Z x n, world Y to -n, world Z to Z (for a horizontal n).
+host::geom::Matrix3d wallFrame(const Vector3d& facing)
+{
+    const Vector3d n = facing.isZeroLength() ? Vector3d(0, -1, 0) : facing.normal();
+    Vector3d x = Vector3d::kZAxis.crossProduct(n);
+    x = x.isZeroLength() ? Vector3d::kXAxis : x.normal();
+    const Vector3d y = -n;
+    const Vector3d z = x.crossProduct(y).normal();
+    return host::geom::Matrix3d::alignCoordSys(Point3d::kOrigin, x, y, z);
+}
+
+std::vector<CString> layerNamesOf(host::db::Database& db)
+{
+    std::vector<CString> names;
+    ObjectPtr<host::db::SymbolTable> table(db.layerTableId());
+    if (!table)
+        return names;
+    for (ObjectId id : table->liveRecordIds())
+        if (ObjectPtr<host::db::LayerTableRecord> layer(id); layer)
+            names.emplace_back(layer->name());
+    return names;
+}
+
+// Polylines or block references on wall-body or frame-element layers.
+host::db::resbuf* wallSelectionFilter()
+{
+    const CString bodies = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+    const CString elements = FrameworkHelpers::ComposeLayerMaskFor("S", "BEFEST", "");
+    return host::db::acutBuildList(host::db::RTDXF0, "POLYLINE,LWPOLYLINE,INSERT", 8,
+                                   (bodies + "," + elements).GetString(), 0);
+}
+
+// The distinct wall bodies of the selected entities, in selection order.
+std::vector<ObjectId> selectedWallBodies()
+{
+    bool answered = false;
+    const std::vector<ObjectId> picked =
+        wallOutputSelection(nullptr, wallSelectionFilter(), answered);
+    std::vector<ObjectId> bodies;
+    std::unordered_set<ObjectId> seen;
+    for (ObjectId id : picked) {
+        const ObjectId body = walls::getWallBodyId(id);
+        if (!body.isNull() && seen.insert(body).second)
+            bodies.push_back(body);
+    }
+    return bodies;
+}
+
+// Position labels into every viewport of the layout whose properties ask for them.
+void relabelLayout(ObjectId layout, walls::CInstwand& wall)
+{
+    for (ObjectId vp : host::db::layoutViewports(layout)) {
+        Vector3d direction;
+        bool positions = false;
+        bool dimensions = false;
+        readViewportProps(vp, direction, positions, dimensions);
+        if (positions)
+            labelProfilePositions(vp, wall);
+    }
+}
+
+// The renumbering erases the labels of every wall: the mounting plans of the walls not in hand
+// get theirs again, so that no existing plan is left without labels.
+void relabelOtherMountingPlans(const std::unordered_set<ObjectId>& handled)
+{
+    for (const walls::WallBody& body : walls::wallBodies(nullptr)) {
+        if (handled.count(body.id))
+            continue;
+        std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body.id, true, 0);
+        if (!wall)
+            continue;
+        const ObjectId layout = getIwLayout(wall->getDisplayName(), false);
+        if (!layout.isNull())
+            relabelLayout(layout, *wall);
+    }
 }
 
 } // namespace
 
-CString outputsNotAvailableText()
+bool parseViewportProps(const CString& value, Vector3d& direction, bool& positions,
+                        bool& dimensions)
 {
-    const char* text = "@Wandausgaben@Montagepläne sind in dieser Version nicht verfügbar.";
-    // The module's translations, found by its application name: this code is part of it.
-    if (const basekit::CTranslationModule* module =
-            basekit::CTranslationManager::GetInstance().GetModule("bathsuite19"))
-        return module->TranslateText(text);
-    return basekit::CTranslationModule::StripContext(CString(text));
+    positions = false;
+    dimensions = false;
+    if (value.IsEmpty())
+        return false;
+    std::vector<std::string> fields;
+    std::string text = value.str();
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = text.find('|', start);
+        fields.push_back(text.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    const std::string name = fields[0];
+    Vector3d d(0, -1, 0);
+    if (name == "TOP")
+        d = Vector3d(0, 0, 1);
+    else if (name == "FRONT")
+        d = Vector3d(0, -1, 0);
+    else if (name == "BACK")
+        d = Vector3d(0, 1, 0);
+    else if (name == "LEFT")
+        d = Vector3d(-1, 0, 0);
+    else if (name == "RIGHT")
+        d = Vector3d(1, 0, 0);
+    else if (name == "SW")
+        d = Vector3d(-1, -1, 1);
+    else if (name == "SO")
+        d = Vector3d(1, -1, 1);
+    else if (name == "NW")
+        d = Vector3d(-1, 1, 1);
+    else if (name == "NO")
+        d = Vector3d(1, 1, 1);
+    direction = d.normal();
+    positions = fields.size() > 1 && std::atoi(fields[1].c_str()) > 0;
+    dimensions = fields.size() > 2 && std::atoi(fields[2].c_str()) > 0;
+    return true;
 }
 
-host::db::ObjectId getIwLayout(const CString& /*layoutName*/, bool /*create*/)
+bool readViewportProps(ObjectId viewport, Vector3d& direction, bool& positions, bool& dimensions)
 {
-    sayNotAvailable();
-    return {};
+    positions = false;
+    dimensions = false;
+    TARVEXVARS* store = app::vars();
+    CString value;
+    if (!store || viewport.isNull() || store->get(kPropsKey, value, kSaveObject, viewport) == 0)
+        return false;
+    return parseViewportProps(value, direction, positions, dimensions);
 }
 
-bool setCurrentLayoutId(host::db::ObjectId /*layout*/)
+Extents3d grownExtents(const Extents3d& extents)
 {
-    sayNotAvailable();
-    return false;
+    const Point3d min = extents.minPoint();
+    const Point3d max = extents.maxPoint();
+    const Point3d grownMax = max + (max - min) * 0.1;
+    const Point3d grownMin = min + (min - grownMax) * 0.1;
+    return Extents3d(grownMin, grownMax);
 }
 
-bool setupWallViewports(host::db::ObjectId /*layout*/, const host::geom::Vector3d& /*viewDir*/,
-                        host::db::ObjectId /*bodyId*/, int /*wallNumber*/)
+void fitViewportToExtents(host::db::Viewport& viewport, const Extents3d& extents)
 {
-    sayNotAvailable();
-    return false;
+    const host::geom::Matrix3d toPlane =
+        host::geom::Matrix3d::worldToPlane(viewport.viewDirection());
+    Extents3d seen;
+    const Point3d a = extents.minPoint();
+    const Point3d b = extents.maxPoint();
+    for (int i = 0; i < 8; ++i) {
+        Point3d corner((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z);
+        corner.transformBy(toPlane);
+        seen.addPoint(corner);
+    }
+    const Point3d lo = seen.minPoint();
+    const Point3d hi = seen.maxPoint();
+    viewport.setViewCenter(host::geom::Point2d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2));
+    const double extW = hi.x - lo.x;
+    const double extH = hi.y - lo.y;
+    const double vpW = viewport.width();
+    const double vpH = viewport.height();
+    if (extW <= 0 || extH <= 0 || vpW <= 0 || vpH <= 0) {
+        (void)viewport.setViewHeight(std::max(extH, 1.0));
+        return;
+    }
+    const double height = vpW / vpH > extW / extH ? extH : extH * (extW / extH) / (vpW / vpH);
+    (void)viewport.setViewHeight(height);
+}
+
+bool createLayoutFromTemplate(const CString& layoutName, const CString& templateLayoutName,
+                              const CString& templateFile)
+{
+    CString& reason = lastLayoutFailure();
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db) {
+        reason = app::translate("Es ist keine Zeichnung offen.");
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(templateFile.str(), ec)) {
+        reason.Format(app::translate("Die Vorlage %s fehlt.").GetString(),
+                      templateFile.GetString());
+        return false;
+    }
+    auto side = host::dxf::readDxfFile(templateFile.str());
+    if (!side) {
+        reason.Format(app::translate("Die Vorlage %s kann nicht gelesen werden.").GetString(),
+                      templateFile.GetString());
+        return false;
+    }
+    host::db::Database& source = **side;
+    CString chosen = templateLayoutName;
+    if (chosen.IsEmpty()) {
+        std::vector<CString> names;
+        for (const std::string& name : host::db::layoutNames(source))
+            if (name != host::db::kModelLayout)
+                names.emplace_back(name);
+        if (names.empty()) {
+            reason = app::translate("Die Vorlage hat kein Blatt.");
+            return false;
+        }
+        CString title;
+        title.Format("%s: %s", app::translate("Vorlage wählen").GetString(),
+                     layoutName.GetString());
+        const int index = CDlgStringSelect::ShowSelection(title, names);
+        if (index < 0) {
+            reason = app::translate("Die Wahl der Vorlage wurde abgebrochen.");
+            return false;
+        }
+        chosen = names[static_cast<std::size_t>(index)];
+    }
+    const ObjectId templateLayout = host::db::findLayout(source, chosen.str());
+    ObjectPtr<host::db::Layout> from(templateLayout);
+    if (!from) {
+        reason.Format(app::translate("Die Vorlage hat kein Blatt %s.").GetString(),
+                      chosen.GetString());
+        return false;
+    }
+    host::db::setCreateViewportsInNewLayouts(true);
+    // The host makes the viewports of a new layout only when a layout of the drawing was current
+    // once: a copy of "Layout1" made current and deleted again sees to that.
+    if (const ObjectId first = host::db::findLayout(*db, "Layout1"); !first.isNull()) {
+        if (host::db::cloneLayout(*db, first, "LayoutTmp", 1)) {
+            const std::string current = host::db::currentLayoutName(*db);
+            (void)host::db::setCurrentLayout(*db, chosen.str());
+            (void)host::db::setCurrentLayout(*db, current);
+            (void)host::db::deleteLayout(*db, "LayoutTmp");
+        }
+    }
+    auto made = host::db::createLayout(*db, layoutName.str());
+    if (!made) {
+        reason = CString(made.error().message);
+        return false;
+    }
+    ObjectId targetBlock;
+    {
+        ObjectPtr<host::db::Layout> layout(*made, OpenMode::ForWrite);
+        layout->copyFrom(*from);
+        targetBlock = layout->blockTableRecordId();
+    }
+    // The template sheet's own paper viewport stays behind: the new layout has its own.
+    std::vector<ObjectId> entities;
+    if (ObjectPtr<host::db::BlockTableRecord> block(from->blockTableRecordId()); block)
+        for (ObjectId id : block->entityIds()) {
+            const auto* vp = host::db::cast<host::db::Viewport>(id.object());
+            if (!vp || vp->number() != 1)
+                entities.push_back(id);
+        }
+    from.close();
+    host::db::IdMap map;
+    if (auto copied = host::db::cloneEntitiesInto(*db, targetBlock, entities, map); !copied) {
+        reason = CString(copied.error().message);
+        (void)host::db::deleteLayout(*db, layoutName.str());
+        return false;
+    }
+    TARVEXVARS sourceStore(&source);
+    TARVEXVARS* store = app::vars();
+    for (const auto& [original, copy] : map) {
+        CString value;
+        if (!store || sourceStore.get(kPropsKey, value, kSaveObject, original) == 0)
+            continue;
+        store->make(kPropsKey, "", kSaveObject, copy);
+        store->set(kPropsKey, value, kSaveObject, 0, copy);
+    }
+    (void)host::db::setCurrentLayout(*db, layoutName.str());
+    return true;
+}
+
+ObjectId getIwLayout(const CString& layoutName, bool create)
+{
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return {};
+    if (ObjectId found = host::db::findLayout(*db, layoutName.str()); !found.isNull() || !create)
+        return found;
+    lastLayoutFailure().Empty();
+    if (!createLayoutFromTemplate(layoutName, CString(), templatePath())) {
+        // Without a word the user would not know why a wall got no plan.
+        CString text;
+        text.Format(app::translate("Kein Montageplan für %s: %s").GetString(),
+                    layoutName.GetString(), lastLayoutFailure().GetString());
+        say(text);
+        return {};
+    }
+    return host::db::findLayout(*db, layoutName.str());
+}
+
+bool setCurrentLayoutId(ObjectId layout)
+{
+    ObjectPtr<host::db::Layout> open(layout);
+    host::db::Database* db = layout.isNull() ? nullptr : layout.database();
+    if (!open || !db)
+        return false;
+    const std::string name = open->layoutName();
+    open.close();
+    return host::db::setCurrentLayout(*db, name).ok();
+}
+
+bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyId, int wallNumber)
+{
+    const std::vector<ObjectId> viewports = host::db::layoutViewports(layout);
+    if (viewports.empty())
+        return false;
+    Extents3d extents;
+    {
+        ObjectPtr<host::db::Entity> body(bodyId);
+        if (!body)
+            return false;
+        auto measured = body->getGeomExtents();
+        if (!measured || measured->isEmpty())
+            return false;
+        extents = grownExtents(*measured);
+    }
+    host::db::Database* db = layout.database();
+    if (!db || db->layerTableId().isNull())
+        return false;
+    std::vector<ObjectId> frozen;
+    std::vector<ObjectId> thawed;
+    tvxFrameworkManager& framework = tvxFrameworkManager::instance();
+    if (framework.isKeyInLayerMask("P", db) && wallNumber > 0 &&
+        tvxPlanartenManager::instance().getAtDictkuerzel(walls::planningTypeKey(wallNumber), db)) {
+        for (const CString& name : layerNamesOf(*db)) {
+            LayerNameParts keys;
+            if (!framework.deComposeLayername(name, keys, db))
+                continue;
+            const ObjectId id = db->findLayer(name.str());
+            const CString& component = frame3d::partOf(keys, frame3d::LayerPart::Komponente);
+            if (frame3d::partOf(keys, frame3d::LayerPart::Gewerk) == "A" || component == "VWÄNDE" ||
+                component == "BTZUB") {
+                frozen.push_back(id);
+                std::erase(thawed, id);
+            } else if (std::atoi(frame3d::partOf(keys, frame3d::LayerPart::Planart).GetString()) ==
+                       wallNumber) {
+                thawed.push_back(id);
+            } else {
+                frozen.push_back(id);
+            }
+        }
+    }
+    ObjectId textLayer;
+    if (std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(bodyId, true, 0)) {
+        CString name;
+        wall->getLayerName(name, "S", "TEXTE", true);
+        textLayer = tvxLayerUtil::getLayerId(name, 7);
+    }
+    const host::geom::Matrix3d frame = wallFrame(viewDir);
+    for (std::size_t i = 1; i < viewports.size(); ++i) {
+        std::vector<ObjectId> freeze = frozen;
+        std::vector<ObjectId> thaw = thawed;
+        Vector3d direction;
+        bool positions = false;
+        bool dimensions = false;
+        const bool hasProps = readViewportProps(viewports[i], direction, positions, dimensions);
+        if (!positions && !textLayer.isNull()) {
+            freeze.push_back(textLayer);
+            std::erase(thaw, textLayer);
+        }
+        ObjectPtr<host::db::Viewport> vp(viewports[i], OpenMode::ForWrite);
+        if (!vp)
+            continue;
+        vp->freezeLayersInViewport(freeze);
+        vp->thawLayersInViewport(thaw);
+        // A viewport without properties keeps its own direction rather than none.
+        if (hasProps)
+            (void)vp->setViewDirection(direction.transformBy(frame));
+        vp->setViewTarget(Point3d::kOrigin);
+        fitViewportToExtents(*vp, extents);
+        vp->setOn(true);
+    }
+    return true;
+}
+
+int dimensionLayout(ObjectId layout, walls::CInstwand* wall)
+{
+    if (!wall)
+        return 0;
+    ObjectPtr<host::db::Layout> open(layout);
+    if (!open)
+        return 0;
+    const std::string name = open->layoutName();
+    const ObjectId block = open->blockTableRecordId();
+    open.close();
+    if (name == host::db::kModelLayout)
+        return 0;
+    const std::vector<ObjectId> viewports = host::db::layoutViewports(layout);
+    const CString mask = FrameworkHelpers::ComposeLayerMaskFor("S", "BEMASSEN", "");
+    bool answered = false;
+    const std::vector<ObjectId> dims = wallOutputSelection(
+        "_X",
+        host::db::acutBuildList(
+            host::db::RTDXF0, "DIMENSION", 8,
+            (mask.IsEmpty() ? CString("TALVO_BEMASSEN") : mask + ",TALVO_BEMASSEN").GetString(), 0),
+        answered);
+    for (ObjectId id : dims) {
+        ObjectPtr<host::db::Entity> dim(id, OpenMode::ForWrite);
+        if (dim && dim->ownerId() == block)
+            (void)dim->erase();
+    }
+    for (ObjectId vp : viewports) {
+        Vector3d direction;
+        bool positions = false;
+        bool dimensions = false;
+        readViewportProps(vp, direction, positions, dimensions);
+        if (positions)
+            labelProfilePositions(vp, *wall);
+        if (dimensions)
+            (void)dimensionWall(vp, wall->bodyId);
+    }
+    return 1;
 }
 
 void defineIwVpPropsCommand()
 {
-    sayNotAvailable();
+    ObjectId viewport;
+    for (;;) {
+        host::db::ads_name picked{};
+        host::db::ads_point point{};
+        const CString prompt = app::translate("Ansichtsfenster selektieren: ");
+        if (host::editor::acedEntSel(prompt.GetString(), picked, point) != host::db::RTNORM)
+            return;
+        ObjectId id;
+        if (host::db::acdbGetObjectId(id, picked) == 0 &&
+            host::db::cast<host::db::Viewport>(id.object())) {
+            viewport = id;
+            break;
+        }
+        say(app::translate("Sie haben kein Ansichtsfenster selektiert."));
+    }
+    auto keyword = [](const char* keywords, const char* prompt, CString& answer) {
+        host::editor::acedInitGet(0, keywords);
+        char text[64] = {};
+        const CString shown = app::translate(prompt);
+        if (host::editor::acedGetKword(shown.GetString(), text) != host::db::RTNORM)
+            return false;
+        answer = text;
+        return true;
+    };
+    CString view, positions, dimensions;
+    if (!keyword("TOP FRONT BACK LEFT RIGHT SW SO NW NO",
+                 "Ansicht: TOP FRONT BACK LEFT RIGHT SW SO NW NO", view) ||
+        !keyword("0 1", "Soll das Ansichtsfenster Positionsnummern erhalten? (1=Ja, 0=Nein)",
+                 positions) ||
+        !keyword("0 1", "Soll im Ansichtsfenster vermaßt werden? (1=Ja, 0=Nein)", dimensions))
+        return;
+    TARVEXVARS* store = app::vars();
+    if (!store)
+        return;
+    const CString value = view + "|" + positions + "|" + dimensions + "|";
+    store->make(kPropsKey, "", kSaveObject, viewport);
+    store->set(kPropsKey, value, kSaveObject, 0, viewport);
 }
 
 void positionComponentCommand()
@@ -60,12 +533,45 @@ void positionComponentCommand()
 
 void iwLayoutCommand()
 {
-    sayNotAvailable();
+    if (FrameworkHelpers::CheckLayerMask('P') == 0)
+        return;
+    const std::vector<ObjectId> bodies = selectedWallBodies();
+    if (bodies.empty())
+        return;
+    positionComponent();
+    std::unordered_set<ObjectId> handled;
+    for (ObjectId body : bodies) {
+        std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0);
+        if (!wall)
+            continue;
+        ObjectId layout;
+        if (!wall->createLayout(layout) || layout.isNull())
+            continue;
+        handled.insert(body);
+        wall->fillTitleBlocks();
+        dimensionLayout(layout, wall.get());
+    }
+    relabelOtherMountingPlans(handled);
 }
 
 void updatePosnrCommand()
 {
-    sayNotAvailable();
+    const std::vector<ObjectId> bodies = selectedWallBodies();
+    if (bodies.empty())
+        return;
+    positionComponent();
+    std::unordered_set<ObjectId> handled;
+    for (ObjectId body : bodies) {
+        std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0);
+        if (!wall)
+            continue;
+        const ObjectId layout = getIwLayout(wall->getDisplayName(), false);
+        if (layout.isNull())
+            continue;
+        handled.insert(body);
+        relabelLayout(layout, *wall);
+    }
+    relabelOtherMountingPlans(handled);
 }
 
 } // namespace bathsuite::outputs

@@ -432,6 +432,24 @@ bool CVorwand::hasFlatTop()
     return wallType == 0 && std::abs(height1 - height2) <= kEps && std::abs(crossSlope) <= kEps;
 }
 
+bool CVorwand::createLayout(host::db::ObjectId& layout)
+{
+    const WallLayoutServices& layouts = wallLayoutServices();
+    layout =
+        layouts.getIwLayout ? layouts.getIwLayout(getDisplayName(), true) : host::db::ObjectId();
+    if (layout.isNull())
+        return false;
+    // The wall is seen from the room its front faces; the front plane's normal points into the
+    // wall, so it is turned round, as the corner wall does with its front side's normal.
+    host::geom::Vector3d facing = -frontPlane.normal();
+    facing.transformBy(toWorld);
+    if (layouts.setCurrentLayoutId)
+        layouts.setCurrentLayoutId(layout);
+    if (layouts.setupWallViewports)
+        layouts.setupWallViewports(layout, facing, bodyId, wallNumber);
+    return true;
+}
+
 bool CVorwand::setHeight(double height)
 {
     if (!hasFlatTop())

@@ -58,6 +58,7 @@ public:
     double getHeightAt(const host::geom::Point3d& point, double size) override;
     bool hasFlatTop() override;
     bool setHeight(double height) override;
+    bool createLayout(host::db::ObjectId& layout) override;
     bool load(int withNeighbours) override;
     bool check() override;
     bool draw() override;

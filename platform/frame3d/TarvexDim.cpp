@@ -9,6 +9,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Proxy.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/geom/Ocs.h"
 
@@ -51,12 +52,27 @@ std::unique_ptr<host::db::Line> line(const Point3d& a, const Point3d& b)
 
 } // namespace
 
-ObjectId FromAlignedDim(const CTvxAlignedDim& dim, ObjectId entity, ObjectId /*viewport*/, int row,
-                        const Vector3d& viewDirection, const Sizes& sizes)
+ObjectId FromAlignedDim(const CTvxAlignedDim& given, ObjectId entity, ObjectId viewport, int row,
+                        const Vector3d& givenView, const Sizes& givenSizes)
 {
     host::db::Database* db = entity.isNull() ? host::db::workingDatabase() : entity.database();
     if (!db)
         return {};
+    // In a viewport the dimension lies on its sheet, where the viewport shows the points, in
+    // the sheet's millimetres; otherwise in model space.
+    CTvxAlignedDim dim = given;
+    Vector3d viewDirection = givenView;
+    Sizes sizes = givenSizes;
+    ObjectId owner = db->modelSpaceId();
+    if (ObjectPtr<host::db::Viewport> vp(viewport); vp.ok() && !viewport.isNull()) {
+        const host::geom::Matrix3d toPaper = vp->modelToPaper();
+        dim.first.transformBy(toPaper);
+        dim.second.transformBy(toPaper);
+        dim.offsetDirection.transformBy(toPaper);
+        viewDirection = Vector3d::kZAxis;
+        sizes = Sizes{2.5, 8.0};
+        owner = vp->ownerId();
+    }
     const Vector3d along = dim.second - dim.first;
     if (along.length() < kTiny || dim.offsetDirection.length() < kTiny)
         return {};
@@ -140,7 +156,7 @@ ObjectId FromAlignedDim(const CTvxAlignedDim& dim, ObjectId entity, ObjectId /*v
         putPoint(groups, 210, Point3d(normal.x, normal.y, normal.z));
     putPoint(groups, 13, dim.first);
     putPoint(groups, 14, dim.second);
-    ObjectPtr<host::db::BlockTableRecord> model(db->modelSpaceId(), OpenMode::ForWrite);
+    ObjectPtr<host::db::BlockTableRecord> model(owner, OpenMode::ForWrite);
     if (!model)
         return {};
     auto made = model->appendEntity(

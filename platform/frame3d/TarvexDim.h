@@ -35,8 +35,9 @@ struct Sizes {
 
 // Creates the dimension in model space of the database of `entity` (the working database for a
 // null id): its line runs `row` row spacings from the measured points along the offset direction,
-// its text faces the view of `viewDirection` (the viewport's; looking down for none). Null when
-// the points coincide or the offset direction has no length or runs along the points.
+// its text faces the view of `viewDirection` (looking down for none). With a viewport it is made
+// on the viewport's sheet where the viewport shows the points, 2.5 mm high, rows 8 mm apart. Null
+// when the points coincide or the offset direction has no length or runs along the points.
 host::db::ObjectId FromAlignedDim(const CTvxAlignedDim& dim, host::db::ObjectId entity,
                                   host::db::ObjectId viewport, int row,
                                   const host::geom::Vector3d& viewDirection, const Sizes& sizes);

@@ -5,6 +5,7 @@
 #include "tests/e2e/FrameBodies.h"
 
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/TarvexDim.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -258,3 +259,69 @@ TEST(BathsuiteCorner, OnAnUpperStoreyAModuleIsJudgedFromTheStoreyFloor)
 }
 
 } // namespace
+
+TEST(BathsuiteCorner, BP_DimWallDimensionsTheCornerWallsFrontAndItsDepthInThePlan)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = buildingCorner(folder.path(), false);
+    const fs::path output = folder / "ecke_masse.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("bathsuite_corner.scr")) + "BP_DimWall\n500,0,0\n",
+        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    std::vector<std::string> texts;
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (host::db::ObjectPtr<host::db::Entity> e(id); e.ok())
+                if (auto dim = TarvexDim::readAlignedDim(*e)) {
+                    texts.push_back(dim->text);
+                    EXPECT_NE(e->layer().find("_BEMASSEN_"), std::string::npos) << e->layer();
+                }
+    }
+    // Along the front (1414.2 long) through the axes of its verticals: the end verticals' axes
+    // (c + 60) + 20 = 80 from the corners, the first intermediate one 500 further, the second in
+    // the middle of the rest ((1254.2 - 500) / 2), then the overall 1254.2. Across: the front
+    // floor rail's axis (c + 20 inside the front, 707.1 from the room corner) to the room corner.
+    EXPECT_EQ(texts, (std::vector<std::string>{"500", "377", "377", "1254", "667"}))
+        << result.transcript;
+    renderPng(output, folder / "ecke_masse.png");
+}
+
+TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateShowingOnlyItsOwnLayers)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = buildingCorner(folder.path(), false);
+    const fs::path output = folder / "montageplaene.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("bathsuite_mounting_plans.scr")),
+                        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
+    if (!fs::exists("/usr/bin/python3"))
+        return;
+    const tvxtest::PythonRun run =
+        tvxtest::runPythonChecker(checker, {output.string(), folder.path().string()});
+    if (run.output.find("No module named 'ezdxf'") != std::string::npos)
+        return;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // One sheet per wall, named after it, from the sheet chosen in the template: the corner wall
+    // on the sheet of three views (front along its front side's normal, south-west, top), the
+    // pre-wall on the single front view, looking from the room (-y). Every view has the other
+    // walls' and the bodies' layers frozen; the dimensions lie on the sheets.
+    EXPECT_NE(run.output.find("Installationswand 1-1|1:0.000,0.000,1.000:0|2:0.707,0.707,0.000:"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Installationswand 1-2|1:0.000,0.000,1.000:0|5:0.000,-1.000,0.000:"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find(":0|dims=0"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("RENDER FAILED"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(folder / "Installationswand 1-1.png"));
+}

@@ -129,6 +129,9 @@ public:
     void setClayer(ObjectId layer);
     ObjectId textstyle() const;
     void setTextstyle(ObjectId style);
+    // The name of the current layout (empty: "Model"); set through the layout manager.
+    const std::string& currentLayoutName() const { return m_currentLayout; }
+    void setCurrentLayoutName(std::string name) { m_currentLayout = std::move(name); }
     // Header variables nobody here interprets, kept by name ("$ACADVER" style) for writers.
     std::vector<std::pair<std::string, ResultBuffer>>& otherHeaderVariables()
     {
@@ -216,6 +219,7 @@ private:
     ObjectId m_namedObjects;
     ObjectId m_clayer;
     ObjectId m_textstyle;
+    std::string m_currentLayout;
 
     double m_ltscale = 1.0;
     bool m_mirrtext = false;

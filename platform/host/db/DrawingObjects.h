@@ -15,6 +15,7 @@
 #include "platform/host/db/Group.h"
 #include "platform/host/db/Hatch.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Layout.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LinetypeTableRecord.h"
 #include "platform/host/db/LwPolyline.h"
@@ -31,4 +32,5 @@
 #include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/TextStyleTableRecord.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/db/XRecord.h"

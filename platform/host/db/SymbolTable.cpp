@@ -171,6 +171,23 @@ tvx::Status SymbolTable::rename(ObjectId record, std::string_view oldName, std::
     return tvx::success();
 }
 
+tvx::Status SymbolTable::swapRecordNames(ObjectId a, ObjectId b)
+{
+    auto* first = cast<SymbolTableRecord>(a.isValid() ? a.object() : nullptr);
+    auto* second = cast<SymbolTableRecord>(b.isValid() ? b.object() : nullptr);
+    if (!first || !second || first->ownerId() != objectId() || second->ownerId() != objectId())
+        return dbError(ErrorStatus::InvalidInput, "both records must be of this table");
+    if (a == b)
+        return tvx::success();
+    assertWriteEnabled();
+    first->assertWriteEnabled();
+    second->assertWriteEnabled();
+    std::swap(first->m_name, second->m_name);
+    m_index[upperKey(first->m_name)] = a;
+    m_index[upperKey(second->m_name)] = b;
+    return tvx::success();
+}
+
 } // namespace host::db
 
 // Finding the unused layers and block definitions of a drawing.

@@ -44,6 +44,8 @@ public:
     tvx::Status validateName(std::string_view name) const;
     // Keeps the name index in step when a record is renamed.
     tvx::Status rename(ObjectId record, std::string_view oldName, std::string_view newName);
+    // Two records of this table trade names (a layout's block becoming "*Paper_Space").
+    tvx::Status swapRecordNames(ObjectId a, ObjectId b);
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

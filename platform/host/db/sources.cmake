@@ -23,11 +23,14 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LayerTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinkIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Line.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinetypeTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LwPolyline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PointEnt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Viewport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PolyFaceMesh.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Polyline2d.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Polyline3d.cpp

@@ -9,6 +9,7 @@
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Curve.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Face.h"
 #include "platform/host/db/Hatch.h"

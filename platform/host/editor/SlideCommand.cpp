@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // The view is as wide as a landscape sheet, as ZOOM lays it out.
 constexpr double kAspect = 420.0 / 297.0;
 // Nested blocks deeper than this are not drawn (a block that holds itself).
-constexpr int kMaxDepth = 16;
+constexpr int kMaxSlideDepth = 16;
 
 struct View {
     double left, bottom, width, height;
@@ -82,7 +82,7 @@ void draw(const Entity& entity, const View& view, std::ostringstream& svg, int d
             first = false;
         }
         svg << "\"/>\n";
-    } else if (dynamic_cast<const host::db::BlockReference*>(&entity) && depth < kMaxDepth) {
+    } else if (dynamic_cast<const host::db::BlockReference*>(&entity) && depth < kMaxSlideDepth) {
         if (auto parts = entity.explode())
             for (const auto& part : *parts)
                 draw(*part, view, svg, depth + 1);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <type_traits>
 
 namespace host::dxf::detail {
@@ -463,6 +464,100 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             warn(head.line, "IMAGE has no usable size in pixels; one pixel is assumed");
         image->setKeptGroups(std::move(kept));
         return image;
+    }
+    if (type == "VIEWPORT") {
+        auto vp = std::make_unique<Viewport>();
+        geom::Point3d center, target;
+        geom::Vector3d direction(0, 0, 1);
+        geom::Point2d viewCenter;
+        double width = 0, height = 0, viewHeight = 1;
+        int status = 1, number = 2;
+        std::vector<db::ObjectId> frozen;
+        db::RawGroups kept;
+        // The groups the writer gives fixed values; the rest is kept.
+        static const std::set<int> fixed{13,  23,  14,  24,  15,  25,  42, 43,  44,  50,
+                                         51,  72,  90,  1,   281, 71,  74, 110, 120, 130,
+                                         111, 121, 131, 112, 122, 132, 79, 146, 100};
+        for (const Item& it : items) {
+            const Group& g = *it.group;
+            const int c = g.code;
+            if (it.subclass != "AcDbViewport" && !it.subclass.empty()) {
+                keep(kept, c, g.value, it.subclass == "AcDbEntity");
+                continue;
+            }
+            const double r = std::isfinite(g.real) ? g.real : 0.0;
+            switch (c) {
+            case 10:
+                center.x = r;
+                break;
+            case 20:
+                center.y = r;
+                break;
+            case 30:
+                center.z = r;
+                break;
+            case 40:
+                width = r;
+                break;
+            case 41:
+                height = r;
+                break;
+            case 68:
+                status = static_cast<int>(g.integer);
+                break;
+            case 69:
+                number = static_cast<int>(g.integer);
+                break;
+            case 12:
+                viewCenter.x = r;
+                break;
+            case 22:
+                viewCenter.y = r;
+                break;
+            case 16:
+                direction.x = r;
+                break;
+            case 26:
+                direction.y = r;
+                break;
+            case 36:
+                direction.z = r;
+                break;
+            case 17:
+                target.x = r;
+                break;
+            case 27:
+                target.y = r;
+                break;
+            case 37:
+                target.z = r;
+                break;
+            case 45:
+                viewHeight = r;
+                break;
+            case 331:
+                frozen.push_back(
+                    refer(db::Handle(g.handle()), head.line, "a viewport's frozen layer"));
+                break;
+            default:
+                if (!fixed.count(c))
+                    keep(kept, c, g.value);
+            }
+        }
+        vp->setCenterPoint(center);
+        vp->setWidth(width);
+        vp->setHeight(height);
+        vp->setNumber(number);
+        vp->setOn(status != 0);
+        vp->setViewCenter(viewCenter);
+        vp->setViewTarget(target);
+        if (!vp->setViewDirection(direction))
+            warn(head.line, "VIEWPORT has no view direction; it looks down");
+        if (!vp->setViewHeight(viewHeight))
+            warn(head.line, "VIEWPORT has no usable view height; one unit is assumed");
+        vp->setFrozenLayersAsRead(std::move(frozen));
+        vp->setKeptGroups(std::move(kept));
+        return vp;
     }
     // The groups from `from` on close the entity's kept groups.
     auto keepFrom = [this](Entity& e, std::vector<Item>::const_iterator from,

@@ -1404,6 +1404,37 @@ void DxfReader::readObjects()
             // Its reactors are those left out above.
             head.reactors.clear();
             object = std::move(def);
+        } else if (head.type == "LAYOUT") {
+            auto layout = std::make_unique<db::Layout>();
+            db::PlotSettings plot;
+            db::RawGroups own;
+            for (const Item& it : items) {
+                const Group& v = *it.group;
+                if (it.subclass == "AcDbPlotSettings") {
+                    if (v.code == 100)
+                        continue;
+                    keep(plot.kept, v.code, v.value);
+                    if (v.code == 44 && std::isfinite(v.real))
+                        plot.paperWidth = v.real;
+                    else if (v.code == 45 && std::isfinite(v.real))
+                        plot.paperHeight = v.real;
+                    else if (v.code == 4)
+                        plot.paperName = decode(v.value);
+                } else if (it.subclass == "AcDbLayout") {
+                    if (v.code == 1)
+                        layout->setLayoutName(decode(v.value));
+                    else if (v.code == 71)
+                        layout->setTabOrder(static_cast<int>(v.integer));
+                    else if (v.code == 330)
+                        layout->setBlockTableRecordId(
+                            refer(db::Handle(v.handle()), head.line, "a layout's block"));
+                    else if (v.code != 70 && v.code != 100)
+                        keep(own, v.code, v.value);
+                }
+            }
+            layout->setPlotSettings(plot);
+            layout->setKeptLayoutGroups(std::move(own));
+            object = std::move(layout);
         } else {
             object = std::make_unique<db::ProxyObject>(head.type, rawGroups(items));
         }

@@ -1140,7 +1140,101 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         // Written with the entity that owns it.
     } else if (const auto* spline = cast<Spline>(&e)) {
         writeSpline(*spline, paperSpace);
+    } else if (const auto* vp = cast<Viewport>(&e)) {
+        writeViewport(*vp, paperSpace);
     }
+}
+
+void DxfWriter::writeViewport(const db::Viewport& vp, bool paperSpace)
+{
+    writeEntityHead(vp, "VIEWPORT", paperSpace);
+    m_w.writeRaw(100, "AcDbViewport");
+    m_w.writePoint(10, vp.centerPoint().x, vp.centerPoint().y, vp.centerPoint().z);
+    m_w.writeDouble(40, vp.width());
+    m_w.writeDouble(41, vp.height());
+    // On: its place in the stack (the paper viewport first); off: 0.
+    m_w.writeInt(68, vp.isOn() ? (vp.number() == 1 ? 1 : 2) : 0);
+    m_w.writeInt(69, vp.number());
+    m_w.writePoint2d(12, vp.viewCenter().x, vp.viewCenter().y);
+    m_w.writePoint2d(13, 0.0, 0.0);
+    m_w.writePoint2d(14, 10.0, 10.0);
+    m_w.writePoint2d(15, 10.0, 10.0);
+    const geom::Vector3d& d = vp.viewDirection();
+    m_w.writePoint(16, d.x, d.y, d.z);
+    const geom::Point3d& t = vp.viewTarget();
+    m_w.writePoint(17, t.x, t.y, t.z);
+    m_w.writeDouble(42, 50.0);
+    m_w.writeDouble(43, 0.0);
+    m_w.writeDouble(44, 0.0);
+    m_w.writeDouble(45, vp.viewHeight());
+    m_w.writeDouble(50, 0.0);
+    m_w.writeDouble(51, 0.0);
+    m_w.writeInt(72, 1000);
+    for (db::ObjectId layer : vp.frozenLayers())
+        if (isLive(layer))
+            m_w.writeHandle(331, layer.handle().value);
+    m_w.writeInt(90, 32864 | (vp.isOn() ? 0 : 0x20000));
+    m_w.writeRaw(1, "");
+    m_w.writeInt(281, 0);
+    m_w.writeInt(71, 1);
+    m_w.writeInt(74, 0);
+    m_w.writePoint(110, 0.0, 0.0, 0.0);
+    m_w.writePoint(111, 1.0, 0.0, 0.0);
+    m_w.writePoint(112, 0.0, 1.0, 0.0);
+    m_w.writeInt(79, 0);
+    m_w.writeDouble(146, 0.0);
+    writeXData(vp);
+}
+
+void DxfWriter::writeLayout(const db::Layout& layout)
+{
+    writeObjectHead(layout, "LAYOUT");
+    const db::PlotSettings& plot = layout.plotSettings();
+    m_w.writeRaw(100, "AcDbPlotSettings");
+    if (!plot.kept.empty()) {
+        writeRawGroups(plot.kept);
+    } else {
+        m_w.writeRaw(1, "");
+        m_w.writeRaw(2, "none_device");
+        m_w.writeString(4, plot.paperName);
+        m_w.writeRaw(6, "");
+        for (int code = 40; code <= 43; ++code)
+            m_w.writeDouble(code, 0.0);
+        m_w.writeDouble(44, plot.paperWidth);
+        m_w.writeDouble(45, plot.paperHeight);
+        for (int code : {46, 47, 48, 49, 140, 141})
+            m_w.writeDouble(code, 0.0);
+        m_w.writeDouble(142, 1.0);
+        m_w.writeDouble(143, 1.0);
+        m_w.writeInt(70, 688);
+        m_w.writeInt(72, 1);
+        m_w.writeInt(73, 0);
+        m_w.writeInt(74, 5);
+        m_w.writeRaw(7, "");
+        m_w.writeInt(75, 16);
+        m_w.writeDouble(147, 1.0);
+        m_w.writeDouble(148, 0.0);
+        m_w.writeDouble(149, 0.0);
+    }
+    m_w.writeRaw(100, "AcDbLayout");
+    m_w.writeString(1, layout.layoutName());
+    m_w.writeInt(70, 1);
+    m_w.writeInt(71, layout.tabOrder());
+    if (!layout.keptLayoutGroups().empty()) {
+        writeRawGroups(layout.keptLayoutGroups());
+    } else {
+        m_w.writePoint2d(10, 0.0, 0.0);
+        m_w.writePoint2d(11, plot.paperWidth, plot.paperHeight);
+        m_w.writePoint(12, 0.0, 0.0, 0.0);
+        m_w.writePoint(14, 0.0, 0.0, 0.0);
+        m_w.writePoint(15, plot.paperWidth, plot.paperHeight, 0.0);
+        m_w.writeDouble(146, 0.0);
+        m_w.writePoint(13, 0.0, 0.0, 0.0);
+        m_w.writePoint(16, 1.0, 0.0, 0.0);
+        m_w.writePoint(17, 0.0, 1.0, 0.0);
+        m_w.writeInt(76, 0);
+    }
+    m_w.writeHandle(330, layout.blockTableRecordId().handle().value);
 }
 
 void DxfWriter::writeTypedValues(const db::ResultBuffer& values)
@@ -1235,6 +1329,8 @@ void DxfWriter::writeObject(const db::DbObject& object, std::optional<std::strin
             }
     } else if (const auto* def = cast<RasterImageDef>(&object)) {
         writeImageDef(*def);
+    } else if (const auto* layout = cast<Layout>(&object)) {
+        writeLayout(*layout);
     } else if (const auto* proxy = cast<ProxyObject>(&object)) {
         writeObjectHead(object, proxy->originalDxfName());
         writeRawGroups(proxy->groups());

@@ -79,6 +79,8 @@ private:
     void settleImageReactors();
     void writeImage(const db::RasterImage& image, bool paperSpace);
     void writeSpline(const db::Spline& spline, bool paperSpace);
+    void writeViewport(const db::Viewport& vp, bool paperSpace);
+    void writeLayout(const db::Layout& layout);
     void writeHatchEdge(const db::HatchEdge& edge);
     void writeImageDef(const db::RasterImageDef& def);
     void writeImageReactors();

@@ -2,6 +2,7 @@
 list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AdsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinkIndexTest.cpp

@@ -513,8 +513,6 @@ private:
             auto room = std::make_unique<DialuxSTFRoom>();
             m_room = room.get();
             m_doc.rooms.push_back(std::move(room));
-            m_single = nullptr;
-            m_structure = nullptr;
             m_nextSingle = 1;
             m_nextStructure = 1;
             m_section = StfSection::Room;
@@ -587,26 +585,30 @@ private:
             m_room->specificConnectedLoad = stfParseDouble(line.value);
         } else if (const int s = stfIndexedKey(line.key, "Struct", suffix);
                    s > 0 && stfPlacementSuffix(suffix)) {
+            // A placement begins with the next number's first line; the lines of one read
+            // before reach it wherever they stand in the room.
             if (s == m_nextStructure) {
-                auto placement = std::make_unique<DialuxSTFLuminaireStructRef>();
-                m_structure = placement.get();
-                m_room->structures.push_back(std::move(placement));
+                m_room->structures.push_back(std::make_unique<DialuxSTFLuminaireStructRef>());
                 ++m_nextStructure;
             }
-            if (s == m_nextStructure - 1 && m_structure)
-                readPlacementLine(suffix, line.value, m_structure->definition,
-                                  m_structure->position, m_structure->rotation);
+            if (s < m_nextStructure) {
+                DialuxSTFLuminaireStructRef& placement =
+                    *m_room->structures[static_cast<std::size_t>(s - 1)];
+                readPlacementLine(suffix, line.value, placement.definition, placement.position,
+                                  placement.rotation);
+            }
         } else if (const int l = stfIndexedKey(line.key, "Lum", suffix);
                    l > 0 && stfPlacementSuffix(suffix)) {
             if (l == m_nextSingle) {
-                auto placement = std::make_unique<DialuxSTFLuminaireSingleRef>();
-                m_single = placement.get();
-                m_room->singles.push_back(std::move(placement));
+                m_room->singles.push_back(std::make_unique<DialuxSTFLuminaireSingleRef>());
                 ++m_nextSingle;
             }
-            if (l == m_nextSingle - 1 && m_single)
-                readPlacementLine(suffix, line.value, m_single->type, m_single->position,
-                                  m_single->rotation);
+            if (l < m_nextSingle) {
+                DialuxSTFLuminaireSingleRef& placement =
+                    *m_room->singles[static_cast<std::size_t>(l - 1)];
+                readPlacementLine(suffix, line.value, placement.type, placement.position,
+                                  placement.rotation);
+            }
         }
     }
 
@@ -700,8 +702,6 @@ private:
     DialuxSTFRoom* m_room = nullptr;
     DialuxSTFLuminaireType* m_type = nullptr;
     DialuxSTFLuminaireStructDef* m_definition = nullptr;
-    DialuxSTFLuminaireSingleRef* m_single = nullptr;
-    DialuxSTFLuminaireStructRef* m_structure = nullptr;
     int m_nextSingle = 1;
     int m_nextStructure = 1;
 };

@@ -74,7 +74,7 @@ std::vector<tDialuxE2eLamp> dialuxE2eLamps(const host::db::Database& db)
         lamps.push_back(lamp);
     }
     std::sort(lamps.begin(), lamps.end(), [](const auto& a, const auto& b) {
-        return a.block != b.block ? a.block > b.block : a.x != b.x ? a.x < b.x : a.y < b.y;
+        return a.block != b.block ? a.block < b.block : a.x != b.x ? a.x < b.x : a.y < b.y;
     });
     return lamps;
 }

@@ -57,9 +57,17 @@ std::vector<tDialuxE2eLamp> dialuxE2eLamps(const host::db::Database& db)
         ObjectPtr<host::db::BlockReference> ref(id);
         if (!ref || ref->blockName().find("Lamp") == std::string::npos)
             continue;
-        tDialuxE2eLamp lamp{ref->blockName(), ref->position().x, ref->position().y,
-                            ref->position().z, ref->rotation() * 180 / std::numbers::pi, ref->scaleFactors().sx,
-                            ref->scaleFactors().sy, ref->scaleFactors().sz, ref->layer(), "", -1};
+        tDialuxE2eLamp lamp{ref->blockName(),
+                            ref->position().x,
+                            ref->position().y,
+                            ref->position().z,
+                            ref->rotation() * 180 / std::numbers::pi,
+                            ref->scaleFactors().sx,
+                            ref->scaleFactors().sy,
+                            ref->scaleFactors().sz,
+                            ref->layer(),
+                            "",
+                            -1};
         RESBUFCLASS data;
         if (XData::GetXData(id, "TARVEX_LUM", data)) {
             const auto& items = data.Items();
@@ -90,34 +98,60 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
     const e2e::CadhostResult captured = e2e::runCadhostFresh(
         folder, home.path(),
         "#desktop DlgDrawingMode | Nebeneinander=1\n"
-        "InputStoreyContour\n-240,-240\n4240,-240\n4240,5240\n-240,5240\nSchließen\n500,500\n"
+        "DialuxOut\nDialuxIn\nDialuxDraw\n"
+        "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n500,500\n"
         "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
         "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
+        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Flur | OK\n"
+        "InputRoomRectangle\n4115,0\n6000,5000\n5000,2500\n"
         "RoomSearch\n",
         {"-o", drawing.string()});
     ASSERT_EQ(captured.status, 0) << captured.transcript << captured.errors;
+    // Before the capture there is no building to exchange.
+    std::size_t notCaptured = 0;
+    for (std::size_t at = captured.transcript.find("Das Gebäude wurde noch nicht erfasst.");
+         at != std::string::npos;
+         at = captured.transcript.find("Das Gebäude wurde noch nicht erfasst.", at + 1))
+        ++notCaptured;
+    EXPECT_EQ(notCaptured, 3u) << captured.transcript;
 
     // The export: ticking the storey ticks its room; the file proposed beside the drawing.
     const e2e::CadhostResult out = e2e::runCadhostFresh(
         folder, home.path(),
+        "#dialog CRoomSelectDlg | OK\n"
+        "DialuxOut\n"
         "#desktop press bnDialuxOut\n"
         "#dialog CRoomSelectDlg | @describe= | Tree1=Erdgeschoss | @describe= | "
-        "Tree1=Bild:Erdgeschoss | @describe= | OK\n"
+        "Tree1=Bild:Erdgeschoss | @describe= | Tree1=Bild:Erdgeschoss\\2 Flur | @describe= | "
+        "Tree1=Bild:Erdgeschoss | @describe= | Tree1=Bild:1 Büro | OK\n"
         "#file " +
             exported.string() + "\n",
         {"-i", drawing.string()});
     ASSERT_EQ(out.status, 0) << out.transcript << out.errors;
     EXPECT_TRUE(out.hasLine("Command: DialuxOut")) << out.transcript;
     EXPECT_TRUE(out.hasLine("Dialog \"CRoomSelectDlg\" \"Räume wählen\"")) << out.transcript;
-    // A click on the text selects; a click on the image ticks the storey and its room.
+    // Nothing ticked: nothing written.
+    EXPECT_TRUE(out.hasLine("Es wurde kein Raum gewählt !")) << out.transcript;
+    // A click on the text selects; a click on the image ticks the storey and its rooms;
+    // unticking one room leaves the storey partly ticked; clicking the partly ticked storey
+    // unticks everything below it; then the one room is ticked.
     EXPECT_TRUE(out.hasLine("  Tree1 (tree) = Erdgeschoss\n"
                             "  OK (button) = OK\n"
                             "  Abbrechen (button) = Abbrechen\n"
                             "  Tree1 [ ] Kellergeschoss\n"
                             "  Tree1 [ ] Erdgeschoss\n"
-                            "  Tree1   [ ] 1 Büro\n"))
+                            "  Tree1   [ ] 1 Büro\n"
+                            "  Tree1   [ ] 2 Flur\n"))
         << out.transcript;
-    EXPECT_TRUE(out.hasLine("  Tree1 [x] Erdgeschoss\n  Tree1   [x] 1 Büro\n")) << out.transcript;
+    EXPECT_TRUE(
+        out.hasLine("  Tree1 [x] Erdgeschoss\n  Tree1   [x] 1 Büro\n  Tree1   [x] 2 Flur\n"))
+        << out.transcript;
+    EXPECT_TRUE(
+        out.hasLine("  Tree1 [-] Erdgeschoss\n  Tree1   [x] 1 Büro\n  Tree1   [ ] 2 Flur\n"))
+        << out.transcript;
+    EXPECT_TRUE(
+        out.hasLine("  Tree1 [ ] Erdgeschoss\n  Tree1   [ ] 1 Büro\n  Tree1   [ ] 2 Flur\n"))
+        << out.transcript;
 
     const std::string file = e2e::readText(exported);
     // Windows-1252 and CRLF; the room under its record path; its outline closed, in metres; its
@@ -174,8 +208,8 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
               "#dialog CRoomSelectDlg | @describe= | Tree1=Bild:Erdgeschoss\\1 Büro | OK\n"
               "DialuxDraw\n"
               "DialuxLabel\n500,1000\n-240,0\n\n";
-    const e2e::CadhostResult in = e2e::runCadhostFresh(folder, home.path(), script,
-                                                       {"-i", drawing.string(), "-o", lit.string()});
+    const e2e::CadhostResult in = e2e::runCadhostFresh(
+        folder, home.path(), script, {"-i", drawing.string(), "-o", lit.string()});
     ASSERT_EQ(in.status, 0) << in.transcript << in.errors;
     const std::string none = "Es wurden noch keine Beleuchtungsdaten geladen.";
     // Before any import and after each refused file: nothing to draw.
@@ -188,6 +222,10 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
     EXPECT_TRUE(in.hasLine("Anzahl gelesener Räume ist fehlerhaft!")) << in.transcript;
     EXPECT_TRUE(in.hasLine("Unpassende Zeichnungsdatei!")) << in.transcript;
     EXPECT_TRUE(in.hasLine("Gewähltes Element enthält keine Beleuchtungsdaten.")) << in.transcript;
+    // The draw dialog lists only the rooms the file gives luminaires: Flur is gone.
+    EXPECT_TRUE(
+        in.hasLine("  Tree1 [ ] Erdgeschoss\n  Tree1   [ ] 1 Büro\n  Tree1 [ ] 1. Obergeschoss\n"))
+        << in.transcript;
 
     EXPECT_EQ(e2e::independentCheck(lit), "");
     const auto result = e2e::readDrawing(lit);
@@ -196,7 +234,7 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
     ASSERT_EQ(lamps.size(), 7u);
     // By hand: a pitch of 3000 / 2 = 1500 across and 2000 / 1 = 2000 up from (500, 1000); the
     // missing height becomes the smaller side, 600; the room's floor at 0.
-    const double field[6][2] = {{500, 1000}, {500, 3000},  {2000, 1000},
+    const double field[6][2] = {{500, 1000},  {500, 3000},  {2000, 1000},
                                 {2000, 3000}, {3500, 1000}, {3500, 3000}};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);

@@ -180,15 +180,25 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
     EXPECT_EQ(file.size(), file.find(room) + room.size()) << file;
 
     // What the planning program gives back: a field of 3 x 2 over 3 x 2 m at (0.5, 1) 2.4 m up,
-    // of luminaires 0.6 x 0.6 without a height; a downlight turned by 90 degrees.
+    // of luminaires 0.6 x 0.6 without a height; a circle of four downlights of radius 1 m about
+    // (1, 2.5); a line of one; a structure whose definition the file lacks; a downlight turned by
+    // 90 degrees and a luminaire of a shape without a block.
     const std::string luminaires =
-        "NrStruct=1\r\nStruct1=Room1.LUMFIELD.1\r\nStruct1.Pos=0.5 1 2.4\r\nStruct1.Rot=0 0 0\r\n"
-        "NrLums=1\r\nLum1=LUMINAIRE.L2\r\nLum1.Pos=2 4 2.5\r\nLum1.Rot=0 0 90\r\n"
+        "NrStruct=4\r\nStruct1=Room1.LUMFIELD.1\r\nStruct1.Pos=0.5 1 2.4\r\nStruct1.Rot=0 0 0\r\n"
+        "Struct2=Room1.LUMCIRCLE.1\r\nStruct2.Pos=1 2.5 2.4\r\n"
+        "Struct3=Room1.LUMLINE.1\r\nStruct3.Pos=3 4.5 2.4\r\n"
+        "Struct4=Room1.LUMFIELD.9\r\nStruct4.Pos=0 0 0\r\n"
+        "NrLums=2\r\nLum1=LUMINAIRE.L2\r\nLum1.Pos=2 4 2.5\r\nLum1.Rot=0 0 90\r\n"
+        "Lum2=LUMINAIRE.L3\r\nLum2.Pos=1 1 1\r\n"
         "[Room1.LUMFIELD.1]\r\nType=FIELD\r\nLum=LUMINAIRE.L1\r\nLum.Rot=0 0 0\r\n"
         "Extend=3 2 0\r\nNrLums=3 2\r\n"
+        "[Room1.LUMCIRCLE.1]\r\nType=CIRCLE\r\nLum=LUMINAIRE.L2\r\nExtend=1 0 0\r\n"
+        "Sector=0 360\r\nNrLums=4\r\n"
+        "[Room1.LUMLINE.1]\r\nType=LINE\r\nLum=LUMINAIRE.L2\r\nExtend=2\r\nNrLums=1\r\n"
         "[LUMINAIRE.L1]\r\nManufacturer=Lichtwerk\r\nName=Raster 600\r\nOrderNr=RL-600\r\n"
         "Box=0.6 0.6 0\r\nShape=0\r\nLoad=36\r\nFlux=3350\r\nNrLamps=4\r\nMountingType=1\r\n"
-        "[LUMINAIRE.L2]\r\nName=Downlight\r\nBox=0.3 0.2 0.1\r\nShape=1\r\nNrLamps=1\r\n";
+        "[LUMINAIRE.L2]\r\nName=Downlight\r\nBox=0.3 0.2 0.1\r\nShape=1\r\nNrLamps=1\r\n"
+        "[LUMINAIRE.L3]\r\nName=Sonderform\r\nBox=0.1 0.1 0.1\r\nShape=2\r\n";
     const std::string planned = file + luminaires;
     dialuxE2eWrite(folder / "geplant.STF", planned);
     dialuxE2eWrite(folder / "version.STF", dialuxE2eReplaced(planned, "STFF=1.0.5", "STFF=2.0"));
@@ -231,14 +241,14 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
     const auto result = e2e::readDrawing(lit);
     ASSERT_NE(result, nullptr);
     const std::vector<tDialuxE2eLamp> lamps = dialuxE2eLamps(*result);
-    ASSERT_EQ(lamps.size(), 7u);
+    ASSERT_EQ(lamps.size(), 12u);
     // By hand: a pitch of 3000 / 2 = 1500 across and 2000 / 1 = 2000 up from (500, 1000); the
     // missing height becomes the smaller side, 600; the room's floor at 0.
     const double field[6][2] = {{500, 1000},  {500, 3000},  {2000, 1000},
                                 {2000, 3000}, {3500, 1000}, {3500, 3000}};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        const tDialuxE2eLamp& lamp = lamps[static_cast<std::size_t>(i) + 1];
+        const tDialuxE2eLamp& lamp = lamps[static_cast<std::size_t>(i) + 6];
         EXPECT_EQ(lamp.block, "RectangleLamp");
         EXPECT_NEAR(lamp.x, field[i][0], 1e-6);
         EXPECT_NEAR(lamp.y, field[i][1], 1e-6);
@@ -251,17 +261,25 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
         EXPECT_EQ(lamp.manufacturer, "Lichtwerk");
         EXPECT_EQ(lamp.lamps, 4);
     }
-    // The single luminaire turned by its own rotation.
-    const tDialuxE2eLamp& down = lamps[0];
-    EXPECT_EQ(down.block, "CylinderLamp");
-    EXPECT_NEAR(down.x, 2000, 1e-6);
-    EXPECT_NEAR(down.y, 4000, 1e-6);
-    EXPECT_NEAR(down.z, 2500, 1e-6);
-    EXPECT_NEAR(down.rotation, 90, 1e-9);
-    EXPECT_NEAR(down.sx, 300, 1e-9);
-    EXPECT_NEAR(down.sy, 200, 1e-9);
-    EXPECT_NEAR(down.sz, 100, 1e-9);
-    EXPECT_EQ(down.lamps, 1);
+    // The downlights: the circle's four 90 degrees apart, the first on the x axis at the radius,
+    // each turned along its radius; the line's one at its position; the single one turned by its
+    // own rotation.
+    const double downlights[6][4] = {{0, 2500, 2400, 180},   {1000, 1500, 2400, 270},
+                                     {1000, 3500, 2400, 90}, {2000, 2500, 2400, 0},
+                                     {2000, 4000, 2500, 90}, {3000, 4500, 2400, 0}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const tDialuxE2eLamp& lamp = lamps[static_cast<std::size_t>(i)];
+        EXPECT_EQ(lamp.block, "CylinderLamp");
+        EXPECT_NEAR(lamp.x, downlights[i][0], 1e-6);
+        EXPECT_NEAR(lamp.y, downlights[i][1], 1e-6);
+        EXPECT_NEAR(lamp.z, downlights[i][2], 1e-6);
+        EXPECT_NEAR(std::fmod(lamp.rotation + 360, 360), downlights[i][3], 1e-6);
+        EXPECT_NEAR(lamp.sx, 300, 1e-9);
+        EXPECT_NEAR(lamp.sy, 200, 1e-9);
+        EXPECT_NEAR(lamp.sz, 100, 1e-9);
+        EXPECT_EQ(lamp.lamps, 1);
+    }
 }
 
 } // namespace

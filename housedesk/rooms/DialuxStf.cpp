@@ -369,40 +369,38 @@ bool saveStfFile(const DialuxSTFDocument& document, const StfWriteContext& conte
 
 // ---- reading
 
-int stfValueText(std::string_view line, CString& value)
+namespace {
+
+// The value after the line's first "=" read by `parse`; -1 when the line has no "=".
+template <typename T, typename Parse> int stfValue(std::string_view line, T& value, Parse parse)
 {
     const StfLine split = stfSplit(line);
     if (!split.hasValue)
         return -1;
-    value = stfText(split.value);
+    value = parse(split.value);
     return 0;
+}
+
+} // namespace
+
+int stfValueText(std::string_view line, CString& value)
+{
+    return stfValue(line, value, stfText);
 }
 
 int stfValueInt(std::string_view line, int& value)
 {
-    const StfLine split = stfSplit(line);
-    if (!split.hasValue)
-        return -1;
-    value = stfParseInt(split.value);
-    return 0;
+    return stfValue(line, value, stfParseInt);
 }
 
 int stfValueDouble(std::string_view line, double& value)
 {
-    const StfLine split = stfSplit(line);
-    if (!split.hasValue)
-        return -1;
-    value = stfParseDouble(split.value);
-    return 0;
+    return stfValue(line, value, stfParseDouble);
 }
 
 int stfValuePoint(std::string_view line, Point3d& value)
 {
-    const StfLine split = stfSplit(line);
-    if (!split.hasValue)
-        return -1;
-    value = stfParsePoint(split.value);
-    return 0;
+    return stfValue(line, value, stfParsePoint);
 }
 
 StfReadContext currentStfReadContext()

@@ -182,6 +182,19 @@ def text_many(seed, count=60000):
     return b''.join(b'%d:%d;' % (i, i) for i in range(count))
 
 
+def stf_many(count=8000):
+    # A luminaire exchange file announcing far more than it holds, with a structure of a
+    # billion luminaires and thousands of rooms and placements.
+    rooms = ''.join(f'[Room{k}]\r\nName=R{k}\r\nLum1=LUMINAIRE.A\r\nLum1.Pos={k} 1 2\r\n'
+                    f'Struct1=Room{k}.LUMFIELD.1\r\n' for k in range(1, count // 4))
+    lums = ''.join(f'Lum{i}=LUMINAIRE.A\r\nLum{i}.Pos={i} 0 0\r\n' for i in range(1, count))
+    return ('[VERSION]\r\nSTFF=1.0.5\r\nProgname=DIALux\r\n[PROJECT]\r\nNrRooms=2147483647\r\n'
+            + ''.join(f'Room{k}=Room{k}\r\n' for k in range(1, count)) +
+            '[Room0]\r\nNrLums=99999999999\r\n' + lums +
+            '[Room0.LUMFIELD.1]\r\nType=FIELD\r\nLum=LUMINAIRE.A\r\nNrLums=2147483647 2147483647\r\n'
+            'Extend=1e308 1e308 1e308\r\n' + rooms + '[LUMINAIRE.A]\r\nBox=1e308 0 -1\r\nShape=0\r\n')
+
+
 TREE = {'nodetree', 'inlineparts', 'pro'}
 STEP = {'ifc', 'ifcfaces', 'ifcimport'}
 DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch'}
@@ -195,6 +208,8 @@ def inputs(target, seed):
         return [net_deep(), net_many()]
     if target in STEP:
         return [step_deep(), step_many()]
+    if target == 'stf':
+        return [text_deep(), stf_many()]
     if target in DXF:
         return [dxf_deep(), dxf_many()]
     if target == 'xlsx':

@@ -36,7 +36,8 @@ targets=("$@")
         medium
         drainrecord
         ifcimport
-        scnet)
+        scnet
+        stf)
 if $listOnly; then
     printf '%s\n' "${targets[@]}"
     exit 0
@@ -94,6 +95,7 @@ for t in "${targets[@]}"; do
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;
+    stf) seed stf "$shared/stf/revit-exporter-test.stf" ;;
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     wordbook) seed wordbook "$root/data/Data/Tools/wordbook_de_en.xlsx" ;;
     txk) seed txk "$root/data/Data/Labels/Heizung.txk" ;;

@@ -7,6 +7,7 @@
 #include "housedesk/building/StoreyCopy.h"
 #include "housedesk/ifc/IfcImport.h"
 #include "housedesk/rooms/ConvSpaces.h"
+#include "housedesk/rooms/DialuxCommands.h"
 #include "housedesk/rooms/FindRoomContour.h"
 #include "housedesk/rooms/RoomCapture.h"
 #include "housedesk/rooms/WallConnect.h"
@@ -45,10 +46,10 @@ const std::array<shared::CommandRow, 24> kHousedeskCommands{{
     {"EditRoomData", "EditRoomData", kUsePickSet, &building::cmdEditRoomData},
     {"ConvSpaces", "ConvertSpacesToContours", kModal, &rooms::cmdConvSpaces},
     {"RoomSearch", "RoomSearch", kModal, &rooms::cmdRoomSearch},
-    {"DialuxOut", "DialuxOut", kModal, &commandNotAvailable},
-    {"DialuxIn", "DialuxIn", kModal, &commandNotAvailable},
-    {"DialuxDraw", "DialuxDraw", kModal, &commandNotAvailable},
-    {"DialuxLabel", "DialuxLabel", kModal, &commandNotAvailable},
+    {"DialuxOut", "DialuxOut", kModal, &rooms::cmdDialuxOut},
+    {"DialuxIn", "DialuxIn", kModal, &rooms::cmdDialuxIn},
+    {"DialuxDraw", "DialuxDraw", kModal, &rooms::cmdDialuxDraw},
+    {"DialuxLabel", "DialuxLabel", kModal, &rooms::cmdDialuxLabel},
     {"tvxIfcImport", "tvxIfcImport", kSessionContext, &ifc::tvxIfcImport},
 }};
 

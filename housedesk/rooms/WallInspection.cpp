@@ -19,6 +19,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
 
 #include <memory>
 #include <string>

@@ -109,11 +109,10 @@ TEST(HousedeskSuite, FreshStartKnowsItsCommandsAndItsServicesComeAndGoWithIt)
         EXPECT_NE(before.find(line), std::string::npos) << before;
     }
     // Loaded, the room evaluation's second call without a first one is refused with an error
-    // code; a command of a tool still to come says it is not available.
+    // code; the luminaire export in a drawing without a captured building says so.
     EXPECT_NE(before.find("VIzorRaumauswertung RetCode eFailed"), std::string::npos) << before;
-    EXPECT_NE(before.find("Der Befehl ist in dieser Version nicht verfügbar: DialuxOut"),
-              std::string::npos)
-        << before;
+    EXPECT_NE(before.find("Das Gebäude wurde noch nicht erfasst."), std::string::npos) << before;
+    EXPECT_EQ(before.find("nicht verfügbar"), std::string::npos) << before;
 
     // Unloaded: every service is unknown, the group is gone, nothing crashed.
     EXPECT_EQ(unloaded.find("housedesk_2k8x64.arx"), std::string::npos) << unloaded;

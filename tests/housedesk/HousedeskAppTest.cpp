@@ -86,12 +86,15 @@ TEST_F(HousedeskInHost, CommandsByBothNamesAndAllGoWithTheGroup)
     EXPECT_EQ(roof::commandTable().size(), 24u);
     for (const char* name : {"ConvSpaces", "ShowWallConnections", "tvxIfcImport"})
         EXPECT_TRUE(stack.lookupGlobalCmd(name)) << name;
+    // Every command of the group is built: none answers that it is not available.
     host::editor::editor().runCommandLine("DialuxIn");
     host::editor::editor().runCommandLine("DialuxOut");
     int answered = 0;
     for (const std::string& line : host::editor::editor().commandLine().transcript())
         answered += line.find("nicht verfügbar") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(answered, 0);
+    for (const shared::CommandRow& entry : roof::commandTable())
+        EXPECT_NE(entry.handler, &shared::commandNotAvailable) << entry.globalName;
     app.removeCommands();
     for (const shared::CommandRow& entry : roof::commandTable())
         EXPECT_FALSE(stack.lookupGlobalCmd(entry.globalName)) << entry.globalName;

@@ -1,0 +1,285 @@
+// The luminaire exchange run by a new user: a room of 4 x 5 m entered and captured, ticked in the
+// room dialog and written to an STF file, the file given luminaires as the planning program
+// would, broken files refused with nothing drawn, the good file read back and its luminaires
+// drawn in the same room, then picked for labelling.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/cadkitdb/RESBUFCLASS.h"
+#include "platform/cadkitdb/XData.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+
+void dialuxE2eWrite(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string dialuxE2eReplaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+struct tDialuxE2eLamp {
+    std::string block;
+    double x, y, z, rotation, sx, sy, sz;
+    std::string layer;
+    std::string manufacturer;
+    int lamps;
+};
+
+std::vector<tDialuxE2eLamp> dialuxE2eLamps(const host::db::Database& db)
+{
+    std::vector<tDialuxE2eLamp> lamps;
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref || ref->blockName().find("Lamp") == std::string::npos)
+            continue;
+        tDialuxE2eLamp lamp{ref->blockName(),
+                            ref->position().x,
+                            ref->position().y,
+                            ref->position().z,
+                            ref->rotation() * 180 / std::numbers::pi,
+                            ref->scaleFactors().sx,
+                            ref->scaleFactors().sy,
+                            ref->scaleFactors().sz,
+                            ref->layer(),
+                            "",
+                            -1};
+        RESBUFCLASS data;
+        if (XData::GetXData(id, "TARVEX_LUM", data)) {
+            const auto& items = data.Items();
+            if (items.size() == 9) {
+                data.Next();
+                lamp.manufacturer = data.GetString();
+                for (int i = 0; i < 6; ++i)
+                    data.Next();
+                lamp.lamps = data.GetInt();
+            }
+        }
+        lamps.push_back(lamp);
+    }
+    std::sort(lamps.begin(), lamps.end(), [](const auto& a, const auto& b) {
+        return a.block != b.block ? a.block < b.block : a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    return lamps;
+}
+
+TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path drawing = folder / "haus.dxf";
+    const fs::path exported = folder / "haus.STF";
+
+    // The storey outline, the room Büro of 4 x 5 m and the capture.
+    const e2e::CadhostResult captured = e2e::runCadhostFresh(
+        folder, home.path(),
+        "#desktop DlgDrawingMode | Nebeneinander=1\n"
+        "DialuxOut\nDialuxIn\nDialuxDraw\n"
+        "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n500,500\n"
+        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
+        "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
+        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Flur | OK\n"
+        "InputRoomRectangle\n4115,0\n6000,5000\n5000,2500\n"
+        "RoomSearch\n",
+        {"-o", drawing.string()});
+    ASSERT_EQ(captured.status, 0) << captured.transcript << captured.errors;
+    // Before the capture there is no building to exchange.
+    std::size_t notCaptured = 0;
+    for (std::size_t at = captured.transcript.find("Das Gebäude wurde noch nicht erfasst.");
+         at != std::string::npos;
+         at = captured.transcript.find("Das Gebäude wurde noch nicht erfasst.", at + 1))
+        ++notCaptured;
+    EXPECT_EQ(notCaptured, 3u) << captured.transcript;
+
+    // The export: ticking the storey ticks its room; the file proposed beside the drawing.
+    const e2e::CadhostResult out = e2e::runCadhostFresh(
+        folder, home.path(),
+        "#dialog CRoomSelectDlg | OK\n"
+        "DialuxOut\n"
+        "#desktop press bnDialuxOut\n"
+        "#dialog CRoomSelectDlg | @describe= | Tree1=Erdgeschoss | @describe= | "
+        "Tree1=Bild:Erdgeschoss | @describe= | Tree1=Bild:Erdgeschoss\\2 Flur | @describe= | "
+        "Tree1=Bild:Erdgeschoss | @describe= | Tree1=Bild:1 Büro | OK\n"
+        "#file " +
+            exported.string() + "\n",
+        {"-i", drawing.string()});
+    ASSERT_EQ(out.status, 0) << out.transcript << out.errors;
+    EXPECT_TRUE(out.hasLine("Command: DialuxOut")) << out.transcript;
+    EXPECT_TRUE(out.hasLine("Dialog \"CRoomSelectDlg\" \"Räume wählen\"")) << out.transcript;
+    // Nothing ticked: nothing written.
+    EXPECT_TRUE(out.hasLine("Es wurde kein Raum gewählt !")) << out.transcript;
+    // A click on the text selects; a click on the image ticks the storey and its rooms;
+    // unticking one room leaves the storey partly ticked; clicking the partly ticked storey
+    // unticks everything below it; then the one room is ticked.
+    EXPECT_TRUE(out.hasLine("  Tree1 (tree) = Erdgeschoss\n"
+                            "  OK (button) = OK\n"
+                            "  Abbrechen (button) = Abbrechen\n"
+                            "  Tree1 [ ] Kellergeschoss\n"
+                            "  Tree1 [ ] Erdgeschoss\n"
+                            "  Tree1   [ ] 1 Büro\n"
+                            "  Tree1   [ ] 2 Flur\n"))
+        << out.transcript;
+    EXPECT_TRUE(
+        out.hasLine("  Tree1 [x] Erdgeschoss\n  Tree1   [x] 1 Büro\n  Tree1   [x] 2 Flur\n"))
+        << out.transcript;
+    EXPECT_TRUE(
+        out.hasLine("  Tree1 [-] Erdgeschoss\n  Tree1   [x] 1 Büro\n  Tree1   [ ] 2 Flur\n"))
+        << out.transcript;
+    EXPECT_TRUE(
+        out.hasLine("  Tree1 [ ] Erdgeschoss\n  Tree1   [ ] 1 Büro\n  Tree1   [ ] 2 Flur\n"))
+        << out.transcript;
+
+    const std::string file = e2e::readText(exported);
+    // Windows-1252 and CRLF; the room under its record path; its outline closed, in metres; its
+    // height as the capture gave it (the storey's 2750 less its 200 slab).
+    const std::string room = "[Room1]\r\n"
+                             "Name=\\\\Erdgeschoss\\Wohnung 1\\B\xFCro\r\n"
+                             "Description=\\\\Erdgeschoss\\Wohnung 1\\B\xFCro\r\n"
+                             "Height=2.550\r\n"
+                             "NrPoints=5\r\n"
+                             "Point1=0.000 0.000\r\n"
+                             "Point2=4.000 0.000\r\n"
+                             "Point3=4.000 5.000\r\n"
+                             "Point4=0.000 5.000\r\n"
+                             "Point5=0.000 0.000\r\n"
+                             "NrFurns=0\r\n";
+    EXPECT_EQ(file.rfind("[VERSION]\r\nSTFF=1.0.5\r\nProgname=DIALux\r\nProgvers=4.7.0.0\r\n\r\n"
+                         "[PROJECT]\r\nName= \r\nDate=",
+                         0),
+              0u)
+        << file;
+    EXPECT_NE(file.find("\r\nPlaner=~~~~~~ \r\nDescription=~~~~Zeichnung: haus.dxf\r\n"
+                        "NrRooms=1\r\nRoom1=Room1\r\n\r\n" +
+                        room),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(file.size(), file.find(room) + room.size()) << file;
+
+    // What the planning program gives back: a field of 3 x 2 over 3 x 2 m at (0.5, 1) 2.4 m up,
+    // of luminaires 0.6 x 0.6 without a height; a circle of four downlights of radius 1 m about
+    // (1, 2.5); a line of one; a structure whose definition the file lacks; a downlight turned by
+    // 90 degrees and a luminaire of a shape without a block.
+    const std::string luminaires =
+        "NrStruct=4\r\nStruct1=Room1.LUMFIELD.1\r\nStruct1.Pos=0.5 1 2.4\r\nStruct1.Rot=0 0 0\r\n"
+        "Struct2=Room1.LUMCIRCLE.1\r\nStruct2.Pos=1 2.5 2.4\r\n"
+        "Struct3=Room1.LUMLINE.1\r\nStruct3.Pos=3 4.5 2.4\r\n"
+        "Struct4=Room1.LUMFIELD.9\r\nStruct4.Pos=0 0 0\r\n"
+        "NrLums=2\r\nLum1=LUMINAIRE.L2\r\nLum1.Pos=2 4 2.5\r\nLum1.Rot=0 0 90\r\n"
+        "Lum2=LUMINAIRE.L3\r\nLum2.Pos=1 1 1\r\n"
+        "[Room1.LUMFIELD.1]\r\nType=FIELD\r\nLum=LUMINAIRE.L1\r\nLum.Rot=0 0 0\r\n"
+        "Extend=3 2 0\r\nNrLums=3 2\r\n"
+        "[Room1.LUMCIRCLE.1]\r\nType=CIRCLE\r\nLum=LUMINAIRE.L2\r\nExtend=1 0 0\r\n"
+        "Sector=0 360\r\nNrLums=4\r\n"
+        "[Room1.LUMLINE.1]\r\nType=LINE\r\nLum=LUMINAIRE.L2\r\nExtend=2\r\nNrLums=1\r\n"
+        "[LUMINAIRE.L1]\r\nManufacturer=Lichtwerk\r\nName=Raster 600\r\nOrderNr=RL-600\r\n"
+        "Box=0.6 0.6 0\r\nShape=0\r\nLoad=36\r\nFlux=3350\r\nNrLamps=4\r\nMountingType=1\r\n"
+        "[LUMINAIRE.L2]\r\nName=Downlight\r\nBox=0.3 0.2 0.1\r\nShape=1\r\nNrLamps=1\r\n"
+        "[LUMINAIRE.L3]\r\nName=Sonderform\r\nBox=0.1 0.1 0.1\r\nShape=2\r\n";
+    const std::string planned = file + luminaires;
+    dialuxE2eWrite(folder / "geplant.STF", planned);
+    dialuxE2eWrite(folder / "version.STF", dialuxE2eReplaced(planned, "STFF=1.0.5", "STFF=2.0"));
+    dialuxE2eWrite(folder / "abgeschnitten.STF", planned.substr(0, planned.find("[Room1]")));
+    dialuxE2eWrite(folder / "zaehler.STF", dialuxE2eReplaced(planned, "NrRooms=1", "NrRooms=40"));
+    dialuxE2eWrite(folder / "garage.STF", dialuxE2eReplaced(planned, "haus.dxf", "garage.dxf"));
+
+    const fs::path lit = folder / "haus-leuchten.dxf";
+    std::string script = "DialuxDraw\n";
+    // The file from another drawing asks whether to read it all the same: No.
+    for (const char* broken : {"version", "abgeschnitten", "zaehler", "garage"})
+        script += "#file " + (folder / (std::string(broken) + ".STF")).string() + "\n" +
+                  (std::string(broken) == "garage" ? "#msgbox NO\n" : "") +
+                  "DialuxIn\nDialuxDraw\n";
+    script += "#file " + (folder / "geplant.STF").string() +
+              "\nDialuxIn\n"
+              "#dialog CRoomSelectDlg | @describe= | Tree1=Bild:Erdgeschoss\\1 Büro | OK\n"
+              "DialuxDraw\n"
+              "DialuxLabel\n500,1000\n-240,0\n\n";
+    const e2e::CadhostResult in = e2e::runCadhostFresh(
+        folder, home.path(), script, {"-i", drawing.string(), "-o", lit.string()});
+    ASSERT_EQ(in.status, 0) << in.transcript << in.errors;
+    const std::string none = "Es wurden noch keine Beleuchtungsdaten geladen.";
+    // Before any import and after each refused file: nothing to draw.
+    std::size_t count = 0;
+    for (std::size_t at = in.transcript.find(none); at != std::string::npos;
+         at = in.transcript.find(none, at + 1))
+        ++count;
+    EXPECT_EQ(count, 5u) << in.transcript;
+    EXPECT_TRUE(in.hasLine("Unpassendes Dateiformat!")) << in.transcript;
+    EXPECT_TRUE(in.hasLine("Anzahl gelesener Räume ist fehlerhaft!")) << in.transcript;
+    EXPECT_TRUE(in.hasLine("Unpassende Zeichnungsdatei!")) << in.transcript;
+    EXPECT_TRUE(in.hasLine("Gewähltes Element enthält keine Beleuchtungsdaten.")) << in.transcript;
+    // The draw dialog lists only the rooms the file gives luminaires: Flur is gone.
+    EXPECT_TRUE(
+        in.hasLine("  Tree1 [ ] Erdgeschoss\n  Tree1   [ ] 1 Büro\n  Tree1 [ ] 1. Obergeschoss\n"))
+        << in.transcript;
+
+    EXPECT_EQ(e2e::independentCheck(lit), "");
+    const auto result = e2e::readDrawing(lit);
+    ASSERT_NE(result, nullptr);
+    const std::vector<tDialuxE2eLamp> lamps = dialuxE2eLamps(*result);
+    ASSERT_EQ(lamps.size(), 12u);
+    // By hand: a pitch of 3000 / 2 = 1500 across and 2000 / 1 = 2000 up from (500, 1000); the
+    // missing height becomes the smaller side, 600; the room's floor at 0.
+    const double field[6][2] = {{500, 1000},  {500, 3000},  {2000, 1000},
+                                {2000, 3000}, {3500, 1000}, {3500, 3000}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const tDialuxE2eLamp& lamp = lamps[static_cast<std::size_t>(i) + 6];
+        EXPECT_EQ(lamp.block, "RectangleLamp");
+        EXPECT_NEAR(lamp.x, field[i][0], 1e-6);
+        EXPECT_NEAR(lamp.y, field[i][1], 1e-6);
+        EXPECT_NEAR(lamp.z, 2400, 1e-6);
+        EXPECT_NEAR(lamp.rotation, 0, 1e-9);
+        EXPECT_NEAR(lamp.sx, 600, 1e-9);
+        EXPECT_NEAR(lamp.sy, 600, 1e-9);
+        EXPECT_NEAR(lamp.sz, 600, 1e-9);
+        EXPECT_EQ(lamp.layer, "EG_1_A_GR_LEUCHTEN_$OHNE$");
+        EXPECT_EQ(lamp.manufacturer, "Lichtwerk");
+        EXPECT_EQ(lamp.lamps, 4);
+    }
+    // The downlights: the circle's four 90 degrees apart, the first on the x axis at the radius,
+    // each turned along its radius; the line's one at its position; the single one turned by its
+    // own rotation.
+    const double downlights[6][4] = {{0, 2500, 2400, 180},   {1000, 1500, 2400, 270},
+                                     {1000, 3500, 2400, 90}, {2000, 2500, 2400, 0},
+                                     {2000, 4000, 2500, 90}, {3000, 4500, 2400, 0}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const tDialuxE2eLamp& lamp = lamps[static_cast<std::size_t>(i)];
+        EXPECT_EQ(lamp.block, "CylinderLamp");
+        EXPECT_NEAR(lamp.x, downlights[i][0], 1e-6);
+        EXPECT_NEAR(lamp.y, downlights[i][1], 1e-6);
+        EXPECT_NEAR(lamp.z, downlights[i][2], 1e-6);
+        EXPECT_NEAR(std::fmod(lamp.rotation + 360, 360), downlights[i][3], 1e-6);
+        EXPECT_NEAR(lamp.sx, 300, 1e-9);
+        EXPECT_NEAR(lamp.sy, 200, 1e-9);
+        EXPECT_NEAR(lamp.sz, 100, 1e-9);
+        EXPECT_EQ(lamp.lamps, 1);
+    }
+}
+
+} // namespace

@@ -114,24 +114,28 @@ tLane* tPipeRun::laneOf(int medium)
 tGraphNode* tGraph::findNode(const tvxNetBauteil* component) const
 {
     const auto found = nodeOfComponent.find(component);
-    return found == nodeOfComponent.end() ? nullptr : found->second.get();
+    return found == nodeOfComponent.end() ? nullptr : found->second;
 }
 
 tGraphNode* tGraph::nodeFor(tvxNetBauteil* component)
 {
     if (tGraphNode* node = findNode(component))
         return node;
-    auto node = std::make_unique<tGraphNode>();
-    node->component = component;
+    constexpr std::size_t kBlockSize = 256;
+    const std::size_t index = nodesInOrder.size();
+    if (index / kBlockSize >= nodeBlocks.size())
+        nodeBlocks.push_back(std::make_unique<tGraphNode[]>(kBlockSize));
+    tGraphNode* made = &nodeBlocks[index / kBlockSize][index % kBlockSize];
+    made->component = component;
+    made->index = index;
     if (component) {
         host::db::ObjectPtr<host::db::BlockReference> ref(component->id);
         if (ref) {
-            node->name = CString(ref->blockName().c_str());
-            node->layer = CString(ref->layer().c_str());
+            made->name = CString(ref->blockName());
+            made->layer = CString(ref->layer());
         }
     }
-    tGraphNode* made = node.get();
-    nodeOfComponent.emplace(component, std::move(node));
+    nodeOfComponent.emplace(component, made);
     nodesInOrder.push_back(made);
     return made;
 }
@@ -141,6 +145,7 @@ void tGraph::clearNodes()
     root = nullptr;
     nodeOfComponent.clear();
     nodesInOrder.clear();
+    nodeBlocks.clear();
     chains.clear();
 }
 

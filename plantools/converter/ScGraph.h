@@ -64,6 +64,8 @@ struct tGraphConn {
 struct tGraphNode : tBlock {
     std::vector<tGraphConn> connections;
     int storey = kNoStorey;
+    // Its place in the graph's `nodesInOrder`: the walks mark what they have seen by it.
+    std::size_t index = 0;
 
     const tAttribute* attributeWithTag(const std::string& tag) const;
     const tAttribute* attributeOfMedium(int medium) const;
@@ -131,14 +133,22 @@ struct tGraphNodeChain {
 struct tGraph {
     tGraphNode* root = nullptr;
     std::unordered_map<const tvxNetBauteil*, tvxNetTeilstrecke*> sectionOfComponent;
-    std::unordered_map<const tvxNetBauteil*, std::unique_ptr<tGraphNode>> nodeOfComponent;
+    std::unordered_map<const tvxNetBauteil*, tGraphNode*> nodeOfComponent;
     // The nodes in the order they were made, for walks that must not depend on hashing.
     std::vector<tGraphNode*> nodesInOrder;
+    // The nodes themselves, made a block at a time: a large net makes tens of thousands, and
+    // one allocation each scatters them over the heap.
+    std::vector<std::unique_ptr<tGraphNode[]>> nodeBlocks;
     std::vector<std::unique_ptr<tGraphNodeChain>> chains;
 
     // The component's node, made (with its block and layer name) when missing.
     tGraphNode* nodeFor(tvxNetBauteil* component);
     tGraphNode* findNode(const tvxNetBauteil* component) const;
+    // True when the node is one this graph made (and so `index` names its place).
+    bool owns(const tGraphNode* node) const
+    {
+        return node && node->index < nodesInOrder.size() && nodesInOrder[node->index] == node;
+    }
     void clearNodes();
 };
 

@@ -9,8 +9,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
 
-#include <unordered_set>
-
 using SC::tGraphNode;
 using SC::tvxNetAnlage;
 using SC::tvxNetAnschluss;
@@ -28,7 +26,7 @@ host::geom::Vector3d scPipeDirection(const tvxNetBauteil& pipe)
 CString scBlockName(const tvxNetBauteil& component)
 {
     host::db::ObjectPtr<host::db::BlockReference> ref(component.id);
-    return ref ? CString(ref->blockName().c_str()) : CString();
+    return ref ? CString(ref->blockName()) : CString();
 }
 
 // The questions on a component's kind whose answers the component keeps.
@@ -76,6 +74,7 @@ bool CScConverter::isBend(const tvxNetBauteil& component) const
 void CScConverter::buildSectionEntities(tvxNetTeilstrecke& section)
 {
     section.entities.clear();
+    section.entities.reserve(section.components.size());
     host::geom::Vector3d last(0, 0, 0);
     const host::geom::Vector3d z(0, 0, 1);
     for (tvxNetBauteil* component : section.components) {
@@ -127,12 +126,27 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
         graph.root = parent;
     }
     // Every branch component is walked once: a net with a ring comes back to one it has walked.
-    std::unordered_set<const tvxNetBauteil*> walked;
-    walked.reserve(graph.sectionOfComponent.size());
+    // The graph's own nodes are marked by their place; a parent from elsewhere by its component.
+    std::vector<char> walked(graph.sectionOfComponent.size());
+    const tvxNetBauteil* walkedElsewhere = nullptr;
     graph.nodeOfComponent.reserve(graph.sectionOfComponent.size());
+    graph.nodesInOrder.reserve(graph.sectionOfComponent.size());
+    const auto walk = [&](const tGraphNode* node) {
+        if (!graph.owns(node))
+            return false;
+        if (node->index >= walked.size())
+            walked.resize(graph.nodesInOrder.size());
+        const bool first = walked[node->index] == 0;
+        walked[node->index] = 1;
+        return first && node->component != walkedElsewhere;
+    };
     std::vector<tTask> below;
-    if (parent->component)
-        walked.insert(parent->component);
+    if (parent->component) {
+        if (graph.owns(parent))
+            walk(parent);
+        else
+            walkedElsewhere = parent->component;
+    }
     std::vector<tTask> tasks{{component, parent, start}};
     const std::size_t sectionCount = m_net.sections.size();
     while (!tasks.empty()) {
@@ -153,7 +167,7 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
             if (isBranchComponent(*last)) {
                 tGraphNode* branch = graph.nodeFor(last);
                 task.parent->connections.push_back({branch, task.start, nullptr, {}});
-                if (!walked.insert(last).second)
+                if (!walk(branch))
                     break;
                 const std::size_t way = task.parent->connections.size() - 1;
                 below.clear();
@@ -235,11 +249,11 @@ void CScConverter::buildGraphs()
         buildGraph(*plant, plant->flowPaths.front()->sections.front()->components.front(), nullptr,
                    nullptr);
 
+        ConnTypes::AttrArray points;
         for (tGraphNode* node : plant->graph.nodesInOrder) {
             node->attributes.clear();
             if (!node->component)
                 continue;
-            ConnTypes::AttrArray points;
             engine->getConnections(node->component->id, ConnTypes::kAnyMedium, true, points);
             for (const auto& connection : node->component->connections) {
                 for (const ConnTypes::tAttrData& point : points) {

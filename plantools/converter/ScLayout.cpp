@@ -25,8 +25,16 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
         int run;
     };
     std::vector<tVisit> stack{{node, runIndex}};
-    std::unordered_set<const tGraphNode*> seen;
-    seen.reserve(plant.graph.nodesInOrder.size());
+    // The graph's own nodes are marked by their place, any other node in a set.
+    std::vector<char> seenOwn(plant.graph.nodesInOrder.size());
+    std::unordered_set<const tGraphNode*> seenOther;
+    const auto firstVisit = [&](const tGraphNode* n) {
+        if (!plant.graph.owns(n))
+            return seenOther.insert(n).second;
+        const bool first = seenOwn[n->index] == 0;
+        seenOwn[n->index] = 1;
+        return first;
+    };
     // Kept over the nodes: one allocation per walk, not two per node.
     std::vector<std::size_t> order;
     std::vector<tVisit> children;
@@ -34,7 +42,7 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
         tVisit visit = stack.back();
         stack.pop_back();
         tGraphNode* n = visit.node;
-        if (!n || !n->component || !seen.insert(n).second)
+        if (!n || !n->component || !firstVisit(n))
             continue;
         if (n->layer.Find("_TWW") >= 1)
             continue;

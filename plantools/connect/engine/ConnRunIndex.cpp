@@ -6,13 +6,16 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/XRecord.h"
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 using host::db::DbObject;
 using host::db::ObjectId;
@@ -257,7 +260,11 @@ void ConnRunIndex::objectAppended(const host::db::Database&, const DbObject& obj
 void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& object)
 {
     // Most changes of a run are its records in dictionaries: only lines, block references and
-    // the attributes of boxes are looked up.
+    // the attributes of boxes are looked up. The records' own kinds are told by their exact
+    // type, which is cheaper than the casts below that would each fail.
+    const std::type_info& type = typeid(object);
+    if (type == typeid(host::db::Dictionary) || type == typeid(host::db::XRecord))
+        return;
     const ObjectId id = object.objectId();
     if (dynamic_cast<const host::db::Line*>(&object)) {
         auto line = m_lineSlots.find(id);

@@ -172,4 +172,17 @@ std::string independentCheck(const fs::path& path)
     return "dxfcheck exit " + std::to_string(check.exitCode) + ": " + check.output;
 }
 
+void checkDrawingAndPicture(const fs::path& drawing, const std::string& picture)
+{
+    EXPECT_EQ(independentCheck(drawing), "");
+    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
+    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
+        return;
+    const fs::path png = drawing.parent_path() / picture;
+    EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string(), png.string()}).exitCode, 0)
+        << drawing;
+    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
+        fs::copy_file(png, fs::path(keep) / picture, fs::copy_options::overwrite_existing);
+}
+
 } // namespace e2e

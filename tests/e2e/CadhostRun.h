@@ -60,4 +60,8 @@ std::unique_ptr<host::db::Database> readDrawing(const std::filesystem::path& pat
 // is missing, else what it said.
 std::string independentCheck(const std::filesystem::path& path);
 
+// Checks the drawing with the independent reader and has it render the drawing to `picture`
+// beside it; with TVX_KEEP_PNG set the picture is copied into that folder to be looked at.
+void checkDrawingAndPicture(const std::filesystem::path& drawing, const std::string& picture);
+
 } // namespace e2e

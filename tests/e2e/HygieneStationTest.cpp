@@ -96,19 +96,6 @@ const Block* blockNamed(const Drawing& d, const std::string& name, const Point3d
     return nullptr;
 }
 
-void checkIndependently(const fs::path& drawing, const std::string& picture)
-{
-    EXPECT_EQ(e2e::independentCheck(drawing), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    const fs::path png = drawing.parent_path() / picture;
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string(), png.string()}).exitCode, 0)
-        << drawing;
-    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-        fs::copy_file(png, fs::path(keep) / picture, fs::copy_options::overwrite_existing);
-}
-
 std::string pipe(const char* medium, const char* from, const char* to)
 {
     return std::string("-LAYER\nMake\nEG_1_S_GR_ZEICHNEN_") + medium + "\n\nLINE\n" + from + "\n" +
@@ -227,7 +214,7 @@ TEST(HygieneStation, PlacedOnItsPipesAndRemovedWithThePipesWholeAgain)
     EXPECT_TRUE(onePipe(r, kCold, -2300, 2000, 4000));
     EXPECT_EQ(r.lines.size(), 5u);
 
-    checkIndependently(before, "hygiene-before.png");
-    checkIndependently(placed, "hygiene-placed.png");
-    checkIndependently(out, "hygiene-removed.png");
+    e2e::checkDrawingAndPicture(before, "hygiene-before.png");
+    e2e::checkDrawingAndPicture(placed, "hygiene-placed.png");
+    e2e::checkDrawingAndPicture(out, "hygiene-removed.png");
 }

@@ -24,18 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using host::geom::Point3d;
 
-void checkIndependently(const fs::path& out, const std::string& picture)
-{
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    const fs::path png = out.parent_path() / picture;
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-        fs::copy_file(png, fs::path(keep) / picture, fs::copy_options::overwrite_existing);
-}
-
 std::string stageDir()
 {
     return fs::path(TVX_CADHOST).parent_path().string();
@@ -163,7 +151,7 @@ TEST(SprinklerAssistant, HeadsOnceAndInRowsAndTwoRoomContours)
     EXPECT_EQ(contours[1].data[2].asString(), "HHP1");
     EXPECT_DOUBLE_EQ(contours[1].data[3].asDouble(), 9.0);
     EXPECT_EQ(contours[1].outline.size(), 3u);
-    checkIndependently(out, "sprinkler.png");
+    e2e::checkDrawingAndPicture(out, "sprinkler.png");
 }
 
 TEST(HygieneAssistant, SensorsAndCableLengthsFollowTheStation)
@@ -211,7 +199,7 @@ TEST(HygieneAssistant, SensorsAndCableLengthsFollowTheStation)
     EXPECT_NE(t.find("Hersteller (combo) = Nordal Hygiene [hidden]", filtered), std::string::npos)
         << t.substr(filtered);
     EXPECT_TRUE(placedBlocks(out).empty());
-    checkIndependently(out, "hygiene.png");
+    e2e::checkDrawingAndPicture(out, "hygiene.png");
 }
 
 TEST(EquipmentAssistants, WithoutCataloguesNeitherAssistantOpens)

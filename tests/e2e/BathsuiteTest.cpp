@@ -86,10 +86,10 @@ TEST(BathsuiteSuite, StartsWithCommandsPageAndSettingsAndLeavesNothingAtUnload)
         SCOPED_TRACE(line);
         EXPECT_NE(before.find(line), std::string::npos) << before;
     }
-    // The mounting-plan button pastes "BP_IWLayout", which runs the registered "BP_IwLayout".
-    EXPECT_NE(before.find("Montagepläne sind in dieser Version nicht verfügbar."),
-              std::string::npos)
-        << before;
+    // The mounting-plan button pastes "BP_IWLayout", which runs the registered "BP_IwLayout": it
+    // asks for the walls (the script answers with nothing).
+    EXPECT_NE(before.find("Command: BP_IWLayout\nSelect objects:"), std::string::npos) << before;
+    EXPECT_EQ(before.find("nicht verfügbar"), std::string::npos) << before;
 
     EXPECT_TRUE(groupCommands(after, "TARVEX_BADPLANUNG").empty()) << after;
     EXPECT_EQ(after.find("bnVorwand"), std::string::npos) << after;

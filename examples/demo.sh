@@ -66,11 +66,12 @@ cp "$build/demo/user/data/TARVEX/labellib/Etiketten.pdf" "$build/demo/bathroom-s
 echo "Saw labels of the bathroom's frames: $build/demo/bathroom-sawlabels.pdf"
 
 # An IFC architecture file imported from the building manager's button into a new drawing beside
-# it: its storeys make the drawing's storey table, the elements it leaves out are reported.
+# it: its storeys make the drawing's storey table, its walls, door, window and rooms come in, the
+# elements it leaves out are reported.
 ifc="$build/demo/haus.ifc"
 cp "$here/haus.ifc" "$ifc"
 rm -f "$build/demo/haus.dxf" "$build/demo/haus.bak"
-printf '#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=%s | OK\n#dialog CDlgIfcImportSuccessful | Ja\n' \
+printf '#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=%s | OK\n#dialog CDlgRoomDataMapping | OK\n#dialog CDlgIfcImportSuccessful | Ja\n' \
     "$(realpath -m "$ifc")" > "$build/demo/ifc-import.scr"
 run "$build/demo/ifc-import.scr"
 echo "IFC import written: $build/demo/haus.dxf"
@@ -89,5 +90,6 @@ if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then
     echo "Plan of the bathroom: $build/demo/bathroom-plan.png"
     /usr/bin/python3 "$here/../scripts/render-view.py" "$bathroom" "$build/demo/bathroom-front.png" front
     echo "Front elevation of the bathroom: $build/demo/bathroom-front.png"
-    /usr/bin/python3 "$checker" "$build/demo/haus.dxf"
+    /usr/bin/python3 "$checker" "$build/demo/haus.dxf" "$build/demo/haus.png"
+    echo "Plan of the imported house: $build/demo/haus.png"
 fi

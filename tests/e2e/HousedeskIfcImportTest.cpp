@@ -578,22 +578,116 @@ TEST(HousedeskIfcImport, TheStoreysOfTheFileMakeTheStoreyTable)
     EXPECT_FALSE(result.hasLine("Gebäudehöhe konnte nicht bestimmt werden")) << result.transcript;
 }
 
-TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsBothStoreysAndSaysWhy)
+// The example house imported from a fresh copy, its rooms' data mapped by the defaults when it
+// has rooms to make.
+IfcE2eImported ifcE2eImportExample(const std::string& text, const e2e::TempFolder& folder,
+                                   const e2e::TempFolder& home, bool rooms = true)
 {
-    // The example house: "Erdgeschoss" at 0 and "Obergeschoss" 2875 up by its placement; five
-    // walls, two openings with a door and a window, a column, a beam, two floor slabs and two
-    // rooms, none with geometry to be made of: no wall is made, the run says so, the storeys are
-    // kept.
-    const fs::path example = fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc";
+    const fs::path source = folder / "haus.ifc";
+    std::ofstream(source, std::ios::binary) << text;
+    IfcE2eImported imported;
+    imported.result = e2e::runCadhostFresh(
+        folder, home.path(),
+        "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" + source.string() + " | OK\n" +
+            (rooms ? "#dialog CDlgRoomDataMapping | OK\n" : "") +
+            "#dialog CDlgIfcImportSuccessful | Ja\n",
+        {});
+    imported.target = folder / "haus.dxf";
+    return imported;
+}
+
+TEST(HousedeskIfcImport, TheExampleHouseBecomesItsWallsRoomsDoorAndWindowOnBothStoreys)
+{
+    // The example house: "Erdgeschoss" at 0 and "Obergeschoss" 2875 up by its placement; four
+    // outer walls on each storey (10 m by 8 m on their axes, 365 mm, the south and north ones
+    // running over the corners) and an inner wall below, a door and a window in their openings,
+    // a room on each storey. Its column, beam and floor slabs are no walls, roofs or rooms: they
+    // are named as left out, with their counts.
+    const std::string text = readIfcE2eText(fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc");
     e2e::TempFolder folder;
     e2e::TempFolder home;
-    const IfcE2eImported imported = ifcE2eImportCopy(example, folder, home);
+    const IfcE2eImported imported = ifcE2eImportExample(text, folder, home);
+    const e2e::CadhostResult& result = imported.result;
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(imported.target), "");
+    EXPECT_TRUE(result.hasLine("[Information] IFC-Import: 1 IFCBEAM-Instanzen wurden nicht "
+                               "importiert.\n"
+                               "[Information] IFC-Import: 1 IFCCOLUMN-Instanzen wurden nicht "
+                               "importiert.\n"
+                               "[Information] IFC-Import: 2 IFCSLAB-Instanzen wurden nicht "
+                               "importiert.\n"))
+        << result.transcript;
+    for (const char* made :
+         {"IFCWALL/IFCWALLSTANDARDCASE", "IFCSPACE", "IFCOPENING", "IFCWINDOW", "IFCDOOR"})
+        EXPECT_FALSE(result.hasLine(std::string(made) + "-Instanzen")) << made;
+
+    const auto drawing = e2e::readDrawing(imported.target);
+    ASSERT_TRUE(drawing);
+    const IfcE2eMade made = ifcE2eMade(drawing.get());
+    EXPECT_EQ(made.walls, 9);
+    EXPECT_EQ(made.doors, 1);
+    EXPECT_EQ(made.windows, 1);
+    EXPECT_EQ(made.openings, 0);
+    EXPECT_EQ(made.rooms, 2);
+    EXPECT_EQ(made.labelled, 2);
+    EXPECT_EQ(made.offStorey, 0);
+
+    std::multiset<long> lengths;
+    std::set<std::pair<std::string, std::string>> rooms;
+    std::vector<std::pair<std::string, host::geom::Point3d>> fillings;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (const host::db::ObjectId id : space->entityIds()) {
+        tvxDbContourArea area;
+        if (AecDbWall wall; wall.open(id)) {
+            lengths.insert(std::lround(wall.length() * 10.0));
+        } else if (area.open(id) && area.getType() == tvxDbContourArea::kRoom) {
+            auto texts = ifcE2eLabelTexts(area.getLabelId());
+            rooms.emplace(texts["RNR"], texts["RNAME"]);
+        } else if (AecDbOpeningBase opening; AecDbOpeningBase::kindOf(id) && opening.open(id)) {
+            fillings.emplace_back(opening.className(), opening.location());
+        }
+    }
+    // 10 365 mm from corner to corner, 7 635 mm between the long walls' faces.
+    EXPECT_EQ(lengths, (std::multiset<long>{103650, 103650, 103650, 103650, 76350, 76350, 76350,
+                                            76350, 76350}));
+    EXPECT_EQ(rooms, (std::set<std::pair<std::string, std::string>>{{"1.01", "Wohnen"},
+                                                                    {"2.01", "Schlafen"}}));
+    // The door 2 m along the south wall from its start at x -182.5, on the ground; the window
+    // 6 m along the upper one, its sill 900 over the upper floor.
+    ASSERT_EQ(fillings.size(), 2u);
+    for (const auto& [kind, at] : fillings) {
+        SCOPED_TRACE(kind);
+        const bool door = kind == "AecDbDoor";
+        EXPECT_NEAR(at.x, door ? 1817.5 : 5817.5, 0.01);
+        EXPECT_NEAR(at.z, door ? 0.0 : 2875.0 + 900.0, 0.01);
+    }
+    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2625.0}});
+}
+
+// A product's arguments up to its placement, then its shape.
+const std::regex& ifcE2eShapeArgument()
+{
+    static const std::regex shape(R"((IFC[A-Z]+\('[^']*',#2,'[^']*',(?:'[^']*'|\$),\$,#\d+,)#\d+)");
+    return shape;
+}
+
+TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsBothStoreysAndSaysWhy)
+{
+    // The example house with no element's geometry to be made of: no wall is made, the run says
+    // so and names every element it left out, the storeys are kept.
+    const std::string text =
+        std::regex_replace(readIfcE2eText(fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc"),
+                           ifcE2eShapeArgument(), "$1$$");
+    ASSERT_FALSE(std::regex_search(text, ifcE2eShapeArgument()));
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const IfcE2eImported imported = ifcE2eImportExample(text, folder, home, false);
     const e2e::CadhostResult& result = imported.result;
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_EQ(e2e::independentCheck(imported.target), "");
     EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen."))
         << result.transcript;
-    EXPECT_TRUE(result.hasLine("[Information] IFC-Import: 5 IFCWALL/IFCWALLSTANDARDCASE-Instanzen "
+    EXPECT_TRUE(result.hasLine("[Information] IFC-Import: 9 IFCWALL/IFCWALLSTANDARDCASE-Instanzen "
                                "wurden nicht importiert.\n"
                                "[Information] IFC-Import: 2 IFCSPACE-Instanzen wurden nicht "
                                "importiert.\n"
@@ -642,11 +736,7 @@ TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOther
     text.insert(text.find("#50="), storeys);
     const std::string aggregates = "(#43,#44)";
     text.replace(text.find(aggregates), aggregates.size(), "(#43,#44,#93,#97,#101)");
-    const fs::path source = folder / "haus.ifc";
-    std::ofstream(source, std::ios::binary) << text;
-
-    const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home.path(), ifcE2eImport(source), {});
+    const e2e::CadhostResult result = ifcE2eImportExample(text, folder, home).result;
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     for (const char* refused :
          {"\"Weit\" (5e+09 mm)", "\"Fern\" (1e+300 mm)", "\"Grenze\" (1.79769e+308 mm)"})
@@ -658,7 +748,7 @@ TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOther
             << result.transcript;
     const auto drawing = e2e::readDrawing(folder / "haus.dxf");
     ASSERT_TRUE(drawing);
-    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2875.0}});
+    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2625.0}});
 }
 
 TEST(HousedeskIfcImport, AFileWithNothingToImportGivesNoDrawing)

@@ -4,6 +4,7 @@
 #include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/construction/CIwBlocker.h"
 #include "bathsuite/walls/CIWProduct.h"
+#include "bathsuite/walls/CVorwand.h"
 
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/XData.h"
@@ -87,6 +88,11 @@ const walls::CIWProduct* linkedModuleProduct(host::db::ObjectId id, const CStrin
     RESBUFCLASS link;
     if (!XData::GetXData(id, app::kAppIwEinricht, link) || linkHandle(link) != handle ||
         !XData::GetXData(id, app::kAppProduct, product))
+        return nullptr;
+    // A product placed with a module variant stays on the accessories layer, carried in the frame
+    // by the variant's modules, which may well be the same product again; only a product placed
+    // without variant moves onto the fixings layer and stands in the frame itself.
+    if (walls::layerComponentOf(id) == "BTZUB")
         return nullptr;
     CString catalogue;
     CString article;

@@ -299,6 +299,9 @@ void cutWallCommand();
 
 // The wall body of a body, or of a fixing or accessory linked to one; null otherwise.
 host::db::ObjectId getWallBodyOfPart(host::db::ObjectId id);
+// The component key of the entity's layer ("BEFEST" for a fixing, "BTZUB" for an accessory);
+// empty when the layer name does not follow the framework's scheme.
+CString layerComponentOf(host::db::ObjectId id);
 // Loads the wall with a body crossing the square of one drawing unit around the point.
 bool loadWallAtPoint(CVorwand& wall, const host::geom::Point3d& point, int withNeighbours);
 // Loads the wall whose edge is the line either way: face 0 the start face's floor edge, 1 the

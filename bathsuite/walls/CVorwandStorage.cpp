@@ -253,6 +253,14 @@ int CVorwand::addOpening(double x, double z, double width, double height, bool r
     return 1;
 }
 
+CString layerComponentOf(ObjectId id)
+{
+    frame3d::LayerNameParts keys;
+    if (!tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(id), keys))
+        return {};
+    return frame3d::partOf(keys, frame3d::LayerPart::Komponente);
+}
+
 ObjectId getWallBodyOfPart(ObjectId id)
 {
     {
@@ -265,10 +273,7 @@ ObjectId getWallBodyOfPart(ObjectId id)
         if (!reference.ok())
             return {};
     }
-    frame3d::LayerNameParts keys;
-    if (!tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(id), keys))
-        return {};
-    const CString component = frame3d::partOf(keys, frame3d::LayerPart::Komponente);
+    const CString component = layerComponentOf(id);
     if (component != "BEFEST" && component != "BTZUB")
         return {};
     RESBUFCLASS data;

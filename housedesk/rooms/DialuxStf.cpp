@@ -163,61 +163,16 @@ int stfStructKind(std::string_view name)
     return 0;
 }
 
-char32_t stfNextCodePoint(std::string_view text, std::size_t& i)
-{
-    const auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80         ? 1
-                 : (byte >> 5) == 6  ? 2
-                 : (byte >> 4) == 14 ? 3
-                 : (byte >> 3) == 30 ? 4
-                                     : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    i += static_cast<std::size_t>(length);
-    return cp;
-}
-
 } // namespace
 
 std::string stfToCp1252(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t cp = stfNextCodePoint(utf8, i);
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char byte = '?';
-        for (int b = 0x80; b < 0xA0; ++b)
-            if (host::dxf::cp1252ToUnicode(static_cast<unsigned char>(b)) == cp) {
-                byte = static_cast<char>(b);
-                break;
-            }
-        out += byte;
-    }
-    return out;
+    return host::dxf::utf8ToCp1252(utf8, host::dxf::Cp1252Unassigned::AsControls);
 }
 
 std::string stfFromCp1252(std::string_view raw)
 {
-    std::string out;
-    out.reserve(raw.size());
-    for (char c : raw)
-        host::dxf::appendUtf8(out, host::dxf::cp1252ToUnicode(static_cast<unsigned char>(c)));
-    return out;
+    return host::dxf::cp1252ToUtf8(raw, host::dxf::Cp1252Unassigned::AsControls);
 }
 
 DialuxSTFDocument& stfDocument()

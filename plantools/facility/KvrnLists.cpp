@@ -2,7 +2,7 @@
 // written.
 #include "plantools/facility/KvrnLists.h"
 
-#include "platform/win/TextConv.h"
+#include "platform/host/dxf/TextCodec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -242,26 +242,7 @@ XlsxBook partsListBook(const std::vector<PartsListRow>& rows)
 
 std::string toCodePage(const std::string& utf8)
 {
-    static const char16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    const std::wstring wide = win::toWide(utf8);
-    std::string out;
-    out.reserve(wide.size());
-    for (wchar_t w : wide) {
-        const auto c = static_cast<std::uint32_t>(w);
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kHigh[i] != 0 && kHigh[i] == c)
-                byte = static_cast<char>(0x80 + i);
-        out += byte;
-    }
-    return out;
+    return host::dxf::utf8ToCp1252(utf8, host::dxf::Cp1252Unassigned::Replaced);
 }
 
 void RunState::clear()

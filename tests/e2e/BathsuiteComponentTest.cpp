@@ -136,15 +136,14 @@ protected:
     // slides to x 1600. The references of the drawing written.
     std::vector<Reference> placeInMontaro(const std::string& article, const fs::path& output)
     {
-        const CadhostResult result =
-            run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\nBP_ShowCatalog\n"
-                "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=" +
-                    article +
-                    " | Waehlen\n"
-                    "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | "
-                    "OK\n1600,1800\n",
-                output);
-        EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+        placed = run("BP_InstallWall\n#dialog CVorwandDlg | Montaro=1 | Beenden\nBP_ShowCatalog\n"
+                     "#dialog tvxCatalogDlg | Katalog=TALVO_MONTARO | Artikel=" +
+                         article +
+                         " | Waehlen\n"
+                         "BP_InsertComponent\n1600,1800\n1600,1800\n#dialog CModulVariantenDlg | "
+                         "OK\n1600,1800\n",
+                     output);
+        EXPECT_EQ(placed.status, 0) << placed.transcript << placed.errors;
         EXPECT_EQ(independentCheck(output), "");
         auto drawing = readDrawing(output);
         return drawing ? referencesOf(*drawing) : std::vector<Reference>{};
@@ -154,6 +153,7 @@ protected:
     TempFolder home;
     const fs::path input = folder / "vorwand.dxf";
     std::string wall;
+    CadhostResult placed; // the last run of `placeInMontaro`
 };
 
 TEST_F(BathsuiteComponent, AWcIsPlacedOnItsSlotFramedLabelledAndRemovedAndAWindowFramed)
@@ -300,28 +300,44 @@ TEST_F(BathsuiteComponent, InMontaroAWcElementGetsItsFixingAndItsPlateOnTheCladd
     }
 }
 
-TEST_F(BathsuiteComponent, InMontaroTheWcElementsPlateSitsOnTheCladdingToo)
+TEST_F(BathsuiteComponent, InMontaroAWcElementIsFramedAroundItsModuleWithItsPlateOnTheCladding)
 {
     const fs::path output = folder / "montaro-element.dxf";
     const std::vector<Reference> references = placeInMontaro("910710", output);
     ASSERT_FALSE(references.empty());
-    // The element's variant puts its module on the finished floor (100) and its flush plate
-    // 1000 above that floor on the cladding, 18 in front of the wall face at y 1800, as the
-    // plate of the WC's variant: not turned with the element and pushed 1000 along it. Where
-    // the element ends up along the wall is the frame's module check's business; the plate
-    // stays in front of it.
+    // The element the planner placed stays on the accessories layer at the variant's height
+    // (1000 above the finished floor at 100). Its variant puts its module, the same element,
+    // where it was slid on the finished floor, and its flush plate 1000 above that floor on the
+    // cladding, 18 in front of the wall face at y 1800, as the plate of the WC's variant: not
+    // turned with the element and pushed 1000 along it.
+    const Reference* element = nullptr;
     const Reference* module = nullptr;
     for (const Reference& r : references)
-        if (r.name == "MON_WC112" && r.layer.find("BEFEST") != std::string::npos)
-            module = &r;
+        if (r.name == "MON_WC112")
+            (r.layer.find("_BTZUB_") != std::string::npos ? element : module) = &r;
+    ASSERT_NE(element, nullptr);
     ASSERT_NE(module, nullptr);
-    EXPECT_NEAR(module->position.y, 1800, 1e-6);
-    EXPECT_NEAR(module->position.z, 100, 1e-6);
+    EXPECT_TRUE(element->position.isEqualTo(Point3d(1600, 1800, 1100)))
+        << element->position.x << "," << element->position.y << "," << element->position.z;
+    EXPECT_TRUE(module->position.isEqualTo(Point3d(1600, 1800, 100)))
+        << module->position.x << "," << module->position.y << "," << module->position.z;
+    EXPECT_NE(module->layer.find("_BEFEST_"), std::string::npos) << module->layer;
     const Reference* plate = find(references, "MON_BP");
     ASSERT_NE(plate, nullptr);
     EXPECT_TRUE(plate->position.isEqualTo(Point3d(module->position.x, 1782, 1100)))
         << plate->position.x << "," << plate->position.y << "," << plate->position.z;
     EXPECT_EQ(plate->wallLink, wall);
+
+    // Only the module counts for the frame: nothing overlaps, the checks pass at once and the
+    // frame is built, with holding verticals standing on the front floor rail (z 40, on the front
+    // profile axis at y 1838) 40 outside the module's edges (x 1350 and 1850).
+    EXPECT_FALSE(placed.hasLine("außerhalb der Installationswand")) << placed.transcript;
+    EXPECT_FALSE(placed.hasLine("überschneidet")) << placed.transcript;
+    EXPECT_FALSE(placed.hasLine("bleiben, wo sie waren")) << placed.transcript;
+    EXPECT_TRUE(placed.hasLine("Wandgewicht Installationswand 1-1: ")) << placed.transcript;
+    EXPECT_TRUE(hasProfile(references, Point3d(1310, 1838, 40), 0));
+    EXPECT_TRUE(hasProfile(references, Point3d(1890, 1838, 40), 0));
+    checkDrawingAndPicture(output, "montaro-element.png");
 }
 
 TEST_F(BathsuiteComponent, LabellingSaysWhatWasPickedInstead)

@@ -122,17 +122,6 @@ const CornerDrawn* profileAt(const CornerDrawing& drawing, const Point3d& p)
     return nullptr;
 }
 
-void renderPng(const fs::path& dxf, const fs::path& png)
-{
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {dxf.string(), png.string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(png));
-    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-        fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-}
-
 TEST(BathsuiteCorner, ACornerWallFromTheDialogFillsTheRoomCornerAndIsFramed)
 {
     TempFolder folder;
@@ -191,7 +180,7 @@ TEST(BathsuiteCorner, ACornerWallFromTheDialogFillsTheRoomCornerAndIsFramed)
     ASSERT_NE(database, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*database, drawing.bodyHandle), 4);
 
-    renderPng(output, folder / "ecke.png");
+    checkDrawingAndPicture(output, "ecke.png");
 }
 
 TEST(BathsuiteCorner, OnAnUpperStoreyAModuleIsJudgedFromTheStoreyFloor)
@@ -255,7 +244,7 @@ TEST(BathsuiteCorner, OnAnUpperStoreyAModuleIsJudgedFromTheStoreyFloor)
         static_cast<int>(std::count_if(drawing.blocks.begin(), drawing.blocks.end(),
                                        [](const CornerDrawn& b) { return b.block == "Profil"; }));
     EXPECT_GT(profiles, 6);
-    renderPng(output, folder / "ecke_og.png");
+    checkDrawingAndPicture(output, "ecke_og.png");
 }
 
 } // namespace
@@ -289,7 +278,7 @@ TEST(BathsuiteCorner, BP_DimWallDimensionsTheCornerWallsFrontAndItsDepthInThePla
     // floor rail's axis (c + 20 inside the front, 707.1 from the room corner) to the room corner.
     EXPECT_EQ(texts, (std::vector<std::string>{"500", "377", "377", "1254", "667"}))
         << result.transcript;
-    renderPng(output, folder / "ecke_masse.png");
+    checkDrawingAndPicture(output, "ecke_masse.png");
 }
 
 TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateShowingOnlyItsOwnLayers)

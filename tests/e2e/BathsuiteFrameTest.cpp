@@ -16,7 +16,6 @@
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -232,18 +231,6 @@ void expectSoundFrame(const std::vector<Block>& elements, double length, double 
     expectSoundFrame(elements, Point3d(kX0, kFront, 0), Point3d(kX0 + length, kBack, height));
 }
 
-void render(const TempFolder& folder, const fs::path& drawing, const char* name)
-{
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    const fs::path png = folder / name;
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string(), png.string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(png));
-    if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
-        fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-}
-
 bool hasParallelConnector(const std::vector<Block>& elements, const Point3d& at)
 {
     for (const Block& e : elements)
@@ -309,7 +296,7 @@ TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooClo
     EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
 
     // The independent reader draws the frame.
-    render(folder, output, "rahmen.png");
+    checkDrawingAndPicture(output, "rahmen.png");
 }
 
 TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
@@ -354,7 +341,7 @@ TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
-    render(folder, output, "fenster.png");
+    checkDrawingAndPicture(output, "fenster.png");
 }
 
 // A door (an opening from the floor) drawn into the free-standing wall: its frame stays inside
@@ -380,7 +367,7 @@ TEST(BathsuiteFrame, AWallWithADoorIsFramedInsideItsBody)
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
-    render(folder, output, "tuer.png");
+    checkDrawingAndPicture(output, "tuer.png");
 }
 
 TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
@@ -424,7 +411,7 @@ TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
         SCOPED_TRACE(x);
         EXPECT_TRUE(hasParallelConnector(elements, Point3d(kX0 + x, 1900, 1360)));
     }
-    render(folder, output, "stiffened.png");
+    checkDrawingAndPicture(output, "stiffened.png");
 }
 
 TEST(BathsuiteFrame, APreAssembledWallIsFixedByBrackets)
@@ -455,7 +442,7 @@ TEST(BathsuiteFrame, APreAssembledWallIsFixedByBrackets)
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
-    render(folder, output, "prefabricated.png");
+    checkDrawingAndPicture(output, "prefabricated.png");
 }
 
 // A window with a sill drawn into a pre-assembled wall: over and under it the short verticals
@@ -496,7 +483,7 @@ TEST(BathsuiteFrame, AWindowInAPreAssembledWallIsClampedAboveAndBelow)
             EXPECT_TRUE(at("Parallelverbinder_200_20", 1150));
             EXPECT_TRUE(at("Parallelverbinder_133_20", 150));
         }
-    render(folder, output, "prefabricated-window.png");
+    checkDrawingAndPicture(output, "prefabricated-window.png");
 }
 
 // A drawing with building walls drawn face by face, as plan lines on the building's wall layer.
@@ -604,7 +591,7 @@ TEST(BathsuiteFrame, ALowerWallStandingAgainstTheFrontGetsARailUnderAndOverItsTo
             SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
             EXPECT_NE(blockAt(frame, "Verbinder", Point3d(x, -160, z)), nullptr);
         }
-    render(folder, output, "anschluss.png");
+    checkDrawingAndPicture(output, "anschluss.png");
 }
 
 // The frame blocks of a body as a fitter compares them: block, insertion point and length, in
@@ -707,7 +694,7 @@ TEST(BathsuiteFrame, AWallBetweenTwoAdjoiningWallsIsTrimmedAtBothEnds)
     EXPECT_EQ(blockAt(frame, "Profil", Point3d(40, -180, 960)), nullptr);
     // The free top is not cut: the front roof rail runs from end to end.
     ASSERT_NO_FATAL_FAILURE(expectProfile(frame, Point3d(0, -160, 1380), 2400));
-    render(folder, output, "nische.png");
+    checkDrawingAndPicture(output, "nische.png");
 }
 
 // A wall fetched into the dialog with "Holen" and changed at once: the depth and length answered

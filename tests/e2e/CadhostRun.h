@@ -61,7 +61,8 @@ std::unique_ptr<host::db::Database> readDrawing(const std::filesystem::path& pat
 std::string independentCheck(const std::filesystem::path& path);
 
 // Checks the drawing with the independent reader and has it render the drawing to `picture`
-// beside it; with TVX_KEEP_PNG set the picture is copied into that folder to be looked at.
+// beside it, which must then hold a picture; with TVX_KEEP_PNG set the picture is copied into
+// that folder to be looked at. Nothing is checked when the reader is missing.
 void checkDrawingAndPicture(const std::filesystem::path& drawing, const std::string& picture);
 
 } // namespace e2e

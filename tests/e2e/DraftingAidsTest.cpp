@@ -15,7 +15,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -157,14 +156,6 @@ TEST(DraftingAids, NumberingPointsAnglesStoreySectionAndInstallationTypes)
               (std::multiset<std::string>{"2.55 m", "2.55 m", "Erdgeschoss", "1. Obergeschoss"}));
 
     EXPECT_EQ(d.boxTypes, (std::vector<std::string>{"UP", "UP"})) << result.transcript;
-    EXPECT_EQ(e2e::independentCheck(out), "");
 
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "drafting_aids.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "drafting_aids.png");
 }

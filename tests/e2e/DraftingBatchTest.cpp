@@ -14,7 +14,6 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -130,17 +129,6 @@ std::unique_ptr<host::db::Database> readBack(const fs::path& path)
     return db;
 }
 
-void checkPicture(const fs::path& drawing, const fs::path& png)
-{
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string(), png.string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(png));
-    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-        fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-}
-
 TEST(DraftingBatch, DrawingTranslatedInPlaceAndWithCopiesBelow)
 {
     e2e::TempFolder folder;
@@ -203,8 +191,7 @@ TEST(DraftingBatch, DrawingTranslatedInPlaceAndWithCopiesBelow)
         EXPECT_TRUE(findText(sign, "Ventil", {0, 0, 0}));
         EXPECT_TRUE(findText(sign, "valve", {0, -6, 0}));
     }
-    EXPECT_EQ(e2e::independentCheck(copies), "");
-    checkPicture(copies, folder / "translation.png");
+    e2e::checkDrawingAndPicture(copies, "translation.png");
 
     // Manual: a picked text's translated copy dragged to its place; a sign picked by its line
     // gets its definition translated.

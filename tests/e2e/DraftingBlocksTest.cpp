@@ -10,7 +10,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -189,13 +188,5 @@ TEST(DraftingBlocksSuite, ValvesKeepTheirPipesRightThroughEveryBlockCommand)
     // RedrawRadiators asks for a new capture of the heating data.
     EXPECT_TRUE(result.hasLine("(tvxgetvar \"HZ_NEUERFASSEN\")\n1\n")) << result.transcript;
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "drafting_blocks.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "drafting_blocks.png");
 }

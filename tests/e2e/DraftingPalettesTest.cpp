@@ -13,7 +13,6 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -218,15 +217,7 @@ TEST(DraftingPalettes, ButtonsOfEachPaletteRunTheirCommandsOnAFreshHome)
     EXPECT_NEAR(block->rotation(), M_PI / 2, 1e-9);
     EXPECT_LT(block->position().distanceTo({13000, -2000, 0}), 1e-6);
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "paletten.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "paletten.png");
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/geom/LineSeg3d.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -324,17 +323,10 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
         EXPECT_EQ(std::get<std::string>(list.Items()[2].value), "Halle");
         EXPECT_DOUBLE_EQ(std::get<double>(list.Items()[3].value), 96.0);
     }
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "drainage_drawn.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
-            fs::copy_file(png, fs::path(keep) / "drainage_drawn.png",
-                          fs::copy_options::overwrite_existing);
-        if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
-            fs::copy_file(out, fs::path(keep) / "drainage_drawn.dxf",
-                          fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "drainage_drawn.png");
+    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
+        fs::copy_file(out, fs::path(keep) / "drainage_drawn.dxf",
+                      fs::copy_options::overwrite_existing);
 
     // While the collector was drawn: the rubber line of 8 m in the collector's blue.
     const std::string rubberSvg = e2e::readText(rubber);

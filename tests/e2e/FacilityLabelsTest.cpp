@@ -4,7 +4,6 @@
 // written as block attributes.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/ConnectionRecords.h"
-#include "tests/support/PythonChecker.h"
 
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
@@ -226,15 +225,5 @@ TEST(FacilityLabelsSession, LabelledRefreshedCleanedAndWrittenAsBlockAttributes)
     EXPECT_EQ(pipes, 1);
     EXPECT_EQ(fmLabelsOf(*db).size(), 3u);
 
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "labelled.png";
-        EXPECT_EQ(
-            tvxtest::runPythonChecker(checker, {(folder / "refreshed.dxf").string(), png.string()})
-                .exitCode,
-            0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(folder / "refreshed.dxf", "labelled.png");
 }

@@ -9,7 +9,6 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -127,14 +126,7 @@ TEST(FbhVerteiler, ManifoldsAreDrawnLabelledReadBackAndAssigned)
         {"WI+", "12.5 l"}};
     EXPECT_EQ(placed[2].texts, expected);
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "fbhverteiler.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "fbhverteiler.png");
 }
 
 TEST(FbhVerteiler, AProjectManifoldIsTickedOnlyOnceItIsPlaced)

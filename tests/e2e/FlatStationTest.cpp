@@ -9,7 +9,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -166,12 +165,6 @@ TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
         EXPECT_LE(linesOn(after, c.layer), 2u);
     }
 
-    for (const fs::path& drawing : {placed, out}) {
-        EXPECT_EQ(e2e::independentCheck(drawing), "");
-        const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-        if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-            EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string()}).exitCode, 0)
-                << drawing;
-        }
-    }
+    for (const fs::path& drawing : {placed, out})
+        e2e::checkDrawingAndPicture(drawing, "flat_station_" + drawing.stem().string() + ".png");
 }

@@ -8,7 +8,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +84,5 @@ TEST(GasMeter, AMeterSizedFromTheConsumerTableIsDrawnTwice)
     EXPECT_LT(meters[0].distanceTo({15000, 5000, 0}), 1e-6) << meters[0].x << "," << meters[0].y;
     EXPECT_LT(meters[1].distanceTo({15000, 5000, 0}), 1e-6) << meters[1].x << "," << meters[1].y;
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string()}).exitCode, 0);
-    }
+    e2e::checkDrawingAndPicture(out, "gas_meter.png");
 }

@@ -11,7 +11,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -195,14 +194,7 @@ TEST(HousedeskContourInput, AStoreyWithThreeRoomsAShaftAndARoofEnteredWithLabels
         EXPECT_EQ(label->second.texts.at("TI"), room.heating);
     }
 
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "geschoss.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {output.string(), png.string()}).exitCode, 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(output, "geschoss.png");
 }
 
 TEST(HousedeskContourInput, APlanWithAStoreyOutlineReopensWithoutRepairAndKeepsTheNextEdit)

@@ -22,7 +22,6 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/housedesk/HousedeskTestDrawing.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -288,13 +287,7 @@ TEST(HousedeskRoomSearch, FindsTheSixRoomsOfATwoStoreyHouseWithNamesAreasAndWall
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(outline[i].distanceTo(expectedWindow[i]), 0.0, 1e-6) << i;
 
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "room_search.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {output.string(), png.string()}).exitCode, 0);
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(output, "room_search.png");
 }
 
 } // namespace

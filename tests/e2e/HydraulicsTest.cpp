@@ -11,7 +11,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -187,14 +186,8 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
     EXPECT_TRUE(end.hasLine(kVL, {0, -20000, 0}, {30000, -20000, 0}));
     EXPECT_TRUE(end.hasLine(kRL, {0, -26000, 0}, {30000, -26000, 0}));
 
-    for (const fs::path& drawing : {placed, out}) {
-        EXPECT_EQ(e2e::independentCheck(drawing), "");
-        const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-        if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-            EXPECT_EQ(tvxtest::runPythonChecker(checker, {drawing.string()}).exitCode, 0)
-                << drawing;
-        }
-    }
+    for (const fs::path& drawing : {placed, out})
+        e2e::checkDrawingAndPicture(drawing, "hydraulics_" + drawing.stem().string() + ".png");
 }
 
 TEST(Hydraulics, TheTwoWayValveTakesTheDrawingUnitAsEveryBlockDoes)

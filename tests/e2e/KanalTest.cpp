@@ -13,7 +13,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -100,17 +99,6 @@ KanalDrawing readKanalDrawing(const fs::path& path)
     return d;
 }
 
-void renderKanalPng(const fs::path& dxf, const fs::path& png)
-{
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {dxf.string(), png.string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(png));
-    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-        fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-}
-
 Point3d kanalPolar(const Point3d& p, double degrees, double distance)
 {
     const double a = degrees * std::numbers::pi / 180;
@@ -194,8 +182,7 @@ TEST(KanalSuite, ARectangularRunWithCornersATakeBackAndARoundRunFromItsEnd)
     EXPECT_NE(std::find(d.texts.begin(), d.texts.end(), "d=250"), d.texts.end());
     EXPECT_NE(std::find(d.texts.begin(), d.texts.end(), "500"), d.texts.end());
 
-    EXPECT_EQ(independentCheck(out), "");
-    renderKanalPng(out, folder / "kanal.png");
+    checkDrawingAndPicture(out, "kanal.png");
 }
 
 } // namespace
@@ -234,8 +221,7 @@ TEST(KanalSuite, ATransitionAnOffsetAndABreechesFromTheFittingDialog)
     EXPECT_DOUBLE_EQ(d.lengthAt({1000, -2000, 0}, 150), 200);
     EXPECT_EQ(d.count({4500, 350, 0}, 152) + d.count({4500, 350, 0}, 150), 0);
 
-    EXPECT_EQ(independentCheck(out), "");
-    renderKanalPng(out, folder / "kanal-fittings.png");
+    checkDrawingAndPicture(out, "kanal-fittings.png");
 }
 
 } // namespace
@@ -298,8 +284,7 @@ TEST(KanalSuite, InlinePartsInsertedIntoAStraightDuctCutItWhereTheUserSays)
     EXPECT_NE(std::find(d.texts.begin(), d.texts.end(), "500"), d.texts.end());
     EXPECT_NE(std::find(d.texts.begin(), d.texts.end(), "300"), d.texts.end());
 
-    EXPECT_EQ(independentCheck(out), "");
-    renderKanalPng(out, folder / "kanal-parts.png");
+    checkDrawingAndPicture(out, "kanal-parts.png");
 
     // The damper's block holds a hatch bounded by arcs. The drawing reopened with -i alone needs
     // no repair, so the user's edit is saved back into it, hatch edges and all.
@@ -434,8 +419,7 @@ TEST(KanalSuite, ATeeInsertedIntoAStraightAndFlexibleDuctsAlongPickedPaths)
         symbols += i.name == "flex_200" ? 1 : 0;
     EXPECT_EQ(symbols, 52 + 39);
 
-    EXPECT_EQ(independentCheck(out), "");
-    renderKanalPng(out, folder / "kanal-tee-flex.png");
+    checkDrawingAndPicture(out, "kanal-tee-flex.png");
 }
 
 TEST(KanalSuite, TheDuctPaletteStartsEveryToolAndTheConnectionTakesTheSizeBack)
@@ -484,8 +468,7 @@ TEST(KanalSuite, TheDuctPaletteStartsEveryToolAndTheConnectionTakesTheSizeBack)
     ASSERT_TRUE(fillLayer);
     EXPECT_FALSE(fillLayer->isOff());
 
-    EXPECT_EQ(independentCheck(out), "");
-    renderKanalPng(out, folder / "kanal-palette.png");
+    checkDrawingAndPicture(out, "kanal-palette.png");
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +66,6 @@ EditedDrawing readEditedDrawing(const fs::path& path)
     return d;
 }
 
-void renderEditedPng(const fs::path& dxf, const fs::path& png)
-{
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {dxf.string(), png.string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(png));
-    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-        fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-}
-
 } // namespace
 
 TEST(LineEditsSuite, CornersJoinsBreaksJogsAndFlatLinesByHand)
@@ -113,8 +101,7 @@ TEST(LineEditsSuite, CornersJoinsBreaksJogsAndFlatLinesByHand)
     for (const EditedLine& l : d.lines)
         EXPECT_EQ(l.layer, vl);
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    renderEditedPng(out, folder / "line_edits.png");
+    e2e::checkDrawingAndPicture(out, "line_edits.png");
 }
 
 // TVXVERBINDEN across two gaps, ended with Escape: the lines in line merge into one from end to
@@ -138,8 +125,7 @@ TEST(LineEditsSuite, TwoLinesAreJoinedAcrossAGapAndEscapeEndsTheJoining)
     EXPECT_TRUE(d.line({590, 1000, 0}, {600, 1010, 0}));
     for (const EditedLine& l : d.lines)
         EXPECT_EQ(l.layer, "EG_1_H_GR_ZEICHNEN_VL");
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    renderEditedPng(out, folder / "line_join.png");
+    e2e::checkDrawingAndPicture(out, "line_join.png");
 }
 
 TEST(LineEditsSuite, AValveOnAnUpwardPipeTakesItsFortyFiveDegreeForm)
@@ -162,6 +148,5 @@ TEST(LineEditsSuite, AValveOnAnUpwardPipeTakesItsFortyFiveDegreeForm)
         EXPECT_DOUBLE_EQ(d.blockRotations[k], 0.0);
     }
     EXPECT_EQ(turned, 1) << result.transcript;
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    renderEditedPng(out, folder / "iso_symbol.png");
+    e2e::checkDrawingAndPicture(out, "iso_symbol.png");
 }

@@ -7,7 +7,6 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +72,5 @@ TEST(ManifoldGeneratorSuite, HeatingAndSprinklerManifoldsArePlacedAndTheirBlockR
     EXPECT_EQ(points["H_VERTEILER_5_200"], 12);
     EXPECT_EQ(points["B_VERTEILER_3_150"], 5);
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "manifold_generators.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "manifold_generators.png");
 }

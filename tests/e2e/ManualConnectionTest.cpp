@@ -15,7 +15,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Vertex.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -157,18 +156,6 @@ CadhostResult runScript(const TempFolder& folder, const fs::path& input, const f
                       {"-i", input.string(), "-o", output.string()});
 }
 
-// The independent reader takes the drawing and renders it.
-void expectCleanAndDrawn(const TempFolder& folder, const fs::path& out)
-{
-    EXPECT_EQ(independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    const fs::path png = folder / (out.stem().string() + ".png");
-    EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(png));
-}
-
 // The points of a 3D polyline in order.
 std::vector<Point3d> verticesOf(ObjectId id)
 {
@@ -230,7 +217,7 @@ TEST(ManualConnection, RadiatorToThePickedFlowAndReturnPipes)
     EXPECT_EQ(after.added(before).size(), 2u) << "two routes, nothing else";
     // The other radiator and the washbasins are untouched.
     EXPECT_FALSE(after.record("ConnSettings", after.componentAt({5000, 800, 0})));
-    expectCleanAndDrawn(folder, out);
+    checkDrawingAndPicture(out, out.stem().string() + ".png");
 }
 
 TEST(ManualConnection, UndoRestoresTheDrawing)
@@ -303,7 +290,7 @@ TEST(ManualConnection, FlexibleLineIsDraggedToTheFlowPipeWithATee)
     EXPECT_TRUE(hasSegment(flow, {7020, 300, 0}, {9000, 300, 0}));
     EXPECT_NE(result.transcript.find("2.Bauteil, Dose, Verteiler oder Leitung wählen"),
               std::string::npos);
-    expectCleanAndDrawn(folder, out);
+    checkDrawingAndPicture(out, out.stem().string() + ".png");
 }
 
 TEST(ManualConnection, WashbasinByHoseGetsItsTube)
@@ -338,7 +325,7 @@ TEST(ManualConnection, WashbasinByHoseGetsItsTube)
     const auto [drawn, pipe] = after.connection(after.attribute(basin, "SW"));
     EXPECT_EQ(drawn, std::vector<ObjectId>{added[0]});
     EXPECT_FALSE(pipe.isNull());
-    expectCleanAndDrawn(folder, out);
+    checkDrawingAndPicture(out, out.stem().string() + ".png");
 }
 
 TEST(ManualConnection, SinglePipeRadiatorsAreLoopedIntoTheFlow)
@@ -368,7 +355,7 @@ TEST(ManualConnection, SinglePipeRadiatorsAreLoopedIntoTheFlow)
     EXPECT_EQ(back.size(), 2u);
     const ObjectId last = after.componentAt({5000, 800, 0});
     EXPECT_EQ(after.connection(after.attribute(last, "RL")).first.size(), 1u);
-    expectCleanAndDrawn(folder, out);
+    checkDrawingAndPicture(out, out.stem().string() + ".png");
 }
 
 TEST(ManualConnection, PressurePipeRoutesLeaveAt45DegreesInA3dDrawing)
@@ -416,7 +403,7 @@ TEST(ManualConnection, PressurePipeRoutesLeaveAt45DegreesInA3dDrawing)
         ASSERT_TRUE(trimmed);
         EXPECT_TRUE(manualNear(trimmed->first, e.meeting));
     }
-    expectCleanAndDrawn(folder, out);
+    checkDrawingAndPicture(out, out.stem().string() + ".png");
 }
 
 // cadhost as a new user on a fresh home runs the script on the input.
@@ -520,7 +507,7 @@ TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
                                                              {{7020, 300, 0}, {7980, 300, 0}},
                                                              {{8020, 300, 0}, {9000, 300, 0}}})
         EXPECT_TRUE(hasSegment(flow, s.first, s.second)) << s.first.x << "-" << s.second.x;
-    expectCleanAndDrawn(folder, out);
+    checkDrawingAndPicture(out, out.stem().string() + ".png");
 }
 
 // In an isometric drawing at 30 degrees the flexible connections cannot draw: each says so

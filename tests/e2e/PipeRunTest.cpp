@@ -12,7 +12,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/Selection.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -211,15 +210,7 @@ TEST(PipeRunSuite, RunWithBendsCapTeeAndReducerIsTakenBackAPassAtATime)
     EXPECT_EQ(independentCheck(out), "");
 
     // The independent reader draws the run with its bends, tee and cap.
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "pipe_run.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {(folder / "full.dxf").string(), png.string()})
-                      .exitCode,
-                  0);
-        ASSERT_TRUE(fs::exists(png));
-        EXPECT_GT(fs::file_size(png), 0u);
-    }
+    checkDrawingAndPicture(folder / "full.dxf", "pipe_run.png");
 }
 
 TEST(PipeRunSuite, ACancelledPassLeavesNoUndoGroupOpen)
@@ -355,12 +346,7 @@ TEST(PipeRunSuite, ValveSetIntoAPipeAndAComposedManifoldDrawn)
     EXPECT_EQ(list.find("Heizkreis 3"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / "Verteiler.txt"));
 
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "manifold.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        EXPECT_TRUE(fs::exists(png));
-    }
+    checkDrawingAndPicture(out, "manifold.png");
 }
 
 TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
@@ -415,11 +401,7 @@ TEST(PipeRunSuite, PaletteStartsARunAndSpoolAndLabelFollow)
     EXPECT_EQ(labels, 1);
     EXPECT_GT(hatches, 0);
     EXPECT_TRUE(result.hasLine("80.0")) << result.transcript;
-    EXPECT_EQ(independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string()}).exitCode, 0);
-    }
+    checkDrawingAndPicture(out, "palette_run.png");
 }
 
 namespace {

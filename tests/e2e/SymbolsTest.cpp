@@ -14,7 +14,6 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
-#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -210,11 +209,5 @@ TEST(SymbolsSuite, SymbolsBreakPipesPairsLinkAndTheServicePlacesABlockInAPipe)
     EXPECT_TRUE(drawing.line({0, -1000, 0}, {1800, -1000, 0}));
     EXPECT_TRUE(drawing.line({2200, -1000, 0}, {4000, -1000, 0}));
 
-    EXPECT_EQ(independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "symbols.png";
-        EXPECT_EQ(tvxtest::runPythonChecker(checker, {out.string(), png.string()}).exitCode, 0);
-        EXPECT_TRUE(fs::exists(png));
-    }
+    e2e::checkDrawingAndPicture(out, "symbols.png");
 }

@@ -171,6 +171,9 @@ TEST(DialuxStf, FileIsWindows1252BothWays)
     EXPECT_EQ(stfToCp1252("a€b\xE2\x88\x9E"), "a\x80"
                                               "b?");
     EXPECT_EQ(stfFromCp1252("\x80\xFC"), "€ü");
+    // The five bytes 1252 leaves unassigned pass both ways as their C1 controls, as on Windows.
+    EXPECT_EQ(stfToCp1252("\xC2\x81\xC2\x9D"), "\x81\x9D");
+    EXPECT_EQ(stfFromCp1252("\x8D"), "\xC2\x8D");
 
     // Read back: the same room under its path, found again by it.
     DialuxSTFDocument read;

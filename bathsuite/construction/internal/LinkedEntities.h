@@ -34,8 +34,9 @@ CString linkHandle(const RESBUFCLASS& data);
 bool productOf(const RESBUFCLASS& data, CString& catalogue, CString& article, bool& shortRecord);
 
 // The catalogue product of a module linked to the wall of the handle, when it belongs to the
-// product line's catalogue; null for anything else. A module whose product record ends before its
-// article is told on the command line and left out rather than read past its data.
+// product line's catalogue; null for anything else, a product on the wall's accessories layer
+// included. A module whose product record ends before its article is told on the command line
+// and left out rather than read past its data.
 const walls::CIWProduct* linkedModuleProduct(host::db::ObjectId id, const CString& handle,
                                              const char* lineCatalogue);
 

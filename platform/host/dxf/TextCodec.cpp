@@ -105,6 +105,48 @@ char32_t cp1252ToUnicode(unsigned char byte)
     return byte;
 }
 
+std::string utf8ToCp1252(std::string_view utf8, Cp1252Unassigned unassigned)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t len = utf8Sequence(utf8, i, cp);
+        i += len > 0 ? len : 1;
+        if (len == 0) {
+            out += '?';
+        } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+        } else {
+            char byte = '?';
+            for (unsigned k = 0; k < kCp1252High.size(); ++k) {
+                const char32_t mapped = kCp1252High[k];
+                const bool control = mapped == 0x80 + k;
+                if (mapped == cp && (!control || unassigned == Cp1252Unassigned::AsControls)) {
+                    byte = static_cast<char>(0x80 + k);
+                    break;
+                }
+            }
+            out += byte;
+        }
+    }
+    return out;
+}
+
+std::string cp1252ToUtf8(std::string_view bytes, Cp1252Unassigned unassigned)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (char raw : bytes) {
+        const auto byte = static_cast<unsigned char>(raw);
+        char32_t cp = cp1252ToUnicode(byte);
+        if (cp == byte && byte >= 0x80 && byte < 0xA0 && unassigned == Cp1252Unassigned::Replaced)
+            cp = 0xFFFD;
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
 Codepage codepageFromName(std::string_view name, bool* known)
 {
     std::string upper;

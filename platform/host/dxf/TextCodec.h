@@ -42,4 +42,18 @@ char32_t cp1252ToUnicode(unsigned char byte);
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// What the five code points Windows-1252 leaves unassigned (U+0081, U+008D, U+008F, U+0090,
+// U+009D) and their bytes become in the two conversions below.
+enum class Cp1252Unassigned {
+    AsControls, // the C1 control and its byte of the same value, both ways, as Windows does
+    Replaced,   // written as '?', read as U+FFFD
+};
+
+// UTF-8 to one Windows-1252 byte per character; a character the code page lacks, and every byte
+// that does not start a valid UTF-8 sequence (overlong forms and surrogates included), becomes
+// '?'.
+std::string utf8ToCp1252(std::string_view utf8, Cp1252Unassigned unassigned);
+// Windows-1252 bytes to UTF-8.
+std::string cp1252ToUtf8(std::string_view bytes, Cp1252Unassigned unassigned);
+
 } // namespace host::dxf

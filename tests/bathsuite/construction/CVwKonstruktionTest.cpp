@@ -12,6 +12,7 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
@@ -127,8 +128,16 @@ TEST_F(PreWallConstruction, ReadsCornersOpeningsAndModulesIntoItsCoordinates)
     // The openings as the wall's checks left them.
     wall.openings = {{1300, 0, 400, 800, 0, 0, 4 | 8}, {300, 300, 200, 300, 50, 1, 8}};
     // The WC at x 800 on the front face; a washbasin in the back half; a module of another wall,
-    // one of the other product line and one with cut-off product data.
-    addModule(wall, Point3d(1800, 1800, 0), "TALVO_MONTARO", "910710");
+    // one of the other product line and one with cut-off product data. The WC stands on the
+    // wall's fixings layer as the module of the element placed above it, which stays on the
+    // accessories layer and is no module of the frame.
+    const auto onLayer = [&](ObjectId id, const char* component) {
+        CString layer;
+        wall.getLayerName(layer, "S", component, true);
+        EXPECT_TRUE(tvxLayerUtil::setLayername(id, layer));
+    };
+    onLayer(addModule(wall, Point3d(1800, 1800, 0), "TALVO_MONTARO", "910710"), "BEFEST");
+    onLayer(addModule(wall, Point3d(1800, 1800, 1100), "TALVO_MONTARO", "910710"), "BTZUB");
     addModule(wall, Point3d(1400, 1950, 300), "TALVO_MONTARO", "910720");
     addModule(wall, Point3d(1500, 1800, 0), "TALV_STAV", "4501120");
     const ObjectId cut = addModule(wall, Point3d(1500, 1800, 0), "TALVO_MONTARO", "910710", false);

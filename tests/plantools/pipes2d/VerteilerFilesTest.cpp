@@ -521,4 +521,13 @@ TEST_F(VerteilerFiles, CompactTypeStaysUntilTheLoadExceedsIt)
     EXPECT_EQ(m_a->compactWidth, 100);
 }
 
+TEST(VerteilerText, TheBytesTheCodePageLeavesUndefinedAreNoCharacters)
+{
+    using plantools::pipes2d::internal::fromCodePage;
+    using plantools::pipes2d::internal::toCodePage;
+    EXPECT_EQ(toCodePage("Vorschwei\xC3\x9F \xE2\x82\xAC"), "Vorschwei\xDF \x80");
+    EXPECT_EQ(toCodePage("\xC2\x81\xC2\x9D"), "??");
+    EXPECT_EQ(fromCodePage("\xDF\x8D"), "\xC3\x9F\xEF\xBF\xBD");
+}
+
 } // namespace

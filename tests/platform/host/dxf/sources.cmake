@@ -2,6 +2,7 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ArchWallTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LabelReferenceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GroupStreamTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextCodecTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AtomicFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SampleDrawing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfFileTest.cpp

@@ -111,41 +111,61 @@ tLane* tPipeRun::laneOf(int medium)
     return lane >= 0 && lane < 3 ? &lanes[lane] : nullptr;
 }
 
+void tGraphNode::reset(tvxNetBauteil* of, std::size_t at)
+{
+    std::vector<tAttribute> keptAttributes = std::move(attributes);
+    std::vector<tGraphConn> keptConnections = std::move(connections);
+    *this = tGraphNode();
+    keptAttributes.clear();
+    keptConnections.clear();
+    attributes = std::move(keptAttributes);
+    connections = std::move(keptConnections);
+    component = of;
+    index = at;
+}
+
 tGraphNode* tGraph::findNode(const tvxNetBauteil* component) const
 {
-    const auto found = nodeOfComponent.find(component);
-    return found == nodeOfComponent.end() ? nullptr : found->second;
+    if (component && component->nodeGraph == this && component->nodeIndex < nodes.size()) {
+        tGraphNode& node = nodes[component->nodeIndex];
+        if (node.component == component)
+            return &node;
+    }
+    if (m_otherNodes.empty())
+        return nullptr;
+    const auto found = m_otherNodes.find(component);
+    return found == m_otherNodes.end() ? nullptr : &nodes[found->second];
 }
 
 tGraphNode* tGraph::nodeFor(tvxNetBauteil* component)
 {
     if (tGraphNode* node = findNode(component))
         return node;
-    constexpr std::size_t kBlockSize = 256;
-    const std::size_t index = nodesInOrder.size();
-    if (index / kBlockSize >= nodeBlocks.size())
-        nodeBlocks.push_back(std::make_unique<tGraphNode[]>(kBlockSize));
-    tGraphNode* made = &nodeBlocks[index / kBlockSize][index % kBlockSize];
-    made->component = component;
-    made->index = index;
+    const std::size_t index = nodes.size();
+    tGraphNode& made = nodes.next();
+    made.reset(component, index);
     if (component) {
         host::db::ObjectPtr<host::db::BlockReference> ref(component->id);
         if (ref) {
-            made->name = CString(ref->blockName());
-            made->layer = CString(ref->layer());
+            made.name = CString(ref->blockName());
+            made.layer = CString(ref->layer());
         }
     }
-    nodeOfComponent.emplace(component, made);
-    nodesInOrder.push_back(made);
-    return made;
+    // A component noted by another graph keeps that note: this graph finds it in its own map.
+    if (component && (component->nodeGraph == nullptr || component->nodeGraph == this)) {
+        component->nodeGraph = this;
+        component->nodeIndex = index;
+    } else {
+        m_otherNodes.emplace(component, index);
+    }
+    return &made;
 }
 
 void tGraph::clearNodes()
 {
     root = nullptr;
-    nodeOfComponent.clear();
-    nodesInOrder.clear();
-    nodeBlocks.clear();
+    m_otherNodes.clear();
+    nodes.reuse();
     chains.clear();
 }
 

@@ -12,7 +12,9 @@
 #include "platform/mfc/CString.h"
 
 #include <climits>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +30,32 @@ struct tPipeRun;
 inline constexpr int kNoStorey = INT_MAX;
 inline constexpr double kMaxDouble = 1.7976931348623157e308;
 inline constexpr double kMinDouble = 2.2250738585072014e-308;
+
+// Records made a block at a time and kept from one graph building to the next: a pass takes
+// them again from the first, so that converting a large net a second time allocates nothing
+// per record, and the records lie side by side instead of scattered over the heap. A record
+// keeps its address until the arena is destroyed; one handed out again is as the last pass
+// left it, for the caller to reset.
+template <typename T> class tArena {
+public:
+    T& next()
+    {
+        if (m_used / kBlockSize >= m_blocks.size())
+            m_blocks.push_back(std::make_unique<T[]>(kBlockSize));
+        T& record = (*this)[m_used];
+        ++m_used;
+        return record;
+    }
+    // Hands the records out again from the first.
+    void reuse() { m_used = 0; }
+    std::size_t size() const { return m_used; }
+    T& operator[](std::size_t i) const { return m_blocks[i / kBlockSize][i % kBlockSize]; }
+
+private:
+    static constexpr std::size_t kBlockSize = 256;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::size_t m_used = 0;
+};
 
 // A connection point of a node.
 struct tAttribute {
@@ -64,9 +92,11 @@ struct tGraphConn {
 struct tGraphNode : tBlock {
     std::vector<tGraphConn> connections;
     int storey = kNoStorey;
-    // Its place in the graph's `nodesInOrder`: the walks mark what they have seen by it.
+    // Its place in the graph's `nodes`: the walks mark what they have seen by it.
     std::size_t index = 0;
 
+    // Makes the node a fresh one of that component and place; the buffers of its lists are kept.
+    void reset(tvxNetBauteil* of, std::size_t at);
     const tAttribute* attributeWithTag(const std::string& tag) const;
     const tAttribute* attributeOfMedium(int medium) const;
     // Among the attributes of a matching medium that have an attribute or a position off the
@@ -79,7 +109,7 @@ struct tGraphNode : tBlock {
 // A run of pipe, or a single block, of a pipe section.
 struct tEntity {
     int kind = -1; // -1 empty, 0 pipe entity, 1 block entity
-    std::unique_ptr<tBlock> block;
+    std::optional<tBlock> block;
     std::vector<tvxNetBauteil*> pipes;
 };
 
@@ -133,23 +163,28 @@ struct tGraphNodeChain {
 struct tGraph {
     tGraphNode* root = nullptr;
     std::unordered_map<const tvxNetBauteil*, tvxNetTeilstrecke*> sectionOfComponent;
-    std::unordered_map<const tvxNetBauteil*, tGraphNode*> nodeOfComponent;
-    // The nodes in the order they were made, for walks that must not depend on hashing.
-    std::vector<tGraphNode*> nodesInOrder;
-    // The nodes themselves, made a block at a time: a large net makes tens of thousands, and
-    // one allocation each scatters them over the heap.
-    std::vector<std::unique_ptr<tGraphNode[]>> nodeBlocks;
+    // The nodes in the order they were made, kept over the passes: a large net makes tens of
+    // thousands, and the walks go through them in order and mark what they have seen by
+    // `tGraphNode::index`.
+    tArena<tGraphNode> nodes;
     std::vector<std::unique_ptr<tGraphNodeChain>> chains;
 
     // The component's node, made (with its block and layer name) when missing.
     tGraphNode* nodeFor(tvxNetBauteil* component);
     tGraphNode* findNode(const tvxNetBauteil* component) const;
+    std::size_t nodeCount() const { return nodes.size(); }
+    tGraphNode& node(std::size_t index) const { return nodes[index]; }
     // True when the node is one this graph made (and so `index` names its place).
     bool owns(const tGraphNode* node) const
     {
-        return node && node->index < nodesInOrder.size() && nodesInOrder[node->index] == node;
+        return node && node->index < nodes.size() && &nodes[node->index] == node;
     }
     void clearNodes();
+
+private:
+    // The nodes of components whose own note of their node (`tvxNetBauteil::nodeGraph`) names
+    // another graph: a component in two plants' graphs, or none at all.
+    std::unordered_map<const tvxNetBauteil*, std::size_t> m_otherNodes;
 };
 
 } // namespace SC

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace SC {
@@ -159,10 +160,49 @@ struct tGraphNodeChain {
     double height = kMaxDouble;
 };
 
+// The section each component of a plant lies in: the entries in the order they were made, and
+// on each component its place among them, so that the graph building finds a component's
+// section by that place instead of looking its address up in a hash.
+class tSectionsOfComponents {
+public:
+    using value_type = std::pair<const tvxNetBauteil*, tvxNetTeilstrecke*>;
+
+    tSectionsOfComponents() = default;
+    tSectionsOfComponents(const tSectionsOfComponents& other);
+    tSectionsOfComponents& operator=(const tSectionsOfComponents& other);
+    tSectionsOfComponents(tSectionsOfComponents&& other) noexcept;
+    tSectionsOfComponents& operator=(tSectionsOfComponents&& other) noexcept;
+    ~tSectionsOfComponents() = default;
+
+    // The component's entry, made (with no section) when missing.
+    tvxNetTeilstrecke*& operator[](const tvxNetBauteil* component);
+    // The component's entry; null when it has none.
+    const value_type* find(const tvxNetBauteil* component) const;
+    // The component's section; throws std::out_of_range when it has no entry.
+    tvxNetTeilstrecke* at(const tvxNetBauteil* component) const;
+    std::size_t count(const tvxNetBauteil* component) const;
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    std::vector<value_type>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<value_type>::const_iterator end() const { return m_entries.end(); }
+    void clear();
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t entryOf(const tvxNetBauteil* component) const;
+    // Notes the entries' places on their components; `from` is a table whose notes may be
+    // taken over (one moved from), else those stay and the entries go into `m_other`.
+    void noteEntries(const tSectionsOfComponents* from);
+
+    std::vector<value_type> m_entries;
+    // The entries of components whose note names another table (a component in two plants).
+    std::unordered_map<const tvxNetBauteil*, std::size_t> m_other;
+};
+
 // The graph of one plant.
 struct tGraph {
     tGraphNode* root = nullptr;
-    std::unordered_map<const tvxNetBauteil*, tvxNetTeilstrecke*> sectionOfComponent;
+    tSectionsOfComponents sectionOfComponent;
     // The nodes in the order they were made, kept over the passes: a large net makes tens of
     // thousands, and the walks go through them in order and mark what they have seen by
     // `tGraphNode::index`.

@@ -152,8 +152,8 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
     while (!tasks.empty()) {
         const tTask task = tasks.back();
         tasks.pop_back();
-        const auto found = graph.sectionOfComponent.find(task.component);
-        if (found == graph.sectionOfComponent.end())
+        const auto* found = graph.sectionOfComponent.find(task.component);
+        if (!found)
             continue;
         std::size_t steps = 0;
         for (tvxNetTeilstrecke* section = found->second; section && steps <= sectionCount;
@@ -173,9 +173,8 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
                 below.clear();
                 for (const auto& connection : last->connections) {
                     tvxNetBauteil* next = connection->connected;
-                    const auto of =
-                        next ? graph.sectionOfComponent.find(next) : graph.sectionOfComponent.end();
-                    if (of == graph.sectionOfComponent.end())
+                    const auto* of = next ? graph.sectionOfComponent.find(next) : nullptr;
+                    if (!of)
                         continue;
                     if (of->second == section)
                         task.parent->connections[way].end = connection.get();

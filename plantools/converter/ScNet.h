@@ -43,6 +43,9 @@ struct tvxNetBauteil {
     // may be from an earlier pass); only compared, never followed.
     const tGraph* nodeGraph = nullptr;
     std::size_t nodeIndex = 0;
+    // Its entry in a plant's `tGraph::sectionOfComponent` in the same way.
+    mutable const tSectionsOfComponents* sectionTable = nullptr;
+    mutable std::size_t sectionEntry = 0;
 };
 
 // One pipe section: its components in flow order (not owned).

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -528,6 +529,57 @@ TEST_F(ScGraphLayoutTest, TheGasBoilerHousingStandsLowerAndFitTeesGiveTheChainHe
     converter.buildChains();
     EXPECT_DOUBLE_EQ(chains[0]->height, 3500.0);
     EXPECT_DOUBLE_EQ(chains[1]->height, 3450.0);
+}
+
+TEST(ScSectionsOfComponentsTest, TablesOverTheSameComponentsKeepTheirOwnEntries)
+{
+    tvxNetBauteil a;
+    tvxNetBauteil b;
+    tvxNetBauteil c;
+    tvxNetTeilstrecke s1;
+    tvxNetTeilstrecke s2;
+    SC::tSectionsOfComponents one;
+    one[&a] = &s1;
+    one[&b] = &s1;
+    one[&b] = &s2;
+    SC::tSectionsOfComponents two;
+    two[&b] = &s1;
+    two[&c] = &s2;
+    SC::tSectionsOfComponents copy = one;
+    SC::tSectionsOfComponents moved = std::move(two);
+    // Built over again after being emptied: the components' old places are not trusted.
+    one.clear();
+    one[&c] = &s1;
+    one[&a] = &s2;
+    const struct {
+        const SC::tSectionsOfComponents* table;
+        std::vector<tvxNetTeilstrecke*> sections; // of a, b, c; null for none
+    } cases[] = {
+        {&one, {&s2, nullptr, &s1}},
+        {&copy, {&s1, &s2, nullptr}},
+        {&moved, {nullptr, &s1, &s2}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.table == &one ? "one" : row.table == &copy ? "copy" : "moved");
+        const tvxNetBauteil* components[] = {&a, &b, &c};
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto* found = row.table->find(components[i]);
+            EXPECT_EQ(found ? found->second : nullptr, row.sections[i]);
+            EXPECT_EQ(row.table->count(components[i]), row.sections[i] ? 1u : 0u);
+            if (row.sections[i])
+                EXPECT_EQ(row.table->at(components[i]), row.sections[i]);
+            else
+                EXPECT_THROW(row.table->at(components[i]), std::out_of_range);
+            entries += row.sections[i] ? 1 : 0;
+        }
+        EXPECT_EQ(row.table->size(), entries);
+    }
+    EXPECT_TRUE(two.empty());
+    EXPECT_EQ(two.find(&b), nullptr);
+    // The entries in the order they were made.
+    EXPECT_EQ(std::vector<SC::tSectionsOfComponents::value_type>(one.begin(), one.end()),
+              (std::vector<SC::tSectionsOfComponents::value_type>{{&c, &s1}, {&a, &s2}}));
 }
 
 TEST_F(ScGraphLayoutTest, LanesKeepTheirHeightsSortedWithoutDuplicates)

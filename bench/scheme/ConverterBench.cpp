@@ -205,6 +205,18 @@ BENCHMARK(BM_ConvertNet)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// A fixed number of passes, about two million pipes converted at every size, for timing the
+// whole program from outside (two builds compared run by run): the timed loop above runs for a
+// fixed time instead.
+void BM_ConvertNetPasses(benchmark::State& state)
+{
+    BM_ConvertNet(state);
+}
+BENCHMARK(BM_ConvertNetPasses)->Arg(1000)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertNetPasses)->Arg(5000)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertNetPasses)->Arg(20000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertNetPasses)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

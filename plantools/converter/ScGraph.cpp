@@ -8,6 +8,7 @@
 #include "platform/host/db/ObjectPtr.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace SC {
 
@@ -111,41 +112,164 @@ tLane* tPipeRun::laneOf(int medium)
     return lane >= 0 && lane < 3 ? &lanes[lane] : nullptr;
 }
 
+tSectionsOfComponents::tSectionsOfComponents(const tSectionsOfComponents& other)
+    : m_entries(other.m_entries)
+{
+    noteEntries(nullptr);
+}
+
+tSectionsOfComponents& tSectionsOfComponents::operator=(const tSectionsOfComponents& other)
+{
+    if (this != &other) {
+        m_entries = other.m_entries;
+        noteEntries(nullptr);
+    }
+    return *this;
+}
+
+tSectionsOfComponents::tSectionsOfComponents(tSectionsOfComponents&& other) noexcept
+    : m_entries(std::move(other.m_entries))
+{
+    noteEntries(&other);
+    other.clear();
+}
+
+tSectionsOfComponents& tSectionsOfComponents::operator=(tSectionsOfComponents&& other) noexcept
+{
+    if (this != &other) {
+        m_entries = std::move(other.m_entries);
+        noteEntries(&other);
+        other.clear();
+    }
+    return *this;
+}
+
+void tSectionsOfComponents::noteEntries(const tSectionsOfComponents* from)
+{
+    m_other.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const tvxNetBauteil* component = m_entries[i].first;
+        if (component && (component->sectionTable == nullptr || component->sectionTable == this ||
+                          (from && component->sectionTable == from))) {
+            component->sectionTable = this;
+            component->sectionEntry = i;
+        } else {
+            m_other.emplace(component, i);
+        }
+    }
+}
+
+std::size_t tSectionsOfComponents::entryOf(const tvxNetBauteil* component) const
+{
+    if (component && component->sectionTable == this &&
+        component->sectionEntry < m_entries.size() &&
+        m_entries[component->sectionEntry].first == component)
+        return component->sectionEntry;
+    if (m_other.empty())
+        return kNone;
+    const auto found = m_other.find(component);
+    return found == m_other.end() ? kNone : found->second;
+}
+
+tvxNetTeilstrecke*& tSectionsOfComponents::operator[](const tvxNetBauteil* component)
+{
+    std::size_t entry = entryOf(component);
+    if (entry == kNone) {
+        entry = m_entries.size();
+        m_entries.emplace_back(component, nullptr);
+        // A note naming this table is one of an entry since cleared; one naming another table
+        // stays, and this table finds the component in its own map.
+        if (component && (component->sectionTable == nullptr || component->sectionTable == this)) {
+            component->sectionTable = this;
+            component->sectionEntry = entry;
+        } else {
+            m_other.emplace(component, entry);
+        }
+    }
+    return m_entries[entry].second;
+}
+
+const tSectionsOfComponents::value_type*
+tSectionsOfComponents::find(const tvxNetBauteil* component) const
+{
+    const std::size_t entry = entryOf(component);
+    return entry == kNone ? nullptr : &m_entries[entry];
+}
+
+tvxNetTeilstrecke* tSectionsOfComponents::at(const tvxNetBauteil* component) const
+{
+    const std::size_t entry = entryOf(component);
+    if (entry == kNone)
+        throw std::out_of_range("the component has no section");
+    return m_entries[entry].second;
+}
+
+std::size_t tSectionsOfComponents::count(const tvxNetBauteil* component) const
+{
+    return entryOf(component) == kNone ? 0 : 1;
+}
+
+void tSectionsOfComponents::clear()
+{
+    m_entries.clear();
+    m_other.clear();
+}
+
+void tGraphNode::reset(tvxNetBauteil* of, std::size_t at)
+{
+    std::vector<tAttribute> keptAttributes = std::move(attributes);
+    std::vector<tGraphConn> keptConnections = std::move(connections);
+    *this = tGraphNode();
+    keptAttributes.clear();
+    keptConnections.clear();
+    attributes = std::move(keptAttributes);
+    connections = std::move(keptConnections);
+    component = of;
+    index = at;
+}
+
 tGraphNode* tGraph::findNode(const tvxNetBauteil* component) const
 {
-    const auto found = nodeOfComponent.find(component);
-    return found == nodeOfComponent.end() ? nullptr : found->second;
+    if (component && component->nodeGraph == this && component->nodeIndex < nodes.size()) {
+        tGraphNode& node = nodes[component->nodeIndex];
+        if (node.component == component)
+            return &node;
+    }
+    if (m_otherNodes.empty())
+        return nullptr;
+    const auto found = m_otherNodes.find(component);
+    return found == m_otherNodes.end() ? nullptr : &nodes[found->second];
 }
 
 tGraphNode* tGraph::nodeFor(tvxNetBauteil* component)
 {
     if (tGraphNode* node = findNode(component))
         return node;
-    constexpr std::size_t kBlockSize = 256;
-    const std::size_t index = nodesInOrder.size();
-    if (index / kBlockSize >= nodeBlocks.size())
-        nodeBlocks.push_back(std::make_unique<tGraphNode[]>(kBlockSize));
-    tGraphNode* made = &nodeBlocks[index / kBlockSize][index % kBlockSize];
-    made->component = component;
-    made->index = index;
+    const std::size_t index = nodes.size();
+    tGraphNode& made = nodes.next();
+    made.reset(component, index);
     if (component) {
         host::db::ObjectPtr<host::db::BlockReference> ref(component->id);
         if (ref) {
-            made->name = CString(ref->blockName());
-            made->layer = CString(ref->layer());
+            made.name = CString(ref->blockName());
+            made.layer = CString(ref->layer());
         }
     }
-    nodeOfComponent.emplace(component, made);
-    nodesInOrder.push_back(made);
-    return made;
+    // A component noted by another graph keeps that note: this graph finds it in its own map.
+    if (component && (component->nodeGraph == nullptr || component->nodeGraph == this)) {
+        component->nodeGraph = this;
+        component->nodeIndex = index;
+    } else {
+        m_otherNodes.emplace(component, index);
+    }
+    return &made;
 }
 
 void tGraph::clearNodes()
 {
     root = nullptr;
-    nodeOfComponent.clear();
-    nodesInOrder.clear();
-    nodeBlocks.clear();
+    m_otherNodes.clear();
+    nodes.reuse();
     chains.clear();
 }
 

@@ -12,9 +12,12 @@
 #include "platform/mfc/CString.h"
 
 #include <climits>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace SC {
@@ -28,6 +31,32 @@ struct tPipeRun;
 inline constexpr int kNoStorey = INT_MAX;
 inline constexpr double kMaxDouble = 1.7976931348623157e308;
 inline constexpr double kMinDouble = 2.2250738585072014e-308;
+
+// Records made a block at a time and kept from one graph building to the next: a pass takes
+// them again from the first, so that converting a large net a second time allocates nothing
+// per record, and the records lie side by side instead of scattered over the heap. A record
+// keeps its address until the arena is destroyed; one handed out again is as the last pass
+// left it, for the caller to reset.
+template <typename T> class tArena {
+public:
+    T& next()
+    {
+        if (m_used / kBlockSize >= m_blocks.size())
+            m_blocks.push_back(std::make_unique<T[]>(kBlockSize));
+        T& record = (*this)[m_used];
+        ++m_used;
+        return record;
+    }
+    // Hands the records out again from the first.
+    void reuse() { m_used = 0; }
+    std::size_t size() const { return m_used; }
+    T& operator[](std::size_t i) const { return m_blocks[i / kBlockSize][i % kBlockSize]; }
+
+private:
+    static constexpr std::size_t kBlockSize = 256;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::size_t m_used = 0;
+};
 
 // A connection point of a node.
 struct tAttribute {
@@ -64,9 +93,11 @@ struct tGraphConn {
 struct tGraphNode : tBlock {
     std::vector<tGraphConn> connections;
     int storey = kNoStorey;
-    // Its place in the graph's `nodesInOrder`: the walks mark what they have seen by it.
+    // Its place in the graph's `nodes`: the walks mark what they have seen by it.
     std::size_t index = 0;
 
+    // Makes the node a fresh one of that component and place; the buffers of its lists are kept.
+    void reset(tvxNetBauteil* of, std::size_t at);
     const tAttribute* attributeWithTag(const std::string& tag) const;
     const tAttribute* attributeOfMedium(int medium) const;
     // Among the attributes of a matching medium that have an attribute or a position off the
@@ -79,7 +110,7 @@ struct tGraphNode : tBlock {
 // A run of pipe, or a single block, of a pipe section.
 struct tEntity {
     int kind = -1; // -1 empty, 0 pipe entity, 1 block entity
-    std::unique_ptr<tBlock> block;
+    std::optional<tBlock> block;
     std::vector<tvxNetBauteil*> pipes;
 };
 
@@ -129,27 +160,71 @@ struct tGraphNodeChain {
     double height = kMaxDouble;
 };
 
+// The section each component of a plant lies in: the entries in the order they were made, and
+// on each component its place among them, so that the graph building finds a component's
+// section by that place instead of looking its address up in a hash.
+class tSectionsOfComponents {
+public:
+    using value_type = std::pair<const tvxNetBauteil*, tvxNetTeilstrecke*>;
+
+    tSectionsOfComponents() = default;
+    tSectionsOfComponents(const tSectionsOfComponents& other);
+    tSectionsOfComponents& operator=(const tSectionsOfComponents& other);
+    tSectionsOfComponents(tSectionsOfComponents&& other) noexcept;
+    tSectionsOfComponents& operator=(tSectionsOfComponents&& other) noexcept;
+    ~tSectionsOfComponents() = default;
+
+    // The component's entry, made (with no section) when missing.
+    tvxNetTeilstrecke*& operator[](const tvxNetBauteil* component);
+    // The component's entry; null when it has none.
+    const value_type* find(const tvxNetBauteil* component) const;
+    // The component's section; throws std::out_of_range when it has no entry.
+    tvxNetTeilstrecke* at(const tvxNetBauteil* component) const;
+    std::size_t count(const tvxNetBauteil* component) const;
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    std::vector<value_type>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<value_type>::const_iterator end() const { return m_entries.end(); }
+    void clear();
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t entryOf(const tvxNetBauteil* component) const;
+    // Notes the entries' places on their components; `from` is a table whose notes may be
+    // taken over (one moved from), else those stay and the entries go into `m_other`.
+    void noteEntries(const tSectionsOfComponents* from);
+
+    std::vector<value_type> m_entries;
+    // The entries of components whose note names another table (a component in two plants).
+    std::unordered_map<const tvxNetBauteil*, std::size_t> m_other;
+};
+
 // The graph of one plant.
 struct tGraph {
     tGraphNode* root = nullptr;
-    std::unordered_map<const tvxNetBauteil*, tvxNetTeilstrecke*> sectionOfComponent;
-    std::unordered_map<const tvxNetBauteil*, tGraphNode*> nodeOfComponent;
-    // The nodes in the order they were made, for walks that must not depend on hashing.
-    std::vector<tGraphNode*> nodesInOrder;
-    // The nodes themselves, made a block at a time: a large net makes tens of thousands, and
-    // one allocation each scatters them over the heap.
-    std::vector<std::unique_ptr<tGraphNode[]>> nodeBlocks;
+    tSectionsOfComponents sectionOfComponent;
+    // The nodes in the order they were made, kept over the passes: a large net makes tens of
+    // thousands, and the walks go through them in order and mark what they have seen by
+    // `tGraphNode::index`.
+    tArena<tGraphNode> nodes;
     std::vector<std::unique_ptr<tGraphNodeChain>> chains;
 
     // The component's node, made (with its block and layer name) when missing.
     tGraphNode* nodeFor(tvxNetBauteil* component);
     tGraphNode* findNode(const tvxNetBauteil* component) const;
+    std::size_t nodeCount() const { return nodes.size(); }
+    tGraphNode& node(std::size_t index) const { return nodes[index]; }
     // True when the node is one this graph made (and so `index` names its place).
     bool owns(const tGraphNode* node) const
     {
-        return node && node->index < nodesInOrder.size() && nodesInOrder[node->index] == node;
+        return node && node->index < nodes.size() && &nodes[node->index] == node;
     }
     void clearNodes();
+
+private:
+    // The nodes of components whose own note of their node (`tvxNetBauteil::nodeGraph`) names
+    // another graph: a component in two plants' graphs, or none at all.
+    std::unordered_map<const tvxNetBauteil*, std::size_t> m_otherNodes;
 };
 
 } // namespace SC

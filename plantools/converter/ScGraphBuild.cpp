@@ -78,7 +78,7 @@ void CScConverter::buildSectionEntities(tvxNetTeilstrecke& section)
     host::geom::Vector3d last(0, 0, 0);
     const host::geom::Vector3d z(0, 0, 1);
     for (tvxNetBauteil* component : section.components) {
-        SC::tEntity* current = section.entities.empty() ? nullptr : section.entities.back().get();
+        SC::tEntity* current = section.entities.empty() ? nullptr : section.entities.back();
         bool fresh = true;
         if (current && current->kind == tvxNetBauteil::kPipe) {
             if (component->kind == tvxNetBauteil::kPipe) {
@@ -93,15 +93,17 @@ void CScConverter::buildSectionEntities(tvxNetTeilstrecke& section)
             last = scPipeDirection(*component);
         }
         if (fresh) {
-            section.entities.push_back(std::make_unique<SC::tEntity>());
-            current = section.entities.back().get();
+            // A record of an earlier pass: emptied, its list of pipes keeps its buffer.
+            current = &m_net.entityRecords.next();
+            current->kind = -1;
+            current->block.reset();
+            current->pipes.clear();
+            section.entities.push_back(current);
         }
         if (current->kind == -1) {
             current->kind = component->kind;
-            if (component->kind == tvxNetBauteil::kBlock) {
-                current->block = std::make_unique<SC::tBlock>();
-                current->block->component = component;
-            }
+            if (component->kind == tvxNetBauteil::kBlock)
+                current->block.emplace().component = component;
         }
         if (current->kind == tvxNetBauteil::kPipe)
             current->pipes.push_back(component);
@@ -129,13 +131,11 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
     // The graph's own nodes are marked by their place; a parent from elsewhere by its component.
     std::vector<char> walked(graph.sectionOfComponent.size());
     const tvxNetBauteil* walkedElsewhere = nullptr;
-    graph.nodeOfComponent.reserve(graph.sectionOfComponent.size());
-    graph.nodesInOrder.reserve(graph.sectionOfComponent.size());
     const auto walk = [&](const tGraphNode* node) {
         if (!graph.owns(node))
             return false;
         if (node->index >= walked.size())
-            walked.resize(graph.nodesInOrder.size());
+            walked.resize(graph.nodeCount());
         const bool first = walked[node->index] == 0;
         walked[node->index] = 1;
         return first && node->component != walkedElsewhere;
@@ -152,8 +152,8 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
     while (!tasks.empty()) {
         const tTask task = tasks.back();
         tasks.pop_back();
-        const auto found = graph.sectionOfComponent.find(task.component);
-        if (found == graph.sectionOfComponent.end())
+        const auto* found = graph.sectionOfComponent.find(task.component);
+        if (!found)
             continue;
         std::size_t steps = 0;
         for (tvxNetTeilstrecke* section = found->second; section && steps <= sectionCount;
@@ -173,9 +173,8 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
                 below.clear();
                 for (const auto& connection : last->connections) {
                     tvxNetBauteil* next = connection->connected;
-                    const auto of =
-                        next ? graph.sectionOfComponent.find(next) : graph.sectionOfComponent.end();
-                    if (of == graph.sectionOfComponent.end())
+                    const auto* of = next ? graph.sectionOfComponent.find(next) : nullptr;
+                    if (!of)
                         continue;
                     if (of->second == section)
                         task.parent->connections[way].end = connection.get();
@@ -237,6 +236,10 @@ void CScConverter::buildGraphs()
     // The answers of the last building may be out of date (the module recalculated).
     for (const auto& component : m_net.components)
         component->askedKinds = 0;
+    // The entities are cut again into the records of the last pass: no section may keep one.
+    for (const auto& section : m_net.sections)
+        section->entities.clear();
+    m_net.entityRecords.reuse();
     CConnEngine* engine = CConnEngine::getInstance();
     for (auto& plant : m_net.plants) {
         plant->graph.clearNodes();
@@ -250,7 +253,8 @@ void CScConverter::buildGraphs()
                    nullptr);
 
         ConnTypes::AttrArray points;
-        for (tGraphNode* node : plant->graph.nodesInOrder) {
+        for (std::size_t i = 0; i < plant->graph.nodeCount(); ++i) {
+            tGraphNode* node = &plant->graph.node(i);
             node->attributes.clear();
             if (!node->component)
                 continue;

@@ -26,7 +26,7 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
     };
     std::vector<tVisit> stack{{node, runIndex}};
     // The graph's own nodes are marked by their place, any other node in a set.
-    std::vector<char> seenOwn(plant.graph.nodesInOrder.size());
+    std::vector<char> seenOwn(plant.graph.nodeCount());
     std::unordered_set<const tGraphNode*> seenOther;
     const auto firstVisit = [&](const tGraphNode* n) {
         if (!plant.graph.owns(n))

@@ -38,6 +38,14 @@ struct tvxNetBauteil {
     // go to the calculation module.
     mutable unsigned askedKinds = 0;
     mutable unsigned kinds = 0;
+    // The graph that last made a node of it, and that node's place there, so that a graph finds
+    // it without a look-up by address. The graph checks both before it trusts them (the node
+    // may be from an earlier pass); only compared, never followed.
+    const tGraph* nodeGraph = nullptr;
+    std::size_t nodeIndex = 0;
+    // Its entry in a plant's `tGraph::sectionOfComponent` in the same way.
+    mutable const tSectionsOfComponents* sectionTable = nullptr;
+    mutable std::size_t sectionEntry = 0;
 };
 
 // One pipe section: its components in flow order (not owned).
@@ -47,8 +55,9 @@ struct tvxNetTeilstrecke {
     // The section that followed this one in the last flow path read; null when none. The
     // import never leaves a ring of these.
     tvxNetTeilstrecke* next = nullptr;
-    // Its runs of pipe and single blocks, cut by the graph building.
-    std::vector<std::unique_ptr<tEntity>> entities;
+    // Its runs of pipe and single blocks, cut by the graph building (records of the net's
+    // `entityRecords`).
+    std::vector<tEntity*> entities;
 };
 
 // One flow path: its sections in flow order (not owned).
@@ -67,11 +76,13 @@ struct tvxNetAnlage {
     std::vector<std::unique_ptr<tPipeRun>> runs;
 };
 
-// The whole net: the lists own the components, sections and plants.
+// The whole net: the lists own the components, sections and plants, and the entities the
+// sections are cut into.
 struct tNet {
     std::vector<std::unique_ptr<tvxNetAnlage>> plants;
     std::vector<std::unique_ptr<tvxNetTeilstrecke>> sections;
     std::vector<std::unique_ptr<tvxNetBauteil>> components;
+    tArena<tEntity> entityRecords;
 
     void clear();
     std::size_t connectionCount() const;

@@ -28,6 +28,7 @@ void tNet::clear()
     plants.clear();
     sections.clear();
     components.clear();
+    entityRecords.reuse();
 }
 
 std::size_t tNet::connectionCount() const

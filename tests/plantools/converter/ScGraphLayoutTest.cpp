@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -364,6 +366,82 @@ TEST_F(ScHeatingNetTest, ARingInTheNetEndsWithTheSameLayoutEveryTime)
     EXPECT_EQ(top.connections[1].node->component, t0);
 }
 
+TEST_F(ScHeatingNetTest, ASecondPlantOverTheSameComponentsHasNodesOfItsOwn)
+{
+    CScConverter& converter = engine(1);
+    build(converter);
+    auto twin = std::make_unique<SC::tvxNetAnlage>();
+    twin->flowPaths.push_back(std::make_unique<SC::tvxNetFliessweg>(*m_flow));
+    twin->graph.sectionOfComponent = m_plant->graph.sectionOfComponent;
+    m_net->plants.push_back(std::move(twin));
+    // Each plant's placed nodes as component and position, in row order.
+    using Placed = std::vector<std::tuple<const tvxNetBauteil*, double, double>>;
+    auto placed = [&](const SC::tvxNetAnlage& plant) {
+        Placed out;
+        for (const auto& run : plant.runs)
+            for (const auto& level : run->levels)
+                for (const SC::tGraphNode* n : level->nodes)
+                    out.emplace_back(n->component, n->position.x, n->position.y);
+        return out;
+    };
+    Placed first;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        converter.buildGraphs();
+        converter.layout();
+        const SC::tGraph& one = m_net->plants[0]->graph;
+        const SC::tGraph& two = m_net->plants[1]->graph;
+        EXPECT_EQ(one.nodeCount(), 9u);
+        EXPECT_EQ(two.nodeCount(), 9u);
+        for (tvxNetBauteil* c : {boiler, t0, t1, t2, t3, t4, r1, r2, r3}) {
+            ASSERT_NE(one.findNode(c), nullptr);
+            ASSERT_NE(two.findNode(c), nullptr);
+            EXPECT_TRUE(one.owns(one.findNode(c)));
+            EXPECT_TRUE(two.owns(two.findNode(c)));
+            EXPECT_EQ(one.findNode(c)->component, c);
+            EXPECT_EQ(two.findNode(c)->component, c);
+        }
+        EXPECT_EQ(two.findNode(t1)->connections.size(), 2u);
+        const Placed mine = placed(*m_net->plants[0]);
+        EXPECT_EQ(mine.size(), 6u);
+        EXPECT_EQ(placed(*m_net->plants[1]), mine);
+        if (round == 0)
+            first = mine;
+        EXPECT_EQ(mine, first) << "a new pass over the records of the last one";
+    }
+}
+
+TEST_F(ScGraphLayoutTest, EntitiesCutAgainKeepNothingOfTheLastCut)
+{
+    CScConverter& converter = engine(1);
+    startNet(converter);
+    tvxNetBauteil* valve = block("VENTIL", "EG", {0, 0, 0}, {});
+    tvxNetBauteil* a = pipe({0, 0, 0}, {1000, 0, 0});
+    tvxNetTeilstrecke* blockFirst = section({valve, a});
+    converter.buildGraphs();
+    ASSERT_EQ(blockFirst->entities.size(), 2u);
+    EXPECT_EQ(blockFirst->entities[0]->kind, 1);
+    // A section of one pipe now comes first: it is cut into the record that held the block.
+    tvxNetBauteil* b = pipe({0, 1000, 0}, {1000, 1000, 0});
+    tvxNetTeilstrecke* pipeFirst = section({b});
+    m_flow->sections = {pipeFirst, blockFirst};
+    converter.buildGraphs();
+    ASSERT_EQ(pipeFirst->entities.size(), 1u);
+    EXPECT_EQ(pipeFirst->entities[0]->kind, 0);
+    EXPECT_FALSE(pipeFirst->entities[0]->block);
+    EXPECT_EQ(pipeFirst->entities[0]->pipes, std::vector<tvxNetBauteil*>{b});
+    ASSERT_EQ(blockFirst->entities.size(), 2u);
+    ASSERT_TRUE(blockFirst->entities[0]->block);
+    EXPECT_EQ(blockFirst->entities[0]->block->component, valve);
+    EXPECT_TRUE(blockFirst->entities[0]->pipes.empty());
+    EXPECT_EQ(blockFirst->entities[1]->pipes, std::vector<tvxNetBauteil*>{a});
+    // A section no flow path holds any longer is cut into nothing.
+    m_flow->sections = {blockFirst};
+    converter.buildGraphs();
+    EXPECT_TRUE(pipeFirst->entities.empty());
+    EXPECT_EQ(blockFirst->entities.size(), 2u);
+}
+
 TEST_F(ScHeatingNetTest, HotWaterLayersAreLeftOutWithWhatHangsBelowThem)
 {
     CScConverter& converter = engine(1);
@@ -451,6 +529,57 @@ TEST_F(ScGraphLayoutTest, TheGasBoilerHousingStandsLowerAndFitTeesGiveTheChainHe
     converter.buildChains();
     EXPECT_DOUBLE_EQ(chains[0]->height, 3500.0);
     EXPECT_DOUBLE_EQ(chains[1]->height, 3450.0);
+}
+
+TEST(ScSectionsOfComponentsTest, TablesOverTheSameComponentsKeepTheirOwnEntries)
+{
+    tvxNetBauteil a;
+    tvxNetBauteil b;
+    tvxNetBauteil c;
+    tvxNetTeilstrecke s1;
+    tvxNetTeilstrecke s2;
+    SC::tSectionsOfComponents one;
+    one[&a] = &s1;
+    one[&b] = &s1;
+    one[&b] = &s2;
+    SC::tSectionsOfComponents two;
+    two[&b] = &s1;
+    two[&c] = &s2;
+    SC::tSectionsOfComponents copy = one;
+    SC::tSectionsOfComponents moved = std::move(two);
+    // Built over again after being emptied: the components' old places are not trusted.
+    one.clear();
+    one[&c] = &s1;
+    one[&a] = &s2;
+    const struct {
+        const SC::tSectionsOfComponents* table;
+        std::vector<tvxNetTeilstrecke*> sections; // of a, b, c; null for none
+    } cases[] = {
+        {&one, {&s2, nullptr, &s1}},
+        {&copy, {&s1, &s2, nullptr}},
+        {&moved, {nullptr, &s1, &s2}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.table == &one ? "one" : row.table == &copy ? "copy" : "moved");
+        const tvxNetBauteil* components[] = {&a, &b, &c};
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto* found = row.table->find(components[i]);
+            EXPECT_EQ(found ? found->second : nullptr, row.sections[i]);
+            EXPECT_EQ(row.table->count(components[i]), row.sections[i] ? 1u : 0u);
+            if (row.sections[i])
+                EXPECT_EQ(row.table->at(components[i]), row.sections[i]);
+            else
+                EXPECT_THROW(row.table->at(components[i]), std::out_of_range);
+            entries += row.sections[i] ? 1 : 0;
+        }
+        EXPECT_EQ(row.table->size(), entries);
+    }
+    EXPECT_TRUE(two.empty());
+    EXPECT_EQ(two.find(&b), nullptr);
+    // The entries in the order they were made.
+    EXPECT_EQ(std::vector<SC::tSectionsOfComponents::value_type>(one.begin(), one.end()),
+              (std::vector<SC::tSectionsOfComponents::value_type>{{&c, &s1}, {&a, &s2}}));
 }
 
 TEST_F(ScGraphLayoutTest, LanesKeepTheirHeightsSortedWithoutDuplicates)

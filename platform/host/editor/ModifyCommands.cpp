@@ -206,8 +206,8 @@ void trimCommand(Editor& ed)
     if (!db)
         return;
     ed.commandLine().printLine("Current settings: Projection=UCS, Edge=None");
-    auto chosen =
-        selectObjects(ed, *db, "Select cutting edges ...\nSelect objects or <select all>: ");
+    ed.commandLine().printLine("Select cutting edges ...");
+    auto chosen = selectObjects(ed, *db, "Select objects or <select all>: ");
     std::vector<ObjectId> edges;
     if (chosen.ok()) {
         edges = chosen.value;

@@ -123,12 +123,20 @@ void trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick,
         return;
     }
     std::vector<double> cuts;
+    const auto box = curve->getGeomExtents();
     for (ObjectId edgeId : edges) {
         if (edgeId == id || edgeId.isErased())
             continue;
         ObjectPtr<Entity> edge(edgeId);
         if (!edge)
             continue;
+        // Edges far from the curve need not be followed point by point.
+        if (const auto other = edge->getGeomExtents(); box && other) {
+            const Point3d &a = box->minPoint(), &b = box->maxPoint();
+            const Point3d &c = other->minPoint(), &d = other->maxPoint();
+            if (c.x > b.x + 1e-9 || d.x < a.x - 1e-9 || c.y > b.y + 1e-9 || d.y < a.y - 1e-9)
+                continue;
+        }
         for (double p : crossingParams(*curve, *edge))
             cuts.push_back(p);
     }

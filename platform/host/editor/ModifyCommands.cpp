@@ -20,7 +20,6 @@
 #include "platform/host/editor/internal/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -500,36 +499,8 @@ void draworderCommand(Editor& ed)
 
 // --- PURGE ------------------------------------------------------------------------------------
 
-// The usual wildcard walk: on a mismatch, the last `*` takes one more character.
-bool matchesOne(std::string_view name, std::string_view pattern)
-{
-    const auto same = [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) ==
-               std::toupper(static_cast<unsigned char>(b));
-    };
-    size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() &&
-            (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-// Unused blocks and layers go, again and again while taking one away frees another (a block
-// that alone used a layer or another block).
+// Unused blocks and layers whose names match the host's wildcards go, again and again while
+// taking one away frees another (a block that alone used a layer or another block).
 void purgeCommand(Editor& ed)
 {
     Database* db = commandDrawing(ed);
@@ -550,8 +521,7 @@ void purgeCommand(Editor& ed)
         const auto collect = [&](ObjectId tableId) {
             ObjectPtr<host::db::SymbolTable> table(tableId);
             for (ObjectId id : table ? table->liveRecordIds() : std::vector<ObjectId>{})
-                if (ObjectPtr<host::db::SymbolTableRecord> r(id);
-                    r && matchesNamePattern(r->name(), patterns))
+                if (ObjectPtr<host::db::SymbolTableRecord> r(id); r && wcMatch(r->name(), patterns))
                     candidates.push_back(id);
         };
         if (kind != "LAyers")
@@ -608,23 +578,6 @@ void multipleCommand(Editor& ed)
 }
 
 } // namespace
-
-bool matchesNamePattern(std::string_view name, std::string_view patterns)
-{
-    for (;;) {
-        const size_t comma = patterns.find(',');
-        std::string_view one = patterns.substr(0, comma);
-        while (!one.empty() && one.front() == ' ')
-            one.remove_prefix(1);
-        while (!one.empty() && one.back() == ' ')
-            one.remove_suffix(1);
-        if (!one.empty() && matchesOne(name, one))
-            return true;
-        if (comma == std::string_view::npos)
-            return false;
-        patterns.remove_prefix(comma + 1);
-    }
-}
 
 void registerModifyCommands(Editor& editor)
 {

@@ -8,7 +8,6 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/SortentsTable.h"
-#include "platform/host/editor/ModifyCommands.h"
 
 #include <cmath>
 #include <string>
@@ -26,14 +25,6 @@ protected:
     ObjectId line(Point3d a, Point3d b, const std::string& layer = "0")
     {
         return add(std::make_unique<host::db::Line>(a, b), layer);
-    }
-    template <class T> std::vector<ObjectId> all()
-    {
-        std::vector<ObjectId> out;
-        for (ObjectId id : modelSpace())
-            if (ObjectPtr<T>(id))
-                out.push_back(id);
-        return out;
     }
     // The lines of the drawing as (start, end) pairs, in drawing order.
     std::vector<std::pair<Point3d, Point3d>> lines()
@@ -191,23 +182,6 @@ TEST_F(ModifyCommands, PurgeTakesWhatNothingUsesRoundAfterRound)
     EXPECT_FALSE(db().findLayer("0").isNull());
     EXPECT_EQ(run({"PURGE", "B", "*"}), 0);
     EXPECT_TRUE(said("No unreferenced blocks found."));
-}
-
-TEST(NamePattern, Wildcards)
-{
-    struct Case {
-        const char* name;
-        const char* pattern;
-        bool match;
-    } cases[] = {
-        {"LEER", "*", true},       {"LEER", "l*", true},        {"LEER", "L?ER", true},
-        {"LEER", "L?R", false},    {"LEER", "*ER", true},       {"LEER", "A*,*R", true},
-        {"LEER", "A*, B*", false}, {"LEER", "", false},         {"", "*", true},
-        {"AXBXC", "*X*X*", true},  {"AXBXC", "*X*X*X*", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(host::editor::matchesNamePattern(c.name, c.pattern), c.match)
-            << c.name << " " << c.pattern;
 }
 
 TEST_F(ModifyCommands, MultipleRepeatsTheCommandPastedWithIt)

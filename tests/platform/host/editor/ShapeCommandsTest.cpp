@@ -20,17 +20,7 @@ using host::geom::Point3d;
 
 namespace {
 
-class ShapeCommands : public HostFixture {
-protected:
-    template <class T> std::vector<ObjectId> all()
-    {
-        std::vector<ObjectId> out;
-        for (ObjectId id : modelSpace())
-            if (ObjectPtr<T>(id))
-                out.push_back(id);
-        return out;
-    }
-};
+using ShapeCommands = HostFixture;
 
 void expectNear(const Point3d& got, const Point3d& want)
 {

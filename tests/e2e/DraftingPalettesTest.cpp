@@ -1,23 +1,33 @@
 // cadhost on a fresh user folder with the drafting palettes: standard texts added, placed by
 // double click and deleted; reference lines from two texts to a pair of pipes; search and replace
 // over the drawing; properties carried over; a rectangle hatched on the hatch layer; a circle and
-// a block turned about its insertion point, each started from its palette's button.
+// a block turned about its insertion point, each started from its palette's button. Then every
+// button of the edit-command, basic-elements and draw-and-modify palettes pressed once.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/host/db/Arc.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Ellipse.h"
 #include "platform/host/db/Hatch.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PointEnt.h"
+#include "platform/host/db/Solid.h"
+#include "platform/host/db/SortentsTable.h"
+#include "platform/host/db/Spline.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -218,6 +228,384 @@ TEST(DraftingPalettes, ButtonsOfEachPaletteRunTheirCommandsOnAFreshHome)
     EXPECT_LT(block->position().distanceTo({13000, -2000, 0}), 1e-6);
 
     e2e::checkDrawingAndPicture(out, "paletten.png");
+}
+
+// Every button of the three command palettes, in their order. The host's commands get real
+// answers; this module's own edit and line commands (tested elsewhere) are started and left
+// with Escape at their first prompt.
+const char* kEveryButtonScript = R"(# basic elements, along y = 0
+#desktop DlgGrundelemente | Band
+100
+0,0
+1000,0
+1000,1000
+
+#desktop DlgGrundelemente | Bogen
+2000,0
+2500,500
+3000,0
+#desktop DlgGrundelemente | Kreis
+4000,0
+300
+#desktop DlgGrundelemente | Linie
+5000,0
+6000,0
+
+#desktop DlgGrundelemente | LLinie
+#esc
+#desktop DlgGrundelemente | Polygon
+6
+8000,0
+I
+500
+#desktop DlgGrundelemente | Polylinie
+10000,0
+11000,0
+11000,500
+
+#desktop DlgGrundelemente | Spline
+12000,0
+12500,500
+13000,0
+13500,500
+
+#desktop DlgGrundelemente | Punkt
+14000,0
+#desktop DlgGrundelemente | Rechteck
+15000,0
+16000,500
+#desktop DlgGrundelemente | ULinie
+#esc
+#desktop DlgGrundelemente | Attribut
+
+NR
+Nummer
+1
+17000,0
+250
+0
+#desktop DlgGrundelemente | Schraffur
+15000,250
+
+#desktop DlgGrundelemente | Lage
+L
+
+B
+# edit commands, along y = -2000
+LINE
+0,-2000
+1000,-2000
+
+LINE
+1100,-2100
+1100,-3000
+
+#desktop DlgEditierBefehle | Abrunden
+500,-2000
+1100,-2500
+#esc
+CIRCLE
+3000,-2500
+100
+#desktop DlgEditierBefehle | Varia
+3100,-2500
+
+3000,-2500
+2
+#desktop DlgEditierBefehle | ZeichenReihenfolge
+3000,-2700
+
+F
+-LAYER
+New
+UNBENUTZT
+
+#desktop DlgEditierBefehle | Bereinigen
+LA
+UNBENUTZT
+#desktop DlgEditierBefehle | Anfasen
+#esc
+#desktop DlgEditierBefehle | Anrunden
+#esc
+#desktop DlgEditierBefehle | AttributSchieben
+#esc
+#desktop DlgEditierBefehle | BlockVaria
+#esc
+#desktop DlgEditierBefehle | BlockTauschen
+#esc
+#desktop DlgEditierBefehle | Ebnen
+#esc
+#desktop DlgEditierBefehle | KopierenDrehen
+#esc
+#desktop DlgEditierBefehle | MehrfacherUrsprung
+#esc
+#desktop DlgEditierBefehle | Trennen
+#esc
+#desktop DlgEditierBefehle | Verbinden
+#esc
+#desktop DlgEditierBefehle | Zupfen
+#esc
+# draw and modify, along y = -5000
+#desktop DlgDrawUtils | Linie
+0,-5000
+1000,-5000
+
+#desktop DlgDrawUtils | Kreis
+2000,-5000
+200
+#desktop DlgDrawUtils | Rechteck
+3000,-5000
+3500,-4500
+#desktop DlgDrawUtils | Polylinie
+4000,-5000
+4500,-5000
+4500,-4500
+
+#desktop DlgDrawUtils | Kreisbogen
+5000,-5000
+5500,-4500
+6000,-5000
+#desktop DlgDrawUtils | Polygon
+3
+E
+7000,-5000
+8000,-5000
+#desktop DlgDrawUtils | Ellipse
+9000,-5000
+10000,-5000
+200
+#desktop DlgDrawUtils | DrehenUmBasispunkt
+#esc
+#desktop DlgDrawUtils | Drehen
+500,-5000
+
+0,-5000
+90
+#desktop DlgDrawUtils | Schieben
+2200,-5000
+
+2000,-5000
+2000,-6000
+#desktop DlgDrawUtils | Strecken
+C
+3400,-5100
+3600,-4400
+
+3500,-5000
+3700,-5000
+#desktop DlgDrawUtils | Kopieren
+10000,-5000
+
+9500,-5000
+9500,-6000
+
+LINE
+11000,-5000
+12000,-5000
+
+LINE
+11300,-5100
+11300,-4900
+
+LINE
+11700,-5100
+11700,-4900
+
+#desktop DlgDrawUtils | Stutzen
+11300,-5050
+11700,-5050
+
+11500,-5000
+
+#desktop DlgDrawUtils | Spiegeln
+7500,-5000
+
+7000,-5000
+8000,-5000
+N
+LINE
+13000,-5000
+13500,-5000
+
+LINE
+13500,-5000
+13500,-4500
+
+#desktop DlgDrawUtils | Verbinden
+13250,-5000
+13500,-4750
+
+LINE
+14000,-5000
+14400,-5000
+
+LINE
+14500,-4900
+14500,-4500
+
+#desktop DlgDrawUtils | Fasen
+14200,-5000
+14500,-4700
+FILLETRAD
+100
+LINE
+15000,-5000
+16000,-5000
+16000,-4000
+
+#desktop DlgDrawUtils | Abrunden
+15500,-5000
+16000,-4500
+# search and replace with both texts taken from the drawing
+TEXTSIZE
+250
+TVXTEXT
+VL 1
+18000,0
+TVXTEXT
+RL 2
+18000,-1000
+#desktop DlgSearchAndReplace | SuchenWaehlen
+18100,0
+#desktop DlgSearchAndReplace | ErsetzenWaehlen
+18100,-1000
+#msgbox OK
+#desktop press DlgSearchAndReplace
+
+)";
+
+TEST(DraftingPalettes, EveryButtonOfTheCommandPalettesRuns)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / "alle-knoepfe.dxf";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), kEveryButtonScript, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("Unknown command")) << result.transcript;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("1 layer(s) deleted.")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("1 Element(e) ersetzt.")) << result.transcript;
+
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->findLayer("UNBENUTZT").isNull());
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    const std::vector<ObjectId> order = host::db::entitiesInDrawOrder(*space);
+    std::vector<std::pair<Point3d, Point3d>> lines;
+    std::vector<std::vector<Point3d>> polylines;
+    std::vector<std::pair<Point3d, double>> circles, arcs;
+    std::vector<std::array<Point3d, 4>> traces;
+    std::vector<std::string> texts;
+    int ellipsesAtRatio = 0, points = 0;
+    ObjectId hatch;
+    const auto near = [](const Point3d& a, const Point3d& b) { return a.distanceTo(b) < 1e-6; };
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::Entity> e(id);
+        if (const auto* l = dynamic_cast<const host::db::Line*>(e.get()))
+            lines.emplace_back(l->start(), l->end());
+        else if (const auto* p = dynamic_cast<const host::db::LwPolyline*>(e.get())) {
+            std::vector<Point3d> v;
+            for (unsigned i = 0; i < p->numVerts(); ++i)
+                v.push_back(p->getPoint3dAt(i));
+            polylines.push_back(v);
+        } else if (const auto* c = dynamic_cast<const host::db::Circle*>(e.get()))
+            circles.emplace_back(c->center(), c->radius());
+        else if (const auto* a = dynamic_cast<const host::db::Arc*>(e.get()))
+            arcs.emplace_back(a->center(), a->radius());
+        else if (const auto* t = dynamic_cast<const host::db::Trace*>(e.get()))
+            traces.push_back({t->pointAt(0), t->pointAt(1), t->pointAt(2), t->pointAt(3)});
+        else if (const auto* el = dynamic_cast<const host::db::Ellipse*>(e.get())) {
+            if (std::abs(el->radiusRatio() - 0.4) < 1e-9 &&
+                (near(el->center(), {9500, -5000, 0}) || near(el->center(), {9500, -6000, 0})))
+                ++ellipsesAtRatio;
+        } else if (const auto* s = dynamic_cast<const host::db::Spline*>(e.get())) {
+            EXPECT_EQ(s->fitPoints().size(), 4u);
+            for (const Point3d& fit :
+                 {Point3d(12000, 0, 0), Point3d(12500, 500, 0), Point3d(13500, 500, 0)})
+                EXPECT_LT(s->getClosestPointTo(fit).distanceTo(fit), 1e-6);
+        } else if (const auto* pt = dynamic_cast<const host::db::PointEnt*>(e.get())) {
+            EXPECT_TRUE(near(pt->position(), {14000, 0, 0}));
+            ++points;
+        } else if (const auto* ad = dynamic_cast<const host::db::AttributeDefinition*>(e.get())) {
+            EXPECT_EQ(ad->tag(), "NR");
+            EXPECT_EQ(ad->prompt(), "Nummer");
+            EXPECT_TRUE(near(ad->position(), {17000, 0, 0}));
+        } else if (dynamic_cast<const host::db::Hatch*>(e.get()))
+            hatch = id;
+        else if (const auto* m = dynamic_cast<const host::db::MText*>(e.get()))
+            texts.push_back(m->contents());
+    }
+    const auto hasLine = [&](Point3d a, Point3d b) {
+        for (const auto& [s, e] : lines)
+            if ((near(s, a) && near(e, b)) || (near(s, b) && near(e, a)))
+                return true;
+        return false;
+    };
+    const auto hasPolyline = [&](const std::vector<Point3d>& want) {
+        for (const auto& v : polylines)
+            if (v.size() == want.size() && std::equal(v.begin(), v.end(), want.begin(), near))
+                return true;
+        return false;
+    };
+    const auto has = [&](const std::vector<std::pair<Point3d, double>>& round, Point3d c,
+                         double r) {
+        for (const auto& [centre, radius] : round)
+            if (near(centre, c) && std::abs(radius - r) < 1e-6)
+                return true;
+        return false;
+    };
+
+    // Basic elements: two traces 100 wide, mitred at (1000, 0); a hexagon with its bottom edge
+    // level; a point, an attribute definition and a spline through its points (checked above);
+    // the hatch sent to the back.
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_TRUE(near(traces[0][0], {0, 50, 0}));
+    EXPECT_TRUE(near(traces[0][3], {1050, -50, 0}));
+    EXPECT_TRUE(near(traces[1][0], {950, 50, 0}));
+    EXPECT_TRUE(near(traces[1][3], {1050, 1000, 0}));
+    const double h = 500 * std::sqrt(3.0) / 2;
+    EXPECT_TRUE(hasPolyline(
+        {{7750, -h, 0}, {8250, -h, 0}, {8500, 0, 0}, {8250, h, 0}, {7750, h, 0}, {7500, 0, 0}}));
+    EXPECT_TRUE(has(arcs, {2500, 0, 0}, 500));
+    EXPECT_TRUE(has(circles, {4000, 0, 0}, 300));
+    EXPECT_TRUE(hasLine({5000, 0, 0}, {6000, 0, 0}));
+    EXPECT_TRUE(hasPolyline({{10000, 0, 0}, {11000, 0, 0}, {11000, 500, 0}}));
+    EXPECT_EQ(points, 1);
+    ASSERT_FALSE(hatch.isNull());
+    EXPECT_EQ(order.front(), hatch);
+
+    // Edit commands: the two lines filleted into their corner, the circle doubled.
+    EXPECT_TRUE(hasLine({0, -2000, 0}, {1100, -2000, 0}));
+    EXPECT_TRUE(hasLine({1100, -2000, 0}, {1100, -3000, 0}));
+    EXPECT_TRUE(has(circles, {3000, -2500, 0}, 200));
+
+    // Draw and modify.
+    EXPECT_TRUE(hasLine({0, -5000, 0}, {0, -4000, 0})); // turned a quarter
+    EXPECT_TRUE(has(circles, {2000, -6000, 0}, 200));   // moved down
+    EXPECT_TRUE(hasPolyline({{3000, -5000, 0},
+                             {3700, -5000, 0},
+                             {3700, -4500, 0},
+                             {3000, -4500, 0}})); // stretched to the right
+    EXPECT_TRUE(hasPolyline({{4000, -5000, 0}, {4500, -5000, 0}, {4500, -4500, 0}}));
+    EXPECT_TRUE(has(arcs, {5500, -5000, 0}, 500));
+    EXPECT_TRUE(hasPolyline({{7000, -5000, 0}, {8000, -5000, 0}, {7500, -5000 + 2 * h, 0}}));
+    EXPECT_TRUE(hasPolyline({{7000, -5000, 0}, {8000, -5000, 0}, {7500, -5000 - 2 * h, 0}}));
+    EXPECT_EQ(ellipsesAtRatio, 2);                              // drawn and copied
+    EXPECT_TRUE(hasLine({11000, -5000, 0}, {11300, -5000, 0})); // trimmed between the edges
+    EXPECT_TRUE(hasLine({11700, -5000, 0}, {12000, -5000, 0}));
+    EXPECT_FALSE(hasLine({11000, -5000, 0}, {12000, -5000, 0}));
+    EXPECT_TRUE(hasPolyline({{13000, -5000, 0}, {13500, -5000, 0}, {13500, -4500, 0}}));
+    EXPECT_TRUE(hasLine({14000, -5000, 0}, {14500, -5000, 0})); // chamfered into the corner
+    EXPECT_TRUE(hasLine({14500, -5000, 0}, {14500, -4500, 0}));
+    EXPECT_TRUE(has(arcs, {15900, -4900, 0}, 100)); // filleted with radius 100
+    EXPECT_TRUE(hasLine({15000, -5000, 0}, {15900, -5000, 0}));
+    EXPECT_TRUE(hasLine({16000, -4900, 0}, {16000, -4000, 0}));
+
+    // Search and replace with both texts picked in the drawing.
+    EXPECT_EQ(texts, (std::vector<std::string>{"RL 2", "RL 2"}));
+
+    e2e::checkDrawingAndPicture(out, "alle-knoepfe.png");
 }
 
 } // namespace

@@ -168,6 +168,11 @@ void CommandLine::paste(std::string_view text)
         m_pasted.push_back(Line{current, "pasted", 0, {}});
 }
 
+void CommandLine::unread(std::string text)
+{
+    m_pasted.push_front(Line{std::move(text), "pasted", 0, {}});
+}
+
 void CommandLine::beginCodeInput(std::vector<Token> tokens)
 {
     std::deque<Line> lines;
@@ -210,6 +215,7 @@ std::optional<CommandLine::Line> CommandLine::takeLine()
     }
     Line line = std::move(source->front());
     source->pop_front();
+    ++m_linesRead;
     return line;
 }
 

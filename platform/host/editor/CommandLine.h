@@ -40,6 +40,10 @@ public:
     // Text pasted onto the command line or sent to execute: it runs before the rest of the
     // script. "\r" and "\n" end an input; a trailing one is optional.
     void paste(std::string_view text);
+    // Puts an input back in front of everything else but code's input: the next prompt reads it.
+    void unread(std::string text);
+    // How many input lines prompts have taken so far.
+    std::size_t linesRead() const { return m_linesRead; }
 
     // Input that code hands to a command it calls: read before anything else, and a prompt that
     // finds it used up does not fall through to the script.
@@ -124,6 +128,7 @@ private:
     bool m_sampleMode = false;
     std::string m_lastSource;
     int m_failedDirectives = 0;
+    std::size_t m_linesRead = 0;
 };
 
 } // namespace host::editor

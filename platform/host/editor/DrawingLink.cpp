@@ -29,7 +29,7 @@ struct HeaderVar {
 };
 constexpr HeaderVar kHeaderVars[] = {
     {"CECOLOR", 62},   {"CELTYPE", 6}, {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
-    {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70},  {"TEXTSIZE", 40},
+    {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70},  {"TEXTSIZE", 40}, {"TRACEWID", 40},
 };
 
 std::string layerName(const Database& db)

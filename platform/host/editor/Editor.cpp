@@ -67,6 +67,8 @@ void Editor::reset()
     m_reactors.clear();
     m_activeCommands.clear();
     m_failedCommands = 0;
+    m_repeat.clear();
+    m_lastCommandEnded = false;
     m_cancelled = false;
     m_userCancelled = false;
     m_commandFailed = false;
@@ -164,6 +166,7 @@ void Editor::runCommand(const Command& command)
     if (!outer)
         return;
     Command told{command.group, name, name, command.flags, {}};
+    m_lastCommandEnded = !m_cancelled && !m_commandFailed;
     if (m_commandFailed && m_hooks.rollbackCommand && !(command.flags & kCmdNoUndoMarker))
         m_hooks.rollbackCommand();
     else if (m_hooks.endCommandUndo && !(command.flags & kCmdNoUndoMarker))
@@ -267,10 +270,39 @@ void Editor::runInput()
         auto input = m_commandLine.nextInput("Command: ");
         if (!input)
             return;
-        runCommandLine(*input);
+        // A space ends a command name as Enter does: "._MULTIPLE ._FILLET" is two answers, the
+        // second read by the command the first starts. A LISP expression keeps its spaces.
+        std::string line = trimmed(*input);
+        if (!line.empty() && line.front() != '(') {
+            const size_t space = line.find_first_of(" \t");
+            if (space != std::string::npos) {
+                m_commandLine.unread(trimmed(line.substr(space)));
+                line.erase(space);
+            }
+        }
+        runCommandLine(line);
+        runRepeats();
         if (!host::app::eventLoop().runUntilIdle())
             m_commandLine.printLine("A timer kept firing; the host stopped waiting for it.");
     }
+}
+
+void Editor::runRepeats()
+{
+    while (!m_repeat.empty() && !host::app::application().closeRequested()) {
+        const Command* cmd = m_commandStack.lookupTyped(m_repeat);
+        if (!cmd || !m_commandLine.hasInput())
+            break;
+        const std::size_t readBefore = m_commandLine.linesRead();
+        Command copy = *cmd;
+        runCommand(copy);
+        // A run that read nothing would repeat for ever.
+        if (!m_lastCommandEnded || m_commandLine.linesRead() == readBefore)
+            break;
+        if (!host::app::eventLoop().runUntilIdle())
+            m_commandLine.printLine("A timer kept firing; the host stopped waiting for it.");
+    }
+    m_repeat.clear();
 }
 
 PromptStatus Editor::commandS(std::vector<CommandLine::Token> tokens)

@@ -101,6 +101,9 @@ public:
     PromptStatus commandS(std::vector<CommandLine::Token> tokens);
     // Text sent to execute: it runs at the next "Command:" prompt.
     void sendStringToExecute(std::string_view text) { m_commandLine.paste(text); }
+    // After the running command, the command typed as `name` runs again and again, each time
+    // as a command of its own, until a run of it is cancelled, fails or reads no input (MULTIPLE).
+    void repeatCommand(std::string name) { m_repeat = std::move(name); }
 
     bool commandActive() const { return !m_activeCommands.empty(); }
     std::string activeCommandName() const;
@@ -182,6 +185,8 @@ private:
     PromptResult<host::geom::Point3d> readPoint(std::string_view prompt,
                                                 const std::optional<host::geom::Point3d>& base);
     void runCommand(const Command& command);
+    // Runs the command MULTIPLE asked for until a run of it does not end normally.
+    void runRepeats();
 
     CommandLine m_commandLine;
     CommandStack m_commandStack;
@@ -191,6 +196,9 @@ private:
     std::vector<EditorReactor*> m_reactors;
     std::vector<std::string> m_activeCommands;
     int m_failedCommands = 0;
+    // The command MULTIPLE repeats, and whether the last top-level command ended as it should.
+    std::string m_repeat;
+    bool m_lastCommandEnded = false;
     bool m_cancelled = false;
     // The cancel came from the user's Escape ("#esc" in a script), not from a fault: the
     // command ends as cancelled without counting as failed.

@@ -1052,6 +1052,8 @@ void registerHostCommands(Editor& editor)
     };
     add("LINE", kCmdModal, lineCommand);
     add("PLINE", kCmdModal, plineCommand);
+    // The name some palettes paste for PLINE.
+    add("POLYLINE", kCmdModal, plineCommand);
     add("CIRCLE", kCmdModal, circleCommand);
     add("ERASE", kCmdUsePickSet, eraseCommand);
     add("OOPS", kCmdModal, oopsCommand);

@@ -18,10 +18,9 @@ namespace host::editor {
 
 class Editor;
 
-// Registers LINE, PLINE, CIRCLE, ERASE, OOPS, U, UNDO, BREAK, CHAMFER, FILLET, MIRROR, EXPLODE,
-// CHPROP, UCS, -LAYER, ZOOM, REGEN, QUEDEL and QUIT in the host's own group "ACAD", with the
-// copy and clipboard commands. They work on
-// the database of the current document.
+// Registers LINE, PLINE (also as POLYLINE), CIRCLE, ERASE, OOPS, U, UNDO, BREAK, CHAMFER, FILLET,
+// MIRROR, EXPLODE, CHPROP, UCS, -LAYER, ZOOM, REGEN, QUEDEL and QUIT in the host's own group
+// "ACAD", with the copy and clipboard commands. They work on the database of the current document.
 void registerHostCommands(Editor& editor);
 
 // Appends a new entity to model space with the current layer, colour, linetype and line weight,

@@ -64,6 +64,8 @@ SysVars::SysVars()
         // the default.
         intVar("LWDEFAULT", 25, S::Profile, -3, 211),
         realVar("TEXTSIZE", 2.5, S::Drawing),
+        realVar("TRACEWID", 1.0, S::Drawing),
+        intVar("POLYSIDES", 4, S::Session, 3, 1024),
         readOnly(realVar("VIEWSIZE", 297.0, S::Drawing)),
         readOnly(pointVar("VIEWCTR", Point3d(210.0, 148.5, 0.0), S::Drawing)),
         intVar("LUPREC", 4, S::Drawing, 0, 8),

@@ -23,4 +23,6 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CurveCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveAndStyleCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AreaCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShapeCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModifyCommands.cpp
 )

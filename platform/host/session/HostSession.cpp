@@ -14,6 +14,8 @@
 #include "platform/host/editor/DrawingLink.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
+#include "platform/host/editor/ModifyCommands.h"
+#include "platform/host/editor/ShapeCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -257,6 +259,8 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     host::editor::registerArcAndBlockCommands(ed);
     host::editor::registerCurveCommands(ed);
     host::editor::registerAreaCommands(ed);
+    host::editor::registerShapeCommands(ed);
+    host::editor::registerModifyCommands(ed);
     if (!options.stageDir.empty())
         host::editor::setBlockSearchPath({options.stageDir});
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0,

@@ -102,6 +102,16 @@ protected:
         return space->entityIds();
     }
 
+    // The model-space entities of one class, in the order they were added.
+    template <class T> std::vector<host::db::ObjectId> all()
+    {
+        std::vector<host::db::ObjectId> out;
+        for (host::db::ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<T>(id))
+                out.push_back(id);
+        return out;
+    }
+
 private:
     host::db::Database* m_db = nullptr;
 };

@@ -12,4 +12,6 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SysVarsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CopyCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveAndStyleCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShapeCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModifyCommandsTest.cpp
 )

@@ -23,4 +23,5 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CurveCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveAndStyleCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AreaCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutCommand.cpp
 )

@@ -172,6 +172,7 @@ TEST(AnnotationTools, NodesPathsHeightsAndACrossingOnAFreshHome)
         const double x = 187.5 * i;
         EXPECT_LT(terminals[i]->position().distanceTo({x, 5000, 0}), 1e-9);
         EXPECT_NEAR(terminals[i]->scaleFactors().sx, 50.0, 1e-9);
+        EXPECT_EQ(terminals[i]->layer(), "HVL") << "the current layer, as the nodes left it";
         EXPECT_TRUE(hasLine(d, {x, 5000, 0}, {x, 6000, 0})) << x;
     }
 

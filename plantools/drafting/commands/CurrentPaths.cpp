@@ -5,6 +5,7 @@
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
+#include "plantools/drafting/commands/DraftingSettings.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -26,13 +27,6 @@ namespace {
 using host::editor::Editor;
 using host::geom::Point3d;
 using plantools::app::translate;
-
-double pathSetting(TARVEXVARS& store, const char* key, double preset)
-{
-    double value = preset;
-    store.get(key, value, 2);
-    return value;
-}
 
 host::editor::CommandLine::Token pathToken(const std::string& text)
 {
@@ -73,9 +67,9 @@ void strompfadCommand()
     GETSETVAR snapBase("SNAPBASE", 5002);
     GETSETVAR attReq("ATTREQ", host::db::RTSHORT);
 
-    const double s = pathSetting(*store, "MASSSTAB", 1.0);
-    const double u = pathSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
-    const double a = pathSetting(*store, "STROMPFAD_ABSTAND", 3.75);
+    const double s = draftingSetting(*store, "MASSSTAB", 1.0);
+    const double u = draftingSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
+    const double a = draftingSetting(*store, "STROMPFAD_ABSTAND", 3.75);
     const int type = store->getInt("STROMPFAD_TYP", 2, 2);
     const int n = store->getInt("STROMPFAD_ANZAHL", 2, 10);
     const CString wanted = app->getStandardDataFolder() + "Tools\\" + terminalBlockName(type);

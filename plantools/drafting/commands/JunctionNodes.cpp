@@ -3,6 +3,7 @@
 #include "plantools/drafting/commands/JunctionNodes.h"
 
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/drafting/commands/DraftingSettings.h"
 
 #include "platform/cadkitarx/DrawTextRefLine.h"
 #include "platform/cadkitarx/GETSETVAR.h"
@@ -29,13 +30,6 @@ namespace {
 
 using host::editor::PromptStatus;
 using plantools::app::translate;
-
-double nodeSetting(TARVEXVARS& store, const char* key, double preset)
-{
-    double value = preset;
-    store.get(key, value, 2);
-    return value;
-}
 
 void refusedDiameter()
 {
@@ -75,7 +69,7 @@ void knotenCommand()
     TARVEXVARS* store = plantools::app::settingsStore();
     if (!db || !store)
         return;
-    double diameter = nodeSetting(*store, "KNOTENDURCHMESSER", 1.0);
+    double diameter = draftingSetting(*store, "KNOTENDURCHMESSER", 1.0);
     if (diameter == 0.0) {
         refusedDiameter();
         return;
@@ -84,8 +78,8 @@ void knotenCommand()
     int decimals = store->getInt("NACHKOMMASTELLEN", 2, 2);
     if (decimals < 0 || decimals > 16)
         decimals = 2;
-    const double scale = nodeSetting(*store, "MASSSTAB", 1.0);
-    const double unit = nodeSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
+    const double scale = draftingSetting(*store, "MASSSTAB", 1.0);
+    const double unit = draftingSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
     GETSETVAR cmdEcho("CMDECHO", host::db::RTSHORT);
     GETSETVAR colour("CECOLOR", host::db::RTSTR);
     GETSETVAR layer("CLAYER", host::db::RTSTR);

@@ -6,6 +6,7 @@
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
+#include "plantools/drafting/commands/DraftingSettings.h"
 
 #include "platform/basekit/CLocalizer.h"
 #include "platform/basekit/CTranslationManager.h"
@@ -53,13 +54,6 @@ struct tBlockData {
     Extents3d extents;
     ObjectId block;
 };
-
-double legendSetting(TARVEXVARS& store, const char* key, double preset)
-{
-    double value = preset;
-    store.get(key, value, 2);
-    return value;
-}
 
 // What every legend text shares: the current style's slant and width, colour and line weight.
 struct TextLook {
@@ -162,8 +156,8 @@ void drawMediumRows(host::db::Database& db, bool paper, const CString& tradeLett
                     const Point3d& corner, double s, double textHeight, const TextLook& look,
                     TARVEXVARS& store, std::vector<ObjectId>& members, double& y)
 {
-    const double h = legendSetting(store, "LEGENDE_ABSTANDHOR", 10.0) * s;
-    const double v = legendSetting(store, "LEGENDE_ABSTANDVER", 10.0) * s;
+    const double h = draftingSetting(store, "LEGENDE_ABSTANDHOR", 10.0) * s;
+    const double v = draftingSetting(store, "LEGENDE_ABSTANDVER", 10.0) * s;
     std::vector<CString> deactivated;
     if (auto trade = tvxGewerkeManager::instance().getAtDictkuerzel(tradeLetter, &db))
         deactivated = trade->deactivatedMedia;
@@ -250,8 +244,8 @@ void legendeCommand()
     const std::optional<int> tilemode = ed.sysVars().getInt("TILEMODE");
     const bool paper =
         tilemode ? *tilemode == 0 : host::db::currentLayoutName(*db) != std::string("Model");
-    const double scale = legendSetting(*store, "MASSSTAB", 1.0);
-    const double unit = legendSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
+    const double scale = draftingSetting(*store, "MASSSTAB", 1.0);
+    const double unit = draftingSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
     const double s = paper ? 1.0 : scale * unit;
 
     plantools::app::UndoGroupGuard undo;
@@ -287,17 +281,17 @@ void legendeCommand()
         look.widthFactor = style->xScale();
     }
     std::vector<ObjectId> members;
-    const double titleHeight = legendSetting(*store, "LEGENDE_HOEHETITEL", 5.0);
+    const double titleHeight = draftingSetting(*store, "LEGENDE_HOEHETITEL", 5.0);
     {
         TextLook titleLook = look;
         titleLook.colour = store->getInt("LEGENDE_COLTITEL", 2, 7);
         titleLook.lineWeight = plantools::app::roundUpToLineWeight(titleHeight);
         members.push_back(addText(*db, paper, corner, title, titleHeight * s, titleLook));
     }
-    const double rowHeight = legendSetting(*store, "LEGENDE_HOEHEZEILE", 2.5);
+    const double rowHeight = draftingSetting(*store, "LEGENDE_HOEHEZEILE", 2.5);
     look.colour = store->getInt("LEGENDE_COLZEILE", 2, 7);
     look.lineWeight = plantools::app::roundUpToLineWeight(rowHeight);
-    const double v = legendSetting(*store, "LEGENDE_ABSTANDVER", 10.0) * s;
+    const double v = draftingSetting(*store, "LEGENDE_ABSTANDVER", 10.0) * s;
     double y = corner.y - v;
 
     if (slots) {
@@ -334,11 +328,11 @@ void legendeCommand()
     basekit::CTranslationManager& translations = basekit::CTranslationManager::GetInstance();
     translations.SetLanguage(translations.GetActualPrintLanguage());
     const double t = paper ? 1.0 / (scale * unit) : 1.0;
-    const double f = legendSetting(*store, "LEGENDE_SYMBOLFAKTOR", 1.0);
+    const double f = draftingSetting(*store, "LEGENDE_SYMBOLFAKTOR", 1.0);
     const std::vector<tBlockData> rows = collectSymbolRows(*db, *store, letter, t, f);
     translations.ResetLanguage();
 
-    const double h = legendSetting(*store, "LEGENDE_ABSTANDHOR", 10.0) * s;
+    const double h = draftingSetting(*store, "LEGENDE_ABSTANDHOR", 10.0) * s;
     const double textHeight = rowHeight * s;
     std::vector<Extents3d> extents;
     for (const tBlockData& row : rows)

@@ -6,6 +6,7 @@
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/connect/engine/PipeRuns.h"
+#include "plantools/drafting/commands/DraftingSettings.h"
 
 #include "platform/basekit/CLocalizer.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
@@ -35,13 +36,6 @@ using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::editor::PromptStatus;
 using plantools::app::translate;
-
-double crossingSetting(TARVEXVARS& store, const char* key, double preset)
-{
-    double value = preset;
-    store.get(key, value, 2);
-    return value;
-}
 
 // The symbol along a line pipe, its gap cut out of the pipe, on the pipe's layer. Other kinds
 // of pipe get no symbol.
@@ -84,9 +78,9 @@ void kreuzungCommand()
     const plantools::app::CApp* app = plantools::app::application();
     if (!db || !store || !app)
         return;
-    double width = crossingSetting(*store, "KREUZUNGSBREITE", 3.0);
-    const double scale = crossingSetting(*store, "MASSSTAB", 1.0);
-    const double unit = crossingSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
+    double width = draftingSetting(*store, "KREUZUNGSBREITE", 3.0);
+    const double scale = draftingSetting(*store, "MASSSTAB", 1.0);
+    const double unit = draftingSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
     int decimals = store->getInt("NACHKOMMASTELLEN", 2, 2);
     if (decimals < 0 || decimals > 16)
         decimals = 2;

@@ -6,6 +6,7 @@
 #include "plantools/app/Conversions.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
+#include "plantools/drafting/commands/DraftingSettings.h"
 
 #include "platform/basekit/CLocalizer.h"
 #include "platform/basekit/CTranslationManager.h"
@@ -51,10 +52,8 @@ TARVEXVARS* heightStore()
 
 double heightSetting(const char* key, double preset)
 {
-    double value = preset;
-    if (TARVEXVARS* store = heightStore())
-        store->get(key, value, 2);
-    return value;
+    TARVEXVARS* store = heightStore();
+    return store ? draftingSetting(*store, key, preset) : preset;
 }
 
 CString twoDecimals(double value)

@@ -15,8 +15,9 @@ Usage: /usr/bin/python3 scripts/make-annotation-blocks.py data/Data
 - Labels/OLeitungshoehe: the height label of plans: a triangle pointing down onto the base point
   with the attribute "H" (2.5 high) to its right.
 - Tools/SLegende: the prepared legend of slot planning, below its top left base point where the
-  title stands: four rows, each a frame 10 x 5 (hatched where the slot is to be closed again)
-  and its text 2.5 high, 10 apart.
+  title stands: four rows, each a frame 10 x 5 and its text 2.5 high, 10 apart: a wall slot
+  (one diagonal), a wall opening (both diagonals), a slab opening (a circle in the frame), a slot
+  to be closed again (filled grey).
 """
 import os
 import sys
@@ -70,7 +71,14 @@ def slot_legend(msp):
         y = -10.0 * (i + 1)
         msp.add_lwpolyline([(0, y - 2.5), (10, y - 2.5), (10, y + 2.5), (0, y + 2.5)],
                            close=True)
-        if i == len(rows) - 1:
+        if i == 0:
+            msp.add_line((0, y - 2.5), (10, y + 2.5))
+        elif i == 1:
+            msp.add_line((0, y - 2.5), (10, y + 2.5))
+            msp.add_line((0, y + 2.5), (10, y - 2.5))
+        elif i == 2:
+            msp.add_circle((5, y), 2.0)
+        else:
             hatch = msp.add_hatch(color=8)
             hatch.paths.add_polyline_path([(0, y - 2.5), (10, y - 2.5), (10, y + 2.5),
                                            (0, y + 2.5)], is_closed=True)

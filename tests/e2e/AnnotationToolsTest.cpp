@@ -212,6 +212,8 @@ std::string legendScript()
     script += "INSERT\n" + symbols + "/Absperrventil.dxf\n8000,2000\n50\n50\n0\n";
     // The row texts 3 high, then the legend from the desktop's item, in model space at 1:50.
     script += "#desktop DlgLegende | Beschreibung=3\n#desktop press DlgLegende\n10000,5000\n";
+    // The prepared legend of slot planning.
+    script += "LEGENDE\nSC\n30000,5000\n";
     // The same legend in the sheet's layout at scale 1.
     script += "-LAYOUT\nSet\nLayout1\nLEGENDE\nH\n20,280\n";
     return script;
@@ -274,13 +276,13 @@ TEST(AnnotationTools, HeatingLegendInModelSpaceAndInALayout)
     EXPECT_EQ(model.texts[0]->textString(), "Legende Heizung");
     EXPECT_LT(model.texts[0]->position().distanceTo({10000, 5000, 0}), 1e-6);
     EXPECT_NEAR(model.texts[0]->height(), 250, 1e-9);
-    ASSERT_EQ(model.symbols.size(), 2u) << "one row per symbol block";
+    ASSERT_EQ(model.symbols.size(), 3u) << "one row per symbol block, then the slot legend";
     EXPECT_EQ(model.symbols[0]->blockName(), "Pumpe");
     EXPECT_EQ(model.symbols[1]->blockName(), "Absperrventil");
     EXPECT_LT(extentsCentre(*model.symbols[0]).distanceTo({10000, 4250, 0}), 1e-6);
     EXPECT_LT(extentsCentre(*model.symbols[1]).distanceTo({10000, 3750, 0}), 1e-6);
     EXPECT_NEAR(model.symbols[0]->scaleFactors().sx, 50, 1e-9);
-    ASSERT_EQ(model.texts.size(), 5u) << result.transcript;
+    ASSERT_EQ(model.texts.size(), 6u) << "five of the heating legend, the slot title";
     EXPECT_EQ(model.texts[1]->textString(), "Pumpe");
     EXPECT_NEAR(model.texts[1]->position().y, 4250 - 75, 1e-6);
     EXPECT_NEAR(model.texts[1]->height(), 150, 1e-9);
@@ -296,6 +298,21 @@ TEST(AnnotationTools, HeatingLegendInModelSpaceAndInALayout)
     EXPECT_EQ(model.texts[3]->textString(), "Vorlauf");
     EXPECT_EQ(model.texts[4]->textString(), "Rücklauf");
 
+    // Slot planning: its title and the prepared legend below it at the drawing scale.
+    const Drawn all = drawnIn(*db);
+    const host::db::BlockReference* slots = nullptr;
+    for (const host::db::BlockReference* b : all.blocks)
+        if (b->blockName() == "SLegende")
+            slots = b;
+    ASSERT_NE(slots, nullptr) << result.transcript;
+    EXPECT_LT(slots->position().distanceTo({30000, 5000, 0}), 1e-6);
+    EXPECT_NEAR(slots->scaleFactors().sx, 50, 1e-9);
+    bool slotTitle = false;
+    for (const host::db::Text* t : all.texts)
+        slotTitle |= t->textString() == "Legende Schlitzplanung" &&
+                     t->position().distanceTo({30000, 5000, 0}) < 1e-6;
+    EXPECT_TRUE(slotTitle);
+
     // The layout: at scale 1 in paper space, the symbols shrunk to their plotted size.
     const LegendParts paper = legendIn(*db, db->paperSpaceId());
     ASSERT_EQ(paper.texts.size(), 5u) << result.transcript;
@@ -307,6 +324,37 @@ TEST(AnnotationTools, HeatingLegendInModelSpaceAndInALayout)
     EXPECT_NEAR(paper.lines[0]->start().y, 240, 1e-6);
 
     e2e::checkDrawingAndPicture(out, "legende.png");
+}
+
+TEST(AnnotationTools, AMissingTerminalIsSaidBeforeAnyPromptAndAPolylineGetsNoCrossing)
+{
+    // The terminal blocks are installation data: a copy of the stage lacks the second one.
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path stage = folder / "stage";
+    fs::copy(fs::path(TVX_CADHOST).parent_path(), stage, fs::copy_options::recursive);
+    fs::remove(stage / "Data/Tools/KL2.dxf");
+    const fs::path out = folder / "ohne.dxf";
+    const std::string script = "#desktop DlgStrompfad | Klemme2\n"
+                               "#desktop press DlgStrompfad\n"
+                               "PLINE\n0,0\n2000,0\n2000,1000\n\n"
+                               "KREUZUNG\n1000,0\n1500,0\n5000,5000\n";
+    const e2e::CadhostResult run = e2e::runCadhostFreshAt(
+        stage / fs::path(TVX_CADHOST).filename(), folder, home, script, {"-o", out.string()});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("KL2.dwg konnte nicht gefunden werden.")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("Startpunkt:")) << "nothing asked before the message";
+    // The crossing on the polyline: no symbol, the next point asked; nothing at the last point
+    // ends the command.
+    EXPECT_TRUE(run.hasLine("Breite/<Kreuzungspunkt>: 1500,0")) << run.transcript;
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    const Drawn d = drawnIn(*db);
+    EXPECT_TRUE(d.blocks.empty());
+    ASSERT_EQ(d.polylines.size(), 1u);
+    EXPECT_EQ(d.polylines[0]->numVerts(), 3u) << "the polyline stays whole";
+    e2e::checkDrawingAndPicture(out, "ohne.png");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/drafting/commands/DraftingSettings.h"
 
+#include "platform/basekit/FilePaths.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Ads.h"
@@ -75,7 +76,7 @@ void strompfadCommand()
     const CString wanted = app->getStandardDataFolder() + "Tools\\" + terminalBlockName(type);
     const auto found = host::dxf::findBlockFile(wanted.str(), {});
     if (!found) {
-        reportMissingTerminal(wanted.str());
+        reportMissingTerminal(basekit::toSlashes(wanted).str());
         return;
     }
 

@@ -262,7 +262,7 @@ TEST(AnnotationTools, HeatingLegendInModelSpaceAndInALayout)
     const fs::path out = folder / "legende.dxf";
     const e2e::CadhostResult result =
         e2e::runCadhostFresh(folder, home.path(), legendScript(),
-                             {"-i", examplePath("connect.dxf").string(), "-o", out.string()});
+                             {"-i", e2e::examplePath("connect.dxf").string(), "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     auto db = e2e::readDrawing(out);
     ASSERT_TRUE(db);

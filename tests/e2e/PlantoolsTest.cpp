@@ -52,7 +52,7 @@ TEST(PlantoolsSuite, StartsWithItsCommandGroupAndLeavesNothingAtUnload)
         SCOPED_TRACE(shown);
         EXPECT_NE(std::find(commands.begin(), commands.end(), shown), commands.end());
     }
-    EXPECT_TRUE(result.hasLine("Command: KNOTEN\nDurchmesser/Modus/<Knotenpunkt>: "))
+    EXPECT_TRUE(result.hasLine("Command: KNOTEN\n\nDurchmesser/Modus/<Knotenpunkt>: \n"))
         << result.transcript;
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
 

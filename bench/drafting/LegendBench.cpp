@@ -47,7 +47,8 @@ ObjectId defineSymbol(host::db::Database& db, const char* name, double radius)
         return {};
     blocks.close();
     ObjectPtr<host::db::BlockTableRecord> def(*added, OpenMode::ForWrite);
-    (void)def->appendEntity(std::make_unique<host::db::Circle>(Point3d(0, 0, 0), radius));
+    (void)def->appendEntity(
+        std::make_unique<host::db::Circle>(Point3d(0, 0, 0), host::geom::Vector3d::kZAxis, radius));
     return *added;
 }
 

@@ -14,6 +14,10 @@ the roof assistant shows 1149 too and
 the U-net dialog shows
   1150  a U-net (160 x 120): the riser H1 and at its top the legs L1 and L2 with their outlets,
         the corners cut by chamfers F.
+the current-path palette shows the four terminals of its switches, each at the foot of its
+path's vertical line:
+  1088  an open circle,  1089  a circle with a stroke,  1090  a square,  1091  a square with a
+        stroke.
 The shapes are drawn here from lines and discs so that the files can be made again at any time.
 """
 import math
@@ -199,6 +203,23 @@ def u_net():
     return img
 
 
+def terminal(kind):
+    """A terminal of a current path (1 to 4) under its vertical line."""
+    img = blank()
+    line(img, 12, 2, 12, 9, 1.6, FRAME)
+    if kind in (1, 2):
+        for i in range(0, 360, 10):
+            a, b = math.radians(i), math.radians(i + 10)
+            line(img, 12 + 5 * math.cos(a), 14 + 5 * math.sin(a), 12 + 5 * math.cos(b),
+                 14 + 5 * math.sin(b), 1.6, FRAME)
+    else:
+        for x0, y0, x1, y1 in ((7, 9, 17, 9), (17, 9, 17, 19), (17, 19, 7, 19), (7, 19, 7, 9)):
+            line(img, x0, y0, x1, y1, 1.6, FRAME)
+    if kind in (2, 4):
+        line(img, 5, 21, 19, 7, 1.6, ARROW)
+    return img
+
+
 def png(img):
     raw = b"".join(b"\x00" + b"".join(bytes(px) for px in row) for row in img)
 
@@ -217,7 +238,9 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, img in (("2002", undo_arrow(False)), ("2003", undo_arrow(True)), ("1149", table()),
-                      ("1147", pick_area()), ("1146", gutter_section()), ("1150", u_net())):
+                      ("1147", pick_area()), ("1146", gutter_section()), ("1150", u_net()),
+                      ("1088", terminal(1)), ("1089", terminal(2)), ("1090", terminal(3)),
+                      ("1091", terminal(4))):
         with open(os.path.join(folder, name + ".png"), "wb") as out:
             out.write(png(img))
 

@@ -12,6 +12,7 @@
 #include "plantools/connect/symbols/CDlgSymbolFunctions.h"
 #include "plantools/connect/symbols/CDlgSymbolOptions.h"
 #include "plantools/desktop/AnnotationPalettes.h"
+#include "plantools/desktop/AnnotationToolPalettes.h"
 #include "plantools/desktop/CDlgAbfragen.h"
 #include "plantools/desktop/CDlgDesktopConfiguration.h"
 #include "plantools/desktop/CDlgELayer.h"
@@ -96,14 +97,13 @@ constexpr DesktopItemSpec kItems[] = {
      kAlways},
     {"DlgFittings", kExpand, "Fittings <", kText, &onFittingsPageHeader,
      &plantools::connect::CDlgFittings::CreateWnd, 0, kAlways},
-    {"DlgKnoten", kExpand, "Knoten <", kText, kPlain, page<ToolPageId::Knoten>(), 0, kAlways},
-    {"DlgKreuzung", kExpand, "Kreuzung <", kText, kPlain, page<ToolPageId::Kreuzung>(), 0, kAlways},
+    {"DlgKnoten", kExpand, "Knoten <", kText, kPlain, &CDlgKnoten::CreateWnd, 0, kAlways},
+    {"DlgKreuzung", kExpand, "Kreuzung <", kText, kPlain, &CDlgKreuzung::CreateWnd, 0, kAlways},
     {"bnLeitungenVerbinden", kButton, "Leitungen verbinden <", kText, kPlain, nullptr, 0, kAlways},
     {"bnHeizkoerper", kButton, "Heizkörper ...", kText, kPlain, nullptr, 0, kAlways},
     {"DlgKanal", kExpand, "Kanal <", kText, kPlain, &plantools::ducts2d::CDlgKanal::CreateWnd, 0,
      kAlways},
-    {"DlgStrompfad", kExpand, "Strompfad <", kText, kPlain, page<ToolPageId::Strompfad>(), 0,
-     kAlways},
+    {"DlgStrompfad", kExpand, "Strompfad <", kText, kPlain, &CDlgStrompfad::CreateWnd, 0, kAlways},
     {"DlgNummerierung", kExpand, "Nummerierung <", kText, kPlain, &CDlgNummerierung::CreateWnd, 0,
      kAlways},
     {"bnGaszaehler", kButton, "Gaszähler ...", kText, kPlain, nullptr, 0, kAlways},
@@ -117,7 +117,7 @@ constexpr DesktopItemSpec kItems[] = {
     {"DlgBezugsLinie", kExpand, "Bezugslinie <", kText, kPlain, &CDlgBezugsLinie::CreateWnd, 0,
      kAlways},
     {"bnRaumnummer", kButton, "Raumnummer <", kText, kPlain, nullptr, 0, kAlways},
-    {"DlgLegende", kExpand, "Legende <", kText, &onLegendHeader, page<ToolPageId::Legende>(), 0,
+    {"DlgLegende", kExpand, "Legende <", kText, &onLegendHeader, &CDlgLegende::CreateWnd, 0,
      kAlways},
     {"bnLTBuchstabe", kButton, "LT-Buchstabe <", kText, kPlain, nullptr, 0, kAlways},
     {"bnEditieren", kButton, "Editieren <", kText, kPlain, nullptr, 0, kAlways},

@@ -19,11 +19,16 @@
 #include "plantools/drafting/commands/CDlgTranslation.h"
 #include "plantools/drafting/commands/CLayerVerwaltung.h"
 #include "plantools/drafting/commands/ConstructionLayer.h"
+#include "plantools/drafting/commands/CurrentPaths.h"
 #include "plantools/drafting/commands/EditCommands.h"
+#include "plantools/drafting/commands/JunctionNodes.h"
 #include "plantools/drafting/commands/LayerCommands.h"
+#include "plantools/drafting/commands/Legend.h"
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 #include "plantools/drafting/commands/MultiDwgEdit.h"
 #include "plantools/drafting/commands/PartChange.h"
+#include "plantools/drafting/commands/PipeCrossings.h"
+#include "plantools/drafting/commands/PipeHeights.h"
 #include "plantools/drafting/commands/PointAngleAids.h"
 #include "plantools/drafting/commands/SearchReplace.h"
 #include "plantools/drafting/commands/TextCommands.h"
@@ -99,10 +104,10 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"SymbolPartsList", kUsePickSet, &connect::symbolPartsListCommand},
     {"ULINIE", kModal, &connect::uLineCommand},
     {"LLINIE", kModal, &connect::lLineCommand},
-    {"KNOTEN", kModal, &shared::commandNotAvailable},
-    {"KREUZUNG", kModal, &shared::commandNotAvailable},
+    {"KNOTEN", kModal, &drafting::knotenCommand},
+    {"KREUZUNG", kModal, &drafting::kreuzungCommand},
     {"3DLINIE", kModal, &connect::line3dCommand},
-    {"LEGENDE", kModal, &shared::commandNotAvailable},
+    {"LEGENDE", kModal, &drafting::legendeCommand},
     {"GESCHOSSSCHNITT", kModal, &drafting::geschossSchnittCommand},
     {"LEITUNG", kModal, &connect::pipeLineCommand},
     {"LEITUNG_FLEXIBEL", kModal, &connect::leitungFlexibelCommand},
@@ -142,7 +147,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"EINBAUTEILEDIT", kModal, &ducts2d::einbauteilEditCommand},
     {"DIMHILFE", kModal, &ducts2d::dimHilfeCommand},
     {"GASZAEHLER", kModal, &::gaszaehlerCommand},
-    {"STROMPFAD", kModal, &shared::commandNotAvailable},
+    {"STROMPFAD", kModal, &drafting::strompfadCommand},
     {"TVXTEXT", kModal, &drafting::tvxTextCommand},
     {"TVXDEDIT", kModal, &drafting::tvxDEditCommand},
     {"TEXTLINIE", kModal, &drafting::textLinieCommand},
@@ -151,7 +156,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"NUMERIEREN", kModal, &drafting::numerierenCommand},
     {"RAUMNUMMER", kModal, &drafting::raumnummerCommand},
     {"LTBUCHSTABE", kModal, &drafting::ltBuchstabeCommand},
-    {"LEITUNGSHOEHE", kModal, &shared::commandNotAvailable},
+    {"LEITUNGSHOEHE", kModal, &drafting::leitungsHoeheCommand},
     {"UEBERSETZUNG", kModal, &drafting::translateDrawings},
     {"FmEditAttributes", kModal, &facility::fmEditAttributesCommand},
     {"FmAttrDataScheme", kUsePickSet, &facility::fmAttrDataSchemeCommand},

@@ -52,9 +52,9 @@ TEST(PlantoolsSuite, StartsWithItsCommandGroupAndLeavesNothingAtUnload)
         SCOPED_TRACE(shown);
         EXPECT_NE(std::find(commands.begin(), commands.end(), shown), commands.end());
     }
-    EXPECT_TRUE(result.hasLine("Command: KNOTEN\n\nDer Befehl ist in dieser Version nicht "
-                               "verfügbar: KNOTEN\n"))
+    EXPECT_TRUE(result.hasLine("Command: KNOTEN\n\nDurchmesser/Modus/<Knotenpunkt>: \n"))
         << result.transcript;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
 
     // After the unload the module is gone with its commands.
     const std::size_t unload = result.transcript.find("Command: UnloadModules");

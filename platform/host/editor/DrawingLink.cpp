@@ -108,6 +108,10 @@ void linkEditorToDrawings(Editor& editor)
             return std::nullopt;
         if (name == "DBMOD")
             return SysVarValue(db->dbmod());
+        // Commands and tools make a layer current on the drawing itself (-LAYER Make): the
+        // variable always tells the drawing's current layer.
+        if (name == "CLAYER")
+            return SysVarValue(layerName(*db));
         host::app::Document* doc = host::app::documentManager().documentOf(db);
         if (name == "DWGNAME" && doc)
             return SysVarValue(doc->docTitle());

@@ -1,5 +1,6 @@
 // The host's built-in commands, each doing its work on the current drawing.
 #include "platform/host/editor/HostCommands.h"
+#include "platform/host/editor/LayoutCommand.h"
 #include "platform/host/editor/MoveAndStyleCommands.h"
 #include "platform/host/editor/PlotCommand.h"
 
@@ -1080,6 +1081,7 @@ void registerHostCommands(Editor& editor)
     registerCopyCommands(editor);
     registerMoveAndStyleCommands(editor);
     registerPlotCommand(editor);
+    registerLayoutCommand(editor);
 }
 
 Database* commandDrawing(Editor& editor)

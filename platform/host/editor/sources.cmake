@@ -25,4 +25,5 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AreaCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShapeCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModifyCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutCommand.cpp
 )

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace plantools::app {
 namespace {
@@ -131,7 +132,12 @@ TEST_F(CAppInHost, CommandsGoAgainWhenTheLanguageChangedMeanwhile)
 
 TEST_F(CAppInHost, ACommandOfAToolNotBuiltSaysSoAndChangesNothing)
 {
-    CApp app(nullptr, plantools::roof::commandTable());
+    // Every tool of the module's table is built: KNOTEN stands here for one that is not.
+    std::vector<shared::CommandRow> rows{{"KNOTEN", 0, &shared::commandNotAvailable}};
+    for (const shared::CommandRow& row : plantools::roof::commandTable())
+        if (std::string(row.globalName) == "EntwAusgabe")
+            rows.push_back(row);
+    CApp app(nullptr, rows);
     app.registerCommands();
     host::db::Database* db = host::app::documentManager().curDocument()->database();
     db->setDbmod(0);

@@ -141,13 +141,9 @@ TEST(CommandTable, RowsNameTheHandlersOfTheirTools)
         ASSERT_NE(find(name), nullptr) << name;
         EXPECT_EQ(find(name)->handler, handler) << name;
     }
-    // The commands whose tools are not part of this version, and only they, say so.
-    const std::set<std::string> notAvailable{"KNOTEN", "KREUZUNG", "LEGENDE", "STROMPFAD",
-                                             "LEITUNGSHOEHE"};
+    // Every command's tool is part of this version: none says it is not available.
     for (const CommandRow& entry : commandTable())
-        EXPECT_EQ(entry.handler == &shared::commandNotAvailable,
-                  notAvailable.count(entry.globalName) == 1)
-            << entry.globalName;
+        EXPECT_NE(entry.handler, &shared::commandNotAvailable) << entry.globalName;
 }
 
 } // namespace

@@ -315,10 +315,10 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateShowingOnlyIt
     // on the sheet of three views (front along its front side's normal, south-west, top), the
     // pre-wall on the single front view, looking from the room (-y). Every view has the other
     // walls' and the bodies' layers frozen; the dimensions lie on the sheets.
-    EXPECT_NE(run.output.find("Installationswand 1-1|1:0.000,0.000,1.000:0|2:0.707,0.707,0.000:"),
+    EXPECT_NE(run.output.find("Installationswand 1-1|1:0.000,0.000,1.000:0|3:0.707,0.707,0.000:"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("Installationswand 1-2|1:0.000,0.000,1.000:0|5:0.000,-1.000,0.000:"),
+    EXPECT_NE(run.output.find("Installationswand 1-2|1:0.000,0.000,1.000:0|7:0.000,-1.000,0.000:"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find(":0|dims=0"), std::string::npos) << run.output;

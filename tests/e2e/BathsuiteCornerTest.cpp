@@ -584,3 +584,36 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     }
     EXPECT_EQ(plan, (std::vector<std::string>{"20", "270", "380", "270", "20", "960"}));
 }
+
+// The template's sheets offered and the choice cancelled: no plan, the drawing's sheets as they
+// were, and the user told which wall got none and why.
+TEST(BathsuiteMountingPlans, ACancelledTemplateChoiceChangesNoSheetAndSaysSo)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf";
+    const fs::path output = folder / "ohne_plan.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), "BP_IwLayout\nALL\n\n#dialog DlgStringSelect | Abbrechen\n",
+        {"-i", input.string(), "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Kein Montageplan für Installationswand 1-1: Die Wahl der Vorlage "
+                               "wurde abgebrochen."))
+        << result.transcript;
+    checkDrawingAndPicture(output, "ohne_plan.png");
+    auto before = readDrawing(input);
+    auto after = readDrawing(output);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(host::db::layoutNames(*after), host::db::layoutNames(*before));
+    EXPECT_EQ(host::db::currentLayoutName(*after), host::db::currentLayoutName(*before));
+    for (const std::string& name : host::db::layoutNames(*after)) {
+        if (name == "Model")
+            continue;
+        host::db::ObjectPtr<host::db::Layout> was(host::db::findLayout(*before, name));
+        host::db::ObjectPtr<host::db::Layout> is(host::db::findLayout(*after, name));
+        host::db::ObjectPtr<host::db::BlockTableRecord> wasBlock(was->blockTableRecordId());
+        host::db::ObjectPtr<host::db::BlockTableRecord> isBlock(is->blockTableRecordId());
+        EXPECT_EQ(isBlock->entityIds().size(), wasBlock->entityIds().size()) << name;
+    }
+}

@@ -579,6 +579,14 @@ void iwLayoutCommand()
     if (bodies.empty())
         return;
     positionComponent();
+    // A plan freezes the layers there are when it is prepared: the label and dimension layers of
+    // all picked walls are made first, so that no plan shows another picked wall's labels.
+    for (ObjectId body : bodies)
+        if (std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0)) {
+            CString layer;
+            wall->getLayerName(layer, "S", "TEXTE", true);
+            wall->getLayerName(layer, "S", "BEMASSEN", true);
+        }
     std::unordered_set<ObjectId> handled;
     for (ObjectId body : bodies) {
         std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0);

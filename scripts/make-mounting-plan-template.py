@@ -30,8 +30,8 @@ LABELS = [("Maßstab:", -177.0, 4.0), ("Plan-Nr.:", -87.0, 4.0)]
 # Sheets: name, then viewports as (centre x, centre y, width, height, properties).
 SHEETS = [
     ("A3 Ansichten", [
-        (112.5, 210.0, 185.0, 155.0, "FRONT|1|1|"),
-        (307.5, 210.0, 185.0, 155.0, "SW|0|0|"),
+        (112.5, 208.0, 185.0, 150.0, "FRONT|1|1|"),
+        (307.5, 208.0, 185.0, 150.0, "SW|0|0|"),
         (112.5, 72.0, 185.0, 105.0, "TOP|0|1|"),
     ]),
     ("A3 Vorderansicht", [

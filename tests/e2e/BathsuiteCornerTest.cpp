@@ -307,6 +307,7 @@ namespace {
 struct SheetView {
     int number = 0;
     Vector3d direction;
+    double modelPerSheet = 0.0;
     std::set<std::string> frozen;
     std::vector<std::string> dimensions;
 };
@@ -345,7 +346,11 @@ std::map<std::string, Sheet> readSheets(host::db::Database& db)
         std::vector<Frame> frames;
         for (ObjectId id : host::db::layoutViewports(layout)) {
             host::db::ObjectPtr<host::db::Viewport> vp(id);
-            SheetView view{vp->number(), vp->viewDirection().normal(), {}, {}};
+            SheetView view{vp->number(),
+                           vp->viewDirection().normal(),
+                           vp->viewHeight() / vp->height(),
+                           {},
+                           {}};
             for (ObjectId layer : vp->frozenLayers())
                 view.frozen.insert(layerName(layer));
             sheet.views.push_back(view);
@@ -385,6 +390,22 @@ std::map<std::string, Sheet> readSheets(host::db::Database& db)
     return sheets;
 }
 
+// From the layout checker's line of a sheet: the frozen layers of its viewport along
+// `direction` ("x,y,z" with three decimals); "-" when there is no such viewport.
+std::string viewSeen(const std::string& output, const std::string& sheet,
+                     const std::string& direction)
+{
+    const std::size_t line = output.find(sheet + "|");
+    if (line == std::string::npos)
+        return "-";
+    const std::string text = output.substr(line, output.find('\n', line) - line);
+    const std::size_t at = text.find(":" + direction + ":");
+    if (at == std::string::npos)
+        return "-";
+    const std::size_t from = at + direction.size() + 2;
+    return text.substr(from, text.find('|', from) - from);
+}
+
 const SheetView* viewAlong(const Sheet& sheet, const Vector3d& direction)
 {
     for (const SheetView& view : sheet.views)
@@ -399,6 +420,7 @@ const SheetView* viewAlong(const Sheet& sheet, const Vector3d& direction)
 struct Numbered {
     std::vector<std::pair<double, int>> profiles;
     std::multiset<std::string> labels;
+    std::vector<double> labelHeights;
 };
 
 Numbered numbersOfWall(host::db::Database& db, const std::string& wall)
@@ -417,8 +439,10 @@ Numbered numbersOfWall(host::db::Database& db, const std::string& wall)
             out.profiles.emplace_back(ref->scaleFactors().sx, number);
         } else if (ref->blockName() == "PosNrCircle") {
             for (ObjectId a : ref->attributeIds())
-                if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute.ok())
+                if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute.ok()) {
                     out.labels.insert(attribute->textString());
+                    out.labelHeights.push_back(attribute->height());
+                }
         }
     }
     return out;
@@ -504,12 +528,20 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     const Vector3d facing(kRoot2 / 2, kRoot2 / 2, 0);
     const SheetView* cornerFront = viewAlong(corner, facing);
     const SheetView* cornerTop = viewAlong(corner, Vector3d(0, 0, 1));
+    // South-west in the wall's frame: x = Z x n, y = -n, so (-1, -1, 1) / sqrt 3 becomes
+    // (sqrt 2, 0, 1) / sqrt 3 for n = (1, 1, 0) / sqrt 2; it asks for no dimensions.
+    const SheetView* cornerSouthWest = viewAlong(corner, Vector3d(kRoot2, 0, 1));
     ASSERT_NE(cornerFront, nullptr);
     ASSERT_NE(cornerTop, nullptr);
+    ASSERT_NE(cornerSouthWest, nullptr);
+    EXPECT_TRUE(cornerSouthWest->dimensions.empty());
     for (const SheetView& view : corner.views) {
         if (view.number == 1)
             continue;
         EXPECT_TRUE(view.frozen.count("EG_1_S_02_BEFEST_$OHNE$")) << view.number;
+        // The pre-wall's labels and dimensions, made after this sheet, are not shown either.
+        EXPECT_TRUE(view.frozen.count("EG_1_S_02_TEXTE_$OHNE$")) << view.number;
+        EXPECT_TRUE(view.frozen.count("EG_1_S_02_BEMASSEN_$OHNE$")) << view.number;
         EXPECT_FALSE(view.frozen.count("EG_1_S_01_BEFEST_$OHNE$")) << view.number;
         EXPECT_EQ(view.frozen.count("EG_1_S_01_TEXTE_$OHNE$"), &view == cornerFront ? 0u : 1u)
             << view.number;
@@ -527,6 +559,10 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     // Every profile is labelled with its number where a view asks for labels.
     const Numbered before = numbersOfWall(*drawing, "02");
     EXPECT_EQ(before.labels, labelTexts(before.profiles));
+    // The labels are read on the sheet: their numbers 3.5 high there (POS_TXT_HOEHE).
+    ASSERT_FALSE(before.labelHeights.empty());
+    for (double height : before.labelHeights)
+        EXPECT_NEAR(height / front->modelPerSheet, 3.5, 1e-6);
     EXPECT_EQ(numbersOfWall(*drawing, "01").labels,
               labelTexts(numbersOfWall(*drawing, "01").profiles));
     drawing.reset();
@@ -537,6 +573,20 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     if (layouts.output.find("No module named 'ezdxf'") == std::string::npos) {
         ASSERT_EQ(layouts.exitCode, 0) << layouts.output;
         EXPECT_EQ(layouts.output.find("RENDER FAILED"), std::string::npos) << layouts.output;
+        // The independent reader sees the same sheets: the pre-wall's front with the corner
+        // wall's frame frozen and its own thawed, the corner wall's south-west view with its
+        // text layer frozen, and the dimensions on the sheets.
+        const std::string frontSeen =
+            viewSeen(layouts.output, "Installationswand 1-2", "0.000,-1.000,0.000");
+        EXPECT_NE(frontSeen.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
+        EXPECT_EQ(frontSeen.find("EG_1_S_02_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
+        const std::string southWest =
+            viewSeen(layouts.output, "Installationswand 1-1", "0.816,0.000,0.577");
+        EXPECT_NE(southWest.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << layouts.output;
+        EXPECT_EQ(southWest.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
+        EXPECT_NE(layouts.output.find("Installationswand 1-1|"), std::string::npos);
+        EXPECT_NE(layouts.output.find("|dims=11\n"), std::string::npos) << layouts.output;
+        EXPECT_NE(layouts.output.find("|dims=15\n"), std::string::npos) << layouts.output;
         keepPicture(folder / "Installationswand 1-1.png");
         keepPicture(folder / "Installationswand 1-2.png");
     }

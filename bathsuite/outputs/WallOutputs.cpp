@@ -478,9 +478,9 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
         if (hasProps)
             (void)vp->setViewDirection(direction.transformBy(frame));
         vp->setViewTarget(Point3d::kOrigin);
-        fitViewportToExtents(*vp, dimensions ? dimensionedExtents(bodyExtents, bodyId,
-                                                                  vp->viewDirection().normal())
-                                             : extents);
+        fitViewportToExtents(
+            *vp, dimensions ? dimensionedExtents(bodyExtents, bodyId, vp->viewDirection().normal())
+                            : extents);
         vp->setOn(true);
     }
     return true;

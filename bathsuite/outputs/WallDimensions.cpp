@@ -391,9 +391,10 @@ std::vector<PlannedDimension> planDimensions(const ChainList& lengthChains,
             lowest = std::min(lowest, p.z);
         if (lowest > storeyTop)
             continue;
+        // The reference measures the storey from floor to ceiling, beside the wall.
         const double h = storeyTop - storeyFloor;
         const Vector3d side = unit(sideDirection) * sideDistance;
-        const Point3d from = chain.front() + kZ * (h + 1000.0) + side;
+        const Point3d from = chain.front() + kZ * h + side;
         planned.push_back({from, chain.front() + side, -offset, row});
     }
     return planned;
@@ -478,17 +479,18 @@ TarvexDim::Sizes dimensionSizes()
 
 } // namespace
 
-int dimensionWall(host::db::ObjectId viewport, host::db::ObjectId entity, const Vector3d& viewDir)
+std::vector<PlannedDimension> planWallDimensions(host::db::ObjectId entity, const Vector3d& viewDir,
+                                                 CString* layer)
 {
     std::unique_ptr<construction::CIwKonstruktion> built =
         construction::getKonstruktionOfEntity(entity, false);
     if (!built)
-        return 0;
+        return {};
     walls::CInstwand* wall = built->getInstwand();
     if (!wall)
-        return 0;
-    CString layer;
-    wall->getLayerName(layer, "S", "BEMASSEN", true);
+        return {};
+    if (layer)
+        wall->getLayerName(*layer, "S", "BEMASSEN", true);
 
     ChainList lengths;
     ChainList heights;
@@ -510,13 +512,18 @@ int dimensionWall(host::db::ObjectId viewport, host::db::ObjectId entity, const 
         side = unit(between);
         sideDistance = between.length() + 50.0 + 10.0;
     } else {
-        return 0;
+        return {};
     }
     double floor = 0.0;
     double top = 0.0;
     const bool haveStorey = storeyLevels(CString(), floor, top);
-    const std::vector<PlannedDimension> planned =
-        planDimensions(lengths, heights, viewDir, side, sideDistance, haveStorey, floor, top);
+    return planDimensions(lengths, heights, viewDir, side, sideDistance, haveStorey, floor, top);
+}
+
+int dimensionWall(host::db::ObjectId viewport, host::db::ObjectId entity, const Vector3d& viewDir)
+{
+    CString layer;
+    const std::vector<PlannedDimension> planned = planWallDimensions(entity, viewDir, &layer);
     const TarvexDim::Sizes sizes = dimensionSizes();
     int made = 0;
     for (const PlannedDimension& d : planned) {

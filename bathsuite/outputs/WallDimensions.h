@@ -7,6 +7,7 @@
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Vector3d.h"
+#include "platform/mfc/CString.h"
 
 #include <array>
 #include <vector>
@@ -102,6 +103,12 @@ planDimensions(const ChainList& lengthChains, const ChainList& heightChains,
                const host::geom::Vector3d& viewDir, const host::geom::Vector3d& sideDirection,
                double sideDistance, bool haveStorey, double storeyFloor, double storeyTop);
 
+// The dimensions a view along `viewDir` calls for on the wall of `entity`, in drawing
+// coordinates, from its construction rebuilt without inserting anything; none when it cannot be
+// built. With `layer` the wall's dimension layer is composed into it.
+std::vector<PlannedDimension> planWallDimensions(host::db::ObjectId entity,
+                                                 const host::geom::Vector3d& viewDir,
+                                                 CString* layer = nullptr);
 // Draws the chains of the wall of `entity` that the view of `viewport` calls for (null: the
 // current view) on the wall's dimension layer; the number of dimensions made.
 int dimensionWall(host::db::ObjectId viewport, host::db::ObjectId entity);

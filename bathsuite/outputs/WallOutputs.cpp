@@ -152,6 +152,42 @@ void relabelOtherMountingPlans(const std::unordered_set<ObjectId>& handled)
     }
 }
 
+// The template's frame and title block lie on the format layer of a new drawing; the drawing's
+// title blocks are looked for on its own format layer, which follows its active storey and
+// system: the copies go there.
+void moveOntoFormatLayer(const host::db::IdMap& map)
+{
+    tvxFrameworkManager& framework = tvxFrameworkManager::instance();
+    CString formatLayer;
+    for (const auto& [original, copy] : map) {
+        if (!host::db::cast<host::db::Entity>(copy.object()))
+            continue;
+        LayerNameParts keys;
+        if (!framework.deComposeLayername(tvxLayerUtil::getLayername(copy), keys) ||
+            frame3d::partOf(keys, frame3d::LayerPart::Komponente) != "@FORMAT")
+            continue;
+        if (formatLayer.IsEmpty())
+            formatLayer =
+                FrameworkHelpers::GetLayerNameFor("", "@FORMAT", frame3d::kNoMedium, true);
+        if (formatLayer.IsEmpty())
+            return;
+        tvxLayerUtil::setLayername(copy, formatLayer);
+    }
+}
+
+// The dimensions of a view reach beyond the wall (the storey's height, a depth measured to the
+// room corner) and are drawn on the sheet where the viewport shows their points: a viewport
+// that dimensions the wall is fitted to those points too, so that they stay on the sheet.
+Extents3d dimensionedExtents(const Extents3d& body, ObjectId bodyId, const Vector3d& viewDir)
+{
+    Extents3d all = body;
+    for (const PlannedDimension& d : planWallDimensions(bodyId, viewDir)) {
+        all.addPoint(d.first);
+        all.addPoint(d.second);
+    }
+    return grownExtents(all);
+}
+
 } // namespace
 
 bool parseViewportProps(const CString& value, Vector3d& direction, bool& positions,
@@ -329,6 +365,7 @@ bool createLayoutFromTemplate(const CString& layoutName, const CString& template
         (void)host::db::deleteLayout(*db, layoutName.str());
         return false;
     }
+    moveOntoFormatLayer(map);
     TARVEXVARS sourceStore(&source);
     TARVEXVARS* store = app::vars();
     for (const auto& [original, copy] : map) {
@@ -377,7 +414,7 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
     const std::vector<ObjectId> viewports = host::db::layoutViewports(layout);
     if (viewports.empty())
         return false;
-    Extents3d extents;
+    Extents3d bodyExtents;
     {
         ObjectPtr<host::db::Entity> body(bodyId);
         if (!body)
@@ -385,8 +422,9 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
         auto measured = body->getGeomExtents();
         if (!measured || measured->isEmpty())
             return false;
-        extents = grownExtents(*measured);
+        bodyExtents = *measured;
     }
+    const Extents3d extents = grownExtents(bodyExtents);
     host::db::Database* db = layout.database();
     if (!db || db->layerTableId().isNull())
         return false;
@@ -440,7 +478,9 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
         if (hasProps)
             (void)vp->setViewDirection(direction.transformBy(frame));
         vp->setViewTarget(Point3d::kOrigin);
-        fitViewportToExtents(*vp, extents);
+        fitViewportToExtents(
+            *vp, dimensions ? dimensionedExtents(bodyExtents, bodyId, vp->viewDirection().normal())
+                            : extents);
         vp->setOn(true);
     }
     return true;
@@ -539,6 +579,14 @@ void iwLayoutCommand()
     if (bodies.empty())
         return;
     positionComponent();
+    // A plan freezes the layers there are when it is prepared: the label and dimension layers of
+    // all picked walls are made first, so that no plan shows another picked wall's labels.
+    for (ObjectId body : bodies)
+        if (std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0)) {
+            CString layer;
+            wall->getLayerName(layer, "S", "TEXTE", true);
+            wall->getLayerName(layer, "S", "BEMASSEN", true);
+        }
     std::unordered_set<ObjectId> handled;
     for (ObjectId body : bodies) {
         std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0);

@@ -5,6 +5,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Viewport.h"
 
 #include <memory>
 
@@ -71,11 +72,17 @@ ObjectId tvxLabelManager::createLabel(const CString& group, int kind, ObjectId f
         across = normal.perpVector();
     across = across.normal();
     const Vector3d up = normal.crossProduct(across);
+    // A label of a viewport is read on its sheet: its frame's units are sheet units there, so it
+    // is as many model units large as the viewport shows of the model per sheet unit.
+    double size = 1.0;
+    if (ObjectPtr<host::db::Viewport> vp(viewport);
+        !viewport.isNull() && vp.ok() && vp->height() > 0.0 && vp->viewHeight() > 0.0)
+        size = vp->viewHeight() / vp->height();
 
     auto label = std::make_unique<tvxDbLabel>();
     label->setBlockTableRecord(frameBlock);
-    if (!label->setBlockTransform(
-            host::geom::Matrix3d::alignCoordSys(labelPoint, across, up, normal)))
+    if (!label->setBlockTransform(host::geom::Matrix3d::alignCoordSys(labelPoint, across * size,
+                                                                      up * size, normal * size)))
         return {};
     label->setGroup(group.str(), kind);
     label->setLabelledObject(object);

@@ -6,14 +6,18 @@
 
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/TarvexDim.h"
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Layout.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/support/PythonChecker.h"
 
@@ -21,8 +25,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,36 +288,371 @@ TEST(BathsuiteCorner, BP_DimWallDimensionsTheCornerWallsFrontAndItsDepthInThePla
     checkDrawingAndPicture(output, "ecke_masse.png");
 }
 
-TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateShowingOnlyItsOwnLayers)
+namespace {
+
+// What a sheet of a drawing shows: per viewport its number, direction, frozen layers and the
+// texts of the dimensions whose first point it shows; the title block's layer and attributes;
+// how far the sheet's dimensions reach.
+struct SheetView {
+    int number = 0;
+    Vector3d direction;
+    double modelPerSheet = 0.0;
+    std::set<std::string> frozen;
+    std::vector<std::string> dimensions;
+};
+struct Sheet {
+    std::vector<SheetView> views;
+    std::string titleLayer;
+    std::map<std::string, std::string> title;
+    host::geom::Extents3d dimensionReach;
+};
+
+// With TVX_KEEP_PNG set a picture is copied into that folder to be looked at.
+void keepPicture(const fs::path& png)
+{
+    if (const char* keep = std::getenv("TVX_KEEP_PNG"); keep && fs::exists(png))
+        fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
+}
+
+std::string layerName(ObjectId id)
+{
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(id);
+    return layer.ok() ? layer->name() : std::string();
+}
+
+std::map<std::string, Sheet> readSheets(host::db::Database& db)
+{
+    std::map<std::string, Sheet> sheets;
+    for (const std::string& name : host::db::layoutNames(db)) {
+        const ObjectId layout = host::db::findLayout(db, name);
+        host::db::ObjectPtr<host::db::Layout> open(layout);
+        if (!open.ok() || name == "Model")
+            continue;
+        Sheet& sheet = sheets[name];
+        struct Frame {
+            double x0, x1, y0, y1;
+        };
+        std::vector<Frame> frames;
+        for (ObjectId id : host::db::layoutViewports(layout)) {
+            host::db::ObjectPtr<host::db::Viewport> vp(id);
+            SheetView view{vp->number(),
+                           vp->viewDirection().normal(),
+                           vp->viewHeight() / vp->height(),
+                           {},
+                           {}};
+            for (ObjectId layer : vp->frozenLayers())
+                view.frozen.insert(layerName(layer));
+            sheet.views.push_back(view);
+            const Point3d c = vp->centerPoint();
+            frames.push_back({c.x - vp->width() / 2, c.x + vp->width() / 2, c.y - vp->height() / 2,
+                              c.y + vp->height() / 2});
+        }
+        host::db::ObjectPtr<host::db::BlockTableRecord> block(open->blockTableRecordId());
+        for (ObjectId id : block->entityIds()) {
+            host::db::ObjectPtr<host::db::Entity> entity(id);
+            if (auto dim = TarvexDim::readAlignedDim(*entity)) {
+                // The innermost viewport (the paper viewport, first, holds them all).
+                for (std::size_t i = frames.size(); i-- > 0;)
+                    if (dim->first.x >= frames[i].x0 && dim->first.x <= frames[i].x1 &&
+                        dim->first.y >= frames[i].y0 && dim->first.y <= frames[i].y1) {
+                        sheet.views[i].dimensions.push_back(dim->text);
+                        break;
+                    }
+                host::db::ObjectPtr<host::db::BlockTableRecord> look(db.findBlock(dim->block));
+                for (ObjectId part : look->entityIds())
+                    if (host::db::ObjectPtr<host::db::Entity> e(part); e.ok())
+                        if (auto reach = e->getGeomExtents(); reach && !reach->isEmpty()) {
+                            sheet.dimensionReach.addPoint(reach->minPoint());
+                            sheet.dimensionReach.addPoint(reach->maxPoint());
+                        }
+                continue;
+            }
+            host::db::ObjectPtr<host::db::BlockReference> ref(id);
+            if (!ref.ok() || ref->blockName() != "IW_SCHRIFTFELD")
+                continue;
+            sheet.titleLayer = ref->layer();
+            for (ObjectId a : ref->attributeIds())
+                if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute.ok())
+                    sheet.title[attribute->tag()] = attribute->textString();
+        }
+    }
+    return sheets;
+}
+
+// From the layout checker's line of a sheet: the frozen layers of its viewport along
+// `direction` ("x,y,z" with three decimals); "-" when there is no such viewport.
+std::string viewSeen(const std::string& output, const std::string& sheet,
+                     const std::string& direction)
+{
+    const std::size_t line = output.find(sheet + "|");
+    if (line == std::string::npos)
+        return "-";
+    const std::string text = output.substr(line, output.find('\n', line) - line);
+    const std::size_t at = text.find(":" + direction + ":");
+    if (at == std::string::npos)
+        return "-";
+    const std::size_t from = at + direction.size() + 2;
+    return text.substr(from, text.find('|', from) - from);
+}
+
+const SheetView* viewAlong(const Sheet& sheet, const Vector3d& direction)
+{
+    for (const SheetView& view : sheet.views)
+        if (view.number != 1 &&
+            view.direction.isEqualTo(direction.normal(), host::geom::Tol(1e-3, 1e-3)))
+            return &view;
+    return nullptr;
+}
+
+// The frame profiles of a wall (its number in the layer name) with their lengths and position
+// numbers, and the numbers its position labels show.
+struct Numbered {
+    std::vector<std::pair<double, int>> profiles;
+    std::multiset<std::string> labels;
+    std::vector<double> labelHeights;
+};
+
+Numbered numbersOfWall(host::db::Database& db, const std::string& wall)
+{
+    Numbered out;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref.ok() || ref->layer().find("_" + wall + "_") == std::string::npos)
+            continue;
+        if (ref->blockName() == "Profil") {
+            int number = 0;
+            for (const auto& item : ref->xData("TARVEX_POSNR"))
+                if (item.code() != 1001)
+                    number = item.asInt();
+            out.profiles.emplace_back(ref->scaleFactors().sx, number);
+        } else if (ref->blockName() == "PosNrCircle") {
+            for (ObjectId a : ref->attributeIds())
+                if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute.ok()) {
+                    out.labels.insert(attribute->textString());
+                    out.labelHeights.push_back(attribute->height());
+                }
+        }
+    }
+    return out;
+}
+
+std::multiset<std::string> labelTexts(const std::vector<std::pair<double, int>>& profiles)
+{
+    std::multiset<std::string> texts;
+    for (const auto& [length, number] : profiles) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d", number);
+        texts.insert(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+// A new user frames a corner wall and a pre-wall with a window, makes the mounting plans of both
+// from the shipped template with the upper storey current, then lengthens a rail of the pre-wall,
+// renews its position numbers and dimensions it in the plan.
+TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsLabelsAndDimensions)
 {
     TempFolder folder;
     TempFolder home;
     const fs::path input = buildingCorner(folder.path(), false);
-    const fs::path output = folder / "montageplaene.dxf";
-    const CadhostResult result =
+    const fs::path plans = folder / "montageplaene.dxf";
+    const CadhostResult first =
         runCadhostFresh(folder, home.path(), readText(scriptPath("bathsuite_mounting_plans.scr")),
-                        {"-i", input.string(), "-o", output.string()});
+                        {"-i", input.string(), "-o", plans.string()});
+    ASSERT_EQ(first.status, 0) << first.transcript << first.errors;
+    checkDrawingAndPicture(plans, "montageplaene.png");
+    auto drawing = readDrawing(plans);
+    ASSERT_NE(drawing, nullptr);
+    std::map<std::string, Sheet> sheets = readSheets(*drawing);
+    ASSERT_EQ(sheets.count("Installationswand 1-1"), 1u) << first.transcript;
+    ASSERT_EQ(sheets.count("Installationswand 1-2"), 1u) << first.transcript;
+    const Sheet& corner = sheets["Installationswand 1-1"];
+    const Sheet& preWall = sheets["Installationswand 1-2"];
+
+    // The title block of each sheet lies on the format layer of the current (upper) storey and
+    // names the plan and the wall; the scale field is emptied.
+    for (const auto& [name, sheet] :
+         {std::pair<std::string, const Sheet*>{"Installationswand 1-1", &corner},
+          {"Installationswand 1-2", &preWall}}) {
+        EXPECT_EQ(sheet->titleLayer, "OG1_1_H_GR_@FORMAT_$OHNE$") << name;
+        EXPECT_EQ(sheet->title.at("DWG_INHALT_1"), "Montageplan") << name;
+        EXPECT_EQ(sheet->title.at("DWG_INHALT_2"), name);
+        EXPECT_EQ(sheet->title.at("MASSSTAB"), "") << name;
+        // Every dimension stays on the A3 sheet.
+        EXPECT_GE(sheet->dimensionReach.minPoint().x, 0.0) << name;
+        EXPECT_GE(sheet->dimensionReach.minPoint().y, 0.0) << name;
+        EXPECT_LE(sheet->dimensionReach.maxPoint().x, 420.0) << name;
+        EXPECT_LE(sheet->dimensionReach.maxPoint().y, 297.0) << name;
+    }
+
+    // The pre-wall's front looks from the room (-y) with labels and dimensions: its own frame and
+    // text layers thawed, the corner wall's frame and both bodies frozen.
+    ASSERT_EQ(preWall.views.size(), 2u);
+    const SheetView* front = viewAlong(preWall, Vector3d(0, -1, 0));
+    ASSERT_NE(front, nullptr);
+    EXPECT_TRUE(front->frozen.count("EG_1_S_01_BEFEST_$OHNE$"));
+    EXPECT_TRUE(front->frozen.count("EG_1_A_02_VWÄNDE_$OHNE$"));
+    EXPECT_TRUE(front->frozen.count("EG_1_A_01_VWÄNDE_$OHNE$"));
+    EXPECT_FALSE(front->frozen.count("EG_1_S_02_BEFEST_$OHNE$"));
+    EXPECT_FALSE(front->frozen.count("EG_1_S_02_TEXTE_$OHNE$"));
+    // Along the wall (1000..2000) through the axes of its verticals, each 20 inside a face:
+    // the end verticals' faces lie 20 (cladding) inside the wall's ends, those beside the window
+    // (1350..1650) 20 outside its edges; the chain starts and ends 20 beyond the end axes:
+    // 1020, 1040, 1310, 1690, 1960, 1980, and the overall 960. Up the wall: the sill rail's
+    // axis 20 below the sill cladding (300 - 40 = 260, its point 20 lower: 240), the lintel
+    // rail's at 900 + 40 = 940 (and 20 higher), the top rail's at 1150 - 40 = 1110 (and 20
+    // higher), the storey's 2750: 240, 20, 680, 20, 150, 20, 1620, the storey reference 2750
+    // and the overall 2750.
+    EXPECT_EQ(front->dimensions,
+              (std::vector<std::string>{"20", "270", "380", "270", "20", "960", "240", "20", "680",
+                                        "20", "150", "20", "1620", "2750", "2750"}));
+
+    // The corner wall: front along its front's normal with labels and dimensions, south-west
+    // without either, top with dimensions only. Only the corner wall's frame is thawed; its text
+    // layer only where labels are asked for.
+    ASSERT_EQ(corner.views.size(), 4u);
+    const Vector3d facing(kRoot2 / 2, kRoot2 / 2, 0);
+    const SheetView* cornerFront = viewAlong(corner, facing);
+    const SheetView* cornerTop = viewAlong(corner, Vector3d(0, 0, 1));
+    // South-west in the wall's frame: x = Z x n, y = -n, so (-1, -1, 1) / sqrt 3 becomes
+    // (sqrt 2, 0, 1) / sqrt 3 for n = (1, 1, 0) / sqrt 2; it asks for no dimensions.
+    const SheetView* cornerSouthWest = viewAlong(corner, Vector3d(kRoot2, 0, 1));
+    ASSERT_NE(cornerFront, nullptr);
+    ASSERT_NE(cornerTop, nullptr);
+    ASSERT_NE(cornerSouthWest, nullptr);
+    EXPECT_TRUE(cornerSouthWest->dimensions.empty());
+    for (const SheetView& view : corner.views) {
+        if (view.number == 1)
+            continue;
+        EXPECT_TRUE(view.frozen.count("EG_1_S_02_BEFEST_$OHNE$")) << view.number;
+        // The pre-wall's labels and dimensions, made after this sheet, are not shown either.
+        EXPECT_TRUE(view.frozen.count("EG_1_S_02_TEXTE_$OHNE$")) << view.number;
+        EXPECT_TRUE(view.frozen.count("EG_1_S_02_BEMASSEN_$OHNE$")) << view.number;
+        EXPECT_FALSE(view.frozen.count("EG_1_S_01_BEFEST_$OHNE$")) << view.number;
+        EXPECT_EQ(view.frozen.count("EG_1_S_01_TEXTE_$OHNE$"), &view == cornerFront ? 0u : 1u)
+            << view.number;
+    }
+    // From above, as BP_DimWall gives in the plan: the front through its verticals (500, 377,
+    // 377), its overall 1254 and the depth from the front rail to the room corner, 667.
+    EXPECT_EQ(cornerTop->dimensions,
+              (std::vector<std::string>{"500", "377", "377", "1254", "667"}));
+    // From the front: up the corner from the floor, the storey (2750) collected before the
+    // stiffener (1200) and the top rail (1380, 1400), unsorted as collected; the overall 1400
+    // and the storey reference 2750.
+    EXPECT_EQ(cornerFront->dimensions,
+              (std::vector<std::string>{"2750", "1550", "180", "20", "2750", "1400"}));
+
+    // Every profile is labelled with its number where a view asks for labels.
+    const Numbered before = numbersOfWall(*drawing, "02");
+    EXPECT_EQ(before.labels, labelTexts(before.profiles));
+    // The labels are read on the sheet: their numbers 3.5 high there (POS_TXT_HOEHE).
+    ASSERT_FALSE(before.labelHeights.empty());
+    for (double height : before.labelHeights)
+        EXPECT_NEAR(height / front->modelPerSheet, 3.5, 1e-6);
+    EXPECT_EQ(numbersOfWall(*drawing, "01").labels,
+              labelTexts(numbersOfWall(*drawing, "01").profiles));
+    drawing.reset();
+
+    const fs::path check = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
+    const tvxtest::PythonRun layouts =
+        tvxtest::runPythonChecker(check, {plans.string(), folder.path().string()});
+    if (layouts.output.find("No module named 'ezdxf'") == std::string::npos) {
+        ASSERT_EQ(layouts.exitCode, 0) << layouts.output;
+        EXPECT_EQ(layouts.output.find("RENDER FAILED"), std::string::npos) << layouts.output;
+        // The independent reader sees the same sheets: the pre-wall's front with the corner
+        // wall's frame frozen and its own thawed, the corner wall's south-west view with its
+        // text layer frozen, and the dimensions on the sheets.
+        const std::string frontSeen =
+            viewSeen(layouts.output, "Installationswand 1-2", "0.000,-1.000,0.000");
+        EXPECT_NE(frontSeen.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
+        EXPECT_EQ(frontSeen.find("EG_1_S_02_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
+        const std::string southWest =
+            viewSeen(layouts.output, "Installationswand 1-1", "0.816,0.000,0.577");
+        EXPECT_NE(southWest.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << layouts.output;
+        EXPECT_EQ(southWest.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
+        EXPECT_NE(layouts.output.find("Installationswand 1-1|"), std::string::npos);
+        EXPECT_NE(layouts.output.find("|dims=11\n"), std::string::npos) << layouts.output;
+        EXPECT_NE(layouts.output.find("|dims=15\n"), std::string::npos) << layouts.output;
+        keepPicture(folder / "Installationswand 1-1.png");
+        keepPicture(folder / "Installationswand 1-2.png");
+    }
+
+    // The front floor rail (960, as the back one: one position) lengthened to 1000; only the
+    // pre-wall renewed.
+    const fs::path updated = folder / "montageplaene_neu.dxf";
+    const CadhostResult second = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("bathsuite_mounting_plans_update.scr")),
+        {"-i", plans.string(), "-o", updated.string()});
+    ASSERT_EQ(second.status, 0) << second.transcript << second.errors;
+    checkDrawingAndPicture(updated, "montageplaene_neu.png");
+    drawing = readDrawing(updated);
+    ASSERT_NE(drawing, nullptr);
+    const Numbered after = numbersOfWall(*drawing, "02");
+    auto numberOf = [](const Numbered& n, double length) {
+        std::set<int> numbers;
+        for (const auto& [l, number] : n.profiles)
+            if (std::abs(l - length) < 1e-6)
+                numbers.insert(number);
+        return numbers;
+    };
+    EXPECT_EQ(numberOf(before, 1000.0).size(), 0u);
+    ASSERT_EQ(numberOf(after, 1000.0).size(), 1u);
+    ASSERT_EQ(numberOf(after, 960.0).size(), 1u);
+    EXPECT_NE(*numberOf(after, 1000.0).begin(), *numberOf(after, 960.0).begin());
+    std::set<int> distinctBefore, distinctAfter;
+    for (const auto& p : before.profiles)
+        distinctBefore.insert(p.second);
+    for (const auto& p : after.profiles)
+        distinctAfter.insert(p.second);
+    EXPECT_EQ(distinctAfter.size(), distinctBefore.size() + 1);
+    // The labels show the new numbers, the corner wall's plan keeps its labels.
+    EXPECT_EQ(after.labels, labelTexts(after.profiles));
+    EXPECT_EQ(numbersOfWall(*drawing, "01").labels,
+              labelTexts(numbersOfWall(*drawing, "01").profiles));
+    // BP_DimWall in the plan: the front chain seen from above and its overall dimension.
+    std::vector<std::string> plan;
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (host::db::ObjectPtr<host::db::Entity> e(id); e.ok())
+                if (auto dim = TarvexDim::readAlignedDim(*e))
+                    plan.push_back(dim->text);
+    }
+    EXPECT_EQ(plan, (std::vector<std::string>{"20", "270", "380", "270", "20", "960"}));
+}
+
+// The template's sheets offered and the choice cancelled: no plan, the drawing's sheets as they
+// were, and the user told which wall got none and why.
+TEST(BathsuiteMountingPlans, ACancelledTemplateChoiceChangesNoSheetAndSaysSo)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path input = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf";
+    const fs::path output = folder / "ohne_plan.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), "BP_IwLayout\nALL\n\n#dialog DlgStringSelect | Abbrechen\n",
+        {"-i", input.string(), "-o", output.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_EQ(independentCheck(output), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
-    if (!fs::exists("/usr/bin/python3"))
-        return;
-    const tvxtest::PythonRun run =
-        tvxtest::runPythonChecker(checker, {output.string(), folder.path().string()});
-    if (run.output.find("No module named 'ezdxf'") != std::string::npos)
-        return;
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    // One sheet per wall, named after it, from the sheet chosen in the template: the corner wall
-    // on the sheet of three views (front along its front side's normal, south-west, top), the
-    // pre-wall on the single front view, looking from the room (-y). Every view has the other
-    // walls' and the bodies' layers frozen; the dimensions lie on the sheets.
-    EXPECT_NE(run.output.find("Installationswand 1-1|1:0.000,0.000,1.000:0|2:0.707,0.707,0.000:"),
-              std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("Installationswand 1-2|1:0.000,0.000,1.000:0|5:0.000,-1.000,0.000:"),
-              std::string::npos)
-        << run.output;
-    EXPECT_EQ(run.output.find(":0|dims=0"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("RENDER FAILED"), std::string::npos) << run.output;
-    EXPECT_TRUE(fs::exists(folder / "Installationswand 1-1.png"));
+    EXPECT_TRUE(result.hasLine("Kein Montageplan für Installationswand 1-1: Die Wahl der Vorlage "
+                               "wurde abgebrochen."))
+        << result.transcript;
+    checkDrawingAndPicture(output, "ohne_plan.png");
+    auto before = readDrawing(input);
+    auto after = readDrawing(output);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(host::db::layoutNames(*after), host::db::layoutNames(*before));
+    EXPECT_EQ(host::db::currentLayoutName(*after), host::db::currentLayoutName(*before));
+    for (const std::string& name : host::db::layoutNames(*after)) {
+        if (name == "Model")
+            continue;
+        host::db::ObjectPtr<host::db::Layout> was(host::db::findLayout(*before, name));
+        host::db::ObjectPtr<host::db::Layout> is(host::db::findLayout(*after, name));
+        host::db::ObjectPtr<host::db::BlockTableRecord> wasBlock(was->blockTableRecordId());
+        host::db::ObjectPtr<host::db::BlockTableRecord> isBlock(is->blockTableRecordId());
+        EXPECT_EQ(isBlock->entityIds().size(), wasBlock->entityIds().size()) << name;
+    }
 }

@@ -171,9 +171,9 @@ TEST(WallDimensions, AChainOfThreePointsGivesTwoDimensionsTheOverallOneAndTheSto
     EXPECT_TRUE(planned[3].offsetDirection.isEqualTo(Vector3d(-1, 0, 0)));
     EXPECT_EQ(planned[3].row, 1);
     EXPECT_EQ(planned[4].row, 1);
-    // The storey reference after the first height chain: from 3500 above its first point to it,
-    // 1010 along the wall, on the other side.
-    EXPECT_TRUE(planned[5].first.isEqualTo(Point3d(1010, 0, 3500)));
+    // The storey reference after the first height chain: from the storey's height (2500) above
+    // its first point to it, 1010 along the wall, on the other side.
+    EXPECT_TRUE(planned[5].first.isEqualTo(Point3d(1010, 0, 2500)));
     EXPECT_TRUE(planned[5].second.isEqualTo(Point3d(1010, 0, 0)));
     EXPECT_TRUE(planned[5].offsetDirection.isEqualTo(Vector3d(1, 0, 0)));
     EXPECT_EQ(planned[6].row, 2);

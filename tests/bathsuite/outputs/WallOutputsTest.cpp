@@ -2,15 +2,25 @@
 // viewport's view to it.
 #include "bathsuite/outputs/WallOutputs.h"
 
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayoutManager.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Viewport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <sstream>
 
 using bathsuite::outputs::fitViewportToExtents;
 using bathsuite::outputs::grownExtents;
 using bathsuite::outputs::parseViewportProps;
+using bathsuite::outputs::setupWallViewports;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
 using host::geom::Extents3d;
 using host::geom::Point3d;
 using host::geom::Vector3d;
@@ -76,4 +86,36 @@ TEST(MountingPlan, AViewportFitsTheExtentsByTheirHeightOrTheirWidth)
     EXPECT_NEAR(vp.viewHeight(), 500, 1e-9);
     EXPECT_NEAR(vp.viewCenter().x, 500, 1e-9);
     EXPECT_NEAR(vp.viewCenter().y, 50, 1e-9);
+}
+
+TEST(MountingPlan, ALayoutWithOnlyItsPaperViewportIsLeftAsItWas)
+{
+    host::db::Database db;
+    auto sheet = host::db::createLayout(db, "Installationswand 1");
+    ASSERT_TRUE(sheet);
+    ObjectId body;
+    {
+        ObjectPtr<host::db::BlockTableRecord> model(db.modelSpaceId(),
+                                                    host::db::OpenMode::ForWrite);
+        auto added = model->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1000, 0, 2000)));
+        ASSERT_TRUE(added);
+        body = *added;
+    }
+    const std::vector<ObjectId> viewports = host::db::layoutViewports(*sheet);
+    ASSERT_EQ(viewports.size(), 1u);
+    auto state = [&] {
+        ObjectPtr<host::db::Viewport> paper(viewports.front());
+        std::ostringstream out;
+        out << paper->viewDirection().x << "," << paper->viewDirection().y << ","
+            << paper->viewDirection().z << "|" << paper->viewCenter().x << ","
+            << paper->viewCenter().y << "|" << paper->viewHeight() << "|" << paper->isOn() << "|"
+            << paper->frozenLayers().size();
+        return out.str();
+    };
+    const std::string before = state();
+    // Prepared, with nothing to prepare: the paper viewport keeps its view.
+    EXPECT_TRUE(setupWallViewports(*sheet, Vector3d(0, -1, 0), body, 1));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(host::db::layoutViewports(*sheet), viewports);
 }

@@ -2,13 +2,14 @@
 // outlets and the flow walk) on documents of 1,000 to 50,000 pipe lines in one net: copies of a
 // small roof net with a collector that a ground pipe splits, connection pipes from drains ending
 // on collectors, and collectors meeting end to end. Only the analysis is timed; building the
-// document is not. Reports the time per line (flat when the analysis is linear) and the peak
-// memory.
+// document is not. Reports the time per line (flat when the analysis is linear), wall and
+// processor time, and the peak memory.
 #include "plantools/drainage/NetAnalysis.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,14 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The processor time of this process: on a shared machine the steadier figure.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 void addLine(DG::tNet& net, int kind, DG::Point2d a, DG::Point2d b, double ox, double oy)
@@ -58,6 +67,7 @@ void BM_DrainageNetAnalysis(benchmark::State& state)
     const int lines = static_cast<int>(state.range(0));
     const int copies = lines / kLinesPerCopy;
     double fastest = std::numeric_limits<double>::infinity();
+    double leastProcessor = std::numeric_limits<double>::infinity();
     std::size_t outlets = 0, tPieces = 0;
     for (auto _ : state) {
         CDgFiler doc;
@@ -67,11 +77,13 @@ void BM_DrainageNetAnalysis(benchmark::State& state)
         for (int c = 0; c < copies; ++c)
             addCopy(net, (c % kColumns) * kPitchX, (c / kColumns) * kPitchY);
         DG::tNetAnalysis analysis(&doc);
+        const double cpuStart = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         analysis.rebuild();
         analysis.splitCollectors();
         analysis.placeOutlets();
         const auto end = std::chrono::steady_clock::now();
+        leastProcessor = std::min(leastProcessor, processSeconds() - cpuStart);
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         fastest = std::min(fastest, seconds);
@@ -81,6 +93,7 @@ void BM_DrainageNetAnalysis(benchmark::State& state)
     if (outlets != static_cast<std::size_t>(copies) || tPieces != static_cast<std::size_t>(copies))
         state.SkipWithError("the analysis did not find every copy's outlet and T-piece");
     state.counters["us_per_line"] = fastest / lines * 1e6;
+    state.counters["cpu_us_per_line"] = leastProcessor / lines * 1e6;
     state.counters["outlets"] = static_cast<double>(outlets);
     state.counters["peak_MB"] = peakMegabytes();
 }

@@ -196,7 +196,9 @@ std::vector<std::size_t> ConnRunIndex::blockSlotsNear(const PlanBox& box) const
 
 bool ConnRunIndex::isModelSpaceBox(const DbObject& object) const
 {
-    const auto* reference = dynamic_cast<const host::db::BlockReference*>(&object);
+    const auto* reference = typeid(object) == typeid(host::db::BlockReference)
+                                ? static_cast<const host::db::BlockReference*>(&object)
+                                : dynamic_cast<const host::db::BlockReference*>(&object);
     return reference && reference->ownerId() == m_modelSpace &&
            equalNoCase(reference->blockName(), "DOSE");
 }
@@ -265,17 +267,23 @@ void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& obj
     const std::type_info& type = typeid(object);
     if (type == typeid(host::db::Dictionary) || type == typeid(host::db::XRecord))
         return;
+    // The kinds looked up are mostly met by their exact type, too: a failing cast walks the
+    // whole class tree.
+    const bool isLine = type == typeid(host::db::Line);
+    const bool isReference = !isLine && type == typeid(host::db::BlockReference);
+    const bool isAttribute = !isLine && !isReference && type == typeid(host::db::Attribute);
+    const bool exact = isLine || isReference || isAttribute;
     const ObjectId id = object.objectId();
-    if (dynamic_cast<const host::db::Line*>(&object)) {
+    if (isLine || (!exact && dynamic_cast<const host::db::Line*>(&object))) {
         auto line = m_lineSlots.find(id);
         if (line != m_lineSlots.end() && m_lines[line->second].listed)
             enterLine(line->second);
-    } else if (dynamic_cast<const host::db::BlockReference*>(&object)) {
+    } else if (isReference || (!exact && dynamic_cast<const host::db::BlockReference*>(&object))) {
         if (auto block = m_blockSlots.find(id); block != m_blockSlots.end())
             enterBlock(block->second);
         if (m_boxSlots.count(id))
             noteBox(id);
-    } else if (dynamic_cast<const host::db::Attribute*>(&object)) {
+    } else if (isAttribute || (!exact && dynamic_cast<const host::db::Attribute*>(&object))) {
         // An attribute that changes or is added changes the extents of its box.
         if (m_boxSlots.count(object.ownerId()))
             noteBox(object.ownerId());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 namespace host::db {
@@ -99,6 +100,30 @@ std::optional<RawGroups> arraySpacing(RawGroups kept, const geom::Matrix3d& m,
     return kept;
 }
 
+// Grows e by the box of the entity moved by m, as a moved copy would measure; false when the
+// entity cannot follow m. Most entities of blocks are measured without making the copy.
+bool addMovedBox(geom::Extents3d& e, const Entity& entity, const geom::Matrix3d& m)
+{
+    geom::Extents3d moved;
+    switch (internal::movedExtents(entity, m, moved)) {
+    case internal::MovedBox::Box:
+        e.addExt(moved);
+        return true;
+    case internal::MovedBox::None:
+        return true;
+    case internal::MovedBox::Refused:
+        return false;
+    case internal::MovedBox::Unknown:
+        break;
+    }
+    tvx::Result<std::unique_ptr<Entity>> placed = entity.getTransformedCopy(m);
+    if (!placed)
+        return false;
+    if (tvx::Result<geom::Extents3d> box = (*placed)->getGeomExtents())
+        e.addExt(*box);
+    return true;
+}
+
 } // namespace
 
 tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
@@ -180,16 +205,24 @@ tvx::Result<geom::Extents3d> BlockReference::geomExtentsBestFit(const geom::Matr
     if (block)
         walking.push_back(block);
     if (block) {
-        for (ObjectId id : block->entityIds()) {
-            const auto* entity = cast<Entity>(id.object());
-            // Attribute definitions show in the definition only.
-            if (!entity || cast<AttributeDefinition>(entity))
+        for (ObjectId id : block->allEntityIds()) {
+            const DbObject* object = id.isErased() ? nullptr : id.object();
+            if (!object)
                 continue;
-            tvx::Result<std::unique_ptr<Entity>> placed = entity->getTransformedCopy(t);
-            if (placed) {
-                if (tvx::Result<geom::Extents3d> pe = (*placed)->getGeomExtents())
-                    e.addExt(*pe);
-            } else if (tvx::Result<geom::Extents3d> own = entity->getGeomExtents()) {
+            // The common kinds are told by their exact type, which costs far less than the
+            // casts (a failing cast walks the whole class tree).
+            const std::type_info& type = typeid(*object);
+            // Attribute definitions show in the definition only.
+            if (type == typeid(AttributeDefinition))
+                continue;
+            const bool measured = internal::isMeasuredKind(type);
+            const Entity* entity =
+                measured ? static_cast<const Entity*>(object) : cast<Entity>(object);
+            if (!entity || (!measured && cast<AttributeDefinition>(entity)))
+                continue;
+            if (addMovedBox(e, *entity, t))
+                continue;
+            if (tvx::Result<geom::Extents3d> own = entity->getGeomExtents()) {
                 // An entity that cannot follow the scale: the box around its own box.
                 geom::Extents3d box = *own;
                 box.transformBy(t);
@@ -197,14 +230,14 @@ tvx::Result<geom::Extents3d> BlockReference::geomExtentsBestFit(const geom::Matr
             }
         }
     }
-    for (ObjectId id : subEntityIds())
-        if (const auto* attribute = cast<Attribute>(id.object());
-            attribute && !attribute->isErased() && !attribute->isInvisible())
-            if (tvx::Result<std::unique_ptr<Entity>> placed =
-                    attribute->getTransformedCopy(parent)) {
-                if (tvx::Result<geom::Extents3d> ae = (*placed)->getGeomExtents())
-                    e.addExt(*ae);
-            }
+    for (ObjectId id : subEntityIds()) {
+        const DbObject* object = id.object();
+        const auto* attribute = object && typeid(*object) == typeid(Attribute)
+                                    ? static_cast<const Attribute*>(object)
+                                    : cast<Attribute>(object);
+        if (attribute && !attribute->isErased() && !attribute->isInvisible())
+            (void)addMovedBox(e, *attribute, parent);
+    }
     if (e.isEmpty())
         return dbError(ErrorStatus::NullExtents, "block reference without visible geometry");
     return e;

@@ -24,10 +24,7 @@ tvx::Status Circle::transformBy(const geom::Matrix3d& m)
 
 tvx::Result<geom::Extents3d> Circle::getGeomExtents() const
 {
-    geom::Extents3d e;
-    internal::addArcExtents(e, m_center, internal::directionInPlane(0.0, m_normal) * m_radius,
-                            internal::directionInPlane(M_PI / 2, m_normal) * m_radius, 0.0, kTwoPi);
-    return e;
+    return internal::circleExtents(m_center, m_normal, m_radius);
 }
 
 double Circle::endParam() const

@@ -95,33 +95,10 @@ tvx::Status Text::transformBy(const geom::Matrix3d& m)
 
 tvx::Result<geom::Extents3d> Text::getGeomExtents() const
 {
-    if (m_text.empty())
-        return dbError(ErrorStatus::NullExtents, "empty text");
-    // Without font metrics: each character as wide as the height times the width factor.
-    double width = m_height * m_widthFactor * static_cast<double>(m_text.size());
-    geom::Vector3d x = internal::directionInPlane(m_rotation, m_normal);
-    geom::Vector3d y = m_normal.crossProduct(x);
-    geom::Point3d base = m_position;
-    if (!isDefaultAlignment()) {
-        // Shift from the alignment point back to the lower left corner.
-        double dx = 0.0;
-        if (m_horzMode == TextHorzMode::Center || m_horzMode == TextHorzMode::Mid)
-            dx = width / 2.0;
-        else if (m_horzMode == TextHorzMode::Right)
-            dx = width;
-        double dy = 0.0;
-        if (m_vertMode == TextVertMode::Middle || m_horzMode == TextHorzMode::Mid)
-            dy = m_height / 2.0;
-        else if (m_vertMode == TextVertMode::Top)
-            dy = m_height;
-        if (m_horzMode != TextHorzMode::Aligned && m_horzMode != TextHorzMode::Fit)
-            base = m_alignmentPoint - x * dx - y * dy;
-    }
     geom::Extents3d e;
-    e.addPoint(base);
-    e.addPoint(base + x * width);
-    e.addPoint(base + y * m_height);
-    e.addPoint(base + x * width + y * m_height);
+    if (!internal::textExtents(*this, m_position, m_alignmentPoint, m_height, m_normal, m_rotation,
+                               e))
+        return dbError(ErrorStatus::NullExtents, "empty text");
     return e;
 }
 

@@ -1,8 +1,14 @@
 // Geometry shared by the entity classes.
 #include "platform/host/db/internal/EntityGeometry.h"
 
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/Text.h"
+
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace host::db::internal {
 
@@ -83,6 +89,95 @@ BulgeArc bulgeArc(const geom::Point2d& a, const geom::Point2d& b, double bulge)
     arc.startAngle = normalizeAngle(std::atan2(a.y - arc.center.y, a.x - arc.center.x));
     arc.sweep = 4.0 * std::atan(bulge);
     return arc;
+}
+
+geom::Extents3d circleExtents(const geom::Point3d& center, const geom::Vector3d& normal,
+                              double radius)
+{
+    geom::Extents3d e;
+    addArcExtents(e, center, directionInPlane(0.0, normal) * radius,
+                  directionInPlane(M_PI / 2, normal) * radius, 0.0, kTwoPi);
+    return e;
+}
+
+bool textExtents(const Text& text, const geom::Point3d& position,
+                 const geom::Point3d& alignmentPoint, double height, const geom::Vector3d& normal,
+                 double rotation, geom::Extents3d& box)
+{
+    if (text.textString().empty())
+        return false;
+    // Without font metrics: each character as wide as the height times the width factor.
+    const TextHorzMode horz = text.horizontalMode();
+    const TextVertMode vert = text.verticalMode();
+    double width = height * text.widthFactor() * static_cast<double>(text.textString().size());
+    geom::Vector3d x = directionInPlane(rotation, normal);
+    geom::Vector3d y = normal.crossProduct(x);
+    geom::Point3d base = position;
+    if (!text.isDefaultAlignment()) {
+        // Shift from the alignment point back to the lower left corner.
+        double dx = 0.0;
+        if (horz == TextHorzMode::Center || horz == TextHorzMode::Mid)
+            dx = width / 2.0;
+        else if (horz == TextHorzMode::Right)
+            dx = width;
+        double dy = 0.0;
+        if (vert == TextVertMode::Middle || horz == TextHorzMode::Mid)
+            dy = height / 2.0;
+        else if (vert == TextVertMode::Top)
+            dy = height;
+        if (horz != TextHorzMode::Aligned && horz != TextHorzMode::Fit)
+            base = alignmentPoint - x * dx - y * dy;
+    }
+    geom::Extents3d e;
+    e.addPoint(base);
+    e.addPoint(base + x * width);
+    e.addPoint(base + y * height);
+    e.addPoint(base + x * width + y * height);
+    box = e;
+    return true;
+}
+
+MovedBox movedExtents(const Entity& entity, const geom::Matrix3d& m, geom::Extents3d& box)
+{
+    // Exact types only: a derived kind may move or measure itself differently.
+    const std::type_info& type = typeid(entity);
+    if (type == typeid(Line)) {
+        const auto& line = static_cast<const Line&>(entity);
+        box = geom::Extents3d(line.start().transformedBy(m), line.end().transformedBy(m));
+        return MovedBox::Box;
+    }
+    if (type == typeid(Circle)) {
+        if (!m.isUniScaledOrtho())
+            return MovedBox::Refused;
+        const auto& circle = static_cast<const Circle&>(entity);
+        double radius = circle.radius();
+        radius *= uniformScale(m);
+        box = circleExtents(circle.center().transformedBy(m), transformNormal(m, circle.normal()),
+                            radius);
+        return MovedBox::Box;
+    }
+    if (type == typeid(Text) || type == typeid(Attribute)) {
+        if (!m.isUniScaledOrtho())
+            return MovedBox::Refused;
+        const auto& text = static_cast<const Text&>(entity);
+        const geom::Vector3d direction =
+            directionInPlane(text.rotation(), text.normal()).transformedBy(m);
+        double height = text.height();
+        height *= uniformScale(m);
+        const geom::Vector3d normal = transformNormal(m, text.normal());
+        return textExtents(text, text.position().transformedBy(m),
+                           text.alignmentPoint().transformedBy(m), height, normal,
+                           angleInPlane(direction, normal), box)
+                   ? MovedBox::Box
+                   : MovedBox::None;
+    }
+    return MovedBox::Unknown;
+}
+
+bool isMeasuredKind(const std::type_info& type)
+{
+    return type == typeid(Line) || type == typeid(Circle) || type == typeid(Text) ||
+           type == typeid(Attribute);
 }
 
 } // namespace host::db::internal

@@ -5,6 +5,13 @@
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point2d.h"
 
+#include <typeinfo>
+
+namespace host::db {
+class Entity;
+class Text;
+} // namespace host::db
+
 namespace host::db::internal {
 
 constexpr double kTwoPi = 2.0 * M_PI;
@@ -34,5 +41,27 @@ struct BulgeArc {
     double sweep = 0.0;      // signed: positive counter-clockwise
 };
 BulgeArc bulgeArc(const geom::Point2d& a, const geom::Point2d& b, double bulge);
+
+// The box of a circle.
+geom::Extents3d circleExtents(const geom::Point3d& center, const geom::Vector3d& normal,
+                              double radius);
+// The box of a text's string placed at the given position, alignment point, height, normal and
+// rotation (its own, or those a transformation gives it); empty text has none.
+bool textExtents(const Text& text, const geom::Point3d& position,
+                 const geom::Point3d& alignmentPoint, double height, const geom::Vector3d& normal,
+                 double rotation, geom::Extents3d& box);
+
+// What an entity's box after a transformation is, told without copying the entity.
+enum class MovedBox {
+    Unknown, // not a kind answered here: copy it and ask the copy
+    Box,     // the box is set
+    None,    // the moved entity has no box
+    Refused, // the entity cannot follow the transformation (as transformBy refuses it)
+};
+// The box getTransformedCopy(m)->getGeomExtents() gives, by the same steps as transformBy, for
+// the kinds met most inside blocks: lines, circles, texts and attributes.
+MovedBox movedExtents(const Entity& entity, const geom::Matrix3d& m, geom::Extents3d& box);
+// Whether an object of this exact type is one of the entity kinds movedExtents answers.
+bool isMeasuredKind(const std::type_info& type);
 
 } // namespace host::db::internal

@@ -24,8 +24,6 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
-#include "platform/host/db/BlockTableRecord.h"
-#include "platform/host/db/Circle.h"
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
@@ -71,12 +69,6 @@ bool isLineOrPolyline(ObjectId id)
     return ObjectPtr<host::db::Line>(id) || ObjectPtr<host::db::LwPolyline>(id);
 }
 
-std::string blockNameOf(ObjectId id)
-{
-    ObjectPtr<host::db::BlockReference> reference(id);
-    return reference ? reference->blockName() : std::string();
-}
-
 // A line or polyline of the list lies at the point.
 bool curveAtPoint(const CArrayEx<ObjectId>& ids, const Point3d& point)
 {
@@ -88,14 +80,6 @@ bool curveAtPoint(const CArrayEx<ObjectId>& ids, const Point3d& point)
             return true;
     }
     return false;
-}
-
-std::vector<ObjectId> modelSpaceIds(host::db::Database* db)
-{
-    if (!db)
-        return {};
-    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
-    return space ? space->entityIds() : std::vector<ObjectId>();
 }
 
 void storeHandles(TARVEXVARS* store, const char* key, const std::vector<ObjectId>& ids,
@@ -369,18 +353,10 @@ void removeFlatStation()
     if (store)
         plantools::app::idsFromHandleList(store->getString("ObjIds", 4, stationId), removal);
 
-    std::vector<ObjectId> pipes;
-    std::vector<ObjectId> circles;
-    for (const ObjectId& id : modelSpaceIds(host::db::workingDatabase())) {
-        if (isLineOrPolyline(id))
-            pipes.push_back(id);
-        else if (ObjectPtr<host::db::Circle>(id))
-            circles.push_back(id);
-    }
-    CConnEngine* engine = CConnEngine::getInstance();
-    for (int i = removal.GetSize() - 1; i >= 0; --i)
-        if (upper(blockNameOf(removal[i])).rfind("FIT_", 0) == 0)
-            engine->extendPipesToCentre(removal[i], pipes, circles);
+    std::vector<ObjectId> removed;
+    for (int i = 0; i < removal.GetSize(); ++i)
+        removed.push_back(removal[i]);
+    StationPipes::extendPipesAtFittings(*CConnEngine::getInstance(), removed);
 
     if (store) {
         plantools::app::IdArray pieces;

@@ -15,6 +15,7 @@
 #include "plantools/connect/engine/PipeRuns.h"
 #include "plantools/connect/engine/tConnection.h"
 #include "plantools/drafting/LineUtils.h"
+#include "plantools/equipment/CableLabels.h"
 #include "plantools/equipment/FlatStation.h"
 #include "plantools/equipment/StationPipes.h"
 #include "platform/basekit/CLocalizer.h"
@@ -40,6 +41,7 @@
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Plane.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/WinUi.h"
 
 #include <algorithm>
 #include <cctype>
@@ -170,11 +172,20 @@ std::vector<PlacementStep> placementOrder(int pointCount, const HA::SENSORDATAS&
 
 CString firstFreeCableLabel(const std::vector<CString>& taken, bool& exhausted)
 {
+    return firstCableLabelNotTaken(
+        [&taken](const CString& label) {
+            return std::find(taken.begin(), taken.end(), label) != taken.end();
+        },
+        exhausted);
+}
+
+CString firstCableLabelNotTaken(const std::function<bool(const CString&)>& taken, bool& exhausted)
+{
     exhausted = false;
     for (int i = 0; i < 260; ++i) {
         CString label;
         label.Format("%c%d", 'A' + i / 10, i % 10);
-        if (std::find(taken.begin(), taken.end(), label) == taken.end())
+        if (!taken(label))
             return label;
     }
     exhausted = true;
@@ -537,11 +548,11 @@ int CHygieneStationPlacer::insertSensor(ObjectId station, const HA::SENSORDATA& 
         if (!m_engine->insertBlockIntoPipe(id, pipe, second)) {
             std::string layer;
             second = ObjectId();
-            const std::vector<ObjectId> before = StationPipes::modelSpaceIds();
+            const std::size_t mark = StationPipes::modelSpaceMark();
             if (breakPipesAtBlock(id, pipe, layer)) {
-                const std::vector<ObjectId> after = StationPipes::modelSpaceIds();
-                if (after.size() > before.size())
-                    second = after.back();
+                const std::vector<ObjectId> added = StationPipes::modelSpaceSince(mark);
+                if (!added.empty())
+                    second = added.back();
             }
         }
         if (contains(m_created, pipe) && !second.isNull())
@@ -630,17 +641,17 @@ bool CHygieneStationPlacer::setCableLabel(ObjectId block, const CString& text)
 
 CString CHygieneStationPlacer::nextCableLabel()
 {
-    std::vector<CString> taken;
     TARVEXVARS* store = plantools::app::settingsStore();
-    for (const ObjectId& id : StationPipes::modelSpaceIds()) {
-        if (!ObjectPtr<host::db::BlockReference>(id) || !store ||
-            store->getString("ObjIds", 4, id).IsEmpty())
-            continue;
-        if (ObjectPtr<host::db::Attribute> label(findAttributeByTag(id, "KBZ")); label)
-            taken.push_back(CString(label->textString().c_str()));
-    }
+    host::db::Database* db = host::db::workingDatabase();
+    const auto placed = [store](ObjectId id) {
+        return store && !store->getString("ObjIds", 4, id).IsEmpty();
+    };
     bool exhausted = false;
-    const CString label = HygieneStation::firstFreeCableLabel(taken, exhausted);
+    const CString label = HygieneStation::firstCableLabelNotTaken(
+        [&](const CString& text) {
+            return db && !CableLabels::findLabelled(*db, text.str(), placed).isNull();
+        },
+        exhausted);
     if (exhausted)
         host::editor::acutPrintf(
             "%s", translate("\nAlle Kabelbezeichnungen von A0 bis Z9 sind vergeben, die "
@@ -824,20 +835,9 @@ void CHygieneStationPlacer::deleteStation(ObjectId station)
     for (const ObjectId& id : removal)
         if (ObjectPtr<host::db::BlockReference>(id))
             blocks.push_back(id);
-    std::vector<ObjectId> pipes;
-    std::vector<ObjectId> circles;
-    for (const ObjectId& id : StationPipes::modelSpaceIds()) {
-        if (ObjectPtr<host::db::Line>(id) || ObjectPtr<host::db::LwPolyline>(id))
-            pipes.push_back(id);
-        else if (ObjectPtr<host::db::Circle>(id))
-            circles.push_back(id);
-    }
-    for (std::size_t i = blocks.size(); i-- > 0;) {
-        if (upper(blockNameOf(blocks[i])).rfind("FIT_", 0) != 0)
-            continue;
-        m_engine->extendPipesToCentre(blocks[i], pipes, circles);
-        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    StationPipes::extendPipesAtFittings(*m_engine, blocks);
+    std::erase_if(blocks,
+                  [](const ObjectId& id) { return upper(blockNameOf(id)).rfind("FIT_", 0) == 0; });
     // First the pipes a connection led through the station are closed again (a sensor may sit
     // in either piece), then the parts of each sensor's pipe are joined.
     const std::vector<ObjectId> pieces = idsOfSetting("BrkLineIds", station);

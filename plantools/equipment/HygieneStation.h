@@ -9,6 +9,7 @@
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
+#include <functional>
 #include <vector>
 
 class CWnd;
@@ -30,6 +31,8 @@ std::vector<PlacementStep> placementOrder(int pointCount, const HA::SENSORDATAS&
 // The first of "A0" … "Z9" that no text of the list is; "A0" with `exhausted` set when all 260
 // are taken.
 CString firstFreeCableLabel(const std::vector<CString>& taken, bool& exhausted);
+// The same with the labels in use told by the test.
+CString firstCableLabelNotTaken(const std::function<bool(const CString&)>& taken, bool& exhausted);
 
 } // namespace HygieneStation
 

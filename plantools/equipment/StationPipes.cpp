@@ -2,6 +2,7 @@
 #include "plantools/equipment/StationPipes.h"
 
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/fittings/CFittingsContext.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/BlockReference.h"
@@ -9,13 +10,16 @@
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/PlanIndex.h"
+#include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Line3d.h"
+#include "platform/host/geom/Tol.h"
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <string>
 
 namespace StationPipes {
@@ -39,13 +43,57 @@ bool isFitting(ObjectId id)
 
 } // namespace
 
-std::vector<ObjectId> modelSpaceIds()
+std::size_t modelSpaceMark()
+{
+    host::db::Database* db = host::db::workingDatabase();
+    ObjectPtr<host::db::BlockTableRecord> space(db ? db->modelSpaceId() : ObjectId());
+    return space ? space->allEntityIds().size() : 0;
+}
+
+std::vector<ObjectId> modelSpaceSince(std::size_t mark)
+{
+    std::vector<ObjectId> added;
+    host::db::Database* db = host::db::workingDatabase();
+    ObjectPtr<host::db::BlockTableRecord> space(db ? db->modelSpaceId() : ObjectId());
+    if (!space)
+        return added;
+    // Model space keeps its entities in the order they came; new ones only ever join the end.
+    const std::vector<ObjectId>& all = space->allEntityIds();
+    for (std::size_t i = std::min(mark, all.size()); i < all.size(); ++i)
+        if (!all[i].isErased())
+            added.push_back(all[i]);
+    return added;
+}
+
+void extendPipesAtFittings(CConnEngine& engine, const std::vector<ObjectId>& removal)
 {
     host::db::Database* db = host::db::workingDatabase();
     if (!db)
-        return {};
-    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
-    return space ? space->entityIds() : std::vector<ObjectId>();
+        return;
+    for (std::size_t i = removal.size(); i-- > 0;) {
+        if (!isFitting(removal[i]))
+            continue;
+        // The pipes and markers at the fitting's points: those near its points suffice.
+        ConnTypes::AttrArray points;
+        engine.getConnections(removal[i], ConnTypes::kGenericPoint, false, points);
+        host::geom::Extents3d reach;
+        for (const ConnTypes::tAttrData& point : points)
+            reach.addPoint(point.position);
+        std::vector<ObjectId> pipes;
+        std::vector<ObjectId> circles;
+        if (!reach.isEmpty()) {
+            const double tolerance = 2.0 * host::geom::Tol::global().equalPoint();
+            const host::geom::Vector3d margin(tolerance, tolerance, 0.0);
+            for (const ObjectId& id : host::editor::modelSpaceEntitiesMeeting(
+                     *db, reach.minPoint() - margin, reach.maxPoint() + margin)) {
+                if (ObjectPtr<host::db::Line>(id) || ObjectPtr<host::db::LwPolyline>(id))
+                    pipes.push_back(id);
+                else if (ObjectPtr<host::db::Circle>(id))
+                    circles.push_back(id);
+            }
+        }
+        engine.extendPipesToCentre(removal[i], pipes, circles);
+    }
 }
 
 void redrawEntity(ObjectId id, int mode)
@@ -66,8 +114,7 @@ void insertStationFittings(const std::vector<ObjectId>& candidates, double unit,
     if (lines.size() < 2)
         return;
     host::db::Database* db = host::db::workingDatabase();
-    const std::vector<ObjectId> before = modelSpaceIds();
-    const std::set<ObjectId> known(before.begin(), before.end());
+    const std::size_t beforeFittings = modelSpaceMark();
     CFittingsContext context(db, plantools::app::settingsStore());
     context.m_crossTees = 0;
     context.m_bends = 1;
@@ -78,15 +125,14 @@ void insertStationFittings(const std::vector<ObjectId>& candidates, double unit,
     context.m_fittingScale = unit * 0.1;
     context.insertFittingsForIds(lines);
     std::vector<ObjectId> fittings;
-    for (const ObjectId& id : modelSpaceIds())
-        if (!known.count(id) && isFitting(id))
+    for (const ObjectId& id : modelSpaceSince(beforeFittings))
+        if (isFitting(id))
             fittings.push_back(id);
     made.insert(made.end(), fittings.begin(), fittings.end());
-    const std::vector<ObjectId> withFittings = modelSpaceIds();
-    const std::set<ObjectId> beforeMarkers(withFittings.begin(), withFittings.end());
+    const std::size_t beforeMarkers = modelSpaceMark();
     context.drawFittingMarkers(fittings);
-    for (const ObjectId& id : modelSpaceIds())
-        if (!beforeMarkers.count(id) && ObjectPtr<host::db::Circle>(id))
+    for (const ObjectId& id : modelSpaceSince(beforeMarkers))
+        if (ObjectPtr<host::db::Circle>(id))
             made.push_back(id);
 }
 

@@ -6,7 +6,10 @@
 #include "platform/host/geom/LineSeg3d.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <cstddef>
 #include <vector>
+
+class CConnEngine;
 
 namespace StationPipes {
 
@@ -24,8 +27,16 @@ bool isInsideSegment(const host::geom::LineSeg3d& segment, const host::geom::Poi
 bool segmentsOverlap(const host::geom::LineSeg3d& a, const host::geom::LineSeg3d& b,
                      double tolerance);
 
-// The entities of the working drawing's model space.
-std::vector<host::db::ObjectId> modelSpaceIds();
+// A mark in the working drawing's model space: the entities added after it are found again
+// without a walk over the whole drawing.
+std::size_t modelSpaceMark();
+// The live entities added to model space since the mark, in drawing order.
+std::vector<host::db::ObjectId> modelSpaceSince(std::size_t mark);
+
+// The pipes that ended at a fitting of the list (a block whose name begins with "FIT_") run to
+// its centre again and its marker circles go, walked from the last to the first; the candidates
+// are the lines, polylines and circles of model space near each fitting.
+void extendPipesAtFittings(CConnEngine& engine, const std::vector<host::db::ObjectId>& removal);
 
 // The host's redraw of one entity (2 hides it, 4 takes the highlight off).
 void redrawEntity(host::db::ObjectId id, int mode);

@@ -9,6 +9,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/editor/PlanIndex.h"
 
 namespace db = host::db;
 using db::ObjectId;
@@ -19,10 +20,9 @@ namespace {
 // The first live line of model space that passes through the point.
 ObjectId lineThrough(db::Database& database, const Point3d& point, double tolerance)
 {
-    db::ObjectPtr<db::BlockTableRecord> space(database.modelSpaceId());
-    if (!space)
-        return {};
-    for (ObjectId id : space->entityIds()) {
+    const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
+    for (ObjectId id :
+         host::editor::modelSpaceEntitiesMeeting(database, point - reach, point + reach)) {
         db::ObjectPtr<db::Line> line(id);
         if (line && line->getClosestPointTo(point).distanceTo(point) <= tolerance)
             return id;

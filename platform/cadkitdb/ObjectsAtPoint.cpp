@@ -12,6 +12,7 @@
 #include "platform/host/db/PointEnt.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/Selection.h"
 #include "platform/host/geom/Tol.h"
 
@@ -56,13 +57,15 @@ Point3d toWorld(const Point3d& point, int coordSys)
     return coordSys == 0 ? host::editor::editor().ucsToWorld(point) : point;
 }
 
-std::vector<ObjectId> modelSpace()
+// The entities of model space that may lie within the tolerance of the point, in the order
+// model space holds them: the host's plan index spares a walk over the whole drawing.
+std::vector<ObjectId> modelSpaceNear(const Point3d& point, double tolerance)
 {
     db::Database* database = db::workingDatabase();
     if (!database)
         return {};
-    db::ObjectPtr<db::BlockTableRecord> space(database->modelSpaceId());
-    return space ? space->entityIds() : std::vector<ObjectId>();
+    const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
+    return host::editor::modelSpaceEntitiesMeeting(*database, point - reach, point + reach);
 }
 
 bool layerShown(const db::Entity& entity)
@@ -115,7 +118,9 @@ ObjectId FilterSingleObjectAtPoint(const std::vector<ObjectId>& ids, const Point
 ObjectId FindSingleObjectAtPoint(const Point3d& point, int coordSys, const CString& className,
                                  double tolerance)
 {
-    return singleAtPoint(modelSpace(), toWorld(point, coordSys), className, tolerance, true);
+    const Point3d world = toWorld(point, coordSys);
+    return singleAtPoint(modelSpaceNear(world, effective(tolerance)), world, className, tolerance,
+                         true);
 }
 
 std::vector<ObjectId> CollectObjectsAtPoint(const Point3d& point, int coordSys, double tolerance,
@@ -129,7 +134,9 @@ std::vector<ObjectId> CollectObjectsAtPoint(const Point3d& point, int coordSys, 
         selection = std::move(*parsed);
     }
     std::vector<ObjectId> out;
-    for (ObjectId id : FilterObjectsAtPoint(modelSpace(), toWorld(point, coordSys), tolerance)) {
+    const Point3d world = toWorld(point, coordSys);
+    for (ObjectId id :
+         FilterObjectsAtPoint(modelSpaceNear(world, effective(tolerance)), world, tolerance)) {
         db::ObjectPtr<db::Entity> entity(id);
         if (entity && (!selection || selection->matches(*entity)))
             out.push_back(id);

@@ -15,6 +15,8 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/PlanIndex.h"
+#include "platform/host/geom/Tol.h"
 
 #include <climits>
 #include <memory>
@@ -524,17 +526,40 @@ int CConnEngine::getConnections(ObjectId id, int mask, bool allowGeneric, AttrAr
     return -1;
 }
 
-void CConnEngine::appendIfFree(const tAttrData& point, int mask, const std::vector<ObjectId>* pipes,
-                               AttrArray& out)
+namespace {
+
+// The lines and polylines of model space that may touch the point, in the order model space
+// holds them; the host's plan index spares a walk over the whole drawing for each point.
+std::vector<ObjectId> pipesNear(const host::geom::Point3d& point)
 {
-    auto isFree = [this, pipes](const tAttrData& candidate) {
+    std::vector<ObjectId> pipes;
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return pipes;
+    const double reach = host::geom::Tol::global().equalPoint();
+    const host::geom::Vector3d corner(reach, reach, 0.0);
+    for (ObjectId entity :
+         host::editor::modelSpaceEntitiesMeeting(*db, point - corner, point + corner)) {
+        host::db::DbObject* object = entity.object();
+        const std::string name = object ? object->className() : "";
+        if (name == "AcDbLine" || name == "AcDbPolyline" || name == "AcDb2dPolyline")
+            pipes.push_back(entity);
+    }
+    return pipes;
+}
+
+} // namespace
+
+void CConnEngine::appendIfFree(const tAttrData& point, int mask, bool touchingPipes, AttrArray& out)
+{
+    auto isFree = [this, touchingPipes](const tAttrData& candidate) {
         auto entry = m_usedConnections.find(candidate.attributeId);
-        if (!pipes)
+        if (!touchingPipes)
             return entry == m_usedConnections.end();
         if (entry != m_usedConnections.end() && entry->second != 0)
             return false;
         // A pipe that already ends at the point connects it: note it and pass it over.
-        if (!FilterObjectsAtPoint(*pipes, candidate.position).empty()) {
+        if (!FilterObjectsAtPoint(pipesNear(candidate.position), candidate.position).empty()) {
             setConnectionUsed(candidate, 1);
             return false;
         }
@@ -542,14 +567,15 @@ void CConnEngine::appendIfFree(const tAttrData& point, int mask, const std::vect
     };
     auto link = m_boxLinks.find(point.attributeId);
     // In a run a point marked for a box takes the box standing at it, which is then reused.
-    if (pipes && point.viaBox && link == m_boxLinks.end() && m_services &&
+    if (touchingPipes && point.viaBox && link == m_boxLinks.end() && m_services &&
         !point.attributeId.isNull()) {
         const ObjectId found = findConnectorBoxAt(point.position);
         if (!found.isNull())
             link = m_boxLinks.emplace(point.attributeId, found).first;
     }
     // In a connect run only a point marked for a box is routed through it.
-    if (link != m_boxLinks.end() && !point.attributeId.isNull() && (!pipes || point.viaBox)) {
+    if (link != m_boxLinks.end() && !point.attributeId.isNull() &&
+        (!touchingPipes || point.viaBox)) {
         AttrArray boxPoints;
         getConnections(link->second, mask, false, boxPoints);
         for (const tAttrData& boxPoint : boxPoints) {
@@ -570,21 +596,8 @@ int CConnEngine::getFreeConnections(ObjectId id, int mask, bool allowGeneric, At
     AttrArray all;
     getConnections(id, m, allowGeneric, all);
     if (!all.empty()) {
-        std::vector<ObjectId> pipes;
-        if (m_mode != 0) {
-            host::db::Database* db = host::db::workingDatabase();
-            ObjectPtr<host::db::BlockTableRecord> modelSpace(db ? db->modelSpaceId() : ObjectId());
-            if (modelSpace) {
-                for (ObjectId entity : modelSpace->entityIds()) {
-                    host::db::DbObject* object = entity.object();
-                    const std::string name = object ? object->className() : "";
-                    if (name == "AcDbLine" || name == "AcDbPolyline" || name == "AcDb2dPolyline")
-                        pipes.push_back(entity);
-                }
-            }
-        }
         for (const tAttrData& point : all)
-            appendIfFree(point, m, m_mode != 0 ? &pipes : nullptr, points);
+            appendIfFree(point, m, m_mode != 0, points);
         return static_cast<int>(points.size());
     }
     if (m == kCirculation)

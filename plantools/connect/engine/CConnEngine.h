@@ -262,8 +262,8 @@ public:
 private:
     // The points of a box or a plain point that have no entry in the used-connection record
     // (mode 0) or are not marked used and touch no pipe (mode 1).
-    void appendIfFree(const ConnTypes::tAttrData& point, int mask,
-                      const std::vector<host::db::ObjectId>* pipes, ConnTypes::AttrArray& out);
+    void appendIfFree(const ConnTypes::tAttrData& point, int mask, bool touchingPipes,
+                      ConnTypes::AttrArray& out);
 
     // The connector box the services find standing at the point.
     host::db::ObjectId findConnectorBoxAt(const host::geom::Point3d& point) const;

@@ -4,6 +4,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/MText.h"
@@ -12,6 +13,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/db/TextStyleTableRecord.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/internal/Text.h"
 #include "platform/host/geom/Tol.h"
 
@@ -310,6 +312,13 @@ bool layerHidden(const host::db::Entity& e)
     return layer && (layer->isOff() || layer->isFrozen());
 }
 
+// Whether the block's entities are drawn in an order a table of their own gives.
+bool hasDrawOrderTable(const host::db::BlockTableRecord& block)
+{
+    const auto* dict = host::db::cast<host::db::Dictionary>(block.extensionDictionary().object());
+    return dict && host::db::cast<host::db::SortentsTable>(dict->getAt("ACAD_SORTENTS").object());
+}
+
 template <typename Fn> void forEachEntity(const host::db::Database& db, bool allSpaces, Fn fn)
 {
     std::vector<ObjectId> spaces{db.modelSpaceId()};
@@ -397,7 +406,7 @@ std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3
 {
     std::optional<ObjectId> best;
     double bestDistance = std::numeric_limits<double>::infinity();
-    forEachEntity(db, false, [&](ObjectId id, const host::db::Entity& e) {
+    const auto consider = [&](ObjectId id, const host::db::Entity& e) {
         if (layerHidden(e) || (filter && !filter->matches(e)))
             return;
         // Entities as near as one another within the point tolerance (an outline and the fill
@@ -407,7 +416,20 @@ std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3
             bestDistance = std::min(bestDistance, d);
             best = id;
         }
-    });
+    };
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    if (space && !hasDrawOrderTable(*space)) {
+        // Without a draw-order table the entities are drawn in the order model space holds
+        // them, the order of the plan index's answer: only the entities near the point count.
+        space.close();
+        const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
+        for (ObjectId id : modelSpaceEntitiesMeeting(db, point - reach, point + reach))
+            if (host::db::ObjectPtr<host::db::Entity> e(id); e && !e->isErased())
+                consider(id, *e);
+        return best;
+    }
+    space.close();
+    forEachEntity(db, false, consider);
     return best;
 }
 

@@ -13,6 +13,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Jig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LispFunctions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Osnap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlanIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Selection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionPrompt.cpp

@@ -7,6 +7,7 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CurveCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlanIndexTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotCommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SysVarsTest.cpp

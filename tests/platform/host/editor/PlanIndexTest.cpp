@@ -1,0 +1,152 @@
+// Tests of the plan index: it answers as a walk over every entity of model space would, while the
+// drawing is edited, and the pick that uses it finds what the walk finds.
+#include "tests/platform/host/editor/HostFixture.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Circle.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/PlanIndex.h"
+#include "platform/host/editor/Selection.h"
+#include "platform/host/geom/Tol.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+namespace {
+
+class PlanIndexTest : public HostFixture {
+protected:
+    std::vector<ObjectId> near(const Point3d& p, double r)
+    {
+        return host::editor::modelSpaceEntitiesMeeting(db(), p - Vector3d(r, r, 0),
+                                                       p + Vector3d(r, r, 0));
+    }
+    bool found(const Point3d& p, ObjectId id, double r = 0.5)
+    {
+        const std::vector<ObjectId> ids = near(p, r);
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    // The pick as a walk over every entity makes it: the nearest within the tolerance, the
+    // later one among equally near ones.
+    std::optional<ObjectId> pickByWalk(const Point3d& p, double tolerance)
+    {
+        std::optional<ObjectId> best;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        ObjectPtr<host::db::BlockTableRecord> space(db().modelSpaceId());
+        for (ObjectId id : space->entityIds()) {
+            ObjectPtr<host::db::Entity> e(id);
+            const double d = host::editor::chainsDistance2d(host::editor::entityChains(*e), p);
+            if (d <= tolerance && d <= bestDistance + host::geom::Tol::global().equalPoint()) {
+                bestDistance = std::min(bestDistance, d);
+                best = id;
+            }
+        }
+        return best;
+    }
+    ObjectId block(const char* name)
+    {
+        ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(), OpenMode::ForWrite);
+        return *blocks->add(std::make_unique<host::db::BlockTableRecord>(name));
+    }
+};
+
+} // namespace
+
+TEST_F(PlanIndexTest, FollowsMovesErasesAndNewEntitiesInModelSpaceOrder)
+{
+    std::vector<ObjectId> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back(add(std::make_unique<host::db::Line>(Point3d(i * 10.0, 0, 0),
+                                                             Point3d(i * 10.0 + 5, 0, 0))));
+    const ObjectId circle =
+        add(std::make_unique<host::db::Circle>(Point3d(300, 300, 0), Vector3d::kZAxis, 100.0));
+    // The circle's box holds the whole circle, not only its points.
+    EXPECT_TRUE(found({300, 400, 0}, circle, 0.01));
+    EXPECT_TRUE(found({200, 300, 0}, circle, 0.01));
+    EXPECT_FALSE(found({300, 401, 0}, circle, 0.5));
+    EXPECT_EQ(near({102, 0, 0}, 0.5), std::vector<ObjectId>{lines[10]});
+
+    {
+        ObjectPtr<host::db::Line> moved(lines[10], OpenMode::ForWrite);
+        moved->setStartPoint({1000, 1000, 0});
+        moved->setEndPoint({1010, 1000, 0});
+    }
+    EXPECT_TRUE(near({102, 0, 0}, 0.5).empty());
+    EXPECT_EQ(near({1005, 1000, 0}, 0.5), std::vector<ObjectId>{lines[10]});
+
+    {
+        ObjectPtr<host::db::Line> gone(lines[20], OpenMode::ForWrite);
+        ASSERT_TRUE(gone->erase());
+    }
+    EXPECT_TRUE(near({202, 0, 0}, 0.5).empty());
+
+    // A later line over an earlier one comes after it, as model space holds them.
+    const ObjectId later =
+        add(std::make_unique<host::db::Line>(Point3d(300, -5, 0), Point3d(300, 5, 0)));
+    EXPECT_EQ(near({301, 0, 0}, 2.0), (std::vector<ObjectId>{lines[30], later}));
+    // A box over the whole drawing finds every live entity, in order.
+    const std::vector<ObjectId> all = near({0, 0, 0}, 1e6);
+    ObjectPtr<host::db::BlockTableRecord> space(db().modelSpaceId());
+    EXPECT_EQ(all, space->entityIds());
+}
+
+TEST_F(PlanIndexTest, AReferenceIsFoundWhereItsBlockShowsItsEntities)
+{
+    for (int i = 0; i < 40; ++i)
+        add(std::make_unique<host::db::Line>(Point3d(i * 10.0, -50, 0),
+                                             Point3d(i * 10.0 + 5, -50, 0)));
+    const ObjectId symbol = block("SYMBOL");
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(symbol, OpenMode::ForWrite);
+        ASSERT_TRUE(record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0))));
+    }
+    const ObjectId reference =
+        add(std::make_unique<host::db::BlockReference>(Point3d(100, 100, 0), symbol));
+    EXPECT_TRUE(found({105, 100, 0}, reference));
+    EXPECT_FALSE(found({155, 100, 0}, reference));
+    // The block gains an entity further out: its references reach there now.
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(symbol, OpenMode::ForWrite);
+        ASSERT_TRUE(record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(50, 0, 0), Point3d(60, 0, 0))));
+    }
+    EXPECT_TRUE(found({155, 100, 0}, reference));
+    // An attribute far from the block's entities is part of the reference too.
+    {
+        ObjectPtr<host::db::BlockReference> tagged(reference, OpenMode::ForWrite);
+        ASSERT_TRUE(tagged->appendAttribute(std::make_unique<host::db::Attribute>(
+            Point3d(100, 300, 0), std::string("A0"), std::string("KBZ"))));
+    }
+    EXPECT_TRUE(found({100, 300, 0}, reference, 1.0));
+}
+
+TEST_F(PlanIndexTest, APickFindsWhatAWalkOverEveryEntityFinds)
+{
+    // Crossing lines, lines lying on one another and circles: many ties and near misses.
+    for (int i = 0; i < 30; ++i) {
+        add(std::make_unique<host::db::Line>(Point3d(i * 7.0, 0, 0), Point3d(i * 7.0, 100, 0)));
+        add(std::make_unique<host::db::Line>(Point3d(0, i * 7.0, 0), Point3d(100, i * 7.0, 0)));
+        add(std::make_unique<host::db::Circle>(Point3d(i * 11.0, i * 5.0, 0), Vector3d::kZAxis,
+                                               3.0 + i % 4));
+    }
+    add(std::make_unique<host::db::Line>(Point3d(0, 14, 0), Point3d(50, 14, 0)));
+    const double tolerance = 1.5;
+    int picked = 0;
+    for (double x = -3; x < 110; x += 1.3)
+        for (double y = -3; y < 110; y += 1.7) {
+            const Point3d p(x, y, 0);
+            const auto expected = pickByWalk(p, tolerance);
+            EXPECT_EQ(host::editor::entityAtPoint(db(), p, tolerance), expected) << x << "," << y;
+            picked += expected.has_value();
+        }
+    EXPECT_GT(picked, 1000);
+}

@@ -26,16 +26,16 @@ void expect(bool condition, const char* what)
 void checkNet(const SC::tNet& net)
 {
     std::unordered_set<const SC::tvxNetBauteil*> components;
-    for (const auto& component : net.components)
-        components.insert(component.get());
+    for (const SC::tvxNetBauteil& component : net.components)
+        components.insert(&component);
     std::unordered_set<const SC::tvxNetTeilstrecke*> sections;
     for (const auto& section : net.sections)
         sections.insert(section.get());
-    for (const auto& component : net.components) {
-        expect(component->id.isNull() && component->kind == SC::tvxNetBauteil::kOther,
+    for (const SC::tvxNetBauteil& component : net.components) {
+        expect(component.id.isNull() && component.kind == SC::tvxNetBauteil::kOther,
                "a component without drawing took an entity");
-        for (const auto& connection : component->connections)
-            expect(!connection->connected || components.count(connection->connected),
+        for (const SC::tvxNetAnschluss& connection : component.connections)
+            expect(!connection.connected || components.count(connection.connected),
                    "a connection links outside the net");
     }
     for (const auto& section : net.sections) {

@@ -99,14 +99,14 @@ private:
     }
     tvxNetBauteil* add(int kind, ObjectId id, int connections)
     {
-        auto component = std::make_unique<tvxNetBauteil>();
-        component->kind = kind;
-        component->id = id;
-        component->key = ++m_keys;
+        tvxNetBauteil& component = m_net.addComponent();
+        component.kind = kind;
+        component.id = id;
+        component.key = ++m_keys;
+        component.connections.reserve(static_cast<std::size_t>(connections));
         for (int i = 0; i < connections; ++i)
-            component->connections.push_back(std::make_unique<SC::tvxNetAnschluss>());
-        m_net.components.push_back(std::move(component));
-        return m_net.components.back().get();
+            (void)component.connections.add();
+        return &component;
     }
     tvxNetBauteil* line(const Point3d& a, const Point3d& b)
     {
@@ -114,8 +114,8 @@ private:
         (void)entity->setLayer(m_layer.str());
         tvxNetBauteil* pipe =
             add(tvxNetBauteil::kPipe, *m_db->appendToModelSpace(std::move(entity)), 2);
-        pipe->connections[0]->position = a;
-        pipe->connections[1]->position = b;
+        pipe->connections[0].position = a;
+        pipe->connections[1].position = b;
         return pipe;
     }
     tvxNetBauteil* block(const char* name, const Point3d& at, int connections, int kind)
@@ -130,16 +130,16 @@ private:
         (void)entity->setLayer(m_layer.str());
         tvxNetBauteil* component =
             add(tvxNetBauteil::kBlock, *m_db->appendToModelSpace(std::move(entity)), connections);
-        for (auto& c : component->connections)
-            c->position = at;
+        for (SC::tvxNetAnschluss& c : component->connections)
+            c.position = at;
         if (kind != 0)
             m_module.kinds[component->key] = kind;
         return component;
     }
     static void link(tvxNetBauteil* a, std::size_t ca, tvxNetBauteil* b, std::size_t cb)
     {
-        a->connections[ca]->connected = b;
-        b->connections[cb]->connected = a;
+        a->connections[ca].connected = b;
+        b->connections[cb].connected = a;
     }
     SC::tvxNetTeilstrecke* section(const std::vector<tvxNetBauteil*>& components)
     {

@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -110,7 +109,9 @@ struct tGraphNode : tBlock {
 // A run of pipe, or a single block, of a pipe section.
 struct tEntity {
     int kind = -1; // -1 empty, 0 pipe entity, 1 block entity
-    std::optional<tBlock> block;
+    // Only for a block entity; a record of the net's `blockRecords`, apart from the entities so
+    // that a pipe entity stays small.
+    tBlock* block = nullptr;
     std::vector<tvxNetBauteil*> pipes;
 };
 

@@ -96,14 +96,18 @@ void CScConverter::buildSectionEntities(tvxNetTeilstrecke& section)
             // A record of an earlier pass: emptied, its list of pipes keeps its buffer.
             current = &m_net.entityRecords.next();
             current->kind = -1;
-            current->block.reset();
+            current->block = nullptr;
             current->pipes.clear();
             section.entities.push_back(current);
         }
         if (current->kind == -1) {
             current->kind = component->kind;
-            if (component->kind == tvxNetBauteil::kBlock)
-                current->block.emplace().component = component;
+            if (component->kind == tvxNetBauteil::kBlock) {
+                // A fresh block in a record of an earlier pass.
+                current->block = &m_net.blockRecords.next();
+                *current->block = SC::tBlock();
+                current->block->component = component;
+            }
         }
         if (current->kind == tvxNetBauteil::kPipe)
             current->pipes.push_back(component);
@@ -124,7 +128,7 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
             component->kind != tvxNetBauteil::kBlock || component->connections.empty())
             return;
         parent = graph.nodeFor(component);
-        start = component->connections.front().get();
+        start = &component->connections.front();
         graph.root = parent;
     }
     // Every branch component is walked once: a net with a ring comes back to one it has walked.
@@ -171,15 +175,15 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
                     break;
                 const std::size_t way = task.parent->connections.size() - 1;
                 below.clear();
-                for (const auto& connection : last->connections) {
-                    tvxNetBauteil* next = connection->connected;
+                for (tvxNetAnschluss& connection : last->connections) {
+                    tvxNetBauteil* next = connection.connected;
                     const auto* of = next ? graph.sectionOfComponent.find(next) : nullptr;
                     if (!of)
                         continue;
                     if (of->second == section)
-                        task.parent->connections[way].end = connection.get();
+                        task.parent->connections[way].end = &connection;
                     else
-                        below.push_back({next, branch, connection.get()});
+                        below.push_back({next, branch, &connection});
                 }
                 tasks.insert(tasks.end(), below.rbegin(), below.rend());
                 break;
@@ -234,12 +238,13 @@ void CScConverter::buildGraphs()
         m_storeyTable.insertLevel(i, static_cast<int>(i), m_drawingUnit);
 
     // The answers of the last building may be out of date (the module recalculated).
-    for (const auto& component : m_net.components)
-        component->askedKinds = 0;
+    for (tvxNetBauteil& component : m_net.components)
+        component.askedKinds = 0;
     // The entities are cut again into the records of the last pass: no section may keep one.
     for (const auto& section : m_net.sections)
         section->entities.clear();
     m_net.entityRecords.reuse();
+    m_net.blockRecords.reuse();
     CConnEngine* engine = CConnEngine::getInstance();
     for (auto& plant : m_net.plants) {
         plant->graph.clearNodes();
@@ -259,12 +264,12 @@ void CScConverter::buildGraphs()
             if (!node->component)
                 continue;
             engine->getConnections(node->component->id, ConnTypes::kAnyMedium, true, points);
-            for (const auto& connection : node->component->connections) {
+            for (tvxNetAnschluss& connection : node->component->connections) {
                 for (const ConnTypes::tAttrData& point : points) {
-                    if (point.position.isEqualTo(connection->position, m_tolerance)) {
+                    if (point.position.isEqualTo(connection.position, m_tolerance)) {
                         SC::tAttribute attribute;
                         attribute.data = point;
-                        attribute.connection = connection.get();
+                        attribute.connection = &connection;
                         node->attributes.push_back(attribute);
                         break;
                     }
@@ -275,7 +280,7 @@ void CScConverter::buildGraphs()
                 node->storey = storey;
                 if (isBranchComponent(*node->component) && !node->component->connections.empty()) {
                     int refined = storey;
-                    if (storeyOfHeight(node->component->connections.front()->position.z, refined))
+                    if (storeyOfHeight(node->component->connections.front().position.z, refined))
                         node->storey = refined;
                 }
             } else {

@@ -89,7 +89,7 @@ double CScConverter::nodeHeight(const tGraphNode& node) const
             return ref->position().z;
         // A reference that does not open: the height of its net connection.
         if (!node.component->connections.empty())
-            return node.component->connections.front()->position.z;
+            return node.component->connections.front().position.z;
     }
     return 0.0;
 }

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace SC {
@@ -26,13 +28,125 @@ struct tvxNetAnschluss {
     tvxNetBauteil* connected = nullptr;
 };
 
-// One component of the net.
+// Records made one after another, kept a block at a time in making order: a walk over them in
+// that order reads memory in one direction instead of jumping between scattered heap nodes. A
+// record keeps its address until the store is cleared or destroyed.
+template <typename T> class tRecords {
+public:
+    tRecords() = default;
+    tRecords(const tRecords&) = delete;
+    tRecords& operator=(const tRecords&) = delete;
+    ~tRecords() { clear(); }
+
+    // A new record at the end, made from `args`.
+    template <typename... Args> T& add(Args&&... args)
+    {
+        if (m_size / kBlockSize >= m_blocks.size())
+            m_blocks.push_back(std::make_unique<tSlot[]>(kBlockSize));
+        T* made = ::new (static_cast<void*>(slot(m_size).bytes)) T(std::forward<Args>(args)...);
+        ++m_size;
+        return *made;
+    }
+    void clear()
+    {
+        for (std::size_t i = m_size; i > 0; --i)
+            (*this)[i - 1].~T();
+        m_size = 0;
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](std::size_t i) const
+    {
+        return *std::launder(reinterpret_cast<T*>(slot(i).bytes));
+    }
+    T& front() const { return (*this)[0]; }
+    T& back() const { return (*this)[m_size - 1]; }
+
+    class iterator {
+    public:
+        iterator(const tRecords* records, std::size_t at) : m_records(records), m_at(at) {}
+        T& operator*() const { return (*m_records)[m_at]; }
+        T* operator->() const { return &(*m_records)[m_at]; }
+        iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        const tRecords* m_records;
+        std::size_t m_at;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, m_size}; }
+
+private:
+    static constexpr std::size_t kBlockSize = 512;
+    struct tSlot {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    tSlot& slot(std::size_t i) const { return m_blocks[i / kBlockSize][i % kBlockSize]; }
+
+    std::vector<std::unique_ptr<tSlot[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+// Where the connections of a net's components lie: each component's side by side, the
+// components' one after another in making order.
+class tConnectionStore {
+public:
+    // Room for `count` connections side by side, each a fresh one.
+    tvxNetAnschluss* take(std::size_t count);
+    void clear();
+
+private:
+    static constexpr std::size_t kBlockSize = 2048;
+    struct tChunk {
+        std::unique_ptr<tvxNetAnschluss[]> records;
+        std::size_t capacity = 0;
+    };
+    std::vector<tChunk> m_blocks;
+    std::size_t m_used = 0; // in the last block
+};
+
+// The connections of one component, side by side in its net's store. Adding one beyond the
+// room taken moves them all to new room (as a vector does): addresses of connections hold from
+// the last addition on.
+class tConnections {
+public:
+    explicit tConnections(tConnectionStore& store) : m_store(&store) {}
+
+    // Makes room for `count` connections, so that adding up to them moves none.
+    void reserve(std::size_t count);
+    tvxNetAnschluss& add();
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    tvxNetAnschluss& operator[](std::size_t i) const { return m_first[i]; }
+    tvxNetAnschluss& front() const { return m_first[0]; }
+    tvxNetAnschluss& back() const { return m_first[m_size - 1]; }
+    tvxNetAnschluss* begin() const { return m_first; }
+    tvxNetAnschluss* end() const { return m_first + m_size; }
+
+private:
+    tConnectionStore* m_store;
+    tvxNetAnschluss* m_first = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// One component of the net; made by its net (`tNet::addComponent`), whose store holds its
+// connections.
 struct tvxNetBauteil {
     enum Kind { kOther = -1, kPipe = 0, kBlock = 1 };
+    explicit tvxNetBauteil(tConnectionStore& store) : connections(store) {}
+    tvxNetBauteil(const tvxNetBauteil&) = delete;
+    tvxNetBauteil& operator=(const tvxNetBauteil&) = delete;
+
     int kind = kOther;
     host::db::ObjectId id;
     std::uint64_t key = 0;
-    std::vector<std::unique_ptr<tvxNetAnschluss>> connections;
+    tConnections connections;
     // The converter's answers on the component's kind (a bit per question), each found once per
     // graph building: the walks ask for every component many times, and each question would
     // go to the calculation module.
@@ -56,7 +170,7 @@ struct tvxNetTeilstrecke {
     // import never leaves a ring of these.
     tvxNetTeilstrecke* next = nullptr;
     // Its runs of pipe and single blocks, cut by the graph building (records of the net's
-    // `entityRecords`).
+    // `entityRecords`, their blocks of its `blockRecords`).
     std::vector<tEntity*> entities;
 };
 
@@ -76,14 +190,24 @@ struct tvxNetAnlage {
     std::vector<std::unique_ptr<tPipeRun>> runs;
 };
 
-// The whole net: the lists own the components, sections and plants, and the entities the
-// sections are cut into.
+// The whole net: the lists own the components with their connections, sections and plants,
+// and the entities the sections are cut into. The components lie in making order side by side
+// (the import makes them in the order of the tree, which is the order the sections name them
+// in), and so do their connections.
 struct tNet {
+    tNet() = default;
+    tNet(const tNet&) = delete;
+    tNet& operator=(const tNet&) = delete;
+
     std::vector<std::unique_ptr<tvxNetAnlage>> plants;
     std::vector<std::unique_ptr<tvxNetTeilstrecke>> sections;
-    std::vector<std::unique_ptr<tvxNetBauteil>> components;
+    tConnectionStore connectionRecords;
+    tRecords<tvxNetBauteil> components;
     tArena<tEntity> entityRecords;
+    tArena<tBlock> blockRecords;
 
+    // A new component at the end of `components`, without connections.
+    tvxNetBauteil& addComponent() { return components.add(connectionRecords); }
     void clear();
     std::size_t connectionCount() const;
     std::size_t flowPathCount() const;

@@ -23,19 +23,59 @@ using plantools::app::translate;
 
 namespace SC {
 
+tvxNetAnschluss* tConnectionStore::take(std::size_t count)
+{
+    if (m_blocks.empty() || m_blocks.back().capacity - m_used < count) {
+        // The rest of a block too small for the whole run stays unused: a component's
+        // connections lie side by side.
+        const std::size_t capacity = count > kBlockSize ? count : kBlockSize;
+        m_blocks.push_back({std::make_unique<tvxNetAnschluss[]>(capacity), capacity});
+        m_used = 0;
+    }
+    tvxNetAnschluss* first = m_blocks.back().records.get() + m_used;
+    m_used += count;
+    return first;
+}
+
+void tConnectionStore::clear()
+{
+    m_blocks.clear();
+    m_used = 0;
+}
+
+void tConnections::reserve(std::size_t count)
+{
+    if (count <= m_capacity)
+        return;
+    tvxNetAnschluss* moved = m_store->take(count);
+    for (std::size_t i = 0; i < m_size; ++i)
+        moved[i] = m_first[i];
+    m_first = moved;
+    m_capacity = count;
+}
+
+tvxNetAnschluss& tConnections::add()
+{
+    if (m_size == m_capacity)
+        reserve(m_capacity < 2 ? 2 : 2 * m_capacity);
+    return m_first[m_size++];
+}
+
 void tNet::clear()
 {
     plants.clear();
     sections.clear();
     components.clear();
+    connectionRecords.clear();
     entityRecords.reuse();
+    blockRecords.reuse();
 }
 
 std::size_t tNet::connectionCount() const
 {
     std::size_t count = 0;
-    for (const auto& component : components)
-        count += component->connections.size();
+    for (const tvxNetBauteil& component : components)
+        count += component.connections.size();
     return count;
 }
 
@@ -263,13 +303,10 @@ bool readNetText(const CString& text, tNet& net, tNetReport& report, const tNetL
     std::unordered_map<std::string, tvxNetBauteil*> byId;
     std::vector<std::pair<CString, tvxNetAnschluss*>> pending;
     pending.reserve(connectionCount);
-    net.components.reserve(componentCount);
 
     forEachChild(*parts, "Bt", [&](const basekit::CNode& bt) {
         const std::size_t index = net.components.size();
-        auto component = std::make_unique<tvxNetBauteil>();
-        tvxNetBauteil* self = component.get();
-        net.components.push_back(std::move(component));
+        tvxNetBauteil* self = &net.addComponent();
         self->connections.reserve(countChildren(bt, "Ans"));
 
         const CString idText = firstValue(bt, "Id");
@@ -296,7 +333,7 @@ bool readNetText(const CString& text, tNet& net, tNetReport& report, const tNetL
 
         std::size_t connectionIndex = 0;
         forEachChild(bt, "Ans", [&](const basekit::CNode& ans) {
-            auto connection = std::make_unique<tvxNetAnschluss>();
+            tvxNetAnschluss* connection = &self->connections.add();
             connection->key = readKey(ans, report, "Anschluss", connectionIndex++);
             if (ans.GetLeaf("Pos")) {
                 double c[3];
@@ -307,8 +344,7 @@ bool readNetText(const CString& text, tNet& net, tNetReport& report, const tNetL
                 }
                 connection->position = host::geom::Point3d(c[0], c[1], c[2]);
             }
-            pending.emplace_back(firstValue(ans, "ConnId"), connection.get());
-            self->connections.push_back(std::move(connection));
+            pending.emplace_back(firstValue(ans, "ConnId"), connection);
         });
         if (!self->id.isNull())
             self->kind = kindOf(self->id);

@@ -98,27 +98,24 @@ protected:
     }
     tvxNetBauteil* newComponent(int kind, ObjectId id)
     {
-        auto component = std::make_unique<tvxNetBauteil>();
-        component->kind = kind;
-        component->id = id;
-        component->key = ++m_keys;
-        m_net->components.push_back(std::move(component));
-        return m_net->components.back().get();
+        tvxNetBauteil& component = m_net->addComponent();
+        component.kind = kind;
+        component.id = id;
+        component.key = ++m_keys;
+        return &component;
     }
     static void connect(tvxNetBauteil* component, const Point3d& at)
     {
-        auto connection = std::make_unique<SC::tvxNetAnschluss>();
-        connection->position = at;
-        component->connections.push_back(std::move(connection));
+        component->connections.add().position = at;
     }
     // Joins the connections of two components that lie at the same point.
     static void join(tvxNetBauteil* a, tvxNetBauteil* b)
     {
-        for (auto& ca : a->connections)
-            for (auto& cb : b->connections)
-                if (ca->position.isEqualTo(cb->position)) {
-                    ca->connected = b;
-                    cb->connected = a;
+        for (SC::tvxNetAnschluss& ca : a->connections)
+            for (SC::tvxNetAnschluss& cb : b->connections)
+                if (ca.position.isEqualTo(cb.position)) {
+                    ca.connected = b;
+                    cb.connected = a;
                 }
     }
     // A section of the components in order, appended to the plant's one flow path.
@@ -268,7 +265,7 @@ TEST_F(ScHeatingNetTest, TheGraphFollowsTheSectionsFromTheBoilerToEveryRadiator)
     EXPECT_EQ(children(t3), std::vector<tvxNetBauteil*>{t4});
     EXPECT_EQ(children(r1), std::vector<tvxNetBauteil*>{});
     // The way into a branch knows the branch's arriving connection; an end way its section.
-    EXPECT_EQ(node(converter, t0).connections[0].end, t1->connections[0].get());
+    EXPECT_EQ(node(converter, t0).connections[0].end, &t1->connections[0]);
     EXPECT_EQ(node(converter, t1).connections[0].sections.size(), 1u);
     // Storeys from the layers; names and connection points from the drawing.
     EXPECT_EQ(node(converter, boiler).storey, 0);
@@ -335,10 +332,10 @@ TEST_F(ScHeatingNetTest, ARingInTheNetEndsWithTheSameLayoutEveryTime)
     connect(t2, {1000, 0, 6001});
     connect(t0, {1002, 0, 0});
     tvxNetBauteil* back = pipe({1000, 0, 6001}, {1002, 0, 0});
-    back->connections[0]->connected = t2;
-    back->connections[1]->connected = t0;
-    t2->connections.back()->connected = back;
-    t0->connections.back()->connected = back;
+    back->connections[0].connected = t2;
+    back->connections[1].connected = t0;
+    t2->connections.back().connected = back;
+    t0->connections.back().connected = back;
     auto ring = std::make_unique<tvxNetTeilstrecke>();
     ring->key = 999;
     ring->components = {back, t0};
@@ -533,9 +530,10 @@ TEST_F(ScGraphLayoutTest, TheGasBoilerHousingStandsLowerAndFitTeesGiveTheChainHe
 
 TEST(ScSectionsOfComponentsTest, TablesOverTheSameComponentsKeepTheirOwnEntries)
 {
-    tvxNetBauteil a;
-    tvxNetBauteil b;
-    tvxNetBauteil c;
+    SC::tNet net;
+    tvxNetBauteil& a = net.addComponent();
+    tvxNetBauteil& b = net.addComponent();
+    tvxNetBauteil& c = net.addComponent();
     tvxNetTeilstrecke s1;
     tvxNetTeilstrecke s2;
     SC::tSectionsOfComponents one;

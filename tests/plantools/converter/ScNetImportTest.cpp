@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,24 +117,24 @@ TEST_F(ScNetImportTest, TheFixtureNetByHand)
         {0x3c, tvxNetBauteil::kPipe, "riser", 2},   {0x4d, tvxNetBauteil::kBlock, "pump", 1},
         {0x5e, tvxNetBauteil::kOther, "circle", 0}, {0x6f, tvxNetBauteil::kOther, nullptr, 0}};
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(c[i]->key, expected[i].key) << i;
-        EXPECT_EQ(c[i]->kind, expected[i].kind) << i;
-        EXPECT_EQ(c[i]->id, expected[i].entity ? m_ids[expected[i].entity] : host::db::ObjectId())
+        EXPECT_EQ(c[i].key, expected[i].key) << i;
+        EXPECT_EQ(c[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(c[i].id, expected[i].entity ? m_ids[expected[i].entity] : host::db::ObjectId())
             << i;
-        EXPECT_EQ(c[i]->connections.size(), expected[i].connections) << i;
+        EXPECT_EQ(c[i].connections.size(), expected[i].connections) << i;
     }
     // Links: flow to pump and radiator, radiator to flow and riser, the riser's open end to
     // nothing, the pump back to the flow.
-    EXPECT_EQ(c[0]->connections[0]->connected, c[3].get());
-    EXPECT_EQ(c[0]->connections[1]->connected, c[1].get());
-    EXPECT_EQ(c[1]->connections[0]->connected, c[0].get());
-    EXPECT_EQ(c[1]->connections[1]->connected, c[2].get());
-    EXPECT_EQ(c[2]->connections[0]->connected, c[1].get());
-    EXPECT_EQ(c[2]->connections[1]->connected, nullptr);
-    EXPECT_EQ(c[3]->connections[0]->connected, c[0].get());
-    EXPECT_EQ(c[1]->connections[1]->key, 0x202u);
-    EXPECT_TRUE(c[1]->connections[1]->position.isEqualTo(Point3d(1000, 500, 0)));
-    EXPECT_TRUE(c[2]->connections[1]->position.isEqualTo(Point3d(0, 500, 3000)));
+    EXPECT_EQ(c[0].connections[0].connected, &c[3]);
+    EXPECT_EQ(c[0].connections[1].connected, &c[1]);
+    EXPECT_EQ(c[1].connections[0].connected, &c[0]);
+    EXPECT_EQ(c[1].connections[1].connected, &c[2]);
+    EXPECT_EQ(c[2].connections[0].connected, &c[1]);
+    EXPECT_EQ(c[2].connections[1].connected, nullptr);
+    EXPECT_EQ(c[3].connections[0].connected, &c[0]);
+    EXPECT_EQ(c[1].connections[1].key, 0x202u);
+    EXPECT_TRUE(c[1].connections[1].position.isEqualTo(Point3d(1000, 500, 0)));
+    EXPECT_TRUE(c[2].connections[1].position.isEqualTo(Point3d(0, 500, 3000)));
 
     // One plant; t1 is read once (its second listing's parts are not read again) and belongs
     // to both flow paths; its next is the one the last flow path set.
@@ -153,19 +154,19 @@ TEST_F(ScNetImportTest, TheFixtureNetByHand)
               (std::vector<SC::tvxNetTeilstrecke*>{net.sections[0].get(), net.sections[1].get()}));
     EXPECT_EQ(plant.flowPaths[1]->sections,
               (std::vector<SC::tvxNetTeilstrecke*>{net.sections[0].get(), net.sections[2].get()}));
-    EXPECT_EQ(t1->components, (std::vector<tvxNetBauteil*>{c[3].get(), c[0].get()}));
-    EXPECT_EQ(t2->components, (std::vector<tvxNetBauteil*>{c[1].get()}));
-    EXPECT_EQ(t3->components, (std::vector<tvxNetBauteil*>{c[2].get()}));
+    EXPECT_EQ(t1->components, (std::vector<tvxNetBauteil*>{&c[3], &c[0]}));
+    EXPECT_EQ(t2->components, (std::vector<tvxNetBauteil*>{&c[1]}));
+    EXPECT_EQ(t3->components, (std::vector<tvxNetBauteil*>{&c[2]}));
     EXPECT_EQ(t1->next, t3);
     EXPECT_EQ(t2->next, nullptr);
     EXPECT_EQ(t3->next, nullptr);
     const auto& sectionOf = plant.graph.sectionOfComponent;
     EXPECT_EQ(sectionOf.size(), 4u);
-    EXPECT_EQ(sectionOf.at(c[3].get()), t1);
-    EXPECT_EQ(sectionOf.at(c[0].get()), t1);
-    EXPECT_EQ(sectionOf.at(c[1].get()), t2);
-    EXPECT_EQ(sectionOf.at(c[2].get()), t3);
-    EXPECT_EQ(sectionOf.count(c[5].get()), 0u);
+    EXPECT_EQ(sectionOf.at(&c[3]), t1);
+    EXPECT_EQ(sectionOf.at(&c[0]), t1);
+    EXPECT_EQ(sectionOf.at(&c[1]), t2);
+    EXPECT_EQ(sectionOf.at(&c[2]), t3);
+    EXPECT_EQ(sectionOf.count(&c[5]), 0u);
 
     // What was wrong is reported: the Id without entity and the section's unknown part.
     EXPECT_TRUE(noted(report, "Id 'FFFF0' nennt kein Objekt der Zeichnung")) << report.notes.size();
@@ -188,12 +189,12 @@ TEST_F(ScNetImportTest, EmptyIdsAndKeysMatchNothing)
     SC::tNetReport report;
     ASSERT_TRUE(SC::readNetText(text.c_str(), net, report));
     ASSERT_EQ(net.components.size(), 2u);
-    for (const auto& connection : net.components[1]->connections)
-        EXPECT_EQ(connection->connected, nullptr);
+    for (const SC::tvxNetAnschluss& connection : net.components[1].connections)
+        EXPECT_EQ(connection.connected, nullptr);
     EXPECT_TRUE(noted(report, "Bauteil 2 (Id '" + handle("flow") + "') hat keinen Ptr"));
     // The section without key is skipped; section 9 holds the first component only.
     ASSERT_EQ(net.sections.size(), 1u);
-    EXPECT_EQ(net.sections[0]->components, (std::vector<tvxNetBauteil*>{net.components[0].get()}));
+    EXPECT_EQ(net.sections[0]->components, (std::vector<tvxNetBauteil*>{&net.components[0]}));
     EXPECT_TRUE(noted(report, "Teilstrecke 9 nennt das unbekannte Bauteil 0."));
 }
 
@@ -210,12 +211,12 @@ TEST_F(ScNetImportTest, BrokenNetsAreReportedAndReadAsFarAsTheyGo)
         ASSERT_TRUE(SC::readNetText(text.c_str(), net, report));
         ASSERT_EQ(net.components.size(), 4u);
         // An Id that names a block definition, no entity: no entity, no kind.
-        EXPECT_TRUE(net.components[3]->id.isNull());
-        EXPECT_EQ(net.components[3]->kind, tvxNetBauteil::kOther);
+        EXPECT_TRUE(net.components[3].id.isNull());
+        EXPECT_EQ(net.components[3].kind, tvxNetBauteil::kOther);
         EXPECT_TRUE(noted(report, "Bauteil 4: Id '" + handle("definition") +
                                       "' nennt kein Objekt der Zeichnung."));
-        EXPECT_EQ(net.components[0]->key, 0u);
-        EXPECT_EQ(net.components[0]->connections[0]->connected, nullptr);
+        EXPECT_EQ(net.components[0].key, 0u);
+        EXPECT_EQ(net.components[0].connections[0].connected, nullptr);
         EXPECT_TRUE(noted(report, "Bauteil 1: Ptr 'zz' ist keine Hexadezimalzahl."));
         EXPECT_TRUE(noted(report, "ConnId 'ABCDE' nennt kein Bauteil des Rohrnetzes."));
         EXPECT_TRUE(noted(report, "Ptr 7 kommt mehrfach vor"));
@@ -273,13 +274,76 @@ TEST_F(ScNetImportTest, ANetThatCannotBeReadIsRefusedWithItsReason)
     };
     for (const auto& c : cases) {
         SC::tNet net;
-        net.components.push_back(std::make_unique<tvxNetBauteil>());
+        (void)net.addComponent();
         SC::tNetReport report;
         EXPECT_FALSE(SC::readNetText(c.text.c_str(), net, report, small)) << c.text;
         EXPECT_NE(report.failure.str().find(c.reason), std::string::npos)
             << report.failure.GetString();
         EXPECT_TRUE(net.components.empty());
     }
+}
+
+TEST(ScNetRecordsTest, ComponentsKeepTheirPlacesAndConnectionsTheirValues)
+{
+    SC::tNet net;
+    // More components than a block of records holds, each with a connection more than the last
+    // few: their connections grow beyond the room first taken and move, and one component's
+    // run is longer than a block of the store.
+    constexpr std::size_t kCount = 1500;
+    std::vector<tvxNetBauteil*> made;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        tvxNetBauteil& component = net.addComponent();
+        component.key = i + 1;
+        if (i % 2 == 0)
+            component.connections.reserve(1);
+        for (std::size_t k = 0; k <= i % 5; ++k) {
+            SC::tvxNetAnschluss& connection = component.connections.add();
+            connection.key = 1000 * (i + 1) + k;
+            connection.position = Point3d(static_cast<double>(i), static_cast<double>(k), 0);
+            connection.connected = made.empty() ? nullptr : made.back();
+        }
+        made.push_back(&component);
+    }
+    tvxNetBauteil& wide = net.addComponent();
+    for (std::size_t k = 0; k < 5000; ++k)
+        wide.connections.add().key = k;
+    tvxNetBauteil& after = net.addComponent();
+    after.connections.add().key = 7;
+
+    ASSERT_EQ(net.components.size(), kCount + 2);
+    std::size_t i = 0;
+    for (const tvxNetBauteil& component : net.components) {
+        if (i == kCount)
+            break;
+        ASSERT_EQ(&component, made[i]) << i;
+        ASSERT_EQ(&net.components[i], made[i]) << i;
+        EXPECT_EQ(component.key, i + 1);
+        ASSERT_EQ(component.connections.size(), i % 5 + 1) << i;
+        for (std::size_t k = 0; k < component.connections.size(); ++k) {
+            const SC::tvxNetAnschluss& connection = component.connections[k];
+            EXPECT_EQ(connection.key, 1000 * (i + 1) + k);
+            EXPECT_TRUE(connection.position.isEqualTo(
+                Point3d(static_cast<double>(i), static_cast<double>(k), 0)));
+            EXPECT_EQ(connection.connected, i == 0 ? nullptr : made[i - 1]);
+        }
+        ++i;
+    }
+    ASSERT_EQ(wide.connections.size(), 5000u);
+    for (std::size_t k = 0; k < 5000; ++k)
+        ASSERT_EQ(wide.connections[k].key, k);
+    EXPECT_EQ(&wide.connections.back(), wide.connections.end() - 1);
+    EXPECT_EQ(after.connections.front().key, 7u);
+    EXPECT_EQ(net.connectionCount(), 3 * kCount + 5000 + 1);
+
+    net.clear();
+    EXPECT_TRUE(net.components.empty());
+    EXPECT_EQ(net.connectionCount(), 0u);
+    // The net is built again after being emptied.
+    tvxNetBauteil& again = net.addComponent();
+    EXPECT_TRUE(again.connections.empty());
+    again.connections.add().key = 3;
+    EXPECT_EQ(&net.components.front(), &again);
+    EXPECT_EQ(net.connectionCount(), 1u);
 }
 
 TEST(ScNetKeyTest, KeysAreHexadecimalUpToSixteenDigits)

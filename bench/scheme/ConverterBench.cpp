@@ -132,6 +132,9 @@ private:
             add(tvxNetBauteil::kBlock, *m_db->appendToModelSpace(std::move(entity)), connections);
         for (SC::tvxNetAnschluss& c : component->connections)
             c.position = at;
+        // As the import reads them.
+        component->blockName = m_net.name(name);
+        component->layerName = m_net.name(m_layer.str());
         if (kind != 0)
             m_module.kinds[component->key] = kind;
         return component;

@@ -248,7 +248,10 @@ tGraphNode* tGraph::nodeFor(tvxNetBauteil* component)
     const std::size_t index = nodes.size();
     tGraphNode& made = nodes.next();
     made.reset(component, index);
-    if (component) {
+    if (component && component->blockName && component->layerName) {
+        made.name = *component->blockName;
+        made.layer = *component->layerName;
+    } else if (component) {
         host::db::ObjectPtr<host::db::BlockReference> ref(component->id);
         if (ref) {
             made.name = CString(ref->blockName());

@@ -25,6 +25,8 @@ host::geom::Vector3d scPipeDirection(const tvxNetBauteil& pipe)
 
 CString scBlockName(const tvxNetBauteil& component)
 {
+    if (component.blockName)
+        return *component.blockName;
     host::db::ObjectPtr<host::db::BlockReference> ref(component.id);
     return ref ? CString(ref->blockName()) : CString();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -147,6 +148,11 @@ struct tvxNetBauteil {
     host::db::ObjectId id;
     std::uint64_t key = 0;
     tConnections connections;
+    // A block's name and layer as the import read them from its reference (names of the net's
+    // `names`), so that the graph building need not open the reference again; null when not
+    // read, and then the graph building reads the drawing.
+    const CString* blockName = nullptr;
+    const CString* layerName = nullptr;
     // The converter's answers on the component's kind (a bit per question), each found once per
     // graph building: the walks ask for every component many times, and each question would
     // go to the calculation module.
@@ -206,11 +212,19 @@ struct tNet {
     tArena<tEntity> entityRecords;
     tArena<tBlock> blockRecords;
 
+    // The block and layer names the components name, each once.
+    tRecords<CString> names;
+
     // A new component at the end of `components`, without connections.
     tvxNetBauteil& addComponent() { return components.add(connectionRecords); }
+    // The net's record of that name, made when missing.
+    const CString* name(const std::string& text);
     void clear();
     std::size_t connectionCount() const;
     std::size_t flowPathCount() const;
+
+private:
+    std::unordered_map<std::string, const CString*> m_nameIndex;
 };
 
 // What an import found. `failure` says why a net was refused (empty when it was read); the notes

@@ -67,8 +67,18 @@ void tNet::clear()
     sections.clear();
     components.clear();
     connectionRecords.clear();
+    names.clear();
+    m_nameIndex.clear();
     entityRecords.reuse();
     blockRecords.reuse();
+}
+
+const CString* tNet::name(const std::string& text)
+{
+    const CString*& found = m_nameIndex[text];
+    if (!found)
+        found = &names.add(text);
+    return found;
 }
 
 std::size_t tNet::connectionCount() const
@@ -170,21 +180,27 @@ std::uint64_t readKey(const basekit::CNode& node, tNetReport& report, const char
     return key;
 }
 
-// The kind of the component's entity; an Id that names no entity (nothing, or a table record)
-// leaves the component without one.
-int kindOf(host::db::ObjectId& id)
+// The kind of the component's entity, and a block's name and layer; an Id that names no entity
+// (nothing, or a table record) leaves the component without one.
+void readEntity(tNet& net, tvxNetBauteil& component)
 {
-    host::db::ObjectPtr<host::db::Entity> entity(id);
+    host::db::ObjectPtr<host::db::Entity> entity(component.id);
     if (!entity) {
-        id = host::db::ObjectId();
-        return tvxNetBauteil::kOther;
+        component.id = host::db::ObjectId();
+        component.kind = tvxNetBauteil::kOther;
+        return;
     }
     if (entity->isKindOf<host::db::Line>() || entity->isKindOf<host::db::LwPolyline>() ||
-        entity->isKindOf<host::db::Polyline2d>() || entity->isKindOf<host::db::Polyline3d>())
-        return tvxNetBauteil::kPipe;
-    if (entity->isKindOf<host::db::BlockReference>())
-        return tvxNetBauteil::kBlock;
-    return tvxNetBauteil::kOther;
+        entity->isKindOf<host::db::Polyline2d>() || entity->isKindOf<host::db::Polyline3d>()) {
+        component.kind = tvxNetBauteil::kPipe;
+    } else if (const auto* reference =
+                   dynamic_cast<const host::db::BlockReference*>(entity.get())) {
+        component.kind = tvxNetBauteil::kBlock;
+        component.blockName = net.name(reference->blockName());
+        component.layerName = net.name(reference->layer());
+    } else {
+        component.kind = tvxNetBauteil::kOther;
+    }
 }
 
 // The children of `parent` named `name`, in order.
@@ -347,7 +363,7 @@ bool readNetText(const CString& text, tNet& net, tNetReport& report, const tNetL
             pending.emplace_back(firstValue(ans, "ConnId"), connection);
         });
         if (!self->id.isNull())
-            self->kind = kindOf(self->id);
+            readEntity(net, *self);
         if (self->id.isNull() && !idText.IsEmpty() && db)
             report.note(formatted("Bauteil %s: Id '%s' nennt kein Objekt der Zeichnung.",
                                   ordinal(index), idText.str()));

@@ -6,6 +6,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "tests/plantools/converter/ConverterFixture.h"
 
@@ -122,7 +123,16 @@ TEST_F(ScNetImportTest, TheFixtureNetByHand)
         EXPECT_EQ(c[i].id, expected[i].entity ? m_ids[expected[i].entity] : host::db::ObjectId())
             << i;
         EXPECT_EQ(c[i].connections.size(), expected[i].connections) << i;
+        // A block's name and layer are read with it, each name kept once; others have none.
+        const bool block = expected[i].kind == tvxNetBauteil::kBlock;
+        EXPECT_EQ(c[i].blockName != nullptr, block) << i;
+        EXPECT_EQ(c[i].layerName != nullptr, block) << i;
     }
+    EXPECT_EQ(*c[1].blockName, "HK_22");
+    EXPECT_EQ(c[3].blockName, c[1].blockName);
+    host::db::ObjectPtr<host::db::BlockReference> radiator(m_ids["radiator"]);
+    ASSERT_TRUE(radiator);
+    EXPECT_EQ(c[1].layerName->str(), radiator->layer());
     // Links: flow to pump and radiator, radiator to flow and riser, the riser's open end to
     // nothing, the pump back to the flow.
     EXPECT_EQ(c[0].connections[0].connected, &c[3]);

@@ -197,9 +197,7 @@ std::vector<std::size_t> ConnRunIndex::blockSlotsNear(const PlanBox& box) const
 
 bool ConnRunIndex::isModelSpaceBox(const DbObject& object) const
 {
-    const auto* reference = typeid(object) == typeid(host::db::BlockReference)
-                                ? static_cast<const host::db::BlockReference*>(&object)
-                                : host::db::memoCast<host::db::BlockReference>(&object);
+    const auto* reference = host::db::memoCast<host::db::BlockReference>(&object);
     return reference && reference->ownerId() == m_modelSpace &&
            equalNoCase(reference->blockName(), "DOSE");
 }
@@ -264,15 +262,16 @@ void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& obj
 {
     // Most changes of a run are its records in dictionaries: only lines, block references and
     // the attributes of boxes are looked up. The records' own kinds are told by their exact
-    // type, which is cheaper than the casts below that would each fail.
-    const std::type_info& type = typeid(object);
-    if (type == typeid(host::db::Dictionary) || type == typeid(host::db::XRecord))
+    // type, which is cheaper than the casts below that would each fail. Types are compared by
+    // address: a class met under another address still takes the casts and comes out right,
+    // while comparing names letter by letter costs at every other class.
+    const std::type_info* type = &typeid(object);
+    if (type == &typeid(host::db::Dictionary) || type == &typeid(host::db::XRecord))
         return;
-    // The kinds looked up are mostly met by their exact type, too: a failing cast walks the
-    // whole class tree.
-    const bool isLine = type == typeid(host::db::Line);
-    const bool isReference = !isLine && type == typeid(host::db::BlockReference);
-    const bool isAttribute = !isLine && !isReference && type == typeid(host::db::Attribute);
+    // The kinds looked up are mostly met by their exact type, too.
+    const bool isLine = type == &typeid(host::db::Line);
+    const bool isReference = !isLine && type == &typeid(host::db::BlockReference);
+    const bool isAttribute = !isLine && !isReference && type == &typeid(host::db::Attribute);
     const bool exact = isLine || isReference || isAttribute;
     const ObjectId id = object.objectId();
     if (isLine || (!exact && host::db::memoCast<host::db::Line>(&object))) {

@@ -17,15 +17,24 @@ struct CastMemo {
     struct Entry {
         const std::type_info* type = nullptr;
         const char* name = nullptr;
-        bool matches(const std::type_info& other) const
-        {
-            return type == &other && name == other.name();
-        }
     };
-    Entry yes[2];
-    Entry no[2];
-    unsigned char nextYes = 0;
-    unsigned char nextNo = 0;
+    // Room for the classes one loop meets: a run over a drawing sees lines, arcs, circles,
+    // block references, attributes, dictionaries and records.
+    static constexpr unsigned kYes = 4;
+    static constexpr unsigned kNo = 8;
+    Entry yes[kYes];
+    Entry no[kNo];
+    unsigned nextYes = 0;
+    unsigned nextNo = 0;
+
+    template <unsigned N> static bool holds(const Entry (&entries)[N], const std::type_info& type)
+    {
+        const char* name = type.name();
+        for (const Entry& entry : entries)
+            if (entry.type == &type && entry.name == name)
+                return true;
+        return false;
+    }
 };
 
 template <typename T> CastMemo& castMemo()
@@ -43,16 +52,18 @@ template <typename T> T* memoCast(DbObject* object)
     if (!object)
         return nullptr;
     const std::type_info& type = typeid(*object);
-    if (type == typeid(T))
+    // The same class compared by address: names compared letter by letter cost as much as a
+    // short cast.
+    if (&type == &typeid(T))
         return static_cast<T*>(object);
     detail::CastMemo& memo = detail::castMemo<T>();
-    if (memo.yes[0].matches(type) || memo.yes[1].matches(type))
+    if (detail::CastMemo::holds(memo.yes, type))
         return static_cast<T*>(object);
-    if (memo.no[0].matches(type) || memo.no[1].matches(type))
+    if (detail::CastMemo::holds(memo.no, type))
         return nullptr;
     T* typed = dynamic_cast<T*>(object);
-    detail::CastMemo::Entry& entry =
-        typed ? memo.yes[memo.nextYes++ & 1] : memo.no[memo.nextNo++ & 1];
+    detail::CastMemo::Entry& entry = typed ? memo.yes[memo.nextYes++ % detail::CastMemo::kYes]
+                                           : memo.no[memo.nextNo++ % detail::CastMemo::kNo];
     entry.type = &type;
     entry.name = type.name();
     return typed;

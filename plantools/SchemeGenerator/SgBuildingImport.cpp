@@ -213,17 +213,22 @@ private:
 
     // Room for the storey's heating surfaces in each side they go to, made at once: a side of
     // many radiators would otherwise grow step by step and move every radiator it holds at each
-    // step, which in a large project costs more than reading the radiators.
+    // step, which in a large project costs more than reading the radiators. The strand of each
+    // surface, in the order the rooms then take them, is kept for them (-1: no strand).
     void makeRoomForSurfaces(const CNode& node, int i)
     {
+        m_surfaceStrands.clear();
+        m_nextSurface = 0;
         std::map<std::pair<int, int>, int> surfaces;
         int side = 0;
         for (const CNode* flat : childrenNamed(node, "WOHNUNG")) {
             for (const CNode* room : childrenNamed(*flat, "RAUM"))
                 for (const CNode* surface : childrenNamed(*room, "HEIZFLAECHE")) {
                     const auto found = m_strandOfRiser.find(intValue(*surface, "GD", 3));
-                    if (found != m_strandOfRiser.end() &&
-                        found->second < m_scheme.getStorey(i).strands.GetSize())
+                    const bool inStorey = found != m_strandOfRiser.end() &&
+                                          found->second < m_scheme.getStorey(i).strands.GetSize();
+                    m_surfaceStrands.push_back(inStorey ? found->second : -1);
+                    if (inStorey)
                         ++surfaces[{found->second, side}];
                 }
             side = 1 - side;
@@ -245,14 +250,13 @@ private:
             base.roomTemperature = intValue(room, "Exp", 2);
         }
         for (const CNode* surface : childrenNamed(room, "HEIZFLAECHE")) {
-            const auto found = m_strandOfRiser.find(intValue(*surface, "GD", 3));
-            if (found == m_strandOfRiser.end() ||
-                found->second >= m_scheme.getStorey(i).strands.GetSize())
+            const int strand = m_surfaceStrands[m_nextSurface++];
+            if (strand < 0)
                 continue;
             CHeizkoerper record = base;
             readHeizkoerperFromPro(*surface, record);
             checkRadiator(record);
-            SG::tStrangSide& cellSide = existingCell(m_scheme, i, found->second).sides[side];
+            SG::tStrangSide& cellSide = existingCell(m_scheme, i, strand).sides[side];
             for (int n = 0; n < record.count; ++n) {
                 SG::tSymbol& symbol = appendSymbol(cellSide);
                 symbol.Pin = record.elementNumber;
@@ -287,6 +291,8 @@ private:
     long long m_radiators = 0;
     std::map<int, int> m_strandOfRiser;
     std::map<int, int> m_storeyOfNumber;
+    std::vector<int> m_surfaceStrands;
+    std::size_t m_nextSurface = 0;
 };
 
 // Builds into `scheme`, an empty heating scheme; false with the reason in the error text.

@@ -8,9 +8,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+// The staged suite: the build's own, or the copy named by TVX_BENCH_STAGE, so that a copy of an
+// earlier build can be timed beside the current one (its libraries then come first on
+// LD_LIBRARY_PATH).
+inline std::string benchStageDir()
+{
+    const char* copy = std::getenv("TVX_BENCH_STAGE");
+    return copy && *copy ? copy : TVX_STAGE_DIR;
+}
 
 // The options of a host whose user folders lie below `folder`; the folders are made.
 inline host::session::HostOptions privateHostOptions(const std::filesystem::path& folder)
@@ -18,7 +28,7 @@ inline host::session::HostOptions privateHostOptions(const std::filesystem::path
     for (const char* sub : {"config", "data", "home"})
         std::filesystem::create_directories(folder / sub);
     host::session::HostOptions options;
-    options.stageDir = TVX_STAGE_DIR;
+    options.stageDir = benchStageDir();
     options.registryFile = (folder / "registry.txt").string();
     options.configHome = (folder / "config").string();
     options.dataHome = (folder / "data").string();

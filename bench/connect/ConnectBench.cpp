@@ -182,7 +182,7 @@ void BM_RigidConnection(benchmark::State& state)
 {
     const int components = static_cast<int>(state.range(0));
     const int copies = components / 5; // three radiators and two washbasins each
-    const std::string data = (fs::path(TVX_STAGE_DIR) / "Data").string();
+    const std::string data = (fs::path(benchStageDir()) / "Data").string();
     const fs::path drawing =
         makeDrawing("connect-" + std::to_string(components), [&](host::db::Database& db) {
             for (int c = 0; c < copies; ++c)
@@ -366,7 +366,7 @@ bool startSuite()
         [](const host::db::Database& db, const std::string& path) {
             return host::dxf::writeDxfFile(db, path);
         });
-    const fs::path bootdeck = fs::path(TVX_STAGE_DIR) / "Basis" / "bootdeck_2k8x64.arx";
+    const fs::path bootdeck = fs::path(benchStageDir()) / "Basis" / "bootdeck_2k8x64.arx";
     if (tvx::Status loaded = host::app::moduleManager().loadModule(bootdeck.string()); !loaded) {
         std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
         return false;
@@ -385,7 +385,7 @@ int main(int argc, char** argv)
     if (started)
         benchmark::RunSpecifiedBenchmarks();
     else
-        std::fprintf(stderr, "the suite could not be started from %s\n", TVX_STAGE_DIR);
+        std::fprintf(stderr, "the suite could not be started from %s\n", benchStageDir().c_str());
     host::session::stopHost();
     benchmark::Shutdown();
     std::error_code ec;

@@ -2,7 +2,8 @@
 // engine indexes the drawing's points, then lists the open ends on the pipe layers), on drawings
 // of 1,000 to 100,000 pipes: copies of a small network with a chain of bends, a tee, a pipe off
 // a connection point and a joint whose ends lie a little apart. Only the index and the search
-// are timed; building the drawing is not. Reports the time per pipe and the peak memory.
+// are timed; building the drawing is not. Reports the time per pipe (wall and processor time) and
+// the peak memory.
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +44,14 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The processor time of this process: on a shared machine the steadier figure.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 struct Drawing {
@@ -105,8 +115,10 @@ void BM_OpenPipeEnds(benchmark::State& state)
         drawing.addNetwork({(c % kColumns) * kPitchX, (c / kColumns) * kPitchY, 0.0});
     CConnEngine engine;
     double fastest = std::numeric_limits<double>::infinity();
+    double leastProcessor = std::numeric_limits<double>::infinity();
     std::size_t found = 0;
     for (auto _ : state) {
+        const double cpuStart = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         engine.indexDrawingPoints(&drawing.database);
         std::vector<Point3d> ends;
@@ -115,11 +127,13 @@ void BM_OpenPipeEnds(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         fastest = std::min(fastest, seconds);
+        leastProcessor = std::min(leastProcessor, processSeconds() - cpuStart);
         found = ends.size();
     }
     if (found != static_cast<std::size_t>(copies * kOpenEndsPerNetwork))
         state.SkipWithError("the search did not find every copy's open ends");
     state.counters["us_per_pipe"] = fastest / pipes * 1e6;
+    state.counters["cpu_us_per_pipe"] = leastProcessor / pipes * 1e6;
     state.counters["open_ends"] = static_cast<double>(found);
     state.counters["peak_MB"] = peakMegabytes();
 }

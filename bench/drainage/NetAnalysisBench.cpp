@@ -1,5 +1,5 @@
 // The drainage net analysis as the generator runs it before drawing (rebuild, collector splits,
-// outlets and the flow walk) on documents of 1,000 to 50,000 pipe lines in one net: copies of a
+// outlets and the flow walk) on documents of 1,000 to 100,000 pipe lines in one net: copies of a
 // small roof net with a collector that a ground pipe splits, connection pipes from drains ending
 // on collectors, and collectors meeting end to end. Only the analysis is timed; building the
 // document is not. Reports the time per line (flat when the analysis is linear), wall and
@@ -109,7 +109,7 @@ BENCHMARK(BM_DrainageNetAnalysis)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrainageNetAnalysis)
-    ->Arg(50000)
+    ->Arg(100000)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

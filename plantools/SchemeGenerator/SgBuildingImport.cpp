@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using basekit::CNode;
@@ -200,12 +201,42 @@ private:
             // Rounded to the millimetre: 2.01 m is 2009.999... mm as a double.
             storey.Height = static_cast<std::int32_t>(std::lround(metres * 1000));
         }
+        makeRoomForSurfaces(node, i);
         int side = 0;
         for (const CNode* flat : childrenNamed(node, "WOHNUNG")) {
             m_storeyOfNumber[intValue(*flat, "ProEl", 2)] = i;
             for (const CNode* room : childrenNamed(*flat, "RAUM"))
                 addRoom(*room, i, side);
             side = 1 - side;
+        }
+    }
+
+    // Room for the storey's heating surfaces in each side they go to, made at once: a side of
+    // many radiators would otherwise grow step by step and move every radiator it holds at each
+    // step, which in a large project costs more than reading the radiators. The strand of each
+    // surface, in the order the rooms then take them, is kept for them (-1: no strand).
+    void makeRoomForSurfaces(const CNode& node, int i)
+    {
+        m_surfaceStrands.clear();
+        m_nextSurface = 0;
+        std::map<std::pair<int, int>, int> surfaces;
+        int side = 0;
+        for (const CNode* flat : childrenNamed(node, "WOHNUNG")) {
+            for (const CNode* room : childrenNamed(*flat, "RAUM"))
+                for (const CNode* surface : childrenNamed(*room, "HEIZFLAECHE")) {
+                    const auto found = m_strandOfRiser.find(intValue(*surface, "GD", 3));
+                    const bool inStorey = found != m_strandOfRiser.end() &&
+                                          found->second < m_scheme.getStorey(i).strands.GetSize();
+                    m_surfaceStrands.push_back(inStorey ? found->second : -1);
+                    if (inStorey)
+                        ++surfaces[{found->second, side}];
+                }
+            side = 1 - side;
+        }
+        for (const auto& [cell, count] : surfaces) {
+            auto& symbols = existingCell(m_scheme, i, cell.first).sides[cell.second].symbols;
+            if (count > symbols.GetGrowBy())
+                symbols.SetSize(symbols.GetSize(), count);
         }
     }
 
@@ -219,14 +250,13 @@ private:
             base.roomTemperature = intValue(room, "Exp", 2);
         }
         for (const CNode* surface : childrenNamed(room, "HEIZFLAECHE")) {
-            const auto found = m_strandOfRiser.find(intValue(*surface, "GD", 3));
-            if (found == m_strandOfRiser.end() ||
-                found->second >= m_scheme.getStorey(i).strands.GetSize())
+            const int strand = m_surfaceStrands[m_nextSurface++];
+            if (strand < 0)
                 continue;
             CHeizkoerper record = base;
             readHeizkoerperFromPro(*surface, record);
             checkRadiator(record);
-            SG::tStrangSide& cellSide = existingCell(m_scheme, i, found->second).sides[side];
+            SG::tStrangSide& cellSide = existingCell(m_scheme, i, strand).sides[side];
             for (int n = 0; n < record.count; ++n) {
                 SG::tSymbol& symbol = appendSymbol(cellSide);
                 symbol.Pin = record.elementNumber;
@@ -261,6 +291,8 @@ private:
     long long m_radiators = 0;
     std::map<int, int> m_strandOfRiser;
     std::map<int, int> m_storeyOfNumber;
+    std::vector<int> m_surfaceStrands;
+    std::size_t m_nextSurface = 0;
 };
 
 // Builds into `scheme`, an empty heating scheme; false with the reason in the error text.

@@ -6,6 +6,7 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ClassCast.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -32,7 +33,7 @@ double cellSizeOf(host::db::Database& database, ObjectId modelSpace, double reac
     ObjectPtr<host::db::BlockTableRecord> space(modelSpace);
     if (space) {
         for (const ObjectId id : space->entityIds())
-            if (auto* line = dynamic_cast<const host::db::Line*>(id.object()))
+            if (auto* line = host::db::memoCast<host::db::Line>(id.object()))
                 lengths.push_back(line->start().distanceTo(line->end()));
     }
     (void)database;
@@ -196,9 +197,7 @@ std::vector<std::size_t> ConnRunIndex::blockSlotsNear(const PlanBox& box) const
 
 bool ConnRunIndex::isModelSpaceBox(const DbObject& object) const
 {
-    const auto* reference = typeid(object) == typeid(host::db::BlockReference)
-                                ? static_cast<const host::db::BlockReference*>(&object)
-                                : dynamic_cast<const host::db::BlockReference*>(&object);
+    const auto* reference = host::db::memoCast<host::db::BlockReference>(&object);
     return reference && reference->ownerId() == m_modelSpace &&
            equalNoCase(reference->blockName(), "DOSE");
 }
@@ -263,27 +262,28 @@ void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& obj
 {
     // Most changes of a run are its records in dictionaries: only lines, block references and
     // the attributes of boxes are looked up. The records' own kinds are told by their exact
-    // type, which is cheaper than the casts below that would each fail.
-    const std::type_info& type = typeid(object);
-    if (type == typeid(host::db::Dictionary) || type == typeid(host::db::XRecord))
+    // type, which is cheaper than the casts below that would each fail. Types are compared by
+    // address: a class met under another address still takes the casts and comes out right,
+    // while comparing names letter by letter costs at every other class.
+    const std::type_info* type = &typeid(object);
+    if (type == &typeid(host::db::Dictionary) || type == &typeid(host::db::XRecord))
         return;
-    // The kinds looked up are mostly met by their exact type, too: a failing cast walks the
-    // whole class tree.
-    const bool isLine = type == typeid(host::db::Line);
-    const bool isReference = !isLine && type == typeid(host::db::BlockReference);
-    const bool isAttribute = !isLine && !isReference && type == typeid(host::db::Attribute);
+    // The kinds looked up are mostly met by their exact type, too.
+    const bool isLine = type == &typeid(host::db::Line);
+    const bool isReference = !isLine && type == &typeid(host::db::BlockReference);
+    const bool isAttribute = !isLine && !isReference && type == &typeid(host::db::Attribute);
     const bool exact = isLine || isReference || isAttribute;
     const ObjectId id = object.objectId();
-    if (isLine || (!exact && dynamic_cast<const host::db::Line*>(&object))) {
+    if (isLine || (!exact && host::db::memoCast<host::db::Line>(&object))) {
         auto line = m_lineSlots.find(id);
         if (line != m_lineSlots.end() && m_lines[line->second].listed)
             enterLine(line->second);
-    } else if (isReference || (!exact && dynamic_cast<const host::db::BlockReference*>(&object))) {
+    } else if (isReference || (!exact && host::db::memoCast<host::db::BlockReference>(&object))) {
         if (auto block = m_blockSlots.find(id); block != m_blockSlots.end())
             enterBlock(block->second);
         if (m_boxSlots.count(id))
             noteBox(id);
-    } else if (isAttribute || (!exact && dynamic_cast<const host::db::Attribute*>(&object))) {
+    } else if (isAttribute || (!exact && host::db::memoCast<host::db::Attribute>(&object))) {
         // An attribute that changes or is added changes the extents of its box.
         if (m_boxSlots.count(object.ownerId()))
             noteBox(object.ownerId());

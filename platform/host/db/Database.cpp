@@ -2,6 +2,7 @@
 #include "platform/host/db/Database.h"
 
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ClassCast.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ErrorStatus.h"
@@ -251,18 +252,12 @@ tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool ope
     if (obj->isErased() && !openErased)
         return dbError(ErrorStatus::WasErased, "object " + id.handle().toString() + " was erased");
     if (mode == OpenMode::ForWrite) {
-        // As in the host, an entity on a locked layer cannot be changed. Most objects opened
-        // for writing are records in dictionaries, told by their exact type: a cast to Entity
-        // that fails walks the whole class tree.
-        const std::type_info& type = typeid(*obj);
-        const bool record = type == typeid(Dictionary) || type == typeid(XRecord);
-        if (const auto* entity = record ? nullptr : dynamic_cast<const Entity*>(obj)) {
+        // As in the host, an entity on a locked layer cannot be changed.
+        if (const auto* entity = memoCast<Entity>(obj)) {
             const ObjectId layerId = entity->layerId();
             const DbObject* layerObject =
                 layerId.isNull() || layerId.database() != this ? nullptr : layerId.object();
-            const auto* layer = layerObject && typeid(*layerObject) == typeid(LayerTableRecord)
-                                    ? static_cast<const LayerTableRecord*>(layerObject)
-                                    : dynamic_cast<const LayerTableRecord*>(layerObject);
+            const auto* layer = memoCast<LayerTableRecord>(layerObject);
             if (layer != nullptr && layer->isLocked())
                 return dbError(kOnLockedLayer,
                                "object " + id.handle().toString() + " is on a locked layer");

@@ -33,6 +33,16 @@ bool isOwnHeaderVariable(const std::string& name)
     return false;
 }
 
+// Whether an object is of a kind that drawings hold by the hundred thousand, none of them an
+// image or a draw-order table: told by its exact type, as a cast walks the class tree.
+bool isCommonDrawingKind(const db::DbObject& object)
+{
+    const std::type_info& type = typeid(object);
+    return type == typeid(db::Line) || type == typeid(db::Circle) ||
+           type == typeid(db::LwPolyline) || type == typeid(db::BlockReference) ||
+           type == typeid(db::Attribute) || type == typeid(db::Arc) || type == typeid(db::Text);
+}
+
 // Links to erased objects are not written: the objects themselves are not.
 bool isLive(db::ObjectId id)
 {
@@ -258,10 +268,7 @@ void DxfWriter::writeClasses()
                 sortentsClass = sortentsClass || (g.code == 1 && g.text == "SORTENTSTABLE");
         }
     // A draw-order table is a class object: other programs look its class up here.
-    const std::vector<db::ObjectId> ids = m_db.objectIds();
-    if (!sortentsClass && std::any_of(ids.begin(), ids.end(), [](db::ObjectId id) {
-            return db::cast<db::SortentsTable>(id.object()) && isLive(id);
-        })) {
+    if (!sortentsClass && m_hasSortentsTable) {
         m_w.writeRaw(0, "CLASS");
         m_w.writeRaw(1, "SORTENTSTABLE");
         m_w.writeRaw(2, "AcDbSortentsTable");
@@ -1396,9 +1403,15 @@ void DxfWriter::writeObjects()
 
 void DxfWriter::settleImageReactors()
 {
+    // One pass over the drawing for the class objects: images and draw-order tables.
     std::unordered_set<std::uint64_t> taken;
     for (db::ObjectId id : m_db.objectIds()) {
-        const auto* image = db::cast<db::RasterImage>(id.object());
+        const db::DbObject* object = id.object();
+        if (!object || isCommonDrawingKind(*object))
+            continue;
+        if (!m_hasSortentsTable && db::cast<db::SortentsTable>(object) && isLive(id))
+            m_hasSortentsTable = true;
+        const auto* image = db::cast<db::RasterImage>(object);
         // An image whose definition is gone cannot be shown; other programs drop it, and so
         // does this writer (see writeImage).
         if (!image || !isLive(id) || !isLive(image->imageDefId()) ||

@@ -116,6 +116,8 @@ private:
     // (image, handle of its reactor object), in the order they are written; found by image and
     // by definition through the maps, so that a save stays linear in the number of images.
     std::vector<std::pair<db::ObjectId, db::Handle>> m_imageReactors;
+    // Whether the drawing holds a live draw-order table (found with the images).
+    bool m_hasSortentsTable = false;
     std::unordered_map<db::ObjectId, db::Handle> m_reactorOfImage;
     std::unordered_map<db::ObjectId, std::vector<db::Handle>> m_reactorsOfDefinition;
 };

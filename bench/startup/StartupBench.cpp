@@ -1,6 +1,6 @@
-// Start-up of cadhost as a user starts it: a fresh home, an empty script, the bare host and the
-// host with the suite. Each iteration is one whole process; its wall time is the benchmark's time
-// and its processor time (user and system, as the kernel accounts it) a counter.
+// Start-up of cadhost as a user starts it: a fresh home and temporary folder, an empty script, the
+// bare host and the host with the suite. Each iteration is one whole process; its wall time is the
+// benchmark's time and its processor time (user and system, as the kernel accounts it) a counter.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +32,9 @@ void startCadhost(benchmark::State& state, bool withSuite)
     const fs::path folder =
         fs::temp_directory_path() / ("tvx_startup_" + std::to_string(::getpid()));
     fs::create_directories(folder / "home");
+    // A temporary folder of its own as well: the host clears old logs from it at each start, and
+    // a shared one holds those of every other program run on the machine.
+    fs::create_directories(folder / "tmp");
     const fs::path script = folder / "empty.scr";
     std::ofstream(script) << "\n";
     const std::string home = "HOME=" + (folder / "home").string();
@@ -39,10 +42,11 @@ void startCadhost(benchmark::State& state, bool withSuite)
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("XDG_", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
-            entry.rfind("TVX_", 0) != 0)
+            entry.rfind("TVX_", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0)
             env.push_back(entry);
     }
     env.push_back(home);
+    env.push_back("TMPDIR=" + (folder / "tmp").string());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

@@ -2,12 +2,17 @@
 #include "platform/host/db/BlockTableRecord.h"
 
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/SymbolTable.h"
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 namespace host::db {
 
@@ -24,9 +29,19 @@ bool BlockTableRecord::isLayout() const
 
 bool BlockTableRecord::hasAttributeDefinitions() const
 {
-    for (ObjectId id : m_entities)
-        if (cast<AttributeDefinition>(id.object()) && !id.isErased())
+    // Model space holds entities by the hundred thousand: the common kinds are told by their
+    // exact type, which costs less than a cast.
+    for (ObjectId id : m_entities) {
+        const DbObject* object = id.object();
+        if (!object)
+            continue;
+        const std::type_info& type = typeid(*object);
+        if (type == typeid(Line) || type == typeid(Circle) || type == typeid(LwPolyline) ||
+            type == typeid(BlockReference))
+            continue;
+        if (cast<AttributeDefinition>(object) && !id.isErased())
             return true;
+    }
     return false;
 }
 

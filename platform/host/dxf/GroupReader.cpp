@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace host::dxf {
@@ -192,30 +197,34 @@ std::vector<uint8_t> GroupReader::parseBinary(std::string_view hex, bool* ok)
 
 void GroupReader::fail(int code, size_t line, std::string message)
 {
-    if (!m_error)
-        m_error = tvx::Error{code, "line " + std::to_string(line) + ": " + std::move(message)};
+    if (!m_readError)
+        m_readError = tvx::Error{code, "line " + std::to_string(line) + ": " + std::move(message)};
 }
 
 void GroupReader::letGoBefore(const Group& group)
 {
-    const char* from = m_text.data();
-    if (m_file && group.value.data() >= from && group.value.data() <= from + m_text.size())
-        m_letGo = std::max(m_letGo, static_cast<size_t>(group.value.data() - from));
+    const char* from = m_fileStart;
+    if (m_file && group.value.data() >= from && group.value.data() <= from + m_file->size()) {
+        const auto at = static_cast<size_t>(group.value.data() - from);
+        if (at > m_letGo.load(std::memory_order_relaxed))
+            m_letGo.store(at, std::memory_order_release);
+    }
 }
 
 void GroupReader::releaseReadPages()
 {
     // Handed back in large steps, as a system call per line would cost more than it saves.
     constexpr size_t kStep = size_t{16} << 20;
-    if (m_letGo >= m_released + kStep) {
-        m_file->release(m_released, m_letGo);
-        m_released = m_letGo;
+    const size_t letGo = m_letGo.load(std::memory_order_acquire);
+    if (letGo >= m_released + kStep) {
+        m_file->release(m_released, letGo);
+        m_released = letGo;
     }
 }
 
 bool GroupReader::loadMore()
 {
-    if (!m_file || m_error)
+    if (!m_file || m_readError)
         return false;
     if (m_file->loadMore()) {
         m_text = m_file->text();
@@ -251,7 +260,7 @@ bool GroupReader::readLine(std::string_view& out)
     if (m_file)
         releaseReadPages();
     const size_t nl = findLineEnd();
-    if (m_error || m_pos >= m_text.size())
+    if (m_readError || m_pos >= m_text.size())
         return false;
     const size_t end = nl == std::string_view::npos ? m_text.size() : nl;
     out = m_text.substr(m_pos, end - m_pos);
@@ -283,6 +292,16 @@ std::optional<Group> GroupReader::next()
         m_pending.reset();
         return g;
     }
+    if (m_ahead)
+        return takeAhead();
+    std::optional<Group> g = produce();
+    if (!g && m_readError && !m_error)
+        m_error = m_readError;
+    return g;
+}
+
+std::optional<Group> GroupReader::produce()
+{
     // Comments (most writers put their name at the top) carry nothing a reader interprets.
     std::optional<Group> g = readGroup();
     while (g && g->code == 999) {
@@ -293,9 +312,168 @@ std::optional<Group> GroupReader::next()
     return g;
 }
 
+// Groups go from the thread that reads them to the caller in batches, few enough for the text
+// read ahead to stay small. The reading thread stops after the mark of the file's end: what
+// follows it is read (and its comments and notes gathered) only when the caller asks for it, as
+// without reading ahead.
+struct GroupReader::ReadAhead {
+    static constexpr size_t kBatch = 4096;
+    static constexpr size_t kBatchesAhead = 8;
+
+    struct Batch {
+        std::vector<Group> groups;
+        std::vector<size_t> linesAfter; // the line after each group
+        bool last = false;              // the text ended (or failed) after these groups
+        size_t lineAtEnd = 0;
+        std::exception_ptr exception;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Batch> ready;
+    std::vector<Batch> spare;
+    bool pausedAtEof = false;
+    bool resume = false;
+    bool stop = false;
+    std::thread thread;
+
+    // The caller's batch and its place in it.
+    Batch taken;
+    size_t at = 0;
+    bool ended = false;
+};
+
+namespace {
+
+// Below this a text is read on the caller's thread: starting a thread would cost more.
+constexpr size_t kReadAheadBytes = size_t{4} << 20;
+
+} // namespace
+
+GroupReader::GroupReader(std::string_view text) : m_text(text)
+{
+    if (text.size() >= kReadAheadBytes)
+        startReadingAhead();
+}
+
+GroupReader::GroupReader(FileText& file)
+    : m_text(file.text()), m_file(&file), m_fileStart(file.text().data())
+{
+    if (file.size() >= kReadAheadBytes)
+        startReadingAhead();
+}
+
+GroupReader::~GroupReader()
+{
+    if (!m_ahead)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_ahead->mutex);
+        m_ahead->stop = true;
+    }
+    m_ahead->changed.notify_all();
+    m_ahead->thread.join();
+}
+
+void GroupReader::startReadingAhead()
+{
+    m_ahead = std::make_unique<ReadAhead>();
+    m_ahead->taken.last = false;
+    m_ahead->at = 0;
+    m_ahead->thread = std::thread([this] { readAhead(); });
+}
+
+void GroupReader::readAhead()
+{
+    ReadAhead& ahead = *m_ahead;
+    bool last = false;
+    while (!last) {
+        ReadAhead::Batch batch;
+        {
+            std::unique_lock<std::mutex> lock(ahead.mutex);
+            ahead.changed.wait(lock, [&ahead] {
+                return ahead.stop || ahead.ready.size() < ReadAhead::kBatchesAhead;
+            });
+            if (ahead.stop)
+                return;
+            if (!ahead.spare.empty()) {
+                batch = std::move(ahead.spare.back());
+                ahead.spare.pop_back();
+            }
+        }
+        batch.groups.clear();
+        batch.linesAfter.clear();
+        batch.groups.reserve(ReadAhead::kBatch);
+        batch.linesAfter.reserve(ReadAhead::kBatch);
+        bool eof = false;
+        try {
+            while (batch.groups.size() < ReadAhead::kBatch) {
+                std::optional<Group> g = produce();
+                if (!g) {
+                    last = true;
+                    break;
+                }
+                batch.groups.push_back(*g);
+                batch.linesAfter.push_back(m_line);
+                if (g->is(0, "EOF")) {
+                    eof = true;
+                    break;
+                }
+            }
+        } catch (...) {
+            batch.exception = std::current_exception();
+            last = true;
+        }
+        batch.last = last;
+        batch.lineAtEnd = m_line;
+        std::unique_lock<std::mutex> lock(ahead.mutex);
+        ahead.ready.push_back(std::move(batch));
+        ahead.changed.notify_all();
+        if (eof) {
+            // Until the caller has taken the mark and asks for what follows.
+            ahead.pausedAtEof = true;
+            ahead.changed.wait(lock, [&ahead] { return ahead.stop || ahead.resume; });
+            ahead.pausedAtEof = false;
+            ahead.resume = false;
+            if (ahead.stop)
+                return;
+        }
+    }
+}
+
+std::optional<Group> GroupReader::takeAhead()
+{
+    ReadAhead& ahead = *m_ahead;
+    while (ahead.at >= ahead.taken.groups.size()) {
+        if (ahead.ended || ahead.taken.last) {
+            if (!ahead.ended) {
+                ahead.ended = true;
+                m_takenLine = ahead.taken.lineAtEnd;
+                if (m_readError && !m_error)
+                    m_error = m_readError;
+                if (ahead.taken.exception)
+                    std::rethrow_exception(ahead.taken.exception);
+            }
+            return std::nullopt;
+        }
+        std::unique_lock<std::mutex> lock(ahead.mutex);
+        if (ahead.ready.empty() && ahead.pausedAtEof)
+            ahead.resume = true;
+        ahead.spare.push_back(std::move(ahead.taken));
+        ahead.changed.notify_all();
+        ahead.changed.wait(lock, [&ahead] { return !ahead.ready.empty(); });
+        ahead.taken = std::move(ahead.ready.front());
+        ahead.ready.pop_front();
+        ahead.at = 0;
+        ahead.changed.notify_all();
+    }
+    m_takenLine = ahead.taken.linesAfter[ahead.at];
+    return ahead.taken.groups[ahead.at++];
+}
+
 std::optional<Group> GroupReader::readGroup()
 {
-    if (m_error)
+    if (m_readError)
         return std::nullopt;
     // Most groups lie whole in the text read so far, their code a plain number: read directly.
     if (m_file)
@@ -350,7 +528,7 @@ std::optional<Group> GroupReader::readGroup()
     }
     g.code = code;
     if (!readLine(g.value)) {
-        if (m_error)
+        if (m_readError)
             return std::nullopt;
         fail(kErrorTruncated, g.line,
              "group code " + std::to_string(code) + " without a value: the file ends early");

@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 #include "platform/host/dxf/GroupType.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -68,9 +69,12 @@ private:
 
 class GroupReader {
 public:
-    explicit GroupReader(std::string_view text) : m_text(text) {}
+    explicit GroupReader(std::string_view text);
     // Reads a file's text as it goes; pages are handed back behind the point set by letGoBefore.
-    explicit GroupReader(FileText& file) : m_text(file.text()), m_file(&file) {}
+    explicit GroupReader(FileText& file);
+    ~GroupReader();
+    GroupReader(const GroupReader&) = delete;
+    GroupReader& operator=(const GroupReader&) = delete;
 
     // The next group, or nothing at the end of the text or after an error (then error() says
     // which).
@@ -87,7 +91,7 @@ public:
     bool failed() const { return m_error.has_value(); }
     const std::optional<tvx::Error>& error() const { return m_error; }
     // Line that the next group starts on.
-    size_t line() const { return m_line; }
+    size_t line() const { return m_ahead ? m_takenLine : m_line; }
     // How many comment groups (999) were passed over.
     size_t comments() const { return m_comments; }
     const std::vector<std::string>& commentTexts() const { return m_commentTexts; }
@@ -101,6 +105,13 @@ public:
     static std::vector<uint8_t> parseBinary(std::string_view hex, bool* ok = nullptr);
 
 private:
+    // A large text is split into groups on a thread of its own, a little ahead of the caller.
+    struct ReadAhead;
+    void startReadingAhead();
+    void readAhead();
+    std::optional<Group> takeAhead();
+    // The next group from the text, its comments before it passed over.
+    std::optional<Group> produce();
     std::optional<Group> readGroup();
     // Parses and checks the value by the code's type; false (after fail) when it is not one.
     bool checkValue(Group& g);
@@ -116,15 +127,20 @@ private:
 
     std::string_view m_text;
     FileText* m_file = nullptr;
+    const char* m_fileStart = nullptr; // where a FileText's text starts; it never moves
     size_t m_pos = 0;
-    size_t m_released = 0; // offset up to which pages were handed back
-    size_t m_letGo = 0;    // offset before which no view is used any more
+    size_t m_released = 0;           // offset up to which pages were handed back
+    std::atomic<size_t> m_letGo = 0; // offset before which no view is used any more
     size_t m_line = 1;
+    // Read ahead: the line after the group last taken, and the error it ended with.
+    size_t m_takenLine = 1;
+    std::unique_ptr<ReadAhead> m_ahead;
     size_t m_comments = 0;
     std::vector<std::string> m_commentTexts;
     std::vector<std::string> m_notes;
     std::optional<Group> m_pending;
-    std::optional<tvx::Error> m_error;
+    std::optional<tvx::Error> m_readError; // where reading the text stopped
+    std::optional<tvx::Error> m_error;     // the same once the caller has come to it
 };
 
 // The whole content of a file, or why it could not be read.

@@ -24,8 +24,65 @@ void GroupWriter::appendInt(std::string& out, int64_t value)
     out.append(p, static_cast<size_t>(end - p));
 }
 
+namespace {
+
+// A value that is a decimal of at most six places and fifteen digits, as most coordinates of a
+// drawing are, in the form to_chars gives its shortest one: at most fifteen significant digits
+// name one double only, so these digits are the shortest that read back as it; below 10^5 (or
+// with a fraction) and from 0.001 on, the fixed form is no longer than the exponent form. False
+// for anything else, which to_chars writes.
+bool appendShortDecimal(std::string& out, double value)
+{
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 0.001 && magnitude < 1e9))
+        return false;
+    for (int places = 0; places <= 6; ++places) {
+        const double scaled = magnitude * kScales[places];
+        if (scaled >= 1e15)
+            return false;
+        auto digits = static_cast<uint64_t>(scaled);
+        if (static_cast<double>(digits) != scaled ||
+            static_cast<double>(digits) / kScales[places] != magnitude)
+            continue;
+        // The product may come out whole only at a place beyond the decimal's last digit.
+        int shown = places;
+        while (shown > 0 && digits % 10 == 0) {
+            digits /= 10;
+            --shown;
+        }
+        if (shown == 0 && magnitude >= 1e5)
+            return false;
+        char buf[24];
+        char* const end = buf + sizeof buf;
+        char* p = end;
+        uint64_t v = digits;
+        for (int i = 0; i < shown; ++i) {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        if (shown > 0)
+            *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (value < 0)
+            *--p = '-';
+        out.append(p, static_cast<size_t>(end - p));
+        if (shown == 0)
+            out += ".0";
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void GroupWriter::appendDouble(std::string& out, double value)
 {
+    if (appendShortDecimal(out, value))
+        return;
     char buf[40];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     (void)ec; // 40 characters hold every double's shortest form

@@ -10,8 +10,11 @@
 #include "platform/host/db/Spline.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -31,6 +34,16 @@ bool isOwnHeaderVariable(const std::string& name)
         if (name == own)
             return true;
     return false;
+}
+
+// Whether an object is of a kind that drawings hold by the hundred thousand, none of them an
+// image or a draw-order table: told by its exact type, as a cast walks the class tree.
+bool isCommonDrawingKind(const db::DbObject& object)
+{
+    const std::type_info& type = typeid(object);
+    return type == typeid(db::Line) || type == typeid(db::Circle) ||
+           type == typeid(db::LwPolyline) || type == typeid(db::BlockReference) ||
+           type == typeid(db::Attribute) || type == typeid(db::Arc) || type == typeid(db::Text);
 }
 
 // Links to erased objects are not written: the objects themselves are not.
@@ -90,7 +103,36 @@ std::string recordSubclass(std::string_view table)
 
 } // namespace
 
+// The thread that puts the pieces into the sink, and the one piece it holds at a time.
+struct DxfWriter::SinkThread {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string piece;
+    bool full = false;
+    bool failed = false;
+    bool stop = false;
+    std::thread thread;
+
+    // Ends the thread; a piece it is putting in is finished first.
+    void finish();
+    ~SinkThread() { finish(); }
+};
+
 DxfWriter::DxfWriter(const db::Database& db) : m_db(db), m_w(m_out) {}
+
+DxfWriter::~DxfWriter() = default;
+
+void DxfWriter::SinkThread::finish()
+{
+    if (!thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
 
 db::Handle DxfWriter::extraHandle(const char* key)
 {
@@ -129,16 +171,52 @@ bool DxfWriter::writeTo(const std::function<bool(std::string_view)>& sink)
 {
     m_sink = &sink;
     m_out.reserve(kPiece + (1 << 16));
+    // Putting a piece into a file costs about as much as formatting it: the two go side by side.
+    m_sinkThread = std::make_unique<SinkThread>();
+    m_sinkThread->piece.reserve(kPiece + (1 << 16));
+    SinkThread& st = *m_sinkThread;
+    st.thread = std::thread([&st, &sink] {
+        std::unique_lock<std::mutex> lock(st.mutex);
+        while (true) {
+            st.changed.wait(lock, [&st] { return st.stop || st.full; });
+            if (st.stop)
+                return;
+            lock.unlock();
+            const bool ok = sink(st.piece);
+            lock.lock();
+            st.failed = st.failed || !ok;
+            st.full = false;
+            st.changed.notify_all();
+        }
+    });
+    // The sink is the caller's: the thread ends before this returns, also by an exception.
+    const std::unique_ptr<SinkThread, void (*)(SinkThread*)> finishing(
+        &st, [](SinkThread* t) { t->finish(); });
     writeAll();
     handOver();
+    waitForSink();
     m_sink = nullptr;
     return !m_sinkFailed;
 }
 
+void DxfWriter::waitForSink()
+{
+    std::unique_lock<std::mutex> lock(m_sinkThread->mutex);
+    m_sinkThread->changed.wait(lock, [this] { return !m_sinkThread->full; });
+    m_sinkFailed = m_sinkFailed || m_sinkThread->failed;
+}
+
 void DxfWriter::handOver()
 {
-    if (!m_sinkFailed && !m_out.empty())
-        m_sinkFailed = !(*m_sink)(m_out);
+    waitForSink();
+    if (!m_sinkFailed && !m_out.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(m_sinkThread->mutex);
+            m_sinkThread->piece.swap(m_out);
+            m_sinkThread->full = true;
+        }
+        m_sinkThread->changed.notify_all();
+    }
     m_out.clear();
 }
 
@@ -258,10 +336,7 @@ void DxfWriter::writeClasses()
                 sortentsClass = sortentsClass || (g.code == 1 && g.text == "SORTENTSTABLE");
         }
     // A draw-order table is a class object: other programs look its class up here.
-    const std::vector<db::ObjectId> ids = m_db.objectIds();
-    if (!sortentsClass && std::any_of(ids.begin(), ids.end(), [](db::ObjectId id) {
-            return db::cast<db::SortentsTable>(id.object()) && isLive(id);
-        })) {
+    if (!sortentsClass && m_hasSortentsTable) {
         m_w.writeRaw(0, "CLASS");
         m_w.writeRaw(1, "SORTENTSTABLE");
         m_w.writeRaw(2, "AcDbSortentsTable");
@@ -1396,9 +1471,15 @@ void DxfWriter::writeObjects()
 
 void DxfWriter::settleImageReactors()
 {
+    // One pass over the drawing for the class objects: images and draw-order tables.
     std::unordered_set<std::uint64_t> taken;
     for (db::ObjectId id : m_db.objectIds()) {
-        const auto* image = db::cast<db::RasterImage>(id.object());
+        const db::DbObject* object = id.object();
+        if (!object || isCommonDrawingKind(*object))
+            continue;
+        if (!m_hasSortentsTable && db::cast<db::SortentsTable>(object) && isLive(id))
+            m_hasSortentsTable = true;
+        const auto* image = db::cast<db::RasterImage>(object);
         // An image whose definition is gone cannot be shown; other programs drop it, and so
         // does this writer (see writeImage).
         if (!image || !isLive(id) || !isLive(image->imageDefId()) ||

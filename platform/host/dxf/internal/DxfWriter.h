@@ -6,6 +6,7 @@
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ inline constexpr const char* kStandardDimstyle = "DIMSTYLEStandard";
 class DxfWriter {
 public:
     explicit DxfWriter(const db::Database& db);
+    ~DxfWriter();
 
     std::string write();
     // Writes the drawing in pieces of about a megabyte, each handed to `sink` as it is full, so
@@ -94,6 +96,8 @@ private:
             handOver();
     }
     void handOver();
+    // Waits until the piece handed over last is in the sink.
+    void waitForSink();
 
     const std::string& nameOf(db::ObjectId record) const;
     db::Handle extraHandle(const char* key);
@@ -105,6 +109,9 @@ private:
     GroupWriter m_w;
     const std::function<bool(std::string_view)>* m_sink = nullptr;
     bool m_sinkFailed = false;
+    // A piece goes into the sink on a thread of its own while the next is formatted.
+    struct SinkThread;
+    std::unique_ptr<SinkThread> m_sinkThread;
     std::uint64_t m_nextExtra = 0;
     // Handles of records the database keeps no object for, by key: the file's, then new ones.
     std::unordered_map<std::string, db::Handle> m_extraHandles;
@@ -116,6 +123,8 @@ private:
     // (image, handle of its reactor object), in the order they are written; found by image and
     // by definition through the maps, so that a save stays linear in the number of images.
     std::vector<std::pair<db::ObjectId, db::Handle>> m_imageReactors;
+    // Whether the drawing holds a live draw-order table (found with the images).
+    bool m_hasSortentsTable = false;
     std::unordered_map<db::ObjectId, db::Handle> m_reactorOfImage;
     std::unordered_map<db::ObjectId, std::vector<db::Handle>> m_reactorsOfDefinition;
 };

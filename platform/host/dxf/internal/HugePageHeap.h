@@ -1,19 +1,25 @@
 // Lets the heap that reading a large drawing fills come in huge pages.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <malloc.h>
+#include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace host::dxf::detail {
 
 // A drawing of a million entities fills some hundred megabytes of heap in small objects; taking
 // each 4 KiB page by a fault of its own costs more than parsing the file. While an object of this
 // class lives the heap grows in large steps, and each step is marked for huge pages before the
-// objects are made in it. Nothing changes for small drawings or when the system has no huge
-// pages; the contents of the heap are the same either way.
+// objects are made in it. The pages of each step are then made by a thread of its own while the
+// reader goes on (zeroing them is a large part of the work). Nothing changes for small drawings
+// or when the system has no huge pages; the contents of the heap are the same either way.
 class HugePageHeap {
 public:
     // `expectedBytes`: about how much the read will allocate; below a few huge pages, nothing.
@@ -31,9 +37,16 @@ public:
 
 private:
     void advise();
+    void makePages();
 
     bool m_active = false;
     uintptr_t m_advisedTo = 0;
+    // Ranges of the heap whose pages the thread is to make.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::pair<uintptr_t, uintptr_t>> m_toMake;
+    bool m_stop = false;
+    std::thread m_maker;
 };
 
 namespace huge_page_heap {
@@ -59,6 +72,10 @@ inline HugePageHeap::HugePageHeap(size_t expectedBytes)
         return;
     m_active = ::mallopt(M_TOP_PAD, static_cast<int>(huge_page_heap::kGrowthStep)) == 1;
     m_advisedTo = huge_page_heap::currentBreak();
+#ifdef MADV_POPULATE_WRITE
+    if (m_active)
+        m_maker = std::thread([this] { makePages(); });
+#endif
 #else
     (void)expectedBytes;
 #endif
@@ -66,6 +83,14 @@ inline HugePageHeap::HugePageHeap(size_t expectedBytes)
 
 inline HugePageHeap::~HugePageHeap()
 {
+    if (m_maker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_maker.join();
+    }
 #ifdef M_TOP_PAD
     if (m_active)
         ::mallopt(M_TOP_PAD, huge_page_heap::kDefaultTopPad);
@@ -84,7 +109,34 @@ inline void HugePageHeap::advise()
     const uintptr_t to = top / huge_page_heap::kHugePage * huge_page_heap::kHugePage;
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (m_maker.joinable() && to > from) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_toMake.emplace_back(from, to);
+        }
+        m_changed.notify_all();
+    }
     m_advisedTo = top;
+#endif
+}
+
+inline void HugePageHeap::makePages()
+{
+#ifdef MADV_POPULATE_WRITE
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+        m_changed.wait(lock, [this] { return m_stop || !m_toMake.empty(); });
+        if (m_stop)
+            return;
+        const std::pair<uintptr_t, uintptr_t> range = m_toMake.front();
+        m_toMake.erase(m_toMake.begin());
+        lock.unlock();
+        // Making a page leaves its content as it is; a range the heap gave back meanwhile
+        // fails harmlessly.
+        ::madvise(reinterpret_cast<void*>(range.first), range.second - range.first,
+                  MADV_POPULATE_WRITE);
+        lock.lock();
+    }
 #endif
 }
 

@@ -111,6 +111,55 @@ TEST(GroupWriter, DoublesReadBackBitIdentical)
     }
 }
 
+// Every double is written in the standard shortest form (".0" added to integral ones): short
+// decimals, which are formatted by hand, at the edges where the exponent form becomes shorter,
+// and values that only look short.
+TEST(GroupWriter, DoublesAreWrittenInTheStandardShortestForm)
+{
+    auto standard = [](double v) {
+        char buf[40];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        std::string text(buf, end);
+        if (std::isfinite(v) && text.find_first_of(".e") == std::string::npos)
+            text += ".0";
+        return text;
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.001,
+                                  -0.001,
+                                  0.0009999,
+                                  0.005,
+                                  0.0001,
+                                  99999.0,
+                                  100000.0,
+                                  1e5 + 0.5,
+                                  12345678.25,
+                                  999999999.5,
+                                  1e9,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  2.675,
+                                  1e15 / 7,
+                                  123456.000001,
+                                  0.000123,
+                                  -7.5e-3,
+                                  4503599627370497.0,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Coordinates as drawings hold them: whole, halves, millimetres, micrometres, and their sums.
+    for (int i = -3000; i <= 3000; ++i)
+        for (double scale : {1.0, 0.5, 0.125, 0.001, 0.000001, 7.3, 1000.25})
+            values.push_back(i * scale);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(i * 0.1 + i * 0.01);
+    for (double v : values) {
+        std::string out;
+        GroupWriter::appendDouble(out, v);
+        EXPECT_EQ(out, standard(v)) << v;
+    }
+}
+
 // Decimals in every form a file may hold read to the same bits as the standard conversion:
 // short ones, ones at the edge of the exact range (2^53, 10^22), ones past it, and forms that are
 // not plain decimals at all.
@@ -402,6 +451,68 @@ TEST(GroupReader, FileCutShortWhileItIsReadFailsWithAMessage)
     EXPECT_NE(reader.error()->message.find("cut short while it was read"), std::string::npos)
         << reader.error()->message;
     EXPECT_LT(count, 600'000);
+    fs::remove(path);
+}
+
+// A large text is split into groups ahead of the caller, on a thread of its own: the caller sees
+// what it sees in a small one. Comments and notes after the end mark are not gathered until the
+// caller reads on; the error after them comes with its line; a reader left early stops.
+TEST(GroupReader, ALargeTextReadAheadGivesWhatASmallOneGives)
+{
+    constexpr int kFiller = 300'000; // about 14 MB
+    std::string text;
+    for (int i = 0; i < kFiller; ++i)
+        text += "  1\nText value number " + std::to_string(i) + " of the test file\n";
+    text += "999\nbefore the end\n  0\nEOF\n999\nafter the end\n  5\nXYZ\n 10\nnot a number\n";
+    const size_t tail = 2 * kFiller; // lines before the tail
+    const fs::path path =
+        fs::temp_directory_path() / ("tvx_groups_" + std::to_string(::getpid()) + "_ahead.dxf");
+    std::ofstream(path, std::ios::binary) << text;
+    auto file = FileText::open(path);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    GroupReader fromFile(**file);
+    GroupReader fromText(text);
+    for (GroupReader* reader : {&fromFile, &fromText}) {
+        SCOPED_TRACE(reader == &fromFile ? "file" : "text");
+        int count = 0;
+        bool allRight = true;
+        std::optional<Group> g;
+        while ((g = reader->next()) && g->code == 1) {
+            allRight = allRight && g->value == "Text value number " + std::to_string(count) +
+                                                   " of the test file";
+            if (reader == &fromFile)
+                reader->letGoBefore(*g);
+            ++count;
+        }
+        EXPECT_TRUE(allRight);
+        EXPECT_EQ(count, kFiller);
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(g->is(0, "EOF"));
+        EXPECT_EQ(g->line, tail + 3);
+        EXPECT_EQ(reader->line(), tail + 5);
+        EXPECT_EQ(reader->comments(), 1u);
+        EXPECT_TRUE(reader->notes().empty());
+        EXPECT_FALSE(reader->failed());
+
+        g = reader->next();
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(g->is(5, "XYZ"));
+        EXPECT_EQ(reader->comments(), 2u);
+        ASSERT_EQ(reader->commentTexts().size(), 2u);
+        EXPECT_EQ(reader->commentTexts()[1], "after the end");
+        EXPECT_EQ(reader->notes().size(), 1u);
+        EXPECT_FALSE(reader->next());
+        ASSERT_TRUE(reader->failed());
+        EXPECT_EQ(reader->error()->message,
+                  "line " + std::to_string(tail + 10) +
+                      ": value \"not a number\" of group code 10 is not a real number");
+        EXPECT_FALSE(reader->next());
+    }
+    for (int stopAfter : {0, 1, 50'000}) {
+        GroupReader early(text);
+        for (int i = 0; i < stopAfter; ++i)
+            ASSERT_TRUE(early.next());
+    }
     fs::remove(path);
 }
 

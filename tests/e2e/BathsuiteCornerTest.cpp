@@ -396,6 +396,20 @@ std::string viewSeen(const std::string& output, const std::string& sheet,
     return text.substr(from, text.find('|', from) - from);
 }
 
+// What the layout checker (ezdxf) says of the drawing's sheets, each drawn into `folder` as a
+// picture; empty when ezdxf is missing. A failed read or picture fails the test.
+std::string layoutsChecked(const fs::path& drawing, const fs::path& folder)
+{
+    const fs::path check = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
+    const tvxtest::PythonRun layouts =
+        tvxtest::runPythonChecker(check, {drawing.string(), folder.string()});
+    if (layouts.output.find("No module named 'ezdxf'") != std::string::npos)
+        return {};
+    EXPECT_EQ(layouts.exitCode, 0) << layouts.output;
+    EXPECT_EQ(layouts.output.find("RENDER FAILED"), std::string::npos) << layouts.output;
+    return layouts.output;
+}
+
 const SheetView* viewAlong(const Sheet& sheet, const Vector3d& direction)
 {
     for (const SheetView& view : sheet.views)
@@ -557,26 +571,19 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
               labelTexts(numbersOfWall(*drawing, "01").profiles));
     drawing.reset();
 
-    const fs::path check = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
-    const tvxtest::PythonRun layouts =
-        tvxtest::runPythonChecker(check, {plans.string(), folder.path().string()});
-    if (layouts.output.find("No module named 'ezdxf'") == std::string::npos) {
-        ASSERT_EQ(layouts.exitCode, 0) << layouts.output;
-        EXPECT_EQ(layouts.output.find("RENDER FAILED"), std::string::npos) << layouts.output;
+    if (const std::string seen = layoutsChecked(plans, folder.path()); !seen.empty()) {
         // The independent reader sees the same sheets: the pre-wall's front with the corner
         // wall's frame frozen and its own thawed, the corner wall's south-west view with its
         // text layer frozen, and the dimensions on the sheets.
-        const std::string frontSeen =
-            viewSeen(layouts.output, "Installationswand 1-2", "0.000,-1.000,0.000");
-        EXPECT_NE(frontSeen.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
-        EXPECT_EQ(frontSeen.find("EG_1_S_02_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
-        const std::string southWest =
-            viewSeen(layouts.output, "Installationswand 1-1", "0.816,0.000,0.577");
-        EXPECT_NE(southWest.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << layouts.output;
-        EXPECT_EQ(southWest.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
-        EXPECT_NE(layouts.output.find("Installationswand 1-1|"), std::string::npos);
-        EXPECT_NE(layouts.output.find("|dims=11\n"), std::string::npos) << layouts.output;
-        EXPECT_NE(layouts.output.find("|dims=15\n"), std::string::npos) << layouts.output;
+        const std::string frontSeen = viewSeen(seen, "Installationswand 1-2", "0.000,-1.000,0.000");
+        EXPECT_NE(frontSeen.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << seen;
+        EXPECT_EQ(frontSeen.find("EG_1_S_02_BEFEST_$OHNE$"), std::string::npos) << seen;
+        const std::string southWest = viewSeen(seen, "Installationswand 1-1", "0.816,0.000,0.577");
+        EXPECT_NE(southWest.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << seen;
+        EXPECT_EQ(southWest.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("Installationswand 1-1|"), std::string::npos);
+        EXPECT_NE(seen.find("|dims=11\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("|dims=15\n"), std::string::npos) << seen;
         keepPicture(folder / "Installationswand 1-1.png");
         keepPicture(folder / "Installationswand 1-2.png");
     }
@@ -723,17 +730,11 @@ TEST(BathsuiteMountingPlans, AViewportPickedOnTheSheetKeepsTheViewLabelsAndDimen
     drawing.reset();
 
     // The independent reader sees the south-east view with the wall's text layer thawed.
-    const fs::path check = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
-    const tvxtest::PythonRun layouts =
-        tvxtest::runPythonChecker(check, {plans.string(), folder.path().string()});
-    if (layouts.output.find("No module named 'ezdxf'") == std::string::npos) {
-        ASSERT_EQ(layouts.exitCode, 0) << layouts.output;
-        EXPECT_EQ(layouts.output.find("RENDER FAILED"), std::string::npos) << layouts.output;
-        const std::string seen =
-            viewSeen(layouts.output, "Installationswand 1-1", "0.577,-0.577,0.577");
-        ASSERT_NE(seen, "-") << layouts.output;
-        EXPECT_EQ(seen.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << layouts.output;
-        EXPECT_NE(seen.find("EG_1_A_01_VWÄNDE_$OHNE$"), std::string::npos) << layouts.output;
+    if (const std::string seen = layoutsChecked(plans, folder.path()); !seen.empty()) {
+        const std::string view = viewSeen(seen, "Installationswand 1-1", "0.577,-0.577,0.577");
+        ASSERT_NE(view, "-") << seen;
+        EXPECT_EQ(view.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << seen;
+        EXPECT_NE(view.find("EG_1_A_01_VWÄNDE_$OHNE$"), std::string::npos) << seen;
         keepPicture(folder / "Installationswand 1-1.png");
     }
 }
